@@ -1,0 +1,92 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Build settings and helper functions shared by every folder.
+
+find_program(KELVO_CCACHE ccache)
+if(KELVO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KELVO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KELVO_CCACHE})
+endif()
+
+add_link_options(-fuse-ld=lld)
+add_compile_options(-Wall -Wextra)
+set_property(GLOBAL PROPERTY JOB_POOLS link=8)
+set(CMAKE_JOB_POOL_LINK link)
+
+# Deliverables land in <build>/bin, test programs in <build>/tests.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(KELVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(KELVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+
+if(KELVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(KELVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KELVO_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KELVO_CORPORA_DIR ${CMAKE_SOURCE_DIR}/../shared/corpora)
+
+# kelvo_object_library(<name> SOURCES <files...> [LIBS <targets...>])
+# One folder's code, compiled once and linked into exactly one module.
+function(kelvo_object_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# kelvo_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program in <build>/tests, run under CTest with the shared test main.
+function(kelvo_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVO_TEST_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "KELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELVO_CORPORA_DIR=${KELVO_CORPORA_DIR}")
+endfunction()
+
+# kelvo_test_helper(<name> SOURCES <files...> LIBS <targets...>)
+# A small program that tests copy into their temporary folder and run there.
+function(kelvo_test_helper name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVO_TEST_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# kelvo_fuzz_target(<name> LABEL <label> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
+# With KELVO_FUZZ a libFuzzer program; otherwise a replay program that runs every saved
+# input of the corpus folder once, registered as a test.
+function(kelvo_fuzz_target name)
+  cmake_parse_arguments(ARG "" "LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVO_TEST_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(KELVO_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE kelvo_fuzz_replay_main)
+    add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
+  endif()
+endfunction()

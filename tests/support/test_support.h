@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Helpers shared by every test program: the per-process temporary root that the
+// test main creates, fixtures, and running helper programs.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelvo::test {
+
+// The fresh temporary folder of this test process (HOME, XDG folders and TMPDIR lie in it).
+const std::filesystem::path& TempRoot();
+
+// A new empty folder below the temporary root, unique within the process.
+std::filesystem::path MakeTempDir(const std::string& stem = "case");
+
+// <build>/bin, where the deliverables and resource modules lie.
+std::filesystem::path BinDir();
+
+// <build>/tests, where test programs and their helper programs lie.
+std::filesystem::path TestBinDir();
+
+// The source tree (KELVO_SOURCE_DIR).
+std::filesystem::path SourceDir();
+
+// The independent test corpora; empty when they are absent (the caller skips, saying so).
+std::filesystem::path CorporaDir();
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+struct RunResult {
+  int exit_code = -1;      // exit status, or 128 + signal number when killed
+  std::string out;         // standard output
+  std::string err;         // standard error
+};
+
+// Runs a program with arguments, in its own folder unless cwd is given, and waits for it.
+// extra_env entries are added to (or replace) this process's environment.
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args = {},
+                     const std::map<std::string, std::string>& extra_env = {},
+                     const std::filesystem::path& cwd = {});
+
+}  // namespace kelvo::test
