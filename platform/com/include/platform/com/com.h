@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// COM library initialisation and object creation. There are no apartments and no system
+// class registry here: initialisation only keeps the per-thread results Windows gives, and
+// creating a registered class always answers "class not registered", so callers take the
+// direct path they have for that case.
+#pragma once
+
+#include "platform/com/guid.h"
+#include "platform/com/hresult.h"
+#include "platform/com/unknown.h"
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+// Concurrency models of CoInitializeEx (the model is bit 1 of the flags).
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
+constexpr DWORD COINIT_SPEED_OVER_MEMORY = 0x8;
+
+// Class contexts of CoCreateInstance and CoGetClassObject.
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+// Per thread: the first call answers S_OK, later ones S_FALSE, each to be balanced by
+// CoUninitialize. Asking for the other concurrency model while initialised answers
+// RPC_E_CHANGED_MODE, which is not counted and must not be balanced.
+extern "C" KPLATFORM_API HRESULT CoInitialize(LPVOID reserved);
+extern "C" KPLATFORM_API HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
+extern "C" KPLATFORM_API void CoUninitialize();
+// CoInitialize with the apartment model; shares its per-thread count.
+extern "C" KPLATFORM_API HRESULT OleInitialize(LPVOID reserved);
+extern "C" KPLATFORM_API void OleUninitialize();
+
+// Set *object to null and answer REGDB_E_CLASSNOTREG (E_POINTER for a null `object`).
+extern "C" KPLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
+                                                  LPVOID* object);
+extern "C" KPLATFORM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID server_info, REFIID iid,
+                                                  LPVOID* object);

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/com/com.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Call { CoInit, CoInitApartment, CoInitFree, CoUninit, OleInit, OleUninit };
+
+// Each sequence runs on a thread of its own, as initialisation is per thread.
+std::vector<HRESULT> RunOnNewThread(const std::vector<Call>& calls) {
+  std::vector<HRESULT> results;
+  std::thread thread([&] {
+    for (Call call : calls) {
+      switch (call) {
+        case Call::CoInit: results.push_back(CoInitialize(nullptr)); break;
+        case Call::CoInitApartment: results.push_back(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); break;
+        case Call::CoInitFree: results.push_back(CoInitializeEx(nullptr, COINIT_MULTITHREADED)); break;
+        case Call::OleInit: results.push_back(OleInitialize(nullptr)); break;
+        case Call::CoUninit: CoUninitialize(); break;
+        case Call::OleUninit: OleUninitialize(); break;
+      }
+    }
+  });
+  thread.join();
+  return results;
+}
+
+TEST(ComInitialize, AnswersOkFirstAndFalseWhileInitialized) {
+  struct Case {
+    const char* name;
+    std::vector<Call> calls;
+    std::vector<HRESULT> expected;
+  };
+  const Case kCases[] = {
+      {"first then nested", {Call::CoInit, Call::CoInit, Call::CoInit}, {S_OK, S_FALSE, S_FALSE}},
+      {"balanced calls start over", {Call::CoInit, Call::CoUninit, Call::CoInit}, {S_OK, S_OK}},
+      {"nested needs every uninitialize",
+       {Call::CoInit, Call::CoInit, Call::CoUninit, Call::CoInit, Call::CoUninit, Call::CoUninit, Call::CoInit},
+       {S_OK, S_FALSE, S_FALSE, S_OK}},
+      {"extra uninitialize is harmless", {Call::CoUninit, Call::CoInit}, {S_OK}},
+      {"ole shares the count", {Call::OleInit, Call::CoInit, Call::OleUninit, Call::CoUninit, Call::OleInit},
+       {S_OK, S_FALSE, S_OK}},
+      {"ole after com", {Call::CoInit, Call::OleInit}, {S_OK, S_FALSE}},
+      {"ole on a multithreaded thread", {Call::CoInitFree, Call::OleInit}, {S_OK, RPC_E_CHANGED_MODE}},
+      {"other model", {Call::CoInitApartment, Call::CoInitFree, Call::CoInitApartment},
+       {S_OK, RPC_E_CHANGED_MODE, S_FALSE}},
+      {"changed mode is not counted",
+       {Call::CoInitFree, Call::CoInitApartment, Call::CoUninit, Call::CoInitApartment},
+       {S_OK, RPC_E_CHANGED_MODE, S_OK}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(RunOnNewThread(c.calls), c.expected) << c.name;
+  }
+}
+
+TEST(ComInitialize, KeepsSeparateStatePerThread) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  EXPECT_EQ(RunOnNewThread({Call::CoInitFree}), std::vector<HRESULT>{S_OK});
+  EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+  CoUninitialize();
+  CoUninitialize();
+}
+
+TEST(ComCreate, AnswersClassNotRegistered) {
+  const CLSID clsid = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  void* object = &object;
+  EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(object, nullptr);
+  object = &object;
+  EXPECT_EQ(CoGetClassObject(clsid, CLSCTX_ALL, nullptr, IID_IClassFactory, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST(ComCreate, RejectsNullOutParameter) {
+  EXPECT_EQ(CoCreateInstance(CLSID_NULL, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_POINTER);
+  EXPECT_EQ(CoGetClassObject(CLSID_NULL, CLSCTX_ALL, nullptr, IID_IClassFactory, nullptr), E_POINTER);
+}
+
+}  // namespace
