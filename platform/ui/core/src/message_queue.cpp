@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/core/src/message_queue.h"
+
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/host.h"
+#include "platform/ui/messages.h"
+
+namespace kp::ui {
+namespace {
+
+constexpr UINT kPostedKinds = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+
+struct QueueTable {
+  std::mutex mutex;
+  std::unordered_map<DWORD, std::shared_ptr<MessageQueue>> queues;
+};
+
+// Never destroyed: threads may still post while static objects are torn down at exit.
+QueueTable& Queues() {
+  static QueueTable* const table = new QueueTable;
+  return *table;
+}
+
+void Unregister(DWORD thread_id, const MessageQueue* queue) {
+  QueueTable& table = Queues();
+  const std::lock_guard lock(table.mutex);
+  const auto found = table.queues.find(thread_id);
+  if (found != table.queues.end() && found->second.get() == queue) table.queues.erase(found);
+}
+
+// Trivially destructible, so it stays readable while the thread's other objects go away.
+thread_local bool t_thread_ending = false;
+
+// Owns the calling thread's queue; its end takes the queue and the thread's hooks away.
+struct QueueOwner {
+  std::shared_ptr<MessageQueue> queue;
+
+  ~QueueOwner() {
+    t_thread_ending = true;
+    if (!queue) return;
+    const DWORD thread_id = CurrentThreadId();
+    Unregister(thread_id, queue.get());
+    RemoveThreadHooks(thread_id);
+  }
+};
+thread_local QueueOwner t_owner;
+
+}  // namespace
+
+bool MessageRange::Contains(UINT message) const {
+  if (message == WM_QUIT || (first == 0 && last == 0)) return true;
+  if (first > last) return message >= first || message <= last;
+  return message >= first && message <= last;
+}
+
+MessageQueue::MessageQueue() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+MessageQueue::~MessageQueue() { close(wake_fd_); }
+
+void MessageQueue::Post(const MSG& message) {
+  {
+    const std::lock_guard lock(mutex_);
+    posted_.push_back(message);
+    arrived_kinds_ |= kPostedKinds;
+  }
+  WakeUp();
+}
+
+void MessageQueue::PostQuit(int exit_code) {
+  {
+    const std::lock_guard lock(mutex_);
+    quit_pending_ = true;
+    quit_code_ = exit_code;
+    arrived_kinds_ |= kPostedKinds;
+  }
+  WakeUp();
+}
+
+void MessageQueue::WakeUp() {
+  const uint64_t one = 1;
+  // Only a full counter (2^64 - 2 unread wake-ups) refuses this, and then the fd is readable anyway.
+  [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+}
+
+std::optional<MSG> MessageQueue::Take(MessageRange range, bool remove) {
+  const std::lock_guard lock(mutex_);
+  arrived_kinds_ = 0;
+  const auto found =
+      std::find_if(posted_.begin(), posted_.end(), [range](const MSG& m) { return range.Contains(m.message); });
+  if (found != posted_.end()) {
+    const MSG message = *found;
+    if (remove) posted_.erase(found);
+    return message;
+  }
+  if (!quit_pending_) return std::nullopt;
+  if (remove) quit_pending_ = false;
+  return MSG{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(quit_code_)), 0, MessageTime(), {0, 0}};
+}
+
+UINT MessageQueue::PresentKinds() const { return posted_.empty() && !quit_pending_ ? 0 : kPostedKinds; }
+
+DWORD MessageQueue::Status(UINT flags) {
+  const std::lock_guard lock(mutex_);
+  const UINT present = PresentKinds() & flags;
+  const UINT arrived = arrived_kinds_ & present;
+  arrived_kinds_ &= ~flags;
+  return (static_cast<DWORD>(present) << 16) | arrived;
+}
+
+bool MessageQueue::TakeArrivals() {
+  const std::lock_guard lock(mutex_);
+  const bool arrived = arrived_kinds_ != 0;
+  arrived_kinds_ = 0;
+  return arrived;
+}
+
+void MessageQueue::ConsumeWakeUps() {
+  uint64_t count = 0;
+  // Non-blocking: EAGAIN just means there was nothing to consume.
+  [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+}
+
+bool MessageQueue::WaitForWork(int timeout_ms) { return WaitForQueueWork(wake_fd_, timeout_ms); }
+
+MessageQueue* CurrentThreadQueue() {
+  if (t_thread_ending) return nullptr;
+  if (t_owner.queue) return t_owner.queue.get();
+  auto queue = std::make_shared<MessageQueue>();
+  {
+    QueueTable& table = Queues();
+    const std::lock_guard lock(table.mutex);
+    table.queues[CurrentThreadId()] = queue;
+  }
+  t_owner.queue = std::move(queue);
+  return t_owner.queue.get();
+}
+
+std::shared_ptr<MessageQueue> FindThreadQueue(DWORD thread_id) {
+  QueueTable& table = Queues();
+  const std::lock_guard lock(table.mutex);
+  const auto found = table.queues.find(thread_id);
+  return found == table.queues.end() ? nullptr : found->second;
+}
+
+DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+
+DWORD MessageTime() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<DWORD>(ms);
+}
+
+}  // namespace kp::ui
