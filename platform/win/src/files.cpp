@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File attributes, folder searches with Windows wildcards, and free disk space, on POSIX
+// paths. Wide paths become UTF-8 here and nowhere earlier.
+#include "platform/win/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/win/clock.h"
+#include "platform/win/src/buffer_copy.h"
+#include "platform/win/text.h"
+
+namespace {
+
+std::string ToUtf8(const wchar_t* text) { return kp::WideToUtf8(text); }
+std::string ToUtf8(const char* text) { return text; }
+
+// ---- What a path is ----
+
+struct FileStatus {
+  bool directory = false;
+  bool owner_writable = false;
+  uint64_t size = 0;
+  FILETIME creation{};
+  FILETIME last_access{};
+  FILETIME last_write{};
+};
+
+FILETIME FileTimeFrom(const statx_timestamp& time) {
+  return kp::FileTimeFromUnix(timespec{static_cast<time_t>(time.tv_sec), static_cast<long>(time.tv_nsec)});
+}
+
+// Follows symbolic links; a dangling link is reported as itself. Leaves errno on failure.
+std::optional<FileStatus> StatPath(const std::string& path) {
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  struct statx info {};
+  if (statx(AT_FDCWD, path.c_str(), 0, kMask, &info) != 0) {
+    if (errno != ENOENT || statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) return std::nullopt;
+  }
+  FileStatus status;
+  status.directory = S_ISDIR(info.stx_mode);
+  status.owner_writable = (info.stx_mode & S_IWUSR) != 0;
+  status.size = status.directory ? 0 : info.stx_size;
+  status.last_access = FileTimeFrom(info.stx_atime);
+  status.last_write = FileTimeFrom(info.stx_mtime);
+  status.creation = (info.stx_mask & STATX_BTIME) ? FileTimeFrom(info.stx_btime) : status.last_write;
+  return status;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+std::string_view BaseName(std::string_view path) {
+  path = WithoutTrailingSlashes(path);
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentFolder(std::string_view path) {
+  path = WithoutTrailingSlashes(path);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+// Windows tells a missing name in an existing folder from a missing folder.
+DWORD MissingPathError(const std::string& path, int error) {
+  if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  if (error != ENOENT) return kp::Win32ErrorFromErrno(error);
+  return IsDirectory(ParentFolder(path)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD AttributesOf(std::string_view name, const FileStatus& status) {
+  DWORD attributes = 0;
+  if (status.directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!status.directory && !status.owner_writable) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+template <typename Char>
+DWORD FileAttributes(const Char* file_name) {
+  if (!file_name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  try {
+    const std::string path = ToUtf8(file_name);
+    if (path.empty()) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    const auto status = StatPath(path);
+    if (!status) {
+      SetLastError(MissingPathError(path, errno));
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(BaseName(path), *status);
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+}
+
+// ---- Windows wildcards ----
+
+// A name pattern as Windows matches it. Besides '*' (any run) and literal characters, it
+// has the rules that make "*.*" match every name and "*." the names without extension:
+// a '?' matches one character but none at a '.' or at the end; a '.' followed by a
+// wildcard (or ending the pattern) matches a '.' or the end; a '*' followed by a '.'
+// never passes the name's last '.'. Both sides compare in simple upper case.
+class WildcardPattern {
+ public:
+  explicit WildcardPattern(std::string_view pattern) {
+    const std::wstring text = kp::ToUpperSimple(kp::Utf8ToWide(pattern));
+    for (size_t i = 0; i < text.size(); ++i) {
+      const wchar_t next = i + 1 < text.size() ? text[i + 1] : L'\0';
+      tokens_.push_back(TokenFor(text[i], next));
+    }
+  }
+
+  bool Matches(std::string_view utf8_name) const {
+    const std::wstring name = kp::ToUpperSimple(kp::Utf8ToWide(utf8_name));
+    const size_t last_dot = name.rfind(L'.');
+    const size_t count = tokens_.size();
+    std::vector<char> current(count + 1, 0);
+    std::vector<char> next(count + 1, 0);
+    current[0] = 1;
+    for (size_t i = 0;; ++i) {
+      // Steps that match no character only move forward, so one pass finds them all.
+      for (size_t p = 0; p < count; ++p) {
+        if (current[p] && MatchesNothing(tokens_[p], name, i)) current[p + 1] = 1;
+      }
+      if (i == name.size()) return current[count] != 0;
+      std::fill(next.begin(), next.end(), 0);
+      for (size_t p = 0; p < count; ++p) {
+        if (current[p]) Consume(tokens_[p], name[i], i == last_dot, p, next);
+      }
+      current.swap(next);
+    }
+  }
+
+ private:
+  enum class Kind { kLiteral, kStar, kStarBeforeDot, kQuestion, kDotOrEnd };
+  struct Token {
+    Kind kind;
+    wchar_t character;
+  };
+
+  static Token TokenFor(wchar_t c, wchar_t next) {
+    if (c == L'?') return {Kind::kQuestion, c};
+    if (c == L'*') return {next == L'.' ? Kind::kStarBeforeDot : Kind::kStar, c};
+    if (c == L'.' && (next == L'?' || next == L'*' || next == L'\0')) return {Kind::kDotOrEnd, c};
+    return {Kind::kLiteral, c};
+  }
+
+  static bool MatchesNothing(const Token& token, std::wstring_view name, size_t i) {
+    const bool at_end = i == name.size();
+    switch (token.kind) {
+      case Kind::kStar:
+      case Kind::kStarBeforeDot:
+        return true;
+      case Kind::kQuestion:
+        return at_end || name[i] == L'.';
+      case Kind::kDotOrEnd:
+        return at_end;
+      case Kind::kLiteral:
+        return false;
+    }
+    return false;
+  }
+
+  static void Consume(const Token& token, wchar_t c, bool is_last_dot, size_t p, std::vector<char>& next) {
+    switch (token.kind) {
+      case Kind::kLiteral:
+        if (c == token.character) next[p + 1] = 1;
+        break;
+      case Kind::kStar:
+        next[p] = 1;
+        break;
+      case Kind::kStarBeforeDot:
+        if (!is_last_dot) next[p] = 1;
+        break;
+      case Kind::kQuestion:
+        if (c != L'.') next[p + 1] = 1;
+        break;
+      case Kind::kDotOrEnd:
+        if (c == L'.') next[p + 1] = 1;
+        break;
+    }
+  }
+
+  std::vector<Token> tokens_;
+};
+
+bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// ---- Searches ----
+
+struct FindSearch {
+  std::mutex mutex;
+  std::string folder;  // empty (the current folder) or ending in '/'
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+// The live searches. Handle values count up and are never reused.
+class SearchTable {
+ public:
+  HANDLE Add(std::shared_ptr<FindSearch> search) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_ += 4;
+    searches_.emplace(next_, std::move(search));
+    return reinterpret_cast<HANDLE>(next_);
+  }
+
+  std::shared_ptr<FindSearch> Find(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = searches_.find(reinterpret_cast<uintptr_t>(handle));
+    return found == searches_.end() ? nullptr : found->second;
+  }
+
+  bool Remove(HANDLE handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searches_.erase(reinterpret_cast<uintptr_t>(handle)) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<uintptr_t, std::shared_ptr<FindSearch>> searches_;
+  uintptr_t next_ = 0x10000;
+};
+
+SearchTable& Searches() {
+  static SearchTable table;
+  return table;
+}
+
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+bool IsFileSystemRoot(const std::string& folder) {
+  struct stat self {
+  }, root{};
+  return stat(folder.c_str(), &self) == 0 && stat("/", &root) == 0 && self.st_dev == root.st_dev &&
+         self.st_ino == root.st_ino;
+}
+
+// "." and ".." first, then by upper-case name, then by bytes.
+void SortEntries(std::vector<std::string>& names) {
+  std::vector<std::pair<std::wstring, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (auto& name : names) keyed.emplace_back(kp::ToUpperSimple(kp::Utf8ToWide(name)), std::move(name));
+  const auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    if (rank(a.second) != rank(b.second)) return rank(a.second) < rank(b.second);
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  names.clear();
+  for (auto& entry : keyed) names.push_back(std::move(entry.second));
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+
+DWORD ListMatches(const std::string& folder, std::string_view pattern, std::vector<std::string>& names) {
+  const std::string path = folder.empty() ? "." : folder;
+  std::unique_ptr<DIR, DirectoryCloser> directory(opendir(path.c_str()));
+  if (!directory) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno);
+  const bool root = IsFileSystemRoot(path);
+  const WildcardPattern matcher(pattern);
+  while (const dirent* entry = readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (root && IsDotEntry(name)) continue;  // a root folder has no "." and ".." entries on Windows
+    if (matcher.Matches(name)) names.emplace_back(name);
+  }
+  SortEntries(names);
+  return names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+DWORD StartSearch(const std::string& pattern, FindSearch& search) {
+  if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
+  const size_t slash = pattern.rfind('/');
+  search.folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  const std::string last = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  if (last.empty()) return ERROR_FILE_NOT_FOUND;
+  if (HasWildcards(last)) return ListMatches(search.folder, last, search.names);
+  if (!StatPath(pattern)) return MissingPathError(pattern, errno);
+  search.names.push_back(last);
+  return ERROR_SUCCESS;
+}
+
+template <size_t N>
+void CopyName(std::string_view utf8_name, wchar_t (&target)[N]) {
+  kp::CopyTerminated(kp::Utf8ToWide(utf8_name), target, N);
+}
+
+template <size_t N>
+void CopyName(std::string_view utf8_name, char (&target)[N]) {
+  kp::CopyTerminatedUtf8(utf8_name, target, N);
+}
+
+template <typename Data>
+void FillFindData(std::string_view name, const FileStatus& status, Data& data) {
+  std::memset(&data, 0, sizeof data);
+  data.dwFileAttributes = AttributesOf(name, status);
+  data.ftCreationTime = status.creation;
+  data.ftLastAccessTime = status.last_access;
+  data.ftLastWriteTime = status.last_write;
+  data.nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
+  data.nFileSizeLow = static_cast<DWORD>(status.size & 0xFFFFFFFFu);
+  CopyName(name, data.cFileName);
+}
+
+// Reports the next entry that still exists; entries removed since the listing are skipped.
+template <typename Data>
+bool ReportNext(FindSearch& search, Data& data) {
+  while (search.next < search.names.size()) {
+    const std::string& name = search.names[search.next++];
+    if (const auto status = StatPath(search.folder + name)) {
+      FillFindData(name, *status, data);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename Char, typename Data>
+HANDLE FindFirst(const Char* pattern, Data* data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  try {
+    auto search = std::make_shared<FindSearch>();
+    DWORD error = StartSearch(ToUtf8(pattern), *search);
+    if (error == ERROR_SUCCESS && !ReportNext(*search, *data)) error = ERROR_FILE_NOT_FOUND;
+    if (error != ERROR_SUCCESS) {
+      SetLastError(error);
+      return INVALID_HANDLE_VALUE;
+    }
+    return Searches().Add(std::move(search));
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+  }
+}
+
+template <typename Data>
+BOOL FindNext(HANDLE handle, Data* data) {
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    const auto search = Searches().Find(handle);
+    if (!search) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(search->mutex);
+    if (ReportNext(*search, *data)) return TRUE;
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+// ---- Free space ----
+
+template <typename Char>
+BOOL DiskFreeSpace(const Char* folder, ULARGE_INTEGER* free_to_caller, ULARGE_INTEGER* total,
+                   ULARGE_INTEGER* total_free) {
+  try {
+    std::string path = folder ? ToUtf8(folder) : std::string();
+    if (path.empty()) path = ".";
+    struct statvfs info {};
+    if (statvfs(path.c_str(), &info) != 0) {
+      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno));
+      return FALSE;
+    }
+    const uint64_t unit = info.f_frsize;
+    if (free_to_caller) free_to_caller->QuadPart = static_cast<uint64_t>(info.f_bavail) * unit;
+    if (total) total->QuadPart = static_cast<uint64_t>(info.f_blocks) * unit;
+    if (total_free) total_free->QuadPart = static_cast<uint64_t>(info.f_bfree) * unit;
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+}  // namespace
+
+DWORD GetFileAttributesW(LPCWSTR lpFileName) { return FileAttributes(lpFileName); }
+
+DWORD GetFileAttributesA(LPCSTR lpFileName) { return FileAttributes(lpFileName); }
+
+HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+  return FindFirst(lpFileName, lpFindFileData);
+}
+
+HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  return FindFirst(lpFileName, lpFindFileData);
+}
+
+BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) { return FindNext(hFindFile, lpFindFileData); }
+
+BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) { return FindNext(hFindFile, lpFindFileData); }
+
+BOOL FindClose(HANDLE hFindFile) {
+  try {
+    if (Searches().Remove(hFindFile)) return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+  } catch (...) {
+    SetLastError(ERROR_GEN_FAILURE);
+  }
+  return FALSE;
+}
+
+BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAvailableToCaller,
+                         ULARGE_INTEGER* lpTotalNumberOfBytes, ULARGE_INTEGER* lpTotalNumberOfFreeBytes) {
+  return DiskFreeSpace(lpDirectoryName, lpFreeBytesAvailableToCaller, lpTotalNumberOfBytes, lpTotalNumberOfFreeBytes);
+}
+
+BOOL GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAvailableToCaller,
+                         ULARGE_INTEGER* lpTotalNumberOfBytes, ULARGE_INTEGER* lpTotalNumberOfFreeBytes) {
+  return DiskFreeSpace(lpDirectoryName, lpFreeBytesAvailableToCaller, lpTotalNumberOfBytes, lpTotalNumberOfFreeBytes);
+}

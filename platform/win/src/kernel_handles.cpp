@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/win/src/kernel_handles.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <unordered_map>
+
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
+
+namespace kp::kernel {
+namespace {
+
+// A handle value is (generation << 20) | ((index + 1) << 2): a multiple of 4 below 2^31,
+// as Windows handles are, so that it survives a trip through 32 bits. A freed slot goes to
+// the back of the free queue and comes back with the next generation, so a stale handle
+// names nothing for a long time after it was closed.
+constexpr unsigned kIndexBits = 18;
+constexpr unsigned kGenerationBits = 11;
+constexpr uint32_t kMaxSlots = (1u << kIndexBits) - 1;
+constexpr uint32_t kGenerationMask = (1u << kGenerationBits) - 1;
+
+const HANDLE kCurrentProcessPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+
+// Storage for a process-wide table that is never destroyed: detached threads may still use
+// it while the process exits and runs static destructors.
+template <class T>
+class Immortal {
+ public:
+  Immortal() { new (storage_) T(); }
+  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+};
+
+struct SlotRef {
+  uint32_t index;
+  uint32_t generation;
+};
+
+HANDLE EncodeHandle(SlotRef ref) {
+  const uintptr_t value = (uintptr_t{ref.generation} << (kIndexBits + 2)) | (uintptr_t{ref.index + 1} << 2);
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::optional<SlotRef> DecodeHandle(HANDLE handle) {
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  const uintptr_t field = (value >> 2) & kMaxSlots;
+  if ((value & 3) != 0 || field == 0 || (value >> (kIndexBits + 2)) > kGenerationMask) return std::nullopt;
+  return SlotRef{static_cast<uint32_t>(field - 1), static_cast<uint32_t>(value >> (kIndexBits + 2))};
+}
+
+class HandleTable {
+ public:
+  static HandleTable& Instance() {
+    static Immortal<HandleTable> table;
+    return table.get();
+  }
+
+  HANDLE Insert(std::shared_ptr<Object> object) {
+    std::lock_guard lock(mutex_);
+    if (free_.empty() && slots_.size() >= kMaxSlots) return nullptr;
+    uint32_t index;
+    if (free_.empty()) {
+      slots_.emplace_back();
+      index = static_cast<uint32_t>(slots_.size() - 1);
+    } else {
+      index = free_.front();
+      free_.pop_front();
+    }
+    slots_[index].object = std::move(object);
+    return EncodeHandle({index, slots_[index].generation});
+  }
+
+  std::shared_ptr<Object> Find(HANDLE handle) {
+    std::lock_guard lock(mutex_);
+    const Slot* slot = SlotOf(handle);
+    return slot ? slot->object : nullptr;
+  }
+
+  // Hands the object out, so that its destructor runs after the table's lock is released.
+  std::shared_ptr<Object> Remove(HANDLE handle) {
+    std::lock_guard lock(mutex_);
+    Slot* slot = SlotOf(handle);
+    if (!slot) return nullptr;
+    auto object = std::move(slot->object);
+    slot->generation = (slot->generation + 1) & kGenerationMask;
+    free_.push_back(static_cast<uint32_t>(slot - slots_.data()));
+    return object;
+  }
+
+ private:
+  struct Slot {
+    std::shared_ptr<Object> object;
+    uint32_t generation = 0;
+  };
+
+  Slot* SlotOf(HANDLE handle) {
+    const auto ref = DecodeHandle(handle);
+    if (!ref || ref->index >= slots_.size()) return nullptr;
+    Slot& slot = slots_[ref->index];
+    return slot.object && slot.generation == ref->generation ? &slot : nullptr;
+  }
+
+  std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::deque<uint32_t> free_;
+};
+
+// Names of kernel objects. Entries of objects that died are swept out whenever the table
+// has doubled since the last sweep.
+class NameTable {
+ public:
+  static NameTable& Instance() {
+    static Immortal<NameTable> table;
+    return table.get();
+  }
+
+  NamedObject FindOrCreate(const std::string& name, const std::function<std::shared_ptr<Object>()>& make) {
+    std::lock_guard lock(mutex_);
+    if (auto found = Find(name)) return {std::move(found), true};
+    NamedObject created{make(), false};
+    if (created.object) Record(name, created.object);
+    return created;
+  }
+
+ private:
+  std::shared_ptr<Object> Find(const std::string& name) {
+    const auto entry = entries_.find(name);
+    return entry == entries_.end() ? nullptr : entry->second.lock();
+  }
+
+  void Record(const std::string& name, const std::shared_ptr<Object>& object) {
+    entries_[name] = object;
+    if (entries_.size() < sweep_at_) return;
+    std::erase_if(entries_, [](const auto& entry) { return entry.second.expired(); });
+    sweep_at_ = std::max<size_t>(64, 2 * entries_.size());
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::weak_ptr<Object>> entries_;
+  size_t sweep_at_ = 64;
+};
+
+thread_local pid_t t_thread_id = 0;
+
+// The child of a fork is one thread with a new id; its cached id must not survive.
+[[maybe_unused]] const int g_fork_handler = pthread_atfork(nullptr, nullptr, [] { t_thread_id = 0; });
+
+// Keeps a waiter registered on every object of one wait while the kernel lock is held.
+class WaitRegistration {
+ public:
+  WaitRegistration(std::span<Waitable* const> objects, Waiter& waiter) : objects_(objects), waiter_(waiter) {
+    for (Waitable* object : objects_) object->AddWaiter(waiter_);
+  }
+  ~WaitRegistration() {
+    for (Waitable* object : objects_) object->RemoveWaiter(waiter_);
+  }
+  WaitRegistration(const WaitRegistration&) = delete;
+  WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+ private:
+  std::span<Waitable* const> objects_;
+  Waiter& waiter_;
+};
+
+DWORD ResultFor(Acquisition acquisition, size_t index) {
+  const DWORD base = acquisition == Acquisition::kAbandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+  return base + static_cast<DWORD>(index);
+}
+
+// The lowest ready index wins, and only that object is taken.
+std::optional<DWORD> TryTakeAny(std::span<Waitable* const> objects, pid_t tid) {
+  for (size_t i = 0; i < objects.size(); ++i) {
+    Waitable& object = *objects[i];
+    if (object.IsReady(tid) && object.Reserve(tid)) return ResultFor(object.Acquire(tid), i);
+  }
+  return std::nullopt;
+}
+
+// Either every object is taken or none.
+std::optional<DWORD> TryTakeAll(std::span<Waitable* const> objects, pid_t tid) {
+  const auto ready = [tid](Waitable* object) { return object->IsReady(tid); };
+  if (!std::all_of(objects.begin(), objects.end(), ready)) return std::nullopt;
+  size_t reserved = 0;
+  while (reserved < objects.size() && objects[reserved]->Reserve(tid)) ++reserved;
+  if (reserved < objects.size()) {
+    for (size_t i = 0; i < reserved; ++i) objects[i]->CancelReservation(tid);
+    return std::nullopt;
+  }
+  std::optional<DWORD> abandoned;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->Acquire(tid) == Acquisition::kAbandoned && !abandoned) abandoned = WAIT_ABANDONED_0 + i;
+  }
+  return abandoned.value_or(WAIT_OBJECT_0);
+}
+
+// How long a wait that includes objects of other processes sleeps between looks.
+constexpr auto kFirstPollInterval = std::chrono::milliseconds(1);
+constexpr auto kLongestPollInterval = std::chrono::milliseconds(32);
+
+std::optional<std::string> NormalisedName(std::string name) {
+  if (name.empty()) return std::nullopt;
+  constexpr std::string_view kLocalPrefix = "Local\\";
+  if (name.starts_with(kLocalPrefix)) name.erase(0, kLocalPrefix.size());
+  return name;
+}
+
+}  // namespace
+
+void Waitable::AddWaiter(Waiter& waiter) { waiters_.push_back(&waiter); }
+
+void Waitable::RemoveWaiter(Waiter& waiter) {
+  const auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
+  if (found != waiters_.end()) waiters_.erase(found);
+}
+
+void Waitable::WakeWaiters() {
+  for (Waiter* waiter : waiters_) waiter->wake.notify_one();
+}
+
+std::mutex& KernelLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+pid_t CurrentThreadId() {
+  if (t_thread_id == 0) t_thread_id = gettid();
+  return t_thread_id;
+}
+
+HANDLE InsertHandle(std::shared_ptr<Object> object) {
+  HANDLE handle = HandleTable::Instance().Insert(std::move(object));
+  if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return handle;
+}
+
+std::shared_ptr<Object> LookupHandle(HANDLE handle) {
+  if (handle == kCurrentProcessPseudo) return CurrentProcessObject();
+  if (handle == kCurrentThreadPseudo) return CurrentThreadObject();
+  auto object = HandleTable::Instance().Find(handle);
+  if (!object) SetLastError(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+bool CloseHandleEntry(HANDLE handle) {
+  if (handle == kCurrentProcessPseudo || handle == kCurrentThreadPseudo) return true;
+  if (HandleTable::Instance().Remove(handle)) return true;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return false;
+}
+
+DWORD WaitForObjects(std::span<Waitable* const> objects, bool wait_all, DWORD milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const pid_t tid = CurrentThreadId();
+  std::optional<Clock::time_point> deadline;
+  if (milliseconds != INFINITE) deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+
+  std::unique_lock lock(KernelLock());
+  const bool polls = std::any_of(objects.begin(), objects.end(), [](Waitable* o) { return o->ChangesUnseen(); });
+  Waiter waiter;
+  const WaitRegistration registration(objects, waiter);
+  auto poll_interval = std::chrono::duration_cast<Clock::duration>(kFirstPollInterval);
+  for (;;) {
+    if (auto result = wait_all ? TryTakeAll(objects, tid) : TryTakeAny(objects, tid)) return *result;
+    const auto now = Clock::now();
+    if (deadline && now >= *deadline) return WAIT_TIMEOUT;
+    if (polls) {
+      const auto next_look = deadline ? std::min(*deadline, now + poll_interval) : now + poll_interval;
+      waiter.wake.wait_until(lock, next_look);
+      poll_interval = std::min<Clock::duration>(2 * poll_interval, kLongestPollInterval);
+    } else if (deadline) {
+      waiter.wake.wait_until(lock, *deadline);
+    } else {
+      waiter.wake.wait(lock);
+    }
+  }
+}
+
+std::optional<std::string> ObjectName(LPCWSTR name) {
+  if (!name) return std::nullopt;
+  return NormalisedName(WideToUtf8(name));
+}
+
+std::optional<std::string> ObjectName(LPCSTR name) {
+  if (!name) return std::nullopt;
+  return NormalisedName(name);
+}
+
+NamedObject FindOrCreateNamed(const std::string& name, const std::function<std::shared_ptr<Object>()>& make) {
+  return NameTable::Instance().FindOrCreate(name, make);
+}
+
+}  // namespace kp::kernel

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/win/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win/clock.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A folder with files and folders of every kind the attributes tell apart.
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = kelvo::test::MakeTempDir("files");
+    for (const char* name : {"a.jpg", "B.JPG", "readme", "c.tar.gz", ".hidden", "locked.txt", "Ärger.txt"})
+      kelvo::test::WriteFileBytes(folder_ / name, "12345");
+    std::filesystem::create_directory(folder_ / "dir");
+    std::filesystem::create_directory(folder_ / ".config");
+    chmod((folder_ / "locked.txt").c_str(), 0444);
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // Every name a search finds, in the order it reports them; the error when it finds none.
+  std::vector<std::string> FindAll(const std::string& pattern, DWORD* error = nullptr) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+      if (error) *error = GetLastError();
+      return names;
+    }
+    do {
+      names.emplace_back(data.cFileName);
+    } while (FindNextFileA(search, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(FilesTest, AttributesFollowTypePermissionsAndLeadingDot) {
+  struct Case {
+    const char* name;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {"a.jpg", FILE_ATTRIBUTE_NORMAL},
+      {"dir", FILE_ATTRIBUTE_DIRECTORY},
+      {"dir/", FILE_ATTRIBUTE_DIRECTORY},
+      {".hidden", FILE_ATTRIBUTE_HIDDEN},
+      {".config", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {"locked.txt", FILE_ATTRIBUTE_READONLY},
+      {"dir/..", FILE_ATTRIBUTE_DIRECTORY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetFileAttributesA(Path(c.name).c_str()), c.attributes);
+    EXPECT_EQ(GetFileAttributesW(kp::Utf8ToWide(Path(c.name)).c_str()), c.attributes);
+  }
+}
+
+TEST_F(FilesTest, MissingPathsTellAMissingNameFromAMissingFolder) {
+  struct Case {
+    const char* name;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"missing", ERROR_FILE_NOT_FOUND},
+      {"dir/missing", ERROR_FILE_NOT_FOUND},
+      {"no-folder/missing", ERROR_PATH_NOT_FOUND},
+      {"a.jpg/missing", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(kp::Utf8ToWide(Path(c.name)).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(GetFileAttributesA(""), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, FindsNamesByWindowsWildcards) {
+  using Names = std::vector<std::string>;
+  const Names everything = {".",        "..",  ".config",    ".hidden", "a.jpg",    "B.JPG",
+                            "c.tar.gz", "dir", "locked.txt", "readme",  "Ärger.txt"};
+  struct Case {
+    const char* pattern;
+    Names found;
+  };
+  const Case cases[] = {
+      {"*", everything},
+      {"*.*", everything},
+      {"*.jpg", {"a.jpg", "B.JPG"}},
+      {"?.JpG", {"a.jpg", "B.JPG"}},
+      {"*.gz", {"c.tar.gz"}},
+      {"c.*", {"c.tar.gz"}},
+      {"readme.*", {"readme"}},
+      {"*.", {".", "..", "dir", "readme"}},
+      {"README??", {"readme"}},
+      {"ä*", {"Ärger.txt"}},
+      {"a.jpg", {"a.jpg"}},
+      {".hidden", {".hidden"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(FindAll(Path(c.pattern)), c.found);
+  }
+}
+
+TEST_F(FilesTest, FailedSearchesSayWhy) {
+  struct Case {
+    const char* pattern;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"*.tar", ERROR_FILE_NOT_FOUND},   {"read?", ERROR_FILE_NOT_FOUND},
+      {"A.JPG", ERROR_FILE_NOT_FOUND},  // a name without wildcards is a path, and paths keep their case
+      {"dir/", ERROR_FILE_NOT_FOUND},    {"no-folder/*", ERROR_PATH_NOT_FOUND},
+      {"a.jpg/*", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    DWORD error = 0;
+    EXPECT_TRUE(FindAll(Path(c.pattern), &error).empty());
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(FilesTest, RootFolderHasNoDotEntries) {
+  const auto names = FindAll("/*");
+  EXPECT_FALSE(names.empty());
+  for (const auto& name : names) {
+    EXPECT_NE(name, ".");
+    EXPECT_NE(name, "..");
+  }
+}
+
+TEST_F(FilesTest, FindDataDescribesTheEntry) {
+  const std::string big = Path("big.bin");
+  const int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 0x100000005ll), 0);  // sparse: takes no room
+  const timespec times[2] = {{981173106, 0}, {981173106, 700}};
+  ASSERT_EQ(futimens(fd, times), 0);
+  close(fd);
+
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(kp::Utf8ToWide(big).c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::wstring(data.cFileName), L"big.bin");
+  EXPECT_EQ(std::wstring(data.cAlternateFileName), L"");
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(data.nFileSizeHigh, 1u);
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_EQ(kp::FileTimeTicks(data.ftLastWriteTime), kp::FileTimeTicks(kp::FileTimeFromUnix(times[1])));
+  EXPECT_EQ(kp::FileTimeTicks(data.ftLastAccessTime), kp::FileTimeTicks(kp::FileTimeFromUnix(times[0])));
+  EXPECT_NE(kp::FileTimeTicks(data.ftCreationTime), 0u);
+  EXPECT_FALSE(FindNextFileW(search, &data));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(search));
+
+  search = FindFirstFileW(kp::Utf8ToWide(Path("ä*")).c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::wstring(data.cFileName), L"Ärger.txt");
+  EXPECT_EQ(data.nFileSizeLow, 5u);
+  EXPECT_TRUE(FindClose(search));
+}
+
+TEST_F(FilesTest, ClosedSearchIsAnInvalidHandle) {
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(Path("*").c_str(), &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_FALSE(FindClose(search));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+}
+
+TEST_F(FilesTest, DiskFreeSpaceComesFromTheFileSystem) {
+  struct statvfs info {};
+  ASSERT_EQ(statvfs(folder_.c_str(), &info), 0);
+  ULARGE_INTEGER free_to_caller{}, total{}, total_free{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(kp::Utf8ToWide(folder_.string()).c_str(), &free_to_caller, &total, &total_free));
+  EXPECT_EQ(total.QuadPart, static_cast<uint64_t>(info.f_blocks) * info.f_frsize);
+  EXPECT_LE(free_to_caller.QuadPart, total_free.QuadPart);
+  EXPECT_LE(total_free.QuadPart, total.QuadPart);
+  EXPECT_TRUE(GetDiskFreeSpaceExA(folder_.c_str(), nullptr, nullptr, nullptr));
+
+  EXPECT_FALSE(GetDiskFreeSpaceExA(Path("no-folder").c_str(), &free_to_caller, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+}  // namespace
