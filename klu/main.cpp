@@ -1,2 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-int main() { return 0; }
+// The main program. For now it starts and stops the support library.
+#include "kba/runtime.h"
+
+int main() {
+  KbaInit();
+  KbaDone();
+  return 0;
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/kvl_library.h"
+
+namespace {
+wchar_t g_not_searched_marker[1] = {L'\0'};
+}
+
+wchar_t* const kKvlPathNotSearched = g_not_searched_marker;
+wchar_t* KvlGhostscriptPath = kKvlPathNotSearched;
+
+// The vector formats and their libraries come with the media services; nothing to start yet.
+void KVLInit() {}
+
+void KVLDone() {}
+
+void KvlFreeGhostscriptPath() {
+  if (KvlGhostscriptPath != kKvlPathNotSearched) delete[] KvlGhostscriptPath;
+  KvlGhostscriptPath = nullptr;
+}
