@@ -396,8 +396,8 @@ template <typename Char>
 BOOL DiskFreeSpace(const Char* folder, ULARGE_INTEGER* free_to_caller, ULARGE_INTEGER* total,
                    ULARGE_INTEGER* total_free) {
   try {
-    std::string path = folder ? ToUtf8(folder) : std::string();
-    if (path.empty()) path = ".";
+    const std::string given = folder ? ToUtf8(folder) : std::string();
+    const std::string path = given.empty() ? std::string(".") : given;
     struct statvfs info {};
     if (statvfs(path.c_str(), &info) != 0) {
       SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : kp::Win32ErrorFromErrno(errno));
