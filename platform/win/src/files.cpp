@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/win/clock.h"
-#include "platform/win/src/buffer_copy.h"
+#include "platform/win/buffer_copy.h"
 #include "platform/win/text.h"
 
 namespace {

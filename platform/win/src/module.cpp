@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
-#include "platform/win/src/buffer_copy.h"
+#include "platform/win/buffer_copy.h"
 #include "platform/win/src/module_table.h"
 #include "platform/win/src/resource_format.h"
 #include "platform/win/src/resource_module.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/win/errors.h"
-#include "platform/win/src/buffer_copy.h"
+#include "platform/win/buffer_copy.h"
 #include "platform/win/src/module_table.h"
 #include "platform/win/src/resource_module.h"
 #include "platform/win/text.h"

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fonts of the drawing layer: the logical font that callers describe and persist.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win/types.h"
+
+constexpr int LF_FACESIZE = 32;
+
+// The face name is wide text in memory (wchar_t), so the structure is larger than its
+// Windows form; where it is persisted, it is written field by field.
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  wchar_t lfFaceName[LF_FACESIZE];
+};
+using PLOGFONTW = LOGFONTW*;
+using LPLOGFONTW = LOGFONTW*;
+static_assert(offsetof(LOGFONTW, lfFaceName) == 28);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Dates and times as text in a locale's default formats, with the Windows calls; ICU supplies
+// the locale data. The user's (and the system's) default locale is read from LC_ALL, LC_TIME
+// and LANG on every call, the first that is set and not empty; its code set and modifier are
+// ignored, and "C" and "POSIX" (also without any variable) count as US English. Other LCIDs
+// are mapped to ICU locales by ICU.
+//
+// The texts follow ICU's data with two adjustments towards the Windows defaults: the short
+// date shows the full year (ICU's two-digit year is widened), and the narrow no-break space
+// that newer ICU data puts before AM/PM is a plain blank, so texts do not change with the ICU
+// version.
+#pragma once
+
+#include "platform/win/errors.h"
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+// Accepted and ignored: there are no user overrides of the locale's formats here.
+constexpr DWORD LOCALE_NOUSEROVERRIDE = 0x80000000;
+
+constexpr DWORD DATE_SHORTDATE = 0x00000001;
+constexpr DWORD DATE_LONGDATE = 0x00000002;
+constexpr DWORD TIME_NOSECONDS = 0x00000002;
+
+// The date of `date` (null: today, local time) in the locale's short date (the default) or
+// long date (DATE_LONGDATE); the time fields are ignored. Returns the characters written
+// including the terminator; with size 0 the characters needed, buffer untouched. 0 with the
+// last error set: ERROR_INSUFFICIENT_BUFFER (nothing written), ERROR_INVALID_PARAMETER (a
+// date out of range, an unknown LCID, a null buffer with a size, a negative size),
+// ERROR_INVALID_FLAGS (both forms, or another flag). Picture formats are not supported yet:
+// a non-null format fails with ERROR_NOT_SUPPORTED.
+extern "C" KPLATFORM_API int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format,
+                                            LPWSTR buffer, int size);
+
+// The time of `time` (null: now, local time) in the locale's time format, without seconds
+// with TIME_NOSECONDS; the date fields are ignored. Results and errors as GetDateFormatW.
+extern "C" KPLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
+                                            LPWSTR buffer, int size);

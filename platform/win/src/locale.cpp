@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Date and time texts through ICU's date formats. The SYSTEMTIME fields are formatted as
+// they stand: they are turned into a moment read as UTC and formatted in UTC, so no time zone
+// or daylight saving rule of the machine can shift them.
+#include "platform/win/locale.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uloc.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win/clock.h"
+#include "platform/win/errors.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr int64_t kTicksPerMillisecond = 10'000;               // FILETIME ticks are 100 ns
+constexpr int64_t kUnixEpochMilliseconds = 11'644'473'600'000;  // 1970-01-01 counted from 1601-01-01
+constexpr wchar_t kNarrowNoBreakSpace = L'\u202F';
+
+// What to format: a date or a time, in one of ICU's styles.
+struct Request {
+  bool date;
+  icu::DateFormat::EStyle style;
+};
+
+int Fail(DWORD error) {
+  SetLastError(error);
+  return 0;
+}
+
+// The locale that the environment names for times, as POSIX programs choose it.
+icu::Locale EnvironmentLocale() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return icu::Locale("en", "US");
+  return icu::Locale(name.c_str());
+}
+
+std::optional<icu::Locale> LocaleOf(LCID lcid) {
+  if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale();
+  char name[ULOC_FULLNAME_CAPACITY];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = uloc_getLocaleForLCID(lcid, name, sizeof name, &status);
+  if (U_FAILURE(status) || length <= 0) return std::nullopt;
+  return icu::Locale(name);
+}
+
+// The fields that a date or a time call reads; the others get fixed valid values.
+SYSTEMTIME RelevantFields(const SYSTEMTIME& time, bool date) {
+  if (date) return SYSTEMTIME{time.wYear, time.wMonth, 0, time.wDay, 0, 0, 0, 0};
+  return SYSTEMTIME{2000, 1, 0, 1, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+}
+
+// The fields read as a UTC moment; nothing for fields out of range.
+std::optional<UDate> MomentOf(const SYSTEMTIME& time) {
+  FILETIME file_time;
+  if (!SystemTimeToFileTime(&time, &file_time)) return std::nullopt;
+  const auto milliseconds = static_cast<int64_t>(kp::FileTimeTicks(file_time)) / kTicksPerMillisecond;
+  return static_cast<UDate>(milliseconds - kUnixEpochMilliseconds);
+}
+
+// The pattern with every two-digit year ("yy") widened to the full year, quoted text kept.
+icu::UnicodeString WidenTwoDigitYears(const icu::UnicodeString& pattern) {
+  icu::UnicodeString widened;
+  bool quoted = false;
+  for (int32_t i = 0; i < pattern.length();) {
+    const char16_t c = pattern[i];
+    int32_t end = i + 1;
+    if (c == u'\'') quoted = !quoted;
+    else if (!quoted) {
+      while (end < pattern.length() && pattern[end] == c) ++end;
+    }
+    if (!quoted && c == u'y' && end - i == 2) widened.append(u'y');
+    else widened.append(pattern, i, end - i);
+    i = end;
+  }
+  return widened;
+}
+
+std::unique_ptr<icu::DateFormat> FormatterFor(const Request& request, const icu::Locale& locale) {
+  std::unique_ptr<icu::DateFormat> formatter(request.date ? icu::DateFormat::createDateInstance(request.style, locale)
+                                                          : icu::DateFormat::createTimeInstance(request.style, locale));
+  if (!formatter) return nullptr;
+  formatter->setTimeZone(*icu::TimeZone::getGMT());
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(formatter.get());
+  if (request.date && request.style == icu::DateFormat::kShort && simple) {
+    icu::UnicodeString pattern;
+    simple->applyPattern(WidenTwoDigitYears(simple->toPattern(pattern)));
+  }
+  return formatter;
+}
+
+std::optional<std::wstring> Text(const Request& request, const icu::Locale& locale, UDate moment) {
+  const std::unique_ptr<icu::DateFormat> formatter = FormatterFor(request, locale);
+  if (!formatter) return std::nullopt;
+  icu::UnicodeString formatted;
+  formatter->format(moment, formatted);
+  std::wstring text = kp::Utf16ToWide(std::u16string_view(formatted.getBuffer(), formatted.length()));
+  std::replace(text.begin(), text.end(), kNarrowNoBreakSpace, L' ');
+  return text;
+}
+
+// The Windows buffer contract: size 0 asks for the size, a short buffer gets nothing.
+int CopyOut(const std::wstring& text, LPWSTR buffer, int size) {
+  const int needed = static_cast<int>(text.size()) + 1;
+  if (size == 0) return needed;
+  if (size < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::copy_n(text.c_str(), needed, buffer);
+  return needed;
+}
+
+int FormatMoment(LCID lcid, const Request& request, const SYSTEMTIME* given, LPCWSTR format, LPWSTR buffer,
+                 int size) {
+  if (size < 0 || (size > 0 && !buffer)) return Fail(ERROR_INVALID_PARAMETER);
+  if (format) return Fail(ERROR_NOT_SUPPORTED);
+  SYSTEMTIME now;
+  if (!given) {
+    GetLocalTime(&now);
+    given = &now;
+  }
+  const std::optional<icu::Locale> locale = LocaleOf(lcid);
+  const std::optional<UDate> moment = MomentOf(RelevantFields(*given, request.date));
+  if (!locale || !moment) return Fail(ERROR_INVALID_PARAMETER);
+  try {
+    const std::optional<std::wstring> text = Text(request, *locale, *moment);
+    return text ? CopyOut(*text, buffer, size) : Fail(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+}  // namespace
+
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size) {
+  const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
+  if (form != 0 && form != DATE_SHORTDATE && form != DATE_LONGDATE) return Fail(ERROR_INVALID_FLAGS);
+  const Request request{true, form == DATE_LONGDATE ? icu::DateFormat::kFull : icu::DateFormat::kShort};
+  return FormatMoment(locale, request, date, format, buffer, size);
+}
+
+int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size) {
+  const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
+  if (form != 0 && form != TIME_NOSECONDS) return Fail(ERROR_INVALID_FLAGS);
+  const Request request{false, form == TIME_NOSECONDS ? icu::DateFormat::kShort : icu::DateFormat::kMedium};
+  return FormatMoment(locale, request, time, format, buffer, size);
+}

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Date and time texts of the user's locale, which the tests pin through the environment so
+// that the machine's own locale does not matter.
+#include "platform/win/locale.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/win/clock.h"
+#include "platform/win/errors.h"
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+// Sets the locale variables for the lifetime of the object; the ones not given are unset.
+class ScopedLocaleEnvironment {
+ public:
+  explicit ScopedLocaleEnvironment(const Environment& values) {
+    for (const char* name : kNames) {
+      const char* old = getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      const auto value = values.find(name);
+      if (value == values.end()) unsetenv(name);
+      else setenv(name, value->second.c_str(), 1);
+    }
+  }
+  ScopedLocaleEnvironment(const ScopedLocaleEnvironment&) = delete;
+  ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;
+  ~ScopedLocaleEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LANG"};
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Tuesday, 2 January 2024, 13:02:03.456.
+constexpr SYSTEMTIME kMoment = {2024, 1, 2, 2, 13, 2, 3, 456};
+
+using FormatFunction = int (*)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int);
+
+std::wstring Formatted(FormatFunction function, DWORD flags, const SYSTEMTIME* time = &kMoment,
+                       LCID locale = LOCALE_USER_DEFAULT) {
+  wchar_t buffer[128] = {};
+  const int written = function(locale, flags, time, nullptr, buffer, 128);
+  EXPECT_GT(written, 0) << GetLastError();
+  EXPECT_EQ(static_cast<size_t>(written), std::wstring(buffer).size() + 1);
+  return buffer;
+}
+
+struct LocaleCase {
+  const char* lang;
+  const wchar_t* short_date;
+  const wchar_t* long_date;
+  const wchar_t* time;
+  const wchar_t* time_without_seconds;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << (c.lang ? c.lang : "(unset)"); }
+
+class LocaleTexts : public testing::TestWithParam<LocaleCase> {};
+
+}  // namespace
+
+TEST_P(LocaleTexts, FollowTheLocaleOfTheEnvironment) {
+  const LocaleCase& c = GetParam();
+  Environment environment;
+  if (c.lang) environment["LANG"] = c.lang;
+  const ScopedLocaleEnvironment scope(environment);
+  EXPECT_EQ(Formatted(GetDateFormatW, DATE_SHORTDATE), c.short_date);
+  EXPECT_EQ(Formatted(GetDateFormatW, 0), c.short_date);
+  EXPECT_EQ(Formatted(GetDateFormatW, DATE_LONGDATE), c.long_date);
+  EXPECT_EQ(Formatted(GetDateFormatW, DATE_LONGDATE | LOCALE_NOUSEROVERRIDE), c.long_date);
+  EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.time);
+  EXPECT_EQ(Formatted(GetTimeFormatW, TIME_NOSECONDS), c.time_without_seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleTexts,
+    testing::Values(
+        LocaleCase{"en_US.UTF-8", L"1/2/2024", L"Tuesday, January 2, 2024", L"1:02:03 PM", L"1:02 PM"},
+        LocaleCase{"de_DE.UTF-8", L"02.01.2024", L"Dienstag, 2. Januar 2024", L"13:02:03", L"13:02"},
+        LocaleCase{"de_DE@euro", L"02.01.2024", L"Dienstag, 2. Januar 2024", L"13:02:03", L"13:02"},
+        LocaleCase{"C", L"1/2/2024", L"Tuesday, January 2, 2024", L"1:02:03 PM", L"1:02 PM"},
+        LocaleCase{"C.UTF-8", L"1/2/2024", L"Tuesday, January 2, 2024", L"1:02:03 PM", L"1:02 PM"},
+        LocaleCase{"POSIX", L"1/2/2024", L"Tuesday, January 2, 2024", L"1:02:03 PM", L"1:02 PM"},
+        LocaleCase{nullptr, L"1/2/2024", L"Tuesday, January 2, 2024", L"1:02:03 PM", L"1:02 PM"}));
+
+TEST(LocaleTest, LcAllOverridesLcTimeWhichOverridesLang) {
+  struct Case {
+    Environment environment;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_TIME", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}}, L"13:02:03"},
+      {{{"LC_ALL", ""}, {"LC_TIME", "de_DE.UTF-8"}, {"LANG", "en_US.UTF-8"}}, L"13:02:03"},
+      {{{"LC_TIME", "en_US.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, L"1:02:03 PM"},
+  };
+  for (const Case& c : cases) {
+    const ScopedLocaleEnvironment scope(c.environment);
+    EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.expected);
+  }
+}
+
+TEST(LocaleTest, ExplicitLocaleIdIgnoresTheEnvironment) {
+  const ScopedLocaleEnvironment scope(Environment{{"LANG", "en_US.UTF-8"}});
+  constexpr LCID kGerman = 0x0407;
+  EXPECT_EQ(Formatted(GetDateFormatW, DATE_LONGDATE, &kMoment, kGerman), L"Dienstag, 2. Januar 2024");
+  EXPECT_EQ(Formatted(GetTimeFormatW, 0, &kMoment, LOCALE_SYSTEM_DEFAULT), L"1:02:03 PM");
+}
+
+TEST(LocaleTest, ReadsOnlyTheFieldsOfItsKind) {
+  const ScopedLocaleEnvironment scope(Environment{{"LANG", "de_DE.UTF-8"}});
+  const SYSTEMTIME bad_time = {2024, 1, 6, 2, 99, 99, 99, 9999};
+  const SYSTEMTIME bad_date = {0, 13, 9, 40, 13, 2, 3, 0};
+  EXPECT_EQ(Formatted(GetDateFormatW, DATE_SHORTDATE, &bad_time), L"02.01.2024");
+  EXPECT_EQ(Formatted(GetTimeFormatW, 0, &bad_date), L"13:02:03");
+}
+
+TEST(LocaleTest, FormatsNowWhenNoTimeIsGiven) {
+  const ScopedLocaleEnvironment scope(Environment{{"LANG", "de_DE.UTF-8"}});
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  const std::wstring date = Formatted(GetDateFormatW, DATE_LONGDATE, nullptr);
+  const std::wstring time = Formatted(GetTimeFormatW, TIME_NOSECONDS, nullptr);
+  SYSTEMTIME after;
+  GetLocalTime(&after);
+  // A day or minute may end between the calls.
+  EXPECT_TRUE(date == Formatted(GetDateFormatW, DATE_LONGDATE, &before) ||
+              date == Formatted(GetDateFormatW, DATE_LONGDATE, &after))
+      << date;
+  EXPECT_TRUE(time == Formatted(GetTimeFormatW, TIME_NOSECONDS, &before) ||
+              time == Formatted(GetTimeFormatW, TIME_NOSECONDS, &after))
+      << time;
+}
+
+TEST(LocaleTest, AnswersTheSizeAndRefusesAShortBuffer) {
+  const ScopedLocaleEnvironment scope(Environment{{"LANG", "en_US.UTF-8"}});
+  const int needed = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, nullptr, nullptr, 0);
+  EXPECT_EQ(needed, 9);  // "1/2/2024" and the terminator
+  wchar_t buffer[9];
+  std::fill(std::begin(buffer), std::end(buffer), L'x');
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, nullptr, buffer, 8), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(buffer[0], L'x');
+  EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, nullptr, buffer, 9), 9);
+  EXPECT_EQ(std::wstring(buffer), L"1/2/2024");
+}
+
+TEST(LocaleTest, RefusesBadArguments) {
+  static constexpr SYSTEMTIME kBadMonth = {2024, 13, 0, 2, 13, 2, 3, 0};
+  static constexpr SYSTEMTIME kBadHour = {2024, 1, 0, 2, 24, 2, 3, 0};
+  static wchar_t buffer[64];
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"both date forms",
+       [] {
+         return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE | DATE_LONGDATE, &kMoment, nullptr, buffer, 64);
+       },
+       ERROR_INVALID_FLAGS},
+      {"unknown date flag", [] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0x100, &kMoment, nullptr, buffer, 64); },
+       ERROR_INVALID_FLAGS},
+      {"unknown time flag", [] { return GetTimeFormatW(LOCALE_USER_DEFAULT, 0x10, &kMoment, nullptr, buffer, 64); },
+       ERROR_INVALID_FLAGS},
+      {"month 13", [] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kBadMonth, nullptr, buffer, 64); },
+       ERROR_INVALID_PARAMETER},
+      {"hour 24", [] { return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kBadHour, nullptr, buffer, 64); },
+       ERROR_INVALID_PARAMETER},
+      {"unknown locale id", [] { return GetDateFormatW(0xFFFF, 0, &kMoment, nullptr, buffer, 64); },
+       ERROR_INVALID_PARAMETER},
+      {"null buffer", [] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kMoment, nullptr, nullptr, 64); },
+       ERROR_INVALID_PARAMETER},
+      {"negative size", [] { return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kMoment, nullptr, buffer, -1); },
+       ERROR_INVALID_PARAMETER},
+      {"picture format", [] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kMoment, L"yyyy", buffer, 64); },
+       ERROR_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.call(), 0) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+}
