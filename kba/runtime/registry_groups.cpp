@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Settings kept as groups of values in a subkey "<key>\<name>" of the current user's hive:
+// fonts and rectangles.
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "kba/registry.h"
+#include "kba/runtime/registry_access.h"
+
+using kba::registry::NoThrow;
+
+namespace {
+
+std::wstring GroupKey(const wchar_t* key, const wchar_t* name) {
+  return std::wstring(key ? key : L"") + L'\\' + (name ? name : L"");
+}
+
+// The face name up to its terminator or the end of the field.
+std::wstring FaceName(const LOGFONTW& font) {
+  return std::wstring(font.lfFaceName, wcsnlen(font.lfFaceName, LF_FACESIZE));
+}
+
+int LoadField(const std::wstring& group, const wchar_t* name, int current) {
+  return KbaLoadRegIntW(group.c_str(), name, current, 0, 0, 0);
+}
+
+BYTE LoadByteField(const std::wstring& group, const wchar_t* name, BYTE current) {
+  return static_cast<BYTE>(LoadField(group, name, current));
+}
+
+// Copies the face name back, cut to fit the field with its terminator.
+void StoreFaceName(LOGFONTW& font, const wchar_t* face) {
+  const size_t length = std::min(std::wcslen(face), static_cast<size_t>(LF_FACESIZE - 1));
+  std::wmemcpy(font.lfFaceName, face, length);
+  font.lfFaceName[length] = L'\0';
+}
+
+}  // namespace
+
+void KbaSaveRegFontW(const wchar_t* key, const wchar_t* name, const LOGFONTW* font) {
+  if (!font) return;
+  NoThrow([&] {
+    const std::wstring group = GroupKey(key, name);
+    KbaSaveRegIntW(group.c_str(), L"Height", font->lfHeight, 0);
+    KbaSaveRegIntW(group.c_str(), L"CharSet", font->lfCharSet, 0);
+    KbaSaveRegIntW(group.c_str(), L"Weight", font->lfWeight, 0);
+    KbaSaveRegIntW(group.c_str(), L"Italic", font->lfItalic, 0);
+    KbaSaveRegIntW(group.c_str(), L"Underline", font->lfUnderline, 0);
+    KbaSaveRegIntW(group.c_str(), L"StrikeOut", font->lfStrikeOut, 0);
+    KbaSaveRegStringW(group.c_str(), L"FaceName", FaceName(*font).c_str(), 0);
+  });
+}
+
+void KbaLoadRegFontW(const wchar_t* key, const wchar_t* name, LOGFONTW* font) {
+  if (!font) return;
+  NoThrow([&] {
+    const std::wstring group = GroupKey(key, name);
+    font->lfHeight = LoadField(group, L"Height", font->lfHeight);
+    font->lfCharSet = LoadByteField(group, L"CharSet", font->lfCharSet);
+    font->lfWeight = LoadField(group, L"Weight", font->lfWeight);
+    font->lfItalic = LoadByteField(group, L"Italic", font->lfItalic);
+    font->lfUnderline = LoadByteField(group, L"Underline", font->lfUnderline);
+    font->lfStrikeOut = LoadByteField(group, L"StrikeOut", font->lfStrikeOut);
+    const std::unique_ptr<wchar_t[]> face(KbaLoadRegStringW(group.c_str(), L"FaceName", FaceName(*font).c_str(), 0));
+    if (face) StoreFaceName(*font, face.get());
+  });
+}
+
+void KbaSaveRegRECT(const wchar_t* key, const wchar_t* name, RECT rect) {
+  NoThrow([&] {
+    const std::wstring group = GroupKey(key, name);
+    KbaSaveRegIntW(group.c_str(), L"left", rect.left, 0);
+    KbaSaveRegIntW(group.c_str(), L"top", rect.top, 0);
+    KbaSaveRegIntW(group.c_str(), L"right", rect.right, 0);
+    KbaSaveRegIntW(group.c_str(), L"bottom", rect.bottom, 0);
+  });
+}
+
+RECT KbaLoadRegRECT(const wchar_t* key, const wchar_t* name, RECT def) {
+  return NoThrow(def, [&] {
+    const std::wstring group = GroupKey(key, name);
+    RECT rect;
+    rect.left = LoadField(group, L"left", def.left);
+    rect.top = LoadField(group, L"top", def.top);
+    rect.right = LoadField(group, L"right", def.right);
+    rect.bottom = LoadField(group, L"bottom", def.bottom);
+    return rect;
+  });
+}
