@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/strings.h"
+#include "platform/win/buffer_copy.h"
 #include "platform/win/files.h"
 #include "platform/win/format.h"
 #include "platform/win/module.h"
@@ -43,14 +44,9 @@ void ResetSwitches() {
 
 // Writes one piece of text, converted and cut to 511 bytes, and flushes it to disk.
 void WriteConverted(const wchar_t* text) {
-  std::string converted = kp::WideToUtf8(text);
-  if (converted.size() >= kLineCharacters) {
-    size_t cut = kLineCharacters - 1;
-    // Never leave half a character behind.
-    while (cut > 0 && (static_cast<unsigned char>(converted[cut]) & 0xC0) == 0x80) --cut;
-    converted.resize(cut);
-  }
-  std::fwrite(converted.data(), 1, converted.size(), g_file);
+  char converted[kLineCharacters];
+  const size_t length = kp::CopyTerminatedUtf8(kp::WideToUtf8(text), converted, sizeof converted);
+  std::fwrite(converted, 1, length, g_file);
   std::fflush(g_file);
 }
 

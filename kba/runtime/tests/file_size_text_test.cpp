@@ -73,3 +73,57 @@ TEST_F(FileSizeText, CutsToTheBuffer) {
   EXPECT_EQ(std::wstring(buffer, 4), L"1.4 ");
   EXPECT_EQ(Kba::GenerateFileSizeTextW(1, nullptr, 4, 1, Kba::FileSizeAutomatic, 0, nullptr), 0);
 }
+
+TEST_F(FileSizeText, RefusesANegativeSize) {
+  wchar_t buffer[4] = {L'x', L'x', L'x', L'x'};
+  EXPECT_EQ(Kba::GenerateFileSizeTextW(1536, buffer, -1, 1, Kba::FileSizeAutomatic, 0, nullptr), 0);
+  EXPECT_EQ(buffer[0], L'x');
+}
+
+TEST_F(FileSizeText, NarrowTextIsTheWideTextInUtf8) {
+  char buffer[64];
+  int64_t bytes = 0;
+  EXPECT_EQ(Kba::GenerateFileSizeTextA(1536, buffer, 64, 1, Kba::FileSizeAutomatic, 0, &bytes), 6);
+  EXPECT_EQ(std::string(buffer), "1.4 kB");
+  EXPECT_EQ(bytes, 1434);
+  EXPECT_EQ(Kba::GenerateFileSizeTextA(1536, buffer, 4, 1, Kba::FileSizeAutomatic, 0, nullptr), 3);
+  EXPECT_EQ(std::string(buffer), "1.4");
+  EXPECT_EQ(Kba::GenerateFileSizeTextA(1536, nullptr, 4, 1, Kba::FileSizeAutomatic, 0, nullptr), 0);
+}
+
+TEST_F(FileSizeText, GroupsTheDigitsOfTheBytes) {
+  struct Case {
+    int64_t value;
+    const char* expected;
+  };
+  const Case cases[] = {{0, "0 bytes"},
+                        {5, "5 bytes"},
+                        {1000, "1 000 bytes"},
+                        {1234567, "1 234 567 bytes"},
+                        {1000001, "1 000 001 bytes"},
+                        {int64_t{5} << 40, "5 497 558 138 880 bytes"},
+                        {-5, " bytes"}};
+  for (const Case& c : cases) {
+    char narrow[64];
+    wchar_t wide[64];
+    const auto length = static_cast<int>(std::string(c.expected).size());
+    EXPECT_EQ(Kba::GenerateFileSizeBytes(c.value, narrow, 64), length);
+    EXPECT_EQ(std::string(narrow), c.expected);
+    EXPECT_EQ(Kba::GenerateFileSizeBytes(c.value, wide, 64), length);
+    EXPECT_EQ(std::wstring(wide), std::wstring(c.expected, c.expected + length));
+    if (c.value != static_cast<int>(c.value)) continue;
+    EXPECT_EQ(Kba::GenerateFileSizeBytes(static_cast<int>(c.value), narrow, 64), length);
+    EXPECT_EQ(std::string(narrow), c.expected);
+  }
+}
+
+TEST_F(FileSizeText, CutsTheBytesToTheBuffer) {
+  char narrow[6] = "xxxxx";
+  wchar_t wide[6] = L"xxxxx";
+  EXPECT_EQ(Kba::GenerateFileSizeBytes(int64_t{1234567}, narrow, 6), 5);
+  EXPECT_EQ(std::string(narrow), "1 234");
+  EXPECT_EQ(Kba::GenerateFileSizeBytes(int64_t{1234567}, wide, 6), 5);
+  EXPECT_EQ(std::wstring(wide), L"1 234");
+  EXPECT_EQ(Kba::GenerateFileSizeBytes(int64_t{5}, narrow, 0), 0);
+  EXPECT_EQ(Kba::GenerateFileSizeBytes(int64_t{5}, static_cast<wchar_t*>(nullptr), 6), 0);
+}
