@@ -90,3 +90,16 @@ function(kelvo_fuzz_target name)
     set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
   endif()
 endfunction()
+
+# kelvo_fuzz_folder(<prefix> LABEL <label> DIR <fuzz folder> SOURCES <extra sources> LIBS <targets>)
+# Every <DIR>/<name>_fuzz.cpp becomes the fuzz target <prefix>_<name>_fuzz over <DIR>/corpus/<name>/.
+function(kelvo_fuzz_folder prefix)
+  cmake_parse_arguments(ARG "" "LABEL;DIR" "SOURCES;LIBS" ${ARGN})
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${ARG_DIR}/*_fuzz.cpp)
+  foreach(source ${fuzz_sources})
+    get_filename_component(target ${source} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" corpus ${target})
+    kelvo_fuzz_target(${prefix}_${target} LABEL ${ARG_LABEL} SOURCES ${ARG_SOURCES} ${source}
+                      LIBS ${ARG_LIBS} CORPUS ${ARG_DIR}/corpus/${corpus})
+  endforeach()
+endfunction()
