@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The DIB-section bitmap object: zeroed, page-aligned pixel memory that callers address
+// directly, with the header it was made from and, up to 8 bits per pixel, its colour table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/src/dib_format.h"
+#include "platform/gdi/src/gdi_object.h"
+
+namespace kp::gdi {
+
+// The largest pixel block a DIB section gets: row bytes times rows stay within a LONG, as
+// code computing bmWidthBytes * bmHeight expects.
+constexpr uint64_t kMaxDibSectionBytes = 0x7FFFFFFF;
+
+// Anonymous zero-filled memory, page-aligned, released with its owner.
+class PixelMemory {
+ public:
+  // Nothing (ERROR_NOT_ENOUGH_MEMORY) when the system gives no memory.
+  static std::optional<PixelMemory> Allocate(size_t size);
+  PixelMemory(PixelMemory&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  PixelMemory& operator=(PixelMemory&&) = delete;
+  ~PixelMemory();
+
+  BYTE* data() const { return data_; }
+
+ private:
+  PixelMemory(BYTE* data, size_t size) : data_(data), size_(size) {}
+
+  BYTE* data_;
+  size_t size_;
+};
+
+class DibSection final : public Object {
+ public:
+  // Checks `format` for a DIB section and makes one; null with the last error set when the
+  // format is refused (ERROR_INVALID_PARAMETER) or too large (ERROR_NOT_ENOUGH_MEMORY).
+  static std::shared_ptr<DibSection> Create(const DibFormat& format);
+  // Takes a format that Create has checked and pixel memory of its size.
+  DibSection(const DibFormat& format, PixelMemory pixels);
+
+  DWORD Type() const override;
+  int Describe(int size, void* out) const override;
+
+  // The header in its 40-byte form; biHeight keeps its sign, biSizeImage is filled in.
+  const BITMAPINFOHEADER& Header() const { return header_; }
+  LONG Width() const { return header_.biWidth; }
+  LONG Height() const { return header_.biHeight < 0 ? -header_.biHeight : header_.biHeight; }
+  bool TopDown() const { return header_.biHeight < 0; }
+  WORD BitCount() const { return header_.biBitCount; }
+  size_t Stride() const { return stride_; }
+  BYTE* Bits() const { return pixels_.data(); }
+  // Red, green and blue masks above 8 bits per pixel, zero otherwise.
+  const std::array<DWORD, 3>& Masks() const { return masks_; }
+
+  // The colour table: as many entries as the bitmap's format has (none above 8 bits).
+  UINT ColorCount() const;
+  // Copy up to `count` entries from index `start` on; answer how many were copied.
+  UINT GetColors(UINT start, UINT count, RGBQUAD* out) const;
+  UINT SetColors(UINT start, UINT count, const RGBQUAD* in);
+
+ private:
+  BITMAPINFOHEADER header_;
+  std::array<DWORD, 3> masks_;
+  size_t stride_;
+  PixelMemory pixels_;
+  mutable std::mutex colors_lock_;
+  std::vector<RGBQUAD> colors_;
+};
+
+}  // namespace kp::gdi

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/tests/gdi_test_support.h"
+#include "platform/win/errors.h"
+
+namespace {
+
+using kelvo::test::InfoHeader;
+using kelvo::test::MakeDib;
+using kelvo::test::PackedDib;
+using kelvo::test::TestColor;
+
+DIBSECTION DescribeSection(HBITMAP bitmap) {
+  DIBSECTION section{};
+  EXPECT_EQ(GetObjectW(bitmap, sizeof(section), &section), static_cast<int>(sizeof(section)));
+  return section;
+}
+
+std::vector<RGBQUAD> ColorTable(HBITMAP bitmap) {
+  std::vector<RGBQUAD> colors(256);
+  colors.resize(kp::gdi::DibSectionColorTable(bitmap, 0, 256, colors.data()));
+  return colors;
+}
+
+bool SameColor(const RGBQUAD& a, const RGBQUAD& b) {
+  return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed && a.rgbReserved == b.rgbReserved;
+}
+
+TEST(DibSection, MakesEachDepthWithPaddedRowsAndItsColourTable) {
+  struct Case {
+    WORD bit_count;
+    LONG width;
+    LONG stride;
+    UINT colors;
+  };
+  const Case cases[] = {
+      {1, 33, 8, 2}, {4, 9, 8, 16}, {8, 5, 8, 256}, {16, 3, 8, 0}, {24, 5, 16, 0}, {32, 3, 12, 0},
+  };
+  constexpr LONG kHeight = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bit_count << " bits");
+    PackedDib info(InfoHeader(c.width, kHeight, c.bit_count));
+    info.AppendTestColors(c.colors);
+    void* bits = nullptr;
+    const auto dib = MakeDib(info, &bits);
+    ASSERT_TRUE(dib);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(bits) % 32, 0u);
+
+    const DIBSECTION section = DescribeSection(dib.get());
+    EXPECT_EQ(section.dsBm.bmType, 0);
+    EXPECT_EQ(section.dsBm.bmWidth, c.width);
+    EXPECT_EQ(section.dsBm.bmHeight, kHeight);
+    EXPECT_EQ(section.dsBm.bmWidthBytes, c.stride);
+    EXPECT_EQ(section.dsBm.bmPlanes, 1);
+    EXPECT_EQ(section.dsBm.bmBitsPixel, c.bit_count);
+    EXPECT_EQ(section.dsBm.bmBits, bits);
+    EXPECT_EQ(section.dsBmih.biSize, sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(section.dsBmih.biSizeImage, static_cast<DWORD>(c.stride * kHeight));
+    EXPECT_EQ(section.dshSection, nullptr);
+
+    const auto* bytes = static_cast<const BYTE*>(bits);
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + c.stride * kHeight), std::vector<BYTE>(c.stride * kHeight, 0));
+
+    const std::vector<RGBQUAD> table = ColorTable(dib.get());
+    ASSERT_EQ(table.size(), c.colors);
+    for (UINT i = 0; i < c.colors; ++i) EXPECT_TRUE(SameColor(table[i], TestColor(i))) << "entry " << i;
+  }
+}
+
+TEST(DibSection, KeepsTheSignOfATopDownHeight) {
+  const auto dib = MakeDib(PackedDib(InfoHeader(4, -7, 32)));
+  ASSERT_TRUE(dib);
+  const DIBSECTION section = DescribeSection(dib.get());
+  EXPECT_EQ(section.dsBm.bmHeight, 7);
+  EXPECT_EQ(section.dsBmih.biHeight, -7);
+  EXPECT_EQ(section.dsBmih.biSizeImage, 4u * 4 * 7);
+}
+
+TEST(DibSection, TakesAsManyColoursAsTheHeaderUses) {
+  struct Case {
+    WORD bit_count;
+    DWORD used;
+    unsigned expected;
+  };
+  const Case cases[] = {{8, 3, 3}, {8, 0, 256}, {4, 300, 16}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bit_count << " bits, " << c.used << " used");
+    BITMAPINFOHEADER header = InfoHeader(2, 2, c.bit_count);
+    header.biClrUsed = c.used;
+    const auto dib = MakeDib(PackedDib(header).AppendTestColors(c.expected));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(ColorTable(dib.get()).size(), c.expected);
+  }
+}
+
+TEST(DibSection, ReadsCoreHeadersWithTripleColours) {
+  const BITMAPCOREHEADER core{sizeof(BITMAPCOREHEADER), 3, 2, 1, 1};
+  const RGBTRIPLE black{0, 0, 0};
+  const RGBTRIPLE orange{0x10, 0x80, 0xFF};
+  const auto dib = MakeDib(PackedDib(core).Append(black).Append(orange));
+  ASSERT_TRUE(dib);
+  const DIBSECTION section = DescribeSection(dib.get());
+  EXPECT_EQ(section.dsBmih.biSize, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(section.dsBmih.biWidth, 3);
+  EXPECT_EQ(section.dsBmih.biHeight, 2);
+  EXPECT_EQ(section.dsBm.bmWidthBytes, 4);
+  const std::vector<RGBQUAD> table = ColorTable(dib.get());
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_TRUE(SameColor(table[1], RGBQUAD{0x10, 0x80, 0xFF, 0}));
+}
+
+TEST(DibSection, ReportsChannelMasksAboveEightBits) {
+  constexpr DWORD k565[3] = {0xF800, 0x07E0, 0x001F};
+  BITMAPV5HEADER v5{};
+  v5.bV5Size = sizeof(v5);
+  v5.bV5Width = 2;
+  v5.bV5Height = 2;
+  v5.bV5Planes = 1;
+  v5.bV5BitCount = 32;
+  v5.bV5Compression = BI_BITFIELDS;
+  v5.bV5RedMask = 0x000000FF;
+  v5.bV5GreenMask = 0x0000FF00;
+  v5.bV5BlueMask = 0x00FF0000;
+  v5.bV5AlphaMask = 0xFF000000;
+  v5.bV5CSType = LCS_sRGB;
+
+  struct Case {
+    const char* name;
+    PackedDib info;
+    DWORD masks[3];
+  };
+  const Case cases[] = {
+      {"masks after a 40-byte header", PackedDib(InfoHeader(2, 2, 16, BI_BITFIELDS)).Append(k565),
+       {0xF800, 0x07E0, 0x001F}},
+      {"masks inside a V5 header", PackedDib(v5), {0x000000FF, 0x0000FF00, 0x00FF0000}},
+      {"16 bits without masks", PackedDib(InfoHeader(2, 2, 16)), {0x7C00, 0x03E0, 0x001F}},
+      {"24 bits", PackedDib(InfoHeader(2, 2, 24)), {0xFF0000, 0x00FF00, 0x0000FF}},
+      {"32 bits without masks", PackedDib(InfoHeader(2, 2, 32)), {0xFF0000, 0x00FF00, 0x0000FF}},
+      {"8 bits", PackedDib(InfoHeader(2, 2, 8)).AppendTestColors(256), {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dib = MakeDib(c.info);
+    ASSERT_TRUE(dib);
+    const DIBSECTION section = DescribeSection(dib.get());
+    EXPECT_EQ(section.dsBitfields[0], c.masks[0]);
+    EXPECT_EQ(section.dsBitfields[1], c.masks[1]);
+    EXPECT_EQ(section.dsBitfields[2], c.masks[2]);
+  }
+}
+
+// Calls CreateDIBSection with a bits pointer that holds garbage, and checks that it failed
+// with `error` and cleared the pointer.
+void ExpectRefused(const BITMAPINFO* info, UINT usage, HANDLE section, DWORD error) {
+  void* bits = &bits;
+  SetLastError(0);
+  EXPECT_EQ(CreateDIBSection(nullptr, info, usage, &bits, section, 0), nullptr);
+  EXPECT_EQ(GetLastError(), error);
+  EXPECT_EQ(bits, nullptr);
+}
+
+TEST(DibSection, RefusesHeadersItCannotHold) {
+  BITMAPINFOHEADER odd_size = InfoHeader(2, 2, 32);
+  odd_size.biSize = 52;
+  BITMAPINFOHEADER two_planes = InfoHeader(2, 2, 32);
+  two_planes.biPlanes = 2;
+  struct Case {
+    const char* name;
+    BITMAPINFOHEADER header;
+  };
+  const Case cases[] = {
+      {"header size 52", odd_size},
+      {"zero width", InfoHeader(0, 2, 32)},
+      {"negative width", InfoHeader(-2, 2, 32)},
+      {"zero height", InfoHeader(2, 0, 32)},
+      {"two planes", two_planes},
+      {"0 bits", InfoHeader(2, 2, 0)},
+      {"2 bits", InfoHeader(2, 2, 2)},
+      {"48 bits", InfoHeader(2, 2, 48)},
+      {"64 bits", InfoHeader(2, 2, 64)},
+      {"RLE8", InfoHeader(2, 2, 8, BI_RLE8)},
+      {"RLE4", InfoHeader(2, 2, 4, BI_RLE4)},
+      {"JPEG", InfoHeader(2, 2, 0, BI_JPEG)},
+      {"PNG", InfoHeader(2, 2, 0, BI_PNG)},
+      {"masks with 24 bits", InfoHeader(2, 2, 24, BI_BITFIELDS)},
+      {"masks with 8 bits", InfoHeader(2, 2, 8, BI_BITFIELDS)},
+      {"unknown compression", InfoHeader(2, 2, 32, 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Room for any colour table or masks the header might ask for.
+    const PackedDib info = PackedDib(c.header).AppendTestColors(256);
+    ExpectRefused(info.get(), DIB_RGB_COLORS, nullptr, ERROR_INVALID_PARAMETER);
+  }
+}
+
+TEST(DibSection, RefusesArgumentsItCannotServe) {
+  const PackedDib eight_bits = PackedDib(InfoHeader(2, 2, 8)).AppendTestColors(256);
+  int mapping = 0;
+  {
+    SCOPED_TRACE("no header");
+    ExpectRefused(nullptr, DIB_RGB_COLORS, nullptr, ERROR_INVALID_PARAMETER);
+  }
+  {
+    SCOPED_TRACE("a file-mapping section");
+    ExpectRefused(eight_bits.get(), DIB_RGB_COLORS, &mapping, ERROR_INVALID_PARAMETER);
+  }
+  {
+    SCOPED_TRACE("an unknown colour usage");
+    ExpectRefused(eight_bits.get(), 2, nullptr, ERROR_INVALID_PARAMETER);
+  }
+  {
+    SCOPED_TRACE("palette indexes without a device context");
+    ExpectRefused(eight_bits.get(), DIB_PAL_COLORS, nullptr, ERROR_INVALID_PARAMETER);
+  }
+}
+
+TEST(DibSection, AcceptsPaletteUsageWhenThereIsNoColourTable) {
+  const PackedDib info(InfoHeader(2, 2, 24));
+  const kelvo::test::OwnedGdiObject<HBITMAP> dib(CreateDIBSection(nullptr, info.get(), DIB_PAL_COLORS, nullptr, nullptr, 0));
+  EXPECT_TRUE(dib);
+}
+
+TEST(DibSection, RefusesAbsurdSizesBeforeAllocating) {
+  struct Case {
+    const char* name;
+    LONG width;
+    LONG height;
+    WORD bit_count;
+  };
+  const Case cases[] = {
+      {"largest width and height", INT_MAX, INT_MAX, 32},
+      {"largest width and lowest top-down height", INT_MAX, INT_MIN, 32},
+      {"10^10 pixels", 100000, 100000, 32},
+      {"one 2 GiB row", 0x20000000, 1, 32},
+      {"2 GiB of one-bit rows", 32, 0x20000000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PackedDib info = PackedDib(InfoHeader(c.width, c.height, c.bit_count)).AppendTestColors(2);
+    ExpectRefused(info.get(), DIB_RGB_COLORS, nullptr, ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+TEST(DibSection, PixelsAreWritableToTheLastByte) {
+  void* bits = nullptr;
+  const auto dib = MakeDib(PackedDib(InfoHeader(3, 5, 24)), &bits);
+  ASSERT_TRUE(dib);
+  auto* bytes = static_cast<BYTE*>(bits);
+  bytes[12 * 5 - 1] = 0xAB;
+  EXPECT_EQ(bytes[12 * 5 - 1], 0xAB);
+}
+
+TEST(DibSection, ColourTableRangesFollowTheTableSize) {
+  const auto dib = MakeDib(PackedDib(InfoHeader(2, 2, 4)).AppendTestColors(16));
+  ASSERT_TRUE(dib);
+  const RGBQUAD red{0, 0, 255, 0};
+  const RGBQUAD reds[4] = {red, red, red, red};
+  struct Case {
+    UINT start;
+    UINT count;
+    UINT expected;
+  };
+  const Case cases[] = {{0, 4, 4}, {14, 4, 2}, {15, 1, 1}, {16, 1, 0}, {100, 4, 0}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", count " << c.count);
+    EXPECT_EQ(kp::gdi::SetDibSectionColorTable(dib.get(), c.start, c.count, reds), c.expected);
+    RGBQUAD read[4] = {};
+    EXPECT_EQ(kp::gdi::DibSectionColorTable(dib.get(), c.start, c.count, read), c.expected);
+    for (UINT i = 0; i < c.expected; ++i) EXPECT_TRUE(SameColor(read[i], red));
+  }
+  const std::vector<RGBQUAD> table = ColorTable(dib.get());
+  EXPECT_TRUE(SameColor(table[13], TestColor(13)));
+  EXPECT_TRUE(SameColor(table[14], red));
+}
+
+TEST(DibSection, ColourTableCallsFailWithoutATable) {
+  const auto true_color = MakeDib(PackedDib(InfoHeader(2, 2, 24)));
+  ASSERT_TRUE(true_color);
+  RGBQUAD colors[2] = {};
+  EXPECT_EQ(kp::gdi::DibSectionColorTable(true_color.get(), 0, 2, colors), 0u);
+  EXPECT_EQ(kp::gdi::SetDibSectionColorTable(true_color.get(), 0, 2, colors), 0u);
+
+  SetLastError(0);
+  EXPECT_EQ(kp::gdi::DibSectionColorTable(nullptr, 0, 2, colors), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+}  // namespace

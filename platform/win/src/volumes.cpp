@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Volumes from the kernel's mount table (/proc/self/mountinfo): roots are mount points and the
+// drive type comes from the file-system type and the block device's removable flag.
+#include "platform/win/volumes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MountEntry {
+  std::string mount_point;
+  std::string fs_type;
+  std::string device;  // "major:minor"
+};
+
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
+// Mount points escape blanks, tabs, newlines and backslashes as a backslash and three octal digits.
+std::string Unescape(std::string_view text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool escaped = text[i] == '\\' && i + 3 < text.size() && IsOctalDigit(text[i + 1]) &&
+                         IsOctalDigit(text[i + 2]) && IsOctalDigit(text[i + 3]);
+    if (!escaped) {
+      plain += text[i];
+      continue;
+    }
+    plain += static_cast<char>(((text[i + 1] - '0') << 6) | ((text[i + 2] - '0') << 3) | (text[i + 3] - '0'));
+    i += 3;
+  }
+  return plain;
+}
+
+// One line: id, parent, major:minor, root, mount point, options, optional fields, "-",
+// file-system type, source, super options.
+std::optional<MountEntry> ParseMountLine(const std::string& line) {
+  std::istringstream fields(line);
+  std::vector<std::string> parts;
+  for (std::string part; fields >> part;) parts.push_back(part);
+  if (parts.size() < 6) return std::nullopt;
+  const auto separator = std::find(parts.begin() + 6, parts.end(), "-");
+  if (separator == parts.end() || separator + 1 == parts.end()) return std::nullopt;
+  return MountEntry{Unescape(parts[4]), *(separator + 1), parts[2]};
+}
+
+// The mount table in mount order, so that a later entry covers an earlier one.
+std::vector<MountEntry> ReadMounts() {
+  std::vector<MountEntry> mounts;
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    if (auto entry = ParseMountLine(line)) mounts.push_back(std::move(*entry));
+  }
+  return mounts;
+}
+
+bool Contains(std::string_view mount_point, std::string_view path) {
+  if (mount_point == "/") return true;
+  if (path.substr(0, mount_point.size()) != mount_point) return false;
+  return path.size() == mount_point.size() || path[mount_point.size()] == '/';
+}
+
+// The innermost mount that holds the path (a canonical absolute path).
+std::optional<MountEntry> MountHolding(const std::string& path) {
+  std::optional<MountEntry> best;
+  for (auto& entry : ReadMounts()) {
+    if (Contains(entry.mount_point, path) && (!best || entry.mount_point.size() >= best->mount_point.size())) {
+      best = std::move(entry);
+    }
+  }
+  return best;
+}
+
+bool IsRemovableDevice(const std::string& device) {
+  if (device.empty() || device.starts_with("0:")) return false;
+  std::error_code error;
+  fs::path node = fs::canonical(fs::path("/sys/dev/block") / device, error);
+  if (error) return false;
+  // A partition carries no flag of its own; its disk does.
+  if (fs::exists(node / "partition", error)) node = node.parent_path();
+  std::ifstream flag(node / "removable");
+  char value = '0';
+  return flag >> value && value == '1';
+}
+
+UINT DriveTypeOf(const MountEntry& entry) {
+  static constexpr std::array<std::string_view, 14> kRemote = {
+      "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs", "lustre",
+      "fuse.sshfs", "fuse.rclone", "davfs"};
+  const std::string_view type = entry.fs_type;
+  if (std::find(kRemote.begin(), kRemote.end(), type) != kRemote.end()) return DRIVE_REMOTE;
+  if (type == "iso9660" || type == "udf") return DRIVE_CDROM;
+  if (type == "tmpfs" || type == "ramfs") return DRIVE_RAMDISK;
+  return IsRemovableDevice(entry.device) ? DRIVE_REMOVABLE : DRIVE_FIXED;
+}
+
+std::optional<std::string> CurrentFolder() {
+  std::unique_ptr<char, decltype(&free)> folder(getcwd(nullptr, 0), &free);
+  if (!folder) return std::nullopt;
+  return std::string(folder.get());
+}
+
+UINT DriveTypeOfPath(LPCWSTR root) {
+  if (!root) {
+    const auto folder = CurrentFolder();
+    const auto mount = folder ? MountHolding(*folder) : std::nullopt;
+    return mount ? DriveTypeOf(*mount) : DRIVE_UNKNOWN;
+  }
+  std::unique_ptr<char, decltype(&free)> real(realpath(kp::WideToUtf8(root).c_str(), nullptr), &free);
+  if (!real) return DRIVE_NO_ROOT_DIR;
+  const auto mount = MountHolding(real.get());
+  if (!mount || mount->mount_point != real.get()) return DRIVE_NO_ROOT_DIR;
+  return DriveTypeOf(*mount);
+}
+
+// The absolute form of a path with its existing part's links resolved.
+std::string CanonicalPath(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  const fs::path canonical = fs::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : canonical).string();
+}
+
+}  // namespace
+
+UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
+  try {
+    return DriveTypeOfPath(lpRootPathName);
+  } catch (...) {
+    return DRIVE_UNKNOWN;
+  }
+}
+
+BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, DWORD cchBufferLength) {
+  if (!lpszFileName || !*lpszFileName || !lpszVolumePathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    const auto mount = MountHolding(CanonicalPath(kp::WideToUtf8(lpszFileName)));
+    std::string root = mount ? mount->mount_point : std::string("/");
+    if (root.back() != '/') root += '/';
+    const std::wstring wide_root = kp::Utf8ToWide(root);
+    if (wide_root.size() >= cchBufferLength) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return FALSE;
+    }
+    std::copy(wide_root.begin(), wide_root.end(), lpszVolumePathName);
+    lpszVolumePathName[wide_root.size()] = L'\0';
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
