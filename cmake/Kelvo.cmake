@@ -57,10 +57,8 @@ function(kelvo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "KELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELVO_CORPORA_DIR=${KELVO_CORPORA_DIR}")
+  # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # kelvo_test_helper(<name> SOURCES <files...> LIBS <targets...>)

@@ -2,5 +2,8 @@
 // Start and stop of the bitmap core, called by the support library's start and stop.
 #pragma once
 
-void KIMInit();
+// Sets every option to its start value and builds the shared tables and locks; answers the
+// result of selecting the full operating mode (1).
+int KIMInit();
+// Releases what the start made; no image operation may run after it.
 void KIMDone();

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The message callback that the bitmap core keeps for the dialogs library.
+// Start of the message callback (the callback itself is in kba/kim_settings.h).
 #pragma once
 
-#include "platform/win/types.h"
-
-using KimMessageCallback = int (*)(MSG*);
-
-// The current callback; null until a program installs one.
-KimMessageCallback KimGetMessageCallback();
+// Forgets the callback without telling the dialogs library; run by the bitmap core's start.
+void KimClearMessageCallback();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/runtime/dialogs_library.h"
 
-#include "kba/kim/message_callback.h"
+#include "kba/kim_settings.h"
 #include "kba/runtime.h"
 #include "platform/win/module.h"
 
@@ -41,9 +41,7 @@ void KbaFreeDlgsLibrary() {
 
 void KbaResetDlgsLibrary() { g_dialogs_library = nullptr; }
 
-int KbaLoadKbaDlgs() {
-  HMODULE library = KbaGetDlgsLibrary();
-  if (!library) return 0;
+int KbaHandMessageCallbackToDlgs(HMODULE library) {
   auto get_interface = Export<GetInterfaceFunction>(library, "KbaDlgsGetInterface");
   if (!get_interface) return 0;
   tagKbaDlgsInterface record = {};
@@ -52,4 +50,9 @@ int KbaLoadKbaDlgs() {
   if (!get_interface(&record) || !record.image_properties_dialog || !record.set_callback) return 0;
   reinterpret_cast<SetCallbackFunction>(record.set_callback)(reinterpret_cast<void*>(KimGetMessageCallback()));
   return 1;
+}
+
+int KbaLoadKbaDlgs() {
+  HMODULE library = KbaGetDlgsLibrary();
+  return library ? KbaHandMessageCallbackToDlgs(library) : 0;
 }

@@ -23,3 +23,7 @@ HMODULE KbaGetDlgsLibrary();
 void KbaFreeDlgsLibrary();
 // Forgets the handle without releasing anything, so the next use loads the library afresh.
 void KbaResetDlgsLibrary();
+// Hands the bitmap core's message callback to a loaded dialogs library through its interface
+// record: 1 on success, 0 when the library offers no interface, no image-properties entry
+// or no set-callback entry.
+int KbaHandMessageCallbackToDlgs(HMODULE library);

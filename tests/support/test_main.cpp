@@ -39,6 +39,9 @@ void PointFolder(const char* variable, const std::filesystem::path& path, mode_t
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tree and the corpora, unless the caller points elsewhere.
+  setenv("KELVO_SOURCE_DIR", KELVO_SOURCE_DIR_DEFAULT, 0);
+  setenv("KELVO_CORPORA_DIR", KELVO_CORPORA_DIR_DEFAULT, 0);
   const std::filesystem::path root = MakeRoot();
   kelvo::test::SetTempRoot(root);
   PointFolder("HOME", root / "home");

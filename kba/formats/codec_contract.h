@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The contract between the bitmap core's format dispatch and the image codecs: the load
+// context a stream reader fills, the load flags, the record of the older row-by-row forms,
+// the codec result codes, the progress callback, the signatures of the entry roles and the
+// table that finds a codec's entry points by format id.
+//
+// Every stream reader follows the same rules: it remembers the stream position on entry,
+// answers kKbaWrongFormat at once for a foreign signature, reads only its headers when
+// `flags` is exactly KIMLOAD_FORMAT_INFO, and seeks back to the remembered position whenever
+// it ends without an image. Every stream reader and writer stores its result as the calling
+// thread's error code, success included (KimRunStreamCodec does both the catching and the
+// storing).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <new>
+
+#include "kba/kba_error.h"
+#include "kba/kim.h"
+#include "platform/win/types.h"
+
+struct tagSTREAMCB;
+struct tagKbaFormatInfo;
+class CExifData;
+class CGifData;
+class PhotoInfo;
+struct KimXMPData;
+class KimMakerNoteList;
+
+// ---- Format ids -----------------------------------------------------------------------------
+constexpr int32_t KIM_FORMAT_PCX = 10;
+constexpr int32_t KIM_FORMAT_GIF = 20;
+constexpr int32_t KIM_FORMAT_TIFF = 30;
+constexpr int32_t KIM_FORMAT_BMP = 40;
+constexpr int32_t KIM_FORMAT_WPG = 50;
+constexpr int32_t KIM_FORMAT_ICO = 60;
+constexpr int32_t KIM_FORMAT_MACPAINT = 70;
+constexpr int32_t KIM_FORMAT_TGA = 80;
+constexpr int32_t KIM_FORMAT_JPEG = 90;
+constexpr int32_t KIM_FORMAT_PNG = 100;
+constexpr int32_t KIM_FORMAT_BMI = 110;
+constexpr int32_t KIM_FORMAT_PHOTOCD = 120;
+constexpr int32_t KIM_FORMAT_PSD = 130;
+constexpr int32_t KIM_FORMAT_MDM = 140;
+constexpr int32_t KIM_FORMAT_PSP = 160;
+constexpr int32_t KIM_FORMAT_JPEG2000 = 170;
+constexpr int32_t KIM_FORMAT_HDPHOTO = 210;
+constexpr int32_t KIM_FORMAT_PNM = 220;
+constexpr int32_t KIM_FORMAT_WBMP = 230;
+constexpr int32_t KIM_FORMAT_DICOM = 240;
+constexpr int32_t KIM_FORMAT_MPO = 270;
+constexpr int32_t KIM_FORMAT_CS1 = 280;
+constexpr int32_t KIM_FORMAT_JPEGXR = 290;
+
+// ---- Load flags -----------------------------------------------------------------------------
+constexpr uint32_t KIMLOAD_FORMAT_INFO = 0x1;         // fill formatId and the format settings
+constexpr uint32_t KIMLOAD_SIZE = 0x2;                // fill size, resolution and depth of the file
+constexpr uint32_t KIMLOAD_FRAME_COUNT = 0x4;         // fill frameCount
+constexpr uint32_t KIMLOAD_PIXELS = 0x8;              // decode the pixels into `image`
+constexpr uint32_t KIMLOAD_EXIF = 0x10;               // parse EXIF (and maker notes)
+constexpr uint32_t KIMLOAD_GIF_BLOCKS = 0x20;         // GIF comments and application blocks
+constexpr uint32_t KIMLOAD_ALL_FRAMES = 0x40;         // append further frames as pages
+constexpr uint32_t KIMLOAD_IPTC = 0x80;               // parse IPTC
+constexpr uint32_t KIMLOAD_XMP = 0x100;               // parse XMP
+constexpr uint32_t KIMLOAD_ALL_MARKERS = 0x400;       // JPEG: keep every APPn and comment segment
+constexpr uint32_t KIMLOAD_REDUCED = 0x2000;          // set by a reader: decoded further reduced
+constexpr uint32_t KIMLOAD_INFO_EXTRA = 0x100000;     // part of KIMLOAD_METADATA only
+constexpr uint32_t KIMLOAD_METADATA = 0x100193;       // all of it: also iccState, iccProfileName, infoBits
+constexpr uint32_t KIMLOAD_16BIT = 0x200000;          // 48-bit results allowed
+constexpr uint32_t KIMLOAD_NO_ICM = 0x1000000;        // no conversion into the working colour space
+constexpr uint32_t KIMLOAD_PLAIN_MEMORY = 0x2000000;  // create the result in plain memory
+constexpr uint32_t KIMLOAD_SCREEN_PREVIEW = 0x4000000;
+constexpr uint32_t KIMLOAD_VGA_PREVIEW = 0x8000000;
+constexpr uint32_t KIMLOAD_NO_EXIF_THUMB = 0x10000000;
+constexpr uint32_t KIMLOAD_KEEP_ALPHA = 0x20000000;
+constexpr uint32_t KIMLOAD_ENTRY_INDEX = 0x40000000;  // load the entry given in entryIndex
+constexpr uint32_t KIMLOAD_PREVIEW = 0x80000000;      // width and height hold the wanted size
+
+// True when every flag of `mask` is set in `flags` (KIMLOAD_METADATA counts only whole).
+constexpr bool KimHasAllFlags(uint32_t flags, uint32_t mask) { return (flags & mask) == mask; }
+
+// ---- Codes that readers report into the format settings ------------------------------------
+// Compression (tagKbaFormatInfo's second field).
+constexpr uint32_t KIM_COMPRESSION_UNKNOWN = 0;
+constexpr uint32_t KIM_COMPRESSION_NONE = 1;
+constexpr uint32_t KIM_COMPRESSION_RUN_LENGTH = 2;
+constexpr uint32_t KIM_COMPRESSION_GIF_INTERLACED = 3;
+constexpr uint32_t KIM_COMPRESSION_LZW = 4;
+constexpr uint32_t KIM_COMPRESSION_ZLIB = 5;
+constexpr uint32_t KIM_COMPRESSION_DEFLATE = 6;
+constexpr uint32_t KIM_COMPRESSION_PCX_RUN_LENGTH = 7;
+constexpr uint32_t KIM_COMPRESSION_CCITT_RLEW = 8;
+constexpr uint32_t KIM_COMPRESSION_NEXT = 9;
+constexpr uint32_t KIM_COMPRESSION_CCITT_HUFFMAN = 12;
+constexpr uint32_t KIM_COMPRESSION_CCITT_G3 = 13;
+constexpr uint32_t KIM_COMPRESSION_CCITT_G4 = 14;
+constexpr uint32_t KIM_COMPRESSION_OLD_JPEG = 15;
+constexpr uint32_t KIM_COMPRESSION_JPEG = 16;
+constexpr uint32_t KIM_COMPRESSION_PACKBITS = 17;
+constexpr uint32_t KIM_COMPRESSION_THUNDERSCAN = 18;
+constexpr uint32_t KIM_COMPRESSION_PHOTOCD = 24;
+
+// Colour kind (tagKbaFormatInfo's fourth field).
+constexpr int32_t KIM_COLOUR_UNKNOWN = 0;
+constexpr int32_t KIM_COLOUR_GREY_WHITE_ZERO = 1;
+constexpr int32_t KIM_COLOUR_GREY_BLACK_ZERO = 2;
+constexpr int32_t KIM_COLOUR_INDEXED = 3;
+constexpr int32_t KIM_COLOUR_RGB = 4;
+constexpr int32_t KIM_COLOUR_CMYK = 5;
+constexpr int32_t KIM_COLOUR_YCBCR = 6;
+constexpr int32_t KIM_COLOUR_CIE_LAB = 7;
+constexpr int32_t KIM_COLOUR_ITU_LAB = 8;
+constexpr int32_t KIM_COLOUR_LOGL = 9;
+constexpr int32_t KIM_COLOUR_LOGLUV = 10;
+
+// Format flags (tagKbaFormatInfo's fifth field); their meaning depends on the format.
+constexpr uint32_t KIM_FORMATFLAG_MERGE_SETTINGS = 0x1;  // callers only: merge with the image's settings
+constexpr uint32_t KIM_FORMATFLAG_INTERLACED_PNG = 0x80;
+constexpr uint32_t KIM_FORMATFLAG_GIF_ICO_PNG_ALPHA = 0x100;
+constexpr uint32_t KIM_FORMATFLAG_MULTI_FRAME = 0x200;
+constexpr uint32_t KIM_FORMATFLAG_PROGRESSIVE_JPEG = 0x800;
+constexpr uint32_t KIM_FORMATFLAG_TIFF_LAYERS = 0x4000;
+
+// ---- Codec results --------------------------------------------------------------------------
+// Stream readers and writers answer a KbaError value, or 1 for success without an image.
+constexpr int32_t kKimCodecNoImage = 1;
+
+// Older codes of the information readers and the row-by-row path forms.
+constexpr WORD KIM_OLD_OK = 0;
+constexpr WORD KIM_OLD_CANNOT_OPEN = 1;     // or no source is set
+constexpr WORD KIM_OLD_WRONG_FORMAT = 2;    // or an unsupported variant
+constexpr WORD KIM_OLD_READ_ERROR = 3;      // or a truncated file
+constexpr WORD KIM_OLD_NO_MEMORY = 4;
+constexpr WORD KIM_OLD_CANNOT_CREATE = 5;
+constexpr WORD KIM_OLD_WRITE_ERROR = 6;     // or unsupported for writing
+constexpr WORD KIM_OLD_CANCELLED = 8;
+
+// ---- Progress ---------------------------------------------------------------------------------
+// Rows done, rows in total and the caller's pointer; a negative answer asks a reader to stop
+// (it then fails with kKbaCancelled). Writers report but are not stopped.
+using KimProgressCallback = int (*)(int done, int total, void* user);
+
+// ---- Load context -----------------------------------------------------------------------------
+// An object that a codec attaches to a context and that the context destroys with itself.
+class KimCodecData {
+ public:
+  virtual ~KimCodecData() = default;
+};
+
+// The dispatch zeroes it, sets `flags` (and, for previews, the wanted size) and hands it to a
+// stream reader, which fills the rest as the flags ask. Everything attached belongs to the
+// context until the dispatch takes it; the rest is freed with KimFreeLoadContextData.
+struct tagKimLoadContext {
+  uint32_t flags;
+  int32_t formatId;           // KIMLOAD_FORMAT_INFO
+  int32_t width;              // in: wanted preview width; out (KIMLOAD_SIZE): width in the file
+  int32_t height;             // as width
+  double xResolution;         // KIMLOAD_SIZE; 0 when the file states none
+  double yResolution;
+  int32_t resolutionUnit;     // 0 none, 1 per inch, 2 per centimetre, 3 per metre
+  int32_t bitsPerPixel;       // KIMLOAD_SIZE: as stored in the file
+  int32_t frameCount;         // KIMLOAD_FRAME_COUNT
+  HIMAGE image;               // KIMLOAD_PIXELS or a preview
+  int32_t entryIndex;         // in with KIMLOAD_ENTRY_INDEX; out: the entry loaded
+  CExifData* exif;            // KIMLOAD_EXIF
+  KimCodecData* codecData;
+  PhotoInfo* iptc;            // KIMLOAD_IPTC
+  KimXMPData* xmp;            // KIMLOAD_XMP
+  wchar_t* iccProfileName;    // all of KIMLOAD_METADATA; new[] by the reader
+  KimMakerNoteList* makerNotes;  // KIMLOAD_EXIF
+  int32_t iccState;           // all of KIMLOAD_METADATA: 3 with an embedded profile
+  uint32_t infoBits;          // bit 0 MCU-aligned JPEG, 1 FlashPix, 2 the suite's APP14, 3 16-bit samples
+  uint32_t compression;       // KIMLOAD_FORMAT_INFO: KIM_COMPRESSION_*
+  double quality;             // KIMLOAD_FORMAT_INFO: 0 when none
+  int32_t colourKind;         // KIMLOAD_FORMAT_INFO: KIM_COLOUR_*
+  uint32_t formatFlags;       // KIMLOAD_FORMAT_INFO: KIM_FORMATFLAG_*
+  int32_t subsampling;        // KIMLOAD_FORMAT_INFO: bit 0 horizontal 2:1, bit 1 vertical 2:1
+};
+
+// ---- Record of the older row-by-row forms ----------------------------------------------------
+struct tagKimFileRecord;
+
+struct KimPaletteEntry {
+  BYTE red;
+  BYTE green;
+  BYTE blue;
+};
+
+// Loading: receives one row (layout below) and its index counted from the top; answers
+// KIM_OLD_OK to go on or KIM_OLD_CANCELLED.
+using KimRowSink = WORD (*)(tagKimFileRecord* record, const BYTE* row, int32_t row_from_top);
+// Saving: fills the buffer with the row whose index is counted from the top; answers
+// KIM_OLD_OK or KIM_OLD_CANCELLED.
+using KimRowSource = WORD (*)(tagKimFileRecord* record, BYTE* row, int32_t row_from_top);
+// The per-row callback of the older path forms.
+using KimRowCallback = void (*)();
+
+// Rows through rowSink and rowSource have the layout of the image that the older loader
+// creates from `bitsPerPixel`: 1 bit, 4 bits (2 to 4), 8 bits (5 to 8), 24 bits (9 to 24) or
+// 32 bits; blue, green, red per pixel; padded to 4 bytes.
+struct tagKimFileRecord {
+  wchar_t description[64];    // the format and its variant, zero-terminated
+  int32_t width;
+  int32_t height;             // always positive
+  int16_t bitsPerPixel;       // as stored
+  int16_t variantBits;        // 0x40 run-length or interlaced; 0x80 after a load: palette changed
+  uint32_t saveOption;        // the saving caller's option word
+  int16_t saveQuality;
+  int16_t backgroundIndex;
+  int32_t fileSize;
+  int32_t dataSize;           // 0 when the codec does not state it
+  KimPaletteEntry palette[256];
+  int16_t localPalette;
+  KimRowSink rowSink;
+  KimRowSource rowSource;
+  int16_t frameCount;         // 1 by default
+  int16_t gifBlocks;
+  int16_t resolutionSelection;
+  int16_t imageIndex;
+  int16_t rotation;
+  int16_t sourceBitsPerPixel; // depth of the rows rowSource delivers
+  CExifData* exif;
+  CGifData* gifData;
+  int16_t xDpi;
+  int16_t yDpi;
+  void* rowUser;              // the dispatch's own data for rowSink and rowSource; codecs leave it alone
+};
+
+// Bytes of a rowSink/rowSource row for a stored depth, kept in 16 bits as the older forms do.
+WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel);
+// Depth of the image that the older loader creates for a stored depth: 1, 4, 8, 24 or 32.
+int32_t KimFileRecordImageDepth(int32_t bits_per_pixel);
+
+// ---- Entry roles ------------------------------------------------------------------------------
+// Information by path: fills the record; answers an older code.
+using KimInfoReader = WORD (*)(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
+// Older load by path (UTF-8); the record was filled by the information reader and has rowSink.
+using KimPathLoader = WORD (*)(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+// Older save by path (UTF-8); the record describes the image and has rowSource.
+using KimPathSaver = WORD (*)(tagKimFileRecord* record, const char* path, KimRowCallback per_row);
+// Reader from a stream: 0 or 1 on success, a negative KbaError otherwise.
+using KimStreamReader = int32_t (*)(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                                    void* user);
+// Writer to a stream, given the effective settings; each codec takes from them what it needs.
+using KimStreamWriter = int32_t (*)(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo* settings,
+                                    KimProgressCallback progress, void* user);
+
+// The entry points of one format id; a role the format lacks is null.
+struct KimCodecEntries {
+  int32_t formatId;
+  KimInfoReader info;
+  KimPathLoader load;
+  KimPathSaver save;
+  KimStreamReader read;
+  KimStreamWriter write;
+};
+
+// The entry points of a format id, or null for an id without codec.
+const KimCodecEntries* KimFindCodecEntries(int32_t format_id);
+
+// ---- Running a codec --------------------------------------------------------------------------
+// The integer exception a codec raises with its result code; KimRunStreamCodec turns it into
+// the return value at the codec's single exit.
+struct KimCodecFailure {
+  int32_t code;
+};
+[[noreturn]] inline void KimFail(int32_t code) { throw KimCodecFailure{code}; }
+
+// Stores `code` as the calling thread's error code and answers it.
+int32_t KimFinishStreamCodec(int32_t code);
+
+// Runs a stream reader's or writer's body (which answers its result), turns a raised code,
+// a failed allocation (kKbaOutOfMemory) or any other exception (kKbaCodecFailure) into the
+// result, and stores the result as the thread's error code.
+template <typename Body>
+int32_t KimRunStreamCodec(Body&& body) noexcept {
+  int32_t code = kKbaCodecFailure;
+  try {
+    code = body();
+  } catch (const KimCodecFailure& failure) {
+    code = failure.code;
+  } catch (const std::bad_alloc&) {
+    code = kKbaOutOfMemory;
+  } catch (...) {
+    code = kKbaCodecFailure;
+  }
+  return KimFinishStreamCodec(code);
+}
+
+// Reports progress; true when the caller asked to stop. A null callback never stops.
+inline bool KimProgressStops(KimProgressCallback progress, int done, int total, void* user) {
+  return progress && progress(done, total, user) < 0;
+}

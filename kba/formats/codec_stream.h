@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The codecs' view of a tagSTREAMCB stream: whole reads and writes that raise the codec
+// result codes (kKbaReadError, kKbaWriteError) when the stream falls short, positions, and
+// the guard that puts a reader's stream back where it found it.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/kim_streams.h"
+
+class CodecStream {
+ public:
+  explicit CodecStream(tagSTREAMCB& stream) : stream_(stream) {}
+
+  // Reads exactly `count` bytes, else raises kKbaReadError.
+  void Read(void* buffer, int64_t count);
+  // Writes exactly `count` bytes, else raises kKbaWriteError.
+  void Write(const void* buffer, int64_t count);
+  // Moves to an absolute position, else raises kKbaReadError.
+  void SeekTo(int64_t position);
+  // Moves relative to the current position, else raises kKbaReadError.
+  void Skip(int64_t count);
+  // The current position; -1 when the stream cannot tell.
+  int64_t Tell();
+  // Bytes from `position` to the end of the stream, or -1 when the stream cannot tell; the
+  // stream ends at the position it had before.
+  int64_t BytesAfter(int64_t position);
+
+  uint16_t ReadU16();
+  uint32_t ReadU32();
+
+  tagSTREAMCB& raw() { return stream_; }
+
+ private:
+  tagSTREAMCB& stream_;
+};
+
+// Seeks the stream back to its position at construction when it goes out of scope, unless
+// Keep() was called (a reader that hands out an image keeps the stream where decoding left it).
+class StreamPositionGuard {
+ public:
+  explicit StreamPositionGuard(CodecStream& stream) : stream_(stream), start_(stream.Tell()) {}
+  ~StreamPositionGuard();
+  StreamPositionGuard(const StreamPositionGuard&) = delete;
+  StreamPositionGuard& operator=(const StreamPositionGuard&) = delete;
+
+  int64_t start() const { return start_; }
+  void Keep() { keep_ = true; }
+
+ private:
+  CodecStream& stream_;
+  int64_t start_;
+  bool keep_ = false;
+};
+
+// Little-endian integers from a byte buffer.
+inline uint16_t LoadLE16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+inline uint32_t LoadLE32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+inline void StoreLE16(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+inline void StoreLE32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Transparency of images: colour keys (colours or palette entries drawn transparent) and a
+// separate transparency image (a 1-bit mask or an 8- or 16-bit alpha image).
+#pragma once
+
+#include <cstdint>
+
+#include "kba/kim.h"
+
+// A transparent colour key: seven 32-bit words.
+struct KimColorKey {
+  uint32_t color;
+  uint32_t reserved1;
+  uint32_t palette_index;
+  uint32_t reserved2;
+  uint32_t kind;  // 1 = a palette index
+  uint32_t value_low;
+  uint32_t value_high;
+};
+static_assert(sizeof(KimColorKey) == 28);
+
+// Sets up to 10 colour keys (more are cut to 10); no keys clears them. The mask built from the
+// previous keys is dropped. 1 on success, 0 for an invalid image.
+int KIMSetImageTransparent(HIMAGE image, const KimColorKey* keys, int count);
+// Attaches a transparency image of 1, 8 or 16 bits per pixel (or none, for mask 0); the image
+// takes over the caller's reference and gives back the one of its previous transparency
+// image. 0 (the caller keeps the mask) for an invalid image, another depth or the image itself.
+int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask);
+// The attached transparency image itself (no new reference), or 0.
+HIMAGE KIMGetImageTransparentImageEx(HIMAGE image);

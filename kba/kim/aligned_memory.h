@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plain pixel memory: 32-byte aligned blocks for the vector kernels of the image operations.
+#pragma once
+
+#include <cstddef>
+
+// A zero-filled block of at least `size` bytes starting on a 32-byte boundary, or null.
+void* KimAlignedAlloc(size_t size);
+// Frees a block of KimAlignedAlloc; null is allowed.
+void KimAlignedFree(void* block);

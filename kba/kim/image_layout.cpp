@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/image_layout.h"
+
+namespace {
+
+DWORD PixelBytes(int64_t width, int64_t height, int64_t bits_per_pixel) {
+  if (width <= 0 || height <= 0 || bits_per_pixel <= 0) return 0;
+  const int64_t bytes = KimRowBytes(width, bits_per_pixel) * height;
+  return bytes <= kKimMaxPixelBytes ? static_cast<DWORD>(bytes) : 0;
+}
+
+}  // namespace
+
+DWORD KimPixelBytes(int width, int height, int bits_per_pixel) { return PixelBytes(width, height, bits_per_pixel); }
+
+DWORD KimPixelBytes(const BITMAPINFOHEADER& header) {
+  const int64_t height = header.biHeight;
+  return PixelBytes(header.biWidth, height < 0 ? -height : height, header.biBitCount * header.biPlanes);
+}
+
+RGBQUAD* KimColorTable(BITMAPINFOHEADER* header) {
+  return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(header) + header->biSize);
+}
+
+int RoundToImageBitCount(int bits) {
+  if (bits < 2) return 1;
+  if (bits < 5) return 4;
+  if (bits < 9) return 8;
+  if (bits == 16) return 16;
+  if (bits <= 24) return 24;
+  if (bits < 48) return 32;
+  return 48;
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/load_context.h"
+
+#include <memory>
+
+#include "kba/kim/image_object.h"
+#include "kba/kim/maker_notes.h"
+#include "kba/metadata/image_records.h"
+#include "kba/metadata/info_container.h"
+
+namespace {
+
+// Takes ownership of a context pointer and clears it.
+template <typename T>
+std::unique_ptr<T> Take(T*& field) {
+  std::unique_ptr<T> owned(field);
+  field = nullptr;
+  return owned;
+}
+
+// Replaces an image field by a record taken from the context; the image's earlier record is
+// destroyed.
+template <typename T>
+void MoveRecord(T*& target, T*& source) {
+  std::unique_ptr<T> previous(target);
+  target = Take(source).release();
+}
+
+void MoveFormatSettings(const tagKimLoadContext& context, tagKimImage& object, UINT format_id) {
+  object.format.compression = context.compression;
+  object.format.quality = context.quality;
+  object.format.mode = static_cast<uint32_t>(context.colourKind);
+  object.format.format_id = format_id;
+  object.format.flags = context.formatFlags;
+  object.format.chroma_subsampling = static_cast<uint32_t>(context.subsampling);
+}
+
+void MoveResolution(const tagKimLoadContext& context, tagKimImage& object) {
+  object.resolution_unit = static_cast<uint32_t>(context.resolutionUnit);
+  object.x_resolution = context.xResolution;
+  object.y_resolution = context.yResolution;
+}
+
+// A container over the image's records; when it cannot be made the image keeps none.
+void BuildMetadataContainer(tagKimImage& object) {
+  InfoDataAccessContainer* container = InfoDataAccessContainerCreate();
+  if (container) {
+    InfoDataAccessContainerAddExif(container, object.exif_data);
+    InfoDataAccessContainerAddIPTC(container, object.iptc_data);
+    InfoDataAccessContainerAddXMP(container, object.xmp_data);
+  }
+  InfoDataAccessContainerFree(object.metadata_container);
+  object.metadata_container = container;
+}
+
+}  // namespace
+
+void KimMoveContextToImage(tagKimLoadContext* context, HIMAGE image, UINT format_id) {
+  KimImageLock object(image, kKimLockWrite);
+  if (!object) return;
+  const uint32_t flags = context->flags;
+  if (flags & KIMLOAD_FORMAT_INFO) MoveFormatSettings(*context, *object.Get(), format_id);
+  if (flags & KIMLOAD_SIZE) MoveResolution(*context, *object.Get());
+  if (flags & KIMLOAD_EXIF) {
+    MoveRecord(object->exif_data, context->exif);
+    MoveRecord(object->maker_notes, context->makerNotes);
+  }
+  if (flags & KIMLOAD_IPTC) MoveRecord(object->iptc_data, context->iptc);
+  if (flags & KIMLOAD_XMP) MoveRecord(object->xmp_data, context->xmp);
+  if (KimHasAllFlags(flags, KIMLOAD_METADATA)) BuildMetadataContainer(*object.Get());
+}
+
+void KimFreeLoadContextData(tagKimLoadContext* context) {
+  if (!context) return;
+  Take(context->exif);
+  Take(context->iptc);
+  Take(context->makerNotes);
+  Take(context->xmp);
+  Take(context->codecData);
+  delete[] context->iccProfileName;
+  context->iccProfileName = nullptr;
+}

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/temp_files.h"
+
+#include <cstdlib>
+
+#include "platform/win/file_ops.h"
+#include "platform/win/files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+// Closes a find handle when the search ends.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (valid()) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+std::wstring KimTempFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  std::wstring path = kp::Utf8ToWide(folder && *folder ? folder : "/tmp");
+  if (path.back() != L'/') path += L'/';
+  return path;
+}
+
+void KimDeleteTempFiles() {
+  const std::wstring folder = KimTempFolder();
+  WIN32_FIND_DATAW entry = {};
+  FindHandle search(FindFirstFileW((folder + L"kim*.*").c_str(), &entry));
+  if (!search.valid()) return;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    DeleteFileW((folder + entry.cFileName).c_str());
+  } while (FindNextFileW(search.get(), &entry));
+}
