@@ -9,6 +9,10 @@ endif()
 
 add_link_options(-fuse-ld=lld)
 add_compile_options(-Wall -Wextra)
+# g++ 12 reports false restrict overlaps inside std::string at -O2 and above (its bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 set_property(GLOBAL PROPERTY JOB_POOLS link=8)
 set(CMAKE_JOB_POOL_LINK link)
 

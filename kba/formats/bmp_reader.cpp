@@ -25,27 +25,9 @@ constexpr int64_t kRunLengthFreePixels = int64_t{1} << 24;
 constexpr uint32_t kDefaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};
 constexpr uint32_t kPlainMasks32[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
 
-struct BmpHeaders {
-  int64_t start = 0;            // stream position of the "BM"
-  uint32_t dataOffset = 0;      // from `start`
-  uint32_t headerSize = 0;
-  int64_t width = 0;
-  int64_t height = 0;           // as stored: negative for top-down rows
-  uint16_t planes = 0;
-  uint16_t bitsPerPixel = 0;
-  uint32_t compression = BI_RGB;
-  uint32_t dataSize = 0;
-  int32_t xPelsPerMeter = 0;
-  int32_t yPelsPerMeter = 0;
-  uint32_t headerMasks[3] = {};  // masks inside headers of 52 bytes or more
+}  // namespace
 
-  bool core() const { return headerSize == kBmpCoreHeaderSize; }
-  int64_t rows() const { return std::llabs(height); }
-  bool topDown() const { return height < 0; }
-  bool runLength() const { return compression == BI_RLE8 || compression == BI_RLE4; }
-};
-
-BmpHeaders ReadHeaders(CodecStream& stream, int64_t start) {
+BmpHeaders ReadBmpHeaders(CodecStream& stream, int64_t start) {
   BmpHeaders headers;
   headers.start = start;
   uint8_t file[kBmpFileHeaderSize];
@@ -83,6 +65,8 @@ BmpHeaders ReadHeaders(CodecStream& stream, int64_t start) {
   stream.Skip(extra);
   return headers;
 }
+
+namespace {
 
 uint32_t CompressionCode(uint32_t compression) {
   if (compression == BI_RGB || compression == BI_BITFIELDS) return KIM_COMPRESSION_NONE;
@@ -328,7 +312,9 @@ void DecodePixels(CodecStream& stream, const BmpHeaders& headers, HIMAGE image, 
   }
 }
 
-HIMAGE LoadPixels(CodecStream& stream, const BmpHeaders& headers, uint32_t flags, KimProgressCallback progress,
+}  // namespace
+
+HIMAGE DecodeBmpImage(CodecStream& stream, const BmpHeaders& headers, uint32_t flags, KimProgressCallback progress,
                   void* user) {
   if (BmpUnpaddedRowBytes(headers.width, headers.bitsPerPixel) == 0) KimFail(kKbaNoImageData);
   if (headers.width <= 0 || headers.rows() == 0) KimFail(kKbaNoImageData);
@@ -345,8 +331,6 @@ HIMAGE LoadPixels(CodecStream& stream, const BmpHeaders& headers, uint32_t flags
   KIMFillDIBColorTable(image.Get());
   return image.Detach();
 }
-
-}  // namespace
 
 int64_t BmpUnpaddedRowBytes(int64_t width, int32_t bits_per_pixel) {
   switch (bits_per_pixel) {
@@ -367,10 +351,10 @@ int32_t KimLoadBMPFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, Ki
     CodecStream source(*stream);
     StreamPositionGuard position(source);
     if (position.start() < 0) return kKbaReadError;
-    const BmpHeaders headers = ReadHeaders(source, position.start());
+    const BmpHeaders headers = ReadBmpHeaders(source, position.start());
     ReportHeaders(headers, *context);
     if (!(context->flags & KIMLOAD_PIXELS)) return kKbaOk;
-    context->image = LoadPixels(source, headers, context->flags, progress, user);
+    context->image = DecodeBmpImage(source, headers, context->flags, progress, user);
     position.Keep();
     return kKbaOk;
   });

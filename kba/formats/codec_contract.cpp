@@ -15,7 +15,7 @@ int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, Kim
 }
 
 const KimCodecEntries kCodecs[] = {
-    {KIM_FORMAT_BMP, nullptr, nullptr, nullptr, &KimLoadBMPFromStream, &WriteBmp},
+    {KIM_FORMAT_BMP, &KimGetBMPFileInfo, &KimLoadBMPFile, &KimSaveBMPFile, &KimLoadBMPFromStream, &WriteBmp},
 };
 
 }  // namespace
@@ -33,7 +33,7 @@ int32_t KimFileRecordImageDepth(int32_t bits_per_pixel) {
   return 32;
 }
 
-WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel) {
+int64_t KimFileRecordRowLength(int32_t width, int32_t bits_per_pixel) {
   const int64_t pixels = std::max(width, 0);
   const int64_t packed = (pixels + 7) / 8;
   int64_t bytes = 0;
@@ -44,7 +44,17 @@ WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel) {
     case 24: bytes = 3 * pixels; break;
     default: bytes = 4 * pixels; break;
   }
-  return static_cast<WORD>((bytes + 3) / 4 * 4);
+  return (bytes + 3) / 4 * 4;
+}
+
+WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel) {
+  return static_cast<WORD>(KimFileRecordRowLength(width, bits_per_pixel));
+}
+
+void KimRecordPaletteToTable(const tagKimFileRecord& record, RGBQUAD* table, int entries) {
+  for (int i = 0; i < std::min(entries, 256); ++i) {
+    table[i] = RGBQUAD{record.palette[i].blue, record.palette[i].green, record.palette[i].red, 0};
+  }
 }
 
 const KimCodecEntries* KimFindCodecEntries(int32_t format_id) {

@@ -136,6 +136,9 @@ constexpr WORD KIM_OLD_CANNOT_CREATE = 5;
 constexpr WORD KIM_OLD_WRITE_ERROR = 6;     // or unsupported for writing
 constexpr WORD KIM_OLD_CANCELLED = 8;
 
+// variantBits after a row-by-row load: the reader changed the palette while loading.
+constexpr int16_t kKimPaletteChangedWhileLoading = 0x80;
+
 // ---- Progress ---------------------------------------------------------------------------------
 // Rows done, rows in total and the caller's pointer; a negative answer asks a reader to stop
 // (it then fails with kKbaCancelled). Writers report but are not stopped.
@@ -229,8 +232,14 @@ struct tagKimFileRecord {
 
 // Bytes of a rowSink/rowSource row for a stored depth, kept in 16 bits as the older forms do.
 WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel);
+// The same in full: the row buffers of this library's readers and writers have this length,
+// so rows wider than 64 KiB are not cut.
+int64_t KimFileRecordRowLength(int32_t width, int32_t bits_per_pixel);
 // Depth of the image that the older loader creates for a stored depth: 1, 4, 8, 24 or 32.
 int32_t KimFileRecordImageDepth(int32_t bits_per_pixel);
+
+// Copies the record's first `entries` palette colours into a colour table.
+void KimRecordPaletteToTable(const tagKimFileRecord& record, RGBQUAD* table, int entries);
 
 // ---- Entry roles ------------------------------------------------------------------------------
 // Information by path: fills the record; answers an older code.

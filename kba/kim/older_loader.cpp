@@ -3,9 +3,16 @@
 // progress function, then the older file readers, which keep their row state in process-wide
 // variables and therefore run one at a time across all processes under the named mutex
 // "KIMLoadImageMutex".
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "kba/kba_error.h"
+#include "kba/kim/current_stream.h"
+#include "kba/kim/file_access_scopes.h"
+#include "kba/kim/format_data.h"
+#include "kba/kim/format_recognition.h"
+#include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim/older_loader.h"
@@ -54,6 +61,119 @@ class LoadMutexHold {
  private:
   HANDLE mutex_ = nullptr;
 };
+
+// The older progress function of the row-by-row read that runs on this thread, with the rows
+// done and in total; the readers' per-row callback takes no arguments.
+struct RowProgress {
+  KimOldProgressFunction function = nullptr;
+  int done = 0;
+  int total = 0;
+};
+thread_local RowProgress t_row_progress;
+
+void ReportRow() {
+  RowProgress& progress = t_row_progress;
+  if (progress.function) progress.function(progress.done++, progress.total);
+}
+
+// Where rowSink puts the rows of a row-by-row read: the image's rows, bottom-up.
+struct RowWriter {
+  BYTE* bits;
+  int64_t stride;
+  int32_t rows;
+  size_t row_bytes;
+};
+
+WORD WriteRecordRow(tagKimFileRecord* record, const BYTE* row, int32_t row_from_top) {
+  const RowWriter* writer = static_cast<const RowWriter*>(record->rowUser);
+  if (!writer || row_from_top < 0 || row_from_top >= writer->rows) return KIM_OLD_OK;
+  std::memcpy(writer->bits + (writer->rows - 1 - row_from_top) * writer->stride, row, writer->row_bytes);
+  return KIM_OLD_OK;
+}
+
+void CopyRecordPalette(const tagKimFileRecord& record, HIMAGE image) {
+  if (KIMbpp(image) > 8) return;
+  KimRecordPaletteToTable(record, KimColorTable(KIMGetBitmapInfoHeader(image)), 1 << KIMbpp(image));
+}
+
+// A 24-bit copy of a 32-bit image (blue, green, red kept).
+HIMAGE To24Bits(HIMAGE image) {
+  const int32_t width = KIMWidth(image);
+  const int32_t height = KIMHeight(image);
+  const HIMAGE converted = KIMCreateImageFast(width, height, 24, 0, nullptr);
+  if (!converted) return 0;
+  for (int32_t y = 0; y < height; ++y) {
+    const BYTE* source = KIMGetBits(image) + y * static_cast<int64_t>(KIMGetScanBytes(image));
+    BYTE* target = KIMGetBits(converted) + y * static_cast<int64_t>(KIMGetScanBytes(converted));
+    for (int32_t x = 0; x < width; ++x) std::memcpy(target + 3 * x, source + 4 * x, 3);
+  }
+  return converted;
+}
+
+// Creates the image that the record describes and fills it through `read_rows`, which runs
+// the format's row-by-row reader with the row writer installed; 0 when the record describes
+// no image or the reader fails.
+template <typename ReadRows>
+HIMAGE ReadRecordImage(tagKimFileRecord* record, KimOldProgressFunction progress, ReadRows&& read_rows) {
+  if (record->width <= 0 || record->height <= 0 || record->bitsPerPixel <= 0) return 0;
+  const int32_t depth = KimFileRecordImageDepth(record->bitsPerPixel);
+  KimImageRef image(KIMCreateImageFast(record->width, record->height, static_cast<WORD>(depth), 1, nullptr));
+  if (!image) return 0;
+  CopyRecordPalette(*record, image.Get());
+  const size_t row_bytes = std::min<size_t>(KimFileRecordRowLength(record->width, record->bitsPerPixel),
+                                            static_cast<size_t>(KIMGetScanBytes(image.Get())));
+  RowWriter writer{KIMGetBits(image.Get()), KIMGetScanBytes(image.Get()), record->height, row_bytes};
+  record->rowSink = &WriteRecordRow;
+  record->rowUser = &writer;
+  t_row_progress = RowProgress{progress, 0, record->height};
+  const WORD result = read_rows(progress ? &ReportRow : nullptr);
+  t_row_progress = RowProgress{};
+  record->rowSink = nullptr;
+  record->rowUser = nullptr;
+  if (result != KIM_OLD_OK) return 0;
+  if (record->variantBits == kKimPaletteChangedWhileLoading) CopyRecordPalette(*record, image.Get());
+  KIMFillDIBColorTable(image.Get());
+  if (depth > 24) return To24Bits(image.Get());
+  return image.Detach();
+}
+
+// The format that the bytes at the current stream's position announce: the suite's own
+// bitmap format, BMP, or 0. The position is kept.
+UINT SniffCurrentStream() {
+  static constexpr char kBmiSignature[] = "KelvoBMI";
+  char bytes[10] = {};
+  const int32_t start = KimCurStreamTell(nullptr);
+  const size_t read = KimCurStreamRead(bytes, 1, sizeof bytes, nullptr);
+  KimCurStreamSeek(nullptr, start, SEEK_SET);
+  if (read >= 8 && std::memcmp(bytes, kBmiSignature, 8) == 0) return kKimFormatBMI;
+  if (read >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return kKimFormatBMP;
+  return 0;
+}
+
+// Loads the image at the current stream's position through the older reader of its format.
+HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
+  const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(SniffCurrentStream()));
+  if (!entries || !entries->info || !entries->load) return 0;
+  tagKimFileRecord record{};
+  record.frameCount = 1;
+  if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) return 0;
+  return ReadRecordImage(&record, progress,
+                         [&](KimRowCallback per_row) { return entries->load(&record, nullptr, 0, per_row); });
+}
+
+template <typename Stream, typename SetStream>
+HIMAGE LoadFromStream(Stream* stream, KimOldProgressFunction progress, SetStream set_stream) {
+  if (!stream) return 0;
+  set_stream(stream);
+  HIMAGE image = 0;
+  try {
+    image = LoadCurrentStream(progress);
+  } catch (...) {
+    image = 0;
+  }
+  KimClearCurrentStreams();
+  return image;
+}
 
 int OldProgressAdapter(int done, int total, void* user) {
   if (user) reinterpret_cast<KimOldProgressFunction>(user)(done, total);
@@ -119,7 +239,7 @@ HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction pr
 }  // namespace
 
 HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t option, tagKimFileRecord* record,
-                           int photo_cd_choice, KimOldProgressFunction) {
+                           int photo_cd_choice, KimOldProgressFunction progress) {
   if (!path || !record) return 0;
   LoadMutexHold hold;
   if (!hold) return 0;
@@ -132,9 +252,31 @@ HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t opti
   if (format_id == 0) return 0;
   record->saveOption = option;
   if (format_id == kKimFormatPCD) record->resolutionSelection = static_cast<int16_t>(photo_cd_choice);
-  // No format has an older information and file reader yet: every identified file ends here
-  // as a load without a reader.
-  return 0;
+  if (KimGetFileInfoByFormat(record, wide_path.c_str(), offset, format_id) != KIM_OLD_OK) return 0;
+  return ReadRecordImage(record, progress, [&](KimRowCallback per_row) {
+    return KimLoadFileByFormat(record, path, offset, format_id, per_row);
+  });
+}
+
+WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t offset, UINT format_id,
+                         KimRowCallback per_row) {
+  KimFileSyncReadScope sync;
+  KimClearCurrentStreams();
+  const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(format_id));
+  if (!record || !entries || !entries->load) return KIM_OLD_WRONG_FORMAT;
+  try {
+    return entries->load(record, path, static_cast<DWORD>(offset), per_row);
+  } catch (...) {
+    return KIM_OLD_WRONG_FORMAT;
+  }
+}
+
+HIMAGE KIMLoadImageOleStream(HWND, IStream* stream, KimOldProgressFunction progress) {
+  return LoadFromStream(stream, progress, &KimSetCurrentOleStream);
+}
+
+HIMAGE KIMLoadImageStreamCB(tagSTREAMCB* stream, KimOldProgressFunction progress) {
+  return LoadFromStream(stream, progress, &KimSetCurrentCallbackStream);
 }
 
 void KimCloseLoadImageMutex() {

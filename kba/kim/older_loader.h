@@ -7,11 +7,18 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/kim_loading.h"
 
-// Loads a file by UTF-8 path through the older file reader of its format, under the named
+// Loads a file by UTF-8 path through the older information and file readers of its format, under the named
 // mutex "KIMLoadImageMutex" (waiting at most 8 seconds); 0 when the mutex cannot be had, the
 // format is unknown or has no older reader, or the reader fails. Sets no error.
 HIMAGE KimLoadImageFileOld(HWND parent, const char* path, int32_t offset, uint32_t option, tagKimFileRecord* record,
                            int photo_cd_choice, KimOldProgressFunction progress);
+
+// Runs the row-by-row reader of the format on a record that its information reader filled and
+// whose rowSink is set, between the file-sync read hooks and with no current stream; its
+// older code, or KIM_OLD_WRONG_FORMAT for a format without one or a reader that failed
+// unexpectedly.
+WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t offset, UINT format_id,
+                         KimRowCallback per_row);
 
 // Closes the named mutex's handle; the bitmap core's stop calls it.
 void KimCloseLoadImageMutex();

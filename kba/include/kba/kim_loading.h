@@ -18,6 +18,7 @@
 #include "platform/win/types.h"
 
 struct tagSTREAMCB;
+struct IStream;
 
 // The older progress function: rows done and rows in total; it cannot cancel.
 using KimOldProgressFunction = void (*)(int done, int total);
@@ -56,6 +57,13 @@ extern "C" KBA_API HIMAGE KIMLoadImageW(HWND parent, const wchar_t* path, KimOld
                                         int extra);
 extern "C" KBA_API HIMAGE KIMLoadImageA(HWND parent, const char* path, KimOldProgressFunction progress, int mask,
                                         int extra);
+
+// The older stream loaders of BMP files (and of the suite's own bitmap format once it has a
+// reader): from the stream's position, through the older readers of the format that the
+// first bytes announce. On failure the stream is back at its position. The window is not
+// used; the progress function is told the rows read.
+extern "C" KBA_API HIMAGE KIMLoadImageOleStream(HWND parent, IStream* stream, KimOldProgressFunction progress);
+extern "C" KBA_API HIMAGE KIMLoadImageStreamCB(tagSTREAMCB* stream, KimOldProgressFunction progress);
 
 // Keeps the break-lock switch and answers 1; loading does not consult it.
 extern "C" KBA_API int KIMLockBreakLoad(int value);

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The older forms of the BMP codec: the information reader, the row-by-row reader and writer
+// by path, and the writer's forms over an OLE or callback stream. They run the stream
+// reader's header and pixel decoding and the stream writer over the current source: the file
+// they opened, else the current OLE stream, else the current callback stream.
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "kba/formats/bmp_codec.h"
+#include "kba/formats/codec_stream.h"
+#include "kba/kim/codec_texts.h"
+#include "kba/kim/current_stream.h"
+#include "kba/kim/image_layout.h"
+#include "kba/kim/image_object.h"
+#include "platform/win/buffer_copy.h"
+
+namespace {
+
+// Description texts of the information reader.
+constexpr UINT kTextUncompressed = 2005;
+constexpr UINT kTextRle8 = 2011;
+constexpr UINT kTextRle4 = 2010;
+constexpr UINT kTextUnsupported = 2069;
+
+constexpr int16_t kVariantRunLength = 0x40;
+
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using OwnedFile = std::unique_ptr<FILE, FileCloser>;
+
+// A stream over the current source; `handle` is the file, or null for the current stream.
+FILE* SourceFile(tagSTREAMCB* stream) { return static_cast<FILE*>(stream->handle); }
+int32_t SourceRead(tagSTREAMCB* stream, void* buffer, int32_t count) {
+  return count > 0 ? static_cast<int32_t>(KimCurStreamRead(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
+                   : 0;
+}
+int32_t SourceWrite(tagSTREAMCB* stream, const void* buffer, int32_t count) {
+  return count > 0 ? static_cast<int32_t>(KimCurStreamWrite(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
+                   : 0;
+}
+int32_t SourceSeek(tagSTREAMCB* stream, int32_t offset, int32_t origin) {
+  return KimCurStreamSeek(SourceFile(stream), offset, origin);
+}
+uint32_t SourceTell(tagSTREAMCB* stream) { return static_cast<uint32_t>(KimCurStreamTell(SourceFile(stream))); }
+
+tagSTREAMCB SourceStream(FILE* file) {
+  return tagSTREAMCB{&SourceRead, &SourceWrite, &SourceSeek, &SourceTell, file, nullptr, 0};
+}
+
+// The older code for a result of the stream reader or writer.
+WORD OlderCode(int32_t code) {
+  switch (code) {
+    case kKbaOk: return KIM_OLD_OK;
+    case kKbaReadError: return KIM_OLD_READ_ERROR;
+    case kKbaOutOfMemory: return KIM_OLD_NO_MEMORY;
+    case kKbaWriteError: return KIM_OLD_WRITE_ERROR;
+    case kKbaCancelled: return KIM_OLD_CANCELLED;
+    default: return KIM_OLD_WRONG_FORMAT;
+  }
+}
+
+// Runs an older form's body, turning a raised codec code or any other exception into an
+// older code.
+template <typename Body>
+WORD RunOlderForm(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const KimCodecFailure& failure) {
+    return OlderCode(failure.code);
+  } catch (const std::bad_alloc&) {
+    return KIM_OLD_NO_MEMORY;
+  } catch (...) {
+    return KIM_OLD_WRONG_FORMAT;
+  }
+}
+
+// Runs `body` on the file at `path`, opened with `mode` (answering `open_failure` when it
+// cannot be), or, without a path, on the current stream from its position, which is restored when
+// the body fails.
+template <typename Body>
+WORD WithSource(const char* path, const char* mode, WORD open_failure, Body&& body) {
+  if (path) {
+    OwnedFile file(KimFOpen(path, mode));
+    if (!file) return open_failure;
+    return RunOlderForm([&] { return body(file.get()); });
+  }
+  const int32_t start = KimCurStreamTell(nullptr);
+  const WORD result = RunOlderForm([&] { return body(nullptr); });
+  if (result != KIM_OLD_OK) KimCurStreamSeek(nullptr, start, SEEK_SET);
+  return result;
+}
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
+
+UINT DescriptionText(uint32_t compression) {
+  switch (compression) {
+    case BI_RLE8: return kTextRle8;
+    case BI_RLE4: return kTextRle4;
+    default: return kTextUncompressed;
+  }
+}
+
+void SetDescription(tagKimFileRecord& record, UINT text_id) {
+  kp::CopyTerminated(KimGetCodecText(text_id), record.description, std::size(record.description));
+}
+
+// The file's palette as red, green, blue; a current stream keeps black and white for 1 bit
+// and gets a grey ramp for 24 bits.
+void ReadRecordPalette(CodecStream& stream, const BmpHeaders& headers, tagKimFileRecord& record, bool from_file) {
+  if (!from_file && headers.bitsPerPixel == 24) {
+    for (int i = 0; i < 256; ++i) record.palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+    return;
+  }
+  if (headers.bitsPerPixel == 0 || headers.bitsPerPixel > 8) return;
+  if (!from_file && headers.bitsPerPixel == 1) return;
+  const int entry_size = headers.core() ? 3 : 4;
+  const int entries = 1 << headers.bitsPerPixel;
+  std::vector<uint8_t> bytes(static_cast<size_t>(entries * entry_size));
+  stream.SeekTo(headers.start + kBmpFileHeaderSize + headers.headerSize);
+  stream.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+  for (int i = 0; i < entries; ++i) {
+    const uint8_t* entry = bytes.data() + i * entry_size;
+    record.palette[i] = {entry[2], entry[1], entry[0]};
+  }
+}
+
+WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
+  tagSTREAMCB raw = SourceStream(file);
+  CodecStream stream(raw);
+  const int64_t start = file ? offset : stream.Tell();
+  stream.SeekTo(start);
+  record.variantBits = 0;
+  record.frameCount = 1;
+  record.palette[0] = {0, 0, 0};
+  record.palette[1] = {255, 255, 255};
+  const BmpHeaders headers = ReadBmpHeaders(stream, start);
+  SetDescription(record, DescriptionText(headers.compression));
+  if (headers.runLength()) record.variantBits = kVariantRunLength;
+  record.width = ClampToInt32(headers.width);
+  record.height = ClampToInt32(headers.rows());
+  record.bitsPerPixel = static_cast<int16_t>(headers.bitsPerPixel);
+  record.dataSize = ClampToInt32((std::max<int64_t>(headers.width, 0) + 7) / 8 * headers.rows() * headers.bitsPerPixel);
+  ReadRecordPalette(stream, headers, record, file != nullptr);
+  if (!file) stream.SeekTo(start);
+  return KIM_OLD_OK;
+}
+
+int32_t FileLength(FILE* file) {
+  if (fseek(file, 0, SEEK_END) != 0) return 0;
+  return ClampToInt32(ftell(file));
+}
+
+// Hands the decoded image's rows to rowSink in the layout of the record's depth, bottom row
+// first.
+WORD DeliverRows(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row) {
+  const int32_t rows = KIMHeight(image);
+  const int32_t width = KIMWidth(image);
+  const int64_t stride = KIMGetScanBytes(image);
+  const BYTE* bits = KIMGetBits(image);
+  const bool widen = KimFileRecordImageDepth(record.bitsPerPixel) == 32;
+  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(width, record.bitsPerPixel)), 0);
+  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
+  for (int32_t from_bottom = 0; from_bottom < rows; ++from_bottom) {
+    const BYTE* source = bits + from_bottom * stride;
+    if (widen) {
+      for (int32_t x = 0; x < width; ++x) std::memcpy(row.data() + 4 * x, source + 3 * x, 3);
+    } else {
+      std::memcpy(row.data(), source, copy);
+    }
+    if (per_row) per_row();
+    if (record.rowSink(&record, row.data(), rows - 1 - from_bottom) != KIM_OLD_OK) return KIM_OLD_CANCELLED;
+  }
+  return KIM_OLD_OK;
+}
+
+bool MatchesRecord(const BmpHeaders& headers, const tagKimFileRecord& record) {
+  return headers.width == record.width && headers.rows() == record.height &&
+         headers.bitsPerPixel == record.bitsPerPixel;
+}
+
+WORD LoadRows(tagKimFileRecord& record, FILE* file, DWORD offset, KimRowCallback per_row) {
+  tagSTREAMCB raw = SourceStream(file);
+  CodecStream stream(raw);
+  const int64_t start = file ? offset : stream.Tell();
+  stream.SeekTo(start);
+  const BmpHeaders headers = ReadBmpHeaders(stream, start);
+  if (!MatchesRecord(headers, record)) return KIM_OLD_WRONG_FORMAT;
+  try {
+    KimImageRef image(DecodeBmpImage(stream, headers, KIMLOAD_PLAIN_MEMORY, nullptr, nullptr));
+    return DeliverRows(record, image.Get(), per_row);
+  } catch (const KimCodecFailure& failure) {
+    if (failure.code == kKbaUnsupported) SetDescription(record, kTextUnsupported);
+    throw;
+  }
+}
+
+// An image of the record's size, depth and palette whose rows rowSource filled.
+WORD FillImage(tagKimFileRecord& record, KimRowCallback per_row, const KimImageRef& image) {
+  const int32_t depth = KIMbpp(image.Get());
+  if (depth <= 8) KimRecordPaletteToTable(record, KimColorTable(KIMGetBitmapInfoHeader(image.Get())), 1 << depth);
+  const int64_t stride = KIMGetScanBytes(image.Get());
+  BYTE* bits = KIMGetBits(image.Get());
+  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(record.width, record.bitsPerPixel)), 0);
+  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
+  for (int32_t from_bottom = 0; from_bottom < record.height; ++from_bottom) {
+    if (per_row) per_row();
+    if (record.rowSource(&record, row.data(), record.height - 1 - from_bottom) != KIM_OLD_OK) {
+      return KIM_OLD_CANCELLED;
+    }
+    std::memcpy(bits + from_bottom * stride, row.data(), copy);
+  }
+  return KIM_OLD_OK;
+}
+
+WORD SaveRows(tagKimFileRecord& record, FILE* file, KimRowCallback per_row) {
+  KimImageRef image(
+      KimCreateImageEx(record.width, record.height, KimFileRecordImageDepth(record.bitsPerPixel), 1, 1));
+  if (!image) return KIM_OLD_NO_MEMORY;
+  const WORD filled = FillImage(record, per_row, image);
+  if (filled != KIM_OLD_OK) return filled;
+  tagSTREAMCB raw = SourceStream(file);
+  const int32_t written = KimSaveBMPToStream(&raw, image.Get(), nullptr, nullptr);
+  return written == kKbaOk ? KIM_OLD_OK : written == kKbaOutOfMemory ? KIM_OLD_NO_MEMORY : KIM_OLD_WRITE_ERROR;
+}
+
+bool SavableRecord(const tagKimFileRecord* record) {
+  return record && record->rowSource && record->width > 0 && record->height > 0 && record->bitsPerPixel > 0;
+}
+
+template <typename SetStream, typename Stream>
+WORD SaveToStream(tagKimFileRecord* record, Stream* stream, SetStream set_stream) {
+  if (!stream) return KIM_OLD_CANNOT_OPEN;
+  set_stream(stream);
+  const WORD result = KimSaveBMPFile(record, nullptr, nullptr);
+  KimClearCurrentStreams();
+  return result;
+}
+
+}  // namespace
+
+WORD KimGetBMPFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  if (!record) return KIM_OLD_CANNOT_OPEN;
+  WORD result = KIM_OLD_OK;
+  if (path) {
+    OwnedFile file(KimFOpenW(path, L"rb"));
+    if (!file) return KIM_OLD_CANNOT_OPEN;
+    record->fileSize = FileLength(file.get());
+    result = RunOlderForm([&] { return ReadInfo(*record, file.get(), offset); });
+  } else {
+    record->fileSize = 0;
+    result = WithSource(nullptr, nullptr, KIM_OLD_CANNOT_OPEN, [&](FILE*) { return ReadInfo(*record, nullptr, 0); });
+  }
+  // A source too short for its headers is not a bitmap to this reader.
+  return result == KIM_OLD_READ_ERROR ? KIM_OLD_WRONG_FORMAT : result;
+}
+
+WORD KimLoadBMPFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
+  if (!record || !record->rowSink) return KIM_OLD_CANNOT_OPEN;
+  return WithSource(path, "rb", KIM_OLD_CANNOT_OPEN,
+                    [&](FILE* file) { return LoadRows(*record, file, offset, per_row); });
+}
+
+WORD KimSaveBMPFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
+  if (!SavableRecord(record)) return KIM_OLD_WRITE_ERROR;
+  const WORD result =
+      WithSource(path, "wb", KIM_OLD_CANNOT_CREATE, [&](FILE* file) { return SaveRows(*record, file, per_row); });
+  // A file that could not be completed is not left behind half written.
+  if (path && result != KIM_OLD_OK && result != KIM_OLD_CANNOT_CREATE) std::remove(path);
+  return result;
+}
+
+WORD KimSaveBMPToOleStream(tagKimFileRecord* record, IStream* stream) {
+  return SaveToStream(record, stream, &KimSetCurrentOleStream);
+}
+
+WORD KimSaveBMPToCallbackStream(tagKimFileRecord* record, tagSTREAMCB* stream) {
+  if (record && record->imageIndex != 0) return KIM_OLD_OK;
+  return SaveToStream(record, stream, &KimSetCurrentCallbackStream);
+}
