@@ -279,12 +279,24 @@ void ReadBitFields(CodecStream& stream, const BmpHeaders& headers, const RowTarg
   else ReadBitFields16(stream, headers, target, masks, progress, user);
 }
 
+// Reads the bytes a header declares in steps, so that memory grows only with the bytes the
+// stream really holds: a stream that cannot tell its size may still declare gigabytes.
+std::vector<uint8_t> ReadDeclaredBytes(CodecStream& stream, uint32_t size) {
+  constexpr size_t kStep = size_t{1} << 16;
+  std::vector<uint8_t> data;
+  while (data.size() < size) {
+    const size_t at = data.size();
+    data.resize(at + std::min<size_t>(kStep, size - at));
+    stream.Read(data.data() + at, static_cast<int64_t>(data.size() - at));
+  }
+  return data;
+}
+
 void ReadRunLength(CodecStream& stream, const BmpHeaders& headers, HIMAGE image) {
   const int bits = headers.planes * headers.bitsPerPixel;
   const int expected = headers.compression == BI_RLE8 ? 8 : 4;
   if (bits != expected || headers.topDown()) KimFail(kKbaNoImageData);
-  std::vector<uint8_t> data(headers.dataSize);
-  stream.Read(data.data(), static_cast<int64_t>(data.size()));
+  const std::vector<uint8_t> data = ReadDeclaredBytes(stream, headers.dataSize);
   const RunLengthTarget target{KIMGetBits(image), KIMGetScanBytes(image), KIMWidth(image), KIMHeight(image)};
   const bool decoded = headers.compression == BI_RLE8 ? DecodeRle8(data.data(), data.size(), target)
                                                       : DecodeRle4(data.data(), data.size(), target);

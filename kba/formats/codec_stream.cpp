@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/formats/codec_stream.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "kba/formats/codec_contract.h"
@@ -51,7 +52,9 @@ int64_t CodecStream::BytesAfter(int64_t position) {
   if (here < 0 || !stream_.seek || stream_.seek(&stream_, 0, kSeekEnd) != 0) return -1;
   const int64_t end = Tell();
   SeekTo(here);
-  return end < 0 ? -1 : end - position;
+  if (end < 0) return -1;
+  // A position past the end has nothing after it (never a negative count, which means unknown).
+  return std::max<int64_t>(0, end - position);
 }
 
 uint16_t CodecStream::ReadU16() {

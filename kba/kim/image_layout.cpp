@@ -5,8 +5,10 @@ namespace {
 
 DWORD PixelBytes(int64_t width, int64_t height, int64_t bits_per_pixel) {
   if (width <= 0 || height <= 0 || bits_per_pixel <= 0) return 0;
-  const int64_t bytes = KimRowBytes(width, bits_per_pixel) * height;
-  return bytes <= kKimMaxPixelBytes ? static_cast<DWORD>(bytes) : 0;
+  const int64_t row_bytes = KimRowBytes(width, bits_per_pixel);
+  // Divide instead of multiplying, so that no size can wrap around past the limit.
+  if (row_bytes <= 0 || height > kKimMaxPixelBytes / row_bytes) return 0;
+  return static_cast<DWORD>(row_bytes * height);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -71,7 +72,8 @@ constexpr ULONGLONG Join(DWORD high, DWORD low) { return (static_cast<ULONGLONG>
 
 // ---- The guarded copy ----
 
-thread_local sigjmp_buf* t_copy_guard = nullptr;
+// Volatile: the signal handler reads it, so the stores around the copy must not be dropped.
+thread_local sigjmp_buf* volatile t_copy_guard = nullptr;
 struct sigaction g_previous_sigbus {};
 
 // Passes a SIGBUS that no guarded copy caused to the handler that was there before ours.
@@ -176,7 +178,9 @@ bool CopyFromView(void* target, const void* view_bytes, size_t count) {
     return false;
   }
   t_copy_guard = &guard;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(target, view_bytes, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   t_copy_guard = nullptr;
   return true;
 }
