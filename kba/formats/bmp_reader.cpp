@@ -295,7 +295,8 @@ std::vector<uint8_t> ReadDeclaredBytes(CodecStream& stream, uint32_t size) {
 void ReadRunLength(CodecStream& stream, const BmpHeaders& headers, HIMAGE image) {
   const int bits = headers.planes * headers.bitsPerPixel;
   const int expected = headers.compression == BI_RLE8 ? 8 : 4;
-  if (bits != expected || headers.topDown()) KimFail(kKbaNoImageData);
+  // The image was made at the stored bit count, so that count must be the run-length one too.
+  if (bits != expected || headers.bitsPerPixel != expected || headers.topDown()) KimFail(kKbaNoImageData);
   const std::vector<uint8_t> data = ReadDeclaredBytes(stream, headers.dataSize);
   const RunLengthTarget target{KIMGetBits(image), KIMGetScanBytes(image), KIMWidth(image), KIMHeight(image)};
   const bool decoded = headers.compression == BI_RLE8 ? DecodeRle8(data.data(), data.size(), target)
