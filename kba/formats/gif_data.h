@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kba/kim.h"
+#include "kba/kim_pages.h"
 
 class CGifData {
  public:
@@ -29,4 +30,8 @@ class CGifData {
   uint32_t disposal_state = 0;
   // The background saved for the frame's disposal; the image's release gives back its reference.
   HIMAGE background = 0;
+  // Optional extension blocks of the frame.
+  std::unique_ptr<KimGifTextRecord> text_record;
+  std::unique_ptr<KimGifApplicationRecord> application_record;
+  std::unique_ptr<KimGifRawBlockRecord> raw_block_record;
 };

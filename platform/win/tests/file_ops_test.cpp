@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/win/clock.h"
+#include "platform/win/file_handles.h"
+#include "platform/win/format.h"
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -138,4 +143,139 @@ TEST_F(FileOpsTest, ExtendedAttributesFailLikeTheWindowsCall) {
   }
   EXPECT_FALSE(GetFileAttributesExW(Path("file.txt").c_str(), GetFileExInfoStandard, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(FileOpsTest, MoveNeverReplacesUnlessAsked) {
+  kelvo::test::WriteFileBytes(folder_ / "other.txt", "other");
+  ExpectFailures([this](const wchar_t* path) { return MoveFileW(Path("file.txt").c_str(), path); },
+                 {{"other.txt", ERROR_ALREADY_EXISTS}, {"locked.txt", ERROR_ALREADY_EXISTS}, {"dir", ERROR_ALREADY_EXISTS}});
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "other.txt"), "other");
+
+  EXPECT_TRUE(MoveFileW(Path("file.txt").c_str(), Path("moved.txt").c_str()));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "moved.txt"), "12345");
+  EXPECT_FALSE(fs::exists(folder_ / "file.txt"));
+
+  EXPECT_TRUE(MoveFileExW(Path("moved.txt").c_str(), Path("other.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "other.txt"), "12345");
+  ExpectFailures([this](const wchar_t* path) {
+    return MoveFileExW(Path("other.txt").c_str(), path, MOVEFILE_REPLACE_EXISTING);
+  }, {{"locked.txt", ERROR_ACCESS_DENIED}, {"dir", ERROR_ACCESS_DENIED}});
+  ExpectFailures([this](const wchar_t* path) { return MoveFileW(path, Path("new.txt").c_str()); },
+                 {{"missing.txt", ERROR_FILE_NOT_FOUND}, {"missing/x", ERROR_PATH_NOT_FOUND}});
+}
+
+TEST_F(FileOpsTest, MoveToAnotherFileSystemCopiesAndDeletes) {
+  struct stat here {};
+  struct stat shm {};
+  if (stat(folder_.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev ||
+      access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second writable file system at /dev/shm";
+  const fs::path other = fs::path("/dev/shm") / ("kelvo-file-ops-" + std::to_string(getpid()));
+  const std::wstring target = other.wstring();
+  EXPECT_TRUE(MoveFileW(Path("file.txt").c_str(), target.c_str()));
+  EXPECT_FALSE(fs::exists(folder_ / "file.txt"));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(other), "12345");
+  EXPECT_FALSE(MoveFileW(target.c_str(), Path("locked.txt").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(fs::exists(other));
+  fs::remove(other);
+}
+
+TEST_F(FileOpsTest, CopyKeepsPermissionsAndTimesAndLeavesNoTemporaryFile) {
+  const timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "file.txt").c_str(), times, 0), 0);
+  chmod((folder_ / "file.txt").c_str(), 0640);
+
+  EXPECT_TRUE(CopyFileW(Path("file.txt").c_str(), Path("copy.txt").c_str(), TRUE));
+  struct stat info {};
+  ASSERT_EQ(stat((folder_ / "copy.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_mtim.tv_sec, times[1].tv_sec);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "copy.txt"), "12345");
+
+  kelvo::test::WriteFileBytes(folder_ / "other.txt", "other");
+  EXPECT_TRUE(CopyFileW(Path("file.txt").c_str(), Path("other.txt").c_str(), FALSE));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "other.txt"), "12345");
+
+  ExpectFailures([this](const wchar_t* path) { return CopyFileW(Path("file.txt").c_str(), path, TRUE); },
+                 {{"other.txt", ERROR_FILE_EXISTS}, {"dir", ERROR_FILE_EXISTS}});
+  ExpectFailures([this](const wchar_t* path) { return CopyFileW(Path("file.txt").c_str(), path, FALSE); },
+                 {{"locked.txt", ERROR_ACCESS_DENIED}, {"dir", ERROR_ACCESS_DENIED}});
+  ExpectFailures([this](const wchar_t* path) { return CopyFileW(path, Path("new.txt").c_str(), FALSE); },
+                 {{"missing.txt", ERROR_FILE_NOT_FOUND}, {"dir", ERROR_ACCESS_DENIED}});
+  EXPECT_EQ(kelvo::test::ReadFileBytes(folder_ / "locked.txt"), "x");
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 5u) << "file.txt, locked.txt, dir, copy.txt, other.txt";
+}
+
+TEST_F(FileOpsTest, FileTimesTravelThroughHandles) {
+  const FILETIME written = kp::FileTimeFromUnix({1300000000, 0});
+  const FILETIME accessed = kp::FileTimeFromUnix({1100000000, 0});
+  const HANDLE file = CreateFileW(Path("file.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(file, &written, &accessed, &written));
+  const FILETIME keep = kp::MakeFileTime(0);
+  EXPECT_TRUE(SetFileTime(file, nullptr, &keep, nullptr));
+  FILETIME creation{};
+  FILETIME access_time{};
+  FILETIME last_write{};
+  EXPECT_TRUE(GetFileTime(file, &creation, &access_time, &last_write));
+  CloseHandle(file);
+  EXPECT_EQ(kp::FileTimeTicks(last_write), kp::FileTimeTicks(written));
+  EXPECT_EQ(kp::FileTimeTicks(access_time), kp::FileTimeTicks(accessed));
+  EXPECT_NE(kp::FileTimeTicks(creation), 0u);
+
+  const HANDLE reader = CreateFileW(Path("file.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SetFileTime(reader, nullptr, nullptr, &written));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(reader);
+  EXPECT_FALSE(GetFileTime(nullptr, &creation, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FileOpsTest, TempPathIsTheTemporaryFolder) {
+  const std::wstring expected = kp::Utf8ToWide(getenv("TMPDIR")) + L"/";
+  wchar_t buffer[260];
+  EXPECT_EQ(GetTempPathW(260, buffer), expected.size());
+  EXPECT_EQ(std::wstring(buffer), expected);
+  wchar_t small[2] = {L'?', 0};
+  EXPECT_EQ(GetTempPathW(2, small), expected.size() + 1);
+  EXPECT_EQ(small[0], L'?');
+}
+
+TEST_F(FileOpsTest, TempFileNamesAreCreatedExclusively) {
+  wchar_t first[260];
+  wchar_t second[260];
+  const UINT number = GetTempFileNameW(Path("").c_str(), L"kimx", 0, first);
+  ASSERT_NE(number, 0u);
+  wchar_t expected[32];
+  _snwprintf(expected, 32, L"kim%04X.tmp", number);
+  EXPECT_EQ(fs::path(first), folder_ / expected);
+  EXPECT_TRUE(fs::is_regular_file(first));
+  EXPECT_EQ(fs::file_size(first), 0u);
+  ASSERT_NE(GetTempFileNameW(Path("").c_str(), L"kim", 0, second), 0u);
+  EXPECT_NE(std::wstring(first), std::wstring(second));
+
+  EXPECT_EQ(GetTempFileNameW(Path("dir").c_str(), L"KDA", 0x1ABCD, first), 0xABCDu);
+  EXPECT_EQ(fs::path(first), folder_ / "dir" / "KDAABCD.tmp");
+  EXPECT_FALSE(fs::exists(first));
+
+  SetLastError(0);
+  EXPECT_EQ(GetTempFileNameW(Path("missing").c_str(), L"kim", 0, first), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FileOpsTest, ReadOnlyAttributeComesAndGoes) {
+  EXPECT_TRUE(SetFileAttributesW(Path("file.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(Path("file.txt").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(SetFileAttributesW(Path("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(Path("locked.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(SetFileAttributesW(Path("dir").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(Path("dir").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  ExpectFailures([](const wchar_t* path) { return SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL); },
+                 {{"missing", ERROR_FILE_NOT_FOUND}});
 }

@@ -42,3 +42,51 @@ extern "C" KPLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
 // ERROR_INVALID_PARAMETER or ERROR_INVALID_NAME; a missing path fails as GetFileAttributesW.
 extern "C" KPLATFORM_API BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
                                                    LPVOID lpFileInformation);
+
+// Flags of MoveFileExW.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+
+// Moves or renames a file or folder. Without MOVEFILE_REPLACE_EXISTING a move never
+// replaces anything (ERROR_ALREADY_EXISTS when the new name exists); with it, an existing
+// file is replaced in one step unless it is read-only or a folder (ERROR_ACCESS_DENIED).
+// With MOVEFILE_COPY_ALLOWED a file moves to another file system as a copy followed by the
+// deletion of the source. A missing source fails as GetFileAttributesW does.
+extern "C" KPLATFORM_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+// MoveFileExW with MOVEFILE_COPY_ALLOWED.
+extern "C" KPLATFORM_API BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+
+// Copies a file with its permissions and its access and last-write times. The copy is
+// written to a hidden temporary file beside the target and renamed onto it, so the target
+// is never left half written. With bFailIfExists an existing target fails with
+// ERROR_FILE_EXISTS; otherwise a read-only target or a folder is refused with
+// ERROR_ACCESS_DENIED. A folder as the source is refused with ERROR_ACCESS_DENIED.
+extern "C" KPLATFORM_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+
+// Times of an open file. The creation time is the file system's birth time where it
+// records one, else the last-write time.
+extern "C" KPLATFORM_API BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessTime,
+                                          FILETIME* lpLastWriteTime);
+// Sets the access and last-write times of a file opened for writing (else
+// ERROR_ACCESS_DENIED). A null time, or one of 0 or all ones, leaves that time alone. The
+// creation time cannot be set on Linux: it is accepted and ignored.
+extern "C" KPLATFORM_API BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime,
+                                          const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime);
+
+// The temporary folder ($TMPDIR, else /tmp) with a trailing '/'. Answers its length without
+// the terminator when it fits in nBufferLength characters, else the size needed (with the
+// terminator) and leaves the buffer alone.
+extern "C" KPLATFORM_API DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
+
+// Makes "<folder>/<up to 3 characters of prefix><4 upper-case hex digits>.tmp" in a buffer of
+// 260 characters. With uUnique 0 the number is chosen so that the file can be created, and
+// the empty file is created exclusively; otherwise the name is only formed from uUnique's
+// low 16 bits. Answers the number used, or 0: the folder missing (ERROR_PATH_NOT_FOUND), the name
+// too long (ERROR_FILENAME_EXCED_RANGE), every number taken (ERROR_FILE_EXISTS).
+extern "C" KPLATFORM_API UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
+                                               LPWSTR lpTempFileName);
+
+// Sets the attributes of a file. Only FILE_ATTRIBUTE_READONLY has an effect: it removes
+// every write permission, and its absence gives the owner write permission back. Folders
+// take no read-only mark. A missing path fails as GetFileAttributesW does.
+extern "C" KPLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);

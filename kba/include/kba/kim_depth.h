@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Colour-depth conversion of images, the palettes it builds, palette entry access, colour
+// counting and the progress divider that long image operations share.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/export.h"
+#include "kba/kim.h"
+#include "platform/win/types.h"
+
+// Called once per period of rows by long image operations.
+using KimTickCallback = void (*)();
+
+// Dithering kinds of KIMColorConvert.
+constexpr WORD KIM_DITHER_NONE = 0;
+constexpr WORD KIM_DITHER_ORDERED = 1;
+constexpr WORD KIM_DITHER_FLOYD_STEINBERG = 2;
+constexpr WORD KIM_DITHER_BURKES = 3;
+// Palette kinds of KIMColorConvert: fixed (or the caller's) and popularity; the flag leaves
+// the last palette entry as the new image has it.
+constexpr WORD KIM_PALETTE_FIXED = 0;
+constexpr WORD KIM_PALETTE_POPULARITY = 1;
+constexpr WORD KIM_PALETTE_LAST_ENTRY_FREE = 0x80;
+
+// A new image of the requested depth (rounded to 1, 4, 8 or 24 bits; 32-bit sources always
+// give 24 bits), or 0. `palette`: the caller's entries as red, green, blue, unused, as many
+// as the target depth's palette holds, or null. A nonzero `grey` gives an 8-bit grey image.
+// Pairs without a converter (16- and 48-bit sources to 1 or 4 bits, 48 bits to 8 bits, any
+// other source to 32 bits, popularity palettes or dithering of 16- and 48-bit sources, other
+// palette kinds) give 0.
+extern "C" KBA_API HIMAGE KIMColorConvert(HIMAGE image, WORD bits, WORD dither, WORD palette_kind, int grey,
+                                          const BYTE* palette, KimTickCallback tick);
+// An 8-bit copy of a 24-bit image: 192 frequent colours and a 64-colour cube; 0 otherwise.
+extern "C" KBA_API HIMAGE KIMCreateImage8from24(HIMAGE image);
+// Distinct colours: 2 for 1-bit and 256 for 2- to 8-bit images without looking; the pixels of
+// 24- and 48-bit images are counted; 0 for other depths and invalid images.
+extern "C" KBA_API uint64_t GetCountOfUniqueColors(HIMAGE image);
+// Writes red, green, blue of the COLORREF into a palette entry; 1 set, 0 no palette or index
+// out of range. The DIB section's colour table is not refreshed.
+extern "C" KBA_API int KIMSetColorToPalette(HIMAGE image, WORD index, COLORREF color);
+// The entry as a COLORREF, or 0xFFFFFFFF for no palette, an index out of range or an invalid
+// handle.
+extern "C" KBA_API COLORREF KIMGetColorFromPalette(HIMAGE image, WORD index);
+// Progress of the palette quantizer: step of total.
+using KimQuantizeProgress = void (*)(int step, int total);
+
+// Writes an optimised palette of `entries` colours (at least 2) and the matching pixels into
+// an existing 8-bit destination from a 24- or 8-bit source of the same size. `mask`: a 1-bit
+// image of the same size whose clear bits mark transparent pixels (24-bit sources only), or
+// 0. `dither`: 0 none, 1 ordered, 2 Floyd-Steinberg, 3 Burkes. `keep`: entries of the
+// destination's palette kept as they are. `options` bit 0: build the palette only. 1 done,
+// 0 refused or failed.
+extern "C" KBA_API int KIMFineColorConvert(HIMAGE destination, HIMAGE source, HIMAGE mask, int entries, int dither,
+                                           int keep, KimQuantizeProgress progress, int options);
+
+// Counts one row of work on the calling thread and calls the installed tick callback once per
+// period; nothing happens without a callback.
+extern "C" KBA_API void KimProgressTick();
+// Installs the calling thread's tick callback (or none) and period, restarting the counter.
+extern "C" KBA_API void KimSetProgressTick(KimTickCallback tick, int period);
