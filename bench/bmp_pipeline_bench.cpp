@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loads, converts and saves a 24-megapixel BMP, beside ImageMagick doing the same load and
+// save on the same file. Run from the optimised build: build-release/bench/bmp_pipeline_bench.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kba/formats/bmp_codec.h"
+#include "kba/formats/codec_contract.h"
+#include "kba/kim.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_streams.h"
+#include "kba/runtime.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;  // 24 megapixels
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }();
+  return folder;
+}
+
+bool SaveBmp(HIMAGE image, const std::filesystem::path& path) {
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(path.wstring().c_str(), L"wb", 0, &stream, 1)) return false;
+  const bool saved = KimSaveBMPToStream(&stream, image, nullptr, nullptr) == kKbaOk;
+  KimCloseFileStream(&stream, 1);
+  return saved;
+}
+
+// A gradient with some structure, so conversions and palettes have real work to do.
+HIMAGE MakeImage() {
+  HIMAGE image = KIMCreateImage(kWidth, kHeight, 24);
+  BYTE* bits = static_cast<BYTE*>(KIMGetBits(image));
+  const int64_t stride = KIMGetScanBytes(image);
+  for (int y = 0; y < kHeight; ++y) {
+    BYTE* row = bits + y * stride;
+    for (int x = 0; x < kWidth; ++x) {
+      row[3 * x] = static_cast<BYTE>(x * 255 / kWidth);
+      row[3 * x + 1] = static_cast<BYTE>(y * 255 / kHeight);
+      row[3 * x + 2] = static_cast<BYTE>((x ^ y) & 0xFF);
+    }
+  }
+  return image;
+}
+
+const std::filesystem::path& SourceFile() {
+  static const std::filesystem::path path = [] {
+    HIMAGE image = MakeImage();
+    const auto file = Folder() / "source.bmp";
+    SaveBmp(image, file);
+    KIMDeleteImage(image);
+    return file;
+  }();
+  return path;
+}
+
+void LoadBmp(benchmark::State& state) {
+  for (auto _ : state) {
+    HIMAGE image = KimLoadImageFromFileW(SourceFile().wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr,
+                                         nullptr);
+    if (!image) state.SkipWithError("load failed");
+    KIMDeleteImage(image);
+  }
+}
+
+void ConvertTo8Bits(benchmark::State& state) {
+  HIMAGE image = MakeImage();
+  for (auto _ : state) {
+    HIMAGE converted = KIMColorConvert(image, 8, 0, 0, 0, nullptr, nullptr);
+    if (!converted) state.SkipWithError("conversion failed");
+    KIMDeleteImage(converted);
+  }
+  KIMDeleteImage(image);
+}
+
+void SaveBmpFile(benchmark::State& state) {
+  HIMAGE image = MakeImage();
+  for (auto _ : state) {
+    if (!SaveBmp(image, Folder() / "saved.bmp")) state.SkipWithError("save failed");
+  }
+  KIMDeleteImage(image);
+}
+
+void LoadConvertSave(benchmark::State& state) {
+  for (auto _ : state) {
+    HIMAGE image = KimLoadImageFromFileW(SourceFile().wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr,
+                                         nullptr);
+    HIMAGE converted = KIMColorConvert(image, 8, 0, 0, 0, nullptr, nullptr);
+    if (!converted || !SaveBmp(converted, Folder() / "pipeline.bmp")) state.SkipWithError("pipeline failed");
+    KIMDeleteImage(converted);
+    KIMDeleteImage(image);
+  }
+}
+
+// The reference: ImageMagick reads the same file, reduces it to 256 colours and writes a BMP.
+void ImageMagickLoadConvertSave(benchmark::State& state) {
+  const std::string command = "convert '" + SourceFile().string() + "' -dither None -colors 256 'BMP3:" +
+                              (Folder() / "reference.bmp").string() + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
+  }
+}
+
+BENCHMARK(LoadBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertTo8Bits)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveBmpFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadConvertSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageMagickLoadConvertSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KbaInit();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  KbaDone();
+  std::filesystem::remove_all(Folder());
+  return 0;
+}
