@@ -31,7 +31,42 @@ int KimTransferExtendedData(HIMAGE source, HIMAGE target, int skip_format, int s
                {skip_profile, KimICMTransferICMData}};
   int result = 1;
   for (const auto& step : steps) {
-    if (!step.skip && !step.transfer(source, target)) result = 0;
+    try {
+      if (!step.skip && !step.transfer(source, target)) result = 0;
+    } catch (...) {
+      result = 0;
+    }
   }
   return result;
+}
+
+namespace {
+
+// Dots per inch of a resolution in the unit: per centimetre x 2.54, per metre x 0.0254.
+double DotsPerInch(double value, UINT unit) {
+  if (unit == kKimResolutionCentimetre) return value * 2.54;
+  if (unit == kKimResolutionMetre) return value * 2.54 / 100.0;
+  return value;
+}
+
+}  // namespace
+
+int KimSetImageResolution(HIMAGE image, double x_resolution, double y_resolution, UINT unit) {
+  if (unit > kKimResolutionMetre) return 0;
+  KimImageLock object(image, kKimLockWrite);
+  if (!object) return 0;
+  object->x_resolution = x_resolution;
+  object->y_resolution = y_resolution;
+  object->resolution_unit = unit;
+  return 1;
+}
+
+int KimGetImageResolution(HIMAGE image, double& x_dpi, double& y_dpi) {
+  x_dpi = 0;
+  y_dpi = 0;
+  KimImageLock object(image, kKimLockRead);
+  if (!object) return 0;
+  x_dpi = DotsPerInch(object->x_resolution, object->resolution_unit);
+  y_dpi = DotsPerInch(object->y_resolution, object->resolution_unit);
+  return 1;
 }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "kba/kim_prepare.h"
 
 // Copies the resolution unit and both resolutions; 1 on success, 0 for null, invalid or
 // identical images.
 int KimTransferResolution(HIMAGE source, HIMAGE target);
 
-// Runs each transfer whose skip switch is 0, in the order of the switches, and answers 1 when
-// all of them succeeded (also when all are skipped); a failing transfer does not stop the
-// later ones. 0 for null or identical images.
+// The exported transfer (kba/kim_prepare.h); inside the library the skip switches default to
+// copying everything.
 int KimTransferExtendedData(HIMAGE source, HIMAGE target, int skip_format = 0, int skip_metadata = 0,
                             int skip_resolution = 0, int skip_special_data = 0, int skip_profile = 0);

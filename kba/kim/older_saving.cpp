@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/older_saving.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "kba/formats/codec_contract.h"
+#include "kba/kim/current_stream.h"
+#include "kba/kim/image_layout.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_settings.h"
+#include "platform/win/text.h"
+
+namespace {
+
+struct DepthLimits {
+  int32_t formatId;
+  int32_t upper;
+  int32_t lower;
+};
+
+constexpr DepthLimits kDepthLimits[] = {
+    {KIM_FORMAT_PCX, 24, 1},  {KIM_FORMAT_GIF, 8, 1},     {KIM_FORMAT_TIFF, 48, 1},    {KIM_FORMAT_BMP, 24, 1},
+    {KIM_FORMAT_WPG, 8, 1},   {KIM_FORMAT_ICO, 24, 4},    {KIM_FORMAT_TGA, 24, 1},     {KIM_FORMAT_JPEG, 24, 24},
+    {KIM_FORMAT_PNG, 48, 1},  {KIM_FORMAT_BMI, 24, 1},    {KIM_FORMAT_HDPHOTO, 48, 24}, {KIM_FORMAT_JPEGXR, 48, 24},
+};
+
+const DepthLimits* FindDepthLimits(int32_t format_id) {
+  const auto found = std::find_if(std::begin(kDepthLimits), std::end(kDepthLimits),
+                                  [format_id](const DepthLimits& limits) { return limits.formatId == format_id; });
+  return found == std::end(kDepthLimits) ? nullptr : found;
+}
+
+}  // namespace
+
+HIMAGE KimReduceDepth(HIMAGE image, int32_t bits) {
+  if (bits > 8) return KIMColorConvert(image, static_cast<WORD>(bits), KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr,
+                                       nullptr);
+  if (KIMbpp(image) <= 24) {
+    return KIMColorConvert(image, static_cast<WORD>(bits), KIM_DITHER_FLOYD_STEINBERG, KIM_PALETTE_POPULARITY, 0,
+                           nullptr, nullptr);
+  }
+  const KimImageRef direct(KIMColorConvert(image, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
+  return direct ? KimReduceDepth(direct.Get(), bits) : 0;
+}
+
+namespace {
+
+// The palette index closest to white, the background of the older writers.
+int16_t IndexNearestWhite(const RGBQUAD* table, int entries) {
+  int16_t best = 0;
+  int best_distance = 3 * 255 * 255 + 1;
+  for (int i = 0; i < entries; ++i) {
+    const int red = 255 - table[i].rgbRed;
+    const int green = 255 - table[i].rgbGreen;
+    const int blue = 255 - table[i].rgbBlue;
+    const int distance = red * red + green * green + blue * blue;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = static_cast<int16_t>(i);
+    }
+  }
+  return best;
+}
+
+// What the row source reads: the image's rows, bottom-up.
+struct ImageRows {
+  const BYTE* bits;
+  int64_t stride;
+  int32_t height;
+  size_t length;
+};
+
+WORD CopyRowFromTop(tagKimFileRecord* record, BYTE* row, int32_t row_from_top) {
+  const auto* rows = static_cast<const ImageRows*>(record->rowUser);
+  if (row_from_top < 0 || row_from_top >= rows->height) return KIM_OLD_WRITE_ERROR;
+  std::memcpy(row, rows->bits + (rows->height - 1 - row_from_top) * rows->stride, rows->length);
+  return KIM_OLD_OK;
+}
+
+int PaletteEntries(int32_t bits) {
+  if (bits > 8) return 0;
+  return bits == 1 ? 2 : bits <= 4 ? 16 : 256;
+}
+
+void FillRecord(const tagKimImage& object, UINT option, WORD quality, ImageRows& rows, tagKimFileRecord& record) {
+  const BITMAPINFOHEADER& header = *object.header;
+  const int32_t bits = header.biBitCount;
+  record.width = header.biWidth;
+  record.height = std::abs(header.biHeight);
+  record.bitsPerPixel = static_cast<int16_t>(bits);
+  record.sourceBitsPerPixel = static_cast<int16_t>(bits);
+  record.saveOption = option;
+  record.saveQuality = static_cast<int16_t>(quality);
+  record.frameCount = 1;
+  record.exif = object.exif_data;
+  const int entries = std::min(PaletteEntries(bits), KimColorTableRoom(object));
+  const RGBQUAD* table = KimColorTable(object.header);
+  for (int i = 0; i < entries; ++i) record.palette[i] = KimPaletteEntry{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
+  record.backgroundIndex = IndexNearestWhite(table, entries);
+  const int64_t stride = KimRowBytes(record.width, bits);
+  rows = ImageRows{object.bits, stride, record.height,
+                   static_cast<size_t>(std::min(stride, KimFileRecordRowLength(record.width, bits)))};
+  record.rowSource = &CopyRowFromTop;
+  record.rowUser = &rows;
+}
+
+// Calls the file-sync write-start hook now and the access-end hook when it ends.
+class WriteSyncScope {
+ public:
+  WriteSyncScope() { KimFileSyncWriteStart(); }
+  ~WriteSyncScope() { KimFileSyncAccessEnd(); }
+  WriteSyncScope(const WriteSyncScope&) = delete;
+  WriteSyncScope& operator=(const WriteSyncScope&) = delete;
+};
+
+std::mutex& OlderWriterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+HIMAGE KimConvertForFormat(HIMAGE image, int32_t format_id, bool* failed) {
+  *failed = false;
+  const DepthLimits* limits = FindDepthLimits(format_id);
+  const int32_t bits = KIMbpp(image);
+  HIMAGE copy = 0;
+  if (!limits) return 0;
+  if (bits > limits->upper) copy = KimReduceDepth(image, limits->upper);
+  else if (bits < limits->lower) copy = KIMColorConvert(image, static_cast<WORD>(limits->lower), KIM_DITHER_NONE,
+                                                        KIM_PALETTE_FIXED, 0, nullptr, nullptr);
+  else return 0;
+  *failed = !copy;
+  return copy;
+}
+
+WORD KimWriteOlderRecord(HIMAGE image, UINT option, WORD quality, int16_t image_index,
+                         const std::function<WORD(tagKimFileRecord*)>& write) {
+  try {
+    // The row-by-row writers take rows of 1, 4, 8, 24 or 32 bits; 16- and 48-bit images go as 24.
+    const int32_t bits = KIMbpp(image);
+    const KimImageRef direct(KimFileRecordImageDepth(bits) == bits ? 0 : KimReduceDepth(image, 24));
+    if (KimFileRecordImageDepth(bits) != bits && !direct) return KIM_OLD_NO_MEMORY;
+    const KimImageLock object(direct ? direct.Get() : image, kKimLockRead);
+    if (!object || !object->header || !object->bits) return KIM_OLD_WRITE_ERROR;
+    tagKimFileRecord record{};
+    ImageRows rows{};
+    FillRecord(*object.Get(), option, quality, rows, record);
+    record.imageIndex = image_index;
+    const std::lock_guard<std::mutex> serialised(OlderWriterMutex());
+    return write(&record);
+  } catch (const std::bad_alloc&) {
+    return KIM_OLD_NO_MEMORY;
+  } catch (...) {
+    return KIM_OLD_WRITE_ERROR;
+  }
+}
+
+WORD KimSaveThroughOlderWriter(HIMAGE image, const wchar_t* path, int32_t format_id, UINT option, WORD quality) {
+  const KimCodecEntries* entries = KimFindCodecEntries(format_id);
+  if (!entries || !entries->save) return KIM_OLD_WRITE_ERROR;
+  try {
+    const std::string narrow_path = kp::WideToUtf8(path);
+    return KimWriteOlderRecord(image, option, quality, 0, [&](tagKimFileRecord* record) {
+      KimClearCurrentStreams();
+      const WriteSyncScope sync;
+      return entries->save(record, narrow_path.c_str(), nullptr);
+    });
+  } catch (const std::bad_alloc&) {
+    return KIM_OLD_NO_MEMORY;
+  }
+}
