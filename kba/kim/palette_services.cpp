@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "kba/imageops/transparency.h"
 #include "kba/kim/depth_conversion.h"
 #include "kba/kim/extended_data.h"
 #include "kba/kim/format_data.h"
+#include "kba/kim/image_checksum.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_depth.h"
@@ -17,12 +20,45 @@ namespace {
 
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 
-// The palette entry `index` of a live image with a palette, or null.
-RGBQUAD* PaletteEntry(HIMAGE image, WORD index) {
-  KimImageLock object(image, kKimLockRead);
+// The palette entry `index` of a locked image with a palette, or null.
+RGBQUAD* PaletteEntry(const KimImageLock& object, WORD index) {
   if (!object || !object->header || object->header->biBitCount > 8) return nullptr;
   const int size = std::min(DibPaletteSize(object->header->biBitCount), KimColorTableRoom(*object.Get()));
   return index < size ? KimColorTable(object->header) + index : nullptr;
+}
+
+// ---- Comparison ----
+
+int32_t CachedChecksum(tagKimImage* object) {
+  return object->checksum != 0 ? object->checksum : KimComputeImageChecksum(KimHandleOf(object));
+}
+
+bool SameHeaders(const BITMAPINFOHEADER& first, const BITMAPINFOHEADER& second) {
+  return first.biWidth == second.biWidth && first.biHeight == second.biHeight &&
+         first.biBitCount == second.biBitCount && first.biSizeImage == second.biSizeImage;
+}
+
+bool SameColorKeys(const tagKimImage& first, const tagKimImage& second) {
+  if (first.color_key_count != second.color_key_count) return false;
+  const int count = std::clamp(first.color_key_count, 0, kKimMaxColorKeys);
+  return count == 0 || std::memcmp(first.color_keys, second.color_keys, count * sizeof(KimColorKey)) == 0;
+}
+
+// Equal sizes, rotation, checksum and content, equal alpha images (or none) and equal colour
+// keys. Matching checksums are confirmed byte by byte, so two images whose fingerprints
+// collide (for instance ones that differ only in their bottom row) never compare equal.
+bool SameImages(HIMAGE first_image, HIMAGE second_image) {
+  const KimImageLock first(first_image, kKimLockRead);
+  const KimImageLock second(second_image, kKimLockRead);
+  if (!first || !second || !first->header || !second->header) return false;
+  if (!SameHeaders(*first->header, *second->header) || first->rotation_angle != second->rotation_angle) return false;
+  if (CachedChecksum(first.Get()) != CachedChecksum(second.Get())) return false;
+  if (!KimSameChecksumContent(*first.Get(), *second.Get())) return false;
+  const HIMAGE first_alpha = first->transparency_image;
+  const HIMAGE second_alpha = second->transparency_image;
+  if ((first_alpha == 0) != (second_alpha == 0)) return false;
+  if (first_alpha != 0 && !SameImages(first_alpha, second_alpha)) return false;
+  return SameColorKeys(*first.Get(), *second.Get());
 }
 
 // ---- Distinct colours ----
@@ -132,15 +168,26 @@ HIMAGE CreateImage8from24(HIMAGE image) {
 }  // namespace
 
 int KIMSetColorToPalette(HIMAGE image, WORD index, COLORREF color) {
-  RGBQUAD* entry = PaletteEntry(image, index);
+  const KimImageLock object(image, kKimLockWrite);
+  RGBQUAD* entry = PaletteEntry(object, index);
   if (!entry) return 0;
   *entry = RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
+  object->checksum = 0;
   return 1;
 }
 
 COLORREF KIMGetColorFromPalette(HIMAGE image, WORD index) {
-  const RGBQUAD* entry = PaletteEntry(image, index);
+  const KimImageLock object(image, kKimLockRead);
+  const RGBQUAD* entry = PaletteEntry(object, index);
   return entry ? RGB(entry->rgbRed, entry->rgbGreen, entry->rgbBlue) : kNoColor;
+}
+
+int KIMCompareImages(HIMAGE first, HIMAGE second) {
+  try {
+    return SameImages(first, second) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 uint64_t GetCountOfUniqueColors(HIMAGE image) {

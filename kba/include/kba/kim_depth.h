@@ -42,6 +42,9 @@ extern "C" KBA_API int KIMSetColorToPalette(HIMAGE image, WORD index, COLORREF c
 // The entry as a COLORREF, or 0xFFFFFFFF for no palette, an index out of range or an invalid
 // handle.
 extern "C" KBA_API COLORREF KIMGetColorFromPalette(HIMAGE image, WORD index);
+// 1 when the two images are equal (size, depth, byte size, rotation, content checksum and
+// content, alpha images, colour keys), 0 when they differ or either handle is invalid.
+extern "C" KBA_API int KIMCompareImages(HIMAGE first, HIMAGE second);
 // Progress of the palette quantizer: step of total.
 using KimQuantizeProgress = void (*)(int step, int total);
 
