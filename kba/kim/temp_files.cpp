@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/temp_files.h"
 
-#include <cstdlib>
-
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
-#include "platform/win/text.h"
 
 namespace {
 
@@ -29,10 +26,10 @@ class FindHandle {
 }  // namespace
 
 std::wstring KimTempFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  std::wstring path = kp::Utf8ToWide(folder && *folder ? folder : "/tmp");
-  if (path.back() != L'/') path += L'/';
-  return path;
+  const DWORD needed = GetTempPathW(0, nullptr);
+  std::wstring folder(needed, L'\0');
+  folder.resize(GetTempPathW(needed, folder.data()));
+  return folder;
 }
 
 void KimDeleteTempFiles() {
