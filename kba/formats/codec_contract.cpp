@@ -5,6 +5,10 @@
 #include <iterator>
 
 #include "kba/formats/bmp_codec.h"
+#include "kba/formats/gif_codec.h"
+#include "kba/formats/jpeg_codec.h"
+#include "kba/formats/jpeg_writer.h"
+#include "kba/formats/png_codec.h"
 #include "kba/runtime/last_error.h"
 
 namespace {
@@ -16,6 +20,9 @@ int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, Kim
 
 const KimCodecEntries kCodecs[] = {
     {KIM_FORMAT_BMP, &KimGetBMPFileInfo, &KimLoadBMPFile, &KimSaveBMPFile, &KimLoadBMPFromStream, &WriteBmp},
+    {KIM_FORMAT_GIF, &KimGetInfoGIF, &KimLoadGIFFromFile, &KimSaveGIFToFile, &KimLoadGIFFromStream, nullptr},
+    {KIM_FORMAT_JPEG, &KimGetInfoJPEG, &KimLoadJPEGFromFile, &KimSaveJPEGToFile, &KimLoadJPEGFromStream, &KimSaveJPEGWithSettings},
+    {KIM_FORMAT_PNG, &KimGetPNGFileInfo, &KimLoadPNGFile, &KimSavePNGFile, &KimLoadPNGFromStream, &KimWritePNGToStream},
 };
 
 }  // namespace

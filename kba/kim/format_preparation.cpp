@@ -6,15 +6,20 @@
 
 #include "kba/imageops/transparency.h"
 #include "kba/kim/extended_data.h"
+#include "kba/kim/format_data.h"
 #include "kba/kim/format_table.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_depth.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_settings.h"
 
 namespace {
 
 constexpr UINT kUnknownCompressionTextId = 2069;
+// Background of flattened pages and colour of their transparent palette entry.
+constexpr COLORREF kFlattenBackground = 0xFFFFFF;
+constexpr COLORREF kTransparentEntryColor = 0xFFFFFF;
 
 bool IsOneOf(int value, std::initializer_list<int> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
@@ -34,13 +39,28 @@ HIMAGE ColorConvert(HIMAGE source, WORD bits, int grey) {
   return KIMColorConvert(source, bits, KIM_DITHER_NONE, KIM_PALETTE_FIXED, grey, nullptr, nullptr);
 }
 
-// An 8-bit image with an optimised palette of 256 entries.
-HIMAGE Quantize(HIMAGE source) {
+// Makes the palette entry of the image's first colour key white.
+void WhitenTransparentEntry(HIMAGE image) {
+  WORD index = 0;
+  {
+    const KimImageLock object(image, kKimLockRead);
+    if (!object || object->color_key_count <= 0) return;
+    index = static_cast<WORD>(object->color_keys[0].palette_index);
+  }
+  KIMSetColorToPalette(image, index, kTransparentEntryColor);
+  KIMFillDIBColorTable(image);
+}
+
+// An 8-bit image with an optimised palette of 256 entries. With a mask (a 1-bit image of the
+// source's size whose clear bits mark transparent pixels) the palette gets a transparent entry,
+// which is made white.
+HIMAGE Quantize(HIMAGE source, HIMAGE mask) {
   KimImageRef true_color(KIMbpp(source) == 24 ? 0 : ColorConvert(source, 24, 0));
   const HIMAGE colors = true_color ? true_color.Get() : source;
   if (KIMbpp(colors) != 24) return 0;
   KimImageRef target(KIMCreateImageFast(KIMWidth(colors), KIMHeight(colors), 8, 1, nullptr));
-  if (!target || !KIMFineColorConvert(target.Get(), colors, 0, 256, 0, 0, nullptr, 0)) return 0;
+  if (!target || !KIMFineColorConvert(target.Get(), colors, mask, 256, 0, 0, nullptr, 0)) return 0;
+  if (mask) WhitenTransparentEntry(target.Get());
   KimTransferExtendedData(source, target.Get());
   return target.Detach();
 }
@@ -85,11 +105,39 @@ bool MatchMaskDepth(HIMAGE image) {
   return true;
 }
 
-// One page made fit for the format, or 0. Pages with a mask that the format cannot keep lose
-// the mask; PNG keeps every mask and takes palette and 32-bit pages as true colour.
+// A page composed over white through its mask, with the page's extended data; `opaque`
+// receives the 1-bit mask of its opaque pixels.
+HIMAGE FlattenPage(HIMAGE page, HIMAGE mask, HIMAGE& opaque) {
+  KimImageRef flat(KimDisplayTransparentImageEx(page, mask, opaque, kFlattenBackground, 0));
+  if (flat) KimTransferExtendedData(page, flat.Get());
+  return flat.Detach();
+}
+
+// The depth conversion of a flattened GIF page: 8-bit pages keep their depth code and take
+// their palette from the opaque pixels.
+HIMAGE ConvertFlattened(HIMAGE flat, UINT format_id, HIMAGE palette_mask) {
+  const int depth = KimSaveDepthCode(flat);
+  const int target = KimSaveDepthTarget(format_id, depth);
+  if (!palette_mask) return target ? KimConvertToSaveDepth(flat, target) : KIMCreateImageFrom(flat, 0);
+  const int code = target ? target : depth;
+  return code == 8 ? Quantize(flat, palette_mask) : KimConvertToSaveDepth(flat, code);
+}
+
+// One page made fit for the format, or 0. Pages with a mask that the format cannot keep are
+// composed over white (GIF pages then take their palette from the opaque pixels); PNG keeps
+// every mask and takes palette and 32-bit pages as true colour.
 HIMAGE PreparePage(HIMAGE page, UINT format_id) {
   const HIMAGE mask = MaskOf(page);
   const bool keep_mask = mask && KeepsMask(format_id, KimSaveDepthCode(page));
+  if (mask && !keep_mask && format_id != kKimFormatPNG) {
+    HIMAGE opaque = 0;
+    const KimImageRef flat(FlattenPage(page, mask, opaque));
+    const KimImageRef opaque_mask(opaque);
+    if (!flat) return 0;
+    KimImageRef result(ConvertFlattened(flat.Get(), format_id, format_id == kKimFormatGIF ? opaque : 0));
+    if (!result || !KIMSetImageTransparentEx(result.Get(), 0) || !MatchMaskDepth(result.Get())) return 0;
+    return result.Detach();
+  }
   const bool to_true_color =
       keep_mask && format_id == kKimFormatPNG && !IsOneOf(KimSaveDepthCode(page), {16, 24, 48, kKimDepthGrey8});
   KimImageRef working(to_true_color ? ColorConvert(page, 24, 0) : 0);
@@ -150,7 +198,7 @@ int KimSaveDepthTarget(UINT format_id, int depth) {
 
 HIMAGE KimConvertToSaveDepth(HIMAGE source, int depth_code) {
   if (depth_code == kKimDepthGrey8) return ColorConvert(source, 8, 1);
-  if (depth_code == 8) return Quantize(source);
+  if (depth_code == 8) return Quantize(source, 0);
   return depth_code == 24 ? ColorConvert(source, 24, 0) : 0;
 }
 

@@ -17,17 +17,6 @@ std::unique_ptr<Record> CopyRecord(const Record* data) {
 
 }  // namespace
 
-std::unique_ptr<KimXMPData> KimXMPData::Create(const BYTE* bytes, int32_t length) {
-  if (length < 0 || (length > 0 && !bytes)) return nullptr;
-  try {
-    auto data = std::make_unique<KimXMPData>();
-    data->packet.assign(bytes, bytes + length);
-    return data;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
 std::unique_ptr<CExifData> KimCopyExifData(const CExifData* data) { return CopyRecord(data); }
 std::unique_ptr<PhotoInfo> KimCopyPhotoInfo(const PhotoInfo* data) { return CopyRecord(data); }
 std::unique_ptr<CCacheImageDataSource> KimCopyCacheDataSource(const CCacheImageDataSource* data) {

@@ -4,26 +4,13 @@
 // destroyed with its image.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "platform/win/types.h"
-
-class CExifData {};
-
-class PhotoInfo {};
+#include "kba/metadata/exif_data.h"
+#include "kba/metadata/iptc_record.h"
+#include "kba/metadata/xmp_packet.h"
 
 class CCacheImageDataSource {};
-
-// An XMP packet as the file held it.
-struct KimXMPData {
-  // A new record keeping a copy of `length` bytes; null when memory fails or the length is
-  // negative.
-  static std::unique_ptr<KimXMPData> Create(const BYTE* bytes, int32_t length);
-
-  std::vector<BYTE> packet;
-};
 
 // A copy of a record on the heap, or null when memory fails (or there is nothing to copy).
 std::unique_ptr<CExifData> KimCopyExifData(const CExifData* data);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/kim.h"
+#include "kba/kim_metadata.h"
 
 struct tagSpecialDataBlock {
   uint32_t marker = 0;  // for JPEG files the marker code, e.g. 0xFFE6 for APP6

@@ -17,16 +17,34 @@ struct KluJournalTransaction {
   std::vector<KluJournalRecord> records;
 };
 
-// Report that the file or folder was removed, or was changed or added. With `list` nonzero
-// the path is a double-zero list and one record is made per string. With a transaction the
-// records go into it instead of the journal. A null or empty path posts nothing.
+// Report that the file or folder was removed, changed or added, is to be checked again, or
+// is to be checked again with everything below it. With `list` nonzero the path is a
+// double-zero list and one record is made per string. With a transaction the records go
+// into it instead of the journal. A null or empty path posts nothing.
 extern "C" KBA_API void KluJournalNotifyRemoveFileOrFolder(const wchar_t* path, int list,
                                                            KluJournalTransaction* transaction);
 extern "C" KBA_API void KluJournalNotifyChangeOrAddFileOrFolder(const wchar_t* path, int list,
                                                                 KluJournalTransaction* transaction);
+extern "C" KBA_API void KluJournalNotifyValidateFileOrFolder(const wchar_t* path, int list,
+                                                             KluJournalTransaction* transaction);
+extern "C" KBA_API void KluJournalNotifyValidatePathBranch(const wchar_t* path, int list,
+                                                           KluJournalTransaction* transaction);
+// Report one rename as two records with one tick (old name, then new name); both paths must
+// be non-empty.
+extern "C" KBA_API void KluJournalNotifyRenameFileOrFolder(const wchar_t* oldPath, const wchar_t* newPath,
+                                                           KluJournalTransaction* transaction);
 // The same for one UTF-8 path, written at once.
 extern "C" KBA_API void KluJournalNotifyRemoveFileOrFolderA(const char* path);
 extern "C" KBA_API void KluJournalNotifyChangeOrAddFileOrFolderA(const char* path);
+
+// Report that entries left the catalogue index, changed or were added, or that the index
+// view must be refreshed. The text is the catalogue's own and is passed through unread.
+extern "C" KBA_API void KluJournalNotifyRemoveIndex(const wchar_t* text, int list, KluJournalTransaction* transaction);
+extern "C" KBA_API void KluJournalNotifyChangeOrAddIndex(const wchar_t* text, int list,
+                                                         KluJournalTransaction* transaction);
+extern "C" KBA_API void KluJournalNotifyRefreshIndex(const wchar_t* text, int list, KluJournalTransaction* transaction);
+// Report that the favourite folders changed.
+extern "C" KBA_API void KluJournalNotifyValidateFavorites(KluJournalTransaction* transaction);
 
 // Writes a transaction's records to the journal in one append and empties it, whatever the
 // result; an empty transaction is left alone.

@@ -40,17 +40,16 @@ TEST_F(FormatInformation, FindsBmpBySignatureAndAtAnOffset) {
   EXPECT_EQ(KIMGetInfoFileW(embedded.c_str(), &info), 0);  // no extension, no offset
 }
 
-TEST_F(FormatInformation, FormatsWithoutReaderAreNotDescribed) {
+TEST_F(FormatInformation, BrokenFilesAndFormatsWithoutReaderAreNotDescribed) {
   const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + std::string(32, '\0');
   const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(32, '\0');
   struct Case {
     const char* name;
     std::string bytes;
   };
-  for (const Case& c : {Case{"a.png", png}, Case{"a.jpg", jpeg}, Case{"a.gif", "GIF89a" + std::string(32, '\0')},
-                        Case{"a.tga", std::string(32, '\0')}, Case{"a.psd", "8BPS" + std::string(32, '\0')},
-                        Case{"a.nef", std::string(32, '\0')}, Case{"a.dcm", std::string(200, '\0')},
-                        Case{"a.xyz", std::string(32, '\0')}}) {
+  for (const Case& c : {Case{"a.png", png}, Case{"a.jpg", jpeg}, Case{"a.tga", std::string(32, '\0')},
+                        Case{"a.psd", "8BPS" + std::string(32, '\0')}, Case{"a.nef", std::string(32, '\0')},
+                        Case{"a.dcm", std::string(200, '\0')}, Case{"a.xyz", std::string(32, '\0')}}) {
     const std::wstring path = WriteTempFile(c.name, c.bytes);
     tagKimFileInfo info = {};
     EXPECT_EQ(KIMGetInfoFileW(path.c_str(), &info), 0) << c.name;

@@ -5,17 +5,20 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kba/media/tests/journal_listener.h"
+#include "platform/win/clock.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 using kelvo::test::JournalPath;
 using kelvo::test::Listener;
+using kelvo::test::ReadFileBytes;
 using kelvo::test::ReadJournal;
 using kelvo::test::Record;
 
@@ -142,4 +145,106 @@ TEST_F(ChangeJournalTest, TwoProcessesAppendWithoutTearingRecords) {
   }
   EXPECT_EQ(next[0], kCount);
   EXPECT_EQ(next[1], kCount);
+}
+
+TEST_F(ChangeJournalTest, EveryNotificationPostsItsOperationAndScheme) {
+  const Listener listener;
+  KluJournalTransaction transaction;
+  KluJournalNotifyValidateFileOrFolder(L"/a.jpg", 0, &transaction);
+  KluJournalNotifyValidatePathBranch(L"/tree", 0, &transaction);
+  KluJournalNotifyRemoveIndex(L"IndexCookie=1,ITM_ID=5,ITM_CreationTime=7", 0, &transaction);
+  KluJournalNotifyChangeOrAddIndex(L"IndexCookie=1,ITM_ID=6,ITM_CreationTime=8", 0, &transaction);
+  KluJournalNotifyRemoveIndex(L"IndexCookie=2,ITM_ID=*", 0, &transaction);
+  KluJournalNotifyRefreshIndex(L"IndexCookie=2", 0, &transaction);
+  KluJournalNotifyValidateFavorites(&transaction);
+  KluJournalNotifyFlushTransaction(&transaction);
+
+  const struct {
+    const wchar_t* operation;
+    const wchar_t* scheme;
+    const wchar_t* subject;
+  } expected[] = {{L"vldt", L"file://", L"/a.jpg"},
+                  {L"vlpb", L"file://", L"/tree"},
+                  {L"remf", L"indx://", L"IndexCookie=1,ITM_ID=5,ITM_CreationTime=7"},
+                  {L"chng", L"indx://", L"IndexCookie=1,ITM_ID=6,ITM_CreationTime=8"},
+                  {L"remf", L"indx://", L"IndexCookie=2,ITM_ID="},
+                  {L"vldt", L"indx://", L"IndexCookie=2"},
+                  {L"vldt", L"favr://", L"klu13"}};
+  const std::vector<Record> records = ReadJournal();
+  ASSERT_EQ(records.size(), std::size(expected));
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].operation, expected[i].operation) << i;
+    EXPECT_EQ(records[i].scheme, expected[i].scheme) << i;
+    EXPECT_EQ(records[i].subject, expected[i].subject) << i;
+  }
+}
+
+TEST_F(ChangeJournalTest, RenamePostsBothNamesWithOneTick) {
+  const Listener listener;
+  KluJournalNotifyRenameFileOrFolder(L"/old.jpg", L"", nullptr);
+  KluJournalNotifyRenameFileOrFolder(nullptr, L"/new.jpg", nullptr);
+  EXPECT_TRUE(ReadJournal().empty());
+
+  KluJournalNotifyRenameFileOrFolder(L"/old.jpg", L"/new.jpg", nullptr);
+  const std::vector<Record> records = ReadJournal();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].operation, L"rens");
+  EXPECT_EQ(records[0].subject, L"/old.jpg");
+  EXPECT_EQ(records[1].operation, L"rend");
+  EXPECT_EQ(records[1].subject, L"/new.jpg");
+  EXPECT_EQ(records[0].tick, records[1].tick);
+}
+
+TEST_F(ChangeJournalTest, ListenerReadsBackWhatWasPostedAfterItOpened) {
+  auto first = KluJournalListener::Open();
+  ASSERT_TRUE(first);
+  KluJournalNotifyChangeOrAddFileOrFolder(L"/before.jpg", 0, nullptr);
+  auto second = KluJournalListener::Open();
+  ASSERT_TRUE(second);
+  const DWORD earliest = GetTickCount();
+  KluJournalNotifyRemoveIndex(L"IndexCookie=3*", 0, nullptr);
+
+  std::vector<KluJournalEntry> entries;
+  EXPECT_EQ(first->Read(entries), S_OK);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].subject, L"/before.jpg");
+  entries.clear();
+  EXPECT_EQ(second->Read(entries), S_OK);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].operation, L"remf");
+  EXPECT_EQ(entries[0].scheme, L"indx://");
+  EXPECT_EQ(entries[0].subject, L"IndexCookie=3");
+  EXPECT_GE(entries[0].tick, earliest);
+  EXPECT_EQ(second->Read(entries), S_FALSE);
+}
+
+TEST_F(ChangeJournalTest, ReaderSkipsAStretchThatAFailedWriteLeft) {
+  auto listener = KluJournalListener::Open();
+  ASSERT_TRUE(listener);
+  KluJournalNotifyChangeOrAddFileOrFolder(L"/whole.jpg", 0, nullptr);
+  // Half a record, as a writer that failed half way leaves it.
+  const std::string half = ReadFileBytes(JournalPath()).substr(0, 301);
+  std::ofstream(JournalPath(), std::ios::binary | std::ios::app) << half;
+  KluJournalNotifyChangeOrAddFileOrFolder(L"/after.jpg", 0, nullptr);
+
+  std::vector<KluJournalEntry> entries;
+  EXPECT_EQ(listener->Read(entries), S_OK);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].subject, L"/whole.jpg");
+  EXPECT_EQ(entries[1].subject, L"/after.jpg");
+}
+
+TEST_F(ChangeJournalTest, LastListenerToCloseRemovesTheJournal) {
+  auto first = KluJournalListener::Open();
+  auto second = KluJournalListener::Open();
+  ASSERT_TRUE(first && second);
+  first.reset();
+  EXPECT_TRUE(fs::exists(JournalPath()));
+  KluJournalNotifyChangeOrAddFileOrFolder(L"/kept.jpg", 0, nullptr);
+  EXPECT_EQ(ReadJournal().size(), 1u);
+
+  second.reset();
+  EXPECT_FALSE(fs::exists(JournalPath()));
+  KluJournalNotifyChangeOrAddFileOrFolder(L"/dropped.jpg", 0, nullptr);
+  EXPECT_FALSE(fs::exists(JournalPath()));
 }

@@ -67,7 +67,17 @@ PixelMemory::~PixelMemory() {
   if (data_) munmap(data_, size_);
 }
 
-std::shared_ptr<DibSection> DibSection::Create(const DibFormat& format) {
+std::shared_ptr<DibSection> DibSection::Create(const DibFormat& format) { return Build(format, false); }
+
+std::shared_ptr<DibSection> DibSection::CreateDeviceBitmap(LONG width, LONG height, WORD bit_count) {
+  DibFormat format;
+  format.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, bit_count, BI_RGB, 0, 0, 0, 0, 0};
+  static constexpr std::array<RGBQUAD, 2> kBlackWhite{RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+  format.colors = reinterpret_cast<const BYTE*>(kBlackWhite.data());
+  return Build(format, true);
+}
+
+std::shared_ptr<DibSection> DibSection::Build(const DibFormat& format, bool device_dependent) {
   if (!IsDibSectionLayout(format.header)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -79,14 +89,15 @@ std::shared_ptr<DibSection> DibSection::Create(const DibFormat& format) {
   }
   std::optional<PixelMemory> pixels = PixelMemory::Allocate(*size);
   if (!pixels) return nullptr;
-  return std::make_shared<DibSection>(format, std::move(*pixels));
+  return std::make_shared<DibSection>(format, std::move(*pixels), device_dependent);
 }
 
-DibSection::DibSection(const DibFormat& format, PixelMemory pixels)
+DibSection::DibSection(const DibFormat& format, PixelMemory pixels, bool device_dependent)
     : header_(format.header),
       masks_(DibChannelMasks(format)),
       stride_(RowBytes(format.header)),
       pixels_(std::move(pixels)),
+      device_dependent_(device_dependent),
       colors_(ReadDibColors(format, DibColorCount(format.header))) {
   header_.biSizeImage = static_cast<DWORD>(stride_ * RowCount(header_));
 }
@@ -94,12 +105,15 @@ DibSection::DibSection(const DibFormat& format, PixelMemory pixels)
 DWORD DibSection::Type() const { return OBJ_BITMAP; }
 
 // A null buffer asks for the size of a BITMAP; a buffer that holds a DIBSECTION gets one.
+// A device-dependent bitmap describes itself as a BITMAP with rows padded to 2 bytes and
+// no pixel address.
 int DibSection::Describe(int size, void* out) const {
   if (!out) return sizeof(BITMAP);
   if (size < static_cast<int>(sizeof(BITMAP))) return 0;
   DIBSECTION section{};
   section.dsBm = BITMAP{0, Width(), Height(), static_cast<LONG>(stride_), 1, BitCount(), Bits()};
-  if (size < static_cast<int>(sizeof(DIBSECTION))) {
+  if (device_dependent_) section.dsBm = BITMAP{0, Width(), Height(), DeviceRowBytes(), 1, BitCount(), nullptr};
+  if (device_dependent_ || size < static_cast<int>(sizeof(DIBSECTION))) {
     std::memcpy(out, &section.dsBm, sizeof(BITMAP));
     return sizeof(BITMAP);
   }
@@ -107,6 +121,18 @@ int DibSection::Describe(int size, void* out) const {
   std::copy(masks_.begin(), masks_.end(), section.dsBitfields);
   std::memcpy(out, &section, sizeof(section));
   return sizeof(DIBSECTION);
+}
+
+LONG DibSection::DeviceRowBytes() const { return (Width() * BitCount() + 15) / 16 * 2; }
+
+bool DibSection::Attach(const void* owner) {
+  const void* expected = nullptr;
+  return owner_.compare_exchange_strong(expected, owner) || expected == owner;
+}
+
+void DibSection::Detach(const void* owner) {
+  const void* expected = owner;
+  owner_.compare_exchange_strong(expected, nullptr);
 }
 
 // The table's size is fixed when the bitmap is made; only its entries change.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -45,8 +46,11 @@ class DibSection final : public Object {
   // Checks `format` for a DIB section and makes one; null with the last error set when the
   // format is refused (ERROR_INVALID_PARAMETER) or too large (ERROR_NOT_ENOUGH_MEMORY).
   static std::shared_ptr<DibSection> Create(const DibFormat& format);
+  // A device-dependent bitmap (CreateBitmap, CreateCompatibleBitmap): a top-down DIB
+  // section of 1 bit (black and white) or 32 bits whose pixels callers do not see.
+  static std::shared_ptr<DibSection> CreateDeviceBitmap(LONG width, LONG height, WORD bit_count);
   // Takes a format that Create has checked and pixel memory of its size.
-  DibSection(const DibFormat& format, PixelMemory pixels);
+  DibSection(const DibFormat& format, PixelMemory pixels, bool device_dependent = false);
 
   DWORD Type() const override;
   int Describe(int size, void* out) const override;
@@ -62,6 +66,14 @@ class DibSection final : public Object {
   // Red, green and blue masks above 8 bits per pixel, zero otherwise.
   const std::array<DWORD, 3>& Masks() const { return masks_; }
 
+  bool DeviceDependent() const { return device_dependent_; }
+  // The row bytes of GetBitmapBits and SetBitmapBits: padded to 2 bytes.
+  LONG DeviceRowBytes() const;
+  // A bitmap is selected into one DC at a time: Attach fails while another owner holds it.
+  bool Attach(const void* owner);
+  void Detach(const void* owner);
+  bool Attached() const { return owner_.load() != nullptr; }
+
   // The colour table: as many entries as the bitmap's format has (none above 8 bits).
   UINT ColorCount() const;
   // Copy up to `count` entries from index `start` on; answer how many were copied.
@@ -69,10 +81,14 @@ class DibSection final : public Object {
   UINT SetColors(UINT start, UINT count, const RGBQUAD* in);
 
  private:
+  static std::shared_ptr<DibSection> Build(const DibFormat& format, bool device_dependent);
+
   BITMAPINFOHEADER header_;
   std::array<DWORD, 3> masks_;
   size_t stride_;
   PixelMemory pixels_;
+  bool device_dependent_;
+  std::atomic<const void*> owner_{nullptr};
   mutable std::mutex colors_lock_;
   std::vector<RGBQUAD> colors_;
 };

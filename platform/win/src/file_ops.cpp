@@ -16,6 +16,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/format.h"
+#include "platform/win/src/file_marks.h"
 #include "platform/win/src/file_object.h"
 #include "platform/win/text.h"
 
@@ -236,6 +237,21 @@ UINT CreateTempFile(const std::wstring& folder, LPCWSTR prefix, std::wstring& na
   return Fail(ERROR_FILE_EXISTS);
 }
 
+// A file's read-only bit is its write permission; its hidden and system bits are marks,
+// kept where the file system allows (the file keeps its attributes either way). The marks are
+// written while the file is still writable, since writing them needs write permission.
+BOOL SetFileModeAndMarks(const std::string& path, DWORD attributes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return FailFromErrno();
+  const bool read_only = attributes & FILE_ATTRIBUTE_READONLY;
+  const DWORD marks = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  if (read_only) kp::WriteFileMarks(path, marks);
+  const mode_t mode = read_only ? (info.st_mode & ~0222) : (info.st_mode | S_IWUSR);
+  if (chmod(path.c_str(), mode & 07777) != 0) return FailFromErrno();
+  if (!read_only) kp::WriteFileMarks(path, marks);
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
@@ -341,14 +357,13 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
   if (!lpFileName) return Fail(ERROR_INVALID_PARAMETER);
   const DWORD attributes = GetFileAttributesW(lpFileName);
   if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TRUE;
   try {
     const std::string path = kp::WideToUtf8(lpFileName);
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return FailFromErrno();
-    const mode_t writable = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (info.st_mode & ~0222) : (info.st_mode | S_IWUSR);
-    if (chmod(path.c_str(), writable & 07777) != 0) return FailFromErrno();
-    return TRUE;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      const int error = kp::WriteFileMarks(path, dwFileAttributes);
+      return error == 0 ? TRUE : Fail(kp::Win32ErrorFromErrno(error));
+    }
+    return SetFileModeAndMarks(path, dwFileAttributes);
   } catch (...) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }

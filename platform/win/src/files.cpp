@@ -23,6 +23,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/buffer_copy.h"
+#include "platform/win/src/file_marks.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -35,6 +36,7 @@ std::string ToUtf8(const char* text) { return text; }
 struct FileStatus {
   bool directory = false;
   bool owner_writable = false;
+  DWORD marks = 0;  // the attribute bits kept in the extended attribute
   uint64_t size = 0;
   FILETIME creation{};
   FILETIME last_access{};
@@ -55,6 +57,7 @@ std::optional<FileStatus> StatPath(const std::string& path) {
   FileStatus status;
   status.directory = S_ISDIR(info.stx_mode);
   status.owner_writable = (info.stx_mode & S_IWUSR) != 0;
+  status.marks = kp::ReadFileMarks(path);
   status.size = status.directory ? 0 : info.stx_size;
   status.last_access = FileTimeFrom(info.stx_atime);
   status.last_write = FileTimeFrom(info.stx_mtime);
@@ -92,9 +95,11 @@ DWORD MissingPathError(const std::string& path, int error) {
   return IsDirectory(ParentFolder(path)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
+// A file's read-only bit is its write permission; a folder's is the kept mark, because a
+// folder without write permission could take no new files.
 DWORD AttributesOf(std::string_view name, const FileStatus& status) {
-  DWORD attributes = 0;
-  if (status.directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  DWORD attributes = status.marks & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  if (status.directory) attributes |= FILE_ATTRIBUTE_DIRECTORY | (status.marks & FILE_ATTRIBUTE_READONLY);
   if (!status.directory && !status.owner_writable) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;

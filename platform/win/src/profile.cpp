@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/src/profile_text.h"
 #include "platform/win/text.h"
 
 namespace {
+
+using kp::profile::CopyAnswer;
+using kp::profile::PathOf;
+using kp::profile::Trim;
+using kp::profile::TrimRight;
+using kp::profile::WideArgument;
 
 struct Entry {
   std::wstring key;
@@ -26,17 +33,6 @@ struct Section {
 
 using Profile = std::vector<Section>;
 
-constexpr std::wstring_view kBlanks = L" \t\v\f";
-
-std::wstring_view TrimRight(std::wstring_view text) {
-  const size_t end = text.find_last_not_of(kBlanks);
-  return end == std::wstring_view::npos ? std::wstring_view() : text.substr(0, end + 1);
-}
-
-std::wstring_view Trim(std::wstring_view text) {
-  const size_t begin = text.find_first_not_of(kBlanks);
-  return begin == std::wstring_view::npos ? std::wstring_view() : TrimRight(text.substr(begin));
-}
 
 std::wstring_view Unquote(std::wstring_view value) {
   const bool quoted = value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
@@ -76,18 +72,12 @@ Profile Parse(std::wstring_view text) {
   return profile;
 }
 
-// The file's text by its byte-order mark: UTF-16LE, else UTF-8 (the mark being optional).
-std::wstring DecodeFile(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE")) return kp::Utf16LEBytesToWide(bytes.data() + 2, bytes.size() - 2);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return kp::Utf8ToWide(bytes);
-}
 
 std::optional<Profile> Load(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return Parse(DecodeFile(bytes));
+  return Parse(kp::profile::DecodeFile(bytes));
 }
 
 // The profile of the file; a missing file reads as an empty one and sets the last error.
@@ -141,26 +131,6 @@ Answer Ask(const wchar_t* section, const wchar_t* key, const wchar_t* fallback, 
   return {std::wstring(TrimRight(fallback ? fallback : L"")), false};
 }
 
-// Copies an answer by the Windows buffer rules (see profile.h); returns the characters written
-// without the final terminator.
-template <typename Char>
-DWORD CopyAnswer(const std::basic_string<Char>& text, bool is_list, Char* out, DWORD size) {
-  if (!out || size == 0) return 0;
-  if (!is_list || text.size() < size) {
-    const size_t length = std::min<size_t>(text.size(), size - 1);
-    std::copy_n(text.data(), length, out);
-    out[length] = 0;
-    return static_cast<DWORD>(length);
-  }
-  if (size < 2) {
-    out[0] = 0;
-    return 0;
-  }
-  std::copy_n(text.data(), size - 2, out);
-  out[size - 2] = 0;
-  out[size - 1] = 0;
-  return size - 2;
-}
 
 UINT ParseInteger(std::wstring_view text) {
   size_t i = 0;
@@ -192,24 +162,31 @@ UINT IntegerOf(const wchar_t* section, const wchar_t* key, INT fallback, const s
   return ParseInteger(entry->value);
 }
 
-std::wstring WideOrEmpty(const char* text) { return text ? kp::Utf8ToWide(text) : std::wstring(); }
+}  // namespace
 
-// A narrow argument as wide, keeping null as null.
-class WideArgument {
- public:
-  explicit WideArgument(const char* text) : null_(!text), text_(WideOrEmpty(text)) {}
-  const wchar_t* get() const { return null_ ? nullptr : text_.c_str(); }
+namespace kp::profile {
 
- private:
-  bool null_;
-  std::wstring text_;
-};
+std::wstring_view TrimRight(std::wstring_view text) {
+  const size_t end = text.find_last_not_of(kBlanks);
+  return end == std::wstring_view::npos ? std::wstring_view() : text.substr(0, end + 1);
+}
+
+std::wstring_view Trim(std::wstring_view text) {
+  const size_t begin = text.find_first_not_of(kBlanks);
+  return begin == std::wstring_view::npos ? std::wstring_view() : TrimRight(text.substr(begin));
+}
+
+std::wstring DecodeFile(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return kp::Utf16LEBytesToWide(bytes.data() + 2, bytes.size() - 2);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return kp::Utf8ToWide(bytes);
+}
 
 std::string PathOf(const wchar_t* file_name) { return file_name ? kp::WideToUtf8(file_name) : std::string(); }
 
 std::string PathOf(const char* file_name) { return file_name ? file_name : std::string(); }
 
-}  // namespace
+}  // namespace kp::profile
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName) {
   try {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -275,7 +276,42 @@ TEST_F(FileOpsTest, ReadOnlyAttributeComesAndGoes) {
   EXPECT_TRUE(SetFileAttributesW(Path("locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesW(Path("locked.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
   EXPECT_TRUE(SetFileAttributesW(Path("dir").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributesW(Path("dir").c_str()), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(SetFileAttributesW(Path("dir").c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(GetFileAttributesW(Path("dir").c_str()), FILE_ATTRIBUTE_DIRECTORY);
   ExpectFailures([](const wchar_t* path) { return SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL); },
                  {{"missing", ERROR_FILE_NOT_FOUND}});
+}
+
+// The bits without a POSIX meaning live in an extended attribute: a marked folder still takes
+// new files, and every way of reading attributes reports the marks.
+TEST_F(FileOpsTest, MarksLiveInTheExtendedAttribute) {
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(SetFileAttributesW(Path("dir").c_str(), kMarks));
+  ASSERT_TRUE(SetFileAttributesW(Path("file.txt").c_str(), kMarks));
+  char text[8] = {};
+  EXPECT_EQ(getxattr((folder_ / "dir").c_str(), "user.kelvo.attributes", text, sizeof text), 1);
+  EXPECT_STREQ(text, "7");
+  kelvo::test::WriteFileBytes(folder_ / "dir/new.txt", "still writable");
+  EXPECT_TRUE(fs::exists(folder_ / "dir/new.txt"));
+
+  for (const char* name : {"dir", "file.txt"}) {
+    const DWORD expected = kMarks | (std::string(name) == "dir" ? FILE_ATTRIBUTE_DIRECTORY : 0);
+    EXPECT_EQ(GetFileAttributesW(Path(name).c_str()), expected) << name;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(Path(name).c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.dwFileAttributes, expected) << name;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(Path(name).c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_EQ(found.dwFileAttributes, expected) << name;
+  }
+
+  // The file's read-only bit is its permission; clearing everything removes the attribute.
+  EXPECT_EQ(fs::status(folder_ / "file.txt").permissions() & fs::perms::owner_write, fs::perms::none);
+  ASSERT_TRUE(SetFileAttributesW(Path("file.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(SetFileAttributesW(Path("dir").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesW(Path("file.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(getxattr((folder_ / "dir").c_str(), "user.kelvo.attributes", text, sizeof text), -1);
 }

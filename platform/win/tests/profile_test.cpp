@@ -2,12 +2,15 @@
 #include "platform/win/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -197,6 +200,123 @@ TEST(ProfileFiles, NarrowCallsUseUtf8) {
   EXPECT_EQ(GetPrivateProfileStringA("Caf\xC3\xA9", "None", nullptr, buffer, sizeof(buffer), path.c_str()), 0u);
   EXPECT_EQ(GetPrivateProfileIntA("caf\xC3\xA9", "LEVEL", 0, path.c_str()), 3u);
   EXPECT_EQ(GetPrivateProfileIntA("caf\xC3\xA9", nullptr, 4, path.c_str()), 4u);
+}
+
+// ---- Writing ----
+
+class ProfileWriter : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = kelvo::test::MakeTempDir("profile_write");
+    path_ = folder_ / "album.ini";
+  }
+
+  const wchar_t* File() const {
+    file_ = path_.wstring();
+    return file_.c_str();
+  }
+
+  std::string Text() const { return kelvo::test::ReadFileBytes(path_); }
+
+  std::filesystem::path folder_;
+  std::filesystem::path path_;
+  mutable std::wstring file_;
+};
+
+TEST_F(ProfileWriter, KeepsTheOtherLinesOfTheFile) {
+  kelvo::test::WriteFileBytes(path_,
+                              "; kept comment\r\n"
+                              "[One]\r\n"
+                              "A = 1\r\n"
+                              "; inside\r\n"
+                              "B=2\r\n"
+                              "\r\n"
+                              "[Two]\r\n"
+                              "C=3\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringW(L"one", L"a", L"changed", File()));
+  EXPECT_TRUE(WritePrivateProfileStringW(L"One", L"New", L"added", File()));
+  EXPECT_TRUE(WritePrivateProfileStringW(L"Three", L"D", L"4", File()));
+  EXPECT_EQ(Text(),
+            "; kept comment\r\n"
+            "[One]\r\n"
+            "a=changed\r\n"
+            "; inside\r\n"
+            "B=2\r\n"
+            "New=added\r\n"
+            "\r\n"
+            "[Two]\r\n"
+            "C=3\r\n"
+            "[Three]\r\n"
+            "D=4\r\n");
+  wchar_t buffer[32];
+  EXPECT_EQ(GetPrivateProfileStringW(L"Three", L"D", L"", buffer, 32, File()), 1u);
+  EXPECT_STREQ(buffer, L"4");
+}
+
+TEST_F(ProfileWriter, DeletesKeysAndSections) {
+  kelvo::test::WriteFileBytes(path_, "[One]\nA=1\nB=2\n[Two]\nC=3\n[Three]\nD=4\n");
+  EXPECT_TRUE(WritePrivateProfileStringW(L"One", L"A", nullptr, File()));
+  EXPECT_TRUE(WritePrivateProfileStringW(L"Two", nullptr, nullptr, File()));
+  EXPECT_TRUE(WritePrivateProfileStringW(L"One", L"Missing", nullptr, File()));
+  EXPECT_TRUE(WritePrivateProfileSectionW(L"Three", nullptr, File()));
+  EXPECT_EQ(Text(), "[One]\nB=2\n");  // the file's own line ends stay
+
+  // Deleting from a missing file creates nothing.
+  const std::filesystem::path missing = folder_ / "missing.ini";
+  EXPECT_TRUE(WritePrivateProfileStringW(L"One", L"A", nullptr, missing.wstring().c_str()));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ProfileWriter, CreatesMissingFilesButNotFolders) {
+  EXPECT_TRUE(WritePrivateProfileStringA("Caf\xC3\xA9", "Cl\xC3\xA9", "Cr\xC3\xA8me", path_.c_str()));
+  EXPECT_EQ(Text(), "[Caf\xC3\xA9]\r\nCl\xC3\xA9=Cr\xC3\xA8me\r\n");
+
+  const std::wstring nowhere = (folder_ / "missing/album.ini").wstring();
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"K", L"V", nowhere.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, L"K", L"V", File()));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, File()));
+}
+
+TEST_F(ProfileWriter, KeepsEncodingPermissionsAndMarks) {
+  kelvo::test::WriteFileBytes(path_, "\xFF\xFE" + kp::WideToUtf16LEBytes(L"[S]\r\nK=old\r\n", false));
+  chmod(path_.c_str(), 0640);
+  ASSERT_TRUE(SetFileAttributesW(File(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_TRUE(WritePrivateProfileStringW(L"S", L"K", L"new \u2713", File()));
+  EXPECT_EQ(Text(), "\xFF\xFE" + kp::WideToUtf16LEBytes(L"[S]\r\nK=new \u2713\r\n", false));
+  EXPECT_EQ(GetFileAttributesW(File()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(std::filesystem::status(path_).permissions(), static_cast<std::filesystem::perms>(0640));
+  // Nothing but the profile is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+TEST_F(ProfileWriter, LeavesFilesThatAreNotWritable) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  kelvo::test::WriteFileBytes(path_, "[S]\r\nK=old\r\n");
+  chmod(path_.c_str(), 0440);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"K", L"refused", File()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Text(), "[S]\r\nK=old\r\n");
+}
+
+TEST_F(ProfileWriter, ReadsAndReplacesWholeSections) {
+  kelvo::test::WriteFileBytes(path_, "[Keep]\r\nX=1\r\n[Site]\r\n Title = Trip \r\n; note\r\nLocal\r\n\r\n[After]\r\nY=2\r\n");
+  wchar_t list[64];
+  const DWORD length = GetPrivateProfileSectionW(L"site", list, 64, File());
+  EXPECT_EQ(std::wstring(list, length + 1), std::wstring(L"Title = Trip\0Local\0", 20));
+  EXPECT_EQ(GetPrivateProfileSectionW(L"site", list, 8, File()), 6u);  // cut like a list
+  EXPECT_EQ(GetPrivateProfileSectionW(L"None", list, 64, File()), 0u);
+
+  EXPECT_TRUE(WritePrivateProfileSectionW(L"Site", L"A=1\0B=2\0", File()));
+  EXPECT_TRUE(WritePrivateProfileSectionA("New", "C=3\0", path_.c_str()));
+  EXPECT_EQ(Text(), "[Keep]\r\nX=1\r\n[Site]\r\nA=1\r\nB=2\r\n\r\n[After]\r\nY=2\r\n[New]\r\nC=3\r\n");
+  char narrow[16];
+  EXPECT_EQ(GetPrivateProfileSectionA("New", narrow, sizeof narrow, path_.c_str()), 4u);
+  EXPECT_EQ(std::string(narrow, 5), std::string("C=3\0", 5));
 }
 
 }  // namespace

@@ -86,7 +86,10 @@ extern "C" KPLATFORM_API DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer
 extern "C" KPLATFORM_API UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
                                                LPWSTR lpTempFileName);
 
-// Sets the attributes of a file. Only FILE_ATTRIBUTE_READONLY has an effect: it removes
-// every write permission, and its absence gives the owner write permission back. Folders
-// take no read-only mark. A missing path fails as GetFileAttributesW does.
+// Sets the attributes of a file or folder. On a file FILE_ATTRIBUTE_READONLY removes every
+// write permission, and its absence gives the owner write permission back. HIDDEN and SYSTEM
+// (and READONLY on a folder, which stays writable) are kept in the extended attribute
+// "user.kelvo.attributes". A file system without user extended attributes does not keep
+// them: a file's call still succeeds, a folder's fails with the error the system gives. A
+// missing path fails as GetFileAttributesW does.
 extern "C" KPLATFORM_API BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);

@@ -10,8 +10,10 @@
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // Attributes as this platform derives them: a folder is DIRECTORY; a file without write
-// permission for its owner is READONLY (folders never are: there it marks nothing); a name
-// that starts with '.' is HIDDEN; a file with none of these is NORMAL.
+// permission for its owner is READONLY; a name that starts with '.' is HIDDEN; a file with
+// none of these is NORMAL. The bits without a POSIX meaning (READONLY on a folder, where it
+// marks a customised folder and never forbids new files; HIDDEN and SYSTEM on anything) come
+// from the extended attribute "user.kelvo.attributes" that SetFileAttributesW keeps.
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;

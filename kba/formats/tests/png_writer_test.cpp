@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The PNG stream writer: every image depth with and without alpha, plain and interlaced, read
+// back by our reader and by ImageMagick; transparent palette indexes, compression levels,
+// resolution and the XMP chunk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "kba/formats/tests/png_test_support.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/tests/started_library.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_saving.h"
+#include "kba/metadata/xmp_packet.h"
+#include "kba/runtime/last_error.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::MakeTempDir;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::RunProgram;
+using kelvo::test::WriteFileBytes;
+
+class PngWriter : public StartedLibrary {};
+
+constexpr int kWidth = 13;
+constexpr int kHeight = 9;
+
+// Fills every byte of an image's rows with a pattern; 8-bit masks and grey images get the grey
+// ramp, other palettes distinct colours.
+HIMAGE PatternImage(int bits, bool grey_ramp = false, int seed = 1) {
+  const HIMAGE image = KimCreateImageEx(kWidth, kHeight, bits, 1, 0);
+  BYTE* pixels = KIMGetBits(image);
+  for (int i = 0; i < KIMGetScanBytes(image) * kHeight; ++i) pixels[i] = static_cast<BYTE>(i * 37 + seed * 11);
+  if (bits <= 8) {
+    RGBQUAD* table = KimColorTable(KIMGetBitmapInfoHeader(image));
+    for (int i = 0; i < (1 << bits); ++i) {
+      const RGBQUAD grey{BYTE(i), BYTE(i), BYTE(i), 0};
+      table[i] = grey_ramp ? grey : RGBQUAD{BYTE(i * 3), BYTE(255 - i), BYTE(i * 7), 0};
+    }
+  }
+  return image;
+}
+
+HIMAGE WithMask(HIMAGE image, int mask_bits) {
+  if (mask_bits) KIMSetImageTransparentEx(image, PatternImage(mask_bits, true, 5));
+  return image;
+}
+
+std::string Save(HIMAGE image, int interlaced, int level = 0) {
+  MemoryStream stream;
+  EXPECT_EQ(KimSavePNGToStream(stream.stream(), image, interlaced, 1, level, nullptr, nullptr), kKbaOk);
+  return stream.bytes();
+}
+
+std::string ChunkData(const std::string& file, const std::string& type) {
+  for (const std::string& chunk : RawPngChunks(file)) {
+    if (ChunkType(chunk) == type) return ChunkBody(chunk);
+  }
+  return {};
+}
+
+fs::path Tool(const char* name) {
+  for (const char* folder : {"/usr/bin", "/usr/local/bin"}) {
+    if (fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
+  }
+  return {};
+}
+
+// ImageMagick's colour type, bit depth and interlace of the file.
+std::string Identify(const fs::path& file) {
+  const char* format = "%[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig] %[interlace]";
+  const auto run = RunProgram(Tool("identify"), {"-format", format, file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
+// ImageMagick's pixels of the file as 16-bit red, green, blue, alpha from the top-left corner.
+std::vector<int> DecodeWithImageMagick(const fs::path& file) {
+  const fs::path out = file.string() + ".rgba";
+  // Grey files without colour chunks count as linear to ImageMagick; the samples are wanted as
+  // they are stored.
+  const auto run = RunProgram(Tool("convert"), {file.string(), "-set", "colorspace", "sRGB", "-depth", "16",
+                                                "-endian", "MSB", "rgba:" + out.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string bytes = ReadFileBytes(out);
+  std::vector<int> samples;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+  }
+  return samples;
+}
+
+struct DepthCase {
+  int bits;
+  bool greyRamp;
+  int maskBits;
+  const char* identified;  // colour type and bit depth that ImageMagick reads from IHDR
+  int loadedBits;          // depth of our reader's image with 16-bit samples and alpha kept
+  int loadedMaskBits;
+};
+
+class PngWriteDepth : public StartedLibrary, public ::testing::WithParamInterface<std::tuple<DepthCase, int>> {};
+
+// Our reader gives back the pixels and the alpha; ImageMagick reads the same colours and
+// alpha, and the colour type and depth the table gives.
+TEST_P(PngWriteDepth, WritesAFileThatBothReadersReadBack) {
+  const auto& [c, interlaced] = GetParam();
+  if (Tool("identify").empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  const KimImageRef image(WithMask(PatternImage(c.bits, c.greyRamp), c.maskBits));
+  const std::string bytes = Save(image.Get(), interlaced);
+  const fs::path file = MakeTempDir() / "written.png";
+  WriteFileBytes(file, bytes);
+  EXPECT_EQ(Identify(file), std::string(c.identified) + (interlaced ? " PNG" : " None"));
+  PngLoad load;
+  LoadPng(bytes, kPngPixelFlags | KIMLOAD_KEEP_ALPHA | KIMLOAD_16BIT, load);
+  ASSERT_EQ(load.code, kKbaOk);
+  ASSERT_EQ(KIMbpp(load.image()), c.loadedBits);
+  const HIMAGE mask = KIMGetImageTransparentImageEx(image.Get());
+  const HIMAGE loaded_mask = KIMGetImageTransparentImageEx(load.image());
+  ASSERT_EQ(KIMbpp(loaded_mask), c.loadedMaskBits);
+  const std::vector<int> theirs = DecodeWithImageMagick(file);
+  ASSERT_EQ(theirs.size(), static_cast<size_t>(4 * kWidth * kHeight));
+  const bool deep = c.bits == 16 || c.bits == 48;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::array<int, 3> expected = PixelRgb(image.Get(), x, y);
+      EXPECT_EQ(PixelRgb(load.image(), x, y), expected) << x << "," << y;
+      const int* magick = &theirs[static_cast<size_t>(4 * (y * kWidth + x))];
+      for (int channel = 0; channel < 3; ++channel) EXPECT_EQ(magick[channel], expected[channel] * (deep ? 1 : 257));
+      if (!loaded_mask) continue;
+      const int alpha = KIMbpp(mask) == KIMbpp(loaded_mask) ? MaskValue(mask, x, y) : MaskValue(mask, x, y) >> 8;
+      EXPECT_EQ(MaskValue(loaded_mask, x, y), alpha);
+      EXPECT_EQ(magick[3], alpha * (KIMbpp(loaded_mask) == 16 ? 1 : 257));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, PngWriteDepth,
+    ::testing::Combine(
+        ::testing::Values(DepthCase{1, false, 0, "3 1", 1, 0}, DepthCase{4, false, 8, "3 4", 8, 0},
+                          DepthCase{8, false, 8, "3 8", 8, 0}, DepthCase{8, true, 0, "0 8", 8, 0},
+                          DepthCase{8, true, 8, "4 8", 8, 8}, DepthCase{16, false, 0, "0 16", 16, 0},
+                          DepthCase{16, false, 16, "4 16", 16, 16}, DepthCase{24, false, 0, "2 8", 24, 0},
+                          DepthCase{24, false, 8, "6 8", 24, 8}, DepthCase{24, false, 16, "6 8", 24, 8},
+                          DepthCase{32, false, 0, "2 8", 24, 0}, DepthCase{48, false, 0, "2 16", 48, 0},
+                          DepthCase{48, false, 16, "6 16", 48, 16}, DepthCase{48, false, 8, "2 16", 48, 0}),
+        ::testing::Values(0, 1)),
+    [](const auto& info) {
+      const DepthCase& c = std::get<0>(info.param);
+      return std::to_string(c.bits) + (c.greyRamp ? "Grey" : "") + "Mask" + std::to_string(c.maskBits) +
+             (std::get<1>(info.param) ? "Interlaced" : "");
+    });
+
+TEST_F(PngWriter, WritesTransparentPaletteIndexesUpToTheHighestOne) {
+  struct Case {
+    uint32_t index;
+    std::string trns;
+    int loadedBits;
+  };
+  const Case cases[] = {{3, std::string("\xFF\xFF\xFF\x00", 4), 24}, {0, std::string(1, '\0'), 8}, {16, "", 8}};
+  for (const Case& c : cases) {
+    const KimImageRef image(PatternImage(4));
+    const KimColorKey keys[2] = {{0, 0, c.index, 0, 1, 0, 0}, {0x00FFFFFF, 0, 1, 0, 0, 0, 0}};
+    KIMSetImageTransparent(image.Get(), keys, 2);
+    const std::string bytes = Save(image.Get(), 0);
+    EXPECT_EQ(ChunkData(bytes, "tRNS"), c.trns) << c.index;
+    PngLoad load;
+    LoadPng(bytes, kPngPixelFlags | KIMLOAD_KEEP_ALPHA, load);
+    EXPECT_EQ(KIMbpp(load.image()), c.loadedBits);
+  }
+}
+
+TEST_F(PngWriter, AppliesOnlyCompressionLevelsOneToNine) {
+  const KimImageRef image(PatternImage(24));
+  auto save = [&](double quality) {
+    tagKbaFormatInfo settings{};
+    settings.format_id = KIM_FORMAT_PNG;
+    settings.quality = quality;
+    MemoryStream stream;
+    EXPECT_EQ(KimWritePNGToStream(stream.stream(), image.Get(), &settings, nullptr, nullptr), kKbaOk);
+    return stream.bytes();
+  };
+  const std::string fastest = save(1);
+  const std::string smallest = save(9.7);
+  EXPECT_NE(ChunkData(fastest, "IDAT"), ChunkData(smallest, "IDAT"));
+  EXPECT_EQ(save(0), save(95));
+  EXPECT_EQ(save(0), save(-4));
+  for (const std::string* bytes : {&fastest, &smallest}) {
+    PngLoad load;
+    LoadPng(*bytes, kPngPixelFlags, load);
+    ASSERT_EQ(load.code, kKbaOk);
+    EXPECT_EQ(PixelRgb(load.image(), 5, 5), PixelRgb(image.Get(), 5, 5));
+  }
+}
+
+TEST_F(PngWriter, WritesTheResolutionInPixelsPerMetre) {
+  struct Case {
+    uint32_t unit;
+    double x;
+    double y;
+    std::string phys;  // empty: no chunk
+  };
+  const Case cases[] = {{1, 300, 72, BigEndian32(11811) + BigEndian32(2835) + '\1'},
+                        {2, 10, 10.004, BigEndian32(1000) + BigEndian32(1000) + '\1'},
+                        {3, 999.6, 1, BigEndian32(1000) + BigEndian32(1) + '\1'},
+                        {0, 300, 300, ""},
+                        {1, 300, 0, ""}};
+  for (const Case& c : cases) {
+    const KimImageRef image(PatternImage(8));
+    {
+      KimImageLock object(image.Get(), kKimLockWrite);
+      object->resolution_unit = c.unit;
+      object->x_resolution = c.x;
+      object->y_resolution = c.y;
+    }
+    EXPECT_EQ(ChunkData(Save(image.Get(), 0), "pHYs"), c.phys) << c.unit << " " << c.x;
+  }
+}
+
+TEST_F(PngWriter, WritesTheXmpPacketAsAnITxtChunkBeforeTheImageData) {
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/>"
+      "</rdf:RDF></x:xmpmeta>";
+  const KimImageRef image(PatternImage(24));
+  AttachXmp(image.Get(), packet);
+  const std::string bytes = Save(image.Get(), 0);
+  const std::vector<std::string> chunks = RawPngChunks(bytes);
+  ASSERT_GE(chunks.size(), 4u);
+  EXPECT_EQ(ChunkType(chunks[1]), "iTXt");
+  EXPECT_EQ(ChunkBody(chunks[1]).substr(0, 22), std::string("XML:com.adobe.xmp\0\0\0\0\0", 22));
+  EXPECT_EQ(ChunkType(chunks[2]), "IDAT");
+  PngLoad load;
+  LoadPng(bytes, KIMLOAD_METADATA, load);
+  ASSERT_NE(load.context.xmp, nullptr);
+  const std::string read(load.context.xmp->packet.begin(), load.context.xmp->packet.end());
+  EXPECT_NE(read.find("Orientation"), std::string::npos);
+  EXPECT_EQ(read.find("Orientation>6"), std::string::npos);
+  EXPECT_EQ(read.find("Orientation=\"6\""), std::string::npos);
+}
+
+TEST_F(PngWriter, LeavesOutAnXmpPacketLongerThanTheLimit) {
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='" +
+      std::string(65600, 'a') + "'/></rdf:RDF></x:xmpmeta>";
+  const KimImageRef image(PatternImage(24));
+  AttachXmp(image.Get(), packet);
+  EXPECT_EQ(ChunkData(Save(image.Get(), 0), "iTXt"), "");
+}
+
+TEST_F(PngWriter, SavesALoadedInterlacedFileInterlacedAgain) {
+  const std::string interlaced = kPngFileSignature + IhdrChunk(2, 2, 8, 0, 1) +
+                                 IdatChunk(std::string("\0\1\0\2\0\3\4", 7)) + PngChunk("IEND", "");
+  MemoryStream source(interlaced);
+  const KimImageRef image(KimLoadImageFromStream(source.stream(), KIM_FORMAT_PNG, kPngPixelFlags, nullptr, nullptr,
+                                                 nullptr));
+  ASSERT_TRUE(image);
+  MemoryStream target;
+  ASSERT_EQ(KimSaveImageToStream(target.stream(), image.Get(), nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(ChunkData(target.bytes(), "IHDR")[12], '\1');
+}
+
+TEST_F(PngWriter, ReportsEveryRowOfEveryPassOnce) {
+  const KimImageRef image(PatternImage(8));
+  std::vector<int> done;
+  auto record = [](int rows, int total, void* user) {
+    EXPECT_EQ(total, kHeight);
+    static_cast<std::vector<int>*>(user)->push_back(rows);
+    return -1;  // writers are not stopped
+  };
+  MemoryStream stream;
+  ASSERT_EQ(KimSavePNGToStream(stream.stream(), image.Get(), 1, 1, 0, record, &done), kKbaOk);
+  ASSERT_EQ(done.size(), static_cast<size_t>(kHeight));
+  EXPECT_EQ(done.back(), kHeight - 1);
+}
+
+TEST_F(PngWriter, FailsForNullArgumentsAndShortWrites) {
+  const KimImageRef image(PatternImage(24));
+  MemoryStream stream;
+  EXPECT_EQ(KimSavePNGToStream(nullptr, image.Get(), 0, 1, 0, nullptr, nullptr), kKbaBadArgument);
+  EXPECT_EQ(KimSavePNGToStream(stream.stream(), 0, 0, 1, 0, nullptr, nullptr), kKbaBadArgument);
+  stream.set_write_limit(100);
+  EXPECT_EQ(KimSavePNGToStream(stream.stream(), image.Get(), 0, 1, 0, nullptr, nullptr), kKbaWriteError);
+  EXPECT_EQ(KbaGetLastError(), kKbaWriteError);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/removable_media.h"
+
+#include <sys/statfs.h>
+
+#include <cstring>
+#include <string>
+
+#include "kba/removable_media.h"
+#include "kba/media/util.h"
+#include "platform/win/text.h"
+#include "platform/win/volumes.h"
+
+namespace {
+
+constexpr DWORD kDriveBits = (1u << 26) - 1;
+
+int KindOfDriveType(UINT type) {
+  switch (type) {
+    case DRIVE_REMOVABLE: return kKdaMediumRemovable;
+    case DRIVE_FIXED: return kKdaMediumFixed;
+    case DRIVE_REMOTE: return kKdaMediumRemote;
+    case DRIVE_CDROM: return kKdaMediumCdRom;
+    case DRIVE_RAMDISK: return kKdaMediumRamDisk;
+    default: return kKdaMediumUnknown;
+  }
+}
+
+// Cuts the last element of a path that ends in a separator ("/a/b/" becomes "/a/"); false
+// when no separator is left.
+bool CutLastElement(std::wstring& path) {
+  path.pop_back();
+  const size_t separator = path.find_last_of(L"/\\");
+  if (separator == std::wstring::npos) return false;
+  path.resize(separator + 1);
+  return true;
+}
+
+// The file system id of the nearest existing folder of the path, folded to 32 bits.
+DWORD SerialOf(std::wstring path) {
+  for (;;) {
+    struct statfs info {};
+    if (statfs(kp::WideToUtf8(path).c_str(), &info) == 0) {
+      int halves[2];
+      std::memcpy(halves, &info.f_fsid, sizeof halves);
+      return static_cast<DWORD>(halves[0]) ^ static_cast<DWORD>(halves[1]);
+    }
+    if (path.size() <= 1 || !CutLastElement(path)) return 0;
+  }
+}
+
+int MediumType(const wchar_t* path, DWORD* serial) {
+  std::wstring root = path;
+  if (root.empty() || !kba::media::IsPathSeparator(root.back())) root.push_back(L'/');
+  if (serial) *serial = SerialOf(root);
+  while (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
+    if (!CutLastElement(root)) return kKdaMediumUnknown;
+  }
+  return KindOfDriveType(GetDriveTypeW(root.c_str()));
+}
+
+}  // namespace
+
+wchar_t KdaDriveFromMask(DWORD* mask) {
+  if (!mask || (*mask & kDriveBits) == 0) return 0;
+  const int bit = __builtin_ctz(*mask & kDriveBits);
+  *mask &= ~(1u << bit);
+  return static_cast<wchar_t>(L'A' + bit);
+}
+
+int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLength) {
+  if (serial) *serial = 0;
+  if (label && labelLength > 0) label[0] = L'\0';
+  if (!path) return kKdaMediumUnknown;
+  try {
+    return MediumType(path, serial);
+  } catch (...) {
+    return kKdaMediumUnknown;
+  }
+}

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/src/blit.h"
+#include "platform/gdi/src/rop3.h"
+
+namespace kp::gdi {
+namespace {
+
+// The pixels an extent names, as a start and a positive count, without overflow.
+struct Span {
+  int64_t start;
+  int64_t count;
+};
+
+Span SpanOf(Extent extent) {
+  const int64_t start = extent.start;
+  const int64_t size = extent.size;
+  return size < 0 ? Span{start + size, -size} : Span{start, size};
+}
+
+// The destination indexes [lo, hi) of a span that fall inside the window.
+std::pair<int64_t, int64_t> Visible(const Span& d, AxisWindow window) {
+  const int64_t lo = std::max<int64_t>(0, window.lo - d.start);
+  const int64_t hi = std::min<int64_t>(d.count, window.hi - d.start);
+  return {lo, std::max(lo, hi)};
+}
+
+}  // namespace
+
+AxisMap::AxisMap(Extent dest, Extent source, LONG limit, bool box, AxisWindow window) {
+  const Span d = SpanOf(dest);
+  const Span s = SpanOf(source);
+  const bool mirror = (dest.size < 0) != (source.size < 0);
+  const auto [lo, hi] = Visible(d, window);
+  origin_ = static_cast<LONG>(d.start + lo);
+  shrinks_ = s.count > d.count;
+  straight_ = s.count == d.count && !mirror;
+  first_.resize(static_cast<size_t>(hi - lo));
+  last_.resize(static_cast<size_t>(hi - lo));
+  begin_ = static_cast<LONG>(d.start + hi);
+  end_ = origin_;
+  for (int64_t i = lo; i < hi; ++i) {
+    const int64_t k0 = i * s.count / d.count;
+    const int64_t k1 = box ? std::max(k0 + 1, (i + 1) * s.count / d.count) : k0 + 1;
+    const int64_t first = std::max<int64_t>(mirror ? s.start + s.count - k1 : s.start + k0, 0);
+    const int64_t last = std::min<int64_t>(mirror ? s.start + s.count - k0 : s.start + k1, limit);
+    first_[static_cast<size_t>(i - lo)] = static_cast<LONG>(std::min<int64_t>(first, limit));
+    last_[static_cast<size_t>(i - lo)] = static_cast<LONG>(std::max<int64_t>(last, 0));
+    if (first >= last) continue;
+    begin_ = std::min(begin_, static_cast<LONG>(d.start + i));
+    end_ = std::max(end_, static_cast<LONG>(d.start + i + 1));
+  }
+  if (begin_ >= end_) begin_ = end_ = origin_;  // no pixel has a source
+}
+
+AxisMap::AxisMap(Extent dest, AxisWindow window) {
+  const Span d = SpanOf(dest);
+  const auto [lo, hi] = Visible(d, window);
+  origin_ = static_cast<LONG>(d.start + lo);
+  begin_ = origin_;
+  end_ = static_cast<LONG>(d.start + hi);
+}
+
+ColorConverter::ColorConverter(const Surface& source, const Surface& dest, const std::optional<DeviceColors>& device)
+    : source_(source), dest_(dest), same_(source.SameFormat(dest)) {
+  if (same_) return;
+  if (device && source.mono_device && !dest.mono_device) {
+    table_ = {NativeOf(dest, ColorRefToRgb(device->dest_text)), NativeOf(dest, ColorRefToRgb(device->dest_bk))};
+    return;
+  }
+  if (device && dest.bit_count == 1) {
+    to_mono_ = true;
+    source_bk_rgb_ = ColorRefToRgb(device->source_bk);
+    mono_bk_ = dest.mono_device ? 1 : NativeOf(dest, source_bk_rgb_);
+  }
+  if (source.Paletted()) {
+    std::vector<uint32_t> table(size_t{1} << source.bit_count);
+    for (uint32_t i = 0; i < table.size(); ++i) table[i] = Convert(i);
+    table_ = std::move(table);
+  }
+}
+
+uint32_t ColorConverter::One(uint32_t value) const {
+  if (same_) return value;
+  if (!table_.empty() && value < table_.size()) return table_[value];
+  return Convert(value);
+}
+
+uint32_t ColorConverter::Convert(uint32_t value) const {
+  const uint32_t rgb = RgbOf(source_, value);
+  if (to_mono_) return rgb == source_bk_rgb_ ? mono_bk_ : mono_bk_ ^ 1;
+  return NativeOf(dest_, rgb);
+}
+
+void ColorConverter::Row(const uint32_t* in, uint32_t* out, LONG count) const {
+  if (same_) {
+    std::copy_n(in, count, out);
+    return;
+  }
+  if (!table_.empty()) {
+    for (LONG i = 0; i < count; ++i) out[i] = table_[in[i] & (table_.size() - 1)];
+    return;
+  }
+  if (to_mono_) {
+    for (LONG i = 0; i < count; ++i) out[i] = Convert(in[i]);
+    return;
+  }
+  NativeToRgb(source_, in, out, count);
+  RgbToNative(dest_, out, out, count);
+}
+
+LONG ReadSourceSpan(const Surface& source, const AxisMap& xs, LONG row, LONG x0, LONG x1, std::vector<uint32_t>& line) {
+  LONG lo = xs.First(x0);
+  LONG hi = xs.Last(x0);
+  for (const LONG x : {x0, x1 - 1}) {
+    lo = std::min(lo, xs.First(x));
+    hi = std::max(hi, xs.Last(x));
+  }
+  line.resize(static_cast<size_t>(hi - lo));
+  ReadNative(source, lo, row, hi - lo, line.data());
+  return lo;
+}
+
+void SampleNearest(const Surface& source, const AxisMap& xs, LONG row, LONG x0, LONG x1, std::vector<uint32_t>& line,
+                   uint32_t* out) {
+  if (xs.Straight()) {
+    ReadNative(source, xs.First(x0), row, x1 - x0, out);
+    return;
+  }
+  const LONG lo = ReadSourceSpan(source, xs, row, x0, x1, line);
+  for (LONG x = x0; x < x1; ++x) out[x - x0] = line[static_cast<size_t>(xs.First(x) - lo)];
+}
+
+namespace {
+
+// Produces the source row of each destination row, already in destination values.
+class SourceSampler {
+ public:
+  SourceSampler(const BlitSource& source, const Surface& dest, const AxisMap& xs, const AxisMap& ys,
+                const DcState& state, int stretch_mode)
+      : surface_(source.surface),
+        dest_(dest),
+        xs_(xs),
+        ys_(ys),
+        converter_(source.surface, dest, DeviceColors{source.bk_color, state.text_color, state.bk_color}),
+        mode_(stretch_mode),
+        box_(stretch_mode != COLORONCOLOR && (xs.Shrinks() || ys.Shrinks())) {}
+
+  // Destination values for the run [x0, x1) of destination row `y`.
+  const uint32_t* Row(LONG y, LONG x0, LONG x1) {
+    const LONG count = x1 - x0;
+    out_.resize(static_cast<size_t>(count));
+    if (box_) {
+      BoxRow(y, x0, x1);
+    } else {
+      SampleNearest(surface_, xs_, ys_.First(y), x0, x1, line_, out_.data());
+      converter_.Row(out_.data(), out_.data(), count);
+    }
+    return out_.data();
+  }
+
+ private:
+  // HALFTONE averages the covered pixels' colours; BLACKONWHITE and WHITEONBLACK combine
+  // their values with AND and OR.
+  void BoxRow(LONG y, LONG x0, LONG x1) {
+    const LONG count = x1 - x0;
+    const bool average = mode_ == HALFTONE;
+    sums_.assign(static_cast<size_t>(count) * 3, 0);
+    std::vector<uint32_t> counts(static_cast<size_t>(count), 0);
+    bool first_row = true;
+    for (LONG row = ys_.First(y); row < ys_.Last(y); ++row) {
+      const LONG lo = ReadSourceSpan(surface_, xs_, row, x0, x1, line_);
+      if (average) NativeToRgb(surface_, line_.data(), line_.data(), static_cast<LONG>(line_.size()));
+      for (LONG x = x0; x < x1; ++x) {
+        const auto i = static_cast<size_t>(x - x0);
+        for (LONG sx = xs_.First(x); sx < xs_.Last(x); ++sx) {
+          const uint32_t v = line_[static_cast<size_t>(sx - lo)];
+          if (average) {
+            sums_[3 * i] += (v >> 16) & 0xFF;
+            sums_[3 * i + 1] += (v >> 8) & 0xFF;
+            sums_[3 * i + 2] += v & 0xFF;
+            ++counts[i];
+          } else {
+            const bool start = first_row && sx == xs_.First(x);
+            out_[i] = start ? v : (mode_ == WHITEONBLACK ? out_[i] | v : out_[i] & v);
+          }
+        }
+      }
+      first_row = false;
+    }
+    if (!average) {
+      converter_.Row(out_.data(), out_.data(), count);
+      return;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      const uint32_t n = counts[i];
+      const auto channel = [&](size_t c) { return (sums_[3 * i + c] + n / 2) / n; };
+      out_[i] = (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+    RgbToNative(dest_, out_.data(), out_.data(), count);
+  }
+
+  const Surface& surface_;
+  const Surface& dest_;
+  const AxisMap& xs_;
+  const AxisMap& ys_;
+  ColorConverter converter_;
+  int mode_;
+  bool box_;
+  std::vector<uint32_t> line_;
+  std::vector<uint32_t> out_;
+  std::vector<uint32_t> sums_;
+};
+
+}  // namespace
+
+bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* source, Extent source_x,
+              Extent source_y, DWORD rop, int stretch_mode) {
+  const uint8_t index = Rop3Index(rop);
+  if (Rop3UsesSource(index) && !source) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const bool uses_pattern = Rop3UsesPattern(index);
+  if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return true;
+  const Surface dest = dc.Pixels();
+  const bool with_source = source && Rop3UsesSource(index);
+  const bool box = with_source && stretch_mode != COLORONCOLOR;
+  const RECT bounds = dc.Clip().Bounds();
+  const AxisWindow columns{bounds.left, bounds.right};
+  const AxisWindow rows{bounds.top, bounds.bottom};
+  const AxisMap xs = with_source ? AxisMap(x, source_x, source->surface.width, box, columns) : AxisMap(x, columns);
+  const AxisMap ys = with_source ? AxisMap(y, source_y, source->surface.height, box, rows) : AxisMap(y, rows);
+  const Region area = dc.Clip().Intersected(RECT{xs.Begin(), ys.Begin(), xs.End(), ys.End()});
+  if (area.Empty()) return true;
+
+  std::optional<SourceSampler> sampler;
+  if (with_source) sampler.emplace(*source, dest, xs, ys, dc.State(), stretch_mode);
+  std::vector<uint32_t> pattern;
+  std::vector<uint32_t> row;
+  ForEachRun(area, [&](LONG line, LONG x0, LONG x1) {
+    const LONG count = x1 - x0;
+    pattern.resize(static_cast<size_t>(count));
+    row.resize(static_cast<size_t>(count));
+    const uint32_t* src = sampler ? sampler->Row(line, x0, x1) : nullptr;
+    if (uses_pattern) {
+      dc.PatternRow(x0, line, count, pattern.data());
+      RgbToNative(dest, pattern.data(), pattern.data(), count);
+    }
+    if (index == Rop3Index(SRCCOPY)) {
+      WriteNative(dest, x0, line, count, src);
+      return;
+    }
+    if (Rop3UsesDest(index)) ReadNative(dest, x0, line, count, row.data());
+    SurfaceRop3Row(dest, index, pattern.data(), src, row.data(), count);
+    WriteNative(dest, x0, line, count, row.data());
+  });
+  return true;
+}
+
+}  // namespace kp::gdi

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/device_context.h"
+
+#include <mutex>
+
+#include "platform/gdi/src/palette_object.h"
+#include "platform/gdi/src/rop3.h"
+
+namespace kp::gdi {
+namespace {
+
+// The default bitmap of memory DCs is stock object 21, out of GetStockObject's range.
+constexpr int kDefaultBitmap = STOCK_LAST + 2;
+constexpr int kStockCount = kDefaultBitmap + 1;
+
+// The 20 static colours of the default palette.
+constexpr std::array<PALETTEENTRY, 20> kDefaultPalette{{
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+}};
+
+std::shared_ptr<Object> MakeDefaultPalette() { return std::make_shared<Palette>(kDefaultPalette); }
+std::shared_ptr<Object> MakeDefaultBitmap() { return DibSection::CreateDeviceBitmap(1, 1, 1); }
+
+class StockObjects {
+ public:
+  static StockObjects& Instance() {
+    static StockObjects* const stock = new StockObjects();  // never destroyed, as the object table
+    return *stock;
+  }
+
+  bool Register(int index, StockMaker maker) {
+    if (index < 0 || index >= kStockCount) return false;
+    std::lock_guard lock(mutex_);
+    makers_[index] = maker;
+    return true;
+  }
+
+  HGDIOBJ Get(int index) {
+    if (index < 0 || index >= kStockCount) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (!handles_[index] && makers_[index]) {
+      if (auto object = makers_[index]()) handles_[index] = InsertObject(std::move(object));
+    }
+    return handles_[index];
+  }
+
+  bool Contains(HGDIOBJ handle) {
+    if (!handle) return false;
+    std::lock_guard lock(mutex_);
+    return std::find(handles_.begin(), handles_.end(), handle) != handles_.end();
+  }
+
+ private:
+  StockObjects() {
+    makers_[DEFAULT_PALETTE] = MakeDefaultPalette;
+    makers_[kDefaultBitmap] = MakeDefaultBitmap;
+  }
+
+  std::mutex mutex_;
+  std::array<StockMaker, kStockCount> makers_{};
+  std::array<HGDIOBJ, kStockCount> handles_{};
+};
+
+SelectedObject StockSelection(int index) {
+  const HGDIOBJ handle = StockObjects::Instance().Get(index);
+  if (!handle) return {};
+  return {handle, LookupObject(handle)};
+}
+
+std::mutex screen_mutex;
+ScreenMetrics screen;
+
+}  // namespace
+
+bool RegisterStockObject(int index, StockMaker maker) { return StockObjects::Instance().Register(index, maker); }
+bool IsStockObject(HGDIOBJ handle) { return StockObjects::Instance().Contains(handle); }
+HGDIOBJ StockObject(int index) {
+  return index >= 0 && index <= STOCK_LAST ? StockObjects::Instance().Get(index) : nullptr;
+}
+
+void SetScreenMetrics(const ScreenMetrics& metrics) {
+  std::lock_guard lock(screen_mutex);
+  screen = metrics;
+}
+
+ScreenMetrics GetScreenMetrics() {
+  std::lock_guard lock(screen_mutex);
+  return screen;
+}
+
+DeviceContext::DeviceContext(std::shared_ptr<DibSection> bitmap, POINT origin, std::optional<Region> visible)
+    : bitmap_(std::move(bitmap)), origin_(origin), visible_(std::move(visible)) {
+  state_.selected[static_cast<size_t>(Slot::kPen)] = StockSelection(BLACK_PEN);
+  state_.selected[static_cast<size_t>(Slot::kBrush)] = StockSelection(WHITE_BRUSH);
+  state_.selected[static_cast<size_t>(Slot::kFont)] = StockSelection(SYSTEM_FONT);
+  state_.selected[static_cast<size_t>(Slot::kPalette)] = StockSelection(DEFAULT_PALETTE);
+}
+
+std::shared_ptr<DeviceContext> DeviceContext::CreateMemory() {
+  SelectedObject bitmap = StockSelection(kDefaultBitmap);
+  auto section = std::dynamic_pointer_cast<DibSection>(bitmap.object);
+  if (!section) return nullptr;
+  std::shared_ptr<DeviceContext> dc(new DeviceContext(section, POINT{}, std::nullopt));
+  dc->state_.selected[static_cast<size_t>(Slot::kBitmap)] = std::move(bitmap);
+  return dc;
+}
+
+std::shared_ptr<DeviceContext> DeviceContext::CreateOnSurface(std::shared_ptr<DibSection> bitmap, POINT origin,
+                                                              Region visible) {
+  return std::shared_ptr<DeviceContext>(new DeviceContext(std::move(bitmap), origin, std::move(visible)));
+}
+
+DeviceContext::~DeviceContext() {
+  if (bitmap_) bitmap_->Detach(this);
+}
+
+DWORD DeviceContext::Type() const { return visible_ ? OBJ_DC : OBJ_MEMDC; }
+
+int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
+
+Surface DeviceContext::Pixels() const { return Surface::Of(*bitmap_); }
+
+POINT DeviceContext::ToSurface(POINT logical) const {
+  return {logical.x - state_.window_org.x + state_.viewport_org.x + origin_.x,
+          logical.y - state_.window_org.y + state_.viewport_org.y + origin_.y};
+}
+
+RECT DeviceContext::ToSurface(const RECT& logical) const {
+  const POINT a = ToSurface(POINT{logical.left, logical.top});
+  const POINT b = ToSurface(POINT{logical.right, logical.bottom});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+POINT DeviceContext::FromSurface(POINT surface) const {
+  return {surface.x - origin_.x - state_.viewport_org.x + state_.window_org.x,
+          surface.y - origin_.y - state_.viewport_org.y + state_.window_org.y};
+}
+
+const Region& DeviceContext::Clip() const {
+  if (clip_cache_) return *clip_cache_;
+  Region clip(RECT{0, 0, bitmap_->Width(), bitmap_->Height()});
+  if (visible_) clip = clip.Combined(*visible_, RegionOp::kAnd);
+  if (state_.clip) {
+    Region moved = *state_.clip;
+    moved.Offset(origin_.x, origin_.y);
+    clip = clip.Combined(moved, RegionOp::kAnd);
+  }
+  clip_cache_ = std::move(clip);
+  return *clip_cache_;
+}
+
+std::shared_ptr<BrushBase> DeviceContext::Brush() const { return SelectedAs<BrushBase>(Slot::kBrush); }
+
+bool DeviceContext::PatternRow(LONG x, LONG y, LONG count, uint32_t* out) const {
+  const auto brush = Brush();
+  if (!brush || brush->Hollow()) return false;
+  const POINT origin{state_.brush_org.x + origin_.x, state_.brush_org.y + origin_.y};
+  brush->PatternRow(state_, origin, x, y, count, out);
+  return true;
+}
+
+HGDIOBJ DeviceContext::Select(Slot slot, HGDIOBJ handle, std::shared_ptr<Object> object) {
+  SelectedObject& selected = state_.selected[static_cast<size_t>(slot)];
+  const HGDIOBJ previous = selected.handle;
+  selected = {handle, std::move(object)};
+  return previous;
+}
+
+HGDIOBJ DeviceContext::SelectBitmap(HBITMAP handle, std::shared_ptr<DibSection> bitmap) {
+  if (visible_ || !bitmap) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const bool stock = IsStockObject(handle);
+  if (!stock && !bitmap->Attach(this)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (bitmap_ != bitmap) bitmap_->Detach(this);
+  bitmap_ = bitmap;
+  ClipChanged();
+  return Select(Slot::kBitmap, handle, std::move(bitmap));
+}
+
+int DeviceContext::Save() {
+  saved_.push_back(state_);
+  return static_cast<int>(saved_.size());
+}
+
+// The saved bitmap comes back through SelectBitmap, so it is only taken back when no other
+// DC has selected it meanwhile.
+bool DeviceContext::Restore(int level) {
+  const int count = static_cast<int>(saved_.size());
+  if (level < 0) level += count + 1;
+  if (level < 1 || level > count) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  DcState restored = std::move(saved_[static_cast<size_t>(level - 1)]);
+  saved_.resize(static_cast<size_t>(level - 1));
+  const SelectedObject bitmap = restored.selected[static_cast<size_t>(Slot::kBitmap)];
+  restored.selected[static_cast<size_t>(Slot::kBitmap)] = state_.selected[static_cast<size_t>(Slot::kBitmap)];
+  state_ = std::move(restored);
+  ClipChanged();
+  if (!visible_) {
+    SelectBitmap(static_cast<HBITMAP>(bitmap.handle), std::dynamic_pointer_cast<DibSection>(bitmap.object));
+  }
+  return true;
+}
+
+// Without a clip region the DC may draw on the whole bitmap, so that is what RGN_AND,
+// RGN_DIFF and the others combine with.
+int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
+  DcState& state = dc.State();
+  if (!region) {
+    if (op != RegionOp::kCopy) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return ERROR;
+    }
+    state.clip.reset();
+  } else if (op == RegionOp::kCopy) {
+    state.clip = *region;
+  } else {
+    const Region current =
+        state.clip ? *state.clip : Region(RECT{-dc.SurfaceOrigin().x, -dc.SurfaceOrigin().y,
+                                               dc.Bitmap()->Width() - dc.SurfaceOrigin().x,
+                                               dc.Bitmap()->Height() - dc.SurfaceOrigin().y});
+    state.clip = current.Combined(*region, op);
+  }
+  dc.ClipChanged();
+  return dc.Clip().Complexity();
+}
+
+std::shared_ptr<DeviceContext> LookupDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
+
+void DrawSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, uint32_t rgb) {
+  const Surface surface = dc.Pixels();
+  const uint8_t index = Rop2ToRop3(dc.State().rop2);
+  std::vector<uint32_t> pen;
+  std::vector<uint32_t> row;
+  ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
+    const LONG count = right - left;
+    pen.assign(static_cast<size_t>(count), NativeOf(surface, rgb));
+    row.resize(static_cast<size_t>(count));
+    if (Rop3UsesDest(index)) ReadNative(surface, left, y, count, row.data());
+    SurfaceRop3Row(surface, index, pen.data(), nullptr, row.data(), count);
+    WriteNative(surface, left, y, count, row.data());
+  });
+}
+
+void PatternSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, DWORD rop) {
+  const Surface surface = dc.Pixels();
+  const uint8_t index = Rop3Index(rop);
+  const bool uses_pattern = Rop3UsesPattern(index);
+  if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return;
+  std::vector<uint32_t> pattern;
+  std::vector<uint32_t> row;
+  ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
+    const LONG count = right - left;
+    pattern.resize(static_cast<size_t>(count));
+    row.resize(static_cast<size_t>(count));
+    if (uses_pattern) {
+      dc.PatternRow(left, y, count, pattern.data());
+      RgbToNative(surface, pattern.data(), pattern.data(), count);
+    }
+    if (Rop3UsesDest(index)) ReadNative(surface, left, y, count, row.data());
+    SurfaceRop3Row(surface, index, pattern.data(), nullptr, row.data(), count);
+    WriteNative(surface, left, y, count, row.data());
+  });
+}
+
+}  // namespace kp::gdi

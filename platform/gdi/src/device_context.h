@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The device-context object: the bitmap it draws on, its drawing state, the objects
+// selected into it, its clip region and its coordinate transform, with the small internal
+// API that the drawing code (blits, pens, brushes, shapes, text) works through.
+//
+// Three coordinate spaces: logical (what callers pass), device (logical - window origin +
+// viewport origin; clip regions are kept in it) and surface (device + the DC's origin on
+// its bitmap, which is not zero for a DC of a child window). Drawing code turns logical
+// coordinates into surface ones with ToSurface, clips against Clip() (surface
+// coordinates) and writes rows of the Surface.
+//
+// A DC belongs to one thread at a time, as a Windows DC does; its state has no lock.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/src/dib_section.h"
+#include "platform/gdi/src/gdi_object.h"
+#include "platform/gdi/src/region.h"
+#include "platform/gdi/src/surface.h"
+#include "platform/win/src/kernel_handles.h"
+
+namespace kp::gdi {
+
+struct DcState;
+
+// What a brush object (OBJ_BRUSH) gives the raster code. Brush classes derive from it.
+class BrushBase : public Object {
+ public:
+  DWORD Type() const override { return OBJ_BRUSH; }
+  // A hollow brush paints nothing.
+  virtual bool Hollow() const = 0;
+  // The brush's RGB pixels (0x00RRGGBB) for `count` surface pixels of row `y` from column
+  // `x` on. `origin` is the brush origin in surface coordinates (patterns repeat from it);
+  // `state` gives the text and background colours that hatched and monochrome pattern
+  // brushes use, and the DC brush colour.
+  virtual void PatternRow(const DcState& state, POINT origin, LONG x, LONG y, LONG count, uint32_t* out) const = 0;
+};
+
+// The selection slots of a DC, one per kind of object.
+enum class Slot { kPen, kBrush, kFont, kBitmap, kPalette, kCount };
+constexpr size_t kSlotCount = static_cast<size_t>(Slot::kCount);
+
+struct SelectedObject {
+  HGDIOBJ handle = nullptr;
+  std::shared_ptr<Object> object;  // keeps the object alive while it is selected
+};
+
+// Everything SaveDC saves and RestoreDC brings back.
+struct DcState {
+  std::array<SelectedObject, kSlotCount> selected;
+  POINT window_org{};
+  POINT viewport_org{};
+  int map_mode = MM_TEXT;
+  int graphics_mode = GM_COMPATIBLE;
+  COLORREF text_color = RGB(0, 0, 0);
+  COLORREF bk_color = RGB(255, 255, 255);
+  int bk_mode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int stretch_mode = BLACKONWHITE;
+  int poly_fill_mode = ALTERNATE;
+  UINT text_align = 0;
+  POINT brush_org{};  // device coordinates
+  POINT current_position{};  // logical coordinates
+  COLORREF dc_brush_color = RGB(255, 255, 255);
+  COLORREF dc_pen_color = RGB(0, 0, 0);
+  std::optional<Region> clip;  // the clip region in device coordinates; none: no clipping
+};
+
+class DeviceContext final : public Object {
+ public:
+  // A memory DC holding the default 1x1 monochrome bitmap, the stock pen, brush, font and
+  // palette.
+  static std::shared_ptr<DeviceContext> CreateMemory();
+  // A DC on a window's bitmap: `origin` is where the DC's (0, 0) lies on the bitmap and
+  // `visible` (surface coordinates) the part it may draw in.
+  static std::shared_ptr<DeviceContext> CreateOnSurface(std::shared_ptr<DibSection> bitmap, POINT origin,
+                                                        Region visible);
+  ~DeviceContext() override;
+
+  DWORD Type() const override;  // OBJ_MEMDC or OBJ_DC
+  int Describe(int size, void* out) const override;
+
+  DcState& State() { return state_; }
+  const DcState& State() const { return state_; }
+
+  // The bitmap drawn on and a view of its pixels.
+  const std::shared_ptr<DibSection>& Bitmap() const { return bitmap_; }
+  Surface Pixels() const;
+
+  // Logical to surface coordinates and back.
+  POINT ToSurface(POINT logical) const;
+  RECT ToSurface(const RECT& logical) const;  // corners ordered
+  POINT FromSurface(POINT surface) const;
+  // Device to surface: the DC's origin on its bitmap.
+  POINT SurfaceOrigin() const { return origin_; }
+
+  // Where drawing may write, in surface coordinates: the bitmap, the visible region and
+  // the clip region together.
+  const Region& Clip() const;
+  // Call after changing State().clip.
+  void ClipChanged() { clip_cache_.reset(); }
+
+  std::shared_ptr<BrushBase> Brush() const;
+  // The selected brush's RGB pixels for a run of row `y` (surface coordinates), with the
+  // DC's brush origin; false (nothing written) when no brush or a hollow one is selected.
+  bool PatternRow(LONG x, LONG y, LONG count, uint32_t* out) const;
+
+  // The object in a slot, as a T (null when the slot is empty or holds another kind).
+  template <class T>
+  std::shared_ptr<T> SelectedAs(Slot slot) const {
+    return std::dynamic_pointer_cast<T>(state_.selected[static_cast<size_t>(slot)].object);
+  }
+  // Puts an object into its slot and answers the handle it replaces. Bitmaps go through
+  // SelectBitmap.
+  HGDIOBJ Select(Slot slot, HGDIOBJ handle, std::shared_ptr<Object> object);
+  // Selects a bitmap and answers the previous one's handle; null (ERROR_INVALID_PARAMETER)
+  // when the bitmap is selected into another DC.
+  HGDIOBJ SelectBitmap(HBITMAP handle, std::shared_ptr<DibSection> bitmap);
+
+  // SaveDC and RestoreDC.
+  int Save();
+  bool Restore(int level);
+
+ private:
+  DeviceContext(std::shared_ptr<DibSection> bitmap, POINT origin, std::optional<Region> visible);
+
+  std::shared_ptr<DibSection> bitmap_;
+  POINT origin_{};
+  std::optional<Region> visible_;  // none for a memory DC: the whole bitmap
+  DcState state_;
+  std::vector<DcState> saved_;
+  mutable std::optional<Region> clip_cache_;
+};
+
+// Combines the DC's clip region with `region` (device coordinates) as ExtSelectClipRgn
+// does: a null region with kCopy removes the clip region. Answers the complexity of what
+// can then be drawn (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
+int CombineClip(DeviceContext& dc, const Region* region, RegionOp op);
+
+// The DC a handle names; null with ERROR_INVALID_HANDLE otherwise.
+std::shared_ptr<DeviceContext> LookupDC(HDC handle);
+
+// Runs `body` on the DC that `handle` names, inside the guard of an exported function;
+// `failure` (ERROR_INVALID_HANDLE) when the handle names no DC.
+template <class Result, class Body>
+Result WithDC(HDC handle, Result failure, Body&& body) {
+  return kernel::Guarded<Result>(failure, [&]() -> Result {
+    const auto dc = LookupDC(handle);
+    return dc ? body(*dc) : failure;
+  });
+}
+
+// Stock objects that other parts of the drawing layer make (pens, brushes, fonts) are
+// registered by index (WHITE_BRUSH ... DC_PEN) before first use, usually by a static
+// registrar in the file that defines the class. GetStockObject makes each once and keeps
+// it for the life of the process; DeleteObject of a stock object does nothing.
+using StockMaker = std::shared_ptr<Object> (*)();
+bool RegisterStockObject(int index, StockMaker maker);
+bool IsStockObject(HGDIOBJ handle);
+// GetStockObject: null for an index out of range or one that nothing registered.
+HGDIOBJ StockObject(int index);
+
+// The screen that GetDeviceCaps describes for every DC; the host sets it (default: 1920 x
+// 1080 pixels at 96 DPI, 60 Hz).
+struct ScreenMetrics {
+  int width = 1920;
+  int height = 1080;
+  int dpi = 96;
+  int refresh = 60;
+};
+void SetScreenMetrics(const ScreenMetrics& metrics);
+ScreenMetrics GetScreenMetrics();
+
+// Calls `run(x0, x1)` for each part of the run [x0, x1) of row `y` that `clip` holds.
+template <class Run>
+void ForEachClipRun(const Region& clip, LONG y, LONG x0, LONG x1, Run&& run) {
+  const auto& rects = clip.Rects();
+  auto it = std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+  for (; it != rects.end() && it->top <= y; ++it) {
+    const LONG left = std::max(x0, it->left);
+    const LONG right = std::min(x1, it->right);
+    if (left < right) run(left, right);
+  }
+}
+
+// Drawing helpers for pens and shapes, in surface coordinates and clipped by the DC.
+// A run [x0, x1) of row `y` in the RGB colour `rgb` with the DC's ROP2.
+void DrawSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, uint32_t rgb);
+// A run [x0, x1) of row `y` combined with the DC's brush by the ROP3 code `rop` (as
+// PatBlt does); nothing for a hollow brush when the code uses the pattern.
+void PatternSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, DWORD rop);
+
+}  // namespace kp::gdi

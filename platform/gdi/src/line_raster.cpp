@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/line_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "platform/gdi/src/fill_polygon.h"
+
+namespace kp::gdi {
+namespace {
+
+// Joins single pixels of one row into runs before they go to a sink.
+class RunBuilder {
+ public:
+  explicit RunBuilder(SpanSink* sink) : sink_(sink) {}
+  RunBuilder(const RunBuilder&) = delete;
+  RunBuilder& operator=(const RunBuilder&) = delete;
+  ~RunBuilder() { Flush(); }
+
+  void Add(LONG x, LONG y) {
+    if (!sink_) return;
+    if (open_ && y == y_ && x == x1_) {
+      ++x1_;
+      return;
+    }
+    if (open_ && y == y_ && x == x0_ - 1) {
+      --x0_;
+      return;
+    }
+    Flush();
+    open_ = true;
+    y_ = y;
+    x0_ = x;
+    x1_ = x + 1;
+  }
+
+  void Flush() {
+    if (open_) sink_->Span(y_, x0_, x1_);
+    open_ = false;
+  }
+
+ private:
+  SpanSink* sink_;
+  bool open_ = false;
+  LONG y_ = 0;
+  LONG x0_ = 0;
+  LONG x1_ = 0;
+};
+
+// The steps [first, last) of a line along one axis that land in [low, high): the line
+// is at start + sign * i at step i.
+std::pair<int64_t, int64_t> StepsInside(int64_t start, int sign, int64_t low, int64_t high, int64_t steps) {
+  int64_t first = sign > 0 ? low - start : start - high + 1;
+  int64_t last = sign > 0 ? high - start : start - low + 1;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, steps);
+  return {first, last};
+}
+
+// The minor offset at major step i: i * minor / major rounded to the nearest, halves
+// towards the smaller coordinate (down in offset when the minor axis runs forwards).
+int64_t MinorOffset(int64_t i, int64_t minor, int64_t major, int minor_sign) {
+  const __int128 twice = __int128{2} * i * minor;
+  const __int128 rounded = minor_sign > 0 ? (twice + major - 1) / (2 * major) : (twice + major) / (2 * major);
+  return static_cast<int64_t>(rounded);
+}
+
+int Sign(int64_t v) { return v < 0 ? -1 : 1; }
+
+constexpr int64_t kWideScale = 256;
+
+FixedPoint Fixed(double x, double y) {
+  return {static_cast<int64_t>(std::llround(x * kWideScale)), static_cast<int64_t>(std::llround(y * kWideScale))};
+}
+
+// The half-length of the run of pixel centres within `width` / 2 of a point `dy` rows
+// away; -1 when the row holds none.
+int64_t DiskReach(int64_t dy, int64_t width) {
+  const int64_t limit = width * width;
+  const auto inside = [&](int64_t reach) { return 4 * (reach * reach + dy * dy) <= limit; };
+  auto reach = static_cast<int64_t>(std::sqrt(std::max(0.0, static_cast<double>(limit) / 4 - double(dy) * dy)));
+  while (inside(reach + 1)) ++reach;
+  while (reach >= 0 && !inside(reach)) --reach;
+  return reach;
+}
+
+// Pixels whose centres lie within `width` / 2 of the point.
+void Disk(POINT centre, LONG width, const RECT& box, SpanSink& out) {
+  const int64_t radius = width / 2 + 1;
+  const int64_t first = std::max<int64_t>(-radius, int64_t{box.top} - centre.y);
+  const int64_t last = std::min<int64_t>(radius, int64_t{box.bottom} - 1 - centre.y);
+  for (int64_t dy = first; dy <= last; ++dy) {
+    const int64_t reach = DiskReach(dy, width);
+    if (reach < 0) continue;
+    const int64_t x0 = std::max<int64_t>(centre.x - reach, box.left);
+    const int64_t x1 = std::min<int64_t>(centre.x + reach + 1, box.right);
+    if (x0 < x1) out.Span(static_cast<LONG>(centre.y + dy), static_cast<LONG>(x0), static_cast<LONG>(x1));
+  }
+}
+
+// The band of width `width` around the segment, lengthened by `extend_a` and `extend_b`
+// pixels at its ends.
+void Band(POINT a, POINT b, LONG width, double extend_a, double extend_b, const RECT& box, SpanSink& out) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return;
+  const double ux = dx / length;
+  const double uy = dy / length;
+  const double nx = -uy * width / 2;
+  const double ny = ux * width / 2;
+  const double ax = a.x - ux * extend_a;
+  const double ay = a.y - uy * extend_a;
+  const double bx = b.x + ux * extend_b;
+  const double by = b.y + uy * extend_b;
+  const FixedPoint quad[] = {Fixed(ax + nx, ay + ny), Fixed(bx + nx, by + ny), Fixed(bx - nx, by - ny),
+                             Fixed(ax - nx, ay - ny)};
+  const int count[] = {4};
+  FillPolygons(quad, count, kWideScale, FillRule::kAlternate, box, out);
+}
+
+}  // namespace
+
+bool DashState::On(int64_t offset) const {
+  if (dashes.empty()) return true;
+  const int64_t cycle = std::accumulate(dashes.begin(), dashes.end(), int64_t{0});
+  int64_t phase = (position + offset) % cycle;
+  for (size_t i = 0; i < dashes.size(); ++i) {
+    if (phase < dashes[i]) return i % 2 == 0;
+    phase -= dashes[i];
+  }
+  return true;
+}
+
+void CosmeticLine(POINT a, POINT b, const RECT& box, DashState& dash, SpanSink& on, SpanSink* gaps) {
+  const int64_t dx = int64_t{b.x} - a.x;
+  const int64_t dy = int64_t{b.y} - a.y;
+  const bool x_major = std::llabs(dx) >= std::llabs(dy);
+  const int64_t major = x_major ? std::llabs(dx) : std::llabs(dy);
+  const int64_t minor = x_major ? std::llabs(dy) : std::llabs(dx);
+  const int major_sign = Sign(x_major ? dx : dy);
+  const int minor_sign = Sign(x_major ? dy : dx);
+  const int64_t major_start = x_major ? a.x : a.y;
+  const int64_t minor_start = x_major ? a.y : a.x;
+  const auto [first, last] = x_major ? StepsInside(a.x, major_sign, box.left, box.right, major)
+                                     : StepsInside(a.y, major_sign, box.top, box.bottom, major);
+  RunBuilder on_runs(&on);
+  RunBuilder gap_runs(gaps);
+  for (int64_t i = first; i < last; ++i) {
+    const int64_t along = major_start + major_sign * i;
+    const int64_t across = minor_start + minor_sign * MinorOffset(i, minor, major, minor_sign);
+    const int64_t x = x_major ? along : across;
+    const int64_t y = x_major ? across : along;
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+    (dash.On(i) ? on_runs : gap_runs).Add(static_cast<LONG>(x), static_cast<LONG>(y));
+  }
+  dash.position += major;
+}
+
+void WidePath(std::span<const POINT> points, bool closed, const WidePen& pen, const RECT& box, SpanSink& out) {
+  if (points.empty()) return;
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  const double half = pen.width / 2.0;
+  const double cap_extension = pen.end_cap == PS_ENDCAP_SQUARE ? half : 0.0;
+  for (size_t i = 0; i < segments; ++i) {
+    const bool first = !closed && i == 0;
+    const bool last = !closed && i + 1 == segments;
+    Band(points[i], points[(i + 1) % points.size()], pen.width, first ? cap_extension : 0.0, last ? cap_extension : 0.0,
+         box, out);
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const bool end = !closed && (i == 0 || i + 1 == points.size());
+    if (!end || pen.end_cap == PS_ENDCAP_ROUND) Disk(points[i], pen.width, box, out);
+  }
+}
+
+}  // namespace kp::gdi

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/raster_span.h"
+
+#include <algorithm>
+
+#include "platform/gdi/src/brush.h"
+#include "platform/gdi/src/rop3.h"
+
+namespace kp::gdi {
+
+void SpanUnion::Flush(SpanSink& out) const {
+  for (const auto& [y, runs] : rows_) {
+    auto sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    auto run = sorted.begin();
+    while (run != sorted.end()) {
+      LONG x0 = run->first;
+      LONG x1 = run->second;
+      for (++run; run != sorted.end() && run->first <= x1; ++run) x1 = std::max(x1, run->second);
+      if (x0 < x1) out.Span(y, x0, x1);
+    }
+  }
+}
+
+void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
+  if (y < box_.top || y >= box_.bottom) return;
+  const LONG left = std::max(x0, box_.left);
+  const LONG right = std::min(x1, box_.right);
+  if (left < right) out_.Span(y, left, right);
+}
+
+BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index) : dc_(dc), rop_(DWORD{rop_index} << 16) {
+  if (dc.State().bk_mode != TRANSPARENT || !Rop3UsesPattern(rop_index)) return;
+  lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(dc.Brush());
+  const POINT device_origin = dc.State().brush_org;
+  const POINT surface_origin = dc.SurfaceOrigin();
+  origin_ = {device_origin.x + surface_origin.x, device_origin.y + surface_origin.y};
+}
+
+void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
+  if (!lines_only_) {
+    PatternSpan(dc_, y, x0, x1, rop_);
+    return;
+  }
+  LONG x = x0;
+  while (x < x1) {
+    while (x < x1 && !lines_only_->OnLine(origin_, x, y)) ++x;
+    const LONG start = x;
+    while (x < x1 && lines_only_->OnLine(origin_, x, y)) ++x;
+    if (start < x) PatternSpan(dc_, y, start, x, rop_);
+  }
+}
+
+RECT ClipBox(const DeviceContext& dc) { return dc.Clip().Bounds(); }
+
+void RectSpans(const RECT& rect, const RECT& box, SpanSink& out) {
+  SpanClipper clipper(box, out);
+  const LONG first = std::max(rect.top, box.top);
+  const LONG end = std::min(rect.bottom, box.bottom);
+  if (rect.left >= rect.right) return;
+  for (LONG y = first; y < end; ++y) clipper.Span(y, rect.left, rect.right);
+}
+
+BrushScope::BrushScope(DeviceContext& dc, HGDIOBJ handle, std::shared_ptr<Object> brush)
+    : dc_(dc), saved_(dc.State().selected[static_cast<size_t>(Slot::kBrush)]) {
+  dc.State().selected[static_cast<size_t>(Slot::kBrush)] = SelectedObject{handle, std::move(brush)};
+}
+
+BrushScope::~BrushScope() { dc_.State().selected[static_cast<size_t>(Slot::kBrush)] = std::move(saved_); }
+
+}  // namespace kp::gdi

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/region.h"
+
+#include <algorithm>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+
+namespace kp::gdi {
+namespace {
+
+struct Run {
+  LONG left;
+  LONG right;
+  bool operator==(const Run&) const = default;
+};
+
+// The runs of the band that covers row `y`, advancing `pos` past bands that end at or
+// above it (callers ask for rows in increasing order).
+std::vector<Run> RunsAt(const std::vector<RECT>& rects, size_t& pos, LONG y) {
+  std::vector<Run> runs;
+  while (pos < rects.size() && rects[pos].bottom <= y) ++pos;
+  if (pos == rects.size() || rects[pos].top > y) return runs;
+  const LONG top = rects[pos].top;
+  for (size_t i = pos; i < rects.size() && rects[i].top == top; ++i) runs.push_back({rects[i].left, rects[i].right});
+  return runs;
+}
+
+bool Apply(RegionOp op, bool a, bool b) {
+  switch (op) {
+    case RegionOp::kAnd:
+      return a && b;
+    case RegionOp::kOr:
+      return a || b;
+    case RegionOp::kXor:
+      return a != b;
+    case RegionOp::kDiff:
+      return a && !b;
+    case RegionOp::kCopy:
+      return a;
+  }
+  return false;
+}
+
+bool Covers(const std::vector<Run>& runs, LONG x) {
+  return std::any_of(runs.begin(), runs.end(), [x](const Run& run) { return run.left <= x && x < run.right; });
+}
+
+// The runs of `op` over two sorted run lists: each stretch between two consecutive edges
+// is in or out as a whole; neighbouring stretches that are in are joined.
+// The sorted distinct values of `start` and `end` over the items of two lists.
+template <class Item, class Start, class End>
+std::vector<LONG> Edges(const std::vector<Item>& a, const std::vector<Item>& b, Start start, End end) {
+  std::vector<LONG> edges;
+  for (const auto* items : {&a, &b}) {
+    for (const Item& item : *items) {
+      edges.push_back(item.*start);
+      edges.push_back(item.*end);
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return edges;
+}
+
+std::vector<Run> CombineRuns(const std::vector<Run>& a, const std::vector<Run>& b, RegionOp op) {
+  const std::vector<LONG> edges = Edges(a, b, &Run::left, &Run::right);
+  std::vector<Run> out;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    if (!Apply(op, Covers(a, edges[i]), Covers(b, edges[i]))) continue;
+    if (!out.empty() && out.back().right == edges[i]) {
+      out.back().right = edges[i + 1];
+    } else {
+      out.push_back({edges[i], edges[i + 1]});
+    }
+  }
+  return out;
+}
+
+// Appends a band, or lengthens the band above when it touches this one with the same runs.
+class BandWriter {
+ public:
+  void Add(LONG top, LONG bottom, const std::vector<Run>& runs) {
+    if (runs.empty()) return;
+    if (last_bottom_ == top && runs == last_runs_) {
+      for (size_t i = rects_.size() - runs.size(); i < rects_.size(); ++i) rects_[i].bottom = bottom;
+    } else {
+      for (const Run& run : runs) rects_.push_back({run.left, top, run.right, bottom});
+      last_runs_ = runs;
+    }
+    last_bottom_ = bottom;
+  }
+  std::vector<RECT> Take() { return std::move(rects_); }
+
+ private:
+  std::vector<RECT> rects_;
+  std::vector<Run> last_runs_;
+  std::optional<LONG> last_bottom_;
+};
+
+}  // namespace
+
+Region::Region(const RECT& rect) {
+  const RECT ordered{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                     std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+  if (ordered.left < ordered.right && ordered.top < ordered.bottom) rects_.push_back(ordered);
+}
+
+// Halves are joined pairwise, so n rectangles take about log n rounds of combining.
+Region Region::FromRects(std::span<const RECT> rects) {
+  if (rects.empty()) return Region();
+  if (rects.size() == 1) return Region(rects[0]);
+  const size_t half = rects.size() / 2;
+  return FromRects(rects.first(half)).Combined(FromRects(rects.subspan(half)), RegionOp::kOr);
+}
+
+int Region::Complexity() const {
+  if (rects_.empty()) return NULLREGION;
+  return rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+RECT Region::Bounds() const {
+  if (rects_.empty()) return RECT{};
+  RECT box{rects_.front().left, rects_.front().top, rects_.front().right, rects_.back().bottom};
+  for (const RECT& rect : rects_) {
+    box.left = std::min(box.left, rect.left);
+    box.right = std::max(box.right, rect.right);
+  }
+  return box;
+}
+
+Region Region::Combined(const Region& other, RegionOp op) const {
+  if (op == RegionOp::kCopy) return *this;
+  const std::vector<LONG> edges = Edges(rects_, other.rects_, &RECT::top, &RECT::bottom);
+  BandWriter writer;
+  size_t pos_a = 0;
+  size_t pos_b = 0;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const std::vector<Run> a = RunsAt(rects_, pos_a, edges[i]);
+    const std::vector<Run> b = RunsAt(other.rects_, pos_b, edges[i]);
+    writer.Add(edges[i], edges[i + 1], CombineRuns(a, b, op));
+  }
+  Region result;
+  result.rects_ = writer.Take();
+  return result;
+}
+
+void Region::Offset(LONG dx, LONG dy) {
+  for (RECT& rect : rects_) rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+bool Region::Contains(LONG x, LONG y) const {
+  return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) {
+    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+  });
+}
+
+bool Region::Intersects(const RECT& rect) const { return !Intersected(rect).Empty(); }
+
+bool Region::operator==(const Region& other) const {
+  return std::equal(rects_.begin(), rects_.end(), other.rects_.begin(), other.rects_.end(),
+                    [](const RECT& a, const RECT& b) {
+                      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+                    });
+}
+
+DWORD RegionObject::Type() const { return OBJ_REGION; }
+
+int RegionObject::Describe(int /*size*/, void* /*out*/) const { return 0; }
+
+Region RegionObject::Get() const {
+  std::lock_guard lock(lock_);
+  return region_;
+}
+
+void RegionObject::Set(Region region) {
+  std::lock_guard lock(lock_);
+  region_ = std::move(region);
+}
+
+std::optional<Region> RegionOf(HRGN handle) {
+  const auto object = LookupObjectAs<RegionObject>(handle);
+  if (!object) return std::nullopt;
+  return object->Get();
+}
+
+HRGN InsertRegion(Region region) {
+  return static_cast<HRGN>(InsertObject(std::make_shared<RegionObject>(std::move(region))));
+}
+
+}  // namespace kp::gdi

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lines, polygons, rectangles, rounded rectangles and ellipses with the selected pen and
+// brush. Areas are filled first and outlined after, as callers drawing with XOR modes
+// expect; every part is clipped by the DC and combined by its mix mode.
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/gdi/draw.h"
+#include "platform/gdi/src/fill_polygon.h"
+#include "platform/gdi/src/line_raster.h"
+#include "platform/gdi/src/pen.h"
+#include "platform/gdi/src/raster_span.h"
+#include "platform/gdi/src/rop3.h"
+#include "platform/gdi/src/shape_box.h"
+
+namespace kp::gdi {
+namespace {
+
+std::vector<POINT> ToSurface(const DeviceContext& dc, const POINT* points, size_t count) {
+  std::vector<POINT> out(count);
+  for (size_t i = 0; i < count; ++i) out[i] = dc.ToSurface(points[i]);
+  return out;
+}
+
+// The selected pen unless it draws nothing.
+std::shared_ptr<Pen> VisiblePen(const DeviceContext& dc) {
+  auto pen = dc.SelectedAs<Pen>(Slot::kPen);
+  return pen && !pen->Null() ? pen : nullptr;
+}
+
+// Paints with the selected brush by the mix mode; none for a hollow brush.
+std::optional<BrushPainter> AreaPainter(const DeviceContext& dc) {
+  const auto brush = dc.Brush();
+  if (!brush || brush->Hollow()) return std::nullopt;
+  return std::optional<BrushPainter>(std::in_place, dc, Rop2ToRop3(dc.State().rop2));
+}
+
+// Draws a path of surface points with the selected pen; the dash position runs on from
+// segment to segment.
+void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed) {
+  const auto pen = VisiblePen(dc);
+  if (!pen || points.empty()) return;
+  const RECT box = ClipBox(dc);
+  ColorPainter painter(dc, pen->Color(dc.State()));
+  if (!pen->Thin()) {
+    SpanUnion area;
+    WidePath(points, closed, {pen->Width(), pen->EndCap()}, box, area);
+    area.Flush(painter);
+    return;
+  }
+  DashState dash{pen->Dashes()};
+  std::optional<ColorPainter> gaps;
+  if (!dash.dashes.empty() && dc.State().bk_mode == OPAQUE) gaps.emplace(dc, ColorRefToRgb(dc.State().bk_color));
+  const size_t segments = closed ? points.size() : points.size() - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    CosmeticLine(points[i], points[(i + 1) % points.size()], box, dash, painter, gaps ? &*gaps : nullptr);
+  }
+}
+
+void FillArea(const DeviceContext& dc, const std::vector<POINT>& points, std::span<const int> counts) {
+  auto painter = AreaPainter(dc);
+  if (!painter) return;
+  std::vector<FixedPoint> fixed;
+  fixed.reserve(points.size());
+  for (const POINT& p : points) fixed.push_back({p.x, p.y});
+  const FillRule rule = dc.State().poly_fill_mode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
+  FillPolygons(fixed, counts, 1, rule, ClipBox(dc), *painter);
+}
+
+bool DrawPolygons(const DeviceContext& dc, const POINT* points, const INT* counts, int polygons) {
+  if (!points || !counts || polygons <= 0) return false;
+  size_t total = 0;
+  for (int i = 0; i < polygons; ++i) {
+    if (counts[i] < 2) return false;
+    total += static_cast<size_t>(counts[i]);
+  }
+  const std::vector<POINT> surface = ToSurface(dc, points, total);
+  FillArea(dc, surface, std::span<const int>(counts, static_cast<size_t>(polygons)));
+  size_t start = 0;
+  for (int i = 0; i < polygons; ++i) {
+    Stroke(dc, std::span<const POINT>(surface).subspan(start, static_cast<size_t>(counts[i])), true);
+    start += static_cast<size_t>(counts[i]);
+  }
+  return true;
+}
+
+enum class BoxKind { kRectangle, kRoundRect, kEllipse };
+
+// The shape of a box call in surface coordinates, its corners ordered; with the null pen
+// the area is one pixel smaller at the right and the bottom.
+RoundedBox ShapeOf(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE corner, bool pen_drawn) {
+  const RECT r = dc.ToSurface(logical);
+  const double shrink = pen_drawn ? 0 : 1;
+  RoundedBox shape{double(r.left), double(r.top), r.right - shrink, r.bottom - shrink, 0, 0};
+  if (kind == BoxKind::kEllipse) {
+    shape.radius_x = (shape.right - shape.left) / 2;
+    shape.radius_y = (shape.bottom - shape.top) / 2;
+  }
+  if (kind == BoxKind::kRoundRect) {
+    shape.radius_x = std::abs(corner.cx) / 2.0;
+    shape.radius_y = std::abs(corner.cy) / 2.0;
+  }
+  return shape;
+}
+
+// A thin dashed pen draws a rectangle as a closed dashed line through these corners;
+// none for other pens and shapes, and for rectangles too thin to have four sides.
+std::optional<std::array<POINT, 4>> DashedBorder(const Pen& pen, BoxKind kind, const RoundedBox& shape) {
+  if (kind != BoxKind::kRectangle || pen.Dashes().empty()) return std::nullopt;
+  const auto left = static_cast<LONG>(shape.left);
+  const auto top = static_cast<LONG>(shape.top);
+  const auto right = static_cast<LONG>(shape.right) - 1;
+  const auto bottom = static_cast<LONG>(shape.bottom) - 1;
+  if (right <= left || bottom <= top) return std::nullopt;
+  return std::array<POINT, 4>{{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
+}
+
+bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE corner = {}) {
+  const auto pen = VisiblePen(dc);
+  const RoundedBox shape = ShapeOf(dc, logical, kind, corner, pen != nullptr);
+  const RECT box = ClipBox(dc);
+  auto area = AreaPainter(dc);
+  SpanSink* inside = area ? &*area : nullptr;
+  DiscardSpans discard;
+  if (!pen) {
+    if (inside) FillBox(shape, box, *inside);
+    return true;
+  }
+  ColorPainter outline(dc, pen->Color(dc.State()));
+  if (pen->Thin()) {
+    const auto border = DashedBorder(*pen, kind, shape);
+    OutlineBox(shape, box, border ? static_cast<SpanSink&>(discard) : outline, inside);
+    if (border) Stroke(dc, *border, true);
+    return true;
+  }
+  const double width = pen->Width();
+  const RoundedBox outer = pen->InsideFrame() ? shape : shape.Inset(-(width - 1) / 2);
+  RingBox(outer, outer.Inset(width), box, outline, inside);
+  return true;
+}
+
+}  // namespace
+}  // namespace kp::gdi
+
+using kp::gdi::BoxKind;
+using kp::gdi::DeviceContext;
+using kp::gdi::DrawOnDC;
+
+extern "C" KPLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    if (previous) *previous = context.State().current_position;
+    context.State().current_position = {x, y};
+    return true;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    const POINT logical[] = {context.State().current_position, {x, y}};
+    kp::gdi::Stroke(context, kp::gdi::ToSurface(context, logical, 2), false);
+    context.State().current_position = {x, y};
+    return true;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    if (!points || count < 2) return false;
+    kp::gdi::Stroke(context, kp::gdi::ToSurface(context, points, static_cast<size_t>(count)), false);
+    return true;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD count) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    if (!points) return false;
+    if (count == 0) return true;
+    std::vector<POINT> path{context.ToSurface(context.State().current_position)};
+    for (const POINT& p : kp::gdi::ToSurface(context, points, count)) path.push_back(p);
+    kp::gdi::Stroke(context, path, false);
+    context.State().current_position = points[count - 1];
+    return true;
+  });
+}
+
+extern "C" KPLATFORM_API BOOL Polygon(HDC dc, const POINT* points, int count) {
+  return DrawOnDC(dc, [&](DeviceContext& context) { return kp::gdi::DrawPolygons(context, points, &count, 1); });
+}
+
+extern "C" KPLATFORM_API BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons) {
+  return DrawOnDC(dc, [&](DeviceContext& context) { return kp::gdi::DrawPolygons(context, points, counts, polygons); });
+}
+
+extern "C" KPLATFORM_API BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    return kp::gdi::DrawBox(context, {left, top, right, bottom}, BoxKind::kRectangle);
+  });
+}
+
+extern "C" KPLATFORM_API BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    return kp::gdi::DrawBox(context, {left, top, right, bottom}, BoxKind::kEllipse);
+  });
+}
+
+extern "C" KPLATFORM_API BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int corner_width,
+                                        int corner_height) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    return kp::gdi::DrawBox(context, {left, top, right, bottom}, BoxKind::kRoundRect, {corner_width, corner_height});
+  });
+}

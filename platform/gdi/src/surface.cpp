@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/surface.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/gdi/src/dib_section.h"
+#include "platform/gdi/src/rop3.h"
+
+namespace kp::gdi {
+namespace {
+
+constexpr std::array<DWORD, 3> kRgb888Masks{0xFF0000, 0x00FF00, 0x0000FF};
+
+// A channel mask as a shift and a width.
+struct Channel {
+  unsigned shift;
+  unsigned bits;
+};
+
+Channel ChannelOf(DWORD mask) {
+  if (mask == 0) return {0, 0};
+  return {static_cast<unsigned>(std::countr_zero(mask)), static_cast<unsigned>(std::popcount(mask))};
+}
+
+// A channel of `bits` bits widened to 8 by repeating its high bits (5 bits: v << 3 | v >> 2).
+uint32_t Widen(uint32_t value, unsigned bits) {
+  if (bits == 0) return 0;
+  if (bits >= 8) return value >> (bits - 8);
+  uint32_t wide = 0;
+  for (int shift = 8 - static_cast<int>(bits); shift > -static_cast<int>(bits); shift -= static_cast<int>(bits)) {
+    wide |= shift >= 0 ? value << shift : value >> -shift;
+  }
+  return wide & 0xFF;
+}
+
+uint32_t Narrow(uint32_t value8, unsigned bits) {
+  if (bits == 0) return 0;
+  return bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
+}
+
+bool DefaultLayout(const Surface& s) { return s.bit_count == 24 || (s.bit_count == 32 && s.masks == kRgb888Masks); }
+
+uint32_t MaskedToRgb(const std::array<DWORD, 3>& masks, uint32_t native) {
+  uint32_t rgb = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const Channel channel = ChannelOf(masks[i]);
+    rgb |= Widen((native & masks[i]) >> channel.shift, channel.bits) << (16 - 8 * i);
+  }
+  return rgb;
+}
+
+uint32_t RgbToMasked(const std::array<DWORD, 3>& masks, uint32_t rgb) {
+  uint32_t native = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const Channel channel = ChannelOf(masks[i]);
+    native |= (Narrow((rgb >> (16 - 8 * i)) & 0xFF, channel.bits) << channel.shift) & masks[i];
+  }
+  return native;
+}
+
+uint32_t QuadToRgb(const RGBQUAD& quad) {
+  return (uint32_t{quad.rgbRed} << 16) | (uint32_t{quad.rgbGreen} << 8) | quad.rgbBlue;
+}
+
+uint32_t NearestIndex(const std::vector<RGBQUAD>& colors, uint32_t rgb) {
+  uint32_t best = 0;
+  int best_distance = -1;
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const int dr = colors[i].rgbRed - static_cast<int>((rgb >> 16) & 0xFF);
+    const int dg = colors[i].rgbGreen - static_cast<int>((rgb >> 8) & 0xFF);
+    const int db = colors[i].rgbBlue - static_cast<int>(rgb & 0xFF);
+    const int distance = dr * dr + dg * dg + db * db;
+    if (best_distance < 0 || distance < best_distance) {
+      best = static_cast<uint32_t>(i);
+      best_distance = distance;
+    }
+    if (distance == 0) break;
+  }
+  return best;
+}
+
+// Pixels of fewer than 8 bits, the leftmost in the high bits of a byte.
+void ReadPacked(const BYTE* row, unsigned bits, LONG x, LONG count, uint32_t* out) {
+  const unsigned per_byte = 8 / bits;
+  const uint32_t mask = (1u << bits) - 1;
+  for (LONG i = 0; i < count; ++i) {
+    const auto at = static_cast<unsigned>(x + i);
+    const unsigned shift = 8 - bits * (at % per_byte + 1);
+    out[i] = (row[at / per_byte] >> shift) & mask;
+  }
+}
+
+void WritePacked(BYTE* row, unsigned bits, LONG x, LONG count, const uint32_t* in) {
+  const unsigned per_byte = 8 / bits;
+  const uint32_t mask = (1u << bits) - 1;
+  for (LONG i = 0; i < count; ++i) {
+    const auto at = static_cast<unsigned>(x + i);
+    const unsigned shift = 8 - bits * (at % per_byte + 1);
+    BYTE& byte = row[at / per_byte];
+    byte = static_cast<BYTE>((byte & ~(mask << shift)) | ((in[i] & mask) << shift));
+  }
+}
+
+}  // namespace
+
+Surface Surface::Of(const DibSection& bitmap) {
+  Surface surface;
+  surface.width = bitmap.Width();
+  surface.height = bitmap.Height();
+  surface.bit_count = bitmap.BitCount();
+  const auto stride = static_cast<ptrdiff_t>(bitmap.Stride());
+  surface.stride = bitmap.TopDown() ? stride : -stride;
+  surface.bits = bitmap.TopDown() ? bitmap.Bits() : bitmap.Bits() + stride * (surface.height - 1);
+  surface.masks = bitmap.BitCount() == 24 ? kRgb888Masks : bitmap.Masks();
+  surface.colors.resize(bitmap.ColorCount());
+  bitmap.GetColors(0, bitmap.ColorCount(), surface.colors.data());
+  surface.mono_device = bitmap.DeviceDependent() && bitmap.BitCount() == 1;
+  return surface;
+}
+
+bool Surface::SameFormat(const Surface& other) const {
+  if (bit_count != other.bit_count || mono_device != other.mono_device) return false;
+  if (!Paletted()) return masks == other.masks;
+  return std::equal(colors.begin(), colors.end(), other.colors.begin(), other.colors.end(),
+                    [](const RGBQUAD& a, const RGBQUAD& b) { return QuadToRgb(a) == QuadToRgb(b); });
+}
+
+void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* out) {
+  if (count <= 0) return;
+  const BYTE* row = surface.Row(y);
+  switch (surface.bit_count) {
+    case 32:
+      std::memcpy(out, row + 4 * x, 4 * static_cast<size_t>(count));
+      return;
+    case 24:
+      for (LONG i = 0; i < count; ++i) {
+        const BYTE* p = row + 3 * (x + i);
+        out[i] = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+      }
+      return;
+    case 16:
+      for (LONG i = 0; i < count; ++i) {
+        const BYTE* p = row + 2 * (x + i);
+        out[i] = p[0] | (uint32_t{p[1]} << 8);
+      }
+      return;
+    case 8:
+      std::copy_n(row + x, count, out);
+      return;
+    default:
+      ReadPacked(row, surface.bit_count, x, count, out);
+  }
+}
+
+void WriteNative(const Surface& surface, LONG x, LONG y, LONG count, const uint32_t* in) {
+  if (count <= 0) return;
+  BYTE* row = surface.Row(y);
+  switch (surface.bit_count) {
+    case 32:
+      std::memcpy(row + 4 * x, in, 4 * static_cast<size_t>(count));
+      return;
+    case 24:
+      for (LONG i = 0; i < count; ++i) {
+        BYTE* p = row + 3 * (x + i);
+        p[0] = static_cast<BYTE>(in[i]);
+        p[1] = static_cast<BYTE>(in[i] >> 8);
+        p[2] = static_cast<BYTE>(in[i] >> 16);
+      }
+      return;
+    case 16:
+      for (LONG i = 0; i < count; ++i) {
+        BYTE* p = row + 2 * (x + i);
+        p[0] = static_cast<BYTE>(in[i]);
+        p[1] = static_cast<BYTE>(in[i] >> 8);
+      }
+      return;
+    case 8:
+      for (LONG i = 0; i < count; ++i) row[x + i] = static_cast<BYTE>(in[i]);
+      return;
+    default:
+      WritePacked(row, surface.bit_count, x, count, in);
+  }
+}
+
+uint32_t RgbOf(const Surface& surface, uint32_t native) {
+  if (surface.Paletted()) return native < surface.colors.size() ? QuadToRgb(surface.colors[native]) : 0;
+  if (DefaultLayout(surface)) return native & 0xFFFFFF;
+  return MaskedToRgb(surface.masks, native);
+}
+
+uint32_t NativeOf(const Surface& surface, uint32_t rgb) {
+  if (surface.Paletted()) return NearestIndex(surface.colors, rgb);
+  if (DefaultLayout(surface)) return rgb & 0xFFFFFF;
+  return RgbToMasked(surface.masks, rgb);
+}
+
+void NativeToRgb(const Surface& surface, const uint32_t* in, uint32_t* out, LONG count) {
+  if (DefaultLayout(surface)) {
+    for (LONG i = 0; i < count; ++i) out[i] = in[i] & 0xFFFFFF;
+    return;
+  }
+  for (LONG i = 0; i < count; ++i) out[i] = RgbOf(surface, in[i]);
+}
+
+// Neighbouring pixels often share a colour, so the last match is kept.
+void RgbToNative(const Surface& surface, const uint32_t* in, uint32_t* out, LONG count) {
+  if (DefaultLayout(surface)) {
+    for (LONG i = 0; i < count; ++i) out[i] = in[i] & 0xFFFFFF;
+    return;
+  }
+  uint32_t last_rgb = 0;
+  uint32_t last_native = NativeOf(surface, 0);
+  for (LONG i = 0; i < count; ++i) {
+    if (in[i] != last_rgb) {
+      last_rgb = in[i];
+      last_native = NativeOf(surface, last_rgb);
+    }
+    out[i] = last_native;
+  }
+}
+
+void SurfaceRop3Row(const Surface& surface, uint8_t index, const uint32_t* pat, const uint32_t* src, uint32_t* dst,
+                    LONG count) {
+  if (index == 0x00 || index == 0xFF) {
+    std::fill_n(dst, count, NativeOf(surface, index == 0 ? 0 : 0xFFFFFF));
+    return;
+  }
+  Rop3Row(index, pat, src, dst, count);
+}
+
+}  // namespace kp::gdi

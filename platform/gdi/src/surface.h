@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A view of a bitmap's pixels for the raster code, and the row-wise reading and writing of
+// its pixel formats (1, 4, 8, 16, 24 and 32 bits per pixel).
+//
+// Raster operations work on "native" pixel values, as a device does: the colour-table
+// index up to 8 bits, the packed 16-bit word at 16 bits, 0x00RRGGBB at 24 bits and the
+// whole 32-bit word (alpha included, 0xAARRGGBB) at 32 bits with the default layout. "RGB"
+// below means a 0x00RRGGBB value, the layout of a 32-bit pixel read as a little-endian
+// word; COLORREF values (0x00BBGGRR) are turned into it with ColorRefToRgb.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/win/types.h"
+
+namespace kp::gdi {
+
+class DibSection;
+
+constexpr uint32_t ColorRefToRgb(COLORREF color) {
+  return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+constexpr COLORREF RgbToColorRef(uint32_t rgb) {
+  return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+struct Surface {
+  BYTE* bits = nullptr;  // the top row
+  ptrdiff_t stride = 0;  // from one row to the one below it (negative for bottom-up memory)
+  LONG width = 0;
+  LONG height = 0;
+  WORD bit_count = 32;
+  std::array<DWORD, 3> masks{};  // red, green, blue above 8 bits per pixel
+  std::vector<RGBQUAD> colors;   // the colour table up to 8 bits per pixel
+  // A monochrome device-dependent bitmap: turned into colour with the text and
+  // background colours of a DC, not with its colour table.
+  bool mono_device = false;
+
+  static Surface Of(const DibSection& bitmap);
+
+  BYTE* Row(LONG y) const { return bits + y * stride; }
+  bool Paletted() const { return bit_count <= 8; }
+  // The bits a native value holds.
+  uint32_t NativeMask() const { return bit_count >= 32 ? 0xFFFFFFFFu : (1u << bit_count) - 1; }
+  // Same native values mean the same colours in both surfaces.
+  bool SameFormat(const Surface& other) const;
+};
+
+// Reading and writing `count` native values of row `y` from column `x` on; the caller has
+// clipped the run to the surface.
+void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* out);
+void WriteNative(const Surface& surface, LONG x, LONG y, LONG count, const uint32_t* in);
+
+// Colour conversions of rows (in and out may be the same buffer). A colour becomes the
+// nearest colour-table entry (the first of equally near ones) up to 8 bits per pixel.
+void NativeToRgb(const Surface& surface, const uint32_t* in, uint32_t* out, LONG count);
+void RgbToNative(const Surface& surface, const uint32_t* in, uint32_t* out, LONG count);
+uint32_t NativeOf(const Surface& surface, uint32_t rgb);
+uint32_t RgbOf(const Surface& surface, uint32_t native);
+
+// Rop3Row (rop3.h) for the native values of `surface`, where BLACKNESS and WHITENESS write
+// the surface's black and white (the nearest colour-table entries, no alpha at 32 bits).
+void SurfaceRop3Row(const Surface& surface, uint8_t index, const uint32_t* pat, const uint32_t* src, uint32_t* dst,
+                    LONG count);
+
+}  // namespace kp::gdi
