@@ -6,7 +6,6 @@
 
 #include "kba/formats/gif_codec.h"
 #include "kba/formats/gif_data.h"
-#include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/older_saving.h"
 #include "kba/kim_gif.h"
@@ -14,19 +13,21 @@
 
 namespace {
 
-// A copy of the frame's GIF data (a new record for a frame without one) carrying the frame's
-// transparent palette index.
-void CopyFrameData(HIMAGE frame, CGifData& copy) {
-  KimImageLock object(frame, kKimLockRead);
-  if (!object) return;
-  if (object->gif_data) {
-    copy = *object->gif_data;
-    KIMDeleteImage(copy.background);
-    copy.background = 0;
-  }
-  const bool keyed = object->color_key_count == 1 && object->color_keys[0].kind == 1;
-  copy.transparency = keyed ? GifTransparencyCode(static_cast<uint8_t>(object->color_keys[0].palette_index))
-                            : kGifNoTransparency;
+// The data of the whole animation, from its first frame.
+struct AnimationData {
+  uint32_t screen_width = 0;
+  uint32_t screen_height = 0;
+  int32_t loop_count = -1;
+};
+
+AnimationData ReadAnimationData(HIMAGE animation) {
+  AnimationData data;
+  const KimImageLock object(animation, kKimLockRead);
+  if (!object || !object->gif_data) return data;
+  data.screen_width = object->gif_data->screen_width;
+  data.screen_height = object->gif_data->screen_height;
+  data.loop_count = object->gif_data->loop_count;
+  return data;
 }
 
 bool SamePalette(const tagKimFileRecord& record, const KimPaletteEntry* first, int first_bits) {
@@ -35,16 +36,15 @@ bool SamePalette(const tagKimFileRecord& record, const KimPaletteEntry* first, i
 }
 
 WORD SaveFrame(HIMAGE frame, const char* path, int16_t index, bool last, KimPaletteEntry* first_palette,
-               int& first_bits, const CGifData& animation) {
+               int& first_bits, const AnimationData& animation) {
   const KimImageRef reduced(KIMbpp(frame) > 8 ? KimReduceDepth(frame, 8) : 0);
   if (KIMbpp(frame) > 8 && !reduced) return KIM_OLD_NO_MEMORY;
-  CGifData data;
-  CopyFrameData(frame, data);
-  data.screen_width = animation.screen_width ? animation.screen_width : static_cast<uint32_t>(KIMWidth(frame));
-  data.screen_height = animation.screen_height ? animation.screen_height : static_cast<uint32_t>(KIMHeight(frame));
-  data.loop_count = animation.loop_count;
-  return KimWriteOlderRecord(reduced ? reduced.Get() : frame, 0, 0, index, [&](tagKimFileRecord* record) {
-    record->gifData = &data;
+  return KimWriteOlderRecord(reduced ? reduced.Get() : frame, KIM_FORMAT_GIF, 0, 0, index,
+                             [&](tagKimFileRecord* record) {
+    CGifData& data = *record->gifData;
+    if (animation.screen_width) data.screen_width = animation.screen_width;
+    if (animation.screen_height) data.screen_height = animation.screen_height;
+    data.loop_count = animation.loop_count;
     record->variantBits = last ? 0 : 1;
     // Every frame carries its timing and disposal, transparent or not.
     record->gifBlocks = 1;
@@ -54,15 +54,12 @@ WORD SaveFrame(HIMAGE frame, const char* path, int16_t index, bool last, KimPale
     } else {
       record->localPalette = SamePalette(*record, first_palette, first_bits) ? 0 : 1;
     }
-    const WORD result = KimSaveGIFToFile(record, path, nullptr);
-    record->gifData = nullptr;
-    return result;
+    return KimSaveGIFToFile(record, path, nullptr);
   });
 }
 
 WORD SaveAnimation(HIMAGE animation, const char* path) {
-  CGifData first;
-  CopyFrameData(animation, first);
+  const AnimationData first = ReadAnimationData(animation);
   const int count = KIMGetImageFramesNum(animation);
   KimPaletteEntry first_palette[256] = {};
   int first_bits = 8;

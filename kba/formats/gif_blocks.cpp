@@ -52,7 +52,9 @@ class FieldWriter {
   void U32(uint32_t& value) { Put(value, 4); }
   void I32(LONG& value) { Put(static_cast<uint32_t>(value), 4); }
   void U64(uint64_t& value) { Put(value, 8); }
-  void Bytes(uint8_t* values, size_t count) { bytes_.insert(bytes_.end(), values, values + count); }
+  void Bytes(uint8_t* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) bytes_.push_back(values[i]);
+  }
   void Skip(size_t count) { bytes_.insert(bytes_.end(), count, 0); }
   void FaceName(wchar_t (&face)[LF_FACESIZE]) {
     char narrow[kFaceNameBytes * 4] = {};

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "kba/formats/codec_contract.h"
+#include "kba/formats/gif_data.h"
+#include "kba/imageops/transparency.h"
 #include "kba/kim/current_stream.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim_depth.h"
@@ -109,6 +111,31 @@ void FillRecord(const tagKimImage& object, UINT option, WORD quality, ImageRows&
   record.rowUser = &rows;
 }
 
+// The image's frame data prepared for writing the image alone, without the renderer's state
+// (the frame drawn last and the pixels saved under it). GIF always gets a record, which its
+// writer needs, with the logical screen defaulting to the image's size and the transparency
+// code taken from the image's first colour key when that is a palette index.
+std::unique_ptr<CGifData> GifDataForWriting(const tagKimImage& object, const tagKimFileRecord& record,
+                                            int32_t format_id) {
+  const bool gif = format_id == KIM_FORMAT_GIF;
+  if (!object.gif_data && !gif) return nullptr;
+  auto copy = std::make_unique<CGifData>();
+  if (object.gif_data) {
+    *copy = *object.gif_data;
+    if (copy->background) KIMDeleteImage(copy->background);
+    copy->background = 0;
+    copy->disposal_state = 0;
+    copy->drawn_rect = {};
+  }
+  if (!gif) return copy;
+  if (copy->screen_width == 0) copy->screen_width = static_cast<uint32_t>(record.width);
+  if (copy->screen_height == 0) copy->screen_height = static_cast<uint32_t>(record.height);
+  const KimColorKey* key = object.color_key_count > 0 ? object.color_keys : nullptr;
+  copy->transparency = key && key->kind == 1 ? GifTransparencyCode(static_cast<uint8_t>(key->palette_index))
+                                             : kGifNoTransparency;
+  return copy;
+}
+
 // Calls the file-sync write-start hook now and the access-end hook when it ends.
 class WriteSyncScope {
  public:
@@ -139,7 +166,7 @@ HIMAGE KimConvertForFormat(HIMAGE image, int32_t format_id, bool* failed) {
   return copy;
 }
 
-WORD KimWriteOlderRecord(HIMAGE image, UINT option, WORD quality, int16_t image_index,
+WORD KimWriteOlderRecord(HIMAGE image, int32_t format_id, UINT option, WORD quality, int16_t image_index,
                          const std::function<WORD(tagKimFileRecord*)>& write) {
   try {
     // The row-by-row writers take rows of 1, 4, 8, 24 or 32 bits; 16- and 48-bit images go as 24.
@@ -152,6 +179,8 @@ WORD KimWriteOlderRecord(HIMAGE image, UINT option, WORD quality, int16_t image_
     ImageRows rows{};
     FillRecord(*object.Get(), option, quality, rows, record);
     record.imageIndex = image_index;
+    const std::unique_ptr<CGifData> gif_data = GifDataForWriting(*object.Get(), record, format_id);
+    record.gifData = gif_data.get();
     const std::lock_guard<std::mutex> serialised(OlderWriterMutex());
     return write(&record);
   } catch (const std::bad_alloc&) {
@@ -166,7 +195,7 @@ WORD KimSaveThroughOlderWriter(HIMAGE image, const wchar_t* path, int32_t format
   if (!entries || !entries->save) return KIM_OLD_WRITE_ERROR;
   try {
     const std::string narrow_path = kp::WideToUtf8(path);
-    return KimWriteOlderRecord(image, option, quality, 0, [&](tagKimFileRecord* record) {
+    return KimWriteOlderRecord(image, format_id, option, quality, 0, [&](tagKimFileRecord* record) {
       KimClearCurrentStreams();
       const WriteSyncScope sync;
       return entries->save(record, narrow_path.c_str(), nullptr);

@@ -20,11 +20,11 @@ HIMAGE KimReduceDepth(HIMAGE image, int32_t bits);
 // when the image already fits; `failed` is set when a needed conversion failed.
 HIMAGE KimConvertForFormat(HIMAGE image, int32_t format_id, bool* failed);
 
-// Fills a file record from the image (16- and 48-bit images as 24-bit rows) with the older
-// option word, quality and image index (0 the image, 1 its mask) and runs `write` on it while
-// no other older write runs. An older code: `write`'s, or KIM_OLD_WRITE_ERROR for an image
-// without pixels.
-WORD KimWriteOlderRecord(HIMAGE image, UINT option, WORD quality, int16_t image_index,
+// Fills a file record for the format's writer from the image (16- and 48-bit images as 24-bit
+// rows, a private copy of its frame data) with the older option word, quality and image index
+// (0 the image, 1 its mask) and runs `write` on it while no other older write runs. An older
+// code: `write`'s, or KIM_OLD_WRITE_ERROR for an image without pixels.
+WORD KimWriteOlderRecord(HIMAGE image, int32_t format_id, UINT option, WORD quality, int16_t image_index,
                          const std::function<WORD(tagKimFileRecord*)>& write);
 
 // Writes the image to the path through the format's row-by-row writer, with the older option

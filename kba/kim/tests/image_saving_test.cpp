@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kba/imageops/transparency.h"
 #include "kba/kim/file_replacement.h"
+#include "kba/kim/image_object.h"
 #include "kba/kim/crash_points.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
@@ -109,7 +111,7 @@ TEST_F(ImageSaving, UnwritableFormatFailsAndLeavesTheDiskAsItWas) {
   const KimImageRef image(PatternImage(24));
   const fs::path existing = dir_ / "existing.pcd";
   WriteFileBytes(existing, kOriginal);
-  for (const UINT format_id : {static_cast<UINT>(KIM_FORMAT_PHOTOCD), static_cast<UINT>(KIM_FORMAT_GIF)}) {
+  for (const UINT format_id : {static_cast<UINT>(KIM_FORMAT_PHOTOCD), static_cast<UINT>(KIM_FORMAT_PSD)}) {
     SCOPED_TRACE(format_id);
     const tagKbaFormatInfo settings = Settings(format_id);
     EXPECT_EQ(KimSaveImageToFileW(existing.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 0);
@@ -279,15 +281,32 @@ TEST_F(ImageSaving, OlderSaveWritesThroughTheNarrowPathAndReportsProgress) {
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
 }
 
+TEST_F(ImageSaving, GifSaveWritesImagesWithoutFrameDataAndKeepsTheTransparentIndex) {
+  const KimImageRef image(PatternImage(8));
+  KimColorKey key{};
+  key.kind = 1;
+  key.palette_index = 7;
+  ASSERT_TRUE(KIMSetImageTransparent(image.Get(), &key, 1));
+  const fs::path target = dir_ / "plain.gif";
+  ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 1);
+  const KimImageRef loaded(Load(target));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
+  const KimImageLock object(loaded.Get(), kKimLockRead);
+  ASSERT_EQ(object->color_key_count, 1);
+  EXPECT_EQ(object->color_keys[0].kind, 1u);
+  EXPECT_EQ(object->color_keys[0].palette_index, 7u);
+}
+
 TEST_F(ImageSaving, OlderSaveRefusesUnknownFormatsAndLeavesTheFile) {
   const KimImageRef image(PatternImage(24));
-  const fs::path target = dir_ / "kept.gif";
+  const fs::path target = dir_ / "kept.pcx";
   WriteFileBytes(target, kOriginal);
-  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_PCX, 0, 0, nullptr), 0);
   EXPECT_EQ(KIMSaveImageW(0, target.wstring().c_str(), KIM_FORMAT_BMP, 0, 0, nullptr), 0);
   EXPECT_EQ(KIMSaveImageA(image.Get(), nullptr, KIM_FORMAT_BMP, 0, 0, nullptr), 0);
   EXPECT_EQ(ReadFileBytes(target), kOriginal);
-  EXPECT_EQ(FileNames(dir_), std::set<std::string>{"kept.gif"});
+  EXPECT_EQ(FileNames(dir_), std::set<std::string>{"kept.pcx"});
 }
 
 }  // namespace
@@ -301,7 +320,7 @@ TEST_F(ImageSaving, ColourReducingSaveWritesBmpUnchanged) {
   const KimImageRef loaded(Load(target));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
-  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.gif").string().c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.pcx").string().c_str(), KIM_FORMAT_PCX, 0, 0, nullptr), 0);
 }
 
 TEST_F(ImageSaving, CallbackStreamSaveWritesABmpAtTheStreamPosition) {

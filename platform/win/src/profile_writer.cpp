@@ -225,16 +225,17 @@ bool ChangeSection(ProfileLines& profile, std::wstring_view section, const Lines
 bool ChangeKey(ProfileLines& profile, std::wstring_view section, std::wstring_view key, const wchar_t* value) {
   auto& lines = profile.lines;
   const auto range = FindSection(profile, section);
-  const std::optional<size_t> line = range ? FindKey(profile, *range, key) : std::nullopt;
+  constexpr size_t kNoLine = static_cast<size_t>(-1);
+  const size_t line = range ? FindKey(profile, *range, key).value_or(kNoLine) : kNoLine;
   if (!value) {
-    if (!line) return false;
-    lines.erase(lines.begin() + static_cast<ptrdiff_t>(*line));
+    if (line == kNoLine) return false;
+    lines.erase(lines.begin() + static_cast<ptrdiff_t>(line));
     return true;
   }
   std::wstring text = std::wstring(Trim(key)) + L"=" + value;
-  if (line) {
-    if (lines[*line] == text) return false;
-    lines[*line] = std::move(text);
+  if (line != kNoLine) {
+    if (lines[line] == text) return false;
+    lines[line] = std::move(text);
     return true;
   }
   if (!range) return ChangeSection(profile, section, {std::move(text)}, false);
