@@ -86,9 +86,7 @@ void StoreFrameData(const KimFrameInfo& info, CGifData& data) {
 // Gives the frame a new, empty GIF data record in place of its old one; false (and no
 // record) when memory fails.
 bool ResetGifData(tagKimImage& frame) {
-  if (frame.gif_data && frame.gif_data->background) KIMDeleteImage(frame.gif_data->background);
-  delete frame.gif_data;
-  frame.gif_data = new (std::nothrow) CGifData;
+  KimReplaceGifData(frame, std::unique_ptr<CGifData>(new (std::nothrow) CGifData));
   return frame.gif_data != nullptr;
 }
 

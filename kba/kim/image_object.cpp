@@ -215,3 +215,9 @@ int KimGetImageReferenceCount(HIMAGE image) {
 void KimDelete(void* block) { ::operator delete(block); }
 
 void KimDNGSDKFreeWhiteBalanceSettings(void* block) { KimDelete(block); }
+
+void KimReplaceGifData(tagKimImage& object, std::unique_ptr<CGifData> data) {
+  if (object.gif_data && object.gif_data->background) KIMDeleteImage(object.gif_data->background);
+  delete object.gif_data;
+  object.gif_data = data.release();
+}

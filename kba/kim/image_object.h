@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kba/kim.h"
 #include "platform/win/sync.h"
@@ -127,6 +128,10 @@ tagKimImage* KimNewImageObject();
 // Gives back one reference, freeing the object at 0 (keeping a DIB section alive when
 // `keep_dib_section` is set); answers the new count, 0 also for an invalid handle.
 int KimReleaseImage(HIMAGE image, bool keep_dib_section);
+
+// Replaces the object's frame data by `data` (null for none), giving back the reference that
+// the old record holds on its saved background; the caller holds the object's write lock.
+void KimReplaceGifData(tagKimImage& object, std::unique_ptr<CGifData> data);
 
 // Number of image objects made and not yet freed.
 LONG KimLiveImageCount();

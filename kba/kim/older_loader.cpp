@@ -5,8 +5,11 @@
 // "KIMLoadImageMutex".
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
+#include "kba/formats/gif_data.h"
+#include "kba/imageops/transparency.h"
 #include "kba/kba_error.h"
 #include "kba/kim/current_stream.h"
 #include "kba/kim/file_access_scopes.h"
@@ -108,6 +111,30 @@ HIMAGE To24Bits(HIMAGE image) {
     for (int32_t x = 0; x < width; ++x) std::memcpy(target + 3 * x, source + 4 * x, 3);
   }
   return converted;
+}
+
+// The frame data that an older reader left in the record: a copy goes to the image, replacing
+// its own; the record's is released when the caller is done with it.
+void TakeReaderGifData(HIMAGE image, const CGifData& produced) {
+  auto copy = std::make_unique<CGifData>();
+  *copy = produced;
+  KimImageLock object(image, kKimLockWrite);
+  if (object) KimReplaceGifData(*object.Get(), std::move(copy));
+}
+
+void ReleaseReaderGifData(tagKimFileRecord& record) {
+  delete record.gifData;
+  record.gifData = nullptr;
+}
+
+// The transparent palette index that the older GIF reader reported becomes the image's only
+// colour key.
+void SetReaderTransparency(HIMAGE image, const CGifData& produced) {
+  if (!GifHasTransparentIndex(produced.transparency)) return;
+  KimColorKey key{};
+  key.kind = 1;
+  key.palette_index = GifTransparentIndex(produced.transparency);
+  KIMSetImageTransparent(image, &key, 1);
 }
 
 // Creates the image that the record describes and fills it through `read_rows`, which runs
@@ -232,6 +259,8 @@ HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction pr
 
   tagKimFileRecord record{};
   KimImageRef older(KimLoadImageFileOld(nullptr, kp::WideToUtf8(path).c_str(), offset, 0, &record, -3, progress));
+  if (older && record.gifData) SetReaderTransparency(older.Get(), *record.gifData);
+  ReleaseReaderGifData(record);
   if (older) ClearFormatSettings(older.Get(), format_id);
   return older.Detach();
 }
@@ -253,9 +282,12 @@ HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t opti
   record->saveOption = option;
   if (format_id == kKimFormatPCD) record->resolutionSelection = static_cast<int16_t>(photo_cd_choice);
   if (KimGetFileInfoByFormat(record, wide_path.c_str(), offset, format_id) != KIM_OLD_OK) return 0;
-  return ReadRecordImage(record, progress, [&](KimRowCallback per_row) {
+  const HIMAGE image = ReadRecordImage(record, progress, [&](KimRowCallback per_row) {
     return KimLoadFileByFormat(record, path, offset, format_id, per_row);
   });
+  if (!image) ReleaseReaderGifData(*record);
+  if (image && record->gifData) TakeReaderGifData(image, *record->gifData);
+  return image;
 }
 
 WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t offset, UINT format_id,

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kba/formats/gif_data.h"
 #include "kba/formats/tests/bmp_test_support.h"
+#include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/older_loader.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_saving.h"
 #include "platform/com/stream.h"
 #include "tests/support/test_support.h"
 
@@ -110,6 +114,27 @@ TEST_F(OlderLoader, GivesNoImageForFilesItCannotRead) {
     EXPECT_EQ(LoadOld(path), 0u) << path;
   }
   EXPECT_EQ(KimLoadImageFileOld(nullptr, nullptr, 0, 0, nullptr, -3, nullptr), 0u);
+}
+
+TEST_F(OlderLoader, GifFrameDataGoesToTheImageAndStaysInTheRecordForTheCaller) {
+  const KimImageRef saved(KIMCreateImage(6, 3, 8));
+  KimColorKey key{};
+  key.kind = 1;
+  key.palette_index = 3;
+  ASSERT_TRUE(KIMSetImageTransparent(saved.Get(), &key, 1));
+  const std::string path = (dir_ / "keyed.gif").string();
+  ASSERT_EQ(KIMSaveImageA(saved.Get(), path.c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 1);
+
+  tagKimFileRecord record{};
+  const KimImageRef image(KimLoadImageFileOld(nullptr, path.c_str(), 0, 0, &record, -3, nullptr));
+  ASSERT_TRUE(image);
+  const std::unique_ptr<CGifData> produced(record.gifData);
+  ASSERT_TRUE(produced);
+  EXPECT_EQ(produced->transparency, GifTransparencyCode(3));
+  const KimImageLock object(image.Get(), kKimLockRead);
+  ASSERT_NE(object->gif_data, nullptr);
+  EXPECT_NE(object->gif_data, produced.get());
+  EXPECT_EQ(object->gif_data->transparency, GifTransparencyCode(3));
 }
 
 TEST_F(OlderLoader, FileLoadDispatchRefusesFormatsWithoutRowReader) {
