@@ -52,6 +52,9 @@ std::optional<uint64_t> PixelBytes(const BITMAPINFOHEADER& header) {
   return stride * rows;
 }
 
+// Pixel blocks from this size on are offered huge pages.
+constexpr size_t kHugePageHintBytes = size_t{4} << 20;
+
 }  // namespace
 
 std::optional<PixelMemory> PixelMemory::Allocate(size_t size) {
@@ -60,6 +63,9 @@ std::optional<PixelMemory> PixelMemory::Allocate(size_t size) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return std::nullopt;
   }
+  // Large pixel blocks (photos) are filled and read whole: huge pages save most of the cost
+  // of faulting them in page by page. Only a hint; the block works the same without it.
+  if (size >= kHugePageHintBytes) madvise(data, size, MADV_HUGEPAGE);
   return PixelMemory(static_cast<BYTE*>(data), size);
 }
 

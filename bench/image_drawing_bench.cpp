@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drawing images into device contexts: a 24-megapixel photo scaled into a 1920x1080 memory
+// context with each stretch mode, and 200 thumbnails drawn into one backing surface. Run from
+// the optimised build: build-release/bench/image_drawing_bench.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "kba/kim.h"
+#include "kba/kim_drawing.h"
+#include "kba/runtime.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+// A 24-bit image with a gradient and some structure.
+HIMAGE MakeImage(int width, int height) {
+  HIMAGE image = KIMCreateImage(width, height, 24);
+  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
+  const int64_t stride = KIMGetScanBytes(image);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = bits + y * stride;
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<BYTE>(x * 255 / width);
+      row[3 * x + 1] = static_cast<BYTE>(y * 255 / height);
+      row[3 * x + 2] = static_cast<BYTE>((x ^ y) & 0xFF);
+    }
+  }
+  return image;
+}
+
+// A memory context over a 32-bit surface the size of a full-HD screen.
+class BackingSurface {
+ public:
+  BackingSurface() : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kScreenWidth, -kScreenHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous_ = SelectObject(dc_, bitmap_);
+  }
+  ~BackingSurface() {
+    SelectObject(dc_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  BackingSurface(const BackingSurface&) = delete;
+  BackingSurface& operator=(const BackingSurface&) = delete;
+
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
+void PhotoScaledToScreen(benchmark::State& state) {
+  HIMAGE photo = MakeImage(6000, 4000);
+  BackingSurface surface;
+  SetStretchBltMode(surface.dc(), static_cast<int>(state.range(0)));
+  RECT destination{0, 0, 1620, 1080};  // the photo's 3:2 fitted to the screen's height
+  for (auto _ : state) {
+    if (!KIMStretchBlt(surface.dc(), &destination, photo, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0)) {
+      state.SkipWithError("drawing failed");
+    }
+  }
+  KIMDeleteImage(photo);
+}
+
+void ThumbnailsToBackingSurface(benchmark::State& state) {
+  constexpr int kThumbnails = 200;
+  constexpr int kWidth = 160;
+  constexpr int kHeight = 120;
+  HIMAGE thumbnail = MakeImage(kWidth, kHeight);
+  BackingSurface surface;
+  SetStretchBltMode(surface.dc(), COLORONCOLOR);
+  for (auto _ : state) {
+    for (int i = 0; i < kThumbnails; ++i) {
+      const int left = (i % 12) * kWidth;
+      const int top = (i / 12) * kHeight % kScreenHeight;
+      RECT position{left, top, left + kWidth, top + kHeight};
+      KIMStretchBlt(surface.dc(), &position, thumbnail, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+    }
+  }
+  KIMDeleteImage(thumbnail);
+}
+
+BENCHMARK(PhotoScaledToScreen)->Arg(COLORONCOLOR)->Arg(HALFTONE)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailsToBackingSurface)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KbaInit();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  KbaDone();
+  return 0;
+}
