@@ -9,6 +9,8 @@
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
 #include "kba/formats/png_codec.h"
+#include "kba/formats/tiff_codec.h"
+#include "kba/formats/tiff_writer.h"
 #include "kba/runtime/last_error.h"
 
 namespace {
@@ -22,6 +24,7 @@ const KimCodecEntries kCodecs[] = {
     {KIM_FORMAT_BMP, &KimGetBMPFileInfo, &KimLoadBMPFile, &KimSaveBMPFile, &KimLoadBMPFromStream, &WriteBmp},
     {KIM_FORMAT_GIF, &KimGetInfoGIF, &KimLoadGIFFromFile, &KimSaveGIFToFile, &KimLoadGIFFromStream, nullptr},
     {KIM_FORMAT_JPEG, &KimGetInfoJPEG, &KimLoadJPEGFromFile, &KimSaveJPEGToFile, &KimLoadJPEGFromStream, &KimSaveJPEGWithSettings},
+    {KIM_FORMAT_TIFF, nullptr, nullptr, nullptr, &KimLoadTIFFFromStream, &KimWriteTIFFToStream},
     {KIM_FORMAT_PNG, &KimGetPNGFileInfo, &KimLoadPNGFile, &KimSavePNGFile, &KimLoadPNGFromStream, &KimWritePNGToStream},
 };
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "kba/formats/codec_contract.h"
+#include "kba/kim.h"
 #include "kba/kim_streams.h"
 
 class CodecStream {
@@ -52,6 +54,27 @@ class StreamPositionGuard {
   int64_t start_;
   bool keep_ = false;
 };
+
+// Runs a stream reader's body, body(source, start position), as KimRunStreamCodec does:
+// refuses null arguments, puts the stream back unless the body succeeded with an image, and
+// frees a half-made image when the body raises.
+template <typename Body>
+int32_t KimReadImageStream(tagSTREAMCB* stream, tagKimLoadContext* context, Body&& body) {
+  return KimRunStreamCodec([&]() -> int32_t {
+    if (!stream || !context) return kKbaBadArgument;
+    CodecStream source(*stream);
+    StreamPositionGuard position(source);
+    try {
+      const int32_t code = body(source, position.start());
+      if (code == kKbaOk && context->image) position.Keep();
+      return code;
+    } catch (...) {
+      KIMDeleteImage(context->image);
+      context->image = 0;
+      throw;
+    }
+  });
+}
 
 // Little-endian integers from a byte buffer.
 inline uint16_t LoadLE16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }

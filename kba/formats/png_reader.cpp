@@ -319,18 +319,6 @@ int32_t ReadPng(CodecStream& source, tagKimLoadContext& context, KimProgressCall
 
 int32_t KimLoadPNGFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                              void* user) {
-  return KimRunStreamCodec([&]() -> int32_t {
-    if (!stream || !context) return kKbaBadArgument;
-    CodecStream source(*stream);
-    StreamPositionGuard position(source);
-    try {
-      const int32_t code = ReadPng(source, *context, progress, user);
-      if (code == kKbaOk && context->image) position.Keep();
-      return code;
-    } catch (...) {
-      KIMDeleteImage(context->image);
-      context->image = 0;
-      throw;
-    }
-  });
+  return KimReadImageStream(stream, context,
+                            [&](CodecStream& source, int64_t) { return ReadPng(source, *context, progress, user); });
 }

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/removable_media.h"
 
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "kba/removable_media.h"
+#include "kba/media/removable_media_volumes.h"
 #include "kba/media/util.h"
 #include "platform/win/text.h"
 #include "platform/win/volumes.h"
@@ -59,6 +65,27 @@ int MediumType(const wchar_t* path, DWORD* serial) {
   return KindOfDriveType(GetDriveTypeW(root.c_str()));
 }
 
+// Opens the tray of an optical drive.
+bool EjectDisc(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ejected = ioctl(fd, CDROMEJECT, 0) == 0;
+  close(fd);
+  return ejected;
+}
+
+bool Eject(wchar_t letter) {
+  const auto slot = kba::media::VolumeOfDriveSlot(kba::media::DriveSlotOfLetter(letter));
+  if (!slot) return false;
+  const auto mounted = kba::media::CurrentMountTable();
+  const auto volume = mounted.find(slot->root);
+  if (volume == mounted.end()) return false;
+  const UINT type = volume->second.drive_type;
+  if (type != DRIVE_REMOVABLE && type != DRIVE_CDROM) return false;
+  if (umount2(kp::WideToUtf8(volume->first).c_str(), 0) != 0) return false;
+  return type != DRIVE_CDROM || EjectDisc(volume->second.source);
+}
+
 }  // namespace
 
 wchar_t KdaDriveFromMask(DWORD* mask) {
@@ -76,5 +103,25 @@ int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int la
     return MediumType(path, serial);
   } catch (...) {
     return kKdaMediumUnknown;
+  }
+}
+
+BOOL KdaMediumEjectW(wchar_t letter) {
+  try {
+    return Eject(letter) ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+wchar_t KdaMediumDriveFromRoot(const wchar_t* root) {
+  if (!root || !*root) return 0;
+  try {
+    std::wstring key = root;
+    if (key.back() != L'/') key.push_back(L'/');
+    const int slot = kba::media::DriveSlotOf(key);
+    return slot < 0 ? 0 : static_cast<wchar_t>(L'A' + slot);
+  } catch (...) {
+    return 0;
   }
 }

@@ -4,6 +4,8 @@
 
 #include "platform/win/types.h"
 
+struct KdaNotify;
+
 // Medium kinds.
 constexpr int kKdaMediumUnknown = 0;
 constexpr int kKdaMediumRemovable = 1;
@@ -17,3 +19,33 @@ constexpr int kKdaMediumRamDisk = 5;
 // path without a mount point, or null, gives 0). serial (may be null) receives the file
 // system id folded to 32 bits; label (may be null) is emptied: volume labels are not read yet.
 int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLength);
+
+// The removable-medium monitor: a thread that follows the mount table and hands every change
+// to the thread that started it, where the change journal hears of it and the medium events
+// fire. That thread must be attached to the cross-thread call service (tcAttachThread) and
+// run its calls; listeners are told while the monitor waits. Start answers TRUE when the
+// monitor runs (also when it ran already), FALSE when its thread cannot be made. Stop waits
+// for the thread at most 3 s (running the calls meanwhile) and leaves it behind after that.
+BOOL KdaMediumMonitorStart();
+void KdaMediumMonitorStop();
+// The same monitor reading its mount table from a file in the format of /proc/self/mountinfo.
+// A regular file cannot be waited on: the monitor reads it again on KdaMediumMonitorRecheck.
+BOOL KdaMediumMonitorStartFromFile(const char* mountinfoPath);
+// Makes the running monitor read its mount table again now.
+void KdaMediumMonitorRecheck();
+
+// Records the volume of the drive letter as watched while the monitor runs, until it is
+// unmounted: TRUE when recorded. No handle is held on the volume, so nothing blocks its
+// removal.
+BOOL KdaMediumWatchDrive(wchar_t letter);
+
+// The drive letter that stands for the volume root (with or without its trailing '/'), or 0
+// when the volume has no slot.
+wchar_t KdaMediumDriveFromRoot(const wchar_t* root);
+
+// Reports the volumes mounted now as events at the listener, or at every registered listener
+// when it is null: KDA_MEDIUM_PRESENT for the mounted drives as one report, then, with
+// removableOnly, KDA_MEDIUM_REMOVED for the drive slots whose volume is gone. With
+// removableOnly only removable and optical volumes count; without it also fixed volumes on a
+// block device.
+void KdaMediumScan(KdaNotify* listener, BOOL removableOnly);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "kba/media/notify.h"
+#include "kba/media/removable_media_volumes.h"
 #include "kba/removable_media.h"
 #include "platform/win/volumes.h"
 #include "tests/support/test_support.h"
@@ -46,6 +49,67 @@ TEST(MediumType, CutsBackToTheVolumeRoot) {
   EXPECT_EQ(KdaMediumGetTypeW(L"no-such-volume/x", &serial, nullptr, 0), 0);
   EXPECT_EQ(KdaMediumGetTypeW(nullptr, &serial, nullptr, 0), 0);
   EXPECT_EQ(serial, 0u);
+}
+
+std::vector<std::wstring> Roots(const std::vector<kp::MountedVolume>& volumes) {
+  std::vector<std::wstring> roots;
+  for (const auto& volume : volumes) roots.push_back(volume.root);
+  return roots;
+}
+
+TEST(MountDiff, ReportsRemovableAndOpticalVolumesThatCameAndWent) {
+  const std::string base =
+      "22 28 0:21 / /proc rw - proc proc rw\n"
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n";
+  const std::string disc = "40 28 11:0 / /media/disc ro - iso9660 /dev/sr0 ro\n";
+  const std::string other_disc = "40 28 11:0 / /media/disc ro - udf /dev/sr1 ro\n";
+  const std::string dvd = "41 28 11:1 / /media/dvd ro - udf /dev/sr1 ro\n";
+  const std::string ram = "42 28 0:60 / /media/ram rw - tmpfs tmpfs rw\n";
+  struct Case {
+    std::string before, after;
+    std::vector<std::wstring> removed, arrived;
+  };
+  const Case cases[] = {
+      {base, base + disc, {}, {L"/media/disc/"}},
+      {base + disc, base, {L"/media/disc/"}, {}},
+      {base, base + dvd + disc, {}, {L"/media/disc/", L"/media/dvd/"}},
+      {base + disc + dvd, base, {L"/media/disc/", L"/media/dvd/"}, {}},
+      {base + disc, base + dvd, {L"/media/disc/"}, {L"/media/dvd/"}},
+      {base + disc, base + other_disc, {L"/media/disc/"}, {L"/media/disc/"}},
+      {base, base + ram, {}, {}},
+      {base + disc, disc + base, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto changes = kba::media::DiffMountTables(c.before, c.after);
+    EXPECT_EQ(Roots(changes.removed), c.removed) << c.before << "->" << c.after;
+    EXPECT_EQ(Roots(changes.arrived), c.arrived) << c.before << "->" << c.after;
+  }
+}
+
+HRESULT CollectRoots(void* user_data, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  auto* roots = static_cast<std::vector<std::wstring>*>(user_data);
+  if (code == KDA_MEDIUM_PRESENT) roots->push_back(static_cast<const KdaMediumEvent*>(data)->root);
+  return S_OK;
+}
+
+TEST(MediumEject, RefusesFixedVolumesAndUnknownLetters) {
+  std::vector<std::wstring> present;
+  KdaNotify* listener = KdaNotifyNew(nullptr, CollectRoots, &present);
+  ASSERT_NE(listener, nullptr);
+  KdaMediumScan(listener, FALSE);
+  KdaNotifyRelease(listener);
+  int fixed = 0;
+  for (const std::wstring& root : present) {
+    if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED) continue;
+    ++fixed;
+    const wchar_t letter = KdaMediumDriveFromRoot(root.c_str());
+    ASSERT_NE(letter, 0) << root;
+    EXPECT_FALSE(KdaMediumEjectW(letter)) << root;
+    EXPECT_FALSE(KdaMediumEjectW(letter - L'A' + L'a')) << root;
+    EXPECT_EQ(GetDriveTypeW(root.c_str()), DRIVE_FIXED) << root << " is still mounted";
+  }
+  for (const wchar_t letter : {L'\0', L'@', L'[', L'\x10041'}) EXPECT_FALSE(KdaMediumEjectW(letter));
+  if (fixed == 0) GTEST_SKIP() << "no fixed volume on a block device is mounted";
 }
 
 }  // namespace

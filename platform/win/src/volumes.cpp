@@ -27,6 +27,7 @@ struct MountEntry {
   std::string mount_point;
   std::string fs_type;
   std::string device;  // "major:minor"
+  std::string source;
 };
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
@@ -56,17 +57,22 @@ std::optional<MountEntry> ParseMountLine(const std::string& line) {
   if (parts.size() < 6) return std::nullopt;
   const auto separator = std::find(parts.begin() + 6, parts.end(), "-");
   if (separator == parts.end() || separator + 1 == parts.end()) return std::nullopt;
-  return MountEntry{Unescape(parts[4]), *(separator + 1), parts[2]};
+  const std::string source = separator + 2 < parts.end() ? Unescape(*(separator + 2)) : std::string();
+  return MountEntry{Unescape(parts[4]), *(separator + 1), parts[2], source};
 }
 
-// The mount table in mount order, so that a later entry covers an earlier one.
-std::vector<MountEntry> ReadMounts() {
+// The entries of a mount table in mount order, so that a later entry covers an earlier one.
+std::vector<MountEntry> ParseMounts(std::istream& table) {
   std::vector<MountEntry> mounts;
-  std::ifstream table("/proc/self/mountinfo");
   for (std::string line; std::getline(table, line);) {
     if (auto entry = ParseMountLine(line)) mounts.push_back(std::move(*entry));
   }
   return mounts;
+}
+
+std::vector<MountEntry> ReadMounts() {
+  std::ifstream table("/proc/self/mountinfo");
+  return ParseMounts(table);
 }
 
 bool Contains(std::string_view mount_point, std::string_view path) {
@@ -86,8 +92,11 @@ std::optional<MountEntry> MountHolding(const std::string& path) {
   return best;
 }
 
+// Pseudo file systems and other mounts without a device have major number 0.
+bool IsBlockDevice(const std::string& device) { return !device.empty() && !device.starts_with("0:"); }
+
 bool IsRemovableDevice(const std::string& device) {
-  if (device.empty() || device.starts_with("0:")) return false;
+  if (!IsBlockDevice(device)) return false;
   std::error_code error;
   fs::path node = fs::canonical(fs::path("/sys/dev/block") / device, error);
   if (error) return false;
@@ -129,6 +138,11 @@ UINT DriveTypeOfPath(LPCWSTR root) {
 }
 
 // The absolute form of a path with its existing part's links resolved.
+std::string RootOfMountPoint(std::string mount_point) {
+  if (mount_point.empty() || mount_point.back() != '/') mount_point += '/';
+  return mount_point;
+}
+
 std::string CanonicalPath(const std::string& path) {
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
@@ -153,9 +167,7 @@ BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, DWORD c
   }
   try {
     const auto mount = MountHolding(CanonicalPath(kp::WideToUtf8(lpszFileName)));
-    std::string root = mount ? mount->mount_point : std::string("/");
-    if (root.back() != '/') root += '/';
-    const std::wstring wide_root = kp::Utf8ToWide(root);
+    const std::wstring wide_root = kp::Utf8ToWide(RootOfMountPoint(mount ? mount->mount_point : "/"));
     if (wide_root.size() >= cchBufferLength) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       return FALSE;
@@ -168,3 +180,17 @@ BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, DWORD c
     return FALSE;
   }
 }
+
+namespace kp {
+
+std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
+  std::istringstream table{std::string(text)};
+  std::vector<MountedVolume> volumes;
+  for (const MountEntry& entry : ParseMounts(table)) {
+    volumes.push_back(MountedVolume{Utf8ToWide(RootOfMountPoint(entry.mount_point)), DriveTypeOf(entry), entry.source,
+                                    IsBlockDevice(entry.device)});
+  }
+  return volumes;
+}
+
+}  // namespace kp

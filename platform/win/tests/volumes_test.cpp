@@ -63,3 +63,35 @@ TEST(Volumes, VolumePathNeedsArgumentsAndRoom) {
   EXPECT_FALSE(GetVolumePathNameW(L"", small, 6));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
+
+TEST(Volumes, ParsesMountTablesInMountOrder) {
+  const std::string table =
+      "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+      "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+      "not a mount line\n"
+      "40 28 11:0 / /media/my\\040disc ro,relatime shared:5 - iso9660 /dev/sr0 ro\n"
+      "41 28 0:50 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+      "42 28 0:51 / /mnt/share rw - nfs4 server:/export rw\n";
+  const auto volumes = kp::ParseMountInfo(table);
+  ASSERT_EQ(volumes.size(), 5u);
+  struct Expected {
+    const wchar_t* root;
+    UINT type;
+    const char* source;
+    bool block_device;
+  };
+  const Expected expected[] = {
+      {L"/proc/", DRIVE_FIXED, "proc", false},
+      {L"/", volumes[1].drive_type, "/dev/vda", true},
+      {L"/media/my disc/", DRIVE_CDROM, "/dev/sr0", true},
+      {L"/run/user/1000/", DRIVE_RAMDISK, "tmpfs", false},
+      {L"/mnt/share/", DRIVE_REMOTE, "server:/export", false},
+  };
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    EXPECT_EQ(volumes[i].root, expected[i].root) << i;
+    EXPECT_EQ(volumes[i].drive_type, expected[i].type) << i;
+    EXPECT_EQ(volumes[i].source, expected[i].source) << i;
+    EXPECT_EQ(volumes[i].block_device, expected[i].block_device) << i;
+  }
+  EXPECT_TRUE(kp::ParseMountInfo("").empty());
+}

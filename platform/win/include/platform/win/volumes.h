@@ -4,6 +4,10 @@
 // system, "/media/disk/" for a mounted disk).
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/win/errors.h"
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -29,3 +33,19 @@ extern "C" KPLATFORM_API UINT GetDriveTypeW(LPCWSTR lpRootPathName);
 // ERROR_FILENAME_EXCED_RANGE.
 extern "C" KPLATFORM_API BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName,
                                                  DWORD cchBufferLength);
+
+namespace kp {
+
+// One entry of a mount table.
+struct MountedVolume {
+  std::wstring root;        // the mount point with a trailing '/'
+  UINT drive_type = 0;      // as GetDriveTypeW answers for the root
+  std::string source;       // what is mounted: a device path ("/dev/sr0") or a name ("tmpfs")
+  bool block_device = false;  // backed by a block device (major number not 0)
+};
+
+// The entries of a text in the format of /proc/self/mountinfo, in mount order (a later entry
+// covers an earlier one at the same mount point); lines that do not parse are skipped.
+KPLATFORM_API std::vector<MountedVolume> ParseMountInfo(std::string_view text);
+
+}  // namespace kp

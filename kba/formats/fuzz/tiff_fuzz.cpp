@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Feeds arbitrary bytes to the TIFF stream reader: every page with transparency and 16-bit
+// samples kept, flattened at 8 bits, and as a preview with the metadata.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kba/formats/tests/memory_stream.h"
+#include "kba/formats/tiff_codec.h"
+#include "kba/metadata/exif_data.h"
+#include "kba/metadata/iptc_record.h"
+#include "kba/metadata/xmp_packet.h"
+
+namespace {
+
+constexpr uint32_t kDecode = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT | KIMLOAD_PIXELS |
+                             KIMLOAD_PLAIN_MEMORY | KIMLOAD_METADATA;
+
+void Load(const std::string& bytes, uint32_t flags) {
+  MemoryStream source(bytes);
+  tagKimLoadContext context{};
+  context.flags = flags;
+  context.width = context.height = 160;
+  KimLoadTIFFFromStream(source.stream(), &context, nullptr, nullptr);
+  KIMDeleteImage(context.image);
+  delete context.exif;
+  delete context.iptc;
+  delete context.xmp;
+  delete[] context.iccProfileName;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Load(bytes, kDecode | KIMLOAD_KEEP_ALPHA | KIMLOAD_16BIT | KIMLOAD_ALL_FRAMES);
+  Load(bytes, kDecode);
+  Load(bytes, KIMLOAD_PREVIEW | KIMLOAD_METADATA);
+  return 0;
+}

@@ -1,0 +1,465 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The TIFF strip and tile readers. Interleaved rows go through one row converter each; rows
+// of separate planes are first gathered into four slots per pixel and then written by the
+// photometric interpretation. Colour management is not available in this library, so CMYK
+// and CIE Lab pixels are converted by their plain formulas.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kba/formats/tiff_decode.h"
+#include "kba/kim/image_layout.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/float_formats.h"
+#include "kba/kim_settings.h"
+
+namespace {
+
+constexpr int kRgbProgressStep = 64;
+
+// Rows of an image (or mask) counted from the top; null rows for no image.
+class ImageRows {
+ public:
+  explicit ImageRows(HIMAGE image)
+      : bits_(image ? KIMGetBits(image) : nullptr), stride_(image ? KIMGetScanBytes(image) : 0),
+        height_(image ? KIMHeight(image) : 0), depth_(image ? KIMbpp(image) : 0) {}
+
+  uint8_t* FromTop(int64_t y) const { return bits_ ? bits_ + (height_ - 1 - y) * stride_ : nullptr; }
+  int64_t stride() const { return stride_; }
+  int depth() const { return depth_; }
+
+ private:
+  uint8_t* bits_;
+  int64_t stride_;
+  int64_t height_;
+  int depth_;
+};
+
+std::vector<uint8_t> Buffer(int64_t size) {
+  if (size <= 0 || size > kKimMaxPixelBytes) KimFail(kKbaNoImageData);
+  return std::vector<uint8_t>(static_cast<size_t>(size), 0);
+}
+
+bool IsFloat(const TiffDirectory& directory) { return directory.sampleFormat == SAMPLEFORMAT_IEEEFP; }
+bool IsGrey(uint16_t photometric) {
+  return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+         photometric == PHOTOMETRIC_PALETTE;
+}
+
+// The converter for interleaved rows of `photometric` into the image and mask depths, or null
+// when the rows do not hold what the converter reads.
+TiffRowConverter ChooseConverter(const TiffDirectory& d, uint16_t photometric, int depth, int mask_depth) {
+  const int bytes = d.pixelBytes;
+  if (IsGrey(photometric)) {
+    if (depth == 16) return bytes == 2 ? &TiffRowGrey16Copy : nullptr;
+    // Below two bytes a pixel, only whole-byte and packed 1-, 2- and 4-bit samples can be read;
+    // a 1-bit image takes packed 1-bit samples alone.
+    const bool packed = (d.bits == 1 || d.bits == 2 || d.bits == 4 || d.bits == 8) && d.samples == 1;
+    if (bytes < 2 && !packed) return nullptr;
+    if (depth == 1 && (d.bits != 1 || bytes >= 2)) return nullptr;
+    return &TiffRowToGrey8;
+  }
+  if (photometric == PHOTOMETRIC_RGB) {
+    if (IsFloat(d)) return depth == 48 ? &TiffRowFloatToBGR16 : &TiffRowFloatToBGR8;
+    if (d.bits != 8 && d.bits != 16) return nullptr;
+    if (depth == 48) {
+      if (d.bits != 16) return nullptr;
+      if (mask_depth) return bytes < 8 ? nullptr : mask_depth == 16 ? &TiffRowRGBAToBGR16A16 : &TiffRowRGBAToBGR16A8;
+      return bytes < 6 ? nullptr : &TiffRowRGBToBGR16;
+    }
+    if (mask_depth) return bytes < (d.bits == 16 ? 8 : 4) ? nullptr : &TiffRowRGBAToBGR8;
+    return bytes < (d.bits == 16 ? 6 : 3) ? nullptr : &TiffRowRGBToBGR8;
+  }
+  if (photometric == PHOTOMETRIC_SEPARATED && (d.bits == 8 || d.bits == 16)) {
+    return bytes < d.bits / 2 ? nullptr : &TiffRowCMYKToBGR8;
+  }
+  if (d.bits != 8) return nullptr;
+  if (photometric == PHOTOMETRIC_YCBCR) return bytes < 3 ? nullptr : &TiffRowYCbCrToBGR8;
+  if (photometric == PHOTOMETRIC_CIELAB) return bytes < 3 ? nullptr : &TiffRowLabToBGR8Formula;
+  return nullptr;
+}
+
+// Rows per strip: RowsPerStrip limited to what the strip holds, 0 meaning the whole image.
+int64_t RowsPerStrip(TIFF* tiff, const TiffDirectory& d, int64_t strip_size) {
+  uint32_t rows = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+  int64_t limited = std::min<int64_t>(rows, strip_size / std::max<int64_t>(d.scanline, 1));
+  if (limited <= 0) limited = d.height;
+  return limited;
+}
+
+// The walk over the strips of interleaved data, converting every row with one converter.
+struct StripWalk {
+  TIFF* tiff;
+  const TiffDirectory& d;
+  TiffRowConverter convert;
+  const ImageRows& image;
+  const ImageRows& mask;
+  KimProgressCallback progress;
+  void* user;
+  int progressStep;
+};
+
+int32_t WalkStrips(const StripWalk& walk) {
+  const TiffDirectory& d = walk.d;
+  const int64_t strip_size = TIFFStripSize(walk.tiff);
+  const uint32_t strips = TIFFNumberOfStrips(walk.tiff);
+  if (d.width == 0 || d.height == 0 || strips == 0 || strip_size <= 0 || d.scanline <= 0) return kKbaNoImageData;
+  std::vector<uint8_t> buffer = Buffer(strip_size);
+  const int64_t per_strip = RowsPerStrip(walk.tiff, d, strip_size);
+  const int64_t copy = std::min(d.scanline, walk.image.stride());
+  int64_t y = 0;
+  bool decoded = false;
+  for (uint32_t strip = 0; strip < strips && y < d.height; ++strip) {
+    const bool ok = TIFFReadEncodedStrip(walk.tiff, strip, buffer.data(), static_cast<tmsize_t>(strip_size)) >= 0;
+    if (!ok && !decoded) continue;
+    decoded = true;
+    const int64_t rows = std::min<int64_t>(per_strip, d.height - y);
+    for (int64_t r = 0; r < rows; ++r, ++y) {
+      walk.convert(TiffRow{buffer.data() + r * d.scanline, walk.image.FromTop(y), walk.mask.FromTop(y), d.width,
+                           d.pixelBytes, d.bits, copy, d.highByte});
+      if (y % walk.progressStep == 0 && KimProgressStops(walk.progress, static_cast<int>(y), static_cast<int>(d.height), walk.user)) {
+        return kKbaCancelled;
+      }
+    }
+  }
+  return decoded ? kKbaOk : kKbaUnsupported;
+}
+
+int32_t ReadInterleaved(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIMAGE image, HIMAGE mask,
+                        KimProgressCallback progress, void* user, int progress_step) {
+  const ImageRows rows(image);
+  const ImageRows mask_rows(mask);
+  const TiffRowConverter convert = ChooseConverter(d, photometric, rows.depth(), mask_rows.depth());
+  if (!convert) return kKbaUnsupported;
+  return WalkStrips(StripWalk{tiff, d, convert, rows, mask_rows, progress, user, progress_step});
+}
+
+// ---- Separate planes ----------------------------------------------------------------------------
+
+// Rows of up to four planes gathered into four slots a pixel: bytes, or 16-bit values for
+// 48-bit images.
+class PlaneGather {
+ public:
+  PlaneGather(const TiffDirectory& d, bool wide) : d_(d), wide_(wide), slots_(static_cast<size_t>(d.width) * 4, 0) {}
+
+  // Fills slot `plane` of every pixel from one plane row.
+  void Gather(int plane, const uint8_t* row) {
+    if (IsFloat(d_)) return GatherFloat(plane, row);
+    if (wide_) {
+      for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+      return;
+    }
+    if (d_.bits == 16) {
+      for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = row[2 * x + 1];
+      return;
+    }
+    if (d_.bits == 8) {
+      for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = row[x];
+      return;
+    }
+    std::vector<uint8_t> unpacked(d_.width);
+    TiffUnpackSamples(row, unpacked.data(), d_.width, d_.bits, 1);
+    const unsigned largest = (1u << d_.bits) - 1;
+    for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = static_cast<uint16_t>(unpacked[x] * 255 / largest);
+  }
+
+  uint16_t Slot(int64_t x, int plane) const { return slots_[4 * x + plane]; }
+
+ private:
+  void GatherFloat(int plane, const uint8_t* row) {
+    const double scale = wide_ ? 65535.0 : 255.0;
+    const int bytes = d_.bits / 8;
+    for (int64_t x = 0; x < d_.width; ++x) {
+      uint32_t word = 0;
+      const uint8_t* sample = row + x * bytes;
+      if (d_.bits == 32) std::memcpy(&word, sample, 4);
+      else if (d_.bits == 24) word = KimFloat24ToFloat(sample);
+      else word = KimHalfToFloat(static_cast<uint16_t>(sample[0] | sample[1] << 8));
+      float value = 0;
+      std::memcpy(&value, &word, 4);
+      const double scaled = std::isnan(value) ? 0.0 : std::nearbyint(value * scale);
+      slots_[4 * x + plane] = static_cast<uint16_t>(std::clamp(scaled, 0.0, scale));
+    }
+  }
+
+  const TiffDirectory& d_;
+  bool wide_;
+  std::vector<uint16_t> slots_;
+};
+
+bool PlanesUsable(const TiffDirectory& d, bool wide) {
+  if (d.samples != 3 && d.samples != 4) return false;
+  if (IsFloat(d)) return d.bits == 32 || d.bits == 24 || d.bits == 16;
+  if (wide) return d.bits == 16;
+  return d.bits >= 1 && d.bits <= 16 && (d.bits <= 8 || d.bits == 16);
+}
+
+// Writes one gathered row into the image by the photometric interpretation.
+void WritePlaneRow(const PlaneGather& gather, uint16_t photometric, const TiffDirectory& d, uint8_t* target,
+                   uint8_t* mask, int mask_depth, bool wide) {
+  for (int64_t x = 0; x < d.width; ++x) {
+    if (photometric == PHOTOMETRIC_SEPARATED) {
+      const uint8_t cmyk[4] = {static_cast<uint8_t>(gather.Slot(x, 0)), static_cast<uint8_t>(gather.Slot(x, 1)),
+                               static_cast<uint8_t>(gather.Slot(x, 2)),
+                               static_cast<uint8_t>(d.samples == 4 ? gather.Slot(x, 3) : 0)};
+      TiffCMYKToBGR(cmyk, target + 3 * x);
+      continue;
+    }
+    if (photometric == PHOTOMETRIC_CIELAB) {
+      TiffLabToSRGB(static_cast<uint8_t>(gather.Slot(x, 0)), static_cast<int8_t>(gather.Slot(x, 1)),
+                    static_cast<int8_t>(gather.Slot(x, 2)), target + 3 * x);
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const uint16_t value = gather.Slot(x, 2 - c);
+      if (wide) std::memcpy(target + 6 * x + 2 * c, &value, 2);
+      else target[3 * x + c] = static_cast<uint8_t>(value);
+    }
+    if (!mask || d.samples != 4) continue;
+    const uint16_t alpha = gather.Slot(x, 3);
+    if (mask_depth == 16) std::memcpy(mask + 2 * x, &alpha, 2);
+    else mask[x] = static_cast<uint8_t>(wide ? alpha >> 8 : alpha);
+  }
+}
+
+int32_t ReadPlanes(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIMAGE image, HIMAGE mask,
+                   KimProgressCallback progress, void* user) {
+  const ImageRows rows(image);
+  const ImageRows mask_rows(mask);
+  const bool wide = rows.depth() == 48;
+  if (rows.depth() < 24 || !PlanesUsable(d, wide)) return kKbaUnsupported;
+  if (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_YCBCR && (wide || (d.bits != 8 && d.bits != 16))) {
+    return kKbaUnsupported;
+  }
+  const int64_t strip_size = TIFFStripSize(tiff);
+  const uint32_t strips = TIFFNumberOfStrips(tiff);
+  const uint32_t per_plane = strips / d.samples;
+  if (d.width == 0 || d.height == 0 || per_plane == 0 || strip_size <= 0 || d.scanline <= 0) return kKbaNoImageData;
+  const int planes = std::min<int>(d.samples, 4);
+  std::vector<std::vector<uint8_t>> buffers;
+  for (int k = 0; k < planes; ++k) buffers.push_back(Buffer(strip_size));
+  PlaneGather gather(d, wide);
+  const int64_t per_strip = RowsPerStrip(tiff, d, strip_size);
+  int64_t y = 0;
+  for (uint32_t strip = 0; strip < per_plane && y < d.height; ++strip) {
+    for (int k = 0; k < planes; ++k) {
+      if (TIFFReadEncodedStrip(tiff, strip + k * per_plane, buffers[k].data(), static_cast<tmsize_t>(strip_size)) < 0) {
+        return kKbaNoImageData;
+      }
+    }
+    const int64_t count = std::min<int64_t>(per_strip, d.height - y);
+    for (int64_t r = 0; r < count; ++r, ++y) {
+      for (int k = 0; k < planes; ++k) gather.Gather(k, buffers[k].data() + r * d.scanline);
+      WritePlaneRow(gather, photometric, d, rows.FromTop(y), mask_rows.FromTop(y), mask_rows.depth(), wide);
+      if (KimProgressStops(progress, static_cast<int>(y), static_cast<int>(d.height), user)) return kKbaCancelled;
+    }
+  }
+  return kKbaOk;
+}
+
+// ---- Tiles --------------------------------------------------------------------------------------
+
+// True when the tile rows may be converted for YCbCr: JPEG data decoded to RGB, or samples
+// without subsampling.
+bool PrepareTiledYCbCr(TIFF* tiff, const TiffDirectory& d, uint16_t& photometric) {
+  if (d.compression == COMPRESSION_JPEG) {
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    photometric = PHOTOMETRIC_RGB;
+    return true;
+  }
+  uint16_t horizontal = 2;
+  uint16_t vertical = 2;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical);
+  return d.compression != COMPRESSION_OJPEG && horizontal == 1 && vertical == 1;
+}
+
+int32_t ReadTileGrid(TIFF* tiff, const TiffDirectory& d, TiffRowConverter convert, const ImageRows& rows,
+                     const ImageRows& mask_rows, KimProgressCallback progress, void* user) {
+  uint32_t tile_width = 0;
+  uint32_t tile_length = 0;
+  TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width);
+  TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_length);
+  const int64_t tile_size = TIFFTileSize(tiff);
+  const int64_t tile_row = TIFFTileRowSize(tiff);
+  if (tile_width == 0 || tile_length == 0 || tile_row <= 0 || d.width == 0 || d.height == 0) return kKbaNoImageData;
+  if (rows.depth() == 1 && tile_width % 8 != 0) return kKbaUnsupported;
+  const int pixel_bytes = static_cast<int>(tile_row / tile_width);
+  std::vector<uint8_t> buffer = Buffer(tile_size);
+  bool decoded = false;
+  for (uint32_t y = 0; y < d.height; y += tile_length) {
+    for (uint32_t x = 0; x < d.width; x += tile_width) {
+      const uint32_t tile = TIFFComputeTile(tiff, x, y, 0, 0);
+      if (TIFFReadEncodedTile(tiff, tile, buffer.data(), static_cast<tmsize_t>(tile_size)) < 0) continue;
+      decoded = true;
+      const int64_t pixels = std::min<int64_t>(tile_width, d.width - x);
+      const int64_t offset = x * rows.depth() / 8;
+      const int64_t copy = std::min({(pixels * d.bits * d.samples + 7) / 8, tile_row, rows.stride() - offset});
+      const int64_t mask_offset = x * mask_rows.depth() / 8;
+      const int64_t count = std::min<int64_t>(tile_length, d.height - y);
+      for (int64_t r = 0; r < count; ++r) {
+        uint8_t* mask = mask_rows.FromTop(y + r);
+        convert(TiffRow{buffer.data() + r * tile_row, rows.FromTop(y + r) + offset, mask ? mask + mask_offset : nullptr,
+                        pixels, pixel_bytes, d.bits, copy, d.highByte});
+      }
+    }
+    KimProgressStops(progress, static_cast<int>(y), static_cast<int>(d.height), user);
+  }
+  return decoded ? kKbaOk : kKbaUnsupported;
+}
+
+// Runs a reader body and stores its result as the thread's last error.
+template <typename Body>
+int32_t RunReader(Body&& body) {
+  return KimRunStreamCodec(std::forward<Body>(body));
+}
+
+}  // namespace
+
+TiffDirectory TiffCurrentDirectory(TIFF* tiff) {
+  TiffDirectory d;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &d.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &d.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &d.bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &d.samples);
+  if (d.samples == 0) d.samples = 1;
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &d.photometric);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &d.compression);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &d.planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &d.sampleFormat);
+  d.scanline = TIFFScanlineSize64(tiff);
+  d.pixelBytes = d.width ? static_cast<int>(std::min<int64_t>(d.scanline / d.width, 0xFFFF)) : 0;
+  d.highByte = d.bits >= 8 ? d.bits / 8 - 1 : 0;
+  if (d.highByte >= d.pixelBytes) d.highByte = 0;
+  return d;
+}
+
+int32_t TiffReadStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  const TiffDirectory d = TiffCurrentDirectory(tiff);
+  if (d.photometric == PHOTOMETRIC_RGB) return TiffReadRGBStrips(tiff, image, 0, progress, user);
+  if (d.photometric == PHOTOMETRIC_SEPARATED || d.photometric == PHOTOMETRIC_CIELAB) {
+    return TiffReadCMYKLabStrips(tiff, image, progress, user);
+  }
+  if (d.photometric == PHOTOMETRIC_YCBCR) return TiffReadYCbCr(tiff, image, progress, user);
+  return RunReader([&]() -> int32_t {
+    if (d.planar == PLANARCONFIG_SEPARATE && d.samples > 1) return kKbaUnsupported;
+    if (!IsGrey(d.photometric)) return kKbaUnsupported;
+    return ReadInterleaved(tiff, d, d.photometric, image, 0, progress, user, 1);
+  });
+}
+
+int32_t TiffReadRGBStrips(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback progress, void* user) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  return RunReader([&]() -> int32_t {
+    const TiffDirectory d = TiffCurrentDirectory(tiff);
+    if (d.photometric != PHOTOMETRIC_RGB && d.photometric != PHOTOMETRIC_YCBCR) return kKbaBadArgument;
+    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user);
+    return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user, kRgbProgressStep);
+  });
+}
+
+int32_t TiffReadYCbCr(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  return RunReader([&]() -> int32_t {
+    TiffDirectory d = TiffCurrentDirectory(tiff);
+    // JPEG data decoded to RGB by the codec; other YCbCr data is left to the RGBA rendering,
+    // which handles subsampling.
+    if (d.compression != COMPRESSION_JPEG) return kKbaUnsupported;
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    d = TiffCurrentDirectory(tiff);
+    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, image, 0, progress, user);
+    if (d.planar != PLANARCONFIG_CONTIG) return kKbaUnsupported;
+    return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, 0, progress, user, 1);
+  });
+}
+
+int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  return RunReader([&]() -> int32_t {
+    const TiffDirectory d = TiffCurrentDirectory(tiff);
+    if (d.photometric != PHOTOMETRIC_SEPARATED && d.photometric != PHOTOMETRIC_CIELAB) return kKbaUnsupported;
+    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, d.photometric, image, 0, progress, user);
+    return ReadInterleaved(tiff, d, d.photometric, image, 0, progress, user, 1);
+  });
+}
+
+int32_t TiffReadTiles(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback progress, void* user) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  return RunReader([&]() -> int32_t {
+    const TiffDirectory d = TiffCurrentDirectory(tiff);
+    uint16_t photometric = d.photometric;
+    if (d.planar == PLANARCONFIG_SEPARATE && d.samples > 1) return kKbaUnsupported;
+    if (photometric == PHOTOMETRIC_YCBCR && !PrepareTiledYCbCr(tiff, d, photometric)) return kKbaUnsupported;
+    const TiffDirectory decoded = TiffCurrentDirectory(tiff);
+    const ImageRows rows(image);
+    const ImageRows mask_rows(mask);
+    const TiffRowConverter convert = ChooseConverter(decoded, photometric, rows.depth(), mask_rows.depth());
+    if (!convert) return kKbaUnsupported;
+    return ReadTileGrid(tiff, decoded, convert, rows, mask_rows, progress, user);
+  });
+}
+
+int32_t TiffReadRGBAFallback(TIFF* tiff, HIMAGE* image) {
+  if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
+  if (*image) return KimFinishStreamCodec(kKbaBadArgument);
+  return RunReader([&]() -> int32_t {
+    const TiffDirectory d = TiffCurrentDirectory(tiff);
+    const int64_t pixels = static_cast<int64_t>(d.width) * d.height;
+    if (pixels <= 0 || pixels > kKimMaxPixelBytes / 4) return kKbaOutOfMemory;
+    std::vector<uint32_t> raster(static_cast<size_t>(pixels));
+    if (!TIFFReadRGBAImageOriented(tiff, d.width, d.height, raster.data(), ORIENTATION_BOTLEFT, 0)) return kKbaUnsupported;
+    KimImageRef result(KIMCreateImageFast(static_cast<int>(d.width), static_cast<int>(d.height), 24, 0, nullptr));
+    if (!result) return kKbaOutOfMemory;
+    const ImageRows rows(result.Get());
+    for (int64_t y = 0; y < d.height; ++y) {
+      // The raster is bottom row first, as the image is.
+      uint8_t* target = rows.FromTop(d.height - 1 - y);
+      const uint32_t* source = raster.data() + y * d.width;
+      for (int64_t x = 0; x < d.width; ++x) {
+        target[3 * x] = static_cast<uint8_t>(TIFFGetB(source[x]));
+        target[3 * x + 1] = static_cast<uint8_t>(TIFFGetG(source[x]));
+        target[3 * x + 2] = static_cast<uint8_t>(TIFFGetR(source[x]));
+      }
+    }
+    *image = result.Detach();
+    return kKbaOk;
+  });
+}
+
+void TiffSetupPalette(TIFF* tiff, HIMAGE image, int bits) {
+  const int depth = KIMbpp(image);
+  if (depth != 1 && depth != 8) return;
+  RGBQUAD* table = KimColorTable(KIMGetBitmapInfoHeader(image));
+  uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || bits < 1 || bits > 16) return;
+    const int64_t entries = int64_t{1} << bits;
+    const int kept = static_cast<int>(std::min<int64_t>(entries, depth == 1 ? 2 : 256));
+    bool narrow = true;
+    for (int64_t i = 0; i < entries; ++i) narrow = narrow && red[i] <= 255 && green[i] <= 255 && blue[i] <= 255;
+    const auto scale = [narrow](uint16_t value) { return static_cast<BYTE>(narrow ? value : value * 255 / 65535); };
+    for (int i = 0; i < kept; ++i) table[i] = RGBQUAD{scale(blue[i]), scale(green[i]), scale(red[i]), 0};
+    return;
+  }
+  const bool white_zero = photometric == PHOTOMETRIC_MINISWHITE;
+  if (bits == 1 || depth == 1) {
+    table[0] = white_zero ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 0, 0};
+    table[1] = white_zero ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{255, 255, 255, 0};
+    return;
+  }
+  const int ramp_bits = std::clamp(bits, 1, 8);
+  const int step = 256 >> ramp_bits;
+  for (int i = 0; i < 256; ++i) {
+    int level = white_zero ? 255 - i * step : std::min(i * step, 255);
+    if (level < 0) level = 255;
+    const auto byte = static_cast<BYTE>(level);
+    table[i] = RGBQUAD{byte, byte, byte, 0};
+  }
+}

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The row converters of the TIFF readers and the colour formulas they use. libtiff delivers
+// samples wider than 8 bits in host byte order (little-endian here), which is also the order of
+// the bitmap core's 16-bit samples.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "kba/formats/tiff_decode.h"
+#include "kba/kim/float_formats.h"
+
+namespace {
+
+uint16_t Sample16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+void Store16(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Byte `index` of sample `sample` for 8-bit samples, its high byte for 16-bit ones.
+uint8_t ByteOfSample(const uint8_t* pixel, int sample, bool wide) { return wide ? pixel[2 * sample + 1] : pixel[sample]; }
+
+bool WideSamples(const TiffRow& row) { return row.pixelBytes > 5 && row.bits == 16; }
+
+void CopyBGR8(const TiffRow& row) {
+  const bool wide = WideSamples(row);
+  const uint8_t* source = row.source;
+  uint8_t* target = row.target;
+  for (int64_t x = 0; x < row.pixels; ++x, source += row.pixelBytes, target += 3) {
+    target[0] = ByteOfSample(source, 2, wide);
+    target[1] = ByteOfSample(source, 1, wide);
+    target[2] = ByteOfSample(source, 0, wide);
+  }
+}
+
+void CopyBGR16(const TiffRow& row) {
+  const int step = row.pixelBytes / 2;
+  const uint8_t* source = row.source;
+  uint8_t* target = row.target;
+  for (int64_t x = 0; x < row.pixels; ++x, source += 2 * step, target += 6) {
+    std::memcpy(target, source + 4, 2);
+    std::memcpy(target + 2, source + 2, 2);
+    std::memcpy(target + 4, source, 2);
+  }
+}
+
+// A floating-point sample of `bits` bits as a float, NaN taken as 0.
+float FloatSample(const uint8_t* bytes, int bits) {
+  uint32_t word = 0;
+  if (bits == 32) std::memcpy(&word, bytes, 4);
+  else if (bits == 24) word = KimFloat24ToFloat(bytes);
+  else word = KimHalfToFloat(Sample16(bytes));
+  const float value = std::bit_cast<float>(word);
+  return std::isnan(value) ? 0.0f : value;
+}
+
+// value × scale rounded to nearest (ties to even) and clamped to 0 … scale.
+uint32_t ScaleFloat(float value, double scale) {
+  const double scaled = std::nearbyint(static_cast<double>(value) * scale);
+  return static_cast<uint32_t>(std::clamp(scaled, 0.0, scale));
+}
+
+// Whether the row holds floats of a size the converters know.
+bool KnownFloatRow(const TiffRow& row) {
+  return (row.bits == 32 && row.pixelBytes == 12) || (row.bits == 24 && row.pixelBytes == 9) ||
+         (row.bits == 16 && row.pixelBytes == 6);
+}
+
+uint8_t ClampByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
+
+double LabInverse(double f) { return f > 0.206893 ? f * f * f : (f - 0.13793103) / 7.787; }
+
+uint8_t SrgbByte(double linear) {
+  const double v = linear > 0.00304 ? 1.055 * std::pow(linear, 0.41666666) - 0.055 : 12.92 * linear;
+  return static_cast<uint8_t>(std::clamp(std::floor(v * 255 + 0.5), 0.0, 255.0));
+}
+
+}  // namespace
+
+void TiffUnpackSamples(const uint8_t* source, uint8_t* target, int64_t count, int bits, int step) {
+  const unsigned mask = (1u << bits) - 1;
+  int64_t bit = 0;
+  for (int64_t i = 0; i < count; ++i, bit += bits, target += step) {
+    const int64_t byte = bit / 8;
+    const int shift = static_cast<int>(bit % 8);
+    // Fields never cross more than two bytes at widths up to 7 bits.
+    unsigned word = static_cast<unsigned>(source[byte]) << 8;
+    if (shift + bits > 8) word |= source[byte + 1];
+    *target = static_cast<uint8_t>((word >> (16 - shift - bits)) & mask);
+  }
+}
+
+void TiffRowToGrey8(const TiffRow& row) {
+  if (row.pixelBytes < 2 && (row.bits == 8 || row.bits == 1)) {
+    std::memcpy(row.target, row.source, static_cast<size_t>(row.copyBytes));
+    return;
+  }
+  if (row.pixelBytes < 2 && (row.bits == 2 || row.bits == 4)) {
+    TiffUnpackSamples(row.source, row.target, row.pixels, row.bits, 1);
+    return;
+  }
+  const int step = std::max(row.pixelBytes, 1);
+  for (int64_t x = 0; x < row.pixels; ++x) row.target[x] = row.source[x * step + row.highByte];
+}
+
+void TiffRowGrey16Copy(const TiffRow& row) {
+  if (row.pixelBytes == 2) std::memcpy(row.target, row.source, static_cast<size_t>(row.copyBytes));
+}
+
+void TiffRowRGBToBGR8(const TiffRow& row) { CopyBGR8(row); }
+
+void TiffRowRGBToBGR16(const TiffRow& row) { CopyBGR16(row); }
+
+void TiffRowRGBAToBGR8(const TiffRow& row) {
+  CopyBGR8(row);
+  const int alpha = WideSamples(row) ? 7 : 3;
+  for (int64_t x = 0; x < row.pixels; ++x) row.mask[x] = row.source[x * row.pixelBytes + alpha];
+}
+
+void TiffRowRGBAToBGR16A16(const TiffRow& row) {
+  CopyBGR16(row);
+  for (int64_t x = 0; x < row.pixels; ++x) std::memcpy(row.mask + 2 * x, row.source + x * row.pixelBytes + 6, 2);
+}
+
+void TiffRowRGBAToBGR16A8(const TiffRow& row) {
+  CopyBGR16(row);
+  for (int64_t x = 0; x < row.pixels; ++x) row.mask[x] = row.source[x * row.pixelBytes + 7];
+}
+
+void TiffRowFloatToBGR8(const TiffRow& row) {
+  if (!KnownFloatRow(row)) return;
+  const int sample = row.bits / 8;
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    for (int c = 0; c < 3; ++c) row.target[3 * x + 2 - c] = static_cast<uint8_t>(ScaleFloat(FloatSample(pixel + c * sample, row.bits), 255));
+  }
+}
+
+void TiffRowFloatToBGR16(const TiffRow& row) {
+  if (!KnownFloatRow(row)) return;
+  const int sample = row.bits / 8;
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    for (int c = 0; c < 3; ++c) {
+      Store16(row.target + 6 * x + 2 * (2 - c), static_cast<uint16_t>(ScaleFloat(FloatSample(pixel + c * sample, row.bits), 65535)));
+    }
+  }
+}
+
+void TiffCMYKToBGR(const uint8_t* cmyk, uint8_t* bgr) {
+  const int k = 255 - cmyk[3];
+  bgr[0] = static_cast<uint8_t>(std::max(0, k - cmyk[2]));
+  bgr[1] = static_cast<uint8_t>(std::max(0, k - cmyk[1]));
+  bgr[2] = static_cast<uint8_t>(std::max(0, k - cmyk[0]));
+}
+
+void TiffRowCMYKToBGR8(const TiffRow& row) {
+  const bool wide = row.bits == 16;
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    const uint8_t cmyk[4] = {ByteOfSample(pixel, 0, wide), ByteOfSample(pixel, 1, wide), ByteOfSample(pixel, 2, wide),
+                             ByteOfSample(pixel, 3, wide)};
+    TiffCMYKToBGR(cmyk, row.target + 3 * x);
+  }
+}
+
+void TiffRowYCbCrToBGR8(const TiffRow& row) {
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + 3 * x;
+    const int y = pixel[0];
+    const int cb = pixel[1] - 128;
+    const int cr = pixel[2] - 128;
+    uint8_t* target = row.target + 3 * x;
+    target[2] = ClampByte(y + static_cast<int>(1.402 * cr));
+    target[1] = ClampByte(y - static_cast<int>(0.34414 * cb + 0.71414 * cr));
+    target[0] = ClampByte(y + static_cast<int>(1.772 * cb));
+  }
+}
+
+void TiffLabToBGR(double lightness, double a, double b, uint8_t* bgr) {
+  const double fy = (lightness + 16) / 116;
+  const double fx = a / 500 + fy;
+  const double fz = fy - b / 200;
+  // The D65 white point applies to X as to Z, so that neutral greys stay neutral.
+  const double x = LabInverse(fx) * 0.95047;
+  const double y = fy * fy * fy;
+  const double z = LabInverse(fz) * 1.08883;
+  bgr[2] = SrgbByte(3.241 * x - 1.5374 * y - 0.4986 * z);
+  bgr[1] = SrgbByte(-0.9692 * x + 1.876 * y + 0.0416 * z);
+  bgr[0] = SrgbByte(0.0556 * x - 0.204 * y + 1.057 * z);
+}
+
+void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t* bgr) {
+  TiffLabToBGR(static_cast<int>(lightness / 2.55), a, b, bgr);
+}
+
+void TiffRowLabToBGR8Formula(const TiffRow& row) {
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    TiffLabToSRGB(pixel[0], static_cast<int8_t>(pixel[1]), static_cast<int8_t>(pixel[2]), row.target + 3 * x);
+  }
+}

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The TIFF stream reader. libtiff reads the container through the stream binding; the reader
+// reports the directory's size, resolution and format settings, takes the metadata the flags
+// ask for (EXIF from the file's own TIFF structure, IPTC, XMP, the ICC profile, a Photoshop
+// thumbnail as a preview), decodes the selected directory and, on request, the others as pages.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "kba/formats/codec_stream.h"
+#include "kba/formats/tiff_codec.h"
+#include "kba/formats/tiff_stream.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim_pages.h"
+#include "kba/metadata/exif_data.h"
+#include "kba/metadata/iptc_record.h"
+#include "kba/metadata/xmp_packet.h"
+
+namespace {
+
+constexpr int32_t kEmbeddedProfile = 2;
+constexpr int32_t kIccStateKnown = 3;
+constexpr uint32_t kSixteenBitSamples = 8;
+constexpr ttag_t kTagImageSourceData = 37724;
+constexpr ttag_t kTagJpegQuality = TIFFTAG_JPEGQUALITY;
+
+// Closes the libtiff handle when the call ends; the stream stays open.
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// The bytes of a field given as (count, data), or an empty span.
+struct FieldBytes {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
+
+FieldBytes ReadBytes(TIFF* tiff, ttag_t tag) {
+  uint32_t count = 0;
+  const void* data = nullptr;
+  if (!TIFFGetField(tiff, tag, &count, &data) || !data) return {};
+  return {static_cast<const uint8_t*>(data), count};
+}
+
+uint32_t ProfileHeaderSize(const FieldBytes& profile) {
+  if (profile.size < 4) return 0;
+  const uint8_t* b = profile.data;
+  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// The ICC profile of the directory, empty when its stated size exceeds the field.
+FieldBytes ReadProfile(TIFF* tiff) {
+  const FieldBytes profile = ReadBytes(tiff, TIFFTAG_ICCPROFILE);
+  const uint32_t stated = ProfileHeaderSize(profile);
+  if (stated == 0 || stated > profile.size) return {};
+  return {profile.data, stated};
+}
+
+void AttachProfile(HIMAGE image, const FieldBytes& profile) {
+  KimImageLock object(image, kKimLockWrite);
+  if (!object) return;
+  auto bytes = std::make_unique<BYTE[]>(profile.size);
+  std::copy(profile.data, profile.data + profile.size, bytes.get());
+  delete[] object->icc_profile;
+  object->icc_profile = bytes.release();
+  object->icc_profile_size = static_cast<int32_t>(profile.size);
+  object->color_space = kEmbeddedProfile;
+}
+
+void ReportResolution(TIFF* tiff, tagKimLoadContext& context) {
+  float x = 0;
+  float y = 0;
+  uint16_t unit = 0;
+  const bool has_x = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && x > 0;
+  const bool has_y = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && y > 0;
+  const bool has_unit = TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  context.xResolution = 72.0;
+  context.yResolution = 72.0;
+  context.resolutionUnit = 0;
+  const bool absolute = unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER || (!has_unit && (has_x || has_y));
+  if (!absolute) return;
+  context.resolutionUnit = unit == RESUNIT_CENTIMETER ? 2 : 1;
+  if (has_x) context.xResolution = x;
+  if (has_y) context.yResolution = y;
+}
+
+void ReportFormat(TIFF* tiff, const TiffDirectory& d, tagKimLoadContext& context) {
+  context.compression = TiffCompressionToCode(d.compression);
+  context.quality = 0;
+  if (context.compression == KIM_COMPRESSION_JPEG) {
+    int quality = 75;
+    TIFFGetField(tiff, kTagJpegQuality, &quality);
+    context.quality = quality;
+  }
+  context.colourKind = TiffPhotometricToColourKind(d.photometric);
+  context.formatFlags = 0;
+}
+
+template <typename T>
+void Replace(T*& field, std::unique_ptr<T> record) {
+  if (!record) return;
+  delete field;
+  field = record.release();
+}
+
+void ReadExif(CodecStream& stream, int64_t start, tagKimLoadContext& context) {
+  const int64_t here = stream.Tell();
+  stream.SeekTo(start);
+  CExifData* exif = nullptr;
+  if (ExifLoadFromStream(&stream.raw(), &exif) == 0) Replace(context.exif, std::unique_ptr<CExifData>(exif));
+  if (here >= 0) stream.SeekTo(here);
+}
+
+// The metadata of steps that do not need the pixels.
+void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
+  const uint32_t flags = context.flags;
+  const bool all = KimHasAllFlags(flags, KIMLOAD_METADATA);
+  if (flags & KIMLOAD_EXIF) ReadExif(stream, start, context);
+  if (all && ReadBytes(tiff, kTagImageSourceData).data) context.formatFlags |= KIM_FORMATFLAG_TIFF_LAYERS;
+  if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) {
+    const FieldBytes iptc = ReadBytes(tiff, TIFFTAG_RICHTIFFIPTC);
+    if (iptc.data && iptc.size <= 0x3FFFFFFF) Replace(context.iptc, IPTCParseBlock(iptc.data, iptc.size * 4));
+  }
+  if (all) context.iccState = ReadProfile(tiff).size ? kIccStateKnown : 0;
+  if (flags & KIMLOAD_XMP) {
+    const FieldBytes xmp = ReadBytes(tiff, TIFFTAG_XMLPACKET);
+    if (xmp.data && xmp.size <= 0x7FFFFFFF) Replace(context.xmp, KimXMPData::Create(xmp.data, static_cast<int32_t>(xmp.size)));
+  }
+}
+
+// A Photoshop thumbnail as the preview, when one is asked for and large enough.
+void TakePreview(TIFF* tiff, tagKimLoadContext& context, int wanted_width, int wanted_height) {
+  if (!(context.flags & KIMLOAD_PREVIEW) || context.image) return;
+  const FieldBytes block = ReadBytes(tiff, TIFFTAG_PHOTOSHOP);
+  context.image = TiffLoadPhotoshopThumbnail(block.data, block.size, wanted_width, wanted_height);
+}
+
+int CountDirectories(TIFF* tiff) { return std::max<int>(TIFFNumberOfDirectories(tiff), 1); }
+
+void AttachPages(HIMAGE image, std::vector<HIMAGE>& pages, tagKimLoadContext& context) {
+  int attached = 0;
+  for (HIMAGE& page : pages) {
+    if (!page) continue;
+    if (KimAddPage(image, page, KimGetPageCount(image))) ++attached;
+    else KIMDeleteImage(page);
+    page = 0;
+  }
+  context.frameCount = attached + 1;
+}
+
+int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context, KimProgressCallback progress,
+                 void* user) {
+  const uint32_t flags = context.flags;
+  if (flags == 0) return kKbaBadArgument;
+  if (flags == KIMLOAD_FORMAT_INFO) {
+    if (!KimIsTIFFStream(&source.raw(), false)) return kKbaWrongFormat;
+    context.formatId = KIM_FORMAT_TIFF;
+    return kKbaOk;
+  }
+  const int wanted_width = context.width;
+  const int wanted_height = context.height;
+  TiffHandle tiff(KimTIFFStreamOpen(&source.raw(), "ru"));
+  if (!tiff) return kKbaWrongFormat;
+  const int directories = CountDirectories(tiff.get());
+  context.frameCount = directories;
+  const int32_t requested = context.entryIndex;
+  context.entryIndex = 0;
+  if ((flags & KIMLOAD_ENTRY_INDEX) && directories >= 2) {
+    context.entryIndex = std::clamp(requested, 0, directories);
+    TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(context.entryIndex));
+  }
+  const TiffDirectory d = TiffCurrentDirectory(tiff.get());
+  context.formatId = KIM_FORMAT_TIFF;
+  context.width = static_cast<int32_t>(d.width);
+  context.height = static_cast<int32_t>(d.height);
+  context.bitsPerPixel = TiffReportedBitsPerPixel(tiff.get(), d);
+  ReportResolution(tiff.get(), context);
+  if (flags & KIMLOAD_FORMAT_INFO) ReportFormat(tiff.get(), d, context);
+  if (flags & KIMLOAD_SIZE) context.infoBits = d.bits >= 16 ? kSixteenBitSamples : 0;
+  ReadMetadata(tiff.get(), source, start, context);
+  TakePreview(tiff.get(), context, wanted_width, wanted_height);
+  const bool preview = (flags & KIMLOAD_PREVIEW) != 0;
+  if ((!(flags & KIMLOAD_PIXELS) && !preview) || (preview && context.image)) return kKbaOk;
+
+  TiffDecodeOptions options;
+  options.plainMemory = (flags & KIMLOAD_PLAIN_MEMORY) != 0;
+  options.keepAlpha = (flags & KIMLOAD_KEEP_ALPHA) != 0;
+  options.allow16 = (flags & KIMLOAD_16BIT) != 0;
+  options.firstPage = true;
+  options.fileBytes = std::max<int64_t>(source.BytesAfter(start), 0);
+  bool drop_profile = false;
+  KimImageRef image(TiffDecodeDirectory(tiff.get(), options, progress, user, &drop_profile));
+  const FieldBytes profile = ReadProfile(tiff.get());
+  if (profile.size && !drop_profile) AttachProfile(image.Get(), profile);
+
+  if ((flags & KIMLOAD_ALL_FRAMES) && directories >= 2) {
+    std::vector<HIMAGE> pages(static_cast<size_t>(directories - 1), 0);
+    options.firstPage = false;
+    if (TiffLoadExtraPages(tiff.get(), pages.data(), directories - 1, options, progress, user) == kKbaOk) {
+      AttachPages(image.Get(), pages, context);
+    }
+  }
+  context.image = image.Detach();
+  TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK);
+  return kKbaOk;
+}
+
+}  // namespace
+
+int32_t KimLoadTIFFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                              void* user) {
+  return KimReadImageStream(stream, context, [&](CodecStream& source, int64_t start) {
+    return ReadTiff(source, start, *context, progress, user);
+  });
+}

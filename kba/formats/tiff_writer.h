@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The writing side of the TIFF codec (format id 30): the stream writer, its form for the codec
+// table, and the row converters and colour conversions it writes pixels with.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "kba/formats/codec_contract.h"
+
+struct tagKbaFormatInfo;
+
+// Colour models of the writer.
+constexpr int kTiffWriteRgb = 0;
+constexpr int kTiffWriteCmyk = 1;
+constexpr int kTiffWriteCieLab = 2;
+
+// Writes every page of every image of `images` (null entries and empty pages are skipped) as
+// one directory each. `compression` is a KIM_COMPRESSION_* code chosen per page as the codec
+// table describes (LZW for codes without a scheme of their own); `quality` is the JPEG quality;
+// `colour_model` one of the models above for 24- and 48-bit pages; `special_data` would ask for
+// the suite's special-data block, which the library cannot build yet, so none is written. The
+// first page of the first image carries its EXIF and GPS
+// blocks (the image's EXIF block is updated: Orientation 1, the pixel size, a colour space and
+// the components configuration when missing); every page carries its XMP and IPTC blocks,
+// Software, DateTime and its resolution. Answers 0, kKbaCannotOpen when libtiff cannot be
+// opened on the stream, kKbaFailed for a page without bitmap header, kKbaWriteError for any
+// failure while writing; the result is also the thread's error code.
+int32_t KimSaveTIFFToStream(tagSTREAMCB* stream, const HIMAGE* images, int count, int compression, int quality,
+                            int colour_model, int special_data, KimProgressCallback progress, void* user);
+
+// KimSaveTIFFToStream for one image with its arguments taken from save settings: the
+// compression code (outside 1 to 20, and 19, give 1), the quality truncated (for codes 15 and
+// 16 one outside 1 to 100 gives the default JPEG quality), the mode (5 CMYK, 7 CIE Lab, else
+// RGB) and the special-data flag 0x1000.
+int32_t KimWriteTIFFToStream(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo* settings,
+                             KimProgressCallback progress, void* user);
+
+// ---- Rows --------------------------------------------------------------------------------------
+// Each converter reads `width` pixels of an image row (and of its mask row, when it takes one)
+// and writes them `step` samples apart (3 without alpha, 4 with) into the output row.
+void TiffRowBGRToRGB(const BYTE* row, BYTE* out, const BYTE* mask, int width, int step);
+void TiffRowBGRA8ToRGBA(const BYTE* row, BYTE* out, const BYTE* mask, int width, int step);
+void TiffRowBGR48ToRGB48(const BYTE* row, BYTE* out, const BYTE* mask, int width, int step);
+void TiffRowBGR48A16ToRGBA64(const BYTE* row, BYTE* out, const BYTE* mask, int width, int step);
+
+// Blue, green, red from one luma-chroma triple (Y, Cb, Cr in the first three bytes), in place.
+void TiffYCbCrToBGR(BYTE* pixel);
+
+// A 24-bit row as cyan, magenta, yellow, black: K = 255 − max(R, G, B), each colour 255 − its
+// channel − K, so that "255 − colour − K" gives the pixel back.
+void TiffRowBGRToCMYK(const BYTE* row, BYTE* out, int width);
+// A 24- or 48-bit row (`bits`) as CIE L*a*b* relative to D50 (sRGB input): 8-bit rows hold
+// L × 255 / 100 and a, b as signed bytes; 16-bit rows L × 65535 / 100 and a, b × 256 as signed
+// 16-bit values.
+void TiffRowBGRToLab(const BYTE* row, BYTE* out, int width, int bits);
+
+// The DateTime text of a moment: "YYYY:MM:DD HH:MM:SS".
+std::string TiffDateTimeText(const std::tm& moment);

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/removable_media_volumes.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace kba::media {
+
+namespace {
+
+struct DriveSlotTable {
+  std::mutex mutex;
+  std::array<std::optional<kp::MountedVolume>, kDriveSlots> slots;
+};
+
+// Shared by the monitor thread, scans and ejects.
+DriveSlotTable& Slots() {
+  static DriveSlotTable table;
+  return table;
+}
+
+int FindSlot(const DriveSlotTable& table, const std::wstring& root) {
+  for (int slot = 0; slot < kDriveSlots; ++slot) {
+    if (table.slots[slot] && table.slots[slot]->root == root) return slot;
+  }
+  return -1;
+}
+
+bool IsVacant(const std::optional<kp::MountedVolume>& slot, const MountTable& mounted) {
+  return slot && !mounted.contains(slot->root);
+}
+
+int FreeSlot(const DriveSlotTable& table, const MountTable& mounted) {
+  for (int slot = 0; slot < kDriveSlots; ++slot) {
+    if (!table.slots[slot]) return slot;
+  }
+  for (int slot = 0; slot < kDriveSlots; ++slot) {
+    if (IsVacant(table.slots[slot], mounted)) return slot;
+  }
+  return -1;
+}
+
+bool SameMount(const kp::MountedVolume& a, const kp::MountedVolume& b) {
+  return a.source == b.source && a.drive_type == b.drive_type;
+}
+
+// The drive volumes of `from` that `to` lacks or holds from another source.
+std::vector<kp::MountedVolume> Missing(const MountTable& from, const MountTable& to) {
+  std::vector<kp::MountedVolume> missing;
+  for (const auto& [root, volume] : from) {
+    if (!IsDriveVolume(volume, false)) continue;
+    const auto other = to.find(root);
+    if (other == to.end() || !SameMount(volume, other->second)) missing.push_back(volume);
+  }
+  return missing;
+}
+
+}  // namespace
+
+bool IsDriveVolume(const kp::MountedVolume& volume, bool with_fixed) {
+  switch (volume.drive_type) {
+    case DRIVE_REMOVABLE:
+    case DRIVE_CDROM: return true;
+    case DRIVE_FIXED: return with_fixed && volume.block_device;
+    default: return false;
+  }
+}
+
+MountTable ParseMountTable(std::string_view mountinfo) {
+  MountTable table;
+  for (kp::MountedVolume& volume : kp::ParseMountInfo(mountinfo)) table[volume.root] = std::move(volume);
+  return table;
+}
+
+MountTable CurrentMountTable() {
+  std::ifstream file("/proc/self/mountinfo");
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ParseMountTable(text);
+}
+
+MountChanges DiffMountTables(std::string_view before, std::string_view after) {
+  const MountTable old_table = ParseMountTable(before);
+  const MountTable new_table = ParseMountTable(after);
+  return MountChanges{Missing(old_table, new_table), Missing(new_table, old_table)};
+}
+
+void DriveSet::Add(int slot, const kp::MountedVolume& volume) {
+  if (slot < 0 || slot >= kDriveSlots) return;
+  mask |= 1u << slot;
+  volumes[slot] = volume;
+}
+
+int DriveSlotOfLetter(wchar_t letter) {
+  const wchar_t upper = letter >= L'a' && letter <= L'z' ? letter - L'a' + L'A' : letter;
+  return upper >= L'A' && upper < L'A' + kDriveSlots ? static_cast<int>(upper - L'A') : -1;
+}
+
+int DriveSlotOf(const std::wstring& root) {
+  DriveSlotTable& table = Slots();
+  const std::lock_guard lock(table.mutex);
+  return FindSlot(table, root);
+}
+
+int AssignDriveSlot(const kp::MountedVolume& volume, const MountTable& mounted) {
+  DriveSlotTable& table = Slots();
+  const std::lock_guard lock(table.mutex);
+  int slot = FindSlot(table, volume.root);
+  if (slot < 0) slot = FreeSlot(table, mounted);
+  if (slot >= 0) table.slots[slot] = volume;
+  return slot;
+}
+
+std::optional<kp::MountedVolume> VolumeOfDriveSlot(int slot) {
+  if (slot < 0 || slot >= kDriveSlots) return std::nullopt;
+  DriveSlotTable& table = Slots();
+  const std::lock_guard lock(table.mutex);
+  return table.slots[slot];
+}
+
+DriveSet VacantDriveSlots(const MountTable& mounted) {
+  DriveSlotTable& table = Slots();
+  const std::lock_guard lock(table.mutex);
+  DriveSet vacant;
+  for (int slot = 0; slot < kDriveSlots; ++slot) {
+    if (IsVacant(table.slots[slot], mounted)) vacant.Add(slot, *table.slots[slot]);
+  }
+  return vacant;
+}
+
+}  // namespace kba::media

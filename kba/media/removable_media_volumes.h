@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The volumes behind drive masks: which mounted volumes count as drives, the changes between
+// two mount tables, and the process-wide table of drive slots.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "platform/win/volumes.h"
+
+namespace kba::media {
+
+constexpr int kDriveSlots = 26;
+
+// The mounted volumes by root; of several mounts at one root the last (covering) one.
+using MountTable = std::map<std::wstring, kp::MountedVolume>;
+
+// Removable and optical volumes count as drives; with `with_fixed` (a full scan) also fixed
+// volumes on a block device. Pseudo, remote and RAM file systems never do.
+bool IsDriveVolume(const kp::MountedVolume& volume, bool with_fixed);
+
+MountTable ParseMountTable(std::string_view mountinfo);
+// The table of /proc/self/mountinfo.
+MountTable CurrentMountTable();
+
+// The removable and optical volumes that went away and that came between two mount tables
+// (a root mounted again from another source counts as both), each in root order.
+struct MountChanges {
+  std::vector<kp::MountedVolume> removed;
+  std::vector<kp::MountedVolume> arrived;
+};
+MountChanges DiffMountTables(std::string_view before, std::string_view after);
+
+// The volumes of one report, by drive bit.
+struct DriveSet {
+  DWORD mask = 0;
+  std::array<kp::MountedVolume, kDriveSlots> volumes;
+
+  void Add(int slot, const kp::MountedVolume& volume);
+};
+
+// The slot of a drive letter (either case), or -1.
+int DriveSlotOfLetter(wchar_t letter);
+// The slot of a volume root, or -1.
+int DriveSlotOf(const std::wstring& root);
+// The slot of a volume root, given a slot of its own when it has none: a slot never used or one
+// whose volume is not in `mounted`; -1 when none is free.
+int AssignDriveSlot(const kp::MountedVolume& volume, const MountTable& mounted);
+// The volume that last held the slot, if any.
+std::optional<kp::MountedVolume> VolumeOfDriveSlot(int slot);
+// The slots whose volumes are not in `mounted`.
+DriveSet VacantDriveSlots(const MountTable& mounted);
+
+}  // namespace kba::media
