@@ -62,13 +62,28 @@ class BackingSurface {
   HGDIOBJ previous_ = nullptr;
 };
 
+// The bitmap core's drawing always stretches by nearest pixel; the device's own stretch
+// modes are timed on the same pixels through StretchDIBits.
 void PhotoScaledToScreen(benchmark::State& state) {
   HIMAGE photo = MakeImage(6000, 4000);
   BackingSurface surface;
-  SetStretchBltMode(surface.dc(), static_cast<int>(state.range(0)));
   RECT destination{0, 0, 1620, 1080};  // the photo's 3:2 fitted to the screen's height
   for (auto _ : state) {
     if (!KIMStretchBlt(surface.dc(), &destination, photo, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0)) {
+      state.SkipWithError("drawing failed");
+    }
+  }
+  KIMDeleteImage(photo);
+}
+
+void PhotoStretchedByMode(benchmark::State& state) {
+  HIMAGE photo = MakeImage(6000, 4000);
+  BackingSurface surface;
+  SetStretchBltMode(surface.dc(), static_cast<int>(state.range(0)));
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(KIMGetBitmapInfoHeader(photo));
+  for (auto _ : state) {
+    if (!StretchDIBits(surface.dc(), 0, 0, 1620, 1080, 0, 0, 6000, 4000, KIMGetBits(photo), info, DIB_RGB_COLORS,
+                       SRCCOPY)) {
       state.SkipWithError("drawing failed");
     }
   }
@@ -93,7 +108,8 @@ void ThumbnailsToBackingSurface(benchmark::State& state) {
   KIMDeleteImage(thumbnail);
 }
 
-BENCHMARK(PhotoScaledToScreen)->Arg(COLORONCOLOR)->Arg(HALFTONE)->Unit(benchmark::kMillisecond);
+BENCHMARK(PhotoScaledToScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(PhotoStretchedByMode)->Arg(COLORONCOLOR)->Arg(HALFTONE)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThumbnailsToBackingSurface)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/src/blit.h"
@@ -26,6 +31,48 @@ std::pair<int64_t, int64_t> Visible(const Span& d, AxisWindow window) {
   const int64_t hi = std::min<int64_t>(d.count, window.hi - d.start);
   return {lo, std::max(lo, hi)};
 }
+
+
+// One run of destination pixels: a row and its columns [x0, x1).
+struct RowRun {
+  LONG line;
+  LONG x0;
+  LONG x1;
+};
+
+// Runs below this count are transferred on the calling thread.
+constexpr size_t kMinParallelRuns = 256;
+
+// Calls band(begin, end) for consecutive bands of [0, count) on up to eight threads and
+// waits for them; nothing for a count of 0. A thread that cannot be started leaves its band
+// to the calling thread; a band that fails fails the whole call once every band has ended.
+template <typename Band>
+void RunInBands(size_t count, Band&& band) {
+  if (count == 0) return;
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t size = (count + threads - 1) / threads;
+  std::atomic<bool> failed{false};
+  const auto guarded = [&band, &failed](size_t begin, size_t end) {
+    try {
+      band(begin, end);
+    } catch (...) {
+      failed = true;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t begin = size; begin < count; begin += size) {
+    const size_t end = std::min(count, begin + size);
+    try {
+      workers.emplace_back(guarded, begin, end);
+    } catch (const std::system_error&) {
+      guarded(begin, end);
+    }
+  }
+  guarded(0, std::min(count, size));
+  for (std::thread& worker : workers) worker.join();
+  if (failed) throw std::bad_alloc();
+}
+
 
 }  // namespace
 
@@ -236,27 +283,38 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
   const Region area = dc.Clip().Intersected(RECT{xs.Begin(), ys.Begin(), xs.End(), ys.End()});
   if (area.Empty()) return true;
 
-  std::optional<SourceSampler> sampler;
-  if (with_source) sampler.emplace(*source, dest, xs, ys, dc.State(), stretch_mode);
-  std::vector<uint32_t> pattern;
-  std::vector<uint32_t> row;
-  ForEachRun(area, [&](LONG line, LONG x0, LONG x1) {
-    const LONG count = x1 - x0;
-    pattern.resize(static_cast<size_t>(count));
-    row.resize(static_cast<size_t>(count));
-    const uint32_t* src = sampler ? sampler->Row(line, x0, x1) : nullptr;
-    if (uses_pattern) {
-      dc.PatternRow(x0, line, count, pattern.data());
-      RgbToNative(dest, pattern.data(), pattern.data(), count);
+  // One band of runs with its own sampler and buffers, so that bands can run on several cores.
+  const auto transfer_runs = [&](const std::vector<RowRun>& runs, size_t begin, size_t end) {
+    std::optional<SourceSampler> sampler;
+    if (with_source) sampler.emplace(*source, dest, xs, ys, dc.State(), stretch_mode);
+    std::vector<uint32_t> pattern;
+    std::vector<uint32_t> row;
+    for (size_t i = begin; i < end; ++i) {
+      const auto [line, x0, x1] = runs[i];
+      const LONG count = x1 - x0;
+      pattern.resize(static_cast<size_t>(count));
+      row.resize(static_cast<size_t>(count));
+      const uint32_t* src = sampler ? sampler->Row(line, x0, x1) : nullptr;
+      if (uses_pattern) {
+        dc.PatternRow(x0, line, count, pattern.data());
+        RgbToNative(dest, pattern.data(), pattern.data(), count);
+      }
+      if (index == Rop3Index(SRCCOPY)) {
+        WriteNative(dest, x0, line, count, src);
+        continue;
+      }
+      if (Rop3UsesDest(index)) ReadNative(dest, x0, line, count, row.data());
+      SurfaceRop3Row(dest, index, pattern.data(), src, row.data(), count);
+      WriteNative(dest, x0, line, count, row.data());
     }
-    if (index == Rop3Index(SRCCOPY)) {
-      WriteNative(dest, x0, line, count, src);
-      return;
-    }
-    if (Rop3UsesDest(index)) ReadNative(dest, x0, line, count, row.data());
-    SurfaceRop3Row(dest, index, pattern.data(), src, row.data(), count);
-    WriteNative(dest, x0, line, count, row.data());
-  });
+  };
+  std::vector<RowRun> runs;
+  ForEachRun(area, [&](LONG line, LONG x0, LONG x1) { runs.push_back(RowRun{line, x0, x1}); });
+  // Averaging shrinks read every covered source pixel: large ones are split into bands of
+  // destination rows (each run is written by exactly one band).
+  const bool parallel = box && xs.Shrinks() && ys.Shrinks() && runs.size() >= kMinParallelRuns;
+  RunInBands(parallel ? runs.size() : 0, [&](size_t begin, size_t end) { transfer_runs(runs, begin, end); });
+  if (!parallel) transfer_runs(runs, 0, runs.size());
   return true;
 }
 

@@ -228,6 +228,37 @@ TEST(StretchBlt, ShrinkingModesCombineTheCoveredPixels) {
   }
 }
 
+TEST(StretchBlt, LargeHalftoneShrinkAveragesEveryRowOnSeveralCores) {
+  // Enough destination rows to be split into bands; each destination pixel averages a 3x2 box.
+  constexpr LONG kWidth = 300;
+  constexpr LONG kHeight = 600;
+  auto source = MakeCanvas32(3 * kWidth, 2 * kHeight);
+  const auto value = [](LONG x, LONG y) {
+    return static_cast<uint32_t>((x * 7 + y * 3) & 0xFF) << 16 | static_cast<uint32_t>((x ^ y) & 0xFF) << 8 |
+           static_cast<uint32_t>((x + 5 * y) & 0xFF);
+  };
+  for (LONG y = 0; y < 2 * kHeight; ++y) {
+    for (LONG x = 0; x < 3 * kWidth; ++x) source.Pixels32()[y * 3 * kWidth + x] = value(x, y);
+  }
+  auto dest = MakeCanvas32(kWidth, kHeight);
+  SetStretchBltMode(dest.dc.get(), HALFTONE);
+  ASSERT_TRUE(
+      StretchBlt(dest.dc.get(), 0, 0, kWidth, kHeight, source.dc.get(), 0, 0, 3 * kWidth, 2 * kHeight, SRCCOPY));
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      uint32_t expected = 0;
+      for (int shift : {16, 8, 0}) {
+        uint32_t sum = 0;
+        for (LONG sy = 2 * y; sy < 2 * y + 2; ++sy) {
+          for (LONG sx = 3 * x; sx < 3 * x + 3; ++sx) sum += (value(sx, sy) >> shift) & 0xFF;
+        }
+        expected |= ((sum + 3) / 6) << shift;
+      }
+      ASSERT_EQ(dest.Pixels32()[y * kWidth + x] & 0xFFFFFF, expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(TransparentBlt, LeavesTheKeyColourOut) {
   auto source = MakeCanvas32(3, 1);
   const std::vector<uint32_t> values{0xFF0000, 0xFF00FF, 0x0000FF};
