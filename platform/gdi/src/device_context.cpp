@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/src/device_context.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "platform/gdi/src/palette_object.h"
@@ -123,9 +126,20 @@ int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
 Surface DeviceContext::Pixels() const { return Surface::Of(*bitmap_); }
 
+namespace {
+
+// value + shift held within the range of LONG: coordinates far outside every surface stay far
+// outside instead of wrapping round into it.
+LONG ShiftClamped(LONG value, int64_t shift) {
+  return static_cast<LONG>(std::clamp<int64_t>(int64_t{value} + shift, std::numeric_limits<LONG>::min(),
+                                               std::numeric_limits<LONG>::max()));
+}
+
+}  // namespace
+
 POINT DeviceContext::ToSurface(POINT logical) const {
-  return {logical.x - state_.window_org.x + state_.viewport_org.x + origin_.x,
-          logical.y - state_.window_org.y + state_.viewport_org.y + origin_.y};
+  return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),
+          ShiftClamped(logical.y, int64_t{state_.viewport_org.y} + origin_.y - state_.window_org.y)};
 }
 
 RECT DeviceContext::ToSurface(const RECT& logical) const {
@@ -135,8 +149,8 @@ RECT DeviceContext::ToSurface(const RECT& logical) const {
 }
 
 POINT DeviceContext::FromSurface(POINT surface) const {
-  return {surface.x - origin_.x - state_.viewport_org.x + state_.window_org.x,
-          surface.y - origin_.y - state_.viewport_org.y + state_.window_org.y};
+  return {ShiftClamped(surface.x, int64_t{state_.window_org.x} - origin_.x - state_.viewport_org.x),
+          ShiftClamped(surface.y, int64_t{state_.window_org.y} - origin_.y - state_.viewport_org.y)};
 }
 
 const Region& DeviceContext::Clip() const {

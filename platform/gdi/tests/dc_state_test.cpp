@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/gdi/blit.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/tests/dc_test_support.h"
@@ -83,6 +85,24 @@ TEST(DcState, OriginsMapLogicalToDevicePoints) {
   EXPECT_TRUE(DPtoLP(h, points, 2));
   EXPECT_EQ(points[1].x, 0);
   EXPECT_EQ(points[1].y, 0);
+}
+
+TEST(DcState, CoordinatesFarOutsideStayOutsideWhateverTheOrigins) {
+  auto canvas = MakeCanvas32(4, 4, 0x111111);
+  HDC h = canvas.dc.get();
+  constexpr LONG kMax = std::numeric_limits<LONG>::max();
+  constexpr LONG kMin = std::numeric_limits<LONG>::min();
+  struct Case {
+    LONG origin;
+    LONG coordinate;
+  };
+  for (const Case& c : {Case{100, kMax - 10}, Case{-100, kMin + 10}}) {
+    ASSERT_TRUE(SetViewportOrgEx(h, c.origin, c.origin, nullptr));
+    ASSERT_TRUE(SetWindowOrgEx(h, -c.origin, -c.origin, nullptr));
+    EXPECT_EQ(SetPixel(h, c.coordinate, c.coordinate, RGB(255, 0, 0)), CLR_INVALID);
+    EXPECT_TRUE(BitBlt(h, c.coordinate, c.coordinate, 4, 4, nullptr, 0, 0, WHITENESS));
+  }
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(canvas.Pixels32()[i], 0x111111u) << i;
 }
 
 TEST(DcState, RestoreDcBringsBackSavedLevels) {
