@@ -18,6 +18,7 @@
 #include "kba/kim_saving.h"
 #include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/last_error.h"
+#include "kba/formats/tests/reference_tools.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -67,35 +68,12 @@ std::string ChunkData(const std::string& file, const std::string& type) {
   return {};
 }
 
-fs::path Tool(const char* name) {
-  for (const char* folder : {"/usr/bin", "/usr/local/bin"}) {
-    if (fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
-  }
-  return {};
-}
-
 // ImageMagick's colour type, bit depth and interlace of the file.
 std::string Identify(const fs::path& file) {
   const char* format = "%[png:IHDR.color-type-orig] %[png:IHDR.bit-depth-orig] %[interlace]";
-  const auto run = RunProgram(Tool("identify"), {"-format", format, file.string()});
+  const auto run = RunProgram(ReferenceTool("identify"), {"-format", format, file.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   return run.out;
-}
-
-// ImageMagick's pixels of the file as 16-bit red, green, blue, alpha from the top-left corner.
-std::vector<int> DecodeWithImageMagick(const fs::path& file) {
-  const fs::path out = file.string() + ".rgba";
-  // Grey files without colour chunks count as linear to ImageMagick; the samples are wanted as
-  // they are stored.
-  const auto run = RunProgram(Tool("convert"), {file.string(), "-set", "colorspace", "sRGB", "-depth", "16",
-                                                "-endian", "MSB", "rgba:" + out.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadFileBytes(out);
-  std::vector<int> samples;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    samples.push_back(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
-  }
-  return samples;
 }
 
 struct DepthCase {
@@ -113,7 +91,7 @@ class PngWriteDepth : public StartedLibrary, public ::testing::WithParamInterfac
 // alpha, and the colour type and depth the table gives.
 TEST_P(PngWriteDepth, WritesAFileThatBothReadersReadBack) {
   const auto& [c, interlaced] = GetParam();
-  if (Tool("identify").empty()) GTEST_SKIP() << "ImageMagick is not installed";
+  ASSERT_FALSE(ReferenceTool("identify").empty()) << "ImageMagick is missing";
   const KimImageRef image(WithMask(PatternImage(c.bits, c.greyRamp), c.maskBits));
   const std::string bytes = Save(image.Get(), interlaced);
   const fs::path file = MakeTempDir() / "written.png";

@@ -26,6 +26,7 @@
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/runtime/last_error.h"
+#include "kba/formats/tests/reference_tools.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -78,13 +79,6 @@ fs::path SaveFile(const std::vector<HIMAGE>& images, int code, int model = kTiff
   return file;
 }
 
-fs::path Tool(const char* name) {
-  for (const char* folder : {"/usr/bin", "/usr/local/bin"}) {
-    if (fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
-  }
-  return {};
-}
-
 // libtiff's own reading of a written file, one directory at a time.
 class TiffFile {
  public:
@@ -119,23 +113,9 @@ class TiffFile {
   TIFF* tiff_;
 };
 
-// ImageMagick's pixels of the file as 16-bit red, green, blue, alpha from the top-left corner.
-std::vector<int> DecodeWithImageMagick(const fs::path& file) {
-  const fs::path out = file.string() + ".rgba";
-  const auto run = RunProgram(Tool("convert"), {file.string(), "-set", "colorspace", "sRGB", "-depth", "16",
-                                                "-endian", "MSB", "rgba:" + out.string()});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string bytes = ReadFileBytes(out);
-  std::vector<int> samples;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    samples.push_back(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
-  }
-  return samples;
-}
-
 // libtiff's tool reads every strip of every directory without complaint.
 void ExpectTiffinfoReadsData(const fs::path& file) {
-  const auto run = RunProgram(Tool("tiffinfo"), {"-D", file.string()});
+  const auto run = RunProgram(ReferenceTool("tiffinfo"), {"-D", file.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
 }
@@ -158,7 +138,7 @@ class TiffWriteDepth : public StartedLibrary, public ::testing::WithParamInterfa
 
 TEST_P(TiffWriteDepth, WritesTheColourModelAndCompressionThatTheReadersDecode) {
   const DepthCase& c = GetParam();
-  if (Tool("convert").empty() || Tool("tiffinfo").empty()) GTEST_SKIP() << "reference tools are not installed";
+  ASSERT_FALSE(ReferenceTool("convert").empty() || ReferenceTool("tiffinfo").empty()) << "reference tools are missing";
   const KimImageRef image(WithMask(PatternImage(c.bits, c.greyRamp), c.maskBits));
   const fs::path file = SaveFile({image.Get()}, c.code, c.model);
   ExpectTiffinfoReadsData(file);
@@ -362,16 +342,16 @@ struct PagedImage {
 };
 
 TEST_F(TiffWriter, WritesEveryPageWithItsOwnMetadataAndTheExifOfTheFirstOnly) {
-  if (Tool("tiffdump").empty() || Tool("identify").empty()) GTEST_SKIP() << "reference tools are not installed";
+  ASSERT_FALSE(ReferenceTool("tiffdump").empty() || ReferenceTool("identify").empty()) << "reference tools are missing";
   KimSetApplicationName(L"Tester");
   const PagedImage image;
   ASSERT_EQ(KimGetPageCount(image.first.Get()), 3);
   const fs::path file = SaveFile({image.first.Get()}, 4);
   ExpectTiffinfoReadsData(file);
-  const auto identified = RunProgram(Tool("identify"), {"-format", "%[EXIF:ExposureTime]|", file.string()});
+  const auto identified = RunProgram(ReferenceTool("identify"), {"-format", "%[EXIF:ExposureTime]|", file.string()});
   EXPECT_EQ(identified.exit_code, 0) << identified.err;
   EXPECT_EQ(identified.out.substr(0, identified.out.find('|')), "0.004");
-  const auto dumped = RunProgram(Tool("tiffdump"), {file.string()});
+  const auto dumped = RunProgram(ReferenceTool("tiffdump"), {file.string()});
   EXPECT_NE(dumped.out.find("34665 (0x8769) LONG (4) 1<"), std::string::npos) << dumped.out;
   EXPECT_NE(dumped.out.find("34853 (0x8825) LONG (4) 1<"), std::string::npos) << dumped.out;
   // The image's own block was updated for the file.

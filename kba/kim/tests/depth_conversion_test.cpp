@@ -323,7 +323,7 @@ TEST(DepthConversion, NearestEntriesAgreeWithImageMagick) {
   const auto run = RunProgram("/usr/bin/env", {"convert", (dir / "grid.ppm").string(), "-dither", "None", "-remap",
                                                (dir / "palette.ppm").string(), "-depth", "8",
                                                (dir / "mapped.ppm").string()});
-  if (run.exit_code != 0) GTEST_SKIP() << "convert is not available";
+  ASSERT_EQ(run.exit_code, 0) << "ImageMagick's convert failed: " << run.err;
   const std::string mapped = ReadFileBytes(dir / "mapped.ppm");
   ASSERT_GE(mapped.size(), 128u * 128 * 3);
   const char* pixels = mapped.data() + mapped.size() - 128 * 128 * 3;

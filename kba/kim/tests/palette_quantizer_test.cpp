@@ -201,7 +201,7 @@ TEST(PaletteQuantizer, ErrorComparableToImageMagick) {
   kelvo::test::WriteFileBytes(dir / "in.ppm", image);
   const auto run = kelvo::test::RunProgram("/usr/bin/env", {"convert", (dir / "in.ppm").string(), "-dither", "None",
                                                             "-colors", "16", "-depth", "8", (dir / "out.ppm").string()});
-  if (run.exit_code != 0) GTEST_SKIP() << "convert is not available";
+  ASSERT_EQ(run.exit_code, 0) << "ImageMagick's convert failed: " << run.err;
   const std::string reduced = kelvo::test::ReadFileBytes(dir / "out.ppm");
   ASSERT_GE(reduced.size(), 64u * 64 * 3);
   const auto* theirs = reinterpret_cast<const BYTE*>(reduced.data() + reduced.size() - 64 * 64 * 3);

@@ -303,7 +303,7 @@ TEST_F(ExifThumbnail, SegmentWithAnImageCarriesANewThumbnailWhenTheJpegWriterSav
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->FindMainTag(kExifTagOrientation));
   const std::vector<BYTE>* thumbnail = again->Thumbnail();
-  if (!thumbnail) GTEST_SKIP() << "no JPEG writer is registered: the segment has no thumbnail";
+  ASSERT_TRUE(thumbnail) << "the segment has no thumbnail";
   HIMAGE loaded = 0;
   MemoryStreamScope stream(segment.data(), static_cast<uint32_t>(segment.size()));
   ASSERT_EQ(KimExifLoadThumbnail(stream.stream(), &loaded, 160, 160), kKbaOk);
