@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_images.h"
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
@@ -39,21 +40,7 @@ bool SaveBmp(HIMAGE image, const std::filesystem::path& path) {
   return saved;
 }
 
-// A gradient with some structure, so conversions and palettes have real work to do.
-HIMAGE MakeImage() {
-  HIMAGE image = KIMCreateImage(kWidth, kHeight, 24);
-  BYTE* bits = static_cast<BYTE*>(KIMGetBits(image));
-  const int64_t stride = KIMGetScanBytes(image);
-  for (int y = 0; y < kHeight; ++y) {
-    BYTE* row = bits + y * stride;
-    for (int x = 0; x < kWidth; ++x) {
-      row[3 * x] = static_cast<BYTE>(x * 255 / kWidth);
-      row[3 * x + 1] = static_cast<BYTE>(y * 255 / kHeight);
-      row[3 * x + 2] = static_cast<BYTE>((x ^ y) & 0xFF);
-    }
-  }
-  return image;
-}
+HIMAGE MakeImage() { return MakeGradientImage(kWidth, kHeight); }
 
 const std::filesystem::path& SourceFile() {
   static const std::filesystem::path path = [] {

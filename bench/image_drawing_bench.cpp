@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bench/bench_images.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
 #include "kba/runtime.h"
@@ -18,22 +19,6 @@ namespace {
 
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-
-// A 24-bit image with a gradient and some structure.
-HIMAGE MakeImage(int width, int height) {
-  HIMAGE image = KIMCreateImage(width, height, 24);
-  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
-  const int64_t stride = KIMGetScanBytes(image);
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = bits + y * stride;
-    for (int x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<BYTE>(x * 255 / width);
-      row[3 * x + 1] = static_cast<BYTE>(y * 255 / height);
-      row[3 * x + 2] = static_cast<BYTE>((x ^ y) & 0xFF);
-    }
-  }
-  return image;
-}
 
 // A memory context over a 32-bit surface the size of a full-HD screen.
 class BackingSurface {
@@ -65,7 +50,7 @@ class BackingSurface {
 // The bitmap core's drawing always stretches by nearest pixel; the device's own stretch
 // modes are timed on the same pixels through StretchDIBits.
 void PhotoScaledToScreen(benchmark::State& state) {
-  HIMAGE photo = MakeImage(6000, 4000);
+  HIMAGE photo = MakeGradientImage(6000, 4000);
   BackingSurface surface;
   RECT destination{0, 0, 1620, 1080};  // the photo's 3:2 fitted to the screen's height
   for (auto _ : state) {
@@ -77,7 +62,7 @@ void PhotoScaledToScreen(benchmark::State& state) {
 }
 
 void PhotoStretchedByMode(benchmark::State& state) {
-  HIMAGE photo = MakeImage(6000, 4000);
+  HIMAGE photo = MakeGradientImage(6000, 4000);
   BackingSurface surface;
   SetStretchBltMode(surface.dc(), static_cast<int>(state.range(0)));
   const auto* info = reinterpret_cast<const BITMAPINFO*>(KIMGetBitmapInfoHeader(photo));
@@ -94,7 +79,7 @@ void ThumbnailsToBackingSurface(benchmark::State& state) {
   constexpr int kThumbnails = 200;
   constexpr int kWidth = 160;
   constexpr int kHeight = 120;
-  HIMAGE thumbnail = MakeImage(kWidth, kHeight);
+  HIMAGE thumbnail = MakeGradientImage(kWidth, kHeight);
   BackingSurface surface;
   SetStretchBltMode(surface.dc(), COLORONCOLOR);
   for (auto _ : state) {
