@@ -8,8 +8,8 @@
 
 #include "kba/formats/png_codec.h"
 #include "kba/formats/tests/memory_stream.h"
+#include "kba/kim/load_context.h"
 #include "kba/kim_png.h"
-#include "kba/metadata/xmp_packet.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void LoadAndWriteBack(const std::string& bytes, uint32_t flags) {
     KimSavePNGToStream(target.stream(), context.image, 1, 1, 1, nullptr, nullptr);
   }
   KIMDeleteImage(context.image);
-  delete context.xmp;
+  KimFreeLoadContextData(&context);
 }
 
 }  // namespace

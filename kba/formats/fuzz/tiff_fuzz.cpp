@@ -7,9 +7,7 @@
 
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/formats/tiff_codec.h"
-#include "kba/metadata/exif_data.h"
-#include "kba/metadata/iptc_record.h"
-#include "kba/metadata/xmp_packet.h"
+#include "kba/kim/load_context.h"
 
 namespace {
 
@@ -23,10 +21,7 @@ void Load(const std::string& bytes, uint32_t flags) {
   context.width = context.height = 160;
   KimLoadTIFFFromStream(source.stream(), &context, nullptr, nullptr);
   KIMDeleteImage(context.image);
-  delete context.exif;
-  delete context.iptc;
-  delete context.xmp;
-  delete[] context.iccProfileName;
+  KimFreeLoadContextData(&context);
 }
 
 }  // namespace
