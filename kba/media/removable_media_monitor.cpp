@@ -90,7 +90,7 @@ struct Monitor {
   const FileDescriptor wake;  // an eventfd: read again, or stop
   std::atomic<bool> stopping{false};
   kp::Event finished{kp::Event::Mode::kManualReset};
-  std::string current;  // the table last seen; the monitor thread's after the start
+  kba::media::MountTable current;  // the table last seen; the monitor thread's after the start
 
   std::mutex mutex;
   std::set<std::wstring> watched;
@@ -136,9 +136,8 @@ void HandOver(const Monitor& monitor, DWORD change, const DriveSet& drives) {
   tcSyncCall(monitor.ui_thread, RunHandOver, nullptr, &call, nullptr);
 }
 
-void ReportChanges(Monitor& monitor, const std::string& next) {
-  const auto changes = kba::media::DiffMountTables(monitor.current, next);
-  const auto mounted = kba::media::ParseMountTable(next);
+void ReportChanges(Monitor& monitor, const kba::media::MountTable& mounted) {
+  const auto changes = kba::media::DiffMountTables(monitor.current, mounted);
   DriveSet removed;
   for (const auto& volume : changes.removed) {
     removed.Add(kba::media::DriveSlotOf(volume.root), volume);
@@ -154,7 +153,7 @@ void ReportChanges(Monitor& monitor, const std::string& next) {
 void RunMonitor(const std::shared_ptr<Monitor>& monitor) {
   try {
     while (WaitForChange(*monitor) && !monitor->stopping) {
-      std::string next = monitor->ReadTable();
+      kba::media::MountTable next = kba::media::ParseMountTable(monitor->ReadTable());
       ReportChanges(*monitor, next);
       monitor->current = std::move(next);
     }
@@ -170,7 +169,7 @@ BOOL StartMonitor(std::string path, bool kernel_table) {
   try {
     auto monitor = std::make_shared<Monitor>(std::move(path), kernel_table, GetCurrentThreadId());
     if (!monitor->Usable()) return FALSE;
-    monitor->current = monitor->ReadTable();
+    monitor->current = kba::media::ParseMountTable(monitor->ReadTable());
     g_thread = std::thread(RunMonitor, monitor);
     g_monitor = std::move(monitor);
     return TRUE;

@@ -79,10 +79,8 @@ MountTable CurrentMountTable() {
   return ParseMountTable(text);
 }
 
-MountChanges DiffMountTables(std::string_view before, std::string_view after) {
-  const MountTable old_table = ParseMountTable(before);
-  const MountTable new_table = ParseMountTable(after);
-  return MountChanges{Missing(old_table, new_table), Missing(new_table, old_table)};
+MountChanges DiffMountTables(const MountTable& before, const MountTable& after) {
+  return MountChanges{Missing(before, after), Missing(after, before)};
 }
 
 void DriveSet::Add(int slot, const kp::MountedVolume& volume) {

@@ -29,12 +29,14 @@ MountTable ParseMountTable(std::string_view mountinfo);
 MountTable CurrentMountTable();
 
 // The removable and optical volumes that went away and that came between two mount tables
-// (a root mounted again from another source counts as both), each in root order.
+// (a root mounted again from another source counts as both), each in root order. The tables
+// are compared as they were parsed: a medium pulled out before it was unmounted has lost its
+// device entry by the time of the change, so the old table must not be classified again.
 struct MountChanges {
   std::vector<kp::MountedVolume> removed;
   std::vector<kp::MountedVolume> arrived;
 };
-MountChanges DiffMountTables(std::string_view before, std::string_view after);
+MountChanges DiffMountTables(const MountTable& before, const MountTable& after);
 
 // The volumes of one report, by drive bit.
 struct DriveSet {

@@ -80,7 +80,7 @@ TEST(MountDiff, ReportsRemovableAndOpticalVolumesThatCameAndWent) {
       {base + disc, disc + base, {}, {}},
   };
   for (const Case& c : cases) {
-    const auto changes = kba::media::DiffMountTables(c.before, c.after);
+    const auto changes = kba::media::DiffMountTables(kba::media::ParseMountTable(c.before), kba::media::ParseMountTable(c.after));
     EXPECT_EQ(Roots(changes.removed), c.removed) << c.before << "->" << c.after;
     EXPECT_EQ(Roots(changes.arrived), c.arrived) << c.before << "->" << c.after;
   }
@@ -113,3 +113,17 @@ TEST(MediumEject, RefusesFixedVolumesAndUnknownLetters) {
 }
 
 }  // namespace
+
+// A stick pulled out before it was unmounted has no device entry any more when the change
+// arrives; the removal is found from the table as it was classified while the stick was there.
+TEST(MountDiff, ReportsAStickPulledOutBeforeItWasUnmounted) {
+  kp::MountedVolume stick;
+  stick.root = L"/media/stick/";
+  stick.source = "/dev/sdb1";
+  stick.drive_type = DRIVE_REMOVABLE;
+  stick.block_device = true;
+  const kba::media::MountTable before{{stick.root, stick}};
+  const auto changes = kba::media::DiffMountTables(before, kba::media::MountTable{});
+  EXPECT_EQ(Roots(changes.removed), std::vector<std::wstring>{L"/media/stick/"});
+  EXPECT_TRUE(changes.arrived.empty());
+}
