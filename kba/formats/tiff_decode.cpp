@@ -4,15 +4,14 @@
 // photometric interpretation. Colour management is not available in this library, so CMYK
 // and CIE Lab pixels are converted by their plain formulas.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/float_formats.h"
 #include "kba/kim_settings.h"
 
 namespace {
@@ -149,7 +148,7 @@ class PlaneGather {
   void Gather(int plane, const uint8_t* row) {
     if (IsFloat(d_)) return GatherFloat(plane, row);
     if (wide_) {
-      for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+      for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = LoadLE16(row + 2 * x);
       return;
     }
     if (d_.bits == 16) {
@@ -160,10 +159,10 @@ class PlaneGather {
       for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = row[x];
       return;
     }
-    std::vector<uint8_t> unpacked(d_.width);
-    TiffUnpackSamples(row, unpacked.data(), d_.width, d_.bits, 1);
+    unpacked_.resize(static_cast<size_t>(d_.width));
+    TiffUnpackSamples(row, unpacked_.data(), d_.width, d_.bits, 1);
     const unsigned largest = (1u << d_.bits) - 1;
-    for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = static_cast<uint16_t>(unpacked[x] * 255 / largest);
+    for (int64_t x = 0; x < d_.width; ++x) slots_[4 * x + plane] = static_cast<uint16_t>(unpacked_[x] * 255 / largest);
   }
 
   uint16_t Slot(int64_t x, int plane) const { return slots_[4 * x + plane]; }
@@ -173,21 +172,14 @@ class PlaneGather {
     const double scale = wide_ ? 65535.0 : 255.0;
     const int bytes = d_.bits / 8;
     for (int64_t x = 0; x < d_.width; ++x) {
-      uint32_t word = 0;
-      const uint8_t* sample = row + x * bytes;
-      if (d_.bits == 32) std::memcpy(&word, sample, 4);
-      else if (d_.bits == 24) word = KimFloat24ToFloat(sample);
-      else word = KimHalfToFloat(static_cast<uint16_t>(sample[0] | sample[1] << 8));
-      float value = 0;
-      std::memcpy(&value, &word, 4);
-      const double scaled = std::isnan(value) ? 0.0 : std::nearbyint(value * scale);
-      slots_[4 * x + plane] = static_cast<uint16_t>(std::clamp(scaled, 0.0, scale));
+      slots_[4 * x + plane] = static_cast<uint16_t>(TiffScaleFloat(TiffFloatSample(row + x * bytes, d_.bits), scale));
     }
   }
 
   const TiffDirectory& d_;
   bool wide_;
   std::vector<uint16_t> slots_;
+  std::vector<uint8_t> unpacked_;  // one plane row of samples below 8 bits, spread to bytes
 };
 
 bool PlanesUsable(const TiffDirectory& d, bool wide) {

@@ -63,6 +63,11 @@ void TiffRowLabToBGR8Formula(const TiffRow& row);
 
 // Takes `count` fields of `bits` (1 to 7) bits from `source`, most significant first, and
 // stores each as one byte every `step` bytes.
+// A floating-point sample of `bits` bits (16, 24 or 32) as a float, NaN taken as 0.
+float TiffFloatSample(const uint8_t* bytes, int bits);
+// value × scale rounded to nearest (ties to even) and clamped to 0 … scale.
+uint32_t TiffScaleFloat(float value, double scale);
+
 void TiffUnpackSamples(const uint8_t* source, uint8_t* target, int64_t count, int bits, int step);
 
 // CIE L*a*b* (L in 0 … 100, a and b as they stand) to 8-bit sRGB, written blue, green, red.

@@ -7,16 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_decode.h"
 #include "kba/kim/float_formats.h"
 
 namespace {
-
-uint16_t Sample16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-void Store16(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // Byte `index` of sample `sample` for 8-bit samples, its high byte for 16-bit ones.
 uint8_t ByteOfSample(const uint8_t* pixel, int sample, bool wide) { return wide ? pixel[2 * sample + 1] : pixel[sample]; }
@@ -45,22 +40,6 @@ void CopyBGR16(const TiffRow& row) {
   }
 }
 
-// A floating-point sample of `bits` bits as a float, NaN taken as 0.
-float FloatSample(const uint8_t* bytes, int bits) {
-  uint32_t word = 0;
-  if (bits == 32) std::memcpy(&word, bytes, 4);
-  else if (bits == 24) word = KimFloat24ToFloat(bytes);
-  else word = KimHalfToFloat(Sample16(bytes));
-  const float value = std::bit_cast<float>(word);
-  return std::isnan(value) ? 0.0f : value;
-}
-
-// value × scale rounded to nearest (ties to even) and clamped to 0 … scale.
-uint32_t ScaleFloat(float value, double scale) {
-  const double scaled = std::nearbyint(static_cast<double>(value) * scale);
-  return static_cast<uint32_t>(std::clamp(scaled, 0.0, scale));
-}
-
 // Whether the row holds floats of a size the converters know.
 bool KnownFloatRow(const TiffRow& row) {
   return (row.bits == 32 && row.pixelBytes == 12) || (row.bits == 24 && row.pixelBytes == 9) ||
@@ -77,6 +56,20 @@ uint8_t SrgbByte(double linear) {
 }
 
 }  // namespace
+
+float TiffFloatSample(const uint8_t* bytes, int bits) {
+  uint32_t word = 0;
+  if (bits == 32) std::memcpy(&word, bytes, 4);
+  else if (bits == 24) word = KimFloat24ToFloat(bytes);
+  else word = KimHalfToFloat(LoadLE16(bytes));
+  const float value = std::bit_cast<float>(word);
+  return std::isnan(value) ? 0.0f : value;
+}
+
+uint32_t TiffScaleFloat(float value, double scale) {
+  const double scaled = std::nearbyint(static_cast<double>(value) * scale);
+  return static_cast<uint32_t>(std::clamp(scaled, 0.0, scale));
+}
 
 void TiffUnpackSamples(const uint8_t* source, uint8_t* target, int64_t count, int bits, int step) {
   const unsigned mask = (1u << bits) - 1;
@@ -133,7 +126,7 @@ void TiffRowFloatToBGR8(const TiffRow& row) {
   const int sample = row.bits / 8;
   for (int64_t x = 0; x < row.pixels; ++x) {
     const uint8_t* pixel = row.source + x * row.pixelBytes;
-    for (int c = 0; c < 3; ++c) row.target[3 * x + 2 - c] = static_cast<uint8_t>(ScaleFloat(FloatSample(pixel + c * sample, row.bits), 255));
+    for (int c = 0; c < 3; ++c) row.target[3 * x + 2 - c] = static_cast<uint8_t>(TiffScaleFloat(TiffFloatSample(pixel + c * sample, row.bits), 255));
   }
 }
 
@@ -143,7 +136,7 @@ void TiffRowFloatToBGR16(const TiffRow& row) {
   for (int64_t x = 0; x < row.pixels; ++x) {
     const uint8_t* pixel = row.source + x * row.pixelBytes;
     for (int c = 0; c < 3; ++c) {
-      Store16(row.target + 6 * x + 2 * (2 - c), static_cast<uint16_t>(ScaleFloat(FloatSample(pixel + c * sample, row.bits), 65535)));
+      StoreLE16(row.target + 6 * x + 2 * (2 - c), static_cast<uint16_t>(TiffScaleFloat(TiffFloatSample(pixel + c * sample, row.bits), 65535)));
     }
   }
 }
