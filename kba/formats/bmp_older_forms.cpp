@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/older_forms.h"
 #include "kba/kim/codec_texts.h"
 #include "kba/kim/current_stream.h"
 #include "kba/kim/image_layout.h"
@@ -27,11 +26,6 @@ constexpr UINT kTextRle4 = 2010;
 constexpr UINT kTextUnsupported = 2069;
 
 constexpr int16_t kVariantRunLength = 0x40;
-
-struct FileCloser {
-  void operator()(FILE* file) const { fclose(file); }
-};
-using OwnedFile = std::unique_ptr<FILE, FileCloser>;
 
 // A stream over the current source; `handle` is the file, or null for the current stream.
 FILE* SourceFile(tagSTREAMCB* stream) { return static_cast<FILE*>(stream->handle); }
@@ -52,45 +46,18 @@ tagSTREAMCB SourceStream(FILE* file) {
   return tagSTREAMCB{&SourceRead, &SourceWrite, &SourceSeek, &SourceTell, file, nullptr, 0};
 }
 
-// The older code for a result of the stream reader or writer.
-WORD OlderCode(int32_t code) {
-  switch (code) {
-    case kKbaOk: return KIM_OLD_OK;
-    case kKbaReadError: return KIM_OLD_READ_ERROR;
-    case kKbaOutOfMemory: return KIM_OLD_NO_MEMORY;
-    case kKbaWriteError: return KIM_OLD_WRITE_ERROR;
-    case kKbaCancelled: return KIM_OLD_CANCELLED;
-    default: return KIM_OLD_WRONG_FORMAT;
-  }
-}
-
-// Runs an older form's body, turning a raised codec code or any other exception into an
-// older code.
-template <typename Body>
-WORD RunOlderForm(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const KimCodecFailure& failure) {
-    return OlderCode(failure.code);
-  } catch (const std::bad_alloc&) {
-    return KIM_OLD_NO_MEMORY;
-  } catch (...) {
-    return KIM_OLD_WRONG_FORMAT;
-  }
-}
-
 // Runs `body` on the file at `path`, opened with `mode` (answering `open_failure` when it
 // cannot be), or, without a path, on the current stream from its position, which is restored when
 // the body fails.
 template <typename Body>
 WORD WithSource(const char* path, const char* mode, WORD open_failure, Body&& body) {
   if (path) {
-    OwnedFile file(KimFOpen(path, mode));
+    KimOwnedFile file(KimFOpen(path, mode));
     if (!file) return open_failure;
-    return RunOlderForm([&] { return body(file.get()); });
+    return KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(file.get()); });
   }
   const int32_t start = KimCurStreamTell(nullptr);
-  const WORD result = RunOlderForm([&] { return body(nullptr); });
+  const WORD result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(nullptr); });
   if (result != KIM_OLD_OK) KimCurStreamSeek(nullptr, start, SEEK_SET);
   return result;
 }
@@ -150,11 +117,6 @@ WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
   ReadRecordPalette(stream, headers, record, file != nullptr);
   if (!file) stream.SeekTo(start);
   return KIM_OLD_OK;
-}
-
-int32_t FileLength(FILE* file) {
-  if (fseek(file, 0, SEEK_END) != 0) return 0;
-  return ClampToInt32(ftell(file));
 }
 
 // Hands the decoded image's rows to rowSink in the layout of the record's depth, bottom row
@@ -249,10 +211,10 @@ WORD KimGetBMPFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offs
   if (!record) return KIM_OLD_CANNOT_OPEN;
   WORD result = KIM_OLD_OK;
   if (path) {
-    OwnedFile file(KimFOpenW(path, L"rb"));
+    KimOwnedFile file(KimFOpenW(path, L"rb"));
     if (!file) return KIM_OLD_CANNOT_OPEN;
-    record->fileSize = FileLength(file.get());
-    result = RunOlderForm([&] { return ReadInfo(*record, file.get(), offset); });
+    record->fileSize = KimOlderFileLength(file.get());
+    result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return ReadInfo(*record, file.get(), offset); });
   } else {
     record->fileSize = 0;
     result = WithSource(nullptr, nullptr, KIM_OLD_CANNOT_OPEN, [&](FILE*) { return ReadInfo(*record, nullptr, 0); });

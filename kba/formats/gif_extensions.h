@@ -97,11 +97,6 @@ void GifDropFrameTexts(CGifData& collector);
 // byte, else one byte per pixel. `target` holds the packed row.
 void GifPackRow(const uint8_t* pixels, int32_t width, int bits, uint8_t background, uint8_t* target);
 
-struct GifFileCloser {
-  void operator()(FILE* file) const { fclose(file); }
-};
-using GifOwnedFile = std::unique_ptr<FILE, GifFileCloser>;
-
 // A stream over an open file for the forms by path; closing it leaves the file open.
 class GifFileStream {
  public:

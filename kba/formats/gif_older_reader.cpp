@@ -13,6 +13,7 @@
 #include "kba/formats/gif_codec.h"
 #include "kba/formats/gif_extensions.h"
 #include "kba/formats/gif_lzw.h"
+#include "kba/formats/older_forms.h"
 #include "kba/kim/codec_texts.h"
 #include "kba/kim_streams.h"
 #include "kba/res/resource_ids.h"
@@ -195,27 +196,16 @@ WORD LoadRows(tagKimFileRecord& record, tagSTREAMCB& stream, DWORD offset, KimRo
   return KIM_OLD_OK;
 }
 
-template <typename Body>
-WORD Guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return KIM_OLD_NO_MEMORY;
-  } catch (...) {
-    return KIM_OLD_READ_ERROR;
-  }
-}
-
 }  // namespace
 
 WORD KimGetInfoGIF(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
-  GifOwnedFile file(KimFOpenW(path, L"rb"));
+  KimOwnedFile file(KimFOpenW(path, L"rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
   record->fileSize = fseek(file.get(), static_cast<long>(offset), SEEK_END) == 0 ? static_cast<int32_t>(ftell(file.get())) : 0;
   delete record->gifData;
   record->gifData = nullptr;
-  return Guarded([&] {
+  return KimRunOlderForm(KIM_OLD_READ_ERROR, [&] {
     GifFileStream source(file.get());
     return ReadInfo(*record, source.get(), offset);
   });
@@ -223,10 +213,10 @@ WORD KimGetInfoGIF(tagKimFileRecord* record, const wchar_t* path, DWORD offset) 
 
 WORD KimLoadGIFFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
   if (!record || !path || !record->rowSink) return KIM_OLD_CANNOT_OPEN;
-  return Guarded([&] {
+  return KimRunOlderForm(KIM_OLD_READ_ERROR, [&] {
     delete record->gifData;
     record->gifData = new CGifData;
-    GifOwnedFile file(KimFOpen(path, "rb"));
+    KimOwnedFile file(KimFOpen(path, "rb"));
     if (!file) return KIM_OLD_CANNOT_OPEN;
     GifFileStream source(file.get());
     return LoadRows(*record, source.get(), offset, per_row);

@@ -15,6 +15,7 @@
 #include "kba/formats/gif_codec.h"
 #include "kba/formats/gif_extensions.h"
 #include "kba/formats/gif_lzw.h"
+#include "kba/formats/older_forms.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ WORD KimSaveGIFToFile(tagKimFileRecord* record, const char* path, KimRowCallback
   if (!path) return KIM_OLD_CANNOT_CREATE;
   const bool existed = FileExists(path);
   // The first image starts a new file; later images are appended.
-  GifOwnedFile file(KimFOpen(path, record->imageIndex == 0 ? "wb" : "ab"));
+  KimOwnedFile file(KimFOpen(path, record->imageIndex == 0 ? "wb" : "ab"));
   if (!file || fseek(file.get(), 0, SEEK_END) != 0) return KIM_OLD_CANNOT_CREATE;
   WORD result = WriteFile(*record, file.get(), per_row);
   if (fclose(file.release()) != 0 && result == KIM_OLD_OK) result = KIM_OLD_WRITE_ERROR;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "kba/formats/jpeg_codec.h"
+#include "kba/formats/older_forms.h"
 #include "kba/kim/codec_texts.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_settings.h"
@@ -18,11 +18,6 @@
 #include "platform/win/buffer_copy.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 UINT DescriptionText(J_COLOR_SPACE space) {
   switch (space) {
@@ -92,12 +87,6 @@ bool OpenAndReadHeader(FILE* file, DWORD offset, KimJpegDecompressor& decoder, b
          }) == kKbaOk;
 }
 
-int32_t FileLength(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  const long length = std::ftell(file);
-  return length < 0 ? 0 : static_cast<int32_t>(length);
-}
-
 // Row depth of the older loader's rows: grey 8, CMYK as 32-bit pixels, else 24.
 int RowDepth(const jpeg_decompress_struct& info) {
   if (info.out_color_components == 1) return 8;
@@ -137,9 +126,9 @@ WORD DeliverRows(tagKimFileRecord& record, KimJpegDecompressor& decoder, KimRowC
 
 WORD KimGetInfoJPEG(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
-  FileHandle file(KimFOpenW(path, L"rb"));
+  KimOwnedFile file(KimFOpenW(path, L"rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
-  record->fileSize = FileLength(file.get());
+  record->fileSize = KimOlderFileLength(file.get());
   KimJpegDecompressor decoder;
   if (!OpenAndReadHeader(file.get(), offset, decoder, KimGetAutoRotateImage() != 0)) return KIM_OLD_CANNOT_OPEN;
   FillInfoRecord(*record, decoder.info());
@@ -148,7 +137,7 @@ WORD KimGetInfoJPEG(tagKimFileRecord* record, const wchar_t* path, DWORD offset)
 
 WORD KimLoadJPEGFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
-  FileHandle file(KimFOpen(path, "rb"));
+  KimOwnedFile file(KimFOpen(path, "rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
   KimJpegDecompressor decoder;
   if (!OpenAndReadHeader(file.get(), offset, decoder, false)) return KIM_OLD_OK;

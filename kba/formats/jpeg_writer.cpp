@@ -14,6 +14,7 @@
 
 #include "kba/change_journal.h"
 #include "kba/formats/jpeg_segments.h"
+#include "kba/formats/older_forms.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_metadata.h"
 #include "kba/kim_streams.h"
@@ -404,10 +405,6 @@ int32_t SaveToStream(tagSTREAMCB* stream, HIMAGE image, const CompressorSettings
 
 // ---- Older path saver ---------------------------------------------------------------------------
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-
 WORD SaveRecordRows(tagKimFileRecord& record, tagSTREAMCB* stream, KimRowCallback per_row) {
   CompressorSettings settings;
   settings.width = record.width;
@@ -497,7 +494,7 @@ int32_t KimSaveJPEGWithSettings(tagSTREAMCB* stream, HIMAGE image, const tagKbaF
 
 WORD KimSaveJPEGToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
   if (!record || !path || !record->rowSource || record->width <= 0 || record->height <= 0) return KIM_OLD_WRITE_ERROR;
-  std::unique_ptr<FILE, FileCloser> file(KimFOpen(path, "wb"));
+  KimOwnedFile file(KimFOpen(path, "wb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
   WORD result = SaveRecordToFile(*record, file.get(), per_row);
   if (std::fclose(file.release()) != 0 && result == KIM_OLD_OK) result = KIM_OLD_WRITE_ERROR;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <vector>
 
+#include "kba/formats/older_forms.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/png_header.h"
 #include "kba/formats/png_libpng.h"
@@ -24,21 +24,6 @@ namespace {
 
 constexpr int16_t kVariantInterlaced = 0x40;
 constexpr uint32_t kSaveInterlaced = 0x80;
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using OwnedFile = std::unique_ptr<FILE, FileCloser>;
-
-// Runs an older form's body; any exception gives `failure`.
-template <typename Body>
-WORD RunOlderForm(WORD failure, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 // Bytes of the file after the current position, or -1 when they cannot be told; the position is
 // kept.
@@ -236,9 +221,9 @@ bool SavableRecord(const tagKimFileRecord* record) {
 
 WORD KimGetPNGFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
-  OwnedFile file(KimFOpenW(path, L"rb"));
+  KimOwnedFile file(KimFOpenW(path, L"rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
-  return RunOlderForm(KIM_OLD_WRONG_FORMAT, [&]() -> WORD {
+  return KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&]() -> WORD {
     // The size of the PNG data: the bytes from the offset to the end of the file.
     const int64_t size = std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) == 0 ? BytesAfter(file.get()) : 0;
     record->fileSize = static_cast<int32_t>(std::clamp<int64_t>(size, 0, INT32_MAX));
@@ -252,9 +237,9 @@ WORD KimGetPNGFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offs
 
 WORD KimLoadPNGFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
   if (!record || !record->rowSink || !path) return KIM_OLD_CANNOT_OPEN;
-  OwnedFile file(KimFOpen(path, "rb"));
+  KimOwnedFile file(KimFOpen(path, "rb"));
   if (!file) return KIM_OLD_CANNOT_OPEN;
-  return RunOlderForm(KIM_OLD_WRONG_FORMAT, [&]() -> WORD {
+  return KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&]() -> WORD {
     PngStructs structs(PngStructs::Kind::kRead);
     PngHeader header;
     if (!structs.CreateInfo() || !ReadHeader(file.get(), offset, structs, header)) return KIM_OLD_WRONG_FORMAT;
@@ -265,9 +250,9 @@ WORD KimLoadPNGFile(tagKimFileRecord* record, const char* path, DWORD offset, Ki
 WORD KimSavePNGFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
   if (!SavableRecord(record)) return KIM_OLD_WRITE_ERROR;
   if (!path) return KIM_OLD_CANNOT_CREATE;
-  OwnedFile file(KimFOpen(path, "wb"));
+  KimOwnedFile file(KimFOpen(path, "wb"));
   if (!file) return KIM_OLD_CANNOT_CREATE;
-  WORD result = RunOlderForm(KIM_OLD_WRITE_ERROR, [&] { return SaveRecord(*record, file.get(), per_row); });
+  WORD result = KimRunOlderForm(KIM_OLD_WRITE_ERROR, [&] { return SaveRecord(*record, file.get(), per_row); });
   // What the C library still buffers may fail to reach the file only now.
   if (std::fclose(file.release()) != 0 && result == KIM_OLD_OK) result = KIM_OLD_WRITE_ERROR;
   if (result == KIM_OLD_OK) KluJournalNotifyChangeOrAddFileOrFolderA(path);
