@@ -17,6 +17,7 @@ namespace {
 
 using kp::profile::CopyAnswer;
 using kp::profile::PathOf;
+using kp::profile::SectionNameOf;
 using kp::profile::Trim;
 using kp::profile::TrimRight;
 using kp::profile::WideArgument;
@@ -45,9 +46,7 @@ std::wstring_view Unquote(std::wstring_view value) {
 void AddLine(Profile& profile, std::wstring_view line) {
   if (line.front() == L';') return;
   if (line.front() == L'[') {
-    const size_t close = line.find(L']');
-    const std::wstring_view name = line.substr(1, close == std::wstring_view::npos ? close : close - 1);
-    profile.push_back({std::wstring(Trim(name)), {}});
+    profile.push_back({std::wstring(SectionNameOf(line)), {}});
     return;
   }
   if (profile.empty()) return;
@@ -174,6 +173,13 @@ std::wstring_view TrimRight(std::wstring_view text) {
 std::wstring_view Trim(std::wstring_view text) {
   const size_t begin = text.find_first_not_of(kBlanks);
   return begin == std::wstring_view::npos ? std::wstring_view() : TrimRight(text.substr(begin));
+}
+
+std::wstring_view SectionNameOf(std::wstring_view line) {
+  line = Trim(line);
+  if (!line.starts_with(L'[')) return {};
+  const size_t close = line.find(L']');
+  return Trim(line.substr(1, close == std::wstring_view::npos ? close : close - 1));
 }
 
 std::wstring DecodeFile(std::string_view bytes) {

@@ -16,6 +16,9 @@ constexpr std::wstring_view kBlanks = L" \t\v\f";
 
 std::wstring_view TrimRight(std::wstring_view text);
 std::wstring_view Trim(std::wstring_view text);
+// The trimmed name of a section header line ("[name]", the closing bracket optional); empty for
+// other lines.
+std::wstring_view SectionNameOf(std::wstring_view line);
 
 // The file's text by its byte-order mark: UTF-16LE, else UTF-8 (the mark being optional).
 std::wstring DecodeFile(std::string_view bytes);

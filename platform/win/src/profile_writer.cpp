@@ -28,6 +28,7 @@
 namespace {
 
 using kp::profile::PathOf;
+using kp::profile::SectionNameOf;
 using kp::profile::Trim;
 using kp::profile::WideArgument;
 
@@ -73,13 +74,6 @@ std::optional<ProfileLines> ReadLines(const std::string& path, DWORD& error) {
   }
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return SplitLines(kp::profile::DecodeFile(bytes), EncodingOf(bytes));
-}
-
-std::wstring_view SectionNameOf(std::wstring_view line) {
-  line = Trim(line);
-  if (!line.starts_with(L'[')) return {};
-  const size_t close = line.find(L']');
-  return Trim(line.substr(1, close == std::wstring_view::npos ? close : close - 1));
 }
 
 bool IsSectionLine(std::wstring_view line) { return Trim(line).starts_with(L'['); }
