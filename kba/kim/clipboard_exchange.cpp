@@ -4,7 +4,7 @@
 #include "kba/kim_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/global_memory.h"
+#include "platform/win/global_memory.h"
 
 namespace {
 

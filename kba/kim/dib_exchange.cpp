@@ -16,7 +16,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
-#include "platform/ui/global_memory.h"
+#include "platform/win/global_memory.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_prepare.h"
 #include "platform/gdi/objects.h"
-#include "platform/ui/global_memory.h"
+#include "platform/win/global_memory.h"
 
 namespace {
 

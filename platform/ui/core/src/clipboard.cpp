@@ -8,7 +8,7 @@
 
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
-#include "platform/ui/global_memory.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 

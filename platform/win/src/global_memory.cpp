@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/ui/global_memory.h"
+#include "platform/win/global_memory.h"
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/ui/core/src/api_guard.h"
 #include "platform/win/errors.h"
+#include "platform/win/src/kernel_handles.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Block* Find(BlockTable& table, HGLOBAL handle) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
-  return kp::ui::RunGuarded<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
+  return kp::kernel::Guarded<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
   auto block = std::make_unique<Block>();
   // A block of 0 bytes still gets memory of its own, so that its handle stays unique.
   block->memory.reset(static_cast<BYTE*>((flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1)
