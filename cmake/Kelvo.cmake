@@ -52,6 +52,10 @@ function(kelvo_object_library name)
   endif()
 endfunction()
 
+# Every test runs with the leak checker's suppressions for third-party libraries, so that a
+# plain ctest run judges leaks as the test command does.
+set(KELVO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp")
+
 # kelvo_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program in <build>/tests, run under CTest with the shared test main.
 function(kelvo_test name)
@@ -62,7 +66,7 @@ function(kelvo_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
   # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT})
 endfunction()
 
 # kelvo_test_helper(<name> SOURCES <files...> LIBS <targets...>)
@@ -89,7 +93,7 @@ function(kelvo_fuzz_target name)
   else()
     target_link_libraries(${name} PRIVATE kelvo_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name} ${ARG_CORPUS})
-    set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL})
+    set_tests_properties(${name}_replay PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT})
   endif()
 endfunction()
 
