@@ -77,3 +77,16 @@ KBA_API double KbaPowInt(double x, int n);
 KBA_API void KbaDeleteChain(void** head);
 
 }  // extern "C"
+
+namespace Kba {
+
+// Shorten a text to fit a width in pixels when drawn with the font selected into `dc`: a
+// text at least `max_width` wide becomes its longest start that, followed by "...", stays
+// narrower than `max_width` (empty when not even one character does). A file name keeps up
+// to the last four characters of its extension after the ellipsis ("holiday-pic...jpeg").
+// The string stays as it is when it is narrower already, cannot be measured, or when every
+// start with the suffix fits.
+KBA_API void AdjustFileNameLengthW(HDC dc, std::wstring& file_name, int max_width);
+KBA_API void AdjustTextLengthW(HDC dc, std::wstring& text, int max_width);
+
+}  // namespace Kba

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Text in the drawing layer: font objects, their metrics, measuring and drawing text into
+// a device context. Faces come from Fontconfig (Windows face names are substituted by the
+// free faces installed here), outlines from FreeType and shaping from HarfBuzz; glyphs are
+// drawn with grayscale anti-aliasing at 96 DPI. Sizes are pixels (MM_TEXT).
+#pragma once
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+constexpr int LF_FULLFACESIZE = 64;
+
+// Weights.
+constexpr LONG FW_DONTCARE = 0;
+constexpr LONG FW_THIN = 100;
+constexpr LONG FW_EXTRALIGHT = 200;
+constexpr LONG FW_ULTRALIGHT = 200;
+constexpr LONG FW_LIGHT = 300;
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_REGULAR = 400;
+constexpr LONG FW_MEDIUM = 500;
+constexpr LONG FW_SEMIBOLD = 600;
+constexpr LONG FW_DEMIBOLD = 600;
+constexpr LONG FW_BOLD = 700;
+constexpr LONG FW_EXTRABOLD = 800;
+constexpr LONG FW_ULTRABOLD = 800;
+constexpr LONG FW_HEAVY = 900;
+constexpr LONG FW_BLACK = 900;
+
+// Character sets.
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE MAC_CHARSET = 77;
+constexpr BYTE SHIFTJIS_CHARSET = 128;
+constexpr BYTE HANGEUL_CHARSET = 129;
+constexpr BYTE HANGUL_CHARSET = 129;
+constexpr BYTE JOHAB_CHARSET = 130;
+constexpr BYTE GB2312_CHARSET = 134;
+constexpr BYTE CHINESEBIG5_CHARSET = 136;
+constexpr BYTE GREEK_CHARSET = 161;
+constexpr BYTE TURKISH_CHARSET = 162;
+constexpr BYTE VIETNAMESE_CHARSET = 163;
+constexpr BYTE HEBREW_CHARSET = 177;
+constexpr BYTE ARABIC_CHARSET = 178;
+constexpr BYTE BALTIC_CHARSET = 186;
+constexpr BYTE RUSSIAN_CHARSET = 204;
+constexpr BYTE THAI_CHARSET = 222;
+constexpr BYTE EASTEUROPE_CHARSET = 238;
+constexpr BYTE OEM_CHARSET = 255;
+
+// Output precision.
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_STRING_PRECIS = 1;
+constexpr BYTE OUT_CHARACTER_PRECIS = 2;
+constexpr BYTE OUT_STROKE_PRECIS = 3;
+constexpr BYTE OUT_TT_PRECIS = 4;
+constexpr BYTE OUT_DEVICE_PRECIS = 5;
+constexpr BYTE OUT_RASTER_PRECIS = 6;
+constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE OUT_OUTLINE_PRECIS = 8;
+constexpr BYTE OUT_SCREEN_OUTLINE_PRECIS = 9;
+constexpr BYTE OUT_PS_ONLY_PRECIS = 10;
+
+// Clip precision.
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE CLIP_CHARACTER_PRECIS = 1;
+constexpr BYTE CLIP_STROKE_PRECIS = 2;
+constexpr BYTE CLIP_LH_ANGLES = 16;
+
+// Quality: every outline quality draws with grayscale anti-aliasing here, except
+// NONANTIALIASED_QUALITY, which draws one-bit glyphs.
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE PROOF_QUALITY = 2;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE CLEARTYPE_NATURAL_QUALITY = 6;
+
+// Pitch and family (lfPitchAndFamily).
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+constexpr BYTE FF_SCRIPT = 0x40;
+constexpr BYTE FF_DECORATIVE = 0x50;
+
+// tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable pitch, as on Windows).
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+constexpr BYTE TMPF_DEVICE = 0x08;
+
+// Font types that EnumFontFamiliesExW reports.
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+
+// ntmFlags.
+constexpr DWORD NTM_ITALIC = 0x00000001;
+constexpr DWORD NTM_BOLD = 0x00000020;
+constexpr DWORD NTM_REGULAR = 0x00000040;
+constexpr DWORD NTM_PS_OPENTYPE = 0x00020000;
+constexpr DWORD NTM_TT_OPENTYPE = 0x00040000;
+
+// Text alignment (SetTextAlign).
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;
+constexpr UINT TA_MASK = TA_BASELINE + TA_CENTER + TA_UPDATECP + TA_RTLREADING;
+
+// ExtTextOutW options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_GLYPH_INDEX = 0x0010;
+constexpr UINT ETO_RTLREADING = 0x0080;
+constexpr UINT ETO_NUMERICSLOCAL = 0x0400;
+constexpr UINT ETO_NUMERICSLATIN = 0x0800;
+constexpr UINT ETO_IGNORELANGUAGE = 0x1000;
+constexpr UINT ETO_PDY = 0x2000;
+
+// DrawTextW and DrawTextExW formats.
+constexpr UINT DT_TOP = 0x00000000;
+constexpr UINT DT_LEFT = 0x00000000;
+constexpr UINT DT_CENTER = 0x00000001;
+constexpr UINT DT_RIGHT = 0x00000002;
+constexpr UINT DT_VCENTER = 0x00000004;
+constexpr UINT DT_BOTTOM = 0x00000008;
+constexpr UINT DT_WORDBREAK = 0x00000010;
+constexpr UINT DT_SINGLELINE = 0x00000020;
+constexpr UINT DT_EXPANDTABS = 0x00000040;
+constexpr UINT DT_TABSTOP = 0x00000080;
+constexpr UINT DT_NOCLIP = 0x00000100;
+constexpr UINT DT_EXTERNALLEADING = 0x00000200;
+constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_NOPREFIX = 0x00000800;
+constexpr UINT DT_INTERNAL = 0x00001000;
+constexpr UINT DT_EDITCONTROL = 0x00002000;
+constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
+constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+constexpr UINT DT_MODIFYSTRING = 0x00010000;
+constexpr UINT DT_RTLREADING = 0x00020000;
+constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
+constexpr UINT DT_NOFULLWIDTHCHARBREAK = 0x00080000;
+constexpr UINT DT_HIDEPREFIX = 0x00100000;
+constexpr UINT DT_PREFIXONLY = 0x00200000;
+
+// GetGlyphIndicesW flags.
+constexpr DWORD GGI_MARK_NONEXISTING_GLYPHS = 0x0001;
+
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+using PTEXTMETRICW = TEXTMETRICW*;
+using LPTEXTMETRICW = TEXTMETRICW*;
+
+// TEXTMETRICW followed by the sizes of the face's design.
+struct NEWTEXTMETRICW : TEXTMETRICW {
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+
+struct FONTSIGNATURE {
+  DWORD fsUsb[4];
+  DWORD fsCsb[2];
+};
+
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE];
+  WCHAR elfStyle[LF_FACESIZE];
+  WCHAR elfScript[LF_FACESIZE];
+};
+using LPENUMLOGFONTEXW = ENUMLOGFONTEXW*;
+
+// The narrow form that GetObjectA fills for a font: the face name in UTF-8.
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60);
+
+// Called once per face (and character set) found; the LOGFONTW is an ENUMLOGFONTEXW and
+// the TEXTMETRICW a NEWTEXTMETRICEXW. Returning 0 stops the enumeration.
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD font_type, LPARAM param);
+
+struct ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+};
+using LPABC = ABC*;
+
+struct DRAWTEXTPARAMS {
+  UINT cbSize;
+  int iTabLength;
+  int iLeftMargin;
+  int iRightMargin;
+  UINT uiLengthDrawn;
+};
+using LPDRAWTEXTPARAMS = DRAWTEXTPARAMS*;
+
+// Font objects. A negative height asks for that character (em) height, a positive one for
+// that cell height (ascent + descent), 0 for the default size. The face name is looked up
+// through Fontconfig, Windows names going to the free faces that stand in for them.
+extern "C" KPLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
+extern "C" KPLATFORM_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                                           DWORD italic, DWORD underline, DWORD strike_out, DWORD charset,
+                                           DWORD out_precision, DWORD clip_precision, DWORD quality,
+                                           DWORD pitch_and_family, LPCWSTR face);
+
+// Metrics of the font selected into the DC.
+extern "C" KPLATFORM_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
+// Copies the face name (at most `count` characters with the terminator) and answers the
+// characters copied, or with a null buffer the characters needed with the terminator.
+extern "C" KPLATFORM_API int GetTextFaceW(HDC dc, int count, LPWSTR face);
+
+// Measuring: the extent is the sum of the advances; the height is the cell height.
+extern "C" KPLATFORM_API BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+// As GetTextExtentPoint32W; also how many characters fit in `max_extent` (when `fit` is not
+// null) and the extent up to the end of each character (when `dx` is not null).
+extern "C" KPLATFORM_API BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, INT* fit,
+                                                    INT* dx, SIZE* size);
+extern "C" KPLATFORM_API BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, INT* widths);
+extern "C" KPLATFORM_API BOOL GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC widths);
+
+// Drawing: the text colour, background colour and mode and text alignment come from the
+// DC (SetTextColor, SetBkColor, SetBkMode, SetTextAlign in platform/gdi/dc.h).
+extern "C" KPLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text,
+                                          UINT count, const INT* dx);
+extern "C" KPLATFORM_API BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+
+// Formats text in a rectangle; answers the height of the text (from the rectangle's top,
+// or its bottom with DT_VCENTER or DT_BOTTOM), 0 on failure. A count of -1 means a
+// terminated string.
+extern "C" KPLATFORM_API int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+extern "C" KPLATFORM_API int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT rect, UINT format,
+                                         LPDRAWTEXTPARAMS params);
+
+// Lists the installed faces that match `font`'s face name (all faces for an empty name)
+// and character set; answers the last value the callback returned.
+extern "C" KPLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM param,
+                                                 DWORD flags);
+// Reads a table of the selected font's file (`table` is the tag as four bytes in file
+// order, so 'cmap' is 0x70616d63; 0 reads the whole file) from `offset`: answers the bytes
+// copied, or with a null buffer the bytes available; GDI_ERROR when there is no such table.
+extern "C" KPLATFORM_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, DWORD size);
+// The glyph index of each character; with GGI_MARK_NONEXISTING_GLYPHS a missing glyph is
+// 0xFFFF, otherwise 0. Answers the count, GDI_ERROR on failure.
+extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The exported functions of font objects: creation, metrics, faces, enumeration, font
+// tables and glyph indexes.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <ft2build.h>
+#include FT_TRUETYPE_TABLES_H
+
+#include "platform/gdi/src/device_context.h"
+#include "platform/gdi/src/font_object.h"
+#include "platform/gdi/text.h"
+#include "platform/win/text.h"
+
+using kp::gdi::DeviceContext;
+using kp::gdi::ResolvedFont;
+using kp::gdi::WithDC;
+using kp::gdi::WithFont;
+using kp::kernel::Guarded;
+
+namespace {
+
+template <size_t N>
+void CopyName(WCHAR (&out)[N], std::wstring_view name) {
+  const size_t count = std::min(name.size(), N - 1);
+  std::copy_n(name.data(), count, out);
+  out[count] = L'\0';
+}
+
+// The font-unit sizes that NEWTEXTMETRICW reports.
+void FillDesignMetrics(FT_Face face, NEWTEXTMETRICW& out) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const bool has_os2 = os2 && os2->version != 0xFFFF;
+  out.ntmSizeEM = face->units_per_EM;
+  out.ntmCellHeight = has_os2 ? os2->usWinAscent + os2->usWinDescent
+                              : static_cast<UINT>(face->ascender - face->descender);
+  out.ntmAvgWidth = has_os2 ? static_cast<UINT>(std::max<FT_Short>(0, os2->xAvgCharWidth)) : 0;
+}
+
+DWORD StyleFlags(const kp::gdi::InstalledStyle& style) {
+  DWORD flags = 0;
+  if (style.italic) flags |= NTM_ITALIC;
+  if (style.weight >= FW_BOLD) flags |= NTM_BOLD;
+  if (!flags) flags = NTM_REGULAR;
+  return flags | NTM_TT_OPENTYPE;
+}
+
+// Calls `proc` for one installed style; answers what it returned, or 1 when the style
+// cannot be opened (it is skipped).
+int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMPROCW proc, LPARAM param) {
+  ENUMLOGFONTEXW logical{};
+  CopyName(logical.elfLogFont.lfFaceName, kp::Utf8ToWide(style.family));
+  logical.elfLogFont.lfWeight = style.weight;
+  logical.elfLogFont.lfItalic = style.italic ? 1 : 0;
+  logical.elfLogFont.lfCharSet = charset;
+  logical.elfLogFont.lfOutPrecision = OUT_STROKE_PRECIS;
+  logical.elfLogFont.lfClipPrecision = CLIP_STROKE_PRECIS;
+  logical.elfLogFont.lfQuality = DRAFT_QUALITY;
+  logical.elfLogFont.lfPitchAndFamily = style.fixed_pitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+  const auto resolved = kp::gdi::FontObject(logical.elfLogFont).Resolved();
+  if (!resolved) return 1;
+  logical.elfLogFont.lfHeight = resolved->metrics.tmHeight;
+  logical.elfLogFont.lfWidth = resolved->metrics.tmAveCharWidth;
+  CopyName(logical.elfFullName, kp::Utf8ToWide(style.full_name));
+  CopyName(logical.elfStyle, kp::Utf8ToWide(style.style));
+  CopyName(logical.elfScript, L"Western");
+  NEWTEXTMETRICEXW metrics{};
+  static_cast<TEXTMETRICW&>(metrics.ntmTm) = resolved->metrics;
+  metrics.ntmTm.tmCharSet = charset;
+  metrics.ntmTm.ntmFlags = StyleFlags(style);
+  {
+    const auto lock = kp::gdi::FaceLock();
+    FillDesignMetrics(resolved->face->Ft(), metrics.ntmTm);
+  }
+  metrics.ntmFontSig.fsCsb[0] = 1;  // Latin 1
+  return proc(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, param);
+}
+
+// GDI names a table by its four tag bytes read as a little-endian number; FreeType
+// reads them big-endian.
+FT_ULong FreeTypeTag(DWORD table) {
+  return ((table & 0xFF) << 24) | ((table & 0xFF00) << 8) | ((table >> 8) & 0xFF00) | (table >> 24);
+}
+
+}  // namespace
+
+extern "C" KPLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  return Guarded<HFONT>(nullptr, [&]() -> HFONT {
+    if (!font) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    return static_cast<HFONT>(kp::gdi::InsertObject(std::make_shared<kp::gdi::FontObject>(*font)));
+  });
+}
+
+extern "C" KPLATFORM_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
+                                           DWORD italic, DWORD underline, DWORD strike_out, DWORD charset,
+                                           DWORD out_precision, DWORD clip_precision, DWORD quality,
+                                           DWORD pitch_and_family, LPCWSTR face) {
+  LOGFONTW font{height, width, escapement, orientation, weight,
+                static_cast<BYTE>(italic), static_cast<BYTE>(underline), static_cast<BYTE>(strike_out),
+                static_cast<BYTE>(charset), static_cast<BYTE>(out_precision), static_cast<BYTE>(clip_precision),
+                static_cast<BYTE>(quality), static_cast<BYTE>(pitch_and_family), {}};
+  if (face) CopyName(font.lfFaceName, face);
+  return CreateFontIndirectW(&font);
+}
+
+extern "C" KPLATFORM_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics) {
+  if (!metrics) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithFont(dc, FALSE, [&](DeviceContext&, const ResolvedFont& font) {
+    *metrics = font.metrics;
+    return TRUE;
+  });
+}
+
+extern "C" KPLATFORM_API int GetTextFaceW(HDC dc, int count, LPWSTR face) {
+  return WithFont(dc, 0, [&](DeviceContext&, const ResolvedFont& font) {
+    const int needed = static_cast<int>(font.family.size()) + 1;
+    if (!face) return needed;
+    if (count <= 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    const int copied = std::min(count - 1, needed - 1);
+    std::copy_n(font.family.data(), copied, face);
+    face[copied] = L'\0';
+    return copied + 1;
+  });
+}
+
+extern "C" KPLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM param,
+                                                 DWORD /*flags*/) {
+  if (!font || !proc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return WithDC(dc, 0, [&](DeviceContext&) {
+    const wchar_t* begin = font->lfFaceName;
+    const std::wstring name(begin, std::find(begin, begin + LF_FACESIZE, L'\0'));
+    const std::string family = name.empty() ? std::string() : kp::gdi::SubstituteFamily(name, font->lfPitchAndFamily);
+    const BYTE charset = font->lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : font->lfCharSet;
+    int last = 1;
+    for (const auto& style : kp::gdi::InstalledStyles(family)) {
+      last = EnumerateStyle(style, charset, proc, param);
+      if (last == 0) break;
+    }
+    return last;
+  });
+}
+
+extern "C" KPLATFORM_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
+  return WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) -> DWORD {
+    const auto lock = kp::gdi::FaceLock();
+    const auto data = font.face->Table(FreeTypeTag(table));
+    if (!data || offset > data->size()) return GDI_ERROR;
+    const DWORD available = static_cast<DWORD>(data->size() - offset);
+    if (!buffer || size == 0) return available;
+    const DWORD copied = std::min(size, available);
+    std::memcpy(buffer, data->data() + offset, copied);
+    return copied;
+  });
+}
+
+extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags) {
+  if (count < 0 || (count > 0 && (!text || !indices))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  return WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) -> DWORD {
+    const auto lock = kp::gdi::FaceLock();
+    const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t glyph = font.face->GlyphOf(static_cast<char32_t>(text[i]));
+      indices[i] = glyph == 0 || glyph > 0xFFFF ? missing : static_cast<WORD>(glyph);
+    }
+    return static_cast<DWORD>(count);
+  });
+}

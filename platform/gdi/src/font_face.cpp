@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/font_face.h"
+
+#include <map>
+#include <utility>
+
+#include <hb-ft.h>
+
+#include FT_TRUETYPE_TABLES_H
+
+namespace kp::gdi {
+namespace {
+
+std::recursive_mutex& TextMutex() {
+  static std::recursive_mutex* const mutex = new std::recursive_mutex();
+  return *mutex;
+}
+
+// The FreeType library and the faces opened from it live for the whole process: fonts
+// selected into DCs of static objects may be used while static destructors run.
+FT_Library Library() {
+  static FT_Library const library = [] {
+    FT_Library made = nullptr;
+    return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+  }();
+  return library;
+}
+
+using FaceKey = std::pair<std::string, int>;
+
+std::map<FaceKey, std::shared_ptr<FontFace>>& OpenFaces() {
+  static auto* const faces = new std::map<FaceKey, std::shared_ptr<FontFace>>();
+  return *faces;
+}
+
+}  // namespace
+
+std::unique_lock<std::recursive_mutex> FaceLock() { return std::unique_lock(TextMutex()); }
+
+std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
+  const auto lock = FaceLock();
+  auto& faces = OpenFaces();
+  const FaceKey key{path, index};
+  if (const auto found = faces.find(key); found != faces.end()) return found->second;
+  FT_Face face = nullptr;
+  if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face) != 0) return nullptr;
+  if (!FT_IS_SCALABLE(face)) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  std::shared_ptr<FontFace> opened(new FontFace(face));
+  faces.emplace(key, opened);
+  return opened;
+}
+
+FontFace::FontFace(FT_Face face) : face_(face), font_(hb_ft_font_create_referenced(face)) {
+  hb_ft_font_set_load_flags(font_, FT_LOAD_DEFAULT);
+}
+
+FontFace::~FontFace() {
+  hb_font_destroy(font_);
+  FT_Done_Face(face_);
+}
+
+std::string FontFace::Family() const { return face_->family_name ? face_->family_name : ""; }
+
+void FontFace::SetEmSize(FT_F26Dot6 em) const {
+  FT_Set_Char_Size(face_, 0, em, 72, 72);
+  hb_ft_font_changed(font_);
+}
+
+uint32_t FontFace::GlyphOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
+
+std::optional<std::vector<uint8_t>> FontFace::Table(FT_ULong tag) const {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face_, tag, 0, nullptr, &length) != 0) return std::nullopt;
+  std::vector<uint8_t> bytes(length);
+  if (length > 0 && FT_Load_Sfnt_Table(face_, tag, 0, bytes.data(), &length) != 0) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace kp::gdi

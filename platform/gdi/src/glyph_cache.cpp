@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/glyph_cache.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include FT_OUTLINE_H
+
+namespace kp::gdi {
+namespace {
+
+// The cache is emptied when its masks grow past this many bytes.
+constexpr size_t kMaxCachedBytes = size_t{64} << 20;
+
+struct GlyphKey {
+  const FontFace* face;
+  FT_F26Dot6 em;
+  uint32_t glyph;
+  bool mono;
+  bool bold;
+  bool italic;
+
+  bool operator<(const GlyphKey& other) const {
+    return std::tie(face, em, glyph, mono, bold, italic) <
+           std::tie(other.face, other.em, other.glyph, other.mono, other.bold, other.italic);
+  }
+};
+
+// Slants an outline as an oblique face does (about 12 degrees).
+void Slant(FT_Outline& outline) {
+  const FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+  FT_Outline_Transform(&outline, &shear);
+}
+
+GlyphMask Copy(const FT_Bitmap& bitmap, FT_Int left, FT_Int top) {
+  GlyphMask mask;
+  mask.left = left;
+  mask.top = top;
+  mask.width = static_cast<LONG>(bitmap.width);
+  mask.height = static_cast<LONG>(bitmap.rows);
+  mask.coverage.resize(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
+  const bool one_bit = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  for (LONG y = 0; y < mask.height; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    uint8_t* out = mask.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(mask.width);
+    for (LONG x = 0; x < mask.width; ++x) {
+      out[x] = one_bit ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+    }
+  }
+  return mask;
+}
+
+// Loads the glyph's outline into the face's slot with the font's synthetic styles; null
+// when it cannot be loaded.
+FT_GlyphSlot LoadOutline(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  face.SetEmSize(font.em);
+  FT_Face ft = face.Ft();
+  const FT_Int32 target = font.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+  if (FT_Load_Glyph(ft, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target) != 0) return nullptr;
+  FT_GlyphSlot slot = ft->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (font.synthetic_italic) Slant(slot->outline);
+    if (font.synthetic_bold) FT_Outline_EmboldenXY(&slot->outline, font.em / 24, 0);
+  }
+  return slot;
+}
+
+GlyphMask Render(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  FT_GlyphSlot slot = LoadOutline(font, face, glyph);
+  if (!slot || FT_Render_Glyph(slot, font.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return {};
+  return Copy(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+}
+
+using RunCallback = std::function<void(LONG, LONG, LONG, uint8_t)>;
+
+void CollectRuns(int y, int count, const FT_Span* spans, void* user) {
+  const auto& run = *static_cast<const RunCallback*>(user);
+  for (int i = 0; i < count; ++i) run(spans[i].x, y, spans[i].len, spans[i].coverage);
+}
+
+// FreeType's runs hold 16-bit columns.
+FT_Pos SpanLimit(LONG value) { return std::clamp<LONG>(value, -32768, 32767); }
+
+}  // namespace
+
+RECT GlyphBounds(const ResolvedFont& font, const FontFace& face) {
+  const auto lock = FaceLock();
+  const FT_Face ft = face.Ft();
+  const double scale = static_cast<double>(font.em) / 64.0 / ft->units_per_EM;
+  // Slanting and emboldening reach a little further than the outlines.
+  const int64_t extra = (font.synthetic_bold || font.synthetic_italic) ? font.em / 64 / 4 + 1 : 1;
+  const auto scaled = [&](FT_Pos units) { return static_cast<int64_t>(static_cast<double>(units) * scale); };
+  return {ClampCoordinate(scaled(ft->bbox.xMin) - extra), ClampCoordinate(scaled(ft->bbox.yMin) - extra),
+          ClampCoordinate(scaled(ft->bbox.xMax) + extra), ClampCoordinate(scaled(ft->bbox.yMax) + extra)};
+}
+
+void RenderGlyphRuns(const ResolvedFont& font, const FontFace& face, uint32_t glyph, const RECT& clip,
+                     const RunCallback& run) {
+  const auto lock = FaceLock();
+  FT_GlyphSlot slot = LoadOutline(font, face, glyph);
+  if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+  FT_Raster_Params params{};
+  params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+  params.gray_spans = CollectRuns;
+  params.user = const_cast<RunCallback*>(&run);
+  params.clip_box = {SpanLimit(clip.left), SpanLimit(clip.top), SpanLimit(clip.right), SpanLimit(clip.bottom)};
+  FT_Outline_Render(slot->library, &slot->outline, &params);
+}
+
+std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+  const auto lock = FaceLock();
+  static auto* const cache = new std::map<GlyphKey, std::shared_ptr<const GlyphMask>>();
+  static size_t cached_bytes = 0;
+  const GlyphKey key{&face, font.em, glyph, font.mono, font.synthetic_bold, font.synthetic_italic};
+  if (const auto found = cache->find(key); found != cache->end()) return found->second;
+  auto mask = std::make_shared<const GlyphMask>(Render(font, face, glyph));
+  const size_t bytes = mask->coverage.size() + sizeof(GlyphMask);
+  if (cached_bytes + bytes > kMaxCachedBytes) {
+    cache->clear();
+    cached_bytes = 0;
+  }
+  cache->emplace(key, mask);
+  cached_bytes += bytes;
+  return mask;
+}
+
+}  // namespace kp::gdi

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rendered glyphs: coverage masks (0 to 255 per pixel; 0 or 255 for one-bit fonts) made by
+// FreeType once per face, size, glyph and style, and kept for reuse.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/src/font_object.h"
+
+namespace kp::gdi {
+
+struct GlyphMask {
+  LONG left = 0;  // from the glyph origin to the mask's first column
+  LONG top = 0;   // from the baseline up to the mask's first row
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<uint8_t> coverage;  // rows of `width` values, top row first
+};
+
+// The box (pixels, y up from the baseline) that every glyph of `face` lies in at the
+// font's size and style, so glyphs outside what may be drawn are not rendered.
+RECT GlyphBounds(const ResolvedFont& font, const FontFace& face);
+
+// The mask of `glyph` of `face` at the font's size and style; an empty mask when the glyph
+// cannot be rendered.
+std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph);
+
+// Glyphs of sizes up to this many pixels per em are kept as masks; larger ones are rendered
+// run by run, each time, only where they may be drawn.
+constexpr FT_F26Dot6 kLargestKeptEm = 256 * 64;
+inline bool KeepsMasks(const ResolvedFont& font) { return font.em <= kLargestKeptEm; }
+
+// Calls `run(x, y, length, coverage)` for the runs of the glyph's pixels inside `clip`
+// (pixels from the glyph origin, y up; row y covers y to y + 1).
+void RenderGlyphRuns(const ResolvedFont& font, const FontFace& face, uint32_t glyph, const RECT& clip,
+                     const std::function<void(LONG x, LONG y, LONG length, uint8_t coverage)>& run);
+
+}  // namespace kp::gdi
