@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Exception codes and records with their Windows values and layouts. There is no structured
+// exception handling: a fault handler fills these records from a signal.
+#pragma once
+
+#include "platform/win/types.h"
+
+constexpr DWORD EXCEPTION_ACCESS_VIOLATION = 0xC0000005;
+constexpr DWORD EXCEPTION_DATATYPE_MISALIGNMENT = 0x80000002;
+constexpr DWORD EXCEPTION_BREAKPOINT = 0x80000003;
+constexpr DWORD EXCEPTION_SINGLE_STEP = 0x80000004;
+constexpr DWORD EXCEPTION_ARRAY_BOUNDS_EXCEEDED = 0xC000008C;
+constexpr DWORD EXCEPTION_FLT_DENORMAL_OPERAND = 0xC000008D;
+constexpr DWORD EXCEPTION_FLT_DIVIDE_BY_ZERO = 0xC000008E;
+constexpr DWORD EXCEPTION_FLT_INEXACT_RESULT = 0xC000008F;
+constexpr DWORD EXCEPTION_FLT_INVALID_OPERATION = 0xC0000090;
+constexpr DWORD EXCEPTION_FLT_OVERFLOW = 0xC0000091;
+constexpr DWORD EXCEPTION_FLT_STACK_CHECK = 0xC0000092;
+constexpr DWORD EXCEPTION_FLT_UNDERFLOW = 0xC0000093;
+constexpr DWORD EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094;
+constexpr DWORD EXCEPTION_INT_OVERFLOW = 0xC0000095;
+constexpr DWORD EXCEPTION_PRIV_INSTRUCTION = 0xC0000096;
+constexpr DWORD EXCEPTION_IN_PAGE_ERROR = 0xC0000006;
+constexpr DWORD EXCEPTION_ILLEGAL_INSTRUCTION = 0xC000001D;
+constexpr DWORD EXCEPTION_NONCONTINUABLE_EXCEPTION = 0xC0000025;
+constexpr DWORD EXCEPTION_STACK_OVERFLOW = 0xC00000FD;
+constexpr DWORD EXCEPTION_INVALID_DISPOSITION = 0xC0000026;
+constexpr DWORD EXCEPTION_GUARD_PAGE = 0x80000001;
+constexpr int EXCEPTION_EXECUTE_HANDLER = 1;
+
+struct EXCEPTION_RECORD {
+  DWORD ExceptionCode;
+  DWORD ExceptionFlags;
+  EXCEPTION_RECORD* ExceptionRecord;
+  PVOID ExceptionAddress;  // the instruction that faulted
+  DWORD NumberParameters;
+  ULONG_PTR ExceptionInformation[15];
+};
+using PEXCEPTION_RECORD = EXCEPTION_RECORD*;
+
+struct EXCEPTION_POINTERS {
+  PEXCEPTION_RECORD ExceptionRecord;
+  PVOID ContextRecord;  // the signal's ucontext_t when a fault handler made the record
+};
+using PEXCEPTION_POINTERS = EXCEPTION_POINTERS*;
