@@ -10,6 +10,7 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_drawing.h"
+#include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -27,27 +28,6 @@ constexpr double kBandRounding = 0.4999;
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
-
-// A memory DC with a DIB section selected for the life of the object; Get() is null when the
-// section could not be selected (it may be selected elsewhere).
-class SectionDC {
- public:
-  explicit SectionDC(HBITMAP section) : dc_(section ? CreateCompatibleDC(nullptr) : nullptr) {
-    previous_ = dc_ ? SelectObject(dc_, section) : nullptr;
-  }
-  ~SectionDC() {
-    if (previous_) SelectObject(dc_, previous_);
-    if (dc_) DeleteDC(dc_);
-  }
-  SectionDC(const SectionDC&) = delete;
-  SectionDC& operator=(const SectionDC&) = delete;
-
-  HDC Get() const { return previous_ ? dc_ : nullptr; }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
 
 // The cross-hatched box of KIMStretchBlt, outlined with the stock black pen; the pen and the
 // stock null brush stay selected.
@@ -97,7 +77,7 @@ int DrawWholeFromPixels(const DrawRequest& request, int width, int height) {
 }
 
 int DrawWhole(const DrawRequest& request, int width, int height) {
-  const SectionDC memory(request.section);
+  const kp::gdi::BitmapDC memory(request.section);
   if (!memory.Get()) return DrawWholeFromPixels(request, width, height);
   return StretchBlt(request.dc, request.destination.left, request.destination.top, width, height, memory.Get(), 0,
                     0, request.source_width, request.source_height, request.rop);
@@ -167,7 +147,7 @@ int DrawBands(const DrawRequest& request, int width, int height, int band) {
   const bool reduction = w + h > width + height;
   const int columns = ((reduction ? w : width) + band - 1) / band;
   const int rows = ((reduction ? h : height) + band - 1) / band;
-  const SectionDC memory(request.section);
+  const kp::gdi::BitmapDC memory(request.section);
   SpanWalker row_walker(h, height, rows);
   for (int i = 0; i < rows; ++i) {
     const Span row = row_walker.Next();
