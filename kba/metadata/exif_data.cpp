@@ -201,8 +201,6 @@ void KimExifSetResolution(CExifData* exif, double x_resolution, double y_resolut
   }
 }
 
-void KimExifCompleteFromInfo(HIMAGE) {}
-
 CExifData* KbaExifGetDataPtr(HIMAGE image) {
   KimImageLock object(image, kKimLockRead);
   return object ? object->exif_data : nullptr;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,17 @@ constexpr uint16_t kExifTagMakerNote = 0x927C;
 
 class CVirtualIFD;
 
+// How a tree is laid out when it is serialised into a block that starts at offset `base`.
+struct ExifLayout {
+  // Puts every maker note that remembers its offset back at that offset, when the offset lies
+  // in the block; the rest of the tree is laid out around it.
+  bool keep_maker_notes = false;
+  // For a block appended to a structure that stays in place: answers whether the bytes at an
+  // offset before the block already hold the data. A maker note found there unchanged is
+  // pointed at instead of written again.
+  std::function<bool(uint32_t offset, const std::vector<BYTE>& data)> already_at;
+};
+
 // Bytes of one value of a TIFF field type: 1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8 for types
 // 0 to 12 and 1 for any other type.
 uint32_t ExifGetTypeSize(uint16_t type);
@@ -47,7 +59,10 @@ uint32_t ExifGetTypeSize(uint16_t type);
 // number in host byte order (bytes of BYTE, ASCII, UNDEFINED and unknown types as stored), so
 // that a value may be read or written in place; serialising writes the numbers in the byte
 // order of the tree. A pointer entry (EXIF, GPS, interoperability) owns its sub-directory in
-// `sub`; the thumbnail offset entry of IFD1 owns the thumbnail bytes in `blob`.
+// `sub`; the thumbnail offset entry of IFD1 owns the thumbnail bytes in `blob`. A maker note
+// remembers in `offset` where its value stood in the structure it was read from (counting from
+// the TIFF header), so that serialising can keep it there: the offsets inside many maker notes
+// count from the TIFF header and break when the note moves.
 struct ExifEntry {
   uint16_t tag = 0;
   uint16_t type = 0;
@@ -55,6 +70,7 @@ struct ExifEntry {
   std::vector<BYTE> data;
   std::unique_ptr<CVirtualIFD> sub;
   std::vector<BYTE> blob;
+  uint32_t offset = 0;  // 0: no place to keep
 
   ExifEntry() = default;
   ExifEntry(uint16_t entry_tag, uint16_t entry_type, uint32_t entry_count, const void* host_values);
@@ -111,10 +127,16 @@ class CVirtualIFD {
 
   // Serialises the tree (this directory first) into a new block whose offsets count from
   // `base`; false when memory fails or the block would pass 4 GiB.
-  bool Serialize(std::vector<BYTE>& bytes, uint32_t base) const;
+  bool Serialize(std::vector<BYTE>& bytes, uint32_t base, const ExifLayout& layout = {}) const;
   // A deep copy, or null when memory fails.
   std::unique_ptr<CVirtualIFD> Clone() const;
 };
+
+// Whether two trees hold the same entries with the same values, thumbnails and sub-directories,
+// and the same directories chained after them (where values stood is not compared); two null
+// trees are the same.
+bool ExifSameTree(const CVirtualIFD* a, const CVirtualIFD* b);
+bool ExifSameEntry(const ExifEntry& a, const ExifEntry& b);
 
 // Reads the directory at `offset` with the directories below and after it; offsets count from
 // the stream position `base`. Null when the directory cannot be read, loops or is damaged.
@@ -154,8 +176,9 @@ class CExifData {
   // The data of a JPEG APP1 segment: "Exif", two zero bytes and the TIFF structure. With an
   // image a new thumbnail (at most 160 × 160) is made from it through the JPEG writer; when
   // that fails the segment has no thumbnail. Without an image the block's own thumbnail is
-  // kept. A block too large for a segment loses its thumbnail first; false when even then it
-  // does not fit or memory fails.
+  // kept. A maker note stays at the offset it was read from when that lies inside a segment.
+  // A block too large for a segment loses its thumbnail first; false when even then it does
+  // not fit or memory fails.
   bool BuildJpegSegment(std::vector<BYTE>& segment, int width, int height, HIMAGE image) const;
   // Serialises the EXIF (or GPS) sub-directory with the directories below it into `bytes`,
   // offsets counting from `base`, and answers a copy of the tree for a later patch; null (and
@@ -188,8 +211,17 @@ void KimExifSetResolution(CExifData* exif, double x_resolution, double y_resolut
 // Loads the embedded thumbnail of the EXIF block in the stream (an APP1 payload with or
 // without the "Exif" prefix) as a new image. 0 on success, else a negative KbaError code.
 int KimExifLoadThumbnail(tagSTREAMCB* stream, HIMAGE* image, int wanted_width, int wanted_height);
-// Fills missing exposure tags from the image's information items. The information items do
-// not exist yet in this library, so the call changes nothing.
+// A JPEG preview: its bytes and size.
+struct ExifPreview {
+  std::vector<BYTE> jpeg;
+  int width = 0;
+  int height = 0;
+};
+// A 24-bit copy of the image reduced to fit the box (never enlarged), written by the bitmap
+// core's JPEG writer at quality 75; no bytes when the image cannot be reduced or the writer
+// fails.
+ExifPreview ExifPreviewJpeg(HIMAGE image, int box_width, int box_height);
+// Fills missing exposure tags from the image's information items (built with the items).
 void KimExifCompleteFromInfo(HIMAGE image);
 // Removes the image's special-data section and its EXIF block (and the metadata source that
 // read from it). `flag` is reserved (0).

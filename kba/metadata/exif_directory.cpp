@@ -97,9 +97,11 @@ class DirectoryReader {
     if (length <= 4) {
       entry.data.assign(raw + 8, raw + 8 + length);
     } else {
-      std::optional<std::vector<BYTE>> data = reader_.Read(ExifGet32(raw + 8, big), length);
+      const uint32_t offset = ExifGet32(raw + 8, big);
+      std::optional<std::vector<BYTE>> data = reader_.Read(offset, length);
       if (!data) return std::nullopt;
       entry.data = std::move(*data);
+      if (entry.tag == kExifTagMakerNote) entry.offset = offset;
     }
     ExifSwapValue(entry.data, entry.type, big);
     if (!IsPointerTag(entry.tag)) return entry;
@@ -113,25 +115,46 @@ class DirectoryReader {
   std::set<uint32_t> visited_;
 };
 
+// A stretch of the block that a maker note keeps: nothing else is laid out over it.
+struct KeptRange {
+  size_t start;
+  const std::vector<BYTE>* data;
+  size_t end() const { return start + data->size(); }
+};
+
 // Appends a tree to a block whose first byte sits at offset `base`.
 class TreeWriter {
  public:
-  TreeWriter(std::vector<BYTE>& out, uint32_t base) : out_(out), base_(base) {}
+  TreeWriter(std::vector<BYTE>& out, uint32_t base, const ExifLayout& layout)
+      : out_(out), base_(base), layout_(layout) {}
 
+  // Writes the tree, then the maker notes into the stretches they keep.
+  bool WriteTree(const CVirtualIFD& root) {
+    FindKeptRanges(root);
+    size_t table = 0;
+    if (!Write(root, table)) return false;
+    for (const KeptRange& range : kept_) {
+      if (out_.size() < range.end()) out_.resize(range.end());
+      std::copy(range.data->begin(), range.data->end(), out_.begin() + static_cast<ptrdiff_t>(range.start));
+    }
+    return Fits();
+  }
+
+ private:
   // Writes the directory, then its long values, its sub-directories, its blobs and the
-  // directory chained after it; false when the block would pass 4 GiB.
-  bool Write(const CVirtualIFD& directory) {
+  // directory chained after it; false when the block would pass 4 GiB. `table` receives where
+  // the directory stands.
+  bool Write(const CVirtualIFD& directory, size_t& table) {
     const bool big = directory.big_endian;
-    const size_t table = Align();
     const size_t count = directory.entries.size();
-    if (count > 0xFFFF) return false;
-    out_.resize(table + 2 + count * 12 + 4);
+    if (count > 0xFFFF || !Fits()) return false;
+    table = Allocate(2 + count * 12 + 4);
     ExifPut16(&out_[table], static_cast<uint16_t>(count), big);
     for (size_t i = 0; i < count; ++i) WriteEntry(directory.entries[i], table + 2 + i * 12, big);
     for (size_t i = 0; i < count; ++i) {
       const ExifEntry& entry = directory.entries[i];
       const size_t field = table + 2 + i * 12 + 8;
-      if (entry.data.size() > 4 && !entry.sub && !Place(field, Swapped(entry, big), big)) return false;
+      if (entry.data.size() > 4 && !entry.sub && !PlaceValue(field, entry, big)) return false;
       if (entry.sub && !Pointer(field, big, *entry.sub)) return false;
       if (!entry.blob.empty() && !Place(field, entry.blob, big)) return false;
     }
@@ -139,10 +162,43 @@ class TreeWriter {
     return Pointer(table + 2 + count * 12, big, *directory.next);
   }
 
- private:
-  size_t Align() {
-    if (out_.size() % 2) out_.push_back(0);
-    return out_.size();
+  // The stretches of the block that maker notes keep; a maker note whose bytes already stand
+  // before the block is pointed at there instead.
+  void FindKeptRanges(const CVirtualIFD& directory) {
+    for (const ExifEntry& entry : directory.entries) {
+      if (entry.sub) FindKeptRanges(*entry.sub);
+      if (entry.tag != kExifTagMakerNote || entry.offset == 0 || entry.data.size() <= 4) continue;
+      const uint64_t end = static_cast<uint64_t>(entry.offset) + entry.data.size();
+      if (end <= base_ && layout_.already_at && layout_.already_at(entry.offset, entry.data)) {
+        in_place_.insert(&entry);
+      } else if (layout_.keep_maker_notes && entry.offset >= base_ && end <= UINT32_MAX &&
+                 !Overlaps(entry.offset - base_, entry.data.size())) {
+        kept_.push_back({entry.offset - base_, &entry.data});
+        in_place_.insert(&entry);
+      }
+    }
+  }
+
+  bool Overlaps(size_t at, size_t size) const {
+    return std::any_of(kept_.begin(), kept_.end(),
+                       [&](const KeptRange& range) { return at < range.end() && range.start < at + size; });
+  }
+
+  // The next word-aligned place where `size` bytes fit beside the kept stretches; the block
+  // grows (zero-filled) to hold them.
+  size_t Allocate(size_t size) {
+    size_t at = out_.size() + out_.size() % 2;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const KeptRange& range : kept_) {
+        if (at < range.end() && range.start < at + size) {
+          at = range.end() + range.end() % 2;
+          moved = true;
+        }
+      }
+    }
+    out_.resize(at + size);
+    return at;
   }
 
   bool Fits() const { return static_cast<uint64_t>(base_) + out_.size() <= UINT32_MAX; }
@@ -164,24 +220,34 @@ class TreeWriter {
     std::copy(value.begin(), value.end(), out_.begin() + static_cast<ptrdiff_t>(at + 8));
   }
 
+  // Points the field at a value kept in place, or appends the value.
+  bool PlaceValue(size_t field, const ExifEntry& entry, bool big) {
+    if (!in_place_.contains(&entry)) return Place(field, Swapped(entry, big), big);
+    ExifPut32(&out_[field], entry.offset, big);
+    return true;
+  }
+
   // Appends bytes and points the field at them.
-  bool Place(size_t field, std::vector<BYTE> bytes, bool big) {
-    const size_t at = Align();
-    if (static_cast<uint64_t>(base_) + at + bytes.size() > UINT32_MAX) return false;
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  bool Place(size_t field, const std::vector<BYTE>& bytes, bool big) {
+    if (static_cast<uint64_t>(base_) + out_.size() + bytes.size() + 1 > UINT32_MAX) return false;
+    const size_t at = Allocate(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<ptrdiff_t>(at));
     ExifPut32(&out_[field], OffsetOf(at), big);
     return true;
   }
 
   bool Pointer(size_t field, bool big, const CVirtualIFD& sub) {
-    const size_t at = Align();
-    if (!Fits()) return false;
-    ExifPut32(&out_[field], OffsetOf(at), big);
-    return Write(sub);
+    size_t table = 0;
+    if (!Write(sub, table)) return false;
+    ExifPut32(&out_[field], OffsetOf(table), big);
+    return true;
   }
 
   std::vector<BYTE>& out_;
   uint32_t base_;
+  const ExifLayout& layout_;
+  std::vector<KeptRange> kept_;
+  std::set<const ExifEntry*> in_place_;
 };
 
 }  // namespace
@@ -203,7 +269,8 @@ ExifEntry::ExifEntry(const ExifEntry& other)
       count(other.count),
       data(other.data),
       sub(other.sub ? std::make_unique<CVirtualIFD>(*other.sub) : nullptr),
-      blob(other.blob) {}
+      blob(other.blob),
+      offset(other.offset) {}
 
 ExifEntry& ExifEntry::operator=(const ExifEntry& other) {
   if (this != &other) *this = ExifEntry(other);
@@ -287,10 +354,10 @@ void CVirtualIFD::SetByteOrder(bool big) {
   if (next) next->SetByteOrder(big);
 }
 
-bool CVirtualIFD::Serialize(std::vector<BYTE>& bytes, uint32_t base) const {
+bool CVirtualIFD::Serialize(std::vector<BYTE>& bytes, uint32_t base, const ExifLayout& layout) const {
   try {
     std::vector<BYTE> out;
-    if (!TreeWriter(out, base).Write(*this)) return false;
+    if (!TreeWriter(out, base, layout).WriteTree(*this)) return false;
     bytes = std::move(out);
     return true;
   } catch (const std::bad_alloc&) {
@@ -304,6 +371,17 @@ std::unique_ptr<CVirtualIFD> CVirtualIFD::Clone() const {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+bool ExifSameEntry(const ExifEntry& a, const ExifEntry& b) {
+  return a.tag == b.tag && a.type == b.type && a.count == b.count && a.data == b.data && a.blob == b.blob &&
+         ExifSameTree(a.sub.get(), b.sub.get());
+}
+
+bool ExifSameTree(const CVirtualIFD* a, const CVirtualIFD* b) {
+  if (!a || !b) return a == b;
+  return std::equal(a->entries.begin(), a->entries.end(), b->entries.begin(), b->entries.end(), ExifSameEntry) &&
+         ExifSameTree(a->next.get(), b->next.get());
 }
 
 std::unique_ptr<CVirtualIFD> ExifReadIFD(tagSTREAMCB* stream, uint32_t offset, bool big_endian, uint32_t base) {

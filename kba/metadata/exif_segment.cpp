@@ -24,15 +24,15 @@ constexpr int kThumbnailBox = 160;
 constexpr size_t kMaxSegmentData = 65533;
 constexpr BYTE kExifPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};
 
-// A 24-bit copy of the image reduced to fit the thumbnail box (averaging the source pixels of
-// each thumbnail pixel), or 0.
-HIMAGE ReduceToThumbnail(HIMAGE image) {
+// A 24-bit copy of the image reduced to fit the box (averaging the source pixels of each
+// thumbnail pixel), or 0.
+HIMAGE ReduceToThumbnail(HIMAGE image, int box_width, int box_height) {
   KimImageRef converted(KIMbpp(image) == 24 ? 0 : KIMColorConvert(image, 24, 0, 0, 0, nullptr, nullptr));
   const HIMAGE source = converted ? converted.Get() : image;
   const int width = KIMWidth(source);
   const int height = KIMHeight(source);
   if (KIMbpp(source) != 24 || width <= 0 || height <= 0) return 0;
-  const double scale = std::min(1.0, static_cast<double>(kThumbnailBox) / std::max(width, height));
+  const double scale = std::min({1.0, static_cast<double>(box_width) / width, static_cast<double>(box_height) / height});
   const int thumb_width = std::max(1, static_cast<int>(width * scale));
   const int thumb_height = std::max(1, static_cast<int>(height * scale));
   KimImageRef thumbnail(KIMCreateImage(thumb_width, thumb_height, 24));
@@ -59,19 +59,6 @@ HIMAGE ReduceToThumbnail(HIMAGE image) {
   return thumbnail.Detach();
 }
 
-// The JPEG bytes of a thumbnail of the image, through the bitmap core's JPEG writer; empty
-// when the image cannot be reduced or the writer fails.
-std::vector<BYTE> MakeThumbnailJpeg(HIMAGE image) {
-  KimImageRef thumbnail(ReduceToThumbnail(image));
-  MemoryStreamScope stream;
-  if (!thumbnail || !stream) return {};
-  tagKbaFormatInfo settings{};
-  settings.format_id = kJpegFormatId;
-  settings.quality = 75.0;
-  if (!KimSaveImageToStream(stream.stream(), thumbnail.Get(), &settings, 0, nullptr, nullptr)) return {};
-  return KimMemoryStreamBytes(stream.stream());
-}
-
 // A thumbnail directory for the JPEG bytes: compression JPEG, 72 dots per inch.
 std::unique_ptr<CVirtualIFD> ThumbnailDirectory(std::vector<BYTE> jpeg, bool big_endian) {
   auto directory = std::make_unique<CVirtualIFD>();
@@ -93,9 +80,9 @@ std::unique_ptr<CVirtualIFD> ThumbnailDirectory(std::vector<BYTE> jpeg, bool big
 }
 
 // "Exif", two zero bytes, the TIFF header and the tree.
-bool SegmentOf(const CVirtualIFD& main, std::vector<BYTE>& segment) {
+bool SegmentOf(const CVirtualIFD& main, const ExifLayout& layout, std::vector<BYTE>& segment) {
   std::vector<BYTE> tree;
-  if (!main.Serialize(tree, 8)) return false;
+  if (!main.Serialize(tree, 8, layout)) return false;
   segment.assign(std::begin(kExifPrefix), std::end(kExifPrefix));
   const BYTE order = main.big_endian ? 'M' : 'I';
   const BYTE header[8] = {order, order, 0, 0, 0, 0, 0, 0};
@@ -106,7 +93,25 @@ bool SegmentOf(const CVirtualIFD& main, std::vector<BYTE>& segment) {
   return true;
 }
 
+// Whether the maker note (when there is one) can keep its offset inside a segment.
+bool MakerNoteFitsSegment(const CVirtualIFD& main) {
+  const CVirtualIFD* sub = main.Sub(kExifTagExifIFD);
+  const ExifEntry* note = sub ? sub->Find(kExifTagMakerNote) : nullptr;
+  return note && static_cast<uint64_t>(note->offset) + note->data.size() + sizeof kExifPrefix <= kMaxSegmentData;
+}
+
 }  // namespace
+
+ExifPreview ExifPreviewJpeg(HIMAGE image, int box_width, int box_height) {
+  KimImageRef thumbnail(ReduceToThumbnail(image, box_width, box_height));
+  MemoryStreamScope stream;
+  if (!thumbnail || !stream) return {};
+  tagKbaFormatInfo settings{};
+  settings.format_id = kJpegFormatId;
+  settings.quality = 75.0;
+  if (!KimSaveImageToStream(stream.stream(), thumbnail.Get(), &settings, 0, nullptr, nullptr)) return {};
+  return {KimMemoryStreamBytes(stream.stream()), KIMWidth(thumbnail.Get()), KIMHeight(thumbnail.Get())};
+}
 
 bool CExifData::BuildJpegSegment(std::vector<BYTE>& segment, int width, int height, HIMAGE image) const {
   try {
@@ -119,13 +124,15 @@ bool CExifData::BuildJpegSegment(std::vector<BYTE>& segment, int width, int heig
       sub.Set(ExifEntry(0xA003, kExifTypeLong, 1, &pixel_height));
     }
     if (image) {
-      std::vector<BYTE> jpeg = MakeThumbnailJpeg(image);
-      main.next = jpeg.empty() ? nullptr : ThumbnailDirectory(std::move(jpeg), main.big_endian);
+      ExifPreview preview = ExifPreviewJpeg(image, kThumbnailBox, kThumbnailBox);
+      main.next = preview.jpeg.empty() ? nullptr : ThumbnailDirectory(std::move(preview.jpeg), main.big_endian);
     }
-    if (!SegmentOf(main, segment)) return false;
+    ExifLayout layout;
+    layout.keep_maker_notes = MakerNoteFitsSegment(main);
+    if (!SegmentOf(main, layout, segment)) return false;
     if (segment.size() <= kMaxSegmentData) return true;
     main.next.reset();
-    return SegmentOf(main, segment) && segment.size() <= kMaxSegmentData;
+    return SegmentOf(main, layout, segment) && segment.size() <= kMaxSegmentData;
   } catch (const std::bad_alloc&) {
     return false;
   }

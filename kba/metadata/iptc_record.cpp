@@ -146,7 +146,8 @@ bool PhotoInfo::Serialize(std::vector<BYTE>& bytes, bool bare) const {
 
 bool PhotoInfo::BuildJpegSegment(std::vector<BYTE>& segment) const {
   std::vector<BYTE> resource;
-  if (!Serialize(resource, false)) return false;
+  if (!datasets.empty() && !Serialize(resource, false)) return false;
+  if (resource.empty() && other_resources.empty()) return false;
   try {
     std::vector<BYTE> out(kPhotoshopPrefix, kPhotoshopPrefix + kPrefixSize);
     out.insert(out.end(), other_resources.begin(), other_resources.end());

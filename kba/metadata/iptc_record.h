@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -17,6 +19,40 @@ struct IPTCDataSet {
   std::vector<BYTE> data;
 };
 
+// Datasets of the application record (record 2) that the information items read and write.
+enum : BYTE {
+  kIptcRecordVersion = 0,
+  kIptcObjectName = 5,  // the title
+  kIptcUrgency = 10,
+  kIptcCategory = 15,
+  kIptcSupplementalCategory = 20,
+  kIptcKeywords = 25,
+  kIptcSpecialInstructions = 40,
+  kIptcDateCreated = 55,
+  kIptcTimeCreated = 60,
+  kIptcDigitalCreationDate = 62,
+  kIptcDigitalCreationTime = 63,
+  kIptcByline = 80,
+  kIptcBylineTitle = 85,
+  kIptcCity = 90,
+  kIptcSublocation = 92,
+  kIptcProvinceState = 95,
+  kIptcCountryCode = 100,
+  kIptcCountry = 101,
+  kIptcTransmissionReference = 103,
+  kIptcHeadline = 105,
+  kIptcCredit = 110,
+  kIptcSource = 115,
+  kIptcCopyright = 116,
+  kIptcCaption = 120,
+  kIptcCaptionWriter = 122,
+};
+
+// Texts of the application record are UTF-8 when the envelope's coded character set (1:90)
+// says so ("ESC % G"); otherwise they are in the legacy encoding, read as Windows-1252 (its
+// printable range over Latin-1). Setting a text keeps a legacy record legacy when the text
+// fits Windows-1252; a text that does not fit turns the whole record into UTF-8 first, so no
+// character is lost. A record without texts and without 1:90 gets UTF-8 with its marker.
 class PhotoInfo {
  public:
   std::vector<IPTCDataSet> datasets;
@@ -26,9 +62,53 @@ class PhotoInfo {
   // The IPTC-IIM block alone (`bare`) or wrapped as an image resource of id 0x0404; false
   // when there is no dataset or memory fails.
   bool Serialize(std::vector<BYTE>& bytes, bool bare) const;
-  // The data of a JPEG APP13 segment: "Photoshop 3.0", a zero byte and the image resources;
-  // false when there is no dataset, the data pass the 65533 bytes of a segment or memory fails.
+  // The data of a JPEG APP13 segment: "Photoshop 3.0", a zero byte and the image resources
+  // (the other resources stay when every dataset was removed); false when there is neither a
+  // dataset nor another resource, the data pass the 65533 bytes of a segment or memory fails.
   bool BuildJpegSegment(std::vector<BYTE>& segment) const;
+  // Frees every dataset and resource; the record stays usable (and empty).
+  void FreeStrings();
+
+  // Whether 1:90 declares UTF-8.
+  bool IsUtf8() const;
+  // The first text of an application-record dataset (trailing zero bytes cut); false when
+  // the dataset is absent.
+  bool GetText(BYTE dataset, std::wstring& text) const;
+  // Every text of a repeatable dataset (keywords, bylines, categories) in stored order.
+  std::vector<std::wstring> GetTexts(BYTE dataset) const;
+  // Replaces every occurrence of the dataset by one text (or by one per list member, in the
+  // place of the first occurrence). False when memory fails; the record is then unchanged.
+  bool SetText(BYTE dataset, std::wstring_view text);
+  bool SetTexts(BYTE dataset, const std::vector<std::wstring>& texts);
+  // Removes every occurrence of the dataset.
+  void Remove(BYTE dataset);
+  // The date (CCYYMMDD) and time (HHMMSS with an optional zone) as a FILETIME of the wall
+  // clock they state, the zone left aside as EXIF dates do; a missing time counts as
+  // midnight. False when the date is absent or not a date.
+  bool GetDateTime(BYTE date_dataset, BYTE time_dataset, FILETIME& time) const;
+  // Writes the date and time of a FILETIME of the wall clock; the zone of an existing time is
+  // kept, else "+0000" is written. False for a time outside years 1 to 9999 or when memory
+  // fails.
+  bool SetDateTime(BYTE date_dataset, BYTE time_dataset, const FILETIME& time);
+  // Re-encodes the legacy texts of the application record as UTF-8 and sets 1:90; nothing
+  // changes in a UTF-8 record. False when memory fails (the record unchanged).
+  bool ReencodeAsUtf8();
+
+ private:
+  // Runs a change on a copy of the datasets and keeps it when it completed (memory failing
+  // leaves the record as it was); false when memory failed.
+  template <typename Change>
+  bool Apply(Change change);
+  // Where a dataset goes: before the first dataset of a later record or a higher number.
+  std::vector<IPTCDataSet>::iterator InsertionPoint(BYTE record, BYTE dataset);
+  void Insert(IPTCDataSet dataset);
+  // Replaces the occurrences of an application-record dataset by the values, in the place of
+  // the first occurrence; adds the record version when the record has none.
+  void Replace(BYTE dataset, const std::vector<std::vector<BYTE>>& values);
+  // The bytes of a text in the record's encoding (see above), converting the record first
+  // when needed.
+  std::vector<BYTE> Encode(std::wstring_view text);
+  void ConvertToUtf8();
 };
 
 // A new record from an IPTC-IIM block; null when the data are missing, 4 bytes or shorter, or

@@ -2,6 +2,7 @@
 #include "kba/metadata/metadata_transfer.h"
 
 #include <memory>
+#include <new>
 
 #include "kba/kim/image_object.h"
 #include "kba/kim/maker_notes.h"
@@ -20,14 +21,27 @@ bool ReplaceRecord(Record*& field, const Record* source, Copy copy) {
   return field != nullptr;
 }
 
-void RebuildContainer(tagKimImage& image) {
-  InfoDataAccessContainerFree(image.metadata_container);
-  image.metadata_container = nullptr;
-  if (!image.exif_data && !image.iptc_data && !image.xmp_data) return;
-  image.metadata_container = InfoDataAccessContainerCreate();
-  InfoDataAccessContainerAddExif(image.metadata_container, image.exif_data);
-  InfoDataAccessContainerAddIPTC(image.metadata_container, image.iptc_data);
-  InfoDataAccessContainerAddXMP(image.metadata_container, image.xmp_data);
+// Points the target's container at its new records, keeping what the container holds of the
+// target itself (size, path, settings) and taking the values the source's container restored
+// from the disk cache, which go with the cache data source copied above. Without a container
+// and without metadata the target stays without one. False when memory fails.
+bool RebuildContainer(tagKimImage& target, const tagKimImage& source) {
+  const InfoDataAccessContainer* old = target.metadata_container;
+  auto cached = source.metadata_container ? source.metadata_container->cached : nullptr;
+  if (!old && !cached && !target.exif_data && !target.iptc_data && !target.xmp_data) return true;
+  try {
+    auto container = old ? std::make_unique<InfoDataAccessContainer>(*old) : std::make_unique<InfoDataAccessContainer>();
+    InfoDataAccessContainerAddExif(container.get(), target.exif_data);
+    InfoDataAccessContainerAddIPTC(container.get(), target.iptc_data);
+    InfoDataAccessContainerAddXMP(container.get(), target.xmp_data);
+    container->prefetched_orientation.reset();
+    container->cached = std::move(cached);
+    InfoDataAccessContainerFree(target.metadata_container);
+    target.metadata_container = container.release();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -44,6 +58,6 @@ int KimTransferMetadata(HIMAGE source, HIMAGE target) {
                      [](const KimMakerNoteList* list) { return list->Clone(); }) &&
        ok;
   ok = ReplaceRecord(to->cache_data_source, from->cache_data_source, KimCopyCacheDataSource) && ok;
-  RebuildContainer(*to);
+  ok = RebuildContainer(*to, *from) && ok;
   return ok ? 1 : 0;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which metadata source is read first and which ones are written.
+// Which metadata source is read first and which ones are written: 1 names the EXIF block, 2
+// the IPTC record and 4 the XMP packet; 7 is all three. The functions are declared with the
+// other item functions in kim_info.h.
 #pragma once
 
-// Sets the source read first: 1, 2 or 4 are accepted (answer 1); other values answer 0 and
-// change nothing.
-int KimInfoSetPrimarySourceRead(int source);
-int KimInfoGetPrimarySourceRead();
-// Sets the write target: only 7 is accepted (answer 1); other values answer 0 and change
-// nothing.
-int KimInfoSetPrimarySourceWrite(int target);
-int KimInfoGetPrimarySourceWrite();
+#include "kba/kim_info.h"
+
+constexpr int kInfoSourceExif = 1;
+constexpr int kInfoSourceIptc = 2;
+constexpr int kInfoSourceXmp = 4;
+constexpr int kInfoAllSources = kInfoSourceExif | kInfoSourceIptc | kInfoSourceXmp;

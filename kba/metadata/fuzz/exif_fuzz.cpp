@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the EXIF reader (as an EXIF segment, a TIFF structure or a JPEG
-// stream), serialises what it read and reads that back, and parses them as IPTC as well.
+// stream), serialises what it read and reads that back, and parses them as IPTC and as the
+// suite's special-data block as well.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "kba/formats/codec_contract.h"
 #include "kba/kim_metadata.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/exif_io.h"
+#include "kba/metadata/exif_special_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/memory_stream.h"
 
@@ -25,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> sub;
     exif->SerializeExifIFD(sub, 0);
   }
+  tagKimLoadContext context{};
+  KimSpecialDataFromIFD(data, static_cast<uint32_t>(size), &context);
   int orientation = 0;
   KimExifReadOrientation(stream.stream(), &orientation);
   std::unique_ptr<PhotoInfo> iptc = IPTCParseBlock(data, static_cast<uint32_t>(size));

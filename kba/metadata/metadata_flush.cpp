@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing an image's metadata into its file: the format is told from the file's first bytes,
+// and the rewrite goes through the safe file replacement.
+#include <cstring>
+#include <functional>
+
+#include "kba/kba_error.h"
+#include "kba/kim/file_access_scopes.h"
+#include "kba/kim/file_replacement.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_info_files.h"
+#include "kba/kim_png.h"
+#include "kba/kim_streams.h"
+#include "kba/metadata/metadata_flush.h"
+#include "kba/runtime/last_error.h"
+
+namespace {
+
+enum class FileKind { kUnknown, kJpeg, kTiff, kPng };
+
+FileKind KindOf(const BYTE* head) {
+  static constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (head[0] == 0xFF && head[1] == 0xD8) return FileKind::kJpeg;
+  if (std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0) return FileKind::kPng;
+  if (head[0] == head[1] && (head[0] == 'I' || head[0] == 'M')) return FileKind::kTiff;
+  return FileKind::kUnknown;
+}
+
+// The kind of the file at the path from its first bytes; kKbaCannotOpen when it cannot be read.
+int SniffFile(const wchar_t* path, FileKind& kind) {
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(path, L"rb", 0, &stream, 1)) return kKbaCannotOpen;
+  BYTE head[8] = {};
+  const bool read = stream.read(&stream, head, sizeof head) == sizeof head;
+  KimCloseFileStream(&stream, 1);
+  kind = read ? KindOf(head) : FileKind::kUnknown;
+  return kKbaOk;
+}
+
+using StreamRewrite = std::function<int(tagSTREAMCB* source, tagSTREAMCB* destination)>;
+
+// Runs the rewrite from the file at `path` into the new file at `temporary`.
+int RewriteInto(const wchar_t* path, const wchar_t* temporary, const StreamRewrite& rewrite) {
+  tagSTREAMCB source{};
+  if (!KimOpenFileStream(path, L"rb", 0, &source, 1)) return kKbaCannotOpen;
+  KimFileStreamScope close_source(&source);
+  tagSTREAMCB destination{};
+  if (!KimOpenFileStream(temporary, L"wb", 0, &destination, 1)) return kKbaCannotOpen;
+  KimFileStreamScope close_destination(&destination);
+  return rewrite(&source, &destination);
+}
+
+// Replaces the file's content by the rewrite of it; 0 or a KbaError code.
+int ReplaceThroughRewrite(const wchar_t* path, const StreamRewrite& rewrite) {
+  int result = kKbaWriteError;
+  const KimReplaceResult replaced = KimReplaceFileContent(path, [&](const wchar_t* temporary) {
+    result = RewriteInto(path, temporary, rewrite);
+    return result == kKbaOk;
+  });
+  if (replaced == KimReplaceResult::kReplaced) return kKbaOk;
+  if (replaced == KimReplaceResult::kCannotOpen) return kKbaCannotOpen;
+  return result != kKbaOk ? result : kKbaWriteError;
+}
+
+// Copies the file of the kind from the source to the destination with the image's metadata.
+int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB* destination) {
+  if (kind == FileKind::kPng) return PngReplaceXMPChunk(source, destination, image);
+  KimImageLock object(image, kKimLockRead);
+  if (!object) return kKbaBadArgument;
+  const MetadataRecords records{object->exif_data, object->iptc_data, object->xmp_data};
+  if (kind == FileKind::kJpeg) return FlushJpegMetadata(source, destination, records);
+  if (kind == FileKind::kTiff) return FlushTiffMetadata(source, destination, records);
+  return kKbaUnsupported;
+}
+
+bool HasXmp(HIMAGE image) {
+  KimImageLock object(image, kKimLockRead);
+  return object && object->xmp_data;
+}
+
+int Flush(HIMAGE image, const wchar_t* path) {
+  if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
+  FileKind kind = FileKind::kUnknown;
+  if (const int result = SniffFile(path, kind); result != kKbaOk) return result;
+  if (kind == FileKind::kUnknown) return kKbaUnsupported;
+  // A PNG file holds only the XMP packet of the records.
+  if (kind == FileKind::kPng && !HasXmp(image)) return kKbaOk;
+  return ReplaceThroughRewrite(path, [kind, image](tagSTREAMCB* source, tagSTREAMCB* destination) {
+    return RewriteStream(kind, image, source, destination);
+  });
+}
+
+FileKind KindOfFormat(UINT format_id) {
+  switch (format_id) {
+    case kKimFormatJPEG: return FileKind::kJpeg;
+    case kKimFormatTIFF:
+    case kKimFormatDNG: return FileKind::kTiff;
+    case kKimFormatPNG: return FileKind::kPng;
+    default: return FileKind::kUnknown;
+  }
+}
+
+}  // namespace
+
+int KimStreamCopyWithInfo(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image, UINT format_id, HWND,
+                          KimProgressCallback, void*) {
+  const bool known =
+      format_id == kKimFormatHDP || format_id == kKimFormatJXR || KindOfFormat(format_id) != FileKind::kUnknown;
+  int result = known ? kKbaBadArgument : kKbaFailed;
+  if (known && input && output && KimIsLiveImage(image))
+    result = RewriteStream(KindOfFormat(format_id), image, input, output);
+  KbaSetLastError(result);
+  return result;
+}
+
+int KimInfoFlushW(HIMAGE image, const wchar_t* path) {
+  const int result = Flush(image, path);
+  KbaSetLastError(result);
+  return result == kKbaOk ? 1 : 0;
+}

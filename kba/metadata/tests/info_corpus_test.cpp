@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Items read from the camera files of the corpora agree with the reference tool's reading of
+// the same files.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "kba/formats/codec_contract.h"
+#include "kba/kba_error.h"
+#include "kba/kim.h"
+#include "kba/kim/tests/started_library.h"
+#include "kba/kim_info.h"
+#include "kba/kim_info_files.h"
+#include "kba/kim_loading.h"
+#include "kba/metadata/info_items.h"
+#include "kba/metadata/tests/iptc_xmp_test_support.h"
+#include "kba/runtime/last_error.h"
+#include "platform/win/errors.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class CorpusItems : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    if (!std::filesystem::exists(kelvo::test::CorporaDir() / "exiftool-images")) GTEST_SKIP() << "no corpora";
+    KimInfoSetPrimarySourceRead(1);
+  }
+  void TearDown() override {
+    KimInfoSetPrimarySourceRead(4);
+    StartedLibrary::TearDown();
+  }
+};
+
+std::vector<std::filesystem::path> CameraJpegs() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kelvo::test::CorporaDir() / "exiftool-images"))
+    if (entry.path().extension() == ".jpg") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The metadata of a file in an image without pixels, or 0.
+HIMAGE LoadMetadata(const std::filesystem::path& path) {
+  return KimLoadImageFromFileW(kp::Utf8ToWide(path.string()).c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO,
+                               nullptr, nullptr, nullptr);
+}
+
+std::optional<InfoValue> Item(HIMAGE image, uint32_t id) {
+  InfoItemDetails details = {};
+  details.id = id;
+  if (!KimInfoGetDataValue(image, nullptr, &details)) return std::nullopt;
+  std::vector<BYTE> buffer(details.size);
+  if (details.flags & kInfoFlagBuffered) KimInfoGetDataValue(image, buffer.data(), &details);
+  return InfoValueFromDetails(details, buffer.data());
+}
+
+std::optional<double> Number(const std::map<std::string, std::string>& tags, const std::string& tag) {
+  const auto found = tags.find(tag);
+  if (found == tags.end()) return std::nullopt;
+  double value = 0;
+  if (std::sscanf(found->second.c_str(), "%lf", &value) != 1 || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+double Degrees(const GPSCoordinate& c) {
+  const auto part = [](uint32_t n, uint32_t d) { return d ? static_cast<double>(n) / d : 0.0; };
+  return part(c.degrees_numerator, c.degrees_denominator) + part(c.minutes_numerator, c.minutes_denominator) / 60 +
+         part(c.seconds_numerator, c.seconds_denominator) / 3600;
+}
+
+std::string DateText(FILETIME time) {
+  SYSTEMTIME parts;
+  InfoTimeToParts(time, parts);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", parts.wYear, parts.wMonth, parts.wDay, parts.wHour,
+                parts.wMinute, parts.wSecond);
+  return text;
+}
+
+void ExpectText(HIMAGE image, uint32_t id, const std::map<std::string, std::string>& tags, const std::string& tag,
+                const std::string& file) {
+  const auto found = tags.find(tag);
+  const std::optional<InfoValue> value = Item(image, id);
+  std::string expected = found == tags.end() ? std::string() : found->second;
+  expected.erase(expected.find_last_not_of(' ') + 1);
+  if (expected.empty()) return;
+  ASSERT_TRUE(value) << file << " " << tag;
+  EXPECT_EQ(kp::WideToUtf8(value->text), expected) << file << " " << tag;
+}
+
+void ExpectNumber(HIMAGE image, uint32_t id, const std::map<std::string, std::string>& tags, const std::string& tag,
+                  const std::string& file) {
+  const std::optional<double> expected = Number(tags, tag);
+  const std::optional<InfoValue> value = Item(image, id);
+  if (!expected) return;
+  ASSERT_TRUE(value) << file << " " << tag;
+  const double read = value->Number().value_or(NAN);
+  EXPECT_NEAR(read, *expected, std::max(1e-4 * std::fabs(*expected), 1e-6)) << file << " " << tag;
+}
+
+void ExpectDate(HIMAGE image, const std::map<std::string, std::string>& tags, const std::string& file) {
+  const auto found = tags.find("ExifIFD:DateTimeOriginal");
+  if (found == tags.end()) return;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  const bool valid = std::sscanf(found->second.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute,
+                                 &second) == 6 &&
+                     InfoTimeFromParts(year, month, day, hour, minute, second).has_value();
+  const std::optional<InfoValue> value = Item(image, 12);
+  ASSERT_EQ(value.has_value(), valid) << file << " " << found->second;
+  if (valid) {
+    EXPECT_EQ(DateText(value->inline_value.time), found->second.substr(0, 19)) << file;
+  }
+}
+
+void ExpectGps(HIMAGE image, uint32_t id, const std::map<std::string, std::string>& tags, const std::string& tag,
+               const std::string& file) {
+  const std::optional<double> expected = Number(tags, "GPS:" + tag);
+  if (!expected) return;
+  const std::optional<InfoValue> value = Item(image, id);
+  ASSERT_TRUE(value) << file << " " << tag;
+  EXPECT_NEAR(Degrees(value->gps), *expected, 1e-6) << file << " " << tag;
+  const auto reference = tags.find("GPS:" + tag + "Ref");
+  if (reference != tags.end() && !reference->second.empty()) {
+    EXPECT_EQ(static_cast<char>(value->gps.reference), reference->second[0]) << file << " " << tag;
+  }
+}
+
+TEST_F(CorpusItems, CameraValuesAgreeWithTheReferenceTool) {
+  int files_with_exif = 0;
+  for (const std::filesystem::path& path : CameraJpegs()) {
+    const std::string file = path.filename().string();
+    const HIMAGE image = LoadMetadata(path);
+    if (!image) continue;
+    const std::map<std::string, std::string> tags = iptc_xmp_test::ExiftoolTags(path, {"-EXIF:all"});
+    files_with_exif += tags.count("IFD0:Make") ? 1 : 0;
+    ExpectText(image, 35, tags, "IFD0:Make", file);
+    ExpectText(image, 36, tags, "IFD0:Model", file);
+    ExpectNumber(image, 28, tags, "IFD0:Orientation", file);
+    ExpectNumber(image, 21, tags, "ExifIFD:ISO", file);
+    ExpectNumber(image, 16, tags, "ExifIFD:ExposureTime", file);
+    ExpectNumber(image, 17, tags, "ExifIFD:FNumber", file);
+    ExpectNumber(image, 19, tags, "ExifIFD:FocalLength", file);
+    ExpectNumber(image, 20, tags, "ExifIFD:FocalLengthIn35mmFormat", file);
+    ExpectNumber(image, 23, tags, "ExifIFD:ExposureCompensation", file);
+    ExpectDate(image, tags, file);
+    ExpectGps(image, 83, tags, "GPSLatitude", file);
+    ExpectGps(image, 82, tags, "GPSLongitude", file);
+    KIMDeleteImage(image);
+  }
+  EXPECT_GT(files_with_exif, 20);
+}
+
+// The texts of an item as the tool lists them (members joined by its separator).
+std::string ItemText(HIMAGE image, uint32_t id) {
+  const std::optional<InfoValue> value = Item(image, id);
+  if (!value) return "<absent>";
+  if (value->type != kInfoTypeTextList) {
+    // A text item joins several members with "; "; the tool's list separator stands for it.
+    std::string text = kp::WideToUtf8(InfoConvert(*value, kInfoTypeText)->text);
+    for (size_t at; (at = text.find("; ")) != std::string::npos;) text.replace(at, 2, iptc_xmp_test::kListSeparator);
+    return text;
+  }
+  std::string joined;
+  for (const std::wstring& member : value->list)
+    joined += (joined.empty() ? "" : iptc_xmp_test::kListSeparator) + kp::WideToUtf8(member);
+  return joined;
+}
+
+TEST_F(CorpusItems, TextsOfEachRecordAgreeWithTheReferenceTool) {
+  struct Mapping {
+    int source;
+    uint32_t id;
+    const char* tag;
+  };
+  const Mapping mappings[] = {
+      {2, 4, "IPTC:ObjectName"}, {2, 5, "IPTC:By-line"},        {2, 6, "IPTC:Caption-Abstract"},
+      {2, 9, "IPTC:Keywords"},   {2, 42, "IPTC:City"},          {2, 44, "IPTC:Country-PrimaryLocationName"},
+      {4, 4, "XMP-dc:Title"},    {4, 6, "XMP-dc:Description"},  {4, 9, "XMP-dc:Subject"},
+      {4, 8, "XMP-dc:Rights"},   {4, 42, "XMP-photoshop:City"}, {4, 91, "XMP-xmp:Rating"},
+      {4, 107, "XMP-xmp:Label"},
+  };
+  int compared = 0;
+  for (const std::filesystem::path& path : CameraJpegs()) {
+    const std::string file = path.filename().string();
+    const HIMAGE image = LoadMetadata(path);
+    if (!image) continue;
+    const std::map<std::string, std::string> tags = iptc_xmp_test::ExiftoolTags(path, {"-IPTC:all", "-XMP:all"});
+    for (const Mapping& mapping : mappings) {
+      const auto found = tags.find(mapping.tag);
+      if (found == tags.end() || found->second.find_first_not_of(' ') == std::string::npos) continue;
+      KimInfoSetPrimarySourceRead(mapping.source);
+      EXPECT_EQ(ItemText(image, mapping.id), found->second) << file << " " << mapping.tag;
+      ++compared;
+    }
+    KIMDeleteImage(image);
+  }
+  EXPECT_GT(compared, 20);
+}
+
+class WrittenItems : public CorpusItems {
+ protected:
+  void Set(HIMAGE image, uint32_t id, uint8_t type, const void* buffer, uint32_t size,
+           decltype(InfoItemDetails::value) value = {}) {
+    InfoItemDetails details = {};
+    details.id = id;
+    details.type = type;
+    details.size = size;
+    details.value = value;
+    ASSERT_TRUE(KimInfoSetDataValue(image, buffer, &details)) << id;
+  }
+  void SetText(HIMAGE image, uint32_t id, const std::wstring& text) {
+    Set(image, id, kInfoTypeText, text.c_str(), static_cast<uint32_t>((text.size() + 1) * sizeof(wchar_t)));
+  }
+};
+
+TEST_F(WrittenItems, TheReferenceToolReadsTheWrittenValues) {
+  for (const char* name : {"ExifTool.jpg", "Canon.jpg"}) {
+    const std::filesystem::path file = kelvo::test::MakeTempDir("written") / name;
+    std::filesystem::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::wstring path = kp::Utf8ToWide(file.string());
+    const HIMAGE image = LoadMetadata(file);
+    ASSERT_NE(image, 0u) << name;
+    SetText(image, 4, L"Caf\u00E9 at dusk");
+    SetText(image, 107, L"Blue");
+    const wchar_t keywords[] = L"caf\u00E9\0dusk\0";
+    Set(image, 9, kInfoTypeTextList, keywords, sizeof keywords);
+    decltype(InfoItemDetails::value) value = {};
+    value.time = *InfoTimeFromParts(2022, 5, 6, 7, 8, 9);
+    Set(image, 12, kInfoTypeFileTime, nullptr, 8, value);
+    value = {};
+    value.integer = 4;
+    Set(image, 91, kInfoTypeInteger, nullptr, 4, value);
+    value = {};
+    value.rational = {1, 250};
+    Set(image, 16, kInfoTypeRational, nullptr, 8, value);
+    value.rational = {static_cast<uint32_t>(-125), 10};
+    Set(image, 84, kInfoTypeSRational, nullptr, 8, value);
+    const GPSCoordinate latitude = {33, 1, 51, 1, 3540, 100, 'S'};
+    Set(image, 83, kInfoTypeGPS, &latitude, sizeof latitude);
+    ASSERT_TRUE(KimInfoFlushW(image, path.c_str())) << name << " error " << KbaGetLastError();
+    KIMDeleteImage(image);
+
+    std::map<std::string, std::string> tags = iptc_xmp_test::ExiftoolTags(file, {"-EXIF:all", "-XMP:all", "-IPTC:all"});
+    const std::string sep = iptc_xmp_test::kListSeparator;
+    const std::pair<const char*, std::string> expected[] = {
+        {"XMP-dc:Title", "Caf\xC3\xA9 at dusk"},
+        {"IFD0:ImageDescription", "Caf? at dusk"},
+        {"XMP-xmp:Label", "Blue"},
+        {"XMP-dc:Subject", "caf\xC3\xA9" + sep + "dusk"},
+        {"ExifIFD:DateTimeOriginal", "2022:05:06 07:08:09"},
+        {"XMP-xmp:Rating", "4"},
+        {"IFD0:Rating", "4"},
+        {"ExifIFD:ExposureTime", "0.004"},
+        {"GPS:GPSLatitudeRef", "S"},
+        {"GPS:GPSAltitudeRef", "1"},
+        {"GPS:GPSAltitude", "12.5"},
+    };
+    for (const auto& [tag, text] : expected) EXPECT_EQ(tags[tag], text) << name << " " << tag;
+    EXPECT_NEAR(std::stod(tags["GPS:GPSLatitude"]), 33 + 51 / 60.0 + 35.4 / 3600, 1e-7) << name;
+    if (tags.count("IPTC:ObjectName")) {
+      EXPECT_EQ(tags["IPTC:ObjectName"], "Caf\xC3\xA9 at dusk") << name;
+      EXPECT_EQ(tags["IPTC:Keywords"], "caf\xC3\xA9" + sep + "dusk") << name;
+    }
+  }
+}
+
+}  // namespace
