@@ -4,6 +4,7 @@
 // ask for (EXIF from the file's own TIFF structure, IPTC, XMP, the ICC profile, a Photoshop
 // thumbnail as a preview), decodes the selected directory and, on request, the others as pages.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -112,16 +113,28 @@ void ReadExif(CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   if (here >= 0) stream.SeekTo(here);
 }
 
+// The IPTC block of the file, or null. libtiff answers the field in bytes, but a file that
+// stored it as LONGs (as many writers do) of the other byte order comes out with every
+// four bytes swapped; an IPTC-IIM block begins with the tag marker 0x1C, which tells.
+std::unique_ptr<PhotoInfo> ReadIptc(TIFF* tiff) {
+  constexpr uint8_t kIptcTagMarker = 0x1C;
+  const FieldBytes iptc = ReadBytes(tiff, TIFFTAG_RICHTIFFIPTC);
+  if (!iptc.data || iptc.size == 0) return nullptr;
+  const bool swapped = iptc.data[0] != kIptcTagMarker && iptc.size % 4 == 0 && TIFFIsByteSwapped(tiff);
+  if (!swapped) return IPTCParseBlock(iptc.data, iptc.size);
+  std::vector<uint32_t> words(iptc.size / 4);
+  std::memcpy(words.data(), iptc.data, iptc.size);
+  TIFFSwabArrayOfLong(words.data(), static_cast<tmsize_t>(words.size()));
+  return IPTCParseBlock(reinterpret_cast<const BYTE*>(words.data()), iptc.size);
+}
+
 // The metadata of steps that do not need the pixels.
 void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   const uint32_t flags = context.flags;
   const bool all = KimHasAllFlags(flags, KIMLOAD_METADATA);
   if (flags & KIMLOAD_EXIF) ReadExif(stream, start, context);
   if (all && ReadBytes(tiff, kTagImageSourceData).data) context.formatFlags |= KIM_FORMATFLAG_TIFF_LAYERS;
-  if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) {
-    const FieldBytes iptc = ReadBytes(tiff, TIFFTAG_RICHTIFFIPTC);
-    if (iptc.data && iptc.size <= 0x3FFFFFFF) Replace(context.iptc, IPTCParseBlock(iptc.data, iptc.size * 4));
-  }
+  if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) Replace(context.iptc, ReadIptc(tiff));
   if (all) context.iccState = ReadProfile(tiff).size ? kIccStateKnown : 0;
   if (flags & KIMLOAD_XMP) {
     const FieldBytes xmp = ReadBytes(tiff, TIFFTAG_XMLPACKET);

@@ -10,6 +10,7 @@
 
 #include "kba/formats/tests/tiff_test_support.h"
 #include "kba/kim_settings.h"
+#include "kba/metadata/iptc_record.h"
 #include "kba/registry.h"
 
 namespace {
@@ -284,6 +285,21 @@ TEST_F(TiffReader, StopsWhenProgressSaysSo) {
   EXPECT_EQ(loaded.code, kKbaCancelled);
   EXPECT_EQ(loaded.image(), 0);
   EXPECT_EQ(loaded.endPosition, 0);
+}
+
+// The IPTC block is stored as LONGs; in a big-endian file its bytes must come out in order.
+TEST_F(TiffReader, ReadsTheIptcBlockOfABigEndianFile) {
+  const fs::path file = kelvo::test::CorporaDir() / "exiftool-images" / "ExifTool.tif";
+  ASSERT_TRUE(fs::exists(file));
+  LoadResult loaded;
+  LoadTiff(loaded, ReadFileBytes(file), KIMLOAD_IPTC);
+  ASSERT_EQ(loaded.code, kKbaOk);
+  ASSERT_NE(loaded.context.iptc, nullptr);
+  std::wstring text;
+  EXPECT_TRUE(loaded.context.iptc->GetText(kIptcByline, text));
+  EXPECT_EQ(text, L"I'm the author");
+  EXPECT_TRUE(loaded.context.iptc->GetText(kIptcCaption, text));
+  EXPECT_EQ(text, L"The picture caption");
 }
 
 TEST_F(TiffReader, ReadsTheSamplesOfTheCorpora) {
