@@ -99,8 +99,5 @@ void StoreJpegSpecialData(const std::vector<JpegSegment>& segments, const JpegMe
 // image's orientation. True when it was taken.
 bool TakeJpegExifThumbnail(const std::vector<JpegSegment>& segments, const jpeg_decompress_struct& info,
                            int wanted_width, int wanted_height, tagKimLoadContext& context);
-// When automatic rotation is on and the context's EXIF orientation is 5 to 8: exchanges the
-// reported width and height and the two resolutions.
-void AdjustJpegSizeForOrientation(tagKimLoadContext& context);
 // Gives an 8-bit image the grey ramp palette (entry i = i, i, i).
 void SetJpegGreyRamp(HIMAGE image);

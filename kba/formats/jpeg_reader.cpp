@@ -10,6 +10,7 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_settings.h"
+#include "kba/metadata/info_items.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ int32_t KimLoadJPEGFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, K
     if (!stream || !context || context->flags == 0 || !stream->read) return kKbaBadArgument;
     StreamReader reader(*stream, *context, progress, user);
     const int32_t code = reader.Run();
-    if (context->flags != KIMLOAD_FORMAT_INFO) AdjustJpegSizeForOrientation(*context);
+    if (context->flags != KIMLOAD_FORMAT_INFO) KimAutoRotateByExif(context);
     return code;
   });
 }

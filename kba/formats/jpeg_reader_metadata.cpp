@@ -6,14 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_metadata.h"
-#include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/iptc_record.h"
@@ -211,14 +209,6 @@ bool TakeJpegExifThumbnail(const std::vector<JpegSegment>& segments, const jpeg_
   if (too_small || turned) return false;
   context.image = owned.Detach();
   return true;
-}
-
-void AdjustJpegSizeForOrientation(tagKimLoadContext& context) {
-  if (!(context.flags & KIMLOAD_SIZE) || !context.exif || !KimGetAutoRotateImage()) return;
-  const ExifEntry* orientation = context.exif->FindMainTag(kExifTagOrientation);
-  if (!orientation || orientation->Number() < 5 || orientation->Number() > 8) return;
-  std::swap(context.width, context.height);
-  std::swap(context.xResolution, context.yResolution);
 }
 
 void SetJpegGreyRamp(HIMAGE image) {

@@ -14,8 +14,10 @@
 #include "kba/kim/shared_palette.h"
 #include "kba/kim/system_version.h"
 #include "kba/kim/temp_files.h"
+#include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/primary_sources.h"
+#include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/dialogs_library.h"
 
 namespace {
@@ -57,6 +59,8 @@ void SetOptionsToStartValues() {
 int KIMInit() {
   KbaResetDlgsLibrary();
   KimAIPResetDXLibrary();
+  KimSetCustomInfoXMLPath(nullptr, 0);
+  KXMPInit();
   KimCheckSystemVersion();
   // Resolves the acceleration flags once, so that image code reads a settled value.
   KimGetCpuAccel();
@@ -82,6 +86,7 @@ void KIMDone() {
   KimJP2Done();
   KimDeleteTempFiles();
   KimReportLeakedImages();
+  KXMPDone();
   KimDeleteCoreLocks();
   KimCloseLoadImageMutex();
   KimDeleteSharedPalette();
