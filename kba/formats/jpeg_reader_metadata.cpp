@@ -12,6 +12,7 @@
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_metadata.h"
+#include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/iptc_record.h"
