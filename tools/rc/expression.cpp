@@ -13,8 +13,10 @@ struct BinaryOperator {
   int precedence;
 };
 
+constexpr int kOrPrecedence = 3;
+
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+    {"||", 1}, {"&&", 2}, {"|", kOrPrecedence},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
     {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10},
 };
 
@@ -106,5 +108,7 @@ bool IsPunctuator(const Token& token, const char* text) {
 }
 
 int64_t EvaluateExpression(TokenCursor& cursor) { return EvaluateBinary(cursor, 1); }
+
+int64_t EvaluateOperandOfOr(TokenCursor& cursor) { return EvaluateBinary(cursor, kOrPrecedence + 1); }
 
 }  // namespace rc

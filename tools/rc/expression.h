@@ -28,4 +28,8 @@ bool IsPunctuator(const Token& token, const char* text);
 // an error ("undefined name").
 int64_t EvaluateExpression(TokenCursor& cursor);
 
+// Reads one operand of '|': an expression whose operators all bind tighter than '|', so that
+// style lists ("A | NOT B | C") can be read term by term.
+int64_t EvaluateOperandOfOr(TokenCursor& cursor);
+
 }  // namespace rc

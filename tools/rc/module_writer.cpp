@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/rc/module_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,10 +46,34 @@ std::vector<Payload> StringTablePayloads(const ResourceScript& script) {
   return payloads;
 }
 
+std::vector<Payload> CompiledPayloads(const ResourceScript& script) {
+  std::vector<Payload> payloads;
+  for (const CompiledResource& resource : script.resources) {
+    Payload payload;
+    payload.entry.type = resource.type;
+    payload.entry.name = resource.name;
+    payload.entry.language = resource.language;
+    payload.bytes = resource.bytes;
+    payloads.push_back(std::move(payload));
+  }
+  return payloads;
+}
+
+// Every payload, in the order of the entry table.
+std::vector<Payload> AllPayloads(const ResourceScript& script) {
+  std::vector<Payload> payloads = StringTablePayloads(script);
+  std::vector<Payload> compiled = CompiledPayloads(script);
+  payloads.insert(payloads.end(), std::make_move_iterator(compiled.begin()), std::make_move_iterator(compiled.end()));
+  std::sort(payloads.begin(), payloads.end(), [](const Payload& a, const Payload& b) {
+    return resfile::EntryKey(a.entry) < resfile::EntryKey(b.entry);
+  });
+  return payloads;
+}
+
 }  // namespace
 
 std::vector<std::byte> BuildResourceModule(const ResourceScript& script) {
-  std::vector<Payload> payloads = StringTablePayloads(script);
+  std::vector<Payload> payloads = AllPayloads(script);
   std::vector<std::byte> body;
   const size_t offset = resfile::kHeaderSize + payloads.size() * resfile::kEntrySize;
   for (Payload& payload : payloads) {

@@ -2,35 +2,41 @@
 #include "tools/rc/script_parser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/win/src/resource_format.h"
-#include "tools/rc/expression.h"
+#include "tools/rc/accelerator_compiler.h"
+#include "tools/rc/dialog_compiler.h"
+#include "tools/rc/menu_compiler.h"
+#include "tools/rc/raw_data_compiler.h"
+#include "tools/rc/script_reader.h"
 #include "tools/rc/string_literal.h"
 
 namespace rc {
 
 namespace {
 
+// Resource types with their Windows numbers.
+constexpr uint16_t kTypeMenu = 4;
+constexpr uint16_t kTypeDialog = 5;
+constexpr uint16_t kTypeAccelerators = 9;
+constexpr uint16_t kTypeData = 10;
+constexpr uint16_t kTypeDialogInit = 240;
+
 // Resource statements of RC that this compiler does not compile yet.
 constexpr std::string_view kOtherResourceKinds[] = {
-    "ACCELERATORS", "ANICURSOR", "ANIICON",   "BITMAP",       "CURSOR",   "DESIGNINFO", "DIALOG",
-    "DIALOGEX",     "DLGINCLUDE", "DLGINIT",  "FONT",         "HTML",     "ICON",       "MENU",
-    "MENUEX",       "MESSAGETABLE", "PLUGPLAY", "RCDATA",     "TEXTINCLUDE", "TOOLBAR", "VERSIONINFO",
-    "VXD",          "AFX_DIALOG_LAYOUT"};
+    "ANICURSOR", "ANIICON",      "BITMAP",   "CURSOR",      "DESIGNINFO", "DLGINCLUDE",  "FONT", "HTML",
+    "ICON",      "MESSAGETABLE", "PLUGPLAY", "TEXTINCLUDE", "TOOLBAR",    "VERSIONINFO", "VXD",  "AFX_DIALOG_LAYOUT"};
+
+constexpr std::string_view kCompiledKinds[] = {"MENU",     "MENUEX",  "ACCELERATORS", "DIALOG",
+                                               "DIALOGEX", "DLGINIT", "RCDATA"};
 
 // Memory options of old scripts; accepted and without effect.
 constexpr std::string_view kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
                                                "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
-
-bool IsKeyword(const Token& token, std::string_view keyword) {
-  return token.kind == TokenKind::kIdentifier && token.text.size() == keyword.size() &&
-         std::equal(keyword.begin(), keyword.end(), token.text.begin(),
-                    [](char k, char t) { return k == std::toupper(static_cast<unsigned char>(t)); });
-}
 
 template <size_t N>
 bool IsAnyKeyword(const Token& token, const std::string_view (&keywords)[N]) {
@@ -39,110 +45,123 @@ bool IsAnyKeyword(const Token& token, const std::string_view (&keywords)[N]) {
 
 class ScriptParser {
  public:
-  explicit ScriptParser(const std::vector<Token>& tokens) : cursor_(tokens) {}
+  explicit ScriptParser(const std::vector<Token>& tokens) : reader_(tokens) {}
 
   ResourceScript Parse() {
-    while (!cursor_.AtEnd()) ParseStatement();
+    while (!reader_.AtEnd()) ParseStatement();
     return std::move(script_);
   }
 
  private:
   void ParseStatement() {
-    const Token& token = cursor_.Peek();
-    if (IsKeyword(token, "LANGUAGE")) {
-      cursor_.Take();
-      language_ = ParseLanguage();
-    } else if (IsKeyword(token, "STRINGTABLE")) {
-      cursor_.Take();
+    const Token& token = reader_.Peek();
+    if (reader_.TakeKeyword("LANGUAGE")) {
+      language_ = reader_.Language();
+    } else if (reader_.TakeKeyword("STRINGTABLE")) {
       ParseStringTable(token.place);
-    } else if (IsAnyKeyword(cursor_.Peek(1), kOtherResourceKinds)) {
-      throw SourceError(cursor_.Peek(1).place, cursor_.Peek(1).text + " resources are not supported yet");
-    } else if (IsAnyKeyword(token, kOtherResourceKinds)) {
-      throw SourceError(token.place, token.text + " resources are not supported yet");
+    } else if (IsAnyKeyword(reader_.Peek(1), kOtherResourceKinds)) {
+      throw SourceError(reader_.Peek(1).place, reader_.Peek(1).text + " resources are not supported yet");
+    } else if (IsAnyKeyword(token, kOtherResourceKinds) || IsAnyKeyword(token, kCompiledKinds)) {
+      throw SourceError(token.place, token.text + " needs a resource id");
+    } else if (token.kind == TokenKind::kNumber || IsPunctuator(token, "(")) {
+      ParseResource(token.place);
     } else {
-      Unexpected(token, "a resource statement");
+      ScriptReader::Unexpected(token, "a resource statement");
     }
   }
 
-  // "LANGUAGE <language>, <sublanguage>" after the keyword; the Windows language id.
-  uint16_t ParseLanguage() {
-    const Token& first = cursor_.Peek();
-    const int64_t primary = EvaluateExpression(cursor_);
-    Expect(",");
-    const int64_t sub = EvaluateExpression(cursor_);
-    if (primary < 0 || primary > 0x3FF || sub < 0 || sub > 0x3F)
-      throw SourceError(first.place, "language out of range");
-    return static_cast<uint16_t>(sub << 10 | primary);
-  }
-
-  void ParseStringTable(const SourcePlace& start) {
-    const uint16_t language = ParseStringTableOptions();
-    if (!IsKeyword(cursor_.Peek(), "BEGIN") && !IsPunctuator(cursor_.Peek(), "{"))
-      Unexpected(cursor_.Peek(), "BEGIN");
-    cursor_.Take();
-    for (;;) {
-      const Token& token = cursor_.Peek();
-      if (IsKeyword(token, "END") || IsPunctuator(token, "}")) break;
-      if (token.kind == TokenKind::kEnd)
-        throw SourceError(start, "STRINGTABLE has no END");
-      ParseStringEntry(language);
+  // "<id> <kind> ..." for the kinds compiled into binary templates.
+  void ParseResource(const SourcePlace& start) {
+    const uint16_t name = reader_.Word("resource id");
+    const Token kind = reader_.Take();
+    CompiledResource resource{0, name, language_, {}};
+    if (IsKeyword(kind, "DIALOG") || IsKeyword(kind, "DIALOGEX")) {
+      SkipMemoryOptions();
+      CompiledDialog dialog = CompileDialog(reader_, IsKeyword(kind, "DIALOGEX"), start);
+      resource.type = kTypeDialog;
+      resource.language = dialog.language.value_or(language_);
+      resource.bytes = std::move(dialog.bytes);
+    } else {
+      resource.language = ParseResourceOptions();
+      resource.type = CompileBlock(kind, start, resource.bytes);
     }
-    cursor_.Take();
+    const auto [first, added] =
+        defined_resources_.try_emplace(std::tuple(resource.type, resource.name, resource.language), start);
+    if (!added)
+      throw SourceError(start, kind.text + " " + std::to_string(name) + " is defined twice (first at " +
+                                   first->second.file + ":" + std::to_string(first->second.line) + ")");
+    script_.resources.push_back(std::move(resource));
   }
 
-  uint16_t ParseStringTableOptions() {
+  // The block of a MENU, MENUEX, ACCELERATORS, DLGINIT or RCDATA statement; its type.
+  uint16_t CompileBlock(const Token& kind, const SourcePlace& start, std::vector<std::byte>& bytes) {
+    if (IsKeyword(kind, "MENU") || IsKeyword(kind, "MENUEX")) {
+      bytes = CompileMenu(reader_, IsKeyword(kind, "MENUEX"), start);
+      return kTypeMenu;
+    }
+    if (IsKeyword(kind, "ACCELERATORS")) {
+      bytes = CompileAccelerators(reader_, start);
+      return kTypeAccelerators;
+    }
+    if (IsKeyword(kind, "DLGINIT") || IsKeyword(kind, "RCDATA")) {
+      bytes = CompileRawData(reader_, start, kind.text);
+      return IsKeyword(kind, "DLGINIT") ? kTypeDialogInit : kTypeData;
+    }
+    if (IsAnyKeyword(kind, kOtherResourceKinds))
+      throw SourceError(kind.place, kind.text + " resources are not supported yet");
+    ScriptReader::Unexpected(kind, "a resource kind");
+  }
+
+  void SkipMemoryOptions() {
+    while (IsAnyKeyword(reader_.Peek(), kMemoryOptions)) reader_.Take();
+  }
+
+  // Memory options, LANGUAGE, CHARACTERISTICS and VERSION before a block; the block's language.
+  uint16_t ParseResourceOptions() {
     uint16_t language = language_;
     for (;;) {
-      const Token& token = cursor_.Peek();
-      if (IsKeyword(token, "LANGUAGE")) {
-        cursor_.Take();
-        language = ParseLanguage();
-      } else if (IsKeyword(token, "CHARACTERISTICS") || IsKeyword(token, "VERSION")) {
-        cursor_.Take();
-        EvaluateExpression(cursor_);
-      } else if (IsAnyKeyword(token, kMemoryOptions)) {
-        cursor_.Take();
+      SkipMemoryOptions();
+      if (reader_.TakeKeyword("LANGUAGE")) {
+        language = reader_.Language();
+      } else if (reader_.TakeKeyword("CHARACTERISTICS") || reader_.TakeKeyword("VERSION")) {
+        reader_.Number();
       } else {
         return language;
       }
     }
   }
 
+  void ParseStringTable(const SourcePlace& start) {
+    const uint16_t language = ParseResourceOptions();
+    reader_.Begin();
+    while (!reader_.TakeBlockEnd(start, "STRINGTABLE")) ParseStringEntry(language);
+  }
+
   // "<id>[,] <string>"
   void ParseStringEntry(uint16_t language) {
-    const Token& id_token = cursor_.Peek();
+    const Token& id_token = reader_.Peek();
     if (id_token.kind == TokenKind::kString)
       throw SourceError(id_token.place, "expected a string id; adjacent string literals are not joined");
-    const int64_t id = EvaluateExpression(cursor_);
+    const int64_t id = reader_.Number();
     if (id < 0 || id > 0xFFFF) throw SourceError(id_token.place, "string id " + std::to_string(id) + " out of range");
-    if (IsPunctuator(cursor_.Peek(), ",")) cursor_.Take();
-    const Token& literal = cursor_.Take();
-    if (literal.kind != TokenKind::kString) Unexpected(literal, "a string");
+    reader_.TakePunctuator(",");
+    const Token& literal = reader_.Take();
+    if (literal.kind != TokenKind::kString) ScriptReader::Unexpected(literal, "a string");
     std::u16string text = DecodeStringLiteral(literal);
     if (text.size() > kp::resfile::kMaxStringUnits)
       throw SourceError(literal.place, "string longer than 65535 UTF-16 units");
-    const auto [first, added] = defined_.try_emplace({language, static_cast<uint16_t>(id)}, id_token.place);
+    const auto [first, added] = defined_strings_.try_emplace({language, static_cast<uint16_t>(id)}, id_token.place);
     if (!added)
       throw SourceError(id_token.place, "duplicate string id " + std::to_string(id) + " (first defined at " +
                                             first->second.file + ":" + std::to_string(first->second.line) + ")");
     script_.strings.push_back({language, static_cast<uint16_t>(id), std::move(text)});
   }
 
-  void Expect(const char* punctuator) {
-    const Token& token = cursor_.Take();
-    if (!IsPunctuator(token, punctuator)) Unexpected(token, std::string("'") + punctuator + "'");
-  }
-
-  [[noreturn]] static void Unexpected(const Token& token, const std::string& wanted) {
-    if (token.kind == TokenKind::kEnd) throw SourceError(token.place, "expected " + wanted + " at the end");
-    const std::string shown = token.kind == TokenKind::kString ? "\"" + token.text + "\"" : token.text;
-    throw SourceError(token.place, "expected " + wanted + ", found '" + shown + "'");
-  }
-
-  TokenCursor cursor_;
+  ScriptReader reader_;
   ResourceScript script_;
   uint16_t language_ = kDefaultLanguage;
-  std::map<std::pair<uint16_t, uint16_t>, SourcePlace> defined_;
+  std::map<std::pair<uint16_t, uint16_t>, SourcePlace> defined_strings_;
+  std::map<std::tuple<uint16_t, uint16_t, uint16_t>, SourcePlace> defined_resources_;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The statements of a preprocessed resource script: LANGUAGE and STRINGTABLE. Other resource
-// statements are refused as not supported yet.
+// The statements of a preprocessed resource script: LANGUAGE, STRINGTABLE, and resources
+// named by an integer id: MENU, MENUEX, ACCELERATORS, DIALOG, DIALOGEX, DLGINIT and RCDATA.
+// Other resource statements are refused as not supported yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +22,17 @@ struct StringResource {
   std::u16string text;
 };
 
+// A resource compiled into its Windows binary layout.
+struct CompiledResource {
+  uint16_t type = 0;
+  uint16_t name = 0;
+  uint16_t language = 0;
+  std::vector<std::byte> bytes;
+};
+
 struct ResourceScript {
-  std::vector<StringResource> strings;  // ids are unique per language
+  std::vector<StringResource> strings;       // ids are unique per language
+  std::vector<CompiledResource> resources;   // (type, name, language) is unique
 };
 
 // Throws SourceError.

@@ -63,6 +63,47 @@ int CopyStringUtf8(HINSTANCE instance, UINT id, LPSTR buffer, int max) {
   return static_cast<int>(CopyTerminatedUtf8(WideToUtf8(*text), buffer, static_cast<size_t>(max)));
 }
 
+// An integer name or type: MAKEINTRESOURCEW values and "#<decimal>" strings.
+std::optional<WORD> ResourceOrdinal(LPCWSTR name) {
+  const auto value_in_pointer = reinterpret_cast<uintptr_t>(name);
+  if (value_in_pointer <= 0xFFFF) return static_cast<WORD>(value_in_pointer);
+  if (name[0] != L'#' || name[1] == L'\0') return std::nullopt;
+  uint32_t value = 0;
+  for (const wchar_t* digit = name + 1; *digit != L'\0'; ++digit) {
+    if (*digit < L'0' || *digit > L'9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(*digit - L'0');
+    if (value > 0xFFFF) return std::nullopt;
+  }
+  return static_cast<WORD>(value);
+}
+
+HRSRC FindResourceEntry(HMODULE module, LPCWSTR type, LPCWSTR name, std::optional<WORD> language) {
+  const std::optional<WORD> type_id = type ? ResourceOrdinal(type) : std::nullopt;
+  const std::optional<WORD> name_id = name ? ResourceOrdinal(name) : std::nullopt;
+  const std::shared_ptr<const ResourceModule> resources = ResourcesOf(module);
+  if (!resources) return nullptr;
+  if (!type_id || !name_id) {
+    SetLastError(type_id ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
+  }
+  const ResourceModule::Lookup lookup = resources->Find(*type_id, *name_id, language);
+  if (lookup.error != ERROR_SUCCESS) {
+    SetLastError(lookup.error);
+    return nullptr;
+  }
+  // The entry belongs to the module, which the table keeps until its last FreeLibrary.
+  return reinterpret_cast<HRSRC>(const_cast<resfile::Entry*>(lookup.entry));
+}
+
+// The entry behind a handle that FindResourceW gave out for `module`; null with the last error
+// set for anything else.
+const resfile::Entry* EntryOf(const ResourceModule* resources, HRSRC resource) {
+  const auto* entry = reinterpret_cast<const resfile::Entry*>(resource);
+  if (resources && resources->Holds(entry)) return entry;
+  if (resources) SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::span<const std::byte>> FindResourceData(HMODULE module, WORD type, WORD name,
@@ -101,3 +142,33 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int max) {
   }
   return kp::GuardModuleCall(0, [&] { return kp::CopyStringUtf8(instance, id, buffer, max); });
 }
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return kp::GuardModuleCall<HRSRC>(nullptr, [&] { return kp::FindResourceEntry(module, type, name, std::nullopt); });
+}
+
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+  const std::optional<WORD> wanted = language == 0 ? std::nullopt : std::optional<WORD>(language);
+  return kp::GuardModuleCall<HRSRC>(nullptr, [&] { return kp::FindResourceEntry(module, type, name, wanted); });
+}
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
+  return kp::GuardModuleCall<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
+    const std::shared_ptr<const kp::ResourceModule> resources = kp::ResourcesOf(module);
+    const kp::resfile::Entry* entry = kp::EntryOf(resources.get(), resource);
+    if (!entry) return nullptr;
+    return const_cast<std::byte*>(resources->Payload(*entry).data());
+  });
+}
+
+LPVOID LockResource(HGLOBAL data) { return data; }
+
+DWORD SizeofResource(HMODULE module, HRSRC resource) {
+  return kp::GuardModuleCall<DWORD>(0, [&]() -> DWORD {
+    const std::shared_ptr<const kp::ResourceModule> resources = kp::ResourcesOf(module);
+    const kp::resfile::Entry* entry = kp::EntryOf(resources.get(), resource);
+    return entry ? entry->size : 0;
+  });
+}
+
+BOOL FreeResource(HGLOBAL) { return FALSE; }

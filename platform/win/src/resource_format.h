@@ -12,6 +12,9 @@
 // A string table entry (type 6) is named (string id >> 4) + 1 and holds exactly 16 strings,
 // slot (string id & 15) first to last, each a u16 count of UTF-16 units and then the
 // units; an absent string has the count 0. This is the Windows string table layout.
+// Every other type (menus 4, dialogs 5, accelerators 9, data 10, dialog init 240) holds the
+// resource's Windows binary layout as it is, its DWORD alignment counted from the payload's
+// start, which the writer puts on a multiple of 4.
 #pragma once
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "platform/win/src/resource_module.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/win/errors.h"
 #include "platform/win/resource.h"
@@ -56,11 +57,11 @@ std::optional<ResourceModule> ResourceModule::Parse(std::vector<std::byte> file)
 
 ResourceModule::Lookup ResourceModule::Find(WORD type, WORD name, std::optional<WORD> language) const {
   const auto of_type = std::equal_range(entries_.begin(), entries_.end(), type, ByField<&resfile::Entry::type>{});
-  if (of_type.first == of_type.second) return {{}, ERROR_RESOURCE_TYPE_NOT_FOUND};
+  if (of_type.first == of_type.second) return {{}, nullptr, ERROR_RESOURCE_TYPE_NOT_FOUND};
   const auto of_name = std::equal_range(of_type.first, of_type.second, name, ByField<&resfile::Entry::name>{});
   const auto first = of_name.first;
   const auto last = of_name.second;
-  if (first == last) return {{}, ERROR_RESOURCE_NAME_NOT_FOUND};
+  if (first == last) return {{}, nullptr, ERROR_RESOURCE_NAME_NOT_FOUND};
 
   auto with_language = [&](WORD wanted) {
     return std::find_if(first, last, [&](const resfile::Entry& entry) { return entry.language == wanted; });
@@ -75,8 +76,17 @@ ResourceModule::Lookup ResourceModule::Find(WORD type, WORD name, std::optional<
     }
     if (chosen == last) chosen = first;
   }
-  if (chosen == last) return {{}, ERROR_RESOURCE_LANG_NOT_FOUND};
-  return {resfile::Bytes(file_).subspan(chosen->offset, chosen->size), ERROR_SUCCESS};
+  if (chosen == last) return {{}, nullptr, ERROR_RESOURCE_LANG_NOT_FOUND};
+  return {Payload(*chosen), &*chosen, ERROR_SUCCESS};
+}
+
+bool ResourceModule::Holds(const resfile::Entry* entry) const {
+  const std::less_equal<const resfile::Entry*> not_after;
+  return !entries_.empty() && not_after(entries_.data(), entry) && not_after(entry, &entries_.back());
+}
+
+std::span<const std::byte> ResourceModule::Payload(const resfile::Entry& entry) const {
+  return resfile::Bytes(file_).subspan(entry.offset, entry.size);
 }
 
 std::optional<std::wstring> ResourceModule::String(UINT id, DWORD* error) const {

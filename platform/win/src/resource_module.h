@@ -22,12 +22,20 @@ class ResourceModule {
   // and offset is checked against the file here, so no lookup can read outside it later.
   static std::optional<ResourceModule> Parse(std::vector<std::byte> file);
 
-  // The bytes of one resource; on failure empty data and the Windows error value.
+  // The bytes of one resource and its entry; on failure empty data, no entry and the Windows
+  // error value.
   struct Lookup {
     std::span<const std::byte> data;
+    const resfile::Entry* entry = nullptr;
     DWORD error = 0;
   };
   Lookup Find(WORD type, WORD name, std::optional<WORD> language) const;
+
+  // Whether `entry` is one of this module's entries (an address that Find handed out).
+  bool Holds(const resfile::Entry* entry) const;
+
+  // The bytes of one of this module's entries.
+  std::span<const std::byte> Payload(const resfile::Entry& entry) const;
 
   // String `id` of the string tables; nothing (with the error) for a missing or empty string.
   std::optional<std::wstring> String(UINT id, DWORD* error) const;

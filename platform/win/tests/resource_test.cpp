@@ -233,8 +233,8 @@ TEST(ResourceCompilerTest, ReportsErrorsWithFileAndLine) {
     std::string message;
   } const cases[] = {
       {"STRINGTABLE\nBEGIN\n1 \"a\"\n1 \"b\"\nEND\n", "test.rc:4: duplicate string id 1 (first defined at "},
-      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\nEND\n", "test.rc:1: DIALOGEX resources are not supported yet"},
-      {"\n#define IDR_MAIN 5\nIDR_MAIN MENU\nBEGIN\nEND\n", "test.rc:3: MENU resources are not supported yet"},
+      {"1 BITMAP \"a.bmp\"\n", "test.rc:1: BITMAP resources are not supported yet"},
+      {"\n#define IDR_MAIN 5\nIDR_MAIN MENU\nBEGIN\nEND\n", "test.rc:3: a menu level needs at least one item"},
       {"STRINGTABLE BEGIN\n1 \"abc\nEND\n", "test.rc:2: unterminated string"},
       {"STRINGTABLE BEGIN\nIDS_NOPE \"x\"\nEND\n", "test.rc:2: undefined name 'IDS_NOPE'"},
       {"STRINGTABLE BEGIN\n1 \"a\" \"b\"\nEND\n", "test.rc:2: expected a string id; adjacent string literals"},

@@ -12,13 +12,25 @@
 #include <unordered_map>
 
 #include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/window_create.h"
 #include "platform/ui/host.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window_host.h"
 
 namespace kp::ui {
 namespace {
 
 constexpr UINT kPostedKinds = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+
+// The QS_ kind a queued message counts as.
+UINT KindOf(UINT message) {
+  if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+  if ((message > WM_MOUSEMOVE && message <= WM_MOUSELAST) || (message > WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK)) {
+    return QS_MOUSEBUTTON;
+  }
+  return kPostedKinds;
+}
 
 struct QueueTable {
   std::mutex mutex;
@@ -51,11 +63,26 @@ struct QueueOwner {
     const DWORD thread_id = CurrentThreadId();
     Unregister(thread_id, queue.get());
     RemoveThreadHooks(thread_id);
+    queue->AbandonSent();
+    DropThreadWindows(thread_id);
   }
 };
 thread_local QueueOwner t_owner;
 
 }  // namespace
+
+bool WindowFilter::Matches(HWND hwnd) const {
+  if (any) return true;
+  if (thread_only) return hwnd == nullptr;
+  return std::find(windows.begin(), windows.end(), hwnd) != windows.end();
+}
+
+void SentMessage::Answer(LRESULT value) {
+  if (done.load()) return;
+  result = value;
+  done.store(true);
+  if (sender) sender->WakeUp();
+}
 
 bool MessageRange::Contains(UINT message) const {
   if (message == WM_QUIT || (first == 0 && last == 0)) return true;
@@ -73,7 +100,7 @@ void MessageQueue::Post(const MSG& message) {
   {
     const std::lock_guard lock(mutex_);
     posted_.push_back(message);
-    arrived_kinds_ |= kPostedKinds;
+    arrived_kinds_ |= KindOf(message.message);
   }
   WakeUp();
 }
@@ -88,28 +115,63 @@ void MessageQueue::PostQuit(int exit_code) {
   WakeUp();
 }
 
+void MessageQueue::PostSent(std::shared_ptr<SentMessage> sent) {
+  {
+    const std::lock_guard lock(mutex_);
+    sent_.push_back(std::move(sent));
+    arrived_kinds_ |= QS_SENDMESSAGE;
+  }
+  WakeUp();
+}
+
+std::shared_ptr<SentMessage> MessageQueue::TakeSent() {
+  const std::lock_guard lock(mutex_);
+  if (sent_.empty()) return nullptr;
+  auto sent = std::move(sent_.front());
+  sent_.pop_front();
+  return sent;
+}
+
+void MessageQueue::AbandonSent() {
+  while (const auto sent = TakeSent()) sent->Answer(0);
+}
+
 void MessageQueue::WakeUp() {
   const uint64_t one = 1;
   // Only a full counter (2^64 - 2 unread wake-ups) refuses this, and then the fd is readable anyway.
   [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
 }
 
-std::optional<MSG> MessageQueue::Take(MessageRange range, bool remove) {
+std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilter& filter, bool remove) {
   const std::lock_guard lock(mutex_);
   arrived_kinds_ = 0;
-  const auto found =
-      std::find_if(posted_.begin(), posted_.end(), [range](const MSG& m) { return range.Contains(m.message); });
-  if (found != posted_.end()) {
-    const MSG message = *found;
-    if (remove) posted_.erase(found);
-    return message;
+  // Posted messages come before input, whatever arrived first.
+  const auto matches = [&](const MSG& m, bool input) {
+    return ((KindOf(m.message) & kPostedKinds) == 0) == input && range.Contains(m.message) && filter.Matches(m.hwnd);
+  };
+  auto found = std::find_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return matches(m, false); });
+  if (found == posted_.end()) {
+    found = std::find_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return matches(m, true); });
   }
+  if (found == posted_.end()) return std::nullopt;
+  const MSG message = *found;
+  if (remove) posted_.erase(found);
+  return message;
+}
+
+std::optional<MSG> MessageQueue::TakeQuit(bool remove) {
+  const std::lock_guard lock(mutex_);
   if (!quit_pending_) return std::nullopt;
   if (remove) quit_pending_ = false;
   return MSG{nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(quit_code_)), 0, MessageTime(), {0, 0}};
 }
 
-UINT MessageQueue::PresentKinds() const { return posted_.empty() && !quit_pending_ ? 0 : kPostedKinds; }
+UINT MessageQueue::PresentKinds() const {
+  UINT kinds = quit_pending_ ? kPostedKinds : 0;
+  for (const MSG& message : posted_) kinds |= KindOf(message.message);
+  if (!sent_.empty()) kinds |= QS_SENDMESSAGE;
+  return kinds;
+}
 
 DWORD MessageQueue::Status(UINT flags) {
   const std::lock_guard lock(mutex_);
@@ -117,6 +179,11 @@ DWORD MessageQueue::Status(UINT flags) {
   const UINT arrived = arrived_kinds_ & present;
   arrived_kinds_ &= ~flags;
   return (static_cast<DWORD>(present) << 16) | arrived;
+}
+
+bool MessageQueue::Holds(UINT flags) {
+  const std::lock_guard lock(mutex_);
+  return (PresentKinds() & flags) != 0;
 }
 
 bool MessageQueue::TakeArrivals() {
@@ -133,6 +200,10 @@ void MessageQueue::ConsumeWakeUps() {
 }
 
 bool MessageQueue::WaitForWork(int timeout_ms) { return WaitForQueueWork(wake_fd_, timeout_ms); }
+
+std::shared_ptr<MessageQueue> CurrentThreadQueueShared() {
+  return CurrentThreadQueue() ? t_owner.queue : nullptr;
+}
 
 MessageQueue* CurrentThreadQueue() {
   if (t_thread_ending) return nullptr;
@@ -157,6 +228,7 @@ std::shared_ptr<MessageQueue> FindThreadQueue(DWORD thread_id) {
 DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
 DWORD MessageTime() {
+  if (CurrentWindowHost()) return static_cast<DWORD>(HostNowMs());
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;

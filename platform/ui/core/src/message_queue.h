@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue of one thread and the process-wide table that finds a thread's queue
 // by its id. Posting threads hold a shared reference, so a queue whose thread ends during
-// a post is released only after the post.
+// a post is released only after the post. Besides posted messages (input included, in the
+// order it arrived) a queue holds the messages other threads send to the thread's windows,
+// which the thread answers whenever it reads its queue or waits for its own sends.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -22,6 +26,30 @@ struct MessageRange {
   bool Contains(UINT message) const;
 };
 
+// Which windows a read takes messages of: every message (null), thread messages only
+// ((HWND)-1), or a window and its descendants.
+struct WindowFilter {
+  bool any = true;
+  bool thread_only = false;
+  std::vector<HWND> windows;
+
+  bool Matches(HWND hwnd) const;
+};
+
+class MessageQueue;
+
+// A message sent from another thread: the sender waits until `done` (unless `notify`).
+struct SentMessage {
+  MSG msg{};
+  bool notify = false;
+  std::atomic<bool> done{false};
+  LRESULT result = 0;
+  std::shared_ptr<MessageQueue> sender;  // woken when the answer is set
+
+  // Stores the answer and wakes the sender; later calls do nothing.
+  void Answer(LRESULT value);
+};
+
 class MessageQueue {
  public:
   // Throws std::system_error when no eventfd can be made.
@@ -34,13 +62,25 @@ class MessageQueue {
   void Post(const MSG& message);
   // Marks a pending quit, delivered as WM_QUIT once no posted message matches a read.
   void PostQuit(int exit_code);
+  // Queues a message sent by another thread and wakes the owner.
+  void PostSent(std::shared_ptr<SentMessage> sent);
+  // Wakes the owning thread without a message.
+  void WakeUp();
 
   // The rest is for the owning thread only.
 
-  // The first posted message in the range, else the pending quit; taken out when `remove`.
-  std::optional<MSG> Take(MessageRange range, bool remove);
+  // The first posted message in the range for the filter's windows; taken out when `remove`.
+  std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove);
+  // The pending quit as WM_QUIT; cleared when `remove`.
+  std::optional<MSG> TakeQuit(bool remove);
+  // The oldest message sent by another thread, taken out.
+  std::shared_ptr<SentMessage> TakeSent();
+  // Answers 0 to every waiting sender; for the end of the thread.
+  void AbandonSent();
   // GetQueueStatus for the QS_ kinds in `flags`.
   DWORD Status(UINT flags);
+  // Whether the queue holds any of the QS_ kinds in `flags`; does not count as a check.
+  bool Holds(UINT flags);
   // Whether anything arrived since the last check; the answer counts as a check.
   bool TakeArrivals();
   // Consumes the pending wake-ups. A reader does this before it looks at the queue, so
@@ -52,10 +92,10 @@ class MessageQueue {
 
  private:
   UINT PresentKinds() const;
-  void WakeUp();
 
   std::mutex mutex_;
   std::deque<MSG> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
   bool quit_pending_ = false;
   int quit_code_ = 0;
   UINT arrived_kinds_ = 0;  // QS_ kinds that arrived since the last check
@@ -69,7 +109,10 @@ MessageQueue* CurrentThreadQueue();
 std::shared_ptr<MessageQueue> FindThreadQueue(DWORD thread_id);
 // The calling thread's id, the kernel's thread id as GetCurrentThreadId gives it.
 DWORD CurrentThreadId();
-// The time stamp of messages: the tick count (CLOCK_BOOTTIME milliseconds, 32 bits).
+// The time stamp of messages: the window host's clock when a host is set, else the tick
+// count (CLOCK_BOOTTIME milliseconds), 32 bits.
 DWORD MessageTime();
+// The shared reference to the calling thread's queue (null while it ends).
+std::shared_ptr<MessageQueue> CurrentThreadQueueShared();
 
 }  // namespace kp::ui

@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exported message functions on top of the per-thread queues.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/input.h"
 #include "platform/ui/core/src/message_queue.h"
+#include "platform/ui/core/src/message_send.h"
+#include "platform/ui/core/src/paint.h"
+#include "platform/ui/core/src/timer.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 
 namespace {
 
 using kp::ui::MessageQueue;
 
-// Without windows the only window filters are null (everything) and -1 (thread messages),
-// which select the same messages.
-bool IsThreadFilter(HWND hwnd) { return hwnd == nullptr || hwnd == reinterpret_cast<HWND>(intptr_t{-1}); }
+// The position and time of the last message the thread read, for GetMessagePos/Time.
+thread_local MSG t_last_read{};
 
 MessageQueue* CallerQueue() {
   MessageQueue* const queue = kp::ui::CurrentThreadQueue();
@@ -21,15 +28,7 @@ MessageQueue* CallerQueue() {
   return queue;
 }
 
-BOOL PostToThread(DWORD thread_id, UINT message, WPARAM wParam, LPARAM lParam) {
-  const MSG posted{nullptr, message, wParam, lParam, kp::ui::MessageTime(), {0, 0}};
-  if (thread_id == kp::ui::CurrentThreadId()) {
-    MessageQueue* const queue = CallerQueue();
-    if (!queue) return FALSE;
-    queue->Post(posted);
-    return TRUE;
-  }
-  const std::shared_ptr<MessageQueue> queue = kp::ui::FindThreadQueue(thread_id);
+BOOL PostToQueue(MessageQueue* queue, const MSG& posted) {
   if (!queue) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
@@ -38,46 +37,92 @@ BOOL PostToThread(DWORD thread_id, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+MSG Stamped(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return MSG{hwnd, message, wParam, lParam, kp::ui::MessageTime(), kp::ui::HostCursorPos()};
+}
+
+BOOL PostToThread(DWORD thread_id, const MSG& posted) {
+  if (thread_id == kp::ui::CurrentThreadId()) return PostToQueue(CallerQueue(), posted);
+  const std::shared_ptr<MessageQueue> queue = kp::ui::FindThreadQueue(thread_id);
+  return PostToQueue(queue.get(), posted);
+}
+
+BOOL PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return PostToThread(kp::ui::CurrentThreadId(), Stamped(nullptr, message, wParam, lParam));
+  const DWORD thread = kp::ui::WindowThread(hwnd);
+  if (!thread) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return PostToThread(thread, Stamped(hwnd, message, wParam, lParam));
+}
+
 // Checks the arguments that GetMessage and PeekMessage share; the caller's queue or null.
-MessageQueue* ReaderQueue(LPMSG msg, HWND hwnd) {
+MessageQueue* ReaderQueue(LPMSG msg, HWND hwnd, kp::ui::WindowFilter& filter) {
   if (!msg) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!IsThreadFilter(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!kp::ui::MakeWindowFilter(hwnd, filter)) return nullptr;
   return CallerQueue();
 }
 
 // Hands a message to the caller through the WH_GETMESSAGE hooks, which may change it.
 void Deliver(const MSG& message, LPMSG out, UINT remove_flag) {
   *out = message;
+  t_last_read = message;
+  if (remove_flag == PM_REMOVE) kp::ui::NoteInputMessage(message);
   kp::ui::CallHookChain(WH_GETMESSAGE, HC_ACTION, remove_flag, reinterpret_cast<LPARAM>(out));
 }
 
-MSG WaitForMessage(MessageQueue& queue, kp::ui::MessageRange range) {
+// One look at the queue in Windows order: messages sent by other threads are answered,
+// then come posted messages, input, the quit request, WM_PAINT and WM_TIMER. Key messages
+// that a keyboard hook discards are dropped on the way.
+std::optional<MSG> Look(MessageQueue& queue, const kp::ui::WindowFilter& filter, kp::ui::MessageRange range,
+                        bool remove) {
+  queue.ConsumeWakeUps();
+  kp::ui::AnswerSentMessages(queue);
+  kp::ui::PollMouseHover();
   for (;;) {
-    queue.ConsumeWakeUps();
-    if (auto message = queue.Take(range, true)) return *message;
-    queue.WaitForWork(-1);
+    auto message = queue.TakePosted(range, filter, remove);
+    if (!message) break;
+    if (!kp::ui::KeyboardHookDiscards(*message, remove)) return message;
+    if (!remove) queue.TakePosted(range, filter, true);
+  }
+  if (auto message = queue.TakeQuit(remove)) return message;
+  if (auto message = kp::ui::FindPaintMessage(filter, range)) return message;
+  return kp::ui::TakeDueTimer(filter, range, remove);
+}
+
+// Milliseconds until the thread's next timer on the host clock; -1 without timers.
+int TimeToNextTimer() {
+  const auto next = kp::ui::NextThreadTimer();
+  if (!next) return -1;
+  const uint64_t now = kp::ui::HostNowMs();
+  return *next <= now ? 0 : static_cast<int>(std::min<uint64_t>(*next - now, INT32_MAX));
+}
+
+MSG WaitForMessage(MessageQueue& queue, const kp::ui::WindowFilter& filter, kp::ui::MessageRange range) {
+  for (;;) {
+    if (auto message = Look(queue, filter, range, true)) return *message;
+    queue.WaitForWork(TimeToNextTimer());
   }
 }
 
 BOOL GetMessageImpl(LPMSG msg, HWND hwnd, UINT first, UINT last) {
-  MessageQueue* const queue = ReaderQueue(msg, hwnd);
+  kp::ui::WindowFilter filter;
+  MessageQueue* const queue = ReaderQueue(msg, hwnd, filter);
   if (!queue) return -1;
-  Deliver(WaitForMessage(*queue, {first, last}), msg, PM_REMOVE);
+  Deliver(WaitForMessage(*queue, filter, {first, last}), msg, PM_REMOVE);
   return msg->message == WM_QUIT ? 0 : 1;
 }
 
 BOOL PeekMessageImpl(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT flags) {
-  MessageQueue* const queue = ReaderQueue(msg, hwnd);
+  kp::ui::WindowFilter filter;
+  MessageQueue* const queue = ReaderQueue(msg, hwnd, filter);
   if (!queue) return FALSE;
   const UINT remove_flag = flags & PM_REMOVE;
-  queue->ConsumeWakeUps();
-  const auto message = queue->Take({first, last}, remove_flag == PM_REMOVE);
+  const auto message = Look(*queue, filter, {first, last}, remove_flag == PM_REMOVE);
   if (!message) return FALSE;
   Deliver(*message, msg, remove_flag);
   return TRUE;
@@ -88,15 +133,16 @@ BOOL WaitMessageImpl() {
   if (!queue) return FALSE;
   for (;;) {
     queue->ConsumeWakeUps();
-    if (queue->TakeArrivals()) return TRUE;
-    queue->WaitForWork(-1);
+    kp::ui::AnswerSentMessages(*queue);
+    if (queue->TakeArrivals() || TimeToNextTimer() == 0) return TRUE;
+    queue->WaitForWork(TimeToNextTimer());
   }
 }
 
 }  // namespace
 
 BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToThread(idThread, Msg, wParam, lParam); });
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToThread(idThread, Stamped(nullptr, Msg, wParam, lParam)); });
 }
 
 BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -104,11 +150,7 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (hWnd) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  return PostThreadMessageW(kp::ui::CurrentThreadId(), Msg, wParam, lParam);
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToWindow(hWnd, Msg, wParam, lParam); });
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return PostMessageW(hWnd, Msg, wParam, lParam); }
@@ -147,7 +189,16 @@ DWORD GetQueueStatus(UINT flags) {
   });
 }
 
-BOOL GetInputState() { return FALSE; }
+BOOL GetInputState() {
+  return kp::ui::RunGuarded<BOOL>(FALSE, []() -> BOOL {
+    MessageQueue* const queue = CallerQueue();
+    return queue && queue->Holds(QS_INPUT);
+  });
+}
+
+DWORD GetMessagePos() { return MAKELONG(static_cast<WORD>(t_last_read.pt.x), static_cast<WORD>(t_last_read.pt.y)); }
+
+LONG GetMessageTime() { return static_cast<LONG>(t_last_read.time); }
 
 namespace kp::ui {
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message queue of each thread: posting, reading with filters, the quit request and
 // waiting. A thread gets its queue when it first calls one of these functions for itself
-// and loses it when it ends. Until windows exist, every message is a thread message
-// (hwnd null) and the only window filters are null and (HWND)-1.
+// (or makes a window) and loses it when it ends. A read answers the messages other threads
+// send to the thread's windows first, then takes posted messages, input, the quit request,
+// WM_PAINT and WM_TIMER, in that order (user.h has the window side).
 #pragma once
 
 #include "platform/ui/messages.h"
@@ -14,14 +15,16 @@
 extern "C" KPLATFORM_API BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 extern "C" KPLATFORM_API BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 
-// With a null window: a thread message to the calling thread. Any other window fails with
+// Appends a message for a window to the queue of the window's thread; with a null window, a
+// thread message to the calling thread. An unknown window fails with
 // ERROR_INVALID_WINDOW_HANDLE.
 extern "C" KPLATFORM_API BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 extern "C" KPLATFORM_API BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
-// Takes the first message in [wMsgFilterMin, wMsgFilterMax] (0, 0: any), waiting while
-// there is none, and runs the WH_GETMESSAGE hooks on it. Returns 0 for WM_QUIT, -1 on
-// failure (null msg, a window filter) and 1 otherwise.
+// Takes the first message in [wMsgFilterMin, wMsgFilterMax] (0, 0: any) for hWnd and its
+// descendants (null: any window and thread messages; (HWND)-1: thread messages only),
+// waiting while there is none, and runs the WH_GETMESSAGE hooks on it. Returns 0 for
+// WM_QUIT, -1 on failure (null msg, an unknown window) and 1 otherwise.
 extern "C" KPLATFORM_API BOOL GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 extern "C" KPLATFORM_API BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 
@@ -36,14 +39,15 @@ extern "C" KPLATFORM_API BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilt
 // posted message matches a read, whatever the read's filter.
 extern "C" KPLATFORM_API void PostQuitMessage(int nExitCode);
 
-// Waits until a message arrives that no Get/Peek/GetQueueStatus/WaitMessage call has seen yet.
+// Waits until a message arrives that no Get/Peek/GetQueueStatus/WaitMessage call has seen
+// yet (messages sent by other threads are answered meanwhile), or a timer falls due.
 extern "C" KPLATFORM_API BOOL WaitMessage();
 
 // High word: the QS_ kinds in `flags` that the queue holds; low word: those of them that
 // arrived since the last check. The check clears the "arrived" state of those kinds.
 extern "C" KPLATFORM_API DWORD GetQueueStatus(UINT flags);
 
-// Whether mouse or keyboard input waits; there is no input without windows.
+// Whether mouse or keyboard input waits in the calling thread's queue.
 extern "C" KPLATFORM_API BOOL GetInputState();
 
 namespace kp::ui {

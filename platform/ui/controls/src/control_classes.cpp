@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/controls/src/control_classes.h"
+
+#include <mutex>
+
+#include "platform/gdi/dc.h"
+#include "platform/ui/controls/src/button_class.h"
+#include "platform/ui/controls/src/control_classes_b.h"
+#include "platform/ui/controls/src/scrollbar_control_class.h"
+#include "platform/ui/controls/src/static_control_class.h"
+#include "platform/ui/cursor.h"
+
+namespace kp::ui {
+
+bool RegisterControlClass(const wchar_t* name, UINT class_style, WNDPROC procedure) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = class_style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = procedure;
+  wc.cbWndExtra = kControlExtraBytes;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+BOOL RegisterStandardControlClasses() {
+  static std::once_flag once;
+  static BOOL registered = FALSE;
+  static DWORD error = ERROR_SUCCESS;
+  std::call_once(once, [] {
+    registered =
+        RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses();
+    error = registered ? ERROR_SUCCESS : GetLastError();
+  });
+  if (!registered) SetLastError(error);
+  return registered;
+}
+
+HGDIOBJ CaptionBasics::DrawingFont() const {
+  return font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+bool HandleCaptionBasics(HWND control, CaptionBasics& basics, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT* result) {
+  if (HandleUiCuesMessage(control, basics.cues, message, wParam, lParam, result)) return true;
+  switch (message) {
+    case WM_CREATE:
+      InheritUiCues(control, basics.cues);
+      *result = 0;
+      return true;
+    case WM_SETFONT:
+      basics.font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam)) InvalidateRect(control, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT:
+      *result = reinterpret_cast<LRESULT>(basics.font);
+      return true;
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NotifyParent(HWND control, WORD code) {
+  const WPARAM wparam = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code);
+  SendMessageW(GetParent(control), WM_COMMAND, wparam, reinterpret_cast<LPARAM>(control));
+}
+
+std::wstring ControlText(HWND control) {
+  const int length = GetWindowTextLengthW(control);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), length + 1)));
+  return text;
+}
+
+}  // namespace kp::ui

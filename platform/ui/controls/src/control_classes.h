@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard control classes ("Button", "Static", "ScrollBar", "Edit", "ListBox",
+// "tooltips_class32"), registered once per process as global classes, as a program finds
+// them already there on Windows, and what their window procedures share: the state each
+// control keeps behind its window and the notifications it sends its parent.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/user.h"
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+namespace kp::ui {
+
+// Registers every standard control class the first time it is called; later calls (from
+// any thread) answer the first call's result. FALSE when a class could not be registered;
+// the last error says why. Call it before creating a standard control by its class name.
+KPLATFORM_API BOOL RegisterStandardControlClasses();
+
+// The window extra bytes of a standard control: one pointer to its state object.
+constexpr int kControlExtraBytes = sizeof(void*);
+
+// The class styles and procedure of a control class, registered as a global class with
+// kControlExtraBytes, the arrow cursor and no background brush (the controls paint their
+// whole client area). Answers false when registration failed for another reason than an
+// existing class of that name.
+bool RegisterControlClass(const wchar_t* name, UINT class_style, WNDPROC procedure);
+
+// The state object of a control, made at WM_NCCREATE and deleted after WM_NCDESTROY;
+// null before and after.
+template <typename State>
+State* ControlState(HWND control) {
+  return reinterpret_cast<State*>(GetWindowLongPtrW(control, 0));
+}
+
+// A window procedure for a control whose state type is `State` and whose messages go to
+// `Handle(hwnd, state, message, wParam, lParam)` while the state exists; everything else
+// goes to DefWindowProcW. No exception leaves it: a failure answers 0, which for
+// WM_NCCREATE ends the creation.
+template <typename State, LRESULT (*Handle)(HWND, State&, UINT, WPARAM, LPARAM)>
+LRESULT ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    if (message == WM_NCCREATE) {
+      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(std::make_unique<State>().release()));
+    }
+    State* state = ControlState<State>(hwnd);
+    if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message != WM_NCDESTROY) return Handle(hwnd, *state, message, wParam, lParam);
+    std::unique_ptr<State> owned(state);
+    SetWindowLongPtrW(hwnd, 0, 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+// The window's GWL_STYLE bits.
+inline DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+// What the controls with a caption keep alike: the font that WM_SETFONT gives them and the
+// keyboard cues they show.
+struct CaptionBasics {
+  HFONT font = nullptr;
+  UiCues cues;
+
+  // The font to draw with: the one set, else DEFAULT_GUI_FONT.
+  HGDIOBJ DrawingFont() const;
+};
+
+// Handles WM_CREATE (the cues start as the parent's), WM_SETFONT / WM_GETFONT,
+// WM_ERASEBKGND (answered as done: these controls paint their whole client area in
+// WM_PAINT) and the UI-state messages. Answers false for other messages.
+bool HandleCaptionBasics(HWND control, CaptionBasics& basics, UINT message, WPARAM wParam, LPARAM lParam,
+                         LRESULT* result);
+
+// Calls paint(dc) between BeginPaint and EndPaint, for WM_PAINT.
+template <typename Paint>
+void PaintClient(HWND control, Paint&& paint) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(control, &ps);
+  if (dc) paint(dc);
+  EndPaint(control, &ps);
+}
+
+// Calls paint(dc) on a window DC at once, for a change of state that the control shows
+// straight away (as Windows controls do); nothing while the control is hidden.
+template <typename Paint>
+void PaintNow(HWND control, Paint&& paint) {
+  if (!IsWindowVisible(control)) return;
+  HDC dc = GetDC(control);
+  if (!dc) return;
+  paint(dc);
+  ReleaseDC(control, dc);
+}
+
+// Sends WM_COMMAND with the control's id and `code` to the control's parent.
+void NotifyParent(HWND control, WORD code);
+
+// The control's window text.
+std::wstring ControlText(HWND control);
+
+}  // namespace kp::ui

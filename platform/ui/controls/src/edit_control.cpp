@@ -1,0 +1,759 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The single-line edit control. The text model (EditText) holds the text, the selection and
+// the undo step; this file turns messages into edits, keeps the caret in view and paints.
+// ES_MULTILINE is treated as a single line.
+#include "platform/ui/controls/src/edit_control.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/caret.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/controls/src/control_classes_b.h"
+#include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/controls/src/edit_text.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/user.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/text.h"
+
+namespace kp::ui {
+namespace {
+
+constexpr size_t kDefaultLimit = 30000;
+constexpr size_t kMaximumLimit = 0x7FFFFFFE;
+constexpr wchar_t kDefaultPasswordChar = L'*';
+constexpr int kCaretWidth = 1;
+
+// A DC of the control with its font selected, for measuring.
+class MeasureDc {
+ public:
+  MeasureDc(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)), select_(dc_, font) {}
+  ~MeasureDc() { ReleaseDC(hwnd_, dc_); }
+  MeasureDc(const MeasureDc&) = delete;
+  MeasureDc& operator=(const MeasureDc&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+  ScopedSelect select_;
+};
+
+std::wstring TextFromClipboard(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
+  std::wstring text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const size_t count = GlobalSize(data) / sizeof(wchar_t);
+      text.assign(chars, std::find(chars, chars + count, L'\0'));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void TextToClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    if (void* chars = GlobalLock(block)) {
+      std::memcpy(chars, text.c_str(), bytes);
+      GlobalUnlock(block);
+    }
+    if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
+  }
+  CloseClipboard();
+}
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+class EditControl {
+ public:
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
+  bool HasStyle(DWORD flag) const { return (style() & flag) != 0; }
+  bool focused() const { return GetFocus() == hwnd_; }
+  HFONT font() const { return ControlFontOrDefault(font_); }
+
+  // Text and selection.
+  std::wstring CaseFiltered(std::wstring text) const;
+  void SetText(LPCWSTR text);
+  void ReplaceSelection(std::wstring_view insert, bool can_undo, EditText::EditKind kind);
+  void EraseRange(size_t first, size_t last, EditText::EditKind kind);
+  void Select(size_t anchor, size_t caret);
+  void MoveCaret(size_t position, bool extend);
+  void AfterTextChange(bool truncated);
+
+  // Commands.
+  void Type(wchar_t c);
+  void Backspace();
+  void DeleteForward();
+  void Copy() const;
+  void Cut();
+  void Paste();
+  void Clear();
+  bool UndoEdit();
+  LRESULT OnKeyDown(WPARAM key);
+  LRESULT OnChar(wchar_t c);
+
+  // Layout.
+  std::wstring DisplayText() const;
+  std::vector<int> Offsets(std::wstring_view shown) const;
+  RECT FormatRect() const;
+  int LineHeight() const;
+  int TextOriginX(const std::vector<int>& offsets) const;
+  int XOfChar(size_t index) const;
+  size_t CharFromX(int x) const;
+  bool FitsWidth(std::wstring_view text) const;
+  size_t FittingInsertLength(std::wstring_view insert) const;
+  void ScrollCaretIntoView();
+  void UpdateCaret();
+  void Redraw();
+
+  // Messages.
+  void OnCreate(const CREATESTRUCTW& create);
+  void MakeCaret();
+  void OnSetFocus();
+  void OnKillFocus();
+  void OnButtonDown(WPARAM keys, LPARAM lParam, bool double_click);
+  void OnMouseMove(LPARAM lParam);
+  void EndTracking();
+  void Paint();
+  void PaintText(HDC dc, const RECT& format);
+  LRESULT GetLine(LPARAM lParam) const;
+  LRESULT GetSel(WPARAM wParam, LPARAM lParam) const;
+  void SetSel(WPARAM wParam, LPARAM lParam);
+  void SetMargins(WPARAM which, LPARAM lParam);
+  void SetPasswordChar(wchar_t c);
+  void SetReadOnly(bool read_only);
+
+  HWND hwnd_ = nullptr;
+  EditText text_;
+  size_t limit_ = kDefaultLimit;
+  bool modified_ = false;
+  wchar_t password_char_ = kDefaultPasswordChar;
+  HFONT font_ = nullptr;
+  int left_margin_ = 0;
+  int right_margin_ = 0;
+  size_t first_visible_ = 0;
+  bool tracking_ = false;
+};
+
+// ---- Text and selection ----
+
+std::wstring EditControl::CaseFiltered(std::wstring text) const {
+  if (HasStyle(ES_UPPERCASE)) return kp::ToUpperSimple(text);
+  if (HasStyle(ES_LOWERCASE)) return kp::ToLowerSimple(text);
+  return text;
+}
+
+void EditControl::SetText(LPCWSTR text) {
+  text_.Assign(CaseFiltered(text ? std::wstring(text) : std::wstring()));
+  modified_ = false;
+  first_visible_ = 0;
+  AfterTextChange(false);
+}
+
+void EditControl::ReplaceSelection(std::wstring_view insert, bool can_undo, EditText::EditKind kind) {
+  const std::wstring filtered = CaseFiltered(std::wstring(insert));
+  const std::wstring_view fitting(filtered.data(), FittingInsertLength(filtered));
+  const auto result = text_.ReplaceSelection(fitting, limit_, can_undo, kind);
+  const bool truncated = result.truncated || fitting.size() < filtered.size();
+  if (!result.changed) {
+    if (truncated) NotifyParent(hwnd_, EN_MAXTEXT);
+    ScrollCaretIntoView();
+    UpdateCaret();
+    return;
+  }
+  modified_ = true;
+  AfterTextChange(truncated);
+}
+
+void EditControl::EraseRange(size_t first, size_t last, EditText::EditKind kind) {
+  if (text_.ReplaceRange(first, last, {}, limit_, true, kind).changed) {
+    modified_ = true;
+    AfterTextChange(false);
+  }
+}
+
+// EN_UPDATE comes once the text is laid out and before it shows; EN_CHANGE after the
+// control has been drawn anew.
+void EditControl::AfterTextChange(bool truncated) {
+  if (truncated) NotifyParent(hwnd_, EN_MAXTEXT);
+  ScrollCaretIntoView();
+  NotifyParent(hwnd_, EN_UPDATE);
+  Redraw();
+  UpdateWindow(hwnd_);
+  UpdateCaret();
+  NotifyParent(hwnd_, EN_CHANGE);
+}
+
+void EditControl::Select(size_t anchor, size_t caret) {
+  text_.Select(anchor, caret);
+  ScrollCaretIntoView();
+  Redraw();
+  UpdateCaret();
+}
+
+void EditControl::MoveCaret(size_t position, bool extend) {
+  Select(extend ? text_.anchor() : position, position);
+}
+
+// ---- Commands ----
+
+void EditControl::Type(wchar_t c) {
+  if (HasStyle(ES_READONLY)) return;
+  if (HasStyle(ES_NUMBER) && !std::iswdigit(c)) return;
+  const wchar_t typed[] = {c};
+  ReplaceSelection(std::wstring_view(typed, 1), true, EditText::EditKind::kTyping);
+}
+
+void EditControl::Backspace() {
+  if (HasStyle(ES_READONLY)) return;
+  if (text_.has_selection()) return Clear();
+  if (text_.caret() > 0) EraseRange(text_.caret() - 1, text_.caret(), EditText::EditKind::kErasing);
+}
+
+void EditControl::DeleteForward() {
+  if (HasStyle(ES_READONLY)) return;
+  if (text_.has_selection()) return Clear();
+  if (text_.caret() < text_.length()) EraseRange(text_.caret(), text_.caret() + 1, EditText::EditKind::kErasing);
+}
+
+// A password never leaves the control.
+void EditControl::Copy() const {
+  if (HasStyle(ES_PASSWORD) || !text_.has_selection()) return;
+  TextToClipboard(hwnd_, text_.selected_text());
+}
+
+void EditControl::Cut() {
+  if (HasStyle(ES_READONLY) || HasStyle(ES_PASSWORD)) return;
+  Copy();
+  Clear();
+}
+
+// A single line takes the clipboard's text up to its first line break.
+void EditControl::Paste() {
+  if (HasStyle(ES_READONLY)) return;
+  std::wstring text = TextFromClipboard(hwnd_);
+  text.erase(std::min(text.find_first_of(L"\r\n"), text.size()));
+  if (!text.empty()) ReplaceSelection(text, true, EditText::EditKind::kOther);
+}
+
+void EditControl::Clear() {
+  if (HasStyle(ES_READONLY) || !text_.has_selection()) return;
+  ReplaceSelection({}, true, EditText::EditKind::kOther);
+}
+
+bool EditControl::UndoEdit() {
+  if (!text_.Undo()) return false;
+  modified_ = true;
+  AfterTextChange(false);
+  return true;
+}
+
+LRESULT EditControl::OnKeyDown(WPARAM key) {
+  const bool shift = KeyDown(VK_SHIFT);
+  const bool control = KeyDown(VK_CONTROL);
+  switch (static_cast<int>(key)) {
+    case VK_LEFT:
+    case VK_UP:
+      if (text_.has_selection() && !shift && !control) return MoveCaret(text_.selection_start(), false), 0;
+      MoveCaret(control ? text_.PreviousWordStart(text_.caret()) : (text_.caret() > 0 ? text_.caret() - 1 : 0), shift);
+      return 0;
+    case VK_RIGHT:
+    case VK_DOWN:
+      if (text_.has_selection() && !shift && !control) return MoveCaret(text_.selection_end(), false), 0;
+      MoveCaret(control ? text_.NextWordStart(text_.caret()) : text_.caret() + 1, shift);
+      return 0;
+    case VK_HOME:
+      MoveCaret(0, shift);
+      return 0;
+    case VK_END:
+      MoveCaret(text_.length(), shift);
+      return 0;
+    case VK_DELETE:
+      shift ? Cut() : DeleteForward();
+      return 0;
+    case VK_INSERT:
+      if (control) Copy();
+      if (shift) Paste();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+LRESULT EditControl::OnChar(wchar_t c) {
+  switch (c) {
+    case L'\b':
+      Backspace();
+      return 0;
+    case 0x01:  // Ctrl+A
+      Select(0, text_.length());
+      return 0;
+    case 0x03:  // Ctrl+C
+      Copy();
+      return 0;
+    case 0x16:  // Ctrl+V
+      Paste();
+      return 0;
+    case 0x18:  // Ctrl+X
+      Cut();
+      return 0;
+    case 0x1A:  // Ctrl+Z
+      UndoEdit();
+      return 0;
+    default:
+      if (c >= L' ' && c != 0x7F) Type(c);
+      return 0;
+  }
+}
+
+// ---- Layout ----
+
+// What the control shows: the text, or as many password characters. An input method's
+// preedit text is to be shown at the caret, spliced into this string.
+std::wstring EditControl::DisplayText() const {
+  if (HasStyle(ES_PASSWORD)) return std::wstring(text_.length(), password_char_);
+  return text_.text();
+}
+
+// The x offset of every character boundary from the start of `shown`: size + 1 values.
+std::vector<int> EditControl::Offsets(std::wstring_view shown) const {
+  std::vector<int> offsets(shown.size() + 1, 0);
+  if (shown.empty()) return offsets;
+  MeasureDc measure(hwnd_, font());
+  std::vector<INT> extents(shown.size(), 0);
+  INT fit = 0;
+  SIZE size{};
+  GetTextExtentExPointW(measure.dc(), shown.data(), static_cast<int>(shown.size()), 0, &fit, extents.data(), &size);
+  std::copy(extents.begin(), extents.end(), offsets.begin() + 1);
+  return offsets;
+}
+
+RECT EditControl::FormatRect() const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int height = LineHeight();
+  RECT format = client;
+  format.left += left_margin_;
+  format.right = std::max(format.left, format.right - right_margin_);
+  format.top = std::max<LONG>(0, (client.bottom - height) / 2);
+  format.bottom = format.top + height;
+  return format;
+}
+
+int EditControl::LineHeight() const {
+  MeasureDc measure(hwnd_, font());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(measure.dc(), &metrics);
+  return metrics.tmHeight;
+}
+
+// Centred and right-aligned text keep their alignment while the whole text fits; text
+// that scrolls starts at the left edge.
+int EditControl::TextOriginX(const std::vector<int>& offsets) const {
+  const RECT format = FormatRect();
+  const int width = format.right - format.left;
+  const int total = offsets.back();
+  if (first_visible_ == 0 && total < width) {
+    if (HasStyle(ES_RIGHT)) return format.right - total - kCaretWidth;
+    if (HasStyle(ES_CENTER)) return format.left + (width - total) / 2;
+  }
+  return format.left - offsets[std::min(first_visible_, offsets.size() - 1)];
+}
+
+int EditControl::XOfChar(size_t index) const {
+  const std::vector<int> offsets = Offsets(DisplayText());
+  return TextOriginX(offsets) + offsets[std::min(index, offsets.size() - 1)];
+}
+
+// The boundary nearest to x, beyond the visible part too, so that dragging past an edge
+// reaches the text there.
+size_t EditControl::CharFromX(int x) const {
+  const std::vector<int> offsets = Offsets(DisplayText());
+  const int relative = x - TextOriginX(offsets);
+  const auto after = std::lower_bound(offsets.begin(), offsets.end(), relative);
+  if (after == offsets.begin()) return 0;
+  if (after == offsets.end()) return offsets.size() - 1;
+  const size_t index = static_cast<size_t>(after - offsets.begin());
+  return (relative - *(after - 1) < *after - relative) ? index - 1 : index;
+}
+
+bool EditControl::FitsWidth(std::wstring_view text) const {
+  const RECT format = FormatRect();
+  return Offsets(text).back() + kCaretWidth <= format.right - format.left;
+}
+
+// Without ES_AUTOHSCROLL the text must fit the control: how much of `insert` fits in place
+// of the selection.
+size_t EditControl::FittingInsertLength(std::wstring_view insert) const {
+  if (HasStyle(ES_AUTOHSCROLL) || insert.empty()) return insert.size();
+  const std::wstring& text = text_.text();
+  const auto candidate = [&](size_t count) {
+    std::wstring shown = text.substr(0, text_.selection_start());
+    shown.append(insert.substr(0, count));
+    shown.append(text.substr(text_.selection_end()));
+    if (HasStyle(ES_PASSWORD)) shown.assign(shown.size(), password_char_);
+    return FitsWidth(shown);
+  };
+  size_t low = 0;
+  size_t high = insert.size();
+  while (low < high) {
+    const size_t middle = (low + high + 1) / 2;
+    candidate(middle) ? low = middle : high = middle - 1;
+  }
+  return low;
+}
+
+void EditControl::ScrollCaretIntoView() {
+  const std::vector<int> offsets = Offsets(DisplayText());
+  const RECT format = FormatRect();
+  const int width = std::max<LONG>(0, format.right - format.left - kCaretWidth);
+  const size_t caret = text_.caret();
+  size_t first = std::min(first_visible_, text_.length());
+  if (caret < first) first = caret;
+  while (first < caret && offsets[caret] - offsets[first] > width) ++first;
+  while (first > 0 && offsets.back() - offsets[first - 1] <= width) --first;
+  if (first == first_visible_) return;
+  first_visible_ = first;
+  Redraw();
+  NotifyParent(hwnd_, EN_HSCROLL);
+}
+
+void EditControl::UpdateCaret() {
+  if (!focused()) return;
+  const RECT format = FormatRect();
+  const int x = std::clamp(XOfChar(text_.caret()), static_cast<int>(format.left),
+                           std::max(static_cast<int>(format.left), static_cast<int>(format.right) - kCaretWidth));
+  SetCaretPos(x, format.top);
+}
+
+void EditControl::Redraw() { InvalidateRect(hwnd_, nullptr, TRUE); }
+
+// ---- Messages ----
+
+void EditControl::OnCreate(const CREATESTRUCTW& create) {
+  const bool has_text = create.lpszName && !IS_INTRESOURCE(create.lpszName);
+  text_.Assign(CaseFiltered(has_text ? std::wstring(create.lpszName) : std::wstring()));
+}
+
+void EditControl::MakeCaret() {
+  CreateCaret(hwnd_, nullptr, kCaretWidth, LineHeight());
+  UpdateCaret();
+  ShowCaret(hwnd_);
+}
+
+void EditControl::OnSetFocus() {
+  MakeCaret();
+  Redraw();
+  NotifyParent(hwnd_, EN_SETFOCUS);
+}
+
+void EditControl::OnKillFocus() {
+  EndTracking();
+  DestroyCaret();
+  Redraw();
+  NotifyParent(hwnd_, EN_KILLFOCUS);
+}
+
+void EditControl::OnButtonDown(WPARAM keys, LPARAM lParam, bool double_click) {
+  if (!focused()) SetFocus(hwnd_);
+  const size_t position = CharFromX(GET_X_LPARAM(lParam));
+  if (double_click) {
+    const auto word = text_.WordAt(position);
+    Select(word.first, word.second);
+    return;
+  }
+  MoveCaret(position, (keys & MK_SHIFT) != 0);
+  tracking_ = true;
+  SetCapture(hwnd_);
+}
+
+void EditControl::OnMouseMove(LPARAM lParam) {
+  if (!tracking_) return;
+  const size_t position = CharFromX(GET_X_LPARAM(lParam));
+  if (position != text_.caret()) MoveCaret(position, true);
+}
+
+void EditControl::EndTracking() {
+  if (!tracking_) return;
+  tracking_ = false;
+  if (GetCapture() == hwnd_) ReleaseCapture();
+}
+
+void EditControl::Paint() {
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(hwnd_, &paint);
+  if (!dc) return;
+  const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+  const bool gray = HasStyle(ES_READONLY) || !enabled;
+  const HBRUSH brush = ControlColorBrush(hwnd_, dc, gray ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  FillRect(dc, &client, brush);
+  PaintText(dc, FormatRect());
+  EndPaint(hwnd_, &paint);
+}
+
+void EditControl::PaintText(HDC dc, const RECT& format) {
+  const std::wstring shown = DisplayText();
+  const std::vector<int> offsets = Offsets(shown);
+  const int origin = TextOriginX(offsets);
+  ScopedSelect select(dc, font());
+  SetBkMode(dc, TRANSPARENT);
+  RECT clip = format;
+  ExtTextOutW(dc, origin, format.top, ETO_CLIPPED, &clip, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+  const bool show_selection = focused() || HasStyle(ES_NOHIDESEL);
+  if (!show_selection || !text_.has_selection()) return;
+  const size_t first = text_.selection_start();
+  const size_t last = text_.selection_end();
+  RECT highlight{origin + offsets[first], format.top, origin + offsets[last], format.bottom};
+  IntersectRect(&highlight, &highlight, &format);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  ExtTextOutW(dc, origin + offsets[first], format.top, ETO_CLIPPED | ETO_OPAQUE, &highlight, shown.c_str() + first,
+              static_cast<UINT>(last - first), nullptr);
+}
+
+// The buffer's first word holds its size in characters; the line is copied without a
+// terminator.
+LRESULT EditControl::GetLine(LPARAM lParam) const {
+  auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+  if (!buffer) return 0;
+  WORD capacity = 0;
+  std::memcpy(&capacity, buffer, sizeof(capacity));
+  const size_t count = std::min<size_t>(capacity, text_.length());
+  std::copy_n(text_.text().data(), count, buffer);
+  return static_cast<LRESULT>(count);
+}
+
+LRESULT EditControl::GetSel(WPARAM wParam, LPARAM lParam) const {
+  const size_t start = text_.selection_start();
+  const size_t end = text_.selection_end();
+  if (auto* out = reinterpret_cast<DWORD*>(wParam)) *out = static_cast<DWORD>(start);
+  if (auto* out = reinterpret_cast<DWORD*>(lParam)) *out = static_cast<DWORD>(end);
+  if (start > 0xFFFF || end > 0xFFFF) return -1;
+  return MAKELRESULT(static_cast<WORD>(start), static_cast<WORD>(end));
+}
+
+// A negative start removes the selection; a negative end means the end of the text.
+void EditControl::SetSel(WPARAM wParam, LPARAM lParam) {
+  const auto start = static_cast<INT>(wParam);
+  const auto end = static_cast<INT>(lParam);
+  if (start < 0) return Select(text_.caret(), text_.caret());
+  Select(static_cast<size_t>(start), end < 0 ? text_.length() : static_cast<size_t>(end));
+}
+
+void EditControl::SetMargins(WPARAM which, LPARAM lParam) {
+  const auto margin = [&](WORD value) {
+    if (value != EC_USEFONTINFO) return static_cast<int>(value);
+    MeasureDc measure(hwnd_, font());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(measure.dc(), &metrics);
+    return static_cast<int>(metrics.tmAveCharWidth / 2);
+  };
+  if (which & EC_LEFTMARGIN) left_margin_ = margin(LOWORD(lParam));
+  if (which & EC_RIGHTMARGIN) right_margin_ = margin(HIWORD(lParam));
+  ScrollCaretIntoView();
+  Redraw();
+  UpdateCaret();
+}
+
+void EditControl::SetPasswordChar(wchar_t c) {
+  const DWORD old_style = style();
+  const DWORD new_style = c ? (old_style | ES_PASSWORD) : (old_style & ~ES_PASSWORD);
+  if (c) password_char_ = c;
+  if (new_style != old_style) SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(new_style));
+  Redraw();
+  UpdateCaret();
+}
+
+void EditControl::SetReadOnly(bool read_only) {
+  const DWORD old_style = style();
+  SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(read_only ? (old_style | ES_READONLY) : (old_style & ~ES_READONLY)));
+  Redraw();
+}
+
+LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  hwnd_ = hwnd;
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(*reinterpret_cast<const CREATESTRUCTW*>(lParam));
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) return DefWindowProcW(hwnd_, message, wParam, lParam);
+      SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+      return TRUE;
+    case WM_SETTEXT:
+      DefWindowProcW(hwnd_, message, wParam, lParam);
+      SetText(reinterpret_cast<LPCWSTR>(lParam));
+      return TRUE;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+      if (!buffer || wParam == 0) return 0;
+      const size_t count = std::min<size_t>(wParam - 1, text_.length());
+      std::copy_n(text_.text().data(), count, buffer);
+      buffer[count] = L'\0';
+      return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(text_.length());
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (focused()) MakeCaret();
+      if (LOWORD(lParam)) Redraw();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+      OnSetFocus();
+      return 0;
+    case WM_KILLFOCUS:
+      OnKillFocus();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SIZE:
+      ScrollCaretIntoView();
+      Redraw();
+      UpdateCaret();
+      return 0;
+    case WM_ENABLE:
+    case WM_STYLECHANGED:
+      Redraw();
+      return 0;
+    case WM_KEYDOWN:
+      return OnKeyDown(wParam);
+    case WM_CHAR:
+      return OnChar(static_cast<wchar_t>(wParam));
+    case WM_LBUTTONDOWN:
+      OnButtonDown(wParam, lParam, false);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnButtonDown(wParam, lParam, true);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      EndTracking();
+      return 0;
+    case WM_CAPTURECHANGED:
+      tracking_ = false;
+      return 0;
+    case WM_CUT:
+      Cut();
+      return 0;
+    case WM_COPY:
+      Copy();
+      return 0;
+    case WM_PASTE:
+      Paste();
+      return 0;
+    case WM_CLEAR:
+      Clear();
+      return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+      return UndoEdit() ? TRUE : FALSE;
+    case EM_CANUNDO:
+      return text_.can_undo() ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER:
+      text_.EmptyUndo();
+      return 0;
+    case EM_GETSEL:
+      return GetSel(wParam, lParam);
+    case EM_SETSEL:
+      SetSel(wParam, lParam);
+      return 0;
+    case EM_REPLACESEL: {
+      const auto* insert = reinterpret_cast<LPCWSTR>(lParam);
+      ReplaceSelection(insert ? std::wstring_view(insert) : std::wstring_view(), wParam != 0,
+                       EditText::EditKind::kOther);
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      limit_ = (wParam == 0 || wParam > kMaximumLimit) ? kMaximumLimit : wParam;
+      return 0;
+    case EM_GETLIMITTEXT:
+      return static_cast<LRESULT>(limit_);
+    case EM_GETMODIFY:
+      return modified_ ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      modified_ = wParam != 0;
+      return 0;
+    case EM_SETREADONLY:
+      SetReadOnly(wParam != 0);
+      return TRUE;
+    case EM_GETLINE:
+      return GetLine(lParam);
+    case EM_LINELENGTH:
+      if (static_cast<INT>(wParam) == -1) {
+        return static_cast<LRESULT>(text_.length() - (text_.selection_end() - text_.selection_start()));
+      }
+      return static_cast<LRESULT>(text_.length());
+    case EM_GETLINECOUNT:
+      return 1;
+    case EM_LINEINDEX:
+      return (static_cast<INT>(wParam) <= 0) ? 0 : -1;
+    case EM_LINEFROMCHAR:
+      return 0;
+    case EM_GETFIRSTVISIBLELINE:
+      return static_cast<LRESULT>(first_visible_);
+    case EM_SETMARGINS:
+      SetMargins(wParam, lParam);
+      return 0;
+    case EM_GETMARGINS:
+      return MAKELRESULT(static_cast<WORD>(left_margin_), static_cast<WORD>(right_margin_));
+    case EM_GETRECT:
+      if (auto* rect = reinterpret_cast<RECT*>(lParam)) *rect = FormatRect();
+      return 0;
+    case EM_POSFROMCHAR: {
+      const RECT format = FormatRect();
+      return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(XOfChar(wParam))), static_cast<WORD>(format.top));
+    }
+    case EM_CHARFROMPOS:
+      return MAKELRESULT(static_cast<WORD>(std::min<size_t>(CharFromX(GET_X_LPARAM(lParam)), 0xFFFF)), 0);
+    case EM_SCROLLCARET:
+      ScrollCaretIntoView();
+      UpdateCaret();
+      return TRUE;
+    case EM_SETPASSWORDCHAR:
+      SetPasswordChar(static_cast<wchar_t>(wParam));
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return HasStyle(ES_PASSWORD) ? static_cast<LRESULT>(password_char_) : 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+LRESULT EditWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return ControlWindowProc<EditControl, &HandleControlMessage<EditControl>>(hwnd, message, wParam, lParam);
+}
+
+}  // namespace kp::ui

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/tests/button_test_parent.h"
+#include "platform/ui/controls/tests/edit_listbox_tooltip_support.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/notify.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
+
+namespace kp::ui {
+namespace {
+
+using testing::OwnerMessages;
+using testing::RecordingParent;
+
+constexpr UINT_PTR kToolId = 5;
+constexpr RECT kToolRect{20, 20, 120, 60};
+
+TTTOOLINFOW ToolInfo(HWND owner, UINT flags, LPWSTR text, UINT_PTR id = kToolId) {
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.uFlags = flags;
+  info.hwnd = owner;
+  info.uId = id;
+  info.rect = kToolRect;
+  info.lpszText = text;
+  info.lParam = 77;
+  return info;
+}
+
+// The TTN_ notifications the owner received, in order (painting's NM_CUSTOMDRAW left out).
+std::vector<UINT> TipNotifications(const OwnerMessages& owner) {
+  std::vector<UINT> codes = owner.NotifyCodes();
+  codes.erase(std::remove(codes.begin(), codes.end(), NM_CUSTOMDRAW), codes.end());
+  return codes;
+}
+
+class TooltipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                           parent_.hwnd(), nullptr, nullptr, nullptr);
+    ASSERT_NE(tip_, nullptr);
+    null_host::PumpMessages();
+  }
+  void TearDown() override { DestroyWindow(tip_); }
+
+  BOOL AddTool(TTTOOLINFOW info) { return static_cast<BOOL>(SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))); }
+
+  std::wstring TipText(UINT_PTR id = kToolId) {
+    wchar_t buffer[128] = {};
+    TTTOOLINFOW info = ToolInfo(parent_.hwnd(), 0, buffer, id);
+    SendMessageW(tip_, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+    return buffer;
+  }
+
+  void Track(bool on, UINT_PTR id = kToolId) {
+    TTTOOLINFOW info = ToolInfo(parent_.hwnd(), 0, nullptr, id);
+    SendMessageW(tip_, TTM_TRACKACTIVATE, on, reinterpret_cast<LPARAM>(&info));
+  }
+
+  RecordingParent parent_;
+  HWND tip_ = nullptr;
+};
+
+TEST_F(TooltipTest, IsATopMostToolPopupThatNeverActivates) {
+  EXPECT_NE(GetWindowLongW(tip_, GWL_STYLE) & WS_POPUP, 0);
+  const auto ex_style = static_cast<DWORD>(GetWindowLongW(tip_, GWL_EXSTYLE));
+  EXPECT_NE(ex_style & WS_EX_TOOLWINDOW, 0u);
+  EXPECT_NE(ex_style & WS_EX_TOPMOST, 0u);
+  EXPECT_EQ(SendMessageW(tip_, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(parent_.hwnd()), 0), MA_NOACTIVATE);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+TEST_F(TooltipTest, KeepsToolsAndTheirText) {
+  EXPECT_TRUE(AddTool(ToolInfo(parent_.hwnd(), 0, const_cast<LPWSTR>(L"First tip"))));
+  EXPECT_TRUE(AddTool(ToolInfo(parent_.hwnd(), TTF_IDISHWND, LPSTR_TEXTCALLBACKW,
+                               reinterpret_cast<UINT_PTR>(parent_.hwnd()))));
+  TTTOOLINFOW too_small = ToolInfo(parent_.hwnd(), 0, nullptr, 9);
+  too_small.cbSize = 8;
+  EXPECT_FALSE(AddTool(too_small));
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETTOOLCOUNT, 0, 0), 2);
+  EXPECT_EQ(TipText(), L"First tip");
+
+  wchar_t buffer[100] = {};
+  TTTOOLINFOW info = ToolInfo(parent_.hwnd(), 0, buffer);
+  info.rect = RECT{};
+  info.lParam = 0;
+  ASSERT_TRUE(SendMessageW(tip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_STREQ(buffer, L"First tip");
+  EXPECT_EQ(info.lParam, 77);
+  EXPECT_EQ(info.rect.right, kToolRect.right);
+
+  TTTOOLINFOW update = ToolInfo(parent_.hwnd(), 0, const_cast<LPWSTR>(L"Changed"));
+  SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&update));
+  EXPECT_EQ(TipText(), L"Changed");
+  update.rect = RECT{0, 0, 5, 5};
+  SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&update));
+  info.lpszText = buffer;
+  SendMessageW(tip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.rect.right, 5);
+
+  SendMessageW(tip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&update));
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_FALSE(SendMessageW(tip_, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+TEST_F(TooltipTest, GetTextStopsAtTheGivenSize) {
+  AddTool(ToolInfo(parent_.hwnd(), 0, const_cast<LPWSTR>(L"A rather long tip")));
+  wchar_t buffer[8];
+  std::wmemset(buffer, L'#', 8);
+  TTTOOLINFOW info = ToolInfo(parent_.hwnd(), 0, buffer);
+  SendMessageW(tip_, TTM_GETTEXTW, 5, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(buffer, L"A ra");
+  EXPECT_EQ(buffer[5], L'#');
+}
+
+TEST_F(TooltipTest, DelaysDefaultFromDoubleClickTimeAndFollowAutomatic) {
+  const auto double_click = static_cast<LRESULT>(GetDoubleClickTime());
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_INITIAL, 0), double_click);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), double_click * 10);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_RESHOW, 0), double_click / 5);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOMATIC, 200);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 200);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2000);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 40);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 750);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 750);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(static_cast<WORD>(-1), 0));
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_INITIAL, 0), double_click);
+}
+
+TEST_F(TooltipTest, KeepsWidthAndColours) {
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETMAXTIPWIDTH, 0, 0), -1);
+  EXPECT_EQ(SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 150), -1);
+  EXPECT_EQ(SendMessageW(tip_, TTM_GETMAXTIPWIDTH, 0, 0), 150);
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageW(tip_, TTM_GETTIPBKCOLOR, 0, 0)), GetSysColor(COLOR_INFOBK));
+  SendMessageW(tip_, TTM_SETTIPBKCOLOR, RGB(1, 2, 3), 0);
+  SendMessageW(tip_, TTM_SETTIPTEXTCOLOR, RGB(4, 5, 6), 0);
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageW(tip_, TTM_GETTIPBKCOLOR, 0, 0)), RGB(1, 2, 3));
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageW(tip_, TTM_GETTIPTEXTCOLOR, 0, 0)), RGB(4, 5, 6));
+}
+
+TEST_F(TooltipTest, TrackingToolShowsAtItsPositionWithoutTakingActivation) {
+  OwnerMessages owner(parent_.hwnd());
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"Tracked")));
+  SetActiveWindow(parent_.hwnd());
+  SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(300, 200));
+  Track(true);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_EQ(GetActiveWindow(), parent_.hwnd());
+  RECT rect{};
+  GetWindowRect(tip_, &rect);
+  EXPECT_EQ(rect.left, 300);
+  EXPECT_EQ(rect.top, 200);
+  EXPECT_GT(rect.right - rect.left, 0);
+  SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(320, 240));
+  GetWindowRect(tip_, &rect);
+  EXPECT_EQ(rect.left, 320);
+  EXPECT_EQ(rect.top, 240);
+  TTTOOLINFOW current = ToolInfo(nullptr, 0, nullptr, 0);
+  ASSERT_TRUE(SendMessageW(tip_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)));
+  EXPECT_EQ(current.uId, kToolId);
+  Track(false);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  EXPECT_FALSE(SendMessageW(tip_, TTM_GETCURRENTTOOLW, 0, 0));
+  EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_SHOW, TTN_POP}));
+}
+
+TEST_F(TooltipTest, CallbackTextComesFromGetDispInfoAndCanBeKept) {
+  OwnerMessages owner(parent_.hwnd());
+  int asked = 0;
+  owner.answer = [&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    if (message != WM_NOTIFY || info->hdr.code != TTN_GETDISPINFOW) return std::nullopt;
+    ++asked;
+    EXPECT_EQ(info->hdr.hwndFrom, tip_);
+    EXPECT_EQ(info->hdr.idFrom, kToolId);
+    EXPECT_EQ(info->lParam, 77);
+    std::wcscpy(info->szText, L"From owner");
+    if (asked == 2) info->uFlags |= TTF_DI_SETITEM;
+    return 0;
+  };
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK, LPSTR_TEXTCALLBACKW));
+  Track(true);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_EQ(TipText(), L"From owner");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(TipText(), L"From owner");
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(TooltipTest, PaintsInCustomDrawStagesAndLetsTheOwnerDrawInstead) {
+  OwnerMessages owner(parent_.hwnd());
+  std::vector<DWORD> stages;
+  LRESULT answer = CDRF_NOTIFYPOSTPAINT;
+  owner.answer = [&](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    auto* draw = reinterpret_cast<NMTTCUSTOMDRAW*>(lParam);
+    if (message != WM_NOTIFY || draw->nmcd.hdr.code != NM_CUSTOMDRAW) return std::nullopt;
+    stages.push_back(draw->nmcd.dwDrawStage);
+    EXPECT_EQ(draw->nmcd.hdr.hwndFrom, tip_);
+    EXPECT_NE(draw->uDrawFlags & DT_SINGLELINE, 0u);
+    if (answer & CDRF_SKIPDEFAULT) FillRect(draw->nmcd.hdc, &draw->nmcd.rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    return answer;
+  };
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"Drawn")));
+  SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(100, 100));
+  Track(true);
+  UpdateWindow(tip_);
+  EXPECT_EQ(stages, (std::vector<DWORD>{CDDS_PREPAINT, CDDS_POSTPAINT}));
+  stages.clear();
+  answer = CDRF_SKIPDEFAULT;
+  InvalidateRect(tip_, nullptr, TRUE);
+  UpdateWindow(tip_);
+  EXPECT_EQ(stages, std::vector<DWORD>{CDDS_PREPAINT});
+  HDC dc = GetDC(tip_);
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_HIGHLIGHT));
+  ReleaseDC(tip_, dc);
+}
+
+TEST_F(TooltipTest, EmptyTextShowsNothing) {
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK, const_cast<LPWSTR>(L"")));
+  Track(true);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+TEST_F(TooltipTest, MaximumWidthWrapsTextOntoMoreLines) {
+  const LPWSTR text = const_cast<LPWSTR>(L"several words that make a long tip text");
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, text));
+  Track(true);
+  RECT single{};
+  GetWindowRect(tip_, &single);
+  Track(false);
+  SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 80);
+  Track(true);
+  RECT wrapped{};
+  GetWindowRect(tip_, &wrapped);
+  EXPECT_LT(wrapped.right - wrapped.left, single.right - single.left);
+  EXPECT_GT(wrapped.bottom - wrapped.top, 2 * (single.bottom - single.top) - 10);
+}
+
+TEST_F(TooltipTest, PopAndDeactivateHideTheTip) {
+  OwnerMessages owner(parent_.hwnd());
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK, const_cast<LPWSTR>(L"Tip")));
+  Track(true);
+  SendMessageW(tip_, TTM_POP, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
+  Track(true);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_SHOW, TTN_POP}));
+}
+
+// The middle of the tool rectangle on the screen.
+POINT InTool(HWND owner, LONG dx = 0) {
+  POINT point{(kToolRect.left + kToolRect.right) / 2 + dx, (kToolRect.top + kToolRect.bottom) / 2};
+  ClientToScreen(owner, &point);
+  return point;
+}
+
+TEST_F(TooltipTest, ShowsAfterTheInitialDelayAndHidesOnAutopop) {
+  OwnerMessages owner(parent_.hwnd());
+  AddTool(ToolInfo(parent_.hwnd(), TTF_SUBCLASS, const_cast<LPWSTR>(L"Hover text")));
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 400);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 3000);
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  null_host::AdvanceClock(399);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  null_host::AdvanceClock(1);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_EQ(TipNotifications(owner), std::vector<UINT>{TTN_SHOW});
+  RECT rect{};
+  GetWindowRect(tip_, &rect);
+  EXPECT_GT(rect.top, InTool(parent_.hwnd()).y);
+  null_host::AdvanceClock(2999);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  null_host::AdvanceClock(1);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_SHOW, TTN_POP}));
+}
+
+TEST_F(TooltipTest, RelayedMessagesOfAWindowToolShowACentredTip) {
+  HWND button = parent_.Add(L"Button", L"B", 0, RECT{200, 100, 260, 130}, 3);
+  TTTOOLINFOW info = ToolInfo(parent_.hwnd(), TTF_IDISHWND | TTF_CENTERTIP, const_cast<LPWSTR>(L"Centred"),
+                              reinterpret_cast<UINT_PTR>(button));
+  AddTool(info);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+  POINT screen{10, 10};
+  ClientToScreen(button, &screen);
+  null_host::MoveMouse(screen);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(tip_, TTM_WINDOWFROMPOINT, 0, reinterpret_cast<LPARAM>(&screen))),
+            button);
+  MSG msg{button, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), 0, screen};
+  SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+  null_host::AdvanceClock(100);
+  ASSERT_TRUE(IsWindowVisible(tip_));
+  RECT tool{};
+  GetWindowRect(button, &tool);
+  RECT shown{};
+  GetWindowRect(tip_, &shown);
+  EXPECT_EQ(shown.top, tool.bottom);
+  EXPECT_LE(std::abs((shown.left + shown.right) - (tool.left + tool.right)), 1);
+}
+
+TEST_F(TooltipTest, PopupShowsAtOnceAndTransparentTipsLetTheMouseThrough) {
+  AddTool(ToolInfo(parent_.hwnd(), TTF_SUBCLASS, const_cast<LPWSTR>(L"Now")));
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  SendMessageW(tip_, TTM_POPUP, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_NE(SendMessageW(tip_, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  TTTOOLINFOW info = ToolInfo(parent_.hwnd(), TTF_SUBCLASS | TTF_TRANSPARENT, const_cast<LPWSTR>(L"Through"));
+  SendMessageW(tip_, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(SendMessageW(tip_, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+  EXPECT_EQ(TipText(), L"Through");
+}
+
+TEST_F(TooltipTest, HoverAsksTheOwnerForCallbackText) {
+  OwnerMessages owner(parent_.hwnd());
+  owner.answer = [](UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    if (message != WM_NOTIFY || info->hdr.code != TTN_GETDISPINFOW) return std::nullopt;
+    info->lpszText = const_cast<LPWSTR>(L"Asked for");
+    return 0;
+  };
+  AddTool(ToolInfo(parent_.hwnd(), TTF_SUBCLASS, LPSTR_TEXTCALLBACKW));
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  null_host::AdvanceClock(static_cast<uint32_t>(SendMessageW(tip_, TTM_GETDELAYTIME, TTDT_INITIAL, 0)));
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_GETDISPINFOW, TTN_SHOW}));
+}
+
+TEST_F(TooltipTest, ButtonPressHidesTheTipUntilThePointerLeavesTheTool) {
+  AddTool(ToolInfo(parent_.hwnd(), TTF_SUBCLASS, const_cast<LPWSTR>(L"Tip")));
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOMATIC, 100);
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  null_host::AdvanceClock(100);
+  ASSERT_TRUE(IsWindowVisible(tip_));
+  null_host::Click(InTool(parent_.hwnd()));
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  null_host::MoveMouse(InTool(parent_.hwnd(), 3));
+  null_host::AdvanceClock(500);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  POINT outside{5, 5};
+  ClientToScreen(parent_.hwnd(), &outside);
+  null_host::MoveMouse(outside);
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  null_host::AdvanceClock(100);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+}
+
+TEST_F(TooltipTest, LeavingTheToolHidesAndAnotherToolShowsAfterTheReshowDelay) {
+  AddTool(ToolInfo(parent_.hwnd(), TTF_SUBCLASS, const_cast<LPWSTR>(L"First")));
+  TTTOOLINFOW second = ToolInfo(parent_.hwnd(), TTF_SUBCLASS, const_cast<LPWSTR>(L"Second"), kToolId + 1);
+  second.rect = RECT{kToolRect.right, kToolRect.top, kToolRect.right + 100, kToolRect.bottom};
+  AddTool(second);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
+  SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_RESHOW, 50);
+  null_host::MoveMouse(InTool(parent_.hwnd()));
+  null_host::AdvanceClock(500);
+  ASSERT_TRUE(IsWindowVisible(tip_));
+  null_host::MoveMouse(InTool(parent_.hwnd(), 100));
+  EXPECT_FALSE(IsWindowVisible(tip_));
+  null_host::AdvanceClock(50);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  TTTOOLINFOW current = ToolInfo(nullptr, 0, nullptr, 0);
+  ASSERT_TRUE(SendMessageW(tip_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)));
+  EXPECT_EQ(current.uId, kToolId + 1);
+  POINT outside{5, 5};
+  ClientToScreen(parent_.hwnd(), &outside);
+  null_host::MoveMouse(outside);
+  EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+}  // namespace
+}  // namespace kp::ui

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window core asks of a host (screens, the clock, the cursor, showing top-level
+// windows and their pixels) and the entry points through which a host hands it input.
+// Without a host the core runs in memory: one 1920x1080 screen at 96 DPI, the real
+// monotonic clock, a cursor that stays where it was put.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+namespace kp::ui {
+
+// One monitor: its rectangle and work area in virtual-screen coordinates.
+struct HostScreen {
+  RECT monitor;
+  RECT work;
+  int dpi = 96;
+  bool primary = false;
+};
+
+// A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface,
+// valid until the window is resized or destroyed.
+struct SurfaceView {
+  const uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // in pixels
+};
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // The screens, the primary first.
+  virtual std::vector<HostScreen> Screens() = 0;
+  // Milliseconds on a monotonic clock; timers and message times follow it.
+  virtual uint64_t NowMs() = 0;
+  // The cursor's screen position and moving it (SetCursorPos).
+  virtual POINT CursorPos() = 0;
+  virtual void SetCursorPos(POINT screen) = 0;
+  // The cursor shape shown now (null: none).
+  virtual void SetCursorShape(HCURSOR cursor) = 0;
+
+  // Life of top-level windows (children live only on their top-level's surface).
+  virtual void TopLevelCreated(HWND hwnd) = 0;
+  // The window rectangle in screen coordinates after a move or size.
+  virtual void TopLevelMoved(HWND hwnd, const RECT& window) = 0;
+  virtual void TopLevelShown(HWND hwnd, bool visible) = 0;
+  virtual void TopLevelDestroyed(HWND hwnd) = 0;
+  // Pixels changed in `dirty` (window coordinates) of the window's surface.
+  virtual void Present(HWND hwnd, const RECT& dirty) = 0;
+};
+
+// Sets the process-wide window host (null: none) and answers the previous one. Set it before
+// the first window is made and clear it after the last one is gone.
+KPLATFORM_API WindowHost* SetWindowHost(WindowHost* host);
+KPLATFORM_API WindowHost* CurrentWindowHost();
+
+// The host's screens (the built-in screen without a host), its clock and cursor.
+KPLATFORM_API std::vector<HostScreen> HostScreens();
+KPLATFORM_API uint64_t HostNowMs();
+KPLATFORM_API POINT HostCursorPos();
+
+// The pixels of a top-level window's surface; empty for another window.
+KPLATFORM_API SurfaceView TopLevelSurface(HWND hwnd);
+
+// When the calling thread's next timer is due on the host clock; false when it has none.
+KPLATFORM_API bool NextTimerDue(uint64_t* due_ms);
+
+// Input from the host, in screen coordinates. Mouse input goes to the window with the
+// capture, else to the window under the point; keys go to the focus window (else the
+// active window as WM_SYS*). Each call queues the messages on the owning thread and wakes it.
+enum class MouseButton { kLeft, kRight, kMiddle, kX1, kX2 };
+KPLATFORM_API void InjectMouseMove(POINT screen);
+KPLATFORM_API void InjectMouseButton(MouseButton button, bool down, POINT screen);
+// delta in WHEEL_DELTA units (120 per notch); horizontal: WM_MOUSEHWHEEL.
+KPLATFORM_API void InjectMouseWheel(POINT screen, int delta, bool horizontal);
+// A key press or release with its virtual-key code and scan code (0: a default per key).
+KPLATFORM_API void InjectKey(UINT vk, bool down, UINT scan_code = 0, bool extended = false);
+// A character from an input method: WM_CHAR to the focus window.
+KPLATFORM_API void InjectChar(wchar_t ch);
+
+}  // namespace kp::ui

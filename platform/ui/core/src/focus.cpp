@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/core/src/focus.h"
+
+#include <atomic>
+
+#include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/hook_chain.h"
+#include "platform/ui/core/src/message_send.h"
+#include "platform/ui/core/src/window_pos.h"
+
+namespace kp::ui {
+namespace {
+
+thread_local ThreadInput t_input;
+std::atomic<HWND> g_foreground{nullptr};
+
+bool InTree(HWND root, HWND hwnd) { return hwnd && (hwnd == root || IsChild(root, hwnd)); }
+
+// A window that can take the focus: one of this thread's, enabled and not minimized, with
+// no disabled or minimized ancestor.
+bool Focusable(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  if (!window || window->thread != CurrentThreadId()) return false;
+  for (; window && window->handle != DesktopHandle(); window = FindWindowLocked(window->parent)) {
+    if (window->style & (WS_DISABLED | WS_MINIMIZE)) return false;
+  }
+  return true;
+}
+
+HWND RootOf(HWND hwnd) { return GetAncestor(hwnd, GA_ROOT); }
+
+HWND ChangeFocus(HWND hwnd) {
+  ThreadInput& input = t_input;
+  const HWND old = input.focus;
+  if (hwnd == old) return old;
+  if (hwnd && !Focusable(hwnd)) return nullptr;
+  if (CallHookChain(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(old))) {
+    return nullptr;
+  }
+  if (hwnd) {
+    const HWND root = RootOf(hwnd);
+    if (root && root != input.active) ActivateWindow(root, false);
+    if (!IsWindow(hwnd)) return nullptr;
+  }
+  const HWND previous = input.focus;
+  input.focus = hwnd;
+  if (previous && IsWindow(previous)) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && input.focus == hwnd) SendToWindow(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  return previous;
+}
+
+WPARAM ActivateParam(WORD state, HWND hwnd) {
+  return MAKEWPARAM(state, static_cast<WORD>(hwnd && IsIconic(hwnd) ? 1 : 0));
+}
+
+void BringToTop(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  LinkWindow(DesktopWindowLocked(), hwnd, HWND_TOP);
+}
+
+HWND SetCaptureImpl(HWND hwnd) {
+  ThreadInput& input = t_input;
+  const HWND old = input.capture;
+  input.capture = hwnd;
+  if (old && old != hwnd && IsWindow(old)) SendToWindow(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+
+}  // namespace
+
+ThreadInput& CurrentInput() { return t_input; }
+HWND ThreadFocus() { return t_input.focus; }
+HWND ThreadActive() { return t_input.active; }
+HWND ThreadCapture() { return t_input.capture; }
+
+HWND NextToActivate(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  const Window* owner = window ? FindWindowLocked(window->owner) : nullptr;
+  if (owner && VisibleLocked(*owner) && !owner->destroying) return owner->handle;
+  for (HWND top : DesktopWindowLocked().children) {
+    const Window* candidate = FindWindowLocked(top);
+    if (top != hwnd && candidate && candidate->thread == CurrentThreadId() && VisibleLocked(*candidate) &&
+        !(candidate->style & WS_DISABLED) && !candidate->destroying) {
+      return top;
+    }
+  }
+  return nullptr;
+}
+
+void ActivateWindow(HWND hwnd, bool mouse) {
+  ThreadInput& input = t_input;
+  const HWND old = input.active;
+  if (old == hwnd) return;
+  CBTACTIVATESTRUCT cbt{mouse, old};
+  if (hwnd &&
+      CallHookChain(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
+    return;
+  }
+  input.active = hwnd;
+  if (hwnd) g_foreground = hwnd;
+  if (old && IsWindow(old)) {
+    SendToWindow(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));
+    SendToWindow(old, WM_ACTIVATE, ActivateParam(WA_INACTIVE, old), reinterpret_cast<LPARAM>(hwnd));
+  }
+  if (old && InTree(old, input.focus)) ChangeFocus(nullptr);
+  if (!hwnd || input.active != hwnd) return;
+  BringToTop(hwnd);
+  SendToWindow(hwnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
+  SendToWindow(hwnd, WM_ACTIVATE, ActivateParam(mouse ? WA_CLICKACTIVE : WA_ACTIVE, hwnd), reinterpret_cast<LPARAM>(old));
+}
+
+void LeaveDyingTree(HWND root) {
+  ThreadInput& input = t_input;
+  if (InTree(root, input.capture)) ReleaseCapture();
+  const bool top_level = GetAncestor(root, GA_PARENT) == GetDesktopWindow();
+  if (top_level && input.active == root) ActivateWindow(NextToActivate(root), false);
+  if (InTree(root, input.focus)) ChangeFocus(top_level ? nullptr : GetAncestor(root, GA_PARENT));
+  if (InTree(root, input.focus)) input.focus = nullptr;
+}
+
+void ForgetWindow(HWND hwnd) {
+  ThreadInput& input = t_input;
+  for (HWND* slot : {&input.focus, &input.active, &input.capture, &input.mouse_window, &input.tracked}) {
+    if (*slot == hwnd) *slot = nullptr;
+  }
+  HWND expected = hwnd;
+  g_foreground.compare_exchange_strong(expected, nullptr);
+}
+
+}  // namespace kp::ui
+
+HWND SetCapture(HWND hWnd) {
+  return kp::ui::RunGuarded<HWND>(nullptr, [&]() -> HWND {
+    if (hWnd && kp::ui::WindowThread(hWnd) != kp::ui::CurrentThreadId()) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    return kp::ui::SetCaptureImpl(hWnd);
+  });
+}
+
+BOOL ReleaseCapture() {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [] {
+    kp::ui::SetCaptureImpl(nullptr);
+    return TRUE;
+  });
+}
+
+HWND GetCapture() { return kp::ui::ThreadCapture(); }
+
+HWND SetFocus(HWND hWnd) {
+  return kp::ui::RunGuarded<HWND>(nullptr, [&] { return kp::ui::ChangeFocus(hWnd); });
+}
+
+HWND GetFocus() { return kp::ui::ThreadFocus(); }
+
+HWND SetActiveWindow(HWND hWnd) {
+  return kp::ui::RunGuarded<HWND>(nullptr, [&]() -> HWND {
+    const HWND old = kp::ui::ThreadActive();
+    if (hWnd && (kp::ui::WindowThread(hWnd) != kp::ui::CurrentThreadId() ||
+                 GetAncestor(hWnd, GA_PARENT) != GetDesktopWindow())) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    kp::ui::ActivateWindow(hWnd, false);
+    return old;
+  });
+}
+
+HWND GetActiveWindow() { return kp::ui::ThreadActive(); }
+
+BOOL SetForegroundWindow(HWND hWnd) {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&]() -> BOOL {
+    const HWND root = GetAncestor(hWnd, GA_ROOT);
+    if (!root) return FALSE;
+    if (kp::ui::WindowThread(root) == kp::ui::CurrentThreadId()) kp::ui::ActivateWindow(root, false);
+    kp::ui::g_foreground = root;
+    return TRUE;
+  });
+}
+
+HWND GetForegroundWindow() { return kp::ui::g_foreground.load(); }

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Calling window procedures: sent messages on the window's own thread and across threads,
+// and the answering of messages other threads send while this one reads or waits.
+#pragma once
+
+#include "platform/ui/core/src/message_queue.h"
+#include "platform/ui/user.h"
+
+namespace kp::ui {
+
+// SendMessageW's work: 0 with ERROR_INVALID_WINDOW_HANDLE for an unknown window.
+LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's current procedure directly, as DispatchMessage does (no hooks).
+LRESULT CallCurrentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Answers the messages other threads have sent to the calling thread; true when there was one.
+bool AnswerSentMessages(MessageQueue& queue);
+// The filter for a read with window `hwnd`: false (ERROR_INVALID_WINDOW_HANDLE) for an
+// unknown window.
+bool MakeWindowFilter(HWND hwnd, WindowFilter& filter);
+
+}  // namespace kp::ui

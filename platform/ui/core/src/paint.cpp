@@ -1,0 +1,501 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Update regions and WM_PAINT, and the DCs of windows. Every top-level window owns a 32-bit
+// surface as large as its window rectangle; a DC of any window in it draws on that surface
+// with the window's origin, clipped to what of the window is visible there.
+#include "platform/ui/core/src/paint.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/src/device_context.h"
+#include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/caret_paint.h"
+#include "platform/ui/core/src/message_send.h"
+#include "platform/ui/core/src/window_create.h"
+#include "platform/ui/window_host.h"
+
+namespace kp::ui {
+namespace {
+
+using gdi::Region;
+using gdi::RegionOp;
+
+// The DCs that GetDC, GetDCEx, GetWindowDC and BeginPaint handed out.
+struct WindowDc {
+  HWND hwnd;
+  HWND top;
+  RECT bounds;  // the visible area on the surface: what ReleaseDC presents
+};
+
+struct DcTable {
+  std::mutex lock;
+  std::unordered_map<HDC, WindowDc> dcs;
+};
+
+DcTable& Dcs() {
+  static DcTable* const table = new DcTable;
+  return *table;
+}
+
+// Rectangles of a window on its top-level surface: the surface's (0, 0) is the top-level
+// window's top-left corner.
+POINT SurfaceOffset(const Window& window, bool window_area) {
+  Window* const top = TopLevelOf(const_cast<Window&>(window));
+  const POINT top_origin = WindowOrigin(*top);
+  const POINT origin = window_area ? WindowOrigin(window) : ClientOrigin(window);
+  return POINT{origin.x - top_origin.x, origin.y - top_origin.y};
+}
+
+RECT SurfaceRect(const Window& window, bool window_area) {
+  const POINT offset = SurfaceOffset(window, window_area);
+  const RECT& area = window_area ? window.window_rect : window.client_rect;
+  return RECT{offset.x, offset.y, offset.x + RectWidth(area), offset.y + RectHeight(area)};
+}
+
+Region WithWindowRegion(Region area, const Window& window) {
+  if (!window.window_region) return area;
+  Region shape = *window.window_region;
+  const POINT offset = SurfaceOffset(window, true);
+  shape.Offset(offset.x, offset.y);
+  return area.Combined(shape, RegionOp::kAnd);
+}
+
+// Removes the siblings above `window` that overlap it.
+Region WithoutSiblingsAbove(Region area, const Window& window) {
+  const Window* parent = FindWindowLocked(window.parent);
+  if (!parent) return area;
+  for (HWND sibling : parent->children) {
+    if (sibling == window.handle) break;
+    const Window* above = FindWindowLocked(sibling);
+    if (above && (above->style & WS_VISIBLE)) area = area.Combined(Region(SurfaceRect(*above, true)), RegionOp::kDiff);
+  }
+  return area;
+}
+
+Region WithoutChildren(Region area, const Window& window) {
+  for (HWND child : window.children) {
+    const Window* below = FindWindowLocked(child);
+    if (below && (below->style & WS_VISIBLE)) area = area.Combined(Region(SurfaceRect(*below, true)), RegionOp::kDiff);
+  }
+  return area;
+}
+
+// What of the window (its client area, or the whole window) shows on its surface (lock held).
+Region VisibleRegion(const Window& window, bool window_area, DWORD flags) {
+  if (!VisibleLocked(window)) return Region();
+  Region area = WithWindowRegion(Region(SurfaceRect(window, window_area)), window);
+  if ((window.style & WS_CLIPCHILDREN) || (flags & DCX_CLIPCHILDREN)) area = WithoutChildren(area, window);
+  if ((window.style & WS_CLIPSIBLINGS) || (flags & DCX_CLIPSIBLINGS)) area = WithoutSiblingsAbove(area, window);
+  for (const Window* level = &window; !IsTopLevel(*level);) {
+    const Window* parent = FindWindowLocked(level->parent);
+    if (!parent) break;
+    area = WithWindowRegion(area.Intersected(SurfaceRect(*parent, false)), *parent);
+    if (parent->style & WS_CLIPSIBLINGS) area = WithoutSiblingsAbove(area, *parent);
+    level = parent;
+  }
+  return area;
+}
+
+void WakeOwner(DWORD thread) {
+  if (const auto queue = FindThreadQueue(thread)) queue->WakeUp();
+}
+
+bool NeedsPaint(const Window& window) {
+  return !window.update.Empty() || window.internal_paint || window.frame_pending;
+}
+
+// RedrawWindow's work on one window and, as the flags and WS_CLIPCHILDREN say, its
+// children; `area` is in the window's client coordinates (none: all of it).
+void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
+  const RECT client{0, 0, RectWidth(window.client_rect), RectHeight(window.client_rect)};
+  const Region target = area ? area->Intersected(client) : Region(client);
+  if ((flags & RDW_INVALIDATE) && VisibleLocked(window)) {
+    window.update = window.update.Combined(target, RegionOp::kOr);
+    if ((flags & RDW_ERASE) && !target.Empty()) window.erase_pending = true;
+    if (flags & RDW_FRAME) window.frame_pending = true;
+    if (flags & RDW_INTERNALPAINT) window.internal_paint = true;
+    if (NeedsPaint(window)) WakeOwner(window.thread);
+  }
+  if (flags & RDW_VALIDATE) {
+    window.update = window.update.Combined(target, RegionOp::kDiff);
+    if (window.update.Empty() || (flags & RDW_NOERASE)) window.erase_pending = false;
+    if (flags & RDW_NOFRAME) window.frame_pending = false;
+    if (flags & RDW_NOINTERNALPAINT) window.internal_paint = false;
+  }
+  const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window.style & WS_CLIPCHILDREN));
+  if (!children) return;
+  for (HWND hwnd : window.children) {
+    Window* const child = FindWindowLocked(hwnd);
+    if (!child || !(child->style & WS_VISIBLE)) continue;
+    Region part = area ? *area : Region(client);
+    part.Offset(-child->window_rect.left, -child->window_rect.top);
+    const RECT child_window{0, 0, RectWidth(child->window_rect), RectHeight(child->window_rect)};
+    if (part.Intersected(child_window).Empty()) continue;
+    part.Offset(child->window_rect.left - child->client_rect.left, child->window_rect.top - child->client_rect.top);
+    const UINT child_flags = (flags & RDW_INVALIDATE) ? (flags | RDW_FRAME) : flags;
+    RedrawTree(*child, part, child_flags);
+  }
+}
+
+void Redraw(HWND hwnd, const std::optional<Region>& area, UINT flags) {
+  const WindowGuard lock(WindowLock());
+  if (Window* window = FindWindowLocked(hwnd)) RedrawTree(*window, area, flags);
+}
+
+std::optional<Region> RegionFromRect(const RECT* rect) {
+  return rect ? std::optional<Region>(Region(*rect)) : std::nullopt;
+}
+
+HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags) {
+  const WindowGuard lock(WindowLock());
+  Window* const window = hwnd ? CheckedWindow(hwnd) : &DesktopWindowLocked();
+  if (!window) return nullptr;
+  if (window->handle == DesktopHandle()) {
+    auto bitmap = gdi::DibSection::CreateDeviceBitmap(1, 1, 32);
+    auto dc = bitmap ? gdi::DeviceContext::CreateOnSurface(std::move(bitmap), POINT{0, 0}, Region(RECT{0, 0, 1, 1}))
+                     : nullptr;
+    return dc ? static_cast<HDC>(gdi::InsertObject(std::move(dc))) : nullptr;
+  }
+  Window* const top = TopLevelOf(*window);
+  if (!top || !top->surface) return nullptr;
+  const bool window_area = (flags & DCX_WINDOW) != 0;
+  Region visible = VisibleRegion(*window, window_area, flags);
+  if (clip) {
+    Region shifted = *clip;
+    const POINT offset = clip_is_client ? SurfaceOffset(*window, false) : WindowOrigin(*top);
+    shifted.Offset(clip_is_client ? offset.x : -offset.x, clip_is_client ? offset.y : -offset.y);
+    visible = visible.Combined(shifted, (flags & DCX_EXCLUDERGN) ? RegionOp::kDiff : RegionOp::kAnd);
+  }
+  const RECT bounds = visible.Bounds();
+  auto dc = gdi::DeviceContext::CreateOnSurface(top->surface, SurfaceOffset(*window, window_area), std::move(visible));
+  if (!dc) return nullptr;
+  const auto hdc = static_cast<HDC>(gdi::InsertObject(std::move(dc)));
+  if (!hdc) return nullptr;
+  DcTable& table = Dcs();
+  const std::lock_guard dc_lock(table.lock);
+  table.dcs[hdc] = WindowDc{hwnd, top->handle, bounds};
+  return hdc;
+}
+
+int Release(HDC hdc) {
+  std::optional<WindowDc> released;
+  {
+    DcTable& table = Dcs();
+    const std::lock_guard lock(table.lock);
+    const auto found = table.dcs.find(hdc);
+    if (found == table.dcs.end()) return gdi::RemoveObject(hdc) ? 1 : 0;
+    released = found->second;
+    table.dcs.erase(found);
+  }
+  gdi::RemoveObject(hdc);
+  WindowHost* const host = CurrentWindowHost();
+  if (host && IsWindow(released->top) && !IsRectEmpty(&released->bounds)) host->Present(released->top, released->bounds);
+  return 1;
+}
+
+// The update region of a window for BeginPaint, taken out of the window.
+struct TakenUpdate {
+  Region region;
+  bool erase = false;
+  bool frame = false;
+};
+
+std::optional<TakenUpdate> TakeUpdate(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  Window* const window = CheckedWindow(hwnd);
+  if (!window) return std::nullopt;
+  TakenUpdate taken{window->update, window->erase_pending, window->frame_pending};
+  window->update = Region();
+  window->erase_pending = false;
+  window->frame_pending = false;
+  window->internal_paint = false;
+  return taken;
+}
+
+// WM_NCPAINT with wParam 1: the whole frame.
+void PaintFrame(HWND hwnd) { SendToWindow(hwnd, WM_NCPAINT, 1, 0); }
+
+// WM_ERASEBKGND on a DC clipped to `area` (client coordinates); true when the window erased.
+bool Erase(HWND hwnd, const Region& area) {
+  const HDC hdc = MakeDc(hwnd, &area, true, 0);
+  if (!hdc) return false;
+  const bool erased = SendToWindow(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
+  Release(hdc);
+  return erased;
+}
+
+HDC Begin(HWND hwnd, PAINTSTRUCT* ps) {
+  if (!ps) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto taken = TakeUpdate(hwnd);
+  if (!taken) return nullptr;
+  SuspendCaret(hwnd);
+  if (taken->frame) PaintFrame(hwnd);
+  *ps = PAINTSTRUCT{};
+  ps->fErase = taken->erase && !Erase(hwnd, taken->region);
+  ps->rcPaint = taken->region.Bounds();
+  ps->hdc = MakeDc(hwnd, &taken->region, true, 0);
+  return ps->hdc;
+}
+
+bool NeedsPaintNow(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  return window && VisibleLocked(*window) && NeedsPaint(*window) && window->thread == CurrentThreadId();
+}
+
+// Sends WM_PAINT to the window and then its children, those that need painting.
+void UpdateTree(HWND hwnd) {
+  if (NeedsPaintNow(hwnd)) SendToWindow(hwnd, WM_PAINT, 0, 0);
+  for (HWND child : Descendants(hwnd)) {
+    if (NeedsPaintNow(child)) SendToWindow(child, WM_PAINT, 0, 0);
+  }
+}
+
+void EraseNow(HWND hwnd) {
+  std::optional<Region> area;
+  {
+    const WindowGuard lock(WindowLock());
+    Window* const window = FindWindowLocked(hwnd);
+    if (!window || !window->erase_pending) return;
+    area = window->update;
+  }
+  if (Erase(hwnd, *area)) {
+    const WindowGuard lock(WindowLock());
+    if (Window* window = FindWindowLocked(hwnd)) window->erase_pending = false;
+  }
+}
+
+BOOL RedrawImpl(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
+  if (!hwnd) hwnd = DesktopHandle();
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::optional<Region> area = RegionFromRect(rect);
+  if (rgn) area = gdi::RegionOf(rgn);
+  if (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT)) Redraw(hwnd, area, flags);
+  if (flags & RDW_ERASENOW) EraseNow(hwnd);
+  if (flags & RDW_UPDATENOW) UpdateTree(hwnd);
+  return TRUE;
+}
+
+void FindPaintIn(const Window& window, const WindowFilter& filter, DWORD thread, HWND& found) {
+  if (found || !(window.style & WS_VISIBLE)) return;
+  if (window.thread == thread && NeedsPaint(window) && filter.Matches(window.handle)) {
+    found = window.handle;
+    return;
+  }
+  for (HWND child : window.children) {
+    if (const Window* next = FindWindowLocked(child)) FindPaintIn(*next, filter, thread, found);
+  }
+}
+
+// The pixels of the scrolled area move on the surface; what they uncover is answered.
+Region ScrollBits(HWND hwnd, int dx, int dy, const RECT& area) {
+  const HDC hdc = MakeDc(hwnd, nullptr, true, 0);
+  if (hdc) {
+    BitBlt(hdc, area.left + dx, area.top + dy, RectWidth(area), RectHeight(area), hdc, area.left, area.top, SRCCOPY);
+    Release(hdc);
+  }
+  Region moved(area);
+  moved.Offset(dx, dy);
+  return Region(area).Combined(moved.Intersected(area), RegionOp::kDiff);
+}
+
+// The pending update region inside the scrolled area moves with the pixels.
+void ScrollUpdate(HWND hwnd, int dx, int dy, const RECT& area) {
+  const WindowGuard lock(WindowLock());
+  Window* const window = FindWindowLocked(hwnd);
+  if (!window) return;
+  Region inside = window->update.Intersected(area);
+  inside.Offset(dx, dy);
+  window->update = window->update.Combined(Region(area), RegionOp::kDiff).Combined(inside.Intersected(area), RegionOp::kOr);
+}
+
+void ScrollChildren(HWND hwnd, int dx, int dy) {
+  for (HWND child : ChildrenOf(hwnd)) {
+    RECT rect{};
+    {
+      const WindowGuard lock(WindowLock());
+      const Window* window = FindWindowLocked(child);
+      if (!window) continue;
+      rect = window->window_rect;
+    }
+    SetWindowPos(child, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+int ScrollImpl(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_rgn, LPRECT update_rect,
+               UINT flags) {
+  RECT client{};
+  if (!GetClientRect(hwnd, &client)) return ERROR;
+  RECT area = scroll ? *scroll : client;
+  IntersectRect(&area, &area, &client);
+  if (clip) IntersectRect(&area, &area, clip);
+  SuspendCaret(hwnd);
+  const Region uncovered = ScrollBits(hwnd, dx, dy, area);
+  ResumeCaret(hwnd);
+  ScrollUpdate(hwnd, dx, dy, area);
+  if (flags & SW_SCROLLCHILDREN) ScrollChildren(hwnd, dx, dy);
+  if (flags & SW_INVALIDATE) Redraw(hwnd, uncovered, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0));
+  if (update_rgn) {
+    const HRGN made = gdi::InsertRegion(uncovered);
+    CombineRgn(update_rgn, made, nullptr, RGN_COPY);
+    DeleteObject(made);
+  }
+  if (update_rect) *update_rect = uncovered.Bounds();
+  return uncovered.Empty() ? NULLREGION : uncovered.Complexity();
+}
+
+template <class Body>
+auto WithUpdate(HWND hwnd, BOOL erase, Body&& body) {
+  if (erase) EraseNow(hwnd);
+  const WindowGuard lock(WindowLock());
+  const Window* window = CheckedWindow(hwnd);
+  return body(window ? std::optional<Region>(window->update) : std::nullopt);
+}
+
+}  // namespace
+
+std::optional<MSG> FindPaintMessage(const WindowFilter& filter, MessageRange range) {
+  if (!range.Contains(WM_PAINT)) return std::nullopt;
+  HWND found = nullptr;
+  {
+    const WindowGuard lock(WindowLock());
+    for (HWND top : DesktopWindowLocked().children) {
+      if (const Window* window = FindWindowLocked(top)) FindPaintIn(*window, filter, CurrentThreadId(), found);
+    }
+  }
+  if (!found) return std::nullopt;
+  return MSG{found, WM_PAINT, 0, 0, MessageTime(), {0, 0}};
+}
+
+void InvalidateWindow(HWND hwnd, bool erase, bool frame, bool children) {
+  const UINT flags = RDW_INVALIDATE | (erase ? RDW_ERASE : 0) | (frame ? RDW_FRAME : 0) | (children ? RDW_ALLCHILDREN : 0);
+  Redraw(hwnd, std::nullopt, flags);
+}
+
+void InvalidateUncovered(HWND parent, const RECT& old_rect) {
+  if (!parent || parent == DesktopHandle()) return;
+  Redraw(parent, Region(old_rect), RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void FitSurface(Window& window) {
+  if (!IsTopLevel(window)) return;
+  const LONG width = std::max<LONG>(1, RectWidth(window.window_rect));
+  const LONG height = std::max<LONG>(1, RectHeight(window.window_rect));
+  if (window.surface && window.surface->Width() == width && window.surface->Height() == height) return;
+  window.surface = gdi::DibSection::CreateDeviceBitmap(width, height, 32);
+}
+
+SurfaceView TopLevelSurface(HWND hwnd) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  if (!window || !IsTopLevel(*window) || !window->surface) return {};
+  const auto& surface = *window->surface;
+  return SurfaceView{reinterpret_cast<const uint32_t*>(surface.Bits()), static_cast<int>(surface.Width()),
+                     static_cast<int>(surface.Height()), static_cast<int>(surface.Stride() / sizeof(uint32_t))};
+}
+
+}  // namespace kp::ui
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+  return kp::ui::RunGuarded<BOOL>(
+      FALSE, [&] { return kp::ui::RedrawImpl(hWnd, lpRect, nullptr, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0)); });
+}
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  return kp::ui::RunGuarded<BOOL>(
+      FALSE, [&] { return kp::ui::RedrawImpl(hWnd, nullptr, hRgn, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0)); });
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+  return kp::ui::RunGuarded<BOOL>(
+      FALSE, [&] { return kp::ui::RedrawImpl(hWnd, lpRect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN); });
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
+  return kp::ui::RunGuarded<BOOL>(
+      FALSE, [&] { return kp::ui::RedrawImpl(hWnd, nullptr, hRgn, RDW_VALIDATE | RDW_NOCHILDREN); });
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return kp::ui::RedrawImpl(hWnd, lprcUpdate, hrgnUpdate, flags); });
+}
+
+BOOL UpdateWindow(HWND hWnd) { return RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW); }
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] {
+    return kp::ui::WithUpdate(hWnd, bErase, [&](const std::optional<kp::gdi::Region>& update) -> BOOL {
+      if (!update) return FALSE;
+      if (lpRect) *lpRect = update->Bounds();
+      return update->Empty() ? FALSE : TRUE;
+    });
+  });
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  return kp::ui::RunGuarded<int>(ERROR, [&] {
+    return kp::ui::WithUpdate(hWnd, bErase, [&](const std::optional<kp::gdi::Region>& update) -> int {
+      if (!update) return ERROR;
+      const HRGN made = kp::gdi::InsertRegion(*update);
+      const int result = CombineRgn(hRgn, made, nullptr, RGN_COPY);
+      DeleteObject(made);
+      return result;
+    });
+  });
+}
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+  return kp::ui::RunGuarded<HDC>(nullptr, [&] { return kp::ui::Begin(hWnd, lpPaint); });
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&]() -> BOOL {
+    if (lpPaint && lpPaint->hdc) kp::ui::Release(lpPaint->hdc);
+    kp::ui::ResumeCaret(hWnd);
+    return TRUE;
+  });
+}
+
+HDC GetDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_CACHE); }
+
+HDC GetWindowDC(HWND hWnd) { return GetDCEx(hWnd, nullptr, DCX_WINDOW | DCX_CACHE); }
+
+HDC GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags) {
+  return kp::ui::RunGuarded<HDC>(nullptr, [&]() -> HDC {
+    std::optional<kp::gdi::Region> clip;
+    if (hrgnClip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) clip = kp::gdi::RegionOf(hrgnClip);
+    return kp::ui::MakeDc(hWnd, clip ? &*clip : nullptr, false, flags);
+  });
+}
+
+int ReleaseDC(HWND, HDC hDC) { return kp::ui::RunGuarded<int>(0, [&] { return kp::ui::Release(hDC); }); }
+
+HWND WindowFromDC(HDC hDC) {
+  kp::ui::DcTable& table = kp::ui::Dcs();
+  const std::lock_guard lock(table.lock);
+  const auto found = table.dcs.find(hDC);
+  return found == table.dcs.end() ? nullptr : found->second.hwnd;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags) {
+  return kp::ui::RunGuarded<int>(ERROR, [&] {
+    return kp::ui::ScrollImpl(hWnd, dx, dy, prcScroll, prcClip, hrgnUpdate, prcUpdate, flags);
+  });
+}
+
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect) {
+  const UINT flags = SW_INVALIDATE | SW_ERASE | (lpRect ? 0 : SW_SCROLLCHILDREN);
+  return ScrollWindowEx(hWnd, XAmount, YAmount, lpRect, lpClipRect, nullptr, nullptr, flags) != ERROR;
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }

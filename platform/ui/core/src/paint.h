@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Update regions, WM_PAINT and window DCs on the top-level surfaces.
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/core/src/message_queue.h"
+#include "platform/ui/core/src/window.h"
+
+namespace kp::ui {
+
+// WM_PAINT for the first window of the calling thread that needs painting (parents before
+// children) that the read accepts. It stays until the window is validated.
+std::optional<MSG> FindPaintMessage(const WindowFilter& filter, MessageRange range);
+
+// Adds the window's whole client area (and its children's with `children`) to the update
+// region, with an erase and a frame repaint as asked.
+void InvalidateWindow(HWND hwnd, bool erase, bool frame, bool children);
+// A top-level window's surface follows its size (lock held).
+void FitSurface(Window& window);
+// The window's visible area was newly exposed or moved: the parent and siblings below it
+// repaint the uncovered `old_rect` (parent client coordinates).
+void InvalidateUncovered(HWND parent, const RECT& old_rect);
+
+}  // namespace kp::ui

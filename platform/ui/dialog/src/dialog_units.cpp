@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/dialog/src/dialog_units.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <memory>
+#include <type_traits>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+
+namespace kp::ui {
+
+namespace {
+
+constexpr wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kAlphabetLength = 52;
+
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using MeasureDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+
+}  // namespace
+
+int MulDivRound(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = static_cast<int64_t>(number) * numerator;
+  const int64_t half = std::llabs(denominator) / 2;
+  const bool negative = (product < 0) != (denominator < 0);
+  const int64_t magnitude = (std::llabs(product) + half) / std::llabs(denominator);
+  return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+HFONT CreateTemplateFont(const DialogSpec& spec) {
+  const MeasureDc dc(CreateCompatibleDC(nullptr));
+  const int dpi = dc ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
+  LOGFONTW logical{};
+  logical.lfHeight = -MulDivRound(spec.point_size, dpi, 72);
+  logical.lfWeight = spec.weight;
+  logical.lfItalic = spec.italic;
+  logical.lfCharSet = spec.charset;
+  std::wcsncpy(logical.lfFaceName, spec.face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&logical);
+}
+
+BaseUnits FontBaseUnits(HFONT font) {
+  const MeasureDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return {};
+  const HGDIOBJ chosen = font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT);
+  const HGDIOBJ previous = SelectObject(dc.get(), chosen);
+  TEXTMETRICW metrics{};
+  SIZE extent{};
+  GetTextMetricsW(dc.get(), &metrics);
+  GetTextExtentPoint32W(dc.get(), kAlphabet, kAlphabetLength, &extent);
+  SelectObject(dc.get(), previous);
+  return BaseUnits{(extent.cx / 26 + 1) / 2, static_cast<int>(metrics.tmHeight)};
+}
+
+SIZE MeasureWrappedText(HFONT font, std::wstring_view text, int max_width) {
+  const MeasureDc dc(CreateCompatibleDC(nullptr));
+  if (!dc) return {};
+  const HGDIOBJ previous = SelectObject(dc.get(), font);
+  RECT box{0, 0, max_width, 0};
+  constexpr UINT kFormat = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+  DrawTextW(dc.get(), text.data(), static_cast<int>(text.size()), &box, kFormat);
+  SelectObject(dc.get(), previous);
+  return SIZE{box.right - box.left, box.bottom - box.top};
+}
+
+RECT MapDialogUnits(const RECT& rect, BaseUnits units) {
+  return RECT{MulDivRound(rect.left, units.x, 4), MulDivRound(rect.top, units.y, 8),
+              MulDivRound(rect.right, units.x, 4), MulDivRound(rect.bottom, units.y, 8)};
+}
+
+}  // namespace kp::ui

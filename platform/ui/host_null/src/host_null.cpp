@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_null.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/ui/host.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
+
+namespace kp::ui::null_host {
+namespace {
+
+constexpr RECT kScreen{0, 0, 1920, 1080};
+constexpr int kDpi = 96;
+// The clock starts well above zero, so that "now minus something" never wraps.
+constexpr uint64_t kClockStart = 1'000'000;
+
+class NullHost final : public WindowHost, public QueueHost {
+ public:
+  explicit NullHost(DWORD ui_thread) : ui_thread_(ui_thread) {}
+
+  std::vector<HostScreen> Screens() override { return {HostScreen{kScreen, kScreen, kDpi, true}}; }
+  uint64_t NowMs() override { return clock_.load(); }
+  POINT CursorPos() override {
+    const std::lock_guard lock(mutex_);
+    return cursor_;
+  }
+  void SetCursorPos(POINT screen) override {
+    const std::lock_guard lock(mutex_);
+    cursor_ = screen;
+  }
+  void SetCursorShape(HCURSOR cursor) override {
+    const std::lock_guard lock(mutex_);
+    cursor_shape_ = cursor;
+  }
+  void TopLevelCreated(HWND hwnd) override {
+    const std::lock_guard lock(mutex_);
+    top_levels_.push_back(hwnd);
+    shown_[hwnd] = false;
+  }
+  void TopLevelMoved(HWND, const RECT&) override {}
+  void TopLevelShown(HWND hwnd, bool visible) override {
+    const std::lock_guard lock(mutex_);
+    shown_[hwnd] = visible;
+  }
+  void TopLevelDestroyed(HWND hwnd) override {
+    const std::lock_guard lock(mutex_);
+    std::erase(top_levels_, hwnd);
+    shown_.erase(hwnd);
+    presented_.erase(hwnd);
+  }
+  void Present(HWND hwnd, const RECT& dirty) override {
+    const std::lock_guard lock(mutex_);
+    presented_[hwnd].push_back(dirty);
+  }
+
+  // The user-interface thread never sleeps while the test drives it: it runs the next idle
+  // action, or jumps the clock to its next timer. Other threads wait for real.
+  bool WaitForWork(int wake_fd, int timeout_ms) override {
+    if (CurrentThreadIdOf() != ui_thread_) return PollWakeFd(wake_fd, timeout_ms);
+    if (std::function<void()> action = NextIdleAction()) {
+      action();
+      return true;
+    }
+    if (timeout_ms > 0) {
+      clock_ += static_cast<uint64_t>(timeout_ms);
+      return false;
+    }
+    return PollWakeFd(wake_fd, timeout_ms);
+  }
+
+  void Advance(uint64_t ms) { clock_ += ms; }
+  void SetClock(uint64_t now) { clock_ = std::max(clock_.load(), now); }
+
+  void AddIdleAction(std::function<void()> action) {
+    const std::lock_guard lock(mutex_);
+    idle_actions_.push_back(std::move(action));
+  }
+
+  HCURSOR Shape() {
+    const std::lock_guard lock(mutex_);
+    return cursor_shape_;
+  }
+  std::vector<RECT> TakePresentedOf(HWND hwnd) {
+    const std::lock_guard lock(mutex_);
+    std::vector<RECT> taken;
+    taken.swap(presented_[hwnd]);
+    return taken;
+  }
+  std::vector<HWND> TopLevels() {
+    const std::lock_guard lock(mutex_);
+    return top_levels_;
+  }
+  bool Shown(HWND hwnd) {
+    const std::lock_guard lock(mutex_);
+    const auto found = shown_.find(hwnd);
+    return found != shown_.end() && found->second;
+  }
+
+ private:
+  static DWORD CurrentThreadIdOf() { return static_cast<DWORD>(gettid()); }
+
+  std::function<void()> NextIdleAction() {
+    const std::lock_guard lock(mutex_);
+    if (idle_actions_.empty()) return {};
+    std::function<void()> action = std::move(idle_actions_.front());
+    idle_actions_.pop_front();
+    return action;
+  }
+
+  const DWORD ui_thread_;
+  std::atomic<uint64_t> clock_{kClockStart};
+  std::mutex mutex_;
+  POINT cursor_{};
+  HCURSOR cursor_shape_ = nullptr;
+  std::vector<HWND> top_levels_;
+  std::map<HWND, bool> shown_;
+  std::map<HWND, std::vector<RECT>> presented_;
+  std::deque<std::function<void()>> idle_actions_;
+};
+
+std::atomic<NullHost*> g_host{nullptr};
+std::mutex g_install_lock;
+std::unique_ptr<NullHost> g_installed;
+
+NullHost& Host() {
+  NullHost* const host = g_host.load();
+  if (!host) throw std::logic_error("the headless host is not installed");
+  return *host;
+}
+
+// The character's key on a US keyboard and whether it needs Shift; 0 when it has none.
+UINT KeyForChar(wchar_t ch, bool& shift) {
+  static constexpr std::wstring_view kPlain = L"`-=[]\\;',./";
+  static constexpr std::wstring_view kShifted = L"~_+{}|:\"<>?";
+  static constexpr UINT kOemKeys[] = {VK_OEM_3, VK_OEM_MINUS, VK_OEM_PLUS, VK_OEM_4, VK_OEM_6, VK_OEM_5,
+                                      VK_OEM_1, VK_OEM_7,     VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+  static constexpr std::wstring_view kShiftedDigits = L")!@#$%^&*(";
+  shift = false;
+  if (ch >= L'a' && ch <= L'z') return static_cast<UINT>(ch - L'a' + 'A');
+  if (ch >= L'A' && ch <= L'Z') {
+    shift = true;
+    return static_cast<UINT>(ch);
+  }
+  if (ch >= L'0' && ch <= L'9') return static_cast<UINT>(ch);
+  if (ch == L' ') return VK_SPACE;
+  if (const size_t at = kPlain.find(ch); at != std::wstring_view::npos) return kOemKeys[at];
+  if (const size_t at = kShifted.find(ch); at != std::wstring_view::npos) {
+    shift = true;
+    return kOemKeys[at];
+  }
+  if (const size_t at = kShiftedDigits.find(ch); at != std::wstring_view::npos) {
+    shift = true;
+    return static_cast<UINT>('0' + at);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Scope::Scope() {
+  const std::lock_guard lock(g_install_lock);
+  if (g_installed) throw std::logic_error("a headless host is already installed");
+  g_installed = std::make_unique<NullHost>(static_cast<DWORD>(gettid()));
+  g_host = g_installed.get();
+  SetWindowHost(g_installed.get());
+  SetQueueHost(g_installed.get());
+}
+
+Scope::~Scope() {
+  const std::lock_guard lock(g_install_lock);
+  SetQueueHost(nullptr);
+  SetWindowHost(nullptr);
+  g_host = nullptr;
+  g_installed.reset();
+}
+
+uint64_t Now() { return Host().NowMs(); }
+
+void PumpMessages() {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void AdvanceClock(uint32_t ms) {
+  NullHost& host = Host();
+  const uint64_t target = host.NowMs() + ms;
+  uint64_t due = 0;
+  while (NextTimerDue(&due) && due <= target) {
+    host.SetClock(due);
+    PumpMessages();
+    uint64_t next = 0;
+    // A due timer that nobody reads (its window filtered out) must not stop the clock.
+    if (NextTimerDue(&next) && next <= host.NowMs()) break;
+  }
+  host.SetClock(target);
+  PumpMessages();
+}
+
+void WhenIdle(std::function<void()> action) { Host().AddIdleAction(std::move(action)); }
+
+void MoveMouse(POINT screen) {
+  InjectMouseMove(screen);
+  PumpMessages();
+}
+
+void MouseDown(POINT screen, MouseButton button) {
+  InjectMouseMove(screen);
+  InjectMouseButton(button, true, screen);
+  PumpMessages();
+}
+
+void MouseUp(POINT screen, MouseButton button) {
+  InjectMouseButton(button, false, screen);
+  PumpMessages();
+}
+
+void Click(POINT screen, MouseButton button) {
+  MouseDown(screen, button);
+  MouseUp(screen, button);
+}
+
+void DoubleClick(POINT screen) {
+  Click(screen);
+  Click(screen);
+}
+
+void Wheel(POINT screen, int delta, bool horizontal) {
+  InjectMouseWheel(screen, delta, horizontal);
+  PumpMessages();
+}
+
+void KeyDown(UINT vk) {
+  InjectKey(vk, true);
+  PumpMessages();
+}
+
+void KeyUp(UINT vk) {
+  InjectKey(vk, false);
+  PumpMessages();
+}
+
+void PressKey(UINT vk) {
+  KeyDown(vk);
+  KeyUp(vk);
+}
+
+void TypeText(std::wstring_view text) {
+  for (const wchar_t ch : text) {
+    bool shift = false;
+    const UINT vk = KeyForChar(ch, shift);
+    if (!vk) {
+      InjectChar(ch);
+      PumpMessages();
+      continue;
+    }
+    if (shift) KeyDown(VK_SHIFT);
+    PressKey(vk);
+    if (shift) KeyUp(VK_SHIFT);
+  }
+}
+
+HCURSOR CursorShape() { return Host().Shape(); }
+
+std::vector<RECT> TakePresented(HWND hwnd) { return Host().TakePresentedOf(hwnd); }
+
+std::vector<HWND> TopLevelWindows() { return Host().TopLevels(); }
+
+bool IsShownByHost(HWND hwnd) { return Host().Shown(hwnd); }
+
+}  // namespace kp::ui::null_host

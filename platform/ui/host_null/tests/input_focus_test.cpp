@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Focus, activation, capture, and mouse and keyboard input routed to windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+#include "platform/win/process.h"
+
+namespace {
+
+using kp::ui::null_host::MessageLog;
+namespace null_host = kp::ui::null_host;
+
+class Input : public testing::Test {
+ protected:
+  null_host::Scope host_;
+  MessageLog log_{L"InputLog", CS_DBLCLKS};
+  MessageLog plain_log_{L"InputPlainLog"};
+  // A 400x300 pop-up at (100, 100) with two 100x50 children at (10, 10) and (10, 100).
+  HWND top_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  HWND first_ = Child(10, 10, 1);
+  HWND second_ = Child(10, 100, 2);
+
+  HWND Child(int x, int y, int id) {
+    return CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, x, y, 100, 50, top_,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  void TearDown() override { DestroyWindow(top_); }
+
+  std::vector<std::pair<HWND, UINT>> Seen(const std::vector<UINT>& only) const {
+    std::vector<std::pair<HWND, UINT>> seen;
+    for (const auto& entry : log_.Entries()) {
+      if (std::find(only.begin(), only.end(), entry.message) != only.end()) seen.emplace_back(entry.hwnd, entry.message);
+    }
+    return seen;
+  }
+};
+
+TEST_F(Input, FocusMovesWithKillFocusBeforeSetFocus) {
+  SetFocus(first_);
+  log_.Clear();
+  EXPECT_EQ(SetFocus(second_), first_);
+  const std::vector<std::pair<HWND, UINT>> expected{{first_, WM_KILLFOCUS}, {second_, WM_SETFOCUS}};
+  EXPECT_EQ(Seen({WM_KILLFOCUS, WM_SETFOCUS}), expected);
+  EXPECT_EQ(log_.Entries()[0].wParam, reinterpret_cast<WPARAM>(second_));
+  EXPECT_EQ(log_.Entries()[1].wParam, reinterpret_cast<WPARAM>(first_));
+  EXPECT_EQ(GetFocus(), second_);
+}
+
+TEST_F(Input, DisabledWindowsTakeNeitherFocusNorClicks) {
+  SetFocus(first_);
+  EnableWindow(first_, FALSE);
+  EXPECT_EQ(GetFocus(), nullptr);  // disabling takes the focus away
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_ENABLE}).size(), 1u);
+  EXPECT_EQ(SetFocus(first_), nullptr);
+  EXPECT_NE(GetFocus(), first_);
+  log_.Clear();
+  null_host::Click(POINT{100 + 20, 100 + 20});
+  EXPECT_TRUE(log_.MessagesOf(first_, {WM_LBUTTONDOWN}).empty());
+  EXPECT_EQ(log_.MessagesOf(top_, {WM_LBUTTONDOWN}).size(), 1u);
+
+  // A disabled top-level window (a modal dialog's owner) refuses presses with HTERROR.
+  EnableWindow(top_, FALSE);
+  log_.Clear();
+  null_host::Click(POINT{300, 300});
+  EXPECT_TRUE(log_.Messages({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEACTIVATE}).empty());
+  const auto& entries = log_.Entries();
+  const auto refused = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+    return e.message == WM_SETCURSOR && HIWORD(e.lParam) == WM_LBUTTONDOWN;
+  });
+  ASSERT_NE(refused, entries.end());
+  EXPECT_EQ(static_cast<SHORT>(LOWORD(refused->lParam)), HTERROR);
+}
+
+TEST_F(Input, ActivationDeactivatesThePreviousWindowFirst) {
+  const HWND other = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 600, 100, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetActiveWindow(), other);
+  log_.Clear();
+  EXPECT_EQ(SetActiveWindow(top_), other);
+  const std::vector<std::pair<HWND, UINT>> expected{{other, WM_NCACTIVATE}, {other, WM_ACTIVATE},
+                                                    {top_, WM_NCACTIVATE}, {top_, WM_ACTIVATE}};
+  EXPECT_EQ(Seen({WM_NCACTIVATE, WM_ACTIVATE}), expected);
+  EXPECT_EQ(GetForegroundWindow(), top_);
+  DestroyWindow(other);
+  EXPECT_EQ(GetActiveWindow(), top_);
+}
+
+TEST_F(Input, ClickingAnInactiveWindowAsksMouseActivateAndActivates) {
+  const HWND other = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 600, 100, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+  log_.Clear();
+  null_host::Click(POINT{100 + 20, 100 + 120});
+  const std::vector<std::pair<HWND, UINT>> expected{
+      {second_, WM_MOUSEACTIVATE}, {top_, WM_MOUSEACTIVATE},  {other, WM_ACTIVATE},
+      {top_, WM_ACTIVATE},         {second_, WM_LBUTTONDOWN}, {second_, WM_LBUTTONUP}};
+  EXPECT_EQ(Seen({WM_MOUSEACTIVATE, WM_ACTIVATE, WM_LBUTTONDOWN, WM_LBUTTONUP}), expected);
+  const auto down = log_.MessagesOf(second_, {WM_LBUTTONDOWN});
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(GetActiveWindow(), top_);
+  const auto& entries = log_.Entries();
+  const auto press = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_LBUTTONDOWN; });
+  EXPECT_EQ(press->wParam, MK_LBUTTON);
+  EXPECT_EQ(press->lParam, MAKELPARAM(10, 20));  // client coordinates of the child
+  const auto activate = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+    return e.message == WM_ACTIVATE && e.hwnd == top_;
+  });
+  EXPECT_EQ(LOWORD(activate->wParam), WA_CLICKACTIVE);
+  EXPECT_LT(activate - entries.begin(), press - entries.begin());
+  DestroyWindow(other);
+}
+
+TEST_F(Input, NoActivateAnswerKeepsTheActiveWindow) {
+  const HWND other = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 600, 100, 100,
+                                     100, nullptr, nullptr, nullptr, nullptr);
+  log_.SetHandler([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATEANDEAT;
+    return std::nullopt;
+  });
+  null_host::Click(POINT{120, 120});
+  EXPECT_EQ(GetActiveWindow(), other);
+  EXPECT_TRUE(log_.MessagesOf(first_, {WM_LBUTTONDOWN}).empty());
+  DestroyWindow(other);
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyle) {
+  const HWND plain = CreateWindowExW(0, plain_log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, 200, 10, 100,
+                                     50, top_, nullptr, nullptr, nullptr);
+  null_host::DoubleClick(POINT{120, 120});
+  null_host::DoubleClick(POINT{320, 120});
+  const std::vector<UINT> expected_dbl{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), expected_dbl);
+  const std::vector<UINT> expected_plain{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  EXPECT_EQ(plain_log_.MessagesOf(plain, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), expected_plain);
+  // Too late for a double click.
+  log_.Clear();
+  null_host::Click(POINT{120, 120});
+  null_host::AdvanceClock(GetDoubleClickTime() + 1);
+  null_host::Click(POINT{120, 120});
+  EXPECT_TRUE(log_.MessagesOf(first_, {WM_LBUTTONDBLCLK}).empty());
+}
+
+TEST_F(Input, CaptureTakesTheMouseAndReleaseTellsTheWindow) {
+  SetCapture(first_);
+  null_host::MoveMouse(POINT{700, 700});  // outside every window
+  const auto moves = log_.MessagesOf(first_, {WM_MOUSEMOVE});
+  ASSERT_EQ(moves.size(), 1u);
+  const auto& entries = log_.Entries();
+  const auto move = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_MOUSEMOVE; });
+  EXPECT_EQ(move->lParam, MAKELPARAM(700 - 110, 700 - 110));
+  log_.Clear();
+  EXPECT_EQ(SetCapture(second_), first_);
+  EXPECT_TRUE(ReleaseCapture());
+  const std::vector<std::pair<HWND, UINT>> expected{{first_, WM_CAPTURECHANGED}, {second_, WM_CAPTURECHANGED}};
+  EXPECT_EQ(Seen({WM_CAPTURECHANGED}), expected);
+  EXPECT_EQ(log_.Entries()[0].lParam, reinterpret_cast<LPARAM>(second_));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, SetCursorComesBeforeEachMoveWithTheHitCode) {
+  null_host::MoveMouse(POINT{130, 130});
+  const std::vector<UINT> expected{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE};
+  EXPECT_EQ(log_.MessagesOf(first_, expected), expected);
+  const auto& entries = log_.Entries();
+  const auto set_cursor =
+      std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_SETCURSOR; });
+  EXPECT_EQ(LOWORD(set_cursor->lParam), HTCLIENT);
+  EXPECT_EQ(HIWORD(set_cursor->lParam), WM_MOUSEMOVE);
+}
+
+TEST_F(Input, TransparentHitTestPassesTheMouseToTheWindowBelow) {
+  const HWND cover = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300,
+                                     first_, nullptr, nullptr, nullptr);
+  log_.SetHandler([&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_NCHITTEST && hwnd == cover) return HTTRANSPARENT;
+    return std::nullopt;
+  });
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), first_);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 220}), second_);
+  EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);
+  EXPECT_EQ(ChildWindowFromPoint(top_, POINT{15, 105}), second_);
+  EXPECT_EQ(ChildWindowFromPoint(top_, POINT{300, 250}), top_);
+}
+
+TEST_F(Input, KeysGoToTheFocusWithCharactersFromTranslateMessage) {
+  SetFocus(second_);
+  log_.Clear();
+  null_host::TypeText(L"aB");
+  const auto seen = log_.MessagesOf(second_, {WM_KEYDOWN, WM_CHAR, WM_KEYUP});
+  const std::vector<UINT> expected{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYUP};
+  EXPECT_EQ(seen, expected);
+  std::vector<WPARAM> chars;
+  for (const auto& entry : log_.Entries()) {
+    if (entry.message == WM_CHAR) chars.push_back(entry.wParam);
+    if (entry.message == WM_KEYDOWN && entry.wParam == 'A') {
+      EXPECT_EQ((entry.lParam >> 16) & 0xFF, 0x1E);  // the scan code of A
+      EXPECT_FALSE((entry.lParam >> 31) & 1);
+    }
+    if (entry.message == WM_KEYUP) {
+      EXPECT_TRUE((entry.lParam >> 31) & 1);
+    }
+  }
+  EXPECT_EQ(chars, (std::vector<WPARAM>{L'a', L'B'}));
+}
+
+TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessages) {
+  SetFocus(first_);
+  log_.Clear();
+  SHORT shift_state_inside = 0;
+  log_.SetHandler([&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_KEYDOWN && wParam == VK_F5) shift_state_inside = GetKeyState(VK_SHIFT);
+    return std::nullopt;
+  });
+  null_host::KeyDown(VK_SHIFT);
+  null_host::PressKey(VK_F5);
+  null_host::KeyUp(VK_SHIFT);
+  EXPECT_TRUE(shift_state_inside & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  log_.Clear();
+  null_host::KeyDown(VK_MENU);
+  null_host::PressKey('X');
+  null_host::KeyUp(VK_MENU);
+  const std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP};
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_KEYUP}), expected);
+  for (const auto& entry : log_.Entries()) {
+    if (entry.message == WM_SYSKEYDOWN && entry.wParam == 'X') {
+      EXPECT_TRUE((entry.lParam >> 29) & 1);
+    }
+  }
+}
+
+// A keyboard hook that drops the Escape key.
+LRESULT DropEscape(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == VK_ESCAPE) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Input, KeyboardHookCanDropKeys) {
+  SetFocus(first_);
+  const HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, DropEscape, nullptr, GetCurrentThreadId());
+  log_.Clear();
+  null_host::PressKey(VK_ESCAPE);
+  null_host::PressKey(VK_RETURN);
+  UnhookWindowsHookEx(hook);
+  const std::vector<UINT> expected{WM_KEYDOWN, WM_KEYUP};
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_KEYDOWN, WM_KEYUP}), expected);
+  const auto& entries = log_.Entries();
+  const auto down = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_KEYDOWN; });
+  EXPECT_EQ(down->wParam, static_cast<WPARAM>(VK_RETURN));
+}
+
+TEST_F(Input, TrackMouseEventReportsLeaveAndHover) {
+  null_host::MoveMouse(POINT{120, 120});
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, first_, 200};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  log_.Clear();
+  null_host::AdvanceClock(250);
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_MOUSEHOVER}).size(), 1u);
+  null_host::MoveMouse(POINT{120, 220});
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_MOUSELEAVE}).size(), 1u);
+  null_host::MoveMouse(POINT{130, 130});
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_MOUSELEAVE}).size(), 1u);  // tracking ended with the leave
+}
+
+TEST_F(Input, WheelGoesToTheFocusAndBubblesToTheParent) {
+  SetFocus(first_);
+  log_.Clear();
+  null_host::Wheel(POINT{150, 150}, -WHEEL_DELTA);
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_MOUSEWHEEL}).size(), 1u);
+  EXPECT_EQ(log_.MessagesOf(top_, {WM_MOUSEWHEEL}).size(), 1u);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(log_.Entries().front().wParam), -WHEEL_DELTA);
+}
+
+TEST_F(Input, XButtonsBecomeBrowserCommands) {
+  log_.Clear();
+  null_host::Click(POINT{120, 120}, kp::ui::MouseButton::kX1);
+  const auto& entries = log_.Entries();
+  const auto command =
+      std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_APPCOMMAND; });
+  ASSERT_NE(command, entries.end());
+  EXPECT_EQ(GET_APPCOMMAND_LPARAM(command->lParam), APPCOMMAND_BROWSER_BACKWARD);
+  const auto down =
+      std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_XBUTTONDOWN; });
+  EXPECT_EQ(GET_XBUTTON_WPARAM(down->wParam), XBUTTON1);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys pressed at once after the windows were made, before anything pumped the queue, reach
+// the focus window whole, with the shift state and Alt combinations as system keys.
+TEST(FreshWindows, TakeTheFirstKeysWithoutAPump) {
+  null_host::Scope host;
+  MessageLog log{L"FreshLog"};
+  const HWND top = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                                   nullptr, nullptr, nullptr, nullptr);
+  const HWND child = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, top,
+                                     nullptr, nullptr, nullptr);
+  SetFocus(child);
+  null_host::PressKey('A');
+  null_host::KeyDown(VK_SHIFT);
+  const SHORT shift = GetKeyState(VK_SHIFT);
+  null_host::KeyUp(VK_SHIFT);
+  EXPECT_EQ(log.MessagesOf(child, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}),
+            (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_LT(shift, 0);
+  log.Clear();
+  null_host::KeyDown(VK_MENU);
+  null_host::PressKey('K');
+  null_host::KeyUp(VK_MENU);
+  EXPECT_EQ(log.MessagesOf(child, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_CHAR}),
+            (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
+  DestroyWindow(top);
+}
+
+}  // namespace

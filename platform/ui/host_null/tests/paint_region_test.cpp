@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Update regions, WM_PAINT and WM_ERASEBKGND, window DCs on the top-level surface, the
+// default frame, scrolling, and surface dumps.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using kp::ui::null_host::MessageLog;
+namespace null_host = kp::ui::null_host;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+// The surface's pixel as a COLORREF.
+COLORREF SurfacePixel(HWND top, int x, int y) {
+  const kp::ui::SurfaceView view = kp::ui::TopLevelSurface(top);
+  const uint32_t pixel = view.pixels[static_cast<size_t>(y) * static_cast<size_t>(view.stride) + static_cast<size_t>(x)];
+  return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));
+}
+
+class Painting : public testing::Test {
+ protected:
+  null_host::Scope host_;
+  HBRUSH red_ = CreateSolidBrush(kRed);
+  MessageLog log_{L"PaintLog", 0, red_};
+  MessageLog bare_log_{L"PaintBareLog"};
+
+  ~Painting() override { DeleteObject(red_); }
+
+  HWND Top(DWORD style = WS_POPUP) {
+    return CreateWindowExW(0, log_.ClassName().c_str(), nullptr, style | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                           nullptr, nullptr, nullptr);
+  }
+  HWND Child(HWND parent, int x, int y, const MessageLog& log) {
+    return CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, x, y, 50, 40, parent, nullptr,
+                           nullptr, nullptr);
+  }
+};
+
+TEST_F(Painting, InvalidatedAreaArrivesAsOnePaintWithItsRectangle) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  log_.Clear();
+  std::vector<PAINTSTRUCT> paints;
+  log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps{};
+    BeginPaint(window, &ps);
+    RECT left_over{};
+    EXPECT_FALSE(GetUpdateRect(window, &left_over, FALSE));
+    EndPaint(window, &ps);
+    paints.push_back(ps);
+    return 0;
+  });
+  const RECT a{10, 10, 30, 20};
+  const RECT b{50, 40, 60, 70};
+  InvalidateRect(hwnd, &a, TRUE);
+  InvalidateRect(hwnd, &b, TRUE);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+  null_host::PumpMessages();
+  ASSERT_EQ(paints.size(), 1u);
+  const RECT bounds{10, 10, 60, 70};
+  EXPECT_TRUE(EqualRect(&paints[0].rcPaint, &bounds));
+  EXPECT_FALSE(paints[0].fErase);  // the class brush erased it
+  EXPECT_EQ(log_.MessagesOf(hwnd, {WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, ValidatedWindowsGetNoPaint) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  log_.Clear();
+  InvalidateRect(hwnd, nullptr, FALSE);
+  ValidateRect(hwnd, nullptr);
+  null_host::PumpMessages();
+  EXPECT_TRUE(log_.MessagesOf(hwnd, {WM_PAINT}).empty());
+  ShowWindow(hwnd, SW_HIDE);
+  InvalidateRect(hwnd, nullptr, FALSE);  // hidden windows collect nothing
+  null_host::PumpMessages();
+  EXPECT_TRUE(log_.MessagesOf(hwnd, {WM_PAINT}).empty());
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, EraseUsesTheClassBrushAndWithoutOneLeavesItToThePaint) {
+  const HWND hwnd = Top();
+  Child(hwnd, 100, 10, bare_log_);
+  bool bare_erase = false;
+  bare_log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps{};
+    BeginPaint(window, &ps);
+    bare_erase = ps.fErase;
+    EndPaint(window, &ps);
+    return 0;
+  });
+  null_host::PumpMessages();
+  EXPECT_EQ(SurfacePixel(hwnd, 5, 5), kRed);
+  EXPECT_TRUE(bare_erase);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, ChildDcsStartAtTheChildAndClipChildrenKeepsThemOut) {
+  for (const DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
+    const HWND hwnd = Top(WS_POPUP | clip);
+    const HWND child = Child(hwnd, 20, 30, bare_log_);
+    null_host::PumpMessages();
+    const HDC child_dc = GetDC(child);
+    SetPixel(child_dc, 0, 0, kGreen);
+    ReleaseDC(child, child_dc);
+    EXPECT_EQ(SurfacePixel(hwnd, 20, 30), kGreen);
+    EXPECT_EQ(WindowFromDC(child_dc), nullptr);  // released
+
+    const HDC dc = GetDC(hwnd);
+    EXPECT_EQ(WindowFromDC(dc), hwnd);
+    RECT all{0, 0, 200, 150};
+    const HBRUSH blue = CreateSolidBrush(kBlue);
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(SurfacePixel(hwnd, 5, 5), kBlue);
+    EXPECT_EQ(SurfacePixel(hwnd, 21, 31), clip ? SurfacePixel(hwnd, 21, 31) : kBlue);
+    if (clip) {
+      EXPECT_NE(SurfacePixel(hwnd, 21, 31), kBlue);
+    }
+    DestroyWindow(hwnd);
+  }
+}
+
+TEST_F(Painting, SiblingsAboveAreCutOutWithClipSiblings) {
+  const HWND hwnd = Top(WS_POPUP | WS_CLIPCHILDREN);
+  const HWND lower = CreateWindowExW(0, bare_log_.ClassName().c_str(), nullptr,
+                                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 100, 100, hwnd, nullptr, nullptr,
+                                     nullptr);
+  const HWND upper = Child(hwnd, 50, 50, bare_log_);
+  SetWindowPos(upper, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  null_host::PumpMessages();
+  const HDC dc = GetDC(lower);
+  RECT all{0, 0, 100, 100};
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(lower, dc);
+  EXPECT_EQ(SurfacePixel(hwnd, 10, 10), kBlue);
+  EXPECT_NE(SurfacePixel(hwnd, 60, 60), kBlue);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, ParentInvalidationReachesChildrenUnlessClipChildren) {
+  for (const DWORD clip : {DWORD{0}, WS_CLIPCHILDREN}) {
+    const HWND hwnd = Top(WS_POPUP | clip);
+    const HWND child = Child(hwnd, 20, 30, log_);
+    null_host::PumpMessages();
+    log_.Clear();
+    InvalidateRect(hwnd, nullptr, TRUE);
+    null_host::PumpMessages();
+    EXPECT_EQ(log_.MessagesOf(child, {WM_PAINT}).size(), clip ? 0u : 1u);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(log_.MessagesOf(child, {WM_PAINT}).size(), clip ? 1u : 2u);  // painted before RedrawWindow returned
+    DestroyWindow(hwnd);
+  }
+}
+
+TEST_F(Painting, UpdateWindowPaintsAtOnceParentFirst) {
+  const HWND hwnd = Top();
+  const HWND child = Child(hwnd, 20, 30, log_);
+  log_.Clear();
+  UpdateWindow(hwnd);
+  std::vector<HWND> painted;
+  for (const auto& entry : log_.Entries()) {
+    if (entry.message == WM_PAINT) painted.push_back(entry.hwnd);
+  }
+  EXPECT_EQ(painted, (std::vector<HWND>{hwnd, child}));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, FrameTakesItsPlaceFromTheClientAreaAndAnswersHitTests) {
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
+  const HWND hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, log_.ClassName().c_str(), L"Framed", style | WS_VISIBLE, 100,
+                                    100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 300 - (frame.right - frame.left));
+  EXPECT_EQ(client.bottom, 200 - (frame.bottom - frame.top));
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(origin.x, 100 - frame.left);
+  EXPECT_EQ(origin.y, 100 - frame.top);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(250, 100 - frame.top / 2)), HTCAPTION);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(399, 299)), HTBOTTOMRIGHT);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(250, 200)), HTCLIENT);
+  EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(50, 50)), HTNOWHERE);
+  const HDC window_dc = GetWindowDC(hwnd);
+  SetPixel(window_dc, 0, 0, kGreen);
+  ReleaseDC(hwnd, window_dc);
+  EXPECT_EQ(SurfacePixel(hwnd, 0, 0), kGreen);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  const HDC dc = GetDC(hwnd);
+  SetPixel(dc, 5, 5, kGreen);
+  ReleaseDC(hwnd, dc);
+  RECT uncovered{};
+  EXPECT_EQ(ScrollWindowEx(hwnd, 0, 10, nullptr, nullptr, nullptr, &uncovered, SW_INVALIDATE), SIMPLEREGION);
+  EXPECT_EQ(SurfacePixel(hwnd, 5, 15), kGreen);
+  const RECT expected{0, 0, 200, 10};
+  EXPECT_TRUE(EqualRect(&uncovered, &expected));
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &expected));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, WindowRegionsShapeHitTestsAndDrawing) {
+  const HWND hwnd = Top();
+  SetWindowRgn(hwnd, CreateRectRgn(0, 0, 100, 150), TRUE);
+  EXPECT_EQ(WindowFromPoint(POINT{150, 150}), hwnd);
+  EXPECT_EQ(WindowFromPoint(POINT{250, 150}), nullptr);
+  const HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(hwnd, copy), SIMPLEREGION);
+  RECT box{};
+  GetRgnBox(copy, &box);
+  EXPECT_EQ(box.right, 100);
+  DeleteObject(copy);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, SurfaceDumpsAsPng) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  const auto path = kelvo::test::MakeTempDir("dump") / "surface.png";
+  ASSERT_TRUE(null_host::DumpSurfacePng(hwnd, path.string()));
+  const kelvo::test::RunResult identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %wx%h %[pixel:p{5,5}]", path.string()});
+  ASSERT_EQ(identify.exit_code, 0) << "ImageMagick's identify is required";
+  EXPECT_EQ(identify.out.substr(0, 11), "PNG 200x150");
+  EXPECT_NE(identify.out.find("(255,0,0)"), std::string::npos) << identify.out;
+  EXPECT_FALSE(null_host::TakePresented(hwnd).empty());
+  DestroyWindow(hwnd);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Positions and sizes: SetWindowPos and its messages, size limits, coordinate mapping,
+// showing, maximizing and placement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+using kp::ui::null_host::MessageLog;
+namespace null_host = kp::ui::null_host;
+
+class Geometry : public testing::Test {
+ protected:
+  null_host::Scope host_;
+  MessageLog log_{L"GeometryLog"};
+
+  HWND Create(DWORD style, HWND parent = nullptr, int x = 100, int y = 50) {
+    return CreateWindowExW(0, log_.ClassName().c_str(), nullptr, style, x, y, 400, 300, parent, nullptr, nullptr,
+                           nullptr);
+  }
+};
+
+TEST_F(Geometry, SetWindowPosSendsChangingThenChangedWithSizeAndMove) {
+  const HWND hwnd = Create(WS_POPUP | WS_VISIBLE);
+  log_.Clear();
+  ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 10, 20, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE));
+  const std::vector<UINT> expected{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE};
+  EXPECT_EQ(log_.MessagesOf(hwnd, {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}),
+            expected);
+  const auto& entries = log_.Entries();
+  const auto size = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_SIZE; });
+  EXPECT_EQ(size->lParam, MAKELPARAM(200, 100));
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.bottom, 120);
+
+  // A pure move sends no WM_SIZE and no WM_NCCALCSIZE; nothing at all changes nothing.
+  log_.Clear();
+  MoveWindow(hwnd, 30, 20, 200, 100, TRUE);
+  EXPECT_EQ(log_.MessagesOf(hwnd, {WM_NCCALCSIZE, WM_SIZE, WM_MOVE}), std::vector<UINT>{WM_MOVE});
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Geometry, ChangingHandlerMayAlterThePosition) {
+  const HWND hwnd = Create(WS_POPUP);
+  log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_WINDOWPOSCHANGING) return std::nullopt;
+    reinterpret_cast<WINDOWPOS*>(lParam)->cx = 50;
+    return 0;
+  });
+  SetWindowPos(hwnd, nullptr, 0, 0, 500, 500, SWP_NOZORDER | SWP_NOMOVE);
+  RECT rect{};
+  GetClientRect(hwnd, &rect);
+  EXPECT_EQ(rect.right, 50);
+  EXPECT_EQ(rect.bottom, 500);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Geometry, SizableWindowsKeepTheirMinMaxLimits) {
+  log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_GETMINMAXINFO) return std::nullopt;
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize = POINT{250, 150};
+    info->ptMaxTrackSize = POINT{600, 400};
+    return 0;
+  });
+  const HWND hwnd = Create(WS_OVERLAPPEDWINDOW);
+  SetWindowPos(hwnd, nullptr, 0, 0, 100, 900, SWP_NOZORDER | SWP_NOMOVE);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.right - rect.left, 250);
+  EXPECT_EQ(rect.bottom - rect.top, 400);
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Geometry, MappingFollowsTheParentChain) {
+  const HWND top = Create(WS_POPUP | WS_VISIBLE);
+  const HWND child = Create(WS_CHILD | WS_VISIBLE, top, 10, 20);
+  const HWND grandchild = Create(WS_CHILD | WS_VISIBLE | WS_BORDER, child, 5, 5);
+  POINT pt{0, 0};
+  ClientToScreen(grandchild, &pt);
+  EXPECT_EQ(pt.x, 100 + 10 + 5 + 1);
+  EXPECT_EQ(pt.y, 50 + 20 + 5 + 1);
+  ScreenToClient(child, &pt);
+  EXPECT_EQ(pt.x, 6);
+  POINT points[2] = {{0, 0}, {3, 4}};
+  const int offset = MapWindowPoints(grandchild, top, points, 2);
+  EXPECT_EQ(points[1].x, 10 + 5 + 1 + 3);
+  EXPECT_EQ(LOWORD(offset), 16);
+  EXPECT_EQ(HIWORD(offset), 26);
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  EXPECT_EQ(rect.left, 110);
+  DestroyWindow(top);
+}
+
+TEST_F(Geometry, ShowHideAndVisibilityFollowAncestors) {
+  const HWND top = Create(WS_POPUP);
+  const HWND child = Create(WS_CHILD | WS_VISIBLE, top);
+  EXPECT_FALSE(IsWindowVisible(child));
+  EXPECT_FALSE(ShowWindow(top, SW_SHOWNA));
+  EXPECT_TRUE(IsWindowVisible(child));
+  EXPECT_TRUE(null_host::IsShownByHost(top));
+  log_.Clear();
+  EXPECT_TRUE(ShowWindow(top, SW_HIDE));
+  EXPECT_EQ(log_.MessagesOf(top, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}),
+            (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
+  EXPECT_EQ(log_.Entries().front().wParam, static_cast<WPARAM>(FALSE));
+  EXPECT_FALSE(null_host::IsShownByHost(top));
+  EXPECT_FALSE(ShowWindow(top, SW_HIDE));
+  DestroyWindow(top);
+}
+
+TEST_F(Geometry, MaximizeRestoreAndPlacement) {
+  const HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  RECT normal{};
+  GetWindowRect(hwnd, &normal);
+  log_.Clear();
+  ShowWindow(hwnd, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(hwnd));
+  const auto& entries = log_.Entries();
+  const auto size = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message == WM_SIZE; });
+  ASSERT_NE(size, entries.end());
+  EXPECT_EQ(size->wParam, SIZE_MAXIMIZED);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 1920);
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ASSERT_TRUE(GetWindowPlacement(hwnd, &placement));
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &normal));
+  ShowWindow(hwnd, SW_RESTORE);
+  RECT restored{};
+  GetWindowRect(hwnd, &restored);
+  EXPECT_TRUE(EqualRect(&restored, &normal));
+  ShowWindow(hwnd, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(hwnd));
+  placement.rcNormalPosition = RECT{5, 6, 305, 206};
+  placement.showCmd = SW_SHOWNORMAL;
+  ASSERT_TRUE(SetWindowPlacement(hwnd, &placement));
+  EXPECT_FALSE(IsIconic(hwnd));
+  GetWindowRect(hwnd, &restored);
+  EXPECT_TRUE(EqualRect(&restored, &placement.rcNormalPosition));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Geometry, TopmostWindowsStayAbove) {
+  const HWND topmost = CreateWindowExW(WS_EX_TOPMOST, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0,
+                                       10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND normal = Create(WS_POPUP | WS_VISIBLE);
+  EXPECT_EQ(GetTopWindow(nullptr), topmost);
+  SetWindowPos(normal, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetTopWindow(nullptr), normal);
+  EXPECT_TRUE(GetWindowLongW(normal, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  DestroyWindow(topmost);
+  DestroyWindow(normal);
+}
+
+TEST_F(Geometry, RectangleHelpersFollowWindowsRules) {
+  RECT a{0, 0, 10, 10};
+  RECT b{5, 5, 20, 20};
+  RECT out{};
+  EXPECT_TRUE(IntersectRect(&out, &a, &b));
+  EXPECT_EQ(out.right, 10);
+  EXPECT_TRUE(UnionRect(&out, &a, &b));
+  EXPECT_EQ(out.bottom, 20);
+  const RECT strip{0, 0, 10, 4};
+  EXPECT_TRUE(SubtractRect(&out, &a, &strip));
+  EXPECT_EQ(out.top, 4);
+  EXPECT_FALSE(PtInRect(&a, POINT{10, 5}));
+  EXPECT_TRUE(PtInRect(&a, POINT{9, 9}));
+  RECT empty{3, 3, 3, 8};
+  EXPECT_TRUE(IsRectEmpty(&empty));
+  EXPECT_FALSE(IntersectRect(&out, &a, &empty));
+  EXPECT_TRUE(IsRectEmpty(&out));
+}
+
+}  // namespace
