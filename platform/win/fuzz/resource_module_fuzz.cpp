@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the module loader as a file and reads every string and resource
-// the loader accepts: a hostile resource module must be refused or read within its bounds.
+// the loader accepts, and the menus and accelerator tables it holds: a hostile resource
+// module must be refused or read within its bounds.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ui/accelerators.h"
+#include "platform/ui/menu.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 
@@ -62,6 +65,22 @@ void ReadResources(HMODULE module) {
   }
 }
 
+// Builds each menu and accelerator table the module names, walks the menu and copies the table.
+void ReadTemplates(HMODULE module) {
+  for (WORD name = 0; name < 8; ++name) {
+    if (HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(name))) {
+      wchar_t text[64];
+      for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+      DestroyMenu(menu);
+    }
+    if (HACCEL table = LoadAcceleratorsW(module, MAKEINTRESOURCEW(name))) {
+      ACCEL entries[16];
+      CopyAcceleratorTableW(table, entries, 16);
+      DestroyAcceleratorTable(table);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const UINT first_name = size >= 20 ? data[18] | data[19] << 8 : 1;
   ReadStrings(module, first_name > 0 ? (first_name - 1) * 16 : 0);
   ReadResources(module);
+  ReadTemplates(module);
   FreeLibrary(module);
   return 0;
 }
