@@ -39,16 +39,18 @@ class MenuReader {
  public:
   MenuReader(ScriptReader& reader, bool extended) : reader_(reader), extended_(extended) {}
 
-  std::vector<MenuNode> ReadLevel(const SourcePlace& start) {
+  // The items of a level `depth` levels below the menu itself.
+  std::vector<MenuNode> ReadLevel(const SourcePlace& start, int depth) {
+    if (depth >= kp::resfile::kMaxMenuLevels) throw SourceError(start, "submenus nest too deep");
     reader_.Begin();
     std::vector<MenuNode> items;
-    while (!reader_.TakeBlockEnd(start, "menu")) items.push_back(ReadItem());
+    while (!reader_.TakeBlockEnd(start, "menu")) items.push_back(ReadItem(depth));
     if (items.empty()) throw SourceError(start, "a menu level needs at least one item");
     return items;
   }
 
  private:
-  MenuNode ReadItem() {
+  MenuNode ReadItem(int depth) {
     const Token& token = reader_.Take();
     if (IsKeyword(token, "MENUITEM")) {
       if (reader_.TakeKeyword("SEPARATOR")) return Separator();
@@ -62,7 +64,7 @@ class MenuReader {
       node.flags = kPopup;
       node.text = reader_.String("the submenu's text");
       extended_ ? ReadExtendedFields(node, true) : ReadPlainOptions(node);
-      node.children = ReadLevel(token.place);
+      node.children = ReadLevel(token.place, depth + 1);
       return node;
     }
     ScriptReader::Unexpected(token, "MENUITEM, POPUP or END");
@@ -125,7 +127,7 @@ void WriteExtendedLevel(TemplateWriter& out, const std::vector<MenuNode>& items)
 }  // namespace
 
 std::vector<std::byte> CompileMenu(ScriptReader& reader, bool extended, const SourcePlace& start) {
-  const std::vector<MenuNode> items = MenuReader(reader, extended).ReadLevel(start);
+  const std::vector<MenuNode> items = MenuReader(reader, extended).ReadLevel(start, 0);
   TemplateWriter out;
   if (extended) {
     out.Word(1);  // MENUEX_TEMPLATE_HEADER: version, offset of the items after this word, help id

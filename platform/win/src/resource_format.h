@@ -36,6 +36,9 @@ inline constexpr size_t kEntrySize = 16;
 inline constexpr uint16_t kTypeString = 6;
 inline constexpr size_t kStringsPerBlock = 16;
 inline constexpr size_t kMaxStringUnits = 0xFFFF;
+// A menu template holds its menu and at most this many levels of submenus below it, all told;
+// the compiler refuses a deeper script and the loader a deeper template.
+inline constexpr int kMaxMenuLevels = 64;
 
 using Bytes = std::span<const std::byte>;
 

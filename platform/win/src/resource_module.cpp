@@ -2,7 +2,7 @@
 #include "platform/win/src/resource_module.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
 
 #include "platform/win/errors.h"
 #include "platform/win/resource.h"
@@ -81,8 +81,12 @@ ResourceModule::Lookup ResourceModule::Find(WORD type, WORD name, std::optional<
 }
 
 bool ResourceModule::Holds(const resfile::Entry* entry) const {
-  const std::less_equal<const resfile::Entry*> not_after;
-  return !entries_.empty() && not_after(entries_.data(), entry) && not_after(entry, &entries_.back());
+  // Compared as addresses: a handle that points between two entries is not one of them.
+  const auto first = reinterpret_cast<uintptr_t>(entries_.data());
+  const auto address = reinterpret_cast<uintptr_t>(entry);
+  if (entries_.empty() || address < first) return false;
+  const uintptr_t offset = address - first;
+  return offset % sizeof(resfile::Entry) == 0 && offset / sizeof(resfile::Entry) < entries_.size();
 }
 
 std::span<const std::byte> ResourceModule::Payload(const resfile::Entry& entry) const {

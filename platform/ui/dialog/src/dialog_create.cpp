@@ -99,12 +99,13 @@ void FindDefaultId(HWND dialog, DialogState& state) {
   }
 }
 
-// WM_INITDIALOG with the first tab stop; a TRUE answer gives that control the focus. Where
-// the focus ends up inside the dialog is where activation brings it back.
+// WM_INITDIALOG with the first tab stop; a TRUE answer gives that control the focus, unless
+// the procedure ended the dialog there. Where the focus ends up inside the dialog is where
+// activation brings it back.
 void InitializeDialog(HWND dialog, const DialogRequest& request, DialogState& state) {
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
   const LRESULT answer = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), request.param);
-  if (!IsWindow(dialog)) return;
+  if (!IsWindow(dialog) || state.ended) return;
   if (answer != 0) SetDialogFocus(dialog, GetNextDlgTabItem(dialog, nullptr, FALSE));
   HWND focus = GetFocus();
   if (focus != nullptr && IsChild(dialog, focus)) state.saved_focus = focus;
@@ -202,7 +203,8 @@ INT_PTR RunModal(HWND dialog, HWND owner, DWORD template_style) {
   ModalContext modal{dialog, owner, FindDialogState(dialog)};
   modal.idle_messages = !(template_style & DS_NOIDLEMSG);
   if (!modal.state) return -1;
-  if (owner != nullptr && IsWindowEnabled(owner)) {
+  // A dialog that ended during WM_INITDIALOG never shows, so its owner stays as it is.
+  if (owner != nullptr && !modal.state->ended && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
     modal.state->disabled_owner = owner;
   }

@@ -61,6 +61,12 @@ void SetButtonType(HWND button, DWORD type) {
   SendMessageW(button, BM_SETSTYLE, style, TRUE);
 }
 
+// The default frame and the focus that activation brings back follow `control`.
+void FollowFocus(HWND dialog, HWND control) {
+  UpdateDefaultButton(dialog, control);
+  if (const auto state = FindDialogState(dialog)) state->saved_focus = control;
+}
+
 // The item to send the default command for when Enter is pressed with `focus`.
 void PressDefaultButton(HWND dialog, HWND focus) {
   HWND button = nullptr;
@@ -184,6 +190,21 @@ bool HandledByDialog(HWND dialog, const MSG& msg) {
   }
 }
 
+// A left click gives the control under it the focus without the dialog's help; the default
+// frame then follows it as it follows the keyboard interface.
+bool TakesFocusByMouse(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK; }
+
+void DispatchFollowingFocus(HWND dialog, MSG& msg) {
+  const UINT message = msg.message;
+  HWND before = GetFocus();
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+  if (!TakesFocusByMouse(message) || !IsWindow(dialog)) return;
+  HWND focus = GetFocus();
+  if (focus == before || focus == nullptr || !IsChild(dialog, focus)) return;
+  FollowFocus(dialog, focus);
+}
+
 HWND NextTabItem(HWND dialog, HWND control, bool previous) {
   const std::vector<HWND> items = DialogItems(dialog);
   const auto count = static_cast<ptrdiff_t>(items.size());
@@ -224,8 +245,7 @@ void SetDialogFocus(HWND dialog, HWND control) {
   if (control == nullptr) return;
   if (DialogCode(control) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
   SetFocus(control);
-  UpdateDefaultButton(dialog, control);
-  if (const auto state = FindDialogState(dialog)) state->saved_focus = control;
+  FollowFocus(dialog, control);
 }
 
 void UpdateDefaultButton(HWND dialog, HWND focus) {
@@ -280,9 +300,7 @@ BOOL IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&]() -> BOOL {
     if (lpMsg == nullptr || hDlg == nullptr) return FALSE;
     if (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd)) return FALSE;
-    if (kp::ui::HandledByDialog(hDlg, *lpMsg)) return TRUE;
-    TranslateMessage(lpMsg);
-    DispatchMessageW(lpMsg);
+    if (!kp::ui::HandledByDialog(hDlg, *lpMsg)) kp::ui::DispatchFollowingFocus(hDlg, *lpMsg);
     return TRUE;
   });
 }

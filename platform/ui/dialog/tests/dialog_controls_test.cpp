@@ -2,6 +2,7 @@
 // The dialog manager with the standard controls made from a template by class name.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/dialog/tests/dialog_test_support.h"
@@ -105,6 +106,61 @@ TEST_F(StandardControls, PushButtonsTakeTheDefaultFrameWithTheFocus) {
   EXPECT_EQ(ButtonType(Item(IDCANCEL)), static_cast<int>(BS_PUSHBUTTON));
   EXPECT_TRUE(PressKey(dialog_, VK_RETURN));
   EXPECT_EQ(Commands(), (std::vector<int>{IDOK}));
+}
+
+TEST_F(StandardControls, TheDefaultFrameFollowsAFocusTakenByTheMouse) {
+  // A pressed push button takes the frame; the default id stays what it was.
+  InjectLeftButton(dialog_, Item(IDCANCEL), true);
+  EXPECT_EQ(GetFocus(), Item(IDCANCEL));
+  EXPECT_EQ(ButtonType(Item(IDCANCEL)), static_cast<int>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(Item(IDOK)), static_cast<int>(BS_PUSHBUTTON));
+  EXPECT_EQ(SendMessageW(dialog_, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+  InjectLeftButton(dialog_, Item(IDCANCEL), false);
+  EXPECT_EQ(Commands(), (std::vector<int>{IDCANCEL}));
+  // Enter presses the button that shows the frame.
+  EXPECT_TRUE(PressKey(dialog_, VK_RETURN));
+  EXPECT_EQ(Commands(), (std::vector<int>{IDCANCEL, IDCANCEL}));
+  // A click into a field gives the frame back to the default button.
+  InjectLeftButton(dialog_, Item(11), true);
+  InjectLeftButton(dialog_, Item(11), false);
+  EXPECT_EQ(GetFocus(), Item(11));
+  EXPECT_EQ(ButtonType(Item(IDOK)), static_cast<int>(BS_DEFPUSHBUTTON));
+  EXPECT_EQ(ButtonType(Item(IDCANCEL)), static_cast<int>(BS_PUSHBUTTON));
+  EXPECT_TRUE(PressKey(dialog_, VK_RETURN));
+  EXPECT_EQ(Commands(), (std::vector<int>{IDCANCEL, IDCANCEL, IDOK}));
+}
+
+TEST_F(StandardControls, ADialogMayDestroyItselfOnTheCommandOfAKeyOrAClick) {
+  const struct {
+    const char* name;
+    std::function<void(HWND dialog, HWND ok)> act;
+  } cases[] = {
+      {"Enter", [](HWND dialog, HWND) { EXPECT_TRUE(PressKey(dialog, VK_RETURN)); }},
+      {"mnemonic", [](HWND dialog, HWND) { EXPECT_TRUE(TypeChar(dialog, L'o', true)); }},
+      {"click",
+       [](HWND dialog, HWND ok) {
+         InjectLeftButton(dialog, ok, true);
+         InjectLeftButton(dialog, ok, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (dialog_ == nullptr) {
+      dialog_ = CreateTestDialog(Spec({
+          dialog_test::Item(L"Edit", L"", 11, WS_TABSTOP | WS_BORDER, 5, 5, 60, 12),
+          dialog_test::Item(L"Button", L"&OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 90, 95),
+      }));
+    }
+    ASSERT_NE(dialog_, nullptr);
+    Handler() = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+      if (message == WM_COMMAND) DestroyWindow(dialog);
+      return message == WM_INITDIALOG;
+    };
+    c.act(dialog_, Item(IDOK));
+    EXPECT_FALSE(IsWindow(dialog_));
+    dialog_ = nullptr;
+    Handler() = nullptr;
+  }
 }
 
 }  // namespace

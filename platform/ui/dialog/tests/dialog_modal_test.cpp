@@ -141,7 +141,57 @@ TEST_F(ModalDialog, EndingDuringInitDialogNeverShowsIt) {
   EXPECT_EQ(Run(OkCancelSpec()), 3);
   EXPECT_TRUE(LogOf(WM_ENTERIDLE).empty());
   EXPECT_EQ(Position(WM_SHOWWINDOW, TRUE), -1);
+  // The owner was never disabled, and no control got the focus.
+  EXPECT_TRUE(LogOf(WM_ENABLE).empty());
+  EXPECT_TRUE(LogOf(EM_SETSEL).empty());
   EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+TEST_F(ModalDialog, EndsWhenItsOwnerIsDestroyed) {
+  HWND seen = nullptr;
+  OnIdle() = [&](HWND dialog) {
+    if (seen != nullptr) return;
+    seen = dialog;
+    DestroyWindow(owner_);
+  };
+  EXPECT_EQ(Run(OkCancelSpec()), 0);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_FALSE(IsWindow(seen));
+  EXPECT_FALSE(IsWindow(owner_));
+}
+
+TEST_F(ModalDialog, AMessageBoxFromTheDialogDisablesOnlyTheDialogAndGivesItBack) {
+  struct States {
+    bool dialog_enabled;
+    bool owner_enabled;
+  };
+  std::vector<States> during_box;
+  States after_box{};
+  int answer = 0;
+  Handler() = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && during_box.empty()) {
+      during_box.push_back({IsWindowEnabled(dialog) != FALSE, IsWindowEnabled(owner_) != FALSE});
+      kp::ui::InjectKey(VK_ESCAPE, true);
+      kp::ui::InjectKey(VK_ESCAPE, false);
+    }
+    return message == WM_INITDIALOG;
+  };
+  OnIdle() = [&](HWND dialog) {
+    if (answer != 0) return;
+    answer = MessageBoxW(dialog, L"Replace the file?", L"Save", MB_OKCANCEL);
+    after_box = {IsWindowEnabled(dialog) != FALSE, IsWindowEnabled(owner_) != FALSE};
+    EndDialog(dialog, 8);
+  };
+  EXPECT_EQ(Run(OkCancelSpec()), 8);
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_EQ(during_box.size(), 1u);
+  EXPECT_FALSE(during_box[0].dialog_enabled);
+  EXPECT_FALSE(during_box[0].owner_enabled);
+  EXPECT_TRUE(after_box.dialog_enabled);
+  EXPECT_FALSE(after_box.owner_enabled);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  // The dialog's Cancel button never heard the Escape meant for the box.
+  EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(ModalDialog, EndDialogRefusesOtherWindows) {

@@ -184,14 +184,26 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
-void InjectKey(HWND dialog, UINT vk, bool down) {
-  kp::ui::InjectKey(vk, down);
+void PumpDialog(HWND dialog) {
   MSG msg{};
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (IsDialogMessageW(dialog, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+void InjectKey(HWND dialog, UINT vk, bool down) {
+  kp::ui::InjectKey(vk, down);
+  PumpDialog(dialog);
+}
+
+void InjectLeftButton(HWND dialog, HWND item, bool down) {
+  RECT rect{};
+  GetWindowRect(item, &rect);
+  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, down,
+                            POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  PumpDialog(dialog);
 }
 
 int ButtonType(HWND button) { return static_cast<int>(StyleOf(button) & BS_TYPEMASK); }

@@ -72,9 +72,15 @@ BOOL TypeChar(HWND dialog, wchar_t ch, bool alt = false);
 int ButtonType(HWND button);
 std::wstring TextOf(HWND hwnd);
 
+// The dialog's own loop (IsDialogMessageW first) run until the queue is empty.
+void PumpDialog(HWND dialog);
+
 // A key pressed or released on the headless host, then the dialog's own loop (IsDialogMessageW
 // first) run until the queue is empty.
 void InjectKey(HWND dialog, UINT vk, bool down);
+// The left mouse button pressed or released over the middle of `item`, then the dialog's
+// loop as above.
+void InjectLeftButton(HWND dialog, HWND item, bool down);
 
 // A test on the headless host with a clean log that destroys the dialog it made.
 class DialogTest : public testing::Test {

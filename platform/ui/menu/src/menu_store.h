@@ -11,12 +11,14 @@
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/menu.h"
+#include "platform/win/src/resource_format.h"
 #include "platform/win/types.h"
 
 namespace kp::ui::menu {
 
-// Submenus may be linked into a cycle by mistake; walks through them go no deeper than this.
-constexpr int kMaxDepth = 64;
+// Submenus may be linked into a cycle by mistake; walks through them go no deeper than this,
+// the depth a menu template may have.
+constexpr int kMaxDepth = resfile::kMaxMenuLevels;
 
 struct Item {
   UINT type = MFT_STRING;  // MFT_ flags

@@ -375,16 +375,24 @@ TEST_F(CompiledModuleTest, AResourceHandleBelongsToItsModule) {
   EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
   EXPECT_EQ(0u, SizeofResource(module(), foreign));
   EXPECT_EQ(2u, SizeofResource(other.get(), foreign));
+  // A handle between two entries of the module is none of them.
+  const HRSRC own = FindResourceW(module(), Id(200), RT_MENU);
+  ASSERT_NE(nullptr, own);
+  const auto inside = reinterpret_cast<HRSRC>(reinterpret_cast<uintptr_t>(own) + 2);
+  SetLastError(0);
+  EXPECT_EQ(nullptr, LoadResource(module(), inside));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
+  EXPECT_EQ(0u, SizeofResource(module(), inside));
 }
 
-// A module holding one menu resource with the given bytes.
-std::filesystem::path ModuleWithMenu(const std::vector<std::byte>& menu) {
+// A module holding one resource of `type`, named 1, with the given bytes.
+std::filesystem::path ModuleWith(WORD type, const std::vector<std::byte>& resource) {
   std::vector<std::byte> file;
   kp::resfile::AppendHeader(file, 1);
   const auto offset = static_cast<uint32_t>(kp::resfile::kHeaderSize + kp::resfile::kEntrySize);
-  kp::resfile::AppendEntry(file, {RT_MENU, 1, 0, 0, offset, static_cast<uint32_t>(menu.size())});
-  file.insert(file.end(), menu.begin(), menu.end());
-  const std::filesystem::path path = MakeTempDir() / "menu.res";
+  kp::resfile::AppendEntry(file, {type, 1, 0, 0, offset, static_cast<uint32_t>(resource.size())});
+  file.insert(file.end(), resource.begin(), resource.end());
+  const std::filesystem::path path = MakeTempDir() / "module.res";
   WriteFileBytes(path, std::string(reinterpret_cast<const char*>(file.data()), file.size()));
   return path;
 }
@@ -403,7 +411,7 @@ TEST(MenuTemplateTest, RefusesMalformedTemplates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LoadedModule module(ModuleWithMenu(c.bytes));
+    const LoadedModule module(ModuleWith(RT_MENU, c.bytes));
     ASSERT_NE(nullptr, module.get());
     SetLastError(0);
     EXPECT_EQ(nullptr, LoadMenuW(module.get(), Id(1)));
@@ -415,16 +423,103 @@ TEST_F(CompiledModuleTest, EveryTruncatedMenuTemplateIsRefused) {
   for (const WORD id : {200, 201}) {
     const std::span<const std::byte> bytes = ResourceBytes(module(), RT_MENU, id);
     ASSERT_FALSE(bytes.empty());
-    const LoadedModule whole(ModuleWithMenu({bytes.begin(), bytes.end()}));
+    const LoadedModule whole(ModuleWith(RT_MENU, {bytes.begin(), bytes.end()}));
     const HMENU loaded = LoadMenuW(whole.get(), Id(1));
     EXPECT_NE(nullptr, loaded);
     DestroyMenu(loaded);
     for (size_t size = 0; size < bytes.size(); ++size) {
       SCOPED_TRACE(size);
-      const LoadedModule cut(ModuleWithMenu({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)}));
+      const LoadedModule cut(ModuleWith(RT_MENU, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)}));
       EXPECT_EQ(nullptr, LoadMenuW(cut.get(), Id(1)));
     }
   }
+}
+
+void Append(std::vector<std::byte>& bytes, const std::vector<std::byte>& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+// A MENU template whose first item opens `submenus` submenus, one inside the other; the
+// innermost holds item 1.
+std::vector<std::byte> NestedPlainMenu(int submenus) {
+  std::vector<std::byte> bytes = Bytes({0, 0, 0, 0});
+  for (int i = 0; i < submenus; ++i) Append(bytes, Bytes({MF_POPUP | MF_END, 0, 'a', 0, 0, 0}));
+  Append(bytes, Bytes({MF_END, 0, 1, 0, 'a', 0, 0, 0}));
+  return bytes;
+}
+
+// The same as a MENUEX template.
+std::vector<std::byte> NestedExtendedMenu(int submenus) {
+  std::vector<std::byte> bytes = Bytes({1, 0, 4, 0, 0, 0, 0, 0});
+  for (int i = 0; i < submenus; ++i) {
+    Append(bytes, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01 | MF_END, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  }
+  Append(bytes, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, MF_END, 0, 'a', 0, 0, 0}));
+  return bytes;
+}
+
+// The same as a script for the resource compiler.
+std::string NestedMenuScript(int submenus) {
+  std::string script = "1 MENU\nBEGIN\n";
+  for (int i = 0; i < submenus; ++i) script += "POPUP \"a\"\nBEGIN\n";
+  script += "MENUITEM \"a\", 1\n";
+  for (int i = 0; i <= submenus; ++i) script += "END\n";
+  return script;
+}
+
+TEST(MenuTemplateTest, SubmenusNestAsDeepAsTemplatesMayAndNoDeeper) {
+  constexpr int kDeepest = kp::resfile::kMaxMenuLevels - 1;
+  const std::filesystem::path dir = MakeTempDir();
+  ASSERT_EQ(0, Compile(dir, NestedMenuScript(kDeepest)).exit_code);
+  const LoadedModule compiled(dir / "test.res");
+  const std::span<const std::byte> compiled_bytes = ResourceBytes(compiled.get(), RT_MENU, 1);
+  EXPECT_EQ(NestedPlainMenu(kDeepest), std::vector<std::byte>(compiled_bytes.begin(), compiled_bytes.end()));
+  for (const auto nested : {NestedPlainMenu, NestedExtendedMenu}) {
+    const LoadedModule deepest(ModuleWith(RT_MENU, nested(kDeepest)));
+    HMENU menu = LoadMenuW(deepest.get(), Id(1));
+    ASSERT_NE(nullptr, menu);
+    HMENU inner = menu;
+    for (int i = 0; i < kDeepest && inner != nullptr; ++i) inner = GetSubMenu(inner, 0);
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(1u, GetMenuItemID(inner, 0));
+    EXPECT_TRUE(DestroyMenu(menu));
+    const LoadedModule deeper(ModuleWith(RT_MENU, nested(kDeepest + 1)));
+    SetLastError(0);
+    EXPECT_EQ(nullptr, LoadMenuW(deeper.get(), Id(1)));
+    EXPECT_EQ(ERROR_INVALID_DATA, GetLastError());
+  }
+  const RunResult deeper = Compile(dir, NestedMenuScript(kDeepest + 1));
+  EXPECT_EQ(1, deeper.exit_code);
+  EXPECT_NE(std::string::npos, deeper.err.find("submenus nest too deep")) << deeper.err;
+}
+
+TEST(AcceleratorResourceTest, RefusesTablesWithoutACompleteLastEntry) {
+  const struct {
+    const char* name;
+    std::vector<std::byte> bytes;
+  } cases[] = {
+      {"no entries", {}},
+      {"no last entry", Bytes({FVIRTKEY, 0, 'A', 0, 1, 0, 0, 0})},
+      {"last entry cut short", Bytes({FVIRTKEY, 0, 'A', 0, 1, 0, 0, 0, 0x80, 0, 'b', 0, 2, 0})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadedModule module(ModuleWith(RT_ACCELERATOR, c.bytes));
+    ASSERT_NE(nullptr, module.get());
+    SetLastError(0);
+    EXPECT_EQ(nullptr, LoadAcceleratorsW(module.get(), Id(1)));
+    EXPECT_EQ(ERROR_INVALID_DATA, GetLastError());
+  }
+  // Whatever follows the last entry is not part of the table.
+  const LoadedModule one(ModuleWith(RT_ACCELERATOR, Bytes({0x80, 0, 'b', 0, 2, 0, 0, 0, 0xFF, 0xFF})));
+  const HACCEL table = LoadAcceleratorsW(one.get(), Id(1));
+  ASSERT_NE(nullptr, table);
+  ACCEL entry{};
+  EXPECT_EQ(1, CopyAcceleratorTableW(table, &entry, 1));
+  EXPECT_EQ(0, entry.fVirt);
+  EXPECT_EQ('b', entry.key);
+  EXPECT_EQ(2, entry.cmd);
+  EXPECT_TRUE(DestroyAcceleratorTable(table));
 }
 
 TEST(MenuTemplateTest, LoadsATemplateInMemory) {
