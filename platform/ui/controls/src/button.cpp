@@ -231,7 +231,8 @@ void PaintOwnerDraw(HWND hwnd, const ButtonState& state, HDC dc, const RECT& cli
   item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
   item.itemAction = action;
   item.itemState =
-      (state.pushed ? ODS_SELECTED : 0) | (state.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+      (state.pushed ? ODS_SELECTED : 0) | (state.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED) |
+      (state.basics.cues.HideFocus() ? ODS_NOFOCUSRECT : 0) | ((state.basics.cues.hidden & UiCues::kHideAccel) ? ODS_NOACCEL : 0);
   item.hwndItem = hwnd;
   item.hDC = dc;
   item.rcItem = client;

@@ -36,8 +36,8 @@ BOOL RegisterStandardControlClasses() {
   return registered;
 }
 
-HGDIOBJ CaptionBasics::DrawingFont() const {
-  return font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT);
+HFONT ControlFontOrDefault(HFONT font) {
+  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 bool HandleCaptionBasics(HWND control, CaptionBasics& basics, UINT message, WPARAM wParam, LPARAM lParam,

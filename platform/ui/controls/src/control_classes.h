@@ -29,29 +29,61 @@ constexpr int kControlExtraBytes = sizeof(void*);
 // existing class of that name.
 bool RegisterControlClass(const wchar_t* name, UINT class_style, WNDPROC procedure);
 
-// The state object of a control, made at WM_NCCREATE and deleted after WM_NCDESTROY;
-// null before and after.
+// The state of a control with the count of its window procedure's calls still running.
+// A parent may destroy the control while it answers a notification the control sends (a
+// click, a change of text or selection); the state then lives on until the outermost of
+// those calls returns, so code that runs after a notification never touches freed memory.
+// Its calls on the destroyed window fail harmlessly, as handles are never reused.
 template <typename State>
-State* ControlState(HWND control) {
-  return reinterpret_cast<State*>(GetWindowLongPtrW(control, 0));
+struct ControlHolder {
+  State state;
+  int running = 0;
+  bool destroyed = false;
+};
+
+// Counts one running call of a control's window procedure and deletes the state when the
+// last call of a destroyed control returns.
+template <typename State>
+class RunningCall {
+ public:
+  explicit RunningCall(ControlHolder<State>* holder) : holder_(holder) { ++holder_->running; }
+  ~RunningCall() {
+    if (--holder_->running > 0 || !holder_->destroyed) return;
+    const std::unique_ptr<ControlHolder<State>> last(holder_);
+  }
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+
+ private:
+  ControlHolder<State>* holder_;
+};
+
+// The state object of a control, made at WM_NCCREATE; null before and after WM_NCDESTROY.
+template <typename State>
+ControlHolder<State>* ControlHolderOf(HWND control) {
+  return reinterpret_cast<ControlHolder<State>*>(GetWindowLongPtrW(control, 0));
 }
 
 // A window procedure for a control whose state type is `State` and whose messages go to
 // `Handle(hwnd, state, message, wParam, lParam)` while the state exists; everything else
-// goes to DefWindowProcW. No exception leaves it: a failure answers 0, which for
+// goes to DefWindowProcW. The state goes with WM_NCDESTROY, or when the last call still
+// running for the control returns. No exception leaves it: a failure answers 0, which for
 // WM_NCCREATE ends the creation.
 template <typename State, LRESULT (*Handle)(HWND, State&, UINT, WPARAM, LPARAM)>
 LRESULT ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
     if (message == WM_NCCREATE) {
-      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(std::make_unique<State>().release()));
+      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(std::make_unique<ControlHolder<State>>().release()));
     }
-    State* state = ControlState<State>(hwnd);
-    if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message != WM_NCDESTROY) return Handle(hwnd, *state, message, wParam, lParam);
-    std::unique_ptr<State> owned(state);
-    SetWindowLongPtrW(hwnd, 0, 0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+    ControlHolder<State>* holder = ControlHolderOf<State>(hwnd);
+    if (!holder) return DefWindowProcW(hwnd, message, wParam, lParam);
+    const RunningCall<State> call(holder);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, 0, 0);
+      holder->destroyed = true;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return Handle(hwnd, holder->state, message, wParam, lParam);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
@@ -61,6 +93,9 @@ LRESULT ControlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // The window's GWL_STYLE bits.
 inline DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 
+// The font a control draws with: the one set by WM_SETFONT, else DEFAULT_GUI_FONT.
+HFONT ControlFontOrDefault(HFONT font);
+
 // What the controls with a caption keep alike: the font that WM_SETFONT gives them and the
 // keyboard cues they show.
 struct CaptionBasics {
@@ -68,7 +103,7 @@ struct CaptionBasics {
   UiCues cues;
 
   // The font to draw with: the one set, else DEFAULT_GUI_FONT.
-  HGDIOBJ DrawingFont() const;
+  HGDIOBJ DrawingFont() const { return ControlFontOrDefault(font); }
 };
 
 // Handles WM_CREATE (the cues start as the parent's), WM_SETFONT / WM_GETFONT,

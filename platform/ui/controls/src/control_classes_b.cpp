@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/controls/src/control_classes_b.h"
 
-#include "platform/gdi/dc.h"
 #include "platform/ui/controls/src/edit_control.h"
 #include "platform/ui/controls/src/listbox_control.h"
 #include "platform/ui/controls/src/tooltip_control.h"
@@ -15,10 +14,6 @@ bool RegisterEditListTooltipClasses() {
   return RegisterControlClass(WC_EDITW, CS_DBLCLKS, EditWindowProc) &&
          RegisterControlClass(WC_LISTBOXW, CS_DBLCLKS, ListBoxWindowProc) &&
          RegisterControlClass(TOOLTIPS_CLASSW, CS_DBLCLKS | CS_SAVEBITS, TooltipWindowProc);
-}
-
-HFONT ControlFontOrDefault(HFONT font) {
-  return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 }  // namespace kp::ui

@@ -18,7 +18,4 @@ LRESULT HandleControlMessage(HWND hwnd, Control& control, UINT message, WPARAM w
   return control.Handle(hwnd, message, wParam, lParam);
 }
 
-// The font a control draws with: the one set by WM_SETFONT, else DEFAULT_GUI_FONT.
-HFONT ControlFontOrDefault(HFONT font);
-
 }  // namespace kp::ui

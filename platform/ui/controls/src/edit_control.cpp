@@ -150,6 +150,13 @@ class EditControl {
   int right_margin_ = 0;
   size_t first_visible_ = 0;
   bool tracking_ = false;
+  // The text last measured, in the font it was measured in, with its offsets.
+  struct Measured {
+    HFONT font = nullptr;
+    std::wstring text;
+    std::vector<int> offsets;
+  };
+  mutable Measured measured_;
 };
 
 // ---- Text and selection ----
@@ -333,7 +340,10 @@ std::wstring EditControl::DisplayText() const {
 }
 
 // The x offset of every character boundary from the start of `shown`: size + 1 values.
+// The last answer is kept: one change of a long text asks for the same offsets several
+// times (scrolling, the caret, painting), and measuring is the costly part.
 std::vector<int> EditControl::Offsets(std::wstring_view shown) const {
+  if (measured_.font == font() && measured_.text == shown) return measured_.offsets;
   std::vector<int> offsets(shown.size() + 1, 0);
   if (shown.empty()) return offsets;
   MeasureDc measure(hwnd_, font());
@@ -342,6 +352,7 @@ std::vector<int> EditControl::Offsets(std::wstring_view shown) const {
   SIZE size{};
   GetTextExtentExPointW(measure.dc(), shown.data(), static_cast<int>(shown.size()), 0, &fit, extents.data(), &size);
   std::copy(extents.begin(), extents.end(), offsets.begin() + 1);
+  measured_ = Measured{font(), std::wstring(shown), offsets};
   return offsets;
 }
 
@@ -511,14 +522,28 @@ void EditControl::Paint() {
   EndPaint(hwnd_, &paint);
 }
 
+// Only the characters that touch the format rectangle are drawn, so that a long text costs
+// no more to paint than the part of it that shows.
 void EditControl::PaintText(HDC dc, const RECT& format) {
   const std::wstring shown = DisplayText();
   const std::vector<int> offsets = Offsets(shown);
   const int origin = TextOriginX(offsets);
+  const auto index_at = [&](int x) {
+    const auto after = std::upper_bound(offsets.begin(), offsets.end(), x - origin);
+    return static_cast<size_t>(after - offsets.begin());
+  };
+  const size_t visible_first = index_at(format.left) > 0 ? index_at(format.left) - 1 : 0;
+  const size_t visible_last = std::min(index_at(format.right), shown.size());
+  const auto draw = [&](size_t first, size_t last, UINT options, const RECT& clip) {
+    first = std::max(first, visible_first);
+    last = std::min(last, visible_last);
+    if (first >= last) return;
+    ExtTextOutW(dc, origin + offsets[first], format.top, options, &clip, shown.c_str() + first,
+                static_cast<UINT>(last - first), nullptr);
+  };
   ScopedSelect select(dc, font());
   SetBkMode(dc, TRANSPARENT);
-  RECT clip = format;
-  ExtTextOutW(dc, origin, format.top, ETO_CLIPPED, &clip, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+  draw(0, shown.size(), ETO_CLIPPED, format);
   const bool show_selection = focused() || HasStyle(ES_NOHIDESEL);
   if (!show_selection || !text_.has_selection()) return;
   const size_t first = text_.selection_start();
@@ -528,8 +553,7 @@ void EditControl::PaintText(HDC dc, const RECT& format) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  ExtTextOutW(dc, origin + offsets[first], format.top, ETO_CLIPPED | ETO_OPAQUE, &highlight, shown.c_str() + first,
-              static_cast<UINT>(last - first), nullptr);
+  draw(first, last, ETO_CLIPPED | ETO_OPAQUE, highlight);
 }
 
 // The buffer's first word holds its size in characters; the line is copied without a
@@ -617,6 +641,8 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return static_cast<LRESULT>(text_.length());
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wParam);
+      measured_ = Measured{};
+      ScrollCaretIntoView();
       if (focused()) MakeCaret();
       if (LOWORD(lParam)) Redraw();
       return 0;

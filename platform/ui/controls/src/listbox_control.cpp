@@ -118,6 +118,7 @@ class ListBoxControl {
   void DrawOwnerItem(HDC dc, int index, const RECT& rect, UINT action) const;
   void DrawItemText(HDC dc, const std::wstring& text, const RECT& rect) const;
   void Redraw() const { InvalidateRect(hwnd_, nullptr, TRUE); }
+  bool ShowsFocusAt(int index) const { return GetFocus() == hwnd_ && index == items_.caret(); }
 
   HWND hwnd_ = nullptr;
   HWND parent_ = nullptr;
@@ -133,6 +134,7 @@ class ListBoxControl {
   int track_direction_ = 0;
   std::wstring type_ahead_;
   bool adjusting_height_ = false;
+  UiCues cues_;  // focus rectangles hidden until the keyboard is used
 };
 
 // ---- Notifications and owner messages ----
@@ -465,7 +467,7 @@ void ListBoxControl::UpdateScrollBars() const {
     info.nMax = std::max(items_.count() - 1, 0);
     info.nPage = static_cast<UINT>(VisibleCount());
     info.nPos = top_;
-    SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+    SetScrollInfo(hwnd_, SB_VERT, &info, FALSE);
   }
   if (style_ & WS_HSCROLL) {
     RECT client{};
@@ -476,8 +478,11 @@ void ListBoxControl::UpdateScrollBars() const {
     info.nMax = std::max(horizontal_extent_ - 1, 0);
     info.nPage = static_cast<UINT>(horizontal_extent_ > 0 ? client.right : 0);
     info.nPos = horizontal_pos_;
-    SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
+    SetScrollInfo(hwnd_, SB_HORZ, &info, FALSE);
   }
+  // The bars are drawn with the next paint rather than at once: a program that adds many
+  // items one by one would otherwise have them drawn for every item.
+  if (style_ & (WS_VSCROLL | WS_HSCROLL)) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void ListBoxControl::Scroll(int bar, WORD code, WORD thumb) {
@@ -742,7 +747,7 @@ void ListBoxControl::PaintItem(HDC dc, int index) {
   DrawItemText(dc, items_.at(index).text, rect);
   SetTextColor(dc, text_color);
   SetBkColor(dc, back_color);
-  if (GetFocus() == hwnd_ && index == items_.caret()) DrawFocusRect(dc, &rect);
+  if (ShowsFocusAt(index) && !cues_.HideFocus()) DrawFocusRect(dc, &rect);
 }
 
 void ListBoxControl::DrawOwnerItem(HDC dc, int index, const RECT& rect, UINT action) const {
@@ -752,7 +757,8 @@ void ListBoxControl::DrawOwnerItem(HDC dc, int index, const RECT& rect, UINT act
   draw.itemID = static_cast<UINT>(index);
   draw.itemAction = action;
   if (items_.at(index).selected) draw.itemState |= ODS_SELECTED;
-  if (GetFocus() == hwnd_ && index == items_.caret()) draw.itemState |= ODS_FOCUS;
+  if (ShowsFocusAt(index)) draw.itemState |= ODS_FOCUS;
+  if (cues_.HideFocus()) draw.itemState |= ODS_NOFOCUSRECT;
   if (!IsWindowEnabled(hwnd_)) draw.itemState |= ODS_DISABLED;
   draw.hwndItem = hwnd_;
   draw.hDC = dc;
@@ -789,6 +795,8 @@ void ListBoxControl::DrawItemText(HDC dc, const std::wstring& text, const RECT& 
 LRESULT ListBoxControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   hwnd_ = hwnd;
   const int index = static_cast<int>(static_cast<INT>(wParam));
+  LRESULT cues_result = 0;
+  if (HandleUiCuesMessage(hwnd_, cues_, message, wParam, lParam, &cues_result)) return cues_result;
   switch (message) {
     case WM_NCCREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -797,6 +805,7 @@ LRESULT ListBoxControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
     case WM_CREATE:
+      InheritUiCues(hwnd_, cues_);
       item_height_ = Has(LBS_OWNERDRAWFIXED) ? Measure(0, 0) : FontHeight();
       AdjustIntegralHeight();
       UpdateScrollBars();

@@ -2,6 +2,7 @@
 #include "platform/ui/controls/src/listbox_items.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kp::ui {
 namespace {
@@ -17,9 +18,14 @@ int AfterErase(int tracked, int erased, int new_count) {
 
 void ListBoxItems::Insert(int index, ListBoxItem item) {
   index = std::clamp(index, 0, count());
-  items_.insert(items_.begin() + index, std::move(item));
+  items_.insert(items_.begin() + index, std::make_unique<ListBoxItem>(std::move(item)));
   if (count() > 1) caret_ = AfterInsert(caret_, index);
   if (anchor_ >= 0) anchor_ = AfterInsert(anchor_, index);
+}
+
+void ListBoxItems::Reserve(size_t extra) {
+  if (extra > items_.max_size() - items_.size()) throw std::length_error("list box storage");
+  items_.reserve(items_.size() + extra);
 }
 
 void ListBoxItems::Erase(int index) {

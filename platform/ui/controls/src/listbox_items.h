@@ -4,6 +4,7 @@
 // list box messages give them; -1 means none.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,10 @@ class ListBoxItems {
  public:
   int count() const { return static_cast<int>(items_.size()); }
   bool valid(int index) const { return index >= 0 && index < count(); }
-  const ListBoxItem& at(int index) const { return items_[static_cast<size_t>(index)]; }
-  ListBoxItem& at(int index) { return items_[static_cast<size_t>(index)]; }
-  void Reserve(size_t extra) { items_.reserve(items_.size() + extra); }
+  const ListBoxItem& at(int index) const { return *items_[static_cast<size_t>(index)]; }
+  ListBoxItem& at(int index) { return *items_[static_cast<size_t>(index)]; }
+  // Room for `extra` more items; throws std::length_error or std::bad_alloc when there is none.
+  void Reserve(size_t extra);
   size_t capacity() const { return items_.capacity(); }
 
   // Inserts before `index` (count(): at the end) and moves caret and anchor along.
@@ -46,7 +48,9 @@ class ListBoxItems {
   bool Toggle(int index);
 
  private:
-  std::vector<ListBoxItem> items_;
+  // Each item has its own allocation, so that an insertion or removal in a long list moves
+  // pointers and not whole items.
+  std::vector<std::unique_ptr<ListBoxItem>> items_;
   int caret_ = 0;
   int anchor_ = -1;
 };

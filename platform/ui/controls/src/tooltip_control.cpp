@@ -573,7 +573,9 @@ LRESULT TooltipControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       Paint();
       return 0;
     case WM_SETFONT:
+      // A tip on show is laid out again in the new font.
       font_ = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam) && current_) Show(*current_);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);

@@ -179,6 +179,23 @@ TEST_F(TooltipTest, TrackingToolShowsAtItsPositionWithoutTakingActivation) {
   EXPECT_EQ(TipNotifications(owner), (std::vector<UINT>{TTN_SHOW, TTN_POP}));
 }
 
+TEST_F(TooltipTest, NewFontLaysOutAShownTipAgain) {
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"Font change")));
+  Track(true);
+  RECT before{};
+  GetWindowRect(tip_, &before);
+  HFONT large = CreateFontW(-30, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+  ASSERT_NE(large, nullptr);
+  SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+  RECT after{};
+  GetWindowRect(tip_, &after);
+  EXPECT_TRUE(IsWindowVisible(tip_));
+  EXPECT_GT(after.right - after.left, before.right - before.left);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  Track(false);
+  DeleteObject(large);
+}
+
 TEST_F(TooltipTest, CallbackTextComesFromGetDispInfoAndCanBeKept) {
   OwnerMessages owner(parent_.hwnd());
   int asked = 0;
