@@ -44,6 +44,10 @@ LastClick g_last_click;
 
 POINT g_cursor{};  // without a host
 
+// Whether another key went down while Alt was held: Alt then comes up as WM_KEYUP, not as the
+// WM_SYSKEYUP that opens the window menu.
+std::atomic<bool> g_alt_combined{false};
+
 bool AsyncDown(int vk) { return (g_async_keys[static_cast<size_t>(vk & 0xFF)].load() & kDown) != 0; }
 
 void SetAsync(int vk, bool down) {
@@ -277,7 +281,10 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended) {
   SetAsync(static_cast<int>(vk), down);
   if (generic != static_cast<int>(vk)) SetAsync(generic, down);
   const bool alt = AsyncDown(VK_MENU);
-  bool sys = (alt && !AsyncDown(VK_CONTROL)) || generic == VK_MENU || vk == VK_F10;
+  if (generic == VK_MENU && down && !was_down) g_alt_combined = false;
+  if (generic != VK_MENU && down && alt) g_alt_combined = true;
+  const bool alt_up_after_combination = generic == VK_MENU && !down && g_alt_combined.exchange(false);
+  bool sys = (alt && !AsyncDown(VK_CONTROL)) || (generic == VK_MENU && !alt_up_after_combination) || vk == VK_F10;
   const HWND target = KeyTarget(sys);
   if (!target) return;
   const BYTE scan = static_cast<BYTE>(scan_code ? scan_code : DefaultScanCode(vk));

@@ -33,8 +33,8 @@ bool Run(const ModalLoop& loop) {
     MSG msg{};
     if (!NextMessage(loop, msg)) continue;
     if (IsQuit(msg)) return false;
-    if (loop.filter && loop.filter(msg, loop.context)) continue;
     if (CallMsgFilterW(&msg, loop.msgf_code)) continue;
+    if (loop.filter && loop.filter(msg, loop.context)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -116,11 +116,17 @@ void MessageQueue::PostQuit(int exit_code) {
 }
 
 void MessageQueue::PostSent(std::shared_ptr<SentMessage> sent) {
+  bool queued = false;
   {
     const std::lock_guard lock(mutex_);
-    sent_.push_back(std::move(sent));
-    arrived_kinds_ |= QS_SENDMESSAGE;
+    if (!abandoned_) {
+      sent_.push_back(sent);
+      arrived_kinds_ |= QS_SENDMESSAGE;
+      queued = true;
+    }
   }
+  // The thread has ended: nobody will answer, so the sender gets 0 at once.
+  if (!queued) sent->Answer(0);
   WakeUp();
 }
 
@@ -133,6 +139,10 @@ std::shared_ptr<SentMessage> MessageQueue::TakeSent() {
 }
 
 void MessageQueue::AbandonSent() {
+  {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
+  }
   while (const auto sent = TakeSent()) sent->Answer(0);
 }
 
@@ -157,6 +167,11 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   const MSG message = *found;
   if (remove) posted_.erase(found);
   return message;
+}
+
+void MessageQueue::RemoveWindowMessages(HWND hwnd) {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(posted_, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
 }
 
 std::optional<MSG> MessageQueue::TakeQuit(bool remove) {

@@ -71,11 +71,13 @@ class MessageQueue {
 
   // The first posted message in the range for the filter's windows; taken out when `remove`.
   std::optional<MSG> TakePosted(MessageRange range, const WindowFilter& filter, bool remove);
+  // Drops the posted messages of a window; part of destroying it.
+  void RemoveWindowMessages(HWND hwnd);
   // The pending quit as WM_QUIT; cleared when `remove`.
   std::optional<MSG> TakeQuit(bool remove);
   // The oldest message sent by another thread, taken out.
   std::shared_ptr<SentMessage> TakeSent();
-  // Answers 0 to every waiting sender; for the end of the thread.
+  // Answers 0 to every waiting sender and to every later one; for the end of the thread.
   void AbandonSent();
   // GetQueueStatus for the QS_ kinds in `flags`.
   DWORD Status(UINT flags);
@@ -96,6 +98,7 @@ class MessageQueue {
   std::mutex mutex_;
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
+  bool abandoned_ = false;  // the thread has ended; sent messages are answered at once
   bool quit_pending_ = false;
   int quit_code_ = 0;
   UINT arrived_kinds_ = 0;  // QS_ kinds that arrived since the last check

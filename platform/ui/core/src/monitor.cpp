@@ -32,15 +32,17 @@ bool Contains(const RECT& rect, POINT point) {
 }
 
 int64_t OverlapArea(const RECT& a, const RECT& b) {
-  const int64_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
-  const int64_t height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  const int64_t width = int64_t{std::min(a.right, b.right)} - std::max(a.left, b.left);
+  const int64_t height = int64_t{std::min(a.bottom, b.bottom)} - std::max(a.top, b.top);
   return width > 0 && height > 0 ? width * height : 0;
 }
 
 // How far the point lies outside the rectangle, as a squared distance.
 int64_t DistanceSquared(const RECT& rect, POINT point) {
-  const int64_t dx = point.x < rect.left ? rect.left - point.x : point.x >= rect.right ? point.x - rect.right + 1 : 0;
-  const int64_t dy = point.y < rect.top ? rect.top - point.y : point.y >= rect.bottom ? point.y - rect.bottom + 1 : 0;
+  const int64_t x = point.x;
+  const int64_t y = point.y;
+  const int64_t dx = x < rect.left ? rect.left - x : x >= rect.right ? x - rect.right + 1 : 0;
+  const int64_t dy = y < rect.top ? rect.top - y : y >= rect.bottom ? y - rect.bottom + 1 : 0;
   return dx * dx + dy * dy;
 }
 

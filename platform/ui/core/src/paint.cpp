@@ -130,7 +130,7 @@ void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
   for (HWND hwnd : window.children) {
     Window* const child = FindWindowLocked(hwnd);
     if (!child || !(child->style & WS_VISIBLE)) continue;
-    Region part = area ? *area : Region(client);
+    Region part = target;  // children show only inside the client area
     part.Offset(-child->window_rect.left, -child->window_rect.top);
     const RECT child_window{0, 0, RectWidth(child->window_rect), RectHeight(child->window_rect)};
     if (part.Intersected(child_window).Empty()) continue;
@@ -164,7 +164,8 @@ HDC MakeDc(HWND hwnd, const Region* clip, bool clip_is_client, DWORD flags) {
   const bool window_area = (flags & DCX_WINDOW) != 0;
   Region visible = VisibleRegion(*window, window_area, flags);
   if (clip) {
-    Region shifted = *clip;
+    // Parts of the clip beyond any window's reach cannot matter, and would overflow the move.
+    Region shifted = clip->Intersected(RECT{-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit});
     const POINT offset = clip_is_client ? SurfaceOffset(*window, false) : WindowOrigin(*top);
     shifted.Offset(clip_is_client ? offset.x : -offset.x, clip_is_client ? offset.y : -offset.y);
     visible = visible.Combined(shifted, (flags & DCX_EXCLUDERGN) ? RegionOp::kDiff : RegionOp::kAnd);
@@ -335,6 +336,9 @@ int ScrollImpl(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, 
                UINT flags) {
   RECT client{};
   if (!GetClientRect(hwnd, &client)) return ERROR;
+  // A longer move takes everything out of view all the same, and keeps the sums in range.
+  dx = std::clamp(dx, -kCoordinateLimit, kCoordinateLimit);
+  dy = std::clamp(dy, -kCoordinateLimit, kCoordinateLimit);
   RECT area = scroll ? *scroll : client;
   IntersectRect(&area, &area, &client);
   if (clip) IntersectRect(&area, &area, clip);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/core/src/window.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/ui/window_host.h"
@@ -142,6 +143,18 @@ bool VisibleLocked(const Window& window) {
     if (!(current->style & WS_VISIBLE)) return false;
   }
   return true;
+}
+
+void ClampPlace(int& x, int& y, int& cx, int& cy) {
+  x = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
+  y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
+  cx = std::clamp(cx, 0, kCoordinateLimit);
+  cy = std::clamp(cy, 0, kCoordinateLimit);
+}
+
+RECT PlacedRect(int x, int y, int cx, int cy) {
+  ClampPlace(x, y, cx, cy);
+  return RECT{x, y, x + cx, y + cy};
 }
 
 DWORD WindowThread(HWND hwnd) {

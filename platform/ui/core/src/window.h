@@ -7,6 +7,7 @@
 // screen), as Windows reports it to a child's parent.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -92,6 +93,21 @@ bool VisibleLocked(const Window& window);
 // The thread that owns a window, 0 for an unknown one.
 DWORD WindowThread(HWND hwnd);
 WNDPROC WindowProc(HWND hwnd);
+
+// Window places and sizes are kept where sums along the parent chain cannot overflow:
+// positions within plus or minus kCoordinateLimit, sizes from 0 to kCoordinateLimit.
+constexpr int kCoordinateLimit = 1 << 24;
+void ClampPlace(int& x, int& y, int& cx, int& cy);
+// The window rectangle of a place and size, clamped as above.
+RECT PlacedRect(int x, int y, int cx, int cy);
+
+// Points of callers move in 32-bit arithmetic as on Windows: far out ones wrap around.
+inline LONG WrappingAdd(LONG a, LONG b) {
+  return static_cast<LONG>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline LONG WrappingSub(LONG a, LONG b) {
+  return static_cast<LONG>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 inline LONG RectWidth(const RECT& r) { return r.right - r.left; }
 inline LONG RectHeight(const RECT& r) { return r.bottom - r.top; }

@@ -91,7 +91,7 @@ HWND InsertNewWindow(const CREATESTRUCTW& cs, const std::shared_ptr<WindowClass>
   window->extra.assign(static_cast<size_t>(cls->window_extra), 0);
   window->parent = parent;
   window->owner = owner;
-  window->window_rect = RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+  window->window_rect = PlacedRect(cs.x, cs.y, cs.cx, cs.cy);
   window->client_rect = window->window_rect;
   window->normal_rect = window->window_rect;
   const HWND hwnd = InsertWindow(std::move(window));
@@ -146,12 +146,12 @@ HWND Create(CREATESTRUCTW cs) {
     return nullptr;
   }
   ApplyMinMax(hwnd, cs);
-  StoreRect(hwnd, RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy});
+  StoreRect(hwnd, PlacedRect(cs.x, cs.y, cs.cx, cs.cy));
   if (!SendToWindow(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     FreeWindowTree(hwnd);
     return nullptr;
   }
-  SetInitialRect(hwnd, RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy});
+  SetInitialRect(hwnd, PlacedRect(cs.x, cs.y, cs.cx, cs.cy));
   if (SendToWindow(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindowImpl(hwnd);
     return nullptr;
@@ -239,13 +239,12 @@ void SetInitialRect(HWND hwnd, const RECT& window_rect) {
   FitSurface(*window);
 }
 
-void FreeWindowTree(HWND hwnd, bool notify) {
-  for (HWND child : ChildrenOf(hwnd)) FreeWindowTree(child, notify);
-  if (notify) SendToWindow(hwnd, WM_NCDESTROY, 0, 0);
+namespace {
+
+// Takes a window out of the tree and the table with what other tables keep of it.
+void RemoveFromTables(HWND hwnd) {
   RemoveWindowTimers(hwnd);
-  ForgetCaretOf(hwnd);
   ForgetWindowBars(hwnd);
-  ForgetWindow(hwnd);
   bool top_level = false;
   {
     const WindowGuard lock(WindowLock());
@@ -259,21 +258,19 @@ void FreeWindowTree(HWND hwnd, bool notify) {
   RemoveWindow(hwnd);
 }
 
+}  // namespace
+
+void FreeWindowTree(HWND hwnd, bool notify) {
+  for (HWND child : ChildrenOf(hwnd)) FreeWindowTree(child, notify);
+  if (notify) SendToWindow(hwnd, WM_NCDESTROY, 0, 0);
+  ForgetCaretOf(hwnd);
+  ForgetWindow(hwnd);
+  if (MessageQueue* queue = CurrentThreadQueue()) queue->RemoveWindowMessages(hwnd);
+  RemoveFromTables(hwnd);
+}
+
 void DropThreadWindows(DWORD thread) {
-  for (HWND hwnd : ThreadWindows(thread)) {
-    RemoveWindowTimers(hwnd);
-    bool top_level = false;
-    {
-      const WindowGuard lock(WindowLock());
-      Window* const window = FindWindowLocked(hwnd);
-      if (!window) continue;
-      top_level = IsTopLevel(*window);
-      if (Window* parent = FindWindowLocked(window->parent)) UnlinkWindow(*parent, hwnd);
-      window->window_class->window_count--;
-    }
-    if (WindowHost* host = CurrentWindowHost(); host && top_level) host->TopLevelDestroyed(hwnd);
-    RemoveWindow(hwnd);
-  }
+  for (HWND hwnd : ThreadWindows(thread)) RemoveFromTables(hwnd);
 }
 
 BOOL DestroyWindowImpl(HWND hwnd) {

@@ -176,8 +176,12 @@ LRESULT SysCommand(HWND hwnd, WPARAM command) {
   return 0;
 }
 
-LRESULT SysKeyDown(HWND hwnd, WPARAM key, const DefaultInfo& info) {
-  if (key == VK_F4 && !IsChildWindow(info)) SendToWindow(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+// Alt+F4 closes the top-level window from whichever of its windows has the keyboard, unless
+// its class has no close command; posted, so the keys finish first.
+LRESULT SysKeyDown(HWND hwnd, WPARAM key) {
+  if (key != VK_F4) return 0;
+  const HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (top && !(GetClassLongPtrW(top, GCL_STYLE) & CS_NOCLOSE)) PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
   return 0;
 }
 
@@ -285,7 +289,7 @@ LRESULT InputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, cons
     case WM_RBUTTONUP: return RightButtonUp(hwnd, lParam);
     case WM_XBUTTONUP: return XButtonUp(hwnd, wParam);
     case WM_KEYDOWN: return KeyDown(hwnd, wParam);
-    case WM_SYSKEYDOWN: return SysKeyDown(hwnd, wParam, info);
+    case WM_SYSKEYDOWN: return SysKeyDown(hwnd, wParam);
     default: return IsControlColorMessage(message) ? ControlColor(message, reinterpret_cast<HDC>(wParam)) : 0;
   }
 }

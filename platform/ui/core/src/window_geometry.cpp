@@ -14,16 +14,17 @@ namespace {
 // Whether a point (screen) lies in the window, its window region included.
 bool ContainsScreenPoint(const Window& window, POINT screen) {
   const POINT origin = WindowOrigin(window);
-  const LONG x = screen.x - origin.x;
-  const LONG y = screen.y - origin.y;
+  const int64_t x = int64_t{screen.x} - origin.x;
+  const int64_t y = int64_t{screen.y} - origin.y;
   if (x < 0 || y < 0 || x >= RectWidth(window.window_rect) || y >= RectHeight(window.window_rect)) return false;
-  return !window.window_region || window.window_region->Contains(x, y);
+  return !window.window_region || window.window_region->Contains(static_cast<LONG>(x), static_cast<LONG>(y));
 }
 
 bool ClientContainsScreenPoint(const Window& window, POINT screen) {
   const POINT origin = ClientOrigin(window);
-  return screen.x >= origin.x && screen.y >= origin.y && screen.x < origin.x + RectWidth(window.client_rect) &&
-         screen.y < origin.y + RectHeight(window.client_rect);
+  const int64_t x = int64_t{screen.x} - origin.x;
+  const int64_t y = int64_t{screen.y} - origin.y;
+  return x >= 0 && y >= 0 && x < RectWidth(window.client_rect) && y < RectHeight(window.client_rect);
 }
 
 bool Pickable(const Window& window, const std::set<HWND>& skipped) {
@@ -56,7 +57,7 @@ HWND DeepestAt(POINT screen, const std::set<HWND>& skipped) {
 // A child's window rectangle is in its parent's client coordinates.
 POINT ClientToScreenLocked(const Window& window, POINT pt) {
   const POINT origin = ClientOrigin(window);
-  return POINT{pt.x + origin.x, pt.y + origin.y};
+  return POINT{WrappingAdd(pt.x, origin.x), WrappingAdd(pt.y, origin.y)};
 }
 
 HWND ChildAt(HWND parent, POINT pt, UINT flags) {
@@ -236,8 +237,8 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, POINT* lpPoints, UINT cPoints) {
     const LONG dx = from.x - to.x;
     const LONG dy = from.y - to.y;
     for (UINT i = 0; lpPoints && i < cPoints; ++i) {
-      lpPoints[i].x += dx;
-      lpPoints[i].y += dy;
+      lpPoints[i].x = kp::ui::WrappingAdd(lpPoints[i].x, dx);
+      lpPoints[i].y = kp::ui::WrappingAdd(lpPoints[i].y, dy);
     }
     SetLastError(ERROR_SUCCESS);
     return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));

@@ -58,8 +58,7 @@ void FixupFlags(WINDOWPOS& pos, const PosState& state) {
     pos.cx = RectWidth(state.window_rect);
     pos.cy = RectHeight(state.window_rect);
   }
-  pos.cx = std::max(pos.cx, 0);
-  pos.cy = std::max(pos.cy, 0);
+  ClampPlace(pos.x, pos.y, pos.cx, pos.cy);
   if (pos.x == state.window_rect.left && pos.y == state.window_rect.top) pos.flags |= SWP_NOMOVE;
   if (pos.cx == RectWidth(state.window_rect) && pos.cy == RectHeight(state.window_rect)) pos.flags |= SWP_NOSIZE;
   if (state.visible) pos.flags &= ~SWP_SHOWWINDOW;
@@ -254,7 +253,7 @@ BOOL SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
     SendToWindow(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     FixupFlags(pos, *before);
   }
-  const RECT new_rect{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+  const RECT new_rect = PlacedRect(pos.x, pos.y, pos.cx, pos.cy);
   const RECT client = NewClientRect(hwnd, pos, *before, new_rect);
   if (RectWidth(client) == RectWidth(before->client_rect) && RectHeight(client) == RectHeight(before->client_rect)) {
     pos.flags |= kNoClientSize;

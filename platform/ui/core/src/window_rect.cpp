@@ -2,9 +2,13 @@
 // The rectangle helpers. Rectangles are right-bottom exclusive; one with no area is empty.
 #include <algorithm>
 
+#include "platform/ui/core/src/window.h"
 #include "platform/ui/user.h"
 
 namespace {
+
+using kp::ui::WrappingAdd;
+using kp::ui::WrappingSub;
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
@@ -26,13 +30,15 @@ BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
 
 BOOL InflateRect(LPRECT lprc, int dx, int dy) {
   if (!lprc) return FALSE;
-  *lprc = RECT{lprc->left - dx, lprc->top - dy, lprc->right + dx, lprc->bottom + dy};
+  *lprc = RECT{WrappingSub(lprc->left, dx), WrappingSub(lprc->top, dy), WrappingAdd(lprc->right, dx),
+               WrappingAdd(lprc->bottom, dy)};
   return TRUE;
 }
 
 BOOL OffsetRect(LPRECT lprc, int dx, int dy) {
   if (!lprc) return FALSE;
-  *lprc = RECT{lprc->left + dx, lprc->top + dy, lprc->right + dx, lprc->bottom + dy};
+  *lprc = RECT{WrappingAdd(lprc->left, dx), WrappingAdd(lprc->top, dy), WrappingAdd(lprc->right, dx),
+               WrappingAdd(lprc->bottom, dy)};
   return TRUE;
 }
 

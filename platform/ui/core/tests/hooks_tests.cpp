@@ -74,6 +74,19 @@ LRESULT SelfUnhooking(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(g_self_unhooking, code, wParam, lParam);
 }
 
+HHOOK g_next_hook = nullptr;
+HHOOK g_added_hook = nullptr;
+
+// Unhooks the hook after it and installs a new one, then passes on.
+LRESULT ChangingTheChain(int code, WPARAM wParam, LPARAM lParam) {
+  Record('C', code, wParam, lParam);
+  if (g_next_hook) {
+    EXPECT_TRUE(UnhookWindowsHookEx(std::exchange(g_next_hook, nullptr)));
+  }
+  if (!g_added_hook) g_added_hook = SetWindowsHookExW(WH_GETMESSAGE, Recording<'N'>, nullptr, ThisThreadId());
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class ScopedHook {
  public:
   ScopedHook(HOOKPROC proc, DWORD thread_id)
@@ -178,6 +191,19 @@ TEST_F(Hooks, HookMayUnhookItselfAndStillPassOn) {
   EXPECT_EQ(HookOrder(TakeCalls()), "UA");
   PostAndPeek(WM_USER);
   EXPECT_EQ(HookOrder(TakeCalls()), "A");
+}
+
+TEST_F(Hooks, ChainChangesDuringACallTakeEffectAtOnceBehindIt) {
+  const ScopedHook process_wide(Recording<'P'>, 0);
+  g_next_hook = SetWindowsHookExW(WH_GETMESSAGE, Recording<'A'>, nullptr, ThisThreadId());
+  const ScopedHook changing(ChangingTheChain, ThisThreadId());
+  // The unhooked hook is skipped; the new one is ahead of the running hook, so it waits
+  // for the next message.
+  PostAndPeek(WM_USER);
+  EXPECT_EQ(HookOrder(TakeCalls()), "CP");
+  PostAndPeek(WM_USER);
+  EXPECT_EQ(HookOrder(TakeCalls()), "NCP");
+  EXPECT_TRUE(UnhookWindowsHookEx(std::exchange(g_added_hook, nullptr)));
 }
 
 TEST_F(Hooks, HookOnAnotherThreadSeesOnlyThatThreadsMessages) {

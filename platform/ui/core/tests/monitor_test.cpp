@@ -77,6 +77,11 @@ TEST_F(MonitorTest, PointsOffEveryScreenFollowTheDefaultFlag) {
   EXPECT_EQ(MonitorFromPoint(below_left, MONITOR_DEFAULTTOPRIMARY), primary);
   EXPECT_EQ(MonitorFromPoint(below_left, MONITOR_DEFAULTTONEAREST), left);
   EXPECT_EQ(MonitorFromPoint({5000, 10}, MONITOR_DEFAULTTONEAREST), primary);
+  // The far ends of the coordinate range still measure their distance.
+  EXPECT_EQ(MonitorFromPoint({-0x7FFFFFFF - 1, 10}, MONITOR_DEFAULTTONEAREST), left);
+  EXPECT_EQ(MonitorFromPoint({0x7FFFFFFF, 0x7FFFFFFF}, MONITOR_DEFAULTTONEAREST), primary);
+  const RECT inverted{0x7FFFFFFF, 0x7FFFFFFF, -0x7FFFFFFF - 1, -0x7FFFFFFF - 1};
+  EXPECT_EQ(MonitorFromRect(&inverted, MONITOR_DEFAULTTONULL), nullptr);
 }
 
 TEST_F(MonitorTest, RectanglesGoToTheScreenWithTheLargestShare) {

@@ -298,6 +298,28 @@ TEST_F(BuiltinScrollBarTest, AHeldArrowRepeatsOnTheHostClock) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(BuiltinScrollBarTest, AWindowDestroyedByItsScrollRequestEndsTheTracking) {
+  SetVertical(0, 99, 10, 0);
+  const SCROLLBARINFO info = BarInfo(OBJID_VSCROLL);
+  const POINT arrow{(info.rcScrollBar.left + info.rcScrollBar.right) / 2, info.rcScrollBar.bottom - 3};
+  g_after_request = [this] {
+    if (g_requests.size() == 2) DestroyWindow(hwnd_);
+  };
+  kp::ui::null_host::MouseDown(arrow);
+  kp::ui::null_host::MouseUp(arrow);
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(Codes(), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN}));
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  // The next window's bar tracks as usual.
+  g_requests.clear();
+  g_after_request = nullptr;
+  hwnd_ = Create(WS_POPUP | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL);
+  SetVertical(0, 99, 10, 0);
+  ClickBar(arrow);
+  EXPECT_EQ(Codes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
 POINT g_release_point{};
 
 void ReleaseButton(HWND hwnd, UINT, UINT_PTR id, DWORD) {

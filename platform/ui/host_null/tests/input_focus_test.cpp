@@ -227,13 +227,41 @@ TEST_F(Input, AltMakesSystemKeysAndKeyStateFollowsTheMessages) {
   null_host::KeyDown(VK_MENU);
   null_host::PressKey('X');
   null_host::KeyUp(VK_MENU);
-  const std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP};
+  // Alt released after a combination comes up as a plain key, so it opens no menu.
+  const std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_KEYUP};
   EXPECT_EQ(log_.MessagesOf(first_, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_KEYUP}), expected);
   for (const auto& entry : log_.Entries()) {
     if (entry.message == WM_SYSKEYDOWN && entry.wParam == 'X') {
       EXPECT_TRUE((entry.lParam >> 29) & 1);
     }
+    if (entry.message == WM_KEYUP) {
+      EXPECT_EQ(entry.wParam, static_cast<WPARAM>(VK_MENU));
+      EXPECT_FALSE((entry.lParam >> 29) & 1);
+    }
   }
+}
+
+TEST_F(Input, AltPressedAloneComesUpAsASystemKeyEveryTime) {
+  SetFocus(first_);
+  null_host::KeyDown(VK_MENU);
+  null_host::PressKey('X');
+  null_host::KeyUp(VK_MENU);
+  log_.Clear();
+  null_host::PressKey(VK_MENU);
+  null_host::PressKey(VK_MENU);
+  const std::vector<UINT> expected{WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+  EXPECT_EQ(log_.MessagesOf(first_, {WM_SYSKEYDOWN, WM_SYSKEYUP, WM_KEYDOWN, WM_KEYUP}), expected);
+}
+
+TEST_F(Input, AltF4InAChildClosesTheTopLevelWindow) {
+  SetFocus(first_);
+  log_.Clear();
+  null_host::KeyDown(VK_MENU);
+  null_host::PressKey(VK_F4);
+  null_host::KeyUp(VK_MENU);
+  const std::vector<std::pair<HWND, UINT>> expected{{top_, WM_SYSCOMMAND}, {top_, WM_CLOSE}};
+  EXPECT_EQ(Seen({WM_SYSCOMMAND, WM_CLOSE}), expected);
+  EXPECT_FALSE(IsWindow(top_));
 }
 
 // A keyboard hook that drops the Escape key.

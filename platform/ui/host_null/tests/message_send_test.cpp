@@ -2,6 +2,7 @@
 // Sent, posted and dispatched messages: re-entrance, threads, hooks and modal loops.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 #include <utility>
@@ -109,6 +110,69 @@ TEST_F(Messages, SendToAnotherThreadWaitsAndAnswersWhatIsSentBack) {
   EXPECT_EQ(log_.MessagesOf(mine, {kPong}).size(), 1u);
   EXPECT_FALSE(InSendMessage());
   DestroyWindow(mine);
+}
+
+// A window on a thread of its own whose procedure is `proc`; the thread reads its queue
+// until the window is gone, or ends at once when `pump` is false.
+class ThreadWindow {
+ public:
+  ThreadWindow(WNDPROC proc, bool pump) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpszClassName = L"MessagesThreadWindow";
+    wc.lpfnWndProc = proc;
+    RegisterClassExW(&wc);
+    std::promise<HWND> made;
+    thread_ = std::thread([&made, pump] {
+      const HWND hwnd = CreateWindowExW(0, L"MessagesThreadWindow", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                        nullptr, nullptr);
+      made.set_value(hwnd);
+      MSG msg{};
+      while (pump && IsWindow(hwnd) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    });
+    hwnd_ = made.get_future().get();
+  }
+  ~ThreadWindow() {
+    thread_.join();
+    UnregisterClassW(L"MessagesThreadWindow", nullptr);
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  std::thread thread_;
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(Messages, SendToAWindowWhoseThreadEndsIsAnsweredWithZero) {
+  // The thread may end before, while or after the message is handed over; each way the
+  // sender must get its answer.
+  for (int round = 0; round < 50; ++round) {
+    const ThreadWindow window(DefWindowProcW, false);
+    EXPECT_EQ(SendMessageW(window.hwnd(), kPing, 0, 0), 0);
+  }
+}
+
+std::atomic<bool> g_destroying{false};
+
+// Destroys itself when kPing is posted, after a message sent by another thread has arrived.
+LRESULT DestroyWithASendWaiting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kPong) return 7;  // must never run: the window is gone when it is answered
+  if (message != kPing) return DefWindowProcW(hwnd, message, wParam, lParam);
+  g_destroying = true;
+  while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) std::this_thread::yield();
+  DestroyWindow(hwnd);
+  return 0;
+}
+
+TEST_F(Messages, SendToAWindowDestroyedMeanwhileIsAnsweredWithZero) {
+  const ThreadWindow window(DestroyWithASendWaiting, true);
+  PostMessageW(window.hwnd(), kPing, 0, 0);
+  while (!g_destroying) std::this_thread::yield();
+  EXPECT_EQ(SendMessageW(window.hwnd(), kPong, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(window.hwnd()));
+  SetLastError(0);
+  EXPECT_EQ(SendMessageW(window.hwnd(), kPong, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(Messages, SendDuringAModalLoopIsAnsweredInsideIt) {
@@ -230,12 +294,23 @@ TEST_F(Messages, ModalLoopOffersMessagesToTheFilterHooks) {
     if (message == kPong) done = true;
     return std::nullopt;
   });
+  // The hooks come first, as in the dialog manager: what they swallow, the loop's own
+  // filter never sees.
+  struct Context {
+    bool* done;
+    std::vector<UINT> filtered;
+  } context{&done, {}};
   kp::ui::ModalLoop loop;
-  loop.context = &done;
-  loop.done = [](void* flag) { return *static_cast<bool*>(flag); };
+  loop.context = &context;
+  loop.done = [](void* c) { return *static_cast<Context*>(c)->done; };
+  loop.filter = [](MSG& msg, void* c) {
+    static_cast<Context*>(c)->filtered.push_back(msg.message);
+    return false;
+  };
   EXPECT_TRUE(kp::ui::RunModalLoop(loop));
   UnhookWindowsHookEx(hook);
   EXPECT_TRUE(log_.MessagesOf(hwnd, {kPing}).empty());
+  EXPECT_EQ(context.filtered, std::vector<UINT>{kPong});
   DestroyWindow(hwnd);
 }
 

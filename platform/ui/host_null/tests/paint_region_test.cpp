@@ -80,6 +80,32 @@ TEST_F(Painting, InvalidatedAreaArrivesAsOnePaintWithItsRectangle) {
   DestroyWindow(hwnd);
 }
 
+TEST_F(Painting, InvalidatingDuringAPaintBringsAnotherPaint) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  std::vector<RECT> painted;
+  log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps{};
+    BeginPaint(window, &ps);
+    painted.push_back(ps.rcPaint);
+    const RECT again{5, 5, 15, 15};
+    if (painted.size() == 1) InvalidateRect(window, &again, FALSE);
+    EndPaint(window, &ps);
+    return 0;
+  });
+  const RECT first{20, 20, 40, 40};
+  InvalidateRect(hwnd, &first, FALSE);
+  null_host::PumpMessages();
+  ASSERT_EQ(painted.size(), 2u);
+  const RECT second{5, 5, 15, 15};
+  EXPECT_TRUE(EqualRect(&painted[0], &first));
+  EXPECT_TRUE(EqualRect(&painted[1], &second));
+  RECT left_over{};
+  EXPECT_FALSE(GetUpdateRect(hwnd, &left_over, FALSE));
+  DestroyWindow(hwnd);
+}
+
 TEST_F(Painting, ValidatedWindowsGetNoPaint) {
   const HWND hwnd = Top();
   null_host::PumpMessages();
@@ -226,6 +252,46 @@ TEST_F(Painting, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
   RECT update{};
   EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
   EXPECT_TRUE(EqualRect(&update, &expected));
+  DestroyWindow(hwnd);
+}
+
+TEST_F(Painting, FarOutScrollsAndAreasStayInRange) {
+  const HWND hwnd = Top();
+  const HWND child = Child(hwnd, 10, 10, bare_log_);
+  null_host::PumpMessages();
+  const RECT client{0, 0, 200, 150};
+  constexpr int kFar = 0x7FFFFFFF;
+  RECT uncovered{};
+  // A move longer than the window uncovers all of it; the child moves far away, in range.
+  const UINT flags = SW_INVALIDATE | SW_SCROLLCHILDREN;
+  EXPECT_EQ(ScrollWindowEx(hwnd, kFar, -kFar - 1, nullptr, nullptr, nullptr, &uncovered, flags), SIMPLEREGION);
+  EXPECT_TRUE(EqualRect(&uncovered, &client));
+  RECT moved{};
+  GetWindowRect(child, &moved);
+  EXPECT_GT(moved.left, 10000);
+  EXPECT_GT(moved.right, moved.left);
+  ValidateRect(hwnd, nullptr);
+  SetWindowPos(child, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ValidateRect(hwnd, nullptr);
+  ValidateRect(child, nullptr);
+  // A rectangle over the whole coordinate range invalidates the client area and the child.
+  const RECT everything{-kFar - 1, -kFar - 1, kFar, kFar};
+  RedrawWindow(hwnd, &everything, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+  EXPECT_TRUE(EqualRect(&update, &client));
+  EXPECT_TRUE(GetUpdateRect(child, &update, FALSE));
+  const RECT child_client{0, 0, 50, 40};
+  EXPECT_TRUE(EqualRect(&update, &child_client));
+  // So does a clip region over the whole range for a child's DC.
+  const HRGN region = CreateRectRgnIndirect(&everything);
+  const HDC dc = GetDCEx(child, region, DCX_INTERSECTRGN);
+  ASSERT_NE(dc, nullptr);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_TRUE(EqualRect(&box, &child_client));
+  ReleaseDC(child, dc);
+  DeleteObject(region);
   DestroyWindow(hwnd);
 }
 

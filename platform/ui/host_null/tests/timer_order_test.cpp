@@ -89,6 +89,36 @@ TEST_F(Timers, ThreadTimersCallTheirProcedure) {
   EXPECT_TRUE(log_.Messages({WM_TIMER}).empty());
 }
 
+void KillItself(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  ++g_proc_calls;
+  EXPECT_TRUE(KillTimer(hwnd, id));
+}
+
+TEST_F(Timers, TimersMayKillThemselvesWhileTheyFire) {
+  std::vector<WPARAM> fired;
+  log_.SetHandler([&](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_TIMER) return std::nullopt;
+    fired.push_back(wParam);
+    if (wParam == 1) {
+      EXPECT_TRUE(KillTimer(hwnd, 1));
+    }
+    if (wParam == 2 && fired.size() == 3) SetTimer(hwnd, 1, 40, nullptr);  // back again, from now
+    return 0;
+  });
+  g_proc_calls = 0;
+  SetTimer(hwnd_, 1, 10, nullptr);
+  SetTimer(hwnd_, 2, 15, nullptr);
+  ASSERT_NE(SetTimer(nullptr, 0, 10, KillItself), 0u);
+  null_host::AdvanceClock(60);
+  // 1@10 kills itself; 2 fires at 15, 30 (setting 1 again, due at 70), 45 and 60.
+  EXPECT_EQ(fired, (std::vector<WPARAM>{1, 2, 2, 2, 2}));
+  EXPECT_EQ(g_proc_calls, 1);
+  null_host::AdvanceClock(10);
+  EXPECT_EQ(fired.back(), 1u);
+  KillTimer(hwnd_, 2);
+  KillTimer(hwnd_, 1);
+}
+
 TEST_F(Timers, AModalLoopWaitsForItsTimerOnTheVirtualClock) {
   bool done = false;
   log_.SetHandler([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {

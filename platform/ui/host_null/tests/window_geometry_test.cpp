@@ -164,6 +164,35 @@ TEST_F(Geometry, TopmostWindowsStayAbove) {
   DestroyWindow(normal);
 }
 
+TEST_F(Geometry, FarOutPlacesAndSizesAreClampedWithoutOverflow) {
+  constexpr int kFar = 0x7FFFFF00;
+  const HWND hwnd = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, kFar, -kFar, kFar,
+                                    -5, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_GT(rect.right, rect.left);  // far out, but ordered: no sum wrapped
+  EXPECT_EQ(rect.bottom, rect.top);  // a negative size is none
+  ASSERT_TRUE(SetWindowPos(hwnd, nullptr, -kFar, kFar, kFar, kFar, SWP_NOZORDER | SWP_NOACTIVATE));
+  GetWindowRect(hwnd, &rect);
+  EXPECT_LT(rect.left, 0);
+  EXPECT_GT(rect.right, rect.left);
+  EXPECT_GT(rect.bottom, rect.top);
+  const HWND child = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE, kFar, kFar, kFar,
+                                     kFar, hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  GetWindowRect(child, &rect);
+  EXPECT_GT(rect.right, rect.left);
+  // Points of callers wrap in 32 bits, as they do on Windows.
+  POINT point{0x7FFFFFFF, 0};
+  ASSERT_TRUE(ClientToScreen(child, &point));
+  POINT back = point;
+  ASSERT_TRUE(ScreenToClient(child, &back));
+  EXPECT_EQ(back.x, 0x7FFFFFFF);
+  EXPECT_EQ(WindowFromPoint(POINT{-0x7FFFFFFF - 1, 0x7FFFFFFF}), nullptr);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(Geometry, RectangleHelpersFollowWindowsRules) {
   RECT a{0, 0, 10, 10};
   RECT b{5, 5, 20, 20};
@@ -181,6 +210,12 @@ TEST_F(Geometry, RectangleHelpersFollowWindowsRules) {
   EXPECT_TRUE(IsRectEmpty(&empty));
   EXPECT_FALSE(IntersectRect(&out, &a, &empty));
   EXPECT_TRUE(IsRectEmpty(&out));
+  RECT far{0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 0};  // moved past the ends, values wrap in 32 bits
+  EXPECT_TRUE(OffsetRect(&far, 0x20, -0x20));
+  EXPECT_EQ(far.left, -0x7FFFFFF0);
+  EXPECT_EQ(far.top, 0x7FFFFFF0);
+  EXPECT_TRUE(InflateRect(&far, -0x7FFFFFFF - 1, 1));
+  EXPECT_EQ(far.left, 0x10);
 }
 
 }  // namespace

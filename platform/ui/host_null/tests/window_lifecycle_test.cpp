@@ -234,6 +234,70 @@ TEST_F(WindowLifecycle, ChildrenKeepCreationOrderAsZOrder) {
 // A CBT hook that refuses every new window.
 LRESULT RefuseCreation(int code, WPARAM, LPARAM) { return code == HCBT_CREATEWND ? 1 : 0; }
 
+// How a window is brought to handle a message: a click, a timer or a paint.
+struct HandlerCase {
+  const char* name;
+  UINT message;
+  void (*provoke)(HWND hwnd);
+};
+
+TEST_F(WindowLifecycle, WindowMayDestroyItselfInsideItsOwnHandler) {
+  const HandlerCase cases[] = {
+      {"click", WM_LBUTTONDOWN, [](HWND) { kp::ui::null_host::Click(POINT{50, 60}); }},
+      {"double click", WM_LBUTTONDOWN, [](HWND) { kp::ui::null_host::DoubleClick(POINT{50, 60}); }},
+      {"key", WM_KEYDOWN,
+       [](HWND hwnd) {
+         SetFocus(hwnd);
+         kp::ui::null_host::PressKey(VK_RETURN);
+       }},
+      {"timer", WM_TIMER,
+       [](HWND hwnd) {
+         SetTimer(hwnd, 1, 10, nullptr);
+         kp::ui::null_host::AdvanceClock(30);
+       }},
+      {"paint", WM_PAINT,
+       [](HWND hwnd) {
+         InvalidateRect(hwnd, nullptr, TRUE);
+         kp::ui::null_host::PumpMessages();
+       }},
+  };
+  for (const HandlerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND hwnd = Create(WS_POPUP | WS_VISIBLE);
+    kp::ui::null_host::PumpMessages();
+    log_.Clear();
+    log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message != c.message) return std::nullopt;
+      PAINTSTRUCT ps{};
+      if (message == WM_PAINT) BeginPaint(window, &ps);
+      EXPECT_TRUE(DestroyWindow(window));
+      if (message == WM_PAINT) EndPaint(window, &ps);
+      return 0;
+    });
+    c.provoke(hwnd);
+    EXPECT_FALSE(IsWindow(hwnd));
+    const auto seen = log_.MessagesOf(hwnd);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), c.message), 1);
+    EXPECT_EQ(seen.back(), static_cast<UINT>(WM_NCDESTROY));  // nothing reaches the handle afterwards
+    log_.SetHandler(nullptr);
+  }
+}
+
+TEST_F(WindowLifecycle, DestroyingAWindowDropsWhatWasPostedToIt) {
+  const HWND doomed = Create(WS_POPUP);
+  const HWND other = Create(WS_POPUP);
+  PostMessageW(doomed, WM_USER, 1, 0);
+  PostMessageW(other, WM_USER, 2, 0);
+  PostMessageW(doomed, WM_USER, 3, 0);
+  DestroyWindow(doomed);
+  std::vector<std::pair<HWND, WPARAM>> left;
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE)) left.emplace_back(msg.hwnd, msg.wParam);
+  EXPECT_EQ(left, (std::vector<std::pair<HWND, WPARAM>>{{other, 2}}));
+  DestroyWindow(other);
+}
+
 TEST_F(WindowLifecycle, CbtHookCanRefuseCreation) {
   const HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
   EXPECT_EQ(Create(WS_POPUP), nullptr);

@@ -393,10 +393,10 @@ extern "C" KPLATFORM_API int GetWindowRgn(HWND hWnd, HRGN hRgn);
 namespace kp::ui {
 
 // Runs a nested message loop for a modal state (a dialog, a menu, a drag): reads with
-// PeekMessageW/GetMessageW, offers each message to `filter` (true: handled, skip it),
-// then to the WH_MSGFILTER hooks with `msgf_code` through CallMsgFilterW, then translates
-// and dispatches it. When the queue is empty `idle` runs once (the caller sends
-// WM_ENTERIDLE from it) before the loop waits in the host. The loop ends when `done`
+// PeekMessageW/GetMessageW, offers each message to the WH_MSGFILTER hooks with `msgf_code`
+// through CallMsgFilterW (nonzero: handled, skip it), then to `filter` (true: handled,
+// skip it), then translates and dispatches it. When the queue is empty `idle` runs once
+// (the caller sends WM_ENTERIDLE from it) before the loop waits in the host. The loop ends when `done`
 // answers true (checked after each message) or WM_QUIT arrives; WM_QUIT is then posted
 // again for the outer loop. Answers false when it ended by WM_QUIT.
 using ModalFilter = bool (*)(MSG& msg, void* context);
