@@ -126,16 +126,6 @@ int DeviceContext::Describe(int /*size*/, void* /*out*/) const { return 0; }
 
 Surface DeviceContext::Pixels() const { return Surface::Of(*bitmap_); }
 
-namespace {
-
-// value + shift held within the range of LONG: coordinates far outside every surface stay far
-// outside instead of wrapping round into it.
-LONG ShiftClamped(LONG value, int64_t shift) {
-  return static_cast<LONG>(std::clamp<int64_t>(int64_t{value} + shift, std::numeric_limits<LONG>::min(),
-                                               std::numeric_limits<LONG>::max()));
-}
-
-}  // namespace
 
 POINT DeviceContext::ToSurface(POINT logical) const {
   return {ShiftClamped(logical.x, int64_t{state_.viewport_org.x} + origin_.x - state_.window_org.x),

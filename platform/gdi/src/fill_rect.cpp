@@ -17,10 +17,6 @@
 namespace kp::gdi {
 namespace {
 
-LONG SaturatedSum(LONG a, LONG b) {
-  return static_cast<LONG>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
-}
-
 // The four one-pixel sides just inside `r`, without overlaps.
 std::array<RECT, 4> FrameSides(const RECT& r) {
   return {{{r.left, r.top, r.right, r.top + 1},
@@ -167,7 +163,7 @@ extern "C" KPLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height
       SetLastError(ERROR_INVALID_PARAMETER);
       return false;
     }
-    const RECT logical{x, y, kp::gdi::SaturatedSum(x, width), kp::gdi::SaturatedSum(y, height)};
+    const RECT logical{x, y, kp::gdi::ShiftClamped(x, width), kp::gdi::ShiftClamped(y, height)};
     const RECT r = context.ToSurface(logical);  // corners ordered: negative sizes draw leftwards or upwards
     kp::gdi::PaintRectsWithSelected(context, std::span<const RECT>(&r, 1), rop);
     return true;

@@ -146,7 +146,12 @@ Region Region::Combined(const Region& other, RegionOp op) const {
 }
 
 void Region::Offset(LONG dx, LONG dy) {
-  for (RECT& rect : rects_) rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+  for (RECT& rect : rects_) {
+    rect = {ShiftClamped(rect.left, dx), ShiftClamped(rect.top, dy), ShiftClamped(rect.right, dx),
+            ShiftClamped(rect.bottom, dy)};
+  }
+  // A rectangle pushed against the end of the range has no area left.
+  std::erase_if(rects_, [](const RECT& r) { return r.left >= r.right || r.top >= r.bottom; });
 }
 
 bool Region::Contains(LONG x, LONG y) const {

@@ -6,6 +6,9 @@
 // region has exactly one form, and two regions are equal when their lists are.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +19,13 @@
 #include "platform/win/types.h"
 
 namespace kp::gdi {
+
+// value + shift held within the range of LONG: coordinates far outside every surface stay far
+// outside instead of wrapping round into it.
+inline LONG ShiftClamped(LONG value, int64_t shift) {
+  return static_cast<LONG>(std::clamp<int64_t>(int64_t{value} + shift, std::numeric_limits<LONG>::min(),
+                                               std::numeric_limits<LONG>::max()));
+}
 
 // The set operations of CombineRgn (RGN_AND ... RGN_COPY).
 enum class RegionOp { kAnd = 1, kOr = 2, kXor = 3, kDiff = 4, kCopy = 5 };

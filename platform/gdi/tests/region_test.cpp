@@ -153,6 +153,19 @@ TEST(Regions, RectangleRegionsOrderCornersAndMove) {
   EXPECT_EQ(box.right, 0);
 }
 
+// Moving a region by offsets near the ends of LONG keeps it within the range instead of
+// wrapping round; what is pushed against an end loses its area.
+TEST(Regions, HugeOffsetsStayWithinRange) {
+  const Rgn region = Rect(0, 0, 10, 10);
+  EXPECT_EQ(OffsetRgn(region.get(), 0x7FFFFFF0, 0), SIMPLEREGION);
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(region.get(), &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 0x7FFFFFF0);
+  EXPECT_EQ(box.right, 0x7FFFFFFA);
+  EXPECT_EQ(OffsetRgn(region.get(), 0x7FFFFFF0, 0), NULLREGION);
+  EXPECT_FALSE(PtInRegion(region.get(), -16, 5));
+}
+
 TEST(Regions, BadArgumentsFail) {
   const Rgn a = Rect(0, 0, 1, 1);
   EXPECT_EQ(CombineRgn(a.get(), a.get(), a.get(), 9), ERROR);
