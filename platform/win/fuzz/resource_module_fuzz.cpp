@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the module loader as a file and reads every string and resource
-// the loader accepts, and the menus and accelerator tables it holds: a hostile resource
-// module must be refused or read within its bounds.
+// the loader accepts, and builds the menus, accelerator tables and dialogs it holds: a hostile
+// resource module must be refused or read within its bounds.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
@@ -65,7 +66,8 @@ void ReadResources(HMODULE module) {
   }
 }
 
-// Builds each menu and accelerator table the module names, walks the menu and copies the table.
+// Builds each menu, accelerator table and dialog the module names, walks the menu and copies
+// the table.
 void ReadTemplates(HMODULE module) {
   for (WORD name = 0; name < 8; ++name) {
     if (HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(name))) {
@@ -78,6 +80,7 @@ void ReadTemplates(HMODULE module) {
       CopyAcceleratorTableW(table, entries, 16);
       DestroyAcceleratorTable(table);
     }
+    if (HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(name), nullptr, nullptr, 0)) DestroyWindow(dialog);
   }
 }
 
