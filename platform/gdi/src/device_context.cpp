@@ -240,8 +240,7 @@ int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
 
 std::shared_ptr<DeviceContext> LookupDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
 
-void DrawSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, uint32_t rgb) {
-  const Surface surface = dc.Pixels();
+void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb) {
   const uint8_t index = Rop2ToRop3(dc.State().rop2);
   std::vector<uint32_t> pen;
   std::vector<uint32_t> row;
@@ -255,8 +254,7 @@ void DrawSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, uint32_t rgb) {
   });
 }
 
-void PatternSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, DWORD rop) {
-  const Surface surface = dc.Pixels();
+void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop) {
   const uint8_t index = Rop3Index(rop);
   const bool uses_pattern = Rop3UsesPattern(index);
   if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return;

@@ -191,11 +191,12 @@ void ForEachClipRun(const Region& clip, LONG y, LONG x0, LONG x1, Run&& run) {
   }
 }
 
-// Drawing helpers for pens and shapes, in surface coordinates and clipped by the DC.
+// Drawing helpers for pens and shapes, in surface coordinates and clipped by the DC;
+// `surface` is the DC's pixels (dc.Pixels()), made once by the caller for all its runs.
 // A run [x0, x1) of row `y` in the RGB colour `rgb` with the DC's ROP2.
-void DrawSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, uint32_t rgb);
+void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb);
 // A run [x0, x1) of row `y` combined with the DC's brush by the ROP3 code `rop` (as
 // PatBlt does); nothing for a hollow brush when the code uses the pattern.
-void PatternSpan(const DeviceContext& dc, LONG y, LONG x0, LONG x1, DWORD rop);
+void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop);
 
 }  // namespace kp::gdi

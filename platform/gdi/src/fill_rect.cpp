@@ -78,11 +78,12 @@ bool DrawFocusFrame(const DeviceContext& dc, const RECT& logical) {
   const RECT r = dc.ToSurface(logical);
   const POINT origin = dc.SurfaceOrigin();
   const RECT box = ClipBox(dc);
+  const Surface surface = dc.Pixels();
   for (const RECT& side : FrameSides(r)) {
     for (LONG y = std::max(side.top, box.top); y < std::min(side.bottom, box.bottom); ++y) {
       for (LONG x = std::max(side.left, box.left); x < std::min(side.right, box.right); ++x) {
         // Every other pixel, counted in device coordinates.
-        if (((x - origin.x) + (y - origin.y)) % 2 == 0) PatternSpan(dc, y, x, x + 1, kDstInvert);
+        if (((x - origin.x) + (y - origin.y)) % 2 == 0) PatternSpan(dc, surface, y, x, x + 1, kDstInvert);
       }
     }
   }

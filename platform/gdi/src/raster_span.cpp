@@ -29,7 +29,8 @@ void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
   if (left < right) out_.Span(y, left, right);
 }
 
-BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index) : dc_(dc), rop_(DWORD{rop_index} << 16) {
+BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
+    : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
   if (dc.State().bk_mode != TRANSPARENT || !Rop3UsesPattern(rop_index)) return;
   lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(dc.Brush());
   const POINT device_origin = dc.State().brush_org;
@@ -39,7 +40,7 @@ BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index) : dc_(dc)
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
   if (!lines_only_) {
-    PatternSpan(dc_, y, x0, x1, rop_);
+    PatternSpan(dc_, surface_, y, x0, x1, rop_);
     return;
   }
   LONG x = x0;
@@ -47,7 +48,7 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
     while (x < x1 && !lines_only_->OnLine(origin_, x, y)) ++x;
     const LONG start = x;
     while (x < x1 && lines_only_->OnLine(origin_, x, y)) ++x;
-    if (start < x) PatternSpan(dc_, y, start, x, rop_);
+    if (start < x) PatternSpan(dc_, surface_, y, start, x, rop_);
   }
 }
 

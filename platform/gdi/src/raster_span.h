@@ -70,6 +70,7 @@ class BrushPainter final : public SpanSink {
 
  private:
   const DeviceContext& dc_;
+  const Surface surface_;
   DWORD rop_;
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
@@ -79,11 +80,12 @@ class BrushPainter final : public SpanSink {
 // Paints runs in one RGB colour (0x00RRGGBB) under the DC's mix mode.
 class ColorPainter final : public SpanSink {
  public:
-  ColorPainter(const DeviceContext& dc, uint32_t rgb) : dc_(dc), rgb_(rgb) {}
-  void Span(LONG y, LONG x0, LONG x1) override { DrawSpan(dc_, y, x0, x1, rgb_); }
+  ColorPainter(const DeviceContext& dc, uint32_t rgb) : dc_(dc), surface_(dc.Pixels()), rgb_(rgb) {}
+  void Span(LONG y, LONG x0, LONG x1) override { DrawSpan(dc_, surface_, y, x0, x1, rgb_); }
 
  private:
   const DeviceContext& dc_;
+  const Surface surface_;
   uint32_t rgb_;
 };
 
