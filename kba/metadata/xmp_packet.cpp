@@ -132,7 +132,12 @@ bool SerializeTree(_Xmp* tree, uint32_t options, std::vector<BYTE>& bytes, uint3
 
 }  // namespace
 
-bool KXMPInit() { return InitXmp(); }
+// The namespace registry is made here, at start-up, so that it outlives a caller's static
+// object that shuts the library down from its destructor.
+bool KXMPInit() {
+  Namespaces();
+  return InitXmp();
+}
 
 void KXMPDone() {
   Registry& registry = Namespaces();
