@@ -73,6 +73,12 @@ const RunScope& Run() {
   return scope;
 }
 
+// The time per file of an iteration that handles every copy once.
+benchmark::Counter PerFile() {
+  return benchmark::Counter(static_cast<double>(kFileCount),
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Reads every item of the image, values in a buffer included; answers the items present.
 int ReadAllItems(HIMAGE image, std::vector<BYTE>& buffer) {
   int present = 0;
@@ -107,9 +113,7 @@ void MetadataReader(benchmark::State& state) {
   }
   state.counters["items_per_file"] =
       benchmark::Counter(static_cast<double>(items) / kFileCount, benchmark::Counter::kAvgIterations);
-  state.counters["per_file"] = benchmark::Counter(static_cast<double>(kFileCount),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_file"] = PerFile();
 }
 
 // The reference: one exiv2 process prints every tag of all the files to /dev/null.
@@ -133,9 +137,7 @@ void Exiv2PrintAll(benchmark::State& state) {
     }
   }
   posix_spawn_file_actions_destroy(&actions);
-  state.counters["per_file"] = benchmark::Counter(static_cast<double>(kFileCount),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_file"] = PerFile();
 }
 
 // The child process runs outside this process's CPU time: both are timed by the clock.

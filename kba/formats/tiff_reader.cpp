@@ -14,6 +14,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_pages.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/exif_io.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
 
@@ -44,11 +45,8 @@ FieldBytes ReadBytes(TIFF* tiff, ttag_t tag) {
   return {static_cast<const uint8_t*>(data), count};
 }
 
-uint32_t ProfileHeaderSize(const FieldBytes& profile) {
-  if (profile.size < 4) return 0;
-  const uint8_t* b = profile.data;
-  return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
-}
+// The size an ICC profile states in its first four bytes (big-endian).
+uint32_t ProfileHeaderSize(const FieldBytes& profile) { return profile.size < 4 ? 0 : ExifGet32(profile.data, true); }
 
 // The ICC profile of the directory, empty when its stated size exceeds the field.
 FieldBytes ReadProfile(TIFF* tiff) {

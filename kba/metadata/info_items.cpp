@@ -14,6 +14,7 @@
 
 #include "kba/kim/image_object.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/exif_io.h"
 #include "kba/metadata/info_container.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/primary_sources.h"
@@ -106,35 +107,30 @@ bool HasSignature(const tagKimImage& image) {
                      });
 }
 
-uint32_t BigEndian32(const BYTE* at) {
-  return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
-         at[3];
-}
-
-// The description of an ICC profile ('desc' tag, of type desc or mluc).
+// The description of an ICC profile ('desc' tag, of type desc or mluc); its numbers are big-endian.
 std::optional<InfoValue> ProfileName(const BYTE* profile, size_t size) {
   constexpr size_t kHeader = 128;
   if (!profile || size < kHeader + 4) return std::nullopt;
-  const uint32_t tags = BigEndian32(profile + kHeader);
+  const uint32_t tags = ExifGet32(profile + kHeader, true);
   for (uint32_t i = 0; i < tags && kHeader + 4 + (i + 1) * 12ull <= size; ++i) {
     const BYTE* entry = profile + kHeader + 4 + i * 12;
     if (std::memcmp(entry, "desc", 4) != 0) continue;
-    const uint64_t offset = BigEndian32(entry + 4);
-    const uint64_t length = BigEndian32(entry + 8);
+    const uint64_t offset = ExifGet32(entry + 4, true);
+    const uint64_t length = ExifGet32(entry + 8, true);
     if (offset + length > size || length < 12) return std::nullopt;
     const BYTE* data = profile + offset;
     if (std::memcmp(data, "desc", 4) == 0) {
-      const uint64_t count = BigEndian32(data + 8);
+      const uint64_t count = ExifGet32(data + 8, true);
       if (12 + count > length) return std::nullopt;
       return InfoValue::Text(InfoDecodeText(data + 12, count));
     }
     if (std::memcmp(data, "mluc", 4) == 0 && length >= 28) {
-      const uint64_t text_length = BigEndian32(data + 20);
-      const uint64_t text_offset = BigEndian32(data + 24);
+      const uint64_t text_length = ExifGet32(data + 20, true);
+      const uint64_t text_offset = ExifGet32(data + 24, true);
       if (text_offset + text_length > length) return std::nullopt;
       std::wstring text;
       for (uint64_t k = 0; k + 1 < text_length; k += 2)
-        text.push_back(static_cast<wchar_t>(data[text_offset + k] << 8 | data[text_offset + k + 1]));
+        text.push_back(static_cast<wchar_t>(ExifGet16(data + text_offset + k, true)));
       return InfoValue::Text(text);
     }
   }
