@@ -25,9 +25,6 @@ CompositingPixels CompositingPixelsOf(HIMAGE image) {
 
 namespace {
 
-// Blue, green, red of a COLORREF, in the byte order of the pixels.
-std::array<int, 3> ChannelsOf(COLORREF color) { return {GetBValue(color), GetGValue(color), GetRValue(color)}; }
-
 // A rectangle of an image and where it starts in a second image read alongside (the mask),
 // in 64 bits so that no caller's values overflow while clipping.
 struct Area {

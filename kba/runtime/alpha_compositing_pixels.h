@@ -3,6 +3,7 @@
 // the top.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "kba/kim.h"
@@ -25,3 +26,6 @@ struct CompositingPixels {
 
 // The view of an image with pixels, or an empty view.
 CompositingPixels CompositingPixelsOf(HIMAGE image);
+
+// Blue, green, red of a COLORREF, in the byte order of the pixels.
+inline std::array<int, 3> ChannelsOf(COLORREF color) { return {GetBValue(color), GetGValue(color), GetRValue(color)}; }

@@ -8,6 +8,7 @@
 
 #include "kba/compositing.h"
 #include "kba/imageops/resampling.h"
+#include "kba/kim/image_object.h"
 #include "kba/runtime/alpha_compositing_pixels.h"
 
 namespace {
@@ -125,7 +126,7 @@ int InplaceGlowEffect(HIMAGE image, int x, int y, int width, int height, int ban
   const int band = std::clamp(band_size, 1, kMaxBand);
   const int step = (end - start) / band;
   const GlowWeights weights{start, step == 0 ? 1 : step, band};
-  const int channels[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  const std::array<int, 3> channels = ChannelsOf(color);
   return ForEachBandPixel(image, x, y, width, height, [&](BYTE* pixel, BandPosition position) {
     const int a = weights.At(position);
     for (int c = 0; c < 3; ++c) pixel[c] = static_cast<BYTE>((a * pixel[c] + (255 - a) * channels[c]) / 255);
@@ -137,20 +138,16 @@ int GenerateSelector(HIMAGE color_image, HIMAGE alpha_image, COLORREF color) {
   const int width = KIMWidth(color_image);
   const int height = KIMHeight(color_image);
   if (width <= 0 || height <= 0 || KIMWidth(alpha_image) != width || KIMHeight(alpha_image) != height) return 0;
-  const HIMAGE alpha_work = KIMCreateImage(4 * width, 4 * height, 8);
-  const HIMAGE color_work = KIMCreateImage(4 * width, 4 * height, 24);
-  const bool made = alpha_work && color_work;
-  if (made) {
-    KbaDrawSelectorMask(alpha_work, 4);
-    KbaDrawSelectorColour(color_work, 4, color);
-    InplacePremultiplyAlpha(color_work, alpha_work);
-    IPLResize(color_work, color_image, width, height, 3, 0);
-    IPLResize(alpha_work, alpha_image, width, height, 3, 0);
-    InplaceDemultiplyAlpha(color_image, alpha_image);
-  }
-  KIMDeleteImage(color_work);
-  KIMDeleteImage(alpha_work);
-  return made ? 1 : 0;
+  const KimImageRef alpha_work(KIMCreateImage(4 * width, 4 * height, 8));
+  const KimImageRef color_work(KIMCreateImage(4 * width, 4 * height, 24));
+  if (!alpha_work || !color_work) return 0;
+  KbaDrawSelectorMask(alpha_work.Get(), 4);
+  KbaDrawSelectorColour(color_work.Get(), 4, color);
+  InplacePremultiplyAlpha(color_work.Get(), alpha_work.Get());
+  IPLResize(color_work.Get(), color_image, width, height, 3, 0);
+  IPLResize(alpha_work.Get(), alpha_image, width, height, 3, 0);
+  InplaceDemultiplyAlpha(color_image, alpha_image);
+  return 1;
 }
 
 }  // namespace Kba

@@ -13,6 +13,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/user.h"
 
 namespace {
 
@@ -93,10 +94,6 @@ class HtmlFontSet final : public kba::runtime::HtmlMeasurer {
   std::array<HFONT, kFontKinds> fonts_{};
   std::array<SIZE, kFontKinds> ellipses_{};
 };
-
-bool Contains(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
 
 struct HtmlLine {
   int width = 0;
@@ -202,7 +199,7 @@ const wchar_t* HtmlHitTestUrl(void* hit_test, POINT point) {
   if (!hit_test) return nullptr;
   const auto& entries = static_cast<const HtmlHitTestList*>(hit_test)->entries;
   const auto hit = std::find_if(entries.rbegin(), entries.rend(),
-                                [&](const HtmlHitTestList::Entry& entry) { return Contains(entry.rect, point); });
+                                [&](const HtmlHitTestList::Entry& entry) { return PtInRect(&entry.rect, point); });
   if (hit == entries.rend() || hit->link->address().empty()) return nullptr;
   return hit->link->address().c_str();
 }

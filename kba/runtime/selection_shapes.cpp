@@ -4,6 +4,7 @@
 // at four times the size and reduced for smooth edges.
 #include "kba/compositing.h"
 #include "kba/imageops/resampling.h"
+#include "kba/kim/image_object.h"
 #include "kba/runtime/alpha_compositing_pixels.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/dc.h"
@@ -121,14 +122,13 @@ void DrawReduced(HIMAGE image, Draw draw) {
   const int width = KIMWidth(image);
   const int height = KIMHeight(image);
   if (width <= 0 || height <= 0) return;
-  const HIMAGE work = KIMCreateImage(4 * width, 4 * height, 8);
+  const KimImageRef work(KIMCreateImage(4 * width, 4 * height, 8));
   if (!work) {
     draw(image, 1);
     return;
   }
-  draw(work, 4);
-  IPLResize(work, image, width, height, 3, 0);
-  KIMDeleteImage(work);
+  draw(work.Get(), 4);
+  IPLResize(work.Get(), image, width, height, 3, 0);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include "platform/gdi/src/text_shape.h"
 
 #include <unicode/ubidi.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <memory>
+
+#include "platform/win/text.h"
 
 namespace kp::gdi {
 namespace {
@@ -30,18 +33,13 @@ struct BidiDeleter {
 // The directional runs of the text in visual order, left to right.
 std::vector<Run> VisualRuns(std::wstring_view text, bool rtl) {
   if (!MayNeedBidi(text, rtl)) return {Run{0, text.size(), false}};
-  std::u16string utf16;
-  std::vector<size_t> owner;  // the character each UTF-16 unit belongs to
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char32_t c = static_cast<char32_t>(text[i]);
-    const bool pair = c >= 0x10000 && c <= 0x10FFFF;
-    if (pair) {
-      utf16.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      utf16.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      utf16.push_back(c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? u'\uFFFD' : static_cast<char16_t>(c));
-    }
-    owner.insert(owner.end(), pair ? 2 : 1, i);
+  const std::u16string utf16 = kp::WideToUtf16(text);
+  // The character each UTF-16 unit belongs to; the conversion leaves no lone surrogates, so
+  // every lead unit starts a pair.
+  std::vector<size_t> owner(utf16.size());
+  for (size_t unit = 0, i = 0; unit < utf16.size(); ++unit, ++i) {
+    owner[unit] = i;
+    if (U16_IS_LEAD(utf16[unit])) owner[++unit] = i;
   }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UBiDi, BidiDeleter> bidi(ubidi_openSized(static_cast<int32_t>(utf16.size()), 0, &status));
