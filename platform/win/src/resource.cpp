@@ -77,6 +77,13 @@ std::optional<WORD> ResourceOrdinal(LPCWSTR name) {
   return static_cast<WORD>(value);
 }
 
+// One resource's entry in `resources`; null with the last error set when there is none.
+const resfile::Entry* FindEntry(const ResourceModule& resources, WORD type, WORD name, std::optional<WORD> language) {
+  const ResourceModule::Lookup lookup = resources.Find(type, name, language);
+  if (lookup.error != ERROR_SUCCESS) SetLastError(lookup.error);
+  return lookup.entry;
+}
+
 HRSRC FindResourceEntry(HMODULE module, LPCWSTR type, LPCWSTR name, std::optional<WORD> language) {
   const std::optional<WORD> type_id = type ? ResourceOrdinal(type) : std::nullopt;
   const std::optional<WORD> name_id = name ? ResourceOrdinal(name) : std::nullopt;
@@ -86,13 +93,8 @@ HRSRC FindResourceEntry(HMODULE module, LPCWSTR type, LPCWSTR name, std::optiona
     SetLastError(type_id ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  const ResourceModule::Lookup lookup = resources->Find(*type_id, *name_id, language);
-  if (lookup.error != ERROR_SUCCESS) {
-    SetLastError(lookup.error);
-    return nullptr;
-  }
   // The entry belongs to the module, which the table keeps until its last FreeLibrary.
-  return reinterpret_cast<HRSRC>(const_cast<resfile::Entry*>(lookup.entry));
+  return reinterpret_cast<HRSRC>(const_cast<resfile::Entry*>(FindEntry(*resources, *type_id, *name_id, language)));
 }
 
 // The entry behind a handle that FindResourceW gave out for `module`; null with the last error
@@ -112,13 +114,8 @@ std::optional<std::span<const std::byte>> FindResourceData(HMODULE module, WORD 
     std::optional<std::span<const std::byte>> found;
     const std::shared_ptr<const ResourceModule> resources = ResourcesOf(module);
     if (!resources) return found;
-    const ResourceModule::Lookup lookup = resources->Find(type, name, language);
-    if (lookup.error != ERROR_SUCCESS) {
-      SetLastError(lookup.error);
-      return found;
-    }
     // The bytes belong to the module, which the table keeps until its last FreeLibrary.
-    found = lookup.data;
+    if (const resfile::Entry* entry = FindEntry(*resources, type, name, language)) found = resources->Payload(*entry);
     return found;
   });
 }

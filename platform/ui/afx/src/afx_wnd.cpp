@@ -71,6 +71,9 @@ class CurrentMessage {
 
 HWND HandleOf(LPARAM lParam) { return reinterpret_cast<HWND>(lParam); }
 
+// The CTLCOLOR_* kind a control colour message asks for: the messages run in the kinds' order.
+UINT ControlColorKind(UINT message) { return message - WM_CTLCOLORMSGBOX; }
+
 }  // namespace
 
 // ---- Window procedure ----
@@ -331,9 +334,8 @@ BOOL CWnd::DispatchWndMsg(const AFX_MSGMAP_ENTRY& entry, UINT message, WPARAM wP
       *pResult = (this->*HandlerAs<BOOL(CDC*)>(pfn))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
       return TRUE;
     case AfxSig_hbr_D_W_u: {
-      const UINT kind = message - WM_CTLCOLORMSGBOX;
       const HBRUSH brush = (this->*HandlerAs<HBRUSH(CDC*, CWnd*, UINT)>(pfn))(
-          CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(HandleOf(lParam)), kind);
+          CDC::FromHandle(reinterpret_cast<HDC>(wParam)), FromHandle(HandleOf(lParam)), ControlColorKind(message));
       *pResult = reinterpret_cast<LRESULT>(brush);
       return TRUE;
     }
@@ -390,11 +392,10 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 }
 
 BOOL CWnd::ReflectedCtlColor(UINT message, WPARAM wParam, LRESULT* pResult) {
-  const UINT kind = message - WM_CTLCOLORMSGBOX;
   const AFX_MSGMAP_ENTRY* entry = kp::afx::FindEntry(GetMessageMap(), WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0);
   if (entry == nullptr || entry->nSig != AfxSig_hbr_D_u) return FALSE;
-  const HBRUSH brush =
-      (this->*HandlerAs<HBRUSH(CDC*, UINT)>(entry->pfn))(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), kind);
+  const HBRUSH brush = (this->*HandlerAs<HBRUSH(CDC*, UINT)>(entry->pfn))(
+      CDC::FromHandle(reinterpret_cast<HDC>(wParam)), ControlColorKind(message));
   // A control that answers no brush leaves the colours to its parent.
   if (brush == nullptr) return FALSE;
   *pResult = reinterpret_cast<LRESULT>(brush);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CWnd's thin wrappers of the window functions and the default handlers of the crackers.
-#include <string>
-
 #include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/controls/src/control_classes.h"
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return SendMessageW(m_hWnd, message, wParam, lParam);
@@ -20,11 +19,7 @@ CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
 void CWnd::SetWindowText(LPCWSTR lpszString) { SetWindowTextW(m_hWnd, lpszString); }
 
-void CWnd::GetWindowText(CString& rString) const {
-  std::wstring text(static_cast<size_t>(GetWindowTextLength()) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(m_hWnd, text.data(), static_cast<int>(text.size()))));
-  rString = CString(std::move(text));
-}
+void CWnd::GetWindowText(CString& rString) const { rString = CString(kp::ui::ControlText(m_hWnd)); }
 
 int CWnd::GetWindowTextLength() const { return GetWindowTextLengthW(m_hWnd); }
 

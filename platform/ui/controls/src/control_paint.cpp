@@ -26,10 +26,9 @@ ScopedSelect::~ScopedSelect() {
 
 void FillSysColor(HDC dc, const RECT& rect, int color_index) { FillRect(dc, &rect, GetSysColorBrush(color_index)); }
 
-namespace {
-
-// A one-pixel frame in a system colour just inside `rect`.
 void FrameSysColor(HDC dc, const RECT& rect, int color_index) { FrameRect(dc, &rect, GetSysColorBrush(color_index)); }
+
+namespace {
 
 RECT Shrunk(RECT rect, int by) {
   InflateRect(&rect, -by, -by);

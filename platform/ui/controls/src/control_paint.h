@@ -35,6 +35,9 @@ struct ButtonFace {
 // Fills `rect` with the system colour `color_index` (COLOR_*).
 void FillSysColor(HDC dc, const RECT& rect, int color_index);
 
+// Draws a one-pixel frame in the system colour `color_index` just inside `rect`.
+void FrameSysColor(HDC dc, const RECT& rect, int color_index);
+
 // Draws a push button face over `rect` and answers the area inside its edges, where the
 // caption goes (moved one pixel right and down while pushed).
 RECT DrawButtonFace(HDC dc, const RECT& rect, const ButtonFace& face);

@@ -126,7 +126,7 @@ void PaintShape(DWORD type, HDC dc, RECT area) {
   if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
     FillSysColor(dc, area, color);
   } else {
-    FrameRect(dc, &area, GetSysColorBrush(color));
+    FrameSysColor(dc, area, color);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/core/src/paint.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "platform/gdi/blit.h"
@@ -63,25 +64,24 @@ Region WithWindowRegion(Region area, const Window& window) {
   return area.Combined(shape, RegionOp::kAnd);
 }
 
-// Removes the siblings above `window` that overlap it.
-Region WithoutSiblingsAbove(Region area, const Window& window) {
-  const Window* parent = FindWindowLocked(window.parent);
-  if (!parent) return area;
-  for (HWND sibling : parent->children) {
-    if (sibling == window.handle) break;
-    const Window* above = FindWindowLocked(sibling);
-    if (above && (above->style & WS_VISIBLE)) area = area.Combined(Region(SurfaceRect(*above, true)), RegionOp::kDiff);
+// Removes the visible windows among `windows` from `area`.
+Region WithoutVisible(Region area, std::span<const HWND> windows) {
+  for (HWND handle : windows) {
+    const Window* other = FindWindowLocked(handle);
+    if (other && (other->style & WS_VISIBLE)) area = area.Combined(Region(SurfaceRect(*other, true)), RegionOp::kDiff);
   }
   return area;
 }
 
-Region WithoutChildren(Region area, const Window& window) {
-  for (HWND child : window.children) {
-    const Window* below = FindWindowLocked(child);
-    if (below && (below->style & WS_VISIBLE)) area = area.Combined(Region(SurfaceRect(*below, true)), RegionOp::kDiff);
-  }
-  return area;
+// Removes the siblings above `window` (those before it in the z-order) that overlap it.
+Region WithoutSiblingsAbove(Region area, const Window& window) {
+  const Window* parent = FindWindowLocked(window.parent);
+  if (!parent) return area;
+  const auto self = std::find(parent->children.begin(), parent->children.end(), window.handle);
+  return WithoutVisible(std::move(area), std::span<const HWND>(parent->children.begin(), self));
 }
+
+Region WithoutChildren(Region area, const Window& window) { return WithoutVisible(std::move(area), window.children); }
 
 // What of the window (its client area, or the whole window) shows on its surface (lock held).
 Region VisibleRegion(const Window& window, bool window_area, DWORD flags) {

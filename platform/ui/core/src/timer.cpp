@@ -36,6 +36,12 @@ TimerTable& Timers() {
 
 bool Earlier(const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; }
 
+// Whether `timer` is the one SetTimer/KillTimer name: a window's timers by window and id,
+// thread timers (null window) by id among the calling thread's own.
+bool Names(const Timer& timer, HWND hwnd, UINT_PTR id, DWORD thread) {
+  return timer.hwnd == hwnd && timer.id == id && (hwnd || timer.thread == thread);
+}
+
 // Thread timers get ids of their own that no live thread timer uses.
 UINT_PTR FreeThreadTimerId(TimerTable& table) {
   for (;;) {
@@ -57,12 +63,11 @@ UINT_PTR Set(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   const uint64_t due = HostNowMs() + period;
   TimerTable& table = Timers();
   const std::lock_guard lock(table.lock);
-  const auto existing = std::find_if(table.timers.begin(), table.timers.end(), [&](const Timer& t) {
-    return t.hwnd == hwnd && t.id == id && (hwnd || t.thread == thread);
-  });
+  const auto existing = std::find_if(table.timers.begin(), table.timers.end(),
+                                     [&](const Timer& t) { return Names(t, hwnd, id, thread); });
   if (existing != table.timers.end() && (hwnd || id != 0)) {
     *existing = Timer{hwnd, id, thread, period, due, proc, table.next_order++};
-    return hwnd ? id : existing->id;
+    return id;
   }
   const UINT_PTR new_id = hwnd ? id : FreeThreadTimerId(table);
   table.timers.push_back(Timer{hwnd, new_id, thread, period, due, proc, table.next_order++});
@@ -73,9 +78,7 @@ BOOL Kill(HWND hwnd, UINT_PTR id) {
   const DWORD thread = CurrentThreadId();
   TimerTable& table = Timers();
   const std::lock_guard lock(table.lock);
-  const auto erased = std::erase_if(table.timers, [&](const Timer& t) {
-    return t.hwnd == hwnd && t.id == id && (hwnd || t.thread == thread);
-  });
+  const auto erased = std::erase_if(table.timers, [&](const Timer& t) { return Names(t, hwnd, id, thread); });
   if (erased == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
