@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "kba/kba_error.h"
@@ -180,6 +181,14 @@ struct tagKimLoadContext {
   uint32_t formatFlags;       // KIMLOAD_FORMAT_INFO: KIM_FORMATFLAG_*
   int32_t subsampling;        // KIMLOAD_FORMAT_INFO: bit 0 horizontal 2:1, bit 1 vertical 2:1
 };
+// Stores a record that a reader found in a field of the load context, freeing the one it
+// replaces; a null record leaves the field as it was.
+template <typename T>
+void KimReplaceContextRecord(T*& field, std::unique_ptr<T> record) {
+  if (!record) return;
+  delete field;
+  field = record.release();
+}
 
 // ---- Record of the older row-by-row forms ----------------------------------------------------
 struct tagKimFileRecord;

@@ -15,6 +15,7 @@
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/exif_io.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/memory_stream.h"
 #include "kba/metadata/xmp_packet.h"
@@ -32,24 +33,15 @@ constexpr int32_t kImageColourSpaceWorking = 1;
 constexpr int32_t kImageColourSpaceEmbedded = 2;
 constexpr double kCentimetresPerInch = 2.54;
 
-uint32_t LoadBE32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-template <typename T>
-void Replace(T*& field, std::unique_ptr<T> record) {
-  if (!record) return;
-  delete field;
-  field = record.release();
-}
 
 void ReadExif(const std::vector<JpegSegment>& segments, tagKimLoadContext& context) {
   for (const JpegSegment& segment : segments) {
     if (ClassifyJpegSegment(segment) != JpegSegmentKind::kExif) continue;
     MemoryStreamScope stream(segment.data + kJpegExifDataOffset, segment.length - kJpegExifDataOffset);
     CExifData* exif = nullptr;
-    if (stream && ExifLoadFromStream(stream.stream(), &exif) == 0) Replace(context.exif, std::unique_ptr<CExifData>(exif));
+    if (stream && ExifLoadFromStream(stream.stream(), &exif) == 0) {
+      KimReplaceContextRecord(context.exif, std::unique_ptr<CExifData>(exif));
+    }
   }
   if (!context.exif || context.xResolution == 0 || context.yResolution == 0) return;
   const double to_inch = context.resolutionUnit == 2 ? kCentimetresPerInch : 1.0;
@@ -59,7 +51,7 @@ void ReadExif(const std::vector<JpegSegment>& segments, tagKimLoadContext& conte
 bool ReadIptc(const std::vector<JpegSegment>& segments, tagKimLoadContext& context) {
   for (const JpegSegment& segment : segments) {
     if (segment.marker != JPEG_APP0 + 13) continue;
-    Replace(context.iptc, KimIPTCFromPhotoshopSegment(segment.data, segment.length));
+    KimReplaceContextRecord(context.iptc, KimIPTCFromPhotoshopSegment(segment.data, segment.length));
   }
   return context.iptc != nullptr;
 }
@@ -68,7 +60,8 @@ bool ReadXmp(const std::vector<JpegSegment>& segments, tagKimLoadContext& contex
   for (const JpegSegment& segment : segments) {
     if (ClassifyJpegSegment(segment) != JpegSegmentKind::kXmp) continue;
     const uint32_t length = segment.length - kJpegXmpDataOffset;
-    Replace(context.xmp, KimXMPData::Create(segment.data + kJpegXmpDataOffset, static_cast<int32_t>(length)));
+    KimReplaceContextRecord(context.xmp,
+                            KimXMPData::Create(segment.data + kJpegXmpDataOffset, static_cast<int32_t>(length)));
   }
   return context.xmp != nullptr;
 }
@@ -82,13 +75,13 @@ bool HasSegment(const std::vector<JpegSegment>& segments, JpegSegmentKind kind) 
 // a multi-localised one (UTF-16BE); empty when there is none.
 std::wstring DescriptionFromTag(const uint8_t* tag, uint32_t size) {
   if (size >= 12 && std::memcmp(tag, "desc", 4) == 0) {
-    const uint32_t count = std::min(LoadBE32(tag + 8), size - 12);
+    const uint32_t count = std::min(ExifGet32(tag + 8, true), size - 12);
     const char* text = reinterpret_cast<const char*>(tag + 12);
     return kp::Utf8ToWide(std::string_view(text, strnlen(text, count)));
   }
-  if (size >= 28 && std::memcmp(tag, "mluc", 4) == 0 && LoadBE32(tag + 8) > 0) {
-    const uint32_t length = LoadBE32(tag + 20);
-    const uint32_t offset = LoadBE32(tag + 24);
+  if (size >= 28 && std::memcmp(tag, "mluc", 4) == 0 && ExifGet32(tag + 8, true) > 0) {
+    const uint32_t length = ExifGet32(tag + 20, true);
+    const uint32_t offset = ExifGet32(tag + 24, true);
     if (offset > size || length > size - offset) return {};
     std::u16string text;
     for (uint32_t i = 0; i + 1 < length; i += 2) text.push_back(static_cast<char16_t>(tag[offset + i] << 8 | tag[offset + i + 1]));
@@ -101,11 +94,11 @@ std::wstring DescriptionFromTag(const uint8_t* tag, uint32_t size) {
 std::wstring ProfileDescription(const std::vector<uint8_t>& profile) {
   constexpr size_t kTagTable = 128;
   if (profile.size() < kTagTable + 4) return {};
-  const uint32_t tags = LoadBE32(profile.data() + kTagTable);
+  const uint32_t tags = ExifGet32(profile.data() + kTagTable, true);
   for (uint32_t i = 0; i < tags && kTagTable + 4 + 12 * (i + 1) <= profile.size(); ++i) {
     const uint8_t* entry = profile.data() + kTagTable + 4 + 12 * i;
-    const uint32_t offset = LoadBE32(entry + 4);
-    const uint32_t size = LoadBE32(entry + 8);
+    const uint32_t offset = ExifGet32(entry + 4, true);
+    const uint32_t size = ExifGet32(entry + 8, true);
     if (std::memcmp(entry, "desc", 4) != 0 || offset > profile.size() || size > profile.size() - offset) continue;
     return DescriptionFromTag(profile.data() + offset, size);
   }

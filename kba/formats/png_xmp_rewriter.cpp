@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 
+#include "kba/metadata/exif_io.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/png_libpng.h"
 #include "kba/formats/png_xmp.h"
@@ -35,14 +36,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 // Built at compile time, so concurrent first calls share one finished table.
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-uint32_t LoadBE32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-void StoreBE32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
-}
 
 // Whole reads and writes that raise the given codes when the stream falls short.
 class ChunkCopier {
@@ -93,7 +86,7 @@ enum class ChunkSeen { kHeader, kEnd, kOther };
 ChunkSeen CopyChunk(ChunkCopier& copier) {
   uint8_t header[kChunkHeaderBytes];
   copier.Read(header, sizeof header);
-  const uint32_t length = LoadBE32(header);
+  const uint32_t length = ExifGet32(header, true);
   if (length > kLargestChunk) KimFail(kKbaWrongFormat);
   uint8_t start[kPngXmpKeywordLength + 1] = {};
   const uint32_t start_bytes = std::min<uint32_t>(length, sizeof start);
@@ -116,12 +109,12 @@ void WriteXmpChunk(ChunkCopier& copier, const std::string& packet) {
   data.append(kItxtFieldBytes, '\0');
   data += packet;
   uint8_t header[kChunkHeaderBytes];
-  StoreBE32(header, static_cast<uint32_t>(data.size()));
+  ExifPut32(header, static_cast<uint32_t>(data.size()), true);
   std::memcpy(header + 4, "iTXt", 4);
   uint32_t crc = PngCrc32(0xFFFFFFFF, header + 4, 4);
   crc = ~PngCrc32(crc, reinterpret_cast<const uint8_t*>(data.data()), data.size());
   uint8_t crc_bytes[4];
-  StoreBE32(crc_bytes, crc);
+  ExifPut32(crc_bytes, crc, true);
   copier.Write(header, sizeof header, kKbaReadError);
   copier.Write(data.data(), data.size(), kKbaWriteError);
   copier.Write(crc_bytes, sizeof crc_bytes, kKbaWriteError);

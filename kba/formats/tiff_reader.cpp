@@ -96,18 +96,13 @@ void ReportFormat(TIFF* tiff, const TiffDirectory& d, tagKimLoadContext& context
   context.formatFlags = 0;
 }
 
-template <typename T>
-void Replace(T*& field, std::unique_ptr<T> record) {
-  if (!record) return;
-  delete field;
-  field = record.release();
-}
-
 void ReadExif(CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   const int64_t here = stream.Tell();
   stream.SeekTo(start);
   CExifData* exif = nullptr;
-  if (ExifLoadFromStream(&stream.raw(), &exif) == 0) Replace(context.exif, std::unique_ptr<CExifData>(exif));
+  if (ExifLoadFromStream(&stream.raw(), &exif) == 0) {
+    KimReplaceContextRecord(context.exif, std::unique_ptr<CExifData>(exif));
+  }
   if (here >= 0) stream.SeekTo(here);
 }
 
@@ -132,11 +127,13 @@ void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadCont
   const bool all = KimHasAllFlags(flags, KIMLOAD_METADATA);
   if (flags & KIMLOAD_EXIF) ReadExif(stream, start, context);
   if (all && ReadBytes(tiff, kTagImageSourceData).data) context.formatFlags |= KIM_FORMATFLAG_TIFF_LAYERS;
-  if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) Replace(context.iptc, ReadIptc(tiff));
+  if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) KimReplaceContextRecord(context.iptc, ReadIptc(tiff));
   if (all) context.iccState = ReadProfile(tiff).size ? kIccStateKnown : 0;
   if (flags & KIMLOAD_XMP) {
     const FieldBytes xmp = ReadBytes(tiff, TIFFTAG_XMLPACKET);
-    if (xmp.data && xmp.size <= 0x7FFFFFFF) Replace(context.xmp, KimXMPData::Create(xmp.data, static_cast<int32_t>(xmp.size)));
+    if (xmp.data && xmp.size <= 0x7FFFFFFF) {
+      KimReplaceContextRecord(context.xmp, KimXMPData::Create(xmp.data, static_cast<int32_t>(xmp.size)));
+    }
   }
 }
 

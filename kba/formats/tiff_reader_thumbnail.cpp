@@ -2,12 +2,15 @@
 // The thumbnail of a Photoshop image-resource block, which TIFF files carry in tag 34377: the
 // resources are walked until a thumbnail resource, whose JPEG becomes a preview when it is
 // large enough.
-#include <cstring>
+#include <optional>
+#include <utility>
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/kim/image_object.h"
+#include "kba/metadata/exif_io.h"
+#include "kba/metadata/image_resources.h"
 #include "kba/metadata/memory_stream.h"
 
 namespace {
@@ -18,34 +21,13 @@ constexpr uint16_t kOlderThumbnailResource = 1033;  // pixels in blue-green-red 
 constexpr uint32_t kThumbnailHeader = 28;
 constexpr uint32_t kJpegThumbnailFormat = 1;
 
-uint32_t BigEndian(const uint8_t* bytes, int count) {
-  uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
-// A thumbnail resource found in the block: its id and data.
-struct ThumbnailResource {
-  uint16_t id = 0;
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-};
-
-ThumbnailResource FindThumbnail(const uint8_t* block, uint32_t size) {
-  uint64_t at = 0;
-  while (at + 7 <= size) {
-    if (std::memcmp(block + at, "8BIM", 4) != 0) return {};
-    const auto id = static_cast<uint16_t>(BigEndian(block + at + 4, 2));
-    const uint32_t name = block[at + 6];
-    at += 6 + ((name + 2) & ~1u);
-    if (at + 4 > size) return {};
-    const uint32_t data_size = BigEndian(block + at, 4);
-    at += 4;
-    if (data_size > size - at) return {};
-    if (id == kThumbnailResource || id == kOlderThumbnailResource) return {id, block + at, data_size};
-    at += (static_cast<uint64_t>(data_size) + 1) & ~uint64_t{1};
+// The first thumbnail resource of the block; none when it has none or is damaged before it.
+std::optional<ImageResource> FindThumbnail(const uint8_t* block, uint32_t size) {
+  for (std::optional<ImageResource> resource = ImageResourceAt(block, size, 0); resource;
+       resource = ImageResourceAt(block, size, resource->end)) {
+    if (resource->id == kThumbnailResource || resource->id == kOlderThumbnailResource) return resource;
   }
-  return {};
+  return std::nullopt;
 }
 
 HIMAGE DecodeJpeg(const uint8_t* bytes, uint32_t size) {
@@ -70,15 +52,15 @@ void SwapRedBlue(HIMAGE image) {
 HIMAGE TiffLoadPhotoshopThumbnail(const uint8_t* block, uint32_t size, int wanted_width, int wanted_height) {
   if (wanted_width == 0 || wanted_height == 0) wanted_width = wanted_height = kDefaultThumbnailSide;
   if (!block) return 0;
-  const ThumbnailResource resource = FindThumbnail(block, size);
-  if (resource.size <= kThumbnailHeader) return 0;
-  const uint32_t format = BigEndian(resource.data, 4);
-  const auto width = static_cast<int>(BigEndian(resource.data + 4, 4));
-  const auto height = static_cast<int>(BigEndian(resource.data + 8, 4));
+  const std::optional<ImageResource> resource = FindThumbnail(block, size);
+  if (!resource || resource->size <= kThumbnailHeader) return 0;
+  const uint32_t format = ExifGet32(resource->data, true);
+  const auto width = static_cast<int>(ExifGet32(resource->data + 4, true));
+  const auto height = static_cast<int>(ExifGet32(resource->data + 8, true));
   if (format != kJpegThumbnailFormat || (width < wanted_width && height < wanted_height)) return 0;
-  KimImageRef thumbnail(DecodeJpeg(resource.data + kThumbnailHeader, resource.size - kThumbnailHeader));
+  KimImageRef thumbnail(DecodeJpeg(resource->data + kThumbnailHeader, resource->size - kThumbnailHeader));
   if (!thumbnail) return 0;
-  if (resource.id == kOlderThumbnailResource) SwapRedBlue(thumbnail.Get());
+  if (resource->id == kOlderThumbnailResource) SwapRedBlue(thumbnail.Get());
   if (KIMWidth(thumbnail.Get()) < wanted_width && KIMHeight(thumbnail.Get()) < wanted_height) return 0;
   return thumbnail.Detach();
 }

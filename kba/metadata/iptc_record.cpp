@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "kba/kim/image_object.h"
+#include "kba/metadata/image_resources.h"
 #include "kba/kim_metadata.h"
 
 namespace {
 
 constexpr BYTE kTagMarker = 0x1C;
 constexpr uint16_t kIptcResource = 0x0404;
-constexpr BYTE kSignature[4] = {'8', 'B', 'I', 'M'};
 constexpr char kPhotoshopPrefix[] = "Photoshop 3.0";  // followed by its zero byte
 constexpr size_t kPrefixSize = sizeof(kPhotoshopPrefix);
 constexpr size_t kMaxSegmentData = 65533;
@@ -50,29 +50,6 @@ size_t ParseDataSet(const BYTE* bytes, size_t size, size_t at, PhotoInfo& info) 
   return data_at + length;
 }
 
-// One image resource of the Photoshop segment: where it starts, its id and its data.
-struct Resource {
-  size_t start;
-  size_t end;  // after its padded data
-  uint16_t id;
-  const BYTE* data;
-  uint32_t size;
-};
-
-// The resource at `at`, or nothing when the bytes there are no complete resource.
-std::optional<Resource> ResourceAt(const BYTE* bytes, size_t size, size_t at) {
-  if (at + 7 > size || std::memcmp(bytes + at, kSignature, 4) != 0) return std::nullopt;
-  const uint16_t id = static_cast<uint16_t>(BigEndian(bytes + at + 4, 2));
-  size_t name_size = 1 + bytes[at + 6];
-  name_size += name_size % 2;
-  const size_t size_at = at + 6 + name_size;
-  if (size_at + 4 > size) return std::nullopt;
-  const uint32_t data_size = BigEndian(bytes + size_at, 4);
-  if (data_size > size - size_at - 4) return std::nullopt;
-  const size_t end = std::min(size, size_at + 4 + data_size + data_size % 2);
-  return Resource{at, end, id, bytes + size_at + 4, data_size};
-}
-
 }  // namespace
 
 std::unique_ptr<PhotoInfo> IPTCParseBlock(const BYTE* bytes, uint32_t size) {
@@ -97,8 +74,8 @@ std::unique_ptr<PhotoInfo> KimIPTCFromPhotoshopSegment(const BYTE* data, uint32_
   std::unique_ptr<PhotoInfo> info;
   std::vector<BYTE> others;
   try {
-    for (std::optional<Resource> resource = ResourceAt(data, length, kPrefixSize); resource;
-         resource = ResourceAt(data, length, resource->end)) {
+    for (std::optional<ImageResource> resource = ImageResourceAt(data, length, kPrefixSize); resource;
+         resource = ImageResourceAt(data, length, resource->end)) {
       if (resource->id == kIptcResource && !info) {
         info = IPTCParseBlock(resource->data, resource->size);
         continue;
@@ -131,7 +108,7 @@ bool PhotoInfo::Serialize(std::vector<BYTE>& bytes, bool bare) const {
       bytes = std::move(block);
       return true;
     }
-    std::vector<BYTE> resource(std::begin(kSignature), std::end(kSignature));
+    std::vector<BYTE> resource(std::begin(kImageResourceSignature), std::end(kImageResourceSignature));
     PutBigEndian(resource, kIptcResource, 2);
     resource.insert(resource.end(), {0, 0});  // an empty name, padded to an even size
     PutBigEndian(resource, static_cast<uint32_t>(block.size()), 4);
