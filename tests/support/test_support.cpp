@@ -146,4 +146,11 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
   return result;
 }
 
+RunResult CompileResources(const std::filesystem::path& dir, const std::string& script, const std::string& stem) {
+  const std::filesystem::path source = dir / (stem + ".rc");
+  WriteFileBytes(source, script);
+  const std::filesystem::path compiler = TestBinDir().parent_path() / "host-tools" / "rc";
+  return RunProgram(compiler, {"-o", (dir / (stem + ".res")).string(), source.string()});
+}
+
 }  // namespace kelvo::test

@@ -43,4 +43,9 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
                      const std::map<std::string, std::string>& extra_env = {},
                      const std::filesystem::path& cwd = {});
 
+// Compiles a resource script with the build's resource compiler: writes <dir>/<stem>.rc and,
+// when the script is sound, the resource module <dir>/<stem>.res.
+RunResult CompileResources(const std::filesystem::path& dir, const std::string& script,
+                           const std::string& stem = "test");
+
 }  // namespace kelvo::test

@@ -37,10 +37,7 @@ class StringResources : public testing::Test {
     const std::string script = "STRINGTABLE\nBEGIN\n  1 \"" + kp::WideToUtf8(Letters(300)) + "\"\n  2 \"" +
                                kp::WideToUtf8(Letters(16382)) + "\"\n  3 \"" + kp::WideToUtf8(Letters(16383)) +
                                "\"\n  4 \"Grüße\"\nEND\n";
-    kelvo::test::WriteFileBytes(dir / "strings.rc", script);
-    const std::filesystem::path compiler = kelvo::test::TestBinDir().parent_path() / "host-tools" / "rc";
-    const kelvo::test::RunResult compiled =
-        kelvo::test::RunProgram(compiler, {"-o", (dir / "strings.res").string(), (dir / "strings.rc").string()});
+    const kelvo::test::RunResult compiled = kelvo::test::CompileResources(dir, script, "strings");
     ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
     module_ = LoadLibraryW(kp::Utf8ToWide((dir / "strings.res").string()).c_str());
     ASSERT_NE(module_, nullptr);

@@ -205,10 +205,7 @@ TEST(CStringTest, BufferRoundTripKeepsWhatTheCallerWrote) {
 
 TEST(CStringTest, LoadsStringsOfAResourceModule) {
   const std::filesystem::path dir = kelvo::test::MakeTempDir();
-  kelvo::test::WriteFileBytes(dir / "strings.rc", "STRINGTABLE BEGIN 7 \"Seven days\" END\n");
-  const std::filesystem::path compiler = kelvo::test::TestBinDir().parent_path() / "host-tools" / "rc";
-  const kelvo::test::RunResult result =
-      kelvo::test::RunProgram(compiler, {"-o", (dir / "strings.res").string(), (dir / "strings.rc").string()});
+  const kelvo::test::RunResult result = kelvo::test::CompileResources(dir, "STRINGTABLE BEGIN 7 \"Seven days\" END\n", "strings");
   ASSERT_EQ(result.exit_code, 0) << result.err;
   HMODULE module = LoadLibraryW(kp::Utf8ToWide((dir / "strings.res").string()).c_str());
   ASSERT_NE(module, nullptr);

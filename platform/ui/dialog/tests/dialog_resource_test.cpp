@@ -45,10 +45,7 @@ class ResourceDialog : public OwnerTest {
   void SetUp() override {
     OwnerTest::SetUp();
     const std::filesystem::path dir = kelvo::test::MakeTempDir();
-    kelvo::test::WriteFileBytes(dir / "dialogs.rc", kScript);
-    const std::filesystem::path compiler = kelvo::test::TestBinDir().parent_path() / "host-tools" / "rc";
-    const kelvo::test::RunResult result =
-        kelvo::test::RunProgram(compiler, {"-o", (dir / "dialogs.res").string(), (dir / "dialogs.rc").string()});
+    const kelvo::test::RunResult result = kelvo::test::CompileResources(dir, kScript, "dialogs");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     module_ = LoadLibraryW(kp::Utf8ToWide((dir / "dialogs.res").string()).c_str());
     ASSERT_NE(module_, nullptr);

@@ -24,17 +24,13 @@
 namespace {
 
 using kelvo::test::MakeTempDir;
-using kelvo::test::RunProgram;
 using kelvo::test::RunResult;
 using kelvo::test::WriteFileBytes;
 
 LPCWSTR Id(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id)); }
 
-std::filesystem::path ResourceCompiler() { return kelvo::test::TestBinDir().parent_path() / "host-tools" / "rc"; }
-
 RunResult Compile(const std::filesystem::path& dir, const std::string& script) {
-  WriteFileBytes(dir / "test.rc", script);
-  return RunProgram(ResourceCompiler(), {"-o", (dir / "test.res").string(), (dir / "test.rc").string()});
+  return kelvo::test::CompileResources(dir, script);
 }
 
 class LoadedModule {
