@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gdi/blit.h"
+#include "platform/ui/afx/src/afx_temp_maps.h"
 
 namespace {
 
@@ -22,10 +23,19 @@ struct DetachingDelete {
 };
 
 template <typename Wrapper, typename Handle>
+using WrapperMap = std::unordered_map<Handle, std::unique_ptr<Wrapper, DetachingDelete>>;
+
+// The calling thread's temporary wrappers of one type.
+template <typename Wrapper, typename Handle>
+WrapperMap<Wrapper, Handle>& TemporaryWrappers() {
+  thread_local WrapperMap<Wrapper, Handle> wrappers;
+  return wrappers;
+}
+
+template <typename Wrapper, typename Handle>
 Wrapper* TemporaryWrapper(Handle handle) {
   if (handle == nullptr) return nullptr;
-  thread_local std::unordered_map<Handle, std::unique_ptr<Wrapper, DetachingDelete>> wrappers;
-  auto& wrapper = wrappers[handle];
+  auto& wrapper = TemporaryWrappers<Wrapper, Handle>()[handle];
   if (!wrapper) {
     wrapper.reset(std::make_unique<Wrapper>().release());
     wrapper->Attach(handle);
@@ -72,6 +82,31 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return TemporaryWrapper<CGdiObject>(object); }
+
+namespace {
+
+// Runs `action` on the map of each drawing-object wrapper type.
+template <typename Action>
+void ForEachObjectMap(Action action) {
+  action(TemporaryWrappers<CGdiObject, HGDIOBJ>());
+  action(TemporaryWrappers<CPen, HGDIOBJ>());
+  action(TemporaryWrappers<CBrush, HGDIOBJ>());
+  action(TemporaryWrappers<CFont, HGDIOBJ>());
+  action(TemporaryWrappers<CBitmap, HGDIOBJ>());
+  action(TemporaryWrappers<CRgn, HGDIOBJ>());
+}
+
+}  // namespace
+
+void CGdiObject::DeleteTempMap() {
+  ForEachObjectMap([](auto& wrappers) { wrappers.clear(); });
+}
+
+size_t kp::afx::TemporaryGdiWrapperCount() {
+  size_t count = TemporaryWrappers<CDC, HDC>().size();
+  ForEachObjectMap([&count](const auto& wrappers) { count += wrappers.size(); });
+  return count;
+}
 
 BOOL CGdiObject::Attach(HGDIOBJ object) { return AttachHandle(m_hObject, object); }
 
@@ -149,6 +184,8 @@ BOOL CRgn::SetRectRgn(int left, int top, int right, int bottom) {
 CDC::~CDC() { DeleteDC(); }
 
 CDC* CDC::FromHandle(HDC dc) { return TemporaryWrapper<CDC>(dc); }
+
+void CDC::DeleteTempMap() { TemporaryWrappers<CDC, HDC>().clear(); }
 
 BOOL CDC::Attach(HDC dc) { return AttachHandle(m_hDC, dc); }
 

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/afx/src/afx_msgmap.h"
+#include "platform/ui/afx/src/afx_temp_maps.h"
 #include "platform/ui/cursor.h"
 #include "platform/win/process.h"
+#include "platform/win/text.h"
 
 using kp::afx::HandlerAs;
 
@@ -71,6 +76,35 @@ class CurrentMessage {
 
 HWND HandleOf(LPARAM lParam) { return reinterpret_cast<HWND>(lParam); }
 
+// A temporary object of the class that handlers receive for the window: scroll-bar
+// notifications hand over CScrollBar pointers, so a bar without an object of its own gets
+// a CScrollBar (it adds no data to CWnd).
+std::unique_ptr<CWnd> MakeTemporaryFor(HWND hwnd) {
+  wchar_t class_name[16] = {};
+  GetClassNameW(hwnd, class_name, static_cast<int>(std::size(class_name)));
+  if (kp::EqualsNoCase(class_name, L"ScrollBar")) return std::make_unique<CScrollBar>();
+  return std::make_unique<CWnd>();
+}
+
+// The control an owner-draw message of the parent is about; null for menus and other
+// messages. A measure request names its control by id only: the control may not be
+// finished yet, but it is already a child of the parent.
+HWND OwnerDrawnControl(HWND parent, UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      return item->CtlType == ODT_MENU ? nullptr : item->hwndItem;
+    }
+    case WM_MEASUREITEM: {
+      const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      return item->CtlType == ODT_MENU ? nullptr : GetDlgItem(parent, static_cast<int>(item->CtlID));
+    }
+    case WM_COMPAREITEM: return reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+    case WM_DELETEITEM: return reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->hwndItem;
+    default: return nullptr;
+  }
+}
+
 // The CTLCOLOR_* kind a control colour message asks for: the messages run in the kinds' order.
 UINT ControlColorKind(UINT message) { return message - WM_CTLCOLORMSGBOX; }
 
@@ -129,7 +163,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   if (CWnd* wnd = FromHandlePermanent(hWnd)) return wnd;
   std::unique_ptr<CWnd>& temporary = Windows().temporary[hWnd];
   if (!temporary) {
-    temporary = std::make_unique<CWnd>();
+    temporary = MakeTemporaryFor(hWnd);
     temporary->m_hWnd = hWnd;
   }
   return temporary.get();
@@ -141,6 +175,8 @@ void CWnd::DeleteTempMap() {
   for (auto& [hwnd, wnd] : temporary) wnd->m_hWnd = nullptr;
   temporary.clear();
 }
+
+size_t kp::afx::TemporaryWindowCount() { return Windows().temporary.size(); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
   if (hWndNew == nullptr || m_hWnd != nullptr || FromHandlePermanent(hWndNew) != nullptr) return FALSE;
@@ -209,6 +245,11 @@ void CWnd::OnNcDestroyed() {
   }
   m_pfnSuper = nullptr;
   Detach();
+  // The end of a thread's main window ends the thread's pump.
+  if (CWinThread* thread = AfxGetThread(); thread != nullptr && thread->m_pMainWnd == this) {
+    thread->m_pMainWnd = nullptr;
+    AfxPostQuitMessage(0);
+  }
   PostNcDestroy();
 }
 
@@ -274,9 +315,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (ReflectLastMsg(HandleOf(lParam), &result)) return TRUE;
     map_message = WM_CTLCOLOR;
   }
-  if (message == WM_DRAWITEM) {
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item->CtlType != ODT_MENU && ReflectLastMsg(item->hwndItem, &result)) return TRUE;
+  if (const HWND owner_drawn = OwnerDrawnControl(m_hWnd, message, lParam);
+      owner_drawn != nullptr && ReflectLastMsg(owner_drawn, &result)) {
+    return TRUE;
   }
   const AFX_MSGMAP_ENTRY* entry = kp::afx::FindEntry(GetMessageMap(), map_message, 0, 0);
   return entry != nullptr && DispatchWndMsg(*entry, message, wParam, lParam, &result);

@@ -4,8 +4,9 @@
 // back without deleting it.
 //
 // FromHandle answers a wrapper that does not own the handle: one per handle and type, kept
-// for the calling thread until the thread ends, so the pointer stays valid for as long as
-// the caller may hold it. Those wrappers never delete the handle.
+// for the calling thread until DeleteTempMap (which the idle loop calls) or the thread's end,
+// so the pointer is good within the handling of one message and must not be kept. Those
+// wrappers never delete the handle.
 #pragma once
 
 #include "platform/gdi/bitmap.h"
@@ -33,6 +34,8 @@ class KPLATFORM_API CGdiObject : public CObject {
   HGDIOBJ m_hObject = nullptr;
 
   static CGdiObject* FromHandle(HGDIOBJ object);
+  // Deletes the calling thread's temporary wrappers of every drawing-object type.
+  static void DeleteTempMap();
   HGDIOBJ GetSafeHandle() const { return m_hObject; }
   operator HGDIOBJ() const { return m_hObject; }
   // Takes ownership; FALSE (keeping the current handle) for a null handle or when the
@@ -128,6 +131,8 @@ class KPLATFORM_API CDC : public CObject {
   HDC m_hDC = nullptr;
 
   static CDC* FromHandle(HDC dc);
+  // Deletes the calling thread's temporary DC wrappers.
+  static void DeleteTempMap();
   HDC GetSafeHdc() const { return m_hDC; }
   operator HDC() const { return m_hDC; }
   BOOL Attach(HDC dc);

@@ -13,6 +13,9 @@
 #include "platform/win/export.h"
 
 class CDC;
+class CDataExchange;
+class CFont;
+class CFrameWnd;
 class CScrollBar;
 
 // Filled by OnCmdMsg instead of calling the handler: who would handle the command.
@@ -168,6 +171,38 @@ class KPLATFORM_API CWnd : public CCmdTarget {
   // Removes then adds style bits; nFlags other than 0 also calls SetWindowPos with them.
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+
+  // ---- Frames and descendants ----
+  // The nearest ancestor (parents, then owners of pop-ups) that is a CFrameWnd, or null.
+  CFrameWnd* GetParentFrame() const;
+  // This window when it is a frame, else its parent frame, followed up to the last frame
+  // above it; null when there is none.
+  CFrameWnd* GetTopLevelFrame() const;
+  // Sends the message to each child (with bDeep to all descendants, parents before their
+  // children). With bOnlyPerm only windows with an attached object get it, straight through
+  // their WindowProc.
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
+                                BOOL bOnlyPerm = FALSE) const;
+
+  // ---- Dialog items and dialog data exchange (afxdd.h) ----
+  // Moves data between the controls and the members DoDataExchange names: into the members
+  // (and validates) with bSaveAndValidate, else into the controls. FALSE when a check failed.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  // Does nothing here; windows with dialog data name their members in an override.
+  virtual void DoDataExchange(CDataExchange* pDX);
+  void SetDlgItemText(int nID, LPCWSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
+  UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+  int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;
+
+  // ---- Fonts ----
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  // The font the window draws with (a temporary wrapper), or null for the system font.
+  CFont* GetFont() const;
 
   // ---- Handlers the crackers call; each does the default handling ----
   int OnCreate(LPCREATESTRUCTW lpCreateStruct);

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The thread and application objects: CWinThread runs a thread's message pump with idle
+// processing, CWinApp is the one application object of the process (a global the program
+// defines, as "theApp"). Commands that no window takes end at the application's message map.
+//
+// The pump reads with GetMessageW; each message is first offered to PreTranslateMessage (the
+// thread messages of the map, then the windows from the message's window up to the main
+// window), then translated and dispatched. When the queue is empty, OnIdle runs with a count
+// that rises while it answers TRUE; when it answers FALSE the pump blocks in GetMessageW. A
+// message for which IsIdleMessage answers TRUE starts idle processing again at count 0.
+#pragma once
+
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/user.h"
+#include "platform/win/export.h"
+
+class KPLATFORM_API CWinThread : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinThread)
+
+ public:
+  // The window whose destruction ends the pump (WM_QUIT with code 0), and where the
+  // pre-translation walk of the windows stops.
+  CWnd* m_pMainWnd = nullptr;
+
+  CWinThread() = default;
+
+  virtual CWnd* GetMainWnd();
+  // Start-up of the thread's work; FALSE ends it before the pump runs.
+  virtual BOOL InitInstance();
+  // Clean-up after the pump; answers the exit code (the WM_QUIT code here).
+  virtual int ExitInstance();
+  // The message pump; answers ExitInstance's code once WM_QUIT arrives.
+  virtual int Run();
+  // Reads one message and handles it; FALSE for WM_QUIT (or a failed read).
+  virtual BOOL PumpMessage();
+  // TRUE when the message is handled and must not be dispatched: thread messages (null
+  // window) with an ON_THREAD_MESSAGE entry, then WalkPreTranslateTree up to the main
+  // window, then the main window itself for windows the walk does not lead to.
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // Count 0: WM_IDLEUPDATECMDUI to the main window (when visible) and its descendants that
+  // have objects. Count 1: the temporary window and drawing-object wrappers are deleted.
+  // Answers TRUE while more idle work remains (after count 0).
+  virtual BOOL OnIdle(LONG lCount);
+  // FALSE for messages that come often and change nothing worth an update: a mouse move
+  // (or non-client one) at the point of the last one, WM_PAINT, the caret's blink timer.
+  virtual BOOL IsIdleMessage(MSG* pMsg);
+
+ protected:
+  // The message being handled by the pump.
+  MSG m_msgCur{};
+
+ private:
+  BOOL DispatchThreadMessage(MSG* pMsg);
+
+  POINT m_ptCursorLast{-1, -1};
+  UINT m_nMsgLast = 0;
+};
+
+class KPLATFORM_API CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+
+ public:
+  // The first application object made becomes the process's application and the current
+  // thread object of the thread that made it; it stops being so when destroyed.
+  CWinApp();
+  ~CWinApp() override;
+};
+
+// The process's application object, or null.
+KPLATFORM_API CWinApp* AfxGetApp();
+// The thread object of the calling thread (the application on its thread), or null.
+KPLATFORM_API CWinThread* AfxGetThread();
+// The calling thread's main window, or null.
+KPLATFORM_API CWnd* AfxGetMainWnd();
+// Ends the calling thread's pump with the code.
+KPLATFORM_API void AfxPostQuitMessage(int nExitCode);
+
+// Module states have no meaning here: there is one class library per process. The switch
+// compiles and does nothing.
+struct AFX_MODULE_STATE;
+KPLATFORM_API AFX_MODULE_STATE* AfxGetStaticModuleState();
+#define AFX_MANAGE_STATE(p) static_cast<void>(p)

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/afx/afxapp.h"
+
+#include <atomic>
+
+#include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/afx/src/afx_msgmap.h"
+#include "platform/ui/queue.h"
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+struct AFX_MODULE_STATE {};
+
+namespace {
+
+// The caret's blink timer: a system timer message that changes nothing the user sees.
+constexpr UINT kCaretBlinkTimer = 0x0118;
+
+std::atomic<CWinApp*> g_app{nullptr};
+thread_local CWinThread* t_thread = nullptr;
+
+// Whether the pre-translation walk from a window (parents, and owners of pop-ups) passes
+// through `target`.
+bool WalkReaches(HWND from, HWND target) {
+  for (HWND hwnd = from; hwnd != nullptr; hwnd = GetParent(hwnd)) {
+    if (hwnd == target) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CWinApp* AfxGetApp() { return g_app.load(); }
+
+CWinThread* AfxGetThread() { return t_thread; }
+
+CWnd* AfxGetMainWnd() {
+  CWinThread* thread = AfxGetThread();
+  return thread != nullptr ? thread->GetMainWnd() : nullptr;
+}
+
+void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
+
+AFX_MODULE_STATE* AfxGetStaticModuleState() {
+  static AFX_MODULE_STATE state;
+  return &state;
+}
+
+// ---- CWinThread ----
+
+CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
+
+BOOL CWinThread::InitInstance() { return FALSE; }
+
+int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+int CWinThread::Run() {
+  BOOL idle = TRUE;
+  LONG idle_count = 0;
+  MSG peeked{};
+  for (;;) {
+    while (idle && !PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!OnIdle(idle_count++)) idle = FALSE;
+    }
+    // With idle work done (or a message waiting) the pump blocks in GetMessageW.
+    do {
+      if (!PumpMessage()) return ExitInstance();
+      if (IsIdleMessage(&m_msgCur)) {
+        idle = TRUE;
+        idle_count = 0;
+      }
+    } while (PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE));
+  }
+}
+
+BOOL CWinThread::PumpMessage() {
+  const BOOL read = GetMessageW(&m_msgCur, nullptr, 0, 0);
+  if (read == 0 || read == -1) return FALSE;
+  if (!PreTranslateMessage(&m_msgCur)) {
+    TranslateMessage(&m_msgCur);
+    DispatchMessageW(&m_msgCur);
+  }
+  return TRUE;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->hwnd == nullptr) return DispatchThreadMessage(pMsg);
+  CWnd* main = GetMainWnd();
+  HWND main_hwnd = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  if (CWnd::WalkPreTranslateTree(main_hwnd, pMsg)) return TRUE;
+  // A window the walk does not lead to the main window (a top-level window of its own) still
+  // gets the main window's keys, such as its accelerators.
+  if (main_hwnd == nullptr || WalkReaches(pMsg->hwnd, main_hwnd)) return FALSE;
+  return main->PreTranslateMessage(pMsg);
+}
+
+BOOL CWinThread::DispatchThreadMessage(MSG* pMsg) {
+  const AFX_MSGMAP_ENTRY* entry = kp::afx::FindEntry(GetMessageMap(), pMsg->message, 0, 0);
+  if (entry == nullptr || entry->nSig != AfxSig_v_w_l) return FALSE;
+  (this->*kp::afx::HandlerAs<void(WPARAM, LPARAM)>(entry->pfn))(pMsg->wParam, pMsg->lParam);
+  return TRUE;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount) {
+  if (lCount <= 0) {
+    CWnd* main = GetMainWnd();
+    if (main != nullptr && main->GetSafeHwnd() != nullptr && main->IsWindowVisible()) {
+      AfxCallWndProc(main, main->GetSafeHwnd(), WM_IDLEUPDATECMDUI, TRUE, 0);
+      main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    }
+    return TRUE;
+  }
+  CWnd::DeleteTempMap();
+  CGdiObject::DeleteTempMap();
+  CDC::DeleteTempMap();
+  return FALSE;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
+  const UINT message = pMsg->message;
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) {
+    const bool repeated = message == m_nMsgLast && pMsg->pt.x == m_ptCursorLast.x && pMsg->pt.y == m_ptCursorLast.y;
+    m_ptCursorLast = pMsg->pt;
+    m_nMsgLast = message;
+    return !repeated;
+  }
+  return message != WM_PAINT && message != kCaretBlinkTimer;
+}
+
+// ---- CWinApp ----
+
+CWinApp::CWinApp() {
+  CWinApp* none = nullptr;
+  if (!g_app.compare_exchange_strong(none, this)) return;
+  t_thread = this;
+}
+
+CWinApp::~CWinApp() {
+  CWinApp* self = this;
+  if (!g_app.compare_exchange_strong(self, nullptr)) return;
+  if (t_thread == this) t_thread = nullptr;
+}

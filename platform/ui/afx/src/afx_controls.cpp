@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The button, static and list box classes, and how owner-item messages reach the virtual
+// functions of a button's or list box's own class.
+#include <utility>
+
+#include "platform/ui/afx/afxctl.h"
+#include "platform/ui/controls/src/control_classes.h"
+
+namespace {
+
+// Whether the owner-item function called last was one of a class's own: the classes'
+// versions clear it, leaving the message to the parent.
+thread_local bool owner_item_handled = false;
+
+void LeaveOwnerItemToParent() { owner_item_handled = false; }
+
+// Runs one owner-item function of a control object; TRUE, with its answer in *pResult,
+// unless the function left the message to the parent.
+template <typename Handler>
+BOOL RunOwnerItemHandler(Handler&& handler, LRESULT* pResult) {
+  const bool outer = std::exchange(owner_item_handled, true);
+  const LRESULT answer = handler();
+  if (!std::exchange(owner_item_handled, outer)) return FALSE;
+  if (pResult != nullptr) *pResult = answer;
+  return TRUE;
+}
+
+bool IsOwnerItemMessage(UINT message) {
+  return message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM || message == WM_DELETEITEM;
+}
+
+// Creates a control of a standard class as a child of pParentWnd.
+BOOL CreateControl(CWnd& control, LPCWSTR class_name, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent,
+                   UINT id) {
+  kp::ui::RegisterStandardControlClasses();
+  return control.Create(class_name, text, style, rect, parent, id);
+}
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+
+// ---- Creation ----
+
+BOOL CButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_BUTTONW, lpszCaption, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CStatic::Create(LPCWSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_STATICW, lpszText, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_EDITW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_LISTBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_SCROLLBARW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
+  kp::ui::RegisterStandardControlClasses();
+  return CreateEx(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | dwStyle, 0, 0, 0, 0,
+                  pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, nullptr);
+}
+
+// ---- Owner-drawn buttons ----
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const auto draw = [&] {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    return LRESULT{TRUE};
+  };
+  if (message == WM_DRAWITEM && RunOwnerItemHandler(draw, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- List boxes ----
+
+void CListBox::GetText(int nIndex, CString& rString) const {
+  const int length = GetTextLen(nIndex);
+  if (length < 0) {
+    rString.Empty();
+    return;
+  }
+  const int copied = GetText(nIndex, rString.GetBufferSetLength(length));
+  rString.ReleaseBuffer(copied < 0 ? 0 : copied);
+}
+
+UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+  const auto answer = static_cast<DWORD>(
+      SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+  bOutside = HIWORD(answer) != 0;
+  return LOWORD(answer);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
+  LeaveOwnerItemToParent();
+  return 0;
+}
+
+void CListBox::DeleteItem(LPDELETEITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+LRESULT CListBox::CallOwnerItemHandler(UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWITEM:
+      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_MEASUREITEM:
+      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_COMPAREITEM:
+      return CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+    default:
+      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      return TRUE;
+  }
+}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  const auto handle = [&] { return CallOwnerItemHandler(message, lParam); };
+  if (IsOwnerItemMessage(message) && RunOwnerItemHandler(handle, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}

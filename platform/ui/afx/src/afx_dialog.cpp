@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <atomic>
+#include <utility>
+
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/src/afx_ddx.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/user.h"
+#include "platform/win/process.h"
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+namespace {
+
+std::atomic<HINSTANCE>& ResourceHandle() {
+  static std::atomic<HINSTANCE> handle{nullptr};
+  return handle;
+}
+
+// A hook of the calling thread for the lifetime of the object; none for a null procedure.
+class ThreadHook {
+ public:
+  ThreadHook(int kind, HOOKPROC procedure)
+      : hook_(procedure != nullptr ? SetWindowsHookExW(kind, procedure, nullptr, GetCurrentThreadId()) : nullptr) {}
+  ~ThreadHook() {
+    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+  }
+  ThreadHook(const ThreadHook&) = delete;
+  ThreadHook& operator=(const ThreadHook&) = delete;
+
+ private:
+  HHOOK hook_;
+};
+
+// ---- Attaching the object while the dialog manager creates the window ----
+
+// The dialog object whose window the calling thread is creating; the window's creation
+// parameter is the object, which tells its window from any other made meanwhile.
+CDialog*& PendingDialog() {
+  thread_local CDialog* pending = nullptr;
+  return pending;
+}
+
+LRESULT AttachPendingDialog(int code, WPARAM wParam, LPARAM lParam) {
+  CDialog*& pending = PendingDialog();
+  if (code == HCBT_CREATEWND && pending != nullptr) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    if (create->lpcs->lpCreateParams == pending) {
+      try {
+        std::exchange(pending, nullptr)->SubclassWindow(reinterpret_cast<HWND>(wParam));
+      } catch (...) {
+        // The window is made without its object, whose creation then reports failure.
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Makes `dialog` pending for the length of one call of the dialog manager.
+class PendingCreation {
+ public:
+  explicit PendingCreation(CDialog* dialog)
+      : previous_(std::exchange(PendingDialog(), dialog)), hook_(WH_CBT, &AttachPendingDialog) {}
+  ~PendingCreation() { PendingDialog() = previous_; }
+  PendingCreation(const PendingCreation&) = delete;
+  PendingCreation& operator=(const PendingCreation&) = delete;
+
+ private:
+  CDialog* previous_;
+  ThreadHook hook_;
+};
+
+// ---- PreTranslateMessage inside the dialog manager's modal loop ----
+
+// The modal dialogs the calling thread runs, innermost first, linked through the stack.
+struct ModalDialog {
+  CDialog* dialog;
+  const ModalDialog* outer;
+};
+
+const ModalDialog*& InnermostModal() {
+  thread_local const ModalDialog* innermost = nullptr;
+  return innermost;
+}
+
+// The modal loop offers every message to the WH_MSGFILTER hooks before the dialog keyboard
+// interface sees it; here it goes through PreTranslateMessage from its window up to the
+// innermost modal dialog (whose own PreTranslateMessage runs the keyboard interface).
+LRESULT PreTranslateModalMessage(int code, WPARAM wParam, LPARAM lParam) {
+  const ModalDialog* modal = InnermostModal();
+  if (code == MSGF_DIALOGBOX && modal != nullptr && modal->dialog->m_hWnd != nullptr) {
+    try {
+      if (CWnd::WalkPreTranslateTree(modal->dialog->m_hWnd, reinterpret_cast<MSG*>(lParam))) return TRUE;
+    } catch (...) {
+      // A handler's failure leaves the message to the loop.
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Registers a running modal dialog; the outermost one installs the filter hook.
+class ModalScope {
+ public:
+  explicit ModalScope(CDialog* dialog)
+      : modal_{dialog, InnermostModal()},
+        hook_(WH_MSGFILTER, modal_.outer == nullptr ? &PreTranslateModalMessage : nullptr) {
+    InnermostModal() = &modal_;
+  }
+  ~ModalScope() { InnermostModal() = modal_.outer; }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  ModalDialog modal_;
+  ThreadHook hook_;
+};
+
+// The dialog procedure of every CDialog: the dialog manager calls it for what neither the
+// message map nor the object took; WM_INITDIALOG goes to OnInitDialog.
+INT_PTR AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+  if (wnd == nullptr || !wnd->IsKindOf(RUNTIME_CLASS(CDialog))) return TRUE;
+  try {
+    return static_cast<CDialog*>(wnd)->OnInitDialog();
+  } catch (...) {
+    // A handler's failure must not unwind through the dialog manager.
+    return FALSE;
+  }
+}
+
+// The window a dialog is given as parent: the parent asked for, else the program's main
+// window, else the active window.
+HWND ParentWindow(const CWnd* parent) {
+  if (parent == nullptr) parent = AfxGetMainWnd();
+  return parent != nullptr ? parent->m_hWnd : GetActiveWindow();
+}
+
+// Calls the dialog manager's function for the dialog's template (the one in memory, else the
+// named resource) with the object pending for attachment.
+template <typename Result>
+Result FromTemplate(CDialog* dialog, Result (*indirect)(HINSTANCE, LPCDLGTEMPLATEW, HWND, DLGPROC, LPARAM),
+                    Result (*by_name)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM)) {
+  const PendingCreation pending(dialog);
+  HWND parent = ParentWindow(dialog->m_pParentWnd);
+  const auto param = reinterpret_cast<LPARAM>(dialog);
+  if (dialog->m_lpDialogTemplate != nullptr) {
+    return indirect(AfxGetResourceHandle(), dialog->m_lpDialogTemplate, parent, &AfxDlgProc, param);
+  }
+  return by_name(AfxGetResourceHandle(), dialog->m_lpszTemplateName, parent, &AfxDlgProc, param);
+}
+
+}  // namespace
+
+HINSTANCE AfxGetResourceHandle() { return ResourceHandle().load(); }
+
+void AfxSetResourceHandle(HINSTANCE hInstResource) { ResourceHandle().store(hInstResource); }
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_lpszTemplateName(MAKEINTRESOURCEW(nIDTemplate)), m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::CDialog(LPCWSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd) {}
+
+// ---- Creation ----
+
+BOOL CDialog::Create(LPCWSTR lpszTemplateName, CWnd* pParentWnd) {
+  m_lpszTemplateName = lpszTemplateName;
+  m_lpDialogTemplate = nullptr;
+  m_pParentWnd = pParentWnd;
+  if (m_hWnd != nullptr) return FALSE;
+  return FromTemplate(this, &CreateDialogIndirectParamW, &CreateDialogParamW) != nullptr && m_hWnd != nullptr;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  m_nIDHelp = nIDTemplate;
+  return Create(MAKEINTRESOURCEW(nIDTemplate), pParentWnd);
+}
+
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd) {
+  if (!InitModalIndirect(lpDialogTemplate, pParentWnd) || m_hWnd != nullptr) return FALSE;
+  return FromTemplate(this, &CreateDialogIndirectParamW, &CreateDialogParamW) != nullptr && m_hWnd != nullptr;
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd) {
+  if (lpDialogTemplate == nullptr) return FALSE;
+  m_lpDialogTemplate = lpDialogTemplate;
+  m_pParentWnd = pParentWnd;
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  if (m_hWnd != nullptr) return -1;
+  const ModalScope modal(this);
+  return FromTemplate(this, &DialogBoxIndirectParamW, &DialogBoxParamW);
+}
+
+void CDialog::EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+
+// ---- Initialisation, commands and keys ----
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != 0 && lParam != 0 && kp::afx::NotificationsLockedOut(m_hWnd)) return TRUE;
+  return CWnd::OnCommand(wParam, lParam);
+}
+
+namespace {
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+}  // namespace
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+  if (m_hWnd == nullptr || pMsg == nullptr || !IsInputMessage(pMsg->message)) return FALSE;
+  if (GetStyle() & WS_CHILD) return FALSE;
+  return IsDialogMessageW(m_hWnd, pMsg);
+}
+
+// ---- Focus and the default button ----
+
+void CDialog::NextDlgCtrl() const { ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
+
+void CDialog::PrevDlgCtrl() const { ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+  if (pWndCtrl == nullptr) return;
+  ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->m_hWnd), TRUE);
+}
+
+void CDialog::SetDefID(UINT nID) { ::SendMessageW(m_hWnd, DM_SETDEFID, nID, 0); }
+
+DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessageW(m_hWnd, DM_GETDEFID, 0, 0)); }
+
+void CDialog::MapDialogRect(LPRECT lpRect) const { ::MapDialogRect(m_hWnd, lpRect); }
