@@ -3,11 +3,14 @@
 // states, TranslateMessage and TrackMouseEvent.
 #include "platform/ui/core/src/input.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cwctype>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/focus.h"
@@ -43,6 +46,21 @@ std::mutex g_click_lock;
 LastClick g_last_click;
 
 POINT g_cursor{};  // without a host
+
+// The texts a host gave with key presses, each with the key message it belongs to, until a
+// reader takes that message out of its queue; then the reading thread keeps the last one for
+// TranslateMessage. Readers take their key messages in the order they were posted, so the
+// first match is the right one even for repeated keys; a match drops the thread's older
+// texts (of messages gone some other way), and the list keeps the newest only.
+struct KeyText {
+  DWORD thread = 0;
+  MSG msg{};
+  std::wstring text;
+};
+constexpr size_t kMaxKeyTexts = 256;
+std::mutex g_key_text_lock;
+std::deque<KeyText> g_key_texts;
+thread_local std::optional<KeyText> t_read_key_text;
 
 // Whether another key went down while Alt was held: Alt then comes up as WM_KEYUP, not as the
 // WM_SYSKEYUP that opens the window menu.
@@ -91,10 +109,40 @@ void SetCursorPosition(POINT screen) {
   }
 }
 
+void PostInputMessage(const MSG& msg) {
+  const auto queue = FindThreadQueue(WindowThread(msg.hwnd));
+  if (queue) queue->Post(msg);
+}
+
 void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) {
-  const DWORD thread = WindowThread(hwnd);
-  const auto queue = FindThreadQueue(thread);
-  if (queue) queue->Post(MSG{hwnd, message, wParam, lParam, MessageTime(), screen});
+  PostInputMessage(MSG{hwnd, message, wParam, lParam, MessageTime(), screen});
+}
+
+void RememberKeyText(const MSG& msg, std::wstring_view text) {
+  const std::lock_guard lock(g_key_text_lock);
+  if (g_key_texts.size() >= kMaxKeyTexts) g_key_texts.pop_front();
+  g_key_texts.push_back(KeyText{WindowThread(msg.hwnd), msg, std::wstring(text)});
+}
+
+bool SameMessage(const MSG& a, const MSG& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam &&
+         a.time == b.time;
+}
+
+// The text the host gave with this key message, taken out of the list with the calling
+// thread's older texts; nothing for a key message the host sent without text.
+std::optional<KeyText> TakeKeyText(const MSG& msg) {
+  const DWORD thread = CurrentThreadId();
+  const std::lock_guard lock(g_key_text_lock);
+  const auto found = std::find_if(g_key_texts.begin(), g_key_texts.end(), [&](const KeyText& entry) {
+    return entry.thread == thread && SameMessage(entry.msg, msg);
+  });
+  if (found == g_key_texts.end()) return std::nullopt;
+  KeyText taken = std::move(*found);
+  const auto end = std::next(found);
+  const auto of_thread = [&](const KeyText& entry) { return entry.thread == thread; };
+  g_key_texts.erase(std::remove_if(g_key_texts.begin(), end, of_thread), end);
+  return taken;
 }
 
 // The window mouse input goes to and the hit-test code: the capture takes everything.
@@ -275,7 +323,8 @@ BYTE DefaultScanCode(UINT vk) {
   }
 }
 
-void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended) {
+// A key press or release; `text` (key presses only) is what the host's layout makes of it.
+void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstring_view* text) {
   const int generic = GenericKey(vk);
   const bool was_down = AsyncDown(generic);
   SetAsync(static_cast<int>(vk), down);
@@ -290,7 +339,10 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended) {
   const BYTE scan = static_cast<BYTE>(scan_code ? scan_code : DefaultScanCode(vk));
   const LPARAM lParam = MakeKeyLParam(1, scan, extended, alt && sys, down ? was_down : true, !down);
   const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  PostInput(target, message, static_cast<WPARAM>(generic), lParam, HostCursorPos());
+  const MSG msg{target, message, static_cast<WPARAM>(generic), lParam, MessageTime(), HostCursorPos()};
+  // The text is in place before the message can be read.
+  if (text && down) RememberKeyText(msg, *text);
+  PostInputMessage(msg);
 }
 
 // The character a key makes on a US keyboard with the thread's shift state; 0 for none.
@@ -337,12 +389,27 @@ wchar_t CharForKey(UINT vk) {
   }
 }
 
+bool HasControlCharacter(std::wstring_view text) {
+  return std::any_of(text.begin(), text.end(), [](wchar_t ch) { return ch < L' ' || ch == 0x7F; });
+}
+
+// The characters of a key message: the host's text for its layout, else the US table.
+std::wstring CharsForKey(const MSG& msg) {
+  const bool with_text = t_read_key_text && SameMessage(t_read_key_text->msg, msg);
+  const bool ctrl_only = (t_keys[VK_CONTROL] & kDown) && !(t_keys[VK_MENU] & kDown);
+  if (with_text && !ctrl_only && !HasControlCharacter(t_read_key_text->text)) {
+    return t_read_key_text->text;  // empty: a dead key
+  }
+  const wchar_t ch = CharForKey(static_cast<UINT>(msg.wParam));
+  return ch ? std::wstring(1, ch) : std::wstring();
+}
+
 BOOL Translate(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  const wchar_t ch = CharForKey(static_cast<UINT>(msg->wParam));
-  if (!ch) return TRUE;
   const UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-  PostInput(msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, msg->pt);
+  for (const wchar_t ch : CharsForKey(*msg)) {
+    PostInput(msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, msg->pt);
+  }
   return TRUE;
 }
 
@@ -391,6 +458,7 @@ void NoteInputMessage(const MSG& msg) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      if (down) t_read_key_text = TakeKeyText(msg);
       NoteKey(static_cast<int>(msg.wParam), down);
       NoteKey(VK_MENU, (msg.lParam >> 29) & 1);
       return;
@@ -410,7 +478,9 @@ bool KeyboardHookDiscards(const MSG& msg, bool remove) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
     return false;
   }
-  return CallHookChain(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam) != 0;
+  const bool discards = CallHookChain(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam) != 0;
+  if (discards && remove) TakeKeyText(msg);  // its text is of no use any more
+  return discards;
 }
 
 void PollMouseHover() {
@@ -457,7 +527,14 @@ void InjectMouseWheel(POINT screen, int delta, bool horizontal) {
 
 void InjectKey(UINT vk, bool down, UINT scan_code, bool extended) {
   RunGuarded<bool>(false, [&] {
-    KeyEvent(vk, down, scan_code, extended);
+    KeyEvent(vk, down, scan_code, extended, nullptr);
+    return true;
+  });
+}
+
+void InjectKeyWithText(UINT vk, std::wstring_view text, UINT scan_code, bool extended) {
+  RunGuarded<bool>(false, [&] {
+    KeyEvent(vk, true, scan_code, extended, &text);
     return true;
   });
 }

@@ -165,8 +165,31 @@ LRESULT ControlColor(UINT message, HDC hdc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 
+// Moving and sizing with the mouse (the low bits of the command name the caption or the
+// edge) go to the host's window manager; from the keyboard they are not offered.
+void MoveOrSize(HWND hwnd, WPARAM command) {
+  const auto edge = static_cast<LRESULT>(command & 0x000F);
+  if (!edge || GetAncestor(hwnd, GA_ROOT) != hwnd || IsZoomed(hwnd) || IsIconic(hwnd)) return;
+  const LRESULT hit = (command & 0xFFF0) == SC_MOVE ? HTCAPTION : HTLEFT + edge - 1;
+  if (WindowHost* host = CurrentWindowHost()) host->BeginSystemMove(hwnd, hit);
+}
+
+// A press on the caption or a sizing border asks for a move (SC_MOVE + HTCAPTION) or a
+// size (SC_SIZE + the WMSZ_ edge, which follow the HT codes' order), as on Windows.
+LRESULT NcLeftButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam) {
+  const auto code = static_cast<LRESULT>(hit);
+  if (code == HTCAPTION) {
+    SendToWindow(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  } else if (code >= HTLEFT && code <= HTBOTTOMRIGHT) {
+    SendToWindow(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(code - HTLEFT + 1), lParam);
+  }
+  return 0;
+}
+
 LRESULT SysCommand(HWND hwnd, WPARAM command) {
   switch (command & 0xFFF0) {
+    case SC_MOVE:
+    case SC_SIZE: MoveOrSize(hwnd, command); break;
     case SC_CLOSE: SendToWindow(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
@@ -287,6 +310,7 @@ LRESULT InputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, cons
     case WM_APPCOMMAND:
     case WM_HELP: return ToParentFirst(message, wParam, lParam, info);
     case WM_RBUTTONUP: return RightButtonUp(hwnd, lParam);
+    case WM_NCLBUTTONDOWN: return NcLeftButtonDown(hwnd, wParam, lParam);
     case WM_XBUTTONUP: return XButtonUp(hwnd, wParam);
     case WM_KEYDOWN: return KeyDown(hwnd, wParam);
     case WM_SYSKEYDOWN: return SysKeyDown(hwnd, wParam);

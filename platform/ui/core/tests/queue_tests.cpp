@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/cursor.h"
 #include "platform/ui/host.h"
 #include "platform/ui/queue.h"
 #include "platform/win/errors.h"
@@ -86,6 +87,9 @@ TEST(MessageQueue, PassesThreadMessageAndWakesBlockedGetMessage) {
 }
 
 TEST(MessageQueue, KeepsPostOrderAndStampsPostTime) {
+  // Posts carry the cursor position of their time; nothing moves it during the test.
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
   const DWORD before = TickNow();
   ASSERT_TRUE(PostThreadMessageW(ThisThreadId(), WM_USER + 1, 1, 0));
   ASSERT_TRUE(PostMessageW(nullptr, WM_USER + 2, 2, 0));
@@ -99,8 +103,8 @@ TEST(MessageQueue, KeepsPostOrderAndStampsPostTime) {
     EXPECT_EQ(taken[i].message, WM_USER + 1 + i);
     EXPECT_EQ(taken[i].wParam, i + 1);
     EXPECT_EQ(taken[i].hwnd, nullptr);
-    EXPECT_EQ(taken[i].pt.x, 0);
-    EXPECT_EQ(taken[i].pt.y, 0);
+    EXPECT_EQ(taken[i].pt.x, cursor.x);
+    EXPECT_EQ(taken[i].pt.y, cursor.y);
     EXPECT_LE(static_cast<DWORD>(taken[i].time - before), static_cast<DWORD>(after - before));
   }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/export.h"
@@ -52,6 +53,11 @@ class WindowHost {
   virtual void TopLevelDestroyed(HWND hwnd) = 0;
   // Pixels changed in `dirty` (window coordinates) of the window's surface.
   virtual void Present(HWND hwnd, const RECT& dirty) = 0;
+  // The user presses the mouse on the caption (HTCAPTION) or a sizing border (HTLEFT to
+  // HTBOTTOMRIGHT) of a top-level window: a host with a window manager hands the move or size
+  // to it and answers true; the new rectangle then comes back through SetWindowPos. The
+  // default does nothing.
+  virtual bool BeginSystemMove(HWND /*hwnd*/, LRESULT /*hit*/) { return false; }
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before
@@ -80,6 +86,11 @@ KPLATFORM_API void InjectMouseButton(MouseButton button, bool down, POINT screen
 KPLATFORM_API void InjectMouseWheel(POINT screen, int delta, bool horizontal);
 // A key press or release with its virtual-key code and scan code (0: a default per key).
 KPLATFORM_API void InjectKey(UINT vk, bool down, UINT scan_code = 0, bool extended = false);
+// A key press with the text the host's keyboard layout makes of it (empty: none, as for a
+// dead key). TranslateMessage turns that key message into WM_CHAR (WM_SYSCHAR) with this
+// text instead of the US table; control characters (Enter, Tab, Backspace, Escape, keys with
+// Ctrl but not Alt) still come from the table, as Windows makes them.
+KPLATFORM_API void InjectKeyWithText(UINT vk, std::wstring_view text, UINT scan_code = 0, bool extended = false);
 // A character from an input method: WM_CHAR to the focus window.
 KPLATFORM_API void InjectChar(wchar_t ch);
 

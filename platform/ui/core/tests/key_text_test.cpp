@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The characters of key presses that a host hands over with the text of its keyboard layout,
+// without any host installed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
+
+namespace {
+
+struct Typed {
+  UINT message;
+  wchar_t ch;
+  bool operator==(const Typed&) const = default;
+};
+
+class KeyText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = L"KeyTextTestWindow";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, L"KeyTextTestWindow", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    SetFocus(window_);
+    ASSERT_EQ(GetFocus(), window_);
+  }
+  void TearDown() override { DestroyWindow(window_); }
+
+  // Reads and translates every queued message; answers the characters that came of them.
+  static std::vector<Typed> Pump() {
+    std::vector<Typed> typed;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
+        typed.push_back({msg.message, static_cast<wchar_t>(msg.wParam)});
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return typed;
+  }
+
+  static void Press(UINT vk, std::wstring_view text) {
+    kp::ui::InjectKeyWithText(vk, text);
+    kp::ui::InjectKey(vk, false);
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST_F(KeyText, TheLayoutsTextReplacesTheUsTable) {
+  struct Case {
+    UINT vk;
+    std::wstring text;
+    std::vector<Typed> expected;
+  };
+  const std::vector<Case> cases = {
+      {'E', L"\u00e9", {{WM_CHAR, L'\u00e9'}}},               // a letter of another layout
+      {'Z', L"y", {{WM_CHAR, L'y'}}},                         // keys placed differently
+      {VK_OEM_4, L"", {}},                                    // a dead key: no character
+      {'A', L"\u00e0\u0301", {{WM_CHAR, L'\u00e0'}, {WM_CHAR, L'\u0301'}}},  // several characters
+      {VK_RETURN, L"\r", {{WM_CHAR, L'\r'}}},                 // control characters from the table
+      {VK_DELETE, L"\x7f", {}},                               // Delete makes none on Windows
+      {VK_BACK, L"\b", {{WM_CHAR, L'\b'}}},
+  };
+  for (const Case& c : cases) {
+    Press(c.vk, c.text);
+    EXPECT_EQ(Pump(), c.expected) << "vk " << c.vk;
+  }
+}
+
+TEST_F(KeyText, KeysWithoutTextKeepTheUsTable) {
+  kp::ui::InjectKey('Q', true);
+  kp::ui::InjectKey('Q', false);
+  EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, L'q'}}));
+}
+
+TEST_F(KeyText, CtrlKeepsControlCharactersAndAltMakesSystemCharacters) {
+  kp::ui::InjectKey(VK_CONTROL, true);
+  Press('A', L"\x01");
+  Press('B', L"b");
+  kp::ui::InjectKey(VK_CONTROL, false);
+  EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, 0x01}, {WM_CHAR, 0x02}}));
+
+  kp::ui::InjectKey(VK_MENU, true);
+  Press('F', L"\u0444");
+  kp::ui::InjectKey(VK_MENU, false);
+  EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_SYSCHAR, L'\u0444'}}));
+}
+
+TEST_F(KeyText, AKeyMessageLeftUntranslatedDoesNotLendItsTextToTheNext) {
+  Press('S', L"\u00df");
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);  // read, never translated
+  Press('S', L"s");
+  kp::ui::InjectKey('S', true);  // from a source without text
+  kp::ui::InjectKey('S', false);
+  EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, L's'}, {WM_CHAR, L's'}}));
+}
+
+TEST_F(KeyText, AKeyPostedByAProgramUsesTheUsTable) {
+  Press('K', L"\u043a");
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  MSG copy = msg;
+  copy.time += 1;  // the same key, but not the message the host sent
+  TranslateMessage(&copy);
+  TranslateMessage(&msg);
+  EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, L'k'}, {WM_CHAR, L'\u043a'}}));
+}
+
+}  // namespace
