@@ -33,10 +33,15 @@ TEST(ClipboardTest, ImagesRoundTripAsPackedDibAndAsBitmap) {
       kim_test::FillPattern(image.Get());
       ASSERT_EQ(KIMCopyImageToClipboard(nullptr, image.Get(), format, TRUE), 1);
       EXPECT_TRUE(IsClipboardFormatAvailable(format));
-      EXPECT_EQ(CountClipboardFormats(), 1);
+      // A bitmap is offered as a packed DIB too (with 32-bit rows).
+      EXPECT_EQ(CountClipboardFormats(), format == CF_BITMAP ? 2 : 1);
       const KimImageRef back(ReadBack(format));
       ASSERT_TRUE(back);
       EXPECT_EQ(PixelBytes(back.Get()), PixelBytes(image.Get()));
+      const KimImageRef as_dib(ReadBack(CF_DIB));
+      ASSERT_TRUE(as_dib);
+      EXPECT_EQ(KIMWidth(as_dib.Get()), 32);
+      EXPECT_EQ(KIMHeight(as_dib.Get()), 3);
     }
   }
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The single-line edit control. The text model (EditText) holds the text, the selection and
 // the undo step; this file turns messages into edits, keeps the caret in view and paints.
-// ES_MULTILINE is treated as a single line.
+// ES_MULTILINE is treated as a single line. An input method's preedit text shows at the
+// caret, underlined, until it is committed (as typed characters) or removed; it is no part
+// of the text, the selection or the undo step.
 #include "platform/ui/controls/src/edit_control.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@
 #include "platform/ui/controls/src/edit_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/ime.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
@@ -109,13 +113,20 @@ class EditControl {
   LRESULT OnKeyDown(WPARAM key);
   LRESULT OnChar(wchar_t c);
 
-  // Layout.
+  // The input method's preedit.
+  void OnComposition(LPARAM changed);
+  void SetPreedit(std::wstring text, size_t cursor);
+
+  // Layout. Display indexes count the characters shown: the text with the preedit.
   std::wstring DisplayText() const;
+  size_t DisplayIndex(size_t index) const;
+  size_t DisplayCaret() const;
+  size_t TextIndex(size_t display_index) const;
   std::vector<int> Offsets(std::wstring_view shown) const;
   RECT FormatRect() const;
   int LineHeight() const;
   int TextOriginX(const std::vector<int>& offsets) const;
-  int XOfChar(size_t index) const;
+  int XOfDisplayIndex(size_t display_index) const;
   size_t CharFromX(int x) const;
   bool FitsWidth(std::wstring_view text) const;
   size_t FittingInsertLength(std::wstring_view insert) const;
@@ -150,6 +161,8 @@ class EditControl {
   int right_margin_ = 0;
   size_t first_visible_ = 0;
   bool tracking_ = false;
+  std::wstring preedit_;
+  size_t preedit_cursor_ = 0;
   // The text last measured, in the font it was measured in, with its offsets.
   struct Measured {
     HFONT font = nullptr;
@@ -330,13 +343,57 @@ LRESULT EditControl::OnChar(wchar_t c) {
   }
 }
 
+// ---- The input method's preedit ----
+
+// The preedit comes from the window's input context; the result of a composition arrives
+// as WM_CHAR messages, so it is typed like any other character.
+void EditControl::OnComposition(LPARAM changed) {
+  if (!(changed & GCS_COMPSTR) || HasStyle(ES_READONLY)) return;
+  const HIMC context = ImmGetContext(hwnd_);
+  if (!context) return;
+  const LONG bytes = ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0);
+  std::wstring text(bytes > 0 ? static_cast<size_t>(bytes) / sizeof(wchar_t) : 0, L'\0');
+  if (!text.empty()) {
+    const LONG read = ImmGetCompositionStringW(context, GCS_COMPSTR, text.data(), static_cast<DWORD>(bytes));
+    text.resize(read > 0 ? static_cast<size_t>(read) / sizeof(wchar_t) : 0);
+  }
+  const LONG cursor = (changed & GCS_CURSORPOS) ? ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0)
+                                                 : static_cast<LONG>(text.size());
+  ImmReleaseContext(hwnd_, context);
+  SetPreedit(std::move(text), static_cast<size_t>(std::max<LONG>(cursor, 0)));
+}
+
+void EditControl::SetPreedit(std::wstring text, size_t cursor) {
+  if (text == preedit_ && cursor == preedit_cursor_) return;
+  preedit_ = std::move(text);
+  preedit_cursor_ = std::min(cursor, preedit_.size());
+  ScrollCaretIntoView();
+  Redraw();
+  UpdateCaret();
+}
+
 // ---- Layout ----
 
-// What the control shows: the text, or as many password characters. An input method's
-// preedit text is to be shown at the caret, spliced into this string.
+// What the control shows: the text with the preedit spliced in at the caret, or as many
+// password characters.
 std::wstring EditControl::DisplayText() const {
-  if (HasStyle(ES_PASSWORD)) return std::wstring(text_.length(), password_char_);
-  return text_.text();
+  const size_t length = text_.length() + preedit_.size();
+  if (HasStyle(ES_PASSWORD)) return std::wstring(length, password_char_);
+  std::wstring shown = text_.text();
+  shown.insert(text_.caret(), preedit_);
+  return shown;
+}
+
+size_t EditControl::DisplayIndex(size_t index) const {
+  return index <= text_.caret() ? index : index + preedit_.size();
+}
+
+size_t EditControl::DisplayCaret() const { return text_.caret() + preedit_cursor_; }
+
+// A position inside the preedit falls on the caret.
+size_t EditControl::TextIndex(size_t display_index) const {
+  if (display_index <= text_.caret()) return display_index;
+  return display_index < text_.caret() + preedit_.size() ? text_.caret() : display_index - preedit_.size();
 }
 
 // The x offset of every character boundary from the start of `shown`: size + 1 values.
@@ -388,9 +445,9 @@ int EditControl::TextOriginX(const std::vector<int>& offsets) const {
   return format.left - offsets[std::min(first_visible_, offsets.size() - 1)];
 }
 
-int EditControl::XOfChar(size_t index) const {
+int EditControl::XOfDisplayIndex(size_t display_index) const {
   const std::vector<int> offsets = Offsets(DisplayText());
-  return TextOriginX(offsets) + offsets[std::min(index, offsets.size() - 1)];
+  return TextOriginX(offsets) + offsets[std::min(display_index, offsets.size() - 1)];
 }
 
 // The boundary nearest to x, beyond the visible part too, so that dragging past an edge
@@ -400,9 +457,9 @@ size_t EditControl::CharFromX(int x) const {
   const int relative = x - TextOriginX(offsets);
   const auto after = std::lower_bound(offsets.begin(), offsets.end(), relative);
   if (after == offsets.begin()) return 0;
-  if (after == offsets.end()) return offsets.size() - 1;
+  if (after == offsets.end()) return TextIndex(offsets.size() - 1);
   const size_t index = static_cast<size_t>(after - offsets.begin());
-  return (relative - *(after - 1) < *after - relative) ? index - 1 : index;
+  return TextIndex((relative - *(after - 1) < *after - relative) ? index - 1 : index);
 }
 
 bool EditControl::FitsWidth(std::wstring_view text) const {
@@ -435,8 +492,8 @@ void EditControl::ScrollCaretIntoView() {
   const std::vector<int> offsets = Offsets(DisplayText());
   const RECT format = FormatRect();
   const int width = std::max<LONG>(0, format.right - format.left - kCaretWidth);
-  const size_t caret = text_.caret();
-  size_t first = std::min(first_visible_, text_.length());
+  const size_t caret = DisplayCaret();
+  size_t first = std::min(first_visible_, offsets.size() - 1);
   if (caret < first) first = caret;
   while (first < caret && offsets[caret] - offsets[first] > width) ++first;
   while (first > 0 && offsets.back() - offsets[first - 1] <= width) --first;
@@ -449,7 +506,7 @@ void EditControl::ScrollCaretIntoView() {
 void EditControl::UpdateCaret() {
   if (!focused()) return;
   const RECT format = FormatRect();
-  const int x = std::clamp(XOfChar(text_.caret()), static_cast<int>(format.left),
+  const int x = std::clamp(XOfDisplayIndex(DisplayCaret()), static_cast<int>(format.left),
                            std::max(static_cast<int>(format.left), static_cast<int>(format.right) - kCaretWidth));
   SetCaretPos(x, format.top);
 }
@@ -477,6 +534,7 @@ void EditControl::OnSetFocus() {
 
 void EditControl::OnKillFocus() {
   EndTracking();
+  SetPreedit({}, 0);
   DestroyCaret();
   Redraw();
   NotifyParent(hwnd_, EN_KILLFOCUS);
@@ -544,10 +602,17 @@ void EditControl::PaintText(HDC dc, const RECT& format) {
   ScopedSelect select(dc, font());
   SetBkMode(dc, TRANSPARENT);
   draw(0, shown.size(), ETO_CLIPPED, format);
+  if (!preedit_.empty()) {
+    const size_t start = text_.caret();
+    RECT underline{origin + offsets[start], format.bottom - 1, origin + offsets[start + preedit_.size()],
+                   format.bottom};
+    IntersectRect(&underline, &underline, &format);
+    FillRect(dc, &underline, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
   const bool show_selection = focused() || HasStyle(ES_NOHIDESEL);
   if (!show_selection || !text_.has_selection()) return;
-  const size_t first = text_.selection_start();
-  const size_t last = text_.selection_end();
+  const size_t first = DisplayIndex(text_.selection_start());
+  const size_t last = DisplayIndex(text_.selection_end());
   RECT highlight{origin + offsets[first], format.top, origin + offsets[last], format.bottom};
   IntersectRect(&highlight, &highlight, &format);
   SetBkMode(dc, OPAQUE);
@@ -674,6 +739,14 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return OnKeyDown(wParam);
     case WM_CHAR:
       return OnChar(static_cast<wchar_t>(wParam));
+    case WM_IME_STARTCOMPOSITION:
+      return 0;
+    case WM_IME_COMPOSITION:
+      OnComposition(lParam);
+      return 0;
+    case WM_IME_ENDCOMPOSITION:
+      SetPreedit({}, 0);
+      return 0;
     case WM_LBUTTONDOWN:
       OnButtonDown(wParam, lParam, false);
       return 0;
@@ -758,7 +831,8 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case EM_POSFROMCHAR: {
       const RECT format = FormatRect();
-      return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(XOfChar(wParam))), static_cast<WORD>(format.top));
+      const int x = XOfDisplayIndex(DisplayIndex(wParam));
+      return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(format.top));
     }
     case EM_CHARFROMPOS:
       return MAKELRESULT(static_cast<WORD>(std::min<size_t>(CharFromX(GET_X_LPARAM(lParam)), 0xFFFF)), 0);

@@ -12,6 +12,7 @@
 #include "platform/ui/core/src/caret_paint.h"
 #include "platform/ui/core/src/message_queue.h"
 #include "platform/ui/core/src/scrollbar_builtin_dc.h"
+#include "platform/ui/ime.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
@@ -72,6 +73,7 @@ void OnBlink(HWND, UINT, UINT_PTR, DWORD) {
 // Draws a caret that should show and restarts its blinking with the "on" phase.
 void Restart(Caret& caret) {
   if (!Showing(caret)) return;
+  kp::ui::NoteCaretShown(caret.hwnd, caret.pos);
   SetDrawn(caret, true);
   SetTimer(caret.hwnd, kBlinkTimerId, g_blink_ms.load(), OnBlink);
 }

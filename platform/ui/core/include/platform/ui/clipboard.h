@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard of this process: one set of data handles by format, opened by one thread at a
-// time. The window layer connects it to the desktop's clipboard later; until then what one
-// program puts there is what it reads back.
+// time. A host may connect it to the desktop's clipboard through a ClipboardBridge: what the
+// process puts there is published when the clipboard is closed, and what another program put
+// on the desktop's clipboard replaces the process's contents when the clipboard is next
+// opened. Without a bridge what one program puts there is what it reads back.
 //
 // Data handed to SetClipboardData belongs to the clipboard: global blocks (every format but
 // CF_BITMAP and CF_PALETTE) are freed with GlobalFree, bitmaps and palettes with DeleteObject,
-// when they are replaced or the clipboard is emptied. Each format is answered as it was set:
-// no form is made from another yet.
+// when they are replaced or the clipboard is emptied. Each format is answered as it was set,
+// except that a CF_BITMAP is also answered as CF_DIB (a 32-bit BI_RGB bottom-up packed DIB
+// made on first request, then kept with the rest).
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -23,9 +30,11 @@ constexpr UINT CF_DIBV5 = 17;
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 // Opens the clipboard for the calling thread; FALSE (ERROR_ACCESS_DENIED) while another
-// thread has it open. The window becomes the owner at EmptyClipboard.
+// thread has it open. The window becomes the owner at EmptyClipboard. Contents that another
+// program put on the desktop's clipboard replace the process's (with no owner window).
 extern "C" KPLATFORM_API BOOL OpenClipboard(HWND owner);
-// FALSE (ERROR_CLIPBOARD_NOT_OPEN) when the calling thread has not opened it.
+// FALSE (ERROR_CLIPBOARD_NOT_OPEN) when the calling thread has not opened it. When the
+// clipboard was emptied while it was open, its contents are published to the desktop.
 extern "C" KPLATFORM_API BOOL CloseClipboard();
 // Frees all data and makes the opening window the owner.
 extern "C" KPLATFORM_API BOOL EmptyClipboard();
@@ -35,9 +44,46 @@ extern "C" KPLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
 // The handle stored for the format; it stays the clipboard's. Null when the clipboard is not
 // open by this thread or holds nothing of the format.
 extern "C" KPLATFORM_API HANDLE GetClipboardData(UINT format);
+// Whether the format is there (CF_DIB also when a CF_BITMAP is) and how many formats are.
+// When nobody has the clipboard open they first take in what another program put on the
+// desktop's clipboard, so that a paste command can tell whether there is anything to paste.
 extern "C" KPLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
 extern "C" KPLATFORM_API int CountClipboardFormats();
 extern "C" KPLATFORM_API HWND GetClipboardOwner();
 // The number of a named format (0xC000 to 0xFFFF), the same for names that differ only in
 // case; 0 (ERROR_INVALID_PARAMETER) for a null or empty name.
 extern "C" KPLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
+
+namespace kp::ui {
+
+// One format of the clipboard's contents as bytes: the global block's bytes (CF_BITMAP is
+// handed over as CF_DIB); `name` is the registered name of a format 0xC000-0xFFFF, else empty.
+struct ClipboardItem {
+  UINT format = 0;
+  std::wstring name;
+  std::vector<uint8_t> bytes;
+};
+
+// Connects the process's clipboard to the desktop's. The core calls it from any thread that
+// opens or closes the clipboard, never while it holds its own lock; a bridge that can reach
+// the desktop from one thread only answers the other threads as if the desktop held nothing
+// new and publishes nothing for them.
+class ClipboardBridge {
+ public:
+  virtual ~ClipboardBridge() = default;
+  // The process emptied and filled the clipboard: `items` is a copy of its contents, in
+  // format order.
+  virtual void Publish(std::vector<ClipboardItem> items) = 0;
+  // True when the desktop holds contents that another program put there since the last
+  // Publish or Import.
+  virtual bool HasForeignContents() = 0;
+  // The desktop's contents as formats of this process (registered formats by `name`; the
+  // core gives them their numbers).
+  virtual std::vector<ClipboardItem> Import() = 0;
+};
+
+// Sets the process's bridge (null: none) and answers the previous one. The bridge must
+// outlive its use: clear it before destroying it.
+KPLATFORM_API ClipboardBridge* SetClipboardBridge(ClipboardBridge* bridge);
+
+}  // namespace kp::ui
