@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop host: top-level windows on the desktop's windows (Qt 6 under X11), with the
+// desktop's input, screens, clipboard and input methods, and the desktop's event processing
+// inside the message loop. Qt and X11 stay behind this header.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+namespace kp::ui::qt_host {
+
+// Installs the host as window host and queue host for its lifetime, one at a time. The
+// thread that makes it runs the desktop's event processing while it waits for messages;
+// windows of other threads are shown through it as well. It opens the display once per
+// process; throws std::runtime_error when no display can be opened (the message says why).
+class KPLATFORM_API Scope {
+ public:
+  Scope();
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+};
+
+// Writes the whole screen as the X server shows it to a PNG file; false when no host is
+// installed or the file cannot be written. Call it on the host's thread.
+KPLATFORM_API bool GrabScreenPng(const std::string& path);
+
+// Input as a user gives it, sent to the X server through its test extension, so that it
+// reaches the windows the way real input does (through the server's focus and pointer).
+// False when the server lacks the extension or no host is installed; call them on the
+// host's thread. A click moves the pointer to the screen point and presses and releases the
+// left button there.
+KPLATFORM_API bool FakeClick(POINT screen);
+// Types each character with the key of the server's keyboard map that makes it (with Shift
+// where needed); false when a character has no key.
+KPLATFORM_API bool FakeTyping(std::wstring_view text);
+
+}  // namespace kp::ui::qt_host

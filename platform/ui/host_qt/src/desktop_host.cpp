@@ -1,0 +1,416 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_qt/src/desktop_host.h"
+
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/ui/cursor.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/src/clipboard_bridge.h"
+#include "platform/ui/host_qt/src/top_level_window.h"
+#include "platform/ui/user.h"
+#include "platform/win/process.h"
+
+namespace kp::ui::qt_host {
+namespace {
+
+RECT ToRect(const QRect& rect) {
+  return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+bool OwnedByThisThread(HWND hwnd) {
+  return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+}
+
+// A window rectangle in screen coordinates; the desktop wants at least one pixel each way.
+void Place(QWindow& window, const RECT& rect) {
+  window.setGeometry(rect.left, rect.top, std::max<LONG>(1, rect.right - rect.left),
+                     std::max<LONG>(1, rect.bottom - rect.top));
+}
+
+HostScreen ToHostScreen(const QScreen& screen, bool primary) {
+  return HostScreen{ToRect(screen.geometry()), ToRect(screen.availableGeometry()),
+                    static_cast<int>(std::lround(screen.logicalDotsPerInch())), primary};
+}
+
+// Windows that never take the focus, tool windows and popups of an owner, and the rest.
+Qt::WindowFlags FlagsForStyle(DWORD style, DWORD ex_style, bool owned) {
+  Qt::WindowFlags flags = Qt::Window;
+  if (ex_style & WS_EX_NOACTIVATE) {
+    flags = Qt::ToolTip | Qt::WindowDoesNotAcceptFocus;
+  } else if ((ex_style & WS_EX_TOOLWINDOW) || ((style & WS_POPUP) && owned)) {
+    flags = Qt::Tool;
+  }
+  if (ex_style & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+  return flags;
+}
+
+Qt::CursorShape SystemShape(UINT id) {
+  switch (id) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32640:
+    case 32646: return Qt::SizeAllCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    case 32651: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+QCursor CursorFor(HCURSOR handle) {
+  if (!handle) return QCursor(Qt::BlankCursor);
+  CursorImage image;
+  if (!GetCursorImage(handle, &image)) return QCursor(Qt::ArrowCursor);
+  if (image.system_id || image.pixels.empty()) return QCursor(SystemShape(image.system_id));
+  QImage pixels(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                image.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_ARGB32);
+  return QCursor(QPixmap::fromImage(pixels.copy()), image.hotspot.x, image.hotspot.y);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost() {
+  for (QScreen* screen : QGuiApplication::screens()) FollowScreen(screen);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+    FollowScreen(screen);
+    UpdateScreens();
+  });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { UpdateScreens(); });
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { UpdateScreens(); });
+  UpdateScreens();
+  const QPoint pos = QCursor::pos();
+  cursor_pos_ = POINT{pos.x(), pos.y()};
+}
+
+DesktopHost::~DesktopHost() = default;
+
+bool DesktopHost::OnHostThread() const { return QThread::currentThread() == thread(); }
+
+void DesktopHost::RunOnHostThread(std::function<void()> action) {
+  if (OnHostThread()) {
+    action();
+    return;
+  }
+  QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void DesktopHost::FollowScreen(QScreen* screen) {
+  connect(screen, &QScreen::geometryChanged, this, [this] { UpdateScreens(); });
+  connect(screen, &QScreen::availableGeometryChanged, this, [this] { UpdateScreens(); });
+}
+
+void DesktopHost::UpdateScreens() {
+  std::vector<HostScreen> screens;
+  QScreen* const primary = QGuiApplication::primaryScreen();
+  if (primary) screens.push_back(ToHostScreen(*primary, true));
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) screens.push_back(ToHostScreen(*screen, false));
+  }
+  const std::lock_guard lock(mutex_);
+  screens_ = std::move(screens);
+}
+
+std::vector<HostScreen> DesktopHost::Screens() {
+  const std::lock_guard lock(mutex_);
+  return screens_;
+}
+
+uint64_t DesktopHost::NowMs() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The desktop is asked on the host's thread; other threads get the last position known.
+POINT DesktopHost::CursorPos() {
+  if (OnHostThread() && !in_mouse_event_) {
+    const QPoint pos = QCursor::pos();
+    const std::lock_guard lock(mutex_);
+    cursor_pos_ = POINT{pos.x(), pos.y()};
+  }
+  const std::lock_guard lock(mutex_);
+  return cursor_pos_;
+}
+
+void DesktopHost::MouseEventBegins(POINT screen) {
+  in_mouse_event_ = true;
+  const std::lock_guard lock(mutex_);
+  cursor_pos_ = screen;
+}
+
+void DesktopHost::SetCursorPos(POINT screen) {
+  {
+    const std::lock_guard lock(mutex_);
+    cursor_pos_ = screen;
+  }
+  if (OnHostThread() && in_mouse_event_) return;
+  RunOnHostThread([screen] { QCursor::setPos(screen.x, screen.y); });
+}
+
+void DesktopHost::SetCursorShape(HCURSOR cursor) {
+  RunOnHostThread([this, cursor] { ApplyCursor(cursor); });
+}
+
+void DesktopHost::ApplyCursor(HCURSOR cursor) {
+  if (cursor == cursor_handle_) return;
+  cursor_handle_ = cursor;
+  cursor_ = CursorFor(cursor);
+  for (const auto& [hwnd, window] : windows_) window->setCursor(cursor_);
+}
+
+TopLevelWindow* DesktopHost::Find(HWND hwnd) const {
+  const auto found = windows_.find(hwnd);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void DesktopHost::TopLevelCreated(HWND hwnd) {
+  RunOnHostThread([this, hwnd] { Create(hwnd); });
+}
+
+void DesktopHost::Create(HWND hwnd) {
+  if (!IsWindow(hwnd)) return;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  TopLevelWindow* const owner = Find(GetWindow(hwnd, GW_OWNER));
+  auto window = std::make_unique<TopLevelWindow>(*this, hwnd, FlagsForStyle(style, ex_style, owner != nullptr));
+  if (owner) window->setTransientParent(owner);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  Place(*window, rect);
+  window->setCursor(cursor_);
+  windows_[hwnd] = std::move(window);
+}
+
+void DesktopHost::TopLevelMoved(HWND hwnd, const RECT& rect) {
+  RunOnHostThread([this, hwnd, rect] {
+    if (TopLevelWindow* window = Find(hwnd)) Place(*window, rect);
+  });
+}
+
+void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
+  RunOnHostThread([this, hwnd, visible] {
+    if (!visible && requested_active_ == hwnd) requested_active_ = nullptr;
+    TopLevelWindow* const window = Find(hwnd);
+    if (!window) return;
+    // Creation may have changed the rectangle without a move (the frame's minimum size).
+    RECT rect{};
+    if (visible && GetWindowRect(hwnd, &rect)) Place(*window, rect);
+    window->setVisible(visible);
+  });
+}
+
+void DesktopHost::TopLevelDestroyed(HWND hwnd) {
+  RunOnHostThread([this, hwnd] { Destroy(hwnd); });
+}
+
+void DesktopHost::Destroy(HWND hwnd) {
+  const auto found = windows_.find(hwnd);
+  if (found == windows_.end()) return;
+  for (const auto& [other, window] : windows_) {
+    if (window->transientParent() == found->second.get()) window->setTransientParent(nullptr);
+  }
+  if (requested_active_ == hwnd) requested_active_ = nullptr;
+  windows_.erase(found);
+}
+
+void DesktopHost::Present(HWND hwnd, const RECT& dirty) {
+  RunOnHostThread([this, hwnd, dirty] {
+    if (TopLevelWindow* window = Find(hwnd)) window->Present(dirty);
+  });
+}
+
+bool DesktopHost::BeginSystemMove(HWND hwnd, LRESULT hit) {
+  TopLevelWindow* const window = OnHostThread() ? Find(hwnd) : nullptr;
+  if (!window) return false;
+  if (hit == HTCAPTION) return window->startSystemMove();
+  static constexpr Qt::Edges kEdges[] = {Qt::LeftEdge,
+                                         Qt::RightEdge,
+                                         Qt::TopEdge,
+                                         Qt::TopEdge | Qt::LeftEdge,
+                                         Qt::TopEdge | Qt::RightEdge,
+                                         Qt::BottomEdge,
+                                         Qt::BottomEdge | Qt::LeftEdge,
+                                         Qt::BottomEdge | Qt::RightEdge};
+  if (hit < HTLEFT || hit > HTBOTTOMRIGHT) return false;
+  return window->startSystemResize(kEdges[hit - HTLEFT]);
+}
+
+void DesktopHost::FocusChanged(HWND hwnd, bool in) {
+  // A focus that moves to another of our windows is that window's focus-in.
+  if (!in && dynamic_cast<TopLevelWindow*>(QGuiApplication::focusWindow())) return;
+  Defer([this, hwnd, in] { FollowFocus(hwnd, in); });
+}
+
+void DesktopHost::GeometryChanged(HWND hwnd) {
+  Defer([this, hwnd] { FollowGeometry(hwnd); });
+}
+
+bool DesktopHost::RunDeferred() {
+  if (deferred_.empty()) return false;
+  for (const auto& action : std::exchange(deferred_, {})) action();
+  return true;
+}
+
+// The core follows the desktop: a window that got the focus becomes the active window, and
+// the active window that lost it to another program is deactivated. The desktop's focus is
+// then where the core's activation is, so that SyncActivation asks for nothing.
+void DesktopHost::FollowFocus(HWND hwnd, bool in) {
+  if (!OwnedByThisThread(hwnd)) return;
+  if (in && GetActiveWindow() != hwnd && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
+  if (!in && GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
+  requested_active_ = GetActiveWindow();
+}
+
+// A rectangle the window manager gave a shown window; the core's own moves come back here
+// unchanged and are left alone.
+void DesktopHost::FollowGeometry(HWND hwnd) {
+  TopLevelWindow* const window = Find(hwnd);
+  if (!window || !window->isVisible() || !OwnedByThisThread(hwnd)) return;
+  const QRect now = window->geometry();
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  if (now == QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)) return;
+  SetWindowPos(hwnd, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The desktop follows the core: the window the core made active asks for the focus once.
+void DesktopHost::SyncActivation() {
+  const HWND active = GetActiveWindow();
+  TopLevelWindow* const window = Find(active);
+  if (!window || !window->isVisible()) {
+    if (!active) requested_active_ = nullptr;
+    return;
+  }
+  if (active == requested_active_) return;
+  requested_active_ = active;
+  if (QGuiApplication::focusWindow() != window) window->requestActivate();
+}
+
+DesktopHost::FdWatch& DesktopHost::Watch(int fd) {
+  FdWatch& watch = watches_[fd];
+  if (!watch.notifier) {
+    watch.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QSocketNotifier* const notifier = watch.notifier.get();
+    connect(notifier, &QSocketNotifier::activated, this, [&watch, notifier] {
+      ++watch.fired;
+      notifier->setEnabled(false);  // the reader empties the eventfd; until then it stays readable
+    });
+  }
+  return watch;
+}
+
+bool DesktopHost::WaitForWork(int wake_fd, int timeout_ms) {
+  if (!OnHostThread()) return PollWakeFd(wake_fd, timeout_ms);
+  if (RunDeferred() || PollWakeFd(wake_fd, 0)) return true;
+  SyncActivation();
+  if (timeout_ms == 0) {
+    QCoreApplication::processEvents();
+    return RunDeferred() || PollWakeFd(wake_fd, 0);
+  }
+  FdWatch& watch = Watch(wake_fd);
+  const uint64_t fired = watch.fired;
+  const uint64_t injected = injected_;
+  bool timed_out = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  if (timeout_ms > 0) {
+    connect(&timer, &QTimer::timeout, this, [&timed_out] { timed_out = true; });
+    timer.start(timeout_ms);
+  }
+  watch.notifier->setEnabled(true);
+  while (watch.fired == fired && injected_ == injected && deferred_.empty() && !timed_out) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  const bool woken = watch.fired != fired || injected_ != injected;
+  return RunDeferred() || woken || !timed_out;
+}
+
+namespace {
+
+std::mutex g_install_lock;
+std::unique_ptr<DesktopHost> g_installed;
+
+// Qt ends the process when it cannot reach the display; this asks first, so that the caller
+// gets an error it can report.
+void CheckDisplay() {
+  int screen = 0;
+  xcb_connection_t* const connection = xcb_connect(nullptr, &screen);
+  const bool failed = xcb_connection_has_error(connection) != 0;
+  xcb_disconnect(connection);
+  if (!failed) return;
+  const char* const display = getenv("DISPLAY");
+  throw std::runtime_error(std::string("cannot open the X display \"") + (display ? display : "") +
+                           "\" (is DISPLAY set and the X server running?)");
+}
+
+// The one application object of the process, made on first use and kept until the process
+// ends. The host works in device pixels, as the core draws them, and on X11 through xcb.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) {
+    if (!qGuiApp) throw std::runtime_error("the process has a non-graphical Qt application object");
+    return;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb") CheckDisplay();
+  static int argc = 1;
+  static char name[] = "kelvo";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication application(argc, argv);
+}
+
+}  // namespace
+
+Scope::Scope() {
+  const std::lock_guard lock(g_install_lock);
+  if (g_installed) throw std::logic_error("a desktop host is already installed");
+  EnsureApplication();
+  g_installed = std::make_unique<DesktopHost>();
+  SetWindowHost(g_installed.get());
+  SetQueueHost(g_installed.get());
+  InstallDesktopClipboard();
+}
+
+Scope::~Scope() {
+  const std::lock_guard lock(g_install_lock);
+  RemoveDesktopClipboard();
+  SetQueueHost(nullptr);
+  SetWindowHost(nullptr);
+  g_installed.reset();
+}
+
+// The host on the calling thread, or null.
+DesktopHost* HostOnThisThread() {
+  DesktopHost* const host = g_installed.get();
+  return host && host->OnHostThread() ? host : nullptr;
+}
+
+bool GrabScreenPng(const std::string& path) {
+  if (!HostOnThisThread()) return false;
+  QScreen* const screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  const QPixmap shot = screen->grabWindow(0);
+  return !shot.isNull() && shot.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace kp::ui::qt_host

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop host: the window core's host and queue host on Qt. Every Qt call runs on the
+// thread that installed it; calls from other threads are queued to it.
+#pragma once
+
+#include <QObject>
+#include <QCursor>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/ui/host.h"
+#include "platform/ui/window_host.h"
+
+class QSocketNotifier;
+
+namespace kp::ui::qt_host {
+
+class TopLevelWindow;
+
+class DesktopHost final : public QObject, public WindowHost, public QueueHost {
+ public:
+  DesktopHost();
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  std::vector<HostScreen> Screens() override;
+  uint64_t NowMs() override;
+  POINT CursorPos() override;
+  void SetCursorPos(POINT screen) override;
+  void SetCursorShape(HCURSOR cursor) override;
+  void TopLevelCreated(HWND hwnd) override;
+  void TopLevelMoved(HWND hwnd, const RECT& window) override;
+  void TopLevelShown(HWND hwnd, bool visible) override;
+  void TopLevelDestroyed(HWND hwnd) override;
+  void Present(HWND hwnd, const RECT& dirty) override;
+  bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
+
+  // On the host's thread: Qt's event processing until wake_fd is readable, input went to
+  // the core, or the time is up. Other threads poll.
+  bool WaitForWork(int wake_fd, int timeout_ms) override;
+
+  bool OnHostThread() const;
+
+  // From the windows' event handlers (host's thread). Input went to the core: the wait ends.
+  void NoteInjected() { ++injected_; }
+  // The desktop moved its focus into or out of a window, or its window manager moved or sized
+  // one. The core follows once the event handlers are done, so that no window procedure
+  // runs inside them.
+  void FocusChanged(HWND hwnd, bool in);
+  void GeometryChanged(HWND hwnd);
+  // Around the core's handling of a mouse event: the pointer is where the event says, so the
+  // core's SetCursorPos then only notes the position instead of moving the pointer back.
+  void MouseEventBegins(POINT screen);
+  void MouseEventEnds() { in_mouse_event_ = false; }
+
+ private:
+  struct FdWatch {
+    std::unique_ptr<QSocketNotifier> notifier;
+    uint64_t fired = 0;
+  };
+
+  void RunOnHostThread(std::function<void()> action);
+  TopLevelWindow* Find(HWND hwnd) const;
+  void Create(HWND hwnd);
+  void Destroy(HWND hwnd);
+  void ApplyCursor(HCURSOR cursor);
+  FdWatch& Watch(int fd);
+  void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+  bool RunDeferred();
+  void FollowFocus(HWND hwnd, bool in);
+  void FollowGeometry(HWND hwnd);
+  void SyncActivation();
+  void UpdateScreens();
+  void FollowScreen(class QScreen* screen);
+
+  std::map<HWND, std::unique_ptr<TopLevelWindow>> windows_;
+  std::map<int, FdWatch> watches_;
+  std::vector<std::function<void()>> deferred_;
+  HWND requested_active_ = nullptr;
+  uint64_t injected_ = 0;
+  bool in_mouse_event_ = false;
+  HCURSOR cursor_handle_ = nullptr;
+  QCursor cursor_;
+
+  mutable std::mutex mutex_;  // guards what other threads read: the screens and the cursor position
+  std::vector<HostScreen> screens_;
+  POINT cursor_pos_{};
+};
+
+// The installed host when the calling thread is its thread, else null.
+DesktopHost* HostOnThisThread();
+
+}  // namespace kp::ui::qt_host

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_qt/src/top_level_window.h"
+
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <optional>
+
+#include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/input_method.h"
+#include "platform/ui/host_qt/src/key_map.h"
+#include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
+
+namespace kp::ui::qt_host {
+namespace {
+
+// Surfaces keep 0x00RRGGBB; the desktop wants opaque pixels.
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+std::optional<kp::ui::MouseButton> ButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return kp::ui::MouseButton::kLeft;
+    case Qt::RightButton: return kp::ui::MouseButton::kRight;
+    case Qt::MiddleButton: return kp::ui::MouseButton::kMiddle;
+    case Qt::BackButton: return kp::ui::MouseButton::kX1;
+    case Qt::ForwardButton: return kp::ui::MouseButton::kX2;
+    default: return std::nullopt;
+  }
+}
+
+POINT GlobalPoint(const QPointF& global) {
+  const QPoint point = global.toPoint();
+  return POINT{point.x(), point.y()};
+}
+
+// The pixels of `area` of a surface, made opaque.
+QImage OpaqueCopy(const SurfaceView& surface, const QRect& area) {
+  QImage image(area.size(), QImage::Format_RGB32);
+  for (int y = 0; y < area.height(); ++y) {
+    const uint32_t* from = surface.pixels + static_cast<size_t>(area.y() + y) * static_cast<size_t>(surface.stride) +
+                           static_cast<size_t>(area.x());
+    auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < area.width(); ++x) to[x] = from[x] | kOpaque;
+  }
+  return image;
+}
+
+}  // namespace
+
+TopLevelWindow::TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags flags)
+    : host_(host), hwnd_(hwnd), store_(this) {
+  setFlags(flags | Qt::FramelessWindowHint);
+  setSurfaceType(QSurface::RasterSurface);
+}
+
+void TopLevelWindow::Present(const RECT& dirty) {
+  if (!isExposed()) return;
+  const SurfaceView surface = TopLevelSurface(hwnd_);
+  if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return;
+  const QSize size(surface.width, surface.height);
+  QRect area = QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1)) & QRect(QPoint(), size);
+  if (store_.size() != size) {
+    store_.resize(size);
+    area = QRect(QPoint(), size);
+  }
+  if (area.isEmpty()) return;
+  const QImage part = OpaqueCopy(surface, area);
+  store_.beginPaint(area);
+  {
+    QPainter painter(store_.paintDevice());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area.topLeft(), part);
+  }
+  store_.endPaint();
+  store_.flush(area);
+}
+
+void TopLevelWindow::PresentAll() {
+  const SurfaceView surface = TopLevelSurface(hwnd_);
+  Present(RECT{0, 0, surface.width, surface.height});
+}
+
+bool TopLevelWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Expose:
+      PresentAll();
+      return true;
+    case QEvent::MouseButtonPress:
+      MouseButton(static_cast<QMouseEvent*>(event), true, false);
+      return true;
+    case QEvent::MouseButtonDblClick:
+      MouseButton(static_cast<QMouseEvent*>(event), true, true);
+      return true;
+    case QEvent::MouseButtonRelease:
+      MouseButton(static_cast<QMouseEvent*>(event), false, false);
+      return true;
+    case QEvent::MouseMove:
+      MouseMove(static_cast<QMouseEvent*>(event));
+      return true;
+    case QEvent::Wheel:
+      Wheel(static_cast<QWheelEvent*>(event));
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      Key(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress);
+      return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      host_.FocusChanged(hwnd_, event->type() == QEvent::FocusIn);
+      return QWindow::event(event);
+    case QEvent::Move:
+    case QEvent::Resize:
+      host_.GeometryChanged(hwnd_);
+      return QWindow::event(event);
+    case QEvent::InputMethod:
+      HandleInputMethodEvent(static_cast<QInputMethodEvent*>(event));
+      host_.NoteInjected();
+      return true;
+    case QEvent::InputMethodQuery:
+      AnswerQueries(event);
+      return true;
+    case QEvent::Close:
+      // The desktop asks to close the window: the window decides, as for its own close box.
+      event->ignore();
+      PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    default: return QWindow::event(event);
+  }
+}
+
+// Qt sends a second press of a double click as a double-click event, after or instead of
+// the press: the core makes double clicks itself and wants presses only.
+void TopLevelWindow::MouseButton(QMouseEvent* event, bool down, bool double_click) {
+  const std::optional<kp::ui::MouseButton> button = ButtonOf(event->button());
+  if (!button) return;
+  const size_t bit = static_cast<size_t>(*button);
+  if (down && double_click && pressed_.test(bit)) return;
+  pressed_.set(bit, down);
+  const POINT screen = GlobalPoint(event->globalPosition());
+  host_.MouseEventBegins(screen);
+  InjectMouseMove(screen);
+  InjectMouseButton(*button, down, screen);
+  host_.MouseEventEnds();
+  host_.NoteInjected();
+}
+
+void TopLevelWindow::MouseMove(QMouseEvent* event) {
+  const POINT screen = GlobalPoint(event->globalPosition());
+  host_.MouseEventBegins(screen);
+  InjectMouseMove(screen);
+  host_.MouseEventEnds();
+  host_.NoteInjected();
+}
+
+// Qt counts the wheel in eighths of a degree, 120 a notch as WHEEL_DELTA does; its
+// horizontal wheel counts left as positive, Windows right.
+void TopLevelWindow::Wheel(QWheelEvent* event) {
+  const POINT screen = GlobalPoint(event->globalPosition());
+  const QPoint delta = event->angleDelta();
+  host_.MouseEventBegins(screen);
+  if (delta.y() != 0) InjectMouseWheel(screen, delta.y(), false);
+  if (delta.x() != 0) InjectMouseWheel(screen, -delta.x(), true);
+  host_.MouseEventEnds();
+  host_.NoteInjected();
+}
+
+// A held key repeats on the desktop as release and press pairs; Windows repeats presses only.
+void TopLevelWindow::Key(QKeyEvent* event, bool down) {
+  if (!down && event->isAutoRepeat()) return;
+  const WindowsKey key =
+      MapKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier), event->nativeScanCode());
+  const std::wstring text = event->text().toStdWString();
+  if (!key.vk) {
+    if (down) {
+      for (const wchar_t ch : text) InjectChar(ch);
+    }
+  } else if (down) {
+    InjectKeyWithText(key.vk, text, key.scan, key.extended);
+  } else {
+    InjectKey(key.vk, false, key.scan, key.extended);
+  }
+  host_.NoteInjected();
+}
+
+void TopLevelWindow::AnswerQueries(QEvent* event) {
+  auto* const queries = static_cast<QInputMethodQueryEvent*>(event);
+  for (int bit = 0; bit < 32; ++bit) {
+    const auto query = static_cast<Qt::InputMethodQuery>(1u << bit);
+    if (queries->queries() & query) queries->setValue(query, AnswerInputMethodQuery(query));
+  }
+  queries->accept();
+}
+
+}  // namespace kp::ui::qt_host

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One top-level window of the core on a frameless desktop window: its pixels come from the
+// window's surface through a backing store, its input goes to the core.
+#pragma once
+
+#include <QBackingStore>
+#include <QWindow>
+#include <bitset>
+
+#include "platform/win/types.h"
+
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace kp::ui::qt_host {
+
+class DesktopHost;
+
+class TopLevelWindow final : public QWindow {
+ public:
+  TopLevelWindow(DesktopHost& host, HWND hwnd, Qt::WindowFlags flags);
+
+  HWND Handle() const { return hwnd_; }
+  // Copies `dirty` (window coordinates) of the surface to the screen.
+  void Present(const RECT& dirty);
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void PresentAll();
+  void MouseButton(QMouseEvent* event, bool down, bool double_click);
+  void MouseMove(QMouseEvent* event);
+  void Wheel(QWheelEvent* event);
+  void Key(QKeyEvent* event, bool down);
+  void AnswerQueries(QEvent* event);
+
+  DesktopHost& host_;
+  const HWND hwnd_;
+  QBackingStore store_;
+  std::bitset<8> pressed_;  // the buttons pressed in this window, by kp::ui::MouseButton
+};
+
+}  // namespace kp::ui::qt_host

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Input through the X server's test extension (XTEST), whose FakeInput request makes the
+// server act as if a device had sent the event. The request is written here from the
+// protocol's description, on the connection Qt already has.
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/src/desktop_host.h"
+
+namespace kp::ui::qt_host {
+namespace {
+
+xcb_extension_t g_xtest{"XTEST", 0};
+constexpr uint8_t kFakeInput = 2;
+constexpr uint8_t kKeyPress = 2;
+constexpr uint8_t kKeyRelease = 3;
+constexpr uint8_t kButtonPress = 4;
+constexpr uint8_t kButtonRelease = 5;
+constexpr uint8_t kMotionNotify = 6;
+constexpr uint8_t kLeftButton = 1;
+constexpr xcb_keysym_t kShiftKeysym = 0xFFE1;
+
+// The FakeInput request; xcb fills in the opcodes and the length.
+struct FakeInputRequest {
+  uint8_t major_opcode = 0;
+  uint8_t minor_opcode = 0;
+  uint16_t length = 0;
+  uint8_t type = 0;
+  uint8_t detail = 0;
+  uint8_t pad0[2] = {};
+  uint32_t time = 0;  // 0: now
+  uint32_t root = 0;  // 0: the screen the pointer is on
+  uint8_t pad1[8] = {};
+  int16_t root_x = 0;
+  int16_t root_y = 0;
+  uint8_t pad2[7] = {};
+  uint8_t device_id = 0;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+// Qt's connection to the server when the test extension is there.
+xcb_connection_t* TestConnection() {
+  if (!HostOnThisThread()) return nullptr;
+  auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return nullptr;
+  const xcb_query_extension_reply_t* const extension = xcb_get_extension_data(connection, &g_xtest);
+  return extension && extension->present ? connection : nullptr;
+}
+
+void Fake(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
+  FakeInputRequest request;
+  request.type = type;
+  request.detail = detail;
+  request.root_x = x;
+  request.root_y = y;
+  iovec parts[3]{};  // xcb uses the two before the request's own
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  xcb_protocol_request_t info{1, &g_xtest, kFakeInput, 1};
+  xcb_send_request(connection, 0, parts + 2, &info);
+}
+
+// A key of the server's keyboard map and whether it needs Shift.
+struct KeyStroke {
+  xcb_keycode_t keycode = 0;
+  bool shift = false;
+};
+
+class KeyboardMap {
+ public:
+  explicit KeyboardMap(xcb_connection_t* connection) {
+    const xcb_setup_t* const setup = xcb_get_setup(connection);
+    first_ = setup->min_keycode;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    reply_.reset(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+  }
+
+  // The key in the first or second column (plain or with Shift) that gives the key symbol.
+  std::optional<KeyStroke> Find(xcb_keysym_t keysym) const {
+    if (!reply_) return std::nullopt;
+    const xcb_keysym_t* const syms = xcb_get_keyboard_mapping_keysyms(reply_.get());
+    const int per_key = reply_->keysyms_per_keycode;
+    const int total = xcb_get_keyboard_mapping_keysyms_length(reply_.get());
+    for (int column = 0; column < std::min(per_key, 2); ++column) {
+      for (int at = column; at < total; at += per_key) {
+        if (syms[at] == keysym) return KeyStroke{static_cast<xcb_keycode_t>(first_ + at / per_key), column == 1};
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct FreeReply {
+    void operator()(xcb_get_keyboard_mapping_reply_t* reply) const { free(reply); }
+  };
+  xcb_keycode_t first_ = 0;
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeReply> reply_;
+};
+
+// The key symbol of a character: Latin-1 stands for itself, control keys have their own,
+// the rest of Unicode is offset by 0x01000000.
+xcb_keysym_t KeysymOf(wchar_t ch) {
+  switch (ch) {
+    case L'\r':
+    case L'\n': return 0xFF0D;
+    case L'\t': return 0xFF09;
+    case L'\b': return 0xFF08;
+    default: break;
+  }
+  const auto code = static_cast<uint32_t>(ch);
+  return (code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF) ? code : 0x01000000u | code;
+}
+
+}  // namespace
+
+bool FakeClick(POINT screen) {
+  xcb_connection_t* const connection = TestConnection();
+  if (!connection) return false;
+  Fake(connection, kMotionNotify, 0, static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
+  Fake(connection, kButtonPress, kLeftButton);
+  Fake(connection, kButtonRelease, kLeftButton);
+  return xcb_flush(connection) > 0;
+}
+
+bool FakeTyping(std::wstring_view text) {
+  xcb_connection_t* const connection = TestConnection();
+  if (!connection) return false;
+  const KeyboardMap map(connection);
+  const std::optional<KeyStroke> shift = map.Find(kShiftKeysym);
+  for (const wchar_t ch : text) {
+    const std::optional<KeyStroke> key = map.Find(KeysymOf(ch));
+    if (!key || (key->shift && !shift)) return false;
+    if (key->shift) Fake(connection, kKeyPress, shift->keycode);
+    Fake(connection, kKeyPress, key->keycode);
+    Fake(connection, kKeyRelease, key->keycode);
+    if (key->shift) Fake(connection, kKeyRelease, shift->keycode);
+  }
+  return xcb_flush(connection) > 0;
+}
+
+}  // namespace kp::ui::qt_host

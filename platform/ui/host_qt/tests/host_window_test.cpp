@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The desktop host with real windows on a virtual X server: pixels reach the screen, input
+// from the desktop reaches the windows as Windows messages, and the message loop waits in
+// the desktop's event processing.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr COLORREF kPaint = RGB(200, 30, 60);
+constexpr UINT kTimerId = 7;
+
+// What the test window received, besides what it painted.
+struct Received {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Received>& Log() {
+  static std::vector<Received> log;
+  return log;
+}
+
+bool Logged(UINT message) {
+  for (const Received& r : Log()) {
+    if (r.message == message) return true;
+  }
+  return false;
+}
+
+LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(hwnd, &ps);
+      HBRUSH brush = CreateSolidBrush(kPaint);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      FillRect(dc, &client, brush);
+      DeleteObject(brush);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_TIMER:
+    case WM_APP:
+      Log().push_back({message, wParam, lParam});
+      return 0;
+    case WM_SYSCOMMAND:
+      Log().push_back({message, wParam, lParam});
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+// The desktop window that shows a top-level window: the visible one at its rectangle.
+QWindow* DesktopWindowOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->isVisible() && window->geometry() == wanted) return window;
+  }
+  return nullptr;
+}
+
+// Reads and dispatches messages until `done` holds; a thread timer makes sure it is asked
+// often. Gives up after a long while, so that a fault fails instead of hanging.
+bool PumpUntil(const std::function<bool()>& done) {
+  const UINT_PTR ticker = SetTimer(nullptr, 0, 20, nullptr);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  MSG msg{};
+  while (!done() && std::chrono::steady_clock::now() < give_up && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, ticker);
+  return done();
+}
+
+// Reads, translates and dispatches what is queued now.
+void Drain() {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+QColor ScreenColorAt(POINT screen) {
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1);
+  return shot.toImage().pixelColor(0, 0);
+}
+
+class DesktopHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log().clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = TestWindowProc;
+    wc.lpszClassName = L"DesktopHostTestWindow";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+  }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+  }
+
+  HWND Open(DWORD style = WS_OVERLAPPEDWINDOW) {
+    window_ = CreateWindowExW(0, L"DesktopHostTestWindow", L"host test", style | WS_VISIBLE, 120, 90, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+    return window_;
+  }
+
+  // The window shown on the desktop and painted there.
+  QWindow* OpenShown(DWORD style = WS_OVERLAPPEDWINDOW) {
+    const HWND hwnd = Open(style);
+    if (!hwnd) return nullptr;
+    QWindow* window = nullptr;
+    PumpUntil([&] {
+      window = DesktopWindowOf(hwnd);
+      return window && window->isExposed();
+    });
+    return window;
+  }
+
+  kp::ui::qt_host::Scope host_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(DesktopHost, AWindowsPaintReachesTheScreen) {
+  ASSERT_NE(OpenShown(WS_POPUP), nullptr);
+  POINT middle{120 + 150, 90 + 100};
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColorAt(middle) == QColor(200, 30, 60); }));
+  POINT outside{120 + 310, 90 + 100};
+  EXPECT_NE(ScreenColorAt(outside), QColor(200, 30, 60));
+
+  const std::string path = (kelvo::test::MakeTempDir() / "screen.png").string();
+  ASSERT_TRUE(kp::ui::qt_host::GrabScreenPng(path));
+  const QImage grabbed(QString::fromStdString(path));
+  ASSERT_FALSE(grabbed.isNull());
+  EXPECT_EQ(grabbed.size(), QGuiApplication::primaryScreen()->geometry().size());
+  EXPECT_EQ(grabbed.pixelColor(middle.x, middle.y), QColor(200, 30, 60));
+}
+
+TEST_F(DesktopHost, KeysArriveWithVirtualKeysAndTheLayoutsText) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  SetFocus(window_);
+  struct Case {
+    int qt_key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 x_keycode;
+    QString text;
+    WPARAM vk;
+    UINT scan;
+    std::vector<wchar_t> chars;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_E, Qt::NoModifier, 26, QString::fromUtf8("\u00e9"), 'E', 0x12, {L'\u00e9'}},
+      {Qt::Key_Exclam, Qt::ShiftModifier, 10, "!", '1', 0x02, {L'!'}},  // the digit row by position
+      {Qt::Key_Udiaeresis, Qt::NoModifier, 34, QString::fromUtf8("\u00fc"), VK_OEM_4, 0x1A, {L'\u00fc'}},
+      {Qt::Key_F5, Qt::NoModifier, 71, "", VK_F5, 0x3F, {}},
+      {Qt::Key_Left, Qt::NoModifier, 113, "", VK_LEFT, 0x4B, {}},
+      {Qt::Key_5, Qt::KeypadModifier, 84, "5", VK_NUMPAD5, 0x4C, {L'5'}},
+      {Qt::Key_Dead_Circumflex, Qt::NoModifier, 34, "", VK_OEM_4, 0x1A, {}},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    QKeyEvent press(QEvent::KeyPress, c.qt_key, c.modifiers, c.x_keycode, 0, 0, c.text);
+    QKeyEvent release(QEvent::KeyRelease, c.qt_key, c.modifiers, c.x_keycode, 0, 0, c.text);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+    ASSERT_TRUE(PumpUntil([] { return Logged(WM_KEYUP); })) << c.qt_key;
+    Drain();  // the characters that translating the press made
+    std::vector<wchar_t> chars;
+    for (const Received& r : Log()) {
+      if (r.message == WM_KEYDOWN) {
+        EXPECT_EQ(r.wParam, c.vk) << c.qt_key;
+        EXPECT_EQ((r.lParam >> 16) & 0xFF, static_cast<LPARAM>(c.scan)) << c.qt_key;
+      }
+      if (r.message == WM_CHAR) chars.push_back(static_cast<wchar_t>(r.wParam));
+    }
+    EXPECT_EQ(chars, c.chars) << c.qt_key;
+  }
+}
+
+TEST_F(DesktopHost, AClickArrivesAtItsClientPoint) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  POINT client_origin{0, 0};
+  ClientToScreen(window_, &client_origin);
+  const QPointF global(client_origin.x + 40, client_origin.y + 25);
+  const QPointF local = global - QPointF(window->geometry().topLeft());
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &press);
+  QCoreApplication::sendEvent(window, &release);
+  ASSERT_TRUE(PumpUntil([] { return Logged(WM_LBUTTONUP); }));
+  for (const Received& r : Log()) {
+    if (r.message != WM_LBUTTONDOWN && r.message != WM_LBUTTONUP) continue;
+    EXPECT_EQ(GET_X_LPARAM(r.lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(r.lParam), 25);
+  }
+  EXPECT_TRUE(Logged(WM_LBUTTONDOWN));
+}
+
+TEST_F(DesktopHost, AMoveByTheWindowManagerReachesTheCore) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  window->setPosition(200, 150);  // as a window manager moves it
+  RECT rect{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(window_, &rect);
+    return rect.left == 200 && rect.top == 150;
+  }));
+  EXPECT_EQ(rect.right - rect.left, 300);
+  // The core's own moves reach the desktop and stay.
+  SetWindowPos(window_, nullptr, 60, 70, 320, 210, SWP_NOZORDER);
+  Drain();
+  EXPECT_EQ(window->geometry(), QRect(60, 70, 320, 210));
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.left, 60);
+}
+
+TEST_F(DesktopHost, APressOnTheCaptionOrABorderAsksToMoveOrSize) {
+  ASSERT_NE(OpenShown(), nullptr);
+  const struct {
+    WPARAM hit;
+    WPARAM command;
+  } cases[] = {{HTCAPTION, SC_MOVE | HTCAPTION}, {HTBOTTOMRIGHT, SC_SIZE | 8}, {HTLEFT, SC_SIZE | 1}, {HTCLIENT, 0}};
+  for (const auto& c : cases) {
+    Log().clear();
+    DefWindowProcW(window_, WM_NCLBUTTONDOWN, c.hit, MAKELPARAM(200, 100));
+    if (c.command) {
+      ASSERT_EQ(Log().size(), 1u) << c.hit;
+      EXPECT_EQ(Log()[0].wParam, c.command);
+    } else {
+      EXPECT_TRUE(Log().empty());
+    }
+  }
+}
+
+TEST_F(DesktopHost, PopupsAndToolWindowsGetTheirKindOfDesktopWindow) {
+  QWindow* const owner = OpenShown();
+  ASSERT_NE(owner, nullptr);
+  const struct {
+    DWORD style;
+    DWORD ex_style;
+    Qt::WindowType type;
+    bool takes_focus;
+    bool on_top;
+  } cases[] = {
+      {WS_POPUP, 0, Qt::Tool, true, false},
+      {WS_OVERLAPPED | WS_CAPTION, WS_EX_TOOLWINDOW, Qt::Tool, true, false},
+      {WS_POPUP, WS_EX_NOACTIVATE | WS_EX_TOPMOST, Qt::ToolTip, false, true},
+  };
+  int offset = 0;
+  for (const auto& c : cases) {
+    offset += 10;
+    const HWND popup = CreateWindowExW(c.ex_style, L"DesktopHostTestWindow", L"popup", c.style | WS_VISIBLE,
+                                       400 + offset, 300 + offset, 80, 60, window_, nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    QWindow* window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = DesktopWindowOf(popup)) != nullptr; }));
+    EXPECT_EQ(window->type(), c.type) << c.ex_style;
+    EXPECT_EQ(!window->flags().testFlag(Qt::WindowDoesNotAcceptFocus), c.takes_focus);
+    EXPECT_EQ(window->flags().testFlag(Qt::WindowStaysOnTopHint), c.on_top);
+    EXPECT_EQ(window->transientParent(), owner);
+    DestroyWindow(popup);
+  }
+}
+
+TEST_F(DesktopHost, ScreensAndCursorShapesComeFromTheDesktop) {
+  const std::vector<kp::ui::HostScreen> screens = kp::ui::HostScreens();
+  ASSERT_FALSE(screens.empty());
+  EXPECT_TRUE(screens[0].primary);
+  EXPECT_EQ(screens[0].monitor.right - screens[0].monitor.left, 1280);  // the virtual server's screen
+  EXPECT_EQ(screens[0].monitor.bottom - screens[0].monitor.top, 1024);
+  EXPECT_GT(screens[0].dpi, 0);
+
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  const struct {
+    LPCWSTR id;
+    Qt::CursorShape shape;
+  } cases[] = {{IDC_IBEAM, Qt::IBeamCursor}, {IDC_SIZEWE, Qt::SizeHorCursor}, {IDC_HAND, Qt::PointingHandCursor},
+               {IDC_ARROW, Qt::ArrowCursor}};
+  for (const auto& c : cases) {
+    SetCursor(LoadCursorW(nullptr, c.id));
+    EXPECT_EQ(window->cursor().shape(), c.shape);
+  }
+  SetCursor(nullptr);
+  EXPECT_EQ(window->cursor().shape(), Qt::BlankCursor);
+}
+
+TEST_F(DesktopHost, APostFromAnotherThreadWakesTheBlockedLoop) {
+  ASSERT_NE(Open(), nullptr);
+  const HWND target = window_;
+  // The poster waits a little, so that the loop is asleep in the desktop's dispatcher.
+  std::thread poster([target] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PostMessageW(target, WM_APP, 5, 0);
+  });
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    DispatchMessageW(&msg);
+    if (Logged(WM_APP)) break;
+  }
+  poster.join();
+  ASSERT_TRUE(Logged(WM_APP));
+  EXPECT_EQ(Log().back().wParam, 5u);
+}
+
+TEST_F(DesktopHost, ATimerFiresWhileTheLoopWaits) {
+  ASSERT_NE(Open(), nullptr);
+  const uint64_t start = kp::ui::HostNowMs();
+  SetTimer(window_, kTimerId, 100, nullptr);
+  MSG msg{};
+  while (!Logged(WM_TIMER) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  KillTimer(window_, kTimerId);
+  EXPECT_GE(kp::ui::HostNowMs() - start, 100u);
+}
+
+// The dialog presses Escape on the desktop once its own loop runs.
+INT_PTR EscapingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetTimer(dialog, kTimerId, 50, nullptr);
+      return TRUE;
+    case WM_TIMER: {
+      QWindow* const window = DesktopWindowOf(dialog);
+      if (!window) return TRUE;  // not on the desktop yet
+      KillTimer(dialog, kTimerId);
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0, "\x1b");
+      QCoreApplication::sendEvent(window, &press);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 77);
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+TEST_F(DesktopHost, AModalDialogRunsItsLoopInsideTheDesktopsEvents) {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
+  spec.x = 20;
+  spec.y = 20;
+  spec.cx = 160;
+  spec.cy = 80;
+  spec.title = L"Modal";
+  kp::ui::DialogItemSpec ok;
+  ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+  ok.x = 50;
+  ok.y = 50;
+  ok.cx = 50;
+  ok.cy = 14;
+  ok.id = IDOK;
+  ok.class_name = L"Button";
+  ok.title = L"OK";
+  spec.items.push_back(ok);
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(spec);
+  const INT_PTR result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                                                 EscapingDialog, 0);
+  EXPECT_EQ(result, 77);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A real window on the desktop: a dialog holding each standard control, driven by input
+// that goes through the X server as a user's would (a click into the edit control, typing,
+// a click on the push button). It checks through messages that the text and the click
+// arrived, writes a screenshot of the screen to the path it is given and checks that the
+// picture is not blank. Exits 0 only when every check passes.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/scrollbar_control.h"
+#include "platform/ui/static_control.h"
+#include "platform/ui/tooltip.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int kButtonId = 101;
+constexpr int kCheckId = 102;
+constexpr int kFirstRadioId = 103;
+constexpr int kSecondRadioId = 104;
+constexpr int kGroupId = 105;
+constexpr int kLabelId = 106;
+constexpr int kEditId = 107;
+constexpr int kListId = 108;
+constexpr int kScrollId = 109;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMs = 250;
+// The script gives up after this many ticks, so that a fault ends the program.
+constexpr int kMaxTicks = 160;
+// Ticks to wait for input to show its effect before it is sent again.
+constexpr int kPatience = 8;
+// A dialog with text, edges and grey faces has many more; a blank screen has one or two.
+constexpr int kMinColours = 16;
+constexpr wchar_t kTyped[] = L"Hello, desktop 42!";
+
+kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, int id, DWORD style, SHORT x, SHORT y,
+                            SHORT cx, SHORT cy, DWORD ex_style = 0) {
+  kp::ui::DialogItemSpec item;
+  item.class_name = class_name;
+  item.title = title;
+  item.id = static_cast<DWORD>(id);
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.ex_style = ex_style;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  return item;
+}
+
+// The push button comes first, so that it has the focus at the start and the edit control
+// gets it only from the click.
+kp::ui::DialogSpec ControlsTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
+  spec.x = 40;
+  spec.y = 30;
+  spec.cx = 230;
+  spec.cy = 150;
+  spec.title = L"Standard controls";
+  spec.items = {
+      Item(L"Button", L"&Press me", kButtonId, BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 60, 14),
+      Item(L"Button", L"&Check box", kCheckId, BS_AUTOCHECKBOX | WS_TABSTOP, 80, 11, 80, 12),
+      Item(L"Button", L"Choice", kGroupId, BS_GROUPBOX, 10, 30, 100, 48),
+      Item(L"Button", L"&One", kFirstRadioId, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 18, 42, 80, 12),
+      Item(L"Button", L"&Two", kSecondRadioId, BS_AUTORADIOBUTTON, 18, 58, 80, 12),
+      Item(L"Static", L"Your text:", kLabelId, SS_LEFT | WS_GROUP, 120, 30, 100, 10),
+      Item(L"Edit", L"", kEditId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 42, 100, 14, WS_EX_CLIENTEDGE),
+      Item(L"ListBox", L"", kListId, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 10, 84, 100, 56),
+      Item(L"ScrollBar", L"", kScrollId, SBS_HORZ, 120, 84, 100, 12),
+  };
+  return spec;
+}
+
+POINT CentreOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+std::wstring TextOf(HWND hwnd) {
+  std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1);
+  GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+// The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
+// cannot tell.
+int ColoursOf(const std::string& png) {
+  const std::string command = "convert '" + png + "' -format %k info:";
+  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return -1;
+  int colours = -1;
+  if (std::fscanf(pipe.get(), "%d", &colours) != 1) return -1;
+  return colours;
+}
+
+// The input the script sends and what it has seen arrive.
+class Script {
+ public:
+  explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  void Start(HWND dialog) {
+    dialog_ = dialog;
+    FillControls();
+    SetTimer(dialog, kTickTimer, kTickMs, nullptr);
+  }
+
+  void NoteClicked() { clicked_ = true; }
+
+  // One step: each input is sent again when its effect has not shown after a while (the
+  // window may not have been on the screen or had the desktop's focus yet).
+  void Tick() {
+    if (++ticks_ > kMaxTicks) return Finish();
+    const HWND edit = GetDlgItem(dialog_, kEditId);
+    switch (stage_) {
+      case Stage::kFocusEdit:
+        if (GetFocus() != edit) {
+          kp::ui::qt_host::FakeClick(CentreOf(edit));
+          return;
+        }
+        SetWindowTextW(edit, L"");
+        kp::ui::qt_host::FakeTyping(kTyped);
+        return Next(Stage::kAwaitText);
+      case Stage::kAwaitText:
+        if (TextOf(edit) == kTyped) return Next(Stage::kClick);
+        if (++waited_ > kPatience) Next(Stage::kFocusEdit);
+        return;
+      case Stage::kClick:
+        kp::ui::qt_host::FakeClick(CentreOf(GetDlgItem(dialog_, kButtonId)));
+        return Next(Stage::kAwaitClick);
+      case Stage::kAwaitClick:
+        if (clicked_) return Finish();
+        if (++waited_ > kPatience) Next(Stage::kClick);
+        return;
+    }
+  }
+
+  // What went wrong, one line each; empty when everything passed.
+  std::vector<std::string> Failures() const { return failures_; }
+
+ private:
+  enum class Stage { kFocusEdit, kAwaitText, kClick, kAwaitClick };
+
+  void Next(Stage stage) {
+    stage_ = stage;
+    waited_ = 0;
+  }
+
+  void FillControls() {
+    const HWND list = GetDlgItem(dialog_, kListId);
+    for (const wchar_t* item : {L"Alpha", L"Bravo", L"Charlie", L"Delta", L"Echo", L"Foxtrot"}) {
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(GetDlgItem(dialog_, kCheckId), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(dialog_, kFirstRadioId), BM_SETCHECK, BST_CHECKED, 0);
+    const HWND scroll = GetDlgItem(dialog_, kScrollId);
+    SetScrollRange(scroll, SB_CTL, 0, 100, FALSE);
+    SetScrollPos(scroll, SB_CTL, 40, TRUE);
+    AddTooltip();
+  }
+
+  void AddTooltip() {
+    const HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                         dialog_, nullptr, nullptr, nullptr);
+    static wchar_t tip[] = L"Presses the button";
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = dialog_;
+    info.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog_, kButtonId));
+    info.lpszText = tip;
+    if (!tooltip || !SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
+      failures_.push_back("the tooltip could not be added");
+    }
+  }
+
+  void Finish() {
+    KillTimer(dialog_, kTickTimer);
+    const std::wstring text = TextOf(GetDlgItem(dialog_, kEditId));
+    if (text != kTyped) failures_.push_back("the edit control holds \"" + std::string(text.begin(), text.end()) + "\"");
+    if (!clicked_) failures_.push_back("the push button's click did not arrive");
+    CheckScreenshot();
+    EndDialog(dialog_, IDOK);
+  }
+
+  void CheckScreenshot() {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(screenshot_).parent_path(), ignored);
+    if (!kp::ui::qt_host::GrabScreenPng(screenshot_)) {
+      failures_.push_back("the screenshot could not be written to " + screenshot_);
+      return;
+    }
+    const int colours = ColoursOf(screenshot_);
+    if (colours < kMinColours) {
+      failures_.push_back("the screenshot has " + std::to_string(colours) +
+                          " colours (ImageMagick's convert must be installed)");
+    }
+  }
+
+  const std::string screenshot_;
+  HWND dialog_ = nullptr;
+  Stage stage_ = Stage::kFocusEdit;
+  int ticks_ = 0;
+  int waited_ = 0;
+  bool clicked_ = false;
+  std::vector<std::string> failures_;
+};
+
+// The dialog hands the push button's click and the script's timer to the script.
+class ControlsDialog : public CDialog {
+ public:
+  explicit ControlsDialog(Script& script) : script_(script) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    script_.Start(m_hWnd);
+    return TRUE;
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id == kTickTimer) script_.Tick();
+  }
+  void OnPressed() { script_.NoteClicked(); }
+
+ private:
+  Script& script_;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ControlsDialog, CDialog)
+  ON_WM_TIMER()
+  ON_BN_CLICKED(kButtonId, OnPressed)
+END_MESSAGE_MAP()
+
+int Run(const std::string& screenshot) {
+  kp::ui::qt_host::Scope host;
+  if (!kp::ui::RegisterStandardControlClasses()) {
+    throw std::runtime_error("the standard controls could not be registered");
+  }
+  const std::vector<std::byte> dialog = kp::ui::DialogTemplateBytes(ControlsTemplate());
+  Script script(screenshot);
+  ControlsDialog controls(script);
+  if (!controls.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()))) {
+    throw std::runtime_error("the dialog template was refused");
+  }
+  const INT_PTR result = controls.DoModal();
+  std::vector<std::string> failures = script.Failures();
+  if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
+  for (const std::string& failure : failures) std::fprintf(stderr, "real_window: %s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <screenshot.png>\n", argv[0]);
+    return 2;
+  }
+  try {
+    return Run(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "real_window: %s\n", error.what());
+    return 2;
+  }
+}
