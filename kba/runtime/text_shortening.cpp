@@ -27,20 +27,29 @@ std::wstring FileNameSuffix(const std::wstring& name) {
   return std::wstring(kEllipsis).append(extension);
 }
 
-// Tries ever longer starts of the text with the suffix after them; the first one that
-// reaches the width decides: the start one character shorter with the suffix.
+// The shortened text is the longest start of the text whose width with the suffix after it
+// stays below max_width, with that suffix; nothing when even one character is too wide. A
+// longer start is never narrower, so the first start that reaches the width is found by
+// halving the range instead of measuring every start.
 void Shorten(HDC dc, std::wstring& text, int max_width, const std::wstring& suffix) {
   const std::optional<LONG> whole = Width(dc, text);
   if (!whole || *whole < max_width) return;
+  // The whole text with the suffix is wider than the text alone, so it reaches the width.
+  size_t low = 1;
+  size_t high = text.size();
   std::wstring candidate;
-  for (size_t k = 1; k <= text.size(); ++k) {
-    candidate.assign(text, 0, k).append(suffix);
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    candidate.assign(text, 0, middle).append(suffix);
     const std::optional<LONG> width = Width(dc, candidate);
     if (!width) return;
-    if (*width < max_width) continue;
-    text = k == 1 ? std::wstring() : text.substr(0, k - 1).append(suffix);
-    return;
+    if (*width < max_width) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
   }
+  text = low == 1 ? std::wstring() : text.substr(0, low - 1).append(suffix);
 }
 
 }  // namespace
