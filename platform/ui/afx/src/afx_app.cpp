@@ -105,8 +105,11 @@ BOOL CWinThread::DispatchThreadMessage(MSG* pMsg) {
 BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWnd* main = GetMainWnd();
-    if (main != nullptr && main->GetSafeHwnd() != nullptr && main->IsWindowVisible()) {
-      AfxCallWndProc(main, main->GetSafeHwnd(), WM_IDLEUPDATECMDUI, TRUE, 0);
+    const HWND main_hwnd = main != nullptr ? main->GetSafeHwnd() : nullptr;
+    if (main_hwnd == nullptr || !main->IsWindowVisible()) return TRUE;
+    AfxCallWndProc(main, main_hwnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    // The update may have destroyed the window, and with it a frame's object.
+    if (CWnd::FromHandlePermanent(main_hwnd) == main) {
       main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
     return TRUE;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The button, static and list box classes, and how owner-item messages reach the virtual
 // functions of a button's or list box's own class.
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
 namespace {
@@ -88,15 +91,17 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 // ---- List boxes ----
 
-void CListBox::GetText(int nIndex, CString& rString) const {
-  const int length = GetTextLen(nIndex);
-  if (length < 0) {
-    rString.Empty();
-    return;
-  }
-  const int copied = GetText(nIndex, rString.GetBufferSetLength(length));
-  rString.ReleaseBuffer(copied < 0 ? 0 : copied);
+CString kp::afx::ListItemText(HWND list, int index) {
+  const auto item = static_cast<WPARAM>(index);
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, item, 0);
+  if (length <= 0) return CString();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT copied = SendMessageW(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return CString(std::move(text));
 }
+
+void CListBox::GetText(int nIndex, CString& rString) const { rString = kp::afx::ListItemText(m_hWnd, nIndex); }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& bOutside) const {
   const auto answer = static_cast<DWORD>(

@@ -11,6 +11,7 @@
 
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/src/afx_ddx.h"
+#include "platform/ui/afx/src/afx_scopes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
@@ -27,24 +28,13 @@ constexpr wchar_t kIntegerRange[] = L"Enter an integer between %1 and %2.";
 constexpr wchar_t kNumberRange[] = L"Enter a number between %1 and %2.";
 constexpr wchar_t kMaxChars[] = L"Enter no more than %1 characters.";
 
-
 // ---- Notification lockout ----
 
+// The window whose UpdateData the calling thread runs.
 HWND& LockedOutWindow() {
   thread_local HWND window = nullptr;
   return window;
 }
-
-class NotificationLockout {
- public:
-  explicit NotificationLockout(HWND window) : previous_(std::exchange(LockedOutWindow(), window)) {}
-  ~NotificationLockout() { LockedOutWindow() = previous_; }
-  NotificationLockout(const NotificationLockout&) = delete;
-  NotificationLockout& operator=(const NotificationLockout&) = delete;
-
- private:
-  HWND previous_;
-};
 
 // ---- Messages to the user ----
 
@@ -153,14 +143,7 @@ void CheckRange(CDataExchange* pDX, T value, T minVal, T maxVal) {
 // The text of the list box's selected item; empty when none is selected.
 CString SelectedItemText(HWND list) {
   const LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
-  if (index == LB_ERR) return CString();
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length <= 0) return CString();
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT copied =
-      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return CString(std::move(text));
+  return index == LB_ERR ? CString() : kp::afx::ListItemText(list, static_cast<int>(index));
 }
 
 // Saving reads the selected item's text; loading selects the item `find` answers for the value
@@ -191,7 +174,7 @@ bool NotificationsLockedOut(HWND window) { return window != nullptr && LockedOut
 // ---- UpdateData ----
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-  const NotificationLockout lockout(m_hWnd);
+  const kp::afx::ScopedValue<HWND> lockout(LockedOutWindow(), m_hWnd);
   CDataExchange exchange(this, bSaveAndValidate);
   try {
     DoDataExchange(&exchange);

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <atomic>
-#include <utility>
 
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/afx/src/afx_ddx.h"
+#include "platform/ui/afx/src/afx_scopes.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/user.h"
-#include "platform/win/process.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -22,59 +20,6 @@ std::atomic<HINSTANCE>& ResourceHandle() {
   static std::atomic<HINSTANCE> handle{nullptr};
   return handle;
 }
-
-// A hook of the calling thread for the lifetime of the object; none for a null procedure.
-class ThreadHook {
- public:
-  ThreadHook(int kind, HOOKPROC procedure)
-      : hook_(procedure != nullptr ? SetWindowsHookExW(kind, procedure, nullptr, GetCurrentThreadId()) : nullptr) {}
-  ~ThreadHook() {
-    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-  }
-  ThreadHook(const ThreadHook&) = delete;
-  ThreadHook& operator=(const ThreadHook&) = delete;
-
- private:
-  HHOOK hook_;
-};
-
-// ---- Attaching the object while the dialog manager creates the window ----
-
-// The dialog object whose window the calling thread is creating; the window's creation
-// parameter is the object, which tells its window from any other made meanwhile.
-CDialog*& PendingDialog() {
-  thread_local CDialog* pending = nullptr;
-  return pending;
-}
-
-LRESULT AttachPendingDialog(int code, WPARAM wParam, LPARAM lParam) {
-  CDialog*& pending = PendingDialog();
-  if (code == HCBT_CREATEWND && pending != nullptr) {
-    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-    if (create->lpcs->lpCreateParams == pending) {
-      try {
-        std::exchange(pending, nullptr)->SubclassWindow(reinterpret_cast<HWND>(wParam));
-      } catch (...) {
-        // The window is made without its object, whose creation then reports failure.
-      }
-    }
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// Makes `dialog` pending for the length of one call of the dialog manager.
-class PendingCreation {
- public:
-  explicit PendingCreation(CDialog* dialog)
-      : previous_(std::exchange(PendingDialog(), dialog)), hook_(WH_CBT, &AttachPendingDialog) {}
-  ~PendingCreation() { PendingDialog() = previous_; }
-  PendingCreation(const PendingCreation&) = delete;
-  PendingCreation& operator=(const PendingCreation&) = delete;
-
- private:
-  CDialog* previous_;
-  ThreadHook hook_;
-};
 
 // ---- PreTranslateMessage inside the dialog manager's modal loop ----
 
@@ -118,7 +63,7 @@ class ModalScope {
 
  private:
   ModalDialog modal_;
-  ThreadHook hook_;
+  kp::afx::ThreadHook hook_;
 };
 
 // The dialog procedure of every CDialog: the dialog manager calls it for what neither the
@@ -143,17 +88,24 @@ HWND ParentWindow(const CWnd* parent) {
 }
 
 // Calls the dialog manager's function for the dialog's template (the one in memory, else the
-// named resource) with the object pending for attachment.
+// named resource); the dialog's creation parameter is the object, which tells its window from
+// the controls made after it.
 template <typename Result>
 Result FromTemplate(CDialog* dialog, Result (*indirect)(HINSTANCE, LPCDLGTEMPLATEW, HWND, DLGPROC, LPARAM),
                     Result (*by_name)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM)) {
-  const PendingCreation pending(dialog);
+  const kp::afx::CreationAttachment attachment(dialog, dialog);
   HWND parent = ParentWindow(dialog->m_pParentWnd);
   const auto param = reinterpret_cast<LPARAM>(dialog);
   if (dialog->m_lpDialogTemplate != nullptr) {
     return indirect(AfxGetResourceHandle(), dialog->m_lpDialogTemplate, parent, &AfxDlgProc, param);
   }
   return by_name(AfxGetResourceHandle(), dialog->m_lpszTemplateName, parent, &AfxDlgProc, param);
+}
+
+// Makes a modeless or child dialog; TRUE when its window exists afterwards.
+BOOL CreateModeless(CDialog* dialog) {
+  return FromTemplate(dialog, &CreateDialogIndirectParamW, &CreateDialogParamW) != nullptr &&
+         dialog->m_hWnd != nullptr;
 }
 
 }  // namespace
@@ -175,7 +127,7 @@ BOOL CDialog::Create(LPCWSTR lpszTemplateName, CWnd* pParentWnd) {
   m_lpDialogTemplate = nullptr;
   m_pParentWnd = pParentWnd;
   if (m_hWnd != nullptr) return FALSE;
-  return FromTemplate(this, &CreateDialogIndirectParamW, &CreateDialogParamW) != nullptr && m_hWnd != nullptr;
+  return CreateModeless(this);
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
@@ -185,7 +137,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 
 BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd) {
   if (!InitModalIndirect(lpDialogTemplate, pParentWnd) || m_hWnd != nullptr) return FALSE;
-  return FromTemplate(this, &CreateDialogIndirectParamW, &CreateDialogParamW) != nullptr && m_hWnd != nullptr;
+  return CreateModeless(this);
 }
 
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentWnd) {
@@ -216,11 +168,6 @@ void CDialog::OnOK() {
 }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
-
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) != 0 && lParam != 0 && kp::afx::NotificationsLockedOut(m_hWnd)) return TRUE;
-  return CWnd::OnCommand(wParam, lParam);
-}
 
 namespace {
 

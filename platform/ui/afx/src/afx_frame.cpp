@@ -100,8 +100,10 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
   const BOOL notify = m_bLayoutNotify;
   m_bLayoutPending = FALSE;
   m_bLayoutNotify = FALSE;
+  const HWND hwnd = m_hWnd;
   RecalcLayout(notify);
-  UpdateWindow();
+  // The layout may have destroyed the frame, and with its window the object.
+  ::UpdateWindow(hwnd);
 }
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy) {

@@ -9,7 +9,9 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/afx/src/afx_msgmap.h"
+#include "platform/ui/afx/src/afx_scopes.h"
 #include "platform/ui/afx/src/afx_temp_maps.h"
 #include "platform/ui/cursor.h"
 #include "platform/win/process.h"
@@ -33,8 +35,8 @@ namespace {
 struct ThreadWindows {
   std::unordered_map<HWND, CWnd*> permanent;
   std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary;
-  // The object CreateEx is making, until the creation hook attaches it.
-  CWnd* creating = nullptr;
+  // The object a creation scope is attaching.
+  kp::afx::PendingAttachment creating;
   // The message being handled now, for Default and reflection.
   MSG current{};
 };
@@ -44,35 +46,21 @@ ThreadWindows& Windows() {
   return windows;
 }
 
-// The WH_CBT hook that attaches the object for the length of one CreateEx.
-class CreationHook {
- public:
-  CreationHook(CWnd* wnd, HOOKPROC filter) : previous_(std::exchange(Windows().creating, wnd)) {
-    hook_ = SetWindowsHookExW(WH_CBT, filter, nullptr, GetCurrentThreadId());
+// The WH_CBT hook of creation scopes: attaches the pending object to its window.
+LRESULT AttachCreatedWindow(int code, WPARAM wParam, LPARAM lParam) {
+  kp::afx::PendingAttachment& pending = Windows().creating;
+  if (code == HCBT_CREATEWND && pending.wnd != nullptr &&
+      reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->lpCreateParams == pending.create_param) {
+    const auto hwnd = reinterpret_cast<HWND>(wParam);
+    pending.attached = hwnd;
+    try {
+      std::exchange(pending.wnd, nullptr)->SubclassWindow(hwnd);
+    } catch (...) {
+      // A failing PreSubclassWindow must not unwind through the window core.
+    }
   }
-  ~CreationHook() {
-    if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
-    Windows().creating = previous_;
-  }
-  CreationHook(const CreationHook&) = delete;
-  CreationHook& operator=(const CreationHook&) = delete;
-
- private:
-  CWnd* previous_;
-  HHOOK hook_ = nullptr;
-};
-
-// Makes the message current for the length of its handling, then restores the one before.
-class CurrentMessage {
- public:
-  explicit CurrentMessage(const MSG& msg) : saved_(std::exchange(Windows().current, msg)) {}
-  ~CurrentMessage() { Windows().current = saved_; }
-  CurrentMessage(const CurrentMessage&) = delete;
-  CurrentMessage& operator=(const CurrentMessage&) = delete;
-
- private:
-  MSG saved_;
-};
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 HWND HandleOf(LPARAM lParam) { return reinterpret_cast<HWND>(lParam); }
 
@@ -110,10 +98,31 @@ UINT ControlColorKind(UINT message) { return message - WM_CTLCOLORMSGBOX; }
 
 }  // namespace
 
+// ---- Scopes ----
+
+kp::afx::ThreadHook::ThreadHook(int kind, HOOKPROC procedure)
+    : hook_(procedure != nullptr ? SetWindowsHookExW(kind, procedure, nullptr, GetCurrentThreadId()) : nullptr) {}
+
+kp::afx::ThreadHook::~ThreadHook() {
+  if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+}
+
+kp::afx::CreationAttachment::CreationAttachment(CWnd* wnd, const void* create_param)
+    : pending_(Windows().creating, PendingAttachment{wnd, create_param, nullptr}), hook_(WH_CBT, &AttachCreatedWindow) {}
+
+kp::afx::CreationAttachment::~CreationAttachment() {
+  // A window freed without its last messages leaves no WM_NCDESTROY to detach the object; the
+  // handle map tells whether the object is still attached (a destroyed frame is deleted).
+  const HWND attached = Windows().creating.attached;
+  if (attached == nullptr || IsWindow(attached)) return;
+  if (CWnd* wnd = CWnd::FromHandlePermanent(attached)) wnd->UnsubclassWindow();
+}
+
 // ---- Window procedure ----
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const CurrentMessage current(MSG{hWnd, message, wParam, lParam, 0, {}});
+  // The message is current for the length of its handling.
+  const kp::afx::ScopedValue<MSG> current(Windows().current, MSG{hWnd, message, wParam, lParam, 0, {}});
   const LRESULT result = pWnd->WindowProc(message, wParam, lParam);
   if (message == WM_NCDESTROY) pWnd->OnNcDestroyed();
   return result;
@@ -217,19 +226,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
   }
   HWND hwnd = nullptr;
   {
-    const CreationHook hook(this, &CWnd::CbtFilter);
+    const kp::afx::CreationAttachment attachment(this, cs.lpCreateParams);
     hwnd = CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx,
                            cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
   }
   return hwnd != nullptr && m_hWnd == hwnd;
-}
-
-LRESULT CWnd::CbtFilter(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_CREATEWND && Windows().creating != nullptr) {
-    CWnd* wnd = std::exchange(Windows().creating, nullptr);
-    wnd->HookWindow(reinterpret_cast<HWND>(wParam));
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 BOOL CWnd::DestroyWindow() {
@@ -390,8 +391,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = HandleOf(lParam);
   // Menus and accelerators carry no control: plain commands.
   if (control == nullptr) return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+  const UINT code = HIWORD(wParam);
+  // What a control reports about the values UpdateData itself puts in is no news to the window.
+  if (code != 0 && kp::afx::NotificationsLockedOut(m_hWnd)) return TRUE;
   if (ReflectLastMsg(control)) return TRUE;
-  return OnCmdMsg(id, HIWORD(wParam), nullptr, nullptr);
+  return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {

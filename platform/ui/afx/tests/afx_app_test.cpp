@@ -245,6 +245,34 @@ TEST_F(AfxAppTest, AHiddenMainWindowGetsNoIdleUpdate) {
   EXPECT_FALSE(bar.button.IsWindowEnabled());
 }
 
+// A frame whose layout destroys it once what it shows is gone.
+class SelfClosingFrame : public CFrameWnd {
+ public:
+  bool* deleted = nullptr;
+  bool contents_gone = false;
+
+  ~SelfClosingFrame() override { *deleted = true; }
+  void RecalcLayout(BOOL) override {
+    if (contents_gone) DestroyWindow();
+  }
+};
+
+TEST_F(AfxAppTest, AnIdleUpdateThatDestroysTheMainFrameEndsThere) {
+  bool deleted = false;
+  auto* closing = new SelfClosingFrame;
+  closing->deleted = &deleted;
+  ASSERT_TRUE(closing->Create(nullptr, L"Closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 220, 220}));
+  app_.m_pMainWnd = closing;
+  closing->contents_gone = true;
+  closing->DelayRecalcLayout();
+  EXPECT_TRUE(app_.OnIdle(0));
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(app_.m_pMainWnd, nullptr);
+  // The main window's end asked the pump to stop.
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(AfxAppTest, PreTranslationRunsFromTheWindowUpToTheMainWindowThenTheApplication) {
   ProbeWnd pane;
   pane.name = "pane";

@@ -356,6 +356,36 @@ TEST_F(DataExchange, ChangesMadeByLoadingAreNotNotified) {
   EXPECT_EQ(dialog_.edit_changes, 1);
 }
 
+// A plain window with an edit of its own, which counts the edit's changes that reach its map.
+class EditPanel : public CWnd {
+ public:
+  CString text;
+  int edit_changes = 0;
+
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kEdit, text); }
+  void OnEditChange() { ++edit_changes; }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(EditPanel, CWnd)
+  ON_EN_CHANGE(kEdit, OnEditChange)
+END_MESSAGE_MAP()
+
+TEST_F(DataExchange, ChangesMadeByLoadingAreNotNotifiedToAWindowThatIsNoDialog) {
+  EditPanel panel;
+  ASSERT_TRUE(panel.Create(nullptr, L"Panel", WS_VISIBLE, CRect(0, 0, 200, 40), &dialog_, 1));
+  HWND edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, panel.m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kEdit)), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  panel.text = L"loaded";
+  ASSERT_TRUE(panel.UpdateData(FALSE));
+  EXPECT_EQ(WindowText(edit), L"loaded");
+  EXPECT_EQ(panel.edit_changes, 0);
+  SetWindowTextW(edit, L"typed");
+  EXPECT_EQ(panel.edit_changes, 1);
+}
+
 TEST_F(DataExchange, DialogItemHelpersOfTheWindow) {
   dialog_.SetDlgItemText(kEdit, L"text");
   CString text;

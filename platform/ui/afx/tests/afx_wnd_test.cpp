@@ -9,9 +9,11 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/notify.h"
 #include "platform/ui/scroll.h"
+#include "platform/win/process.h"
 
 namespace {
 
@@ -195,6 +197,24 @@ TEST_F(AfxWndTest, DestroyingTheObjectDestroysItsWindow) {
   }
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(CWnd::FromHandlePermanent(hwnd), nullptr);
+}
+
+// A creation hook installed before the object's own that refuses every window.
+LRESULT RefuseCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(AfxWndTest, AWindowRefusedAfterTheObjectWasAttachedLeavesTheObjectDetached) {
+  CWnd wnd;
+  HHOOK refuse = SetWindowsHookExW(WH_CBT, &RefuseCreation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(refuse, nullptr);
+  EXPECT_FALSE(wnd.CreateEx(0, nullptr, L"Refused", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+  UnhookWindowsHookEx(refuse);
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+  // The object makes its window once nothing refuses it.
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"Made", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+  EXPECT_EQ(CWnd::FromHandlePermanent(wnd.m_hWnd), &wnd);
 }
 
 TEST_F(AfxWndTest, CrackersUnpackTheirArguments) {

@@ -91,9 +91,6 @@ class KPLATFORM_API CDialog : public CWnd {
   // ends the dialog with IDOK only when that succeeded; OnCancel ends it with IDCANCEL.
   virtual void OnOK();
   virtual void OnCancel();
-  // Control notifications that UpdateData's own changes of the controls cause (EN_CHANGE of
-  // the text it sets) are not passed on while it runs.
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   DECLARE_MESSAGE_MAP()
 };

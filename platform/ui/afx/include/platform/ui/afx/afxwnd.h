@@ -124,6 +124,8 @@ class KPLATFORM_API CWnd : public CCmdTarget {
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Default handling of the message being handled now.
   LRESULT Default();
+  // Control notifications that UpdateData's own changes of the controls cause (EN_CHANGE of
+  // the text it sets) are not passed on while it runs.
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // Offered a notification of this control before its parent handles it.
@@ -235,8 +237,6 @@ class KPLATFORM_API CWnd : public CCmdTarget {
 
  private:
   friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // Attaches the object during CreateEx, before the window's first message.
-  static LRESULT CbtFilter(int code, WPARAM wParam, LPARAM lParam);
   // Attach, PreSubclassWindow, then AfxWndProc in place of the window's procedure.
   BOOL HookWindow(HWND hWnd);
   void OnNcDestroyed();
