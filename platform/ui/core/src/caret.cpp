@@ -10,9 +10,9 @@
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/caret_paint.h"
+#include "platform/ui/core/src/ime_caret.h"
 #include "platform/ui/core/src/message_queue.h"
 #include "platform/ui/core/src/scrollbar_builtin_dc.h"
-#include "platform/ui/ime.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 

@@ -98,10 +98,13 @@ HGLOBAL BlockOf(const std::vector<uint8_t>& bytes) {
 }
 
 // A bitmap as a packed DIB: a 40-byte header and 32-bit BI_RGB rows, bottom row first, as
-// Windows makes CF_DIB from CF_BITMAP.
+// Windows makes CF_DIB from CF_BITMAP. Nothing for pixels beyond what a DIB section may hold
+// (a large monochrome bitmap grows 32 times).
 std::vector<uint8_t> DibOfBitmap(HBITMAP bitmap) {
+  constexpr size_t kMaxPixelBytes = 0x7FFFFFFF;
   BITMAP shape{};
   if (GetObjectW(bitmap, sizeof shape, &shape) != sizeof shape || shape.bmWidth <= 0 || shape.bmHeight <= 0) return {};
+  if (static_cast<size_t>(shape.bmWidth) * static_cast<size_t>(shape.bmHeight) > kMaxPixelBytes / 4) return {};
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = shape.bmWidth;

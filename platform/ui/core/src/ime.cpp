@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/ime_caret.h"
 #include "platform/ui/core/src/message_queue.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/focus.h"
@@ -345,7 +346,7 @@ void KeyEvent(UINT vk, bool down, UINT scan_code, bool extended, const std::wstr
   PostInputMessage(msg);
 }
 
-// The character a key makes on a US keyboard with the thread's shift state; 0 for none.
+// The character of a digit or punctuation key on a US keyboard; 0 for none.
 wchar_t ShiftedSymbol(UINT vk, bool shift) {
   static constexpr wchar_t kDigits[] = L")!@#$%^&*(";
   if (vk >= '0' && vk <= '9') return shift ? kDigits[vk - '0'] : static_cast<wchar_t>(vk);
@@ -365,10 +366,8 @@ wchar_t ShiftedSymbol(UINT vk, bool shift) {
   }
 }
 
-wchar_t CharForKey(UINT vk) {
-  const bool shift = (t_keys[VK_SHIFT] & kDown) != 0;
-  const bool ctrl = (t_keys[VK_CONTROL] & kDown) != 0;
-  const bool caps = (t_keys[VK_CAPITAL] & kToggled) != 0;
+// The character a key makes on a US keyboard in the given shift state; 0 for none.
+wchar_t UsKeyboardChar(UINT vk, bool shift, bool ctrl, bool caps) {
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl) return static_cast<wchar_t>(vk - 'A' + 1);
     return (shift != caps) ? static_cast<wchar_t>(vk) : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(vk)));
@@ -387,6 +386,36 @@ wchar_t CharForKey(UINT vk) {
     case VK_DIVIDE: return L'/';
     default: return ctrl ? 0 : ShiftedSymbol(vk, shift);
   }
+}
+
+// The character a key makes with the thread's shift state.
+wchar_t CharForKey(UINT vk) {
+  const bool shift = (t_keys[VK_SHIFT] & kDown) != 0;
+  const bool ctrl = (t_keys[VK_CONTROL] & kDown) != 0;
+  const bool caps = (t_keys[VK_CAPITAL] & kToggled) != 0;
+  return UsKeyboardChar(vk, shift, ctrl, caps);
+}
+
+// The first key from `first` to `last` that makes `ch` (Caps Lock off), with the fewest
+// modifiers: the virtual key in the low byte, Shift (1) and Ctrl (2) in the high byte.
+std::optional<SHORT> FindKeyFor(wchar_t ch, UINT first, UINT last) {
+  for (UINT vk = first; vk <= last; ++vk) {
+    for (UINT state = 0; state < 4; ++state) {
+      if (UsKeyboardChar(vk, state & 1, state & 2, false) == ch) return static_cast<SHORT>(state << 8 | vk);
+    }
+  }
+  return std::nullopt;
+}
+
+// The key of a character: the main keyboard before the keypad, as a layout lists them.
+SHORT KeyScan(wchar_t ch) {
+  static constexpr std::pair<UINT, UINT> kRanges[] = {
+      {1, VK_NUMPAD0 - 1}, {VK_DIVIDE + 1, 0xFE}, {VK_NUMPAD0, VK_DIVIDE}};
+  if (ch == 0) return -1;
+  for (const auto& [first, last] : kRanges) {
+    if (const auto key = FindKeyFor(ch, first, last)) return *key;
+  }
+  return -1;
 }
 
 bool HasControlCharacter(std::wstring_view text) {
@@ -479,7 +508,7 @@ bool KeyboardHookDiscards(const MSG& msg, bool remove) {
     return false;
   }
   const bool discards = CallHookChain(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam) != 0;
-  if (discards && remove) TakeKeyText(msg);  // its text is of no use any more
+  if (discards) TakeKeyText(msg);  // the reader drops the message, so its text is of no use
   return discards;
 }
 
@@ -569,5 +598,7 @@ BOOL GetKeyboardState(BYTE* lpKeyState) {
   std::copy(kp::ui::t_keys.begin(), kp::ui::t_keys.end(), lpKeyState);
   return TRUE;
 }
+
+SHORT VkKeyScanW(WCHAR ch) { return kp::ui::KeyScan(ch); }
 
 UINT GetDoubleClickTime() { return kp::ui::kDoubleClickTime; }

@@ -140,6 +140,20 @@ TEST_F(ClipboardBridgeTest, AnswersABitmapAsABottomUpDib) {
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i] & 0xFFFFFF, bottom_up[i]) << i;
 }
 
+TEST_F(ClipboardBridgeTest, AMonochromeBitmapTooLargeForA32BitDibIsNotConverted) {
+  // 350 MB of 1-bit pixels would need 11 GB as 32-bit pixels.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  ASSERT_TRUE(EmptyClipboard());
+  const HBITMAP huge = CreateBitmap(70000, 40000, 1, 1, nullptr);
+  ASSERT_NE(huge, nullptr);
+  ASSERT_TRUE(SetClipboardData(CF_BITMAP, huge));
+  EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+  EXPECT_EQ(GetClipboardData(CF_BITMAP), huge);
+  ASSERT_TRUE(CloseClipboard());
+  ASSERT_EQ(bridge_.published.size(), 1u);
+  EXPECT_TRUE(bridge_.published[0].empty());
+}
+
 TEST_F(ClipboardBridgeTest, ForeignContentsReplaceTheProcessContentsAtOpen) {
   const HWND window = reinterpret_cast<HWND>(uintptr_t{0x10010});
   ASSERT_TRUE(OpenClipboard(window));

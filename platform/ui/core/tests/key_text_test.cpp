@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The characters of key presses that a host hands over with the text of its keyboard layout,
-// without any host installed.
+// and the US keyboard's keys of characters (VkKeyScanW), without any host installed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
 
 namespace {
+
+constexpr SHORT kShift = 0x100;
+constexpr SHORT kCtrl = 0x200;
 
 struct Typed {
   UINT message;
@@ -113,6 +117,51 @@ TEST_F(KeyText, AKeyPostedByAProgramUsesTheUsTable) {
   TranslateMessage(&copy);
   TranslateMessage(&msg);
   EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, L'k'}, {WM_CHAR, L'\u043a'}}));
+}
+
+TEST(KeyScan, AnswersTheKeyAndShiftStateOfACharacter) {
+  struct Case {
+    wchar_t ch;
+    SHORT key;
+  };
+  const Case cases[] = {
+      {L'a', 'A'},
+      {L'A', kShift | 'A'},
+      {L'7', '7'},
+      {L'&', kShift | '7'},
+      {L' ', VK_SPACE},
+      {L';', VK_OEM_1},
+      {L'"', kShift | VK_OEM_7},
+      {L'*', kShift | '8'},  // the main keyboard before the keypad
+      {L'+', kShift | VK_OEM_PLUS},
+      {L'-', VK_OEM_MINUS},
+      {L'/', VK_OEM_2},
+      {L'\r', VK_RETURN},
+      {L'\n', kCtrl | VK_RETURN},
+      {L'\t', VK_TAB},
+      {L'\b', VK_BACK},  // its own key before Ctrl+H
+      {0x1B, VK_ESCAPE},
+      {0x01, kCtrl | 'A'},
+      {L'\u00e9', -1},  // not on the US keyboard
+      {0x7F, -1},
+      {0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VkKeyScanW(c.ch), c.key) << "character " << static_cast<int>(c.ch);
+}
+
+TEST_F(KeyText, EveryPrintableAsciiCharacterIsTypedByTheKeyVkKeyScanNames) {
+  for (wchar_t ch = L' '; ch < 0x7F; ++ch) {
+    const SHORT key = VkKeyScanW(ch);
+    ASSERT_NE(key, -1) << "character " << static_cast<int>(ch);
+    ASSERT_EQ(key & ~(kShift | 0xFF), 0) << "character " << static_cast<int>(ch);
+    const bool shift = (key & kShift) != 0;
+    const auto vk = static_cast<UINT>(key & 0xFF);
+    if (shift) kp::ui::InjectKey(VK_SHIFT, true);
+    kp::ui::InjectKey(vk, true);
+    kp::ui::InjectKey(vk, false);
+    if (shift) kp::ui::InjectKey(VK_SHIFT, false);
+    EXPECT_EQ(Pump(), (std::vector<Typed>{{WM_CHAR, ch}})) << "character " << static_cast<int>(ch);
+  }
 }
 
 }  // namespace

@@ -137,33 +137,6 @@ NullHost& Host() {
   return *host;
 }
 
-// The character's key on a US keyboard and whether it needs Shift; 0 when it has none.
-UINT KeyForChar(wchar_t ch, bool& shift) {
-  static constexpr std::wstring_view kPlain = L"`-=[]\\;',./";
-  static constexpr std::wstring_view kShifted = L"~_+{}|:\"<>?";
-  static constexpr UINT kOemKeys[] = {VK_OEM_3, VK_OEM_MINUS, VK_OEM_PLUS, VK_OEM_4, VK_OEM_6, VK_OEM_5,
-                                      VK_OEM_1, VK_OEM_7,     VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
-  static constexpr std::wstring_view kShiftedDigits = L")!@#$%^&*(";
-  shift = false;
-  if (ch >= L'a' && ch <= L'z') return static_cast<UINT>(ch - L'a' + 'A');
-  if (ch >= L'A' && ch <= L'Z') {
-    shift = true;
-    return static_cast<UINT>(ch);
-  }
-  if (ch >= L'0' && ch <= L'9') return static_cast<UINT>(ch);
-  if (ch == L' ') return VK_SPACE;
-  if (const size_t at = kPlain.find(ch); at != std::wstring_view::npos) return kOemKeys[at];
-  if (const size_t at = kShifted.find(ch); at != std::wstring_view::npos) {
-    shift = true;
-    return kOemKeys[at];
-  }
-  if (const size_t at = kShiftedDigits.find(ch); at != std::wstring_view::npos) {
-    shift = true;
-    return static_cast<UINT>('0' + at);
-  }
-  return 0;
-}
-
 }  // namespace
 
 Scope::Scope() {
@@ -262,15 +235,16 @@ void PressKey(UINT vk) {
 
 void TypeText(std::wstring_view text) {
   for (const wchar_t ch : text) {
-    bool shift = false;
-    const UINT vk = KeyForChar(ch, shift);
-    if (!vk) {
+    // Control characters would need Ctrl or a key of their own: they come as characters.
+    const SHORT key = ch < L' ' ? SHORT{-1} : VkKeyScanW(ch);
+    if (key == -1) {
       InjectChar(ch);
       PumpMessages();
       continue;
     }
+    const bool shift = (key & 0x100) != 0;
     if (shift) KeyDown(VK_SHIFT);
-    PressKey(vk);
+    PressKey(static_cast<UINT>(key & 0xFF));
     if (shift) KeyUp(VK_SHIFT);
   }
 }

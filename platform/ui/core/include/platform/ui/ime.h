@@ -60,7 +60,4 @@ KPLATFORM_API void InjectCompositionEnd(std::wstring_view committed);
 using CaretObserver = void (*)(HWND window, POINT client);
 KPLATFORM_API CaretObserver SetCaretObserver(CaretObserver observer);
 
-// The caret code's notice that the caret shows at `client` in `window`.
-void NoteCaretShown(HWND window, POINT client);
-
 }  // namespace kp::ui

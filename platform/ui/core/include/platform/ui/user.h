@@ -359,6 +359,10 @@ extern "C" KPLATFORM_API SHORT GetKeyState(int nVirtKey);
 // Bit 15: down now.
 extern "C" KPLATFORM_API SHORT GetAsyncKeyState(int vKey);
 extern "C" KPLATFORM_API BOOL GetKeyboardState(BYTE* lpKeyState);
+// The key that types `ch` on the US keyboard TranslateMessage uses without a host's text: the
+// virtual key in the low byte, the shift state in the high byte (1 Shift, 2 Ctrl); -1 when no
+// key makes the character.
+extern "C" KPLATFORM_API SHORT VkKeyScanW(WCHAR ch);
 extern "C" KPLATFORM_API UINT GetDoubleClickTime();
 
 // ---- Painting ----
