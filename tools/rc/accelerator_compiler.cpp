@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/rc/accelerator_compiler.h"
 
-#include "tools/rc/template_writer.h"
+#include "platform/win/src/resource_template.h"
 
 namespace rc {
 
 namespace {
+
+using kp::resfile::TemplateWriter;
 
 // Flags with their Windows values (FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT).
 constexpr uint16_t kVirtKey = 0x01;

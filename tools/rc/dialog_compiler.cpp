@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/win/src/resource_template.h"
 #include "tools/rc/raw_data_compiler.h"
-#include "tools/rc/template_writer.h"
 
 namespace rc {
 
 namespace {
+
+using kp::resfile::NameOrOrdinal;
+using kp::resfile::TemplateWriter;
 
 // Window and control styles with their Windows values.
 constexpr uint32_t kPopup = 0x80000000;
@@ -284,7 +287,7 @@ class DialogReader {
     out.Name(control.window_class);
     out.Name(control.text);
     out.Word(static_cast<uint16_t>(control.data.size()));
-    out.Bytes(control.data);
+    out.Append(control.data);
   }
 
   ScriptReader& reader_;

@@ -3,11 +3,13 @@
 
 #include <utility>
 
-#include "tools/rc/template_writer.h"
+#include "platform/win/src/resource_template.h"
 
 namespace rc {
 
 namespace {
+
+using kp::resfile::TemplateWriter;
 
 // Item flags of menu templates, with their Windows values.
 constexpr uint16_t kGrayed = 0x0001;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/rc/raw_data_compiler.h"
 
-#include "tools/rc/template_writer.h"
+#include "platform/win/src/resource_template.h"
 
 namespace rc {
 
 namespace {
+
+using kp::resfile::TemplateWriter;
 
 bool HasLongSuffix(const Token& token) {
   return token.kind == TokenKind::kNumber && (token.text.back() == 'L' || token.text.back() == 'l');

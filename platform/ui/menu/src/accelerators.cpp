@@ -10,10 +10,10 @@
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/menu/src/template_reader.h"
 #include "platform/ui/user.h"
 #include "platform/win/errors.h"
 #include "platform/win/resource.h"
+#include "platform/win/src/resource_template.h"
 
 namespace kp::ui {
 
@@ -56,7 +56,7 @@ std::optional<Table> CopyOf(HACCEL handle) {
 
 // The entries of an accelerator resource, up to the one flagged as last.
 std::optional<Table> ParseResource(std::span<const std::byte> bytes) {
-  TemplateReader reader(bytes);
+  resfile::TemplateReader reader(bytes);
   Table table;
   for (WORD flags = 0; !(flags & kLastEntry);) {
     flags = reader.Word();

@@ -4,9 +4,10 @@
 
 #include "platform/ui/menu.h"
 #include "platform/ui/menu/src/menu_store.h"
-#include "platform/ui/menu/src/template_reader.h"
 #include "platform/win/errors.h"
 #include "platform/win/resource.h"
+#include "platform/win/src/resource_template.h"
+#include "platform/win/text.h"
 
 namespace kp::ui::menu {
 
@@ -48,7 +49,7 @@ class TemplateLoader {
       item.type = flags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_HELP);
       item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT);
       if (!(flags & MF_POPUP)) item.id = reader_.Word();
-      item.text = reader_.String();
+      item.text = Utf16ToWide(reader_.String());
       if (!reader_.ok()) return false;
       // "MENUITEM SEPARATOR" is an item without id and text.
       if (!(flags & MF_POPUP) && item.id == 0 && item.text.empty()) item.type |= MF_SEPARATOR;
@@ -67,7 +68,7 @@ class TemplateLoader {
       item.state = reader_.Dword();
       item.id = reader_.Dword();
       const WORD options = reader_.Word();
-      item.text = reader_.String();
+      item.text = Utf16ToWide(reader_.String());
       if (!reader_.ok()) return false;
       if (options & kExtendedOpensSubmenu) {
         reader_.AlignToDword();
@@ -93,7 +94,7 @@ class TemplateLoader {
     if (menu->items.back().state & MFS_DEFAULT) SetDefault(*menu, menu->items.size() - 1);
   }
 
-  TemplateReader reader_;
+  resfile::TemplateReader reader_;
 };
 
 }  // namespace

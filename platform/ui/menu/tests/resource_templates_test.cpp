@@ -13,11 +13,11 @@
 
 #include "platform/ui/accelerators.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/menu/src/template_reader.h"
 #include "platform/win/errors.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "platform/win/src/resource_format.h"
+#include "platform/win/src/resource_template.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -137,9 +137,9 @@ struct NameField {
   bool operator==(const NameField&) const = default;
 };
 
-NameField ReadName(kp::ui::TemplateReader& reader) {
-  kp::ui::TemplateReader probe = reader;
-  if (probe.Word() != 0xFFFF) return {0, reader.String()};
+NameField ReadName(kp::resfile::TemplateReader& reader) {
+  kp::resfile::TemplateReader probe = reader;
+  if (probe.Word() != 0xFFFF) return {0, kp::Utf16ToWide(reader.String())};
   reader.Word();
   return {reader.Word(), {}};
 }
@@ -159,7 +159,7 @@ struct DialogItem {
 };
 
 // Items start on a multiple of 4: read from anywhere else, every field below would be wrong.
-DialogItem ReadItem(kp::ui::TemplateReader& reader) {
+DialogItem ReadItem(kp::resfile::TemplateReader& reader) {
   reader.AlignToDword();
   DialogItem item;
   item.help_id = reader.Dword();
@@ -200,7 +200,7 @@ TEST_F(CompiledModuleTest, DialogIsADlgTemplateExWithEveryField) {
   const std::span<const std::byte> bytes = ResourceBytes(module(), RT_DIALOG, 100);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(bytes.data()) % 4);
-  kp::ui::TemplateReader reader(bytes);
+  kp::resfile::TemplateReader reader(bytes);
   EXPECT_EQ(1, reader.Word());
   EXPECT_EQ(0xFFFF, reader.Word());
   EXPECT_EQ(555u, reader.Dword());
@@ -211,12 +211,12 @@ TEST_F(CompiledModuleTest, DialogIsADlgTemplateExWithEveryField) {
   for (int expected : {10, 20, 200, 120}) EXPECT_EQ(expected, static_cast<SHORT>(reader.Word()));
   EXPECT_EQ(Ordinal(200), ReadName(reader));  // menu
   EXPECT_EQ(Named(L""), ReadName(reader));    // class
-  EXPECT_EQ(L"Options \u263A", reader.String());
+  EXPECT_EQ(L"Options \u263A", kp::Utf16ToWide(reader.String()));
   EXPECT_EQ(9, reader.Word());
   EXPECT_EQ(700, reader.Word());
   EXPECT_EQ(1, reader.Byte());
   EXPECT_EQ(2, reader.Byte());
-  EXPECT_EQ(L"Sans", reader.String());
+  EXPECT_EQ(L"Sans", kp::Utf16ToWide(reader.String()));
 
   const DialogItem expected[] = {
       {0, 0, 0x50020000, {5, 6, 40, 8}, 0xFFFFFFFF, Ordinal(0x82), Named(L"&Name:"), {}},
