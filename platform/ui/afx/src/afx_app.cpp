@@ -92,6 +92,8 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
   // A window the walk does not lead to the main window (a top-level window of its own) still
   // gets the main window's keys, such as its accelerators.
   if (main_hwnd == nullptr || WalkReaches(pMsg->hwnd, main_hwnd)) return FALSE;
+  // A handler of the walk may have destroyed the main window, and with it a frame's object.
+  if (CWnd::FromHandlePermanent(main_hwnd) != main) return FALSE;
   return main->PreTranslateMessage(pMsg);
 }
 

@@ -306,6 +306,27 @@ TEST_F(AfxAppTest, PreTranslationRunsFromTheWindowUpToTheMainWindowThenTheApplic
   other.DestroyWindow();
 }
 
+// A window of its own whose pre-translation closes the main frame.
+class FrameClosingWnd : public CWnd {
+ public:
+  CWnd* main = nullptr;
+
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message == kProbe) main->DestroyWindow();
+    return FALSE;
+  }
+};
+
+TEST_F(AfxAppTest, AMainFrameClosedDuringPreTranslationIsNotCalledAfterwards) {
+  FrameClosingWnd other;
+  other.main = frame_;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, L"Other", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+  MSG msg{other.m_hWnd, kProbe, 0, 0, 0, {}};
+  EXPECT_FALSE(app_.PreTranslateMessage(&msg));
+  EXPECT_TRUE(frame_deleted_);
+  other.DestroyWindow();
+}
+
 TEST_F(AfxAppTest, ThePumpDispatchesOnlyWhatPreTranslationLeaves) {
   ProbeWnd pane;
   pane.name = "pane";
