@@ -151,8 +151,6 @@ TEST_F(EditPreeditTest, CommittedTextIsTypedAtTheCaret) {
   EXPECT_EQ(Pixels(edit_, 0), Pixels(reference_, 0));
 }
 
-// The characters are input and the end message is not, so a reader takes the end message
-// first, as on Windows, where the end is sent while the characters wait in the queue.
 TEST(InputMethodMessages, ACompositionStartsOnceAndEndsWithTheCommittedCharacters) {
   null_host::Scope host;
   null_host::MessageLog log(L"PreeditLogWindow");
@@ -171,8 +169,8 @@ TEST(InputMethodMessages, ACompositionStartsOnceAndEndsWithTheCommittedCharacter
 
   const std::vector<UINT> only = {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_CHAR};
   EXPECT_EQ(log.MessagesOf(window, only), (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION,
-                                                             WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION,
-                                                             WM_CHAR, WM_CHAR}));
+                                                             WM_IME_COMPOSITION, WM_CHAR, WM_CHAR,
+                                                             WM_IME_ENDCOMPOSITION}));
   for (const auto& entry : log.Entries()) {
     if (entry.message == WM_IME_COMPOSITION) {
       EXPECT_EQ(entry.lParam, static_cast<LPARAM>(GCS_COMPSTR | GCS_CURSORPOS));

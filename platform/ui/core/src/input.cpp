@@ -112,7 +112,7 @@ void SetCursorPosition(POINT screen) {
 
 void PostInputMessage(const MSG& msg) {
   const auto queue = FindThreadQueue(WindowThread(msg.hwnd));
-  if (queue) queue->Post(msg);
+  if (queue) queue->PostInput(msg);
 }
 
 void PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) {
@@ -436,8 +436,12 @@ std::wstring CharsForKey(const MSG& msg) {
 BOOL Translate(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  // The characters are posted messages, not input: readers take them before input that
+  // already waits, such as the key's release.
+  const auto queue = FindThreadQueue(WindowThread(msg->hwnd));
+  if (!queue) return TRUE;
   for (const wchar_t ch : CharsForKey(*msg)) {
-    PostInput(msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, msg->pt);
+    queue->Post(MSG{msg->hwnd, message, static_cast<WPARAM>(ch), msg->lParam, MessageTime(), msg->pt});
   }
   return TRUE;
 }

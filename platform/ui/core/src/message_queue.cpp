@@ -96,11 +96,15 @@ MessageQueue::MessageQueue() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) 
 
 MessageQueue::~MessageQueue() { close(wake_fd_); }
 
-void MessageQueue::Post(const MSG& message) {
+void MessageQueue::Post(const MSG& message) { Append(message, kPostedKinds); }
+
+void MessageQueue::PostInput(const MSG& message) { Append(message, KindOf(message.message)); }
+
+void MessageQueue::Append(const MSG& message, UINT kind) {
   {
     const std::lock_guard lock(mutex_);
-    posted_.push_back(message);
-    arrived_kinds_ |= KindOf(message.message);
+    posted_.push_back(Queued{message, kind});
+    arrived_kinds_ |= kind;
   }
   WakeUp();
 }
@@ -156,22 +160,22 @@ std::optional<MSG> MessageQueue::TakePosted(MessageRange range, const WindowFilt
   const std::lock_guard lock(mutex_);
   arrived_kinds_ = 0;
   // Posted messages come before input, whatever arrived first.
-  const auto matches = [&](const MSG& m, bool input) {
-    return ((KindOf(m.message) & kPostedKinds) == 0) == input && range.Contains(m.message) && filter.Matches(m.hwnd);
+  const auto matches = [&](const Queued& q, bool input) {
+    return ((q.kind & kPostedKinds) == 0) == input && range.Contains(q.msg.message) && filter.Matches(q.msg.hwnd);
   };
-  auto found = std::find_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return matches(m, false); });
+  auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Queued& q) { return matches(q, false); });
   if (found == posted_.end()) {
-    found = std::find_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return matches(m, true); });
+    found = std::find_if(posted_.begin(), posted_.end(), [&](const Queued& q) { return matches(q, true); });
   }
   if (found == posted_.end()) return std::nullopt;
-  const MSG message = *found;
+  const MSG message = found->msg;
   if (remove) posted_.erase(found);
   return message;
 }
 
 void MessageQueue::RemoveWindowMessages(HWND hwnd) {
   const std::lock_guard lock(mutex_);
-  std::erase_if(posted_, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(posted_, [hwnd](const Queued& q) { return q.msg.hwnd == hwnd; });
 }
 
 std::optional<MSG> MessageQueue::TakeQuit(bool remove) {
@@ -183,7 +187,7 @@ std::optional<MSG> MessageQueue::TakeQuit(bool remove) {
 
 UINT MessageQueue::PresentKinds() const {
   UINT kinds = quit_pending_ ? kPostedKinds : 0;
-  for (const MSG& message : posted_) kinds |= KindOf(message.message);
+  for (const Queued& queued : posted_) kinds |= queued.kind;
   if (!sent_.empty()) kinds |= QS_SENDMESSAGE;
   return kinds;
 }

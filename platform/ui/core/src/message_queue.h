@@ -58,8 +58,12 @@ class MessageQueue {
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
-  // Appends a message and wakes the owning thread. Any thread may post.
+  // Appends a posted message (PostMessage, PostThreadMessage, the characters TranslateMessage
+  // makes) and wakes the owning thread. Any thread may post.
   void Post(const MSG& message);
+  // Appends input from the host. Readers take every posted message before input, so a key's
+  // characters come before the key's release that already waits.
+  void PostInput(const MSG& message);
   // Marks a pending quit, delivered as WM_QUIT once no posted message matches a read.
   void PostQuit(int exit_code);
   // Queues a message sent by another thread and wakes the owner.
@@ -95,8 +99,14 @@ class MessageQueue {
  private:
   UINT PresentKinds() const;
 
+  struct Queued {
+    MSG msg;
+    UINT kind;  // the QS_ kind it counts as: input kinds only for input from the host
+  };
+  void Append(const MSG& message, UINT kind);
+
   std::mutex mutex_;
-  std::deque<MSG> posted_;
+  std::deque<Queued> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   bool abandoned_ = false;  // the thread has ended; sent messages are answered at once
   bool quit_pending_ = false;

@@ -79,6 +79,18 @@ TEST_F(KeyText, TheLayoutsTextReplacesTheUsTable) {
   }
 }
 
+TEST_F(KeyText, AKeysCharacterComesBeforeItsReleaseThatAlreadyWaits) {
+  Press('Q', L"q");
+  std::vector<UINT> order;
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) order.push_back(msg.message);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
 TEST_F(KeyText, KeysWithoutTextKeepTheUsTable) {
   kp::ui::InjectKey('Q', true);
   kp::ui::InjectKey('Q', false);

@@ -50,9 +50,7 @@ namespace kp::ui {
 // A composition running in another window is ended there first.
 KPLATFORM_API void InjectComposition(std::wstring_view preedit, int cursor);
 // Ends the composition: the committed text as WM_CHAR messages to the focus window, then
-// WM_IME_ENDCOMPOSITION when a composition was running. The characters are input and the end
-// message is not, so readers take the end message first (posted messages come before
-// input), as on Windows, where the end is sent while the characters wait in the queue.
+// WM_IME_ENDCOMPOSITION when a composition was running, all posted in that order.
 KPLATFORM_API void InjectCompositionEnd(std::wstring_view committed);
 
 // Called on a thread whose caret has been shown at a new place or in another window, so that
