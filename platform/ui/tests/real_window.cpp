@@ -4,6 +4,10 @@
 // a click on the push button). It checks through messages that the text and the click
 // arrived, writes a screenshot of the screen to the path it is given and checks that the
 // picture is not blank. Exits 0 only when every check passes.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -97,14 +101,33 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 // The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
-// cannot tell.
+// cannot tell. The program runs without a shell, so the path is passed as it is.
 int ColoursOf(const std::string& png) {
-  const std::string command = "convert '" + png + "' -format %k info:";
-  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return -1;
+  int output[2];
+  if (pipe(output) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  std::string path = png;
+  std::string format = "%k";
+  char convert[] = "convert";
+  char format_flag[] = "-format";
+  char info[] = "info:";
+  char* const argv[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "convert", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  const std::unique_ptr<FILE, int (*)(FILE*)> answer(fdopen(output[0], "r"), fclose);
   int colours = -1;
-  if (std::fscanf(pipe.get(), "%d", &colours) != 1) return -1;
-  return colours;
+  if (spawned == 0 && answer && std::fscanf(answer.get(), "%d", &colours) != 1) colours = -1;
+  if (!answer) close(output[0]);
+  int status = 0;
+  if (spawned == 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+    return -1;
+  }
+  return spawned == 0 ? colours : -1;
 }
 
 // The input the script sends and what it has seen arrive.
@@ -135,9 +158,7 @@ class Script {
         kp::ui::qt_host::FakeTyping(kTyped);
         return Next(Stage::kAwaitText);
       case Stage::kAwaitText:
-        if (TextOf(edit) == kTyped) return Next(Stage::kClick);
-        if (++waited_ > kPatience) Next(Stage::kFocusEdit);
-        return;
+        return AwaitText(TextOf(edit));
       case Stage::kClick:
         kp::ui::qt_host::FakeClick(CentreOf(GetDlgItem(dialog_, kButtonId)));
         return Next(Stage::kAwaitClick);
@@ -157,6 +178,20 @@ class Script {
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
+    arrived_ = 0;
+  }
+
+  // The typing is sent again only when nothing more of it has arrived for a while: on a busy
+  // machine the keys come slowly, and typing again while some are still on their way would
+  // mix the two.
+  void AwaitText(const std::wstring& text) {
+    if (text == kTyped) return Next(Stage::kClick);
+    if (text.size() != arrived_) {
+      arrived_ = text.size();
+      waited_ = 0;
+      return;
+    }
+    if (++waited_ > kPatience) Next(Stage::kFocusEdit);
   }
 
   void FillControls() {
@@ -216,6 +251,7 @@ class Script {
   Stage stage_ = Stage::kFocusEdit;
   int ticks_ = 0;
   int waited_ = 0;
+  size_t arrived_ = 0;  // the length of the edit's text when last looked at
   bool clicked_ = false;
   std::vector<std::string> failures_;
 };

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QThread>
 #include <QUrl>
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,12 +19,12 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/host_qt/src/copied_files.h"
 
 namespace kp::ui::qt_host {
 namespace {
 
 constexpr char kRegisteredPrefix[] = "application/x-kelvo-";
-constexpr char kCopiedFilesType[] = "x-special/gnome-copied-files";
 
 // ---- Packed DIBs ----
 
@@ -144,11 +144,16 @@ std::vector<uint8_t> DibOfImage(const QImage& source) {
 // ---- Text and file lists ----
 
 // The units of a NUL-terminated text of `Char`s in `bytes` from `offset` on (up to the end).
+// It reads up to the terminator only, so that walking a long list of names stays linear.
 template <typename Char>
 std::basic_string<Char> TerminatedText(const std::vector<uint8_t>& bytes, size_t offset = 0) {
-  std::basic_string<Char> text((bytes.size() - std::min(offset, bytes.size())) / sizeof(Char), Char{});
-  if (!text.empty()) std::memcpy(text.data(), bytes.data() + offset, text.size() * sizeof(Char));
-  text.erase(std::min(text.find(Char{}), text.size()));
+  std::basic_string<Char> text;
+  for (size_t at = offset; at < bytes.size() && bytes.size() - at >= sizeof(Char); at += sizeof(Char)) {
+    Char unit{};
+    std::memcpy(&unit, bytes.data() + at, sizeof unit);
+    if (unit == Char{}) break;
+    text.push_back(unit);
+  }
   return text;
 }
 
@@ -206,22 +211,6 @@ std::vector<uint8_t> DropFilesOf(const QList<QUrl>& urls) {
   const std::vector<uint8_t> names = WideBytes(list);  // the closing NUL ends the list
   bytes.insert(bytes.end(), names.begin(), names.end());
   return bytes;
-}
-
-QByteArray CopiedFiles(const QList<QUrl>& urls) {
-  QByteArray copied("copy");
-  for (const QUrl& url : urls) copied += '\n' + url.toEncoded();
-  return copied;
-}
-
-// The URLs of a copied-files list: its first line says copy or cut.
-QList<QUrl> UrlsOfCopiedFiles(const QByteArray& copied) {
-  QList<QUrl> urls;
-  const QList<QByteArray> lines = copied.split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (!lines[i].trimmed().isEmpty()) urls.append(QUrl::fromEncoded(lines[i].trimmed()));
-  }
-  return urls;
 }
 
 QString RegisteredType(const std::wstring& name) {

@@ -20,16 +20,13 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
+#include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 
 namespace kp::ui::qt_host {
 namespace {
-
-RECT ToRect(const QRect& rect) {
-  return RECT{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-}
 
 bool OwnedByThisThread(HWND hwnd) {
   return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
@@ -99,8 +96,7 @@ DesktopHost::DesktopHost() {
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { UpdateScreens(); });
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { UpdateScreens(); });
   UpdateScreens();
-  const QPoint pos = QCursor::pos();
-  cursor_pos_ = POINT{pos.x(), pos.y()};
+  cursor_pos_ = ToPoint(QCursor::pos());
 }
 
 DesktopHost::~DesktopHost() = default;
@@ -144,9 +140,9 @@ uint64_t DesktopHost::NowMs() {
 // The desktop is asked on the host's thread; other threads get the last position known.
 POINT DesktopHost::CursorPos() {
   if (OnHostThread() && !in_mouse_event_) {
-    const QPoint pos = QCursor::pos();
+    const POINT pos = ToPoint(QCursor::pos());
     const std::lock_guard lock(mutex_);
-    cursor_pos_ = POINT{pos.x(), pos.y()};
+    cursor_pos_ = pos;
   }
   const std::lock_guard lock(mutex_);
   return cursor_pos_;
@@ -233,10 +229,33 @@ void DesktopHost::Destroy(HWND hwnd) {
   windows_.erase(found);
 }
 
+// Another thread may present faster than the host's thread shows: its rectangles are joined
+// until the host's thread takes them, so that one present a window waits at the most.
 void DesktopHost::Present(HWND hwnd, const RECT& dirty) {
-  RunOnHostThread([this, hwnd, dirty] {
+  if (OnHostThread()) {
     if (TopLevelWindow* window = Find(hwnd)) window->Present(dirty);
-  });
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    const auto [pending, added] = pending_presents_.try_emplace(hwnd, dirty);
+    if (!added) {
+      UnionRect(&pending->second, &pending->second, &dirty);
+      return;
+    }
+  }
+  QMetaObject::invokeMethod(this, [this, hwnd] { PresentPending(hwnd); }, Qt::QueuedConnection);
+}
+
+void DesktopHost::PresentPending(HWND hwnd) {
+  RECT dirty{};
+  {
+    const std::lock_guard lock(mutex_);
+    const auto pending = pending_presents_.extract(hwnd);
+    if (pending.empty()) return;
+    dirty = pending.mapped();
+  }
+  if (TopLevelWindow* window = Find(hwnd)) window->Present(dirty);
 }
 
 bool DesktopHost::BeginSystemMove(HWND hwnd, LRESULT hit) {
@@ -289,7 +308,7 @@ void DesktopHost::FollowGeometry(HWND hwnd) {
   const QRect now = window->geometry();
   RECT rect{};
   GetWindowRect(hwnd, &rect);
-  if (now == QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)) return;
+  if (now == ToQRect(rect)) return;
   SetWindowPos(hwnd, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -68,6 +68,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   TopLevelWindow* Find(HWND hwnd) const;
   void Create(HWND hwnd);
   void Destroy(HWND hwnd);
+  void PresentPending(HWND hwnd);
   void ApplyCursor(HCURSOR cursor);
   FdWatch& Watch(int fd);
   void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
@@ -87,9 +88,12 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   HCURSOR cursor_handle_ = nullptr;
   QCursor cursor_;
 
-  mutable std::mutex mutex_;  // guards what other threads read: the screens and the cursor position
+  // Guards what other threads read or write: the screens, the cursor position and the
+  // rectangles other threads presented that the host's thread has not shown yet.
+  mutable std::mutex mutex_;
   std::vector<HostScreen> screens_;
   POINT cursor_pos_{};
+  std::map<HWND, RECT> pending_presents_;
 };
 
 // The installed host when the calling thread is its thread, else null.

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QRect>
-#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/ui/caret.h"
@@ -70,17 +70,23 @@ qsizetype CaretUnits(HWND edit, const std::wstring& text) {
   return UnitsFor(text, end);
 }
 
-// Qt's input method asks again where the caret is; called on the caret's thread, it reaches
-// Qt on Qt's thread.
+// Set while an update of the input method is queued: caret moves until it runs share it.
+std::atomic<bool> g_update_queued{false};
+
+// Qt's input method asks again where the caret is. The caret moves inside a window procedure
+// (on any thread); the update is queued to Qt's event processing even on Qt's thread, because
+// Qt answers it by asking the focus window, whose answers send messages to the edit control,
+// which must not run inside the procedure that is still moving its caret.
 void CaretShown(HWND, POINT) {
   QCoreApplication* const application = QCoreApplication::instance();
-  if (!application) return;
-  const auto update = [] { QGuiApplication::inputMethod()->update(Qt::ImQueryInput | Qt::ImEnabled); };
-  if (QThread::currentThread() == application->thread()) {
-    update();
-  } else {
-    QMetaObject::invokeMethod(application, update, Qt::QueuedConnection);
-  }
+  if (!application || g_update_queued.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      application,
+      [] {
+        g_update_queued = false;
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput | Qt::ImEnabled);
+      },
+      Qt::QueuedConnection);
 }
 
 void FollowCaret() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/key_map.h"
 #include "platform/ui/user.h"
@@ -30,11 +31,6 @@ std::optional<kp::ui::MouseButton> ButtonOf(Qt::MouseButton button) {
     case Qt::ForwardButton: return kp::ui::MouseButton::kX2;
     default: return std::nullopt;
   }
-}
-
-POINT GlobalPoint(const QPointF& global) {
-  const QPoint point = global.toPoint();
-  return POINT{point.x(), point.y()};
 }
 
 // The pixels of `area` of a surface, made opaque.
@@ -62,7 +58,7 @@ void TopLevelWindow::Present(const RECT& dirty) {
   const SurfaceView surface = TopLevelSurface(hwnd_);
   if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return;
   const QSize size(surface.width, surface.height);
-  QRect area = QRect(QPoint(dirty.left, dirty.top), QPoint(dirty.right - 1, dirty.bottom - 1)) & QRect(QPoint(), size);
+  QRect area = ToQRect(dirty) & QRect(QPoint(), size);
   if (store_.size() != size) {
     store_.resize(size);
     area = QRect(QPoint(), size);
@@ -140,7 +136,7 @@ void TopLevelWindow::MouseButton(QMouseEvent* event, bool down, bool double_clic
   const size_t bit = static_cast<size_t>(*button);
   if (down && double_click && pressed_.test(bit)) return;
   pressed_.set(bit, down);
-  const POINT screen = GlobalPoint(event->globalPosition());
+  const POINT screen = ToPoint(event->globalPosition().toPoint());
   host_.MouseEventBegins(screen);
   InjectMouseMove(screen);
   InjectMouseButton(*button, down, screen);
@@ -149,7 +145,7 @@ void TopLevelWindow::MouseButton(QMouseEvent* event, bool down, bool double_clic
 }
 
 void TopLevelWindow::MouseMove(QMouseEvent* event) {
-  const POINT screen = GlobalPoint(event->globalPosition());
+  const POINT screen = ToPoint(event->globalPosition().toPoint());
   host_.MouseEventBegins(screen);
   InjectMouseMove(screen);
   host_.MouseEventEnds();
@@ -159,7 +155,7 @@ void TopLevelWindow::MouseMove(QMouseEvent* event) {
 // Qt counts the wheel in eighths of a degree, 120 a notch as WHEEL_DELTA does; its
 // horizontal wheel counts left as positive, Windows right.
 void TopLevelWindow::Wheel(QWheelEvent* event) {
-  const POINT screen = GlobalPoint(event->globalPosition());
+  const POINT screen = ToPoint(event->globalPosition().toPoint());
   const QPoint delta = event->angleDelta();
   host_.MouseEventBegins(screen);
   if (delta.y() != 0) InjectMouseWheel(screen, delta.y(), false);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -33,7 +34,19 @@ QRgb PixelAt(int x, int y) { return qRgb(x * 36, y * 60, (x * y * 23 + 11) % 256
 
 QString Peer() { return QString::fromStdString((kelvo::test::TestBinDir() / "clipboard_peer").string()); }
 
-// Runs Qt's events while the peer runs, so that this process answers its clipboard requests.
+// Runs Qt's events, so that this process answers the peer's clipboard requests, until `done`
+// holds; false when the peer ended first or the wait took kWaitMs. The peer's end is looked
+// at through its state: the events may reap it, after which waitForFinished answers false.
+bool ServeUntil(QProcess& peer, const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!done()) {
+    if (peer.state() == QProcess::NotRunning || deadline.hasExpired()) return false;
+    peer.waitForReadyRead(10);
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
 struct PeerResult {
   int exit_code = -1;
   QString out;
@@ -42,7 +55,11 @@ PeerResult RunPeer(const QStringList& arguments) {
   QProcess peer;
   peer.start(Peer(), arguments);
   if (!peer.waitForStarted()) return {};
-  while (!peer.waitForFinished(10)) QCoreApplication::processEvents();
+  if (!ServeUntil(peer, [&] { return peer.state() == QProcess::NotRunning; })) {
+    peer.kill();
+    peer.waitForFinished();
+    return {};
+  }
   return {peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1,
           QString::fromUtf8(peer.readAllStandardOutput())};
 }
@@ -56,13 +73,11 @@ class ServingPeer {
     EXPECT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
     peer_.start(Peer(), arguments);
     bool ready = false;
-    for (int waited = 0; waited < kWaitMs && peer_.state() != QProcess::NotRunning; waited += 10) {
-      peer_.waitForReadyRead(10);
-      QCoreApplication::processEvents();
+    const bool arrived = ServeUntil(peer_, [&] {
       ready = ready || peer_.readAll().contains("ready");
-      if (ready && IsClipboardFormatAvailable(format)) return;
-    }
-    ADD_FAILURE() << "the peer's contents never arrived";
+      return ready && IsClipboardFormatAvailable(format);
+    });
+    if (!arrived) ADD_FAILURE() << "the peer's contents never arrived";
   }
   ~ServingPeer() {
     peer_.kill();

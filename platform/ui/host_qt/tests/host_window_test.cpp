@@ -10,8 +10,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +24,11 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -81,39 +83,9 @@ LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// The desktop window that shows a top-level window: the visible one at its rectangle.
-QWindow* DesktopWindowOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-  for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->isVisible() && window->geometry() == wanted) return window;
-  }
-  return nullptr;
-}
-
-// Reads and dispatches messages until `done` holds; a thread timer makes sure it is asked
-// often. Gives up after a long while, so that a fault fails instead of hanging.
-bool PumpUntil(const std::function<bool()>& done) {
-  const UINT_PTR ticker = SetTimer(nullptr, 0, 20, nullptr);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  MSG msg{};
-  while (!done() && std::chrono::steady_clock::now() < give_up && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  KillTimer(nullptr, ticker);
-  return done();
-}
-
-// Reads, translates and dispatches what is queued now.
-void Drain() {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+using desktop_test::DesktopWindowOf;
+using desktop_test::kGiveUpMs;
+using desktop_test::PumpUntil;
 
 QColor ScreenColorAt(POINT screen) {
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, screen.x, screen.y, 1, 1);
@@ -171,6 +143,29 @@ TEST_F(DesktopHost, AWindowsPaintReachesTheScreen) {
   EXPECT_EQ(grabbed.pixelColor(middle.x, middle.y), QColor(200, 30, 60));
 }
 
+TEST_F(DesktopHost, AWindowOfAnotherThreadPaintsThroughTheHostsThread) {
+  // The other thread paints its window again and again before this thread reads anything;
+  // what it presented shows once this thread runs the desktop's events.
+  std::atomic<DWORD> painter_id{0};
+  std::thread painter([&painter_id] {
+    const HWND hwnd = CreateWindowExW(0, L"DesktopHostTestWindow", L"other thread", WS_POPUP | WS_VISIBLE, 500, 400,
+                                      100, 80, nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 200 && hwnd; ++i) {
+      InvalidateRect(hwnd, nullptr, FALSE);
+      UpdateWindow(hwnd);
+    }
+    painter_id = GetCurrentThreadId();
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    DestroyWindow(hwnd);
+  });
+  const POINT inside{550, 440};
+  EXPECT_TRUE(PumpUntil([&] { return painter_id != 0 && ScreenColorAt(inside) == QColor(200, 30, 60); }));
+  ASSERT_TRUE(PumpUntil([&] { return painter_id != 0; }));
+  PostThreadMessageW(painter_id, WM_QUIT, 0, 0);
+  painter.join();
+}
+
 TEST_F(DesktopHost, KeysArriveWithVirtualKeysAndTheLayoutsText) {
   QWindow* const window = OpenShown();
   ASSERT_NE(window, nullptr);
@@ -200,7 +195,7 @@ TEST_F(DesktopHost, KeysArriveWithVirtualKeysAndTheLayoutsText) {
     QCoreApplication::sendEvent(window, &press);
     QCoreApplication::sendEvent(window, &release);
     ASSERT_TRUE(PumpUntil([] { return Logged(WM_KEYUP); })) << c.qt_key;
-    Drain();  // the characters that translating the press made
+    desktop_test::DispatchQueued();  // the characters that translating the press made
     std::vector<wchar_t> chars;
     for (const Received& r : Log()) {
       if (r.message == WM_KEYDOWN) {
@@ -245,7 +240,7 @@ TEST_F(DesktopHost, AMoveByTheWindowManagerReachesTheCore) {
   EXPECT_EQ(rect.right - rect.left, 300);
   // The core's own moves reach the desktop and stay.
   SetWindowPos(window_, nullptr, 60, 70, 320, 210, SWP_NOZORDER);
-  Drain();
+  desktop_test::DispatchQueued();
   EXPECT_EQ(window->geometry(), QRect(60, 70, 320, 210));
   GetWindowRect(window_, &rect);
   EXPECT_EQ(rect.left, 60);
@@ -330,11 +325,8 @@ TEST_F(DesktopHost, APostFromAnotherThreadWakesTheBlockedLoop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     PostMessageW(target, WM_APP, 5, 0);
   });
-  MSG msg{};
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    DispatchMessageW(&msg);
-    if (Logged(WM_APP)) break;
-  }
+  // Nothing but the post wakes the loop before the time to give up.
+  PumpUntil([] { return Logged(WM_APP); }, kGiveUpMs);
   poster.join();
   ASSERT_TRUE(Logged(WM_APP));
   EXPECT_EQ(Log().back().wParam, 5u);
@@ -344,8 +336,7 @@ TEST_F(DesktopHost, ATimerFiresWhileTheLoopWaits) {
   ASSERT_NE(Open(), nullptr);
   const uint64_t start = kp::ui::HostNowMs();
   SetTimer(window_, kTimerId, 100, nullptr);
-  MSG msg{};
-  while (!Logged(WM_TIMER) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  PumpUntil([] { return Logged(WM_TIMER); }, kGiveUpMs);
   KillTimer(window_, kTimerId);
   EXPECT_GE(kp::ui::HostNowMs() - start, 100u);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/host_qt/tests/desktop_test_support.h"
 #include "platform/ui/ime.h"
 #include "platform/ui/user.h"
 
@@ -39,12 +40,35 @@ std::wstring Preedit(HWND edit) {
 // What the window's messages do to the edit happens when they are read.
 void ReadMessages() {
   QCoreApplication::processEvents();
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  desktop_test::DispatchQueued();
 }
+
+// The edit's own procedure under a subclass that counts how deep calls into it are.
+WNDPROC g_edit_proc = nullptr;
+int g_edit_depth = 0;
+
+LRESULT DepthCountingEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++g_edit_depth;
+  const LRESULT result = CallWindowProcW(g_edit_proc, hwnd, message, wParam, lParam);
+  --g_edit_depth;
+  return result;
+}
+
+// Counts the input method's questions to a window, and those asked while a call into the
+// edit's procedure is still running.
+class QueryCounter final : public QObject {
+ public:
+  int asked = 0;
+  int asked_inside_edit = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::InputMethodQuery) return false;
+    ++asked;
+    if (g_edit_depth > 0) ++asked_inside_edit;
+    return false;
+  }
+};
 
 POINT CaretPos() {
   POINT pos{};
@@ -69,20 +93,10 @@ class InputMethodTest : public ::testing::Test {
     SetFocus(edit_);
     SendMessageW(edit_, EM_SETSEL, 2, 2);
     ReadMessages();
-    window_ = ShownWindow();
+    window_ = desktop_test::DesktopWindowOf(top_);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override { DestroyWindow(top_); }
-
-  // The desktop window that shows the top-level window: the visible one at its place.
-  QWindow* ShownWindow() const {
-    RECT rect{};
-    GetWindowRect(top_, &rect);
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-      if (window->isVisible() && window->position() == QPoint(rect.left, rect.top)) return window;
-    }
-    return nullptr;
-  }
 
   QVariant Ask(Qt::InputMethodQuery query) const {
     QInputMethodQueryEvent event(query);
@@ -150,6 +164,18 @@ TEST_F(InputMethodTest, AnEmptyPreeditWithoutCommitCancelsTheComposition) {
   Send({}, 0);
   EXPECT_EQ(Text(edit_), L"ab");
   EXPECT_EQ(CaretPos().x, before.x);
+}
+
+TEST_F(InputMethodTest, ACaretMoveReachesTheInputMethodAfterTheEditsProcedureReturns) {
+  // Qt asks the window that has the desktop's focus.
+  ASSERT_TRUE(desktop_test::PumpUntil([&] { return QGuiApplication::focusWindow() == window_; }));
+  g_edit_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DepthCountingEditProc)));
+  QueryCounter counter;
+  window_->installEventFilter(&counter);
+  SendMessageW(edit_, EM_SETSEL, 0, 0);  // the caret moves to the start
+  EXPECT_TRUE(desktop_test::PumpUntil([&] { return counter.asked > 0; }));
+  EXPECT_EQ(counter.asked_inside_edit, 0);
 }
 
 }  // namespace

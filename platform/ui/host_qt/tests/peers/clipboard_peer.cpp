@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ui/host_qt/src/copied_files.h"
+
 namespace {
 
 constexpr int kServeMs = 20000;
@@ -40,10 +42,7 @@ void Print(const QString& text) {
 
 QList<QUrl> CopiedUrls(const QMimeData& mime) {
   if (mime.hasUrls()) return mime.urls();
-  QList<QUrl> urls;
-  const QList<QByteArray> lines = mime.data(QStringLiteral("x-special/gnome-copied-files")).split('\n');
-  for (qsizetype i = 1; i < lines.size(); ++i) urls.append(QUrl::fromEncoded(lines[i]));
-  return urls;
+  return kp::ui::qt_host::UrlsOfCopiedFiles(mime.data(QString::fromLatin1(kp::ui::qt_host::kCopiedFilesType)));
 }
 
 int Get(const char* what, const char* out_path) {
@@ -78,13 +77,9 @@ int main(int argc, char** argv) {
     mime->setImageData(QImage(QString::fromLocal8Bit(argv[2])));
   } else if (std::strcmp(what, "put-files") == 0) {
     QList<QUrl> urls;
-    QByteArray copied("copy");
-    for (int i = 2; i < argc; ++i) {
-      urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
-      copied += '\n' + urls.back().toEncoded();
-    }
+    for (int i = 2; i < argc; ++i) urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
     mime->setUrls(urls);
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    mime->setData(QString::fromLatin1(kp::ui::qt_host::kCopiedFilesType), kp::ui::qt_host::CopiedFiles(urls));
   } else if (std::strcmp(what, "put-text") == 0 && argc == 3) {
     mime->setText(QString::fromUtf8(argv[2]));
   } else {

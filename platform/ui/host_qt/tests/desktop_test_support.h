@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shared pieces of the desktop host's tests: the desktop window that shows a top-level
+// window, and reading messages until something has happened.
+#pragma once
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
+#include <functional>
+
+#include "platform/ui/host_qt/src/geometry.h"
+#include "platform/ui/user.h"
+
+namespace desktop_test {
+
+// How long a wait for something that should happen soon goes on before the test fails.
+inline constexpr UINT kGiveUpMs = 30000;
+
+// The desktop window that shows a top-level window: the visible one at its rectangle.
+inline QWindow* DesktopWindowOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  const QRect wanted = kp::ui::qt_host::ToQRect(rect);
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->isVisible() && window->geometry() == wanted) return window;
+  }
+  return nullptr;
+}
+
+// Reads and dispatches messages until `done` holds; a thread timer every `tick_ms` makes
+// sure it is asked even when nothing else arrives. Gives up after a long while, so that a
+// fault fails instead of hanging.
+inline bool PumpUntil(const std::function<bool()>& done, UINT tick_ms = 20) {
+  const UINT_PTR ticker = SetTimer(nullptr, 0, tick_ms, nullptr);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMs);
+  MSG msg{};
+  while (!done() && std::chrono::steady_clock::now() < give_up && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  KillTimer(nullptr, ticker);
+  return done();
+}
+
+// Reads, translates and dispatches what is queued now.
+inline void DispatchQueued() {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace desktop_test
