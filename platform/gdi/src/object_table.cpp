@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <deque>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include "platform/gdi/src/gdi_object.h"
+#include "platform/win/src/slot_table.h"
 
 namespace kp::gdi {
 namespace {
@@ -22,113 +20,54 @@ constexpr uint32_t kTypeMask = (1u << kTypeBits) - 1;
 constexpr uint32_t kGenerationMask = (1u << kGenerationBits) - 1;
 constexpr size_t kReuseDistance = 1024;
 
-struct HandleFields {
-  uint32_t index;
-  uint32_t type;
-  uint32_t generation;
-};
+using Table = SlotTable<Object>;
 
-HGDIOBJ Encode(const HandleFields& fields) {
-  const uintptr_t value = (uintptr_t{fields.generation} << (kIndexBits + kTypeBits)) |
-                          (uintptr_t{fields.type} << kIndexBits) | (fields.index + 1);
+HGDIOBJ Encode(const Table::Ref& ref) {
+  const uintptr_t value = (uintptr_t{ref.generation} << (kIndexBits + kTypeBits)) |
+                          (uintptr_t{ref.tag} << kIndexBits) | (ref.index + 1);
   return reinterpret_cast<HGDIOBJ>(value);
 }
 
-std::optional<HandleFields> Decode(HGDIOBJ handle) {
+// The slot a handle names (with the object type as the slot's tag); nothing for a value no
+// handle can have.
+std::optional<Table::Ref> Decode(HGDIOBJ handle) {
   const auto value = reinterpret_cast<uintptr_t>(handle);
   const uint32_t index_field = value & kMaxSlots;
   const uintptr_t generation = value >> (kIndexBits + kTypeBits);
   if (index_field == 0 || generation > kGenerationMask) return std::nullopt;
-  return HandleFields{index_field - 1, static_cast<uint32_t>((value >> kIndexBits) & kTypeMask),
-                      static_cast<uint32_t>(generation)};
+  return Table::Ref{index_field - 1, static_cast<uint32_t>(generation),
+                    static_cast<uint32_t>((value >> kIndexBits) & kTypeMask)};
 }
 
-class ObjectTable {
- public:
-  // Never destroyed: objects held by static C++ objects are deleted while static
-  // destructors run, in an order that nothing controls.
-  static ObjectTable& Instance() {
-    static ObjectTable* const table = new ObjectTable();
-    return *table;
-  }
-
-  HGDIOBJ Insert(std::shared_ptr<Object> object) {
-    const uint32_t type = object->Type() & kTypeMask;
-    std::lock_guard lock(mutex_);
-    const std::optional<uint32_t> index = TakeSlot();
-    if (!index) return nullptr;
-    Slot& slot = slots_[*index];
-    slot.object = std::move(object);
-    slot.type = type;
-    return Encode({*index, type, slot.generation});
-  }
-
-  std::shared_ptr<Object> Find(HGDIOBJ handle) {
-    std::lock_guard lock(mutex_);
-    const Slot* slot = SlotOf(handle);
-    return slot ? slot->object : nullptr;
-  }
-
-  std::shared_ptr<Object> Remove(HGDIOBJ handle) {
-    std::lock_guard lock(mutex_);
-    Slot* slot = SlotOf(handle);
-    if (!slot) return nullptr;
-    auto object = std::move(slot->object);
-    slot->generation = (slot->generation + 1) & kGenerationMask;
-    free_.push_back(static_cast<uint32_t>(slot - slots_.data()));
-    return object;
-  }
-
- private:
-  struct Slot {
-    std::shared_ptr<Object> object;
-    uint32_t type = 0;
-    uint32_t generation = 0;
-  };
-
-  ObjectTable() = default;
-
-  // A fresh slot while the free queue is short, else the longest-freed one.
-  std::optional<uint32_t> TakeSlot() {
-    const bool grow = free_.size() < kReuseDistance && slots_.size() < kMaxSlots;
-    if (grow) {
-      slots_.emplace_back();
-      return static_cast<uint32_t>(slots_.size() - 1);
-    }
-    if (free_.empty()) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return std::nullopt;
-    }
-    const uint32_t index = free_.front();
-    free_.pop_front();
-    return index;
-  }
-
-  Slot* SlotOf(HGDIOBJ handle) {
-    const auto fields = Decode(handle);
-    if (!fields || fields->index >= slots_.size()) return nullptr;
-    Slot& slot = slots_[fields->index];
-    const bool live = slot.object && slot.type == fields->type && slot.generation == fields->generation;
-    return live ? &slot : nullptr;
-  }
-
-  std::mutex mutex_;
-  std::vector<Slot> slots_;
-  std::deque<uint32_t> free_;
-};
+// Never destroyed: objects held by static C++ objects are deleted while static destructors
+// run, in an order that nothing controls.
+Table& Objects() {
+  static Table* const table = new Table(kMaxSlots, kGenerationMask, kReuseDistance);
+  return *table;
+}
 
 }  // namespace
 
-HGDIOBJ InsertObject(std::shared_ptr<Object> object) { return ObjectTable::Instance().Insert(std::move(object)); }
+HGDIOBJ InsertObject(std::shared_ptr<Object> object) {
+  const uint32_t type = object->Type() & kTypeMask;
+  const std::optional<Table::Ref> ref = Objects().Insert(std::move(object), type);
+  if (!ref) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return Encode(*ref);
+}
 
 std::shared_ptr<Object> LookupObject(HGDIOBJ handle) {
-  auto object = ObjectTable::Instance().Find(handle);
+  const std::optional<Table::Ref> ref = Decode(handle);
+  auto object = ref ? Objects().Find(*ref) : nullptr;
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }
 
 std::shared_ptr<Object> RemoveObject(HGDIOBJ handle) {
-  auto object = ObjectTable::Instance().Remove(handle);
+  const std::optional<Table::Ref> ref = Decode(handle);
+  auto object = ref ? Objects().Remove(*ref) : nullptr;
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <deque>
+#include <optional>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/win/src/slot_table.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
@@ -33,86 +35,36 @@ const HANDLE kCurrentThreadPseudo = reinterpret_cast<HANDLE>(static_cast<intptr_
 template <class T>
 class Immortal {
  public:
-  Immortal() { new (storage_) T(); }
+  template <class... Args>
+  explicit Immortal(Args&&... args) {
+    new (storage_) T(std::forward<Args>(args)...);
+  }
   T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
 
  private:
   alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-struct SlotRef {
-  uint32_t index;
-  uint32_t generation;
-};
+using Table = SlotTable<Object>;
 
-HANDLE EncodeHandle(SlotRef ref) {
+HANDLE EncodeHandle(const Table::Ref& ref) {
   const uintptr_t value = (uintptr_t{ref.generation} << (kIndexBits + 2)) | (uintptr_t{ref.index + 1} << 2);
   return reinterpret_cast<HANDLE>(value);
 }
 
-std::optional<SlotRef> DecodeHandle(HANDLE handle) {
+std::optional<Table::Ref> DecodeHandle(HANDLE handle) {
   const auto value = reinterpret_cast<uintptr_t>(handle);
   const uintptr_t field = (value >> 2) & kMaxSlots;
   if ((value & 3) != 0 || field == 0 || (value >> (kIndexBits + 2)) > kGenerationMask) return std::nullopt;
-  return SlotRef{static_cast<uint32_t>(field - 1), static_cast<uint32_t>(value >> (kIndexBits + 2))};
+  return Table::Ref{static_cast<uint32_t>(field - 1), static_cast<uint32_t>(value >> (kIndexBits + 2)), 0};
 }
 
-class HandleTable {
- public:
-  static HandleTable& Instance() {
-    static Immortal<HandleTable> table;
-    return table.get();
-  }
-
-  HANDLE Insert(std::shared_ptr<Object> object) {
-    std::lock_guard lock(mutex_);
-    if (free_.empty() && slots_.size() >= kMaxSlots) return nullptr;
-    uint32_t index;
-    if (free_.empty()) {
-      slots_.emplace_back();
-      index = static_cast<uint32_t>(slots_.size() - 1);
-    } else {
-      index = free_.front();
-      free_.pop_front();
-    }
-    slots_[index].object = std::move(object);
-    return EncodeHandle({index, slots_[index].generation});
-  }
-
-  std::shared_ptr<Object> Find(HANDLE handle) {
-    std::lock_guard lock(mutex_);
-    const Slot* slot = SlotOf(handle);
-    return slot ? slot->object : nullptr;
-  }
-
-  // Hands the object out, so that its destructor runs after the table's lock is released.
-  std::shared_ptr<Object> Remove(HANDLE handle) {
-    std::lock_guard lock(mutex_);
-    Slot* slot = SlotOf(handle);
-    if (!slot) return nullptr;
-    auto object = std::move(slot->object);
-    slot->generation = (slot->generation + 1) & kGenerationMask;
-    free_.push_back(static_cast<uint32_t>(slot - slots_.data()));
-    return object;
-  }
-
- private:
-  struct Slot {
-    std::shared_ptr<Object> object;
-    uint32_t generation = 0;
-  };
-
-  Slot* SlotOf(HANDLE handle) {
-    const auto ref = DecodeHandle(handle);
-    if (!ref || ref->index >= slots_.size()) return nullptr;
-    Slot& slot = slots_[ref->index];
-    return slot.object && slot.generation == ref->generation ? &slot : nullptr;
-  }
-
-  std::mutex mutex_;
-  std::vector<Slot> slots_;
-  std::deque<uint32_t> free_;
-};
+Table& Handles() {
+  // Closed slots are taken again before the table grows; their next generation keeps stale
+  // handles apart.
+  static Immortal<Table> table(kMaxSlots, kGenerationMask, 0);
+  return table.get();
+}
 
 // Names of kernel objects. Entries of objects that died are swept out whenever the table
 // has doubled since the last sweep.
@@ -237,22 +189,27 @@ pid_t CurrentThreadId() {
 }
 
 HANDLE InsertHandle(std::shared_ptr<Object> object) {
-  HANDLE handle = HandleTable::Instance().Insert(std::move(object));
-  if (!handle) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return handle;
+  const std::optional<Table::Ref> ref = Handles().Insert(std::move(object));
+  if (!ref) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return EncodeHandle(*ref);
 }
 
 std::shared_ptr<Object> LookupHandle(HANDLE handle) {
   if (handle == kCurrentProcessPseudo) return CurrentProcessObject();
   if (handle == kCurrentThreadPseudo) return CurrentThreadObject();
-  auto object = HandleTable::Instance().Find(handle);
+  const std::optional<Table::Ref> ref = DecodeHandle(handle);
+  auto object = ref ? Handles().Find(*ref) : nullptr;
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }
 
 bool CloseHandleEntry(HANDLE handle) {
   if (handle == kCurrentProcessPseudo || handle == kCurrentThreadPseudo) return true;
-  if (HandleTable::Instance().Remove(handle)) return true;
+  const std::optional<Table::Ref> ref = DecodeHandle(handle);
+  if (ref && Handles().Remove(*ref)) return true;
   SetLastError(ERROR_INVALID_HANDLE);
   return false;
 }
