@@ -54,16 +54,13 @@ class ModalScope {
  public:
   explicit ModalScope(CDialog* dialog)
       : modal_{dialog, InnermostModal()},
-        hook_(WH_MSGFILTER, modal_.outer == nullptr ? &PreTranslateModalMessage : nullptr) {
-    InnermostModal() = &modal_;
-  }
-  ~ModalScope() { InnermostModal() = modal_.outer; }
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
+        hook_(WH_MSGFILTER, modal_.outer == nullptr ? &PreTranslateModalMessage : nullptr),
+        innermost_(InnermostModal(), &modal_) {}
 
  private:
   ModalDialog modal_;
   kp::afx::ThreadHook hook_;
+  kp::afx::ScopedValue<const ModalDialog*> innermost_;
 };
 
 // The dialog procedure of every CDialog: the dialog manager calls it for what neither the
