@@ -215,38 +215,21 @@ void RunHere(TcCallProc proc, int* result, void* first, void* second) {
 
 void RunOwnCalls() { tcProcessCalls(0); }
 
-// Empties the calling thread's message queue; on the main thread the hook runs the queued
-// calls when it meets the wake-up message. There are no windows to dispatch messages to, so
-// the messages end here, except a quit request, which is put back for the loop that waits
-// for it.
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message != WM_QUIT) continue;
-    PostQuitMessage(static_cast<int>(message.wParam));
-    return;
-  }
-}
-
-void RunOwnCallsAndMessages() {
-  RunOwnCalls();
-  PumpMessages();
-}
-
 enum class WaitEnd { kSignalled, kTimedOut, kFailed };
 
-// Waits for the handle in slices of 50 ms and serves the calling thread between slices.
-// Without a limit it waits until the handle is signalled; with one it gives up once the
-// slices, counted at 50 ms whatever the serving took, pass the limit. An abandoned mutex
+// Waits for the handle in slices of 50 ms and runs the calling thread's queued calls between
+// slices; window messages stay in the queue. Without a limit it waits until the handle is
+// signalled; with one it gives up once the slices, counted at 50 ms whatever the calls took,
+// pass the limit. An abandoned mutex
 // counts as signalled (the wait took it); a handle that cannot be waited for ends the wait.
-WaitEnd WaitInSlices(HANDLE handle, std::optional<DWORD> limit, void (*serve)()) {
-  serve();
+WaitEnd WaitInSlices(HANDLE handle, std::optional<DWORD> limit) {
+  RunOwnCalls();
   uint64_t elapsed = 0;
   for (;;) {
     const DWORD status = WaitForSingleObject(handle, kSliceMs);
     if (status == WAIT_OBJECT_0 || status == WAIT_ABANDONED) return WaitEnd::kSignalled;
     if (status != WAIT_TIMEOUT) return WaitEnd::kFailed;
-    serve();
+    RunOwnCalls();
     elapsed += kSliceMs;
     if (limit && elapsed > *limit) return WaitEnd::kTimedOut;
   }
@@ -315,10 +298,12 @@ void tcProcessCalls(int wait) {
 void tcBreakPC() { Service().RequestBreak(); }
 
 int tcWaitForObjectAndProcessCalls(HANDLE handle) {
-  WaitInSlices(handle, std::nullopt, RunOwnCalls);
+  WaitInSlices(handle, std::nullopt);
   return 0;
 }
 
+// Like the wait without a limit it pumps no window messages: a window that needs painting
+// would otherwise keep its WM_PAINT at the head of the queue and the wait would never end.
 int tcWaitForObjectAndProcessCallsTimeOut(HANDLE handle, DWORD milliseconds) {
-  return WaitInSlices(handle, milliseconds, RunOwnCallsAndMessages) == WaitEnd::kSignalled ? 1 : 0;
+  return WaitInSlices(handle, milliseconds) == WaitEnd::kSignalled ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/user.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "platform/win/tls.h"
@@ -454,15 +455,26 @@ TEST_F(CrossThreadCalls, WaitEndsAtOnceForAHandleThatCannotBeWaitedFor) {
   EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(nullptr, INFINITE), 0);
 }
 
-TEST_F(CrossThreadCalls, TimedWaitEmptiesTheMessageQueueButKeepsAQuitRequest) {
-  const kp::Event never(kp::Event::Mode::kManualReset);
+// A window that needs painting keeps its WM_PAINT at the head of the queue until something
+// dispatches it: a wait that took messages would see it again and again and never end.
+TEST_F(CrossThreadCalls, TimedWaitEndsBesideAWindowThatNeedsPaintingAndLeavesMessagesQueued) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.lpszClassName = L"CrossThreadCallsTestWindow";
+  RegisterClassW(&window_class);
+  const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"wait", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(InvalidateRect(window, nullptr, TRUE));
   ASSERT_TRUE(PostThreadMessageW(main_id_, kOpenModal, 0, 0));
-  PostQuitMessage(5);
+  const kp::Event never(kp::Event::Mode::kManualReset);
 
-  EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(never.Handle(), 0), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(tcWaitForObjectAndProcessCallsTimeOut(never.Handle(), 1000), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE));
   MSG message;
-  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, WM_QUIT);
-  EXPECT_EQ(message.wParam, 5u);
-  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, kOpenModal, kOpenModal, PM_REMOVE));
+  DestroyWindow(window);
 }
