@@ -13,6 +13,7 @@
 #include "kba/change_journal.h"
 #include "kba/kim_files.h"
 #include "kba/kim/format_recognition.h"
+#include "kba/kim/temp_files.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_streams.h"
 #include "kba/media/util.h"
@@ -183,15 +184,14 @@ bool WriteWhole(const std::wstring& path, const void* data, int length, bool pla
 // The new temporary file with the bytes, reported as added; empty when anything failed.
 std::wstring WriteTempFile(const void* data, int length, bool plain) {
   if (length < 0 || (!data && length > 0)) return {};
-  wchar_t folder[kKimPathLength];
-  wchar_t name[kKimPathLength];
-  if (!TempFolder(folder) || GetTempFileNameW(folder, L"kim", 0, name) == 0) return {};
-  DeleteFileW(name);
+  std::wstring name = KimReserveTempFile();
+  if (name.empty()) return {};
+  DeleteFileW(name.c_str());
   if (!WriteWhole(name, data, length, plain)) {
-    DeleteFileW(name);
+    DeleteFileW(name.c_str());
     return {};
   }
-  ReportChange(name);
+  ReportChange(name.c_str());
   return name;
 }
 

@@ -259,13 +259,6 @@ HIMAGE ReadPreview(const wchar_t* path, int32_t offset, UINT id, int width, int 
   return image;
 }
 
-// A temporary file name "kim....tmp" reserved in the temporary folder (the empty file exists).
-std::wstring ReserveTempName() {
-  wchar_t name[MAX_PATH] = {};
-  if (!GetTempFileNameW(KimTempFolder().c_str(), L"kim", 0, name)) return std::wstring();
-  return name;
-}
-
 // The size of a file (low 32 bits), 0 when there is none.
 DWORD FileSizeOf(const std::wstring& path) {
   WIN32_FIND_DATAW data{};
@@ -391,9 +384,10 @@ HIMAGE KimGetJPGQualityPreview(HIMAGE image, int quality, DWORD* file_size) {
   if (file_size) *file_size = 0;
   if (!image || quality < 1 || quality > 100) return 0;
   return Guarded([&]() -> HIMAGE {
-    const std::wstring reserved = ReserveTempName();
+    const std::wstring reserved = KimReserveTempFile();
     if (reserved.empty()) return 0;
     const std::wstring jpeg_name = reserved.substr(0, reserved.rfind(L'.')) + L".jpg";
+    KimRegisterTempFile(jpeg_name);
     const HIMAGE result = SaveAndReloadJpeg(image, quality, jpeg_name);
     if (file_size) *file_size = FileSizeOf(jpeg_name);
     DeleteTrialFile(jpeg_name);
@@ -407,7 +401,7 @@ HIMAGE KimGetFormatPreview(HIMAGE image, const tagKbaFormatInfo* settings, DWORD
   if (file_size) *file_size = 0;
   if (!image || !settings || settings->format_id == 0) return 0;
   return Guarded([&]() -> HIMAGE {
-    const std::wstring name = ReserveTempName();
+    const std::wstring name = KimReserveTempFile();
     if (name.empty()) return 0;
     DeleteFileW(name.c_str());
     HIMAGE result = 0;

@@ -1,27 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/temp_files.h"
 
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 
 namespace {
 
-// Closes a find handle when the search ends.
-class FindHandle {
+// The temporary files this process made, in the order they were made.
+class TempFileList {
  public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (valid()) FindClose(handle_);
+  void Add(const std::wstring& path) {
+    const std::lock_guard lock(mutex_);
+    try {
+      paths_.push_back(path);
+    } catch (const std::bad_alloc&) {
+      // An unlisted file is only left behind at stop.
+    }
   }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
 
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+  std::vector<std::wstring> TakeAll() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(paths_, {});
+  }
 
  private:
-  HANDLE handle_;
+  std::mutex mutex_;
+  std::vector<std::wstring> paths_;
 };
+
+TempFileList& OwnTempFiles() {
+  static TempFileList list;
+  return list;
+}
 
 }  // namespace
 
@@ -32,13 +47,18 @@ std::wstring KimTempFolder() {
   return folder;
 }
 
+std::wstring KimReserveTempFile() {
+  wchar_t name[MAX_PATH] = {};
+  if (!GetTempFileNameW(KimTempFolder().c_str(), L"kim", 0, name)) return std::wstring();
+  std::wstring path = name;
+  KimRegisterTempFile(path);
+  return path;
+}
+
+void KimRegisterTempFile(const std::wstring& path) { OwnTempFiles().Add(path); }
+
+// DeleteFileW unlinks the name: a link is removed, never what it points to, and a folder
+// is refused.
 void KimDeleteTempFiles() {
-  const std::wstring folder = KimTempFolder();
-  WIN32_FIND_DATAW entry = {};
-  FindHandle search(FindFirstFileW((folder + L"kim*.*").c_str(), &entry));
-  if (!search.valid()) return;
-  do {
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    DeleteFileW((folder + entry.cFileName).c_str());
-  } while (FindNextFileW(search.get(), &entry));
+  for (const std::wstring& path : OwnTempFiles().TakeAll()) DeleteFileW(path.c_str());
 }

@@ -141,15 +141,26 @@ TEST(KimTempFiles, FolderIsTheTemporaryFolder) {
   EXPECT_TRUE(fs::equivalent(kp::WideToUtf8(folder), fs::temp_directory_path()));
 }
 
-TEST(KimTempFiles, StopDeletesTheCoresTemporaryFilesOnly) {
+// The temporary folder is shared: files named like the core's but made by another process
+// stay, and a link put in place of one of ours is removed without touching what it names.
+TEST(KimTempFiles, StopDeletesThisProcesssOwnTemporaryFilesOnly) {
   const fs::path temp = kp::WideToUtf8(KimTempFolder());
-  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "kim.x", "other.tmp", "akim.tmp"})
-    kelvo::test::WriteFileBytes(temp / name, "data");
-  fs::create_directory(temp / "kimfolder");
+  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "other.tmp"}) kelvo::test::WriteFileBytes(temp / name, "data");
+  const fs::path outside = kelvo::test::MakeTempDir("outside") / "photo.jpg";
+  kelvo::test::WriteFileBytes(outside, "photo");
 
   KbaInit();
+  const fs::path own = kp::WideToUtf8(KimReserveTempFile());
+  const fs::path linked = kp::WideToUtf8(KimReserveTempFile());
+  const fs::path extra = own.string() + ".jpg";
+  KimRegisterTempFile(kp::Utf8ToWide(extra.string()));
+  kelvo::test::WriteFileBytes(extra, "x");
+  fs::remove(linked);
+  fs::create_symlink(outside, linked);
+  ASSERT_EQ(own.parent_path(), temp.parent_path());
   KbaDone();
 
-  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "kim.x"}) EXPECT_FALSE(fs::exists(temp / name)) << name;
-  for (const char* name : {"other.tmp", "akim.tmp", "kimfolder"}) EXPECT_TRUE(fs::exists(temp / name)) << name;
+  for (const fs::path& path : {own, linked, extra}) EXPECT_FALSE(fs::is_symlink(path) || fs::exists(path)) << path;
+  for (const char* name : {"kim1A2B.tmp", "KIMDATA", "other.tmp"}) EXPECT_TRUE(fs::exists(temp / name)) << name;
+  EXPECT_EQ(kelvo::test::ReadFileBytes(outside), "photo");
 }
