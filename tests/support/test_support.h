@@ -3,6 +3,8 @@
 // test main creates, fixtures, and running helper programs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,6 +30,13 @@ std::filesystem::path SourceDir();
 // The independent test corpora; empty when they are absent (the caller skips, saying so).
 std::filesystem::path CorporaDir();
 
+// Why tests that read the corpora cannot run; empty when the corpora are there.
+std::string CorporaAbsence();
+
+// Whether absent corpora fail the tests that read them instead of skipping them: continuous
+// integration sets KELVO_REQUIRE_CORPORA=1 so that they never pass without running.
+bool CorporaRequired();
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
@@ -49,3 +58,13 @@ RunResult CompileResources(const std::filesystem::path& dir, const std::string& 
                            const std::string& stem = "test");
 
 }  // namespace kelvo::test
+
+// Ends the calling test (or fixture set-up) when the corpora are absent: skipped with the
+// reason, or failed when the corpora are required.
+#define KELVO_NEED_CORPORA()                                                \
+  do {                                                                     \
+    if (const std::string absence = ::kelvo::test::CorporaAbsence(); !absence.empty()) { \
+      if (::kelvo::test::CorporaRequired()) FAIL() << absence;             \
+      GTEST_SKIP() << absence;                                             \
+    }                                                                      \
+  } while (false)

@@ -143,8 +143,8 @@ TEST_F(BmpReference, BuiltTopDownFileLoadsWithImageMagicksPixels) {
 }
 
 TEST_F(BmpReference, PngSuiteConversionsLoadWithImageMagicksPixels) {
+  KELVO_NEED_CORPORA();
   const fs::path corpus = kelvo::test::CorporaDir() / "pngsuite" / "bmp";
-  if (!fs::exists(corpus)) GTEST_SKIP() << "the corpora are absent: " << corpus;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus)) {
     if (entry.path().extension() != ".bmp") continue;

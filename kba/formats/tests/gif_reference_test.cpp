@@ -103,8 +103,11 @@ TEST_F(GifReference, ReadsImageMagickFilesToItsPixels) {
   const fs::path transparent = folder / "transparent.gif";
   RunTool(kConvert, {"-size", "11x7", "xc:none", "-fill", "orange", "-draw", "rectangle 2,1 8,4", transparent.string()});
   std::vector<fs::path> files = {interlaced, transparent, MakeAnimation(folder)};
-  const fs::path corpus = CorporaDir() / "exiftool-images" / "GIF.gif";
-  if (fs::exists(corpus)) files.push_back(corpus);
+  if (!CorporaDir().empty()) {
+    files.push_back(CorporaDir() / "exiftool-images" / "GIF.gif");
+  } else if (kelvo::test::CorporaRequired()) {
+    ADD_FAILURE() << kelvo::test::CorporaAbsence();
+  }
   for (const fs::path& file : files) {
     const KimImageRef image = Load(file);
     ASSERT_TRUE(image) << file;

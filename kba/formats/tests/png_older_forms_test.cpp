@@ -51,7 +51,7 @@ std::array<int, 3> RecordPixel(const tagKimFileRecord& record, const std::string
 }
 
 TEST_F(PngOlderForms, ReadsTheInformationOfAFile) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   struct Case {
     const char* name;
     int bits;
@@ -100,7 +100,7 @@ TEST_F(PngOlderForms, ReadsAFileAtAnOffsetAndFailsForMissingOrForeignFiles) {
 
 // For each pixel depth the rows show the colours that the stream reader gives (alpha dropped).
 TEST_F(PngOlderForms, HandsOverRowsInTheLayoutOfTheRecordsDepth) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const char* name : {"basn0g01.png", "basn0g02.png", "basi0g04.png", "basn0g08.png", "basn0g16.png",
                            "basn3p01.png", "basi3p02.png", "basn3p04.png", "basn3p08.png", "basn2c08.png",
                            "basi2c16.png", "basn4a08.png", "basn4a16.png", "basn6a08.png", "basi6a16.png"}) {

@@ -113,19 +113,19 @@ void ExpectKeptPixels(const SuiteFile& file, uint32_t flags, bool wide) {
 }
 
 TEST_F(PngReader, KeepsTheSuitesColoursAndTransparencyAtEightBits) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const SuiteFile& file : ValidSuiteFiles()) ExpectKeptPixels(file, kPngPixelFlags | KIMLOAD_KEEP_ALPHA, false);
 }
 
 TEST_F(PngReader, KeepsTheSuitesSixteenBitSamplesWhenAsked) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const SuiteFile& file : ValidSuiteFiles()) {
     if (file.sixteen) ExpectKeptPixels(file, kPngPixelFlags | KIMLOAD_KEEP_ALPHA | KIMLOAD_16BIT, true);
   }
 }
 
 TEST_F(PngReader, FlattensTheSuitesTransparencyOntoWhite) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const SuiteFile& file : ValidSuiteFiles()) {
     SCOPED_TRACE(file.name);
     PngLoad load;
@@ -151,7 +151,7 @@ TEST_F(PngReader, FlattensTheSuitesTransparencyOntoWhite) {
 }
 
 TEST_F(PngReader, RejectsTheSuitesBrokenFilesAndPutsTheStreamBack) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   int broken = 0;
   for (const auto& entry : fs::directory_iterator(SuiteDir() / "png")) {
     if (entry.path().filename().string()[0] != 'x') continue;
@@ -169,7 +169,7 @@ TEST_F(PngReader, RejectsTheSuitesBrokenFilesAndPutsTheStreamBack) {
 
 // CRC errors: libpng fails on a critical chunk (IHDR, IDAT) and drops an ancillary one.
 TEST_F(PngReader, FailsOnCriticalChunkCrcErrorsAndDropsAncillaryChunksWithThem) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   for (const char* name : {"xcsn0g01.png", "xhdn0g08.png"}) {
     PngLoad load;
     LoadPng(ReadFileBytes(SuiteDir() / "png" / name), kPngPixelFlags, load);
@@ -185,7 +185,7 @@ TEST_F(PngReader, FailsOnCriticalChunkCrcErrorsAndDropsAncillaryChunksWithThem) 
 }
 
 TEST_F(PngReader, ReportsTheFileInTheContextWhateverTheFlags) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   struct Case {
     const char* name;
     int bits;
@@ -221,7 +221,7 @@ TEST_F(PngReader, ReportsTheFileInTheContextWhateverTheFlags) {
 }
 
 TEST_F(PngReader, ChoosesTheImageDepthByFileAndFlags) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   struct Case {
     const char* name;
     uint32_t flags;
@@ -354,7 +354,7 @@ TEST_F(PngReader, StopsWhenTheProgressCallbackSaysSoAndPutsTheStreamBack) {
 }
 
 TEST_F(PngReader, ReportsEveryPassOfAnInterlacedFile) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   std::vector<std::pair<int, int>> calls;
   auto record = [](int done, int total, void* user) {
     static_cast<std::vector<std::pair<int, int>>*>(user)->emplace_back(done, total);

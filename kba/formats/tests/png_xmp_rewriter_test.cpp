@@ -72,7 +72,7 @@ void ExpectOnlyXmpChanged(const std::string& original, const std::string& rewrit
 }
 
 TEST_F(PngXmpRewriter, ChangesOnlyTheXmpChunksOfRealFiles) {
-  if (CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  KELVO_NEED_CORPORA();
   const fs::path suite = CorporaDir() / "pngsuite" / "png";
   const std::vector<fs::path> files = {CorporaDir() / "exiftool-images" / "PNG.png", suite / "ctzn0g04.png",
                                        suite / "cten0g04.png", suite / "basi6a16.png", suite / "ccwn3p08.png",

@@ -289,6 +289,7 @@ TEST_F(TiffReader, StopsWhenProgressSaysSo) {
 
 // The IPTC block is stored as LONGs; in a big-endian file its bytes must come out in order.
 TEST_F(TiffReader, ReadsTheIptcBlockOfABigEndianFile) {
+  KELVO_NEED_CORPORA();
   const fs::path file = kelvo::test::CorporaDir() / "exiftool-images" / "ExifTool.tif";
   ASSERT_TRUE(fs::exists(file));
   LoadResult loaded;
@@ -303,8 +304,8 @@ TEST_F(TiffReader, ReadsTheIptcBlockOfABigEndianFile) {
 }
 
 TEST_F(TiffReader, ReadsTheSamplesOfTheCorpora) {
+  KELVO_NEED_CORPORA();
   const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty() || !fs::exists(corpora)) GTEST_SKIP() << "no corpora";
   int loaded_files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpora)) {
     const std::string extension = entry.path().extension().string();

@@ -13,6 +13,7 @@
 
 #include "kba/media/tests/journal_listener.h"
 #include "platform/win/clock.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -236,19 +237,24 @@ TEST(JournalSourceTest, ConcurrentWorkersKeepTheirOrder) {
   EXPECT_EQ(calls.back(), "end 2");
 }
 
+// Paths added after a merge join the list at the first poll more than 350 ms after it: the
+// test polls until the second path arrives and checks that it never came sooner.
 TEST(JournalSourceTest, PathsAddedSoonAfterADeliveryWaitForTheNextMerge) {
   const auto source = Make<ListTestSource>();
   RecordingUpdater updater;
   const DWORD start = GetTickCount();
   source->AddPath(Make<TestPath>(L"first").Get());
   EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_OK);
-  source->AddPath(Make<TestPath>(L"second").Get());
-  const HRESULT second = source->CheckForChanges(&updater, nullptr, 0);
-  if (GetTickCount() - start > 350) GTEST_SKIP() << "the machine was too slow to poll twice within 350 ms";
-  EXPECT_EQ(second, S_FALSE);
   EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "found first 0", "end 0"}));
-  EXPECT_FALSE(source->IsComplete());
-  EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_OK);
+  source->AddPath(Make<TestPath>(L"second").Get());
+
+  HRESULT polled = S_FALSE;
+  while (polled == S_FALSE && GetTickCount() - start < 30000) {
+    polled = source->CheckForChanges(&updater, nullptr, 0);
+    if (polled == S_FALSE) Sleep(10);
+  }
+  EXPECT_EQ(polled, S_OK);
+  EXPECT_GT(GetTickCount() - start, 350u);
   EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "found second 0", "end 0"}));
 }
 

@@ -73,7 +73,13 @@ std::vector<std::string> ExifReport(const std::filesystem::path& file) {
   return lines;
 }
 
-class ExifCorpora : public StartedLibrary {};
+class ExifCorpora : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    KELVO_NEED_CORPORA();
+  }
+};
 
 TEST_F(ExifCorpora, CameraFilesKeepEveryTagAndTheMakerNoteThroughASerialisation) {
   int files = 0;

@@ -66,6 +66,7 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
 class FileMetadata : public StartedLibrary {};
 
 TEST_F(FileMetadata, TextsDateAndRatingReachTheFileAndReadBack) {
+  KELVO_NEED_CORPORA();
   const fs::path file = CopyOf("Canon.jpg");
   const std::wstring keywords(L"sea\0boat\0", 9);
   const FILETIME taken = WallClock(2021, 6, 30, 14, 5, 9);
@@ -97,6 +98,7 @@ TEST_F(FileMetadata, TextsDateAndRatingReachTheFileAndReadBack) {
 }
 
 TEST_F(FileMetadata, KeywordsJoinTheFilesOwnAndNullTextsClearValues) {
+  KELVO_NEED_CORPORA();
   const fs::path file = CopyOf("ExifTool.jpg");
   const std::wstring first(L"one\0two\0", 9);
   const std::wstring second(L"two\0three\0", 11);
@@ -122,6 +124,7 @@ TEST_F(FileMetadata, KeywordsJoinTheFilesOwnAndNullTextsClearValues) {
 }
 
 TEST_F(FileMetadata, CaptureTimeFallsBackToTheFilesCreationTime) {
+  KELVO_NEED_CORPORA();
   const fs::path camera = CopyOf("Canon.jpg");
   EXPECT_TRUE(SameTime(KimInfoGetDateTimeCreatedW(Wide(camera).c_str()), WallClock(2003, 12, 4, 6, 46, 52)));
 

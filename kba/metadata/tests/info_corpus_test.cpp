@@ -31,7 +31,7 @@ class CorpusItems : public StartedLibrary {
  protected:
   void SetUp() override {
     StartedLibrary::SetUp();
-    if (!std::filesystem::exists(kelvo::test::CorporaDir() / "exiftool-images")) GTEST_SKIP() << "no corpora";
+    KELVO_NEED_CORPORA();
     KimInfoSetPrimarySourceRead(1);
   }
   void TearDown() override {

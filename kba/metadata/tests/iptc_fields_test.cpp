@@ -138,6 +138,7 @@ void ExpectAgreement(const PhotoInfo& info, const fs::path& path) {
 }
 
 TEST_F(IptcFields, CorporaTextsAndDatesAgreeWithTheReferenceTool) {
+  KELVO_NEED_CORPORA();
   int files = 0;
   for (const auto& [name, file, app13] : metadata_test::CorporaSegments(0xED, kPhotoshop)) {
     std::unique_ptr<PhotoInfo> info = KimIPTCFromPhotoshopSegment(Data(app13.data), static_cast<uint32_t>(app13.data.size()));
@@ -161,6 +162,7 @@ struct LoadedImage {
 };
 
 TEST_F(IptcLoading, RecordsOfLoadedJpegFilesAgreeWithTheReferenceTool) {
+  KELVO_NEED_CORPORA();
   for (const char* name : {"IPTC.jpg", "MWG.jpg", "GPS.jpg", "ExifTool.jpg"}) {
     const fs::path path = kelvo::test::CorporaDir() / "exiftool-images" / name;
     const LoadedImage image{KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr, nullptr)};
@@ -172,6 +174,7 @@ TEST_F(IptcLoading, RecordsOfLoadedJpegFilesAgreeWithTheReferenceTool) {
 }
 
 TEST_F(IptcFields, WritingOneTextChangesOnlyThatTagForTheReferenceTool) {
+  KELVO_NEED_CORPORA();
   int files = 0;
   for (const auto& [name, file, app13] : metadata_test::CorporaSegments(0xED, kPhotoshop)) {
     std::unique_ptr<PhotoInfo> info = KimIPTCFromPhotoshopSegment(Data(app13.data), static_cast<uint32_t>(app13.data.size()));
@@ -190,6 +193,7 @@ TEST_F(IptcFields, WritingOneTextChangesOnlyThatTagForTheReferenceTool) {
 }
 
 TEST_F(IptcFields, LegacyTextsReadAsWindows1252AndStayLegacyWhileTheyFit) {
+  KELVO_NEED_CORPORA();
   std::unique_ptr<PhotoInfo> info = Parsed(Block({{2, 0, std::string("\0\x02", 2)}, {2, 90, "Z\xFCrich \x80"}}));
   ASSERT_TRUE(info);
   std::wstring city;
@@ -217,6 +221,7 @@ TEST_F(IptcFields, LegacyTextsReadAsWindows1252AndStayLegacyWhileTheyFit) {
 }
 
 TEST_F(IptcFields, ReencodingAsUnicodeConvertsTextsAndKeepsBinaryDatasets) {
+  KELVO_NEED_CORPORA();
   const std::string version("\0\x04", 2);
   const std::string preview("\xFF\xD8\x80\xFC\x00", 5);
   std::unique_ptr<PhotoInfo> info = Parsed(Block({{1, 0, version}, {2, 0, version}, {2, 25, "s\xFC\xDF"},
@@ -286,6 +291,7 @@ TEST_F(IptcFields, RemovingEveryDatasetKeepsTheOtherPhotoshopResources) {
 }
 
 TEST_F(IptcFields, DatesReadAsWallClockTimesAndWriteBackWithTheirZone) {
+  KELVO_NEED_CORPORA();
   const struct {
     std::string date;
     std::string time;

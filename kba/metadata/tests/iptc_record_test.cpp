@@ -27,6 +27,7 @@ std::vector<std::string> DataSetReport(const std::filesystem::path& file) {
 }
 
 TEST(IptcCorpora, PhotoshopSegmentsKeepTheirDatasetsAndResourcesThroughARebuild) {
+  KELVO_NEED_CORPORA();
   int files = 0;
   const std::filesystem::path folder = kelvo::test::MakeTempDir("iptc");
   for (const auto& [name, file, found] : CorporaSegments(0xED, kPhotoshop)) {

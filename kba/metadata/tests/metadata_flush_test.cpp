@@ -163,7 +163,13 @@ std::string XmpPacket(const std::string& title) {
          title + "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
 }
 
-class MetadataFlush : public StartedLibrary {};
+class MetadataFlush : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    KELVO_NEED_CORPORA();
+  }
+};
 
 // Writing one EXIF value into each camera file changes that tag alone in the reference tool's
 // reading: every other EXIF, IPTC, XMP and maker-note tag reads the same, and the image data

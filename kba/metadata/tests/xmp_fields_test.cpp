@@ -169,6 +169,7 @@ std::vector<std::pair<std::unique_ptr<KimXMPData>, fs::path>> CorporaPackets(con
 }
 
 TEST_F(XmpFields, CorporaValuesReadAsTheReferenceToolReadsThem) {
+  KELVO_NEED_CORPORA();
   enum class Kind { kText, kLangAlt, kList, kInteger, kDate, kRational };
   const struct {
     const char* ns;
@@ -239,6 +240,7 @@ TEST_F(XmpFields, CorporaValuesReadAsTheReferenceToolReadsThem) {
 }
 
 TEST_F(XmpFields, ChangingOnePropertyOfACorporaSideFileChangesOnlyThatTag) {
+  KELVO_NEED_CORPORA();
   int changed_files = 0;
   for (const auto& entry : fs::directory_iterator(kelvo::test::CorporaDir() / "exiftool-images")) {
     if (entry.path().extension() != ".xmp") continue;
@@ -270,6 +272,7 @@ TEST_F(XmpFields, ChangingOnePropertyOfACorporaSideFileChangesOnlyThatTag) {
 }
 
 TEST_F(XmpFields, ChangingOnePropertyOfACorporaJpegPacketChangesOnlyThatTag) {
+  KELVO_NEED_CORPORA();
   const std::string prefix("http://ns.adobe.com/xap/1.0/\0", 29);
   int changed_files = 0;
   for (const auto& [name, file, app1] : metadata_test::CorporaSegments(0xE1, prefix)) {
