@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens arbitrary bytes as a disk-cache file (header, hash table, node records, chains) and
+// runs every driver operation on it: whatever the file holds, the driver answers without
+// reading or writing outside its buffers, and what it stores afterwards reads back.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kba/kim.h"
+#include "kba/media/cache_driver.h"
+#include "platform/win/text.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::wstring CachePath() {
+  static const std::string path = [] {
+    std::string folder = "/tmp/kelvo_cache_fuzz_XXXXXX";
+    Check(mkdtemp(folder.data()) != nullptr);
+    return folder + "/data.kelvo-rawdata-cache";
+  }();
+  return kp::Utf8ToWide(path);
+}
+
+CCacheNodeDisk Key(const wchar_t* path) {
+  const FILETIME time{3, 7};  // the key of the corpus files
+  return CCacheNodeDisk(path, &time, 3, false, false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::wstring path = CachePath();
+  FILE* file = std::fopen(kp::WideToUtf8(path).c_str(), "wb");
+  Check(file != nullptr);
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  CCacheDriverDisk driver;
+  if (!driver.OpenCacheFile(path.c_str(), CCacheNodeDisk())) return 0;
+  for (const wchar_t* name : {L"/a.jpg", L"/b.jpg", L"/photos/c.jpg"}) {
+    const CCacheNodeDisk key = Key(name);
+    CCacheDataImage image(0, 75);
+    CCacheDataExif exif;
+    CCacheDataBase* objects[] = {&image, &exif};
+    driver.ReadNode(&key, objects, 2);
+    bool exists = false;
+    driver.QueryNode(&key, &exists, nullptr, nullptr);
+  }
+  int32_t capacity = 0, used = 0;
+  driver.GetCounts(&capacity, &used);
+  driver.RemoveKind(kCacheKindExif);
+
+  const CCacheNodeDisk key = Key(L"/fresh.jpg");
+  CCacheDataImage image(0, 75);
+  image.SetImage(KIMCreateImage(4, 3, 24));
+  CCacheDataBase* objects[] = {&image};
+  if (driver.WriteNode(&key, objects, 1) == S_OK) {
+    CCacheDataImage back(0, 75);
+    CCacheDataBase* read[] = {&back};
+    Check(driver.ReadNode(&key, read, 1) == S_OK && back.HasData());
+  }
+  driver.Compact(true);
+  driver.CloseCacheFile();
+  return 0;
+}
