@@ -14,6 +14,7 @@
 #include "kba/kim/shared_palette.h"
 #include "kba/kim/system_version.h"
 #include "kba/kim/temp_files.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/primary_sources.h"
@@ -76,6 +77,7 @@ int KIMInit() {
   KimClearMessageCallback();
   KimLoadCodecTexts();
   KimBuildFormatDescriptions();
+  KimICMInitColorProfiles();
   return KimSetOperatingMode(0);
 }
 
@@ -84,6 +86,7 @@ void KIMDone() {
   KbaFreeDlgsLibrary();
   CanonFinishSDK();
   KimJP2Done();
+  KimICMDeInitColorProfiles();
   KimDeleteTempFiles();
   KimReportLeakedImages();
   KXMPDone();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/icm/icm.h"
+#include "platform/icm/lcms_profiles.h"
 
 struct KpColorProfile {
   std::vector<uint8_t> bytes;  // the whole ICC profile
@@ -17,8 +18,6 @@ struct KpColorProfile {
 
 namespace kp::icm {
 
-// Little CMS reports its errors to a handler that records nothing; call before any use.
-void QuietErrors();
 // A Little CMS profile over a copy of the bytes, or null when they are no ICC profile.
 cmsHPROFILE OpenFromBytes(const std::vector<uint8_t>& bytes);
 // The bytes of a Little CMS profile, or empty when it cannot be written.

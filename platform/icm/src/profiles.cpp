@@ -38,25 +38,13 @@ cmsCIEXYZ EndPoint(const CIEXYZ& point) {
   return {point.ciexyzX * kScale, point.ciexyzY * kScale, point.ciexyzZ * kScale};
 }
 
-void WriteText(cmsHPROFILE profile, cmsTagSignature tag, const char* text) {
-  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-  if (!mlu) return;
-  cmsMLUsetASCII(mlu, "en", "US", text);
-  cmsWriteTag(profile, tag, mlu);
-  cmsMLUfree(mlu);
-}
-
 // A display profile whose colorants are the end points as they stand and whose curves
 // are the three gammas.
 cmsHPROFILE CalibratedProfile(const LOGCOLORSPACEW& colorSpace) {
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsHPROFILE profile = NewDisplayProfile();
   if (!profile) return nullptr;
-  cmsSetProfileVersion(profile, 2.1);
-  cmsSetDeviceClass(profile, cmsSigDisplayClass);
-  cmsSetColorSpace(profile, cmsSigRgbData);
-  cmsSetPCS(profile, cmsSigXYZData);
-  WriteText(profile, cmsSigProfileDescriptionTag, "Calibrated RGB");
-  WriteText(profile, cmsSigCopyrightTag, "No copyright, use freely");
+  WriteProfileText(profile, cmsSigProfileDescriptionTag, "Calibrated RGB");
+  WriteProfileText(profile, cmsSigCopyrightTag, "No copyright, use freely");
   const cmsCIEXYZ red = EndPoint(colorSpace.lcsEndpoints.ciexyzRed);
   const cmsCIEXYZ green = EndPoint(colorSpace.lcsEndpoints.ciexyzGreen);
   const cmsCIEXYZ blue = EndPoint(colorSpace.lcsEndpoints.ciexyzBlue);
@@ -79,6 +67,25 @@ cmsHPROFILE CalibratedProfile(const LOGCOLORSPACEW& colorSpace) {
 void QuietErrors() {
   static std::once_flag once;
   std::call_once(once, [] { cmsSetLogErrorHandler(IgnoreError); });
+}
+
+cmsHPROFILE NewDisplayProfile() {
+  QuietErrors();
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  if (!profile) return nullptr;
+  cmsSetProfileVersion(profile, 2.1);
+  cmsSetDeviceClass(profile, cmsSigDisplayClass);
+  cmsSetColorSpace(profile, cmsSigRgbData);
+  cmsSetPCS(profile, cmsSigXYZData);
+  return profile;
+}
+
+void WriteProfileText(cmsHPROFILE profile, cmsTagSignature tag, const char* text) {
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  if (!mlu) return;
+  cmsMLUsetASCII(mlu, "en", "US", text);
+  cmsWriteTag(profile, tag, mlu);
+  cmsMLUfree(mlu);
 }
 
 cmsHPROFILE OpenFromBytes(const std::vector<uint8_t>& bytes) {

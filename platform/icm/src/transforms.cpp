@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A transform keeps its own copies of the profiles and makes one Little CMS transform per
 // pair of pixel formats on first use, so threads may share it.
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/icm/src/lcms_support.h"
 
@@ -24,7 +27,7 @@ bool LookUpFormat(BMFORMAT format, PixelFormat& pixel) {
     case BM_GRAY: pixel = {TYPE_GRAY_8, 1}; return true;
     case BM_16b_GRAY: pixel = {TYPE_GRAY_16, 2}; return true;
     case BM_LabTRIPLETS: pixel = {TYPE_Lab_8, 3}; return true;
-    case BM_16b_Lab: pixel = {TYPE_LabV2_16, 6}; return true;
+    case BM_16b_Lab: pixel = {TYPE_Lab_16, 6}; return true;  // rows are re-encoded, see below
     case BM_CMYKQUADS: pixel = {TYPE_KYMC_8, 4}; return true;
     case BM_KYMCQUADS: pixel = {TYPE_CMYK_8, 4}; return true;
     default: return false;
@@ -42,6 +45,20 @@ cmsUInt32Number LcmsIntent(LCSGAMUTMATCH intent) {
 
 DWORD PaddedStride(DWORD width, DWORD bytesPerPixel) {
   return static_cast<DWORD>((static_cast<uint64_t>(width) * bytesPerPixel + 3) / 4 * 4);
+}
+
+// 16-bit Lab rows are stored in the version 2 encoding (100 and 127.996 at 0xFF00) and handed
+// to Little CMS in the version 4 one (at 0xFFFF), whose reading is exact.
+// The rows are copied through an aligned buffer, as a caller's rows need not be aligned.
+void LabV2ToV4(const void* row, std::vector<uint16_t>& samples) {
+  std::memcpy(samples.data(), row, samples.size() * 2);
+  for (uint16_t& v : samples) v = static_cast<uint16_t>(std::min<uint32_t>((v * 257u + 128) / 256, 0xFFFF));
+}
+
+void LabV4ToV2(void* row, std::vector<uint16_t>& samples) {
+  std::memcpy(samples.data(), row, samples.size() * 2);
+  for (uint16_t& v : samples) v = static_cast<uint16_t>((v * 256u + 128) / 257);
+  std::memcpy(row, samples.data(), samples.size() * 2);
 }
 
 void CloseProfile(cmsHPROFILE profile) {
@@ -73,11 +90,15 @@ struct KpColorTransform {
     std::lock_guard guard(lock);
     auto found = made.find({in, out});
     if (found != made.end()) return found->second;
+    // Lab pixels go through the profiles unoptimised: a precalculated table loses several
+    // units near the gamut's edges, where Lab values of saturated colours lie.
+    const bool lab = T_COLORSPACE(in) == PT_Lab || T_COLORSPACE(in) == PT_LabV2;
+    const cmsUInt32Number exact = lab ? cmsFLAGS_NOOPTIMIZE : 0;
     cmsHTRANSFORM transform =
         proof ? cmsCreateProofingTransform(source, in, destination, out, proof, intent,
                                            relativeProof ? INTENT_RELATIVE_COLORIMETRIC : intent,
-                                           flags | cmsFLAGS_SOFTPROOFING)
-              : cmsCreateTransform(source, in, destination, out, intent, flags);
+                                           flags | exact | cmsFLAGS_SOFTPROOFING)
+              : cmsCreateTransform(source, in, destination, out, intent, flags | exact);
     if (transform) made.emplace(std::make_pair(in, out), transform);
     return transform;
   }
@@ -112,16 +133,26 @@ BOOL TranslateBitmapBits(HTRANSFORM transform, PVOID source, BMFORMAT sourceForm
   if (!lcms) return FALSE;
   if (sourceStride == 0) sourceStride = PaddedStride(width, in.bytes);
   if (destinationStride == 0) destinationStride = PaddedStride(width, out.bytes);
-  if (!callback) {
+  const bool lab_in = sourceFormat == BM_16b_Lab;
+  const bool lab_out = destinationFormat == BM_16b_Lab;
+  if (!callback && !lab_in && !lab_out) {
     cmsDoTransformLineStride(lcms, source, destination, width, height, sourceStride, destinationStride, 0, 0);
     return TRUE;
   }
   auto* from = static_cast<const uint8_t*>(source);
   auto* to = static_cast<uint8_t*>(destination);
+  std::vector<uint16_t> scratch_in(lab_in ? static_cast<size_t>(width) * 3 : 0);
+  std::vector<uint16_t> scratch_out(lab_out ? static_cast<size_t>(width) * 3 : 0);
   for (DWORD row = 0; row < height; ++row) {
-    cmsDoTransform(lcms, from + static_cast<size_t>(row) * sourceStride, to + static_cast<size_t>(row) * destinationStride,
-                   width);
-    if (!callback(row + 1, height, data)) return FALSE;
+    const void* in = from + static_cast<size_t>(row) * sourceStride;
+    void* out = to + static_cast<size_t>(row) * destinationStride;
+    if (lab_in) {
+      LabV2ToV4(in, scratch_in);
+      in = scratch_in.data();
+    }
+    cmsDoTransform(lcms, in, out, width);
+    if (lab_out) LabV4ToV2(out, scratch_out);
+    if (callback && !callback(row + 1, height, data)) return FALSE;
   }
   return TRUE;
 }

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whether an image is an 8-bit grey ramp.
+#pragma once
+
+#include "kba/kim.h"
+
+// True for an 8-bit image whose 256 colour-table entries are (i, i, i) for i = 0 to 255.
+bool KimIsGrey8(HIMAGE image);
