@@ -5,7 +5,7 @@
 #pragma once
 
 #include "kba/export.h"
-#include "kba/formats/codec_contract.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 

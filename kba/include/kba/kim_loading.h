@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "kba/export.h"
-#include "kba/formats/codec_contract.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 

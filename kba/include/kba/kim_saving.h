@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "kba/export.h"
-#include "kba/formats/codec_contract.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "platform/win/types.h"
