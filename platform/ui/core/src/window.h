@@ -55,6 +55,12 @@ struct Window {
   bool nc_active = false;  // the frame is drawn active (WM_NCACTIVATE)
   bool destroying = false;
   std::shared_ptr<gdi::DibSection> surface;  // top-level windows only
+
+  // SetLayeredWindowAttributes; `layered_set` until then false.
+  bool layered_set = false;
+  COLORREF layered_key = 0;
+  BYTE layered_alpha = 255;
+  DWORD layered_flags = 0;
 };
 
 // The lock of the table; recursive so a helper may call another helper.

@@ -7,10 +7,12 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/win/errors.h"
 
 namespace {
 
@@ -193,6 +195,62 @@ TEST(Cursors, TheClipRectangleIsTheVirtualScreenUntilSet) {
   ASSERT_TRUE(ClipCursor(nullptr));
   ASSERT_TRUE(GetClipCursor(&clip));
   EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+}
+
+// A 2x1 icon: an opaque red pixel and a half-transparent blue one, drawn on grey.
+struct IconDrawCase {
+  UINT flags;
+  int width;  // 0: the icon's size
+  COLORREF left, right;
+};
+
+TEST(Cursors, DrawIconExBlendsMasksOrCopiesAndStretches) {
+  const HBITMAP color = AlphaBitmap(2, 1, {0xFFFF0000u, 0x800000FFu});
+  const HBITMAP mask = CreateBitmap(2, 1, 1, 1, nullptr);
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  const HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  const IconDrawCase cases[] = {
+      {DI_NORMAL, 0, RGB(255, 0, 0), RGB(64, 64, 192)},      // blended by alpha over grey 128
+      {DI_MASK, 0, RGB(0, 0, 0), RGB(0, 0, 0)},              // the opaque part made black
+      {DI_IMAGE, 0, RGB(255, 0, 0), RGB(0, 0, 255)},         // colours copied as they are
+      {DI_NORMAL, 4, RGB(255, 0, 0), RGB(64, 64, 192)},      // stretched twice as wide
+  };
+  for (const IconDrawCase& c : cases) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP canvas = AlphaBitmap(8, 2, std::vector<uint32_t>(16));
+    SelectObject(dc, canvas);
+    const RECT all{0, 0, 8, 2};
+    const HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(dc, &all, grey);
+    ASSERT_TRUE(DrawIconEx(dc, 0, 0, icon, c.width, c.width ? 1 : 0, 0, nullptr, c.flags));
+    const int right_x = c.width ? 3 : 1;
+    EXPECT_EQ(GetPixel(dc, 0, 0), c.left) << c.flags;
+    const COLORREF right = GetPixel(dc, right_x, 0);
+    EXPECT_NEAR(GetRValue(right), GetRValue(c.right), 1) << c.flags;
+    EXPECT_NEAR(GetBValue(right), GetBValue(c.right), 1) << c.flags;
+    EXPECT_EQ(GetPixel(dc, right_x + 1, 0), RGB(128, 128, 128)) << "nothing beyond the icon";
+    DeleteDC(dc);
+    DeleteObject(canvas);
+    DeleteObject(grey);
+  }
+  // Off screen over a brush: the whole rectangle is the brush where the icon is clear.
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HBITMAP canvas = AlphaBitmap(4, 1, std::vector<uint32_t>(4));
+  SelectObject(dc, canvas);
+  const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  ASSERT_TRUE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, white, DI_NORMAL));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 0)) << "outside the icon's rectangle nothing is drawn";
+  EXPECT_FALSE(DrawIconEx(dc, 0, 0, nullptr, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ICON_HANDLE);
+  EXPECT_FALSE(DrawIconEx(dc, 0, 0, icon, 0, 0, 0, nullptr, 0));
+  DeleteDC(dc);
+  DeleteObject(canvas);
+  DeleteObject(white);
+  DestroyIcon(icon);
+  DeleteObject(color);
+  DeleteObject(mask);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
+#include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
 #include "platform/ui/user.h"
@@ -214,6 +215,15 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
     window->setVisible(visible);
   });
 }
+
+void DesktopHost::SetOpacity(HWND hwnd, BYTE alpha) {
+  RunOnHostThread([this, hwnd, alpha] {
+    if (TopLevelWindow* window = Find(hwnd)) window->setOpacity(alpha / 255.0);
+  });
+}
+
+// xcb connections serve any thread: the question needs no trip to the host's thread.
+bool DesktopHost::CompositionEnabled() { return DesktopComposes(); }
 
 void DesktopHost::TopLevelDestroyed(HWND hwnd) {
   RunOnHostThread([this, hwnd] { Destroy(hwnd); });

@@ -39,6 +39,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void TopLevelDestroyed(HWND hwnd) override;
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
+  void SetOpacity(HWND hwnd, BYTE alpha) override;
+  bool CompositionEnabled() override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.

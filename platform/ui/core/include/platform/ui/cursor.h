@@ -54,6 +54,21 @@ extern "C" KPLATFORM_API BOOL GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 // Destroy a cursor or icon made by CreateIconIndirect; system cursors stay (TRUE).
 extern "C" KPLATFORM_API BOOL DestroyIcon(HICON hIcon);
 extern "C" KPLATFORM_API BOOL DestroyCursor(HCURSOR hCursor);
+// DrawIconEx's parts: the mask, the colours, both (the icon over what is there).
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+constexpr UINT DI_COMPAT = 0x0004;
+constexpr UINT DI_DEFAULTSIZE = 0x0008;
+constexpr UINT DI_NOMIRROR = 0x0010;
+// Draws an icon or cursor at (xLeft, yTop), stretched to cxWidth x cyWidth (0: the icon's
+// own size, or SM_CXICON x SM_CYICON with DI_DEFAULTSIZE). DI_NORMAL blends the colours over
+// the DC by their alpha; DI_MASK alone ANDs the mask in (black where the icon is opaque),
+// DI_IMAGE alone copies the colours. With hbrFlickerFreeDraw the icon is first drawn over
+// that brush off screen and the whole rectangle copied. istepIfAniCur is ignored (one frame).
+extern "C" KPLATFORM_API BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                                         UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+extern "C" KPLATFORM_API BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 // Sets the cursor shown for the process and answers the previous one; null hides it.
 extern "C" KPLATFORM_API HCURSOR SetCursor(HCURSOR hCursor);
 extern "C" KPLATFORM_API HCURSOR GetCursor();

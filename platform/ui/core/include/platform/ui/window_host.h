@@ -58,6 +58,10 @@ class WindowHost {
   // to it and answers true; the new rectangle then comes back through SetWindowPos. The
   // default does nothing.
   virtual bool BeginSystemMove(HWND /*hwnd*/, LRESULT /*hit*/) { return false; }
+  // A layered top-level window's opacity (255: opaque). The default shows none.
+  virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
+  // Whether the desktop composes windows, so opacity shows. The default answers no.
+  virtual bool CompositionEnabled() { return false; }
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/host_qt/src/composition.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace kp::ui::qt_host {
+
+bool DesktopComposes() {
+  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  // Qt opens the display's default screen, which is screen 0 of a desktop without Xinerama.
+  const std::string name = "_NET_WM_CM_S0";
+  const xcb_intern_atom_cookie_t atom_cookie =
+      xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str());
+  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection, atom_cookie, nullptr), &std::free);
+  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  const xcb_get_selection_owner_cookie_t owner_cookie = xcb_get_selection_owner(connection, atom->atom);
+  const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(connection, owner_cookie, nullptr), &std::free);
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace kp::ui::qt_host
