@@ -13,6 +13,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/bitmap_pixels.h"
 #include "platform/ui/core/src/monitor_screens.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/window_host.h"
@@ -108,30 +109,6 @@ HCURSOR LoadSystemCursor(HINSTANCE instance, LPCWSTR name) {
   return HandleOf(static_cast<uintptr_t>(system - kSystemCursors.begin()) + 1);
 }
 
-// The header of 32-bit top-down pixels, as cursors keep them.
-BITMAPINFO TopDown32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  return info;
-}
-
-// The pixels of any bitmap as 32-bit 0xAARRGGBB rows, top-down; nothing for a bad handle.
-std::optional<std::vector<uint32_t>> ReadPixels(HBITMAP bitmap, int& width, int& height, int& bits) {
-  BITMAP shape{};
-  if (!bitmap || GetObjectW(bitmap, sizeof shape, &shape) < static_cast<int>(sizeof shape)) return std::nullopt;
-  width = shape.bmWidth;
-  height = shape.bmHeight;
-  bits = shape.bmBitsPixel;
-  if (width <= 0 || height <= 0) return std::nullopt;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  BITMAPINFO info = TopDown32(width, height);
-  const HDC dc = CreateCompatibleDC(nullptr);
-  const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteDC(dc);
-  if (lines != height) return std::nullopt;
-  return pixels;
-}
-
 BOOL InvalidParameter() {
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
@@ -140,9 +117,10 @@ BOOL InvalidParameter() {
 // Builds the object from the caller's bitmaps: the AND mask decides where the screen shows
 // through; colour pixels keep their alpha when they come from a 32-bit bitmap with any alpha.
 std::shared_ptr<IconObject> FromBitmaps(const ICONINFO& info) {
-  int mask_width = 0, mask_height = 0, mask_bits = 0;
-  const auto mask = ReadPixels(info.hbmMask, mask_width, mask_height, mask_bits);
-  if (!mask) return nullptr;
+  const auto mask_read = kp::ui::ReadBitmapPixels(info.hbmMask);
+  if (!mask_read) return nullptr;
+  const std::vector<uint32_t>* const mask = &mask_read->pixels;
+  const int mask_width = mask_read->width, mask_height = mask_read->height;
   auto object = std::make_shared<IconObject>();
   object->icon = info.fIcon != FALSE;
   object->has_color = info.hbmColor != nullptr;
@@ -151,12 +129,10 @@ std::shared_ptr<IconObject> FromBitmaps(const ICONINFO& info) {
   image.height = object->has_color ? mask_height : mask_height / 2;
   std::vector<uint32_t> color;
   if (object->has_color) {
-    int width = 0, height = 0, bits = 0;
-    auto read = ReadPixels(info.hbmColor, width, height, bits);
-    if (!read || width != image.width || height != image.height) return nullptr;
-    color = std::move(*read);
-    const bool has_alpha =
-        bits == 32 && std::any_of(color.begin(), color.end(), [](uint32_t p) { return (p >> 24) != 0; });
+    auto read = kp::ui::ReadBitmapPixels(info.hbmColor);
+    if (!read || read->width != image.width || read->height != image.height) return nullptr;
+    color = std::move(read->pixels);
+    const bool has_alpha = read->bits == 32 && kp::ui::HasAlpha(color);
     if (!has_alpha) {
       for (size_t i = 0; i < color.size(); ++i) color[i] = ((*mask)[i] & 0xFFFFFF) ? 0 : color[i] | 0xFF000000u;
     }
@@ -190,15 +166,6 @@ HICON CreateIcon(const ICONINFO* info) {
   return Insert(std::move(object));
 }
 
-// A 32-bit top-down DIB section holding the pixels.
-HBITMAP ColorBitmap(const CursorImage& image) {
-  const BITMAPINFO info = TopDown32(image.width, image.height);
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap) std::copy(image.pixels.begin(), image.pixels.end(), static_cast<uint32_t*>(bits));
-  return bitmap;
-}
-
 // A monochrome bitmap of `rows` rows: the AND mask, and below it for a cursor without colour
 // the XOR mask (white where the image is white).
 HBITMAP MaskBitmap(const IconObject& object) {
@@ -230,7 +197,9 @@ BOOL FillIconInfo(HICON handle, ICONINFO* info) {
   info->xHotspot = static_cast<DWORD>(object->image.hotspot.x);
   info->yHotspot = static_cast<DWORD>(object->image.hotspot.y);
   info->hbmMask = MaskBitmap(*object);
-  info->hbmColor = object->has_color ? ColorBitmap(object->image) : nullptr;
+  info->hbmColor =
+      object->has_color ? kp::ui::MakeBitmap32(object->image.width, object->image.height, object->image.pixels.data())
+                        : nullptr;
   return TRUE;
 }
 
