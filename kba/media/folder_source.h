@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The interfaces through which a folder's content reaches it: a location (`IKluPath`), the
 // producer of a location's content (`IKluFolderSource`) and the folder's receiver of what a
-// source reports (`IKluFolderUpdater`), with `COrvUnknown`, the reference-counting base of
-// the folder model's objects.
+// source reports (`IKluFolderUpdater`).
 //
 // So far this holds what the journal-fed sources need: a path is only a reference-counted
 // object here; its persistence, comparison, item and binding operations come with the
 // folder object.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 struct IKdaFilter;      // the folder's filter
@@ -69,36 +68,4 @@ struct IKluFolderSource : IUnknown {
 
  protected:
   ~IKluFolderSource() = default;
-};
-
-// The reference counting and interface lookup of an object of the folder model that
-// implements one interface. A new object starts with no reference; the Release that takes the
-// count to 0 deletes it.
-template <typename Interface, const IID& kInterfaceId>
-class COrvUnknown : public Interface {
- public:
-  COrvUnknown() = default;
-  COrvUnknown(const COrvUnknown&) = delete;
-  COrvUnknown& operator=(const COrvUnknown&) = delete;
-  virtual ~COrvUnknown() = default;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kInterfaceId)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;  // the object owns itself once handed out
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> references_{0};
 };

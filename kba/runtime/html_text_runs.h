@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/folder_source.h"
+#include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/unknown.h"
 
 namespace kba::runtime {

@@ -1,25 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The class factory that the support library hands out for its built-in classes.
+// The class factory that the support library hands out for its built-in classes. Every live
+// factory counts in the library's module lock count.
 #pragma once
 
-#include <atomic>
-
+#include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
 
-class CDllClassFactory : public IClassFactory {
+class CDllClassFactory final : public COrvUnknown<IClassFactory, IID_IClassFactory> {
  public:
-  // Counts itself in the library's module lock count for its lifetime; starts at 0 references.
   explicit CDllClassFactory(REFCLSID clsid);
-  virtual ~CDllClassFactory();
+  ~CDllClassFactory() override;
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  // Aggregation is refused: E_FAIL for IID_IUnknown, E_NOINTERFACE for any other interface.
   HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
   HRESULT LockServer(BOOL lock) override;
 
  private:
-  std::atomic<ULONG> references_{0};
   CLSID clsid_;
 };

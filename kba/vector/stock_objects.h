@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The vector engine's stock objects: one shared object per class for some of its classes.
+#pragma once
+
+#include "platform/com/guid.h"
+#include "platform/com/unknown.h"
+
+// The stock object of the class queried for the interface (one reference added), or null when
+// there is none. With `create` non-zero a missing one would be made and registered; the
+// engine holds no stock objects yet, so every class answers none.
+IUnknown* KvdGetStockClassObject(REFCLSID clsid, REFIID iid, int create);
