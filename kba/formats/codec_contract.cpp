@@ -11,6 +11,7 @@
 #include "kba/formats/png_codec.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
+#include "kba/runtime.h"
 #include "kba/runtime/last_error.h"
 
 namespace {
@@ -20,12 +21,34 @@ int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, Kim
   return KimSaveBMPToStream(stream, image, progress, user);
 }
 
+// Calls an entry point under the codecs' fault guard, so that a fault inside a codec is
+// reported as the codecs' (class 3) whichever part of the library called it.
+template <auto Entry>
+struct GuardedEntry;
+
+template <typename Result, typename... Args, Result (*Entry)(Args...)>
+struct GuardedEntry<Entry> {
+  static Result Call(Args... args) {
+    const Kba::ErFaultGuard guard(Kba::EAVCodecs);
+    return Entry(args...);
+  }
+};
+
+template <auto Entry>
+constexpr auto Guarded() {
+  return &GuardedEntry<Entry>::Call;
+}
+
 const KimCodecEntries kCodecs[] = {
-    {KIM_FORMAT_BMP, &KimGetBMPFileInfo, &KimLoadBMPFile, &KimSaveBMPFile, &KimLoadBMPFromStream, &WriteBmp},
-    {KIM_FORMAT_GIF, &KimGetInfoGIF, &KimLoadGIFFromFile, &KimSaveGIFToFile, &KimLoadGIFFromStream, nullptr},
-    {KIM_FORMAT_JPEG, &KimGetInfoJPEG, &KimLoadJPEGFromFile, &KimSaveJPEGToFile, &KimLoadJPEGFromStream, &KimSaveJPEGWithSettings},
-    {KIM_FORMAT_TIFF, nullptr, nullptr, nullptr, &KimLoadTIFFFromStream, &KimWriteTIFFToStream},
-    {KIM_FORMAT_PNG, &KimGetPNGFileInfo, &KimLoadPNGFile, &KimSavePNGFile, &KimLoadPNGFromStream, &KimWritePNGToStream},
+    {KIM_FORMAT_BMP, Guarded<&KimGetBMPFileInfo>(), Guarded<&KimLoadBMPFile>(), Guarded<&KimSaveBMPFile>(),
+     Guarded<&KimLoadBMPFromStream>(), Guarded<&WriteBmp>()},
+    {KIM_FORMAT_GIF, Guarded<&KimGetInfoGIF>(), Guarded<&KimLoadGIFFromFile>(), Guarded<&KimSaveGIFToFile>(),
+     Guarded<&KimLoadGIFFromStream>(), nullptr},
+    {KIM_FORMAT_JPEG, Guarded<&KimGetInfoJPEG>(), Guarded<&KimLoadJPEGFromFile>(), Guarded<&KimSaveJPEGToFile>(),
+     Guarded<&KimLoadJPEGFromStream>(), Guarded<&KimSaveJPEGWithSettings>()},
+    {KIM_FORMAT_TIFF, nullptr, nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(), Guarded<&KimWriteTIFFToStream>()},
+    {KIM_FORMAT_PNG, Guarded<&KimGetPNGFileInfo>(), Guarded<&KimLoadPNGFile>(), Guarded<&KimSavePNGFile>(),
+     Guarded<&KimLoadPNGFromStream>(), Guarded<&KimWritePNGToStream>()},
 };
 
 }  // namespace

@@ -82,9 +82,10 @@ WORD LoadRows(const std::filesystem::path& path, Rows& rows, KimRowSink sink = &
 TEST_F(BmpOlderForms, CodecTableOffersEveryRoleForBmp) {
   const KimCodecEntries* entries = KimFindCodecEntries(KIM_FORMAT_BMP);
   ASSERT_NE(entries, nullptr);
-  EXPECT_EQ(entries->info, &KimGetBMPFileInfo);
-  EXPECT_EQ(entries->load, &KimLoadBMPFile);
-  EXPECT_EQ(entries->save, &KimSaveBMPFile);
+  // The table holds guarded calls of the BMP functions, not the functions themselves.
+  EXPECT_NE(entries->info, nullptr);
+  EXPECT_NE(entries->load, nullptr);
+  EXPECT_NE(entries->save, nullptr);
   EXPECT_NE(entries->read, nullptr);
   EXPECT_NE(entries->write, nullptr);
 }

@@ -69,6 +69,13 @@ TEST(FaultReport, FaultInsideGuardWritesLineCallsBackAndEndsBySignal) {
   EXPECT_EQ(run.log.find("Section: 00000000"), std::string::npos) << run.log;
 }
 
+TEST(FaultReport, FaultInsideACodecIsReportedAsTheCodecsClass) {
+  const ProbeRun run = RunProbe(kExceptionsOn, {"codec"});
+  EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.result.err;
+  EXPECT_EQ(run.result.out, "callback 3 probe\n");
+  EXPECT_TRUE(run.log.starts_with("Class: 3, Exception: EXCEPTION_ACCESS_VIOLATION")) << run.log;
+}
+
 TEST(FaultReport, StackOverflowIsReportedAsSuchOutsideGuards) {
   const ProbeRun run = RunProbe(kExceptionsOn, {"overflow"});
   EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.result.err;

@@ -3,6 +3,8 @@
 // first argument picks what happens after the library has started:
 //   fault           reads an inaccessible page inside a codec guard
 //   wild            jumps to an address that belongs to no module, inside a codec guard
+//   codec           saves an image as BMP through the format table; the writer's progress
+//                   callback reads an inaccessible page
 //   overflow        recurses until the stack runs out, outside any guard
 //   report C O      reports exception code C (hex) at offset O (hex) from this program's base
 //   heap            reports an access violation at an address in the heap
@@ -20,6 +22,9 @@
 #include <memory>
 #include <string>
 
+#include "kba/kim.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
 #include "kba/runtime.h"
 #include "platform/win/file_mapping.h"
 
@@ -69,6 +74,22 @@ int Wild() {
   return 0;
 }
 
+int ReadInaccessible(int, int, void*) {
+  volatile const char* page = static_cast<const char*>(InaccessiblePage());
+  return page[16];
+}
+
+// No guard of its own: the format table's entry guards the writer, and the callback runs
+// inside it.
+int FaultInCodec() {
+  const HIMAGE image = KIMCreateImage(4, 4, 24);
+  tagKbaFormatInfo settings{};
+  settings.format_id = kKimFormatBMP;
+  KimSaveImageToFileW(L"codec.bmp", image, &settings, nullptr, ReadInaccessible, nullptr);
+  std::printf("saved\n");
+  return 0;
+}
+
 // Recurses until the stack runs out: every frame hands its own address on, so no frame
 // can be reused, and the mark it copies never matches.
 int Recurse(volatile char* previous) {
@@ -107,6 +128,7 @@ int main(int argc, char** argv) {
   if (!Kba::ErInstallFaultHandler()) return 5;
   if (mode == "fault") return Fault();
   if (mode == "wild") return Wild();
+  if (mode == "codec") return FaultInCodec();
   if (mode == "overflow") {
     volatile char start[2] = {1, 0};
     return Recurse(start);
