@@ -12,6 +12,7 @@
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
+#include "kba/metadata/file_metadata.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 
@@ -25,16 +26,6 @@ constexpr uint32_t kItemCopyright = 8;
 constexpr uint32_t kItemKeywords = 9;
 constexpr uint32_t kItemDateTaken = 12;
 constexpr uint32_t kItemRating = 91;
-
-// The metadata of a file loaded into an image without pixels, with its metadata container;
-// 0 when the file cannot be loaded.
-HIMAGE LoadMetadata(const wchar_t* path) {
-  if (!path) return 0;
-  const HIMAGE image = KimLoadImageFromFileW(path, 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO, nullptr, nullptr,
-                                             nullptr);
-  if (image && !KimHasInfo(image)) KimInfoInitDataAccessContainer(image);
-  return image;
-}
 
 // A list of texts (each ended by a zero, one more zero at the end) as separate texts.
 std::vector<std::wstring> SplitList(const wchar_t* list) {
@@ -141,6 +132,14 @@ std::wstring WideList(const char* list) {
 }
 
 }  // namespace
+
+HIMAGE LoadMetadata(const wchar_t* path) {
+  if (!path) return 0;
+  const HIMAGE image = KimLoadImageFromFileW(path, 0, 0, KIMLOAD_METADATA | KIMLOAD_FORMAT_INFO, nullptr, nullptr,
+                                             nullptr);
+  if (image && !KimHasInfo(image)) KimInfoInitDataAccessContainer(image);
+  return image;
+}
 
 BOOL KimDetectImageExtensionsW(const wchar_t* path, int* text, int* camera, int* audio,
                                KimImageTextDescriptionW* description, int* item89, int* item92, int* rating,

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/win/types.h"
 
 struct tagSTREAMCB;
 class CExifData;
@@ -19,6 +22,16 @@ struct MetadataRecords {
   const PhotoInfo* iptc = nullptr;
   const KimXMPData* xmp = nullptr;
 };
+
+// The marker and data of a JPEG segment.
+struct MetadataSegment {
+  BYTE marker = 0;
+  std::vector<BYTE> data;
+};
+
+// The EXIF APP1, Photoshop APP13 (IPTC) and XMP APP1 segments of the records, in that order,
+// each only when its record holds something; false when one does not fit a segment.
+bool BuildMetadataSegments(const MetadataRecords& records, std::vector<MetadataSegment>& segments);
 
 // Copies the JPEG file at the source's position to the destination with the records' EXIF
 // APP1, XMP APP1 and Photoshop APP13 segments in place of the file's (at the place of the

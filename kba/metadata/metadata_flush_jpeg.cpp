@@ -216,6 +216,17 @@ int32_t Flush(tagSTREAMCB& source, tagSTREAMCB& destination, const MetadataRecor
 
 }  // namespace
 
+bool BuildMetadataSegments(const MetadataRecords& records, std::vector<MetadataSegment>& segments) try {
+  segments.clear();
+  for (const std::optional<FileSegment>& segment :
+       {ExifSegment(records.exif), PhotoshopSegment(records.iptc), XmpSegment(records.xmp)}) {
+    if (segment && segment->marker != 0) segments.push_back({segment->marker, segment->data});
+  }
+  return true;
+} catch (...) {
+  return false;
+}
+
 int FlushJpegMetadata(tagSTREAMCB* source, tagSTREAMCB* destination, const MetadataRecords& records) {
   return KimRunStreamCodec([&]() -> int32_t {
     if (!source || !destination) return kKbaBadArgument;

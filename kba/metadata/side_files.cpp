@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/metadata/side_files.h"
 
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -10,17 +9,13 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
 #include "kba/kim_settings.h"
+#include "kba/metadata/file_bytes.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/stdio_files.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 size_t NameStart(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"/\\");
@@ -34,25 +29,6 @@ bool FileFacts(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& facts) {
 
 uint64_t SizeOf(const WIN32_FILE_ATTRIBUTE_DATA& facts) {
   return static_cast<uint64_t>(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow;
-}
-
-bool ReadWholeFile(const std::wstring& path, std::vector<BYTE>& bytes) {
-  File file(_wfopen(path.c_str(), L"rb"));
-  if (!file) return false;
-  std::vector<BYTE> content;
-  BYTE buffer[16384];
-  for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-    content.insert(content.end(), buffer, buffer + count);
-  if (std::ferror(file.get())) return false;
-  bytes = std::move(content);
-  return true;
-}
-
-bool WriteWholeFile(const wchar_t* path, const std::vector<BYTE>& bytes) {
-  File file(_wfopen(path, L"wb"));
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  return std::fclose(file.release()) == 0 && written;
 }
 
 bool Exists(const std::wstring& path) {
@@ -127,8 +103,7 @@ int KimWriteXMPDataFile(HIMAGE image, const wchar_t* path) try {
   std::vector<BYTE> bytes;
   if (!object || !object->xmp_data || !object->xmp_data->SerializeSideFile(bytes)) return 0;
   const std::wstring side_path = KimXmpSideFilePath(path);
-  const auto write = [&bytes](const wchar_t* temporary) { return WriteWholeFile(temporary, bytes); };
-  if (KimReplaceFileContent(side_path.c_str(), write) != KimReplaceResult::kReplaced) return 0;
+  if (!ReplaceWholeFile(side_path.c_str(), bytes)) return 0;
   object->xmp_data->side_file = KimCreateSideFileRecord(side_path.c_str(), kKimSideFileXmp);
   return 1;
 } catch (...) {

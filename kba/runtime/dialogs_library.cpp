@@ -41,13 +41,18 @@ void KbaFreeDlgsLibrary() {
 
 void KbaResetDlgsLibrary() { g_dialogs_library = nullptr; }
 
-int KbaHandMessageCallbackToDlgs(HMODULE library) {
-  auto get_interface = Export<GetInterfaceFunction>(library, "KbaDlgsGetInterface");
-  if (!get_interface) return 0;
-  tagKbaDlgsInterface record = {};
+bool KbaGetDlgsInterface(HMODULE library, tagKbaDlgsInterface& record) {
+  auto get_interface = library ? Export<GetInterfaceFunction>(library, "KbaDlgsGetInterface") : nullptr;
+  if (!get_interface) return false;
+  record = {};
   record.size = sizeof record;
   record.request_fill = 1;
-  if (!get_interface(&record) || !record.image_properties_dialog || !record.set_callback) return 0;
+  return get_interface(&record) != 0;
+}
+
+int KbaHandMessageCallbackToDlgs(HMODULE library) {
+  tagKbaDlgsInterface record;
+  if (!KbaGetDlgsInterface(library, record) || !record.image_properties_dialog || !record.set_callback) return 0;
   reinterpret_cast<SetCallbackFunction>(record.set_callback)(reinterpret_cast<void*>(KimGetMessageCallback()));
   return 1;
 }

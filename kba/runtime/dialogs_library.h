@@ -23,6 +23,9 @@ HMODULE KbaGetDlgsLibrary();
 void KbaFreeDlgsLibrary();
 // Forgets the handle without releasing anything, so the next use loads the library afresh.
 void KbaResetDlgsLibrary();
+// Fills the record from the library's interface; false when the library (null allowed) offers
+// none.
+bool KbaGetDlgsInterface(HMODULE library, tagKbaDlgsInterface& record);
 // Hands the bitmap core's message callback to a loaded dialogs library through its interface
 // record: 1 on success, 0 when the library offers no interface, no image-properties entry
 // or no set-callback entry.
