@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kba/imageops/transparency_masks.h"
+#include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_settings.h"
 
 namespace {
 
@@ -51,4 +54,51 @@ int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask) {
 HIMAGE KIMGetImageTransparentImageEx(HIMAGE image) {
   KimImageLock object(image, kKimLockRead);
   return object ? object->transparency_image : 0;
+}
+
+const KimColorKey* KIMGetImageTransparentData(HIMAGE image, int* count) {
+  KimImageLock object(image, kKimLockRead);
+  const int keys = object ? object->color_key_count : 0;
+  if (count) *count = keys;
+  return keys > 0 ? object->color_keys : nullptr;
+}
+
+HIMAGE KimMaskToAlpha(HIMAGE mask) {
+  if (KIMbpp(mask) != 1) return 0;
+  const int width = KIMWidth(mask);
+  const int height = KIMHeight(mask);
+  KimImageRef alpha(KIMCreateImage(width, height, 8));
+  if (!alpha) return 0;
+  KimInitAlphaPalette(alpha.Get());
+  const int source_stride = KIMGetScanBytes(mask);
+  const int target_stride = KIMGetScanBytes(alpha.Get());
+  for (int row = 0; row < height; ++row) {
+    const BYTE* in = KIMGetBits(mask) + static_cast<size_t>(row) * source_stride;
+    BYTE* out = KIMGetBits(alpha.Get()) + static_cast<size_t>(row) * target_stride;
+    for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+  }
+  return alpha.Detach();
+}
+
+HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned) {
+  if (owned) *owned = 0;
+  const int width = KIMWidth(image);
+  const int height = KIMHeight(image);
+  const HIMAGE attached = KIMGetImageTransparentImageEx(image);
+  const int depth = KIMbpp(attached);
+  const auto fits = [&](HIMAGE other) { return KIMWidth(other) == width && KIMHeight(other) == height; };
+  if (attached && depth != 1) {
+    if (!fits(attached)) return 0;
+    if (depth == 8 || keep_16_bits) return attached;
+    KimImageRef reduced(KIMCreateImage(width, height, 8));
+    if (!reduced || !KimConvertAlpha(attached, reduced.Get())) return 0;
+    if (owned) *owned = 1;
+    return reduced.Detach();
+  }
+  // A 1-bit transparency image, or else the colour-key mask.
+  const KimImageRef mask(attached ? KIMCreateImageFrom(attached, 1) : KIMGetImageTransparentImage(image));
+  if (!mask || !fits(mask.Get())) return 0;
+  const HIMAGE alpha = KimMaskToAlpha(mask.Get());
+  if (alpha && owned) *owned = 1;
+  return alpha;
 }

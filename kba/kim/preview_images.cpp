@@ -15,7 +15,7 @@
 #include "kba/compositing.h"
 #include "kba/formats/codec_contract.h"
 #include "kba/imageops/auto_rotation.h"
-#include "kba/imageops/resampling.h"
+#include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/sharpen.h"
 #include "kba/imageops/transparency.h"
 #include "kba/imageops/transparency_masks.h"
@@ -104,22 +104,10 @@ void ReduceBig(HIMAGE image, HIMAGE result, Size size) {
 HIMAGE AlphaOf(HIMAGE mask) {
   const int bits = KIMbpp(mask);
   if (bits == 8) return KIMCreateImageFrom(mask, 1);
-  if (bits != 1 && bits != 16) return 0;
-  const int width = KIMWidth(mask);
-  const int height = KIMHeight(mask);
-  const HIMAGE alpha = KIMCreateImage(width, height, 8);
-  if (!alpha) return 0;
-  KimInitAlphaPalette(alpha);
-  const int source_stride = KIMGetScanBytes(mask);
-  const int target_stride = KIMGetScanBytes(alpha);
-  for (int row = 0; row < height; ++row) {
-    const BYTE* in = KIMGetBits(mask) + static_cast<size_t>(row) * source_stride;
-    BYTE* out = KIMGetBits(alpha) + static_cast<size_t>(row) * target_stride;
-    for (int x = 0; x < width; ++x) {
-      out[x] = bits == 16 ? in[2 * x + 1] : (in[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-    }
-  }
-  return alpha;
+  if (bits == 1) return KimMaskToAlpha(mask);
+  if (bits != 16) return 0;
+  KimImageRef alpha(KIMCreateImage(KIMWidth(mask), KIMHeight(mask), 8));
+  return alpha && KimConvertAlpha(mask, alpha.Get()) ? alpha.Detach() : 0;
 }
 
 // Resamples colour and alpha separately with the colour premultiplied, so that transparent

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kba/compositing.h"
-#include "kba/imageops/resampling.h"
+#include "kba/imageops/ipl/resize.h"
 #include "kba/kim/image_object.h"
 #include "kba/runtime/alpha_compositing_pixels.h"
 

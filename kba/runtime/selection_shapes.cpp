@@ -3,7 +3,7 @@
 // 8-bit alpha images (and a 24-bit colour image), with vertical XOR gradients inside, drawn
 // at four times the size and reduced for smooth edges.
 #include "kba/compositing.h"
-#include "kba/imageops/resampling.h"
+#include "kba/imageops/ipl/resize.h"
 #include "kba/kim/image_object.h"
 #include "kba/runtime/alpha_compositing_pixels.h"
 #include "platform/gdi/bitmap_dc.h"

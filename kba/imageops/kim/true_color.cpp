@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/imageops/kim/true_color.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kba/imageops/grey_palette.h"
+#include "kba/kim/extended_data.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim_depth.h"
+#include "kba/kim_icm.h"
+
+namespace {
+
+BYTE* RowOf(HIMAGE image, int row) { return KIMGetBits(image) + static_cast<size_t>(row) * KIMGetScanBytes(image); }
+
+// Each grey byte into the three bytes of its pixel; rows are shared out over the cores.
+void GreyRows(HIMAGE source, HIMAGE destination) {
+  const int width = KIMWidth(source);
+  const int height = KIMHeight(source);
+#pragma omp parallel for schedule(guided, 1)
+  for (int row = 0; row < height; ++row) {
+    const BYTE* in = RowOf(source, row);
+    BYTE* out = RowOf(destination, row);
+    for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+  }
+}
+
+// The high byte of each 16-bit sample.
+void HighBytes(HIMAGE source, HIMAGE destination) {
+  const int samples = 3 * KIMWidth(source);
+  for (int row = 0; row < KIMHeight(source); ++row) {
+    const BYTE* in = RowOf(source, row);
+    BYTE* out = RowOf(destination, row);
+    for (int i = 0; i < samples; ++i) out[i] = in[2 * i + 1];
+  }
+}
+
+// Any other depth through the bitmap core's conversion; false when it has none.
+bool ConvertedRows(HIMAGE source, HIMAGE destination) {
+  const KimImageRef converted(KIMColorConvert(source, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
+  if (!converted || KIMbpp(converted.Get()) != 24) return false;
+  const size_t bytes = static_cast<size_t>(std::min(KIMGetScanBytes(converted.Get()), KIMGetScanBytes(destination)));
+  for (int row = 0; row < KIMHeight(source); ++row) std::memcpy(RowOf(destination, row), RowOf(converted.Get(), row), bytes);
+  return true;
+}
+
+// The colour-managed path first (grey images with a profile, when a target profile is asked
+// for and colour management is on), then the fast paths, then the general conversion.
+void FillTrueColor(HIMAGE source, HIMAGE destination, int profile) {
+  if (profile >= 0 && KimICMGetUseICM() && KimICMPaletteTosRGB(source, destination, static_cast<DWORD>(profile))) {
+    return;
+  }
+  if (KimIsGrey8(source)) {
+    GreyRows(source, destination);
+  } else if (KIMbpp(source) == 48) {
+    HighBytes(source, destination);
+  } else {
+    ConvertedRows(source, destination);
+  }
+  KimTransferExtendedData(source, destination, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+HIMAGE KimMakeTrueColor(HIMAGE image, int profile) {
+  if (!image || !KIMGetBits(image)) return 0;
+  KimImageRef result(KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 24, 0, nullptr));
+  if (!result || !KimMakeTrueColor(image, result.Get(), profile)) return 0;
+  return result.Detach();
+}
+
+int KimMakeTrueColor(HIMAGE source, HIMAGE destination, int profile) {
+  if (!KIMGetBits(source) || !KIMGetBits(destination) || KIMbpp(destination) != 24 ||
+      KIMWidth(destination) != KIMWidth(source) || KIMHeight(destination) != KIMHeight(source)) {
+    return 0;
+  }
+  FillTrueColor(source, destination, profile);
+  return 1;
+}

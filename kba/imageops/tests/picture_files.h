@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pictures exchanged with the reference tools as binary PPM (24 bits) and PGM (8 bits): written
+// from images and read back into new images, top row first in the files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "tests/support/test_support.h"
+
+namespace imageops_test {
+
+inline BYTE* Row(HIMAGE image, int picture_row) {
+  return KIMGetBits(image) + static_cast<size_t>(KIMHeight(image) - 1 - picture_row) * KIMGetScanBytes(image);
+}
+
+// Channel c (0 red, 1 green, 2 blue for 24 bits; 0 for 8 bits) of pixel (x, y), y from the top.
+inline int Sample(HIMAGE image, int x, int y, int c) {
+  return KIMbpp(image) == 8 ? Row(image, y)[x] : Row(image, y)[3 * x + 2 - c];
+}
+
+inline void WritePicture(HIMAGE image, const std::filesystem::path& path) {
+  const int channels = KIMbpp(image) == 8 ? 1 : 3;
+  std::string bytes = (channels == 1 ? "P5\n" : "P6\n") + std::to_string(KIMWidth(image)) + " " +
+                      std::to_string(KIMHeight(image)) + "\n255\n";
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    for (int x = 0; x < KIMWidth(image); ++x) {
+      for (int c = 0; c < channels; ++c) bytes += static_cast<char>(Sample(image, x, y, c));
+    }
+  }
+  kelvo::test::WriteFileBytes(path, bytes);
+}
+
+// A new 24- or 8-bit image (grey ramp) of a PPM or PGM file, or 0.
+inline HIMAGE ReadPicture(const std::filesystem::path& path) {
+  const std::string bytes = kelvo::test::ReadFileBytes(path);
+  std::istringstream header(bytes);
+  // Header words, skipping comment lines.
+  const auto word = [&header]() {
+    std::string w;
+    while (header >> w && w[0] == '#') std::getline(header, w);
+    return w;
+  };
+  const std::string magic = word();
+  const int width = std::atoi(word().c_str());
+  const int height = std::atoi(word().c_str());
+  const int maximum = std::atoi(word().c_str());
+  const int channels = magic == "P6" ? 3 : magic == "P5" ? 1 : 0;
+  if (!channels || maximum != 255 || width <= 0 || height <= 0) return 0;
+  const size_t size = static_cast<size_t>(width) * height * channels;
+  if (bytes.size() < size) return 0;
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data() + bytes.size() - size);
+  const HIMAGE image = KIMCreateImage(width, height, channels * 8);
+  if (channels == 1) KimInitAlphaPalette(image);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        Row(image, y)[channels * x + (channels == 3 ? 2 - c : 0)] = data[(static_cast<size_t>(y) * width + x) * channels + c];
+      }
+    }
+  }
+  return image;
+}
+
+// Runs a reference tool; a missing tool fails the test.
+inline void RunTool(const std::vector<std::string>& arguments) {
+  const auto run = kelvo::test::RunProgram("/usr/bin/env", arguments);
+  ASSERT_EQ(run.exit_code, 0) << arguments[0] << " failed: " << run.err;
+}
+
+// The PngSuite logo as a 24-bit image, or 0 (the test skips) without the corpora.
+inline HIMAGE CorpusPicture(const std::filesystem::path& dir) {
+  const auto corpora = kelvo::test::CorporaDir();
+  if (corpora.empty()) return 0;
+  RunTool({"convert", (corpora / "pngsuite" / "PngSuite.png").string(), "-alpha", "off", "-depth", "8",
+           (dir / "logo.ppm").string()});
+  return ReadPicture(dir / "logo.ppm");
+}
+
+// Largest and mean absolute difference of two images of one size and depth, leaving out a
+// border of `margin` pixels.
+struct Difference {
+  int largest = 0;
+  double mean = 0;
+};
+
+inline Difference Compare(HIMAGE a, HIMAGE b, int margin) {
+  Difference d;
+  int64_t total = 0, count = 0;
+  const int channels = KIMbpp(a) == 8 ? 1 : 3;
+  for (int y = margin; y < KIMHeight(a) - margin; ++y) {
+    for (int x = margin; x < KIMWidth(a) - margin; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const int e = std::abs(Sample(a, x, y, c) - Sample(b, x, y, c));
+        d.largest = std::max(d.largest, e);
+        total += e;
+        ++count;
+      }
+    }
+  }
+  d.mean = count ? static_cast<double>(total) / count : 0;
+  return d;
+}
+
+}  // namespace imageops_test

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image primitives that the image operations call by their customary names: aligned
+// image memory, copies between channel layouts, constant fills, alpha compositing, scaled
+// multiplication and square-pixel resampling. Arguments come in the customary order
+// (source pointer and row step, destination pointer and row step, region size); every
+// function answers an IppStatus, 0 on success and negative on refusal. Row steps are in
+// bytes; regions never reach outside the memory the steps and sizes describe.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/export.h"
+
+using Ipp8u = uint8_t;
+using Ipp16u = uint16_t;
+using Ipp16s = int16_t;
+using Ipp32s = int32_t;
+using Ipp32f = float;
+using Ipp64f = double;
+
+struct IppiSize {
+  int width;
+  int height;
+};
+
+struct IppiRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+using IppStatus = int;
+constexpr IppStatus ippStsNoErr = 0;
+constexpr IppStatus ippStsBadArgErr = -5;
+constexpr IppStatus ippStsSizeErr = -6;
+constexpr IppStatus ippStsNullPtrErr = -8;
+constexpr IppStatus ippStsMemAllocErr = -9;
+constexpr IppStatus ippStsStepErr = -14;
+constexpr IppStatus ippStsInterpolationErr = -22;
+constexpr IppStatus ippStsResizeFactorErr = -23;
+
+// Interpolation codes of the resampling; the smooth-edge bit may be or-ed into any of them.
+constexpr int IPPI_INTER_NN = 1;
+constexpr int IPPI_INTER_LINEAR = 2;
+constexpr int IPPI_INTER_CUBIC = 4;
+constexpr int IPPI_INTER_SUPER = 8;
+constexpr int IPPI_SMOOTH_EDGE = static_cast<int>(0x80000000u);
+
+// ---- Memory: rows start 32-byte aligned; the step answered is the padded row size ----
+
+extern "C" KPLATFORM_API Ipp8u* ippiMalloc_8u_C1(int width, int height, int* step);
+extern "C" KPLATFORM_API Ipp32f* ippiMalloc_32f_C1(int width, int height, int* step);
+// Null is allowed.
+extern "C" KPLATFORM_API void ippiFree(void* block);
+
+// ---- Square-pixel resampling ----
+//
+// Destination pixel x (counted from the destination's first column) shows the source at
+// (x + 0.5 - xShift) / xFactor - 0.5, and likewise down the rows. Only pixels inside the
+// destination region are written, and only pixels inside the source region (cut to the
+// source size) are read: samples beyond its edges repeat the edge. Nearest neighbour picks
+// the closest sample; linear and cubic (Catmull-Rom) interpolate when growing and widen
+// their filter by the reduction when shrinking, so no sample is skipped; supersampling
+// averages the area each destination pixel covers (linear where an axis grows). Integer
+// supersampling reductions give the exact rounded mean of each block.
+
+// The bytes of the work buffer that the resize wants for these regions.
+extern "C" KPLATFORM_API IppStatus ippiResizeGetBufSize(IppiRect srcROI, IppiRect dstROI, int nChannel,
+                                                       int interpolation, int* pSize);
+extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                            IppiRect srcROI, Ipp8u* pDst, int dstStep,
+                                                            IppiRect dstROI, double xFactor, double yFactor,
+                                                            double xShift, double yShift, int interpolation,
+                                                            Ipp8u* pBuffer);
+extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                            IppiRect srcROI, Ipp8u* pDst, int dstStep,
+                                                            IppiRect dstROI, double xFactor, double yFactor,
+                                                            double xShift, double yShift, int interpolation,
+                                                            Ipp8u* pBuffer);
+extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_16u_C1R(const Ipp16u* pSrc, IppiSize srcSize, int srcStep,
+                                                             IppiRect srcROI, Ipp16u* pDst, int dstStep,
+                                                             IppiRect dstROI, double xFactor, double yFactor,
+                                                             double xShift, double yShift, int interpolation,
+                                                             Ipp8u* pBuffer);
+extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_16u_C3R(const Ipp16u* pSrc, IppiSize srcSize, int srcStep,
+                                                             IppiRect srcROI, Ipp16u* pDst, int dstStep,
+                                                             IppiRect dstROI, double xFactor, double yFactor,
+                                                             double xShift, double yShift, int interpolation,
+                                                             Ipp8u* pBuffer);
