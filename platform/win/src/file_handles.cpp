@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "platform/win/src/file_object.h"
@@ -104,9 +105,10 @@ std::optional<LONGLONG> FileSizeOf(HANDLE handle) {
 
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
-                   DWORD /*dwFlagsAndAttributes*/, HANDLE /*hTemplateFile*/) {
+                   DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
   return Guarded(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
-    const auto request = RequestFor(dwDesiredAccess, dwShareMode, dwCreationDisposition);
+    auto request = RequestFor(dwDesiredAccess, dwShareMode, dwCreationDisposition);
+    if (request) request->folders = (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0;
     if (!lpFileName || !request) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
@@ -123,6 +125,28 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     const bool reports_existing = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
     SetLastError(reports_existing && opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
+  });
+}
+
+DWORD GetFinalPathNameByHandleW(HANDLE hFile, LPWSTR lpszFilePath, DWORD cchFilePath, DWORD dwFlags) {
+  return Guarded(DWORD{0}, [&]() -> DWORD {
+    auto file = kp::kernel::LookupFile(hFile);
+    if (!file) return 0;
+    if (dwFlags != 0 || (!lpszFilePath && cchFilePath != 0)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file->fd()), error);
+    if (error) {
+      SetLastError(kp::Win32ErrorFromErrno(error.value()));
+      return 0;
+    }
+    const std::wstring path = kp::Utf8ToWide(target.string());
+    if (path.size() >= cchFilePath) return static_cast<DWORD>(path.size() + 1);
+    std::copy(path.begin(), path.end(), lpszFilePath);
+    lpszFilePath[path.size()] = L'\0';
+    return static_cast<DWORD>(path.size());
   });
 }
 

@@ -41,20 +41,52 @@ struct FileStatus {
   FILETIME creation{};
   FILETIME last_access{};
   FILETIME last_write{};
+  DWORD reparse_tag = 0;  // a symbolic link or a mount point
 };
 
 FILETIME FileTimeFrom(const statx_timestamp& time) {
   return kp::FileTimeFromUnix(timespec{static_cast<time_t>(time.tv_sec), static_cast<long>(time.tv_nsec)});
 }
 
-// Follows symbolic links; a dangling link is reported as itself. Leaves errno on failure.
+bool SameFile(const struct statx& a, const struct statx& b) {
+  return a.stx_ino == b.stx_ino && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
+
+// A folder the mount table lists as a mount point; the root folder is none, as a drive's root
+// is no reparse point.
+bool IsMountPoint(const struct statx& info) {
+  if (!S_ISDIR(info.stx_mode) || !(info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) ||
+      !(info.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+    return false;
+  }
+  struct statx root {};
+  return statx(AT_FDCWD, "/", 0, STATX_INO, &root) != 0 || !SameFile(info, root);
+}
+
+// Follows symbolic links, reporting them with the symbolic-link tag; a dangling link is
+// reported as itself. Leaves errno on failure.
 std::optional<FileStatus> StatPath(const std::string& path) {
   constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  // A link named with a trailing separator is still the link, as long as it leads to a folder.
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
   struct statx info {};
-  if (statx(AT_FDCWD, path.c_str(), 0, kMask, &info) != 0) {
-    if (errno != ENOENT || statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) return std::nullopt;
-  }
+  if (statx(AT_FDCWD, name.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) return std::nullopt;
+  const bool trailing = name.size() != path.size();
   FileStatus status;
+  if (S_ISLNK(info.stx_mode)) {
+    status.reparse_tag = IO_REPARSE_TAG_SYMLINK;
+    struct statx target {};
+    if (statx(AT_FDCWD, path.c_str(), 0, kMask, &target) == 0) {
+      info = target;
+    } else if (trailing) {
+      return std::nullopt;
+    }
+  } else if (trailing && statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &info) != 0) {
+    return std::nullopt;
+  } else if (IsMountPoint(info)) {
+    status.reparse_tag = IO_REPARSE_TAG_MOUNT_POINT;
+  }
   status.directory = S_ISDIR(info.stx_mode);
   status.owner_writable = (info.stx_mode & S_IWUSR) != 0;
   status.marks = kp::ReadFileMarks(path);
@@ -102,6 +134,7 @@ DWORD AttributesOf(std::string_view name, const FileStatus& status) {
   if (status.directory) attributes |= FILE_ATTRIBUTE_DIRECTORY | (status.marks & FILE_ATTRIBUTE_READONLY);
   if (!status.directory && !status.owner_writable) attributes |= FILE_ATTRIBUTE_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+  if (status.reparse_tag) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -336,6 +369,7 @@ void FillFindData(std::string_view name, const FileStatus& status, Data& data) {
   data.ftLastWriteTime = status.last_write;
   data.nFileSizeHigh = static_cast<DWORD>(status.size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(status.size & 0xFFFFFFFFu);
+  data.dwReserved0 = status.reparse_tag;
   CopyName(name, data.cFileName);
 }
 

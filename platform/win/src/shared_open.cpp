@@ -87,6 +87,15 @@ SharedOpenResult FailMissing(const std::string& path) {
 
 SharedOpenResult OpenShared(const std::string& path, const SharedOpenRequest& request) {
   SharedOpenResult result;
+  if (request.folders) {
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      result.fd = kernel::UniqueFd(folder);
+      result.existed = true;
+      SetLastError(ERROR_SUCCESS);
+      return result;
+    }
+  }
   const int fd = OpenFile(path, request, result.existed);
   if (fd < 0) {
     if (errno == ENOENT) return FailMissing(path);

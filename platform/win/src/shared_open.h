@@ -24,6 +24,7 @@ struct SharedOpenRequest {
   bool fail_if_exists = false;     // with create: only a new file will do
   bool truncate = false;
   DWORD share_mode = 0;            // FILE_SHARE_READ | FILE_SHARE_WRITE
+  bool folders = false;            // a folder opens too, read-only and without a share lock
 };
 
 struct SharedOpenResult {
@@ -33,7 +34,7 @@ struct SharedOpenResult {
 
 // Opens a regular file (or a device or pipe, without blocking on it) close-on-exec. On
 // failure the descriptor is invalid and both the last error and errno are set; a folder is
-// refused with ERROR_ACCESS_DENIED (errno EACCES).
+// refused with ERROR_ACCESS_DENIED (errno EACCES) unless the request takes folders.
 SharedOpenResult OpenShared(const std::string& path, const SharedOpenRequest& request);
 
 }  // namespace kp

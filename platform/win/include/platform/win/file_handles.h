@@ -38,14 +38,24 @@ constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
 
-// Opens or creates a file. The access is GENERIC_READ and/or GENERIC_WRITE; attributes,
-// flags, security and template are ignored. CREATE_ALWAYS and OPEN_ALWAYS set the last error
+// With backup semantics CreateFileW opens a folder too (read-only, without share locks).
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
+// Opens or creates a file. The access is GENERIC_READ and/or GENERIC_WRITE; attributes, security and template are ignored, and of the flags
+// only FILE_FLAG_BACKUP_SEMANTICS counts. CREATE_ALWAYS and OPEN_ALWAYS set the last error
 // to ERROR_ALREADY_EXISTS when the file was there (else 0); CREATE_NEW fails on an existing
 // file with ERROR_FILE_EXISTS; a missing file or folder fails as GetFileAttributesW does; a
-// folder is refused with ERROR_ACCESS_DENIED. Truncation waits until the share check passed.
+// folder is refused with ERROR_ACCESS_DENIED unless backup semantics are asked for. Truncation
+// waits until the share check passed.
 extern "C" KPLATFORM_API HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                             LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                             DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+
+// The final path of an open file or folder: the absolute path with every link resolved, as
+// the kernel reports it. Answers its length in characters without the terminator, or the size
+// needed with the terminator when the buffer is too small, or 0 on failure. Flags must be 0.
+extern "C" KPLATFORM_API DWORD GetFinalPathNameByHandleW(HANDLE hFile, LPWSTR lpszFilePath, DWORD cchFilePath,
+                                                         DWORD dwFlags);
 
 // Reads up to the count at the file position; at the end of the file it succeeds with 0 bytes.
 // A handle opened without read access fails with ERROR_ACCESS_DENIED.

@@ -20,6 +20,11 @@ constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+// A symbolic link, or a folder that the mount table lists as a mount point (the root folder
+// excepted); the find data's dwReserved0 then holds the reparse tag.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
+constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003u;
+constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000Cu;
 
 // One entry found by FindFirstFile/FindNextFile. The creation time is the file's birth time
 // where the file system keeps one, else its last write time. There are no short names:
