@@ -23,8 +23,10 @@ set(KELVO_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(KELVO_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
 
 if(KELVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC leaves float-to-integer casts out of "undefined" unless they are named.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow
+                      -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(KELVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

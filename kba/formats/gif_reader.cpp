@@ -70,6 +70,8 @@ class StreamLoad {
     WalkBlocks();
     Finish();
     if (context_.image) position.Keep();
+    // A load that asked for pixels and got no frame has no image to give.
+    if (Wants(KIMLOAD_PIXELS) && !context_.image) return kKbaNoImageData;
     return kKbaOk;
   }
 
@@ -145,13 +147,14 @@ class StreamLoad {
     return GifSkipSubBlocks(raw_);
   }
 
-  // A frame image, or 0 for a frame of no pixels or one larger than the rest of the stream
-  // could describe; such a frame is left out.
+  // A frame image, or 0 for a frame of no pixels, one larger than the rest of the stream could
+  // describe or one beyond the readers' size limit; such a frame is left out.
   HIMAGE CreateFrame(const GifDescriptor& descriptor, int depth) {
     const int64_t pixels = int64_t{descriptor.width} * descriptor.height;
     if (pixels == 0) return 0;
     const int64_t remaining = stream_.BytesAfter(stream_.Tell());
     if (remaining >= 0 && pixels > (remaining + 1) * kGifMaxPixelsPerDataByte) return 0;
+    if (KimCheckImageLimit(descriptor.width, descriptor.height, depth, remaining) != kKbaOk) return 0;
     return KIMCreateImageFast(descriptor.width, descriptor.height, static_cast<WORD>(depth), 1, nullptr);
   }
 

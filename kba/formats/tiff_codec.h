@@ -46,8 +46,9 @@ int32_t TiffLoadExtraPages(TIFF* tiff, HIMAGE* pages, int count, const TiffDecod
 // When the option asks for square pixels and the context's resolutions differ: stretches every
 // page of the context's image along one axis so that both resolutions are the horizontal one
 // (8-bit grey pages for grey files and bilevel pages), and updates the size, the resolution and
-// the EXIF block. Raises kKbaOutOfMemory when a page cannot be made.
-void TiffSquarePixels(tagKimLoadContext& context, bool grey_file);
+// the EXIF block. The image stays as it is when any stretched page would pass the readers' size
+// limit for a file of `file_bytes`. Raises kKbaOutOfMemory when a page cannot be made.
+void TiffSquarePixels(tagKimLoadContext& context, bool grey_file, int64_t file_bytes);
 
 // The thumbnail of a Photoshop image-resource block (resources 1036 or 1033 holding a JPEG) when
 // it is at least the wanted size in one direction (160 × 160 when a side is 0), or 0.

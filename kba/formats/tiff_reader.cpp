@@ -210,7 +210,8 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
     }
   }
   context.image = image.Detach();
-  TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK);
+  TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK,
+                   options.fileBytes);
   return kKbaOk;
 }
 

@@ -18,12 +18,6 @@
 
 namespace {
 
-// Images up to this size are decoded whatever the file's size; larger ones must be within
-// kLargestExpansion times the file's bytes, so that a tiny file declaring a huge image is
-// refused before anything large is allocated.
-constexpr int64_t kFreePixelBytes = int64_t{64} << 20;
-constexpr int64_t kLargestExpansion = 2048;
-
 // Pages at most this size behind a first directory written by the named program are its
 // thumbnails, not pages.
 constexpr uint32_t kThumbnailSide = 320;
@@ -86,11 +80,13 @@ int64_t DecodedBytes(TIFF* tiff, const TiffDirectory& d) {
   return d.scanline * d.height * planes;
 }
 
+// Refuses a page beyond the readers' size limit, counted at the depth the page is made in and
+// at the bytes libtiff decodes for it, whichever is larger.
 void RefuseOversized(TIFF* tiff, const TiffDirectory& d, int depth, const TiffDecodeOptions& options) {
-  if (d.width == 0 || d.height == 0 || d.width > 0x7FFFFFFF || d.height > 0x7FFFFFFF) KimFail(kKbaNoImageData);
-  const int64_t bytes = std::max(KimRowBytes(d.width, std::max(depth, 32)) * d.height, DecodedBytes(tiff, d));
-  if (bytes > kFreePixelBytes && bytes / kLargestExpansion > options.fileBytes) KimFail(kKbaNoImageData);
-  if (bytes > kKimMaxPixelBytes) KimFail(kKbaOutOfMemory);
+  const int32_t verdict = KimCheckImageLimit(d.width, d.height, depth, options.fileBytes);
+  if (verdict != kKbaOk) KimFail(verdict);
+  const int32_t decoded = KimCheckPixelLimit(DecodedBytes(tiff, d), options.fileBytes);
+  if (decoded != kKbaOk) KimFail(decoded);
 }
 
 HIMAGE CreateImage(const TiffDirectory& d, int depth, bool plain) {
@@ -160,7 +156,8 @@ HIMAGE TiffDecodeDirectory(TIFF* tiff, const TiffDecodeOptions& options, KimProg
   if (d.bits == 0) KimFail(kKbaNoImageData);
   const bool rendered = RenderedByLibrary(d.photometric);
   const int depth = rendered ? 24 : TargetDepth(tiff, d, options);
-  RefuseOversized(tiff, d, depth, options);
+  // The library renders through a raster of 32 bits a pixel.
+  RefuseOversized(tiff, d, rendered ? 32 : depth, options);
   if (rendered) return RenderByLibrary(tiff, kKbaFailed);
   if (d.photometric == PHOTOMETRIC_CFA) KimFail(kKbaUnsupported);
   if (TIFFIsTiled(tiff)) {

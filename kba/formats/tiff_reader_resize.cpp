@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "kba/formats/tiff_codec.h"
 #include "kba/kim/image_layout.h"
@@ -18,27 +20,39 @@ namespace {
 
 using Pixel = std::array<double, 3>;  // red, green, blue on the target's scale
 
+// The rows of an image, taken once: the first pixel byte of the bottom row and the stride.
+struct Rows {
+  explicit Rows(HIMAGE image)
+      : bits(KIMGetBits(image)), stride(KIMGetScanBytes(image)), height(KIMHeight(image)), depth(KIMbpp(image)) {}
+  BYTE* Row(int y) const { return bits + static_cast<int64_t>(y) * stride; }
+
+  BYTE* bits;
+  int64_t stride;
+  int height;
+  int depth;
+};
+
 // Reads the pixels of an image of any reader depth as colours.
 class PixelSource {
  public:
-  PixelSource(HIMAGE image, bool wide) : image_(image), depth_(KIMbpp(image)), wide_(wide) {
-    if (depth_ <= 8) table_ = KimColorTable(KIMGetBitmapInfoHeader(image));
+  PixelSource(HIMAGE image, bool wide) : rows_(image), wide_(wide) {
+    if (rows_.depth <= 8) table_ = KimColorTable(KIMGetBitmapInfoHeader(image));
   }
 
   Pixel At(int x, int y) const {
-    const BYTE* row = KIMGetBits(image_) + static_cast<int64_t>(y) * KIMGetScanBytes(image_);
-    if (depth_ == 48) {
+    const BYTE* row = rows_.Row(y);
+    if (rows_.depth == 48) {
       Pixel pixel{};
       for (int c = 0; c < 3; ++c) pixel[c] = Wide16(row + 6 * x + 2 * (2 - c));
       return pixel;
     }
-    if (depth_ == 16) {
+    if (rows_.depth == 16) {
       const double grey = Wide16(row + 2 * x);
       return {grey, grey, grey};
     }
     const double scale = wide_ ? 257.0 : 1.0;
-    if (depth_ == 24) return {row[3 * x + 2] * scale, row[3 * x + 1] * scale, row[3 * x] * scale};
-    const int index = depth_ == 1 ? row[x / 8] >> (7 - x % 8) & 1 : row[x];
+    if (rows_.depth == 24) return {row[3 * x + 2] * scale, row[3 * x + 1] * scale, row[3 * x] * scale};
+    const int index = rows_.depth == 1 ? row[x / 8] >> (7 - x % 8) & 1 : row[x];
     const RGBQUAD entry = table_[index];
     return {entry.rgbRed * scale, entry.rgbGreen * scale, entry.rgbBlue * scale};
   }
@@ -49,15 +63,12 @@ class PixelSource {
     return wide_ ? value : value / 257.0;
   }
 
-  HIMAGE image_;
-  int depth_;
+  Rows rows_;
   bool wide_;
   const RGBQUAD* table_ = nullptr;
 };
 
-void WritePixel(HIMAGE image, int x, int y, const Pixel& pixel) {
-  BYTE* row = KIMGetBits(image) + static_cast<int64_t>(y) * KIMGetScanBytes(image);
-  const int depth = KIMbpp(image);
+void WritePixel(BYTE* row, int depth, int x, const Pixel& pixel) {
   if (depth == 8) {
     row[x] = static_cast<BYTE>(std::lround(std::clamp(pixel[0], 0.0, 255.0)));
     return;
@@ -85,22 +96,37 @@ Tap TapFor(int i, int source_length, int target_length) {
   return {first, std::min(first + 1, source_length - 1), clamped - first};
 }
 
+std::vector<Tap> TapsFor(int source_length, int target_length) {
+  std::vector<Tap> taps(static_cast<size_t>(target_length));
+  for (int i = 0; i < target_length; ++i) taps[i] = TapFor(i, source_length, target_length);
+  return taps;
+}
+
+Pixel Mix(const Pixel& a, const Pixel& b, double weight) {
+  Pixel mixed{};
+  for (int c = 0; c < 3; ++c) mixed[c] = a[c] + (b[c] - a[c]) * weight;
+  return mixed;
+}
+
 void Resample(HIMAGE source, HIMAGE target) {
-  const int depth = KIMbpp(target);
-  const PixelSource pixels(source, depth == 48);
-  const int source_width = KIMWidth(source);
-  const int source_height = KIMHeight(source);
+  const Rows out(target);
+  const PixelSource pixels(source, out.depth == 48);
   const int width = KIMWidth(target);
-  const int height = KIMHeight(target);
-  const bool along_x = width != source_width;
-  for (int y = 0; y < height; ++y) {
+  if (width != KIMWidth(source)) {
+    const std::vector<Tap> taps = TapsFor(KIMWidth(source), width);
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Tap& tap = taps[x];
+        WritePixel(out.Row(y), out.depth, x, Mix(pixels.At(tap.first, y), pixels.At(tap.second, y), tap.weight));
+      }
+    }
+    return;
+  }
+  const std::vector<Tap> taps = TapsFor(KIMHeight(source), out.height);
+  for (int y = 0; y < out.height; ++y) {
+    const Tap& tap = taps[y];
     for (int x = 0; x < width; ++x) {
-      const Tap tap = along_x ? TapFor(x, source_width, width) : TapFor(y, source_height, height);
-      const Pixel a = along_x ? pixels.At(tap.first, y) : pixels.At(x, tap.first);
-      const Pixel b = along_x ? pixels.At(tap.second, y) : pixels.At(x, tap.second);
-      Pixel mixed{};
-      for (int c = 0; c < 3; ++c) mixed[c] = a[c] + (b[c] - a[c]) * tap.weight;
-      WritePixel(target, x, y, mixed);
+      WritePixel(out.Row(y), out.depth, x, Mix(pixels.At(x, tap.first), pixels.At(x, tap.second), tap.weight));
     }
   }
 }
@@ -111,31 +137,51 @@ int ResizedDepth(HIMAGE page, bool grey_file) {
   return depth == 48 ? 48 : 24;
 }
 
-HIMAGE ResizedPage(HIMAGE page, double ratio, bool grey_file, bool plain) {
-  int width = KIMWidth(page);
-  int height = KIMHeight(page);
-  if (ratio > 1.0) height = static_cast<int>(std::floor(height * ratio + 0.5));
-  else width = static_cast<int>(std::floor(width / ratio + 0.5));
-  const int depth = ResizedDepth(page, grey_file);
-  if (static_cast<int64_t>(KimRowBytes(width, depth)) * height > kKimMaxPixelBytes) return 0;
-  const HIMAGE resized = KimCreateImageEx(std::max(width, 1), std::max(height, 1), depth, 1, plain);
+struct PageSize {
+  int width;
+  int height;
+  int depth;
+};
+
+// The stretched size of a page, or nothing when it would pass the readers' size limit. The
+// stretched side is checked against the largest side before it becomes an integer.
+std::optional<PageSize> StretchedSize(HIMAGE page, double ratio, bool grey_file, int64_t file_bytes) {
+  const int width = KIMWidth(page);
+  const int height = KIMHeight(page);
+  const double side = ratio > 1.0 ? std::floor(height * ratio + 0.5) : std::floor(width / ratio + 0.5);
+  if (!(side >= 1.0 && side <= 0x7FFFFFFF)) return std::nullopt;
+  PageSize size{width, height, ResizedDepth(page, grey_file)};
+  (ratio > 1.0 ? size.height : size.width) = static_cast<int>(side);
+  if (KimCheckImageLimit(size.width, size.height, size.depth, file_bytes) != kKbaOk) return std::nullopt;
+  return size;
+}
+
+HIMAGE ResizedPage(HIMAGE page, const PageSize& size, bool plain) {
+  const HIMAGE resized = KimCreateImageEx(size.width, size.height, size.depth, 1, plain);
   if (!resized) return 0;
-  if (depth == 8) KimInitAlphaPalette(resized);
+  if (size.depth == 8) KimInitAlphaPalette(resized);
   Resample(page, resized);
   return resized;
 }
 
 }  // namespace
 
-void TiffSquarePixels(tagKimLoadContext& context, bool grey_file) {
+void TiffSquarePixels(tagKimLoadContext& context, bool grey_file, int64_t file_bytes) {
   const double x = context.xResolution;
   const double y = context.yResolution;
   if (!context.image || !KimGetResizeOnAsymmetricResolution() || x == y || x <= 0 || y <= 0) return;
   const double ratio = x / y;
   const bool plain = (context.flags & KIMLOAD_PLAIN_MEMORY) != 0;
   const int pages = KimGetPageCount(context.image);
+  // Every page is sized first: the image is stretched whole or not at all.
+  std::vector<PageSize> sizes;
   for (int i = 1; i <= pages; ++i) {
-    KimImageRef resized(ResizedPage(KimGetPage(context.image, i), ratio, grey_file, plain));
+    const std::optional<PageSize> size = StretchedSize(KimGetPage(context.image, i), ratio, grey_file, file_bytes);
+    if (!size) return;
+    sizes.push_back(*size);
+  }
+  for (int i = 1; i <= pages; ++i) {
+    KimImageRef resized(ResizedPage(KimGetPage(context.image, i), sizes[i - 1], plain));
     if (!resized) KimFail(kKbaOutOfMemory);
     // The document takes the new page; for the first page the new page becomes the document.
     const HIMAGE document = KimReplacePage(context.image, resized.Get(), i, 1, 1);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/image_layout.h"
 
+#include "kba/kba_error.h"
+
 namespace {
 
 DWORD PixelBytes(int64_t width, int64_t height, int64_t bits_per_pixel) {
@@ -12,6 +14,23 @@ DWORD PixelBytes(int64_t width, int64_t height, int64_t bits_per_pixel) {
 }
 
 }  // namespace
+
+int32_t KimCheckPixelLimit(int64_t bytes, int64_t source_bytes) {
+  if (bytes > kKimFreePixelBytes && source_bytes >= 0 && bytes / kKimLargestExpansion > source_bytes) {
+    return kKbaNoImageData;
+  }
+  return bytes > kKimMaxPixelBytes ? kKbaOutOfMemory : kKbaOk;
+}
+
+int32_t KimCheckImageLimit(int64_t width, int64_t height, int bits_per_pixel, int64_t source_bytes) {
+  // Sides beyond a LONG are refused before any product is formed.
+  if (width <= 0 || height <= 0 || bits_per_pixel <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
+    return kKbaNoImageData;
+  }
+  const int64_t row_bytes = KimRowBytes(width, bits_per_pixel);
+  if (height > (int64_t{1} << 62) / row_bytes) return KimCheckPixelLimit(int64_t{1} << 62, source_bytes);
+  return KimCheckPixelLimit(row_bytes * height, source_bytes);
+}
 
 DWORD KimPixelBytes(int width, int height, int bits_per_pixel) { return PixelBytes(width, height, bits_per_pixel); }
 

@@ -4,6 +4,7 @@
 
 #include "kba/kba_error.h"
 #include "kba/kim/load_context.h"
+#include "kba/kim/older_loader.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
@@ -77,10 +78,13 @@ HIMAGE LoadFromStream(tagSTREAMCB* stream, UINT hint, UINT flags, KimProgressCal
   LoadContext context(ContextFlags(flags));
   if (flags & KIMLOAD_PREVIEW) context->width = context->height = kPreviewSize;
   if (progress) progress(0, 100, user);
-  const int32_t result = RunReader(format_id, stream, context.get(), progress, user);
+  int32_t result = RunReader(format_id, stream, context.get(), progress, user);
   KimLoadSideFiles(stream->name, format_id, context.get());
+  const bool read = result == kKbaOk || result == kKimCodecNoImage;
+  // A load gives pixels or fails: only a request without pixels gets an image without them.
+  if (read && !context->image && (flags & KIMLOAD_PIXELS)) result = kKbaNoImageData;
   const bool metadata_request = KimHasAllFlags(context->flags, KIMLOAD_METADATA);
-  if ((result == kKbaOk || result == kKimCodecNoImage) && metadata_request && !context->image) {
+  if (read && metadata_request && !context->image && !(flags & KIMLOAD_PIXELS)) {
     context->image = KIMCreateEmptyImage();
   }
   if (context->image) KimMoveContextToImage(context.get(), context->image, format_id);
@@ -134,7 +138,7 @@ HIMAGE LoadFromFile(const wchar_t* path, int32_t offset, UINT format_id, UINT fl
   HIMAGE image = KimLoadImageFromStream(stream.get(), format_id, flags, parent, progress, user);
   const int32_t error = KbaGetLastError();
   stream.Close();
-  if (!image && error != kKbaCancelled && (flags & KIMLOAD_PIXELS)) {
+  if (!image && KimOlderReadersMayRetry(error) && (flags & KIMLOAD_PIXELS)) {
     image = KIMLoadImageOffsetW(parent, path, 0, nullptr, 0, 0);
   }
   KbaSetLastError(image ? kKbaOk : error);

@@ -5,6 +5,7 @@
 // "KIMLoadImageMutex".
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -47,12 +48,15 @@ HANDLE LoadMutex() {
   return g_load_mutex;
 }
 
-// Holds the named mutex while an older reader runs.
+// Holds the named mutex while an older reader runs. A mutex abandoned by a thread or process
+// that ended while holding it is ours after the wait, like one released in order.
 class LoadMutexHold {
  public:
   LoadMutexHold() {
     const HANDLE mutex = LoadMutex();
-    if (mutex && WaitForSingleObject(mutex, kLoadMutexTimeoutMs) == WAIT_OBJECT_0) mutex_ = mutex;
+    if (!mutex) return;
+    const DWORD wait = WaitForSingleObject(mutex, kLoadMutexTimeoutMs);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) mutex_ = mutex;
   }
   ~LoadMutexHold() {
     if (mutex_) ReleaseMutex(mutex_);
@@ -140,10 +144,13 @@ void SetReaderTransparency(HIMAGE image, const CGifData& produced) {
 // Creates the image that the record describes and fills it through `read_rows`, which runs
 // the format's row-by-row reader with the row writer installed; 0 when the record describes
 // no image or the reader fails.
+// No image either for a size beyond the readers' limit for `source_bytes` of file.
 template <typename ReadRows>
-HIMAGE ReadRecordImage(tagKimFileRecord* record, KimOldProgressFunction progress, ReadRows&& read_rows) {
+HIMAGE ReadRecordImage(tagKimFileRecord* record, int64_t source_bytes, KimOldProgressFunction progress,
+                       ReadRows&& read_rows) {
   if (record->width <= 0 || record->height <= 0 || record->bitsPerPixel <= 0) return 0;
   const int32_t depth = KimFileRecordImageDepth(record->bitsPerPixel);
+  if (KimCheckImageLimit(record->width, record->height, depth, source_bytes) != kKbaOk) return 0;
   KimImageRef image(KIMCreateImageFast(record->width, record->height, static_cast<WORD>(depth), 1, nullptr));
   if (!image) return 0;
   CopyRecordPalette(*record, image.Get());
@@ -177,6 +184,23 @@ UINT SniffCurrentStream() {
   return 0;
 }
 
+// The bytes from the current stream's position to its end; the position is kept.
+int64_t CurrentStreamBytes() {
+  const int32_t start = KimCurStreamTell(nullptr);
+  KimCurStreamSeek(nullptr, 0, SEEK_END);
+  const int32_t end = KimCurStreamTell(nullptr);
+  KimCurStreamSeek(nullptr, start, SEEK_SET);
+  return start >= 0 && end >= start ? end - start : -1;
+}
+
+// The bytes of a file after `offset`, or -1 when its size cannot be read.
+int64_t FileBytesAfter(const std::string& path, int32_t offset) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return -1;
+  return std::max<int64_t>(static_cast<int64_t>(size) - offset, 0);
+}
+
 // Loads the image at the current stream's position through the older reader of its format.
 HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
   const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(SniffCurrentStream()));
@@ -184,7 +208,7 @@ HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
   tagKimFileRecord record{};
   record.frameCount = 1;
   if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) return 0;
-  return ReadRecordImage(&record, progress,
+  return ReadRecordImage(&record, CurrentStreamBytes(), progress,
                          [&](KimRowCallback per_row) { return entries->load(&record, nullptr, 0, per_row); });
 }
 
@@ -254,8 +278,9 @@ HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction pr
   int32_t result = kKbaWrongFormat;
   const HIMAGE image = LoadThroughStreamReader(path, offset, progress, flags, format_id, &result);
   if (image) return image;
-  // An empty file, or one that cannot be opened, is not given to the older readers.
-  if (result == kKbaNoImageData || result == kKbaCannotOpen) return 0;
+  // An empty file, one refused for its size, or one that cannot be opened is not given to the
+  // older readers.
+  if (!KimOlderReadersMayRetry(result) || result == kKbaCannotOpen) return 0;
 
   tagKimFileRecord record{};
   KimImageRef older(KimLoadImageFileOld(nullptr, kp::WideToUtf8(path).c_str(), offset, 0, &record, -3, progress));
@@ -282,7 +307,7 @@ HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t opti
   record->saveOption = option;
   if (format_id == kKimFormatPCD) record->resolutionSelection = static_cast<int16_t>(photo_cd_choice);
   if (KimGetFileInfoByFormat(record, wide_path.c_str(), offset, format_id) != KIM_OLD_OK) return 0;
-  const HIMAGE image = ReadRecordImage(record, progress, [&](KimRowCallback per_row) {
+  const HIMAGE image = ReadRecordImage(record, FileBytesAfter(path, offset), progress, [&](KimRowCallback per_row) {
     return KimLoadFileByFormat(record, path, offset, format_id, per_row);
   });
   if (!image) ReleaseReaderGifData(*record);
@@ -343,6 +368,10 @@ HIMAGE KIMLoadImageW(HWND parent, const wchar_t* path, KimOldProgressFunction pr
 
 HIMAGE KIMLoadImageA(HWND parent, const char* path, KimOldProgressFunction progress, int mask, int extra) {
   return KIMLoadImageOffsetA(parent, path, 0, progress, mask, extra);
+}
+
+bool KimOlderReadersMayRetry(int32_t stream_result) {
+  return stream_result != kKbaCancelled && stream_result != kKbaNoImageData && stream_result != kKbaOutOfMemory;
 }
 
 int KIMLockBreakLoad(int value) {

@@ -20,5 +20,9 @@ HIMAGE KimLoadImageFileOld(HWND parent, const char* path, int32_t offset, uint32
 WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t offset, UINT format_id,
                          KimRowCallback per_row);
 
+// False after a stream reader's result that the older readers must not retry: a cancel, no
+// image data (an empty file or a size the file cannot hold) and a size beyond the limit.
+bool KimOlderReadersMayRetry(int32_t stream_result);
+
 // Closes the named mutex's handle; the bitmap core's stop calls it.
 void KimCloseLoadImageMutex();

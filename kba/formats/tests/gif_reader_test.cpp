@@ -183,7 +183,9 @@ TEST_F(GifReader, DamagedFilesFailOrKeepWhatWasDecoded) {
       {"bad code size", header + GifBuilder().Image(0, 0, 2, 2, 0, "", std::string("\x0C\x01\x00\x00", 4)).bytes + next_frame, kKbaOk,
        2},
       {"fill byte between blocks", header + "\xFF" + next_frame, kKbaOk, 1},
-      {"no frames", header + "\x3B", kKbaOk, 0},
+      {"no frames", header + "\x3B", kKbaNoImageData, 0},
+      {"only frame larger than its data", header + GifBuilder().Image(0, 0, 60000, 60000, 0, "", good).Done(),
+       kKbaNoImageData, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

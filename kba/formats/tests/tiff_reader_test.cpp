@@ -184,6 +184,60 @@ TEST_F(TiffReader, StretchesPagesToSquarePixels) {
   EXPECT_EQ(kept.context.yResolution, 150.0);
 }
 
+// A blank bilevel file that libtiff writes with fax compression, so that even a large page
+// takes a few hundred bytes.
+std::string BlankFaxTiff(const fs::path& file, uint32_t width, uint32_t height, float x_resolution,
+                         float y_resolution) {
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  EXPECT_NE(tiff, nullptr);
+  if (!tiff) return {};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, x_resolution);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, y_resolution);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  const std::vector<uint8_t> row((width + 7) / 8, 0);
+  for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tiff, const_cast<uint8_t*>(row.data()), y, 0);
+  TIFFClose(tiff);
+  return ReadFileBytes(file);
+}
+
+// Stretching is bounded by the readers' size limit for the file's bytes, its size is checked
+// before it becomes an integer, and a page is judged at its own depth: a bilevel page that is
+// small at one bit a pixel loads although it would be large at 32.
+TEST_F(TiffReader, StretchesOnlyWithinTheSizeLimitAndJudgesPagesAtTheirDepth) {
+  struct Case {
+    uint32_t width, height;
+    float x, y;
+    int loaded_width, loaded_height;
+    double y_resolution;
+  };
+  const Case cases[] = {
+      {64, 32, 204, 98, 64, 67, 204},              // a fax page: stretched to square pixels
+      {8, 8, 4e9f, 1, 8, 8, 1},                    // beyond any integer: left as it is
+      {8, 8, 1, 4e9f, 8, 8, 4e9f},                 // the same along the width
+      {2000, 8, 5000, 1, 2000, 8, 1},              // 80 MB of pixels from a tiny file: left
+      {8192, 4096, 200, 200, 8192, 4096, 200},     // 4 MB at one bit, 128 MB at 32: loads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.x) + "/" +
+                 std::to_string(c.y));
+    LoadResult loaded;
+    LoadTiff(loaded, BlankFaxTiff(folder_ / "fax.tif", c.width, c.height, c.x, c.y));
+    ASSERT_EQ(loaded.code, kKbaOk);
+    ASSERT_NE(loaded.image(), 0);
+    EXPECT_EQ(KIMWidth(loaded.image()), c.loaded_width);
+    EXPECT_EQ(KIMHeight(loaded.image()), c.loaded_height);
+    EXPECT_EQ(loaded.context.height, c.loaded_height);
+    EXPECT_FLOAT_EQ(static_cast<float>(loaded.context.yResolution), static_cast<float>(c.y_resolution));
+  }
+}
+
 TEST_F(TiffReader, KeepsAlphaAsMaskAndInvertsUnspecifiedAlphaByPreference) {
   const std::vector<std::string> half{"rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
   auto with = [&](const std::string& name, const std::string& kind) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/kba_error.h"
+#include "kba/kim/older_loader.h"
 #include "kba/kim/tests/memory_stream.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
@@ -167,6 +168,39 @@ TEST_F(ImageLoading, SizeWhosePixelsCannotFitGivesAnErrorCode) {
   MemoryStream stream(bmp);
   EXPECT_EQ(KimLoadImageFromStream(&stream, 0, 0xFFFF, nullptr, nullptr, nullptr), 0u);
   EXPECT_LT(KbaGetLastError(), 0);
+}
+
+// A GIF of 798 bytes whose one frame declares 9000 x 9000 pixels at 8 bits (81 MB): a clear
+// code and the end code, nothing else.
+std::string GifBomb() {
+  std::string file = "GIF89a";
+  Put16(file, 9000);
+  Put16(file, 9000);
+  file += std::string("\x87\0\0", 3) + std::string(768, '\x40');
+  file += '\x2C';
+  for (const uint16_t value : {0, 0, 9000, 9000}) Put16(file, value);
+  file += std::string("\0\x08\x03\x00\x03\x02\0\x3B", 8);
+  return file;
+}
+
+// A frame that the stream reader refuses for its size is refused by every path: with and
+// without the metadata, through the older entry point and by the older reader itself, and
+// never as an image without pixels.
+TEST_F(ImageLoading, ABombIsRefusedByEveryLoaderWithoutFallingBack) {
+  const auto path = WriteCase("bomb.gif", GifBomb());
+  ASSERT_EQ(std::filesystem::file_size(path), 798u);
+  for (const UINT flags : {0xFFFFu, 0xFFFFu | KIMLOAD_METADATA, KIMLOAD_PIXELS | KIMLOAD_METADATA}) {
+    SCOPED_TRACE(flags);
+    EXPECT_EQ(KimLoadImageFromFileW(Wide(path).c_str(), 0, 0, flags, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(KbaGetLastError(), kKbaNoImageData);
+    MemoryStream stream(GifBomb());
+    EXPECT_EQ(KimLoadImageFromStream(&stream, 0, flags, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(KbaGetLastError(), kKbaNoImageData);
+  }
+  EXPECT_EQ(KIMLoadImageOffsetW(nullptr, Wide(path).c_str(), 0, nullptr, 0, 0), 0u);
+  tagKimFileRecord record{};
+  EXPECT_EQ(KimLoadImageFileOld(nullptr, path.c_str(), 0, 0, &record, -3, nullptr), 0u);
+  delete record.gifData;
 }
 
 TEST_F(ImageLoading, MetadataOnlyRequestForFormatsWithoutStreamReaderGivesNothingAtOnce) {

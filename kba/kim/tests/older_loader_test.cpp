@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,17 @@ TEST_F(OlderLoader, GifFrameDataGoesToTheImageAndStaysInTheRecordForTheCaller) {
   ASSERT_NE(object->gif_data, nullptr);
   EXPECT_NE(object->gif_data, produced.get());
   EXPECT_EQ(object->gif_data->transparency, GifTransparencyCode(3));
+}
+
+// A process that died holding the loaders' mutex leaves it abandoned: the next load takes it
+// over and releases it, so that loads on other threads go on as well.
+TEST_F(OlderLoader, AMutexLeftByADeadProcessIsTakenOver) {
+  const auto run = kelvo::test::RunProgram(kelvo::test::TestBinDir() / "kba_kim_mutex_holder", {"KIMLoadImageMutex"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string path = Write("after.bmp", Bitmaps().front().second);
+  EXPECT_TRUE(KimImageRef(LoadOld(path)));
+  std::thread other([&] { EXPECT_TRUE(KimImageRef(LoadOld(path))); });
+  other.join();
 }
 
 TEST_F(OlderLoader, FileLoadDispatchRefusesFormatsWithoutRowReader) {

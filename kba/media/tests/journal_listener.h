@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +27,8 @@ inline std::filesystem::path JournalPath() {
 class Listener {
  public:
   Listener() {
-    std::filesystem::create_directories(JournalPath().parent_path());
+    // The runtime folder is private, as the library makes it: named mutexes refuse any other.
+    mkdir(JournalPath().parent_path().c_str(), 0700);
     fd_ = open(JournalPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     struct flock lock {};
     lock.l_type = F_RDLCK;
