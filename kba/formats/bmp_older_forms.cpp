@@ -98,6 +98,15 @@ void ReadRecordPalette(CodecStream& stream, const BmpHeaders& headers, tagKimFil
   }
 }
 
+// (width + 7) / 8 x rows x bits per pixel, held at the largest int32; the product is never
+// formed when it would pass that.
+int32_t DataSize(const BmpHeaders& headers) {
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  const int64_t row = (std::max<int64_t>(headers.width, 0) + 7) / 8 * headers.bitsPerPixel;
+  if (row == 0) return 0;
+  return headers.rows() > kLargest / row ? static_cast<int32_t>(kLargest) : ClampToInt32(row * headers.rows());
+}
+
 WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
   tagSTREAMCB raw = SourceStream(file);
   CodecStream stream(raw);
@@ -113,7 +122,7 @@ WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
   record.width = ClampToInt32(headers.width);
   record.height = ClampToInt32(headers.rows());
   record.bitsPerPixel = static_cast<int16_t>(headers.bitsPerPixel);
-  record.dataSize = ClampToInt32((std::max<int64_t>(headers.width, 0) + 7) / 8 * headers.rows() * headers.bitsPerPixel);
+  record.dataSize = DataSize(headers);
   ReadRecordPalette(stream, headers, record, file != nullptr);
   if (!file) stream.SeekTo(start);
   return KIM_OLD_OK;

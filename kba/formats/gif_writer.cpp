@@ -267,10 +267,18 @@ bool Writable(const tagKimFileRecord* record) {
          record->bitsPerPixel >= 1 && record->bitsPerPixel <= 8;
 }
 
+// The format stores sides in 16 bits: a larger image is refused, never wrapped.
+bool FitsTheFormat(const tagKimFileRecord& record) {
+  constexpr uint32_t kLargestSide = 65535;
+  return static_cast<uint32_t>(record.width) <= kLargestSide && static_cast<uint32_t>(record.height) <= kLargestSide &&
+         record.gifData->screen_width <= kLargestSide && record.gifData->screen_height <= kLargestSide;
+}
+
 }  // namespace
 
 WORD KimSaveGIFToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
   if (!Writable(record)) return KIM_OLD_NO_MEMORY;
+  if (!FitsTheFormat(*record)) return KIM_OLD_WRITE_ERROR;
   if (!path) return KIM_OLD_CANNOT_CREATE;
   const bool existed = FileExists(path);
   // The first image starts a new file; later images are appended.

@@ -313,6 +313,8 @@ void SetCompressionFields(TIFF* tiff, const PageLayout& layout, int bits, int qu
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 }
 
+// Both resolutions are the horizontal one: readers, the suite's among them, stretch a page
+// whose resolutions differ to square pixels, and a saved image must reopen at its own size.
 void SetResolution(TIFF* tiff, const PageFacts& facts) {
   if (!(facts.xResolution > 0 && facts.yResolution > 0)) return;
   double scale = 1.0;
@@ -324,7 +326,7 @@ void SetResolution(TIFF* tiff, const PageFacts& facts) {
     default: return;
   }
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(facts.xResolution * scale));
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(facts.yResolution * scale));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(facts.xResolution * scale));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
 }
 

@@ -138,6 +138,23 @@ TEST_F(BmpOlderForms, InformationReaderDescribesTheFile) {
   }
 }
 
+// The largest sides a header can state describe a size held at the largest int32, never a
+// product that overflows.
+TEST_F(BmpOlderForms, InformationReaderHoldsHugeDataSizes) {
+  for (const uint16_t bits : {1, 24, 32}) {
+    BmpFile huge;
+    huge.width = 2147483647;
+    huge.height = -2147483647;
+    huge.bitsPerPixel = bits;
+    huge.extra = std::string(1024, '\0');
+    tagKimFileRecord record{};
+    ASSERT_EQ(InfoOf(Write("huge.bmp", huge.Bytes()), record), KIM_OLD_OK) << bits;
+    EXPECT_EQ(record.width, 2147483647);
+    EXPECT_EQ(record.height, 2147483647);
+    EXPECT_EQ(record.dataSize, 2147483647) << bits;
+  }
+}
+
 TEST_F(BmpOlderForms, InformationReaderRefusesBadFiles) {
   const std::string bmp = Small24();
   struct Case {

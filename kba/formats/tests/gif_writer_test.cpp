@@ -8,6 +8,7 @@
 #include <memory>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/formats/gif_data.h"
@@ -153,6 +154,13 @@ TEST_F(GifWriter, FailuresLeaveNoFile) {
   EXPECT_EQ(KimSaveGIFToFile(&missing_array.record, (folder / "array.gif").string().c_str(), nullptr),
             KIM_OLD_WRITE_ERROR);
   EXPECT_FALSE(fs::exists(folder / "array.gif"));
+  // Sides beyond 16 bits are refused rather than stored cut.
+  for (const auto& [width, height] : {std::pair{70000, 2}, std::pair{2, 70000}}) {
+    WriteJob large(width, height, 8, std::string(static_cast<size_t>(width), '\0'));
+    const fs::path path = folder / ("large" + std::to_string(width) + ".gif");
+    EXPECT_EQ(KimSaveGIFToFile(&large.record, path.string().c_str(), nullptr), KIM_OLD_WRITE_ERROR) << width;
+    EXPECT_FALSE(fs::exists(path));
+  }
   WriteJob unreachable(1, 1, 8, std::string(1, '\0'));
   EXPECT_EQ(KimSaveGIFToFile(&unreachable.record, (folder / "no" / "such.gif").string().c_str(), nullptr),
             KIM_OLD_CANNOT_CREATE);

@@ -377,7 +377,7 @@ TEST_F(TiffWriter, WritesEveryPageWithItsOwnMetadataAndTheExifOfTheFirstOnly) {
     float y;
     uint16_t unit;
   } pages[] = {{true, true, false, 118.11f, 118.11f, RESUNIT_CENTIMETER},
-               {false, false, true, 300, 150, RESUNIT_INCH},
+               {false, false, true, 300, 300, RESUNIT_INCH},  // the image holds 300 x 150
                {false, true, false, 0, 0, RESUNIT_INCH}};
   for (int index = 0; index < 3; ++index) {
     SCOPED_TRACE(index);

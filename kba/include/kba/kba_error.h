@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The support library's error codes: the per-thread last error (KbaGetLastError) and the
-// integer exceptions that stream and metadata code throws and its exported entry points catch.
+// The support library's error codes: the per-thread last error, which the library's own
+// operations set and read (it is not exported), and the integer exceptions that stream and
+// metadata code throws and its exported entry points catch.
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 // the media explorer; the older entry point by path, with its fall-back to the older file
 // readers under the process-wide mutex "KIMLoadImageMutex"; and the OMFB file reader.
 //
-// Loaders answer the image (released with KIMDeleteImage) or 0, and leave the reader's result
-// as the calling thread's last error: 0 success, kKbaBadArgument, kKbaCodecFailure,
-// kKbaUnsupported, kKbaCancelled, kKbaCannotOpen, kKbaReadError, kKbaWrongFormat or
-// kKbaNoImageData. No function lets an exception out.
+// Loaders answer the image (released with KIMDeleteImage) or 0; a load that asked for pixels
+// never answers an image without them. The reader's result is kept as the calling thread's
+// last error for the library's own operations, which is not exported: callers outside the
+// library see only the image or 0. No function lets an exception out.
 #pragma once
 
 #include <cstdint>

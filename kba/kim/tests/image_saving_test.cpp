@@ -14,6 +14,7 @@
 #include "kba/kim/crash_points.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_prepare.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_streams.h"
 #include "kba/runtime/last_error.h"
@@ -94,6 +95,47 @@ TEST_P(BmpDepths, SavesAndReloadsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterDepths, BmpDepths, ::testing::Values(1, 4, 8, 24));
+
+// Saving and reopening gives the size that was saved, in every format and whatever the
+// resolutions say; a writer refuses only a size its format cannot store.
+TEST_F(ImageSaving, SavedImagesReopenAtTheirOwnSizeInEveryFormat) {
+  struct Shape {
+    int width, height, bits;
+    double x_resolution, y_resolution;
+  };
+  const Shape shapes[] = {
+      {8, 8, 24, 72, 72},         {8, 8, 8, 1, 37935},     {33, 17, 1, 204, 98},  {33, 17, 24, 98, 204},
+      {1, 1, 8, 300, 300},        {70000, 2, 8, 72, 72},   {2, 70000, 24, 1e6, 1}, {66000, 1, 1, 1, 1e6},
+  };
+  struct Format {
+    WORD id;
+    const char* extension;
+    int largest_side;
+  };
+  const Format formats[] = {{KIM_FORMAT_BMP, "bmp", 0x7FFFFFFF}, {KIM_FORMAT_GIF, "gif", 65535},
+                            {KIM_FORMAT_JPEG, "jpg", 65500},     {KIM_FORMAT_PNG, "png", 0x7FFFFFFF},
+                            {KIM_FORMAT_TIFF, "tif", 0x7FFFFFFF}};
+  for (const Shape& shape : shapes) {
+    const KimImageRef image(KIMCreateImage(shape.width, shape.height, shape.bits));
+    ASSERT_TRUE(image);
+    FillPattern(image.Get(), 3);
+    ASSERT_TRUE(KimSetImageResolution(image.Get(), shape.x_resolution, shape.y_resolution, 1));
+    for (const Format& format : formats) {
+      SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + "x" +
+                   std::to_string(shape.bits) + " at " + std::to_string(shape.x_resolution) + "/" +
+                   std::to_string(shape.y_resolution) + " as " + format.extension);
+      const fs::path target = dir_ / (std::string("round.") + format.extension);
+      const bool fits = std::max(shape.width, shape.height) <= format.largest_side;
+      ASSERT_EQ(KIMSaveImageEx(image.Get(), target.string().c_str(), format.id, 0, 0, nullptr), fits ? 1 : 0);
+      if (!fits) continue;
+      const KimImageRef loaded(Load(target));
+      ASSERT_TRUE(loaded);
+      EXPECT_EQ(KIMWidth(loaded.Get()), shape.width);
+      EXPECT_EQ(KIMHeight(loaded.Get()), shape.height);
+      fs::remove(target);
+    }
+  }
+}
 
 TEST_F(ImageSaving, ReplacesAnExistingFileAndLeavesNoBackup) {
   const fs::path target = dir_ / "picture.bmp";
