@@ -4,6 +4,7 @@
 #include "kba/kim/format_data.h"
 #include "kba/kim/icm_transfer.h"
 #include "kba/kim/image_object.h"
+#include "kba/metadata/exif_data.h"
 #include "kba/metadata/metadata_transfer.h"
 #include "kba/metadata/special_data.h"
 
@@ -58,6 +59,8 @@ int KimSetImageResolution(HIMAGE image, double x_resolution, double y_resolution
   object->x_resolution = x_resolution;
   object->y_resolution = y_resolution;
   object->resolution_unit = unit;
+  // The EXIF block that a writer embeds states the same resolution, in dots per inch.
+  KimExifSetResolution(object->exif_data, DotsPerInch(x_resolution, unit), DotsPerInch(y_resolution, unit), 0);
   return 1;
 }
 
@@ -66,7 +69,14 @@ int KimGetImageResolution(HIMAGE image, double& x_dpi, double& y_dpi) {
   y_dpi = 0;
   KimImageLock object(image, kKimLockRead);
   if (!object) return 0;
-  x_dpi = DotsPerInch(object->x_resolution, object->resolution_unit);
-  y_dpi = DotsPerInch(object->y_resolution, object->resolution_unit);
+  double x = object->x_resolution;
+  double y = object->y_resolution;
+  UINT unit = object->resolution_unit;
+  if (x <= 0 && y <= 0 && object->exif_data) {
+    KimEXIFGetResolution(object->exif_data, x, y);
+    unit = kKimResolutionInch;
+  }
+  x_dpi = DotsPerInch(x, unit);
+  y_dpi = DotsPerInch(y, unit);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
+#include "kba/metadata/image_pixels.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/text.h"
 
@@ -164,13 +165,11 @@ UINT ExplorerFileFlags(UINT flags, int switch_a, int switch_b) {
   return flags | KIMLOAD_METADATA | KIMLOAD_PIXELS;
 }
 
-bool HasNoPixels(HIMAGE image) { return !KIMGetBitmap(image) && !KIMGetBits(image); }
-
 HIMAGE ExplorerLoad(const wchar_t* path, HWND parent, int switch_a, int switch_b, UINT flags,
                     KimProgressCallback progress, void* user) {
   const HIMAGE image = KimLoadImageFromFileW(path, 0, 0, ExplorerFileFlags(flags, switch_a, switch_b), parent,
                                              progress, user);
-  if (image && HasNoPixels(image)) {
+  if (image && KimImageHasNoPixels(image)) {
     KIMDeleteImage(image);
     return 0;
   }

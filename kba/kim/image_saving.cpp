@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The save entry points: into a stream through the format's stream writer, and into a file
 // through the stream writer or, failing that, the format's row-by-row writer, with the
-// earlier file kept as a backup until the new one is in place.
+// earlier file kept as a backup until the new one is in place. A file save of an image
+// without pixels writes only metadata: the XMP side-car of a camera RAW file, or the file's
+// own image data copied with the image's metadata.
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -9,14 +11,25 @@
 
 #include <unistd.h>
 
+#include "kba/change_journal.h"
 #include "kba/kba_error.h"
 #include "kba/kim/file_replacement.h"
+#include "kba/kim/image_object.h"
 #include "kba/kim/older_saving.h"
+#include "kba/kim/xmp_record_access.h"
 #include "kba/kim_depth.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_info_files.h"
+#include "kba/kim_info_support.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
+#include "kba/metadata/image_pixels.h"
+#include "kba/metadata/side_files.h"
 #include "kba/runtime/last_error.h"
+#include "platform/win/clock.h"
+#include "platform/win/file_handles.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -110,6 +123,72 @@ UINT OlderOption(const tagKbaFormatInfo& settings) {
   UINT option = KbaGetCompressionOld(settings.compression);
   if (settings.format_id == KIM_FORMAT_GIF && (settings.flags & kInterlaced)) option |= kInterlaced;
   return option;
+}
+
+// Whether a save of an image without pixels writes only the XMP side-car: camera RAW files
+// are not rewritten when side-cars are read, DNG files only when their side-cars are used.
+bool SavesSideFileOnly(UINT format_id) {
+  if (!KimGetReadFromAdobeXMP() || !IsDigitalCameraRaw(format_id)) return false;
+  return format_id != kKimFormatDNG || KimGetUseForDNGSidecarXMP();
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Gives an existing file the current time as its last-write time, so that folder views and
+// the catalogue see it changed; nothing happens when it cannot be opened.
+void TouchFile(const wchar_t* path) {
+  const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  SetFileTime(file, nullptr, nullptr, &now);
+  CloseHandle(file);
+}
+
+// The side-car save: the image's XMP record goes to "<name>.xmp" and the image file keeps its
+// content. 1 also when there is no record or the side-car cannot be written.
+int SaveSideFile(const wchar_t* path, HIMAGE image) {
+  if (!KimGetImageXMPData(image) || !KimWriteXMPDataFile(image, path)) return 1;
+  TouchFile(path);
+  KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
+  return 1;
+}
+
+// The metadata-only save of any other format: the file's own image data, copied from the
+// file as it is into `written`, with the image's metadata.
+bool CopyWithMetadata(const wchar_t* source_path, const wchar_t* written, HIMAGE image, UINT format_id,
+                      KimProgressCallback progress, void* user) {
+  tagSTREAMCB source{};
+  if (!KimOpenFileStream(source_path, L"rb", 0, &source, 0)) {
+    KbaSetLastError(kKbaCannotOpen);
+    return false;
+  }
+  tagSTREAMCB target{};
+  if (!KimOpenFileStream(written, L"w+b", 0, &target, 0)) {
+    KimCloseFileStream(&source, 0);
+    KbaSetLastError(kKbaCannotOpen);
+    return false;
+  }
+  int32_t result = KimStreamCopyWithInfo(&source, &target, image, format_id, nullptr, progress, user);
+  if (result >= 0 && !FlushStream(target)) result = kKbaWriteError;
+  KimCloseFileStream(&target, 0);
+  KimCloseFileStream(&source, 0);
+  KbaSetLastError(result);
+  return result >= 0;
+}
+
+// After a file save: a DNG saved while its side-car is not used loses the side-car, which
+// would otherwise be read in place of the new metadata; a side-car that stays is reported
+// with the file.
+void SettleSideFile(const wchar_t* path, UINT format_id) {
+  const std::wstring side_file = KimXmpSideFilePath(path);
+  if (!Exists(side_file)) return;
+  if (format_id == kKimFormatDNG && !KimGetUseForDNGSidecarXMP()) {
+    SetFileAttributesW(side_file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(side_file.c_str())) KluJournalNotifyRemoveFileOrFolder(side_file.c_str(), 0, nullptr);
+    return;
+  }
+  KluJournalNotifyChangeOrAddFileOrFolder(side_file.c_str(), 0, nullptr);
 }
 
 // The record of the older call's option word and quality, for the stream writers.
@@ -236,19 +315,21 @@ int KimSaveImageToStream(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatIn
 int KimSaveImageToFileW(const wchar_t* path, HIMAGE image, const tagKbaFormatInfo* settings, HWND,
                         KimProgressCallback progress, void* user) {
   try {
-    if (!path) {
+    if (!path || !KimIsLiveImage(image)) {
       KbaSetLastError(kKbaBadArgument);
       return 0;
     }
     const UINT format_id = settings ? settings->format_id : EffectiveSettings(image, nullptr).format_id;
     if (format_id == 0) return 0;
-    if (!KIMGetBits(image)) {
-      KbaSetLastError(kKbaBadArgument);
-      return 0;
-    }
-    return ReplaceFile(path, [&](const wchar_t* written) {
+    const bool pixels = KimHasImageBits(image) != 0;
+    if (!pixels && SavesSideFileOnly(format_id)) return SaveSideFile(path, image);
+    const bool saved = ReplaceFile(path, [&](const wchar_t* written) {
+      if (!pixels) return CopyWithMetadata(path, written, image, format_id, progress, user);
       return WriteImageFile(written, image, settings, progress, user);
-    }) ? 1 : 0;
+    });
+    if (!saved) return 0;
+    SettleSideFile(path, format_id);
+    return 1;
   } catch (...) {
     KbaSetLastError(kKbaOutOfMemory);
     return 0;

@@ -201,6 +201,31 @@ void KimExifSetResolution(CExifData* exif, double x_resolution, double y_resolut
   }
 }
 
+namespace {
+
+// A rational value of the first directory as a double; 0 when absent or its denominator is 0.
+double MainRational(const CExifData& exif, uint16_t tag) {
+  const ExifEntry* entry = exif.FindMainTag(tag);
+  if (!entry || entry->type != kExifTypeRational) return 0;
+  const uint32_t denominator = entry->Number(1);
+  return denominator ? static_cast<double>(entry->Number(0)) / denominator : 0;
+}
+
+constexpr uint32_t kExifUnitCentimetre = 3;
+
+}  // namespace
+
+int KimEXIFGetResolution(CExifData* exif, double& x_resolution, double& y_resolution) {
+  x_resolution = 0;
+  y_resolution = 0;
+  if (!exif) return 0;
+  const ExifEntry* unit = exif->FindMainTag(kExifTagResolutionUnit);
+  const double scale = unit && unit->Number() == kExifUnitCentimetre ? 2.54 : 1.0;
+  x_resolution = MainRational(*exif, kExifTagXResolution) * scale;
+  y_resolution = MainRational(*exif, kExifTagYResolution) * scale;
+  return 1;
+}
+
 CExifData* KbaExifGetDataPtr(HIMAGE image) {
   KimImageLock object(image, kKimLockRead);
   return object ? object->exif_data : nullptr;

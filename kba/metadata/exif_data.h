@@ -208,6 +208,9 @@ int ExifLoadFromStream(tagSTREAMCB* stream, CExifData** exif);
 // Writes XResolution and YResolution as rationals (value × 65536 over 65536) with
 // ResolutionUnit inches; with `keep` and an XResolution already present nothing changes.
 void KimExifSetResolution(CExifData* exif, double x_resolution, double y_resolution, int keep);
+// Reads XResolution and YResolution (0 when absent), multiplied by 2.54 when ResolutionUnit
+// is 3 (centimetres); 1, or 0 for a null block.
+int KimEXIFGetResolution(CExifData* exif, double& x_resolution, double& y_resolution);
 // Loads the embedded thumbnail of the EXIF block in the stream (an APP1 payload with or
 // without the "Exif" prefix) as a new image. 0 on success, else a negative KbaError code.
 int KimExifLoadThumbnail(tagSTREAMCB* stream, HIMAGE* image, int wanted_width, int wanted_height);

@@ -8,6 +8,7 @@
 #include "kba/kim/file_access_scopes.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim/xmp_record_access.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_png.h"
@@ -74,18 +75,13 @@ int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB*
   return kKbaUnsupported;
 }
 
-bool HasXmp(HIMAGE image) {
-  KimImageLock object(image, kKimLockRead);
-  return object && object->xmp_data;
-}
-
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
   FileKind kind = FileKind::kUnknown;
   if (const int result = SniffFile(path, kind); result != kKbaOk) return result;
   if (kind == FileKind::kUnknown) return kKbaUnsupported;
   // A PNG file holds only the XMP packet of the records.
-  if (kind == FileKind::kPng && !HasXmp(image)) return kKbaOk;
+  if (kind == FileKind::kPng && !KimGetImageXMPData(image)) return kKbaOk;
   return ReplaceThroughRewrite(path, [kind, image](tagSTREAMCB* source, tagSTREAMCB* destination) {
     return RewriteStream(kind, image, source, destination);
   });

@@ -10,6 +10,7 @@
 #include "kba/kim/tests/image_test_support.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_prepare.h"
+#include "kba/metadata/exif_data.h"
 
 namespace {
 
@@ -189,3 +190,35 @@ TEST(CompressionText, UnknownCodeGivesTheGeneralText) {
 }
 
 }  // namespace
+
+// The image's EXIF block mirrors the resolution in dots per inch, and stands in for it when
+// the image stores none.
+TEST(ImageResolution, ExifBlockMirrorsTheResolutionAndStandsInWhenNoneIsStored) {
+  KimImageRef image(KIMCreateImage(2, 2, 24));
+  CExifData* exif = new CExifData;
+  KimImageLock(image.Get(), kKimLockWrite)->exif_data = exif;
+  ASSERT_EQ(KimSetImageResolution(image.Get(), 100, 50, kKimResolutionCentimetre), 1);
+  double x = 0, y = 0;
+  EXPECT_EQ(KimEXIFGetResolution(exif, x, y), 1);
+  EXPECT_DOUBLE_EQ(x, 254);
+  EXPECT_DOUBLE_EQ(y, 127);
+  EXPECT_EQ(exif->FindMainTag(kExifTagResolutionUnit)->Number(), 2u);
+
+  struct Case {
+    double x;
+    double y;
+    uint16_t exif_unit;
+    double dpi_x;
+    double dpi_y;
+  } const cases[] = {{300, 200, 2, 300, 200}, {100, 10, 3, 254, 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exif_unit);
+    ASSERT_EQ(KimSetImageResolution(image.Get(), 0, 0, kKimResolutionInch), 1);
+    KimExifSetResolution(exif, c.x, c.y, 0);
+    exif->FindMainTag(kExifTagResolutionUnit)->SetNumber(kExifTypeShort, c.exif_unit);
+    ASSERT_EQ(KimGetImageResolution(image.Get(), x, y), 1);
+    EXPECT_NEAR(x, c.dpi_x, 1e-6);
+    EXPECT_NEAR(y, c.dpi_y, 1e-6);
+  }
+  EXPECT_EQ(KimEXIFGetResolution(nullptr, x, y), 0);
+}
