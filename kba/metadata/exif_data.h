@@ -15,6 +15,7 @@
 
 struct tagSTREAMCB;
 struct tiff;
+struct KimSideFileRecord;
 
 // TIFF field types.
 constexpr uint16_t kExifTypeByte = 1;
@@ -191,6 +192,9 @@ class CExifData {
   const CVirtualIFD& main() const { return main_; }
   // The bytes of the embedded thumbnail (the JPEG of IFD1), or null.
   const std::vector<BYTE>* Thumbnail() const;
+
+  // The image's voice-note file as it was when it was found, so that a change shows later.
+  std::shared_ptr<const KimSideFileRecord> voice_note_file;
 
  private:
   std::unique_ptr<CVirtualIFD> SerializeSub(uint16_t tag, std::vector<BYTE>& bytes, uint32_t base) const;

@@ -10,6 +10,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/metadata/dib_layout.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/side_files.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 
@@ -112,8 +113,12 @@ int InfoDataAccessContainerCheckSoundFile(HIMAGE image, const wchar_t* path) try
   }
   if (!object->metadata_container) return 0;
   const std::wstring related = RelatedSoundFile(object->exif_data);
-  const bool exists = (!related.empty() && FileExists(FolderOf(path) + related)) || FileExists(VoiceNotePath(path));
+  std::wstring found = related.empty() ? std::wstring() : FolderOf(path) + related;
+  if (!FileExists(found)) found = VoiceNotePath(path);
+  const bool exists = FileExists(found);
   object->metadata_container->voice_note = exists;
+  if (object->exif_data)
+    object->exif_data->voice_note_file = exists ? KimCreateSideFileRecord(found.c_str(), kKimSideFileVoiceNote) : nullptr;
   return exists ? 1 : 0;
 } catch (...) {
   return 0;

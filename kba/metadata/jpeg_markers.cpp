@@ -40,20 +40,6 @@ bool IsBackupFormat(UINT format) {
   return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats);
 }
 
-// A JPEG file with its segments; false when the file cannot be read or is no sound JPEG.
-struct JpegFile {
-  std::vector<BYTE> bytes;
-  JpegHead head;
-};
-
-bool ReadJpeg(const wchar_t* path, JpegFile& file) {
-  if (!ReadWholeFile(path, file.bytes)) return false;
-  std::optional<JpegHead> head = ReadJpegHead(file.bytes);
-  if (!head) return false;
-  file.head = std::move(*head);
-  return true;
-}
-
 void Append(std::vector<BYTE>& out, std::span<const BYTE> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
 std::vector<BYTE> JpegBackup(const JpegFile& file) {
@@ -84,7 +70,7 @@ bool BackupContent(const wchar_t* photo, std::vector<BYTE>& backup) {
   const UINT format = KimGetFileFormatW(photo, 0);
   if (format == kKimFormatJPEG) {
     JpegFile file;
-    if (!ReadJpeg(photo, file)) return false;
+    if (!ReadJpegFile(photo, file)) return false;
     backup = JpegBackup(file);
     return true;
   }
@@ -131,10 +117,6 @@ Dialog DialogOf(void* tagKbaDlgsInterface::*entry) {
   return reinterpret_cast<Dialog>(record.*entry);
 }
 
-bool ReplaceJpeg(const wchar_t* path, const JpegFile& file, const std::vector<std::span<const BYTE>>& segments) {
-  return ReplaceWholeFile(path, AssembleJpeg(file.bytes, file.head, segments));
-}
-
 // The photo with every backed-up segment in place of its own metadata segments.
 bool RestoreAll(const wchar_t* photo, const JpegFile& file, const std::vector<BYTE>& backup,
                 const std::vector<JpegFileSegment>& saved) {
@@ -142,7 +124,7 @@ bool RestoreAll(const wchar_t* photo, const JpegFile& file, const std::vector<BY
   for (const JpegFileSegment& segment : saved) segments.push_back(segment.Whole(backup));
   for (const JpegFileSegment& segment : file.head.segments)
     if (!IsMetadataMarker(segment.marker)) segments.push_back(segment.Whole(file.bytes));
-  return ReplaceJpeg(photo, file, segments);
+  return ReplaceJpegFile(photo, file, segments);
 }
 
 int32_t StateOf(const tagJpegMarkerEntry& saved, std::span<const BYTE> data, const JpegFile& file) {
@@ -195,7 +177,7 @@ bool RestoreChosen(const wchar_t* photo, const JpegFile& file, const std::vector
     if (!placed[index]) segments.push_back(saved[index].Whole(backup));
     placed[index] = true;
   }
-  return ReplaceJpeg(photo, file, segments);
+  return ReplaceJpegFile(photo, file, segments);
 }
 
 // Puts the EXIF and IPTC blocks of the backup into a file of another format and the XMP
@@ -243,14 +225,14 @@ bool Restore(const wchar_t* photo, const wchar_t* backup_path, int all) {
   const UINT format = KimGetFileFormatW(photo, 0);
   if (format != kKimFormatJPEG) return IsBackupFormat(format) && RestoreIntoMetadata(photo, backup, *saved);
   JpegFile file;
-  if (!ReadJpeg(photo, file)) return false;
+  if (!ReadJpegFile(photo, file)) return false;
   return all ? RestoreAll(photo, file, backup, *saved) : RestoreChosen(photo, file, backup, *saved);
 }
 
 // Removes the segments of the chosen kinds from one file; a file without them stays as it is.
 bool RemoveChosen(const wchar_t* path, const std::vector<tagJpegMarkerEntry>& chosen) {
   JpegFile file;
-  if (!ReadJpeg(path, file)) return false;
+  if (!ReadJpegFile(path, file)) return false;
   std::vector<std::span<const BYTE>> segments;
   for (const JpegFileSegment& segment : file.head.segments) {
     const tagJpegMarkerEntry entry = EntryOf(segment, file.bytes);
@@ -258,7 +240,7 @@ bool RemoveChosen(const wchar_t* path, const std::vector<tagJpegMarkerEntry>& ch
                         std::any_of(chosen.begin(), chosen.end(), [&](const auto& c) { return SameKind(c, entry); });
     if (!remove) segments.push_back(segment.Whole(file.bytes));
   }
-  return segments.size() == file.head.segments.size() || ReplaceJpeg(path, file, segments);
+  return segments.size() == file.head.segments.size() || ReplaceJpegFile(path, file, segments);
 }
 
 std::vector<std::wstring> SplitPaths(const wchar_t* paths, int count) {
@@ -271,7 +253,7 @@ std::vector<std::wstring> SplitPaths(const wchar_t* paths, int count) {
 bool Remove(const wchar_t* paths, int count, KimProgressCallback progress, void* data) {
   const std::vector<std::wstring> files = SplitPaths(paths, count);
   JpegFile first;
-  if (files.empty() || !ReadJpeg(files.front().c_str(), first)) return false;
+  if (files.empty() || !ReadJpegFile(files.front().c_str(), first)) return false;
   const auto dialog = DialogOf<RemoveDialog>(&tagKbaDlgsInterface::remove_jpeg_markers_dialog);
   if (!dialog) return false;
   std::vector<tagJpegMarkerEntry> entries;
@@ -290,7 +272,7 @@ bool Remove(const wchar_t* paths, int count, KimProgressCallback progress, void*
 
 bool FixExifPosition(const wchar_t* path) {
   JpegFile file;
-  if (!ReadJpeg(path, file)) return false;
+  if (!ReadJpegFile(path, file)) return false;
   const auto& segments = file.head.segments;
   const auto exif = std::find_if(segments.begin(), segments.end(),
                                  [&](const JpegFileSegment& segment) { return IsExifSegment(segment, file.bytes); });
@@ -301,16 +283,16 @@ bool FixExifPosition(const wchar_t* path) {
     if (i == expected) order.push_back(exif->Whole(file.bytes));
     if (segments.begin() + static_cast<ptrdiff_t>(i) != exif) order.push_back(segments[i].Whole(file.bytes));
   }
-  return ReplaceJpeg(path, file, order);
+  return ReplaceJpegFile(path, file, order);
 }
 
 bool RemoveExif(const wchar_t* path) {
   JpegFile file;
-  if (KimGetFileFormatW(path, 0) != kKimFormatJPEG || !ReadJpeg(path, file)) return false;
+  if (KimGetFileFormatW(path, 0) != kKimFormatJPEG || !ReadJpegFile(path, file)) return false;
   std::vector<std::span<const BYTE>> segments;
   for (const JpegFileSegment& segment : file.head.segments)
     if (!IsExifSegment(segment, file.bytes)) segments.push_back(segment.Whole(file.bytes));
-  return segments.size() == file.head.segments.size() || ReplaceJpeg(path, file, segments);
+  return segments.size() == file.head.segments.size() || ReplaceJpegFile(path, file, segments);
 }
 
 // Runs an operation that must not throw across the export.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kba/metadata/file_bytes.h"
+
 namespace {
 
 constexpr BYTE kMarkerStartOfScan = 0xDA;
@@ -101,4 +103,16 @@ std::optional<std::vector<BYTE>> MakeJpegSegment(BYTE marker, std::span<const BY
   std::vector<BYTE> segment = {0xFF, marker, static_cast<BYTE>(length >> 8), static_cast<BYTE>(length)};
   segment.insert(segment.end(), data.begin(), data.end());
   return segment;
+}
+
+bool ReadJpegFile(const wchar_t* path, JpegFile& file) {
+  if (!path || !ReadWholeFile(path, file.bytes)) return false;
+  std::optional<JpegHead> head = ReadJpegHead(file.bytes);
+  if (!head) return false;
+  file.head = std::move(*head);
+  return true;
+}
+
+bool ReplaceJpegFile(const wchar_t* path, const JpegFile& file, const std::vector<std::span<const BYTE>>& segments) {
+  return ReplaceWholeFile(path, AssembleJpeg(file.bytes, file.head, segments));
 }

@@ -45,5 +45,15 @@ bool IsJfifSegment(const JpegFileSegment& segment, const std::vector<BYTE>& file
 std::vector<BYTE> AssembleJpeg(const std::vector<BYTE>& file, const JpegHead& head,
                                const std::vector<std::span<const BYTE>>& segments);
 
+// A JPEG file read whole, with its segments.
+struct JpegFile {
+  std::vector<BYTE> bytes;
+  JpegHead head;
+};
+// False when the file cannot be read or is no sound JPEG.
+bool ReadJpegFile(const wchar_t* path, JpegFile& file);
+// Replaces the file (through the safe replacement) by SOI, the segments and its scan.
+bool ReplaceJpegFile(const wchar_t* path, const JpegFile& file, const std::vector<std::span<const BYTE>>& segments);
+
 // A whole segment of the marker around `data`; nothing when the data does not fit one.
 std::optional<std::vector<BYTE>> MakeJpegSegment(BYTE marker, std::span<const BYTE> data);

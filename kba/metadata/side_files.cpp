@@ -9,6 +9,7 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_info_support.h"
 #include "kba/kim_settings.h"
+#include "kba/metadata/exif_data.h"
 #include "kba/metadata/file_bytes.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/clock.h"
@@ -89,8 +90,11 @@ int KimInfoCheckExternalDataFilesChanged(const wchar_t* path, HIMAGE image, int 
   KimImageLock object(image, kKimLockRead);
   if (!object) return 0;
   const std::wstring whole(path);
+  const std::wstring folder = whole.substr(0, NameStart(whole));
+  const KimSideFileRecord* voice_note = object->exif_data ? object->exif_data->voice_note_file.get() : nullptr;
+  if (voice_note && !KimSideFileUnchanged(*voice_note, folder)) return 1;
   const KimSideFileRecord* xmp = object->xmp_data ? object->xmp_data->side_file.get() : nullptr;
-  if (xmp) return KimSideFileUnchanged(*xmp, whole.substr(0, NameStart(whole))) ? 0 : 1;
+  if (xmp) return KimSideFileUnchanged(*xmp, folder) ? 0 : 1;
   const bool reads_side_car = KimCanHaveExternalXMP(path) && KimGetReadFromAdobeXMP();
   return reads_side_car && Exists(KimXmpSideFilePath(whole)) ? 1 : 0;
 } catch (...) {

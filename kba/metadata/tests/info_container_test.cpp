@@ -11,6 +11,8 @@
 #include "kba/kim.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/tests/started_library.h"
+#include "kba/kim_info_support.h"
+#include "kba/metadata/side_files.h"
 #include "kba/metadata/exif_data.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -79,6 +81,12 @@ TEST_F(InfoContainer, FindsTheVoiceNoteOfAnImage) {
   EXPECT_EQ(InfoDataAccessContainerCheckSoundFile(image, photo.c_str()), 0);
   kelvo::test::WriteFileBytes(folder / "NOTE0001.WAV", "RIFF");
   EXPECT_EQ(InfoDataAccessContainerCheckSoundFile(image, photo.c_str()), 1);
+  // The EXIF block keeps a record of the note it found, so that a later change shows.
+  ASSERT_TRUE(object->exif_data->voice_note_file);
+  EXPECT_EQ(object->exif_data->voice_note_file->name, L"NOTE0001.WAV");
+  EXPECT_EQ(KimInfoCheckExternalDataFilesChanged(photo.c_str(), image, 0), 0);
+  kelvo::test::WriteFileBytes(folder / "NOTE0001.WAV", "RIFF, recorded again");
+  EXPECT_EQ(KimInfoCheckExternalDataFilesChanged(photo.c_str(), image, 0), 1);
 
   SetLastError(0);
   EXPECT_EQ(InfoDataAccessContainerCheckSoundFile(image, nullptr), 0);
