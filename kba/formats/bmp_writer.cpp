@@ -2,7 +2,6 @@
 // The BMP stream writer: an uncompressed bottom-up bitmap of 1, 4, 8 or 24 bits per pixel with
 // a 40-byte information header.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -12,10 +11,6 @@
 #include "kba/kim/image_object.h"
 
 namespace {
-
-constexpr uint32_t kResolutionPerInch = 1;
-constexpr uint32_t kResolutionPerCentimetre = 2;
-constexpr uint32_t kResolutionPerMetre = 3;
 
 int32_t WrittenDepth(int32_t image_bits) {
   if (image_bits <= 1) return 1;
@@ -29,22 +24,13 @@ int32_t DataOffset(int32_t written_bits) {
   return kBmpFileHeaderSize + kBmpInfoHeaderSize + 4 * colours;
 }
 
-int32_t PelsPerMeter(uint32_t unit, double value) {
-  switch (unit) {
-    case kResolutionPerInch: return static_cast<int32_t>(std::floor(value / 0.0254 + 0.5));
-    case kResolutionPerCentimetre: return static_cast<int32_t>(std::floor(value * 100 + 0.5));
-    case kResolutionPerMetre: return static_cast<int32_t>(std::floor(value + 0.5));
-    default: return 0;
-  }
-}
-
 // The image's resolution in pixels per metre, read under its lock; 0 when it states none.
 void ImagePelsPerMeter(HIMAGE image, int32_t& x, int32_t& y) {
   x = y = 0;
   const KimImageLock object(image, kKimLockRead);
   if (!object || !(object->x_resolution > 0 && object->y_resolution > 0)) return;
-  x = PelsPerMeter(object->resolution_unit, object->x_resolution);
-  y = PelsPerMeter(object->resolution_unit, object->y_resolution);
+  x = KimPixelsPerMetre(object->resolution_unit, object->x_resolution);
+  y = KimPixelsPerMetre(object->resolution_unit, object->y_resolution);
 }
 
 void WriteHeaders(CodecStream& stream, HIMAGE image, int32_t written_bits, int64_t row_bytes) {

@@ -2,7 +2,9 @@
 #include "kba/formats/codec_contract.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/gif_codec.h"
@@ -78,6 +80,15 @@ int64_t KimFileRecordRowLength(int32_t width, int32_t bits_per_pixel) {
     default: bytes = 4 * pixels; break;
   }
   return (bytes + 3) / 4 * 4;
+}
+
+int32_t KimPixelsPerMetre(uint32_t unit, double value) {
+  constexpr double kInchesPerMetre = 1 / 0.0254;
+  const double factor = unit == 1 ? kInchesPerMetre : unit == 2 ? 100 : unit == 3 ? 1 : 0;
+  const double rounded = std::floor(value * factor + 0.5);
+  if (!(rounded > 0)) return 0;
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  return rounded < kLargest ? static_cast<int32_t>(rounded) : kLargest;
 }
 
 WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel) {

@@ -144,6 +144,11 @@ struct tagKimFileRecord {
 
 // Bytes of a rowSink/rowSource row for a stored depth, kept in 16 bits as the older forms do.
 WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel);
+
+// A resolution in an image's unit (1 per inch, 2 per centimetre, 3 per metre) as the whole
+// pixels per metre that BMP and PNG headers store: 0 for another unit or a value that is not
+// positive, and at most the largest int32, which is all their fields hold.
+int32_t KimPixelsPerMetre(uint32_t unit, double value);
 // The same in full: the row buffers of this library's readers and writers have this length,
 // so rows wider than 64 KiB are not cut.
 int64_t KimFileRecordRowLength(int32_t width, int32_t bits_per_pixel);

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kResolutionPerInch = 1;
-constexpr uint32_t kResolutionPerCentimetre = 2;
-constexpr uint32_t kResolutionPerMetre = 3;
-
 // How the image's rows become PNG rows.
 struct WriteLayout {
   int colourType = -1;      // -1: the image's depth cannot be written
@@ -136,15 +132,6 @@ int TransparentIndexes(HIMAGE image, int entries, png_byte* alpha) {
   return count;
 }
 
-png_uint_32 PixelsPerMetre(uint32_t unit, double value) {
-  switch (unit) {
-    case kResolutionPerInch: return static_cast<png_uint_32>(value / 0.0254 + 0.5);
-    case kResolutionPerCentimetre: return static_cast<png_uint_32>(value * 100 + 0.5);
-    case kResolutionPerMetre: return static_cast<png_uint_32>(value + 0.5);
-    default: return 0;
-  }
-}
-
 // Everything written before the rows; plain data, used inside a guarded step.
 struct PngChunks {
   png_color palette[256];
@@ -159,8 +146,8 @@ struct PngChunks {
 void CollectResolution(HIMAGE image, PngChunks& chunks) {
   const KimImageLock object(image, kKimLockRead);
   if (!object || !(object->x_resolution > 0 && object->y_resolution > 0)) return;
-  chunks.xPixelsPerMetre = PixelsPerMetre(object->resolution_unit, object->x_resolution);
-  chunks.yPixelsPerMetre = PixelsPerMetre(object->resolution_unit, object->y_resolution);
+  chunks.xPixelsPerMetre = static_cast<png_uint_32>(KimPixelsPerMetre(object->resolution_unit, object->x_resolution));
+  chunks.yPixelsPerMetre = static_cast<png_uint_32>(KimPixelsPerMetre(object->resolution_unit, object->y_resolution));
 }
 
 void WriteHeaderChunks(png_structp png, png_infop info, HIMAGE image, const WriteLayout& layout, bool interlaced,

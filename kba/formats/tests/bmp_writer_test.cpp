@@ -70,18 +70,25 @@ TEST_F(BmpWriter, WritesBlackAndWhiteForOneBitImagesWhateverTheirPalette) {
 }
 
 TEST_F(BmpWriter, WritesTheResolutionInPixelsPerMetre) {
-  const HIMAGE image = PatternImage(24);
-  {
-    KimImageLock object(image, kKimLockWrite);
-    object->resolution_unit = 1;
-    object->x_resolution = 72;
-    object->y_resolution = 300;
+  // A resolution beyond the header's field is written as the largest the field holds.
+  const struct {
+    double x, y;
+    uint32_t x_written, y_written;
+  } cases[] = {{72, 300, 2835, 11811}, {6e10, 72, 2147483647, 2835}};
+  for (const auto& c : cases) {
+    const HIMAGE image = PatternImage(24);
+    {
+      KimImageLock object(image, kKimLockWrite);
+      object->resolution_unit = 1;
+      object->x_resolution = c.x;
+      object->y_resolution = c.y;
+    }
+    MemoryStream stream;
+    ASSERT_EQ(KimSaveBMPToStream(stream.stream(), image, nullptr, nullptr), kKbaOk);
+    EXPECT_EQ(FileU32(stream.bytes(), 38), c.x_written);
+    EXPECT_EQ(FileU32(stream.bytes(), 42), c.y_written);
+    KIMDeleteImage(image);
   }
-  MemoryStream stream;
-  ASSERT_EQ(KimSaveBMPToStream(stream.stream(), image, nullptr, nullptr), kKbaOk);
-  EXPECT_EQ(FileU32(stream.bytes(), 38), 2835u);
-  EXPECT_EQ(FileU32(stream.bytes(), 42), 11811u);
-  KIMDeleteImage(image);
 }
 
 int RecordAndRefuse(int done, int total, void* user) {
