@@ -18,6 +18,8 @@
 #include <cstdint>
 
 #include "kba/export.h"
+#include "platform/com/guid.h"
+#include "platform/com/unknown.h"
 #include "platform/gdi/font.h"
 #include "platform/shell/idlist.h"
 #include "platform/win/types.h"
@@ -163,3 +165,11 @@ extern "C" KBA_API HRESULT KbaDeleteRegKeyBut(HKEY key, const wchar_t* subkey, c
                                               int depth);
 // Moves one value from one settings key to another; S_OK when there is no root.
 extern "C" KBA_API HRESULT KbaMoveRegKey(const char* old_key, const char* name, const char* new_key, int machine);
+
+// COM objects kept as binary values: the object's class id and saved state. Saving a null
+// object deletes the value; S_OK when the settings key could be opened, else E_FAIL, or the
+// save's own error. Loading answers S_FALSE with a null object when nothing is stored.
+extern "C" KBA_API HRESULT KbaSaveRegObjectW(const wchar_t* key, const wchar_t* name, IUnknown* object, int machine);
+extern "C" KBA_API HRESULT KbaLoadRegObjectW(const wchar_t* key, const wchar_t* name, IUnknown** object, int machine);
+extern "C" KBA_API HRESULT KbaLoadRegObjectInterfaceW(const wchar_t* key, const wchar_t* name, REFIID iid, void** out,
+                                                      int machine);
