@@ -32,6 +32,32 @@ bool IsOwnerItemMessage(UINT message) {
   return message == WM_DRAWITEM || message == WM_MEASUREITEM || message == WM_COMPAREITEM || message == WM_DELETEITEM;
 }
 
+// Calls the virtual function of one owner-item message of a list or combo box object and
+// answers its result.
+template <typename Control>
+LRESULT CallOwnerItem(Control& control, UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_DRAWITEM:
+      control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_MEASUREITEM:
+      control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      return TRUE;
+    case WM_COMPAREITEM:
+      return control.CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+    default:
+      control.DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+      return TRUE;
+  }
+}
+
+// Runs the owner-item function of a message for a list or combo box object.
+template <typename Control>
+BOOL ReflectOwnerItem(Control& control, UINT message, LPARAM lParam, LRESULT* pResult) {
+  const auto handle = [&] { return CallOwnerItem(control, message, lParam); };
+  return IsOwnerItemMessage(message) && RunOwnerItemHandler(handle, pResult);
+}
+
 // Creates a control of a standard class as a child of pParentWnd.
 BOOL CreateControl(CWnd& control, LPCWSTR class_name, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent,
                    UINT id) {
@@ -47,6 +73,7 @@ IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 
 // ---- Creation ----
 
@@ -64,6 +91,10 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, WC_LISTBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_COMBOBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -91,12 +122,12 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 // ---- List boxes ----
 
-CString kp::afx::ListItemText(HWND list, int index) {
+CString kp::afx::ListItemText(HWND list, int index, UINT length_message, UINT text_message) {
   const auto item = static_cast<WPARAM>(index);
-  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, item, 0);
+  const LRESULT length = SendMessageW(list, length_message, item, 0);
   if (length <= 0) return CString();
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied = SendMessageW(list, text_message, item, reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
   return CString(std::move(text));
 }
@@ -121,24 +152,31 @@ int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
 
 void CListBox::DeleteItem(LPDELETEITEMSTRUCT) { LeaveOwnerItemToParent(); }
 
-LRESULT CListBox::CallOwnerItemHandler(UINT message, LPARAM lParam) {
-  switch (message) {
-    case WM_DRAWITEM:
-      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-      return TRUE;
-    case WM_MEASUREITEM:
-      MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-      return TRUE;
-    case WM_COMPAREITEM:
-      return CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-    default:
-      DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-      return TRUE;
-  }
-}
+LRESULT CListBox::CallOwnerItemHandler(UINT message, LPARAM lParam) { return CallOwnerItem(*this, message, lParam); }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  const auto handle = [&] { return CallOwnerItemHandler(message, lParam); };
-  if (IsOwnerItemMessage(message) && RunOwnerItemHandler(handle, pResult)) return TRUE;
+  if (ReflectOwnerItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- Combo boxes ----
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const {
+  rString = kp::afx::ListItemText(m_hWnd, nIndex, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) {
+  LeaveOwnerItemToParent();
+  return 0;
+}
+
+void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (ReflectOwnerItem(*this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

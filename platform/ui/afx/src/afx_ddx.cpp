@@ -12,6 +12,7 @@
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/afx/src/afx_scopes.h"
+#include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
@@ -159,6 +160,26 @@ void ExchangeListText(CDataExchange* pDX, int nIDC, CString& value, UINT find) {
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+// Saving reads the combo box's text; loading selects the item `find` answers for the value
+// (CB_FINDSTRING or CB_FINDSTRINGEXACT), or, when none has it, sets the text of its edit.
+void ExchangeComboText(CDataExchange* pDX, int nIDC, CString& value, UINT find) {
+  HWND combo = pDX->PrepareCtrl(nIDC);
+  if (combo == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    const int length = GetWindowTextLengthW(combo);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(combo, text.data(), length + 1)));
+    value = CString(std::move(text));
+    return;
+  }
+  const LRESULT index = SendMessageW(combo, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
+  if (index == CB_ERR) {
+    SetWindowTextW(combo, value.GetString());
+  } else {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+}
+
 bool IsRadioButton(HWND control) { return (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 
 bool StartsGroup(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_GROUP) != 0; }
@@ -288,6 +309,22 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) { ExchangeListTe
 
 void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
   ExchangeListText(pDX, nIDC, value, LB_FINDSTRINGEXACT);
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND combo = pDX->PrepareCtrl(nIDC);
+  if (combo == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  } else {
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+}
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { ExchangeComboText(pDX, nIDC, value, CB_FINDSTRING); }
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
+  ExchangeComboText(pDX, nIDC, value, CB_FINDSTRINGEXACT);
 }
 
 void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/listbox.h"
 #include "platform/win/types.h"
 
 namespace kp::afx {
@@ -12,6 +13,6 @@ namespace kp::afx {
 bool NotificationsLockedOut(HWND window);
 
 // The text of a list box's item; empty for an index without an item.
-CString ListItemText(HWND list, int index);
+CString ListItemText(HWND list, int index, UINT length_message = LB_GETTEXTLEN, UINT text_message = LB_GETTEXT);
 
 }  // namespace kp::afx

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
@@ -28,6 +29,7 @@ constexpr int kAfterRadios = 123;
 constexpr int kList = 130;
 constexpr int kScroll = 140;
 constexpr int kPlaceholder = 150;
+constexpr int kCombo = 160;
 
 kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, DWORD id, DWORD style, SHORT y) {
   kp::ui::DialogItemSpec item;
@@ -67,6 +69,7 @@ std::vector<std::byte> ControlsTemplate() {
       Item(WC_LISTBOXW, L"", kList, WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 112),
       Item(WC_SCROLLBARW, L"", kScroll, SBS_HORZ, 160),
       Item(WC_STATICW, L"placeholder", kPlaceholder, SS_LEFT, 175),
+      Item(WC_COMBOBOXW, L"", kCombo, WS_TABSTOP | CBS_DROPDOWN, 190),
   };
   return kp::ui::DialogTemplateBytes(spec);
 }
@@ -98,6 +101,9 @@ class DataExchange : public testing::Test {
       SendMessageW(Control(kList), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
     SetScrollRange(Control(kScroll), SB_CTL, 0, 100, FALSE);
+    for (const wchar_t* item : {L"Red", L"Green", L"Greenish"}) {
+      SendMessageW(Control(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
   }
 
   HWND Control(int id) const { return GetDlgItem(dialog_.m_hWnd, id); }
@@ -209,6 +215,49 @@ TEST_F(DataExchange, ControlStatesRoundTrip) {
     ASSERT_TRUE(dialog_.UpdateData(TRUE));
     EXPECT_EQ(value, c.saved);
   }
+}
+
+// Combo boxes by index or text: a text no item has goes into the edit and is read back.
+TEST_F(DataExchange, ComboBoxesExchangeTheirSelectionOrText) {
+  const struct Case {
+    const wchar_t* value;
+    bool exact;
+    LRESULT selected;
+    const wchar_t* saved;
+  } cases[] = {
+      {L"Blue", false, CB_ERR, L"Blue"}, {L"gre", false, 1, L"Green"}, {L"GREENISH", true, 2, L"Greenish"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << kp::WideToUtf8(c.value));
+    CString value(c.value);
+    dialog_.exchange = [&](CDataExchange* pDX) {
+      if (c.exact) {
+        DDX_CBStringExact(pDX, kCombo, value);
+      } else {
+        DDX_CBString(pDX, kCombo, value);
+      }
+    };
+    ASSERT_TRUE(dialog_.UpdateData(FALSE));
+    EXPECT_EQ(SendMessageW(Control(kCombo), CB_GETCURSEL, 0, 0), c.selected);
+    ASSERT_TRUE(dialog_.UpdateData(TRUE));
+    EXPECT_EQ(value, c.saved);
+  }
+  int index = 2;
+  dialog_.exchange = [&](CDataExchange* pDX) { DDX_CBIndex(pDX, kCombo, index); };
+  ASSERT_TRUE(dialog_.UpdateData(FALSE));
+  EXPECT_EQ(Text(kCombo), L"Greenish");
+  SendMessageW(Control(kCombo), CB_SETCURSEL, 0, 0);
+  ASSERT_TRUE(dialog_.UpdateData(TRUE));
+  EXPECT_EQ(index, 0);
+  // The class's wrappers answer what their messages answer.
+  CComboBox combo;
+  ASSERT_TRUE(combo.Attach(Control(kCombo)));
+  CString text;
+  combo.GetLBText(1, text);
+  EXPECT_EQ(text, L"Green");
+  EXPECT_EQ(combo.GetCount(), 3);
+  EXPECT_EQ(combo.FindStringExact(-1, L"red"), 0);
+  combo.Detach();
 }
 
 TEST_F(DataExchange, TextThatIsNoNumberFailsWithAMessageAndTheFocusOnIt) {

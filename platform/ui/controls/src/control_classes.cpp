@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/ui/controls/src/button_class.h"
+#include "platform/ui/controls/src/combobox_control.h"
 #include "platform/ui/controls/src/control_classes_b.h"
 #include "platform/ui/controls/src/scrollbar_control_class.h"
 #include "platform/ui/controls/src/static_control_class.h"
@@ -29,7 +30,8 @@ BOOL RegisterStandardControlClasses() {
   static DWORD error = ERROR_SUCCESS;
   std::call_once(once, [] {
     registered =
-        RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses();
+        RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
+                 RegisterComboBoxClasses();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);

@@ -7,6 +7,7 @@
 // the parent, as if the control had no object.
 #pragma once
 
+#include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxtypes.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/button.h"

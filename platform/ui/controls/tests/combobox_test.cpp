@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The combo box: items through the list, the drop-down list worked by mouse and keys, the
+// edit child of a drop-down combo, owner-drawn fields and items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/combobox.h"
+#include "platform/ui/controls/tests/button_test_parent.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+
+namespace kp::ui {
+namespace {
+
+using testing::RecordingParent;
+namespace null_host = kp::ui::null_host;
+
+constexpr int kComboId = 12;
+
+class Combo : public ::testing::Test {
+ protected:
+  HWND Make(DWORD style) {
+    const HWND combo = parent_.Add(WC_COMBOBOXW, nullptr, style | WS_TABSTOP, RECT{20, 20, 220, 220}, kComboId);
+    for (const wchar_t* text : {L"Alpha", L"Beta", L"Gamma", L"Delta"}) {
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    return combo;
+  }
+  static std::wstring Text(HWND window) {
+    wchar_t buffer[64]{};
+    GetWindowTextW(window, buffer, 64);
+    return buffer;
+  }
+  static HWND List(HWND combo) {
+    COMBOBOXINFO info{sizeof info, {}, {}, 0, nullptr, nullptr, nullptr};
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info.hwndList;
+  }
+  // The screen point in the middle of item `index` of the dropped list.
+  static POINT ItemPoint(HWND combo, int index) {
+    RECT item{};
+    SendMessageW(List(combo), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return RecordingParent::ScreenPoint(List(combo), (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  }
+
+  RecordingParent parent_;
+};
+
+TEST_F(Combo, DropDownListKeepsItsItemsInTheListAndShowsTheSelection) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  RECT window{};
+  GetWindowRect(combo, &window);
+  EXPECT_LT(window.bottom - window.top, 40) << "the window is the field; the rest is the list's height";
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(Text(combo), L"Gamma");
+  EXPECT_EQ(SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"del")), 3);
+  EXPECT_EQ(Text(combo), L"Delta");
+  EXPECT_EQ(SetWindowTextW(combo, L"Beta"), TRUE);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Omega")), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_LIMITTEXT, 5, 0), CB_ERR) << "no edit to limit";
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0), CB_ERR);
+  EXPECT_EQ(Text(combo), L"");
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(Combo, AClickDropsTheListAndAClickOnAnItemChoosesIt) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  parent_.records.clear();
+  null_host::Click(RecordingParent::ScreenPoint(combo, 10, 8));
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  const HWND list = List(combo);
+  EXPECT_TRUE(IsWindowVisible(list));
+  RECT field{}, dropped{};
+  GetWindowRect(combo, &field);
+  GetWindowRect(list, &dropped);
+  EXPECT_EQ(dropped.top, field.bottom) << "the list opens under the field";
+  EXPECT_EQ(dropped.left, field.left);
+  null_host::Click(ItemPoint(combo, 2));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(parent_.Commands(combo),
+            (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_SELCHANGE, CBN_CLOSEUP}));
+
+  // A press outside the list closes it and keeps the selection.
+  null_host::Click(RecordingParent::ScreenPoint(combo, 10, 8));
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  null_host::MoveMouse(ItemPoint(combo, 3));  // tracking shows item 3 ...
+  parent_.records.clear();
+  null_host::Click(RecordingParent::ScreenPoint(parent_.hwnd(), 400, 300));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "... but only a choice keeps it";
+  EXPECT_EQ(parent_.Commands(combo), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+struct KeyCase {
+  std::vector<UINT> keys;
+  int selection;  // after the keys, starting from item 1
+  bool dropped;
+};
+
+TEST_F(Combo, KeysMoveTheSelectionAndWorkTheList) {
+  const KeyCase cases[] = {
+      {{VK_DOWN}, 2, false},
+      {{VK_UP, VK_UP}, 0, false},
+      {{VK_END}, 3, false},
+      {{VK_F4}, 1, true},
+      {{VK_F4, VK_DOWN, VK_RETURN}, 2, false},
+      {{VK_F4, VK_DOWN, VK_DOWN, VK_ESCAPE}, 1, false},
+      {{VK_F4, VK_HOME, VK_F4}, 0, false},
+  };
+  for (const KeyCase& c : cases) {
+    const HWND combo = Make(CBS_DROPDOWNLIST);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SetFocus(combo);
+    for (UINT vk : c.keys) null_host::PressKey(vk);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.selection) << c.keys.size() << " keys";
+    EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0, c.dropped) << c.keys.size() << " keys";
+    DestroyWindow(combo);
+  }
+}
+
+TEST_F(Combo, DropDownComboTypesIntoItsEditAndTakesItemTexts) {
+  const HWND combo = Make(CBS_DROPDOWN | CBS_AUTOHSCROLL);
+  const HWND edit = GetDlgItem(combo, kComboEditId);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(combo);
+  EXPECT_EQ(GetFocus(), edit);
+  parent_.records.clear();
+  null_host::TypeText(L"Ze");
+  EXPECT_EQ(Text(combo), L"Ze");
+  EXPECT_EQ(parent_.Commands(combo), (std::vector<WORD>{CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE}));
+  // Arrow keys in the edit move the list's selection and show its text.
+  null_host::PressKey(VK_DOWN);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(combo), L"Alpha");
+  EXPECT_EQ(SendMessageW(combo, CB_LIMITTEXT, 3, 0), TRUE);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(Text(combo), L"");
+}
+
+TEST_F(Combo, SimpleComboShowsItsListBelowTheEdit) {
+  const HWND combo = Make(CBS_SIMPLE);
+  const HWND list = List(combo);
+  EXPECT_EQ(GetParent(list), combo);
+  EXPECT_TRUE(IsWindowVisible(list));
+  RECT rect{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rect));
+  parent_.records.clear();
+  null_host::Click(RecordingParent::ScreenPoint(list, rect.left + 5, rect.top + 2));
+  EXPECT_EQ(Text(combo), L"Beta");
+  const std::vector<WORD> codes = parent_.Commands(combo);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_SELCHANGE), codes.end());
+  EXPECT_FALSE(SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+}
+
+TEST(ComboOwnerDraw, FieldAndItemsAreTheParentsToMeasureAndDraw) {
+  null_host::Scope host;
+  RegisterStandardControlClasses();
+  null_host::MessageLog log(L"ComboOwner");
+  std::vector<MEASUREITEMSTRUCT> measured;
+  std::vector<DRAWITEMSTRUCT> drawn;
+  log.SetHandler([&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_MEASUREITEM) {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      measure->itemHeight = measure->itemID == static_cast<UINT>(-1) ? 30 : 20 + measure->itemID;
+      measured.push_back(*measure);
+      return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+      drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    }
+    return std::nullopt;
+  });
+  const HWND parent = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 400,
+                                      nullptr, nullptr, nullptr, nullptr);
+  const HWND combo = CreateWindowExW(0, WC_COMBOBOXW, nullptr,
+                                     WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+                                     10, 10, 200, 200, parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_FALSE(measured.empty());
+  EXPECT_EQ(measured[0].CtlType, ODT_COMBOBOX);
+  EXPECT_EQ(measured[0].itemID, static_cast<UINT>(-1));
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 30);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
+  EXPECT_EQ(measured.back().CtlType, ODT_COMBOBOX) << "the list's measures come as the combo box's";
+  EXPECT_EQ(measured.back().CtlID, 7u);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 1, 0), 21);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  drawn.clear();
+  UpdateWindow(combo);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().CtlType, ODT_COMBOBOX);
+  EXPECT_EQ(drawn.back().hwndItem, combo);
+  EXPECT_EQ(drawn.back().itemID, 1u);
+  EXPECT_TRUE(drawn.back().itemState & ODS_COMBOBOXEDIT);
+  // The dropped list draws its items through the parent too, as the combo box's.
+  drawn.clear();
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  null_host::PumpMessages();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front().hwndItem, combo);
+  EXPECT_FALSE(drawn.front().itemState & ODS_COMBOBOXEDIT);
+  DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace kp::ui
