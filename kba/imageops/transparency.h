@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kba/kim.h"
+#include "kba/kim_transparency.h"
 
 // A transparent colour key: seven 32-bit words.
 struct KimColorKey {
@@ -22,12 +23,6 @@ static_assert(sizeof(KimColorKey) == 28);
 // Sets up to 10 colour keys (more are cut to 10); no keys clears them. The mask built from the
 // previous keys is dropped. 1 on success, 0 for an invalid image.
 int KIMSetImageTransparent(HIMAGE image, const KimColorKey* keys, int count);
-// Attaches a transparency image of 1, 8 or 16 bits per pixel (or none, for mask 0); the image
-// takes over the caller's reference and gives back the one of its previous transparency
-// image. 0 (the caller keeps the mask) for an invalid image, another depth or the image itself.
-int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask);
-// The attached transparency image itself (no new reference), or 0.
-HIMAGE KIMGetImageTransparentImageEx(HIMAGE image);
 // The image's colour keys (no copy; valid while the image keeps them) with their number in
 // *count, or null with *count 0 when it has none or the image is invalid.
 const KimColorKey* KIMGetImageTransparentData(HIMAGE image, int* count);

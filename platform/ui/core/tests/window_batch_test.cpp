@@ -9,6 +9,7 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/ui/visual_styles.h"
 #include "platform/ui/window_batch.h"
 #include "platform/win/errors.h"
 
@@ -100,3 +101,9 @@ TEST_F(Batch, TheHeadlessHostDoesNotCompose) {
 }
 
 }  // namespace
+
+TEST(VisualStyles, NoneIsActive) {
+  EXPECT_FALSE(IsAppThemed());
+  EXPECT_EQ(OpenThemeData(nullptr, L"SCROLLBAR"), nullptr);
+  EXPECT_EQ(CloseThemeData(nullptr), 0);
+}

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The look object: its schemes and colours, metrics, icon strips and tool cursors.
+#include "klu/controls/theme/theme_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+class Theme : public testing::Test {
+ protected:
+  void SetUp() override { initialized_ = theThemeManager.Initialize(3, 0, 100, 0); }
+  void TearDown() override { theThemeManager.Release(); }
+
+  kp::ui::null_host::Scope host_;
+  BOOL initialized_ = FALSE;
+};
+
+struct ColorCase {
+  int index;
+  int scheme;
+  COLORREF expected;  // CLR_INVALID: the system colour
+};
+constexpr COLORREF kSystem = 0xFFFFFFFFu;
+
+TEST_F(Theme, SchemesAnswerTheirTablesAndTheSystemColoursElsewhere) {
+  ASSERT_TRUE(initialized_) << "the icon archive beside the test program";
+  const ColorCase cases[] = {
+      {COLOR_INFOBK, 4, 0x323232},  {COLOR_INFOBK, 2, 0xE3E3E3}, {COLOR_3DLIGHT, 3, 0x555555},
+      {COLOR_MENU, 3, 0x555555},    {COLOR_WINDOW, 1, 0xFFFFFF}, {COLOR_HIGHLIGHT, 3, 0xA56733},
+      {COLOR_ACTIVECAPTION, 3, kSystem}, {COLOR_WINDOW, 0, kSystem}, {COLOR_BTNTEXT, -1, 0xD2D2D2},
+  };
+  for (const ColorCase& c : cases) {
+    const COLORREF expected = c.expected == kSystem ? GetSysColor(c.index) : c.expected;
+    EXPECT_EQ(theThemeManager.GetSysColor(c.index, c.scheme), expected) << c.index << " in " << c.scheme;
+  }
+  EXPECT_TRUE(theThemeManager.IsDarkScheme(TRUE));
+  EXPECT_FALSE(theThemeManager.IsDarkScheme(FALSE));
+  theThemeManager.SetScheme(4);
+  EXPECT_EQ(theThemeManager.GetColorScheme(FALSE), theThemeManager.GetColorSchemeByIndex(0));
+  EXPECT_EQ(theThemeManager.GetColorSchemeByIndex(5), theThemeManager.GetColorSchemeByIndex(0));
+  EXPECT_EQ(theThemeManager.GetColorScheme(TRUE)->nHotAlpha, 130);
+  EXPECT_EQ(theThemeManager.GetColorSchemeByIndex(1)->nFaceGradient, 30);
+  EXPECT_EQ(theThemeManager.GetScheme(FALSE), 0);
+  theThemeManager.SetScheme(3);
+}
+
+TEST_F(Theme, BordersFollowTheSchemeAndTheWindowsState) {
+  const HWND window = CreateWindowExW(0, L"Static", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(theThemeManager.GetBorderColor(nullptr, TRUE), 0x232323u);
+  if (window) {
+    EnableWindow(window, FALSE);
+    EXPECT_EQ(theThemeManager.GetBorderColor(window, TRUE), 0x373737u);
+    DestroyWindow(window);
+  }
+  EXPECT_EQ(theThemeManager.GetBorderColor(nullptr, FALSE), theThemeManager.GetColorSchemeByIndex(0)->clrShadow);
+  EXPECT_EQ(theThemeManager.GetHeaderAccentColor(nullptr, FALSE), GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(Theme, MetricsFollowTheirTable) {
+  EXPECT_EQ(theThemeManager.GetMenuMetric(0), 0);
+  EXPECT_EQ(theThemeManager.GetMenuMetric(9), 0);
+  EXPECT_EQ(theThemeManager.GetMenuMetric(6), 8);
+  EXPECT_EQ(theThemeManager.GetMenuMetric(2), theThemeManager.GetMenuMetric(8) + 4);
+  EXPECT_GE(theThemeManager.GetMenuMetric(5), 18);
+  int icon = 0, button = 0;
+  CThemeManager::GetToolButtonSize(TRUE, &icon, &button);
+  EXPECT_EQ(icon, 24);
+  EXPECT_EQ(button, 30);
+  EXPECT_EQ(CThemeManager::GetToolBarHeight(FALSE), 35);
+  EXPECT_GT(theThemeManager.GetDialogFontHeight(), 8);
+  EXPECT_NE(theThemeManager.GetDialogFontHeight(), 16 + 100);
+  EXPECT_EQ(theThemeManager.GetMenuImage(2), 0u);
+  EXPECT_NE(theThemeManager.GetMenuImage(1), 0u);
+}
+
+TEST_F(Theme, ASecondInitializeOnlyCountsAndStoresTheScheme) {
+  const HFONT font = theThemeManager.GetDialogFont();
+  ASSERT_TRUE(theThemeManager.Initialize(1, -1, 100, 0));
+  EXPECT_EQ(theThemeManager.GetDialogFont(), font);
+  EXPECT_EQ(theThemeManager.GetScheme(TRUE), 1);
+  theThemeManager.Release();
+  EXPECT_EQ(theThemeManager.GetDialogFont(), font) << "one reference is still held";
+  theThemeManager.SetScheme(3);
+}
+
+// A 32-bit canvas of one colour in a memory DC.
+struct Canvas {
+  Canvas(int w, int h, uint32_t fill) : dc(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::fill_n(static_cast<uint32_t*>(bits), w * h, fill);
+    SelectObject(dc, bitmap);
+  }
+  ~Canvas() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  HDC dc;
+  HBITMAP bitmap;
+};
+
+TEST_F(Theme, StockIconsDrawTheirCellsUpToTheLast) {
+  Canvas canvas(32, 32, 0x808080);
+  // Cell 0 holds a picture: something changes.
+  ASSERT_TRUE(theThemeManager.DrawStockIcon(canvas.dc, 0, 0, 0, TRUE, FALSE, FALSE, 255));
+  bool changed = false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) changed |= GetPixel(canvas.dc, x, y) != RGB(128, 128, 128);
+  EXPECT_TRUE(changed);
+  EXPECT_TRUE(theThemeManager.DrawStockIcon(canvas.dc, 0, 0, 252, FALSE, TRUE, TRUE, 128));
+  EXPECT_FALSE(theThemeManager.DrawStockIcon(canvas.dc, 0, 0, 253, TRUE, FALSE, FALSE, 255));
+  EXPECT_FALSE(theThemeManager.DrawStockIcon(nullptr, 0, 0, 0, TRUE, FALSE, FALSE, 255));
+  EXPECT_FALSE(theThemeManager.DrawCommandIcon(canvas.dc, 0, 0, 100, TRUE, FALSE, FALSE));
+  // Overlay cell 19 does not exist.
+  Canvas overlay(14, 14, 0x808080);
+  theThemeManager.DrawOverlayIcon(overlay.dc, 0, 0, 19);
+  EXPECT_EQ(GetPixel(overlay.dc, 7, 7), RGB(128, 128, 128));
+  theThemeManager.DrawOverlayIcon(overlay.dc, 0, 0, 14);  // the five-star rating
+  EXPECT_NE(GetPixel(overlay.dc, 7, 7), RGB(128, 128, 128));
+}
+
+TEST_F(Theme, ToolCursorsCarryTheCrossTheirIconAndBadge) {
+  const HCURSOR cursor = theThemeManager.GetToolCursor(10, 2);
+  ASSERT_NE(cursor, nullptr);
+  kp::ui::CursorImage image;
+  ASSERT_TRUE(kp::ui::GetCursorImage(cursor, &image));
+  EXPECT_EQ(image.width, 30);
+  EXPECT_EQ(image.hotspot.x, 6);
+  EXPECT_EQ(image.hotspot.y, 6);
+  const auto at = [&](int x, int y) { return image.pixels[static_cast<size_t>(y) * 30 + x]; };
+  EXPECT_EQ(at(6, 3) & 0xFFFFFF, 0u) << "the black line of the cross";
+  EXPECT_EQ(at(5, 3), 0xFFFFFFFFu) << "its white bar";
+  EXPECT_EQ(at(19 + 4, 2 + 4), 0xFFE70831u) << "the red line of the minus";
+  EXPECT_EQ(at(19 + 4, 2 + 3), 0xFF404040u) << "its dark grey bar";
+  EXPECT_EQ(at(29, 11) >> 24, 0u) << "beside the cross, icon and badge nothing shows";
+  DestroyCursor(cursor);
+  // The pan and zoom cursors are strip cells with their own hot spots.
+  const HCURSOR pan = theThemeManager.GetToolCursor(2, 0);
+  ASSERT_NE(pan, nullptr);
+  ASSERT_TRUE(kp::ui::GetCursorImage(pan, &image));
+  EXPECT_EQ(image.width, 16);
+  EXPECT_EQ(image.hotspot.x, 7);
+  DestroyCursor(pan);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application's one look-and-feel object: fonts, five colour schemes (0 follows the
+// system colours, 1 to 4 run from light to dark), the icon strips of the icon archive, tool
+// cursors, glyphs and label texts, and a few metrics.
+#pragma once
+
+#include <atomic>
+
+#include "kba/kim.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/win/types.h"
+
+struct ColorScheme {
+  COLORREF clrWindow;
+  COLORREF clrFace;
+  COLORREF clrShadow;
+  COLORREF clrDarkShadow;
+  COLORREF clrLight;
+  COLORREF clrHighlight;
+  COLORREF clrSelection;
+  COLORREF clrMenu;
+  COLORREF clrInfoBack;
+  COLORREF clrButtonText;
+  COLORREF clrGrayText;
+  COLORREF clrWindowText;
+  COLORREF clrSelectionText;
+  COLORREF clrMenuText;
+  COLORREF clrInfoText;
+  BOOL bDark;
+  int nHotAlpha;
+  int nListHotAlpha;
+  int nListSelectAlpha;
+  int nFaceGradient;
+  int nBarGradient;
+};
+static_assert(sizeof(ColorScheme) == 21 * 4);
+
+// What the themed scroll bar hands the painter for one paint.
+struct ScrollBarPaintInfo {
+  HDC dc;
+  HWND window;
+  int vertical;
+  RECT thumb;
+  RECT firstArrow;
+  RECT secondArrow;
+  RECT trackBefore;
+  RECT trackAfter;
+  int thumbState;
+  int firstArrowState;
+  int secondArrowState;
+  int trackBeforeState;
+  int trackAfterState;
+  int active;
+};
+
+class CThemeManager {
+ public:
+  BOOL Initialize(int scheme, int toolBarBackground, int iconSaturation, int iconContrast);
+  void Release();
+
+  void SetScheme(int n) { nScheme = (n >= 0 && n <= 4) ? n : 0; }
+  int GetScheme(BOOL useScheme) const { return useScheme ? nScheme : 0; }
+  void SetToolBarBackground(int mode) { nToolBarBackground = mode; }
+  int GetToolBarBackground() const { return nToolBarBackground; }
+  void SetIconColorAdjustment(int saturationPercent, int contrast);
+  void SetFilterPreviewTimer(int ms) { nFilterPreviewTimer = ms; }
+  int GetFilterPreviewTimer() const { return nFilterPreviewTimer; }
+
+  // The colour of a system colour index in a scheme (-1: the current one).
+  COLORREF GetSysColor(int index, int scheme) const;
+  const ColorScheme* GetColorScheme(BOOL useScheme) const;
+  const ColorScheme* GetColorSchemeByIndex(int n) const;
+  static void FillColorScheme(ColorScheme* record, int n);
+  BOOL IsDarkScheme(BOOL useScheme) const { return GetColorScheme(useScheme)->bDark; }
+  COLORREF GetBorderColor(HWND hwnd, BOOL useScheme) const;
+  COLORREF GetHeaderAccentColor(HWND hwnd, BOOL active) const;
+
+  // Fonts the caller deletes.
+  HFONT CreateUIFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
+  HFONT CreateMenuFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
+  HFONT CreateDialogFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
+  HFONT CreateLargeUIFont(BOOL bold) const;
+  HFONT GetMenuFont() const { return hMenuFont; }
+  HFONT GetMessageFont() const { return hMessageFont; }
+  HFONT GetBoldMessageFont() const { return hBoldMessageFont; }
+  HFONT GetDialogFont() const { return hDialogFont; }
+  HFONT GetBoldDialogFont() const { return hBoldDialogFont; }
+  HFONT GetStatusFont() const { return hStatusFont; }
+  int GetDialogFontHeight() const { return FontHeight(hDialogFont); }
+  int GetMessageFontHeight() const { return FontHeight(hMessageFont); }
+  int GetStatusFontHeight() const { return FontHeight(hStatusFont); }
+  int GetMenuMetric(int kind) const;
+  SIZE MeasureMenuText(const CString& text) const;
+  static void GetToolButtonSize(BOOL large, int* iconSize, int* buttonSize);
+  static int GetToolBarHeight(BOOL large) { return large ? 43 : 35; }
+  static SIZE GetOverlayIconSize() { return SIZE{14, 14}; }
+
+  BOOL DrawStockIcon(HDC dc, int x, int y, unsigned index, BOOL enabled, BOOL large, BOOL adjusted, BYTE alpha) const;
+  BOOL DrawCommandIcon(HDC dc, int x, int y, unsigned commandId, BOOL enabled, BOOL large, BOOL adjusted) const;
+  void DrawOverlayIcon(HDC dc, int x, int y, unsigned index) const;
+  static void DrawStripCell(HDC dc, HBITMAP strip, int x, int y, int index, int cx, int cy, BYTE alpha);
+  void DrawWatermark(HDC dc, const RECT& area) const;
+  HIMAGE GetIconStripImage(BOOL large) const { return large ? hIcons24 : hIcons16; }
+  HIMAGE GetOverlayImage(BOOL normal) const { return normal ? hOverlay : hOverlayGrey; }
+  HIMAGE GetPasteLayerImage(BOOL normal) const { return normal ? hPasteLayer : hPasteLayerGrey; }
+  HIMAGE GetMenuImage(int n) const { return n == 0 ? hMenuImage0 : n == 1 ? hMenuImage1 : 0; }
+  HICON CreateStripCellIcon(int index, BOOL isIcon, BOOL large, int xHotSpot, int yHotSpot) const;
+  HCURSOR GetToolCursor(int kind, int badge) const;
+
+  void DrawLabelText(HDC dc, const wchar_t* text, const RECT& rect, HFONT font, UINT format, COLORREF colour,
+                     BOOL shadow) const;
+  void DrawControlText(HDC dc, const wchar_t* text, const RECT& rect, int state, BOOL bold, UINT format,
+                       BOOL useScheme) const;
+  static void DrawFocusRect(HDC dc, const RECT& rect);
+
+  BOOL IconsLoaded() const { return bIconsLoaded; }
+
+  // ---- Part painters: without visual styles every part is drawn from a scheme record:
+  // the current scheme's under useScheme, else scheme 0's (the system colours), with the
+  // classic look where the two differ.
+  void DrawSchemeButtonFace(HDC dc, const RECT& rect, int shape, int state, BOOL useScheme) const;
+  void DrawButtonFace(HDC dc, const RECT& rect, int state, BOOL useScheme) const {
+    DrawSchemeButtonFace(dc, rect, 0, state, useScheme);
+  }
+  void DrawPushButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
+  void DrawToolButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
+  void DrawCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state) const;
+  void DrawListCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawListItemBackground(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawListFocusRect(HDC dc, const RECT& rect, BOOL useScheme) const;
+  void DrawTreeExpander(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawEditFrame(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawSpinButton(HDC dc, HWND hwnd, const RECT& rect, BOOL up, int state, BOOL useScheme) const;
+  void DrawComboFrame(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL editable, BOOL useScheme) const;
+  void DrawComboDropButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawTrackbarThumb(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawScrollBar(const ScrollBarPaintInfo& info, BOOL useScheme) const;
+  RECT DrawSizeGrip(POINT corner, HDC dc, BOOL useScheme) const;
+  void DrawGroupHeader(HDC dc, const wchar_t* caption, const RECT& rect, BOOL hasButton, BOOL expanded,
+                       BOOL useScheme) const;
+  RECT GetButtonContentRect(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  SIZE GetSliderThumbSize(BOOL useScheme) const;
+  BOOL GetScrollThumbGripRect(HDC dc, HWND hwnd, BOOL vertical, const RECT& thumb, RECT* out, BOOL useScheme) const;
+
+ private:
+  BOOL LoadIconStrips(int saturation, int contrast);
+  void FreeImages();
+  static int FontHeight(HFONT font);
+
+  BOOL bIconsLoaded = FALSE;
+  HIMAGE hMenuImage0 = 0, hMenuImage1 = 0;
+  HIMAGE hComboArrow = 0;
+  unsigned nComboArrowWidth = 0, nComboArrowHeight = 0;
+  HIMAGE hIcons16 = 0, hIcons16Disabled = 0, hIcons16Adjusted = 0;
+  HIMAGE hIcons24 = 0, hIcons24Disabled = 0, hIcons24Adjusted = 0;
+  HBITMAP hbmIcons16 = nullptr, hbmIcons16Disabled = nullptr, hbmIcons16Adjusted = nullptr;
+  HBITMAP hbmIcons24 = nullptr, hbmIcons24Disabled = nullptr, hbmIcons24Adjusted = nullptr;
+  HBITMAP hbmWatermark = nullptr;
+  HIMAGE hOverlay = 0, hOverlayGrey = 0;
+  HIMAGE hPasteLayer = 0, hPasteLayerGrey = 0;
+  std::atomic<int> nRefCount{0};
+  HFONT hMenuFont = nullptr, hMessageFont = nullptr, hBoldMessageFont = nullptr;
+  HFONT hDialogFont = nullptr, hBoldDialogFont = nullptr, hStatusFont = nullptr;
+  ColorScheme schemes[5]{};
+  int nScheme = 0;
+  int nToolBarBackground = 0;
+  BOOL bVistaOrLater = FALSE;
+  int nFilterPreviewTimer = 300;
+};
+
+extern CThemeManager theThemeManager;
+
+// Draws one symbol glyph centred in the rectangle, with a soft shadow when asked.
+void DrawMarlettGlyph(HDC dc, const RECT& rect, wchar_t ch, int height, COLORREF colour, BOOL shadow);
