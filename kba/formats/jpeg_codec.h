@@ -72,14 +72,21 @@ void SaveJpegMarkers(jpeg_decompress_struct& info, uint32_t flags);
 
 // Converts rows of CMYK samples as the library outputs them (Adobe's inverted convention) to
 // blue, green, red: each channel max(0, colour + black - 255). Output pixels lie `step` bytes
-// apart (3, or 4 for rows of 32-bit pixels, whose fourth byte is left alone).
+// apart (3, or 4 for rows of 32-bit pixels, whose fourth byte is left alone). The stream
+// reader converts through colour management instead (JpegCmykToImage).
 void JpegCmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int64_t pixels, int step);
+
+// Converts the decoded CMYK rows (inverted, bottom row first, 4 bytes a pixel) into the 24-bit
+// image through the image's CMYK profile, else the CMYK input profile, else the formula
+// above (which the colour layer's plain conversion equals for inverted samples).
+void JpegCmykToImage(std::vector<uint8_t>& cmyk, HIMAGE image);
 
 // ---- Steps of the stream reader ---------------------------------------------------------------
 
 // The metadata of the header on its way from the saved segments to the context and the image.
 struct JpegMetadata {
   JpegIccProfile icc;
+  std::vector<uint8_t> profile;  // the file's profile, else the one its EXIF data describe
   bool xmpTaken = false;   // an XMP segment became the context's packet
   bool iptcTaken = false;  // a Photoshop segment became the context's IPTC record
 };
@@ -89,7 +96,9 @@ struct JpegMetadata {
 // and the XMP packet. A block that does not parse is left out.
 JpegMetadata ReadJpegMetadata(const std::vector<JpegSegment>& segments, tagKimLoadContext& context);
 // After decoding: names the profile for a full metadata request and attaches it to the image
-// (none for a preview taken from the thumbnail).
+// (none for a preview taken from the thumbnail). The image keeps the profile also while
+// colour management is off: its pixels are then left as they are, and the profile still
+// describes them when the image is saved again.
 void FinishJpegMetadata(JpegMetadata& metadata, tagKimLoadContext& context, HIMAGE image);
 // Copies every saved segment that did not become a record into the image's special-data
 // section of format 90, in file order.

@@ -5,14 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/info_items.h"
 
 namespace {
+
+constexpr DWORD kIccColourSpaceCmyk = 0x434D594B;  // 'CMYK'
+
 
 // Memory the library may take for itself (progressive files keep every coefficient of the
 // image): beyond it the library fails instead of reaching for more.
@@ -126,7 +131,7 @@ class StreamReader {
   HIMAGE CreateImage();
   void Decode(HIMAGE image);
   void DecodeStraight(HIMAGE image, bool swap);
-  void DecodeCmyk(HIMAGE image);
+  void DecodeCmyk();
   void ReportRows(JDIMENSION before, JDIMENSION after);
 
   tagSTREAMCB& stream_;
@@ -136,6 +141,7 @@ class StreamReader {
   int wantedWidth_ = 0;  // of a preview
   int wantedHeight_ = 0;
   KimJpegDecompressor decoder_;
+  std::vector<uint8_t> cmyk_;  // decoded CMYK rows, bottom row first
 };
 
 void StreamReader::ReadHeader() {
@@ -246,19 +252,17 @@ void StreamReader::DecodeStraight(HIMAGE image, bool swap) {
   }
 }
 
-void StreamReader::DecodeCmyk(HIMAGE image) {
+void StreamReader::DecodeCmyk() {
   jpeg_decompress_struct& info = decoder_.info();
-  BYTE* bits = KIMGetBits(image);
-  const int64_t stride = KIMGetScanBytes(image);
+  const size_t row_bytes = static_cast<size_t>(info.output_width) * 4;
   const JDIMENSION height = info.output_height;
-  std::vector<uint8_t> cmyk(static_cast<size_t>(info.output_width) * 4);
-  JSAMPROW row = cmyk.data();
+  cmyk_.resize(row_bytes * height);
   while (info.output_scanline < height) {
     const JDIMENSION first = info.output_scanline;
+    JSAMPROW row = cmyk_.data() + (height - 1 - first) * row_bytes;
     JDIMENSION got = 0;
     Call([&] { got = jpeg_read_scanlines(&info, &row, 1); });
     if (got == 0) KimFail(kKbaFailed);
-    JpegCmykToBgr(row, bits + (height - 1 - first) * stride, info.output_width, 3);
     ReportRows(first, first + got);
   }
 }
@@ -268,7 +272,7 @@ void StreamReader::Decode(HIMAGE image) {
   if (KimProgressStops(progress_, 1, 100, user_)) KimFail(kKbaCancelled);
   Call([&] { jpeg_start_decompress(&info); });
   if (info.out_color_components == 4) {
-    DecodeCmyk(image);
+    DecodeCmyk();
   } else {
     DecodeStraight(image, info.out_color_space == JCS_UNKNOWN && info.out_color_components == 3);
   }
@@ -298,9 +302,11 @@ int32_t StreamReader::Run() {
   Decode(image.Get());
   FinishJpegMetadata(metadata, context_, image.Get());
   StoreJpegSpecialData(segments, metadata, image.Get());
+  if (!cmyk_.empty()) JpegCmykToImage(cmyk_, image.Get());
   if (decoder_.info().progressive_mode) context_.formatFlags |= KIM_FORMATFLAG_PROGRESSIVE_JPEG;
   Call([&] { jpeg_finish_decompress(&decoder_.info()); });
   context_.image = image.Detach();
+  KimCodecConvertLoadedImage(context_);
   position.Keep();
   return kKbaOk;
 }
@@ -313,6 +319,22 @@ void JpegCmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int64_t pixels, int step) 
     bgr[0] = static_cast<uint8_t>(std::max(0, cmyk[2] + black));
     bgr[1] = static_cast<uint8_t>(std::max(0, cmyk[1] + black));
     bgr[2] = static_cast<uint8_t>(std::max(0, cmyk[0] + black));
+  }
+}
+
+void JpegCmykToImage(std::vector<uint8_t>& cmyk, HIMAGE image) {
+  int size = 0;
+  const BYTE* profile = KimICMGetImageICCProfile(image, size);
+  if (profile && KimICMGetProfileDataColorSpace(profile) != kIccColourSpaceCmyk) profile = nullptr;
+  // The colour layer takes ink amounts (0 is no ink); the file stores them inverted.
+  for (uint8_t& sample : cmyk) sample = static_cast<uint8_t>(255 - sample);
+  if (KimCMYK2RGB(cmyk.data(), 1, image, profile, size)) return;
+  for (uint8_t& sample : cmyk) sample = static_cast<uint8_t>(255 - sample);
+  const int width = KIMWidth(image);
+  BYTE* bits = KIMGetBits(image);
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    JpegCmykToBgr(cmyk.data() + static_cast<size_t>(y) * width * 4, bits + static_cast<int64_t>(y) * KIMGetScanBytes(image),
+                  width, 3);
   }
 }
 

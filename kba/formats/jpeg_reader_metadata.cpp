@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kba/formats/codec_colour.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
@@ -26,11 +27,7 @@
 namespace {
 
 // Resource text naming a profile that carries no description.
-constexpr UINT kUnnamedProfileText = 1559;
 // Image colour-space codes: none stated, the working space, an embedded profile.
-constexpr int32_t kImageColourSpaceNone = 0;
-constexpr int32_t kImageColourSpaceWorking = 1;
-constexpr int32_t kImageColourSpaceEmbedded = 2;
 constexpr double kCentimetresPerInch = 2.54;
 
 
@@ -71,65 +68,6 @@ bool HasSegment(const std::vector<JpegSegment>& segments, JpegSegmentKind kind) 
                      [kind](const JpegSegment& segment) { return ClassifyJpegSegment(segment) == kind; });
 }
 
-// The text of a 'desc' tag: the ASCII text of a text-description value or the first record of
-// a multi-localised one (UTF-16BE); empty when there is none.
-std::wstring DescriptionFromTag(const uint8_t* tag, uint32_t size) {
-  if (size >= 12 && std::memcmp(tag, "desc", 4) == 0) {
-    const uint32_t count = std::min(ExifGet32(tag + 8, true), size - 12);
-    const char* text = reinterpret_cast<const char*>(tag + 12);
-    return kp::Utf8ToWide(std::string_view(text, strnlen(text, count)));
-  }
-  if (size >= 28 && std::memcmp(tag, "mluc", 4) == 0 && ExifGet32(tag + 8, true) > 0) {
-    const uint32_t length = ExifGet32(tag + 20, true);
-    const uint32_t offset = ExifGet32(tag + 24, true);
-    if (offset > size || length > size - offset) return {};
-    std::u16string text;
-    for (uint32_t i = 0; i + 1 < length; i += 2) text.push_back(static_cast<char16_t>(tag[offset + i] << 8 | tag[offset + i + 1]));
-    return kp::Utf16ToWide(text);
-  }
-  return {};
-}
-
-// The description of a profile, found through its tag table.
-std::wstring ProfileDescription(const std::vector<uint8_t>& profile) {
-  constexpr size_t kTagTable = 128;
-  if (profile.size() < kTagTable + 4) return {};
-  const uint32_t tags = ExifGet32(profile.data() + kTagTable, true);
-  for (uint32_t i = 0; i < tags && kTagTable + 4 + 12 * (i + 1) <= profile.size(); ++i) {
-    const uint8_t* entry = profile.data() + kTagTable + 4 + 12 * i;
-    const uint32_t offset = ExifGet32(entry + 4, true);
-    const uint32_t size = ExifGet32(entry + 8, true);
-    if (std::memcmp(entry, "desc", 4) != 0 || offset > profile.size() || size > profile.size() - offset) continue;
-    return DescriptionFromTag(profile.data() + offset, size);
-  }
-  return {};
-}
-
-wchar_t* NewProfileName(const std::vector<uint8_t>& profile) {
-  std::wstring name = ProfileDescription(profile);
-  if (name.empty()) {
-    wchar_t text[256] = {};
-    LoadStringW(KbaGetResourceModule(), kUnnamedProfileText, text, static_cast<int>(std::size(text)));
-    name = text;
-  }
-  auto* copy = new wchar_t[name.size() + 1];
-  std::copy(name.c_str(), name.c_str() + name.size() + 1, copy);
-  return copy;
-}
-
-// The image keeps the profile only when no other colour space was given to it.
-void AttachProfile(HIMAGE image, const std::vector<uint8_t>& profile) {
-  KimImageLock object(image, kKimLockWrite);
-  if (!object) return;
-  if (object->color_space != kImageColourSpaceNone && object->color_space != kImageColourSpaceWorking) return;
-  auto bytes = std::make_unique<BYTE[]>(profile.size());
-  std::copy(profile.begin(), profile.end(), bytes.get());
-  delete[] object->icc_profile;
-  object->icc_profile = bytes.release();
-  object->icc_profile_size = static_cast<int32_t>(profile.size());
-  object->color_space = kImageColourSpaceEmbedded;
-}
-
 bool KeptAsRecord(JpegSegmentKind kind, const JpegMetadata& metadata) {
   switch (kind) {
     case JpegSegmentKind::kJfif:
@@ -157,18 +95,16 @@ JpegMetadata ReadJpegMetadata(const std::vector<JpegSegment>& segments, tagKimLo
     if (HasSegment(segments, JpegSegmentKind::kOwnMarker)) context.infoBits |= 4;
   }
   if (flags & KIMLOAD_EXIF) ReadExif(segments, context);
+  metadata.profile = metadata.icc.bytes.empty() ? KimCodecExifProfile(context) : metadata.icc.bytes;
   if (flags & KIMLOAD_IPTC) metadata.iptcTaken = ReadIptc(segments, context);
   if (flags & KIMLOAD_XMP) metadata.xmpTaken = ReadXmp(segments, context);
   return metadata;
 }
 
 void FinishJpegMetadata(JpegMetadata& metadata, tagKimLoadContext& context, HIMAGE image) {
-  if (metadata.icc.bytes.empty()) return;
-  if (KimHasAllFlags(context.flags, KIMLOAD_METADATA)) {
-    delete[] context.iccProfileName;
-    context.iccProfileName = NewProfileName(metadata.icc.bytes);
-  }
-  if (image) AttachProfile(image, metadata.icc.bytes);
+  if (metadata.profile.empty()) return;
+  KimCodecNameProfile(context, metadata.profile);
+  KimCodecAttachProfile(image, metadata.profile);
 }
 
 void StoreJpegSpecialData(const std::vector<JpegSegment>& segments, const JpegMetadata& metadata, HIMAGE image) {

@@ -14,6 +14,15 @@ void ReadPngHeader(png_structp png, png_infop info, PngHeader& header) {
   }
   header.hasPhys = png_get_pHYs(png, info, &header.xPixelsPerUnit, &header.yPixelsPerUnit, &header.physUnit) != 0;
   png_get_text(png, info, &header.texts, &header.textCount);
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length >= 4) {
+    // A profile whose header claims more bytes than the chunk holds is dropped.
+    const uint32_t stated = (uint32_t{profile[0]} << 24) | (profile[1] << 16) | (profile[2] << 8) | profile[3];
+    if (stated <= length) header.profile.assign(profile, profile + stated);
+  }
 }
 
 bool PngDataCanFit(const PngHeader& header, int64_t available) {

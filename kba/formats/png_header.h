@@ -3,6 +3,9 @@
 // reader and the information reader use it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include <png.h>
 
 #include <cstdint>
@@ -27,6 +30,7 @@ struct PngHeader {
   int physUnit = PNG_RESOLUTION_UNKNOWN;
   png_textp texts = nullptr;
   int textCount = 0;
+  std::vector<uint8_t> profile;  // the iCCP chunk's profile, empty without one
 
   // Bits per pixel as stored: bit depth times channels.
   int PixelDepth() const { return bitDepth * channels; }

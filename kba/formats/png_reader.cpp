@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/png_header.h"
@@ -297,6 +298,8 @@ class PngDecoder {
   RowLayout layout_;
 };
 
+constexpr int32_t kIccStateKnown = 3;
+
 int32_t ReadPng(CodecStream& source, tagKimLoadContext& context, KimProgressCallback progress, void* user) {
   PngStructs structs(PngStructs::Kind::kRead);
   if (!structs.png()) return kKbaWrongFormat;
@@ -308,10 +311,16 @@ int32_t ReadPng(CodecStream& source, tagKimLoadContext& context, KimProgressCall
   };
   if (!PngGuarded(structs.png(), read_info)) return kKbaNoImageData;
   ReportHeader(header, context);
-  if (KimHasAllFlags(context.flags, KIMLOAD_METADATA)) TakeXmp(header, context);
+  if (KimHasAllFlags(context.flags, KIMLOAD_METADATA)) {
+    TakeXmp(header, context);
+    context.iccState = header.profile.empty() ? 0 : kIccStateKnown;
+  }
+  KimCodecNameProfile(context, header.profile);
   if (!(context.flags & (KIMLOAD_PIXELS | KIMLOAD_PREVIEW))) return kKbaOk;
   PngDecoder decoder(source, structs, header, context.flags);
   context.image = decoder.Decode(progress, user);
+  KimCodecAttachProfile(context.image, header.profile);
+  KimCodecConvertLoadedImage(context);
   return kKbaOk;
 }
 

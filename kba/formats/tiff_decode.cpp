@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The TIFF strip and tile readers. Interleaved rows go through one row converter each; rows
 // of separate planes are first gathered into four slots per pixel and then written by the
-// photometric interpretation. Colour management is not available in this library, so CMYK
-// and CIE Lab pixels are converted by their plain formulas.
+// photometric interpretation. CMYK and CIE Lab strips are converted by the colour layer, tiles
+// by their plain formulas.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -12,6 +12,7 @@
 #include "kba/formats/tiff_decode.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_settings.h"
 
 namespace {
@@ -51,6 +52,14 @@ bool IsGrey(uint16_t photometric) {
 // when the rows do not hold what the converter reads.
 TiffRowConverter ChooseConverter(const TiffDirectory& d, uint16_t photometric, int depth, int mask_depth) {
   const int bytes = d.pixelBytes;
+  if (depth == 32) {
+    // The carrier of CMYK and Lab samples on their way to the colour layer.
+    if (photometric == PHOTOMETRIC_SEPARATED && (d.bits == 8 || d.bits == 16)) {
+      return bytes < d.bits / 2 ? nullptr : &TiffRowCMYKToQuads;
+    }
+    if (photometric == PHOTOMETRIC_CIELAB && d.bits == 8) return bytes < 3 ? nullptr : &TiffRowLabToTriplets;
+    return nullptr;
+  }
   if (IsGrey(photometric)) {
     if (depth == 16) return bytes == 2 ? &TiffRowGrey16Copy : nullptr;
     // Below two bytes a pixel, only whole-byte and packed 1-, 2- and 4-bit samples can be read;
@@ -191,8 +200,19 @@ bool PlanesUsable(const TiffDirectory& d, bool wide) {
 
 // Writes one gathered row into the image by the photometric interpretation.
 void WritePlaneRow(const PlaneGather& gather, uint16_t photometric, const TiffDirectory& d, uint8_t* target,
-                   uint8_t* mask, int mask_depth, bool wide) {
+                   uint8_t* mask, int mask_depth, int depth) {
+  const bool wide = depth == 48;
   for (int64_t x = 0; x < d.width; ++x) {
+    if (depth == 32) {
+      // For the colour layer: C, M, Y, K quads, or L, a + 128, b + 128 triplets.
+      const bool lab = photometric == PHOTOMETRIC_CIELAB;
+      const int channels = lab ? 3 : 4;
+      for (int c = 0; c < channels; ++c) {
+        const uint8_t value = static_cast<uint8_t>(c < d.samples ? gather.Slot(x, c) : 0);
+        target[channels * x + c] = lab && c > 0 ? static_cast<uint8_t>(value ^ 0x80) : value;
+      }
+      continue;
+    }
     if (photometric == PHOTOMETRIC_SEPARATED) {
       const uint8_t cmyk[4] = {static_cast<uint8_t>(gather.Slot(x, 0)), static_cast<uint8_t>(gather.Slot(x, 1)),
                                static_cast<uint8_t>(gather.Slot(x, 2)),
@@ -245,7 +265,7 @@ int32_t ReadPlanes(TIFF* tiff, const TiffDirectory& d, uint16_t photometric, HIM
     const int64_t count = std::min<int64_t>(per_strip, d.height - y);
     for (int64_t r = 0; r < count; ++r, ++y) {
       for (int k = 0; k < planes; ++k) gather.Gather(k, buffers[k].data() + r * d.scanline);
-      WritePlaneRow(gather, photometric, d, rows.FromTop(y), mask_rows.FromTop(y), mask_rows.depth(), wide);
+      WritePlaneRow(gather, photometric, d, rows.FromTop(y), mask_rows.FromTop(y), mask_rows.depth(), rows.depth());
       if (KimProgressStops(progress, static_cast<int>(y), static_cast<int>(d.height), user)) return kKbaCancelled;
     }
   }
@@ -368,13 +388,49 @@ int32_t TiffReadYCbCr(TIFF* tiff, HIMAGE image, KimProgressCallback progress, vo
   });
 }
 
+namespace {
+
+constexpr DWORD kIccColourSpaceCmyk = 0x434D594B;  // 'CMYK'
+constexpr DWORD kIccColourSpaceLab = 0x4C616220;   // 'Lab '
+
+// The directory's ICC profile when it describes the given colour space, else null.
+const BYTE* ProfileOfSpace(TIFF* tiff, DWORD space, int& size) {
+  uint32_t count = 0;
+  const BYTE* data = nullptr;
+  size = 0;
+  if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &count, &data) || !data || count < 128) return nullptr;
+  if (KimICMGetProfileSize(data) > count || KimICMGetProfileDataColorSpace(data) != space) return nullptr;
+  size = static_cast<int>(KimICMGetProfileSize(data));
+  return data;
+}
+
+// Converts the gathered samples (rows of 4 bytes a pixel) into the 24-bit image.
+bool TiffConvertSamples(TIFF* tiff, uint16_t photometric, const BYTE* samples, HIMAGE image) {
+  int size = 0;
+  if (photometric == PHOTOMETRIC_CIELAB) {
+    const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceLab, size);
+    return KimAdobeLab2RGB(samples, 24, image, profile, size) != 0;
+  }
+  const BYTE* profile = ProfileOfSpace(tiff, kIccColourSpaceCmyk, size);
+  return KimCMYK2RGB(samples, 1, image, profile, size) != 0;
+}
+
+}  // namespace
+
 int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user) {
   if (!tiff || !image) return KimFinishStreamCodec(kKbaFailed);
   return RunReader([&]() -> int32_t {
     const TiffDirectory d = TiffCurrentDirectory(tiff);
     if (d.photometric != PHOTOMETRIC_SEPARATED && d.photometric != PHOTOMETRIC_CIELAB) return kKbaUnsupported;
-    if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, d.photometric, image, 0, progress, user);
-    return ReadInterleaved(tiff, d, d.photometric, image, 0, progress, user, 1);
+    // The samples are gathered into rows of 4 bytes a pixel and converted in one call through
+    // the file's profile (CMYK input profile or plain formula for CMYK; built-in Lab identity).
+    KimImageRef carrier(KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 32, 1, nullptr));
+    if (!carrier) return kKbaOutOfMemory;
+    const int32_t code = d.planar == PLANARCONFIG_SEPARATE
+                             ? ReadPlanes(tiff, d, d.photometric, carrier.Get(), 0, progress, user)
+                             : ReadInterleaved(tiff, d, d.photometric, carrier.Get(), 0, progress, user, 1);
+    if (code != kKbaOk) return code;
+    return TiffConvertSamples(tiff, d.photometric, KIMGetBits(carrier.Get()), image) ? kKbaOk : kKbaFailed;
   });
 }
 

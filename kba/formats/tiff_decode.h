@@ -60,6 +60,11 @@ void TiffRowFloatToBGR16(const TiffRow& row);
 void TiffRowCMYKToBGR8(const TiffRow& row);
 void TiffRowYCbCrToBGR8(const TiffRow& row);
 void TiffRowLabToBGR8Formula(const TiffRow& row);
+// Rows for the colour-managed conversion, 4 bytes a pixel long: C, M, Y, K of each pixel
+// (16-bit samples give their high byte), or L, a + 128, b + 128 triplets of 8-bit CIE Lab from
+// the row's start (the last quarter of the row left alone).
+void TiffRowCMYKToQuads(const TiffRow& row);
+void TiffRowLabToTriplets(const TiffRow& row);
 
 // Takes `count` fields of `bits` (1 to 7) bits from `source`, most significant first, and
 // stores each as one byte every `step` bytes.

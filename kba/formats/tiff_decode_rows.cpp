@@ -158,6 +158,24 @@ void TiffRowCMYKToBGR8(const TiffRow& row) {
   }
 }
 
+void TiffRowCMYKToQuads(const TiffRow& row) {
+  const bool wide = row.bits == 16;
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    for (int c = 0; c < 4; ++c) row.target[4 * x + c] = ByteOfSample(pixel, c, wide);
+  }
+}
+
+void TiffRowLabToTriplets(const TiffRow& row) {
+  for (int64_t x = 0; x < row.pixels; ++x) {
+    const uint8_t* pixel = row.source + x * row.pixelBytes;
+    uint8_t* target = row.target + 3 * x;
+    target[0] = pixel[0];
+    target[1] = static_cast<uint8_t>(pixel[1] ^ 0x80);  // signed a and b become offset by 128
+    target[2] = static_cast<uint8_t>(pixel[2] ^ 0x80);
+  }
+}
+
 void TiffRowYCbCrToBGR8(const TiffRow& row) {
   for (int64_t x = 0; x < row.pixels; ++x) {
     const uint8_t* pixel = row.source + 3 * x;

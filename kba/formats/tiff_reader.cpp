@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_stream.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kEmbeddedProfile = 2;
 constexpr int32_t kIccStateKnown = 3;
 constexpr uint32_t kSixteenBitSamples = 8;
 constexpr ttag_t kTagImageSourceData = 37724;
@@ -49,22 +49,17 @@ FieldBytes ReadBytes(TIFF* tiff, ttag_t tag) {
 uint32_t ProfileHeaderSize(const FieldBytes& profile) { return profile.size < 4 ? 0 : ExifGet32(profile.data, true); }
 
 // The ICC profile of the directory, empty when its stated size exceeds the field.
-FieldBytes ReadProfile(TIFF* tiff) {
+std::vector<uint8_t> ReadProfile(TIFF* tiff) {
   const FieldBytes profile = ReadBytes(tiff, TIFFTAG_ICCPROFILE);
   const uint32_t stated = ProfileHeaderSize(profile);
   if (stated == 0 || stated > profile.size) return {};
-  return {profile.data, stated};
+  return std::vector<uint8_t>(profile.data, profile.data + stated);
 }
 
-void AttachProfile(HIMAGE image, const FieldBytes& profile) {
-  KimImageLock object(image, kKimLockWrite);
-  if (!object) return;
-  auto bytes = std::make_unique<BYTE[]>(profile.size);
-  std::copy(profile.data, profile.data + profile.size, bytes.get());
-  delete[] object->icc_profile;
-  object->icc_profile = bytes.release();
-  object->icc_profile_size = static_cast<int32_t>(profile.size);
-  object->color_space = kEmbeddedProfile;
+// The file's profile, else (while colour management is on) the one its EXIF data describe.
+std::vector<uint8_t> LoadProfile(TIFF* tiff, tagKimLoadContext& context) {
+  std::vector<uint8_t> profile = ReadProfile(tiff);
+  return profile.empty() ? KimCodecExifProfile(context) : profile;
 }
 
 void ReportResolution(TIFF* tiff, tagKimLoadContext& context) {
@@ -122,13 +117,16 @@ std::unique_ptr<PhotoInfo> ReadIptc(TIFF* tiff) {
 }
 
 // The metadata of steps that do not need the pixels.
-void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
+void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadContext& context,
+                  std::vector<uint8_t>& profile) {
   const uint32_t flags = context.flags;
   const bool all = KimHasAllFlags(flags, KIMLOAD_METADATA);
   if (flags & KIMLOAD_EXIF) ReadExif(stream, start, context);
   if (all && ReadBytes(tiff, kTagImageSourceData).data) context.formatFlags |= KIM_FORMATFLAG_TIFF_LAYERS;
   if (flags & (KIMLOAD_IPTC | KIMLOAD_PIXELS)) KimReplaceContextRecord(context.iptc, ReadIptc(tiff));
-  if (all) context.iccState = ReadProfile(tiff).size ? kIccStateKnown : 0;
+  profile = LoadProfile(tiff, context);
+  if (all) context.iccState = profile.empty() ? 0 : kIccStateKnown;
+  KimCodecNameProfile(context, profile);
   if (flags & KIMLOAD_XMP) {
     const FieldBytes xmp = ReadBytes(tiff, TIFFTAG_XMLPACKET);
     if (xmp.data && xmp.size <= 0x7FFFFFFF) {
@@ -186,7 +184,8 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
   ReportResolution(tiff.get(), context);
   if (flags & KIMLOAD_FORMAT_INFO) ReportFormat(tiff.get(), d, context);
   if (flags & KIMLOAD_SIZE) context.infoBits = d.bits >= 16 ? kSixteenBitSamples : 0;
-  ReadMetadata(tiff.get(), source, start, context);
+  std::vector<uint8_t> profile;
+  ReadMetadata(tiff.get(), source, start, context, profile);
   TakePreview(tiff.get(), context, wanted_width, wanted_height);
   const bool preview = (flags & KIMLOAD_PREVIEW) != 0;
   if ((!(flags & KIMLOAD_PIXELS) && !preview) || (preview && context.image)) return kKbaOk;
@@ -199,8 +198,7 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
   options.fileBytes = std::max<int64_t>(source.BytesAfter(start), 0);
   bool drop_profile = false;
   KimImageRef image(TiffDecodeDirectory(tiff.get(), options, progress, user, &drop_profile));
-  const FieldBytes profile = ReadProfile(tiff.get());
-  if (profile.size && !drop_profile) AttachProfile(image.Get(), profile);
+  if (!drop_profile) KimCodecAttachProfile(image.Get(), profile);
 
   if ((flags & KIMLOAD_ALL_FRAMES) && directories >= 2) {
     std::vector<HIMAGE> pages(static_cast<size_t>(directories - 1), 0);
@@ -210,6 +208,7 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
     }
   }
   context.image = image.Detach();
+  KimCodecConvertLoadedImage(context);
   TiffSquarePixels(context, d.photometric == PHOTOMETRIC_MINISWHITE || d.photometric == PHOTOMETRIC_MINISBLACK,
                    options.fileBytes);
   return kKbaOk;

@@ -16,6 +16,7 @@
 #include "kba/kim/format_preparation.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_icm.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_settings.h"
@@ -88,6 +89,9 @@ struct PageFacts {
   double yResolution = 0;
   std::vector<BYTE> xmp;
   std::vector<BYTE> iptc;
+  HIMAGE source = 0;            // the image whose pixels are written (the page or its copy)
+  std::vector<BYTE> converted;  // CMYK or Lab rows made by the colour layer, bottom row first
+  int64_t convertedStride = 0;
 };
 
 // The page's XMP packet as written: parsed (which sets its orientation to 1) and serialised.
@@ -113,6 +117,7 @@ int32_t GatherPage(HIMAGE page, PageFacts& facts) {
   const KimImageLock object(page, kKimLockWrite);
   if (!object || !object->header) return kKbaFailed;
   if (!object->bits) return kKbaWriteError;
+  facts.source = page;
   facts.width = object->header->biWidth;
   facts.height = std::abs(object->header->biHeight);
   facts.bits = object->header->biBitCount;
@@ -158,6 +163,7 @@ HIMAGE ConvertedSource(HIMAGE page, const PageFacts& facts) {
 
 void UseSource(HIMAGE copy, PageFacts& facts) {
   if (!copy) return;
+  facts.source = copy;
   if (KIMbpp(copy) != 24) KimFail(kKbaWriteError);
   facts.bits = 24;
   facts.pixels = KIMGetBits(copy);
@@ -181,6 +187,7 @@ struct PageLayout {
   const BYTE* mask = nullptr;
   int64_t maskStride = 0;
   const std::vector<BYTE>* profile = nullptr;  // the ICC profile written, or null
+  std::vector<BYTE> ownProfile;                // a profile the layout chose itself
   std::vector<uint16_t> colormap;              // red, green and blue tables one after the other
 };
 
@@ -213,27 +220,52 @@ void UseMask(HIMAGE page, const PageFacts& facts, int channel_bits, PageLayout& 
   layout.samples = 4;
 }
 
-void ColourLayout(HIMAGE page, const PageFacts& facts, const WriterSettings& settings, PageLayout& layout) {
+// The page's pixels as Lab through the colour layer, rows of 4 samples a pixel.
+bool ConvertToLab(PageFacts& facts) {
+  const int lab_bits = facts.bits == 48 ? 48 : 24;
+  facts.convertedStride = static_cast<int64_t>(facts.width) * (lab_bits == 48 ? 8 : 4);
+  facts.converted.assign(static_cast<size_t>(facts.convertedStride * facts.height), 0);
+  return KimRGB2AdobeLab(facts.source, facts.converted.data(), lab_bits) != 0;
+}
+
+// The page's pixels as C, M, Y, K through the CMYK output profile (the plain formula without
+// one); the profile is written with them.
+bool ConvertToCmyk(PageFacts& facts, PageLayout& layout) {
+  int size = 0;
+  const BYTE* profile = KimICMGetCMYKOutProfile(size);
+  facts.convertedStride = static_cast<int64_t>(facts.width) * 4;
+  facts.converted.assign(static_cast<size_t>(facts.convertedStride * facts.height), 0);
+  if (!KimRGB2CMYK(facts.source, facts.converted.data(), profile, size, 1)) return false;
+  if (profile) {
+    layout.ownProfile.assign(profile, profile + KimICMGetProfileSize(profile));
+    layout.profile = &layout.ownProfile;
+  }
+  return true;
+}
+
+bool ColourLayout(HIMAGE page, PageFacts& facts, const WriterSettings& settings, PageLayout& layout) {
   const bool wide = facts.bits == 48;
   layout.bitsPerSample = wide ? 16 : 8;
   layout.samples = 3;
   if (settings.colourModel == kTiffWriteCieLab) {
     layout.photometric = PHOTOMETRIC_CIELAB;
     layout.kind = RowKind::kLab;
-  } else if (settings.colourModel == kTiffWriteCmyk && !wide) {
-    // The CMYK output profile belongs with these pixels; without colour management there is none.
+    return ConvertToLab(facts);
+  }
+  if (settings.colourModel == kTiffWriteCmyk && !wide) {
     layout.photometric = PHOTOMETRIC_SEPARATED;
     layout.samples = 4;
     layout.kind = RowKind::kCmyk;
-  } else {
-    layout.photometric = PHOTOMETRIC_RGB;
-    layout.kind = RowKind::kRgb;
-    layout.profile = facts.profile.empty() ? nullptr : &facts.profile;
-    UseMask(page, facts, layout.bitsPerSample, layout);
-    const bool alpha = layout.mask != nullptr;
-    layout.convert = wide ? (alpha ? &TiffRowBGR48A16ToRGBA64 : &TiffRowBGR48ToRGB48)
-                          : (alpha ? &TiffRowBGRA8ToRGBA : &TiffRowBGRToRGB);
+    return ConvertToCmyk(facts, layout);
   }
+  layout.photometric = PHOTOMETRIC_RGB;
+  layout.kind = RowKind::kRgb;
+  layout.profile = facts.profile.empty() ? nullptr : &facts.profile;
+  UseMask(page, facts, layout.bitsPerSample, layout);
+  const bool alpha = layout.mask != nullptr;
+  layout.convert = wide ? (alpha ? &TiffRowBGR48A16ToRGBA64 : &TiffRowBGR48ToRGB48)
+                        : (alpha ? &TiffRowBGRA8ToRGBA : &TiffRowBGRToRGB);
+  return true;
 }
 
 void PaletteLayout(const PageFacts& facts, PageLayout& layout) {
@@ -260,13 +292,16 @@ void GreyLayout(const PageFacts& facts, uint16_t photometric, PageLayout& layout
                   (!white_first && photometric == PHOTOMETRIC_MINISWHITE);
 }
 
-// kKbaWriteError for a depth without a colour model.
-int32_t ChooseLayout(HIMAGE page, const PageFacts& facts, bool grey_ramp, const WriterSettings& settings,
+// kKbaWriteError for a depth without a colour model, kKbaFailed when the colour layer could not
+// convert the pixels.
+int32_t ChooseLayout(HIMAGE page, PageFacts& facts, bool grey_ramp, const WriterSettings& settings,
                      PageLayout& layout) {
   layout.compression = CompressionFor(settings.compression, facts.bits, grey_ramp);
   switch (facts.bits) {
     case 24:
-    case 48: ColourLayout(page, facts, settings, layout); break;
+    case 48:
+      if (!ColourLayout(page, facts, settings, layout)) return kKbaFailed;
+      break;
     case 16: GreyLayout(facts, PHOTOMETRIC_MINISBLACK, layout); break;
     case 8:
       if (grey_ramp) GreyLayout(facts, PHOTOMETRIC_MINISBLACK, layout);
@@ -428,8 +463,12 @@ void ProduceRow(const StripWriting& writing, int from_top, BYTE* out, size_t sca
       layout.convert(row, out, mask, facts.width, layout.samples);
       break;
     }
-    case RowKind::kCmyk: TiffRowBGRToCMYK(row, out, facts.width); break;
-    case RowKind::kLab: TiffRowBGRToLab(row, out, facts.width, facts.bits); break;
+    case RowKind::kCmyk:
+      std::memcpy(out, facts.converted.data() + from_bottom * facts.convertedStride, static_cast<size_t>(facts.width) * 4);
+      break;
+    case RowKind::kLab:
+      TiffRowLabToCIELab(facts.converted.data() + from_bottom * facts.convertedStride, out, facts.width, facts.bits);
+      break;
     case RowKind::kCopy:
       std::memcpy(out, row, std::min(scanline, static_cast<size_t>(facts.stride)));
       if (layout.invert) std::for_each(out, out + scanline, [](BYTE& value) { value = static_cast<BYTE>(~value); });

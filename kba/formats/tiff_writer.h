@@ -48,13 +48,10 @@ void TiffRowBGR48A16ToRGBA64(const BYTE* row, BYTE* out, const BYTE* mask, int w
 // Blue, green, red from one luma-chroma triple (Y, Cb, Cr in the first three bytes), in place.
 void TiffYCbCrToBGR(BYTE* pixel);
 
-// A 24-bit row as cyan, magenta, yellow, black: K = 255 − max(R, G, B), each colour 255 − its
-// channel − K, so that "255 − colour − K" gives the pixel back.
-void TiffRowBGRToCMYK(const BYTE* row, BYTE* out, int width);
-// A 24- or 48-bit row (`bits`) as CIE L*a*b* relative to D50 (sRGB input): 8-bit rows hold
-// L × 255 / 100 and a, b as signed bytes; 16-bit rows L × 65535 / 100 and a, b × 256 as signed
-// 16-bit values.
-void TiffRowBGRToLab(const BYTE* row, BYTE* out, int width, int bits);
+// A row of the colour layer's Lab (8-bit: L, a + 128, b + 128; 16-bit (`bits` 48): the ICC
+// version 2 encoding) as TIFF CIE L*a*b*: 8-bit L and signed a, b; 16-bit L x 65535 / 100 and
+// a, b x 256 as signed 16-bit values.
+void TiffRowLabToCIELab(const BYTE* lab, BYTE* out, int width, int bits);
 
 // The DateTime text of a moment: "YYYY:MM:DD HH:MM:SS".
 std::string TiffDateTimeText(const std::tm& moment);

@@ -41,40 +41,6 @@ BYTE ClampToByte(int value) { return static_cast<BYTE>(std::clamp(value, 0, 255)
 // A product truncated toward zero.
 int Truncated(double value) { return static_cast<int>(value); }
 
-double LinearFromSrgb(double value) {
-  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double LabCompanding(double ratio) {
-  constexpr double kEpsilon = 216.0 / 24389.0;
-  constexpr double kKappa = 24389.0 / 27.0;
-  return ratio > kEpsilon ? std::cbrt(ratio) : (kKappa * ratio + 16.0) / 116.0;
-}
-
-struct Lab {
-  double lightness;
-  double a;
-  double b;
-};
-
-// sRGB (channels 0 to 1) to L*a*b* under D50, through the sRGB primaries adapted to D50.
-Lab LabFromSrgb(double red, double green, double blue) {
-  const double r = LinearFromSrgb(red);
-  const double g = LinearFromSrgb(green);
-  const double b = LinearFromSrgb(blue);
-  const double x = (0.4360747 * r + 0.3850649 * g + 0.1430804 * b) / 0.9642;
-  const double y = 0.2225045 * r + 0.7168786 * g + 0.0606169 * b;
-  const double z = (0.0139322 * r + 0.0971045 * g + 0.7141733 * b) / 0.8249;
-  const double fx = LabCompanding(x);
-  const double fy = LabCompanding(y);
-  const double fz = LabCompanding(z);
-  return Lab{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
-}
-
-int RoundClamped(double value, int low, int high) {
-  return std::clamp(static_cast<int>(std::lround(value)), low, high);
-}
-
 }  // namespace
 
 void TiffRowBGRToRGB(const BYTE* row, BYTE* out, const BYTE*, int width, int step) {
@@ -104,37 +70,23 @@ void TiffYCbCrToBGR(BYTE* pixel) {
   pixel[2] = ClampToByte(y + Truncated(1.402 * cr));
 }
 
-void TiffRowBGRToCMYK(const BYTE* row, BYTE* out, int width) {
-  for (int x = 0; x < width; ++x) {
-    const BYTE* pixel = row + 3 * x;
-    BYTE* target = out + 4 * x;
-    const BYTE black = static_cast<BYTE>(255 - std::max({pixel[0], pixel[1], pixel[2]}));
-    for (int channel = 0; channel < 3; ++channel) {
-      target[channel] = static_cast<BYTE>(255 - pixel[2 - channel] - black);
+void TiffRowLabToCIELab(const BYTE* lab, BYTE* out, int width, int bits) {
+  if (bits != 48) {
+    // Lightness as it stands; a and b from offset by 128 to signed.
+    for (int x = 0; x < width; ++x) {
+      out[3 * x] = lab[3 * x];
+      out[3 * x + 1] = static_cast<BYTE>(lab[3 * x + 1] ^ 0x80);
+      out[3 * x + 2] = static_cast<BYTE>(lab[3 * x + 2] ^ 0x80);
     }
-    target[3] = black;
+    return;
   }
-}
-
-void TiffRowBGRToLab(const BYTE* row, BYTE* out, int width, int bits) {
-  const bool wide = bits == 48;
+  // Lightness from 0xFF00 to 0xFFFF for 100; a and b from offset by 32768 to signed.
   for (int x = 0; x < width; ++x) {
-    double channels[3];
-    for (int channel = 0; channel < 3; ++channel) {
-      channels[channel] = wide ? Sample16(row + 6 * x + 2 * channel) / 65535.0 : row[3 * x + channel] / 255.0;
-    }
-    const Lab lab = LabFromSrgb(channels[2], channels[1], channels[0]);
-    if (wide) {
-      BYTE* target = out + 6 * x;
-      Put16(target, static_cast<uint16_t>(RoundClamped(lab.lightness * 65535.0 / 100.0, 0, 65535)));
-      Put16(target + 2, static_cast<uint16_t>(static_cast<int16_t>(RoundClamped(lab.a * 256.0, -32768, 32767))));
-      Put16(target + 4, static_cast<uint16_t>(static_cast<int16_t>(RoundClamped(lab.b * 256.0, -32768, 32767))));
-    } else {
-      BYTE* target = out + 3 * x;
-      target[0] = static_cast<BYTE>(RoundClamped(lab.lightness * 255.0 / 100.0, 0, 255));
-      target[1] = static_cast<BYTE>(static_cast<int8_t>(RoundClamped(lab.a, -128, 127)));
-      target[2] = static_cast<BYTE>(static_cast<int8_t>(RoundClamped(lab.b, -128, 127)));
-    }
+    const BYTE* pixel = lab + 6 * x;
+    BYTE* target = out + 6 * x;
+    Put16(target, static_cast<uint16_t>(std::min<uint32_t>((Sample16(pixel) * 65535u + 32640) / 65280, 65535)));
+    Put16(target + 2, static_cast<uint16_t>(Sample16(pixel + 2) ^ 0x8000));
+    Put16(target + 4, static_cast<uint16_t>(Sample16(pixel + 4) ^ 0x8000));
   }
 }
 

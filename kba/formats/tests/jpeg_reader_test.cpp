@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/icm/lcms_profiles.h"
+
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/formats/tests/memory_stream.h"
@@ -367,14 +369,17 @@ std::string ExifSegment(uint16_t orientation, const std::string& thumbnail) {
 }
 
 // A small ICC-like profile whose tag table holds one description.
+// A small display profile described as "Kelvo test profile".
 std::string TestProfile() {
-  std::string profile = Be32(0) + std::string(124, 'p');
-  const std::string text = "Kelvo test profile";
-  const std::string desc = "desc" + std::string(4, '\0') + Be32(static_cast<uint32_t>(text.size() + 1)) + text + '\0';
-  profile += Be32(1) + "desc" + Be32(144) + Be32(static_cast<uint32_t>(desc.size()));
-  profile += desc + std::string(40, 'x');
-  const std::string size = Be32(static_cast<uint32_t>(profile.size()));
-  return size + profile.substr(4);
+  cmsHPROFILE profile = kp::icm::NewDisplayProfile();
+  kp::icm::WriteProfileText(profile, cmsSigProfileDescriptionTag, "Kelvo test profile");
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::string bytes(size, '\0');
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
 }
 
 std::string IccChunk(const std::string& profile, int sequence, int count) {

@@ -4,10 +4,15 @@
 // formulas of the converters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "kba/formats/tests/tiff_test_support.h"
+#include "tests/support/colour_reference.h"
+
+#include <tiffio.h>
 
 namespace {
 
@@ -153,17 +158,47 @@ TEST_F(TiffDecode, ConvertsCmykWithoutProfileByTheSubtractiveFormula) {
   }
 }
 
-TEST_F(TiffDecode, ConvertsLabCloseToImageMagick) {
+// The Lab values of an 8-bit CIE Lab file's pixels, top row first, as the calculator reads them.
+std::vector<std::vector<double>> LabValues(const fs::path& file) {
+  TIFF* tiff = TIFFOpen(file.string().c_str(), "r");
+  std::vector<std::vector<double>> values;
+  if (!tiff) return values;
+  uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<uint8_t> row(TIFFScanlineSize(tiff));
+  for (uint32_t y = 0; y < height; ++y) {
+    TIFFReadScanline(tiff, row.data(), y);
+    for (uint32_t x = 0; x < width; ++x) {
+      values.push_back({row[3 * x] * 100.0 / 255.0, static_cast<double>(static_cast<int8_t>(row[3 * x + 1])),
+                        static_cast<double>(static_cast<int8_t>(row[3 * x + 2]))});
+    }
+  }
+  TIFFClose(tiff);
+  return values;
+}
+
+// Strips go through the colour layer (ICC Lab, D50): they agree with the reference calculator.
+// Tiles keep the plain formula, relative to D65 as ImageMagick's Lab is.
+TEST_F(TiffDecode, ConvertsLabAsTheCalculatorAndTilesCloseToImageMagick) {
   const fs::path strips = Make("lab.tif", {"rose:", "-colorspace", "Lab"});
   const fs::path tiles = folder_ / "lab_tiled.tif";
   RunTool("tiffcp", {"-t", "-w", "16", "-l", "16", strips.string(), tiles.string()}, folder_);
-  for (const fs::path& file : {strips, tiles}) {
-    SCOPED_TRACE(file.filename().string());
-    LoadResult loaded;
-    LoadTiff(loaded, ReadFileBytes(file));
-    ASSERT_EQ(loaded.code, kKbaOk);
-    ExpectPixels(loaded.image(), Decode(file), 8);
+  LoadResult loaded;
+  LoadTiff(loaded, ReadFileBytes(strips));
+  ASSERT_EQ(loaded.code, kKbaOk);
+  const auto lab = LabValues(strips);
+  const auto rgb = kelvo::test::ReferenceColours("*Lab", "*sRGB", lab);
+  ASSERT_EQ(rgb.size(), lab.size());
+  Reference reference{KIMWidth(loaded.image()), KIMHeight(loaded.image()), 255, {}};
+  for (const auto& colour : rgb) {
+    for (double value : colour) reference.samples.push_back(static_cast<char>(std::clamp(std::lround(value), 0L, 255L)));
   }
+  ExpectPixels(loaded.image(), reference, 1);
+  LoadResult tiled;
+  LoadTiff(tiled, ReadFileBytes(tiles));
+  ASSERT_EQ(tiled.code, kKbaOk);
+  ExpectPixels(tiled.image(), Decode(tiles), 8);
 }
 
 TEST_F(TiffDecode, KeepsEveryPageInOrder) {

@@ -90,15 +90,16 @@ struct KpColorTransform {
     std::lock_guard guard(lock);
     auto found = made.find({in, out});
     if (found != made.end()) return found->second;
-    // Lab pixels go through the profiles unoptimised: a precalculated table loses several
-    // units near the gamut's edges, where Lab values of saturated colours lie.
-    const bool lab = T_COLORSPACE(in) == PT_Lab || T_COLORSPACE(in) == PT_LabV2;
-    const cmsUInt32Number exact = lab ? cmsFLAGS_NOOPTIMIZE : 0;
+    // Lab and CMYK pixels go through the profiles unoptimised: a precalculated table of such
+    // inputs loses up to several units (at the gamut's edges for Lab, inside lookup-table
+    // CMYK profiles).
+    const cmsUInt32Number space = T_COLORSPACE(in);
+    const bool exact = space == PT_Lab || space == PT_LabV2 || space == PT_CMYK;
     cmsHTRANSFORM transform =
         proof ? cmsCreateProofingTransform(source, in, destination, out, proof, intent,
                                            relativeProof ? INTENT_RELATIVE_COLORIMETRIC : intent,
-                                           flags | exact | cmsFLAGS_SOFTPROOFING)
-              : cmsCreateTransform(source, in, destination, out, intent, flags | exact);
+                                           flags | (exact ? cmsFLAGS_NOOPTIMIZE : 0) | cmsFLAGS_SOFTPROOFING)
+              : cmsCreateTransform(source, in, destination, out, intent, flags | (exact ? cmsFLAGS_NOOPTIMIZE : 0));
     if (transform) made.emplace(std::make_pair(in, out), transform);
     return transform;
   }
