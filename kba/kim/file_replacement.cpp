@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/file_replacement.h"
 
+#include "kba/catalog/indexing_delete_queue.h"
 #include "kba/change_journal.h"
 #include "kba/kim/crash_points.h"
 #include "kba/kim/file_operations.h"
@@ -61,6 +62,7 @@ std::wstring KimBackupName(const wchar_t* target, int64_t process_milliseconds) 
 
 void KimRemoveBackup(const std::wstring& backup) {
   if (RemoveFile(backup)) return;
+  if (SUCCEEDED(KluIndexingQueueDeleteFile(backup.c_str()))) return;
   KluJournalNotifyChangeOrAddFileOrFolder(backup.c_str(), 0, nullptr);
 }
 

@@ -20,7 +20,8 @@ inline constexpr char kKimStepReplaced[] = "save-replaced";
 std::wstring KimBackupName(const wchar_t* target, int64_t process_milliseconds);
 
 // Deletes a backup (read-only or not); nothing happens when it does not exist. A backup that
-// cannot be deleted is reported to the change journal, so that it stays visible.
+// cannot be deleted is handed to the indexing thread's deferred deletions, or, when that
+// refuses it, reported to the change journal, so that it stays visible.
 void KimRemoveBackup(const std::wstring& backup);
 
 enum class KimReplaceResult {
