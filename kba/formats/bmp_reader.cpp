@@ -335,6 +335,9 @@ HIMAGE DecodeBmpImage(CodecStream& stream, const BmpHeaders& headers, uint32_t f
     KimFail(kKbaUnsupported);
   }
   CheckDataFits(stream, headers);
+  const int32_t verdict =
+      KimCheckImageLimit(headers.width, headers.rows(), ResultDepth(headers.bitsPerPixel), stream.BytesAfter(headers.start));
+  if (verdict != kKbaOk) KimFail(verdict);
   KimImageRef image(KimCreateImageEx(static_cast<int>(headers.width), static_cast<int>(headers.rows()),
                                      ResultDepth(headers.bitsPerPixel), 0, (flags & KIMLOAD_PLAIN_MEMORY) ? 1 : 0));
   if (!image) KimFail(kKbaOutOfMemory);

@@ -23,12 +23,6 @@ constexpr DWORD kIccColourSpaceCmyk = 0x434D594B;  // 'CMYK'
 // image): beyond it the library fails instead of reaching for more.
 constexpr long kLibraryMemoryLimit = 1L << 30;
 
-// A file cannot describe more pixels than this per byte of its data (a plain grey area coded
-// with the shortest codes comes to about 512), beyond a free allowance for small files: a
-// larger claim is a decompression bomb and is refused before anything is allocated for it.
-constexpr int64_t kPixelsPerDataByte = 4096;
-constexpr int64_t kFreePixels = int64_t{1} << 24;
-
 // Rows asked of the library per call when decoding straight into the image.
 constexpr int kRowsPerCall = 8;
 // Progress is reported each time the decoded rows reach a multiple of this.
@@ -197,11 +191,10 @@ void StreamReader::ReportSize() {
 
 void StreamReader::RefuseBombs(int64_t start) {
   const jpeg_decompress_struct& info = decoder_.info();
-  const int64_t pixels = static_cast<int64_t>(info.image_width) * info.image_height;
-  if (pixels <= kFreePixels) return;
   CodecStream source(stream_);
-  const int64_t bytes = source.BytesAfter(start);
-  if (bytes >= 0 && pixels / kPixelsPerDataByte > bytes) KimFail(kKbaNoImageData);
+  const int depth = info.num_components == 1 ? 8 : 24;
+  const int32_t verdict = KimCheckImageLimit(info.image_width, info.image_height, depth, source.BytesAfter(start));
+  if (verdict != kKbaOk) KimFail(verdict);
 }
 
 HIMAGE StreamReader::CreateImage() {

@@ -239,6 +239,8 @@ class PngDecoder {
   HIMAGE CreateImage() const {
     const int width = static_cast<int>(header_.width);
     const int height = static_cast<int>(header_.height);
+    const int32_t verdict = KimCheckImageLimit(width, height, plan_.depth, stream_.BytesAfter(stream_.Tell()));
+    if (verdict != kKbaOk) KimFail(verdict);
     HIMAGE image = 0;
     if (plan_.key != KeyKind::kNone) {
       image = KIMCreateImageFast(width, height, static_cast<WORD>(plan_.depth), 0, nullptr);
