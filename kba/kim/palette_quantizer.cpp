@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <queue>
 #include <vector>
 
 #include "kba/imageops/transparency.h"
@@ -115,6 +117,40 @@ int64_t Distance(const Color& a, const Color& b) {
   return ((((512 + mean_red) * dr * dr) >> 5) & ~int64_t{7}) + 32 * dg * dg + ((((767 - mean_red) * db * db) >> 5) & ~int64_t{7});
 }
 
+// The boxes that may still be split, heaviest first and the earlier box first among equals.
+// An entry keeps the weight its box had when it was offered; an entry whose box has changed
+// since is passed over, so that no box is sorted again after a split.
+class SplitQueue {
+ public:
+  void Offer(const std::vector<Box>& boxes, size_t index) {
+    const Box& box = boxes[index];
+    if (Splittable(box)) entries_.push({box.weight, index});
+  }
+
+  std::optional<size_t> Take(const std::vector<Box>& boxes) {
+    while (!entries_.empty()) {
+      const Entry entry = entries_.top();
+      entries_.pop();
+      const Box& box = boxes[entry.index];
+      if (box.weight == entry.weight && Splittable(box)) return entry.index;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Entry {
+    uint64_t weight;
+    size_t index;
+    bool operator<(const Entry& other) const {
+      return weight != other.weight ? weight < other.weight : index > other.index;
+    }
+  };
+
+  static bool Splittable(const Box& box) { return box.splittable && box.colors.size() >= 2; }
+
+  std::priority_queue<Entry> entries_;
+};
+
 class Quantizer {
  public:
   Quantizer(const std::vector<ColorRecord>& colors, KimQuantizeProgress progress) : colors_(colors), progress_(progress) {}
@@ -143,24 +179,24 @@ class Quantizer {
     box.range = {high.red - low.red, high.green - low.green, high.blue - low.blue};
   }
 
-  // Splits boxes until `wanted` exist or none can be split.
+  // Splits boxes until `wanted` exist or none can be split, always the heaviest box that can
+  // still be split.
   void Split(std::vector<Box>& boxes, int wanted) const {
+    SplitQueue queue;
+    for (size_t i = 0; i < boxes.size(); ++i) queue.Offer(boxes, i);
     // Each failed try marks a box unsplittable for good and each success adds a box, so the
     // loop ends; merges can undo successes, which the attempt bound covers.
     size_t attempts = 4 * colors_.size() + static_cast<size_t>(wanted);
     while (static_cast<int>(boxes.size()) < wanted && attempts-- > 0) {
-      std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-        if (a.splittable != b.splittable) return a.splittable;
-        return a.weight > b.weight;
-      });
-      const auto box = std::find_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.splittable && b.colors.size() >= 2; });
-      if (box == boxes.end()) break;
+      const std::optional<size_t> index = queue.Take(boxes);
+      if (!index) break;
       Box second;
-      if (!SplitAlongDirection(*box, second)) {
-        box->splittable = false;
+      if (!SplitAlongDirection(boxes[*index], second)) {
+        boxes[*index].splittable = false;
         continue;
       }
-      AddOrMerge(boxes, std::move(second));
+      queue.Offer(boxes, *index);
+      queue.Offer(boxes, AddOrMerge(boxes, std::move(second)));
     }
     SplitByMedianShare(boxes, wanted);
   }
@@ -230,17 +266,20 @@ class Quantizer {
     return true;
   }
 
-  void AddOrMerge(std::vector<Box>& boxes, Box added) const {
-    for (Box& other : boxes) {
+  // The index of the box that took the added colours: one of the same mean, or a new box.
+  size_t AddOrMerge(std::vector<Box>& boxes, Box added) const {
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      Box& other = boxes[i];
       if (other.entry >= 0 || other.mean.red != added.mean.red || other.mean.green != added.mean.green ||
           other.mean.blue != added.mean.blue || other.colors == added.colors) {
         continue;
       }
       other.colors.insert(other.colors.end(), added.colors.begin(), added.colors.end());
       Statistics(other);
-      return;
+      return i;
     }
     boxes.push_back(std::move(added));
+    return boxes.size() - 1;
   }
 
   // The second rule: colours above the plain mean of the channel whose lower share of weight
