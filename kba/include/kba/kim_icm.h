@@ -144,8 +144,6 @@ KBA_API int KimICMColorProfileImage(HIMAGE source, HIMAGE destination, const BYT
 KBA_API int KimICMConvertImageToSpace(HIMAGE image, DWORD target);
 KBA_API int KimICMConvertImageToSpace(HIMAGE image, HDC dc, int proof);
 KBA_API int KimICMColorProofImage(HIMAGE source, HIMAGE destination, const BYTE* source_profile, int source_size);
-KBA_API HIMAGE KimICMGetImageForPrint(HIMAGE image);
-KBA_API HIMAGE KimICMGetImageForPrintOutsideDC(HIMAGE image, HDC printer, int& failed);
 
 // ---- Lab, CMYK and grey ----
 extern "C" KBA_API int KimICMPaletteTosRGB(HIMAGE grey, HIMAGE rgb, DWORD target);
