@@ -29,9 +29,10 @@ RGBQUAD* PaletteEntry(const KimImageLock& object, WORD index) {
 
 // ---- Comparison ----
 
-int32_t CachedChecksum(tagKimImage* object) {
-  return object->checksum != 0 ? object->checksum : KimComputeImageChecksum(KimHandleOf(object));
-}
+// The checksum of the pixels as they are now. A value cached in the image is not trusted:
+// pixels change through the raw row pointer as well, which clears nothing, and a stale value
+// would make equal images differ. The fresh value is stored for later readers.
+int32_t CurrentChecksum(tagKimImage* object) { return KimComputeImageChecksum(KimHandleOf(object)); }
 
 bool SameHeaders(const BITMAPINFOHEADER& first, const BITMAPINFOHEADER& second) {
   return first.biWidth == second.biWidth && first.biHeight == second.biHeight &&
@@ -52,7 +53,7 @@ bool SameImages(HIMAGE first_image, HIMAGE second_image) {
   const KimImageLock second(second_image, kKimLockRead);
   if (!first || !second || !first->header || !second->header) return false;
   if (!SameHeaders(*first->header, *second->header) || first->rotation_angle != second->rotation_angle) return false;
-  if (CachedChecksum(first.Get()) != CachedChecksum(second.Get())) return false;
+  if (CurrentChecksum(first.Get()) != CurrentChecksum(second.Get())) return false;
   if (!KimSameChecksumContent(*first.Get(), *second.Get())) return false;
   const HIMAGE first_alpha = first->transparency_image;
   const HIMAGE second_alpha = second->transparency_image;

@@ -45,6 +45,17 @@ TEST(CompareImages, ComputesAndCachesTheChecksumOnDemand) {
   EXPECT_EQ(KimComputeImageChecksum(pair.first.Get()), Object(pair.first.Get()).checksum);
 }
 
+// Pixels changed after a comparison (through the row pointer, which clears nothing) are
+// compared as they are now, not by the checksum the image cached.
+TEST(CompareImages, PixelsChangedAfterAComparisonCompareAsTheyAreNow) {
+  const ImagePair pair(24);
+  ASSERT_EQ(KIMCompareImages(pair.first.Get(), pair.second.Get()), 1);
+  const KimImageRef changed_copy(KimImageDuplicate(pair.first.Get()));
+  for (const HIMAGE image : {pair.first.Get(), changed_copy.Get()}) KIMGetBits(image)[KIMGetScanBytes(image) + 4] ^= 0x10;
+  EXPECT_EQ(KIMCompareImages(pair.first.Get(), changed_copy.Get()), 1);
+  EXPECT_EQ(KIMCompareImages(pair.first.Get(), pair.second.Get()), 0);
+}
+
 TEST(CompareImages, OneChangedPixelDiffersInAnyRow) {
   for (const int row : {0, 1, 3}) {
     const ImagePair pair(24);
