@@ -131,6 +131,13 @@ void ReleaseReaderGifData(tagKimFileRecord& record) {
   record.gifData = nullptr;
 }
 
+// After an older reader ran: the image it read gets a copy of the frame data it left in the
+// record; without an image the record's is released at once.
+void KeepReaderFrameData(HIMAGE image, tagKimFileRecord& record) {
+  if (!image) ReleaseReaderGifData(record);
+  if (image && record.gifData) TakeReaderGifData(image, *record.gifData);
+}
+
 // The transparent palette index that the older GIF reader reported becomes the image's only
 // colour key.
 void SetReaderTransparency(HIMAGE image, const CGifData& produced) {
@@ -201,15 +208,23 @@ int64_t FileBytesAfter(const std::string& path, int32_t offset) {
   return std::max<int64_t>(static_cast<int64_t>(size) - offset, 0);
 }
 
-// Loads the image at the current stream's position through the older reader of its format.
+// Loads the image at the current stream's position through the older reader of its format;
+// frame data the reader left goes to the image as in a load from a file.
 HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
   const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(SniffCurrentStream()));
   if (!entries || !entries->info || !entries->load) return 0;
   tagKimFileRecord record{};
   record.frameCount = 1;
-  if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) return 0;
-  return ReadRecordImage(&record, CurrentStreamBytes(), progress,
-                         [&](KimRowCallback per_row) { return entries->load(&record, nullptr, 0, per_row); });
+  if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) {
+    ReleaseReaderGifData(record);
+    return 0;
+  }
+  const HIMAGE image = ReadRecordImage(&record, CurrentStreamBytes(), progress, [&](KimRowCallback per_row) {
+    return entries->load(&record, nullptr, 0, per_row);
+  });
+  KeepReaderFrameData(image, record);
+  ReleaseReaderGifData(record);
+  return image;
 }
 
 template <typename Stream, typename SetStream>
@@ -310,8 +325,7 @@ HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t opti
   const HIMAGE image = ReadRecordImage(record, FileBytesAfter(path, offset), progress, [&](KimRowCallback per_row) {
     return KimLoadFileByFormat(record, path, offset, format_id, per_row);
   });
-  if (!image) ReleaseReaderGifData(*record);
-  if (image && record->gifData) TakeReaderGifData(image, *record->gifData);
+  KeepReaderFrameData(image, *record);
   return image;
 }
 
