@@ -230,6 +230,11 @@ std::optional<KimJpegSegment> ExifSegment(const CExifData* exif, int32_t width, 
   if (!exif) return std::nullopt;
   CExifData copy(*exif);
   PrepareExif(copy, width, height, reset_orientation);
+  // A block whose preview is switched off is written without any.
+  if (!copy.GetThumbnailWanted()) {
+    copy.main().next.reset();
+    thumbnail_source = 0;
+  }
   KimJpegSegment segment{JPEG_APP0 + 1, {}};
   if (!copy.BuildJpegSegment(segment.data, width, height, thumbnail_source)) return std::nullopt;
   return segment;

@@ -228,6 +228,9 @@ struct ExifPreview {
 // core's JPEG writer at quality 75; no bytes when the image cannot be reduced or the writer
 // fails.
 ExifPreview ExifPreviewJpeg(HIMAGE image, int box_width, int box_height);
+// Makes the block's thumbnail directory hold a new preview of the image reduced to fit the
+// box; false when the preview cannot be made (the block is then unchanged).
+bool ExifSetPreview(CExifData& exif, HIMAGE image, int box_width, int box_height);
 // Fills missing exposure tags from the image's information items (built with the items).
 void KimExifCompleteFromInfo(HIMAGE image);
 // Removes the image's special-data section and its EXIF block (and the metadata source that

@@ -113,6 +113,13 @@ ExifPreview ExifPreviewJpeg(HIMAGE image, int box_width, int box_height) {
   return {KimMemoryStreamBytes(stream.stream()), KIMWidth(thumbnail.Get()), KIMHeight(thumbnail.Get())};
 }
 
+bool ExifSetPreview(CExifData& exif, HIMAGE image, int box_width, int box_height) {
+  ExifPreview preview = ExifPreviewJpeg(image, box_width, box_height);
+  if (preview.jpeg.empty()) return false;
+  exif.main().next = ThumbnailDirectory(std::move(preview.jpeg), exif.main().big_endian);
+  return true;
+}
+
 bool CExifData::BuildJpegSegment(std::vector<BYTE>& segment, int width, int height, HIMAGE image) const {
   try {
     CVirtualIFD main = main_;

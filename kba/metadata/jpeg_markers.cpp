@@ -14,6 +14,7 @@
 #include "kba/kim_info_files.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/file_bytes.h"
+#include "kba/metadata/guarded_call.h"
 #include "kba/metadata/file_metadata.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/jpeg_segments.h"
@@ -295,20 +296,10 @@ bool RemoveExif(const wchar_t* path) {
   return segments.size() == file.head.segments.size() || ReplaceJpegFile(path, file, segments);
 }
 
-// Runs an operation that must not throw across the export.
-template <typename Operation>
-int Guarded(Operation operation) {
-  try {
-    return operation() ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 int KbaJPGMarkerBackupW(const wchar_t* photo, const wchar_t* backup) {
-  return Guarded([&] {
+  return GuardedCall([&] {
     std::vector<BYTE> content;
     if (!photo || !backup || !BackupContent(photo, content)) return false;
     SetFileAttributesW(backup, FILE_ATTRIBUTE_NORMAL);
@@ -319,17 +310,17 @@ int KbaJPGMarkerBackupW(const wchar_t* photo, const wchar_t* backup) {
 }
 
 int KbaJPGMarkerRestoreW(const wchar_t* photo, const wchar_t* backup, int all) {
-  return Guarded([&] { return photo && backup && Restore(photo, backup, all); });
+  return GuardedCall([&] { return photo && backup && Restore(photo, backup, all); });
 }
 
 int KbaJPGMarkerRemoveW(const wchar_t* paths, int count, KimProgressCallback progress, void* data) {
-  return Guarded([&] { return paths && count > 0 && Remove(paths, count, progress, data); });
+  return GuardedCall([&] { return paths && count > 0 && Remove(paths, count, progress, data); });
 }
 
 int KbaExifJPGMarkerPositionFixW(const wchar_t* path) {
-  return Guarded([&] { return path && FixExifPosition(path); });
+  return GuardedCall([&] { return path && FixExifPosition(path); });
 }
 
 int KbaExifRemoveW(const wchar_t* path) {
-  return Guarded([&] { return path && RemoveExif(path); });
+  return GuardedCall([&] { return path && RemoveExif(path); });
 }

@@ -7,6 +7,7 @@
 
 #include "kba/kim_audio_notes.h"
 #include "kba/metadata/file_bytes.h"
+#include "kba/metadata/guarded_call.h"
 #include "kba/metadata/flashpix_audio.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
@@ -74,32 +75,23 @@ bool AudioFile(const wchar_t* source, wchar_t* buffer, BOOL* temporary) {
   return true;
 }
 
-template <typename Operation>
-BOOL Guarded(Operation operation) {
-  try {
-    return operation() ? TRUE : FALSE;
-  } catch (...) {
-    return FALSE;
-  }
-}
-
 }  // namespace
 
 BOOL KbaJpegIntegrateAudioW(const wchar_t* jpegPath, const wchar_t* wavPath) {
-  return Guarded([&] { return Integrate(jpegPath, wavPath); });
+  return GuardedCall([&] { return Integrate(jpegPath, wavPath); });
 }
 
 BOOL KbaJpegExtractAudioW(const wchar_t* jpegPath, const wchar_t* wavPath) {
-  return Guarded([&] { return Extract(jpegPath, wavPath); });
+  return GuardedCall([&] { return Extract(jpegPath, wavPath); });
 }
 
 BOOL KbaJpegRemoveAudioW(const wchar_t* jpegPath) {
-  return Guarded([&] { return RemoveNote(jpegPath); });
+  return GuardedCall([&] { return RemoveNote(jpegPath); });
 }
 
 BOOL KbaAudioGetFileW(const wchar_t* source, wchar_t* audioPath, BOOL* temporary) {
   if (temporary) *temporary = FALSE;
   if (!source || !audioPath) return FALSE;
   audioPath[0] = L'\0';
-  return Guarded([&] { return AudioFile(source, audioPath, temporary); });
+  return GuardedCall([&] { return AudioFile(source, audioPath, temporary); });
 }
