@@ -27,29 +27,23 @@ std::wstring FileNameSuffix(const std::wstring& name) {
   return std::wstring(kEllipsis).append(extension);
 }
 
-// The shortened text is the longest start of the text whose width with the suffix after it
-// stays below max_width, with that suffix; nothing when even one character is too wide. A
-// longer start is never narrower, so the first start that reaches the width is found by
-// halving the range instead of measuring every start.
+// The shortened text is the first start of the text whose width with the suffix after it
+// reaches max_width, less its last character, with that suffix; nothing when even one
+// character is too wide. Every start is measured in turn: with shaped scripts (joined
+// letters, clusters that reorder) a longer start can be narrower than a shorter one, so the
+// widths are not ordered and halving the range could skip the first start that reaches it.
 void Shorten(HDC dc, std::wstring& text, int max_width, const std::wstring& suffix) {
   const std::optional<LONG> whole = Width(dc, text);
   if (!whole || *whole < max_width) return;
-  // The whole text with the suffix is wider than the text alone, so it reaches the width.
-  size_t low = 1;
-  size_t high = text.size();
   std::wstring candidate;
-  while (low < high) {
-    const size_t middle = low + (high - low) / 2;
-    candidate.assign(text, 0, middle).append(suffix);
+  for (size_t length = 1; length <= text.size(); ++length) {
+    candidate.assign(text, 0, length).append(suffix);
     const std::optional<LONG> width = Width(dc, candidate);
     if (!width) return;
-    if (*width < max_width) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+    if (*width < max_width) continue;
+    text = length == 1 ? std::wstring() : text.substr(0, length - 1).append(suffix);
+    return;
   }
-  text = low == 1 ? std::wstring() : text.substr(0, low - 1).append(suffix);
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ class TextShortening : public testing::Test {
     return size.cx;
   }
 
-  // The result is the longest start of `original` that stays narrower than `max_width`
-  // with `suffix` after it.
+  // The result is the start of `original` before the first one that, with `suffix` after
+  // it, reaches `max_width`: every shorter start with the suffix stays narrower.
   void ExpectShortened(const std::wstring& original, const std::wstring& shortened, const std::wstring& suffix,
                        int max_width) const {
     ASSERT_GE(shortened.size(), suffix.size()) << "'" << std::string(shortened.begin(), shortened.end()) << "'";
     const size_t kept = shortened.size() - suffix.size();
     EXPECT_EQ(shortened, original.substr(0, kept) + suffix);
-    EXPECT_LT(Width(shortened), max_width);
+    for (size_t length = 1; length <= kept; ++length) EXPECT_LT(Width(original.substr(0, length) + suffix), max_width);
     EXPECT_GE(Width(original.substr(0, kept + 1) + suffix), max_width);
   }
 
@@ -59,6 +59,23 @@ TEST_F(TextShortening, ShortensTextThatReachesTheWidth) {
     Kba::AdjustTextLengthW(dc_, text, width);
     ExpectShortened(original, text, L"...", width);
   }
+}
+
+// Joined Arabic letters change their shapes as the text grows, so the widths of its starts
+// are not ordered; the result is still the start before the first one that reaches the width.
+TEST_F(TextShortening, ShortensShapedTextAtTheFirstStartThatReachesTheWidth) {
+  const HFONT arabic = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
+  ASSERT_NE(arabic, nullptr);
+  SelectObject(dc_, arabic);
+  const std::wstring original = L"\u0645\u0643\u062A\u0628\u0629 \u0627\u0644\u0635\u0648\u0631 \u0627\u0644\u0639\u0627\u0626\u0644\u064A\u0629";
+  for (int width = 4; width < Width(original); width += 3) {
+    SCOPED_TRACE(width);
+    std::wstring text = original;
+    Kba::AdjustTextLengthW(dc_, text, width);
+    if (!text.empty()) ExpectShortened(original, text, L"...", width);
+  }
+  SelectObject(dc_, font_);
+  DeleteObject(arabic);
 }
 
 TEST_F(TextShortening, TextBecomesEmptyWhenNoCharacterFits) {
