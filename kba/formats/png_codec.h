@@ -32,3 +32,7 @@ WORD KimLoadPNGFile(tagKimFileRecord* record, const char* path, DWORD offset, Ki
 // record's rowSource; 0, 5 when the file or libpng's structure cannot be created, 6 when
 // libpng fails, 8 when rowSource cancels.
 WORD KimSavePNGFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row);
+
+// A copy of an image that carries transparency, composed over the colour (0x00BBGGRR); the
+// caller releases both images. 0 on failure.
+HIMAGE KimFlattenOnColor(HIMAGE image, COLORREF colour);

@@ -121,3 +121,5 @@ HIMAGE FlattenImageTransparency(HIMAGE image, COLORREF colour) {
     return 0;
   }
 }
+
+HIMAGE KimFlattenOnColor(HIMAGE image, COLORREF colour) { return FlattenImageTransparency(image, colour); }

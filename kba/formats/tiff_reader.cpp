@@ -16,6 +16,7 @@
 #include "kba/kim_pages.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/exif_io.h"
+#include "kba/metadata/exif_special_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
 
@@ -135,6 +136,22 @@ void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadCont
   }
 }
 
+// The suite's special-data block: a preview when one is asked for, and the mark of a filled
+// signature area. The block is read with the wanted size in the context.
+void ReadSpecialData(TIFF* tiff, tagKimLoadContext& context, int wanted_width, int wanted_height) {
+  if (!KimHasAllFlags(context.flags, KIMLOAD_METADATA) && !(context.flags & KIMLOAD_PREVIEW)) return;
+  uint16_t count = 0;
+  const BYTE* block = nullptr;
+  if (!TIFFGetField(tiff, kTiffTagSpecialData, &count, &block) || !block || count == 0) return;
+  const int width = context.width;
+  const int height = context.height;
+  context.width = wanted_width;
+  context.height = wanted_height;
+  KimSpecialDataFromIFD(block, count, &context);
+  context.width = width;
+  context.height = height;
+}
+
 // A Photoshop thumbnail as the preview, when one is asked for and large enough.
 void TakePreview(TIFF* tiff, tagKimLoadContext& context, int wanted_width, int wanted_height) {
   if (!(context.flags & KIMLOAD_PREVIEW) || context.image) return;
@@ -186,6 +203,7 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
   if (flags & KIMLOAD_SIZE) context.infoBits = d.bits >= 16 ? kSixteenBitSamples : 0;
   std::vector<uint8_t> profile;
   ReadMetadata(tiff.get(), source, start, context, profile);
+  ReadSpecialData(tiff.get(), context, wanted_width, wanted_height);
   TakePreview(tiff.get(), context, wanted_width, wanted_height);
   const bool preview = (flags & KIMLOAD_PREVIEW) != 0;
   if ((!(flags & KIMLOAD_PIXELS) && !preview) || (preview && context.image)) return kKbaOk;

@@ -13,6 +13,7 @@
 #include "kba/formats/tiff_stream.h"
 #include "kba/formats/tiff_write_helpers.h"
 #include "kba/imageops/transparency.h"
+#include "kba/metadata/exif_special_data.h"
 #include "kba/kim/format_preparation.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
@@ -70,6 +71,7 @@ struct WriterSettings {
   int compression;
   int quality;
   int colourModel;
+  int specialData;  // reserve the signature area in the special-data block
 };
 
 // ---- What a page holds -------------------------------------------------------------------------
@@ -431,6 +433,16 @@ void SetExifFields(TIFF* tiff, HIMAGE image, const PageFacts& facts, const PageL
   }
 }
 
+// The special-data block of the first page: its preview and, with the switch, the reserved
+// area. The field counts its bytes in 16 bits.
+void SetSpecialData(TIFF* tiff, HIMAGE image, int reserve) {
+  BYTE* data = nullptr;
+  uint32_t size = 0;
+  if (!KimSpecialDataToIFD(&data, &size, image, reserve)) return;
+  const std::unique_ptr<BYTE[]> block(data);
+  if (size <= 0xFFFF) TIFFSetField(tiff, kTiffTagSpecialData, static_cast<uint16_t>(size), data);
+}
+
 void SetPageMetadata(TIFF* tiff, const PageFacts& facts) {
   if (!facts.xmp.empty()) {
     TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(facts.xmp.size()), facts.xmp.data());
@@ -533,7 +545,10 @@ int32_t WritePage(const PageWriting& writing, HIMAGE page) {
   SetCompressionFields(tiff, layout, facts.bits, writing.settings->quality);
   SetResolution(tiff, facts);
   SetSoftware(tiff);
-  if (writing.trees) SetExifFields(tiff, page, facts, layout, *writing.trees);
+  if (writing.trees) {
+    SetExifFields(tiff, page, facts, layout, *writing.trees);
+    SetSpecialData(tiff, page, writing.settings->specialData);
+  }
   SetPageMetadata(tiff, facts);
   const int32_t written = WriteStrips(StripWriting{tiff, &facts, &layout, writing.progress, writing.user});
   if (written != kKbaOk) return written;
@@ -616,10 +631,10 @@ int32_t SaveTiff(tagSTREAMCB* stream, const HIMAGE* images, int count, const Wri
 }  // namespace
 
 int32_t KimSaveTIFFToStream(tagSTREAMCB* stream, const HIMAGE* images, int count, int compression, int quality,
-                            int colour_model, int /*special_data*/, KimProgressCallback progress, void* user) {
+                            int colour_model, int special_data, KimProgressCallback progress, void* user) {
   return KimRunStreamCodec([&]() -> int32_t {
     if (!stream || (!images && count > 0)) return kKbaBadArgument;
-    const WriterSettings settings{compression, quality, colour_model};
+    const WriterSettings settings{compression, quality, colour_model, special_data};
     return SaveTiff(stream, images, count, settings, progress, user);
   });
 }

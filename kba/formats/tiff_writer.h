@@ -19,9 +19,10 @@ constexpr int kTiffWriteCieLab = 2;
 // Writes every page of every image of `images` (null entries and empty pages are skipped) as
 // one directory each. `compression` is a KIM_COMPRESSION_* code chosen per page as the codec
 // table describes (LZW for codes without a scheme of their own); `quality` is the JPEG quality;
-// `colour_model` one of the models above for 24- and 48-bit pages; `special_data` would ask for
-// the suite's special-data block, which the library cannot build yet, so none is written. The
-// first page of the first image carries its EXIF and GPS
+// `colour_model` one of the models above for 24- and 48-bit pages; the first page of the first
+// image carries the suite's special-data block (field 50776: a preview for images from 800 x 800 pixels and,
+// with `special_data`, a reserved area of 4096 bytes for a signature). The first page of the
+// first image carries its EXIF and GPS
 // blocks (the image's EXIF block is updated: Orientation 1, the pixel size, a colour space and
 // the components configuration when missing); every page carries its XMP and IPTC blocks,
 // Software, DateTime and its resolution. Answers 0, kKbaCannotOpen when libtiff cannot be

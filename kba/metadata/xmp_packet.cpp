@@ -231,6 +231,27 @@ std::unique_ptr<KimXMPData> KimXMPData::Create(const BYTE* bytes, int32_t length
   }
 }
 
+void KimXMPData::Free() {
+  const std::lock_guard guard(lock_);
+  tree_.reset();
+  packet.clear();
+  packet.shrink_to_fit();
+  side_file.reset();
+  changed_ = keep_bytes_ = unparsed_ = false;
+}
+
+int KimXMPData::SetRawPacket(const BYTE* bytes, int length) {
+  if (!bytes || length <= 0) return 0;
+  try {
+    std::vector<BYTE> copy(bytes, bytes + length);
+    const std::lock_guard guard(lock_);
+    packet = std::move(copy);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 _Xmp* KimXMPData::Tree() const {
   if (tree_ || !InitXmp()) return tree_.get();
   if (!packet.empty()) {

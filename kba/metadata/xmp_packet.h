@@ -52,6 +52,13 @@ struct KimXMPData {
   // negative.
   static std::unique_ptr<KimXMPData> Create(const BYTE* bytes, int32_t length);
 
+  // Empties the record: the parsed tree, the bytes and the side-car record go; the record
+  // itself stays.
+  void Free();
+  // Takes a copy of the bytes as the packet: 1; 0 for null bytes or a length of 0 or less,
+  // which leave the record unchanged.
+  int SetRawPacket(const BYTE* bytes, int length);
+
   // Makes sure the parsed tree exists (parsing the bytes, or starting an empty tree when there
   // are none); a TIFF orientation property in it is set to 1, since the pixels are written as
   // they are shown. From then on the packet serialises from the tree. Bytes that the toolkit

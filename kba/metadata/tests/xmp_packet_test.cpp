@@ -87,3 +87,23 @@ TEST(XmpPacket, CopiesAreDeepAndThreadsParseAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmpPacket, RawPacketIsTakenAsGivenAndFreeEmptiesTheRecord) {
+  KimXMPData record;
+  const std::string text = kWithOrientation;
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
+  EXPECT_EQ(record.SetRawPacket(bytes, 0), 0);
+  EXPECT_EQ(record.SetRawPacket(nullptr, 5), 0);
+  EXPECT_TRUE(record.packet.empty());
+  ASSERT_EQ(record.SetRawPacket(bytes, static_cast<int>(text.size())), 1);
+  EXPECT_EQ(std::string(record.packet.begin(), record.packet.end()), text);
+  EXPECT_EQ(record.GetOrientation(), 6);  // parses the tree
+  record.Free();
+  EXPECT_TRUE(record.packet.empty());
+  EXPECT_EQ(record.GetOrientation(), 0);
+  EXPECT_EQ(Serialised(record), "");
+}
+
+}  // namespace
