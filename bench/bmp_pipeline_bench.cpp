@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_images.h"
+#include "bench/bench_main.h"
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;  // 24 megapixels
 
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
 bool SaveBmp(HIMAGE image, const std::filesystem::path& path) {
   tagSTREAMCB stream{};
   if (!KimOpenFileStream(path.wstring().c_str(), L"wb", 0, &stream, 1)) return false;
@@ -45,7 +38,7 @@ HIMAGE MakeImage() { return MakeGradientImage(kWidth, kHeight); }
 const std::filesystem::path& SourceFile() {
   static const std::filesystem::path path = [] {
     HIMAGE image = MakeImage();
-    const auto file = Folder() / "source.bmp";
+    const auto file = BenchFolder() / "source.bmp";
     SaveBmp(image, file);
     KIMDeleteImage(image);
     return file;
@@ -75,7 +68,7 @@ void ConvertTo8Bits(benchmark::State& state) {
 void SaveBmpFile(benchmark::State& state) {
   HIMAGE image = MakeImage();
   for (auto _ : state) {
-    if (!SaveBmp(image, Folder() / "saved.bmp")) state.SkipWithError("save failed");
+    if (!SaveBmp(image, BenchFolder() / "saved.bmp")) state.SkipWithError("save failed");
   }
   KIMDeleteImage(image);
 }
@@ -85,7 +78,7 @@ void LoadConvertSave(benchmark::State& state) {
     HIMAGE image = KimLoadImageFromFileW(SourceFile().wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr,
                                          nullptr);
     HIMAGE converted = KIMColorConvert(image, 8, 0, 0, 0, nullptr, nullptr);
-    if (!converted || !SaveBmp(converted, Folder() / "pipeline.bmp")) state.SkipWithError("pipeline failed");
+    if (!converted || !SaveBmp(converted, BenchFolder() / "pipeline.bmp")) state.SkipWithError("pipeline failed");
     KIMDeleteImage(converted);
     KIMDeleteImage(image);
   }
@@ -94,7 +87,7 @@ void LoadConvertSave(benchmark::State& state) {
 // The reference: ImageMagick reads the same file, reduces it to 256 colours and writes a BMP.
 void ImageMagickLoadConvertSave(benchmark::State& state) {
   const std::string command = "convert '" + SourceFile().string() + "' -dither None -colors 256 'BMP3:" +
-                              (Folder() / "reference.bmp").string() + "'";
+                              (BenchFolder() / "reference.bmp").string() + "'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
   }
@@ -108,12 +101,4 @@ BENCHMARK(ImageMagickLoadConvertSave)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  KbaInit();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  KbaDone();
-  std::filesystem::remove_all(Folder());
-  return 0;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bench/bench_images.h"
+#include "bench/bench_main.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
 #include "kba/runtime.h"
@@ -99,11 +100,4 @@ BENCHMARK(ThumbnailsToBackingSurface)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  KbaInit();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  KbaDone();
-  return 0;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

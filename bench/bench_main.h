@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every benchmark program does around its benchmarks: a temporary folder for the run's
+// files, and a main that starts the support library, runs what the command line selects,
+// stops the library and removes the folder.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/runtime.h"
+
+// The run's temporary folder, made on first use.
+inline const std::filesystem::path& BenchFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }();
+  return folder;
+}
+
+inline int RunLibraryBenchmarks(int argc, char** argv) {
+  KbaInit();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  KbaDone();
+  std::error_code ignored;
+  std::filesystem::remove_all(BenchFolder(), ignored);
+  return 0;
+}
