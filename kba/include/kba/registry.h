@@ -147,6 +147,20 @@ extern "C" KBA_API void KbaLoadRegFontW(const wchar_t* key, const wchar_t* name,
 extern "C" KBA_API void KbaSaveRegRECT(const wchar_t* key, const wchar_t* name, RECT rect);
 extern "C" KBA_API RECT KbaLoadRegRECT(const wchar_t* key, const wchar_t* name, RECT def);
 
+// ---- Window placements (values "ShowState", "MinPositionX/Y", "MaxPositionX/Y" and
+// "NormalPositionLeft/Right/Top/Bottom" in the settings key itself, current user's hive) ----
+
+// Stores the window's placement; nothing for a null window.
+extern "C" KBA_API void KbaSaveRegWnd(const wchar_t* key, HWND window);
+// Gives the window the stored placement: shown maximised by default and, when it has no
+// parent, instead of minimised; the normal rectangle defaults to the primary screen less a
+// tenth on every side. Nothing for a null window.
+extern "C" KBA_API void KbaLoadRegWnd(const wchar_t* key, HWND window);
+// The stored show state (maximised by default; minimised is answered as maximised).
+extern "C" KBA_API UINT KbaGetRegWndState(const wchar_t* key);
+// The stored normal rectangle, with the defaults of KbaLoadRegWnd.
+extern "C" KBA_API RECT KbaGetRegWndNormalRect(const wchar_t* key);
+
 // ---- Deleting and moving ----
 
 // Deletes key\subkey with all its subkeys and values; a null key stands for the root in the

@@ -7,6 +7,9 @@
 #include "kba/registry.h"
 #include "kba/runtime/tests/registry_test_support.h"
 #include "platform/gdi/font.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
 
 using namespace kba_test;
 
@@ -93,4 +96,75 @@ TEST_F(SettingsTest, RectangleIsStoredAsFourSidesOfASubkey) {
   EXPECT_EQ(missing.top, 2);
   EXPECT_EQ(missing.right, 3);
   EXPECT_EQ(missing.bottom, 4);
+}
+
+namespace {
+
+// A top-level window of a class of its own, or a child of `parent`.
+HWND MakeWindow(HWND parent = nullptr) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.lpszClassName = L"PlacementTestWindow";
+  RegisterClassW(&window_class);
+  const DWORD style = parent ? WS_CHILD : WS_OVERLAPPEDWINDOW;
+  return CreateWindowExW(0, window_class.lpszClassName, L"placement", style, 0, 0, 100, 80, parent, nullptr, nullptr,
+                         nullptr);
+}
+
+WINDOWPLACEMENT PlacementOf(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  EXPECT_TRUE(GetWindowPlacement(window, &placement));
+  return placement;
+}
+
+}  // namespace
+
+TEST_F(SettingsTest, WindowPlacementComesBackInAnotherWindow) {
+  const HWND saved = MakeWindow();
+  ASSERT_NE(saved, nullptr);
+  WINDOWPLACEMENT placement = PlacementOf(saved);
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = RECT{40, 30, 440, 330};
+  ASSERT_TRUE(SetWindowPlacement(saved, &placement));
+  KbaSaveRegWnd(L"Windows\\Viewer", saved);
+  EXPECT_EQ(StoredInt("Windows\\Viewer", "NormalPositionRight"), 440);
+
+  const HWND loaded = MakeWindow();
+  KbaLoadRegWnd(L"Windows\\Viewer", loaded);
+  const WINDOWPLACEMENT restored = PlacementOf(loaded);
+  EXPECT_EQ(restored.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  const RECT normal = KbaGetRegWndNormalRect(L"Windows\\Viewer");
+  for (const RECT& rect : {restored.rcNormalPosition, normal}) {
+    EXPECT_EQ(rect.left, 40);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.right, 440);
+    EXPECT_EQ(rect.bottom, 330);
+  }
+  DestroyWindow(saved);
+  DestroyWindow(loaded);
+}
+
+// Nothing stored: maximised, and a normal rectangle that leaves a tenth of the screen free on
+// every side. A stored minimised state shows a top-level window maximised, a child minimised.
+TEST_F(SettingsTest, WindowPlacementDefaultsAndMinimisedState) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(KbaGetRegWndState(L"Windows\\New"), static_cast<UINT>(SW_MAXIMIZE));
+  const RECT normal = KbaGetRegWndNormalRect(L"Windows\\New");
+  EXPECT_EQ(normal.left, width / 10);
+  EXPECT_EQ(normal.right, width - width / 10);
+  EXPECT_EQ(normal.top, height / 10);
+  EXPECT_EQ(normal.bottom, height - height / 10);
+
+  KbaSaveRegIntW(L"Windows\\Minimised", L"ShowState", SW_SHOWMINIMIZED, 0);
+  EXPECT_EQ(KbaGetRegWndState(L"Windows\\Minimised"), static_cast<UINT>(SW_MAXIMIZE));
+  const HWND top = MakeWindow();
+  const HWND child = MakeWindow(top);
+  KbaLoadRegWnd(L"Windows\\Minimised", top);
+  KbaLoadRegWnd(L"Windows\\Minimised", child);
+  EXPECT_EQ(PlacementOf(top).showCmd, static_cast<UINT>(SW_MAXIMIZE));
+  EXPECT_EQ(PlacementOf(child).showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  KbaLoadRegWnd(L"Windows\\Minimised", nullptr);
+  DestroyWindow(top);
 }
