@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "kba/change_journal.h"
 #include "kba/media/util.h"
 #include "kba/media_util.h"
 #include "kba/runtime/resource_modules.h"
@@ -35,14 +36,20 @@ BOOL IsFolder(const wchar_t* path) {
   return ExistsWithAttributes(path, GetFileAttributesW, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Creates every folder from the first component below the root down to the whole path;
-// stops at the first failure other than an existing folder.
+// Creates every folder from the first component below the root down to the whole path,
+// reporting each folder it created to the change journal, so that open views show it; stops
+// at the first failure other than an existing folder.
 void CreateMissingFolders(std::wstring folder) {
   KdaUtilWStringAddBackslash(&folder);
   const wchar_t* separators = L"/\\";
   for (size_t end = folder.find_first_of(separators, kba::media::RootLength(folder)); end != std::wstring::npos;
        end = folder.find_first_of(separators, end + 1)) {
-    if (!CreateDirectoryW(folder.substr(0, end).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return;
+    const std::wstring part = folder.substr(0, end);
+    if (CreateDirectoryW(part.c_str(), nullptr)) {
+      KluJournalNotifyChangeOrAddFileOrFolder(part.c_str(), 0, nullptr);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      return;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/media/tests/guarded_buffer.h"
+#include "kba/media/tests/journal_listener.h"
 #include "kba/media/util.h"
 #include "kba/media_util.h"
 #include "kba/runtime/resource_modules.h"
@@ -111,6 +112,19 @@ TEST_F(UtilFiles, CreatesFolderPathWithMissingParents) {
   EXPECT_FALSE(KdaUtilCreateDirectoryPath(Path("photo.jpg/sub").c_str(), FALSE, FALSE));
   EXPECT_FALSE(KdaUtilCreateDirectoryPath(L"", FALSE, FALSE));
   EXPECT_FALSE(KdaUtilCreateDirectoryPath(nullptr, FALSE, FALSE));
+}
+
+// Each folder it made is reported to the change journal, from the top down; folders that were
+// there already are not.
+TEST_F(UtilFiles, ReportsTheFoldersItCreates) {
+  fs::create_directories(root_ / "shots");
+  const kelvo::test::Listener listener;
+  EXPECT_TRUE(KdaUtilCreateDirectoryPath(Path("shots/2024/june").c_str(), FALSE, FALSE));
+  const std::vector<kelvo::test::Record> records = kelvo::test::ReadJournal();
+  ASSERT_EQ(records.size(), 2u);
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].operation, L"chng") << i;
+  EXPECT_EQ(records[0].subject, Path("shots/2024"));
+  EXPECT_EQ(records[1].subject, Path("shots/2024/june"));
 }
 
 TEST_F(UtilFiles, ExportedFrontCreatesFolders) {
