@@ -87,6 +87,17 @@ bool CExifData::HasGPSIFD() const { return main_.Sub(kExifTagGPSIFD) != nullptr;
 bool CExifData::GetThumbnailWanted() const { return thumbnail_wanted_; }
 void CExifData::SetNoThumbnail(bool no_thumbnail) { thumbnail_wanted_ = !no_thumbnail; }
 
+int CExifData::RemovePrintIMTag() {
+  constexpr uint16_t kPrintImageMatching = 50341;
+  int removed = main_.Find(kPrintImageMatching) ? 1 : 0;
+  main_.Remove(kPrintImageMatching);
+  if (CVirtualIFD* sub = main_.Sub(kExifTagExifIFD); sub && sub->Find(kPrintImageMatching)) {
+    sub->Remove(kPrintImageMatching);
+    removed = 1;
+  }
+  return removed;
+}
+
 ExifEntry* CExifData::FindMainTag(uint16_t tag) { return main_.Find(tag); }
 
 ExifEntry* CExifData::FindExifTag(uint16_t tag) {

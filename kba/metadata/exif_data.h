@@ -168,6 +168,10 @@ class CExifData {
   virtual bool GetThumbnailWanted() const;
   virtual void SetNoThumbnail(bool no_thumbnail);
 
+  // Removes the PrintImage Matching tag (50341) from the first directory and the EXIF
+  // sub-directory. 1 when one was there, else 0.
+  int RemovePrintIMTag();
+
   // The entry of a tag in the first directory or in the EXIF sub-directory, or null.
   ExifEntry* FindMainTag(uint16_t tag);
   ExifEntry* FindExifTag(uint16_t tag);

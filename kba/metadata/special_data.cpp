@@ -92,6 +92,15 @@ int KimGetSpecialDataAt(HIMAGE image, uint32_t position, KimSpecialDataRecord* b
   return 1;
 }
 
+int KimDeleteSpecialDataAt(HIMAGE image, uint32_t position) {
+  KimImageLock object(image, kKimLockWrite);
+  if (!object || !object->special_data) return 0;
+  std::list<tagSpecialDataBlock>& blocks = object->special_data->blocks;
+  if (position == 0 || position > blocks.size()) return 0;
+  blocks.erase(std::next(blocks.begin(), position - 1));
+  return 1;
+}
+
 int KimJpegIsFlashPixSegment(const BYTE* data, uint32_t length) {
   static constexpr BYTE kSignature[11] = {'F', 'P', 'X', 'R', 0, 0, 2, 0, 4, 0, 0};
   return data && length > 12 && std::memcmp(data, kSignature, sizeof(kSignature)) == 0 ? 1 : 0;

@@ -144,6 +144,11 @@ KBA_API int KimICMColorProfileImage(HIMAGE source, HIMAGE destination, const BYT
 KBA_API int KimICMConvertImageToSpace(HIMAGE image, DWORD target);
 KBA_API int KimICMConvertImageToSpace(HIMAGE image, HDC dc, int proof);
 KBA_API int KimICMColorProofImage(HIMAGE source, HIMAGE destination, const BYTE* source_profile, int source_size);
+// A copy in Adobe RGB (24 bits at most) for printers that manage colour; 0 on failure.
+KBA_API HIMAGE KimICMGetImageForPrint(HIMAGE image);
+// A copy in the printer's space (printer role, else the device's profile) of a 8-, 24- or
+// 48-bit image; 0 with `failed` 0 when there is nothing to convert with, 1 when it failed.
+KBA_API HIMAGE KimICMGetImageForPrintOutsideDC(HIMAGE image, HDC printer, int& failed);
 
 // ---- Lab, CMYK and grey ----
 extern "C" KBA_API int KimICMPaletteTosRGB(HIMAGE grey, HIMAGE rgb, DWORD target);
@@ -155,3 +160,11 @@ extern "C" KBA_API int KimRGB2AdobeLab(HIMAGE image, void* lab, int lab_bits);
 extern "C" KBA_API int KimAdobeLab2RGB(const void* lab, int lab_bits, HIMAGE image, const BYTE* profile, int size);
 extern "C" KBA_API int KimRGB2CMYK(HIMAGE image, BYTE* cmyk, const BYTE* profile, int size, int kymc);
 extern "C" KBA_API int KimCMYK2RGB(const BYTE* cmyk, int kymc, HIMAGE image, const BYTE* profile, int size);
+
+// ---- Image files ----
+// Embeds the profile in a TIFF (RGB files, saved again) or JPEG file (rewritten without
+// decoding); with `keep` a profile already there stays. 1 done; 0 for other formats or failure.
+extern "C" KBA_API int KimICMAddProfileToImage(const wchar_t* path, const BYTE* profile, int size, int keep);
+// Converts a TIFF, JPEG, HD Photo or JPEG XR file's 24- or 48-bit pixels to the profile and
+// saves it again; 1 leaves other files and depths alone.
+extern "C" KBA_API int KimICMConvertImageToProfile(const wchar_t* path, const BYTE* profile, int size, int intent);

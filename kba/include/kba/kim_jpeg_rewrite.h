@@ -46,3 +46,9 @@ extern "C" KBA_API int KimEmbedJpegICCProfile(tagSTREAMCB* source, tagSTREAMCB* 
 // to the folder change journal. 1 on success; 0 for a path whose extension is not a JPEG one
 // and for any failure, the file then being untouched.
 extern "C" KBA_API int KimSetJpegFromPDF(const wchar_t* path, int set);
+
+// Drops every APP2 "ICC_PROFILE" segment and writes the profile (size 0: from its header; null:
+// none) as APP2 chunks after the APP0 and APP1 segments; the scan is copied byte for byte. With
+// `keep` set and a profile already in the file, the file is copied as it is.
+extern "C" KBA_API int32_t KimJpegReplaceICCProfile(tagSTREAMCB* source, tagSTREAMCB* destination,
+                                                    const BYTE* profile, int size, int keep);

@@ -67,5 +67,7 @@ extern "C" KBA_API uint32_t KimGetSpecialDataPosNext(HIMAGE image, uint32_t posi
 // The block at a position; its data stay the image's and live until the section changes.
 // Nonzero when there is a block there.
 extern "C" KBA_API int KimGetSpecialDataAt(HIMAGE image, uint32_t position, KimSpecialDataRecord* block);
+// Removes the block at a position (later blocks move up one). Nonzero when there was one.
+extern "C" KBA_API int KimDeleteSpecialDataAt(HIMAGE image, uint32_t position);
 // 1 when APP2 data longer than 12 bytes begin with "FPXR", 0, 0, 2, 0, 4, 0, 0, else 0.
 extern "C" KBA_API int KimJpegIsFlashPixSegment(const BYTE* data, uint32_t length);

@@ -239,7 +239,7 @@ BYTE* KimICMCreateProfileFromExif(CExifData* exif, int& size, int remove) {
   BYTE* bytes = ProfileBytes(KimCmsCreateRGBProfile(&white, &primaries, gammas, make.c_str(), model.c_str()), size);
   if (bytes && remove) {
     for (uint16_t tag : {kTagPrimaryChromaticities, kTagWhitePoint, kTagTransferFunction}) exif->main().Remove(tag);
-    if (ExifEntry* pointer = exif->main().Find(kExifTagExifIFD); pointer && pointer->sub) pointer->sub->Remove(kTagGamma);
+    if (CVirtualIFD* sub = exif->main().Sub(kExifTagExifIFD)) sub->Remove(kTagGamma);
   }
   return bytes;
 }

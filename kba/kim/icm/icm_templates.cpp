@@ -41,9 +41,9 @@ void KimICMFillAdobeRGBLogColorSpace(LOGCOLORSPACEW& space) {
 bool KimICMEndPointsMeetD50(const LOGCOLORSPACEW& space) {
   constexpr double kScale = 1.0 / (1 << 30);
   const CIEXYZTRIPLE& e = space.lcsEndpoints;
-  const double x = (double{e.ciexyzRed.ciexyzX} + e.ciexyzGreen.ciexyzX + e.ciexyzBlue.ciexyzX) * kScale;
-  const double y = (double{e.ciexyzRed.ciexyzY} + e.ciexyzGreen.ciexyzY + e.ciexyzBlue.ciexyzY) * kScale;
-  const double z = (double{e.ciexyzRed.ciexyzZ} + e.ciexyzGreen.ciexyzZ + e.ciexyzBlue.ciexyzZ) * kScale;
+  const double x = (static_cast<double>(e.ciexyzRed.ciexyzX) + e.ciexyzGreen.ciexyzX + e.ciexyzBlue.ciexyzX) * kScale;
+  const double y = (static_cast<double>(e.ciexyzRed.ciexyzY) + e.ciexyzGreen.ciexyzY + e.ciexyzBlue.ciexyzY) * kScale;
+  const double z = (static_cast<double>(e.ciexyzRed.ciexyzZ) + e.ciexyzGreen.ciexyzZ + e.ciexyzBlue.ciexyzZ) * kScale;
   constexpr double kLimit = 0.002;
   return std::fabs(x - 0.9642) <= kLimit && std::fabs(y - 1.0) <= kLimit && std::fabs(z - 0.8249) <= kLimit;
 }

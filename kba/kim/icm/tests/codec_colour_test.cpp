@@ -151,4 +151,57 @@ TEST_F(CodecColour, LabTiffIsWrittenThroughTheColourLayer) {
   }
 }
 
+std::string ExifToolDescription(const fs::path& file) {
+  const kelvo::test::RunResult run =
+      kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-ICC_Profile:ProfileDescription", file.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out.substr(0, run.out.find('\n'));
+}
+
+// A profile embedded in a JPEG file without decoding it reads back in exiftool; the pixels
+// stay exactly as they were, and a profile already there is kept when asked.
+TEST_F(CodecColour, ProfilesAreEmbeddedInFiles) {
+  const std::string prophoto = kelvo::test::ReadFileBytes(Compact("ProPhoto-v4.icc"));
+  const std::string rec2020 = kelvo::test::ReadFileBytes(Compact("Rec2020-v4.icc"));
+  const auto* wide = reinterpret_cast<const BYTE*>(prophoto.data());
+  const auto* other = reinterpret_cast<const BYTE*>(rec2020.data());
+  const fs::path jpeg = Convert("plain.jpg", {"rose:", "-quality", "90"});
+  const auto before = Samples(jpeg, "rgb", 255);
+  ASSERT_EQ(KimICMAddProfileToImage(jpeg.wstring().c_str(), wide, 0, 0), 1);
+  EXPECT_EQ(ExifToolDescription(jpeg), "ROMM");
+  EXPECT_EQ(Samples(jpeg, "rgb", 255), before);
+  ASSERT_EQ(KimICMAddProfileToImage(jpeg.wstring().c_str(), other, 0, 1), 1);
+  EXPECT_EQ(ExifToolDescription(jpeg), "ROMM") << "the file's own profile was kept";
+  ASSERT_EQ(KimICMAddProfileToImage(jpeg.wstring().c_str(), other, 0, 0), 1);
+  EXPECT_NE(ExifToolDescription(jpeg), "ROMM");
+  const auto files = fs::directory_iterator(folder_);
+  for (const auto& entry : files) EXPECT_EQ(entry.path().extension().string().find(".kbk"), std::string::npos);
+
+  const fs::path tiff = Convert("plain.tif", {"rose:"});
+  ASSERT_EQ(KimICMAddProfileToImage(tiff.wstring().c_str(), wide, 0, 0), 1);
+  EXPECT_EQ(ExifToolDescription(tiff), "ROMM");
+  const std::string saved = kelvo::test::ReadFileBytes(tiff);
+  EXPECT_EQ(KimICMAddProfileToImage(tiff.wstring().c_str(), other, 0, 1), 1);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(tiff), saved) << "a kept profile leaves the file unwritten";
+
+  const fs::path png = Convert("plain.png", {"rose:"});
+  const std::string png_bytes = kelvo::test::ReadFileBytes(png);
+  EXPECT_EQ(KimICMAddProfileToImage(png.wstring().c_str(), wide, 0, 0), 0);
+  EXPECT_EQ(KimICMConvertImageToProfile(png.wstring().c_str(), wide, 0, 0), 1);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(png), png_bytes);
+}
+
+// A file converted to a profile holds the calculator's colours and the profile.
+TEST_F(CodecColour, FilesAreConvertedToAProfile) {
+  const std::string prophoto_path = Compact("ProPhoto-v4.icc").string();
+  const std::string prophoto = kelvo::test::ReadFileBytes(prophoto_path);
+  const fs::path tiff = Convert("convert.tif", {"rose:"});
+  const auto before = Samples(tiff, "rgb", 255);
+  ASSERT_EQ(KimICMConvertImageToProfile(tiff.wstring().c_str(), reinterpret_cast<const BYTE*>(prophoto.data()), 0, 0),
+            1);
+  EXPECT_EQ(ExifToolDescription(tiff), "ROMM");
+  KimImageRef image(Load(tiff));
+  ExpectImage(image.Get(), kelvo::test::ReferenceColours("*sRGB", prophoto_path, before), 1);
+}
+
 }  // namespace

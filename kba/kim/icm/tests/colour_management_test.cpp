@@ -13,8 +13,10 @@
 #include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim/icm/icm_settings.h"
 #include "kba/kim/icm/icm_transforms.h"
+#include "kba/kim/icm/profile_files.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_metadata.h"
 #include "kba/metadata/exif_data.h"
 #include "tests/support/colour_reference.h"
 #include "tests/support/test_support.h"
@@ -61,6 +63,36 @@ class ColourManagement : public testing::Test {
   }
   void TearDown() override { KimICMDeInitColorProfiles(); }
 };
+
+// Copies for printing: in Adobe RGB (the calculator's colours through the same profile), and
+// in the printer's space for printers that do not manage colour.
+TEST_F(ColourManagement, ImagesPreparedForPrinting) {
+  const std::vector<std::vector<double>> colours = {{255, 0, 0}, {20, 180, 90}, {128, 128, 128}};
+  Bytes adobe;
+  adobe.data = KimICMGetProfileAdobeRGB(adobe.size);
+  ASSERT_NE(adobe.data, nullptr);
+  const fs::path adobe_file = kelvo::test::MakeTempDir("print") / "adobe.icc";
+  kelvo::test::WriteFileBytes(adobe_file, std::string(reinterpret_cast<char*>(adobe.data), adobe.size));
+  KimImageRef image(NewRowImage(colours));
+  KimImageRef print(KimICMGetImageForPrint(image.Get()));
+  ASSERT_NE(print.Get(), 0u);
+  ExpectRowNear(print.Get(), kelvo::test::ReferenceColours("*sRGB", adobe_file.string(), colours));
+  int size = 0;
+  EXPECT_NE(KimICMGetImageICCProfile(print.Get(), size), nullptr);
+
+  int failed = -1;
+  KimImageRef grey(KIMCreateImage(4, 1, 8));
+  EXPECT_EQ(KimICMGetImageForPrintOutsideDC(grey.Get(), nullptr, failed), 0u);
+  EXPECT_EQ(failed, 0) << "no printer profile: nothing to do, nothing failed";
+  KimICMSetPrinterProfilePath(Compact("ProPhoto-v4.icc").wstring().c_str());
+  KimImageRef nibbles(KIMCreateImage(4, 1, 4));
+  EXPECT_EQ(KimICMGetImageForPrintOutsideDC(nibbles.Get(), nullptr, failed), 0u);
+  EXPECT_EQ(failed, 1);
+  KimImageRef printed(KimICMGetImageForPrintOutsideDC(image.Get(), nullptr, failed));
+  ASSERT_NE(printed.Get(), 0u);
+  EXPECT_EQ(failed, 0);
+  ExpectRowNear(printed.Get(), kelvo::test::ReferenceColours("*sRGB", Compact("ProPhoto-v4.icc").string(), colours));
+}
 
 TEST(ColourSettings, DefaultsAndSetters) {
   KimICMInitColorProfiles();
@@ -426,6 +458,46 @@ TEST(ColourBuiltIns, AdobeRGBIsTheStandardOne) {
   ASSERT_NE(srgb.data, nullptr);
   EXPECT_EQ(KimICMGetProfileDataColorSpace(srgb.data), 0x52474220u);
   KimICMDeInitColorProfiles();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourFileHelpers, PrintImageMatchingDataIsRemoved) {
+  KimImageRef image(KIMCreateImage(2, 2, 24));
+  ASSERT_TRUE(KimCreateSpecialDataSection(image.Get(), 90));
+  const std::string other = "Other data", pim = "EPPIM data", second = "eppim again";
+  for (const auto& [marker, text] : {std::pair{0xE6u, &other}, std::pair{0xE6u, &pim}, std::pair{0xE6u, &second}}) {
+    const KimSpecialDataRecord block{marker, static_cast<uint32_t>(text->size()),
+                                     reinterpret_cast<const BYTE*>(text->data())};
+    ASSERT_TRUE(KimAddSpecialData(image.Get(), &block));
+  }
+  auto* exif = new CExifData();
+  const uint8_t data[4] = {'P', 'r', 'I', 'M'};
+  exif->SetEntry(ExifEntry(50341, kExifTypeUndefined, 4, data));
+  KimImageLock(image.Get(), kKimLockWrite)->exif_data = exif;
+  EXPECT_EQ(KimICMRemovePIMData(0), 0);
+  EXPECT_EQ(KimICMRemovePIMData(image.Get()), 1);
+  EXPECT_FALSE(exif->HasTag(50341));
+  std::vector<std::string> left;
+  for (uint32_t at = KimGetSpecialDataPosFirst(image.Get()); at; at = KimGetSpecialDataPosNext(image.Get(), at)) {
+    KimSpecialDataRecord block{};
+    KimGetSpecialDataAt(image.Get(), at, &block);
+    left.emplace_back(reinterpret_cast<const char*>(block.data), block.length);
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{other, second})) << "only the first such block goes";
+}
+
+TEST(ColourFileHelpers, RedAndBlueAreExchanged) {
+  BYTE row[6] = {1, 2, 3, 4, 5, 6}, out[6] = {};
+  KimSwapRedBlue(row, out, 2);
+  EXPECT_EQ(std::vector<BYTE>(out, out + 6), (std::vector<BYTE>{3, 2, 1, 6, 5, 4}));
+  KimSwapRedBlue(row, row, 2);  // in place
+  EXPECT_EQ(std::vector<BYTE>(row, row + 6), (std::vector<BYTE>{3, 2, 1, 6, 5, 4}));
+  BYTE wide[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  KimSwapRedBlue48(wide, wide, 2);
+  EXPECT_EQ(std::vector<BYTE>(wide, wide + 12), (std::vector<BYTE>{5, 6, 3, 4, 1, 2, 11, 12, 9, 10, 7, 8}));
 }
 
 }  // namespace
