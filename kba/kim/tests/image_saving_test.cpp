@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/formats/tests/reference_tools.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/image_object.h"
@@ -132,6 +133,12 @@ TEST_F(ImageSaving, SavedImagesReopenAtTheirOwnSizeInEveryFormat) {
       ASSERT_TRUE(loaded);
       EXPECT_EQ(KIMWidth(loaded.Get()), shape.width);
       EXPECT_EQ(KIMHeight(loaded.Get()), shape.height);
+      // ImageMagick reads the file at the same size (its own policy stops at 16000 pixels a side).
+      if (std::max(shape.width, shape.height) <= 16000) {
+        const auto identified = RunProgram(ReferenceTool("identify"), {"-format", "%wx%h", target.string() + "[0]"});
+        EXPECT_EQ(identified.exit_code, 0) << identified.err;
+        EXPECT_EQ(identified.out, std::to_string(shape.width) + "x" + std::to_string(shape.height));
+      }
       fs::remove(target);
     }
   }
