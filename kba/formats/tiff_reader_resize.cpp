@@ -108,6 +108,25 @@ Pixel Mix(const Pixel& a, const Pixel& b, double weight) {
   return mixed;
 }
 
+// The colours of one source row, read once for all the target rows that mix it.
+class SourceRow {
+ public:
+  SourceRow(const PixelSource& pixels, int width) : pixels_(pixels), colours_(static_cast<size_t>(width)) {}
+
+  const std::vector<Pixel>& At(int y) {
+    if (y != y_) {
+      for (size_t x = 0; x < colours_.size(); ++x) colours_[x] = pixels_.At(static_cast<int>(x), y);
+      y_ = y;
+    }
+    return colours_;
+  }
+
+ private:
+  const PixelSource& pixels_;
+  std::vector<Pixel> colours_;
+  int y_ = -1;
+};
+
 void Resample(HIMAGE source, HIMAGE target) {
   const Rows out(target);
   const PixelSource pixels(source, out.depth == 48);
@@ -123,11 +142,13 @@ void Resample(HIMAGE source, HIMAGE target) {
     return;
   }
   const std::vector<Tap> taps = TapsFor(KIMHeight(source), out.height);
+  SourceRow first(pixels, width);
+  SourceRow second(pixels, width);
   for (int y = 0; y < out.height; ++y) {
     const Tap& tap = taps[y];
-    for (int x = 0; x < width; ++x) {
-      WritePixel(out.Row(y), out.depth, x, Mix(pixels.At(x, tap.first), pixels.At(x, tap.second), tap.weight));
-    }
+    const std::vector<Pixel>& a = first.At(tap.first);
+    const std::vector<Pixel>& b = second.At(tap.second);
+    for (int x = 0; x < width; ++x) WritePixel(out.Row(y), out.depth, x, Mix(a[x], b[x], tap.weight));
   }
 }
 
