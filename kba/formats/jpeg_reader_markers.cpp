@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kba/kim/icc_profile_header.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim_metadata.h"
 #include "kba/metadata/iptc_record.h"
@@ -98,8 +99,7 @@ void SaveJpegMarkers(jpeg_decompress_struct& info, uint32_t flags) {
 
 uint32_t JpegIccHeaderSize(const std::vector<uint8_t>& profile) {
   if (profile.size() < 4) return 0;
-  return static_cast<uint32_t>(profile[0]) << 24 | static_cast<uint32_t>(profile[1]) << 16 |
-         static_cast<uint32_t>(profile[2]) << 8 | profile[3];
+  return KimIccProfileHeaderSize(profile.data());
 }
 
 JpegIccProfile AssembleJpegIccProfile(const std::vector<JpegSegment>& segments) {

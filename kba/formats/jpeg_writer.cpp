@@ -2,6 +2,7 @@
 // The JPEG writer: compression through libjpeg over a tagSTREAMCB destination, with the
 // image's metadata segments written between the start of image and the frame in a fixed order
 // (EXIF or JFIF, ICC profile, IPTC, XMP, special data).
+#include "kba/kim/icc_profile_header.h"
 #include "kba/formats/jpeg_writer.h"
 
 #include <algorithm>
@@ -456,8 +457,7 @@ WORD SaveRecordToFile(tagKimFileRecord& record, FILE* file, KimRowCallback per_r
 void KimWriteJpegICCProfile(j_compress_ptr cinfo, const BYTE* profile, uint32_t size) {
   if (!profile) return;
   if (size == 0) {
-    size = static_cast<uint32_t>(profile[0]) << 24 | static_cast<uint32_t>(profile[1]) << 16 |
-           static_cast<uint32_t>(profile[2]) << 8 | profile[3];
+    size = KimIccProfileHeaderSize(profile);
   }
   const size_t count = (size + kIccChunkBytes - 1) / kIccChunkBytes;
   if (count == 0 || count > kMostIccChunks) return;

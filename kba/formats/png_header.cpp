@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/icc_profile_header.h"
 #include "kba/formats/png_header.h"
 
 void ReadPngHeader(png_structp png, png_infop info, PngHeader& header) {
@@ -20,7 +21,7 @@ void ReadPngHeader(png_structp png, png_infop info, PngHeader& header) {
   png_uint_32 length = 0;
   if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length >= 4) {
     // A profile whose header claims more bytes than the chunk holds is dropped.
-    const uint32_t stated = (uint32_t{profile[0]} << 24) | (profile[1] << 16) | (profile[2] << 8) | profile[3];
+    const uint32_t stated = KimIccProfileHeaderSize(profile);
     if (stated <= length) header.profile.assign(profile, profile + stated);
   }
 }

@@ -13,6 +13,7 @@
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/palettes.h"
+#include "kba/kim/shared_palette.h"
 #include "kba/metadata/dib_layout.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/palette.h"
@@ -21,11 +22,6 @@ const BYTE kKimBayer8[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
     {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-
-RGBQUAD KimDepthCubeEntry(int index) {
-  return RGBQUAD{static_cast<BYTE>((index & 3) * 85), static_cast<BYTE>(((index >> 2) & 3) * 85),
-                 static_cast<BYTE>(((index >> 4) & 3) * 85), 0};
-}
 
 const BYTE* KimDepthConversion::SourceRow(int y) const {
   return source->bits + static_cast<size_t>(y) * KimRowBytes(width, source->header->biBitCount);
@@ -153,8 +149,7 @@ void BuildPopularityPalette(Convert& c) {
     fixed = dithered ? kSevenColors : kFourGreys;
     fixed_count = dithered ? 7 : 4;
   } else if (dithered) {
-    for (int i = 0; i < 64; ++i) fixed_table[i] = KimDepthCubeEntry(i);
-    fixed = fixed_table.data();
+    fixed = KimColorCube64().data();
     fixed_count = 64;
   } else {
     KimWriteDefaultPalette(fixed_table.data(), 16);

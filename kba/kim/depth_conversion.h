@@ -13,9 +13,6 @@
 // The standard 8 x 8 Bayer matrix, looked up as [column mod 8][row mod 8].
 extern const BYTE kKimBayer8[8][8];
 
-// The 64-colour cube of the depth conversions: entry 16 x r + 4 x g + b, each level 85 x index.
-RGBQUAD KimDepthCubeEntry(int index);
-
 struct KimDepthConversion {
   const tagKimImage* source = nullptr;
   tagKimImage* target = nullptr;

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/kim/icc_profile_header.h"
 #include "kba/kim/icm_transfer.h"
 
 #include <cstring>
 #include <new>
 
 #include "kba/kim/image_object.h"
-
-namespace {
-
-// The bytes of an ICC profile as its header states them (big-endian, at offset 0).
-int32_t ProfileHeaderSize(const BYTE* profile) {
-  return static_cast<int32_t>((static_cast<uint32_t>(profile[0]) << 24) | (profile[1] << 16) | (profile[2] << 8) |
-                              profile[3]);
-}
-
-}  // namespace
 
 int KimICMTransferICMData(HIMAGE source, HIMAGE destination) {
   KimTransferLock images(source, destination);
@@ -26,7 +17,7 @@ int KimICMTransferICMData(HIMAGE source, HIMAGE destination) {
   to.icc_profile = nullptr;
   to.icc_profile_size = 0;
   if (!from.icc_profile) return 1;
-  const int32_t size = from.icc_profile_size > 0 ? from.icc_profile_size : ProfileHeaderSize(from.icc_profile);
+  const int32_t size = from.icc_profile_size > 0 ? from.icc_profile_size : static_cast<int32_t>(KimIccProfileHeaderSize(from.icc_profile));
   if (size <= 0) return 0;
   to.icc_profile = new (std::nothrow) BYTE[size];
   if (!to.icc_profile) return 0;

@@ -11,6 +11,7 @@
 #include "kba/kim/extended_data.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_checksum.h"
+#include "kba/kim/shared_palette.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_depth.h"
@@ -129,7 +130,7 @@ void FillFrequentColors(const QIMAGE& view, RGBQUAD* table) {
     if (counts[keys[i]] > 0) previous = KeyColor(keys[i]);
     table[i] = previous;
   }
-  for (int i = 0; i < 64; ++i) table[kFrequentEntries + i] = KimDepthCubeEntry(i);
+  std::copy(KimColorCube64().begin(), KimColorCube64().end(), table + kFrequentEntries);
 }
 
 BYTE NearestEntry(const RGBQUAD* table, const RGBQUAD& color) {

@@ -17,7 +17,7 @@ constexpr BYTE CubeLevel(int index) { return static_cast<BYTE>(index * 85); }
 
 constexpr std::array<RGBQUAD, 64> MakeColorCube64() {
   std::array<RGBQUAD, 64> cube = {};
-  for (int i = 0; i < 64; ++i) cube[i] = {CubeLevel(i >> 4), CubeLevel((i >> 2) & 3), CubeLevel(i & 3), 0};
+  for (int i = 0; i < 64; ++i) cube[i] = {CubeLevel(i & 3), CubeLevel((i >> 2) & 3), CubeLevel(i >> 4), 0};
   return cube;
 }
 

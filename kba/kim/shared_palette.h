@@ -8,7 +8,8 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/win/types.h"
 
-// Entry 16 x i + 4 x j + k: blue i x 85, green j x 85, red k x 85 (i, j, k = 0..3).
+// The one 64-colour cube of the depth conversions: entry 16 x r + 4 x g + b holds red
+// r x 85, green g x 85 and blue b x 85 (r, g, b = 0..3); red varies slowest.
 const std::array<RGBQUAD, 64>& KimColorCube64();
 
 // The logical palette of the 3-3-2 table; null outside the bitmap core's start and stop.

@@ -68,15 +68,15 @@ TEST_F(KimStart, SharedPaletteHoldsThe332ColourTable) {
   EXPECT_EQ(entries[255].peRed + entries[255].peGreen + entries[255].peBlue, 3 * 255);
 }
 
-TEST(KimColorCube, EntryIJKHoldsBlueGreenRedLevels) {
+TEST(KimColorCube, RedVariesSlowest) {
   const auto& cube = KimColorCube64();
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      for (int k = 0; k < 4; ++k) {
-        const RGBQUAD& entry = cube[16 * i + 4 * j + k];
-        EXPECT_EQ(entry.rgbBlue, i * 85);
-        EXPECT_EQ(entry.rgbGreen, j * 85);
-        EXPECT_EQ(entry.rgbRed, k * 85);
+  for (int r = 0; r < 4; ++r) {
+    for (int g = 0; g < 4; ++g) {
+      for (int b = 0; b < 4; ++b) {
+        const RGBQUAD& entry = cube[16 * r + 4 * g + b];
+        EXPECT_EQ(entry.rgbRed, r * 85);
+        EXPECT_EQ(entry.rgbGreen, g * 85);
+        EXPECT_EQ(entry.rgbBlue, b * 85);
         EXPECT_EQ(entry.rgbReserved, 0);
       }
     }
