@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Scopes around file access of the format lookup and the image information: the host's
-// file-sync hooks around a read, and the close of a file stream.
+// Scopes around file access: the host's file-sync hooks around a read or a write, and the
+// close of a file stream.
 #pragma once
 
 #include "kba/kim_settings.h"
@@ -13,6 +13,15 @@ class KimFileSyncReadScope {
   ~KimFileSyncReadScope() { KimFileSyncAccessEnd(); }
   KimFileSyncReadScope(const KimFileSyncReadScope&) = delete;
   KimFileSyncReadScope& operator=(const KimFileSyncReadScope&) = delete;
+};
+
+// Calls the write-start hook now and the access-end hook at the end of the scope.
+class KimFileSyncWriteScope {
+ public:
+  KimFileSyncWriteScope() { KimFileSyncWriteStart(); }
+  ~KimFileSyncWriteScope() { KimFileSyncAccessEnd(); }
+  KimFileSyncWriteScope(const KimFileSyncWriteScope&) = delete;
+  KimFileSyncWriteScope& operator=(const KimFileSyncWriteScope&) = delete;
 };
 
 // Closes an opened file stream at the end of the scope.

@@ -8,6 +8,7 @@
 #include "kba/kim/core_locks.h"
 #include "kba/kim/current_stream.h"
 #include "kba/kim/format_table.h"
+#include "kba/kim/image_signatures.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/message_callback.h"
 #include "kba/kim/older_loader.h"
@@ -75,6 +76,7 @@ int KIMInit() {
   KimClearCurrentStreams();
   KimSetFileSyncHandlers(nullptr, nullptr, nullptr);
   KimClearMessageCallback();
+  KimDSClearCertificateInfo();
   KimLoadCodecTexts();
   KimBuildFormatDescriptions();
   KimICMInitColorProfiles();
@@ -82,6 +84,7 @@ int KIMInit() {
 }
 
 void KIMDone() {
+  KimDSReleaseModule();
   KimAIPFreeDXLibrary();
   KbaFreeDlgsLibrary();
   CanonFinishSDK();
