@@ -88,3 +88,52 @@ extern "C" KPLATFORM_API IppStatus ippiResizeSqrPixel_16u_C3R(const Ipp16u* pSrc
                                                              IppiRect dstROI, double xFactor, double yFactor,
                                                              double xShift, double yShift, int interpolation,
                                                              Ipp8u* pBuffer);
+
+// ---- Copies between channel layouts ----
+//
+// Layouts: C1, C3, C4 one, three or four interleaved channels; AC4 four channels whose fourth
+// (alpha) is neither read nor written; CR the one channel that both pointers address (the
+// pointers point at that channel of the first pixel). Steps must hold every copied sample.
+#define KELVO_IPP_COPY_DECLARATION(type, suffix, layout)                                                   \
+  extern "C" KPLATFORM_API IppStatus ippiCopy_##suffix##_##layout(const type* pSrc, int srcStep, type* pDst, \
+                                                                  int dstStep, IppiSize roiSize);
+#define KELVO_IPP_COPY_DECLARATIONS(type, suffix)                                                          \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C1R)                                                            \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C3R)                                                            \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C4R)                                                            \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, AC4R)                                                           \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C1C3R)                                                          \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C1C4R)                                                          \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C3C1R)                                                          \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C4C1R)                                                          \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C3CR)                                                           \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C4CR)                                                           \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, AC4C3R)                                                         \
+  KELVO_IPP_COPY_DECLARATION(type, suffix, C3AC4R)
+KELVO_IPP_COPY_DECLARATIONS(Ipp8u, 8u)
+KELVO_IPP_COPY_DECLARATIONS(Ipp16s, 16s)
+KELVO_IPP_COPY_DECLARATIONS(Ipp32f, 32f)
+#undef KELVO_IPP_COPY_DECLARATIONS
+#undef KELVO_IPP_COPY_DECLARATION
+
+// ---- Multiplication scaled by the full sample value ----
+//
+// dst = a x b / full scale (255 or 65535), rounded to nearest. MulCScale multiplies by one
+// constant per channel (value holds one per channel of the layout); I forms work in place.
+#define KELVO_IPP_MUL_DECLARATIONS(type, suffix, layout)                                                        \
+  extern "C" KPLATFORM_API IppStatus ippiMulCScale_##suffix##_##layout##R(                                      \
+      const type* pSrc, int srcStep, const type value[], type* pDst, int dstStep, IppiSize roiSize);            \
+  extern "C" KPLATFORM_API IppStatus ippiMulCScale_##suffix##_##layout##IR(const type value[], type* pSrcDst,   \
+                                                                           int srcDstStep, IppiSize roiSize);   \
+  extern "C" KPLATFORM_API IppStatus ippiMulScale_##suffix##_##layout##R(const type* pSrc1, int src1Step,        \
+                                                                         const type* pSrc2, int src2Step,       \
+                                                                         type* pDst, int dstStep, IppiSize roiSize);
+#define KELVO_IPP_MUL_LAYOUTS(type, suffix)       \
+  KELVO_IPP_MUL_DECLARATIONS(type, suffix, C1)    \
+  KELVO_IPP_MUL_DECLARATIONS(type, suffix, C3)    \
+  KELVO_IPP_MUL_DECLARATIONS(type, suffix, C4)    \
+  KELVO_IPP_MUL_DECLARATIONS(type, suffix, AC4)
+KELVO_IPP_MUL_LAYOUTS(Ipp8u, 8u)
+KELVO_IPP_MUL_LAYOUTS(Ipp16u, 16u)
+#undef KELVO_IPP_MUL_LAYOUTS
+#undef KELVO_IPP_MUL_DECLARATIONS
