@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Resizing and compositing beside their peers in the same process: a 6000x4000 photo resized
+// to 1920x1280 (linear, cubic) and supersampled to 256 pixels against libvips' resize and
+// shrink; a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
+// against pixman's operators and libvips' composite. Run from the optimised build:
+// build-release/bench/imageops_bench.
+#include <pixman.h>
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_images.h"
+#include "bench/bench_main.h"
+#include "kba/imageops/ipl/resize.h"
+#include "kba/imageops/kim/transparent_blit_dispatch.h"
+#include "kba/kim.h"
+
+namespace {
+
+constexpr int kPhotoWidth = 6000;
+constexpr int kPhotoHeight = 4000;
+constexpr int kScreenWidth = 3840;
+constexpr int kScreenHeight = 2160;
+
+struct Photo {
+  HIMAGE image = MakeGradientImage(kPhotoWidth, kPhotoHeight);
+  ~Photo() { KIMDeleteImage(image); }
+};
+
+const Photo& SharedPhoto() {
+  static const Photo photo;
+  return photo;
+}
+
+// The photo's rows as a libvips image in memory (three bands, bottom row first, which does
+// not change the work).
+VipsImage* VipsPhoto() {
+  const HIMAGE image = SharedPhoto().image;
+  return vips_image_new_from_memory(KIMGetBits(image), KIMSizeImage(image), kPhotoWidth, kPhotoHeight, 3,
+                                    VIPS_FORMAT_UCHAR);
+}
+
+// Runs a libvips pipeline into memory.
+void Materialise(VipsImage* out) {
+  size_t size = 0;
+  void* bytes = vips_image_write_to_memory(out, &size);
+  benchmark::DoNotOptimize(bytes);
+  g_free(bytes);
+  g_object_unref(out);
+}
+
+void OursResize(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  const int width = static_cast<int>(state.range(1));
+  const int height = width * kPhotoHeight / kPhotoWidth;
+  const HIMAGE target = KIMCreateImage(width, height, 24);
+  for (auto _ : state) IPLResize(SharedPhoto().image, target, width, height, mode, 0);
+  KIMDeleteImage(target);
+}
+
+void VipsResize(benchmark::State& state) {
+  const int kernel = static_cast<int>(state.range(0));
+  const double scale = static_cast<double>(state.range(1)) / kPhotoWidth;
+  VipsImage* in = VipsPhoto();
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_resize(in, &out, scale, "kernel", kernel == 1 ? VIPS_KERNEL_LINEAR : VIPS_KERNEL_CUBIC, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(in);
+}
+
+void VipsShrink(benchmark::State& state) {
+  const double factor = static_cast<double>(kPhotoWidth) / static_cast<double>(state.range(0));
+  VipsImage* in = VipsPhoto();
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_shrink(in, &out, factor, factor, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(in);
+}
+
+struct Layers {
+  HIMAGE source = MakeGradientImage(kScreenWidth, kScreenHeight);
+  HIMAGE backdrop = MakeGradientImage(kScreenWidth, kScreenHeight);
+  HIMAGE alpha = KIMCreateImage(kScreenWidth, kScreenHeight, 8);
+  Layers() {
+    BYTE* bits = KIMGetBits(alpha);
+    for (DWORD i = 0; i < KIMSizeImage(alpha); ++i) bits[i] = static_cast<BYTE>(i * 7);
+  }
+  ~Layers() {
+    KIMDeleteImage(source);
+    KIMDeleteImage(backdrop);
+    KIMDeleteImage(alpha);
+  }
+};
+
+void OursBlit(benchmark::State& state) {
+  Layers layers;
+  const RECT all{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  for (auto _ : state) {
+    KimTransparentBlt2Fast(layers.source, layers.backdrop, layers.alpha, 0, 0, all, all, static_cast<int>(state.range(0)));
+  }
+}
+
+// The same pictures as pixman's 32-bit pixels: the source premultiplied with its alpha.
+void PixmanBlit(benchmark::State& state) {
+  const int pixels = kScreenWidth * kScreenHeight;
+  std::vector<uint32_t> source(static_cast<size_t>(pixels)), destination(static_cast<size_t>(pixels));
+  for (int i = 0; i < pixels; ++i) {
+    const uint32_t a = static_cast<uint8_t>(i * 7);
+    const uint32_t c = static_cast<uint32_t>(i) & 0xFF;
+    source[static_cast<size_t>(i)] = a << 24 | (c * a / 255) << 16 | (c * a / 255) << 8 | (c * a / 255);
+    destination[static_cast<size_t>(i)] = 0xFF000000u | (c << 8);
+  }
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kScreenWidth, kScreenHeight, source.data(),
+                                                 kScreenWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, destination.data(),
+                                                 kScreenWidth * 4);
+  const auto op = state.range(0) == 0 ? PIXMAN_OP_OVER : PIXMAN_OP_MULTIPLY;
+  for (auto _ : state) {
+    pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+void VipsBlit(benchmark::State& state) {
+  Layers layers;
+  VipsImage* colour = vips_image_new_from_memory(KIMGetBits(layers.source), KIMSizeImage(layers.source), kScreenWidth,
+                                                 kScreenHeight, 3, VIPS_FORMAT_UCHAR);
+  VipsImage* alpha = vips_image_new_from_memory(KIMGetBits(layers.alpha), KIMSizeImage(layers.alpha), kScreenWidth,
+                                                kScreenHeight, 1, VIPS_FORMAT_UCHAR);
+  VipsImage* backdrop = vips_image_new_from_memory(KIMGetBits(layers.backdrop), KIMSizeImage(layers.backdrop),
+                                                   kScreenWidth, kScreenHeight, 3, VIPS_FORMAT_UCHAR);
+  VipsImage* source = nullptr;
+  vips_bandjoin2(colour, alpha, &source, nullptr);
+  const auto mode = state.range(0) == 0 ? VIPS_BLEND_MODE_OVER : VIPS_BLEND_MODE_MULTIPLY;
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_composite2(backdrop, source, &out, mode, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(source);
+  g_object_unref(colour);
+  g_object_unref(alpha);
+  g_object_unref(backdrop);
+}
+
+// Modes of IPLResize: 1 linear, 2 cubic, 3 supersampling; libvips kernels 1 linear, 2 cubic.
+BENCHMARK(OursResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsResize)->Args({1, 1920})->Args({2, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsShrink)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Mode 0 over, 13 multiply.
+BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (VIPS_INIT(argv[0])) return 1;
+  const int result = RunLibraryBenchmarks(argc, argv);
+  vips_shutdown();
+  return result;
+}
