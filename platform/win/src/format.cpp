@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win/format.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -193,9 +195,31 @@ bool WideArgument(const Spec& spec) {
 
 // ---- Building output ----
 
+// The C locale, made once: numbers are formatted as the Windows formatting calls write them
+// whatever LC_NUMERIC the program set (a decimal point, no grouping).
+locale_t CLocale() {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c_locale;
+}
+
+// Puts the C locale in force on the calling thread while it lives.
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous_(CLocale() ? uselocale(CLocale()) : nullptr) {}
+  ~CLocaleScope() {
+    if (previous_) uselocale(previous_);
+  }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
 // Formats one numeric argument with the C library, from a narrow conversion built here.
 template <typename... Value>
 std::string CFormat(const std::string& conversion, Value... value) {
+  const CLocaleScope c_locale;
   const int length = std::snprintf(nullptr, 0, conversion.c_str(), value...);
   if (length < 0) return {};
   std::string out(static_cast<size_t>(length), '\0');

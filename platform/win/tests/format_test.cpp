@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <cstdint>
 #include <string>
 
 #include "platform/win/text.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -226,3 +232,33 @@ TEST(CountedFormat, FollowsTheRunTimeLibraryRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A locale with a decimal comma, built into the test's own folder from the locale sources.
+bool UseDecimalCommaLocale() {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir("locales");
+  const kelvo::test::RunResult built =
+      kelvo::test::RunProgram("/usr/bin/localedef", {"-i", "de_DE", "-f", "UTF-8", (folder / "de_DE.UTF-8").string()});
+  EXPECT_EQ(built.exit_code, 0) << built.err;
+  setenv("LOCPATH", folder.c_str(), 1);
+  return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+}  // namespace
+
+// The program's numeric locale does not reach the Windows formatting calls: settings and
+// files written with "%f" keep a decimal point.
+TEST(Format, FloatsKeepTheDecimalPointWhateverLocaleIsSet) {
+  ASSERT_TRUE(UseDecimalCommaLocale());
+  char c_library[16];
+  std::snprintf(c_library, sizeof c_library, "%.1f", 1.5);
+  EXPECT_STREQ(c_library, "1,5") << "the locale is in force for the C library";
+  const WideCase cases[] = {
+      {"f", kp::FormatW(L"%16.6f", 2.25), L"        2.250000"},
+      {"e g", kp::FormatW(L"%.2e %g", 1250.0, 0.5), L"1.25e+03 0.5"},
+  };
+  Check(std::begin(cases), std::end(cases));
+  setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+}
