@@ -400,14 +400,28 @@ RegistryHive::RegistryHive(std::filesystem::path folder, mode_t folder_mode)
 
 RegistrySession RegistryHive::Read() {
   std::unique_lock<std::mutex> lock(mutex_);
+  ForgetInheritedConnection();
   if (mode_ == Mode::kClosed || mode_ == Mode::kEmpty) OpenForReading();
   return RegistrySession(std::move(lock), connection_.get(), false);
 }
 
 RegistrySession RegistryHive::Write() {
   std::unique_lock<std::mutex> lock(mutex_);
+  ForgetInheritedConnection();
   if (mode_ != Mode::kReadWrite) OpenForWriting();
   return RegistrySession(std::move(lock), connection_.get(), true);
+}
+
+// In a child forked after the connection was opened, the connection still belongs to the
+// parent: closing it here could disturb the parent's database files, so it is let go untouched
+// and the child opens its own on first use.
+void RegistryHive::ForgetInheritedConnection() {
+  const pid_t self = getpid();
+  if (owner_ == self) return;
+  if (owner_ != 0) static_cast<void>(connection_.release());
+  connection_.reset();
+  mode_ = Mode::kClosed;
+  owner_ = self;
 }
 
 // Until another program creates the database, reading it finds an empty hive.

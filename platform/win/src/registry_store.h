@@ -84,7 +84,8 @@ class RegistrySession {
 };
 
 // One hive: its database file, opened on first use and shared by every thread of the
-// process. A database that does not exist yet reads as an empty hive and is created by the
+// process. A forked child opens its own connection: a database connection must not be used
+// on both sides of a fork. A database that does not exist yet reads as an empty hive and is created by the
 // first write; a hive whose folder is not writable refuses writes with ERROR_ACCESS_DENIED.
 class RegistryHive {
  public:
@@ -98,6 +99,7 @@ class RegistryHive {
  private:
   enum class Mode { kClosed, kEmpty, kReadOnly, kReadWrite };
 
+  void ForgetInheritedConnection();
   void OpenForReading();
   void OpenForWriting();
   void OpenExisting();
@@ -109,6 +111,7 @@ class RegistryHive {
   mode_t folder_mode_;
   Mode mode_ = Mode::kClosed;
   SqliteConnection connection_;
+  pid_t owner_ = 0;  // the process that opened the connection
 };
 
 // The hives of this process: the user's and the machine's.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -546,3 +548,24 @@ TEST(RegistryHives, MachineHiveInAReadOnlyFolderIsReadButNotWritten) {
 }
 
 }  // namespace
+
+// A child forked after the parent used the registry opens its own connection: its write
+// reaches the database, which the parent then reads, and the parent's connection still works.
+TEST_F(RegistryTest, ForkedChildUsesAConnectionOfItsOwn) {
+  ASSERT_EQ(SetDword(key_, L"parent", 1), ERROR_SUCCESS);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    HKEY key = nullptr;
+    const bool written = CreateKey(HKEY_CURRENT_USER, path_, &key) == ERROR_SUCCESS &&
+                         SetDword(key, L"child", 2) == ERROR_SUCCESS && Query(key, L"parent").result == ERROR_SUCCESS;
+    _exit(written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Query(key_, L"child").data, BytesOf(DWORD{2}));
+  EXPECT_EQ(SetDword(key_, L"parent", 3), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key_, L"parent").data, BytesOf(DWORD{3}));
+}
