@@ -6,9 +6,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -217,7 +219,25 @@ struct Job {
   int column_shift;
   int32_t column_high;  // the largest column value: full scale at the column's scale
   int64_t divisor;
+  bool narrow_sums;  // every row sum fits 32 bits
 };
+
+// The row pass: each destination pixel's taps across the column row, summed in Sum (32 bits
+// where the largest sum fits) and rounded once.
+template <typename Sum, typename T, int Channels>
+void RowPass(const Job<T, Channels>& job, const int32_t* column, T* out) {
+  const Axis& across = job.across;
+  for (int x = 0; x < job.target.width; ++x) {
+    const int32_t* w = across.weights.data() + across.offset[static_cast<size_t>(x)];
+    const int32_t* in = column + static_cast<ptrdiff_t>(across.first[static_cast<size_t>(x)]) * Channels;
+    const int count = across.count[static_cast<size_t>(x)];
+    std::array<Sum, Channels> sums{};
+    for (int t = 0; t < count; ++t) {
+      for (int c = 0; c < Channels; ++c) sums[c] += static_cast<Sum>(in[t * Channels + c]) * w[t];
+    }
+    for (int c = 0; c < Channels; ++c) out[x * Channels + c] = Finish<T>(sums[c], job.divisor);
+  }
+}
 
 template <typename T, int Channels>
 void ResampleRow(const Job<T, Channels>& job, int i, int32_t* column, std::vector<const T*>& rows) {
@@ -235,16 +255,10 @@ void ResampleRow(const Job<T, Channels>& job, int i, int32_t* column, std::vecto
   T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(job.destination) +
                                 static_cast<int64_t>(job.target.y + i) * job.destination_step) +
            static_cast<ptrdiff_t>(job.target.x) * Channels;
-  const Axis& across = job.across;
-  for (int x = 0; x < job.target.width; ++x) {
-    const int32_t* w = across.weights.data() + across.offset[static_cast<size_t>(x)];
-    const int32_t* in = column + static_cast<ptrdiff_t>(across.first[static_cast<size_t>(x)]) * Channels;
-    const int count = across.count[static_cast<size_t>(x)];
-    for (int c = 0; c < Channels; ++c) {
-      int64_t sum = 0;
-      for (int t = 0; t < count; ++t) sum += static_cast<int64_t>(in[t * Channels + c]) * w[t];
-      out[x * Channels + c] = Finish<T>(sum, job.divisor);
-    }
+  if (job.narrow_sums) {
+    RowPass<int32_t>(job, column, out);
+  } else {
+    RowPass<int64_t>(job, column, out);
   }
 }
 
@@ -266,7 +280,7 @@ IppStatus Resize(const T* source, IppiSize size, int source_step, IppiRect sourc
     return ippStsResizeFactorErr;
   }
   if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
-  Job<T, Channels> job{source, source_step, {}, destination, destination_step, target, {}, {}, 0, 0, 0};
+  Job<T, Channels> job{source, source_step, {}, destination, destination_step, target, {}, {}, 0, 0, 0, false};
   if (!CutRegion(size, source_roi, job.region)) return ippStsSizeErr;
   const Filter filter = FilterOf(interpolation);
   try {
@@ -285,6 +299,13 @@ IppStatus Resize(const T* source, IppiSize size, int source_step, IppiRect sourc
   // cubic's overshoot at an edge is not carried into the second pass.
   job.column_high = static_cast<int32_t>(std::numeric_limits<T>::max()) * (job.down.scale >> job.column_shift);
   job.divisor = static_cast<int64_t>(job.down.scale >> job.column_shift) * job.across.scale;
+  int64_t weight_sum = 0;  // the largest sum of absolute weights of one destination pixel
+  for (size_t x = 0; x < job.across.count.size(); ++x) {
+    int64_t sum = 0;
+    for (int t = 0; t < job.across.count[x]; ++t) sum += std::abs(job.across.weights[static_cast<size_t>(job.across.offset[x] + t)]);
+    weight_sum = std::max(weight_sum, sum);
+  }
+  job.narrow_sums = static_cast<int64_t>(job.column_high) * weight_sum < std::numeric_limits<int32_t>::max();
   const int length = job.region.width * Channels;
   const int64_t samples = static_cast<int64_t>(target.width) * target.height * Channels;
   const int workers = samples < kParallelSamples ? 1 : std::min({kMaxWorkers, omp_get_max_threads(), target.height});
