@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drives the image operations with small pictures of every depth and arbitrary sizes,
+// rectangles, modes and alpha images taken from the input: resizing in all its forms, the
+// transparent blit dispatcher, true-colour copies, and the IPL layer's copy and scaled
+// multiplication over headers with regions. No call may touch memory outside an image.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "kba/imageops/ipl/export_frame.h"
+#include "kba/imageops/ipl/multiply_scale.h"
+#include "kba/imageops/ipl/resize.h"
+#include "kba/imageops/kim/transparent_blit_dispatch.h"
+#include "kba/imageops/kim/true_color.h"
+#include "kba/imageops/transparency.h"
+#include "kba/kim/image_object.h"
+
+namespace {
+
+// Reads the input byte by byte; past its end every value is 0.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  int Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  int Between(int low, int high) { return low + Byte() % (high - low + 1); }
+  RECT Rect() { return RECT{Between(-8, 24), Between(-8, 24), Between(-8, 24), Between(-8, 24)}; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+constexpr int kDepths[] = {1, 4, 8, 16, 24, 32, 48};
+
+// A picture of a depth from the input (mostly `like`'s depth when given), 1 to 17 pixels each
+// way, its bytes from the input too.
+HIMAGE Picture(Input& in, HIMAGE like = 0) {
+  const int bits = like && (in.Byte() & 3) ? KIMbpp(like) : kDepths[in.Byte() % 7];
+  const HIMAGE image = KimCreateImageEx(in.Between(1, 17), in.Between(1, 17), bits, 1, bits == 16 || bits == 48);
+  if (BYTE* pixels = KIMGetBits(image)) {
+    for (DWORD i = 0; i < KIMSizeImage(image); ++i) pixels[i] = static_cast<BYTE>(in.Byte() ^ i);
+  }
+  return image;
+}
+
+void Resizes(Input& in, HIMAGE source, HIMAGE target) {
+  const int mode = in.Between(-2, 40);
+  IPLResize(source, target, in.Between(-2, 20), in.Between(-2, 20), in.Between(-2, 20), in.Between(-2, 20), mode,
+            in.Byte() & 1);
+  IPLResize(source, target, in.Between(-2, 20), in.Between(-2, 20), mode, 0);
+  IPLResizeAlpha(source, target, in.Between(-2, 20), in.Between(-2, 20), mode);
+  const float scales[] = {0.0f, 0.5f, 2.0f, 0.01f, 7.0f};
+  IPLResizeROI(source, target, in.Rect(), mode, 0, scales[in.Byte() % 5]);
+  KIMDeleteImage(IPLResizeTransparent(source, in.Between(-1, 20), in.Between(-1, 20), mode));
+}
+
+void Blits(Input& in, HIMAGE source, HIMAGE target, HIMAGE backdrop) {
+  const KimImageRef alpha(Picture(in, in.Byte() & 1 ? 0 : source));
+  const KimImageRef other_alpha(Picture(in, alpha.Get()));
+  const KimImageRef mask(Picture(in));
+  const RECT d = in.Rect(), s = in.Rect(), b = in.Rect();
+  const int mode = in.Between(-1, 34);
+  KimTransparentBltFast(source, backdrop, target, alpha.Get(), in.Byte() & 1 ? other_alpha.Get() : 0,
+                        in.Byte() & 1 ? other_alpha.Get() : 0, in.Byte() & 1 ? mask.Get() : 0, d, s, b, mode);
+  KimTransparentBlt2Fast(source, target, alpha.Get(), in.Byte() & 1 ? other_alpha.Get() : 0,
+                         in.Byte() & 1 ? mask.Get() : 0, d, s, mode);
+}
+
+void Layer(Input& in, HIMAGE source, HIMAGE target) {
+  IplImageFrame from(source, 0, in.Byte() & 1);
+  IplImageFrame to(target);
+  if (in.Byte() & 1) from.SetRegion(in.Rect());
+  if (in.Byte() & 1) to.SetRegion(in.Rect());
+  if (from.Get() && from.Get()->roi) from.Get()->roi->coi = in.Between(0, 4);
+  if (from.Get() && to.Get()) {
+    iplCopy(from.Get(), to.Get());
+    iplMultiplySScale(from.Get(), to.Get(), in.Between(-5, 300));
+    iplMultiplyScale(from.Get(), to.Get(), to.Get());
+  }
+  iplSetErrStatus(0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  const KimImageRef source(Picture(in));
+  const KimImageRef target(Picture(in, source.Get()));
+  const KimImageRef backdrop(Picture(in, source.Get()));
+  if (in.Byte() & 1) {
+    const HIMAGE transparency = Picture(in);
+    if (!KIMSetImageTransparentEx(source.Get(), transparency)) KIMDeleteImage(transparency);
+  }
+  Resizes(in, source.Get(), target.Get());
+  Blits(in, source.Get(), target.Get(), backdrop.Get());
+  KIMDeleteImage(KimMakeTrueColor(source.Get(), in.Between(-1, 3)));
+  Layer(in, source.Get(), target.Get());
+  return 0;
+}
