@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include "kba/metadata/certificate_viewer.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr int kPasswordAttempts = 3;
 
 CertificatePasswordPrompt& Prompt() {
-  static CertificatePasswordPrompt prompt;
+  static CertificatePasswordPrompt prompt = AskCertificatePassword;
   return prompt;
 }
 

@@ -15,8 +15,8 @@
 // The answer lives only while the file is read and is wiped afterwards.
 using CertificatePasswordPrompt = std::function<bool(const std::wstring& file_name, std::string& password)>;
 
-// Replaces the prompt; answers the earlier one. Without a prompt only files without a
-// password are read.
+// Replaces the prompt (the default is the modal password prompt over the active window);
+// answers the earlier one. Without a prompt only files without a password are read.
 CertificatePasswordPrompt SetCertificatePasswordPrompt(CertificatePasswordPrompt prompt);
 
 // "$XDG_DATA_HOME/kelvo/certs", or "~/.local/share/kelvo/certs".

@@ -97,3 +97,9 @@ extern "C" KBA_API int GetCertificateID(KimCertificateBuffer* buffer, const BYTE
 // The certificate of the personal store with that identifier (and, when `name` is not empty,
 // that issuer name), with its key; null when the store has none.
 extern "C" KBA_API KimCertificate* GetCertificateByInfo(const BYTE* id, uint32_t length, const char* name);
+
+// Shows the certificate in the modal certificate dialog (subject, issuer, validity and
+// thumbprint) over the active window.
+extern "C" KBA_API void ShowCertificateDirect(const KimCertificate* certificate);
+// Shows the certificate of a row that way.
+extern "C" KBA_API void ShowCertificate(int row, KimCertificateBuffer* buffer);

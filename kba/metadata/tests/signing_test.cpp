@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kba/kim_signing.h"
 #include "kba/metadata/certificate_store.h"
+#include "platform/ui/certificate_dialogs.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -35,12 +38,17 @@ using Certificate = std::unique_ptr<KimCertificate, HandleCloser>;
 class Signing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    default_prompt_ = new CertificatePasswordPrompt(SetCertificatePasswordPrompt(nullptr));
     pki_ = new fs::path(kelvo::test::MakeTempDir("pki"));
     const RunResult made =
         RunProgram("/bin/sh", {(kelvo::test::SourceDir() / "kba/metadata/tests/make_test_pki.sh").string(), pki_->string()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
   }
-  static void TearDownTestSuite() { delete pki_; }
+  static void TearDownTestSuite() {
+    SetCertificatePasswordPrompt(*default_prompt_);
+    delete default_prompt_;
+    delete pki_;
+  }
 
   void SetUp() override {
     fs::remove_all(CertificateStoreFolder().parent_path());
@@ -96,9 +104,11 @@ class Signing : public ::testing::Test {
   }
 
   static fs::path* pki_;
+  static CertificatePasswordPrompt* default_prompt_;
 };
 
 fs::path* Signing::pki_ = nullptr;
+CertificatePasswordPrompt* Signing::default_prompt_ = nullptr;
 
 TEST_F(Signing, OurSignatureVerifiesWithTheReferenceTool) {
   AddToStore("signer.p12");
@@ -345,6 +355,59 @@ TEST_F(Signing, LockedFileWithoutItsPassword) {
   }
   EXPECT_EQ(EnumCertificates(nullptr, nullptr), 0);
   EXPECT_EQ(GetCertificateID(nullptr, nullptr, 0, nullptr), -1);
+}
+
+// A window that answers the dialogs shown over it: WM_ENTERIDLE hands it each dialog.
+std::function<void(HWND)>* g_answer = nullptr;
+
+LRESULT AnsweringOwner(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE && g_answer) (*g_answer)(reinterpret_cast<HWND>(lParam));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(Signing, DialogsAskForThePasswordAndShowTheCertificate) {
+  SetCertificatePasswordPrompt(*default_prompt_);
+  AddToStore("locked.p12");
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = AnsweringOwner;
+  window_class.lpszClassName = L"SigningDialogOwner";
+  RegisterClassW(&window_class);
+  const HWND owner = CreateWindowExW(0, L"SigningDialogOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                     200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SetActiveWindow(owner);
+  int prompts = 0;
+  std::wstring subject, prompt_text;
+  std::function<void(HWND)> answer = [&](HWND dialog) {
+    wchar_t text[256] = {};
+    if (const HWND edit = GetDlgItem(dialog, kp::ui::kPasswordEditId)) {
+      if (GetWindowTextLengthW(edit) > 0) return;
+      ++prompts;
+      GetDlgItemTextW(dialog, kp::ui::kPasswordPromptId, text, 256);
+      prompt_text = text;
+      SetWindowTextW(edit, L"s3cret");
+    } else {
+      GetDlgItemTextW(dialog, kp::ui::kCertificateSubjectId, text, 256);
+      subject = text;
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  };
+  g_answer = &answer;
+  KimCertificateBuffer* buffer = CreateCertBuff();
+  EXPECT_EQ(EnumCertificates(nullptr, buffer), 1);
+  BYTE id[20];
+  uint32_t length = 0;
+  char name[kKimCertificateNameSize];
+  EXPECT_EQ(GetCertificateInfo(0, buffer, id, &length, name), 1);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_NE(prompt_text.find(L"locked.p12"), std::wstring::npos);
+  // Showing the row's certificate opens its file again, which asks again.
+  ShowCertificate(0, buffer);
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(subject, L"O=Kelvo Tests,CN=Valid Signer");  // as the issuing authority ordered it
+  g_answer = nullptr;
+  DeleteCertBuff(buffer);
+  DestroyWindow(owner);
 }
 
 }  // namespace
