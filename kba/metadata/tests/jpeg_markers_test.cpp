@@ -183,6 +183,17 @@ TEST_F(JpegMarkers, ExifRemovalChangesOnlyTheExif) {
   EXPECT_EQ(KbaExifRemoveW(Write("x.png", "\x89PNG\r\n\x1A\n").wstring().c_str()), 0);
 }
 
+TEST_F(JpegMarkers, ExifRemovalHandlesEveryCorpusJpeg) {
+  if (kelvo::test::CorporaDir().empty()) GTEST_SKIP() << "no corpora";
+  for (const fs::path& source : metadata_test::CorporaJpegs()) {
+    SCOPED_TRACE(source.filename().string());
+    const fs::path photo = Write("every.jpg", ReadFileBytes(source));
+    const std::string before = ReadFileBytes(photo);
+    EXPECT_EQ(KbaExifRemoveW(photo.wstring().c_str()), 1);
+    EXPECT_EQ(ScanOn(ReadFileBytes(photo)), ScanOn(before));
+  }
+}
+
 TEST_F(JpegMarkers, DamagedFilesAndMissingDialogsFailWithoutChange) {
   const std::string good = Jpeg({{0xE1, kExif}, {0xFE, "comment"}, {0xDB, kQuant}});
   std::string too_long = good;
