@@ -4,10 +4,6 @@
 // a click on the push button). It checks through messages that the text and the click
 // arrived, writes a screenshot of the screen to the path it is given and checks that the
 // picture is not blank. Exits 0 only when every check passes.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,6 +21,7 @@
 #include "platform/ui/scroll.h"
 #include "platform/ui/scrollbar_control.h"
 #include "platform/ui/static_control.h"
+#include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 
@@ -48,21 +45,6 @@ constexpr int kPatience = 8;
 // A dialog with text, edges and grey faces has many more; a blank screen has one or two.
 constexpr int kMinColours = 16;
 constexpr wchar_t kTyped[] = L"Hello, desktop 42!";
-
-kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, int id, DWORD style, SHORT x, SHORT y,
-                            SHORT cx, SHORT cy, DWORD ex_style = 0) {
-  kp::ui::DialogItemSpec item;
-  item.class_name = class_name;
-  item.title = title;
-  item.id = static_cast<DWORD>(id);
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.ex_style = ex_style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
-}
 
 // The push button comes first, so that it has the focus at the start and the edit control
 // gets it only from the click.
@@ -98,36 +80,6 @@ std::wstring TextOf(HWND hwnd) {
   std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1);
   GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
   return text.data();
-}
-
-// The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
-// cannot tell. The program runs without a shell, so the path is passed as it is.
-int ColoursOf(const std::string& png) {
-  int output[2];
-  if (pipe(output) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, output[0]);
-  std::string path = png;
-  std::string format = "%k";
-  char convert[] = "convert";
-  char format_flag[] = "-format";
-  char info[] = "info:";
-  char* const argv[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "convert", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  const std::unique_ptr<FILE, int (*)(FILE*)> answer(fdopen(output[0], "r"), fclose);
-  int colours = -1;
-  if (spawned == 0 && answer && std::fscanf(answer.get(), "%d", &colours) != 1) colours = -1;
-  if (!answer) close(output[0]);
-  int status = 0;
-  if (spawned == 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-    return -1;
-  }
-  return spawned == 0 ? colours : -1;
 }
 
 // The input the script sends and what it has seen arrive.
@@ -302,15 +254,4 @@ int Run(const std::string& screenshot) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <screenshot.png>\n", argv[0]);
-    return 2;
-  }
-  try {
-    return Run(argv[1]);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "real_window: %s\n", error.what());
-    return 2;
-  }
-}
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "real_window", Run); }

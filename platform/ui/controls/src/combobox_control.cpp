@@ -156,6 +156,11 @@ RECT ComboBoxControl::FieldRect() const {
 
 LRESULT ComboBoxControl::Create(const CREATESTRUCTW& create) {
   InheritUiCues(hwnd_, cues_);
+  // WS_VSCROLL and WS_HSCROLL of a combo box are its list's: the field shows no scroll bars.
+  if (create.style & (WS_VSCROLL | WS_HSCROLL)) {
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, create.style & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   field_item_height_ = MeasureField();
   const int field_height = field_item_height_ + 2 * kBorder + 2;
   dropped_height_ = std::max(0, create.cy - field_height);

@@ -134,6 +134,24 @@ bool FakeClick(POINT screen) {
   return xcb_flush(connection) > 0;
 }
 
+bool FakeMouse(POINT screen, int button, bool press) {
+  xcb_connection_t* const connection = TestConnection();
+  if (!connection) return false;
+  Fake(connection, kMotionNotify, 0, static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y));
+  if (button > 0) Fake(connection, press ? kButtonPress : kButtonRelease, static_cast<uint8_t>(button));
+  return xcb_flush(connection) > 0;
+}
+
+bool FakeKey(unsigned keysym) {
+  xcb_connection_t* const connection = TestConnection();
+  if (!connection) return false;
+  const std::optional<KeyStroke> key = KeyboardMap(connection).Find(keysym);
+  if (!key) return false;
+  Fake(connection, kKeyPress, key->keycode);
+  Fake(connection, kKeyRelease, key->keycode);
+  return xcb_flush(connection) > 0;
+}
+
 bool FakeTyping(std::wstring_view text) {
   xcb_connection_t* const connection = TestConnection();
   if (!connection) return false;

@@ -37,5 +37,10 @@ KPLATFORM_API bool FakeClick(POINT screen);
 // Types each character with the key of the server's keyboard map that makes it (with Shift
 // where needed); false when a character has no key.
 KPLATFORM_API bool FakeTyping(std::wstring_view text);
+// Moves the pointer to the screen point, then presses (press true) or releases mouse button
+// `button` (1 left, 2 middle, 3 right) there; button 0 only moves.
+KPLATFORM_API bool FakeMouse(POINT screen, int button, bool press);
+// Presses and releases the key that gives the X key symbol (0xFF54 Down, 0xFF0D Return).
+KPLATFORM_API bool FakeKey(unsigned keysym);
 
 }  // namespace kp::ui::qt_host

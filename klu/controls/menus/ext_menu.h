@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The suite's own popup menus: levels drawn in the colour schemes and driven by a master
+// with its own modal loop and a keyboard hook; ExtTrackPopupMenu replaces TrackPopupMenu.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/menu.h"
+#include "platform/win/types.h"
+
+struct ExtMenuItem {
+  RECT rcItem{};
+  std::wstring pszText;
+  std::wstring pszAccel;
+  BOOL bSeparator = FALSE;
+  BOOL bSubMenu = FALSE;
+  BOOL bGrayed = FALSE;
+  BOOL bChecked = FALSE;
+  BOOL bRadio = FALSE;
+  BOOL bOwnerDraw = FALSE;
+  UINT nCommand = 0;
+  HBITMAP hBitmap = nullptr;
+  ULONG_PTR dwItemData = 0;
+  WCHAR chMnemonic = 0;
+  HMENU hSubMenu = nullptr;
+};
+
+class CExtMenuMaster;
+
+class CExtMenuPopup : public CWnd {
+ public:
+  CExtMenuPopup();
+  ~CExtMenuPopup() override;
+
+  BOOL Create(HWND parent, CExtMenuMaster* master, const RECT* anchor, HMENU menu, BOOL below, BOOL rightAligned,
+              BOOL noNotify, BOOL useScheme, BOOL contextMenu);
+  void SetHotItem(int index);
+  void OpenSubMenu(int index);
+  CExtMenuPopup* OpenSubMenuAt(int index);
+  void CloseSubMenu();
+  void ActivateItem(int index);
+  BOOL HandleKey(UINT vk);
+  BOOL ForwardMouseMove(POINT screen);
+  BOOL ContainsPoint(POINT screen) const;
+  HFONT GetItemFont(int index) const;
+  void DrawItem(HDC dc, int index, BOOL hot, BOOL buffered);
+
+  int HotItem() const { return nHotItem; }
+  int ItemCount() const { return static_cast<int>(pItems.size()); }
+  const ExtMenuItem& Item(int index) const { return pItems[static_cast<size_t>(index)]; }
+  CExtMenuPopup* Child() const { return pChild.get(); }
+  BOOL IsUpdating() const { return bUpdating; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Measure();
+  void Place(const RECT& anchor, BOOL below, BOOL rightAligned, BOOL contextMenu);
+  void Paint(HDC dc);
+  void DrawGutter(HDC dc, const RECT& rect) const;
+  void DrawItemIcon(HDC dc, int index) const;
+  bool HasIcon(int index) const;
+  void OnMouseMove(POINT client);
+  void OnButtonDown(POINT client, UINT message);
+  void OnTimer();
+  int ItemAt(POINT client) const;
+  void KillItemTimer();
+  int NextSelectable(int from, int step) const;
+
+  BOOL bUpdating = FALSE;
+  int nItemHeight = 22, nSeparatorHeight = 6, nGutterWidth = 6, nCheckWidth = 22;
+  int nBorderX = 3, nBorderY = 3, nArrowWidth = 22, nTextMargin = 4;
+  BOOL bUseScheme = FALSE;
+  BOOL bThemed = FALSE;
+  UINT nShowDelay = 400;
+  HWND hWndParent = nullptr;
+  int nHotItem = -1;
+  BOOL bSubMenuOpen = FALSE;
+  int nOpenSubItem = -1;
+  CExtMenuMaster* pMaster = nullptr;
+  UINT_PTR nTimerId = 0;
+  int nTimerItem = -1;
+  BOOL bHasColumns = FALSE;
+  std::vector<int> anColumnX;
+  int nDefaultItem = -1;
+  BOOL bMouseInside = FALSE;
+  std::vector<ExtMenuItem> pItems;
+  HMENU hMenu = nullptr;
+  POINT ptLastMouse{-1, -1};
+  HFONT hFont = nullptr;
+  HFONT hBoldFont = nullptr;
+  std::unique_ptr<CExtMenuPopup> pChild;
+};
+
+class CExtMenuMaster {
+ public:
+  CExtMenuMaster();
+  virtual ~CExtMenuMaster();
+
+  UINT TrackPopup(HWND owner, const RECT& anchor, HMENU menu, UINT flags, BOOL useScheme);
+  void EndMenu(BOOL active);
+  UINT GetHotCommand() const;
+  void SetOwner(HWND owner) { hWndOwner = owner; }
+  HWND GetOwner() const { return hWndOwner; }
+  BOOL ClosePopups();
+  void CloseMenus();
+  void OnItemChosen(UINT command, const std::wstring& text);
+  void OnMouseOutside(UINT message, POINT screen);
+  BOOL OnKey(UINT vk, LPARAM flags);
+  BOOL PopupMode() const { return bPopupMode; }
+
+  // The master whose menu is open now, and the one running a context-menu loop.
+  static CExtMenuMaster* ActiveMaster();
+  static CExtMenuMaster* ModalMaster();
+
+ private:
+  HWND hWndBar = nullptr;
+  HWND hWndOwner = nullptr;
+  BOOL bCountsInHook = FALSE;
+  BOOL bPopupMode = FALSE;
+  BOOL bReturnCmd = FALSE;
+  UINT nResult = 0;
+  HMENU hMenu = nullptr;
+  BOOL bPopupOpen = FALSE;
+  BOOL bAltDown = FALSE;
+  BOOL bActive = TRUE;
+  std::unique_ptr<CExtMenuPopup> pPopup;
+};
+
+constexpr UINT kMenuExpanderCommand = 10623;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// Shows the menu as a context menu of the owner and returns the chosen command with
+// TPM_RETURNCMD (else posts it and returns 0); 0 when nothing was chosen or a menu is open.
+UINT ExtTrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWndOwner, const RECT* anchor,
+                       BOOL bUseScheme);

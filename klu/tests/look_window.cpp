@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The suite's look on a real desktop: a dialog of the dialog base in the dark scheme with a
+// themed scroll bar, a combo box, the histogram of a photograph and a context menu open on a
+// sub-menu. Input goes through the X server (XTEST): the scroll thumb is dragged, the menu
+// opened with the right button and worked with the arrows and Enter. The program checks the
+// chosen command and the scroll position, photographs the screen while the sub-menu is open
+// and checks that the picture is not blank. Exits 0 only when every check passes.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/kim_loading.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/histogram_ctrl.h"
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_scrollbar.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/afx/afxctl.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int kHistogramId = 201;
+constexpr int kComboId = 202;
+constexpr int kScrollId = 203;
+constexpr int kOkId = 1;
+constexpr UINT kFirstCommand = 300, kInnerCommand = 311, kOtherInner = 310;
+constexpr UINT_PTR kTickTimer = 7;
+constexpr UINT kTickMs = 250;
+constexpr int kMaxTicks = 200;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 32;
+constexpr unsigned kDown = 0xFF54, kRight = 0xFF53, kReturn = 0xFF0D;
+
+kp::ui::DialogSpec LookTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  spec.x = 30;
+  spec.y = 20;
+  spec.cx = 260;
+  spec.cy = 160;
+  spec.title = L"The suite's look";
+  spec.items = {
+      Item(L"Button", L"", kHistogramId, BS_OWNERDRAW, 10, 10, 180, 70),
+      Item(L"ComboBox", L"", kComboId, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 10, 90, 120, 80),
+      Item(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 200, 140, 50, 14),
+  };
+  return spec;
+}
+
+POINT ScreenOf(HWND hwnd, POINT client) {
+  ClientToScreen(hwnd, &client);
+  return client;
+}
+
+// A photograph: ImageMagick's built-in picture of a rose, written as PNG and loaded.
+HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
+  const std::string png = (folder / "rose.png").string();
+  std::string source = "rose:", target = png;
+  char convert[] = "convert", resize[] = "-resize", size[] = "280x184";
+  char* const argv[] = {convert, source.data(), resize, size, target.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, "convert", nullptr, nullptr, argv, environ) != 0) return 0;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  const std::wstring path(png.begin(), png.end());
+  return KIMLoadImageW(nullptr, path.c_str(), nullptr, 0, 0);
+}
+
+class LookDialog;
+
+// The input the script sends through the X server and what it has seen arrive.
+class Script {
+ public:
+  explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+  void Start(LookDialog* dialog);
+  void Tick();
+  void NoteScrolled(int position) { scrolled_ = position; }
+  void NoteCommand(UINT command) { command_ = command; }
+  // Runs inside the menu's own loop while the menu is open.
+  void MenuTick();
+  bool MenuOpen() const { return menu_open_; }
+  void SetMenuOpen(bool open) { menu_open_ = open; }
+  std::vector<std::string> Failures() const { return failures_; }
+
+ private:
+  enum class Stage { kDrag, kAwaitScroll, kOpenMenu, kAwaitMenu, kToSubMenu, kPhotograph, kChoose, kAwaitCommand };
+  void Next(Stage stage) {
+    stage_ = stage;
+    waited_ = 0;
+  }
+  void Finish();
+  void Photograph();
+
+  const std::string screenshot_;
+  LookDialog* dialog_ = nullptr;
+  Stage stage_ = Stage::kDrag;
+  int ticks_ = 0, waited_ = 0;
+  int scrolled_ = 0;
+  UINT command_ = 0;
+  bool menu_open_ = false;
+  bool finished_ = false;
+  std::vector<std::string> failures_;
+};
+
+class LookDialog : public CExtDialog {
+ public:
+  LookDialog(Script& script, HIMAGE photo) : CExtDialog(0), script_(script), photo_(photo) {
+    strRegistryKey = L"Dialogs\\Look";
+    bGripUsesScheme = TRUE;
+  }
+  ~LookDialog() override {
+    if (menu_) DestroyMenu(menu_);
+  }
+
+  BOOL OnInitDialog() override {
+    CExtDialog::OnInitDialog();
+    histogram_.SubclassDlgItem(kHistogramId, this);
+    histogram_.background = theThemeManager.GetColorScheme(TRUE)->clrWindow;
+    histogram_.SetImage(photo_, 0);
+    histogram_.SetChannel(0);
+    const HWND combo = ::GetDlgItem(m_hWnd, kComboId);
+    for (const wchar_t* text : {L"Luminance", L"Red", L"Green", L"Blue"}) {
+      ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    bar_.Create(this, RECT{client.right - 30, 10, client.right - 13, client.bottom - 40}, kScrollId, TRUE);
+    bar_.useScheme = 1;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 10, 0, 0};
+    bar_.SetBarInfo(&info, TRUE);
+    resizeStack.AddDlgItem(m_hWnd, kOkId, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+    BuildMenu();
+    RestoreWindowPlacement();
+    script_.Start(this);
+    return TRUE;
+  }
+  CThemeScrollBar& Bar() { return bar_; }
+  HWND Combo() const { return ::GetDlgItem(m_hWnd, kComboId); }
+  HMENU Menu() const { return menu_; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
+                      theThemeManager.GetColorScheme(TRUE)->clrFace);
+        return 1;
+      }
+      case WM_CTLCOLORDLG:
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORBTN: {
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, theThemeManager.GetColorScheme(TRUE)->clrButtonText);
+        SetBkColor(dc, theThemeManager.GetColorScheme(TRUE)->clrFace);
+        if (!face_brush_) face_brush_ = CreateSolidBrush(theThemeManager.GetColorScheme(TRUE)->clrFace);
+        return reinterpret_cast<LRESULT>(face_brush_);
+      }
+      case WM_VSCROLL:
+        if (LOWORD(wParam) == SB_THUMBTRACK) {
+          SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, HIWORD(wParam), 0};
+          bar_.SetBarInfo(&info, TRUE);
+          script_.NoteScrolled(HIWORD(wParam));
+        }
+        return 0;
+      case WM_TIMER:
+        if (wParam == kTickTimer) {
+          if (script_.MenuOpen()) {
+            script_.MenuTick();
+          } else {
+            script_.Tick();
+          }
+          return 0;
+        }
+        break;
+      case WM_RBUTTONDOWN: {
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ::ClientToScreen(m_hWnd, &at);
+        script_.SetMenuOpen(true);
+        const UINT command = ExtTrackPopupMenu(menu_, TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr, TRUE);
+        script_.SetMenuOpen(false);
+        script_.NoteCommand(command);
+        return 0;
+      }
+      case WM_DESTROY:
+        if (face_brush_) DeleteObject(face_brush_);
+        face_brush_ = nullptr;
+        break;
+      default: break;
+    }
+    return CExtDialog::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  void BuildMenu() {
+    HMENU inner = CreatePopupMenu();
+    AppendMenuW(inner, MF_STRING, kOtherInner, L"&Cumulative");
+    AppendMenuW(inner, MF_STRING | MF_CHECKED, kInnerCommand, L"&Logarithmic");
+    menu_ = CreatePopupMenu();
+    AppendMenuW(menu_, MF_STRING, kFirstCommand, L"&Refresh\tF5");
+    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu_, MF_STRING | MF_GRAYED, kFirstCommand + 1, L"&Export");
+    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), L"&Scale");
+  }
+
+  Script& script_;
+  HIMAGE photo_;
+  CHistogramCtrl histogram_;
+  CThemeScrollBar bar_;
+  HMENU menu_ = nullptr;
+  HBRUSH face_brush_ = nullptr;
+};
+
+void Script::Start(LookDialog* dialog) {
+  dialog_ = dialog;
+  ::SetTimer(dialog->m_hWnd, kTickTimer, kTickMs, nullptr);
+}
+
+void Script::Tick() {
+  if (finished_) return;
+  if (++ticks_ > kMaxTicks) return Finish();
+  CThemeScrollBar& bar = dialog_->Bar();
+  switch (stage_) {
+    case Stage::kDrag: {
+      const CThemeScrollBar::Layout layout = bar.ComputeLayout();
+      const POINT grab = ScreenOf(bar.m_hWnd, POINT{8, (layout.thumb.top + layout.thumb.bottom) / 2});
+      kp::ui::qt_host::FakeMouse(grab, 0, false);
+      kp::ui::qt_host::FakeMouse(grab, 1, true);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x, grab.y + 30}, 0, false);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x, grab.y + 60}, 0, false);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x, grab.y + 60}, 1, false);
+      return Next(Stage::kAwaitScroll);
+    }
+    case Stage::kAwaitScroll:
+      if (scrolled_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (++waited_ > kPatience) Next(Stage::kDrag);
+      return;
+    case Stage::kOpenMenu: {
+      // An empty part of the dialog, right of the combo box and above the OK button.
+      const POINT at = ScreenOf(dialog_->m_hWnd, POINT{250, 185});
+      kp::ui::qt_host::FakeMouse(at, 3, true);
+      kp::ui::qt_host::FakeMouse(at, 3, false);
+      return Next(Stage::kAwaitMenu);
+    }
+    case Stage::kAwaitMenu:
+      // The menu's loop runs the ticks while it is open (MenuTick); here it has not opened.
+      if (++waited_ > kPatience) Next(Stage::kOpenMenu);
+      return;
+    default:
+      // The menu has closed after the later stages: the checks follow.
+      return Finish();
+  }
+}
+
+void Script::MenuTick() {
+  if (++ticks_ > kMaxTicks) {
+    kp::ui::qt_host::FakeKey(0xFF1B);  // Escape ends the menu; the next tick finishes
+    return;
+  }
+  const HWND level = ::FindWindowW(L"KLU_WND_EXTMENUPOPUP", nullptr);
+  switch (stage_) {
+    case Stage::kAwaitMenu:
+    case Stage::kOpenMenu:
+      if (!level) return;
+      // Up from nothing highlighted reaches the last item, the sub-menu; Right opens it.
+      kp::ui::qt_host::FakeKey(0xFF52);
+      kp::ui::qt_host::FakeKey(kRight);
+      return Next(Stage::kToSubMenu);
+    case Stage::kToSubMenu: {
+      int levels = 0;
+      for (HWND w = ::FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr); w;
+           w = ::FindWindowExW(nullptr, w, L"KLU_WND_EXTMENUPOPUP", nullptr)) {
+        ++levels;
+      }
+      if (levels >= 2) {
+        kp::ui::qt_host::FakeKey(kDown);  // the sub-menu's first item lights up
+        return Next(Stage::kPhotograph);
+      }
+      if (++waited_ > kPatience) {
+        kp::ui::qt_host::FakeKey(kRight);
+        waited_ = 0;
+      }
+      return;
+    }
+    case Stage::kPhotograph:
+      Photograph();
+      // Down reaches the sub-menu's second item, Enter chooses it.
+      kp::ui::qt_host::FakeKey(kDown);
+      kp::ui::qt_host::FakeKey(kReturn);
+      return Next(Stage::kAwaitCommand);
+    case Stage::kAwaitCommand:
+      if (++waited_ > kPatience * 2) kp::ui::qt_host::FakeKey(0xFF1B);
+      return;
+    default:
+      return;
+  }
+}
+
+void Script::Photograph() {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(screenshot_).parent_path(), ignored);
+  if (!kp::ui::qt_host::GrabScreenPng(screenshot_)) {
+    failures_.push_back("the screenshot could not be written to " + screenshot_);
+    return;
+  }
+  const int colours = ColoursOf(screenshot_);
+  if (colours < kMinColours) failures_.push_back("the screenshot has " + std::to_string(colours) + " colours");
+}
+
+void Script::Finish() {
+  finished_ = true;
+  ::KillTimer(dialog_->m_hWnd, kTickTimer);
+  if (scrolled_ <= 0) failures_.push_back("dragging the thumb did not scroll");
+  if (command_ != kInnerCommand) failures_.push_back("the menu answered command " + std::to_string(command_));
+  dialog_->EndDialog(IDOK);
+}
+
+int Run(const std::string& screenshot) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KelvoLook");
+  kp::ui::qt_host::Scope host;
+  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
+  theThemeManager.Initialize(3, 0, 100, 0);
+  const HIMAGE photo = LoadPhotograph(std::filesystem::temp_directory_path());
+  if (!photo) throw std::runtime_error("the photograph could not be made or loaded");
+  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(LookTemplate());
+  Script script(screenshot);
+  int result = 0;
+  std::vector<std::string> failures;
+  {
+    LookDialog dialog(script, photo);
+    if (!dialog.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()))) {
+      throw std::runtime_error("the dialog template was refused");
+    }
+    result = static_cast<int>(dialog.DoModal());
+    failures = script.Failures();
+  }
+  if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
+  KIMDeleteImage(photo);
+  theThemeManager.Release();
+  KbaDone();
+  for (const std::string& failure : failures) std::fprintf(stderr, "look_window: %s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "look_window", Run); }

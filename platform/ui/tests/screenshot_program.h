@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the real-window programs share: dialog items, their main (one argument, the screenshot's path; 2 for
+// a usage error or an exception) and ImageMagick's count of a screenshot's colours.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/styles.h"
+
+// A visible child item of a dialog template.
+inline kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, int id, DWORD style, SHORT x, SHORT y,
+                            SHORT cx, SHORT cy, DWORD ex_style = 0) {
+  kp::ui::DialogItemSpec item;
+  item.class_name = class_name;
+  item.title = title;
+  item.id = static_cast<DWORD>(id);
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.ex_style = ex_style;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  return item;
+}
+
+// The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
+// cannot tell. The program runs without a shell, so the path is passed as it is.
+inline int ColoursOf(const std::string& png) {
+  int output[2];
+  if (pipe(output) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  std::string path = png;
+  std::string format = "%k";
+  char convert[] = "convert";
+  char format_flag[] = "-format";
+  char info[] = "info:";
+  char* const argv[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "convert", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  const std::unique_ptr<FILE, int (*)(FILE*)> answer(fdopen(output[0], "r"), fclose);
+  int colours = -1;
+  if (spawned == 0 && answer && std::fscanf(answer.get(), "%d", &colours) != 1) colours = -1;
+  if (!answer) close(output[0]);
+  int status = 0;
+  if (spawned == 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+    return -1;
+  }
+  return spawned == 0 ? colours : -1;
+}
+
+// Runs `run` with the screenshot path of the command line and answers its exit status.
+inline int RunScreenshotProgram(int argc, char** argv, const char* name, int (*run)(const std::string&)) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <screenshot.png>\n", argv[0]);
+    return 2;
+  }
+  try {
+    return run(argv[1]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.what());
+    return 2;
+  }
+}
