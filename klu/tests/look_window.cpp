@@ -74,7 +74,7 @@ POINT ScreenOf(HWND hwnd, POINT client) {
 
 // A photograph: ImageMagick's built-in picture of a rose, written as PNG and loaded.
 HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
-  const std::string png = (folder / "rose.png").string();
+  const std::string png = (folder / ("rose-" + std::to_string(getpid()) + ".png")).string();
   std::string source = "rose:", target = png;
   char convert[] = "convert", resize[] = "-resize", size[] = "280x184";
   char* const argv[] = {convert, source.data(), resize, size, target.data(), nullptr};

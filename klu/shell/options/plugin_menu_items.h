@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands that outside programs add to the acquisition and publishing menus: one record
+// per command, with the template that describes each chosen file in the hand-over file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+
+struct CKLUPlugins_TemplateAttribute {
+  std::wstring name;
+  std::wstring value;  // a template of the text-template engine
+};
+
+struct CKLUPlugins_TemplateElement {
+  std::wstring name;
+  std::vector<CKLUPlugins_TemplateAttribute> attributes;
+  std::wstring value;
+  std::vector<CKLUPlugins_TemplateElement> children;
+
+  // The template of a new item: element "file" with the attribute path="{PATH}{NAMEEXT}".
+  static CKLUPlugins_TemplateElement DefaultFile();
+};
+
+class CKLUPlugins_MenuItem {
+ public:
+  enum Menu { kAcquire = 1, kPublish = 2 };
+
+  CKLUPlugins_MenuItem();
+  ~CKLUPlugins_MenuItem();
+  // Copies are deep; the icon is shared by one more reference on the image.
+  CKLUPlugins_MenuItem(const CKLUPlugins_MenuItem& other);
+  CKLUPlugins_MenuItem& operator=(const CKLUPlugins_MenuItem& other);
+  CKLUPlugins_MenuItem(CKLUPlugins_MenuItem&& other) noexcept;
+  CKLUPlugins_MenuItem& operator=(CKLUPlugins_MenuItem&& other) noexcept;
+
+  // Takes over the caller's reference on the icon (0: none), releasing the previous one.
+  void SetIcon(HIMAGE image);
+  HIMAGE Icon() const { return icon; }
+
+  std::wstring name;
+  int kind = 0;
+  std::vector<std::wstring> extensions;  // lower case; empty: every file
+  std::wstring pluginFolder;
+  int hasFileTemplate = 0;
+  CKLUPlugins_TemplateElement fileTemplate;
+  std::wstring executable;
+  std::wstring parameters;
+
+ private:
+  HIMAGE icon = 0;
+};
+
+// The coordinator's list; the command of item n is 3324 + n.
+using CKLUPlugins_MenuItemArray = std::vector<CKLUPlugins_MenuItem>;
+constexpr unsigned kFirstPluginCommand = 3324;
