@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The coordinator's option block: one field per preference of Preferences\General, Formats,
+// Thumbnails, Cache, Viewer, FileTypes and Folders, with accessors whose setters record what
+// changed in the change masks. (The window registry of the coordinator comes with the module
+// windows.)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win/types.h"
+
+// Bits of ChangeMask.
+enum : uint32_t {
+  OC_CACHE = 0x1,
+  OC_HILITE = 0x2,
+  OC_FORMATS = 0x4,
+  OC_LOOK = 0x8,
+  OC_THUMB_TEXT = 0x10,
+  OC_IMAGE_QUALITY = 0x20,
+  OC_EDITOR_BKCOLOR = 0x40,
+  OC_MYPICTURES = 0x80,
+  OC_DATA_FOLDER = 0x100,
+  OC_SHELL = 0x200,
+  OC_FOLDER_PREVIEWS = 0x400,
+  OC_PROFILES = 0x800,
+  OC_USE_ICM = 0x1000,
+  OC_STATUSBAR = 0x2000,
+  OC_FILE_ICON = 0x4000,
+  OC_TOOLTIP = 0x8000,
+  OC_TOOLTIP_DELAY = 0x10000,
+  OC_TOOLTIP_FADE = 0x20000,
+  OC_ROTATION = 0x40000,
+  OC_RAW = 0x80000,
+  OC_LARGE_PREVIEW = 0x100000,
+  OC_INFO_SOURCE = 0x200000,
+  OC_INFO_REINDEX = 0x400000,
+  OC_THUMB_REBUILD = 0x800000,
+  OC_CACHE_SIZE = 0x1000000,
+  OC_CACHE_FORMAT = 0x2000000,
+  OC_INDEX_EXCLUDE = 0x4000000,
+  OC_INDEX_INCLUDE = 0x8000000,
+  OC_INDEX_TOKENIZER = 0x10000000,
+  OC_CROP = 0x20000000,
+  OC_BLOWOUTS = 0x40000000,
+  OC_LABELS = 0x80000000,
+};
+// Bits of ChangeMask2.
+enum : uint32_t { OC2_VIEWER = 0x2 };
+
+class CKluCoordinator {
+ public:
+  CKluCoordinator();
+
+  uint32_t ChangeMask = 0;
+  uint32_t ChangeMask2 = 0;
+  void ClearChanges() { ChangeMask = ChangeMask2 = 0; }
+  void MarkViewerChanged() { ChangeMask2 |= OC2_VIEWER; }
+
+  // ---- Preferences\General ----
+  BOOL GetShowTimelineIndexingMessage() const { return nNavigatorShowTimelineIndexingMessage != 13; }
+  void SetShowTimelineIndexingMessage(BOOL show) { nNavigatorShowTimelineIndexingMessage = show ? 0 : 13; }
+  BOOL GetHideGalButtons() const { return bHideGalButtons; }
+  void SetHideGalButtons(BOOL value) { Always(bHideGalButtons, value, OC_LOOK); }
+  BOOL GetLargeIcons() const { return bLargeIcons; }
+  void SetLargeIcons(BOOL value) { bLargeIcons = value; }
+  int GetToolBarSaturation() const { return nToolBarSaturation; }
+  void SetToolBarSaturation(int value) { Always(nToolBarSaturation, value, OC_LOOK); }
+  int GetToolBarContrast() const { return nToolBarContrast; }
+  void SetToolBarContrast(int value) { Always(nToolBarContrast, value, OC_LOOK); }
+  int GetToolBarBGTheme() const { return nToolBarBGTheme; }
+  void SetToolBarBGTheme(int value) { Always(nToolBarBGTheme, value, OC_LOOK); }
+  int GetUIColorTheme() const { return nUIColorTheme; }
+  void SetUIColorTheme(int value) { Always(nUIColorTheme, value, OC_LOOK); }
+  int GetBrowseViewerType() const { return nBrowseViewerType; }
+  void SetBrowseViewerType(int value) { nBrowseViewerType = value; }
+  int GetImageQuality() const { return nImageQuality; }
+  void SetImageQuality(int value) { OnChange(nImageQuality, value, OC_IMAGE_QUALITY); }
+  const wchar_t* GetAudioEditorPath() const { return strAudioEditorPathName.c_str(); }
+  void SetAudioEditorPath(const wchar_t* value) { strAudioEditorPathName = value ? value : L""; }
+  int GetFilterPreviewTimer() const { return nFilterPreviewTimer; }
+  void SetFilterPreviewTimer(int value) { nFilterPreviewTimer = value; }
+  BOOL GetAutoRotate() const { return bAutoRotate; }
+  void SetAutoRotate(BOOL value) { Always(bAutoRotate, value, OC_ROTATION | OC_THUMB_REBUILD); }
+  BOOL GetLargePreview() const { return bLargePreview; }
+  void SetLargePreview(BOOL value) { Always(bLargePreview, value, OC_LARGE_PREVIEW); }
+  BOOL GetFixCanonExp() const { return bFixCanonExp; }
+  void SetFixCanonExp(BOOL value) { Always(bFixCanonExp, value, OC_THUMB_TEXT); }
+  const wchar_t* GetBrowseStatusBarString() const { return strBrowseStatusBarString.c_str(); }
+  void SetBrowseStatusBarString(const wchar_t* value) { AlwaysText(strBrowseStatusBarString, value, OC_STATUSBAR); }
+  BOOL GetBrowseFileIconVisible() const { return bBrowseFileIconVisible; }
+  void SetBrowseFileIconVisible(BOOL value) { OnChangeFlag(bBrowseFileIconVisible, value, OC_FILE_ICON); }
+  BOOL GetBrowserPreviewToolTipEnabled() const { return bBrowserPreviewToolTipEnabled; }
+  int GetBrowserToolTipDelay() const { return nBrowserToolTipDelay; }
+  BOOL GetBrowserToolTipNoFade() const { return bBrowserToolTipNoFade; }
+
+  // ---- Preferences\Formats ----
+  BOOL GetEnableHilite() const { return bEnableHilite; }
+  void SetEnableHilite(BOOL value) { OnChangeFlag(bEnableHilite, value, OC_HILITE); }
+  int GetDisplayAllFiles() const { return nDisplayAllFiles; }
+  void SetDisplayAllFiles(int value) { OnChange(nDisplayAllFiles, value, OC_FORMATS); }
+  BOOL GetDisplayFolders() const { return bDisplayFolders; }
+  void SetDisplayFolders(BOOL value) { OnChangeFlag(bDisplayFolders, value, OC_FORMATS); }
+  // The format list: names compare exactly; -1 before the list is built.
+  void SetFormatNames(const std::vector<std::wstring>& names);
+  int GetFormatCount() const { return static_cast<int>(formats.size()); }
+  int GetFormatEnabled(const wchar_t* name) const;
+  int SetFormatEnabled(const wchar_t* name, int value);
+
+  // ---- Preferences\Thumbnails ----
+  int GetThumbSkin() const { return nThumbSkin; }
+  void SetThumbSkin(int value) { OnChange(nThumbSkin, value, OC_THUMB_TEXT); }
+  BOOL GetShowFileName() const { return bShowFileName; }
+  void SetShowFileName(BOOL value) { Always(bShowFileName, value, OC_THUMB_TEXT); }
+  BOOL GetShowInfo() const { return bShowInfo; }
+  void SetShowInfo(BOOL value) { Always(bShowInfo, value, OC_THUMB_TEXT); }
+  const wchar_t* GetInfoString() const { return strInfoString.c_str(); }
+  void SetInfoString(const wchar_t* value) { AlwaysText(strInfoString, value, OC_THUMB_TEXT); }
+  const wchar_t* GetToolTipString() const { return strToolTipString.c_str(); }
+  void SetToolTipString(const wchar_t* value) { strToolTipString = value ? value : L""; }
+  int GetThumbSizeX() const { return nSizeX; }
+  int GetThumbSizeY() const { return nSizeY; }
+  // Both clamped to 48..320 before comparing.
+  void SetThumbSize(int width, int height);
+  BOOL GetFolderPreviews() const { return bFolderPreviews; }
+  void SetFolderPreviews(BOOL value) { OnChangeFlag(bFolderPreviews, value, OC_FOLDER_PREVIEWS); }
+  int GetFolderPreviewsMaxRecursion() const { return nFolderPreviewsMaxRecursion; }
+  void SetFolderPreviewsMaxRecursion(int value) { OnChange(nFolderPreviewsMaxRecursion, value, OC_FOLDER_PREVIEWS); }
+  BOOL GetVideoPreviews() const { return bVideoPreviews; }
+  void SetVideoPreviews(BOOL value) { OnChangeFlag(bVideoPreviews, value, OC_FOLDER_PREVIEWS); }
+  BOOL GetShowPreviewInDragDrop() const { return bShowPreviewInDragDrop; }
+  void SetShowPreviewInDragDrop(BOOL value) { bShowPreviewInDragDrop = value; }
+  // With a zero flag the stored value counts only while the cache is on.
+  BOOL GetPrefetching(BOOL raw) const { return raw || bCacheEnabled ? bPrefetching : FALSE; }
+  void SetPrefetching(BOOL value) { bPrefetching = value; }
+  const wchar_t* GetTilesFormatString() const { return strTilesFormatString.c_str(); }
+  void SetTilesFormatString(const wchar_t* value) { AlwaysText(strTilesFormatString, value, OC_THUMB_TEXT); }
+  BOOL GetTilesShowFileNameSeparator() const { return bTilesShowFileNameSeparator; }
+  void SetTilesShowFileNameSeparator(BOOL value) { Always(bTilesShowFileNameSeparator, value, OC_THUMB_TEXT); }
+
+  // ---- Preferences\Cache ----
+  BOOL GetCacheEnabled() const { return bCacheEnabled; }
+  void SetCacheEnabled(BOOL value) { OnChangeFlag(bCacheEnabled, value, OC_CACHE); }
+  const wchar_t* GetCachePathEx() const { return strCachePathEx.c_str(); }
+  // Compared without regard to case.
+  void SetCachePathEx(const wchar_t* value);
+  // The stored capacity; without an open cache it is also the current one.
+  int GetCacheSize(BOOL /*stored*/) const { return nCacheSize; }
+  void SetCacheSize(int value);
+  int GetCacheFormat() const { return nCacheFormat; }
+  int GetCacheCompression() const { return nCacheCompression; }
+  // Taken only for the formats 0 and 90 (JPEG).
+  void SetCacheFormat(int format, int compression);
+  const std::vector<std::wstring>& GetIndexExclusionList() const { return indexExclusionList; }
+  void SetIndexExclusionList(std::vector<std::wstring> list) { AlwaysList(indexExclusionList, std::move(list), OC_INDEX_EXCLUDE); }
+  const std::vector<std::wstring>& GetIndexInclusionList() const { return indexInclusionList; }
+  void SetIndexInclusionList(std::vector<std::wstring> list) { AlwaysList(indexInclusionList, std::move(list), OC_INDEX_INCLUDE); }
+  const std::string& GetCacheTokenizer() const { return strCacheTokenizer; }
+  void SetCacheTokenizer(const char* name) {
+    strCacheTokenizer = name ? name : "";
+    ChangeMask |= OC_INDEX_TOKENIZER | OC_CACHE;
+  }
+
+  // ---- Preferences\Viewer (every setter marks OC2_VIEWER) ----
+  COLORREF GetViewerBackgroundColor() const { return crBackgroundColor; }
+  void SetViewerBackgroundColor(COLORREF value) { Viewer(crBackgroundColor, value); }
+  BOOL GetViewerLoop() const { return bLoop; }
+  void SetViewerLoop(BOOL value) { Viewer(bLoop, value); }
+  BOOL GetViewerZoomByMouse() const { return bZoomByMouse; }
+  void SetViewerZoomByMouse(BOOL value) { Viewer(bZoomByMouse, value); }
+  BOOL GetViewerRightMousePrev() const { return bRightMousePrev; }
+  void SetViewerRightMousePrev(BOOL value) { Viewer(bRightMousePrev, value); }
+  BOOL GetViewerPlayAudio() const { return bPlayAudio; }
+  void SetViewerPlayAudio(BOOL value) { Viewer(bPlayAudio, value); }
+
+  // ---- Preferences\FileTypes ----
+  int GetShellViewerType() const { return nShellViewerType; }
+  void SetShellViewerType(int value) { nShellViewerType = value; }
+
+  // ---- Preferences\Folders ----
+  void SetMyPicturesFolder(const wchar_t* value) { AlwaysText(strMyPicturesFolder, value, OC_MYPICTURES); }
+  void SetDataFolder(const wchar_t* value) { AlwaysText(strDataFolder, value, OC_DATA_FOLDER); }
+  void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
+
+  // The fields, loaded and saved by the options loader.
+  int nNavigatorShowTimelineIndexingMessage = 0;
+  std::wstring strKDASkin;
+  BOOL bHideGalButtons = 1, bLargeIcons = 0;
+  int nToolBarSaturation = 100, nToolBarContrast = 0, nToolBarBGTheme = 0, nUIColorTheme = 3;
+  int nBrowseViewerType = 0, nImageQuality = 3;
+  std::wstring strAudioEditorPathName;
+  int nDefaultJPEGQuality = 0;
+  BOOL bTransformTrim = 0, bDeviceChangeNotify = 0, bExifPreviews = 0;
+  int nFilterPreviewTimer = 300;
+  BOOL bAutoRotate = 0, bFSPreview = 0, bLargePreview = 0, bFixCanonExp = 0, bFixAsymRes = 0;
+  BOOL bFileOperationClearRO = 1, bFileOperationBeep = 1, bTransferAuxFiles = 1, bIgnoreSymbolicLinks = 1;
+  BOOL bRenameQuickHint = 1;
+  std::wstring strGPSLink, strMisysLink;
+  int nGPSViewer = 0;
+  uint8_t bOpenGlSupport = 0, bOpenGl10BitColorSupport = 0;
+  std::wstring strBrowseStatusBarString;
+  BOOL bBrowseFileIconVisible = 1, bBrowserPreviewToolTipEnabled = 1;
+  int nBrowserToolTipDelay = 500;
+  BOOL bBrowserToolTipNoFade = 0;
+  BOOL bEnableHilite = 1;
+  int nDisplayAllFiles = 1;
+  BOOL bDisplayFolders = 1;
+  std::vector<std::pair<std::wstring, int>> formats;
+  bool formatsBuilt = false;
+  int nThumbSkin = 0;
+  BOOL bShowFileName = 1, bShowInfo = 0;
+  std::wstring strInfoString, strToolTipString;
+  int nSizeX = 160, nSizeY = 120;
+  BOOL bFolderPreviews = 1;
+  int nFolderPreviewsMaxRecursion = 1;
+  BOOL bVideoPreviews = 0, bShowPreviewInDragDrop = 1, bPrefetching = 1;
+  std::wstring strTilesFormatString;
+  BOOL bTilesShowFileNameSeparator = 1;
+  BOOL bCacheEnabled = 1;
+  std::wstring strCachePathEx;
+  int nCacheSize = 50000, nCacheFormat = 0, nCacheCompression = 75;
+  std::vector<std::wstring> indexExclusionList, indexInclusionList;
+  std::string strCacheTokenizer;
+  COLORREF crBackgroundColor = 0;
+  BOOL bLoop = 1, bZoomByMouse = 0, bRightMousePrev = 0, bPlayAudio = 1;
+  BOOL bShell = 1;
+  int nShellViewerType = 0;
+  std::wstring strMyPicturesFolder, strDataFolder, strBrowserStartupFolder;
+
+ private:
+  template <typename T>
+  void Always(T& field, T value, uint32_t bit) {
+    field = value;
+    ChangeMask |= bit;
+  }
+  void AlwaysText(std::wstring& field, const wchar_t* value, uint32_t bit) {
+    field = value ? value : L"";
+    ChangeMask |= bit;
+  }
+  void AlwaysList(std::vector<std::wstring>& field, std::vector<std::wstring> value, uint32_t bit) {
+    field = std::move(value);
+    ChangeMask |= bit;
+  }
+  template <typename T>
+  void OnChange(T& field, T value, uint32_t bit) {
+    if (field != value) ChangeMask |= bit;
+    field = value;
+  }
+  // Flags change only between off and on: 1 to 2 is no change.
+  void OnChangeFlag(BOOL& field, BOOL value, uint32_t bit) {
+    if ((field != 0) != (value != 0)) ChangeMask |= bit;
+    field = value;
+  }
+  template <typename T>
+  void Viewer(T& field, T value) {
+    field = value;
+    ChangeMask2 |= OC2_VIEWER;
+  }
+};

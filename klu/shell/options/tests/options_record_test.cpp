@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The option block: setters that mark their change bits always or on change, clamped sizes,
+// the cache format rule, exact format names and the special accessors.
+#include "klu/shell/options/options_record.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OptionsRecord, SettersMarkTheirBitsAlwaysOrOnChange) {
+  CKluCoordinator options;
+  options.SetUIColorTheme(3);
+  EXPECT_EQ(options.ChangeMask, OC_LOOK) << "always, even with the same value";
+  options.ClearChanges();
+  options.SetImageQuality(3);
+  EXPECT_EQ(options.ChangeMask, 0u) << "on change only";
+  options.SetImageQuality(2);
+  EXPECT_EQ(options.ChangeMask, OC_IMAGE_QUALITY);
+  options.ClearChanges();
+  options.SetEnableHilite(2);
+  EXPECT_EQ(options.ChangeMask, 0u) << "a flag from 1 to 2 stays on";
+  options.SetEnableHilite(0);
+  EXPECT_EQ(options.ChangeMask, OC_HILITE);
+  options.ClearChanges();
+  options.SetAutoRotate(FALSE);
+  EXPECT_EQ(options.ChangeMask, OC_ROTATION | OC_THUMB_REBUILD);
+  options.SetViewerLoop(FALSE);
+  EXPECT_EQ(options.ChangeMask2, OC2_VIEWER);
+  options.ClearChanges();
+  EXPECT_EQ(options.ChangeMask | options.ChangeMask2, 0u);
+}
+
+TEST(OptionsRecord, SizesAreClampedAndTheCacheFormatNeedsAKnownFormat) {
+  CKluCoordinator options;
+  options.SetThumbSize(10, 500);
+  EXPECT_EQ(options.GetThumbSizeX(), 48);
+  EXPECT_EQ(options.GetThumbSizeY(), 320);
+  EXPECT_EQ(options.ChangeMask, OC_FOLDER_PREVIEWS | OC_THUMB_REBUILD);
+  options.ClearChanges();
+  options.SetThumbSize(1, 1000);
+  EXPECT_EQ(options.ChangeMask, 0u) << "the clamped size is the same";
+  options.SetCacheFormat(30, 10);
+  EXPECT_EQ(options.GetCacheFormat(), 0);
+  EXPECT_EQ(options.GetCacheCompression(), 75);
+  options.SetCacheFormat(90, 80);
+  EXPECT_EQ(options.GetCacheFormat(), 90);
+  EXPECT_EQ(options.ChangeMask, OC_CACHE_FORMAT);
+  options.SetCacheSize(5);
+  EXPECT_EQ(options.GetCacheSize(TRUE), 1000);
+  options.ClearChanges();
+  options.SetCachePathEx(L"/Cache");
+  options.ClearChanges();
+  options.SetCachePathEx(L"/cache");
+  EXPECT_EQ(options.ChangeMask, 0u) << "cache paths compare without case";
+}
+
+TEST(OptionsRecord, FormatNamesAndSpecialAccessors) {
+  CKluCoordinator options;
+  EXPECT_EQ(options.GetFormatEnabled(L"JPG"), -1) << "no list yet";
+  options.SetFormatNames({L"JPG", L"PNG"});
+  EXPECT_EQ(options.GetFormatEnabled(L"JPG"), 1);
+  EXPECT_EQ(options.GetFormatEnabled(L"jpg"), 0) << "names compare exactly";
+  EXPECT_EQ(options.SetFormatEnabled(L"PNG", 0), 1);
+  EXPECT_EQ(options.ChangeMask, OC_FORMATS);
+  EXPECT_EQ(options.SetFormatEnabled(L"TIF", 0), 0);
+  options.SetCacheEnabled(FALSE);
+  EXPECT_FALSE(options.GetPrefetching(FALSE)) << "prefetching counts only with the cache";
+  EXPECT_TRUE(options.GetPrefetching(TRUE));
+  options.SetShowTimelineIndexingMessage(FALSE);
+  EXPECT_EQ(options.nNavigatorShowTimelineIndexingMessage, 13);
+  EXPECT_FALSE(options.GetShowTimelineIndexingMessage());
+  options.SetInfoString(nullptr);
+  EXPECT_STREQ(options.GetInfoString(), L"");
+  EXPECT_EQ(options.GetThumbSizeX(), 160);
+  EXPECT_EQ(options.GetFilterPreviewTimer(), 300);
+}
+
+}  // namespace
