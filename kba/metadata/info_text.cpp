@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "kba/kim/icm/develop_summary.h"
 #include "kba/metadata/custom_fields.h"
 #include "kba/runtime/library_frame.h"
 #include "platform/win/clock.h"
@@ -268,6 +269,8 @@ int KimInfoGetDetailsAsStringExW(const InfoItemDetails* details, const void* val
 
 int KimInfoGetDetailsAsStringW(const InfoItemDetails* details, const void* value, wchar_t* buffer, int capacity,
                                wchar_t separator) {
+  // The develop settings package reads as its summary.
+  if (details && details->id == kKimDevelopSettingsItem) return KimFormatDevelopSummary(details, value, buffer, capacity);
   const wchar_t text[2] = {separator, L'\0'};
   return KimInfoGetDetailsAsStringExW(details, value, buffer, capacity, text);
 }
