@@ -3,8 +3,6 @@
 // reader, beside the reference decoder djpeg (a child process, timed whole) on the same file.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,12 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_run.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim.h"
 #include "kba/kim_streams.h"
-#include "kba/runtime.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,26 +28,7 @@ constexpr int kHeight = 4000;  // 24 megapixels
 constexpr int kPreviewWidth = 700;
 constexpr int kPreviewHeight = 450;
 
-// The support library, started for the whole run, and the run's temporary folder, removed at
-// its end.
-struct RunScope {
-  std::filesystem::path folder;
-
-  RunScope() {
-    KbaInit();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-bench-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-  }
-  ~RunScope() {
-    KbaDone();
-    std::filesystem::remove_all(folder);
-  }
-};
-
-const std::filesystem::path& Folder() {
-  static const RunScope scope;
-  return scope.folder;
-}
+const std::filesystem::path& Folder() { return BenchFolder(); }
 
 // A photo-like picture as a PPM file: smooth shading, hard-edged shapes and sensor-like grain.
 void WritePhotoPpm(const std::filesystem::path& path) {
@@ -110,17 +87,8 @@ void DecodeEighth(benchmark::State& state) {
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
 void Djpeg(benchmark::State& state, const char* scale) {
   const std::string file = SourceFile().string();
-  std::vector<std::string> args = {"djpeg", "-scale", scale, "-outfile", "/dev/null", file};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   for (auto _ : state) {
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child || status != 0) {
-      state.SkipWithError("djpeg failed");
-    }
+    if (!RunReference({"djpeg", "-scale", scale, "-outfile", "/dev/null", file})) state.SkipWithError("djpeg failed");
   }
 }
 

@@ -67,8 +67,9 @@ int KimICMTranslateWith(const BYTE* source_profile, int source_size, int intent,
   HTRANSFORM transform = CreateColorTransformW(&space, destination, proof, flags);
   int answer = 0;
   if (transform) {
-    answer = TranslateBitmapBits(transform, from.bits, from.format, from.width, from.height, from.stride, to.bits,
-                                 to.format, to.stride, nullptr, 0);
+    // Large translations are split over the processors; the bytes are those of one call.
+    answer = KimICMTranslateBitmapBitsThreaded(transform, from.bits, from.format, from.width, from.height, from.stride,
+                                               to.bits, to.format, to.stride, nullptr, 0);
     DeleteColorTransform(transform);
   }
   KimICMReleaseSourceFile(file);

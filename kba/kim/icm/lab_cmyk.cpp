@@ -10,7 +10,6 @@
 #include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim/icm/icm_conversions.h"
 #include "kba/kim/icm/icm_profiles.h"
-#include "kba/kim/icm/icm_templates.h"
 #include "kba/kim/icm/icm_transforms.h"
 
 namespace {
@@ -24,22 +23,6 @@ DWORD LabBufferStride(int width, int bits) { return static_cast<DWORD>(width) * 
 
 bool SameSize(HIMAGE a, HIMAGE b) {
   return KIMWidth(a) == KIMWidth(b) && KIMHeight(a) == KIMHeight(b) && KIMWidth(a) > 0 && KIMHeight(a) > 0;
-}
-
-// One threaded translation between two images from the source profile to the handle.
-int TranslateImages(const BYTE* source_profile, int source_size, HPROFILE destination, const KimICMPixels& from,
-                    const KimICMPixels& to) {
-  wchar_t* file = nullptr;
-  const LOGCOLORSPACEW space = KimICMSourceTemplate(source_profile, source_size, 0, &file);
-  HTRANSFORM transform = CreateColorTransformW(&space, destination, nullptr, BEST_MODE);
-  int answer = 0;
-  if (transform) {
-    answer = KimICMTranslateBitmapBitsThreaded(transform, from.bits, from.format, from.width, from.height, from.stride,
-                                               to.bits, to.format, to.stride, nullptr, 0);
-    DeleteColorTransform(transform);
-  }
-  KimICMReleaseSourceFile(file);
-  return answer;
 }
 
 // The arithmetic fallbacks when no CMYK profile serves.
@@ -113,8 +96,9 @@ int KimICMRGB2Lab(HIMAGE rgb, HIMAGE lab, const BYTE* profile) {
   if (!KIMGetBits(rgb) || !IsRgbDepth(rgb_bits) || !IsRgbDepth(lab_bits) || !SameSize(rgb, lab)) return 0;
   HPROFILE destination = KimICMOpenLabProfile();
   if (!destination) return 0;
-  const int answer = TranslateImages(profile, 0, destination, KimICMImagePixels(rgb, RgbFormat(rgb_bits)),
-                                     KimICMImagePixels(lab, LabFormat(lab_bits)));
+  const int answer = KimICMTranslateWith(profile, 0, 0, destination, nullptr, BEST_MODE,
+                                         KimICMImagePixels(rgb, RgbFormat(rgb_bits)),
+                                         KimICMImagePixels(lab, LabFormat(lab_bits)));
   CloseColorProfile(destination);
   return answer;
 }
@@ -128,8 +112,9 @@ int KimICMLab2RGB(HIMAGE lab, HIMAGE rgb, const BYTE* profile) {
   HPROFILE destination = KimICMOpenDestination(profile, 0);
   int answer = 0;
   if (destination) {
-    answer = TranslateImages(identity, lab_size, destination, KimICMImagePixels(lab, LabFormat(lab_bits)),
-                             KimICMImagePixels(rgb, RgbFormat(rgb_bits)));
+    answer = KimICMTranslateWith(identity, lab_size, 0, destination, nullptr, BEST_MODE,
+                                 KimICMImagePixels(lab, LabFormat(lab_bits)),
+                                 KimICMImagePixels(rgb, RgbFormat(rgb_bits)));
     CloseColorProfile(destination);
   }
   delete[] identity;

@@ -22,7 +22,9 @@
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
 #include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/geometry.h"
+#include "platform/ui/host_qt/src/monitor_profile.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
+#include "platform/icm/icm.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 
@@ -418,10 +420,12 @@ Scope::Scope() {
   SetWindowHost(g_installed.get());
   SetQueueHost(g_installed.get());
   InstallDesktopClipboard();
+  kp::SetMonitorProfileSource(&MonitorProfilePath);
 }
 
 Scope::~Scope() {
   const std::lock_guard lock(g_install_lock);
+  kp::SetMonitorProfileSource(nullptr);
   RemoveDesktopClipboard();
   SetQueueHost(nullptr);
   SetWindowHost(nullptr);
