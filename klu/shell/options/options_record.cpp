@@ -2,7 +2,11 @@
 #include "klu/shell/options/options_record.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <optional>
+#include <type_traits>
 
+#include "platform/win/format.h"
 #include "platform/win/text.h"
 
 CKluCoordinator::CKluCoordinator()
@@ -13,7 +17,11 @@ CKluCoordinator::CKluCoordinator()
       strToolTipString(L"{NAME#P#S:\".\"}{EXT}\r\n{FS#P}\r\n{TC#P}"),
       strTilesFormatString(
           L"{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{W#S:\"x\"}{H#S:\"x\"}{BPP#S}{FS}\r\n<b>{T#P#DO:ONLYIFVALID}</b>{T}\r\n"
-          L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>") {}
+          L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>") {
+  SetCropFixedSize(L"1x1");
+  SetCropFixedAspect(L"1x1");
+  ChangeMask = 0;
+}
 
 void CKluCoordinator::SetFormatNames(const std::vector<std::wstring>& names) {
   formats.clear();
@@ -55,4 +63,93 @@ void CKluCoordinator::SetCacheFormat(int format, int compression) {
   if (format != nCacheFormat || compression != nCacheCompression) ChangeMask |= OC_CACHE_FORMAT;
   nCacheFormat = format;
   nCacheCompression = compression;
+}
+
+void CKluCoordinator::SetEditorBkColor(COLORREF value) {
+  if (value == 0x808080) value = 0x7B7B7B;
+  OnChange(crEditorBkColor, value, OC_EDITOR_BKCOLOR);
+}
+
+namespace {
+
+// The built-in crop lists (the language module's texts in the original; ours are these).
+constexpr wchar_t kBuiltInSizes[] = L"640x480;800x600;1024x768;1280x960;1600x1200";
+constexpr wchar_t kBuiltInAspects[] = L"1x1;4x3;3x2;16x9";
+
+// Reads the numbers of a crop list text; nothing when one cannot be read.
+template <typename T>
+std::optional<std::vector<std::pair<T, T>>> ParseCropList(const wchar_t* text) {
+  std::vector<std::pair<T, T>> pairs;
+  const std::wstring whole = text ? text : L"";
+  if (whole == L";") return pairs;
+  if (whole.empty()) return std::nullopt;
+  std::vector<T> numbers;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    const size_t end = std::min(whole.find_first_of(L";xX", start), whole.size());
+    const std::wstring part = whole.substr(start, std::min<size_t>(end - start, 127));
+    if (!part.empty()) {
+      wchar_t* stop = nullptr;
+      const double value = std::wcstod(part.c_str(), &stop);
+      if (stop == part.c_str()) return std::nullopt;
+      numbers.push_back(static_cast<T>(std::is_integral_v<T> ? std::wcstol(part.c_str(), nullptr, 10) : value));
+    }
+    start = end + 1;
+  }
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2) pairs.emplace_back(numbers[i], numbers[i + 1]);
+  return pairs;
+}
+
+template <typename T>
+BOOL SetCropList(std::vector<std::pair<T, T>>& list, const wchar_t* text, const wchar_t* built_in) {
+  if (auto parsed = ParseCropList<T>(text)) {
+    list = std::move(*parsed);
+    return TRUE;
+  }
+  auto fallback = ParseCropList<T>(built_in);
+  if (!fallback) return FALSE;
+  list = std::move(*fallback);
+  return TRUE;
+}
+
+template <typename T>
+void CropListText(const std::vector<std::pair<T, T>>& list, const wchar_t* format, std::wstring& out) {
+  out.clear();
+  for (const auto& [a, b] : list) {
+    if (!out.empty()) out += L";";
+    out += kp::FormatW(format, a) + L"x" + kp::FormatW(format, b);
+  }
+  if (out.empty()) out = L";";
+}
+
+}  // namespace
+
+BOOL CKluCoordinator::SetCropFixedSize(const wchar_t* text) {
+  ChangeMask |= OC_CROP;
+  return SetCropList(cropSizes, text, kBuiltInSizes);
+}
+
+BOOL CKluCoordinator::SetCropFixedAspect(const wchar_t* text) {
+  ChangeMask |= OC_CROP;
+  return SetCropList(cropAspects, text, kBuiltInAspects);
+}
+
+void CKluCoordinator::GetCropFixedSizeText(std::wstring& out) const { CropListText(cropSizes, L"%i", out); }
+
+void CKluCoordinator::GetCropFixedAspectText(std::wstring& out) const { CropListText(cropAspects, L"%g", out); }
+
+void CKluCoordinator::SetCertificateInfo(const BYTE* serial, DWORD length, const char* issuer) {
+  std::fill(std::begin(certificateSerial), std::end(certificateSerial), BYTE{0});
+  certificateSerialLength = std::min<DWORD>(length, sizeof certificateSerial);
+  if (serial) std::copy_n(serial, certificateSerialLength, certificateSerial);
+  strIssuer = issuer ? issuer : "";
+}
+
+void CKluCoordinator::GetCertificateInfo(BYTE* serial, DWORD* length, std::string* issuer) const {
+  if (serial) {
+    std::fill_n(serial, 24, BYTE{0});
+    std::copy_n(certificateSerial, certificateSerialLength, serial);
+  }
+  if (length) *length = certificateSerialLength;
+  if (issuer) *issuer = strIssuer;
 }

@@ -5,6 +5,7 @@
 // windows.)
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -184,7 +185,106 @@ class CKluCoordinator {
   void SetDataFolder(const wchar_t* value) { AlwaysText(strDataFolder, value, OC_DATA_FOLDER); }
   void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
 
+  // ---- Preferences\Editor ----
+  BOOL GetEditorAnimateSelection() const { return bEditorAnimateSelection; }
+  void SetEditorAnimateSelection(BOOL value) { bEditorAnimateSelection = value; }
+  int GetUndoMinSteps() const { return nUndoMinSteps; }
+  void SetUndoMinSteps(int value) { nUndoMinSteps = std::clamp(value, 0, 100); }
+  int GetScratchMaxUsageForUndoInMB() const { return nScratchMaxUsageForUndoInMB; }
+  void SetScratchMaxUsageForUndoInMB(int value) { nScratchMaxUsageForUndoInMB = value; }
+  // 0x808080 is kept as 0x7B7B7B.
+  COLORREF GetEditorBkColor() const { return crEditorBkColor; }
+  void SetEditorBkColor(COLORREF value);
+  int GetEditorZoomType() const { return nEditorZoomType; }
+  void SetEditorZoomType(int value) { nEditorZoomType = value; }
+  BOOL GetEditorSaveAsPreferRegPath() const { return bEditorSaveAsPreferRegPath; }
+  void SetEditorSaveAsPreferRegPath(BOOL value) { bEditorSaveAsPreferRegPath = value; }
+  BOOL GetEditorContextMenu() const { return bEditorContextMenu; }
+  void SetEditorContextMenu(BOOL value) { bEditorContextMenu = value; }
+  int GetEditorCropDarkenAlpha() const { return nEditorCropDarkenAlpha; }
+  void SetEditorCropDarkenAlpha(int value) { nEditorCropDarkenAlpha = std::clamp(value, 0, 255); }
+  int GetTranspGrid() const { return nTranspGrid; }
+  void GetTranspColors(COLORREF* first, COLORREF* second) const {
+    if (first) *first = crTranspCol1;
+    if (second) *second = crTranspCol2;
+  }
+  // Crop lists as text: pairs joined by ";", the two numbers by "x" (";" is the empty list).
+  // A text that cannot be read, or an empty one, parses the built-in list instead.
+  BOOL SetCropFixedSize(const wchar_t* text);
+  BOOL SetCropFixedAspect(const wchar_t* text);
+  void GetCropFixedSizeText(std::wstring& out) const;
+  void GetCropFixedAspectText(std::wstring& out) const;
+  const std::vector<std::pair<int, int>>& GetCropFixedSizes() const { return cropSizes; }
+  const std::vector<std::pair<float, float>>& GetCropFixedAspects() const { return cropAspects; }
+
+  // ---- Preferences\Certificate ----
+  BOOL GetCheckRevoked() const { return bCheckRevoked; }
+  void SetCheckRevoked(BOOL value) { bCheckRevoked = value; }
+  BOOL GetCheckSignerOnly() const { return bCheckSignerOnly; }
+  void SetCheckSignerOnly(BOOL value) { bCheckSignerOnly = value; }
+  // The serial keeps at most 20 bytes.
+  void SetCertificateInfo(const BYTE* serial, DWORD length, const char* issuer);
+  // The caller's serial buffer holds 24 bytes; it is zeroed before the copy.
+  void GetCertificateInfo(BYTE* serial, DWORD* length, std::string* issuer) const;
+
+  // ---- Preferences\Filter ----
+  BOOL GetResetCounter() const { return bResetCounter; }
+  void SetResetCounter(BOOL value) { bResetCounter = value; }
+  BOOL GetResetCounterChange() const { return bResetCounterChange; }
+  void SetResetCounterChange(BOOL value) { bResetCounterChange = value; }
+  BOOL GetEditorSave24() const { return bEditorSave24; }
+  void SetEditorSave24(BOOL value) { bEditorSave24 = value; }
+  BOOL GetApplyOnAllPages() const { return bApplyOnAllPages; }
+  void SetApplyOnAllPages(BOOL value) { bApplyOnAllPages = value; }
+  BOOL GetSaveLastUsedPreset() const { return bSaveLastUsedPreset; }
+  void SetSaveLastUsedPreset(BOOL value) { bSaveLastUsedPreset = value; }
+  BOOL GetFilterShowFullPath() const { return bShowFullPath; }
+  void SetFilterShowFullPath(BOOL value) { bShowFullPath = value; }
+  BOOL GetAllowNameCollision() const { return bAllowNameCollision; }
+  void SetAllowNameCollision(BOOL value) { bAllowNameCollision = value; }
+  BOOL GetAllowMassRenameAll() const { return bAllowMassRenameAll; }
+  void SetAllowMassRenameAll(BOOL value) { bAllowMassRenameAll = value; }
+
+  // ---- Preferences\Blowouts (every setter marks OC_BLOWOUTS) ----
+  BOOL GetBlowoutsDecolorize() const { return bBlowoutsDecolorize; }
+  void SetBlowoutsDecolorize(BOOL value) { Always(bBlowoutsDecolorize, value, OC_BLOWOUTS); }
+  BOOL GetBlowoutsShowInChannels() const { return bBlowoutsShowInChannels; }
+  void SetBlowoutsShowInChannels(BOOL value) { Always(bBlowoutsShowInChannels, value, OC_BLOWOUTS); }
+  BOOL GetBlowoutsShowUnderExposure() const { return bBlowoutsShowUnderExposure; }
+  void SetBlowoutsShowUnderExposure(BOOL value) { Always(bBlowoutsShowUnderExposure, value, OC_BLOWOUTS); }
+
+  // ---- Preferences\RAW ----
+  BOOL GetUseLargeThumb() const { return bUseLargeThumb; }
+  void SetUseLargeThumb(BOOL value) { Always(bUseLargeThumb, value, OC_RAW); }
+  int GetInterpolation() const { return nInterpolation; }
+  void SetInterpolation(int value) { Always(nInterpolation, value, OC_RAW); }
+  BOOL GetUseAutoWB() const { return bUseAutoWB; }
+  void SetUseAutoWB(BOOL value) { Always(bUseAutoWB, value, OC_RAW); }
+  const wchar_t* GetDngConverterPath() const { return strDNGConverter.c_str(); }
+  void SetDngConverterPath(const wchar_t* value) { strDNGConverter = value ? value : L""; }
+
   // The fields, loaded and saved by the options loader.
+  BOOL bEditorAnimateSelection = 1;
+  int nScratchMaxUsageForUndoInMB = 2048, nUndoMinSteps = 1;
+  COLORREF crEditorBkColor = 0x737373;
+  int nEditorZoomType = 0;
+  BOOL bEditorSaveAsPreferRegPath = 0, bEditorContextMenu = 1, bEditorMouseWheel = 1;
+  int nEditorCropDarkenAlpha = 128;
+  std::vector<std::pair<int, int>> cropSizes;
+  std::vector<std::pair<float, float>> cropAspects;
+  COLORREF crTranspCol1 = 0xC0C0C0, crTranspCol2 = 0xFFFFFF;
+  int nTranspGrid = 8;
+  BOOL bCheckRevoked = 1, bCheckSignerOnly = 1;
+  std::string strIssuer;
+  BYTE certificateSerial[20]{};
+  DWORD certificateSerialLength = 0;
+  BOOL bResetCounter = 0, bResetCounterChange = 1, bEditorSave24 = 0, bApplyOnAllPages = 1, bSaveLastUsedPreset = 1;
+  BOOL bShowFullPath = 0, bAllowNameCollision = 0, bAllowMassRenameAll = 0;
+  BOOL bBlowoutsDecolorize = 1, bBlowoutsShowInChannels = 1, bBlowoutsShowUnderExposure = 1;
+  BOOL bUseLargeThumb = 1;
+  int nInterpolation = -1;
+  BOOL bUseAutoWB = 0, bJPGinKdrk = 0, bAutoCloseRAW = 1, bUseDNGDemosaic = 1;
+  std::wstring strDNGConverter;
   int nNavigatorShowTimelineIndexingMessage = 0;
   std::wstring strKDASkin;
   BOOL bHideGalButtons = 1, bLargeIcons = 0;

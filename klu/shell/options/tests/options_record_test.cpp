@@ -76,3 +76,51 @@ TEST(OptionsRecord, FormatNamesAndSpecialAccessors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsRecord, CropListsParseTheirPairsOrFallBack) {
+  CKluCoordinator options;
+  std::wstring text;
+  options.GetCropFixedSizeText(text);
+  EXPECT_EQ(text, L"1x1");
+  ASSERT_TRUE(options.SetCropFixedSize(L"4x3;16X9;5"));
+  EXPECT_EQ(options.GetCropFixedSizes(), (std::vector<std::pair<int, int>>{{4, 3}, {16, 9}}));
+  EXPECT_EQ(options.ChangeMask, OC_CROP);
+  options.SetCropFixedSize(L"4xa");
+  options.GetCropFixedSizeText(text);
+  EXPECT_EQ(text, L"640x480;800x600;1024x768;1280x960;1600x1200") << "the built-in list";
+  options.SetCropFixedSize(L";");
+  options.GetCropFixedSizeText(text);
+  EXPECT_EQ(text, L";");
+  options.SetCropFixedAspect(L"1.5x1;16x9");
+  options.GetCropFixedAspectText(text);
+  EXPECT_EQ(text, L"1.5x1;16x9");
+}
+
+TEST(OptionsRecord, EditorColourCropAlphaAndCertificate) {
+  CKluCoordinator options;
+  options.SetEditorBkColor(0x808080);
+  EXPECT_EQ(options.GetEditorBkColor(), 0x7B7B7Bu);
+  EXPECT_EQ(options.ChangeMask, OC_EDITOR_BKCOLOR);
+  options.SetEditorCropDarkenAlpha(300);
+  EXPECT_EQ(options.GetEditorCropDarkenAlpha(), 255);
+  options.SetEditorCropDarkenAlpha(-5);
+  EXPECT_EQ(options.GetEditorCropDarkenAlpha(), 0);
+  BYTE serial[30];
+  for (int i = 0; i < 30; ++i) serial[i] = static_cast<BYTE>(i + 1);
+  options.SetCertificateInfo(serial, 30, "Issuer");
+  BYTE back[24];
+  DWORD length = 0;
+  std::string issuer;
+  options.GetCertificateInfo(back, &length, &issuer);
+  EXPECT_EQ(length, 20u);
+  EXPECT_EQ(back[19], 20);
+  EXPECT_EQ(back[20], 0);
+  EXPECT_EQ(issuer, "Issuer");
+  options.ClearChanges();
+  options.SetBlowoutsDecolorize(TRUE);
+  EXPECT_EQ(options.ChangeMask, OC_BLOWOUTS);
+}
+
+}  // namespace
