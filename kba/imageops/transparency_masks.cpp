@@ -63,13 +63,6 @@ HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count) 
   return mask.Detach();
 }
 
-HIMAGE KIMCreateMaskCombine(HIMAGE first, HIMAGE second, HIMAGE third) {
-  for (HIMAGE mask : {first, second, third}) {
-    if (mask) return KIMCreateImageFrom(mask, 1);
-  }
-  return 0;
-}
-
 HIMAGE KIMGetImageTransparentImage(HIMAGE image) {
   KimImageLock object(image, kKimLockWrite);
   if (!object) return 0;

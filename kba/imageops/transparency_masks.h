@@ -3,6 +3,7 @@
 // that callers inspect or draw with.
 #pragma once
 
+#include "kba/imageops/kim/fills.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim.h"
 
@@ -14,8 +15,6 @@ int KIMIsImageTransparent(HIMAGE image);
 // first word (compared at 1 to 8, 24 and 32 bits per pixel). 0 for no keys, an invalid
 // image or no memory.
 HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count);
-// A new reference to the first of the three that is not null, or 0.
-HIMAGE KIMCreateMaskCombine(HIMAGE first, HIMAGE second, HIMAGE third);
 // A new reference to the image's mask: its colour-key mask (made from the keys on demand and
 // kept on the image), else its transparency image; 0 when it has neither. The caller deletes
 // it. Rotated images get no rotated mask.

@@ -12,11 +12,7 @@
 
 namespace {
 
-using imageops_test::ReadPicture;
-using imageops_test::Row;
-using imageops_test::RunTool;
-using imageops_test::Sample;
-using imageops_test::WritePicture;
+using namespace imageops_test;  // the picture helpers of these tests
 
 using Pixel8 = std::array<uint8_t, 3>;
 using Pixel16 = std::array<uint16_t, 3>;

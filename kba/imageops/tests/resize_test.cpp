@@ -13,13 +13,7 @@
 
 namespace {
 
-using imageops_test::Compare;
-using imageops_test::CorpusPicture;
-using imageops_test::ReadPicture;
-using imageops_test::Row;
-using imageops_test::RunTool;
-using imageops_test::Sample;
-using imageops_test::WritePicture;
+using namespace imageops_test;  // the picture helpers of these tests
 
 HIMAGE Resized(HIMAGE source, int width, int height, int mode) {
   const HIMAGE result = KIMCreateImage(width, height, KIMbpp(source));

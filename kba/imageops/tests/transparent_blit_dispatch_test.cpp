@@ -12,11 +12,7 @@
 
 namespace {
 
-using imageops_test::ReadPicture;
-using imageops_test::Row;
-using imageops_test::RunTool;
-using imageops_test::Sample;
-using imageops_test::WritePicture;
+using namespace imageops_test;  // the picture helpers of these tests
 
 HIMAGE Picture(int width, int height, int seed) {
   const HIMAGE image = KIMCreateImage(width, height, 24);

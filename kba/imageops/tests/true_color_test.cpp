@@ -12,8 +12,7 @@
 
 namespace {
 
-using imageops_test::Row;
-using imageops_test::Sample;
+using namespace imageops_test;  // the picture helpers of these tests
 
 TEST(KimIsGrey8, NeedsEightBitsAndTheWholeRamp) {
   const KimImageRef grey(KIMCreateImage(4, 4, 8));
