@@ -232,6 +232,31 @@ void KimBlendNormalFast16A16(const void* source, const void* backdrop, void* des
   }
 }
 
+namespace {
+
+// The common frame of every 8-bit alpha value under the over weighting without backdrop alpha.
+std::array<Frame, 256> OverFrames() {
+  std::array<Frame, 256> frames{};
+  for (int a = 0; a < 256; ++a) {
+    const auto sample = static_cast<uint8_t>(a);
+    frames[static_cast<size_t>(a)] = MakeFrame<uint8_t>(&sample, nullptr, KimAlphaWeightOver);
+  }
+  return frames;
+}
+
+}  // namespace
+
+void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                      uint8_t* destination, int width) {
+  static const std::array<Frame, 256> frames = OverFrames();
+  for (int x = 0; x < width; ++x) {
+    const Frame& f = frames[source_alpha[x]];
+    for (int c = 3 * x; c < 3 * x + 3; ++c) {
+      destination[c] = static_cast<uint8_t>((static_cast<float>(source[c]) * f.ws + static_cast<float>(backdrop[c]) * f.wb) * f.k);
+    }
+  }
+}
+
 KimBlendKernel KimBlendModeKernel(int mode, KimBlendFormat format) {
   if (mode < kKimFirstBlendMode || mode > kKimLastBlendMode) return nullptr;
   const auto index = static_cast<size_t>(mode - kKimFirstBlendMode);

@@ -48,6 +48,11 @@ inline constexpr KimBlendKernel KimBlendFinish8 = KimBlendFinish<uint8_t, uint8_
 inline constexpr KimBlendKernel KimBlendFinish16A8 = KimBlendFinish<uint16_t, uint8_t>;
 inline constexpr KimBlendKernel KimBlendFinish16A16 = KimBlendFinish<uint16_t, uint16_t>;
 
+// KimBlendNormal8 under the over weighting without backdrop or destination alpha, over a
+// row of `width` pixels: the same bytes, with the weights of each alpha value worked out once.
+void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                      uint8_t* destination, int width);
+
 enum class KimBlendFormat { k24A8, k48A8, k48A16 };
 constexpr int kKimFirstBlendMode = 12;
 constexpr int kKimLastBlendMode = 32;

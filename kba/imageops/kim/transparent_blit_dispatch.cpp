@@ -88,6 +88,10 @@ struct Work {
 
 // Row j of the work area; without `alphas` the backdrop and destination alpha stay absent.
 void CompositeRow(const Work& w, int j, bool alphas) {
+  if (w.choice.kernel == KimBlendNormal8 && !alphas && !w.mask.bits) {
+    KimBlendOverRow8(w.source.At(0, j), w.source_alpha.At(0, j), w.backdrop.At(0, j), w.destination.At(0, j), w.width);
+    return;
+  }
   for (int i = 0; i < w.width; ++i) {
     if (w.mask.bits && !w.mask.MaskBit(i, j)) continue;
     const BYTE* source = w.source.At(i, j);

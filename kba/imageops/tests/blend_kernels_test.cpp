@@ -73,6 +73,27 @@ TEST(BlendKernels, ThePartsExamples) {
   EXPECT_NEAR(destination_alpha, 200, 1);
 }
 
+// The row form of over gives the kernel's bytes for every alpha.
+TEST(BlendKernels, OverRowGivesTheKernelsBytes) {
+  std::array<uint8_t, 256> alpha{};
+  std::array<uint8_t, 3 * 256> source{}, backdrop{}, row{}, pixels{};
+  for (int s = 0; s < 256; s += 5) {
+    for (int b = 0; b < 256; b += 3) {
+      for (int a = 0; a < 256; ++a) {
+        alpha[static_cast<size_t>(a)] = static_cast<uint8_t>(a);
+        for (int c = 0; c < 3; ++c) {
+          source[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(s + c);
+          backdrop[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(b);
+        }
+        KimBlendNormal8(&source[static_cast<size_t>(3 * a)], &backdrop[static_cast<size_t>(3 * a)], &pixels[static_cast<size_t>(3 * a)],
+                        &alpha[static_cast<size_t>(a)], nullptr, nullptr, 3, KimAlphaWeightOver);
+      }
+      KimBlendOverRow8(source.data(), alpha.data(), backdrop.data(), row.data(), 256);
+      ASSERT_EQ(row, pixels) << s << " over " << b;
+    }
+  }
+}
+
 TEST(BlendKernels, NonSeparableModes) {
   const auto kernel = [](int mode) { return KimBlendModeKernel(mode, KimBlendFormat::k24A8); };
   // Saturation over a grey backdrop leaves it as it is.
