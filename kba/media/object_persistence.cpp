@@ -11,29 +11,6 @@
 
 namespace {
 
-// Releases a COM reference with its scope.
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() {
-    if (pointer_) pointer_->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  Interface* Get() const { return pointer_; }
-  Interface** Out() { return &pointer_; }
-  void** OutVoid() { return reinterpret_cast<void**>(&pointer_); }
-  Interface* Detach() {
-    Interface* pointer = pointer_;
-    pointer_ = nullptr;
-    return pointer;
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
 HRESULT WriteAll(IStream* stream, const void* bytes, ULONG count) {
   ULONG written = 0;
   const HRESULT result = stream->Write(bytes, count, &written);
@@ -69,13 +46,13 @@ extern "C" KBA_API HRESULT KluSaveObjectToMemory(IUnknown* object, HGLOBAL* bloc
   if (block) *block = nullptr;
   if (length) *length = 0;
   if (!object || !block) return E_INVALIDARG;
-  ComRef<IPersistStream> persist;
-  if (FAILED(object->QueryInterface(IID_IPersistStream, persist.OutVoid())) || !persist.Get()) return E_NOINTERFACE;
+  kp::ComPtr<IPersistStream> persist;
+  if (FAILED(object->QueryInterface(IID_IPersistStream, persist.PutVoid())) || !persist.Get()) return E_NOINTERFACE;
   CLSID clsid{};
   HRESULT result = persist.Get()->GetClassID(&clsid);
   if (FAILED(result)) return result;
-  ComRef<IStream> stream;
-  *stream.Out() = SHCreateMemStream(nullptr, 0);
+  kp::ComPtr<IStream> stream;
+  stream.Attach(SHCreateMemStream(nullptr, 0));
   if (!stream.Get()) return E_OUTOFMEMORY;
   result = WriteAll(stream.Get(), &clsid, sizeof(clsid));
   if (SUCCEEDED(result)) result = persist.Get()->Save(stream.Get(), FALSE);
@@ -92,18 +69,18 @@ extern "C" KBA_API HRESULT KluLoadObjectFromMemory(HGLOBAL block, IUnknown** obj
   const size_t size = GlobalSize(block);
   const auto* bytes = static_cast<const BYTE*>(GlobalLock(block));
   if (!bytes) return E_INVALIDARG;
-  ComRef<IStream> stream;
-  *stream.Out() = SHCreateMemStream(bytes, static_cast<UINT>(size));
+  kp::ComPtr<IStream> stream;
+  stream.Attach(SHCreateMemStream(bytes, static_cast<UINT>(size)));
   GlobalUnlock(block);
   if (!stream.Get()) return E_OUTOFMEMORY;
   CLSID clsid{};
   ULONG read = 0;
   if (FAILED(stream.Get()->Read(&clsid, sizeof(clsid), &read)) || read != sizeof(clsid)) return E_FAIL;
-  ComRef<IUnknown> created;
-  HRESULT result = KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, created.OutVoid());
+  kp::ComPtr<IUnknown> created;
+  HRESULT result = KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, created.PutVoid());
   if (FAILED(result)) return result;
-  ComRef<IPersistStream> persist;
-  if (FAILED(created.Get()->QueryInterface(IID_IPersistStream, persist.OutVoid())) || !persist.Get()) {
+  kp::ComPtr<IPersistStream> persist;
+  if (FAILED(created.Get()->QueryInterface(IID_IPersistStream, persist.PutVoid())) || !persist.Get()) {
     return E_NOINTERFACE;
   }
   result = persist.Get()->Load(stream.Get());

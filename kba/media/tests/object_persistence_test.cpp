@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -18,23 +17,8 @@ namespace {
 constexpr CLSID kTextClass = {0x4B0D6E51, 0x0B0E, 0x4C35, {0x9D, 0x0B, 0x3E, 0x5F, 0x1A, 0x2C, 0x7D, 0x11}};
 
 // An object that saves a text as its length and its bytes.
-class PersistedText final : public IPersistStream {
+class PersistedText final : public COrvUnknown<IPersistStream, IID_IPersistStream> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IPersist) && !IsEqualIID(iid, IID_IPersistStream)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IPersistStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetClassID(CLSID* clsid) override {
     *clsid = kTextClass;
     return S_OK;
@@ -58,15 +42,14 @@ class PersistedText final : public IPersistStream {
   }
 
   std::string text;
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 class ObjectPersistence : public ::testing::Test {
  protected:
   ObjectPersistence() {
-    KgiRegisterClass(kTextClass, []() -> IUnknown* { return new PersistedText; });
+    KgiRegisterClass(kTextClass, []() -> IUnknown* { auto* object = new PersistedText;
+      object->AddRef();
+      return object; });
   }
   ~ObjectPersistence() override { KgiRegisterClass(kTextClass, nullptr); }
 };
@@ -80,6 +63,7 @@ HGLOBAL Block(const std::string& bytes) {
 
 TEST_F(ObjectPersistence, SavedObjectComesBackWithItsClassAndData) {
   auto* original = new PersistedText;
+  original->AddRef();
   original->text = "a stored path";
   HGLOBAL block = nullptr;
   uint64_t length = 0;
