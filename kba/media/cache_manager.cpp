@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/cache_manager.h"
+
+#include <new>
+
+#include "kba/media/util.h"
+#include "platform/win/file_ops.h"
+
+namespace {
+
+constexpr HRESULT kNothing = S_FALSE;
+
+bool IsEmpty(const wchar_t* text) { return !text || !text[0]; }
+
+}  // namespace
+
+CKluCacheManager* KdaCreateCacheManager(bool ignoreTimes, bool keyByName) {
+  auto* manager = new (std::nothrow) CKluCacheManager;
+  if (!manager) return nullptr;
+  manager->Configure(ignoreTimes, keyByName, 0, 75);
+  manager->AddRef();
+  return manager;
+}
+
+CKluCacheManager::~CKluCacheManager() { CloseLocked(); }
+
+void CKluCacheManager::Configure(bool ignoreTimes, bool keyByName, int format, int quality) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  CloseLocked();
+  ignoreTimes_ = ignoreTimes;
+  keyByName_ = keyByName;
+  format_ = format;
+  quality_ = quality;
+}
+
+void CKluCacheManager::CloseLocked() {
+  driver_.CloseCacheFile();
+  folder_.clear();
+}
+
+HRESULT CKluCacheManager::IsClosed() {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return folder_.empty() ? S_FALSE : S_OK;
+}
+
+HRESULT CKluCacheManager::DeleteCacheFile(const wchar_t* path) {
+  if (IsEmpty(path)) return E_INVALIDARG;
+  std::wstring target = path;
+  if (!KdaUtilFileExistsW(path)) {
+    std::vector<wchar_t> folder(target.begin(), target.end());
+    folder.resize(MAX_PATH, L'\0');
+    KdaUtilAddBackslash(folder.data(), folder.size());
+    target = std::wstring(folder.data()) + kCacheFileName;
+  }
+  KdaCacheFilesGuard files;
+  return DeleteFileW(target.c_str()) ? S_OK : KDA_E_CACHE_READ_ONLY;
+}
+
+HRESULT CKluCacheManager::Open(const wchar_t* folder, BOOL recreate, int capacity) {
+  if (IsEmpty(folder)) return E_INVALIDARG;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  CloseLocked();
+  // A file where the folder should be gives way to it.
+  if (KdaUtilFileExistsW(folder)) DeleteFileW(folder);
+  if (!KdaUtilCreateDirectoryPath(folder, TRUE, FALSE)) return E_FAIL;
+  std::vector<wchar_t> buffer(folder, folder + wcslen(folder));
+  buffer.resize(MAX_PATH, L'\0');
+  KdaUtilAddBackslash(buffer.data(), buffer.size());
+  const std::wstring withSeparator = buffer.data();
+  const std::wstring file = withSeparator + kCacheFileName;
+  if (capacity <= 0 || !driver_.CreateCacheFile(file.c_str(), recreate != FALSE, static_cast<uint32_t>(capacity),
+                                                CCacheNodeDisk())) {
+    return E_FAIL;
+  }
+  folder_ = withSeparator;
+  return S_OK;
+}
+
+HRESULT CKluCacheManager::Close() {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  CloseLocked();
+  return S_OK;
+}
+
+HRESULT CKluCacheManager::GetFolder(wchar_t* buffer, int length) {
+  if (!buffer || length <= 0) return E_INVALIDARG;
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const size_t copied = std::min(folder_.size(), static_cast<size_t>(length) - 1);
+  std::wmemcpy(buffer, folder_.data(), copied);
+  buffer[copied] = L'\0';
+  return folder_.empty() ? kNothing : S_OK;
+}
+
+HRESULT CKluCacheManager::CheckEntry(const wchar_t* path, const FILETIME* lastWrite) const {
+  if (folder_.empty()) return kNothing;
+  return IsEmpty(path) || !lastWrite ? E_INVALIDARG : S_OK;
+}
+
+CCacheNodeDisk CKluCacheManager::KeyOf(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow,
+                                       DWORD sizeHigh) const {
+  const uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+  return CCacheNodeDisk(path, lastWrite, size, ignoreTimes_, keyByName_);
+}
+
+HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                              HIMAGE thumbnail, HIMAGE information) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (const HRESULT checked = CheckEntry(path, lastWrite); checked != S_OK) return checked;
+  const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+  CCacheDataImage image(static_cast<uint32_t>(format_), quality_);
+  CCacheDataExif exif;
+  CCacheDataBase* objects[2] = {};
+  int count = 0;
+  if (thumbnail) {
+    const HIMAGE reference = KIMCreateImageFrom(thumbnail, 1);
+    if (!reference) return E_FAIL;
+    image.SetImage(reference);
+    objects[count++] = &image;
+  }
+  if (information) {
+    const HIMAGE reference = KIMCreateImageFrom(information, 1);
+    if (!reference) return E_FAIL;
+    exif.SetImage(reference);
+    objects[count++] = &exif;
+  }
+  if (count == 0) return kNothing;
+  return driver_.WriteNode(&key, objects, count);
+}
+
+HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                              HIMAGE* thumbnail, HIMAGE* information) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  const HRESULT checked = CheckEntry(path, lastWrite);
+  if (checked != kNothing) {
+    if (thumbnail) *thumbnail = 0;
+    if (information) *information = 0;
+  }
+  if (checked != S_OK) return checked;
+  const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+  CCacheDataImage image(static_cast<uint32_t>(format_), quality_);
+  CCacheDataExif exif;
+  CCacheDataBase* objects[2] = {};
+  int count = 0;
+  if (thumbnail) objects[count++] = &image;
+  if (information) objects[count++] = &exif;
+  if (driver_.ReadNode(&key, count ? objects : nullptr, count) != S_OK) return kNothing;
+  // Only a fetch that found every asked kind hands anything out.
+  if ((thumbnail && !image.HasData()) || (information && !exif.HasData())) return kNothing;
+  if (thumbnail) *thumbnail = image.TakeImage();
+  if (information) *information = exif.TakeImage();
+  return S_OK;
+}
+
+HRESULT CKluCacheManager::Remove(const wchar_t* path) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (folder_.empty()) return kNothing;
+  CCacheNodeDisk key;
+  if (!key.SetFromFile(path, ignoreTimes_, keyByName_)) return E_FAIL;
+  return driver_.DeleteNode(&key);
+}
+
+HRESULT CKluCacheManager::RemoveKind(const GUID& kind) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return folder_.empty() ? E_UNEXPECTED : driver_.RemoveKind(kind);
+}
+
+HRESULT CKluCacheManager::Resize(int capacity) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (folder_.empty()) return E_UNEXPECTED;
+  return capacity <= 0 ? E_INVALIDARG : driver_.Resize(static_cast<uint32_t>(capacity));
+}
+
+HRESULT CKluCacheManager::GetCounts(int* capacity, int* used) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (folder_.empty()) return E_UNEXPECTED;
+  int32_t total = 0;
+  int32_t filled = 0;
+  const HRESULT result = driver_.GetCounts(&total, &filled);
+  if (capacity) *capacity = total;
+  if (used) *used = filled;
+  return result;
+}
+
+HRESULT CKluCacheManager::IsWritable() {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  return folder_.empty() ? 0 : driver_.IsWritable();
+}
+
+HRESULT CKluCacheManager::GetThumbnailFormat(int* format, int* quality) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (format) *format = format_;
+  if (quality) *quality = quality_;
+  return S_OK;
+}
+
+HRESULT CKluCacheManager::SetThumbnailFormat(int format, int quality) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  format_ = format;
+  quality_ = quality;
+  return S_OK;
+}

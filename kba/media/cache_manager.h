@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The cache manager of a media context over one disk-cache driver, serialised by its own lock.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "kba/cache_manager.h"
+#include "kba/media/cache_driver.h"
+#include "kba/media/folder_source.h"
+
+class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCacheManager> {
+ public:
+  CKluCacheManager() = default;
+  ~CKluCacheManager() override;
+
+  // Closes any open cache and sets the key flags and the thumbnail format.
+  void Configure(bool ignoreTimes, bool keyByName, int format, int quality);
+
+  HRESULT IsClosed() override;
+  HRESULT DeleteCacheFile(const wchar_t* path) override;
+  HRESULT Open(const wchar_t* folder, BOOL recreate, int capacity) override;
+  HRESULT Close() override;
+  HRESULT GetFolder(wchar_t* buffer, int length) override;
+  HRESULT Put(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh, HIMAGE thumbnail,
+              HIMAGE information) override;
+  HRESULT Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh, HIMAGE* thumbnail,
+              HIMAGE* information) override;
+  HRESULT Remove(const wchar_t* path) override;
+  HRESULT RemoveKind(const GUID& kind) override;
+  HRESULT Resize(int capacity) override;
+  HRESULT GetCounts(int* capacity, int* used) override;
+  HRESULT IsWritable() override;
+  HRESULT GetThumbnailFormat(int* format, int* quality) override;
+  HRESULT SetThumbnailFormat(int format, int quality) override;
+
+ private:
+  void CloseLocked();
+  // 1 while closed, E_INVALIDARG for a missing path or time, else S_OK.
+  HRESULT CheckEntry(const wchar_t* path, const FILETIME* lastWrite) const;
+  CCacheNodeDisk KeyOf(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh) const;
+
+  std::recursive_mutex lock_;
+  CCacheDriverDisk driver_;
+  std::wstring folder_;
+  bool ignoreTimes_ = false;
+  bool keyByName_ = false;
+  int format_ = 0;
+  int quality_ = 75;
+};
+
+// A new manager with one reference, configured with the flags, format 0 and quality 75; null
+// when memory runs out.
+CKluCacheManager* KdaCreateCacheManager(bool ignoreTimes, bool keyByName);

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/cache_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/kim.h"
+#include "kba/kim/tests/started_library.h"
+#include "kba/kim_info.h"
+#include "kba/media/tests/cache_test_support.h"
+#include "platform/win/file_ops.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr FILETIME kTime{100, 200};
+
+class CacheManager : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    manager_ = KdaCreateCacheManager(false, false);
+    ASSERT_NE(manager_, nullptr);
+  }
+  void TearDown() override {
+    manager_->Release();
+    StartedLibrary::TearDown();
+  }
+  HRESULT Open(int capacity = 100, BOOL recreate = FALSE) {
+    return manager_->Open((dir_ / "cache").wstring().c_str(), recreate, capacity);
+  }
+  HRESULT Put(const wchar_t* path, HIMAGE thumbnail, HIMAGE information, DWORD size = 10) {
+    return manager_->Put(path, &kTime, size, 0, thumbnail, information);
+  }
+  HRESULT Get(const wchar_t* path, HIMAGE* thumbnail, HIMAGE* information, DWORD size = 10) {
+    return manager_->Get(path, &kTime, size, 0, thumbnail, information);
+  }
+  // An information image carrying a title.
+  static HIMAGE Information(const std::wstring& title) {
+    const HIMAGE image = KIMCreateEmptyImage();
+    InfoItemDetails details = {};
+    details.id = 4;
+    details.type = kInfoTypeText;
+    details.size = static_cast<uint32_t>((title.size() + 1) * sizeof(wchar_t));
+    KimInfoSetDataValue(image, title.c_str(), &details);
+    return image;
+  }
+  static std::wstring Title(HIMAGE image) {
+    wchar_t text[64] = {};
+    InfoItemDetails details = {};
+    details.id = 4;
+    details.size = sizeof(text);
+    return KimInfoGetDataValue(image, text, &details) ? text : L"";
+  }
+
+  const fs::path dir_ = kelvo::test::MakeTempDir("cache_manager");
+  CKluCacheManager* manager_ = nullptr;
+};
+
+TEST_F(CacheManager, ClosedManagerAnswersNothingAndLeavesOuts) {
+  HIMAGE thumbnail = 77;
+  EXPECT_EQ(manager_->IsClosed(), S_FALSE);
+  EXPECT_EQ(Get(L"/a.jpg", &thumbnail, nullptr), S_FALSE);
+  EXPECT_EQ(thumbnail, 77u);
+  EXPECT_EQ(Put(L"/a.jpg", 1, 0), S_FALSE);
+  EXPECT_EQ(manager_->RemoveKind(KLU_CACHE_KIND_THUMBNAIL), E_UNEXPECTED);
+  EXPECT_EQ(manager_->Resize(10), E_UNEXPECTED);
+  EXPECT_EQ(manager_->GetCounts(nullptr, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(manager_->IsWritable(), 0);
+  wchar_t folder[8] = L"x";
+  EXPECT_EQ(manager_->GetFolder(folder, 8), S_FALSE);
+  EXPECT_EQ(folder[0], L'\0');
+  EXPECT_EQ(manager_->Open(L"", FALSE, 10), E_INVALIDARG);
+}
+
+TEST_F(CacheManager, StoresAndFetchesThumbnailsAndInformation) {
+  ASSERT_EQ(Open(), S_OK);
+  wchar_t folder[MAX_PATH] = {};
+  ASSERT_EQ(manager_->GetFolder(folder, MAX_PATH), S_OK);
+  EXPECT_EQ(std::wstring(folder), (dir_ / "cache").wstring() + L"/");
+  EXPECT_TRUE(fs::exists(dir_ / "cache" / "data.kelvo-rawdata-cache"));
+  EXPECT_EQ(Put(L"/a.jpg", 0, 0), S_FALSE);
+
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(42);
+  const HIMAGE information = Information(L"Harbour");
+  ASSERT_EQ(Put(L"/both.jpg", thumbnail, information), S_OK);
+  ASSERT_EQ(Put(L"/thumb.jpg", thumbnail, 0), S_OK);
+  EXPECT_EQ(KimGetImageReferenceCount(thumbnail), 1);  // the caller keeps its images
+  KIMDeleteImage(thumbnail);
+  KIMDeleteImage(information);
+
+  HIMAGE gotThumbnail = 0, gotInformation = 0;
+  ASSERT_EQ(Get(L"/both.jpg", &gotThumbnail, &gotInformation), S_OK);
+  EXPECT_EQ(KIMGetBits(gotThumbnail)[0], 42);
+  EXPECT_EQ(Title(gotInformation), L"Harbour");
+  KIMDeleteImage(gotThumbnail);
+  KIMDeleteImage(gotInformation);
+
+  EXPECT_EQ(Get(L"/thumb.jpg", &gotThumbnail, &gotInformation), S_FALSE);
+  EXPECT_EQ(gotThumbnail, 0u);
+  EXPECT_EQ(gotInformation, 0u);
+  EXPECT_EQ(Get(L"/thumb.jpg", nullptr, nullptr), S_OK);
+  EXPECT_EQ(Get(L"/thumb.jpg", nullptr, nullptr, 11), S_FALSE);
+}
+
+TEST_F(CacheManager, JpegThumbnailsAndOtherFormats) {
+  ASSERT_EQ(Open(), S_OK);
+  const HIMAGE thumbnail = KIMCreateImage(64, 48, 24);
+  ASSERT_EQ(manager_->SetThumbnailFormat(90, 80), S_OK);
+  ASSERT_EQ(Put(L"/jpeg.jpg", thumbnail, 0), S_OK);
+  HIMAGE got = 0;
+  ASSERT_EQ(Get(L"/jpeg.jpg", &got, nullptr), S_OK);
+  EXPECT_EQ(KIMWidth(got), 64);
+  KIMDeleteImage(got);
+  ASSERT_EQ(manager_->SetThumbnailFormat(7, 80), S_OK);
+  EXPECT_EQ(Put(L"/other.jpg", thumbnail, 0), E_FAIL);
+  int format = 0, quality = 0;
+  manager_->GetThumbnailFormat(&format, &quality);
+  EXPECT_EQ(format, 7);
+  EXPECT_EQ(quality, 80);
+  KIMDeleteImage(thumbnail);
+}
+
+TEST_F(CacheManager, ReopeningKeepsTheFilesCapacityUnlessRecreated) {
+  ASSERT_EQ(Open(50), S_OK);
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(1);
+  ASSERT_EQ(Put(L"/a.jpg", thumbnail, 0), S_OK);
+  ASSERT_EQ(Open(80), S_OK);
+  int capacity = 0, used = 0;
+  ASSERT_EQ(manager_->GetCounts(&capacity, &used), S_OK);
+  EXPECT_EQ(capacity, 50);
+  EXPECT_EQ(used, 1);
+  ASSERT_EQ(Open(80, TRUE), S_OK);
+  ASSERT_EQ(manager_->GetCounts(&capacity, &used), S_OK);
+  EXPECT_EQ(capacity, 80);
+  EXPECT_EQ(used, 0);
+  ASSERT_EQ(manager_->Close(), S_OK);
+  EXPECT_EQ(manager_->DeleteCacheFile((dir_ / "cache").wstring().c_str()), S_OK);
+  EXPECT_FALSE(fs::exists(dir_ / "cache" / "data.kelvo-rawdata-cache"));
+  EXPECT_EQ(manager_->DeleteCacheFile((dir_ / "cache").wstring().c_str()), KDA_E_CACHE_READ_ONLY);
+  KIMDeleteImage(thumbnail);
+}
+
+TEST_F(CacheManager, KeyByNameSharesOneEntryAcrossFolders) {
+  manager_->Configure(false, true, 0, 75);
+  ASSERT_EQ(Open(), S_OK);
+  const HIMAGE first = kba_cache_test::Thumbnail(1);
+  const HIMAGE second = kba_cache_test::Thumbnail(2);
+  ASSERT_EQ(Put(L"/one/photo.jpg", first, 0, 10), S_OK);
+  ASSERT_EQ(Put(L"/two/photo.jpg", second, 0, 20), S_OK);
+  HIMAGE got = 0;
+  EXPECT_EQ(Get(L"/one/photo.jpg", &got, nullptr, 10), S_FALSE);
+  ASSERT_EQ(Get(L"/one/photo.jpg", &got, nullptr, 20), S_OK);
+  EXPECT_EQ(KIMGetBits(got)[0], 2);
+  KIMDeleteImage(got);
+  KIMDeleteImage(first);
+  KIMDeleteImage(second);
+}
+
+TEST_F(CacheManager, RemoveNeedsTheFileOnDisk) {
+  ASSERT_EQ(Open(), S_OK);
+  const fs::path photo = dir_ / "photo.jpg";
+  kelvo::test::WriteFileBytes(photo, "0123456789");
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(photo.wstring().c_str(), GetFileExInfoStandard, &data));
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(1);
+  ASSERT_EQ(manager_->Put(photo.wstring().c_str(), &data.ftLastWriteTime, 10, 0, thumbnail, 0), S_OK);
+  fs::remove(photo);
+  EXPECT_EQ(manager_->Remove(photo.wstring().c_str()), E_FAIL);
+  EXPECT_EQ(manager_->Get(photo.wstring().c_str(), &data.ftLastWriteTime, 10, 0, nullptr, nullptr), S_OK);
+  kelvo::test::WriteFileBytes(photo, "0123456789");
+  EXPECT_EQ(manager_->Remove(photo.wstring().c_str()), S_OK);  // the name matches, whatever the time
+  EXPECT_EQ(manager_->Remove(photo.wstring().c_str()), S_FALSE);
+  KIMDeleteImage(thumbnail);
+}
+
+TEST_F(CacheManager, RemovingTheMetadataKindKeepsThumbnails) {
+  ASSERT_EQ(Open(), S_OK);
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(5);
+  const HIMAGE information = Information(L"Quay");
+  ASSERT_EQ(Put(L"/both.jpg", thumbnail, information), S_OK);
+  ASSERT_EQ(Put(L"/info.jpg", 0, information), S_OK);
+  ASSERT_EQ(manager_->RemoveKind(KLU_CACHE_KIND_METADATA), S_OK);
+  int used = 0;
+  manager_->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, 1);
+  HIMAGE got = 0;
+  ASSERT_EQ(Get(L"/both.jpg", &got, nullptr), S_OK);
+  EXPECT_EQ(KIMGetBits(got)[0], 5);
+  KIMDeleteImage(got);
+  KIMDeleteImage(thumbnail);
+  KIMDeleteImage(information);
+}
+
+}  // namespace
