@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/media_worker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "kba/media/media_context.h"
+#include "kba/media/notify.h"
+#include "kba/runtime/cross_thread_calls.h"
+#include "kba/thread_calls.h"
+#include "platform/com/com.h"
+#include "platform/win/clock.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+
+namespace {
+
+constexpr int kMaxRetries = 10;
+constexpr DWORD kRetryGapMs = 300;
+constexpr DWORD kStopWaitMs = 30000;
+constexpr DWORD kWaitStepMs = 50;
+constexpr DWORD kHandshakeStepMs = 100;
+
+struct Request {
+  tagKdaContext* context;
+  KdaOperation* operation;
+  int priority;
+  void* data;
+  KdaWorkProc work;
+  KdaRequestProc discard;
+  KdaRequestProc complete;
+  int retries = 0;
+  DWORD lastAttempt = 0;
+};
+
+// Owned by the main thread.
+struct MainState {
+  DWORD mainThread = 0;
+  DWORD workerThread = 0;
+  HANDLE thread = nullptr;
+  HANDLE queueEmpty = nullptr;  // manual reset, signalled while the queue is empty
+  std::deque<Request*> finished;
+  std::vector<KdaOperation*> cancelled;
+  bool confirmation = false;
+};
+
+// Owned by the worker thread.
+struct WorkerState {
+  bool run = false;
+  int pause = 0;
+  std::vector<Request*> queue;  // ordered by class, first come first served within one
+  KdaOperation* inProgress = nullptr;
+  bool cancelled = false;
+  bool handshake = false;
+  tagKdaContext* transfer = nullptr;
+};
+
+MainState g_main;
+WorkerState g_worker;
+std::atomic<DWORD> g_batch{0};
+std::atomic<DWORD> g_lastBatch{0};
+std::atomic<HANDLE> g_queueEmpty{nullptr};
+
+// ---- Main thread ----
+
+void FreeRequest(Request* request, KdaRequestProc report) {
+  report(request->context, request->operation, request->data);
+  KdaOperationFree(request->operation);
+  KdaContextRelease(request->context);
+  delete request;
+}
+
+bool TakeCancelled(KdaOperation* operation) {
+  const auto found = std::find(g_main.cancelled.begin(), g_main.cancelled.end(), operation);
+  if (found == g_main.cancelled.end()) return false;
+  g_main.cancelled.erase(found);
+  return true;
+}
+
+int FinishOnMain(void* first, void*) {
+  auto* request = static_cast<Request*>(first);
+  if (TakeCancelled(request->operation)) {
+    FreeRequest(request, request->discard);
+  } else {
+    g_main.finished.push_back(request);
+  }
+  return 0;
+}
+
+int DiscardOnMain(void* first, void*) {
+  auto* request = static_cast<Request*>(first);
+  TakeCancelled(request->operation);
+  FreeRequest(request, request->discard);
+  return 0;
+}
+
+int AbandonOnMain(void* first, void*) {
+  auto* request = static_cast<Request*>(first);
+  if (!TakeCancelled(request->operation)) KdaNotifyFire(request->operation->notify, KDA_EVENT_ABANDONED, request->operation, nullptr);
+  FreeRequest(request, request->discard);
+  return 0;
+}
+
+int ConfirmOnMain(void*, void*) {
+  g_main.confirmation = true;
+  tcBreakPC();
+  return 0;
+}
+
+// ---- Worker thread ----
+
+void PostToMain(TcCallProc proc, Request* request) { tcAsyncCall(g_main.mainThread, proc, request, nullptr); }
+
+void MatchQueueEvent() {
+  if (HANDLE event = g_queueEmpty.load()) {
+    if (g_worker.queue.empty()) {
+      SetEvent(event);
+    } else {
+      ResetEvent(event);
+    }
+  }
+}
+
+// Ends the worker's wait for calls when there is queued work and no further call waits.
+void WakeForQueue() {
+  if (!tcCallAvaiable(0) && !g_worker.queue.empty()) tcBreakPC();
+  MatchQueueEvent();
+}
+
+int QueueOnWorker(void* first, void*) {
+  auto* request = static_cast<Request*>(first);
+  auto& queue = g_worker.queue;
+  const auto before = request->priority >= 3 ? queue.end()
+                                             : std::find_if(queue.begin(), queue.end(), [&](const Request* queued) {
+                                                 return queued->priority > request->priority;
+                                               });
+  queue.insert(before, request);
+  WakeForQueue();
+  return 0;
+}
+
+int CancelOnWorker(void* first, void*) {
+  auto* operation = static_cast<KdaOperation*>(first);
+  if (g_worker.inProgress == operation) {
+    g_worker.cancelled = true;
+  } else {
+    auto& queue = g_worker.queue;
+    const auto found = std::find_if(queue.begin(), queue.end(), [&](const Request* r) { return r->operation == operation; });
+    if (found != queue.end()) {
+      PostToMain(DiscardOnMain, *found);
+      queue.erase(found);
+    }
+  }
+  WakeForQueue();
+  return 0;
+}
+
+int PauseOnWorker(void* first, void*) {
+  g_worker.pause += first ? 1 : -1;
+  if (g_worker.pause == 0) WakeForQueue();
+  MatchQueueEvent();
+  return 0;
+}
+
+int StopOnWorker(void*, void*) {
+  g_worker.run = false;
+  tcBreakPC();
+  return 0;
+}
+
+int HandshakeOnWorker(void*, void*) {
+  g_worker.handshake = true;
+  tcBreakPC();
+  return 0;
+}
+
+// The worker's transfer context for the request's context, made anew when the request comes
+// from another context or a newer settings generation.
+tagKdaContext* TransferFor(tagKdaContext* context) {
+  if (!context) return nullptr;
+  tagKdaContext*& transfer = g_worker.transfer;
+  if (transfer && (!KdaContextSameOrigin(transfer, context) || !KdaContextSameGeneration(transfer, context))) {
+    KdaContextRelease(transfer);
+    transfer = nullptr;
+  }
+  if (!transfer) transfer = KdaContextCreate_ThreadTransfer(context);
+  return transfer;
+}
+
+void Serve(Request* request) {
+  g_worker.cancelled = false;
+  g_worker.inProgress = request->operation;
+  BOOL busy = FALSE;
+  if (request->work) {
+    request->work(TransferFor(request->context), nullptr, request->data, &busy);
+    if (busy && request->retries >= kMaxRetries) {
+      busy = FALSE;
+      KdaOperationChangeFlags(request->operation, KDA_OPERATION_GAVE_UP, 0);
+    }
+  }
+  if (!busy) PostToMain(g_worker.cancelled ? DiscardOnMain : FinishOnMain, request);
+  g_worker.inProgress = nullptr;
+  g_worker.cancelled = false;
+  if (!busy) return;
+  ++request->retries;
+  request->lastAttempt = GetTickCount();
+  KdaOperationChangeFlags(request->operation, KDA_OPERATION_BUSY_RETRY, 0);
+  g_worker.queue.push_back(request);
+}
+
+// Serves queued requests until a call waits for the worker or the queue is empty.
+void ServeQueue() {
+  auto& queue = g_worker.queue;
+  while (!queue.empty() && g_worker.run && g_worker.pause == 0) {
+    const DWORD now = GetTickCount();
+    DWORD soonest = kRetryGapMs + 1;
+    const auto ready = std::find_if(queue.begin(), queue.end(), [&](const Request* r) {
+      const DWORD elapsed = now - r->lastAttempt;
+      if (r->retries == 0 || elapsed > kRetryGapMs) return true;
+      soonest = std::min(soonest, kRetryGapMs + 1 - elapsed);
+      return false;
+    });
+    if (ready == queue.end()) {
+      // Every request waits for its retry: sleep until the first is due, or a call comes.
+      if (tcWaitForCall(soonest)) return;
+      continue;
+    }
+    Request* request = *ready;
+    queue.erase(ready);
+    Serve(request);
+    if (tcCallAvaiable(0)) return;
+  }
+}
+
+DWORD WorkerMain(LPVOID started) {
+  CoInitializeEx(nullptr, 0);
+  g_worker = WorkerState{};
+  g_worker.run = true;
+  tcAttachThread();
+  SetEvent(static_cast<HANDLE>(started));
+  while (g_worker.run) {
+    if (g_worker.handshake) {
+      g_worker.handshake = false;
+      tcAsyncCall(g_main.mainThread, ConfirmOnMain, nullptr, nullptr);
+    }
+    MatchQueueEvent();
+    if (const DWORD old = g_batch.exchange(0); old != 0) g_lastBatch = old;
+    tcProcessCalls(1);
+    if (g_worker.run && g_worker.pause == 0 && !g_worker.queue.empty()) {
+      const DWORD last = g_lastBatch.load();
+      g_batch = last + 1 == 0 ? 1 : last + 1;
+    }
+    MatchQueueEvent();
+    if (!g_worker.run) break;
+    if (g_worker.pause > 0) continue;
+    ServeQueue();
+  }
+  g_batch = 0;
+  for (Request* request : g_worker.queue) PostToMain(AbandonOnMain, request);
+  g_worker.queue.clear();
+  if (g_worker.transfer) KdaContextRelease(std::exchange(g_worker.transfer, nullptr));
+  tcDetachThread();
+  CoUninitialize();
+  return 0;
+}
+
+bool Running() { return g_main.thread != nullptr; }
+
+// Waits while the batch stays `batch`: 0 when it changed, the batch when the time ran out.
+DWORD WaitForBatchChange(DWORD batch, DWORD timeout, DWORD* elapsed) {
+  DWORD slept = 0;
+  if (elapsed) *elapsed = 0;
+  while (g_batch.load() == batch) {
+    if (timeout != INFINITE && slept >= timeout) return batch;
+    const DWORD step = timeout == INFINITE || timeout - slept >= kWaitStepMs ? kWaitStepMs : timeout - slept + 1;
+    Sleep(step);
+    slept += step;
+    if (elapsed) *elapsed = slept;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int KdaThreadStart() {
+  if (Running()) return 1;
+  g_main.mainThread = GetCurrentThreadId();
+  if (!g_main.queueEmpty) g_main.queueEmpty = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!g_main.queueEmpty || !started) {
+    if (started) CloseHandle(started);
+    return 0;
+  }
+  g_queueEmpty = g_main.queueEmpty;
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, WorkerMain, started, 0, &id);
+  if (thread) WaitForSingleObject(started, INFINITE);
+  CloseHandle(started);
+  if (!thread) return 0;
+  SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+  g_main.thread = thread;
+  g_main.workerThread = id;
+  return 1;
+}
+
+void KdaThreadStop() {
+  if (Running()) {
+    tcAsyncCall(g_main.workerThread, StopOnWorker, nullptr, nullptr);
+    tcWaitForObjectAndProcessCallsTimeOut(g_main.thread, kStopWaitMs);
+    CloseHandle(g_main.thread);
+    g_main.thread = nullptr;
+    tcProcessCalls(0);
+  }
+  g_queueEmpty = nullptr;
+  if (g_main.queueEmpty) CloseHandle(std::exchange(g_main.queueEmpty, nullptr));
+  g_main.mainThread = 0;
+  g_main.workerThread = 0;
+  while (!g_main.finished.empty()) {
+    Request* request = g_main.finished.front();
+    g_main.finished.pop_front();
+    FreeRequest(request, request->discard);
+  }
+  g_main.cancelled.clear();
+}
+
+void KdaThreadWaitBetweenRequests(DWORD milliseconds) {
+  if (!Running() || GetCurrentThreadId() != g_main.mainThread) return;
+  g_main.confirmation = false;
+  tcAsyncCall(g_main.workerThread, HandshakeOnWorker, nullptr, nullptr);
+  for (DWORD waited = 0; !g_main.confirmation && waited < milliseconds; waited += kHandshakeStepMs) {
+    tcWaitForCall(kHandshakeStepMs);
+    tcProcessCalls(0);
+  }
+  g_main.confirmation = false;
+}
+
+KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int priority, void* data, KdaCheckProc check,
+                              KdaWorkProc work, KdaRequestProc discard, KdaRequestProc complete) {
+  const bool allowed = context && notify && KdaContextCheckThread(context) == S_OK && g_main.mainThread != 0 &&
+                       GetCurrentThreadId() == g_main.mainThread;
+  auto* request = allowed ? new (std::nothrow) Request{context, nullptr, priority, data, work, discard, complete} : nullptr;
+  KdaOperation* operation = request ? KdaOperationNew(notify) : nullptr;
+  if (!operation) {
+    delete request;
+    discard(context, nullptr, data);
+    return nullptr;
+  }
+  request->operation = operation;
+  KdaContextAddRef(context);
+  if (check && check(context, operation, data)) {
+    g_main.finished.push_back(request);
+  } else if (work && KdaThreadStart() && tcAsyncCall(g_main.workerThread, QueueOnWorker, request, nullptr)) {
+    ResetEvent(g_main.queueEmpty);
+  } else {
+    FreeRequest(request, discard);
+    return nullptr;
+  }
+  return operation;
+}
+
+namespace {
+
+struct PostedImage {
+  HIMAGE image;
+};
+
+BOOL PostedImageIsReady(tagKdaContext*, KdaOperation*, void*) { return TRUE; }
+
+void DiscardPostedImage(tagKdaContext*, KdaOperation*, void* data) {
+  auto* posted = static_cast<PostedImage*>(data);
+  if (posted->image) KIMDeleteImage(posted->image);
+  delete posted;
+}
+
+void CompletePostedImage(tagKdaContext*, KdaOperation* operation, void* data) {
+  auto* posted = static_cast<PostedImage*>(data);
+  // A closed listener does not take the image, so it is freed here.
+  if (FAILED(KdaNotifyFire(operation->notify, KDA_EVENT_THUMBNAIL, operation, reinterpret_cast<void*>(posted->image))) &&
+      operation->notify->closed && posted->image) {
+    KIMDeleteImage(posted->image);
+  }
+  delete posted;
+}
+
+}  // namespace
+
+KdaOperation* KdaThreadPostImage(tagKdaContext* context, HIMAGE image, KdaNotify* notify) {
+  auto* posted = new (std::nothrow) PostedImage{image};
+  if (!posted) return nullptr;
+  return KdaThreadSubmit(context, notify, 0, posted, PostedImageIsReady, nullptr, DiscardPostedImage,
+                         CompletePostedImage);
+}
+
+void KdaThreadCancel(KdaOperation* operation) {
+  if (!operation) return;
+  const auto found = std::find_if(g_main.finished.begin(), g_main.finished.end(),
+                                  [&](const Request* r) { return r->operation == operation; });
+  if (found != g_main.finished.end()) {
+    Request* request = *found;
+    g_main.finished.erase(found);
+    FreeRequest(request, request->discard);
+    return;
+  }
+  if (!Running()) return;
+  g_main.cancelled.push_back(operation);
+  tcAsyncCall(g_main.workerThread, CancelOnWorker, operation, nullptr);
+}
+
+BOOL KdaThreadHasRequests() {
+  HANDLE event = g_queueEmpty.load();
+  return event && WaitForSingleObject(event, 0) != WAIT_OBJECT_0 ? TRUE : FALSE;
+}
+
+void KdaThreadDeliverNow(KdaOperation* operation) {
+  const auto found = std::find_if(g_main.finished.begin(), g_main.finished.end(),
+                                  [&](const Request* r) { return r->operation == operation; });
+  if (found == g_main.finished.end()) return;
+  Request* request = *found;
+  g_main.finished.erase(found);
+  FreeRequest(request, request->complete);
+}
+
+int KdaThreadCheckCancel() {
+  if (!Running() || GetCurrentThreadId() != g_main.workerThread || !g_worker.inProgress) return 0;
+  tcProcessCalls(0);
+  return g_worker.cancelled ? 1 : 0;
+}
+
+bool KdaThreadDeliverFinished(bool (*expired)(DWORD), DWORD deadline) {
+  while (!g_main.finished.empty()) {
+    if (expired(deadline)) return false;
+    Request* request = g_main.finished.front();
+    g_main.finished.pop_front();
+    FreeRequest(request, request->complete);
+  }
+  return true;
+}
+
+extern "C" KBA_API void KdaThreadPause(BOOL pause, BOOL async) {
+  if (!Running()) return;
+  void* raise = pause ? reinterpret_cast<void*>(1) : nullptr;
+  if (!pause && async) {
+    tcAsyncCall(g_main.workerThread, PauseOnWorker, raise, nullptr);
+  } else {
+    tcSyncCall(g_main.workerThread, PauseOnWorker, nullptr, raise, nullptr);
+  }
+}
+
+extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChangeFirst(DWORD timeout, DWORD* elapsed) {
+  if (elapsed) *elapsed = 0;
+  const DWORD batch = g_batch.load();
+  if (batch == 0 || GetCurrentThreadId() == g_main.workerThread) return 0;
+  return WaitForBatchChange(batch, timeout, elapsed);
+}
+
+extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChangeNext(DWORD timeout, DWORD batch, DWORD* elapsed) {
+  if (elapsed) *elapsed = 0;
+  if (batch == 0 || GetCurrentThreadId() == g_main.workerThread || g_batch.load() != batch) return 0;
+  return WaitForBatchChange(batch, timeout, elapsed);
+}
+
+extern "C" KBA_API DWORD KdaThreadSpeculativeWaitForRequestChange(DWORD timeout, DWORD* elapsed) {
+  return KdaThreadSpeculativeWaitForRequestChangeFirst(timeout, elapsed);
+}

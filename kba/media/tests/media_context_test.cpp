@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/media_context.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "kba/cache_manager.h"
+#include "kba/catalog/catalogue_index.h"
+#include "kba/media/preview_settings.h"
+#include "kba/media_context.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A started media layer and one main context of the test's thread.
+class MediaContext : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+  }
+  void TearDown() override {
+    if (context_) EXPECT_EQ(KdaContextClose(context_), 1);
+    KdaDone();
+  }
+  tagKdaContext* context_ = nullptr;
+};
+
+TEST(MediaLayer, StartsOnceAndStopsWithTheLastDone) {
+  ASSERT_EQ(KdaInit(), 1);
+  EXPECT_NE(KdaMainThreadId(), 0u);
+  EXPECT_EQ(KdaInit(), 2);
+  KdaDone();
+  EXPECT_NE(KdaMainThreadId(), 0u);
+  KdaDone();
+  EXPECT_EQ(KdaMainThreadId(), 0u);
+  KdaDone();  // not started: nothing
+  ASSERT_EQ(KdaInit(), 1);
+  KdaDone();
+}
+
+TEST_F(MediaContext, ThumbnailSizesTakeNewGenerationsThatTransfersShare) {
+  int width = 0, height = 0;
+  KdaContextGetThumbnailSize(context_, &width, &height);
+  EXPECT_EQ(width, 160);
+  EXPECT_EQ(height, 120);
+  EXPECT_EQ(context_->thumbnailSizeSet, 0u);
+  tagKdaContext* other = KdaContextCreate_V6W(0, 0);
+  const uint32_t before = other->settingsGeneration;
+  KdaContextSetThumbnailSizes(context_, 256, 192);
+  EXPECT_GT(context_->settingsGeneration, before);
+  EXPECT_EQ(context_->thumbnailSizeSet, 1u);
+
+  tagKdaContext* transfer = KdaContextCreate_ThreadTransfer(context_);
+  ASSERT_NE(transfer, nullptr);
+  KdaContextGetThumbnailSize(transfer, &width, &height);
+  EXPECT_EQ(width, 256);
+  EXPECT_TRUE(KdaContextSameGeneration(transfer, context_));
+  EXPECT_TRUE(KdaContextSameOrigin(transfer, context_));
+  EXPECT_FALSE(KdaContextSameOrigin(transfer, other));
+  EXPECT_EQ(KdaContextCacheManager(transfer), KdaContextCacheManager(context_));
+  EXPECT_EQ(KdaContextPreviewSettings(transfer), KdaContextPreviewSettings(context_));
+  KdaContextSetThumbnailSizes(context_, 100, 100);
+  EXPECT_FALSE(KdaContextSameGeneration(transfer, context_));
+  EXPECT_EQ(KdaContextClose(transfer), 1);
+  EXPECT_EQ(KdaContextClose(other), 1);
+}
+
+TEST_F(MediaContext, OwningThreadCallsRefuseOtherThreads) {
+  auto* window = reinterpret_cast<HWND>(0x1234);
+  EXPECT_EQ(KdaContextSetParentWindow(context_, window), nullptr);
+  HWND fromOther = window;
+  HRESULT check = S_OK;
+  int closed = -1;
+  std::thread([&] {
+    fromOther = KdaContextSetParentWindow(context_, nullptr);
+    check = KdaContextCheckThread(context_);
+    closed = KdaContextClose(context_);
+  }).join();
+  EXPECT_EQ(fromOther, nullptr);
+  EXPECT_EQ(check, KDA_E_CONTEXT_THREAD);
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(KdaContextGetParentWindow(context_), window);
+  EXPECT_EQ(KdaContextCheckThread(nullptr), E_INVALIDARG);
+}
+
+TEST_F(MediaContext, KeywordStorageIsCut) {
+  EXPECT_EQ(KdaContextGetKeywordStorage(context_), nullptr);
+  KdaContextSetKeywordStorage(context_, std::wstring(300, L'k').c_str());
+  EXPECT_EQ(std::wstring(KdaContextGetKeywordStorage(context_)).size(), 259u);
+  KdaContextSetKeywordStorage(context_, nullptr);
+  EXPECT_EQ(KdaContextGetKeywordStorage(context_), nullptr);
+}
+
+TEST_F(MediaContext, IndexNeedsItsSwitchAndACacheFolder) {
+  IKluIndex* index = reinterpret_cast<IKluIndex*>(1);
+  EXPECT_EQ(KdaContextGetIndex(context_, &index), S_FALSE);
+  EXPECT_EQ(index, nullptr);
+  EXPECT_EQ(KluContextStartIndexingThread(context_), S_FALSE);
+  ASSERT_EQ(KdaContextEnableIndex(context_), S_OK);
+  EXPECT_EQ(KdaContextGetIndex(context_, &index), S_FALSE);  // no cache folder yet
+  IKluCacheManager* manager = nullptr;
+  ASSERT_EQ(KdaContextGetCacheManager(context_, &manager), S_OK);
+  ASSERT_EQ(manager->Open(kelvo::test::MakeTempDir("context_index").wstring().c_str(), FALSE, 10), S_OK);
+  EXPECT_EQ(KdaContextGetIndex(context_, &index), E_NOTIMPL);  // there is no catalogue yet
+  manager->Release();
+  EXPECT_EQ(KluContextMarkForIndexing(context_, L"/a.jpg"), S_FALSE);
+  EXPECT_EQ(KluContextMarkForIndexing(context_, L""), E_INVALIDARG);
+  EXPECT_EQ(KdaContextGetCacheManager(nullptr, &manager), E_INVALIDARG);
+}
+
+TEST_F(MediaContext, RescanSuspensionNests) {
+  KdaContextFolderRescan(context_, 0);
+  KdaContextFolderRescan(context_, 0);
+  KdaContextFolderRescan(context_, 1);
+  EXPECT_TRUE(KdaContextRescansSuspended(context_));
+  KdaContextFolderRescan(context_, 1);
+  EXPECT_FALSE(KdaContextRescansSuspended(context_));
+}
+
+TEST_F(MediaContext, ContextFreedDuringAWalkLeavesItsNodeUntilTheWalkEnds) {
+  tagKdaContext* second = KdaContextCreate_V6W(0, 0);
+  tagKdaContext* third = KdaContextCreate_V6W(0, 0);
+  int seen = 0;
+  {
+    KdaContextWalk walk;
+    while (walk.Next()) {
+      ++seen;
+      if (walk.Current() == context_) {
+        EXPECT_EQ(KdaContextClose(second), 1);  // freed now; its node is only marked
+      }
+    }
+  }
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(KdaContextClose(third), 1);
+  KdaContextWalk after;
+  ASSERT_TRUE(after.Next());
+  EXPECT_EQ(after.Current(), context_);
+  EXPECT_FALSE(after.Next());
+}
+
+TEST_F(MediaContext, PreviewSettingsStartAndChange) {
+  PreviewSettings* settings = KdaContextPreviewSettings(context_);
+  EXPECT_EQ(settings->folderPreview, 1);
+  EXPECT_EQ(settings->folderDepth, 5);
+  EXPECT_EQ(settings->videoPreview, 0);
+  EXPECT_EQ(KdaFolderPreviewEnable(context_, FALSE, 7), S_OK);
+  EXPECT_EQ(settings->folderPreview, 0);
+  EXPECT_EQ(settings->folderDepth, 7);
+  EXPECT_EQ(KdaVideoPreviewEnable(context_, TRUE), S_OK);
+  EXPECT_EQ(settings->videoPreview, 1);
+
+  const HIMAGE frame = KIMCreateImage(8, 8, 24);
+  const RECT placements[2] = {{0, 0, 4, 4}, {4, 4, 8, 8}};
+  ASSERT_EQ(KdaFolderPreviewSetParams(context_, frame, placements, 2), S_OK);
+  ASSERT_EQ(KdaFolderPreviewSetParamsLarge(context_, KIMCreateImage(4, 4, 24), nullptr, 0), S_OK);
+  FolderPreviewSettings* held = settings->Take(false);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->Frame(), frame);
+  EXPECT_EQ(held->Placements().size(), 2u);
+  ASSERT_EQ(KdaFolderPreviewSetParams(context_, 0, nullptr, 0), S_OK);
+  EXPECT_EQ(KimGetImageReferenceCount(frame), 1);  // the holder keeps the old frame alive
+  held->Release();
+  FolderPreviewSettings* large = settings->Take(true);
+  EXPECT_TRUE(large->Placements().empty());
+  EXPECT_NE(large->Frame(), 0u);
+  large->Release();
+  for (auto call : {+[] { return KdaFolderPreviewEnable(nullptr, TRUE, 1); },
+                    +[] { return KdaVideoPreviewEnable(nullptr, TRUE); },
+                    +[] { return KdaFolderPreviewSetParams(nullptr, 0, nullptr, 0); },
+                    +[] { return KdaFolderPreviewSetParamsLarge(nullptr, 0, nullptr, 0); }}) {
+    EXPECT_EQ(call(), E_INVALIDARG);
+  }
+}
+
+}  // namespace

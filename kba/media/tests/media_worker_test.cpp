@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/media_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "kba/media/media_context.h"
+#include "kba/media/notify.h"
+#include "kba/media_events.h"
+#include "kba/runtime/cross_thread_calls.h"
+#include "kba/thread_calls.h"
+#include "platform/win/sync.h"
+
+namespace {
+
+// What the listener of the tests received.
+struct Received {
+  std::vector<int32_t> codes;
+  std::vector<int> ids;         // of code 101: the request's id
+  std::vector<HIMAGE> images;   // of code 100
+  std::vector<uint32_t> flags;  // the handle's flags at delivery
+};
+
+HRESULT Listen(void* user, tagKdaContext*, int32_t code, KdaOperation* operation, void* data) {
+  auto* received = static_cast<Received*>(user);
+  received->codes.push_back(code);
+  received->flags.push_back(operation ? operation->flags : 0);
+  if (code == KDA_EVENT_THUMBNAIL) received->images.push_back(reinterpret_cast<HIMAGE>(data));
+  if (code == KDA_EVENT_LOADED) received->ids.push_back(*static_cast<int*>(data));
+  return S_OK;
+}
+
+// A request of the tests: its id, how often its file is busy, and where the worker notes it.
+struct TestRequest {
+  int id;
+  int busyTimes = 0;
+  std::vector<int>* served = nullptr;
+  HANDLE started = nullptr;  // set when the work begins; the work then waits to be cancelled
+};
+
+void Work(tagKdaContext* transfer, void*, void* data, BOOL* busy) {
+  auto* request = static_cast<TestRequest*>(data);
+  EXPECT_NE(transfer, nullptr);
+  if (request->started) {
+    SetEvent(request->started);
+    while (!KdaThreadCheckCancel()) tcWaitForCall(1000);
+    return;
+  }
+  if (request->served) request->served->push_back(request->id);
+  if (request->busyTimes != 0) {
+    *busy = TRUE;
+    if (request->busyTimes > 0) --request->busyTimes;
+  }
+}
+
+void Discard(tagKdaContext*, KdaOperation*, void* data) { delete static_cast<TestRequest*>(data); }
+
+void Complete(tagKdaContext*, KdaOperation* operation, void* data) {
+  auto* request = static_cast<TestRequest*>(data);
+  KdaNotifyFire(operation->notify, KDA_EVENT_LOADED, operation, &request->id);
+  delete request;
+}
+
+class MediaWorker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    notify_ = KdaNotifyCreateFromCallback(context_, Listen, &received_);
+    ASSERT_NE(notify_, nullptr);
+  }
+  void TearDown() override {
+    if (notify_) KdaNotifyClose(notify_);
+    KdaContextClose(context_);
+    if (started_) KdaDone();
+  }
+  KdaOperation* Submit(int id, int priority, int busyTimes = 0, HANDLE started = nullptr) {
+    auto* request = new TestRequest{id, busyTimes, &served_, started};
+    return KdaThreadSubmit(context_, notify_, priority, request, nullptr, Work, Discard, Complete);
+  }
+  // Delivers events as results come back until `count` calls were received.
+  void WaitForCalls(size_t count) {
+    for (int round = 0; round < 200 && received_.codes.size() < count; ++round) {
+      tcWaitForCall(100);
+      KdaCheckForEvents(0);
+    }
+    ASSERT_EQ(received_.codes.size(), count);
+  }
+  void Stop() {
+    KdaDone();
+    started_ = false;
+  }
+
+  tagKdaContext* context_ = nullptr;
+  KdaNotify* notify_ = nullptr;
+  Received received_;
+  std::vector<int> served_;
+  bool started_ = true;
+};
+
+TEST_F(MediaWorker, PostedImageArrivesAsAThumbnailAtTheNextDispatch) {
+  const HIMAGE image = KIMCreateImage(4, 4, 24);
+  KdaOperation* operation = KdaThreadPostImage(context_, image, notify_);
+  ASSERT_NE(operation, nullptr);
+  EXPECT_TRUE(received_.codes.empty());
+  KdaCheckForEvents(100);
+  ASSERT_EQ(received_.codes, std::vector<int32_t>{KDA_EVENT_THUMBNAIL});
+  EXPECT_EQ(received_.images[0], image);
+  KIMDeleteImage(image);
+}
+
+TEST_F(MediaWorker, LockedDispatchDeliversNothingUntilUnlocked) {
+  const HIMAGE image = KIMCreateImage(4, 4, 24);
+  KdaThreadPostImage(context_, image, notify_);
+  KdaLockEventsDispatch();
+  KdaCheckForEvents(100);
+  KdaCheckForPreviewEvents(100);
+  EXPECT_TRUE(received_.codes.empty());
+  KdaUnlockEventsDispatch();
+  KdaCheckForPreviewEvents(0);
+  EXPECT_EQ(received_.codes.size(), 1u);
+  KIMDeleteImage(image);
+}
+
+TEST_F(MediaWorker, CancelledFinishedResultIsNeverDelivered) {
+  KdaOperation* operation = KdaThreadPostImage(context_, KIMCreateImage(4, 4, 24), notify_);
+  KdaNotifyCancelOperation(operation);
+  KdaCheckForEvents(0);
+  EXPECT_TRUE(received_.codes.empty());
+}
+
+TEST_F(MediaWorker, ClosedListenerGetsNoCallbackAndIsFreedWithTheRequest) {
+  KdaThreadPostImage(context_, KIMCreateImage(4, 4, 24), notify_);
+  KdaNotifyClose(notify_);
+  notify_ = nullptr;
+  KdaCheckForEvents(0);
+  EXPECT_TRUE(received_.codes.empty());
+}
+
+TEST_F(MediaWorker, QueueServesByClassThenInOrder) {
+  KdaThreadPause(TRUE, FALSE);
+  EXPECT_TRUE(KdaThreadHasRequests() == FALSE);
+  Submit(1, 1);
+  Submit(2, 3);
+  Submit(3, 1);
+  Submit(4, 1);
+  Submit(5, 0);
+  EXPECT_TRUE(KdaThreadHasRequests());
+  KdaThreadPause(FALSE, TRUE);
+  WaitForCalls(5);
+  EXPECT_EQ(served_, (std::vector<int>{5, 1, 3, 4, 2}));
+  EXPECT_EQ(received_.ids, served_);
+}
+
+TEST_F(MediaWorker, BusyFileIsRetriedThenGivenUp) {
+  Submit(1, 1, 2);  // busy twice, then served
+  Submit(2, 1, -1);  // busy for good
+  WaitForCalls(2);
+  EXPECT_EQ(received_.ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(received_.flags[0] & KDA_OPERATION_GAVE_UP, 0u);
+  EXPECT_NE(received_.flags[0] & KDA_OPERATION_BUSY_RETRY, 0u);
+  EXPECT_EQ(received_.flags[1] & KDA_OPERATION_GAVE_UP, KDA_OPERATION_GAVE_UP);
+  EXPECT_EQ(std::count(served_.begin(), served_.end(), 2), 11);  // the first try and 10 retries
+}
+
+TEST_F(MediaWorker, CancellingTheRequestInProgressDropsItsResult) {
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  KdaOperation* operation = Submit(1, 0, 0, started);
+  ASSERT_EQ(WaitForSingleObject(started, 30000), WAIT_OBJECT_0);
+  KdaNotifyCancelOperation(operation);
+  Submit(2, 0);
+  WaitForCalls(1);
+  EXPECT_EQ(received_.ids, std::vector<int>{2});
+  CloseHandle(started);
+}
+
+TEST_F(MediaWorker, StoppingAbandonsQueuedRequests) {
+  KdaThreadPause(TRUE, FALSE);
+  Submit(1, 1);
+  KdaOperation* cancelled = Submit(2, 1);
+  Submit(3, 1);
+  KdaNotifyCancelOperation(cancelled);
+  Stop();
+  EXPECT_EQ(received_.codes, (std::vector<int32_t>{KDA_EVENT_ABANDONED, KDA_EVENT_ABANDONED}));
+  EXPECT_TRUE(served_.empty());
+}
+
+TEST_F(MediaWorker, SubmissionsNeedTheMainThreadAndTheContextsOwner) {
+  EXPECT_EQ(KdaThreadSubmit(nullptr, notify_, 0, new TestRequest{1}, nullptr, Work, Discard, Complete), nullptr);
+  KdaOperation* fromOther = reinterpret_cast<KdaOperation*>(1);
+  std::thread([&] {
+    fromOther = KdaThreadSubmit(context_, notify_, 0, new TestRequest{1}, nullptr, Work, Discard, Complete);
+  }).join();
+  EXPECT_EQ(fromOther, nullptr);
+}
+
+TEST_F(MediaWorker, SpeculativeWaitReturnsAtOnceWhileIdle) {
+  DWORD elapsed = 7;
+  EXPECT_EQ(KdaThreadSpeculativeWaitForRequestChangeFirst(120, &elapsed), 0u);
+  EXPECT_EQ(elapsed, 0u);
+  EXPECT_EQ(KdaThreadSpeculativeWaitForRequestChangeNext(120, 0, &elapsed), 0u);
+}
+
+TEST_F(MediaWorker, ClosingAContextWaitsForTheWorkerBetweenRequests) {
+  Submit(1, 0);
+  tagKdaContext* other = KdaContextCreate_V6W(0, 0);
+  EXPECT_EQ(KdaContextClose(other), 1);
+  WaitForCalls(1);
+}
+
+}  // namespace
