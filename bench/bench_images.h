@@ -2,7 +2,12 @@
 // Images that the benchmarks work on.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "kba/kim.h"
 
@@ -21,4 +26,24 @@ inline HIMAGE MakeGradientImage(int width, int height) {
     }
   }
   return image;
+}
+
+// A photo-like picture as a PPM file: smooth shading, hard-edged shapes and sensor-like grain.
+inline void WritePhotoPpm(const std::filesystem::path& path, int width, int height) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  std::vector<char> row(static_cast<size_t>(width) * 3);
+  uint32_t noise = 1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(noise >> 28) - 8;
+      const double shade = std::sin(x * 0.003 + y * 0.002) * 70 + std::cos(y * 0.01 + x * 0.0007) * 30;
+      const bool shape = ((x / 250) + (y / 180)) % 7 == 0;
+      const int values[3] = {120 + static_cast<int>(shade) + grain, shape ? 200 + grain : x * 200 / width + grain,
+                             90 + y * 120 / height + grain};
+      for (int c = 0; c < 3; ++c) row[3 * static_cast<size_t>(x) + c] = static_cast<char>(std::clamp(values[c], 0, 255));
+    }
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
 }

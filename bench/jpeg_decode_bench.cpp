@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_images.h"
 #include "bench/bench_run.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim.h"
@@ -30,32 +31,12 @@ constexpr int kPreviewHeight = 450;
 
 const std::filesystem::path& Folder() { return BenchFolder(); }
 
-// A photo-like picture as a PPM file: smooth shading, hard-edged shapes and sensor-like grain.
-void WritePhotoPpm(const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  std::vector<char> row(static_cast<size_t>(kWidth) * 3);
-  uint32_t noise = 1;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      noise = noise * 1664525u + 1013904223u;
-      const int grain = static_cast<int>(noise >> 28) - 8;
-      const double shade = std::sin(x * 0.003 + y * 0.002) * 70 + std::cos(y * 0.01 + x * 0.0007) * 30;
-      const bool shape = ((x / 250) + (y / 180)) % 7 == 0;
-      const int values[3] = {120 + static_cast<int>(shade) + grain, shape ? 200 + grain : x * 200 / kWidth + grain,
-                             90 + y * 120 / kHeight + grain};
-      for (int c = 0; c < 3; ++c) row[3 * static_cast<size_t>(x) + c] = static_cast<char>(std::clamp(values[c], 0, 255));
-    }
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
-  }
-}
-
 // The camera-like file: quality 92, 4:2:0 chroma, made once with cjpeg.
 const std::filesystem::path& SourceFile() {
   static const std::filesystem::path path = [] {
     const auto ppm = Folder() / "photo.ppm";
     const auto jpeg = Folder() / "photo.jpg";
-    WritePhotoPpm(ppm);
+    WritePhotoPpm(ppm, kWidth, kHeight);
     const std::string command = "cjpeg -quality 92 -sample 2x2 -outfile '" + jpeg.string() + "' '" + ppm.string() + "'";
     if (std::system(command.c_str()) != 0) std::abort();
     std::filesystem::remove(ppm);

@@ -12,6 +12,7 @@
 #include "kba/kim_settings.h"
 #include "kba/media/cache_manager.h"
 #include "kba/media/file_sync_lock.h"
+#include "kba/media/media_formats.h"
 #include "kba/media/media_worker.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media/util.h"
@@ -87,6 +88,7 @@ extern "C" KBA_API int KdaInit() {
   tcAttachThread();
   g_mainThread = GetCurrentThreadId();
   KdaMediumMonitorStart();
+  KdaFormatBuildTable();
   return KdaThreadStart() ? 1 : 0;
 }
 

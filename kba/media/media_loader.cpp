@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/media_loader.h"
+
+#include <cwctype>
+#include <string>
+
+#include "kba/kba_error.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_effects.h"
+#include "kba/kim_settings.h"
+#include "kba/media/file_sync_lock.h"
+#include "kba/media/media_context.h"
+#include "kba/media/media_worker.h"
+#include "kba/media/util.h"
+#include "kba/runtime/last_error.h"
+#include "kba/vector_formats.h"
+#include "platform/win/files.h"
+#include "platform/win/process.h"
+
+namespace {
+
+constexpr UINT kLargePreviewFlags = 0x4000008;
+constexpr UINT kScreenPreviewFlags = 0xC000008;
+constexpr wchar_t kVideoExtensions[] = L".avi;.qt;.mov;.mpg;.mpeg;.mpe;.m1v;.asf;.wmv;.mp4;";
+constexpr wchar_t kAudioExtensions[] = L".wav;.mpa;.mp2;.mp3;.au;.aif;.aiff;.snd;.wma;.mid;.midi;.rmi;";
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+// Whether the extension, with a semicolon appended, stands in the list.
+bool ListHolds(const wchar_t* list, const std::wstring& extension) {
+  return !extension.empty() && std::wstring(list).find(Lower(extension) + L";") != std::wstring::npos;
+}
+
+// The progress callback of worker loads: a cancelled request stops its load.
+int CancelProgress(int, int, void*) { return KdaThreadCheckCancel() ? -1 : 0; }
+
+HIMAGE LoadRaster(const wchar_t* path, int32_t loadKind) {
+  UINT flags = 0;
+  switch (loadKind) {
+    case KDA_LOAD_FULL:
+    case KDA_LOAD_IMAGE:
+    case KDA_LOAD_FULL_NO_RAW_THUMB:
+      break;
+    case KDA_LOAD_LARGE_PREVIEW:
+      flags = kLargePreviewFlags;
+      break;
+    case KDA_LOAD_SCREEN_PREVIEW:
+      flags = kScreenPreviewFlags;
+      break;
+    default:
+      return 0;
+  }
+  const int useLargeThumb = KimRawGetUseLargeThumb();
+  if (loadKind == KDA_LOAD_FULL_NO_RAW_THUMB) KimRawSetUseLargeThumb(0);
+  const HIMAGE image = KdaLoadImageW(path, nullptr, 0, 0, flags, CancelProgress, nullptr);
+  if (loadKind == KDA_LOAD_FULL_NO_RAW_THUMB) KimRawSetUseLargeThumb(useLargeThumb);
+  return image;
+}
+
+// Loads by class; the error is the bitmap core's for raster loads.
+void* LoadByClass(KdaMediaClass mediaClass, const wchar_t* path, int32_t loadKind, int* error) {
+  switch (mediaClass) {
+    case KdaMediaClass::kRaster: {
+      const HIMAGE image = LoadRaster(path, loadKind);
+      *error = image ? 0 : KbaGetLastError();
+      return reinterpret_cast<void*>(image);
+    }
+    case KdaMediaClass::kFrames: {
+      const HIMAGE image = KIMLoadImageW(nullptr, path, nullptr, 0, 0);
+      *error = image ? 0 : KbaGetLastError();
+      return reinterpret_cast<void*>(image);
+    }
+    default:
+      // Vector documents, animations, audio and video have no engine here yet.
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+// A volume root ("/", or a drive letter with a colon and one separator) is no file.
+static bool IsRoot(const wchar_t* path) {
+  const std::wstring text = path;
+  if (text == L"/" || text == L"\\") return true;
+  return text.size() == 3 && std::iswalpha(text[0]) && text[1] == L':' && (text[2] == L'\\' || text[2] == L'/');
+}
+
+bool KdaPathIsFile(const wchar_t* path, DWORD* attributes, bool* isFolder) {
+  *isFolder = false;
+  if (IsRoot(path)) return false;
+  DWORD known = attributes ? *attributes : INVALID_FILE_ATTRIBUTES;
+  if (known == INVALID_FILE_ATTRIBUTES) {
+    known = GetFileAttributesW(path);
+    if (attributes) *attributes = known;
+    if (known == INVALID_FILE_ATTRIBUTES) return false;
+  }
+  *isFolder = (known & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return !*isFolder;
+}
+
+KdaMediaClass KdaClassifyMediaFileW(const wchar_t* path) {
+  if (!path) return KdaMediaClass::kNone;
+  if (const UINT format = KIMGetFormatFileNDAW(path) & 0xFFFF; format != 0) {
+    tagKimFileInfo info{};
+    if (format == kKimFormatGIF && KIMGetInfoFileOffsetW(path, 0, &info) && info.page_count > 1) {
+      return KdaMediaClass::kFrames;
+    }
+    return KdaMediaClass::kRaster;
+  }
+  const wchar_t* dot = KdaUtilFindExtension(path);
+  const std::wstring extension = dot ? Lower(dot) : L"";
+  if (extension == L".fli" || extension == L".flc") return KdaMediaClass::kAnimation;
+  if (ListHolds(kVideoExtensions, extension)) return KdaMediaClass::kVideo;
+  if (ListHolds(kAudioExtensions, extension)) return KdaMediaClass::kAudio;
+  return KVLGetFormatFileNDAW(path) != 0 ? KdaMediaClass::kVector : KdaMediaClass::kNone;
+}
+
+HIMAGE KdaLoadFilePreviewW(tagKdaContext*, int width, int height, const wchar_t* path, DWORD* attributes,
+                           int* error) {
+  int ignored = 0;
+  int& result = error ? *error : ignored;
+  result = -1;
+  bool isFolder = false;
+  if (!path || !path[0] || !KdaPathIsFile(path, attributes, &isFolder)) return 0;
+  if (KIMGetFormatFileNDAW(path) == 0) return 0;
+  const HIMAGE image = KIMLoadImagePreviewOffsetW(nullptr, path, 0, width, height, 1, nullptr);
+  result = image ? 0 : KbaGetLastError();
+  return image;
+}
+
+int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadKind, KdaLoadedImage* record,
+                      DWORD* attributes, int* error, const uint64_t* fileSize) {
+  int ignored = 0;
+  int& result = error ? *error : ignored;
+  if (record) *record = KdaLoadedImage{KDA_LOADED_NONE, nullptr, GetCurrentThreadId()};
+  result = -1;
+  const bool thumbnail = loadKind == KDA_LOAD_THUMBNAIL || loadKind == KDA_LOAD_CACHED_THUMBNAIL ||
+                         loadKind == KDA_LOAD_BACKGROUND_THUMBNAIL;
+  if (!record || !path || (!context && thumbnail)) return 0;
+  bool isFolder = false;
+  // Folder previews come with the folder model; a folder loads nothing until then.
+  if (!KdaPathIsFile(path, attributes, &isFolder)) return 0;
+  if (fileSize && *fileSize == 0) return 0;
+  KdaSyncLockFile(1);
+  if (thumbnail) {
+    int width = 0;
+    int height = 0;
+    KdaContextGetThumbnailSize(context, &width, &height);
+    record->object = reinterpret_cast<void*>(KdaLoadFilePreviewW(context, width, height, path, attributes, &result));
+    record->kind = KDA_LOADED_IMAGE;
+  } else {
+    const KdaMediaClass mediaClass = KdaClassifyMediaFileW(path);
+    record->kind = static_cast<uint32_t>(mediaClass);
+    record->object = LoadByClass(mediaClass, path, loadKind, &result);
+  }
+  KdaSyncUnlockFile();
+  if (!record->object) record->kind = KDA_LOADED_NONE;
+  return record->object ? 1 : 0;
+}
+
+extern "C" KBA_API int KdaGetFileImageW(void*, const wchar_t* path, KdaLoadedImage* record) {
+  return KdaLoadMediaFileW(nullptr, path, KDA_LOAD_FULL, record, nullptr, nullptr, nullptr);
+}
+
+extern "C" KBA_API void KdaFreeLoadedImage(KdaLoadedImage* record) {
+  if (!record) return;
+  switch (record->kind) {
+    case KDA_LOADED_IMAGE:
+    case KDA_LOADED_FRAMES:
+      KIMDeleteImage(reinterpret_cast<HIMAGE>(record->object));
+      break;
+    default:
+      break;  // the other kinds are not loaded yet
+  }
+  *record = KdaLoadedImage{};
+}

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Thumbnails of a folder of real files through the media worker and the disk cache.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kba/cache_manager.h"
+#include "kba/kim.h"
+#include "kba/kim/tests/started_library.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_saving.h"
+#include "kba/media/image_requests.h"
+#include "kba/media/media_context.h"
+#include "kba/media/media_loader.h"
+#include "kba/media/media_worker.h"
+#include "kba/media/notify.h"
+#include "kba/runtime/cross_thread_calls.h"
+#include "kba/thread_calls.h"
+#include "platform/win/file_handles.h"
+#include "platform/win/sync.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Thumbnail {
+  HIMAGE image = 0;
+  uint32_t flags = 0;
+  int count = 0;
+};
+
+HRESULT Collect(void* user, tagKdaContext*, int32_t code, KdaOperation* operation, void* data) {
+  auto& received = *static_cast<std::map<KdaOperation*, Thumbnail>*>(user);
+  EXPECT_EQ(code, KDA_EVENT_THUMBNAIL);
+  Thumbnail& thumbnail = received[operation];
+  thumbnail.image = reinterpret_cast<HIMAGE>(data);
+  thumbnail.flags = operation->flags;
+  ++thumbnail.count;
+  return S_OK;
+}
+
+// A smooth picture: gradients and a soft disc.
+HIMAGE SmoothPicture(int width, int height) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  BYTE* bits = KIMGetBits(image);
+  const int stride = KIMGetScanBytes(image);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = x - width * 0.6, dy = y - height * 0.4;
+      const double disc = 120.0 * std::exp(-(dx * dx + dy * dy) / (2.0 * (width / 6.0) * (width / 6.0)));
+      BYTE* pixel = bits + y * stride + x * 3;
+      pixel[0] = static_cast<BYTE>(std::min(255.0, 40 + 150.0 * x / width));
+      pixel[1] = static_cast<BYTE>(std::min(255.0, 30 + 100.0 * y / height + disc));
+      pixel[2] = static_cast<BYTE>(std::min(255.0, 200 - 120.0 * (x + y) / (width + height) + disc / 2));
+    }
+  }
+  return image;
+}
+
+void SavePicture(const fs::path& path, UINT format, int width, int height) {
+  const HIMAGE image = SmoothPicture(width, height);
+  const tagKbaFormatInfo settings{format, 0, 90, 0, 0, 0, 0};
+  ASSERT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &settings, nullptr, nullptr, nullptr)) << path;
+  KIMDeleteImage(image);
+}
+
+class MediaThumbnails : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_EQ(KdaContextCacheManager(context_)->Open((dir_ / "cache").wstring().c_str(), FALSE, 100), S_OK);
+    notify_ = KdaNotifyCreateFromCallback(context_, Collect, &received_);
+  }
+  void TearDown() override {
+    for (auto& [operation, thumbnail] : received_) KIMDeleteImage(thumbnail.image);
+    KdaNotifyClose(notify_);
+    KdaContextClose(context_);
+    KdaDone();
+    StartedLibrary::TearDown();
+  }
+  KdaOperation* Request(const fs::path& path) {
+    return KdaThreadRequestItemImage(context_, path.wstring().c_str(), KDA_LOAD_THUMBNAIL, notify_, TRUE, FALSE, FALSE);
+  }
+  void WaitFor(size_t count) {
+    for (int round = 0; round < 300 && received_.size() < count; ++round) {
+      tcWaitForCall(100);
+      KdaCheckForEvents(0);
+    }
+    ASSERT_EQ(received_.size(), count);
+  }
+  void Forget() {
+    for (auto& [operation, thumbnail] : received_) KIMDeleteImage(thumbnail.image);
+    received_.clear();
+  }
+
+  const fs::path dir_ = kelvo::test::MakeTempDir("media_thumbnails");
+  tagKdaContext* context_ = nullptr;
+  KdaNotify* notify_ = nullptr;
+  std::map<KdaOperation*, Thumbnail> received_;
+};
+
+TEST_F(MediaThumbnails, FolderThroughTheWorkerThenFromTheCache) {
+  const fs::path photos = dir_ / "photos";
+  fs::create_directories(photos);
+  const std::vector<fs::path> pictures = {photos / "a.jpg", photos / "b.jpg", photos / "c.png", photos / "d.jpg"};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    SavePicture(pictures[i], pictures[i].extension() == ".png" ? kKimFormatPNG : kKimFormatJPEG, 640 + 32 * static_cast<int>(i), 480);
+  }
+  const fs::path busy = photos / "busy.jpg";
+  SavePicture(busy, kKimFormatJPEG, 400, 300);
+  kelvo::test::WriteFileBytes(photos / "notes.txt", "not a picture");
+
+  // Another writer holds the file: every attempt finds it busy.
+  const HANDLE writer = CreateFileW(busy.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  std::map<fs::path, KdaOperation*> operations;
+  for (const fs::path& path : pictures) operations[path] = Request(path);
+  operations[busy] = Request(busy);
+  operations[photos / "notes.txt"] = Request(photos / "notes.txt");
+  WaitFor(operations.size());
+  CloseHandle(writer);
+
+  for (const fs::path& path : pictures) {
+    const Thumbnail& thumbnail = received_[operations[path]];
+    ASSERT_NE(thumbnail.image, 0u) << path;
+    EXPECT_EQ(KIMWidth(thumbnail.image), 160) << path;
+    EXPECT_LE(KIMHeight(thumbnail.image), 120) << path;
+    EXPECT_EQ(thumbnail.flags, 0u) << path;
+  }
+  const Thumbnail& gaveUp = received_[operations[busy]];
+  EXPECT_EQ(gaveUp.image, 0u);
+  EXPECT_EQ(gaveUp.flags & (KDA_OPERATION_GAVE_UP | KDA_OPERATION_BUSY_RETRY),
+            KDA_OPERATION_GAVE_UP | KDA_OPERATION_BUSY_RETRY);
+  const Thumbnail& text = received_[operations[photos / "notes.txt"]];
+  EXPECT_EQ(text.image, 0u);
+  EXPECT_EQ(text.flags, 0u);
+  int used = 0;
+  KdaContextCacheManager(context_)->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, static_cast<int>(pictures.size()));
+
+  // Second run, the worker paused: the thumbnails come from the cache at submission.
+  Forget();
+  KdaThreadPause(TRUE, FALSE);
+  for (const fs::path& path : pictures) operations[path] = Request(path);
+  KdaCheckForEvents(0);
+  ASSERT_EQ(received_.size(), pictures.size());
+  for (const fs::path& path : pictures) EXPECT_EQ(KIMWidth(received_[operations[path]].image), 160) << path;
+  KdaThreadPause(FALSE, TRUE);
+}
+
+TEST_F(MediaThumbnails, CacheOnlyRequestForAnUncachedFileGivesNothing) {
+  const fs::path photo = dir_ / "photo.jpg";
+  SavePicture(photo, kKimFormatJPEG, 320, 240);
+  EXPECT_EQ(KdaThreadRequestItemImage(context_, photo.wstring().c_str(), KDA_LOAD_CACHED_THUMBNAIL, notify_, TRUE,
+                                      FALSE, FALSE),
+            nullptr);
+  KdaCheckForEvents(0);
+  EXPECT_TRUE(received_.empty());
+}
+
+TEST_F(MediaThumbnails, ChangedFileIsDecodedAgain) {
+  const fs::path photo = dir_ / "photo.jpg";
+  SavePicture(photo, kKimFormatJPEG, 320, 240);
+  Request(photo);
+  WaitFor(1);
+  Forget();
+  SavePicture(photo, kKimFormatJPEG, 240, 320);  // another size: the cached entry no longer fits the file
+  Request(photo);
+  WaitFor(1);
+  EXPECT_EQ(KIMHeight(received_.begin()->second.image), 120);
+  EXPECT_EQ(KIMWidth(received_.begin()->second.image), 90);
+}
+
+TEST(MediaLoader, ClassifiesFilesByName) {
+  struct Case {
+    const wchar_t* path;
+    KdaMediaClass expected;
+  };
+  for (const Case c : {Case{L"/a/clip.MP4", KdaMediaClass::kVideo}, Case{L"/a/tune.mid", KdaMediaClass::kAudio},
+                       Case{L"/a/film.mpeg", KdaMediaClass::kVideo}, Case{L"/a/odd.mpx", KdaMediaClass::kNone},
+                       Case{L"/a/anim.FLC", KdaMediaClass::kAnimation}, Case{L"/a/photo.jpg", KdaMediaClass::kRaster},
+                       Case{L"/a/noextension", KdaMediaClass::kNone}}) {
+    EXPECT_EQ(KdaClassifyMediaFileW(c.path), c.expected) << c.path;
+  }
+}
+
+TEST(MediaLoader, RootsAndEmptyFilesLoadNothing) {
+  KdaLoadedImage record{};
+  int error = 0;
+  for (const wchar_t* root : {L"/", L"C:\\", L"c:/"}) {
+    EXPECT_EQ(KdaLoadMediaFileW(nullptr, root, KDA_LOAD_FULL, &record, nullptr, &error, nullptr), 0) << root;
+    EXPECT_EQ(error, -1);
+  }
+  const uint64_t empty = 0;
+  EXPECT_EQ(KdaLoadMediaFileW(nullptr, L"/etc/hostname", KDA_LOAD_FULL, &record, nullptr, &error, &empty), 0);
+  EXPECT_EQ(KdaLoadMediaFileW(nullptr, L"/etc/hostname", KDA_LOAD_THUMBNAIL, &record, nullptr, &error, nullptr), 0);
+  EXPECT_EQ(record.kind, KDA_LOADED_NONE);
+}
+
+// Our thumbnail of a smooth photo against libvips' own: at least 30 dB PSNR.
+TEST_F(MediaThumbnails, ThumbnailAgreesWithVipsthumbnail) {
+  const fs::path photo = dir_ / "smooth.jpg";
+  SavePicture(photo, kKimFormatJPEG, 1600, 1200);
+  KdaContextSetThumbnailSizes(context_, 256, 256);
+  KdaLoadedImage record{};
+  ASSERT_EQ(KdaLoadMediaFileW(context_, photo.wstring().c_str(), KDA_LOAD_THUMBNAIL, &record, nullptr, nullptr, nullptr), 1);
+  const HIMAGE ours = reinterpret_cast<HIMAGE>(record.object);
+  const fs::path theirs_path = dir_ / "vips.png";
+  const auto run = kelvo::test::RunProgram("/usr/bin/vipsthumbnail",
+                                           {photo.string(), "-s", "256", "-o", theirs_path.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const HIMAGE theirs = KIMLoadImageW(nullptr, theirs_path.wstring().c_str(), nullptr, 0, 0);
+  ASSERT_NE(theirs, 0u);
+  ASSERT_EQ(KIMWidth(ours), KIMWidth(theirs));
+  ASSERT_EQ(KIMHeight(ours), KIMHeight(theirs));
+  ASSERT_EQ(KIMbpp(ours), 24);
+  ASSERT_EQ(KIMbpp(theirs), 24);
+  double squared = 0;
+  int samples = 0;
+  for (int y = 0; y < KIMHeight(ours); ++y) {
+    const BYTE* a = KIMGetBits(ours) + y * KIMGetScanBytes(ours);
+    const BYTE* b = KIMGetBits(theirs) + y * KIMGetScanBytes(theirs);
+    for (int x = 0; x < KIMWidth(ours) * 3; ++x, ++samples) squared += (a[x] - b[x]) * (a[x] - b[x]);
+  }
+  const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / samples));
+  EXPECT_GE(psnr, 30.0);
+  KIMDeleteImage(theirs);
+  KdaFreeLoadedImage(&record);
+}
+
+}  // namespace
