@@ -161,8 +161,13 @@ int KimBuildPreviewBlock(BYTE** block, int& length, HIMAGE image, unsigned reser
   if (!block) return 0;
   *block = nullptr;
   try {
-    const std::vector<BYTE> bytes = BlockOf(image, reserved);
-    if (bytes.empty() || bytes.size() > kKimPreviewBlockLimit) return 0;
+    MemoryStreamScope stream;
+    unsigned written = 0;
+    if (!stream || !KimWritePreviewBlock(stream.stream(), written, image, static_cast<int>(std::min(reserved, 0x7FFFFFFFu)))) {
+      return 0;
+    }
+    const std::vector<BYTE> bytes = KimMemoryStreamBytes(stream.stream());
+    if (bytes.size() != written || bytes.size() > kKimPreviewBlockLimit) return 0;
     *block = new BYTE[kKimPreviewBlockLimit];
     std::copy(bytes.begin(), bytes.end(), *block);
     length = static_cast<int>(bytes.size());
