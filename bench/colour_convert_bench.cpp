@@ -14,6 +14,7 @@
 
 #include "bench/bench_run.h"
 #include "kba/kim.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_loading.h"
@@ -65,9 +66,10 @@ const std::filesystem::path& SourceFile() {
   return path;
 }
 
+// A full load keeping 16 bits a channel, converted to sRGB while colour management is on.
 HIMAGE LoadSource(int use_icm) {
   KimICMSetUseICM(use_icm);
-  return KdaLoadImageW(SourceFile().wstring().c_str(), nullptr, 0, 1, 0, nullptr, nullptr);
+  return KdaLoadImageW(SourceFile().wstring().c_str(), nullptr, 1, 0, KIMLOAD_16BIT, nullptr, nullptr);
 }
 
 void TranslatePixels(benchmark::State& state) {
