@@ -21,6 +21,7 @@
 #include "kba/metadata/memory_stream.h"
 #include "kba/metadata/metadata_flush.h"
 #include "kba/metadata/side_files.h"
+#include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/dialogs_library.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/process.h"
 #include "platform/win/src/kernel_objects.h"
 
 namespace kp::kernel {
@@ -180,6 +181,26 @@ BOOL ChangeEvent(HANDLE handle, Change change) {
 
 BOOL CloseHandle(HANDLE hObject) {
   return Guarded(FALSE, [&] { return kp::kernel::CloseHandleEntry(hObject) ? TRUE : FALSE; });
+}
+
+BOOL DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle, HANDLE hTargetProcessHandle,
+                     HANDLE* lpTargetHandle, DWORD, BOOL, DWORD dwOptions) {
+  return Guarded(FALSE, [&] {
+    const bool close_source = (dwOptions & DUPLICATE_CLOSE_SOURCE) != 0;
+    const auto self = kp::kernel::LookupHandle(GetCurrentProcess());
+    const bool own_processes = kp::kernel::LookupHandle(hSourceProcessHandle) == self &&
+                               kp::kernel::LookupHandle(hTargetProcessHandle) == self;
+    std::shared_ptr<kp::kernel::Object> object = own_processes ? kp::kernel::LookupHandle(hSourceHandle) : nullptr;
+    if (close_source && own_processes) kp::kernel::CloseHandleEntry(hSourceHandle);
+    if (!object) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    const HANDLE duplicate = kp::kernel::InsertHandle(std::move(object));
+    if (!duplicate) return FALSE;
+    if (lpTargetHandle) *lpTargetHandle = duplicate;
+    return TRUE;
+  });
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {

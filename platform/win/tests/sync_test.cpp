@@ -390,3 +390,34 @@ TEST(RaiiClasses, EventAndSemaphoreKeepTheWindowsSemantics) {
 }
 
 }  // namespace
+
+// A duplicate names the same object: it outlives the source, sees its state and, from a
+// pseudo handle, is a real handle that can be closed.
+TEST(DuplicateHandleTest, NamesTheSameObjectAsTheSource) {
+  const HANDLE self = GetCurrentProcess();
+  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE copy = nullptr;
+  ASSERT_TRUE(DuplicateHandle(self, event, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  EXPECT_NE(copy, event);
+  ASSERT_TRUE(SetEvent(event));
+  EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0);
+
+  HANDLE moved = nullptr;
+  ASSERT_TRUE(DuplicateHandle(self, event, self, &moved, 0, FALSE, DUPLICATE_CLOSE_SOURCE));
+  EXPECT_FALSE(CloseHandle(event)) << "the source was closed";
+  EXPECT_TRUE(ResetEvent(moved));
+  EXPECT_EQ(WaitForSingleObject(copy, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(CloseHandle(moved));
+  EXPECT_TRUE(CloseHandle(copy));
+
+  HANDLE thread = nullptr;
+  ASSERT_TRUE(DuplicateHandle(self, GetCurrentThread(), self, &thread, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  EXPECT_NE(thread, GetCurrentThread());
+  EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "this thread runs";
+  EXPECT_TRUE(CloseHandle(thread));
+
+  SetLastError(0);
+  EXPECT_FALSE(DuplicateHandle(self, event, self, &copy, 0, FALSE, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(DuplicateHandle(nullptr, GetCurrentThread(), self, &copy, 0, FALSE, 0));
+}

@@ -41,6 +41,19 @@ constexpr DWORD SEMAPHORE_ALL_ACCESS = 0x001F0003;
 // Closes any kernel handle. Pseudo handles are accepted and stay valid.
 extern "C" KPLATFORM_API BOOL CloseHandle(HANDLE hObject);
 
+// DuplicateHandle options.
+constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x00000001;
+constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002;
+
+// A second handle to the object of hSourceHandle (a pseudo handle gives a real handle to the
+// current process or thread); both name the same object, so a file's position and an event's
+// state are shared. Only handles of this process exist: both process handles must name it
+// (ERROR_INVALID_HANDLE otherwise). Access and inheritance are accepted and ignored.
+// DUPLICATE_CLOSE_SOURCE closes the source handle, also when the duplication fails.
+extern "C" KPLATFORM_API BOOL DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
+                                              HANDLE hTargetProcessHandle, HANDLE* lpTargetHandle,
+                                              DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwOptions);
+
 // Waits for an event, semaphore, mutex, thread or process. dwMilliseconds 0 only tests the
 // state; INFINITE never times out. Returns WAIT_OBJECT_0, WAIT_ABANDONED (a mutex whose
 // owner ended while holding it; the caller now owns it), WAIT_TIMEOUT or WAIT_FAILED.
