@@ -27,6 +27,7 @@ namespace {
 
 enum : uint32_t {
   kItemVoiceNote = 1,
+  kItemKeywords = 9,
   kItemDateTaken = 12,
   kItemDateDigitized = 13,
   kItemDpi = 55,
@@ -248,6 +249,8 @@ bool WriteExisting(tagKimImage& image, const InfoItemSpec& item, const InfoValue
     ok = InfoWriteIptc(item, *image.iptc_data, value) && ok;
     written = kept_in_full = true;
   }
+  // The EXIF block of an image that has one keeps its keyword field in step.
+  if (image.exif_data && item.id == kItemKeywords) InfoWriteExifKeywords(*image.exif_data, value);
   if (!value) return ok;
   if (!written) return WriteNewRecord(image, item, *value);
   // A text that only the EXIF block took, and that it cannot keep, goes to XMP as well.

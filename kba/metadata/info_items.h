@@ -109,6 +109,9 @@ std::wstring InfoDecodeText(const BYTE* bytes, size_t count);
 // when the record does not hold the item; writes answer false when the record cannot hold it.
 std::optional<InfoValue> InfoReadExif(const InfoItemSpec& item, const CExifData& exif);
 bool InfoWriteExif(const InfoItemSpec& item, CExifData& exif, const InfoValue* value);
+// Keeps the EXIF block's keyword field (XPKeywords of the first directory) at the keywords
+// of a list value; a null or empty value removes it.
+void InfoWriteExifKeywords(CExifData& exif, const InfoValue* value);
 std::optional<InfoValue> InfoReadIptc(const InfoItemSpec& item, const PhotoInfo& iptc);
 bool InfoWriteIptc(const InfoItemSpec& item, PhotoInfo& iptc, const InfoValue* value);
 std::optional<InfoValue> InfoReadXmp(const InfoItemSpec& item, const KimXMPData& xmp);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint16_t kTagUserComment = 37510;
+constexpr uint16_t kTagXPKeywords = 0x9C9E;
 constexpr uint16_t kTagGpsAltitudeRef = 5;
 constexpr uint16_t kTagGpsAltitude = 6;
 constexpr uint16_t kTagGpsVersion = 0;
@@ -290,4 +291,17 @@ bool InfoWriteExif(const InfoItemSpec& item, CExifData& exif, const InfoValue* v
   if (!entry) return false;
   directory.Set(std::move(*entry));
   return true;
+}
+
+void InfoWriteExifKeywords(CExifData& exif, const InfoValue* value) {
+  if (!value || value->list.empty()) {
+    exif.main().Remove(kTagXPKeywords);
+    return;
+  }
+  // The keywords joined by ";" in UTF-16, little-endian whatever the block's byte order,
+  // with a terminating zero.
+  std::wstring joined;
+  for (const std::wstring& keyword : value->list) joined += (joined.empty() ? L"" : L";") + keyword;
+  const std::string bytes = kp::WideToUtf16LEBytes(joined, true);
+  exif.main().Set(ExifEntry(kTagXPKeywords, kExifTypeByte, static_cast<uint32_t>(bytes.size()), bytes.data()));
 }

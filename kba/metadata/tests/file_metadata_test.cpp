@@ -97,6 +97,20 @@ TEST_F(FileMetadata, TextsDateAndRatingReachTheFileAndReadBack) {
   EXPECT_TRUE(SameTime(KimInfoGetDateTimeCreatedW(Wide(file).c_str()), taken));
 }
 
+TEST_F(FileMetadata, KeywordsReachTheExifKeywordFieldToo) {
+  KELVO_NEED_CORPORA();
+  const fs::path file = CopyOf("Canon.jpg");
+  const std::wstring keywords(L"sea\0b\u00e5t\0", 9);
+  ASSERT_NE(KimSetImageTextDataW(Wide(file).c_str(), nullptr, nullptr, nullptr, nullptr, keywords.c_str(), nullptr, 0,
+                                 kKimTextKeywords),
+            0);
+  EXPECT_TRUE(ToolValues(file, {"XPKeywords"}).contains("[IFD0] XPKeywords : sea;b\xC3\xA5t"));
+  ASSERT_NE(KimSetImageTextDataW(Wide(file).c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                 kKimTextKeywords),
+            0);
+  EXPECT_TRUE(ToolValues(file, {"XPKeywords"}).empty());
+}
+
 TEST_F(FileMetadata, KeywordsJoinTheFilesOwnAndNullTextsClearValues) {
   KELVO_NEED_CORPORA();
   const fs::path file = CopyOf("ExifTool.jpg");
