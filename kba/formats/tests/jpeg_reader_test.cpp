@@ -368,9 +368,7 @@ std::string ExifSegment(uint16_t orientation, const std::string& thumbnail) {
   return Segment(0xE1, std::string("Exif\0\0", 6) + tiff);
 }
 
-// A small ICC-like profile whose tag table holds one description.
-// A small display profile described as "Kelvo test profile".
-std::string TestProfile() {
+std::string MakeTestProfile() {
   cmsHPROFILE profile = kp::icm::NewDisplayProfile();
   kp::icm::WriteProfileText(profile, cmsSigProfileDescriptionTag, "Kelvo test profile");
   cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
@@ -379,6 +377,13 @@ std::string TestProfile() {
   std::string bytes(size, '\0');
   cmsSaveProfileToMem(profile, bytes.data(), &size);
   cmsCloseProfile(profile);
+  return bytes;
+}
+
+// A small display profile described as "Kelvo test profile". Made once: the profile's
+// header carries the time it was saved, so two makings a second apart differ.
+const std::string& TestProfile() {
+  static const std::string bytes = MakeTestProfile();
   return bytes;
 }
 
