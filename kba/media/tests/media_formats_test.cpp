@@ -9,7 +9,10 @@
 #include "kba/kim.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
+#include "kba/kim_gif.h"
+#include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
+#include "kba/media/media_loader.h"
 #include "kba/vector_formats.h"
 #include "platform/win/files.h"
 #include "tests/support/test_support.h"
@@ -89,6 +92,9 @@ TEST_F(MediaFormats, ClassifiesPathsByNameAndFrames) {
   const HIMAGE frame = KIMCreateImage(8, 8, 8);
   const tagKbaFormatInfo gif{kKimFormatGIF, 0, 0, 0, 0, 0, 0};
   ASSERT_TRUE(KimSaveImageToFileW(single.wstring().c_str(), frame, &gif, nullptr, nullptr, nullptr));
+  const fs::path animated = dir / "two.gif";
+  ASSERT_TRUE(KIMAddImageFrame(frame, KIMCreateImage(8, 8, 8), 1));
+  ASSERT_EQ(KimSaveGIFAnimation(frame, animated.string().c_str()), 0);
   KIMDeleteImage(frame);
 
   struct Case {
@@ -99,6 +105,7 @@ TEST_F(MediaFormats, ClassifiesPathsByNameAndFrames) {
   };
   for (const Case& c : {Case{single.wstring(), TRUE, TRUE, KDA_MEDIA_RASTER, 3},
                         Case{single.wstring(), TRUE, FALSE, KDA_MEDIA_GIF_UNEXAMINED, 3},
+                        Case{animated.wstring(), TRUE, TRUE, KDA_MEDIA_ANIMATED_GIF, 3},
                         Case{L"C:\\", TRUE, TRUE, KDA_MEDIA_NONE, 0}, Case{L"/x/a.fli", FALSE, FALSE, KDA_MEDIA_FLIC, 3},
                         Case{L"/x/a.AVI", FALSE, FALSE, KDA_MEDIA_VIDEO, 3}, Case{L"/x/a.mp3", FALSE, FALSE, KDA_MEDIA_AUDIO, 1},
                         Case{L"/x/a.pdf", FALSE, FALSE, KDA_MEDIA_DOCUMENT, 2}, Case{L"/x/a.txt", FALSE, FALSE, KDA_MEDIA_NONE, 0},
@@ -108,6 +115,8 @@ TEST_F(MediaFormats, ClassifiesPathsByNameAndFrames) {
     EXPECT_EQ(capabilities, c.capabilities) << c.path;
   }
   EXPECT_EQ(KdaGetImageTypeW(single.wstring().c_str()), KDA_MEDIA_RASTER);
+  EXPECT_EQ(KdaClassifyMediaFileW(single.wstring().c_str()), KdaMediaClass::kRaster);
+  EXPECT_EQ(KdaClassifyMediaFileW(animated.wstring().c_str()), KdaMediaClass::kFrames);
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   KdaGetImageTypeExW(single.wstring().c_str(), TRUE, &attributes, TRUE, nullptr);
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
