@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the image operations with small pictures of every depth and arbitrary sizes,
 // rectangles, modes and alpha images taken from the input: resizing in all its forms, the
-// transparent blit dispatcher, true-colour copies, and the IPL layer's copy and scaled
-// multiplication over headers with regions. No call may touch memory outside an image.
+// transparent blit dispatcher, true-colour copies, fills and flood fills, and the IPL layer's
+// copy and scaled multiplication over headers with regions. No call may touch memory outside
+// an image.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "kba/imageops/ipl/export_frame.h"
+#include "kba/imageops/kim/fills.h"
 #include "kba/imageops/ipl/multiply_scale.h"
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/transparent_blit_dispatch.h"
@@ -82,6 +84,20 @@ void Layer(Input& in, HIMAGE source, HIMAGE target) {
   iplSetErrStatus(0);
 }
 
+void Fills(Input& in, HIMAGE image) {
+  const auto colour = static_cast<COLORREF>(in.Byte() | in.Byte() << 8 | in.Byte() << 16);
+  const RECT r = in.Rect();
+  KIMFillImageByRGBColor2(image, colour, r.left, r.top, r.right, r.bottom);
+  KIMFillImageByChessBoard(image, in.Between(-3, 9), in.Between(-3, 9), in.Between(-20, 20), in.Between(-20, 20),
+                           colour, ~colour);
+  const KimFloodFillKey key{in.Byte(), in.Byte(), in.Byte(), in.Between(0, 40), 2, in.Between(-2, 18), in.Between(-2, 18)};
+  KIMDeleteImage(KIMFloodFillMask(image, &key));
+  RECT content{};
+  KIMGetOptimalRect(&content, image, static_cast<unsigned>(in.Byte()));
+  KIMFillImageByIndexColor(image, in.Byte());
+  KIMFillImageByRGBColor(image, colour);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,5 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Blits(in, source.Get(), target.Get(), backdrop.Get());
   KIMDeleteImage(KimMakeTrueColor(source.Get(), in.Between(-1, 3)));
   Layer(in, source.Get(), target.Get());
+  Fills(in, target.Get());
   return 0;
 }
