@@ -3,6 +3,7 @@
 // and its module lock count.
 #include "kba/runtime/library_frame.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "kba/kim/kim_init.h"
@@ -14,6 +15,7 @@
 #include "kba/runtime/debug_log.h"
 #include "kba/runtime/last_error.h"
 #include "kba/runtime/resource_modules.h"
+#include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
 #include "kba/vector/global_state.h"
 #include "platform/com/com.h"
@@ -61,6 +63,8 @@ void KbaInit() {
   KIMInit();
   KVLInit();
   KNLInit();
+  // A library started again after a shutdown needs the engine's tables it freed.
+  if (!TIELookupTables.ByteToUnit && !STIELookupTables::Build()) std::abort();
 }
 
 void KbaDone() {
@@ -83,6 +87,7 @@ void KbaDone() {
   resFreeModule(g_resource_module);
   g_resource_module = nullptr;
   CTIESizeConfig::FreeTables();
+  STIELookupTables::Free();
   if (KbaLoadRegBOOL(kPreferences, "KbaTerm_KbaDoneTerminateProcess", 0, 0))
     TerminateProcess(GetCurrentProcess(), 0);
 }
