@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whole-rectangle operations on plain pixel buffers of any engine format: fills, copies,
+// mirroring, premultiplication by a separate alpha buffer and its inverse, histograms,
+// multiplication, bitwise inversion and the uniformity test. Each buffer is its first pixel
+// and a signed row stride in bytes; an alpha buffer has one channel of the image's depth, a
+// mask is bytes. A format an operation does not handle is left untouched.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/tie/buffer_types.h"
+#include "kba/tie/color.h"
+
+// Counters that histogram counts add to, one per 8-bit value (16-bit data by its high byte).
+// The caller zeroes the record once and may count many buffers into it.
+struct SHistogramData {
+  double luminance[256];
+  double red[256];
+  double green[256];
+  double blue[256];
+  int32_t pixelCount;
+  int32_t isGray;  // set by the document, never by the counting
+};
+
+void BufferOp_SetC(const STIEColor& color, void* destination, int stride, int width, int height,
+                   TIEImageBufferType type);
+void BufferOp_Copy(const void* source, int sourceStride, void* destination, int destinationStride, int width,
+                   int height, TIEImageBufferType type);
+// Any nonzero flag counts as set; with neither set it copies.
+void BufferOp_Mirror(const void* source, int sourceStride, void* destination, int destinationStride, int width,
+                     int height, TIEImageBufferType type, int mirrorLeftRight, int mirrorTopBottom);
+
+// Colour values multiplied by their alpha (8 bits rounded through the product table, 16 bits
+// truncated); the alpha itself is never changed. The copy writes the destination alpha too
+// when it is given.
+void BufferOp_PremultiplyCopy(const void* image, int imageStride, const void* alpha, int alphaStride,
+                              void* destinationImage, int destinationImageStride, void* destinationAlpha,
+                              int destinationAlphaStride, int width, int height, TIEImageBufferType type);
+void BufferOp_Premultiply(void* image, int imageStride, const void* alpha, int alphaStride, int width, int height,
+                          TIEImageBufferType type);
+// The inverse, saturated at the full value and 0 where alpha is 0. The copy needs a
+// destination alpha and copies alpha into it; in place the float formats are left as they are.
+void BufferOp_DemultiplyCopy(const void* image, int imageStride, const void* alpha, int alphaStride,
+                             void* destinationImage, int destinationImageStride, void* destinationAlpha,
+                             int destinationAlphaStride, int width, int height, TIEImageBufferType type);
+void BufferOp_Demultiply(void* image, int imageStride, const void* alpha, int alphaStride, int width, int height,
+                         TIEImageBufferType type);
+
+// Counts the integer formats' pixels into the histogram, skipping pixels whose mask byte is
+// below 128 or whose alpha is 0; with `demultiply` the values are demultiplied first.
+void BufferOp_CountHistogramData(const void* image, int imageStride, const void* alpha, int alphaStride,
+                                 const void* mask, int maskStride, int width, int height, TIEImageBufferType type,
+                                 SHistogramData& histogram, int demultiply);
+
+// target = target × source scaled back into the range, for the one-channel formats.
+void BufferOp_Mul(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                  TIEImageBufferType type);
+// Bitwise inversion of the integer formats.
+void BufferOp_Not(void* target, int stride, int width, int height, TIEImageBufferType type);
+void BufferOp_NotCopy(const void* source, int sourceStride, void* destination, int destinationStride, int width,
+                      int height, TIEImageBufferType type);
+
+// 1 when every pixel of a one-channel buffer equals its first, which `color` then holds with
+// full alpha; 0 otherwise, for other formats (the colour untouched) and for an empty buffer.
+int BufferOp_IsMonotone(const void* buffer, int width, int height, int stride, TIEImageBufferType type,
+                        STIEColor& color);
