@@ -133,8 +133,11 @@ BOOL WaitMessageImpl() {
   if (!queue) return FALSE;
   for (;;) {
     queue->ConsumeWakeUps();
-    kp::ui::AnswerSentMessages(*queue);
-    if (queue->TakeArrivals() || TimeToNextTimer() == 0) return TRUE;
+    // A message sent by another thread is answered here and ends the wait like any arrival:
+    // its wake-up was just consumed, and its handling may be what the caller waits for.
+    const bool answered = kp::ui::AnswerSentMessages(*queue);
+    const bool arrived = queue->TakeArrivals();
+    if (answered || arrived || TimeToNextTimer() == 0) return TRUE;
     queue->WaitForWork(TimeToNextTimer());
   }
 }

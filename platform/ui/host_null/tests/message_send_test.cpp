@@ -209,6 +209,23 @@ TEST_F(Messages, SendDuringAModalLoopIsAnsweredInsideIt) {
   DestroyWindow(mine);
 }
 
+TEST_F(Messages, WaitMessageEndsWhenItAnswersAMessageSentMeanwhile) {
+  const HWND mine = Create();
+  log_.SetHandler([](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == kPong) return static_cast<LRESULT>(wParam * 2);
+    return std::nullopt;
+  });
+  std::atomic<LRESULT> answer{0};
+  std::thread sender([&] { answer = SendMessageW(mine, kPong, 7, 0); });
+  // Reading the status once the message waits takes its news away, as a look at the queue
+  // does when the message arrives between that look and the wait.
+  while (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) == 0) std::this_thread::yield();
+  EXPECT_TRUE(WaitMessage());
+  sender.join();
+  EXPECT_EQ(answer.load(), 14);
+  DestroyWindow(mine);
+}
+
 // What the hooks and the procedure saw, in order.
 std::vector<std::string>* g_trace = nullptr;
 
