@@ -6,6 +6,7 @@
 
 #include "kba/tie/lookup_tables.h"
 #include "platform/ipp/ippi.h"
+#include "platform/ipp/ippi_arithmetic.h"
 #include "platform/ipp/ippi_set_mirror_not.h"
 
 namespace {
@@ -269,7 +270,9 @@ void BufferOp_Mul(const void* source, int sourceStride, void* target, int target
       }
       return MultiplyRows<uint16_t>(source, sourceStride, target, targetStride, width, height, Premultiply16);
     case TIEImageBufferType_GrayF:
-      return MultiplyRows<float>(source, sourceStride, target, targetStride, width, height, PremultiplyF);
+      ippiMul_32f_C1IR(static_cast<const Ipp32f*>(source), sourceStride, static_cast<Ipp32f*>(target), targetStride,
+                       size);
+      return;
     default: return;
   }
 }
@@ -317,4 +320,81 @@ int BufferOp_IsMonotone(const void* buffer, int width, int height, int stride, T
       return AllEqual(buffer, width, height, stride, color.grayF);
     default: return 0;
   }
+}
+
+namespace {
+
+// Runs the image form of an arithmetic operation for the buffer's format.
+template <typename Op8C1, typename Op8C3, typename Op16C1, typename Op16C3, typename OpFC1, typename OpFC4>
+void ImageArithmetic(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                     TIEImageBufferType type, Op8C1 op8c1, Op8C3 op8c3, Op16C1 op16c1, Op16C3 op16c3, OpFC1 opfc1,
+                     OpFC4 opfc4) {
+  const IppiSize size = Size(width, height);
+  switch (type) {
+    case TIEImageBufferType_Gray8:
+      op8c1(static_cast<const Ipp8u*>(source), sourceStride, static_cast<Ipp8u*>(target), targetStride, size, 0);
+      break;
+    case TIEImageBufferType_BGR8:
+      op8c3(static_cast<const Ipp8u*>(source), sourceStride, static_cast<Ipp8u*>(target), targetStride, size, 0);
+      break;
+    case TIEImageBufferType_Gray16:
+      op16c1(static_cast<const Ipp16u*>(source), sourceStride, static_cast<Ipp16u*>(target), targetStride, size, 0);
+      break;
+    case TIEImageBufferType_BGR16:
+      op16c3(static_cast<const Ipp16u*>(source), sourceStride, static_cast<Ipp16u*>(target), targetStride, size, 0);
+      break;
+    case TIEImageBufferType_GrayF:
+      opfc1(static_cast<const Ipp32f*>(source), sourceStride, static_cast<Ipp32f*>(target), targetStride, size);
+      break;
+    case TIEImageBufferType_RGBAF:
+      opfc4(static_cast<const Ipp32f*>(source), sourceStride, static_cast<Ipp32f*>(target), targetStride, size);
+      break;
+    default: break;
+  }
+}
+
+// Runs the constant form, with the colour read in the buffer's format as a fill reads it.
+template <typename Op8C1, typename Op8C3, typename Op16C1, typename Op16C3, typename OpFC1, typename OpFC4>
+void ConstantArithmetic(const STIEColor& color, void* target, int stride, int width, int height,
+                        TIEImageBufferType type, Op8C1 op8c1, Op8C3 op8c3, Op16C1 op16c1, Op16C3 op16c3,
+                        OpFC1 opfc1, OpFC4 opfc4) {
+  const IppiSize size = Size(width, height);
+  switch (type) {
+    case TIEImageBufferType_Gray8: op8c1(*color.pGray8, static_cast<Ipp8u*>(target), stride, size, 0); break;
+    case TIEImageBufferType_BGR8: op8c3(color.pBGR8, static_cast<Ipp8u*>(target), stride, size, 0); break;
+    case TIEImageBufferType_Gray16: op16c1(*color.pGray16, static_cast<Ipp16u*>(target), stride, size, 0); break;
+    case TIEImageBufferType_BGR16: op16c3(color.pBGR16, static_cast<Ipp16u*>(target), stride, size, 0); break;
+    case TIEImageBufferType_GrayF: opfc1(*color.pGrayF, static_cast<Ipp32f*>(target), stride, size); break;
+    case TIEImageBufferType_RGBAF: opfc4(color.pRGBAF, static_cast<Ipp32f*>(target), stride, size); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void BufferOp_Add(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                  TIEImageBufferType type) {
+  ImageArithmetic(source, sourceStride, target, targetStride, width, height, type, ippiAdd_8u_C1IRSfs,
+                  ippiAdd_8u_C3IRSfs, ippiAdd_16u_C1IRSfs, ippiAdd_16u_C3IRSfs, ippiAdd_32f_C1IR, ippiAdd_32f_C4IR);
+}
+
+void BufferOp_Sub(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                  TIEImageBufferType type) {
+  ImageArithmetic(source, sourceStride, target, targetStride, width, height, type, ippiSub_8u_C1IRSfs,
+                  ippiSub_8u_C3IRSfs, ippiSub_16u_C1IRSfs, ippiSub_16u_C3IRSfs, ippiSub_32f_C1IR, ippiSub_32f_C4IR);
+}
+
+void BufferOp_AddC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type) {
+  ConstantArithmetic(color, target, stride, width, height, type, ippiAddC_8u_C1IRSfs, ippiAddC_8u_C3IRSfs,
+                     ippiAddC_16u_C1IRSfs, ippiAddC_16u_C3IRSfs, ippiAddC_32f_C1IR, ippiAddC_32f_C4IR);
+}
+
+void BufferOp_SubC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type) {
+  ConstantArithmetic(color, target, stride, width, height, type, ippiSubC_8u_C1IRSfs, ippiSubC_8u_C3IRSfs,
+                     ippiSubC_16u_C1IRSfs, ippiSubC_16u_C3IRSfs, ippiSubC_32f_C1IR, ippiSubC_32f_C4IR);
+}
+
+void BufferOp_MulC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type) {
+  ConstantArithmetic(color, target, stride, width, height, type, ippiMulC_8u_C1IRSfs, ippiMulC_8u_C3IRSfs,
+                     ippiMulC_16u_C1IRSfs, ippiMulC_16u_C3IRSfs, ippiMulC_32f_C1IR, ippiMulC_32f_C4IR);
 }

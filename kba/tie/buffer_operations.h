@@ -52,6 +52,17 @@ void BufferOp_CountHistogramData(const void* image, int imageStride, const void*
                                  const void* mask, int maskStride, int width, int height, TIEImageBufferType type,
                                  SHistogramData& histogram, int demultiply);
 
+// target = target + source and target = target − source; integer formats saturate.
+void BufferOp_Add(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                  TIEImageBufferType type);
+void BufferOp_Sub(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
+                  TIEImageBufferType type);
+// The same with the colour, read in the buffer's format (four floats: the fourth value goes to
+// the spare channel), and its product.
+void BufferOp_AddC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type);
+void BufferOp_SubC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type);
+void BufferOp_MulC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type);
+
 // target = target × source scaled back into the range, for the one-channel formats.
 void BufferOp_Mul(const void* source, int sourceStride, void* target, int targetStride, int width, int height,
                   TIEImageBufferType type);

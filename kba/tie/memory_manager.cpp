@@ -65,7 +65,8 @@ struct CTIEMemoryManager::Entry {
   uint32_t size = 0;
   int fd = -1;  // the reserved storage, -1 while there is none
   std::atomic<int32_t> locks{0};
-  void* view = nullptr;
+  // Read without holding the entry by the idle pass's first look; changed only while held.
+  std::atomic<void*> view{nullptr};
   std::atomic<uint32_t> last_unlock{0};
 };
 
@@ -186,7 +187,7 @@ uint32_t CTIEMemoryManager::AllocateBlock(uint32_t size, bool createNow) {
   entry.owners.store(1);
   entry.size = size;
   entry.fd = -1;
-  entry.view = nullptr;
+  entry.view.store(nullptr);
   entry.locks.store(0);
   if (createNow) CreateStorage(entry);
   entry.state.store(1, std::memory_order_release);
@@ -208,7 +209,7 @@ void CTIEMemoryManager::ReleaseBlock(uint32_t block) {
     EntryHold hold(entry);
     if (entry.owners.fetch_sub(1) > 1) return;
     size = entry.size;
-    view = std::exchange(entry.view, nullptr);
+    view = entry.view.exchange(nullptr);
     fd = std::exchange(entry.fd, -1);
     entry.locks.store(0);
     hold.FreeOnRelease();
@@ -224,9 +225,10 @@ void* CTIEMemoryManager::LockBlock(uint32_t block, int /*access*/) {
   Entry& entry = table_[block];
   EntryHold hold(entry);
   if (entry.fd < 0 && CreateStorage(entry) != S_OK) return nullptr;
-  if (!entry.view) entry.view = MapView(entry);
-  if (entry.view) entry.locks.fetch_add(1);
-  return entry.view;
+  if (!entry.view.load()) entry.view.store(MapView(entry));
+  void* view = entry.view.load();
+  if (view) entry.locks.fetch_add(1);
+  return view;
 }
 
 void* CTIEMemoryManager::UnlockBlock(uint32_t block, bool unmapNow) {
@@ -237,10 +239,10 @@ void* CTIEMemoryManager::UnlockBlock(uint32_t block, bool unmapNow) {
   {
     EntryHold hold(entry);
     int32_t locks = entry.locks.load();
-    if (entry.fd >= 0 && entry.view) locks = entry.locks.fetch_sub(1) - 1;
+    if (entry.fd >= 0 && entry.view.load()) locks = entry.locks.fetch_sub(1) - 1;
     entry.last_unlock.store(system_.ticks());
-    if (locks == 0 && unmapNow) unmapped = std::exchange(entry.view, nullptr);
-    remaining = entry.view;
+    if (locks == 0 && unmapNow) unmapped = entry.view.exchange(nullptr);
+    remaining = entry.view.load();
   }
   Unmap(unmapped, size);
   return remaining;
@@ -249,7 +251,7 @@ void* CTIEMemoryManager::UnlockBlock(uint32_t block, bool unmapNow) {
 void CTIEMemoryManager::UnmapIdleBlocks(uint32_t age) {
   const uint32_t limit = system_.ticks() - age;
   const auto idle = [limit](const Entry& entry) {
-    return entry.state.load() == 1 && entry.locks.load() == 0 && entry.view &&
+    return entry.state.load() == 1 && entry.locks.load() == 0 && entry.view.load() &&
            static_cast<int32_t>(entry.last_unlock.load() - limit) <= 0;
   };
   for (uint32_t index = 1; index < kBlockCount; ++index) {
@@ -259,7 +261,7 @@ void CTIEMemoryManager::UnmapIdleBlocks(uint32_t age) {
     if (!entry.state.compare_exchange_strong(expected, 2, std::memory_order_acquire)) continue;
     void* view = nullptr;
     if (entry.locks.load() == 0 && static_cast<int32_t>(entry.last_unlock.load() - limit) <= 0)
-      view = std::exchange(entry.view, nullptr);
+      view = entry.view.exchange(nullptr);
     const uint32_t size = entry.size;
     entry.state.store(1, std::memory_order_release);
     entry.state.notify_all();

@@ -195,3 +195,26 @@ TEST(BufferOp, IsMonotone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BufferOp, ArithmeticReadsTheColourLikeFills) {
+  const STIEColor colour(uint8_t{200}, uint8_t{100}, uint8_t{50}, uint8_t{128});
+  std::vector<uint8_t> bgr = {100, 100, 100};
+  BufferOp_AddC(colour, bgr.data(), 3, 1, 1, TIEImageBufferType_BGR8);
+  EXPECT_EQ(bgr, (std::vector<uint8_t>{150, 200, 255}));
+  BufferOp_SubC(colour, bgr.data(), 3, 1, 1, TIEImageBufferType_BGR8);
+  EXPECT_EQ(bgr, (std::vector<uint8_t>{100, 100, 55}));
+  std::vector<float> rgba = {1.0f, 1.0f, 1.0f, 1.0f};
+  BufferOp_MulC(colour, rgba.data(), 16, 1, 1, TIEImageBufferType_RGBAF);
+  EXPECT_EQ(rgba[0], 200.0f / 255.0f);
+  EXPECT_EQ(rgba[3], 128.0f / 255.0f);  // the alpha goes to the spare channel
+
+  std::vector<uint16_t> words = {1000, 65000}, addend = {500, 1000};
+  BufferOp_Add(addend.data(), 4, words.data(), 4, 2, 1, TIEImageBufferType_Gray16);
+  EXPECT_EQ(words, (std::vector<uint16_t>{1500, 65535}));
+  BufferOp_Sub(words.data(), 4, addend.data(), 4, 2, 1, TIEImageBufferType_Gray16);
+  EXPECT_EQ(addend, (std::vector<uint16_t>{0, 0}));
+}
+
+}  // namespace

@@ -133,3 +133,27 @@ TEST(SparseTileManager, WithoutMemoryGivesNoConstantTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+class TiledThing final : public CTIEReferenceable, public CTIEObjectWTM {
+ public:
+  explicit TiledThing(STIEManagers managers) : CTIEReferenceable(nullptr, 0), CTIEObjectWTM(managers) {}
+};
+
+TEST_F(TileManagerTest, ObjectsShareAGivenTileManagerOrMakeTheirOwn) {
+  auto* sharing = new TiledThing({memory_, tiles_});
+  EXPECT_EQ(sharing->GetTileManager(), tiles_);
+  EXPECT_EQ(tiles_->AddRef(), 3u);  // the test's, the object's and this one
+  tiles_->Release();
+  auto* own = new TiledThing({memory_, nullptr});
+  ASSERT_NE(own->GetTileManager(), nullptr);
+  EXPECT_NE(own->GetTileManager(), tiles_);
+  EXPECT_STREQ(own->GetTileManager()->GetObjectName(), L"TIE\\TIETileManager");
+  EXPECT_EQ(own->GetTileManager()->GetObjectTag(), 357);
+  EXPECT_EQ(own->GetTileManager()->AllocateTile(TIEImageBufferType_Gray8), 256);
+  sharing->Release();
+  own->Release();
+}
+
+}  // namespace
