@@ -144,8 +144,9 @@ bool CCacheDriverDisk::LoadChain(CacheHeader& header, const CCacheNodeBase& key,
   const std::wstring path = key.GetFullPath();
   for (const auto& [position, block] : chain) {
     if (std::all_of(objects, objects + count, [](CCacheDataBase* o) { return !o || o->HasData(); })) break;
-    CCacheDataBase* const* target = std::find_if(objects, objects + count, [&](CCacheDataBase* o) {
-      return o && !o->HasData() && o->GetKind() == block.kind;
+    const auto kind = block.kind;
+    CCacheDataBase* const* target = std::find_if(objects, objects + count, [kind](CCacheDataBase* o) {
+      return o && !o->HasData() && o->GetKind() == kind;
     });
     if (target == objects + count) continue;
     const size_t payload = block.size - sizeof(CacheBlockHeader);
