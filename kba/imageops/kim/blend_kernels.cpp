@@ -11,7 +11,7 @@ namespace {
 template <typename T>
 constexpr uint32_t kFull = static_cast<uint32_t>(static_cast<T>(~T{0}));
 
-// Separable blend functions with the Part's integer arithmetic: F the full scale, H half of
+// Separable blend functions in exact integer arithmetic: F the full scale, H half of
 // F + 1, D = F + 1.
 float SeparableBlend(int mode, int64_t s, int64_t b, int64_t f) {
   const int64_t d = f + 1;

@@ -132,7 +132,7 @@ TEST(BlendKernels, HsyRoundTripsAndKeepsLumaWhenCut) {
   EXPECT_NEAR(r, g, 1e-12);
 }
 
-// Where the Part's functions and ImageMagick's compose operators are defined alike.
+// Where our blend functions and ImageMagick's compose operators are defined alike.
 struct Operator {
   const char* name;  // null: no such operator; the formula in double instead
   int tolerance;
@@ -143,7 +143,7 @@ bool Everywhere(int) { return true; }
 // Colour burn divides by s + 1 and 256 where the tool divides by s and 255; they meet from
 // the middle up.
 bool UpperHalf(int s) { return s >= 128; }
-// At the ends the Part gives 0 for a black backdrop under a white source (and vivid light
+// At the ends our kernels give 0 for a black backdrop under a white source (and vivid light
 // 0 for a black source); the tool gives full scale.
 bool InsideTheEnds(int s) { return s > 0 && s < 255; }
 
