@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The TIFF strip and tile readers. Interleaved rows go through one row converter each; rows
 // of separate planes are first gathered into four slots per pixel and then written by the
-// photometric interpretation. CMYK and CIE Lab strips are converted by the colour layer, tiles
-// by their plain formulas.
+// photometric interpretation. CMYK and CIE Lab samples, in strips or tiles, are gathered four
+// bytes a pixel and converted by the colour layer.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -80,12 +80,8 @@ TiffRowConverter ChooseConverter(const TiffDirectory& d, uint16_t photometric, i
     if (mask_depth) return bytes < (d.bits == 16 ? 8 : 4) ? nullptr : &TiffRowRGBAToBGR8;
     return bytes < (d.bits == 16 ? 6 : 3) ? nullptr : &TiffRowRGBToBGR8;
   }
-  if (photometric == PHOTOMETRIC_SEPARATED && (d.bits == 8 || d.bits == 16)) {
-    return bytes < d.bits / 2 ? nullptr : &TiffRowCMYKToBGR8;
-  }
   if (d.bits != 8) return nullptr;
   if (photometric == PHOTOMETRIC_YCBCR) return bytes < 3 ? nullptr : &TiffRowYCbCrToBGR8;
-  if (photometric == PHOTOMETRIC_CIELAB) return bytes < 3 ? nullptr : &TiffRowLabToBGR8Formula;
   return nullptr;
 }
 
@@ -299,6 +295,8 @@ int32_t ReadTileGrid(TIFF* tiff, const TiffDirectory& d, TiffRowConverter conver
   if (tile_width == 0 || tile_length == 0 || tile_row <= 0 || d.width == 0 || d.height == 0) return kKbaNoImageData;
   if (rows.depth() == 1 && tile_width % 8 != 0) return kKbaUnsupported;
   const int pixel_bytes = static_cast<int>(tile_row / tile_width);
+  // Lab triplets for the colour layer lie packed, three bytes a pixel, from the row's start.
+  const int target_bits = convert == &TiffRowLabToTriplets ? 24 : rows.depth();
   std::vector<uint8_t> buffer = Buffer(tile_size);
   bool decoded = false;
   for (uint32_t y = 0; y < d.height; y += tile_length) {
@@ -307,7 +305,7 @@ int32_t ReadTileGrid(TIFF* tiff, const TiffDirectory& d, TiffRowConverter conver
       if (TIFFReadEncodedTile(tiff, tile, buffer.data(), static_cast<tmsize_t>(tile_size)) < 0) continue;
       decoded = true;
       const int64_t pixels = std::min<int64_t>(tile_width, d.width - x);
-      const int64_t offset = x * rows.depth() / 8;
+      const int64_t offset = x * target_bits / 8;
       const int64_t copy = std::min({(pixels * d.bits * d.samples + 7) / 8, tile_row, rows.stride() - offset});
       const int64_t mask_offset = x * mask_rows.depth() / 8;
       const int64_t count = std::min<int64_t>(tile_length, d.height - y);
@@ -415,6 +413,18 @@ bool TiffConvertSamples(TIFF* tiff, uint16_t photometric, const BYTE* samples, H
   return KimCMYK2RGB(samples, 1, image, profile, size) != 0;
 }
 
+// Reads CMYK or Lab samples through `read` into a carrier of 4 bytes a pixel (C, M, Y, K quads
+// or L, a + 128, b + 128 triplets) and converts them into the 24-bit image in one call through
+// the file's profile (CMYK input profile or plain formula for CMYK; built-in Lab identity).
+template <typename Read>
+int32_t ReadThroughColourLayer(TIFF* tiff, uint16_t photometric, HIMAGE image, Read&& read) {
+  KimImageRef carrier(KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 32, 1, nullptr));
+  if (!carrier) return kKbaOutOfMemory;
+  const int32_t code = read(carrier.Get());
+  if (code != kKbaOk) return code;
+  return TiffConvertSamples(tiff, photometric, KIMGetBits(carrier.Get()), image) ? kKbaOk : kKbaFailed;
+}
+
 }  // namespace
 
 int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user) {
@@ -422,15 +432,10 @@ int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback prog
   return RunReader([&]() -> int32_t {
     const TiffDirectory d = TiffCurrentDirectory(tiff);
     if (d.photometric != PHOTOMETRIC_SEPARATED && d.photometric != PHOTOMETRIC_CIELAB) return kKbaUnsupported;
-    // The samples are gathered into rows of 4 bytes a pixel and converted in one call through
-    // the file's profile (CMYK input profile or plain formula for CMYK; built-in Lab identity).
-    KimImageRef carrier(KIMCreateImageFast(KIMWidth(image), KIMHeight(image), 32, 1, nullptr));
-    if (!carrier) return kKbaOutOfMemory;
-    const int32_t code = d.planar == PLANARCONFIG_SEPARATE
-                             ? ReadPlanes(tiff, d, d.photometric, carrier.Get(), 0, progress, user)
-                             : ReadInterleaved(tiff, d, d.photometric, carrier.Get(), 0, progress, user, 1);
-    if (code != kKbaOk) return code;
-    return TiffConvertSamples(tiff, d.photometric, KIMGetBits(carrier.Get()), image) ? kKbaOk : kKbaFailed;
+    return ReadThroughColourLayer(tiff, d.photometric, image, [&](HIMAGE carrier) {
+      return d.planar == PLANARCONFIG_SEPARATE ? ReadPlanes(tiff, d, d.photometric, carrier, 0, progress, user)
+                                               : ReadInterleaved(tiff, d, d.photometric, carrier, 0, progress, user, 1);
+    });
   });
 }
 
@@ -442,11 +447,17 @@ int32_t TiffReadTiles(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback
     if (d.planar == PLANARCONFIG_SEPARATE && d.samples > 1) return kKbaUnsupported;
     if (photometric == PHOTOMETRIC_YCBCR && !PrepareTiledYCbCr(tiff, d, photometric)) return kKbaUnsupported;
     const TiffDirectory decoded = TiffCurrentDirectory(tiff);
-    const ImageRows rows(image);
     const ImageRows mask_rows(mask);
-    const TiffRowConverter convert = ChooseConverter(decoded, photometric, rows.depth(), mask_rows.depth());
-    if (!convert) return kKbaUnsupported;
-    return ReadTileGrid(tiff, decoded, convert, rows, mask_rows, progress, user);
+    const auto read_grid = [&](HIMAGE target) -> int32_t {
+      const ImageRows rows(target);
+      const TiffRowConverter convert = ChooseConverter(decoded, photometric, rows.depth(), mask_rows.depth());
+      if (!convert) return kKbaUnsupported;
+      return ReadTileGrid(tiff, decoded, convert, rows, mask_rows, progress, user);
+    };
+    if (photometric == PHOTOMETRIC_SEPARATED || photometric == PHOTOMETRIC_CIELAB) {
+      return ReadThroughColourLayer(tiff, photometric, image, read_grid);
+    }
+    return read_grid(image);
   });
 }
 

@@ -57,9 +57,7 @@ void TiffRowRGBAToBGR16A16(const TiffRow& row);
 void TiffRowRGBAToBGR16A8(const TiffRow& row);
 void TiffRowFloatToBGR8(const TiffRow& row);
 void TiffRowFloatToBGR16(const TiffRow& row);
-void TiffRowCMYKToBGR8(const TiffRow& row);
 void TiffRowYCbCrToBGR8(const TiffRow& row);
-void TiffRowLabToBGR8Formula(const TiffRow& row);
 // Rows for the colour-managed conversion, 4 bytes a pixel long: C, M, Y, K of each pixel
 // (16-bit samples give their high byte), or L, a + 128, b + 128 triplets of 8-bit CIE Lab from
 // the row's start (the last quarter of the row left alone).
@@ -87,7 +85,7 @@ int32_t TiffReadStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, v
 int32_t TiffReadRGBStrips(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback progress, void* user);
 int32_t TiffReadYCbCr(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user);
 int32_t TiffReadCMYKLabStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user);
-// Tiles fill the mask too, as strips do.
+// Tiles fill the mask too, and convert CMYK and Lab through the colour layer, as strips do.
 int32_t TiffReadTiles(TIFF* tiff, HIMAGE image, HIMAGE mask, KimProgressCallback progress, void* user);
 // libtiff's RGBA rendering into a new 24-bit image in *image (which must be empty).
 int32_t TiffReadRGBAFallback(TIFF* tiff, HIMAGE* image);

@@ -148,16 +148,6 @@ void TiffCMYKToBGR(const uint8_t* cmyk, uint8_t* bgr) {
   bgr[2] = static_cast<uint8_t>(std::max(0, k - cmyk[0]));
 }
 
-void TiffRowCMYKToBGR8(const TiffRow& row) {
-  const bool wide = row.bits == 16;
-  for (int64_t x = 0; x < row.pixels; ++x) {
-    const uint8_t* pixel = row.source + x * row.pixelBytes;
-    const uint8_t cmyk[4] = {ByteOfSample(pixel, 0, wide), ByteOfSample(pixel, 1, wide), ByteOfSample(pixel, 2, wide),
-                             ByteOfSample(pixel, 3, wide)};
-    TiffCMYKToBGR(cmyk, row.target + 3 * x);
-  }
-}
-
 void TiffRowCMYKToQuads(const TiffRow& row) {
   const bool wide = row.bits == 16;
   for (int64_t x = 0; x < row.pixels; ++x) {
@@ -204,11 +194,4 @@ void TiffLabToBGR(double lightness, double a, double b, uint8_t* bgr) {
 
 void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t* bgr) {
   TiffLabToBGR(static_cast<int>(lightness / 2.55), a, b, bgr);
-}
-
-void TiffRowLabToBGR8Formula(const TiffRow& row) {
-  for (int64_t x = 0; x < row.pixels; ++x) {
-    const uint8_t* pixel = row.source + x * row.pixelBytes;
-    TiffLabToSRGB(pixel[0], static_cast<int8_t>(pixel[1]), static_cast<int8_t>(pixel[2]), row.target + 3 * x);
-  }
 }

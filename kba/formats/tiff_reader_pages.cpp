@@ -97,11 +97,15 @@ HIMAGE CreateImage(const TiffDirectory& d, int depth, bool plain) {
 
 int32_t ReadPixels(TIFF* tiff, const TiffDirectory& d, HIMAGE image, HIMAGE mask, KimProgressCallback progress,
                    void* user, bool* drop_profile) {
-  if (TIFFIsTiled(tiff)) return TiffReadTiles(tiff, image, mask, progress, user);
+  if (TIFFIsTiled(tiff)) {
+    // A profile that served a CMYK or Lab conversion does not describe the RGB result.
+    if (d.photometric == PHOTOMETRIC_SEPARATED || d.photometric == PHOTOMETRIC_CIELAB) *drop_profile = true;
+    return TiffReadTiles(tiff, image, mask, progress, user);
+  }
   if (d.photometric == PHOTOMETRIC_RGB) return TiffReadRGBStrips(tiff, image, mask, progress, user);
   if (d.photometric == PHOTOMETRIC_YCBCR) return TiffReadYCbCr(tiff, image, progress, user);
   const int32_t code = TiffReadStrips(tiff, image, progress, user);
-  // A profile that served a CMYK or Lab conversion does not describe the RGB result.
+  // As for tiles: a profile that served a CMYK or Lab conversion does not describe the result.
   if (KIMbpp(image) != 8) *drop_profile = true;
   return code;
 }

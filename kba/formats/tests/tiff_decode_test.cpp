@@ -137,10 +137,12 @@ TEST_F(TiffDecode, KeepsSixteenBitSamplesWhenAsked) {
 TEST_F(TiffDecode, ConvertsCmykWithoutProfileByTheSubtractiveFormula) {
   const fs::path file = Make("cmyk.tif", {"rose:", "-colorspace", "cmyk"});
   const fs::path planes = Make("cmyk_planes.tif", {"rose:", "-colorspace", "cmyk", "-interlace", "plane"});
+  const fs::path tiles = folder_ / "cmyk_tiled.tif";
+  RunTool("tiffcp", {"-t", "-w", "16", "-l", "16", file.string(), tiles.string()}, folder_);
   const fs::path raw = folder_ / "cmyk.raw";
   RunTool("convert", {file.string(), "-depth", "8", "cmyk:" + raw.string()}, folder_);
   const std::string cmyk = ReadFileBytes(raw);
-  for (const fs::path& path : {file, planes}) {
+  for (const fs::path& path : {file, planes, tiles}) {
     LoadResult loaded;
     LoadTiff(loaded, ReadFileBytes(path));
     ASSERT_EQ(loaded.code, kKbaOk);
@@ -178,27 +180,26 @@ std::vector<std::vector<double>> LabValues(const fs::path& file) {
   return values;
 }
 
-// Strips go through the colour layer (ICC Lab, D50): they agree with the reference calculator.
-// Tiles keep the plain formula, relative to D65 as ImageMagick's Lab is.
-TEST_F(TiffDecode, ConvertsLabAsTheCalculatorAndTilesCloseToImageMagick) {
+// Strips and tiles go through the colour layer (ICC Lab, D50): both agree with the reference
+// calculator.
+TEST_F(TiffDecode, ConvertsLabStripsAndTilesAsTheCalculator) {
   const fs::path strips = Make("lab.tif", {"rose:", "-colorspace", "Lab"});
   const fs::path tiles = folder_ / "lab_tiled.tif";
   RunTool("tiffcp", {"-t", "-w", "16", "-l", "16", strips.string(), tiles.string()}, folder_);
-  LoadResult loaded;
-  LoadTiff(loaded, ReadFileBytes(strips));
-  ASSERT_EQ(loaded.code, kKbaOk);
   const auto lab = LabValues(strips);
   const auto rgb = kelvo::test::ReferenceColours("*Lab", "*sRGB", lab);
   ASSERT_EQ(rgb.size(), lab.size());
-  Reference reference{KIMWidth(loaded.image()), KIMHeight(loaded.image()), 255, {}};
-  for (const auto& colour : rgb) {
-    for (double value : colour) reference.samples.push_back(static_cast<char>(std::clamp(std::lround(value), 0L, 255L)));
+  for (const fs::path& file : {strips, tiles}) {
+    SCOPED_TRACE(file.filename().string());
+    LoadResult loaded;
+    LoadTiff(loaded, ReadFileBytes(file));
+    ASSERT_EQ(loaded.code, kKbaOk);
+    Reference reference{KIMWidth(loaded.image()), KIMHeight(loaded.image()), 255, {}};
+    for (const auto& colour : rgb) {
+      for (double value : colour) reference.samples.push_back(static_cast<char>(std::clamp(std::lround(value), 0L, 255L)));
+    }
+    ExpectPixels(loaded.image(), reference, 1);
   }
-  ExpectPixels(loaded.image(), reference, 1);
-  LoadResult tiled;
-  LoadTiff(tiled, ReadFileBytes(tiles));
-  ASSERT_EQ(tiled.code, kKbaOk);
-  ExpectPixels(tiled.image(), Decode(tiles), 8);
 }
 
 TEST_F(TiffDecode, KeepsEveryPageInOrder) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +126,39 @@ TEST_F(CodecColour, CmykFilesLoadThroughTheirProfile) {
     ASSERT_EQ(KIMbpp(image.Get()), 24);
     ExpectImage(image.Get(), kelvo::test::ReferenceColours(kCmykProfile.string(), "*sRGB", ink), 1);
     EXPECT_EQ(KimICMGetImageColorspace(image.Get()), KIM_ICM_SRGB);
+  }
+}
+
+// A tiled TIFF converts as the striped file of the same image, in tiles that overhang the
+// image's right and bottom edges: CMYK through its profile at 8 and 16 bits a sample, and Lab.
+TEST_F(CodecColour, TiledCmykAndLabFilesLoadAsTheirStrips) {
+  const std::string srgb = Compact("sRGB-v4.icc").string();
+  const std::vector<std::string> ink{"rose:", "-profile", srgb, "-profile", kCmykProfile.string()};
+  std::vector<std::string> ink16 = ink;
+  ink16.insert(ink16.end(), {"-depth", "16"});
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+  } cases[] = {{"ink8", ink}, {"ink16", ink16}, {"lab", {"rose:", "-colorspace", "Lab"}}};
+  KimICMSetUseICM(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path strips = Convert(c.name + ".tif", c.args);
+    const fs::path tiles = folder_ / (c.name + "_tiled.tif");
+    const kelvo::test::RunResult run =
+        kelvo::test::RunProgram("/usr/bin/tiffcp", {"-t", "-w", "32", "-l", "16", strips.string(), tiles.string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    KimImageRef striped(Load(strips));
+    KimImageRef tiled(Load(tiles));
+    ASSERT_NE(striped.Get(), 0u);
+    ASSERT_NE(tiled.Get(), 0u);
+    ASSERT_EQ(KIMbpp(tiled.Get()), 24);
+    ASSERT_EQ(KIMWidth(tiled.Get()), KIMWidth(striped.Get()));
+    ASSERT_EQ(KIMHeight(tiled.Get()), KIMHeight(striped.Get()));
+    const size_t bytes = static_cast<size_t>(KIMGetScanBytes(tiled.Get())) * KIMHeight(tiled.Get());
+    EXPECT_EQ(std::memcmp(KIMGetBits(tiled.Get()), KIMGetBits(striped.Get()), bytes), 0) << "tiles differ from strips";
+    EXPECT_EQ(KimICMGetImageColorspace(tiled.Get()), KimICMGetImageColorspace(striped.Get()));
+    if (c.name == "ink8") ExpectImage(tiled.Get(), kelvo::test::ReferenceColours(kCmykProfile.string(), "*sRGB", Samples(tiles, "cmyk", 100)), 1);
   }
 }
 
