@@ -158,6 +158,19 @@ std::optional<DWORD> TryTakeAll(std::span<Waitable* const> objects, pid_t tid) {
 constexpr auto kFirstPollInterval = std::chrono::milliseconds(1);
 constexpr auto kLongestPollInterval = std::chrono::milliseconds(32);
 
+using Clock = std::chrono::steady_clock;
+
+// When a wait of `milliseconds` from now ends; none for INFINITE.
+std::optional<Clock::time_point> DeadlineAfter(DWORD milliseconds) {
+  if (milliseconds == INFINITE) return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+// Whether a wait for `objects` has to look again now and then.
+bool AnyChangesUnseen(std::span<Waitable* const> objects) {
+  return std::any_of(objects.begin(), objects.end(), [](Waitable* o) { return o->ChangesUnseen(); });
+}
+
 std::optional<std::string> NormalisedName(std::string name) {
   if (name.empty()) return std::nullopt;
   constexpr std::string_view kLocalPrefix = "Local\\";
@@ -175,7 +188,12 @@ void Waitable::RemoveWaiter(Waiter& waiter) {
 }
 
 void Waitable::WakeWaiters() {
-  for (Waiter* waiter : waiters_) waiter->wake.notify_one();
+  for (Waiter* waiter : waiters_) {
+    waiter->wake.notify_one();
+    const uint64_t one = 1;
+    // Only a full counter refuses this, and then the fd is readable anyway.
+    if (waiter->wake_fd >= 0) [[maybe_unused]] const ssize_t written = write(waiter->wake_fd, &one, sizeof one);
+  }
 }
 
 std::mutex& KernelLock() {
@@ -215,13 +233,10 @@ bool CloseHandleEntry(HANDLE handle) {
 }
 
 DWORD WaitForObjects(std::span<Waitable* const> objects, bool wait_all, DWORD milliseconds) {
-  using Clock = std::chrono::steady_clock;
   const pid_t tid = CurrentThreadId();
-  std::optional<Clock::time_point> deadline;
-  if (milliseconds != INFINITE) deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-
+  const std::optional<Clock::time_point> deadline = DeadlineAfter(milliseconds);
   std::unique_lock lock(KernelLock());
-  const bool polls = std::any_of(objects.begin(), objects.end(), [](Waitable* o) { return o->ChangesUnseen(); });
+  const bool polls = AnyChangesUnseen(objects);
   Waiter waiter;
   const WaitRegistration registration(objects, waiter);
   auto poll_interval = std::chrono::duration_cast<Clock::duration>(kFirstPollInterval);
@@ -238,6 +253,44 @@ DWORD WaitForObjects(std::span<Waitable* const> objects, bool wait_all, DWORD mi
     } else {
       waiter.wake.wait(lock);
     }
+  }
+}
+
+DWORD WaitForObjectsAlso(std::span<Waitable* const> objects, bool wait_all, DWORD milliseconds,
+                         const WaitAlso& also) {
+  const pid_t tid = CurrentThreadId();
+  const std::optional<Clock::time_point> deadline = DeadlineAfter(milliseconds);
+  std::unique_lock lock(KernelLock());
+  const bool polls = AnyChangesUnseen(objects);
+  Waiter waiter;
+  waiter.wake_fd = also.wake_fd;
+  const WaitRegistration registration(objects, waiter);
+  auto poll_interval = std::chrono::milliseconds(kFirstPollInterval);
+  for (;;) {
+    // `ready` consumes the fd's wake-ups before the objects are looked at, so a change after
+    // the look still ends the sleep below.
+    lock.unlock();
+    const bool also_ready = also.ready();
+    lock.lock();
+    if (wait_all) {
+      if (also_ready) {
+        if (auto result = TryTakeAll(objects, tid)) return *result;
+      }
+    } else {
+      if (auto result = TryTakeAny(objects, tid)) return *result;
+      if (also_ready) return WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
+    }
+    const auto now = Clock::now();
+    if (deadline && now >= *deadline) return WAIT_TIMEOUT;
+    std::optional<std::chrono::milliseconds> sleep;
+    if (deadline) sleep = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+    if (polls) {
+      sleep = sleep ? std::min(*sleep, poll_interval) : poll_interval;
+      poll_interval = std::min(2 * poll_interval, std::chrono::milliseconds(kLongestPollInterval));
+    }
+    lock.unlock();
+    also.sleep(sleep ? static_cast<int>(sleep->count()) : -1);
+    lock.lock();
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/sync.h"
 #include "platform/win/types.h"
 
 namespace kp::kernel {
@@ -38,6 +39,8 @@ class Object : public std::enable_shared_from_this<Object> {
 // One blocked wait, registered on every object the thread waits for.
 struct Waiter {
   std::condition_variable wake;
+  // An eventfd also written on every wake-up, for waits that sleep in poll() instead; -1: none.
+  int wake_fd = -1;
 };
 
 // How a wait took an object: normally, or as a mutex whose owner ended while holding it.
@@ -106,6 +109,9 @@ std::shared_ptr<Object> CurrentProcessObject();
 // Returns WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i or WAIT_TIMEOUT; 0 ms only looks, INFINITE
 // never times out. Takes the kernel lock itself.
 DWORD WaitForObjects(std::span<Waitable* const> objects, bool wait_all, DWORD milliseconds);
+// As WaitForObjects, but also ends when `also` is ready (see kp::WaitAlso).
+DWORD WaitForObjectsAlso(std::span<Waitable* const> objects, bool wait_all, DWORD milliseconds,
+                         const WaitAlso& also);
 
 // Object names: events, semaphores and mutexes share one process-wide namespace. A null
 // or empty name means "no name"; the "Local\" prefix names the same object as no prefix.

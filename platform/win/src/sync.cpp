@@ -141,7 +141,8 @@ HANDLE CreateMutexCommon(BOOL initial_owner, const std::optional<std::string>& n
   return handle;
 }
 
-DWORD WaitForHandles(std::span<const HANDLE> handles, bool wait_all, DWORD milliseconds) {
+DWORD WaitForHandles(std::span<const HANDLE> handles, bool wait_all, DWORD milliseconds,
+                     const kp::WaitAlso* also = nullptr) {
   std::vector<std::shared_ptr<kp::kernel::Object>> objects;  // kept alive during the wait
   std::vector<kp::kernel::Waitable*> waitables;
   for (HANDLE handle : handles) {
@@ -162,7 +163,8 @@ DWORD WaitForHandles(std::span<const HANDLE> handles, bool wait_all, DWORD milli
       return WAIT_FAILED;
     }
   }
-  return kp::kernel::WaitForObjects(waitables, wait_all, milliseconds);
+  return also ? kp::kernel::WaitForObjectsAlso(waitables, wait_all, milliseconds, *also)
+              : kp::kernel::WaitForObjects(waitables, wait_all, milliseconds);
 }
 
 // Runs `change` on the event behind a handle under the kernel lock.
@@ -321,6 +323,16 @@ void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { pthread_mutex_
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { pthread_mutex_destroy(&lpCriticalSection->mutex); }
 
 namespace kp {
+
+DWORD WaitForObjectsOrSource(DWORD count, const HANDLE* handles, bool wait_all, DWORD milliseconds,
+                             const WaitAlso& also) {
+  if ((count > 0 && !handles) || count >= MAXIMUM_WAIT_OBJECTS || also.wake_fd < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  return Guarded(WAIT_FAILED,
+                 [&] { return WaitForHandles({handles, count}, wait_all, milliseconds, &also); });
+}
 
 CriticalSection::CriticalSection() { InitializeCriticalSection(&section_); }
 CriticalSection::~CriticalSection() { DeleteCriticalSection(&section_); }

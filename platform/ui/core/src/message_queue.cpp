@@ -205,6 +205,11 @@ bool MessageQueue::Holds(UINT flags) {
   return (PresentKinds() & flags) != 0;
 }
 
+bool MessageQueue::Arrived(UINT flags) {
+  const std::lock_guard lock(mutex_);
+  return (arrived_kinds_ & flags) != 0;
+}
+
 bool MessageQueue::TakeArrivals() {
   const std::lock_guard lock(mutex_);
   const bool arrived = arrived_kinds_ != 0;

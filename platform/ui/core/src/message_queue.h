@@ -87,6 +87,8 @@ class MessageQueue {
   DWORD Status(UINT flags);
   // Whether the queue holds any of the QS_ kinds in `flags`; does not count as a check.
   bool Holds(UINT flags);
+  // Whether any of the QS_ kinds in `flags` arrived since the last check; not a check itself.
+  bool Arrived(UINT flags);
   // Whether anything arrived since the last check; the answer counts as a check.
   bool TakeArrivals();
   // Consumes the pending wake-ups. A reader does this before it looks at the queue, so

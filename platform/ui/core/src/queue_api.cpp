@@ -14,6 +14,7 @@
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
+#include "platform/win/sync.h"
 
 namespace {
 
@@ -142,7 +143,32 @@ BOOL WaitMessageImpl() {
   }
 }
 
+// The sooner of two waits in milliseconds, -1 meaning no limit.
+int SoonerTimeout(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+DWORD MsgWaitImpl(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds, DWORD mask) {
+  MessageQueue* const queue = CallerQueue();
+  if (!queue) return WAIT_FAILED;
+  const bool timers = (mask & QS_TIMER) != 0;
+  kp::WaitAlso also;
+  also.wake_fd = queue->wake_fd();
+  also.ready = [&] {
+    queue->ConsumeWakeUps();
+    return queue->Arrived(mask) || (timers && TimeToNextTimer() == 0);
+  };
+  also.sleep = [&](int timeout_ms) {
+    queue->WaitForWork(timers ? SoonerTimeout(timeout_ms, TimeToNextTimer()) : timeout_ms);
+  };
+  return kp::WaitForObjectsOrSource(count, handles, wait_all != FALSE, milliseconds, also);
+}
+
 }  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask) {
+  return kp::ui::RunGuarded<DWORD>(
+      WAIT_FAILED, [&] { return MsgWaitImpl(nCount, pHandles, fWaitAll, dwMilliseconds, dwWakeMask); });
+}
 
 BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToThread(idThread, Stamped(nullptr, Msg, wParam, lParam)); });

@@ -15,6 +15,7 @@
 #include "platform/ui/host.h"
 #include "platform/ui/queue.h"
 #include "platform/win/errors.h"
+#include "platform/win/sync.h"
 
 namespace {
 
@@ -273,6 +274,87 @@ TEST(MessageQueue, ReportsPostedMessagesInQueueStatus) {
   DrainQueue();
   EXPECT_EQ(GetQueueStatus(QS_ALLINPUT), 0u);
   EXPECT_FALSE(GetInputState());
+}
+
+// An event handle closed at the end of the scope.
+struct OwnedEvent {
+  explicit OwnedEvent(bool signalled) : handle(CreateEventW(nullptr, FALSE, signalled, nullptr)) {}
+  ~OwnedEvent() { CloseHandle(handle); }
+  HANDLE handle;
+};
+
+TEST(MessageQueue, MsgWaitSeesReadyHandlesAndNewMessagesOfItsMask) {
+  struct Case {
+    const char* what;
+    bool event_set;
+    bool post;
+    BOOL wait_all;
+    DWORD mask;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"nothing ready", false, false, FALSE, QS_ALLINPUT, WAIT_TIMEOUT},
+      {"second handle ready", true, false, FALSE, QS_ALLINPUT, WAIT_OBJECT_0 + 1},
+      {"handles come before input", true, true, FALSE, QS_ALLINPUT, WAIT_OBJECT_0 + 1},
+      {"new post in the mask", false, true, FALSE, QS_POSTMESSAGE, WAIT_OBJECT_0 + 2},
+      {"new post outside the mask", false, true, FALSE, QS_KEY | QS_MOUSE, WAIT_TIMEOUT},
+      {"wait-all without input", true, false, TRUE, QS_ALLINPUT, WAIT_TIMEOUT},
+      {"wait-all lacking a handle", false, true, TRUE, QS_ALLINPUT, WAIT_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnedEvent unset(false), maybe_set(c.event_set);
+    if (c.post) {
+      ASSERT_TRUE(PostMessageW(nullptr, WM_USER, 0, 0));
+    }
+    const HANDLE handles[] = {unset.handle, maybe_set.handle};
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, handles, c.wait_all, 0, c.mask), c.expected);
+    DrainQueue();
+  }
+
+  // Wait-all takes every handle once input arrived with them; a seen message is no longer new.
+  OwnedEvent first(true), second(true);
+  const HANDLE both[] = {first.handle, second.handle};
+  ASSERT_TRUE(PostMessageW(nullptr, WM_USER, 0, 0));
+  EXPECT_EQ(MsgWaitForMultipleObjects(2, both, TRUE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(first.handle, 0), WAIT_TIMEOUT) << "auto-reset events were taken";
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+  DrainQueue();
+}
+
+TEST(MessageQueue, MsgWaitRefusesBadArguments) {
+  OwnedEvent event(false);
+  std::vector<HANDLE> too_many(MAXIMUM_WAIT_OBJECTS, event.handle);
+  const HANDLE stale[] = {reinterpret_cast<HANDLE>(intptr_t{0x7ff00004})};
+  SetLastError(0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, too_many.data(), FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, stale, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(MessageQueue, BlockedMsgWaitWakesForAHandleOrAPostFromAnotherThread) {
+  SignallingHost host;
+  ScopedQueueHost scoped(&host);
+  OwnedEvent event(false);
+  const DWORD waiter = ThisThreadId();
+  const std::function<void()> wakers[] = {
+      [&] { SetEvent(event.handle); },
+      [&] { PostThreadMessageW(waiter, WM_USER, 0, 0); },
+  };
+  const DWORD expected[] = {WAIT_OBJECT_0, WAIT_OBJECT_0 + 1};
+  for (size_t i = 0; i < std::size(wakers); ++i) {
+    std::thread waker([&] {
+      host.AwaitWaiter();
+      wakers[i]();
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event.handle, FALSE, INFINITE, QS_ALLINPUT), expected[i]);
+    waker.join();
+    DrainQueue();
+  }
 }
 
 TEST(MessageQueue, ManyProducersKeepPerProducerOrder) {

@@ -12,6 +12,8 @@
 
 #include <pthread.h>
 
+#include <functional>
+
 #include "platform/win/errors.h"
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -197,5 +199,21 @@ class KPLATFORM_API Semaphore {
  private:
   HANDLE handle_;
 };
+
+// A second reason to end a wait for kernel objects, such as a thread's message queue.
+// `wake_fd` is an eventfd that the wait writes whenever one of its objects changes, so that
+// `sleep` only has to block until the fd is readable or `timeout_ms` (-1: no limit) passes.
+// `ready` consumes the fd's pending wake-ups and says whether the source is ready. Neither throws.
+struct WaitAlso {
+  int wake_fd = -1;
+  std::function<bool()> ready;
+  std::function<void(int timeout_ms)> sleep;
+};
+
+// WaitForMultipleObjects that also ends when `also` is ready: then it returns
+// WAIT_OBJECT_0 + count, or, with wait_all, WAIT_OBJECT_0 once every object and `also` are
+// ready together. `count` may be 0; at most MAXIMUM_WAIT_OBJECTS - 1.
+KPLATFORM_API DWORD WaitForObjectsOrSource(DWORD count, const HANDLE* handles, bool wait_all, DWORD milliseconds,
+                                           const WaitAlso& also);
 
 }  // namespace kp

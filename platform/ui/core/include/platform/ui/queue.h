@@ -43,6 +43,14 @@ extern "C" KPLATFORM_API void PostQuitMessage(int nExitCode);
 // yet (messages sent by other threads are answered meanwhile), or a timer falls due.
 extern "C" KPLATFORM_API BOOL WaitMessage();
 
+// Waits like WaitForMultipleObjects on up to MAXIMUM_WAIT_OBJECTS - 1 handles and also on
+// the calling thread's queue: returns WAIT_OBJECT_0 + nCount when a message of the QS_ kinds
+// in dwWakeMask arrived that no Get/Peek/GetQueueStatus/WaitMessage call has seen yet, or a
+// timer fell due (QS_TIMER). With fWaitAll it ends when every handle and such a message are
+// ready together, and takes the handles.
+extern "C" KPLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                                        DWORD dwMilliseconds, DWORD dwWakeMask);
+
 // High word: the QS_ kinds in `flags` that the queue holds; low word: those of them that
 // arrived since the last check. The check clears the "arrived" state of those kinds.
 extern "C" KPLATFORM_API DWORD GetQueueStatus(UINT flags);
