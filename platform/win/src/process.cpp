@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/src/file_object.h"
 #include "platform/win/src/kernel_objects.h"
 #include "platform/win/text.h"
 
@@ -201,7 +205,22 @@ struct LaunchPlan {
   std::string command_line;
   std::optional<std::vector<std::string>> environment;  // this process's environment when absent
   std::string directory;                               // this process's folder when empty
+  // The child's descriptors 0, 1 and 2 when the start-up record gives standard handles; a
+  // missing one reads or writes the null device, so that no file the child opens becomes it.
+  std::optional<std::array<std::shared_ptr<FileObject>, 3>> standard;
 };
+
+// Gives the child its standard descriptors from the plan's files.
+void AddStandardFiles(const LaunchPlan& plan, posix_spawn_file_actions_t& actions) {
+  if (!plan.standard) return;
+  for (int target = 0; target < 3; ++target) {
+    if (const auto& file = (*plan.standard)[target]) {
+      posix_spawn_file_actions_adddup2(&actions, file->fd(), target);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+  }
+}
 
 // Starts the program with default signal handling and an empty signal mask, as a program
 // started on Windows knows no inherited signal state. Returns an errno value.
@@ -211,6 +230,7 @@ int Spawn(const std::string& program, std::vector<std::string> arguments, Launch
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!plan.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, plan.directory.c_str());
+  AddStandardFiles(plan, actions);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, all;
@@ -317,6 +337,31 @@ std::optional<std::vector<std::string>> Environment(LPVOID block, DWORD flags) {
   return EnvironmentFromBlock(block, flags);
 }
 
+// With STARTF_USESTDHANDLES the record's three handles become the child's standard files,
+// when handles are inherited at all; a null or INVALID_HANDLE_VALUE slot gives the null device.
+// False with ERROR_INVALID_HANDLE when a slot names something that is not a file.
+template <class StartupInfo>
+bool TakeStandardHandles(const StartupInfo* startup, BOOL inherit, LaunchPlan& plan) {
+  if (!startup || !(startup->dwFlags & STARTF_USESTDHANDLES)) return true;
+  plan.standard.emplace();
+  if (!inherit) return true;
+  const HANDLE slots[] = {startup->hStdInput, startup->hStdOutput, startup->hStdError};
+  for (size_t i = 0; i < 3; ++i) {
+    if (!slots[i] || slots[i] == INVALID_HANDLE_VALUE) continue;
+    (*plan.standard)[i] = LookupFile(slots[i]);
+    if (!(*plan.standard)[i]) return false;
+  }
+  return true;
+}
+
+template <class Text, class StartupInfo>
+BOOL LaunchFromArguments(Text application, Text command_line, BOOL inherit, DWORD flags, LPVOID environment,
+                         Text directory, const StartupInfo* startup, LPPROCESS_INFORMATION info) {
+  LaunchPlan plan{Utf8(application), Utf8(command_line), Environment(environment, flags), Utf8(directory), {}};
+  if (!TakeStandardHandles(startup, inherit, plan)) return FALSE;
+  return Launch(std::move(plan), flags, info);
+}
+
 }  // namespace
 
 std::shared_ptr<Object> CurrentProcessObject() {
@@ -329,24 +374,22 @@ std::shared_ptr<Object> CurrentProcessObject() {
 using kp::kernel::Guarded;
 
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW,
-                    LPPROCESS_INFORMATION lpProcessInformation) {
+                    BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                    LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   return Guarded(FALSE, [&] {
-    return kp::kernel::Launch({kp::kernel::Utf8(lpApplicationName), kp::kernel::Utf8(lpCommandLine),
-                               kp::kernel::Environment(lpEnvironment, dwCreationFlags),
-                               kp::kernel::Utf8(lpCurrentDirectory)},
-                              dwCreationFlags, lpProcessInformation);
+    return kp::kernel::LaunchFromArguments<LPCWSTR>(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags,
+                                               lpEnvironment, lpCurrentDirectory, lpStartupInfo,
+                                               lpProcessInformation);
   });
 }
 
 BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory, LPSTARTUPINFOA,
-                    LPPROCESS_INFORMATION lpProcessInformation) {
+                    BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
+                    LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   return Guarded(FALSE, [&] {
-    return kp::kernel::Launch({kp::kernel::Utf8(lpApplicationName), kp::kernel::Utf8(lpCommandLine),
-                               kp::kernel::Environment(lpEnvironment, dwCreationFlags),
-                               kp::kernel::Utf8(lpCurrentDirectory)},
-                              dwCreationFlags, lpProcessInformation);
+    return kp::kernel::LaunchFromArguments<LPCSTR>(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags,
+                                               lpEnvironment, lpCurrentDirectory, lpStartupInfo,
+                                               lpProcessInformation);
   });
 }
 

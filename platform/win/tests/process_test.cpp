@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/file_handles.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -231,6 +233,79 @@ TEST(Processes, EnvironmentBlockReplacesTheEnvironment) {
   ASSERT_TRUE(CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, 0, narrow_block, nullptr, &startup, &info));
   child = {OwnedHandle(info.hProcess), OwnedHandle(info.hThread), info.dwProcessId};
   EXPECT_EQ(ExitCodeOf(child), 9u);
+}
+
+// Reads a pipe until every writer has closed it.
+std::string ReadToEnd(int fd) {
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  return text;
+}
+
+TEST(Processes, StandardHandlesBecomeTheChildsStandardFiles) {
+  struct Case {
+    const char* what;
+    BOOL inherit;
+    bool give_input;
+    std::string expected_output;
+    std::string expected_error;
+  };
+  const Case cases[] = {
+      {"input file, output pipe, error file", TRUE, true, "from the file\n", "to stderr\n"},
+      {"no input handle reads the null device", TRUE, false, "", "to stderr\n"},
+      {"handles not inherited: null device throughout", FALSE, true, "", ""},
+  };
+  const fs::path folder = kelvo::test::MakeTempDir("stdhandles");
+  const fs::path input = folder / "input.txt", errors = folder / "errors.txt", fifo = folder / "out.fifo";
+  kelvo::test::WriteFileBytes(input, "from the file\n");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    const auto open_file = [](const fs::path& path, DWORD access, DWORD disposition) {
+      return OwnedHandle(CreateFileW(kp::Utf8ToWide(path.string()).c_str(), access, FILE_SHARE_READ, nullptr,
+                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    const OwnedHandle in = open_file(input, GENERIC_READ, OPEN_EXISTING);
+    OwnedHandle out = open_file(fifo, GENERIC_WRITE, OPEN_EXISTING);
+    const OwnedHandle err = open_file(errors, GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_TRUE(in.get() != INVALID_HANDLE_VALUE && out.get() != INVALID_HANDLE_VALUE &&
+                err.get() != INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = c.give_input ? in.get() : nullptr;
+    startup.hStdOutput = out.get();
+    startup.hStdError = err.get();
+    std::wstring command_line = L"/bin/sh -c \"cat; echo to stderr >&2\"";
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, c.inherit, 0, nullptr, nullptr,
+                               &startup, &info));
+    const Child child{OwnedHandle(info.hProcess), OwnedHandle(info.hThread), info.dwProcessId};
+    out.reset();  // the child now holds the pipe's only writing end
+    EXPECT_EQ(ReadToEnd(reader), c.expected_output);
+    close(reader);
+    EXPECT_EQ(ExitCodeOf(child), 0u);
+    EXPECT_EQ(kelvo::test::ReadFileBytes(errors), c.expected_error);
+  }
+
+  // A handle that is not a file cannot be a standard file.
+  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = event;
+  std::wstring command_line = L"/bin/true";
+  PROCESS_INFORMATION info = {};
+  SetLastError(0);
+  EXPECT_FALSE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                              &info));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  CloseHandle(event);
 }
 
 TEST(Processes, ProgramsThatCannotStartFailWithTheMappedError) {
