@@ -165,13 +165,18 @@ HMODULE LoadSharedLibrary(const std::string& path) {
   return AddLibrary(library, path, true);
 }
 
-HMODULE LoadFromPath(const std::string& path) {
+// How a load treats a file: as code to run, or (LOAD_LIBRARY_AS_DATAFILE) only for its resources.
+enum class LoadAs { kLibrary, kDataOnly };
+
+HMODULE LoadFromPath(const std::string& path, LoadAs as) {
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file) return Fail(errno == ENOENT || errno == ENOTDIR ? ERROR_MOD_NOT_FOUND : Win32ErrorFromErrno(errno));
   struct stat status;
   if (fstat(file.get(), &status) != 0) return Fail(Win32ErrorFromErrno(errno));
   if (!S_ISREG(status.st_mode)) return Fail(ERROR_BAD_FORMAT);
   if (StartsWithResourceMagic(file.get())) return LoadResourceModule(file.get(), status, path);
+  // A data-only load never runs a library's code, and a library holds no resources here.
+  if (as == LoadAs::kDataOnly) return Fail(ERROR_BAD_FORMAT);
   return LoadSharedLibrary(path);
 }
 
@@ -183,16 +188,17 @@ HMODULE LoadBySystemSearch(const std::string& file_name) {
   return AddLibrary(library, named ? AbsolutePath(entry->l_name) : file_name, true);
 }
 
-HMODULE LoadModule(std::wstring_view name, const void* caller) {
+HMODULE LoadModule(std::wstring_view name, const void* caller, LoadAs as = LoadAs::kLibrary) {
   if (name.empty()) return Fail(ERROR_INVALID_PARAMETER);
-  if (IsPath(name)) return LoadFromPath(AbsolutePath(WideToUtf8(name)));
+  if (IsPath(name)) return LoadFromPath(AbsolutePath(WideToUtf8(name)), as);
   const std::string file_name = ModuleFileName(name);
   for (const std::string& folder : {CallerDirectory(caller), DirectoryOf(ProgramPath())}) {
     if (folder.empty()) continue;
     const std::string candidate = folder + file_name;
     struct stat status;
-    if (stat(candidate.c_str(), &status) == 0) return LoadFromPath(candidate);
+    if (stat(candidate.c_str(), &status) == 0) return LoadFromPath(candidate, as);
   }
+  if (as == LoadAs::kDataOnly) return Fail(ERROR_MOD_NOT_FOUND);  // the system search finds only libraries
   return LoadBySystemSearch(file_name);
 }
 
@@ -281,6 +287,13 @@ HMODULE LoadLibraryW(LPCWSTR name) {
   const void* caller = __builtin_return_address(0);
   if (!name) return kp::Fail(ERROR_INVALID_PARAMETER);
   return kp::GuardModuleCall<HMODULE>(nullptr, [&] { return kp::LoadModule(name, caller); });
+}
+
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+  const void* caller = __builtin_return_address(0);
+  if (!name || file || (flags & ~LOAD_LIBRARY_AS_DATAFILE) != 0) return kp::Fail(ERROR_INVALID_PARAMETER);
+  const kp::LoadAs as = flags & LOAD_LIBRARY_AS_DATAFILE ? kp::LoadAs::kDataOnly : kp::LoadAs::kLibrary;
+  return kp::GuardModuleCall<HMODULE>(nullptr, [&] { return kp::LoadModule(name, caller, as); });
 }
 
 HMODULE LoadLibraryA(LPCSTR name) {

@@ -252,6 +252,40 @@ TEST(ModuleTest, LoadFailuresGiveWindowsErrors) {
   EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
 }
 
+TEST(ModuleTest, LoadLibraryExLoadsDataFilesWithoutRunningCode) {
+  const std::filesystem::path resources = CompileModule(MakeTempDir(), "STRINGTABLE BEGIN 7 \"seven\" END\n");
+  const std::wstring resource_path = Wide(resources), library_path = Wide(ProbeLibrary());
+  struct Case {
+    const char* what;
+    const std::wstring* name;
+    DWORD flags;
+    bool loads;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"library, no flags", &library_path, 0, true, 0},
+      {"resources, no flags", &resource_path, 0, true, 0},
+      {"resources as data", &resource_path, LOAD_LIBRARY_AS_DATAFILE, true, 0},
+      {"library as data runs no code", &library_path, LOAD_LIBRARY_AS_DATAFILE, false, ERROR_BAD_FORMAT},
+      {"unknown flag", &library_path, 0x8, false, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0);
+    const ModuleLoad module(LoadLibraryExW(c.name->c_str(), nullptr, c.flags));
+    EXPECT_EQ(module.get() != nullptr, c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(GetLastError(), c.error);
+    } else if (c.name == &resource_path) {
+      EXPECT_EQ(LoadedString(module.get(), 7), L"seven");
+    }
+  }
+  EXPECT_EQ(nullptr, GetModuleHandleW(library_path.c_str())) << "the refused data load left no library behind";
+  SetLastError(0);
+  EXPECT_EQ(nullptr, LoadLibraryExW(L"NoSuchModule.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 TEST(ModuleTest, SearchesBesideTheCallingModuleBeforeTheProgram) {
   // Two copies of the probe library in their own folders; only the first has a resource
   // module beside it. The other copy, like the test program, finds the one beside the program.

@@ -22,6 +22,12 @@
 extern "C" KPLATFORM_API HMODULE LoadLibraryW(LPCWSTR name);
 extern "C" KPLATFORM_API HMODULE LoadLibraryA(LPCSTR name);
 
+// LoadLibraryW with flags; `file` must be null. LOAD_LIBRARY_AS_DATAFILE loads a resource
+// module only and never runs code: any other file fails with ERROR_BAD_FORMAT, and there is no
+// system search. Other flags fail with ERROR_INVALID_PARAMETER.
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
+extern "C" KPLATFORM_API HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
+
 // Drops one load; the module is unloaded and its handle becomes stale when none is left.
 // Modules that were present without a load (the program, libraries it links) stay.
 extern "C" KPLATFORM_API BOOL FreeLibrary(HMODULE module);
