@@ -92,7 +92,9 @@ int Compile(const Options& options) {
     return 1;
   }
   if (options.depfile.empty()) return 0;
-  const std::string rule = DependencyRule(options.output, preprocessor.FilesRead());
+  std::vector<std::filesystem::path> files = preprocessor.FilesRead();
+  files.insert(files.end(), script.files_read.begin(), script.files_read.end());
+  const std::string rule = DependencyRule(options.output, files);
   if (!WriteFileAtomically(options.depfile, rule.data(), rule.size())) {
     std::fprintf(stderr, "rc: cannot write '%s': %s\n", options.depfile.c_str(), std::strerror(errno));
     return 1;

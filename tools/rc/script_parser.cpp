@@ -2,6 +2,7 @@
 #include "tools/rc/script_parser.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "platform/win/src/resource_format.h"
 #include "tools/rc/accelerator_compiler.h"
 #include "tools/rc/dialog_compiler.h"
+#include "tools/rc/image_file_compiler.h"
 #include "tools/rc/menu_compiler.h"
 #include "tools/rc/raw_data_compiler.h"
 #include "tools/rc/script_reader.h"
@@ -28,11 +30,11 @@ constexpr uint16_t kTypeDialogInit = 240;
 
 // Resource statements of RC that this compiler does not compile yet.
 constexpr std::string_view kOtherResourceKinds[] = {
-    "ANICURSOR", "ANIICON",      "BITMAP",   "CURSOR",      "DESIGNINFO", "DLGINCLUDE",  "FONT", "HTML",
-    "ICON",      "MESSAGETABLE", "PLUGPLAY", "TEXTINCLUDE", "TOOLBAR",    "VERSIONINFO", "VXD",  "AFX_DIALOG_LAYOUT"};
+    "ANICURSOR", "ANIICON",    "DESIGNINFO", "DLGINCLUDE",  "FONT", "HTML",
+    "MESSAGETABLE", "PLUGPLAY", "TEXTINCLUDE", "TOOLBAR",    "VERSIONINFO", "VXD",  "AFX_DIALOG_LAYOUT"};
 
 constexpr std::string_view kCompiledKinds[] = {"MENU",     "MENUEX",  "ACCELERATORS", "DIALOG",
-                                               "DIALOGEX", "DLGINIT", "RCDATA"};
+                                               "DIALOGEX", "DLGINIT", "RCDATA", "ICON", "CURSOR", "BITMAP"};
 
 // Memory options of old scripts; accepted and without effect.
 constexpr std::string_view kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
@@ -75,6 +77,8 @@ class ScriptParser {
     const uint16_t name = reader_.Word("resource id");
     const Token kind = reader_.Take();
     CompiledResource resource{0, name, language_, {}};
+    if (IsKeyword(kind, "ICON") || IsKeyword(kind, "CURSOR") || IsKeyword(kind, "BITMAP"))
+      return ParseImageFile(kind, name, start);
     if (IsKeyword(kind, "DIALOG") || IsKeyword(kind, "DIALOGEX")) {
       SkipMemoryOptions();
       CompiledDialog dialog = CompileDialog(reader_, IsKeyword(kind, "DIALOGEX"), start);
@@ -85,12 +89,32 @@ class ScriptParser {
       resource.language = ParseResourceOptions();
       resource.type = CompileBlock(kind, start, resource.bytes);
     }
+    AddResource(std::move(resource), kind, start);
+  }
+
+  void AddResource(CompiledResource resource, const Token& kind, const SourcePlace& start) {
     const auto [first, added] =
         defined_resources_.try_emplace(std::tuple(resource.type, resource.name, resource.language), start);
     if (!added)
-      throw SourceError(start, kind.text + " " + std::to_string(name) + " is defined twice (first at " +
+      throw SourceError(start, kind.text + " " + std::to_string(resource.name) + " is defined twice (first at " +
                                    first->second.file + ":" + std::to_string(first->second.line) + ")");
     script_.resources.push_back(std::move(resource));
+  }
+
+  // "<id> ICON|CURSOR|BITMAP [options] <file>": the file's path is taken from the folder of
+  // the script that names it.
+  void ParseImageFile(const Token& kind, uint16_t name, const SourcePlace& start) {
+    const uint16_t language = ParseResourceOptions();
+    const Token& literal = reader_.Take();
+    if (literal.kind != TokenKind::kString) ScriptReader::Unexpected(literal, "a file name");
+    const std::filesystem::path file =
+        std::filesystem::path(literal.place.file).parent_path() / std::filesystem::path(DecodeStringLiteral(literal));
+    const ImageFileKind image_kind = IsKeyword(kind, "ICON")     ? ImageFileKind::kIcon
+                                     : IsKeyword(kind, "CURSOR") ? ImageFileKind::kCursor
+                                                                 : ImageFileKind::kBitmap;
+    for (CompiledResource& resource : CompileImageFile(image_kind, name, language, file, start, next_image_id_))
+      AddResource(std::move(resource), kind, start);
+    script_.files_read.push_back(file);
   }
 
   // The block of a MENU, MENUEX, ACCELERATORS, DLGINIT or RCDATA statement; its type.
@@ -160,6 +184,7 @@ class ScriptParser {
   ScriptReader reader_;
   ResourceScript script_;
   uint16_t language_ = kDefaultLanguage;
+  uint16_t next_image_id_ = 1;
   std::map<std::pair<uint16_t, uint16_t>, SourcePlace> defined_strings_;
   std::map<std::tuple<uint16_t, uint16_t, uint16_t>, SourcePlace> defined_resources_;
 };

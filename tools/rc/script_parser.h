@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The statements of a preprocessed resource script: LANGUAGE, STRINGTABLE, and resources
-// named by an integer id: MENU, MENUEX, ACCELERATORS, DIALOG, DIALOGEX, DLGINIT and RCDATA.
+// named by an integer id: MENU, MENUEX, ACCELERATORS, DIALOG, DIALOGEX, DLGINIT, RCDATA, and
+// ICON, CURSOR and BITMAP, which name a file.
 // Other resource statements are refused as not supported yet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct CompiledResource {
 struct ResourceScript {
   std::vector<StringResource> strings;       // ids are unique per language
   std::vector<CompiledResource> resources;   // (type, name, language) is unique
+  std::vector<std::filesystem::path> files_read;  // the image files the statements named
 };
 
 // Throws SourceError.

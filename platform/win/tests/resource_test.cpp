@@ -233,7 +233,7 @@ TEST(ResourceCompilerTest, ReportsErrorsWithFileAndLine) {
     std::string message;
   } const cases[] = {
       {"STRINGTABLE\nBEGIN\n1 \"a\"\n1 \"b\"\nEND\n", "test.rc:4: duplicate string id 1 (first defined at "},
-      {"1 BITMAP \"a.bmp\"\n", "test.rc:1: BITMAP resources are not supported yet"},
+      {"1 FONT \"a.fnt\"\n", "test.rc:1: FONT resources are not supported yet"},
       {"\n#define IDR_MAIN 5\nIDR_MAIN MENU\nBEGIN\nEND\n", "test.rc:3: a menu level needs at least one item"},
       {"STRINGTABLE BEGIN\n1 \"abc\nEND\n", "test.rc:2: unterminated string"},
       {"STRINGTABLE BEGIN\nIDS_NOPE \"x\"\nEND\n", "test.rc:2: undefined name 'IDS_NOPE'"},

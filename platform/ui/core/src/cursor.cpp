@@ -308,6 +308,7 @@ bool GetCursorImage(HCURSOR cursor, CursorImage* image) {
 }  // namespace kp::ui
 
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+  if (hInstance) return static_cast<HCURSOR>(LoadImageW(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
   return kp::ui::RunGuarded<HCURSOR>(nullptr, [&] { return LoadSystemCursor(hInstance, lpCursorName); });
 }
 

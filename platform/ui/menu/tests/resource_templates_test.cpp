@@ -545,7 +545,7 @@ TEST(ResourceCompilerTemplateTest, ReportsMistakesWithFileAndLine) {
       {"1 ACCELERATORS\nBEGIN\n  \"^A\", 1, VIRTKEY\nEND\n", "test.rc:3: a control character cannot be a VIRTKEY"},
       {"1 ACCELERATORS\nBEGIN\nEND\n", "test.rc:1: an accelerator table needs at least one entry"},
       {"1 RCDATA BEGIN 1 END\n1 RCDATA BEGIN 2 END\n", "test.rc:2: RCDATA 1 is defined twice (first at "},
-      {"1 BITMAP \"a.bmp\"\n", "test.rc:1: BITMAP resources are not supported yet"},
+      {"1 FONT \"a.fnt\"\n", "test.rc:1: FONT resources are not supported yet"},
       {"DIALOG 0, 0, 1, 1\n", "test.rc:1: DIALOG needs a resource id"},
       {"1 WIDGET BEGIN END\n", "test.rc:1: expected a resource kind, found 'WIDGET'"},
   };

@@ -3,6 +3,7 @@
 // owner-drawn buttons, with their Windows styles, messages and notification codes.
 #pragma once
 
+#include "platform/ui/cursor.h"  // IMAGE_ kinds
 #include "platform/win/types.h"
 
 constexpr wchar_t WC_BUTTONW[] = L"Button";
@@ -67,7 +68,3 @@ constexpr WORD BN_DBLCLK = BN_DOUBLECLICKED;
 constexpr WORD BN_SETFOCUS = 6;
 constexpr WORD BN_KILLFOCUS = 7;
 
-// Image kinds of BM_SETIMAGE / BM_GETIMAGE and STM_SETIMAGE / STM_GETIMAGE.
-constexpr UINT IMAGE_BITMAP = 0;
-constexpr UINT IMAGE_ICON = 1;
-constexpr UINT IMAGE_CURSOR = 2;

@@ -41,9 +41,23 @@ using PICONINFO = ICONINFO*;
 static_assert(sizeof(ICONINFO) == 32);
 
 // A system cursor for hInstance null and an IDC_ id (the same handle every time; it is never
-// destroyed). Cursor resources of modules are not supported: null with
-// ERROR_RESOURCE_NAME_NOT_FOUND.
+// destroyed); else the cursor group of the module, as LoadImageW loads it.
 extern "C" KPLATFORM_API HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+
+// Image kinds of LoadImageW (and of BM_SETIMAGE, STM_SETIMAGE).
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+// A bitmap (a DIB section), icon or cursor resource of the module, named as FindResourceW
+// takes names. Of an icon or cursor group the image whose width is nearest cx (0: the system
+// size) is taken, not stretched; PNG images are not read (ERROR_INVALID_DATA). With hInst
+// null only the system cursors exist. LR_LOADFROMFILE is not supported (ERROR_NOT_SUPPORTED).
+// The caller deletes what it gets (DeleteObject, DestroyIcon). Errors as FindResourceW's.
+extern "C" KPLATFORM_API HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+extern "C" KPLATFORM_API HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+extern "C" KPLATFORM_API HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
 // A cursor or icon from bitmaps, which are copied (the caller keeps and deletes its own).
 // With hbmColor: a colour image (32-bit bitmaps keep their alpha; other depths are opaque
 // where the mask is 0) and a mask of the same size. Without it: hbmMask is twice as high,

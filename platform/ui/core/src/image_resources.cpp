@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Bitmaps, icons and cursors loaded from the resources of modules. Icon and cursor groups list
+// their images; the one whose size is nearest the wanted size is chosen (no stretching). An
+// image is a DIB twice as high as the icon: the colour rows, then a 1-bit AND mask.
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/win/resource.h"
+
+namespace {
+
+constexpr WORD kTypeCursor = 1;
+constexpr WORD kTypeBitmap = 2;
+constexpr WORD kTypeIcon = 3;
+constexpr WORD kTypeGroupCursor = 12;
+constexpr WORD kTypeGroupIcon = 14;
+constexpr size_t kGroupHeaderSize = 6;
+constexpr size_t kGroupEntrySize = 14;
+constexpr size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+
+using Bytes = std::span<const std::byte>;
+
+uint32_t ReadLe(Bytes bytes, size_t offset, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width; ++i) value |= std::to_integer<uint32_t>(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
+template <typename Result>
+Result Fail(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+std::optional<Bytes> FindBytes(HINSTANCE module, LPCWSTR name, WORD type) {
+  const HRSRC found = FindResourceW(module, name, type);
+  if (!found) return std::nullopt;
+  return Bytes(static_cast<const std::byte*>(LockResource(LoadResource(module, found))),
+               SizeofResource(module, found));
+}
+
+// The entries of a DIB's colour table.
+size_t ColourCount(const BITMAPINFOHEADER& header) {
+  if (header.biClrUsed) return header.biClrUsed;
+  return header.biBitCount <= 8 ? size_t{1} << header.biBitCount : 0;
+}
+
+// A DIB section from a packed DIB (header, colour table, pixels) of `rows` rows; null with
+// ERROR_INVALID_DATA when the data is short or not a plain uncompressed DIB.
+HBITMAP BitmapFromDib(Bytes dib, LONG rows) {
+  if (dib.size() < kInfoHeaderSize) return Fail<HBITMAP>(ERROR_INVALID_DATA);
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib.data(), kInfoHeaderSize);
+  if (header.biSize < kInfoHeaderSize || header.biSize > dib.size() || header.biWidth <= 0 ||
+      header.biBitCount == 0 || header.biBitCount > 32)
+    return Fail<HBITMAP>(ERROR_INVALID_DATA);
+  const size_t colours = ColourCount(header);
+  const size_t masks = header.biCompression == BI_BITFIELDS && header.biSize == kInfoHeaderSize ? 12 : 0;
+  const size_t table = header.biSize + masks + colours * 4;
+  const size_t stride = (static_cast<size_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  const size_t pixels = stride * static_cast<size_t>(rows < 0 ? -static_cast<int64_t>(rows) : rows);
+  if (colours > 256 || table > dib.size() || pixels > dib.size() - table) return Fail<HBITMAP>(ERROR_INVALID_DATA);
+  std::vector<std::byte> info(dib.begin(), dib.begin() + static_cast<std::ptrdiff_t>(table));
+  header.biHeight = rows;
+  header.biSizeImage = 0;
+  std::memcpy(info.data(), &header, kInfoHeaderSize);
+  void* bits = nullptr;
+  const HBITMAP bitmap =
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) return nullptr;
+  std::memcpy(bits, dib.data() + table, pixels);
+  return bitmap;
+}
+
+// The AND mask after the colour rows of an icon image, as a packed 1-bit DIB (black, white).
+std::vector<std::byte> MaskDib(Bytes image, LONG width, LONG height) {
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, image.data(), kInfoHeaderSize);
+  const size_t colours = ColourCount(header);
+  const size_t colour_stride = (static_cast<size_t>(width) * header.biBitCount + 31) / 32 * 4;
+  const size_t mask_offset = header.biSize + colours * 4 + colour_stride * static_cast<size_t>(height);
+  if (mask_offset > image.size()) return {};
+  BITMAPINFOHEADER mask{};
+  mask.biSize = kInfoHeaderSize;
+  mask.biWidth = width;
+  mask.biHeight = height;
+  mask.biPlanes = 1;
+  mask.biBitCount = 1;
+  std::vector<std::byte> dib(kInfoHeaderSize + 8);
+  std::memcpy(dib.data(), &mask, kInfoHeaderSize);
+  std::memset(dib.data() + kInfoHeaderSize + 4, 0xFF, 3);  // entry 1: white
+  dib.insert(dib.end(), image.begin() + static_cast<std::ptrdiff_t>(mask_offset), image.end());
+  return dib;
+}
+
+// An icon or cursor from one image of a group; a cursor image starts with its hot spot.
+HICON IconFromImage(Bytes image, bool icon) {
+  POINT hotspot{};
+  if (!icon) {
+    if (image.size() < 4) return Fail<HICON>(ERROR_INVALID_DATA);
+    hotspot = {static_cast<LONG>(ReadLe(image, 0, 2)), static_cast<LONG>(ReadLe(image, 2, 2))};
+    image = image.subspan(4);
+  }
+  if (image.size() < kInfoHeaderSize || ReadLe(image, 0, 4) < kInfoHeaderSize)
+    return Fail<HICON>(ERROR_INVALID_DATA);  // PNG images are not read
+  const auto width = static_cast<LONG>(ReadLe(image, 4, 4));
+  const LONG height = static_cast<LONG>(ReadLe(image, 8, 4)) / 2;
+  if (height <= 0) return Fail<HICON>(ERROR_INVALID_DATA);
+  const std::vector<std::byte> mask_dib = MaskDib(image, width, height);
+  ICONINFO info{icon ? TRUE : FALSE, static_cast<DWORD>(hotspot.x), static_cast<DWORD>(hotspot.y), nullptr, nullptr};
+  info.hbmColor = BitmapFromDib(image, height);
+  info.hbmMask = mask_dib.empty() ? nullptr : BitmapFromDib(mask_dib, height);
+  const HICON result = info.hbmColor && info.hbmMask ? CreateIconIndirect(&info) : Fail<HICON>(ERROR_INVALID_DATA);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return result;
+}
+
+// The id of the group's image whose width is nearest `wanted`, the deeper on a tie.
+std::optional<WORD> ChooseImage(Bytes group, bool icon, int wanted) {
+  if (group.size() < kGroupHeaderSize) return std::nullopt;
+  const size_t count = ReadLe(group, 4, 2);
+  if (count == 0 || group.size() < kGroupHeaderSize + count * kGroupEntrySize) return std::nullopt;
+  std::optional<WORD> best;
+  int best_distance = 0, best_bits = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
+    int width = static_cast<int>(ReadLe(group, at, icon ? 1 : 2));
+    if (icon && width == 0) width = 256;
+    const int distance = width > wanted ? width - wanted : wanted - width;
+    const int bits = static_cast<int>(ReadLe(group, at + 6, 2));
+    if (!best || distance < best_distance || (distance == best_distance && bits > best_bits)) {
+      best = static_cast<WORD>(ReadLe(group, at + 12, 2));
+      best_distance = distance;
+      best_bits = bits;
+    }
+  }
+  return best;
+}
+
+HICON LoadGroup(HINSTANCE module, LPCWSTR name, bool icon, int wanted) {
+  const auto group = FindBytes(module, name, icon ? kTypeGroupIcon : kTypeGroupCursor);
+  if (!group) return nullptr;
+  const auto id = ChooseImage(*group, icon, wanted);
+  if (!id) return Fail<HICON>(ERROR_INVALID_DATA);
+  const auto image = FindBytes(module, MAKEINTRESOURCEW(*id), icon ? kTypeIcon : kTypeCursor);
+  return image ? IconFromImage(*image, icon) : nullptr;
+}
+
+HANDLE LoadFromModule(HINSTANCE module, LPCWSTR name, UINT type, int cx) {
+  if (type == IMAGE_BITMAP) {
+    const auto dib = FindBytes(module, name, kTypeBitmap);
+    if (!dib) return nullptr;
+    if (dib->size() < kInfoHeaderSize) return Fail<HANDLE>(ERROR_INVALID_DATA);
+    return BitmapFromDib(*dib, static_cast<LONG>(ReadLe(*dib, 8, 4)));
+  }
+  if (type != IMAGE_ICON && type != IMAGE_CURSOR) return Fail<HANDLE>(ERROR_INVALID_PARAMETER);
+  const bool icon = type == IMAGE_ICON;
+  const int wanted = cx > 0 ? cx : GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
+  return LoadGroup(module, name, icon, wanted);
+}
+
+}  // namespace
+
+HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int /*cy*/, UINT fuLoad) {
+  return kp::ui::RunGuarded<HANDLE>(nullptr, [&]() -> HANDLE {
+    if (fuLoad & LR_LOADFROMFILE) return Fail<HANDLE>(ERROR_NOT_SUPPORTED);
+    if (!hInst && type == IMAGE_CURSOR) return LoadCursorW(nullptr, name);
+    if (!hInst) return Fail<HANDLE>(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return LoadFromModule(hInst, name, type, cx);
+  });
+}
+
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  return static_cast<HICON>(LoadImageW(hInstance, lpIconName, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+}
+
+HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  return static_cast<HBITMAP>(LoadImageW(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, 0));
+}
