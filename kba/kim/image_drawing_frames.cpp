@@ -10,6 +10,8 @@
 #include "kba/kim/image_drawing_support.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_pages.h"
+#include "platform/gdi/blit.h"
 
 namespace {
 
@@ -125,6 +127,13 @@ POINT FrameOffset(HIMAGE frame) {
   return POINT{object->gif_data->frame_left, object->gif_data->frame_top};
 }
 
+// The animation's logical screen size from its animation record; 0 by 0 without one.
+SIZE ScreenSize(HIMAGE animation) {
+  const KimImageLock object(animation, kKimLockRead);
+  if (!object || !object->gif_data) return SIZE{0, 0};
+  return SIZE{static_cast<LONG>(object->gif_data->screen_width), static_cast<LONG>(object->gif_data->screen_height)};
+}
+
 bool HasFrameRecord(HIMAGE image) {
   const KimImageLock object(image, kKimLockRead);
   return object && object->gif_data;
@@ -161,4 +170,26 @@ int KIMStretchBltFrame(HIMAGE canvas, RECT* area, HIMAGE animation, int frame_in
   } catch (...) {
   }
   return 0;
+}
+
+int KIMRenderFrames(HIMAGE animation, HIMAGE destination, int x, int y, int first, int last, COLORREF background,
+                    HIMAGE background_image, BOOL final) {
+  if (!animation || !destination) return 0;
+  try {
+    last = std::clamp(last, 0, std::max(KIMGetImageFramesNum(animation) - 1, 0));
+    first = std::min(std::max(first, 0), last);
+    const SIZE screen = ScreenSize(animation);
+    const RECT target{x, y, x + screen.cx, y + screen.cy};
+    // Each call moves its rectangle to the frame's place, so every call starts from the target.
+    const auto compose = [&](int index) {
+      RECT area = target;
+      RECT source = target;
+      KIMStretchBltFrame(destination, &area, animation, index, &source, 1, SRCCOPY, 0, background, background_image);
+    };
+    for (int index = first; index <= last; ++index) compose(index);
+    // Carries out the disposal of the frame drawn last without drawing another.
+    if (!final) compose(-1);
+  } catch (...) {
+  }
+  return 1;
 }

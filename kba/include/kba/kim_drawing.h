@@ -61,6 +61,12 @@ extern "C" KBA_API int KIMRenderImageTo(HIMAGE destination, HIMAGE source, HIMAG
 extern "C" KBA_API int KIMStretchBltFrame(HIMAGE canvas, RECT* area, HIMAGE animation, int frame_index, RECT* ignored1,
                                           WORD ignored2, DWORD ignored3, int ignored4, COLORREF background,
                                           HIMAGE background_image);
+// Composes frames `first` to `last` of an animation onto `destination`, its logical screen
+// placed at (x, y): `last` is kept within the frames, `first` within 0 and `last`. Unless
+// `final` is set, the disposal of the frame drawn last is carried out afterwards. 1, or 0
+// for a null image.
+extern "C" KBA_API int KIMRenderFrames(HIMAGE animation, HIMAGE destination, int x, int y, int first, int last,
+                                       COLORREF background, HIMAGE background_image, BOOL final);
 // A displayable copy of an image composed over `background` (0x00BBGGRR) through its alpha
 // image (8 or 16 bits; a 1-bit alpha counts 1 as transparent); `mask` receives a new 1-bit
 // image, 1 where the alpha is at least half (or the colour-key mask when there is no alpha).

@@ -319,6 +319,38 @@ TEST(AnimationFramesTest, DisposalRestoresBackgroundOrPreviousCanvas) {
   }
 }
 
+TEST(AnimationFramesTest, RenderFramesDrawsARunOfFramesAtTheScreenPlace) {
+  constexpr uint32_t kBackground = 0x090909, kBlue = 0x0000FF, kGreen = 0x00FF00, kRed = 0xFF0000;
+  struct Case {
+    const char* what;
+    int first, last;
+    BOOL final;
+    uint32_t at_frame1, at_frame2;  // canvas pixels under frame 1 and frame 2 afterwards
+  };
+  const Case cases[] = {
+      {"whole run past the end, final", 0, 9, TRUE, kBackground, kRed},
+      {"whole run, last frame disposed", 0, 9, FALSE, kBackground, kBackground},
+      {"first beyond last draws last only", 3, 1, TRUE, kGreen, 0},
+      {"negative range draws frame 0", -5, -2, TRUE, kBlue, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KimImageRef animation(Frame(4, 4, kBlue, 0, 0, 1));
+    Object(animation.Get()).gif_data->screen_width = 4;
+    Object(animation.Get()).gif_data->screen_height = 4;
+    ASSERT_EQ(KIMAddImageFrame(animation.Get(), Frame(2, 2, kGreen, 1, 1, 2), 1), 1);
+    ASSERT_EQ(KIMAddImageFrame(animation.Get(), Frame(1, 1, kRed, 3, 3, 2), 2), 1);
+    const KimImageRef canvas(KIMCreateImage(6, 6, 24));
+    const uint32_t untouched = CanvasColor(canvas.Get(), 0, 0);
+    // The screen sits at (1, 1) of the canvas: frame 1 covers (2, 2), frame 2 covers (4, 4).
+    EXPECT_EQ(KIMRenderFrames(animation.Get(), canvas.Get(), 1, 1, c.first, c.last, RGB(9, 9, 9), 0, c.final), 1);
+    EXPECT_EQ(CanvasColor(canvas.Get(), 2, 2), c.at_frame1);
+    EXPECT_EQ(CanvasColor(canvas.Get(), 4, 4), c.at_frame2 ? c.at_frame2 : untouched);
+    EXPECT_EQ(CanvasColor(canvas.Get(), 0, 0), untouched) << "nothing outside the screen";
+  }
+  EXPECT_EQ(KIMRenderFrames(0, 0, 0, 0, 0, 0, 0, 0, TRUE), 0);
+}
+
 TEST(GifPreparationTest, FlattensAlphaPagesOverWhiteWithATransparentEntry) {
   const KimImageRef page(KIMCreateImage(4, 1, 24));
   for (int x = 0; x < 4; ++x) SetPixelValue(page.Get(), x, 0, 0x204080);
