@@ -209,18 +209,6 @@ void WritePlaneRow(const PlaneGather& gather, uint16_t photometric, const TiffDi
       }
       continue;
     }
-    if (photometric == PHOTOMETRIC_SEPARATED) {
-      const uint8_t cmyk[4] = {static_cast<uint8_t>(gather.Slot(x, 0)), static_cast<uint8_t>(gather.Slot(x, 1)),
-                               static_cast<uint8_t>(gather.Slot(x, 2)),
-                               static_cast<uint8_t>(d.samples == 4 ? gather.Slot(x, 3) : 0)};
-      TiffCMYKToBGR(cmyk, target + 3 * x);
-      continue;
-    }
-    if (photometric == PHOTOMETRIC_CIELAB) {
-      TiffLabToSRGB(static_cast<uint8_t>(gather.Slot(x, 0)), static_cast<int8_t>(gather.Slot(x, 1)),
-                    static_cast<int8_t>(gather.Slot(x, 2)), target + 3 * x);
-      continue;
-    }
     for (int c = 0; c < 3; ++c) {
       const uint16_t value = gather.Slot(x, 2 - c);
       if (wide) std::memcpy(target + 6 * x + 2 * c, &value, 2);

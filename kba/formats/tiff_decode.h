@@ -73,12 +73,6 @@ uint32_t TiffScaleFloat(float value, double scale);
 
 void TiffUnpackSamples(const uint8_t* source, uint8_t* target, int64_t count, int bits, int step);
 
-// CIE L*a*b* (L in 0 … 100, a and b as they stand) to 8-bit sRGB, written blue, green, red.
-void TiffLabToBGR(double lightness, double a, double b, uint8_t* bgr);
-// The 8-bit form: L byte, signed a and b; L* is the L byte ÷ 2.55 truncated.
-void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t* bgr);
-// One CMYK pixel (bytes C, M, Y, K) to blue, green, red: each channel max(0, 255 − colour − K).
-void TiffCMYKToBGR(const uint8_t* cmyk, uint8_t* bgr);
 
 // The readers (arguments and results as described at the top).
 int32_t TiffReadStrips(TIFF* tiff, HIMAGE image, KimProgressCallback progress, void* user);

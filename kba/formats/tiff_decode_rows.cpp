@@ -48,13 +48,6 @@ bool KnownFloatRow(const TiffRow& row) {
 
 uint8_t ClampByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
 
-double LabInverse(double f) { return f > 0.206893 ? f * f * f : (f - 0.13793103) / 7.787; }
-
-uint8_t SrgbByte(double linear) {
-  const double v = linear > 0.00304 ? 1.055 * std::pow(linear, 0.41666666) - 0.055 : 12.92 * linear;
-  return static_cast<uint8_t>(std::clamp(std::floor(v * 255 + 0.5), 0.0, 255.0));
-}
-
 }  // namespace
 
 float TiffFloatSample(const uint8_t* bytes, int bits) {
@@ -141,13 +134,6 @@ void TiffRowFloatToBGR16(const TiffRow& row) {
   }
 }
 
-void TiffCMYKToBGR(const uint8_t* cmyk, uint8_t* bgr) {
-  const int k = 255 - cmyk[3];
-  bgr[0] = static_cast<uint8_t>(std::max(0, k - cmyk[2]));
-  bgr[1] = static_cast<uint8_t>(std::max(0, k - cmyk[1]));
-  bgr[2] = static_cast<uint8_t>(std::max(0, k - cmyk[0]));
-}
-
 void TiffRowCMYKToQuads(const TiffRow& row) {
   const bool wide = row.bits == 16;
   for (int64_t x = 0; x < row.pixels; ++x) {
@@ -177,21 +163,4 @@ void TiffRowYCbCrToBGR8(const TiffRow& row) {
     target[1] = ClampByte(y - static_cast<int>(0.34414 * cb + 0.71414 * cr));
     target[0] = ClampByte(y + static_cast<int>(1.772 * cb));
   }
-}
-
-void TiffLabToBGR(double lightness, double a, double b, uint8_t* bgr) {
-  const double fy = (lightness + 16) / 116;
-  const double fx = a / 500 + fy;
-  const double fz = fy - b / 200;
-  // The D65 white point applies to X as to Z, so that neutral greys stay neutral.
-  const double x = LabInverse(fx) * 0.95047;
-  const double y = fy * fy * fy;
-  const double z = LabInverse(fz) * 1.08883;
-  bgr[2] = SrgbByte(3.241 * x - 1.5374 * y - 0.4986 * z);
-  bgr[1] = SrgbByte(-0.9692 * x + 1.876 * y + 0.0416 * z);
-  bgr[0] = SrgbByte(0.0556 * x - 0.204 * y + 1.057 * z);
-}
-
-void TiffLabToSRGB(uint8_t lightness, int8_t a, int8_t b, uint8_t* bgr) {
-  TiffLabToBGR(static_cast<int>(lightness / 2.55), a, b, bgr);
 }

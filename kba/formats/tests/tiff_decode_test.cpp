@@ -152,9 +152,8 @@ TEST_F(TiffDecode, ConvertsCmykWithoutProfileByTheSubtractiveFormula) {
     for (int y = 0; y < KIMHeight(loaded.image()); ++y) {
       for (int x = 0; x < width; ++x) {
         const auto* p = reinterpret_cast<const uint8_t*>(cmyk.data() + 4 * (y * width + x));
-        uint8_t bgr[3];
-        TiffCMYKToBGR(p, bgr);
-        ASSERT_EQ(ColourAt(loaded.image(), x, y), static_cast<uint32_t>(bgr[2] << 16 | bgr[1] << 8 | bgr[0])) << x << "," << y;
+        const auto channel = [&](int c) { return static_cast<uint32_t>(std::max(0, 255 - p[3] - p[c])); };
+        ASSERT_EQ(ColourAt(loaded.image(), x, y), channel(0) << 16 | channel(1) << 8 | channel(2)) << x << "," << y;
       }
     }
   }
