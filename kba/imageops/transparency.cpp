@@ -72,9 +72,11 @@ HIMAGE KimMaskToAlpha(HIMAGE mask) {
   KimInitAlphaPalette(alpha.Get());
   const int source_stride = KIMGetScanBytes(mask);
   const int target_stride = KIMGetScanBytes(alpha.Get());
+  const BYTE* const source_bits = KIMGetBits(mask);
+  BYTE* const target_bits = KIMGetBits(alpha.Get());
   for (int row = 0; row < height; ++row) {
-    const BYTE* in = KIMGetBits(mask) + static_cast<size_t>(row) * source_stride;
-    BYTE* out = KIMGetBits(alpha.Get()) + static_cast<size_t>(row) * target_stride;
+    const BYTE* in = source_bits + static_cast<size_t>(row) * source_stride;
+    BYTE* out = target_bits + static_cast<size_t>(row) * target_stride;
     for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
   }
   return alpha.Detach();

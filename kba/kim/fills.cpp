@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kba/kim/depth_conversion.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
@@ -71,19 +72,13 @@ struct Sums {
   }
 };
 
-int PaletteIndex(const BYTE* row, int bits, int x) {
-  if (bits == 1) return (row[x / 8] >> (7 - x % 8)) & 1;
-  if (bits == 4) return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0xF;
-  return row[x];
-}
-
 // Adds the colour of pixel x of a row; false for a depth without a sum.
 bool AddPixel(const tagKimImage& image, const BYTE* row, int bits, int x, Sums& sums) {
   switch (bits) {
     case 1:
     case 4:
     case 8: {
-      const RGBQUAD& entry = KimColorTable(image.header)[PaletteIndex(row, bits, x)];
+      const RGBQUAD& entry = KimColorTable(image.header)[KimPixelIndex(row, x, bits)];
       sums.Add(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
       return true;
     }

@@ -38,8 +38,7 @@ bool CCacheDriverDisk::WriteAt(uint64_t offset, const void* buffer, size_t size)
 uint64_t CCacheDriverDisk::FileSize() { return KdaCacheFileSize(file_); }
 
 bool CCacheDriverDisk::ReadHeader(CacheHeader& header) {
-  uint32_t size = 0;
-  if (!ReadAt(0, &size, sizeof(size)) || size != kCacheHeaderSize) return false;
+  // One read: a header of another size fails the validity check.
   return ReadAt(0, &header, sizeof(header)) && KdaCacheHeaderValid(header, nodeType_, recordSize_, FileSize());
 }
 

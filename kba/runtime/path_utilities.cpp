@@ -94,8 +94,7 @@ HANDLE KbaOpenForFinalPath(const wchar_t* path, DWORD access, DWORD share, DWORD
 namespace Kba {
 
 HANDLE PathOpenDirectory(const wchar_t* path, int writable) {
-  const DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
-  return CreateFileW(path, access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return KbaOpenForFinalPath(path, GENERIC_READ | (writable ? GENERIC_WRITE : 0), kShareAll, OPEN_EXISTING, 0);
 }
 
 int PathResolvePathUsingEnv(wchar_t* path, int capacity) {

@@ -121,10 +121,14 @@ HIMAGE Widened(HIMAGE picture) {
   const int width = KIMWidth(picture);
   const int height = KIMHeight(picture);
   KimImageRef wide(KimCreateImageEx(width, height, 48, 0, 1));
-  if (!wide || !KIMGetBits(picture)) return 0;
+  const BYTE* const in_bits = KIMGetBits(picture);
+  if (!wide || !in_bits) return 0;
+  const int64_t in_stride = KIMGetScanBytes(picture);
+  BYTE* const out_bits = KIMGetBits(wide.Get());
+  const int64_t out_stride = KIMGetScanBytes(wide.Get());
   for (int y = 0; y < height; ++y) {
-    const BYTE* in = KIMGetBits(picture) + static_cast<int64_t>(y) * KIMGetScanBytes(picture);
-    auto* out = reinterpret_cast<uint16_t*>(KIMGetBits(wide.Get()) + static_cast<int64_t>(y) * KIMGetScanBytes(wide.Get()));
+    const BYTE* in = in_bits + y * in_stride;
+    auto* out = reinterpret_cast<uint16_t*>(out_bits + y * out_stride);
     for (int x = 0; x < 3 * width; ++x) out[x] = static_cast<uint16_t>(in[x] * 257);
   }
   return wide.Detach();

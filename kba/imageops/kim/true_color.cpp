@@ -12,16 +12,24 @@
 
 namespace {
 
-BYTE* RowOf(HIMAGE image, int row) { return KIMGetBits(image) + static_cast<size_t>(row) * KIMGetScanBytes(image); }
+// The rows of an image, its bits and stride read once rather than for every row.
+struct Rows {
+  explicit Rows(HIMAGE image) : bits(KIMGetBits(image)), stride(static_cast<size_t>(KIMGetScanBytes(image))) {}
+  BYTE* operator()(int row) const { return bits + static_cast<size_t>(row) * stride; }
+  BYTE* bits;
+  size_t stride;
+};
 
 // Each grey byte into the three bytes of its pixel; rows are shared out over the cores.
 void GreyRows(HIMAGE source, HIMAGE destination) {
   const int width = KIMWidth(source);
   const int height = KIMHeight(source);
+  const Rows in_rows(source);
+  const Rows out_rows(destination);
 #pragma omp parallel for schedule(guided, 1)
   for (int row = 0; row < height; ++row) {
-    const BYTE* in = RowOf(source, row);
-    BYTE* out = RowOf(destination, row);
+    const BYTE* in = in_rows(row);
+    BYTE* out = out_rows(row);
     for (int x = 0; x < width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
   }
 }
@@ -29,9 +37,12 @@ void GreyRows(HIMAGE source, HIMAGE destination) {
 // The high byte of each 16-bit sample.
 void HighBytes(HIMAGE source, HIMAGE destination) {
   const int samples = 3 * KIMWidth(source);
-  for (int row = 0; row < KIMHeight(source); ++row) {
-    const BYTE* in = RowOf(source, row);
-    BYTE* out = RowOf(destination, row);
+  const int height = KIMHeight(source);
+  const Rows in_rows(source);
+  const Rows out_rows(destination);
+  for (int row = 0; row < height; ++row) {
+    const BYTE* in = in_rows(row);
+    BYTE* out = out_rows(row);
     for (int i = 0; i < samples; ++i) out[i] = in[2 * i + 1];
   }
 }
@@ -41,7 +52,10 @@ bool ConvertedRows(HIMAGE source, HIMAGE destination) {
   const KimImageRef converted(KIMColorConvert(source, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
   if (!converted || KIMbpp(converted.Get()) != 24) return false;
   const size_t bytes = static_cast<size_t>(std::min(KIMGetScanBytes(converted.Get()), KIMGetScanBytes(destination)));
-  for (int row = 0; row < KIMHeight(source); ++row) std::memcpy(RowOf(destination, row), RowOf(converted.Get(), row), bytes);
+  const int height = KIMHeight(source);
+  const Rows in_rows(converted.Get());
+  const Rows out_rows(destination);
+  for (int row = 0; row < height; ++row) std::memcpy(out_rows(row), in_rows(row), bytes);
   return true;
 }
 

@@ -166,10 +166,7 @@ void ExchangeComboText(CDataExchange* pDX, int nIDC, CString& value, UINT find) 
   HWND combo = pDX->PrepareCtrl(nIDC);
   if (combo == nullptr) return;
   if (pDX->m_bSaveAndValidate) {
-    const int length = GetWindowTextLengthW(combo);
-    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(combo, text.data(), length + 1)));
-    value = CString(std::move(text));
+    value = CString(kp::ui::ControlText(combo));
     return;
   }
   const LRESULT index = SendMessageW(combo, find, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString()));
