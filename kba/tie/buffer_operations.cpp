@@ -2,11 +2,15 @@
 #include "kba/tie/buffer_operations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
+#include "kba/kim/fast_memory.h"
+#include "kba/tie/aligned_memory.h"
 #include "kba/tie/lookup_tables.h"
 #include "platform/ipp/ippi.h"
 #include "platform/ipp/ippi_arithmetic.h"
+#include "platform/ipp/ippi_filter_pattern.h"
 #include "platform/ipp/ippi_set_mirror_not.h"
 
 namespace {
@@ -397,4 +401,129 @@ void BufferOp_SubC(const STIEColor& color, void* target, int stride, int width, 
 void BufferOp_MulC(const STIEColor& color, void* target, int stride, int width, int height, TIEImageBufferType type) {
   ConstantArithmetic(color, target, stride, width, height, type, ippiMulC_8u_C1IRSfs, ippiMulC_8u_C3IRSfs,
                      ippiMulC_16u_C1IRSfs, ippiMulC_16u_C3IRSfs, ippiMulC_32f_C1IR, ippiMulC_32f_C4IR);
+}
+
+namespace {
+
+// Runs the form of a test pattern for the buffer's format; `perSample` gives each depth's
+// argument after the region size (none, or the ramp's offset, slope and axis).
+template <typename Op8C1, typename Op8C3, typename Op16C1, typename Op16C3, typename OpFC1, typename OpFC4,
+          typename... Rest>
+void Pattern(void* destination, int stride, int width, int height, TIEImageBufferType type, Op8C1 op8c1,
+             Op8C3 op8c3, Op16C1 op16c1, Op16C3 op16c3, OpFC1 opfc1, OpFC4 opfc4, Rest... rest) {
+  const IppiSize size = Size(width, height);
+  auto* out8 = static_cast<Ipp8u*>(destination);
+  auto* out16 = static_cast<Ipp16u*>(destination);
+  auto* outF = static_cast<Ipp32f*>(destination);
+  switch (type) {
+    case TIEImageBufferType_Gray8: op8c1(out8, stride, size, rest...); break;
+    case TIEImageBufferType_BGR8: op8c3(out8, stride, size, rest...); break;
+    case TIEImageBufferType_Gray16: op16c1(out16, stride, size, rest...); break;
+    case TIEImageBufferType_BGR16: op16c3(out16, stride, size, rest...); break;
+    case TIEImageBufferType_GrayF: opfc1(outF, stride, size, rest...); break;
+    case TIEImageBufferType_RGBAF: opfc4(outF, stride, size, rest...); break;
+    default: break;
+  }
+}
+
+// The disc kernel of the weighted blur: weight 255 at the centre falling to 0 at the radius.
+void FillDiscKernel(Ipp32s* kernel, int radius) {
+  const int n = 2 * radius + 1;
+  const float c = static_cast<float>(radius) + 0.5f;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const float dy = (static_cast<float>(i) + 0.5f - c) / c;
+      const float dx = (static_cast<float>(j) + 0.5f - c) / c;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      kernel[i * n + j] = d > 1.0f ? 0 : 255 - static_cast<Ipp32s>(d * 255.0f + 0.5f);
+    }
+  }
+}
+
+}  // namespace
+
+void BufferOp_ImageJaehne(void* destination, int stride, int width, int height, TIEImageBufferType type) {
+  Pattern(destination, stride, width, height, type, ippiImageJaehne_8u_C1R, ippiImageJaehne_8u_C3R,
+          ippiImageJaehne_16u_C1R, ippiImageJaehne_16u_C3R, ippiImageJaehne_32f_C1R, ippiImageJaehne_32f_C4R);
+}
+
+void BufferOp_ImageRamp(void* destination, int stride, int width, int height, TIEImageBufferType type) {
+  // The slope brings the ramp to the top of the range at the 64th pixel, a tile's width.
+  const float slope = TIEBytesPerChannel(type) == 1   ? 256.0f / 63.0f
+                      : TIEBytesPerChannel(type) == 2 ? 65536.0f / 63.0f
+                                                      : 1.0f / 63.0f;
+  Pattern(destination, stride, width, height, type, ippiImageRamp_8u_C1R, ippiImageRamp_8u_C3R,
+          ippiImageRamp_16u_C1R, ippiImageRamp_16u_C3R, ippiImageRamp_32f_C1R, ippiImageRamp_32f_C4R, 0.0f, slope,
+          ippAxsHorizontal);
+}
+
+void BufferOp_BlurFast(int radius, const void* source, int sourceStride, void* destination, int destinationStride,
+                       int width, int height, TIEImageBufferType type) {
+  const IppiSize size = Size(width, height);
+  const IppiSize mask{2 * radius + 1, 2 * radius + 1};
+  const IppiPoint anchor{radius, radius};
+  const auto* in8 = static_cast<const Ipp8u*>(source);
+  const auto* in16 = static_cast<const Ipp16u*>(source);
+  const auto* inF = static_cast<const Ipp32f*>(source);
+  auto* out8 = static_cast<Ipp8u*>(destination);
+  auto* out16 = static_cast<Ipp16u*>(destination);
+  auto* outF = static_cast<Ipp32f*>(destination);
+  switch (type) {
+    case TIEImageBufferType_Gray8:
+      ippiFilterBox_8u_C1R(in8, sourceStride, out8, destinationStride, size, mask, anchor);
+      break;
+    case TIEImageBufferType_BGR8:
+      ippiFilterBox_8u_C3R(in8, sourceStride, out8, destinationStride, size, mask, anchor);
+      break;
+    case TIEImageBufferType_Gray16:
+      ippiFilterBox_16u_C1R(in16, sourceStride, out16, destinationStride, size, mask, anchor);
+      break;
+    case TIEImageBufferType_BGR16:
+      ippiFilterBox_16u_C3R(in16, sourceStride, out16, destinationStride, size, mask, anchor);
+      break;
+    case TIEImageBufferType_GrayF:
+      ippiFilterBox_32f_C1R(inF, sourceStride, outF, destinationStride, size, mask, anchor);
+      break;
+    case TIEImageBufferType_RGBAF:
+      ippiFilterBox_32f_AC4R(inF, sourceStride, outF, destinationStride, size, mask, anchor);
+      break;
+    default: break;
+  }
+}
+
+void BufferOp_Blur(int radius, const void* source, int sourceStride, void* destination, int destinationStride,
+                   int width, int height, TIEImageBufferType type) {
+  const int n = 2 * radius + 1;
+  const size_t weights = static_cast<size_t>(n) * static_cast<size_t>(n);
+  auto* kernel = static_cast<Ipp32s*>(TIEAlignedAlloc(weights * sizeof(Ipp32s)));
+  if (!kernel) return;
+  KimFastMemSet(kernel, 0, weights * sizeof(Ipp32s));
+  FillDiscKernel(kernel, radius);
+  int64_t total = 0;
+  for (size_t i = 0; i < weights; ++i) total += kernel[i];
+  // The centre's own weight is left out of the divisor, as the selection's feathering does.
+  const int divisor = static_cast<int>(std::max<int64_t>(total - 255, 1));
+  const IppiSize size = Size(width, height);
+  const IppiSize kernel_size{n, n};
+  const IppiPoint anchor{radius, radius};
+  const auto* in8 = static_cast<const Ipp8u*>(source);
+  const auto* in16 = static_cast<const Ipp16u*>(source);
+  auto* out8 = static_cast<Ipp8u*>(destination);
+  auto* out16 = static_cast<Ipp16u*>(destination);
+  switch (type) {
+    case TIEImageBufferType_Gray8:
+      ippiFilter_8u_C1R(in8, sourceStride, out8, destinationStride, size, kernel, kernel_size, anchor, divisor);
+      break;
+    case TIEImageBufferType_BGR8:
+      ippiFilter_8u_C3R(in8, sourceStride, out8, destinationStride, size, kernel, kernel_size, anchor, divisor);
+      break;
+    case TIEImageBufferType_Gray16:
+      ippiFilter_16u_C1R(in16, sourceStride, out16, destinationStride, size, kernel, kernel_size, anchor, divisor);
+      break;
+    case TIEImageBufferType_BGR16:
+      ippiFilter_16u_C3R(in16, sourceStride, out16, destinationStride, size, kernel, kernel_size, anchor, divisor);
+      break;
+    default: break;
+  }
+  TIEAlignedFree(kernel);
 }

@@ -1,26 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-rectangle operations on plain pixel buffers of any engine format: fills, copies,
 // mirroring, premultiplication by a separate alpha buffer and its inverse, histograms,
-// multiplication, bitwise inversion and the uniformity test. Each buffer is its first pixel
-// and a signed row stride in bytes; an alpha buffer has one channel of the image's depth, a
-// mask is bytes. A format an operation does not handle is left untouched.
+// multiplication, bitwise inversion, the uniformity test, box and disc blurs and test
+// patterns. Each buffer is its first pixel and a signed row stride in bytes; an alpha buffer
+// has one channel of the image's depth, a mask is bytes. A format an operation does not handle is left untouched.
 #pragma once
 
 #include <cstdint>
 
+#include "kba/histogram_data.h"
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
-
-// Counters that histogram counts add to, one per 8-bit value (16-bit data by its high byte).
-// The caller zeroes the record once and may count many buffers into it.
-struct SHistogramData {
-  double luminance[256];
-  double red[256];
-  double green[256];
-  double blue[256];
-  int32_t pixelCount;
-  int32_t isGray;  // set by the document, never by the counting
-};
 
 void BufferOp_SetC(const STIEColor& color, void* destination, int stride, int width, int height,
                    TIEImageBufferType type);
@@ -75,3 +65,18 @@ void BufferOp_NotCopy(const void* source, int sourceStride, void* destination, i
 // full alpha; 0 otherwise, for other formats (the colour untouched) and for an empty buffer.
 int BufferOp_IsMonotone(const void* buffer, int width, int height, int stride, TIEImageBufferType type,
                         STIEColor& color);
+
+// Test patterns: the Jaehne rings, and a ramp along each row that reaches the top of the range
+// at the 64th pixel.
+void BufferOp_ImageJaehne(void* destination, int stride, int width, int height, TIEImageBufferType type);
+void BufferOp_ImageRamp(void* destination, int stride, int width, int height, TIEImageBufferType type);
+
+// Blurs over a (2 × radius + 1) square centred on each pixel; `source` addresses the pixel
+// under the destination's first and must reach `radius` pixels beyond the rectangle on every
+// side. The fast blur is the box mean (four floats: the spare channel is left as it was); the
+// other weights a disc (255 at the centre, 0 at the radius) for the integer formats, divided by
+// the weights' sum less the centre's 255.
+void BufferOp_BlurFast(int radius, const void* source, int sourceStride, void* destination, int destinationStride,
+                       int width, int height, TIEImageBufferType type);
+void BufferOp_Blur(int radius, const void* source, int sourceStride, void* destination, int destinationStride,
+                   int width, int height, TIEImageBufferType type);

@@ -6,20 +6,11 @@
 
 #include <cstdint>
 
+#include "kba/histogram_data.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
 class CTIEDocument;
-
-// The histogram record; the tiled image engine fills the same layout.
-struct SHistogramData {
-  double luminance[256];
-  double red[256];
-  double green[256];
-  double blue[256];
-  int32_t pixelCount;
-  uint8_t isGrey;
-};
 
 // Counts the image into the four tables (which the caller clears first). A null image sets
 // the tables to zero and leaves the count alone. Without a mask the count is width x height;

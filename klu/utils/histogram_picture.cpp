@@ -66,7 +66,7 @@ std::vector<Channel> ChosenChannels(const SHistogramData& data, int displayType,
   const Channel green{data.green, {63, 255, 63, 63}, {63, 255, 63, 255}};
   const Channel blue{data.blue, {95, 95, 255, 63}, {95, 95, 255, 255}};
   const Channel luminance{data.luminance, {v, v, v, 63}, {v, v, v, 255}};
-  if (data.isGrey) return {luminance};
+  if (data.isGray) return {luminance};
   switch (displayType) {
     case 0: return {luminance};
     case 1: return {red, green, blue, luminance};

@@ -56,7 +56,7 @@ TEST_F(Picture, ASpikeReachesTheTopInItsChannelsColour) {
   };
   for (const SpikeCase& c : cases) {
     Spike(100, 500);
-    data_.isGrey = c.grey;
+    data_.isGray = c.grey;
     ASSERT_TRUE(DrawHistogramPicture(data_, picture_, c.displayType, c.background, FALSE));
     // Level 100 lies at x = 100.5; its top is half a pixel under the top edge.
     EXPECT_EQ(Pixel(picture_, 100, 1), c.outline) << c.displayType;

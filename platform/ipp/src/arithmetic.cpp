@@ -6,14 +6,11 @@
 #include <type_traits>
 
 #include "platform/ipp/ippi_arithmetic.h"
+#include "platform/ipp/src/rows.h"
 
 namespace {
 
-template <typename T>
-T* Row(T* first, int step, int y) {
-  using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
-  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(first) + static_cast<int64_t>(y) * step);
-}
+using kp::ipp::Row;
 
 // Integers saturate to their range; floats are kept as computed.
 template <typename T>
