@@ -24,10 +24,10 @@
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
 #include "kba/cache_manager.h"
-#include "kba/media/file_item.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
 #include "kba/media/notify.h"
+#include "kba/media/shell_item.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
@@ -121,10 +121,14 @@ int main() {
   cache->Open((folder / "cache").wstring().c_str(), TRUE, 2000);
   const auto ours = [&] {
     InParallel(kParallel, [&](int i) {
-      const auto item = KdaFileItem::FromPath(files[i].wstring().c_str());
+      // Each thread loads on a context of its own that shares the cache.
+      tagKdaContext* own = KdaContextCreate_ThreadTransfer(context);
+      IKdaItem* item = KdaCreateShellItem(nullptr, files[i].wstring().c_str(), KDA_ITEM_OPTIONS_FOLDER);
       KdaLoadedImage record{};
-      if (item) item->LoadImage(context, KDA_LOAD_THUMBNAIL, &record);
+      if (item) item->LoadImage(own, KDA_LOAD_THUMBNAIL, &record);
+      if (item) item->Release();
       KdaFreeLoadedImage(&record);
+      KdaContextRelease(own);
     });
   };
   const double cold = SecondsOf(ours);
@@ -136,7 +140,10 @@ int main() {
   KdaNotify* notify = KdaNotifyCreateFromCallback(context, CountThumbnail, &delivered);
   const double worker = SecondsOf([&] {
     for (const fs::path& file : files) {
-      KdaThreadRequestItemImage(context, file.wstring().c_str(), KDA_LOAD_THUMBNAIL, notify, TRUE, FALSE, FALSE);
+      IKdaItem* item = KdaCreateShellItem(context, file.wstring().c_str(), KDA_ITEM_OPTIONS_FOLDER);
+      KdaOperation* operation = nullptr;
+      if (item) item->RequestImage(context, KDA_LOAD_THUMBNAIL, notify, &operation);
+      if (item) item->Release();
     }
     while (delivered.count < kFiles) {
       tcWaitForCall(100);

@@ -2,21 +2,16 @@
 // The interfaces through which a folder's content reaches it: a location (`IKluPath`), the
 // producer of a location's content (`IKluFolderSource`) and the folder's receiver of what a
 // source reports (`IKluFolderUpdater`).
-//
-// So far this holds what the journal-fed sources need: a path is only a reference-counted
-// object here; its persistence, comparison, item and binding operations come with the
-// folder object.
 #pragma once
 
 #include <cstdint>
 
+#include "kba/folder_items.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/unknown.h"
 
-struct IKdaFilter;      // the folder's filter
 struct KluUpdateBatch;  // a batch of reports, interpreted by the updater alone
 
-inline constexpr IID IID_IKluPath = {0x7AF08EC4, 0x6193, 0x4BE7, {0x95, 0x28, 0x96, 0x62, 0x26, 0xF9, 0x38, 0xEC}};
 inline constexpr IID IID_IKluFolderSource = {
     0x841E2283, 0xEFCB, 0x4AAD, {0x91, 0x25, 0x4A, 0xE9, 0x3C, 0x7E, 0x12, 0x07}};
 inline constexpr IID IID_IKluFolderUpdater = {
@@ -26,12 +21,6 @@ inline constexpr IID IID_IKluFolderUpdater = {
 constexpr uint32_t KLU_UPDATE_KEEP_ORDER = 0x2;
 // Flags of ItemRemoved and MarkAllRemoved: a removed item's entries leave the disk cache.
 constexpr uint32_t KLU_UPDATE_PURGE_CACHE = 0x4;
-
-// A persistent location.
-struct IKluPath : IUnknown {
- protected:
-  ~IKluPath() = default;
-};
 
 // The receiver of a source's reports, in batches. The owner identifies the reporting source.
 struct IKluFolderUpdater : IUnknown {

@@ -2,9 +2,8 @@
 #include "kba/media/image_requests.h"
 
 #include <new>
-#include <string>
 
-#include "kba/media/file_item.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media_loader.h"
@@ -12,7 +11,8 @@
 namespace {
 
 struct ImageRequest {
-  std::wstring path;
+  kp::ComPtr<IKluPath> path;
+  kp::ComPtr<IKdaItem> item;
   BOOL loadFlag;
   int32_t loadKind;
   KdaLoadedImage loaded{};
@@ -35,24 +35,34 @@ void MapKind(int32_t requested, BOOL folder, BOOL* cacheOnly, int32_t* loadKind,
   }
 }
 
+// Loads into the record with the request's item on the context: the item is attached for the
+// call (made from the path first when the request has none).
+HRESULT LoadWithItem(ImageRequest* request, tagKdaContext* context, int32_t loadKind) {
+  if (!request->item &&
+      FAILED(request->path->CreateItem(nullptr, request->item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr))) {
+    return E_FAIL;
+  }
+  if (const HRESULT hr = request->item->AttachContext(context); FAILED(hr)) return hr;
+  const HRESULT hr = request->item->LoadImage(context, loadKind, &request->loaded);
+  request->item->DetachContext();
+  return hr;
+}
+
 BOOL Check(tagKdaContext* context, KdaOperation*, void* data) {
   auto* request = static_cast<ImageRequest*>(data);
   if (!request->loadFlag) return TRUE;
   if (request->requestedKind == KDA_LOAD_BACKGROUND_THUMBNAIL || request->loadKind != KDA_LOAD_THUMBNAIL) return FALSE;
-  const auto item = KdaFileItem::FromPath(request->path.c_str());
-  return item && item->LoadImage(context, KDA_LOAD_CACHED_THUMBNAIL, &request->loaded) == S_OK;
+  return LoadWithItem(request, context, KDA_LOAD_CACHED_THUMBNAIL) == S_OK;
 }
 
 void Work(tagKdaContext* transfer, void*, void* data, BOOL* busy) {
   auto* request = static_cast<ImageRequest*>(data);
   KdaFreeLoadedImage(&request->loaded);
-  const auto item = KdaFileItem::FromPath(request->path.c_str());
-  if (!item) return;
   if (request->requestedKind == KDA_LOAD_BACKGROUND_THUMBNAIL &&
-      item->LoadImage(transfer, KDA_LOAD_CACHED_THUMBNAIL, &request->loaded) == S_OK) {
+      LoadWithItem(request, transfer, KDA_LOAD_CACHED_THUMBNAIL) == S_OK) {
     return;
   }
-  if (item->LoadImage(transfer, request->loadKind, &request->loaded) == E_ACCESSDENIED) *busy = TRUE;
+  if (LoadWithItem(request, transfer, request->loadKind) == E_ACCESSDENIED) *busy = TRUE;
 }
 
 void Discard(tagKdaContext*, KdaOperation*, void* data) {
@@ -77,13 +87,14 @@ void Complete(tagKdaContext*, KdaOperation* operation, void* data) {
 
 }  // namespace
 
-KdaOperation* KdaThreadRequestItemImage(tagKdaContext* context, const wchar_t* path, int32_t requestedKind,
+KdaOperation* KdaThreadRequestItemImage(tagKdaContext* context, IKluPath* path, IKdaItem* item, int32_t requestedKind,
                                         KdaNotify* notify, BOOL loadFlag, BOOL cacheOnly, BOOL folder) {
   if (!path) return nullptr;
   int32_t loadKind = 0;
   int priority = 0;
   MapKind(requestedKind, folder, &cacheOnly, &loadKind, &priority);
-  auto* request = new (std::nothrow) ImageRequest{path, loadFlag, loadKind, {}, requestedKind};
+  auto* request = new (std::nothrow)
+      ImageRequest{kp::ComPtr<IKluPath>(path), kp::ComPtr<IKdaItem>(item), loadFlag, loadKind, {}, requestedKind};
   if (!request) return nullptr;
   return KdaThreadSubmit(context, notify, priority, request, Check, cacheOnly ? nullptr : Work, Discard, Complete);
 }

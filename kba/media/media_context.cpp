@@ -275,7 +275,7 @@ PreviewSettings* KdaContextPreviewSettings(const tagKdaContext* context) {
   return context ? context->previewSettings : nullptr;
 }
 
-KdaWalkList<KdaFolderEvents*>* KdaContextFolders(tagKdaContext* context) {
+KdaWalkList<IKdaFolder*>* KdaContextFolders(tagKdaContext* context) {
   return OnOwningThread(context) ? &context->folders : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kba/folder_items.h"
 #include "kba/media/walk_list.h"
 #include "kba/media_context.h"
 #include "platform/com/unknown.h"
@@ -12,15 +13,6 @@
 
 class PreviewSettings;
 struct KluIndexingThread;
-
-// What a folder object that receives folder events offers the event dispatch: its change
-// check, which runs its pending re-enumeration or change check and fires its notifications.
-struct KdaFolderEvents {
-  virtual void CheckForEvents() = 0;
-
- protected:
-  ~KdaFolderEvents() = default;
-};
 
 // Answered when a context is used off its owning thread.
 constexpr HRESULT KDA_E_CONTEXT_THREAD = static_cast<HRESULT>(0xE0000488);
@@ -37,7 +29,7 @@ struct tagKdaContext {
   uint32_t thumbnailSizeSet = 0;
   int32_t thumbnailWidth = 160;
   int32_t thumbnailHeight = 120;
-  KdaWalkList<KdaFolderEvents*> folders;  // the folder objects that receive folder events
+  KdaWalkList<IKdaFolder*> folders;  // the folder objects open in the context (no reference)
   wchar_t keywordStorage[MAX_PATH] = {};
   PreviewSettings* previewSettings = nullptr;
   uint32_t indexEnabled = 0;
@@ -61,7 +53,7 @@ const wchar_t* KdaContextGetKeywordStorage(const tagKdaContext* context);
 IKluCacheManager* KdaContextCacheManager(const tagKdaContext* context);
 PreviewSettings* KdaContextPreviewSettings(const tagKdaContext* context);
 // Owning thread only, else null.
-KdaWalkList<KdaFolderEvents*>* KdaContextFolders(tagKdaContext* context);
+KdaWalkList<IKdaFolder*>* KdaContextFolders(tagKdaContext* context);
 bool KdaContextRescansSuspended(const tagKdaContext* context);
 // Whether `transfer` was made from `origin`, and whether two contexts share a generation.
 bool KdaContextSameOrigin(const tagKdaContext* transfer, const tagKdaContext* origin);

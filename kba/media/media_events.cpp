@@ -26,7 +26,7 @@ void RunFolderStage(DWORD deadline) {
   while (!Expired(deadline) && walk.Next()) {
     tagKdaContext* context = walk.Current();
     if (KdaContextRescansSuspended(context)) continue;
-    KdaWalkList<KdaFolderEvents*>* folders = KdaContextFolders(context);
+    KdaWalkList<IKdaFolder*>* folders = KdaContextFolders(context);
     if (!folders) continue;
     folders->BeginWalk();
     for (auto* node = folders->First(); node && !Expired(deadline); node = folders->Next(node)) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/media/shell_path.h"
 #include "kba/media/tests/journal_listener.h"
 #include "platform/win/clock.h"
 #include "platform/win/process.h"
@@ -21,13 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestPath : public COrvUnknown<IKluPath, IID_IKluPath> {
+// A file-system path by a name.
+class TestPath : public CKluPath_Shell {
  public:
-  explicit TestPath(std::wstring name) : name_(std::move(name)) {}
-  static std::string NameOf(IKluPath* path) { return path ? kp::WideToUtf8(static_cast<TestPath*>(path)->name_) : "-"; }
-
- private:
-  std::wstring name_;
+  using CKluPath_Shell::CKluPath_Shell;
+  static std::string NameOf(IKluPath* path) { return path ? kp::WideToUtf8(KluShellPathOf(path)->PathString()) : "-"; }
 };
 
 template <typename T, typename... Args>

@@ -15,6 +15,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "kba/media/image_requests.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
 #include "kba/media/media_worker.h"
@@ -86,8 +87,14 @@ class MediaThumbnails : public StartedLibrary {
     KdaDone();
     StartedLibrary::TearDown();
   }
-  KdaOperation* Request(const fs::path& path) {
-    return KdaThreadRequestItemImage(context_, path.wstring().c_str(), KDA_LOAD_THUMBNAIL, notify_, TRUE, FALSE, FALSE);
+  // A thumbnail request of the file's item, as a folder makes it.
+  KdaOperation* Request(const fs::path& path, int32_t kind = KDA_LOAD_THUMBNAIL) {
+    IKdaItem* item = KdaCreateShellItem(context_, path.wstring().c_str(), KDA_ITEM_OPTIONS_FOLDER);
+    EXPECT_NE(item, nullptr) << path;
+    KdaOperation* operation = nullptr;
+    if (item) item->RequestImage(context_, kind, notify_, &operation);
+    if (item) item->Release();
+    return operation;
   }
   void WaitFor(size_t count) {
     for (int round = 0; round < 300 && received_.size() < count; ++round) {
@@ -159,9 +166,7 @@ TEST_F(MediaThumbnails, FolderThroughTheWorkerThenFromTheCache) {
 TEST_F(MediaThumbnails, CacheOnlyRequestForAnUncachedFileGivesNothing) {
   const fs::path photo = dir_ / "photo.jpg";
   SavePicture(photo, kKimFormatJPEG, 320, 240);
-  EXPECT_EQ(KdaThreadRequestItemImage(context_, photo.wstring().c_str(), KDA_LOAD_CACHED_THUMBNAIL, notify_, TRUE,
-                                      FALSE, FALSE),
-            nullptr);
+  EXPECT_EQ(Request(photo, KDA_LOAD_CACHED_THUMBNAIL), nullptr);
   KdaCheckForEvents(0);
   EXPECT_TRUE(received_.empty());
 }

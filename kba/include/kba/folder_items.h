@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The folder model's objects: a persistent location (`IKluPath`), one thing shown by the
+// browser (`IKdaItem`), the folder object that lists the items of a location (`IKdaFolder`)
+// and its enumerator (`IKdaFolderEnum`), with the flat functions that make file-system paths
+// and ask the change journal for rescans.
+//
+// Every interface keeps its operations in the order of its slot table; objects are handed
+// out with one reference that the receiver releases.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/export.h"
+#include "kba/kim_info.h"
+#include "kba/media_loader.h"
+#include "platform/com/persist.h"
+#include "platform/win/types.h"
+
+struct tagKdaContext;
+struct KdaNotify;
+struct KdaOperation;
+struct IKdaFilter;
+
+inline constexpr IID IID_IKluPath = {0x7AF08EC4, 0x6193, 0x4BE7, {0x95, 0x28, 0x96, 0x62, 0x26, 0xF9, 0x38, 0xEC}};
+inline constexpr IID IID_IKdaItem = {0x49AB0D42, 0xCB7D, 0x41CD, {0x9E, 0x87, 0x4A, 0xB5, 0x41, 0x95, 0xB7, 0x24}};
+inline constexpr IID IID_IKdaFolder = {0xECB67387, 0x86E7, 0x43F4, {0xBF, 0x5C, 0x55, 0x0F, 0xD5, 0x93, 0x9A, 0xD7}};
+inline constexpr IID IID_IKdaFolderEnum = {
+    0x1CDFE944, 0x7E23, 0x44D9, {0xAB, 0xB6, 0xA3, 0x22, 0x06, 0x44, 0xBC, 0xF3}};
+
+// Status codes of the folder model.
+constexpr HRESULT KDA_E_NO_REAL_FILE = static_cast<HRESULT>(0xE0000484);
+constexpr HRESULT KDA_E_LOCATION_GONE = static_cast<HRESULT>(0xE0000489);
+constexpr HRESULT KDA_E_CHANGES_LOST = static_cast<HRESULT>(0xE000048A);
+
+// Item flags (IKdaItem::TestFlags).
+constexpr uint32_t KDA_ITEM_LINK = 0x001;
+constexpr uint32_t KDA_ITEM_FOLDER = 0x002;
+constexpr uint32_t KDA_ITEM_NO_FILE_PATH = 0x010;
+constexpr uint32_t KDA_ITEM_HIDDEN = 0x040;
+constexpr uint32_t KDA_ITEM_ZOMBIE = 0x100;
+
+// The item's own detail values (IKdaItem::GetDetailValue).
+constexpr int32_t KDA_DETAIL_ITEM_DATE = 174;
+constexpr int32_t KDA_DETAIL_MODIFIED = 175;
+constexpr int32_t KDA_DETAIL_TAKEN = 176;
+
+// Item kinds (IKdaItem::GetKind).
+constexpr int32_t KDA_KIND_FILE = 1;
+constexpr int32_t KDA_KIND_FOLDER = 2;
+
+struct IKdaItem;
+
+// A persistent location. Persistence: GetClassID, IsDirty, Load, Save, GetSizeMax.
+struct IKluPath : IPersistStream {
+  // A 64-bit key: equal locations give equal keys; kinds without one answer 0 and S_FALSE.
+  virtual HRESULT GetHash(uint64_t* hash) = 0;
+  // S_OK for the same location, S_FALSE for another, an error when it cannot tell.
+  virtual HRESULT IsEqual(IKluPath* other) = 0;
+  // The containing location; null and S_FALSE when there is none.
+  virtual HRESULT GetParent(IKluPath** parent) = 0;
+  // Makes the item that stands for the location (context and parent may be null).
+  virtual HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) = 0;
+  // IKdaFolder: a folder object on this path; IKluFolderSource: the source of its content.
+  virtual HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) = 0;
+
+ protected:
+  ~IKluPath() = default;
+};
+
+// One file, folder or other object shown by the browser.
+struct IKdaItem : IUnknown {
+  virtual HRESULT Clone(IKdaItem** clone) = 0;
+  virtual HRESULT AttachContext(tagKdaContext* context) = 0;
+  virtual HRESULT DetachContext() = 0;
+  virtual HRESULT GetPath(IKluPath** path) = 0;
+  virtual HRESULT GetKind(int32_t* kind) = 0;
+  virtual HRESULT TestFlags(uint32_t mask, uint32_t* flags) = 0;
+  virtual HRESULT GetFilePath(wchar_t* buffer, size_t length) = 0;
+  virtual HRESULT GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFile) = 0;
+  virtual HRESULT GetDisplayName(wchar_t* buffer, size_t length) = 0;
+  virtual HRESULT GetTypeName(wchar_t* buffer, size_t length) = 0;
+  // When high is null, low receives the size if it fits in 32 bits and 0xFFFFFFFF otherwise.
+  virtual HRESULT GetFileSize(uint32_t* low, uint32_t* high) = 0;
+  virtual HRESULT GetFileTimes(FILETIME* date, FILETIME* modified) = 0;
+  virtual HRESULT GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
+                               uint32_t* previewFlags) = 0;
+  virtual HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) = 0;
+  virtual HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) = 0;
+  virtual HRESULT SetDetailValue(const void* value, InfoItemDetails* details) = 0;
+  virtual HRESULT CommitChanges() = 0;
+  virtual HRESULT DiscardChanges() = 0;
+  // Loads in the background; the result arrives at the notification object as code 100
+  // (thumbnails) or 101. S_FALSE when the item has nothing to load.
+  virtual HRESULT RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify,
+                               KdaOperation** operation) = 0;
+  virtual HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) = 0;
+  virtual HRESULT GetRating(int32_t* rating, BOOL noRefresh) = 0;
+  virtual HRESULT GetLabel(wchar_t* buffer, size_t length, BOOL noRefresh) = 0;
+  virtual HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) = 0;
+  virtual HRESULT GetDriveType(int32_t* driveType) = 0;
+  virtual HRESULT RefreshInfo() = 0;
+  virtual HRESULT Rename(const wchar_t* newName, BOOL checkOnly) = 0;
+  virtual HRESULT CheckValid(uintptr_t reason) = 0;
+  // The new path is allocated with the COM task allocator (CoTaskMemFree frees it).
+  virtual HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) = 0;
+  virtual HRESULT GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) = 0;
+  virtual HRESULT GetRuntimeText(wchar_t* buffer, size_t length) = 0;
+
+ protected:
+  ~IKdaItem() = default;
+};
+
+// Item handles of a folder (the address of its item record), list positions and data slots.
+typedef struct KdaFolderItemRecord* KDAITEM;
+typedef struct KdaFolderListEntry* KDAPOSITION;
+struct KdaDataSlot;
+
+struct IKdaFolderEnum;
+
+// Lists of IKdaFolder: listed items, selection (latest first), selection in display order,
+// items with caller data, selection-changed items.
+constexpr int32_t KDA_LIST_ITEMS = 0;
+constexpr int32_t KDA_LIST_SELECTION = 1;
+constexpr int32_t KDA_LIST_SELECTION_ORDERED = 2;
+constexpr int32_t KDA_LIST_ITEM_DATA = 3;
+constexpr int32_t KDA_LIST_SELECTION_CHANGED = 4;
+
+// The folder object: the items of a location, filtered, sorted, with selection, thumbnails
+// and caller data. Every operation runs on the thread of the folder's media context.
+struct IKdaFolder : IUnknown {
+  virtual HRESULT GetTotalSize(int32_t which, uintptr_t reserved, uint64_t* total) = 0;
+  virtual BOOL IsComplete() = 0;
+  virtual BOOL IsSourceComplete() = 0;
+  virtual HRESULT BindItemToObject(KDAITEM item, REFIID iid, void** object, BOOL copyState) = 0;
+  virtual HRESULT Refresh() = 0;
+  virtual HRESULT CheckForEvents() = 0;
+  virtual HRESULT SetChangeScanning(int32_t mode) = 0;
+  virtual HRESULT Advise(KdaNotify* sink, KdaNotify** oldSink) = 0;
+  virtual HRESULT SetItemVisible(KDAITEM item, BOOL visible, BOOL cacheOnly) = 0;
+  virtual HRESULT GetItemThumbnail(KDAITEM item, HIMAGE* thumbnail) = 0;
+  virtual HRESULT RefreshItemThumbnail(KDAITEM item) = 0;
+  virtual HRESULT RefreshAllThumbnails() = 0;
+  virtual HRESULT GetItemCount(int32_t* count, int32_t list) = 0;
+  virtual HRESULT GetNextItem(KDAITEM* item, KDAPOSITION* position, int32_t list) = 0;
+  virtual HRESULT GetPrevItem(KDAITEM* item, KDAPOSITION* position, int32_t list) = 0;
+  virtual HRESULT EnumItems(int32_t list, BOOL forward, IKdaFolderEnum** enumerator) = 0;
+  virtual HRESULT GetItem(KDAITEM item, IKdaItem** object, uint32_t flags) = 0;
+  virtual HRESULT GetImageType(KDAITEM item, int32_t* imageType, uint32_t* previewFlags) = 0;
+  virtual HRESULT SetSortMode(int32_t mode) = 0;
+  virtual HRESULT GetSortMode(int32_t* mode) = 0;
+  virtual HRESULT CheckSortMode(int32_t mode) = 0;
+  virtual HRESULT SortMoveItemsAfter(KDAITEM* items, int32_t count, KDAITEM after) = 0;
+  virtual HRESULT ResetSortIndex() = 0;
+  virtual HRESULT FindItem(IKluPath* path, KDAITEM* item) = 0;
+  virtual HRESULT IsItemSelected(KDAITEM item) = 0;
+  virtual HRESULT CheckSelection(BOOL single) = 0;
+  virtual HRESULT SelectItem(KDAITEM item) = 0;
+  virtual HRESULT DeselectItem(KDAITEM item) = 0;
+  virtual HRESULT SelectAll() = 0;
+  virtual HRESULT DeselectAll() = 0;
+  virtual HRESULT InvertSelection() = 0;
+  virtual HRESULT ToggleSelection(KDAITEM item) = 0;
+  virtual HRESULT SelectRange(KDAITEM from, KDAITEM to) = 0;
+  virtual HRESULT SelectByPatternSimple(int32_t mode, const wchar_t* wildcard) = 0;
+  // Labels: zero-terminated names ended by an empty name, or null.
+  virtual HRESULT SelectByPattern(int32_t mode, const wchar_t* wildcard, const wchar_t* labels,
+                                  int32_t ratingOperator, int32_t rating) = 0;
+  virtual HRESULT SelectByName(const wchar_t* name) = 0;
+  virtual HRESULT SelectByOrientation(BOOL portrait) = 0;
+  virtual HRESULT UpdateNesting(BOOL begin) = 0;
+  virtual HRESULT MarkSelectionChanged(KDAITEM item) = 0;
+  virtual HRESULT FireChanged() = 0;
+  virtual BOOL LockChangeNotify(BOOL lock, BOOL fire) = 0;
+  virtual HRESULT SetItemData(KDAITEM item, void* data) = 0;
+  virtual HRESULT RemoveItemData(KDAITEM item, void** oldData) = 0;
+  virtual HRESULT GetItemData(KDAITEM item, void** data) = 0;
+  virtual HRESULT AllocDataSlot(KdaDataSlot** slot) = 0;
+  virtual HRESULT FreeDataSlot(KdaDataSlot* slot) = 0;
+  virtual HRESULT GetSlotData(KDAITEM item, KdaDataSlot* slot, void** value) = 0;
+  virtual HRESULT SetSlotData(KDAITEM item, KdaDataSlot* slot, void* value, void** oldValue) = 0;
+  virtual HRESULT SetPrefetch(BOOL on) = 0;
+  virtual HRESULT CollectItemThumbnail(KDAITEM item) = 0;
+  virtual uint32_t GetItemGeneration(KDAITEM item) = 0;
+  virtual HRESULT GetItemPath(KDAITEM item, IKluPath** path) = 0;
+  virtual HRESULT GetFilter(IKdaFilter** filter) = 0;
+  virtual HRESULT GetSearchEngine(REFIID iid, void** engine) = 0;
+  virtual HRESULT CreateSnapshotPath(int32_t list, IKluPath** path) = 0;
+
+ protected:
+  ~IKdaFolder() = default;
+};
+
+// Walks one list of a folder in one direction; must not outlive its folder.
+struct IKdaFolderEnum : IUnknown {
+  virtual HRESULT Reset() = 0;
+  // The current item, then moves on; S_FALSE and null at the end.
+  virtual HRESULT Next(KDAITEM* item) = 0;
+  virtual BOOL HasMore() = 0;
+
+ protected:
+  ~IKdaFolderEnum() = default;
+};
+
+// A file-system path for a path string (one trailing separator dropped unless it is a root).
+// E_INVALIDARG for a null out pointer or a null or empty path.
+extern "C" KBA_API HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out);
+// The path string of a file-system path (the buffer is emptied first and always terminated):
+// E_NOTIMPL for another kind of path, E_FAIL when it has no string.
+extern "C" KBA_API HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, wchar_t* buffer, size_t length);
+// The item of a file-system path for the string, with one reference; null when either fails.
+extern "C" KBA_API IKdaItem* KdaCreateShellItem(tagKdaContext* context, const wchar_t* path, int32_t creationOptions);
+
+// Ask the change journal to check a file or folder again (branch: the whole tree below it).
+extern "C" KBA_API void KdaFolderForceRescanFromPathW(void* reserved, const wchar_t* path);
+extern "C" KBA_API void KdaFolderForceRescanFromPathEx(void* reserved, const wchar_t* path, int branch);

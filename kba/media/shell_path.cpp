@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/shell_path.h"
+
+#include <cstring>
+#include <new>
+
+#include "kba/change_journal.h"
+#include "kba/media/folder_source.h"
+#include "kba/media/media_context.h"
+#include "kba/media/shell_item.h"
+#include "kba/media/util.h"
+#include "platform/win/files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr uint32_t kKindPathString = 2;
+constexpr size_t kMaxPathBytes = MAX_PATH * 2;
+
+// Reads exactly `size` bytes: a read error as it is, a short read E_FAIL.
+HRESULT ReadExactly(IStream* stream, void* data, ULONG size) {
+  ULONG read = 0;
+  if (const HRESULT hr = stream->Read(data, size, &read); FAILED(hr)) return hr;
+  return read == size ? S_OK : E_FAIL;
+}
+
+HRESULT WriteAll(IStream* stream, const void* data, ULONG size) {
+  ULONG written = 0;
+  if (const HRESULT hr = stream->Write(data, size, &written); FAILED(hr)) return hr;
+  return written == size ? S_OK : STG_E_MEDIUMFULL;
+}
+
+bool IsRoot(std::wstring_view path) { return !path.empty() && kba::media::RootLength(path) == path.size(); }
+
+// Asks the journal to check the highest missing folder of a path (the root when nothing of it
+// exists), so that the folders that still show it learn that it is gone.
+void ValidateMissingBranch(std::wstring path) {
+  kba::media::RemoveTrailingSeparator(path);
+  std::wstring missing = path;
+  while (!IsRoot(missing)) {
+    std::wstring up = kba::media::ParentFolder(missing);
+    if (up == L"." || GetFileAttributesW(up.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+    missing = std::move(up);
+  }
+  KluJournalNotifyValidatePathBranch(missing.c_str(), 0, nullptr);
+}
+
+}  // namespace
+
+CKluPath_Shell::CKluPath_Shell(std::wstring_view path) { SetPath(path.substr(0, MAX_PATH - 1)); }
+
+void CKluPath_Shell::SetPath(std::wstring_view path) {
+  path_ = path;
+  if (!IsRoot(path_) && path_.size() > 1 && kba::media::IsPathSeparator(path_.back())) path_.pop_back();
+  std::wstring upper = path_;
+  if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  hash_ = upper.empty() ? 0 : kba::media::HashUtf16(upper, 0);
+}
+
+HRESULT CKluPath_Shell::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = CLSID_KluPath_Shell;
+  return S_OK;
+}
+
+HRESULT CKluPath_Shell::Load(IStream* stream) {
+  if (!stream) return E_INVALIDARG;
+  if (!path_.empty()) return E_UNEXPECTED;
+  uint32_t header[2] = {};
+  if (const HRESULT hr = ReadExactly(stream, header, sizeof(header)); FAILED(hr)) return hr;
+  // Kind 1 (a shell item identifier list) names no file-system path on this system.
+  if (header[0] != kKindPathString || header[1] > kMaxPathBytes || header[1] < 2 || header[1] % 2 != 0) return E_FAIL;
+  char bytes[kMaxPathBytes];
+  if (const HRESULT hr = ReadExactly(stream, bytes, header[1]); FAILED(hr)) return hr;
+  std::wstring path = kp::Utf16LEBytesToWide(bytes, header[1]);
+  if (const size_t end = path.find(L'\0'); end != std::wstring::npos) path.resize(end);
+  if (path.empty()) return E_FAIL;
+  SetPath(path);
+  return S_OK;
+}
+
+HRESULT CKluPath_Shell::Save(IStream* stream, BOOL) {
+  if (!stream) return E_INVALIDARG;
+  if (path_.empty()) return E_UNEXPECTED;
+  const std::string bytes = kp::WideToUtf16LEBytes(path_, true);
+  const uint32_t header[2] = {kKindPathString, static_cast<uint32_t>(bytes.size())};
+  if (const HRESULT hr = WriteAll(stream, &header[0], 4); FAILED(hr)) return hr;
+  if (const HRESULT hr = WriteAll(stream, &header[1], 4); FAILED(hr)) return hr;
+  return WriteAll(stream, bytes.data(), header[1]);
+}
+
+HRESULT CKluPath_Shell::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_INVALIDARG;
+  size->QuadPart = 0;
+  if (path_.empty()) return E_UNEXPECTED;
+  size->QuadPart = kp::Utf16Length(path_) * 2 + 10;
+  return S_OK;
+}
+
+HRESULT CKluPath_Shell::GetHash(uint64_t* hash) {
+  if (!hash) return E_INVALIDARG;
+  *hash = hash_;
+  return S_OK;
+}
+
+HRESULT CKluPath_Shell::IsEqual(IKluPath* other) {
+  if (path_.empty()) return E_UNEXPECTED;
+  if (const HRESULT hr = IsSameKind(other); hr != S_OK) return hr;
+  // Names that differ in case are different files here: compared with their case.
+  return KluShellPathOf(other)->path_ == path_ ? S_OK : S_FALSE;
+}
+
+HRESULT CKluPath_Shell::GetParent(IKluPath** parent) {
+  if (!parent) return E_INVALIDARG;
+  *parent = nullptr;
+  if (path_.empty()) return E_UNEXPECTED;
+  if (IsRoot(path_)) return S_FALSE;
+  const std::wstring folder = kba::media::ParentFolder(path_);
+  if (folder.empty() || folder == L".") return S_FALSE;
+  auto* made = new (std::nothrow) CKluPath_Shell(folder);
+  if (!made) return E_OUTOFMEMORY;
+  made->AddRef();
+  *parent = made;
+  return S_OK;
+}
+
+HRESULT CKluPath_Shell::CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) {
+  if (item) *item = nullptr;
+  if (path_.empty()) return E_UNEXPECTED;
+  if (!item) return E_INVALIDARG;
+  int32_t mediumHint = 0;
+  if (parent) parent->GetDriveType(&mediumHint);
+  return CKluShellItem::Create(context, this, creationFlags, mediumHint, item);
+}
+
+HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** object) {
+  if (object) *object = nullptr;
+  if (path_.empty()) return E_UNEXPECTED;
+  if (!context || !object) return E_INVALIDARG;
+  const DWORD attributes = GetFileAttributesW(path_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    ValidateMissingBranch(path_);
+    return KDA_E_FOLDER_MISSING;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return E_UNEXPECTED;
+  // The folder object and the folder's source come with the virtual folder.
+  if (IsEqualIID(iid, IID_IKdaFolder) || IsEqualIID(iid, IID_IKluFolderSource)) return E_NOTIMPL;
+  return E_NOINTERFACE;
+}
+
+CKluPath_Shell* KluShellPathOf(IKluPath* path) {
+  CLSID clsid{};
+  if (!path || FAILED(path->GetClassID(&clsid)) || !IsEqualIID(clsid, CLSID_KluPath_Shell)) return nullptr;
+  return static_cast<CKluPath_Shell*>(path);
+}
+
+HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!path || !path[0]) return E_INVALIDARG;
+  auto* made = new (std::nothrow) CKluPath_Shell(path);
+  if (!made) return E_OUTOFMEMORY;
+  made->AddRef();
+  *out = made;
+  return S_OK;
+}
+
+HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, wchar_t* buffer, size_t length) {
+  if (buffer && length > 0) buffer[0] = L'\0';
+  if (!path || !buffer || length == 0) return E_INVALIDARG;
+  CLSID clsid{};
+  if (const HRESULT hr = path->GetClassID(&clsid); FAILED(hr)) return hr;
+  const CKluPath_Shell* shell = KluShellPathOf(path);
+  if (!shell) return E_NOTIMPL;
+  if (shell->PathString().empty()) return E_FAIL;
+  KdaCopyItemText(shell->PathString().c_str(), buffer, length);
+  return S_OK;
+}

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file-system path: the location of a disk file or folder by its path string. It saves
+// itself as kind 2 (the UTF-16LE string with its terminator), compares and hashes itself,
+// names its parent folder and creates the file-system item of its location.
+#pragma once
+
+#include <string>
+
+#include "kba/media/item_base.h"
+
+inline constexpr CLSID CLSID_KluPath_Shell = {
+    0x6FE57907, 0x6495, 0x46DD, {0xB8, 0xD1, 0x77, 0xCE, 0xED, 0x95, 0x10, 0xE1}};
+
+// Answered by BindToObject when the folder to bind does not exist.
+constexpr HRESULT KDA_E_FOLDER_MISSING = static_cast<HRESULT>(0xE0000487);
+
+class CKluPath_Shell : public CKluPath_Base {
+ public:
+  // An empty path, filled by Load.
+  CKluPath_Shell() = default;
+  // The string cut to 259 characters, one trailing separator dropped unless it is the root.
+  explicit CKluPath_Shell(std::wstring_view path);
+
+  const std::wstring& PathString() const { return path_; }
+
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  HRESULT GetHash(uint64_t* hash) override;
+  HRESULT IsEqual(IKluPath* other) override;
+  HRESULT GetParent(IKluPath** parent) override;
+  HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) override;
+  HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) override;
+
+ private:
+  void SetPath(std::wstring_view path);
+
+  std::wstring path_;
+  uint64_t hash_ = 0;
+};
+
+// The file-system path behind an IKluPath, or null when it is another kind.
+CKluPath_Shell* KluShellPathOf(IKluPath* path);
