@@ -52,7 +52,7 @@ const std::filesystem::path& PhotoFile(int index) {
   if (paths[index].empty()) {
     HIMAGE image = MakePhoto(kPhotos[index].width, kPhotos[index].height);
     paths[index] = BenchFolder() / ("photo" + std::to_string(index) + ".bmp");
-    KIMSaveImageA(image, paths[index].string().c_str(), KIM_FORMAT_BMP, 0, 0, nullptr);
+    KIMSaveImageA(image, paths[index].string().c_str(), kKimFormatBMP, 0, 0, nullptr);
     KIMDeleteImage(image);
   }
   return paths[index];

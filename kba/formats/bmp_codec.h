@@ -67,16 +67,16 @@ HIMAGE DecodeBmpImage(CodecStream& stream, const BmpHeaders& headers, uint32_t f
 //
 // Information reader: fills description, width, height, bitsPerPixel, variantBits, fileSize,
 // dataSize, palette and frameCount; an older code.
-WORD KimGetBMPFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
+WORD KimGetInfoBMP(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 // Row-by-row reader: decodes the file whose headers the information reader put into the
 // record and hands its rows, bottom row first, to the record's rowSink, calling `per_row`
 // before each row; an older code.
-WORD KimLoadBMPFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+WORD KimLoadBMPFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
 // Row-by-row writer: an uncompressed bitmap of the record's size, depth and palette whose rows
 // come from the record's rowSource, bottom row first. A file that cannot be completed is
 // removed. An older code.
-WORD KimSaveBMPFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row);
-// KimSaveBMPFile into an OLE or callback stream at its position (which they make current for
+WORD KimSaveBMPToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row);
+// KimSaveBMPToFile into an OLE or callback stream at its position (which they make current for
 // the call). The callback form writes nothing for a transparency mask (imageIndex not 0).
 WORD KimSaveBMPToOleStream(tagKimFileRecord* record, IStream* stream);
 WORD KimSaveBMPToCallbackStream(tagKimFileRecord* record, tagSTREAMCB* stream);

@@ -209,14 +209,14 @@ template <typename SetStream, typename Stream>
 WORD SaveToStream(tagKimFileRecord* record, Stream* stream, SetStream set_stream) {
   if (!stream) return KIM_OLD_CANNOT_OPEN;
   set_stream(stream);
-  const WORD result = KimSaveBMPFile(record, nullptr, nullptr);
+  const WORD result = KimSaveBMPToFile(record, nullptr, nullptr);
   KimClearCurrentStreams();
   return result;
 }
 
 }  // namespace
 
-WORD KimGetBMPFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+WORD KimGetInfoBMP(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   if (!record) return KIM_OLD_CANNOT_OPEN;
   WORD result = KIM_OLD_OK;
   if (path) {
@@ -232,13 +232,13 @@ WORD KimGetBMPFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offs
   return result == KIM_OLD_READ_ERROR ? KIM_OLD_WRONG_FORMAT : result;
 }
 
-WORD KimLoadBMPFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
+WORD KimLoadBMPFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
   if (!record || !record->rowSink) return KIM_OLD_CANNOT_OPEN;
   return WithSource(path, "rb", KIM_OLD_CANNOT_OPEN,
                     [&](FILE* file) { return LoadRows(*record, file, offset, per_row); });
 }
 
-WORD KimSaveBMPFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
+WORD KimSaveBMPToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
   if (!SavableRecord(record)) return KIM_OLD_WRITE_ERROR;
   const WORD result =
       WithSource(path, "wb", KIM_OLD_CANNOT_CREATE, [&](FILE* file) { return SaveRows(*record, file, per_row); });

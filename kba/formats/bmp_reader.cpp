@@ -78,7 +78,7 @@ double DotsPerInch(int32_t pels_per_meter) { return std::floor(pels_per_meter * 
 
 void ReportHeaders(const BmpHeaders& headers, tagKimLoadContext& context) {
   if (context.flags & KIMLOAD_FORMAT_INFO) {
-    context.formatId = KIM_FORMAT_BMP;
+    context.formatId = kKimFormatBMP;
     context.compression = CompressionCode(headers.compression);
     context.colourKind = headers.bitsPerPixel <= 8 ? KIM_COLOUR_INDEXED : KIM_COLOUR_RGB;
     context.formatFlags = 0;

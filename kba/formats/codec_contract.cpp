@@ -42,14 +42,14 @@ constexpr auto Guarded() {
 }
 
 const KimCodecEntries kCodecs[] = {
-    {KIM_FORMAT_BMP, Guarded<&KimGetBMPFileInfo>(), Guarded<&KimLoadBMPFile>(), Guarded<&KimSaveBMPFile>(),
+    {kKimFormatBMP, Guarded<&KimGetInfoBMP>(), Guarded<&KimLoadBMPFromFile>(), Guarded<&KimSaveBMPToFile>(),
      Guarded<&KimLoadBMPFromStream>(), Guarded<&WriteBmp>()},
-    {KIM_FORMAT_GIF, Guarded<&KimGetInfoGIF>(), Guarded<&KimLoadGIFFromFile>(), Guarded<&KimSaveGIFToFile>(),
+    {kKimFormatGIF, Guarded<&KimGetInfoGIF>(), Guarded<&KimLoadGIFFromFile>(), Guarded<&KimSaveGIFToFile>(),
      Guarded<&KimLoadGIFFromStream>(), nullptr},
-    {KIM_FORMAT_JPEG, Guarded<&KimGetInfoJPEG>(), Guarded<&KimLoadJPEGFromFile>(), Guarded<&KimSaveJPEGToFile>(),
+    {kKimFormatJPEG, Guarded<&KimGetInfoJPEG>(), Guarded<&KimLoadJPEGFromFile>(), Guarded<&KimSaveJPEGToFile>(),
      Guarded<&KimLoadJPEGFromStream>(), Guarded<&KimSaveJPEGWithSettings>()},
-    {KIM_FORMAT_TIFF, nullptr, nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(), Guarded<&KimWriteTIFFToStream>()},
-    {KIM_FORMAT_PNG, Guarded<&KimGetPNGFileInfo>(), Guarded<&KimLoadPNGFile>(), Guarded<&KimSavePNGFile>(),
+    {kKimFormatTIFF, nullptr, nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(), Guarded<&KimWriteTIFFToStream>()},
+    {kKimFormatPNG, Guarded<&KimGetPNGFileInfo>(), Guarded<&KimLoadPNGFile>(), Guarded<&KimSavePNGFile>(),
      Guarded<&KimLoadPNGFromStream>(), Guarded<&KimWritePNGToStream>()},
 };
 
@@ -89,10 +89,6 @@ int32_t KimPixelsPerMetre(uint32_t unit, double value) {
   if (!(rounded > 0)) return 0;
   constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
   return rounded < kLargest ? static_cast<int32_t>(rounded) : kLargest;
-}
-
-WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel) {
-  return static_cast<WORD>(KimFileRecordRowLength(width, bits_per_pixel));
 }
 
 void KimRecordPaletteToTable(const tagKimFileRecord& record, RGBQUAD* table, int entries) {

@@ -142,9 +142,6 @@ struct tagKimFileRecord {
   void* rowUser;              // the dispatch's own data for rowSink and rowSource; codecs leave it alone
 };
 
-// Bytes of a rowSink/rowSource row for a stored depth, kept in 16 bits as the older forms do.
-WORD KimFileRecordRowBytes(int32_t width, int32_t bits_per_pixel);
-
 // A resolution in an image's unit (1 per inch, 2 per centimetre, 3 per metre) as the whole
 // pixels per metre that BMP and PNG headers store: 0 for another unit or a value that is not
 // positive, and at most the largest int32, which is all their fields hold.

@@ -39,7 +39,7 @@ WORD SaveFrame(HIMAGE frame, const char* path, int16_t index, bool last, KimPale
                int& first_bits, const AnimationData& animation) {
   const KimImageRef reduced(KIMbpp(frame) > 8 ? KimReduceDepth(frame, 8) : 0);
   if (KIMbpp(frame) > 8 && !reduced) return KIM_OLD_NO_MEMORY;
-  return KimWriteOlderRecord(reduced ? reduced.Get() : frame, KIM_FORMAT_GIF, 0, 0, index,
+  return KimWriteOlderRecord(reduced ? reduced.Get() : frame, kKimFormatGIF, 0, 0, index,
                              [&](tagKimFileRecord* record) {
     CGifData& data = *record->gifData;
     if (animation.screen_width) data.screen_width = animation.screen_width;

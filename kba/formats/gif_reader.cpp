@@ -80,7 +80,7 @@ class StreamLoad {
 
   void ReadScreen(const GifHeader& header) {
     if (Wants(KIMLOAD_FORMAT_INFO)) {
-      context_.formatId = KIM_FORMAT_GIF;
+      context_.formatId = kKimFormatGIF;
       context_.compression = KIM_COMPRESSION_LZW;
       context_.colourKind = KIM_COLOUR_INDEXED;
     }

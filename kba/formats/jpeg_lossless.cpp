@@ -250,7 +250,7 @@ int KimEmbedJpegICCProfile(tagSTREAMCB* source, tagSTREAMCB* target, const BYTE*
 }
 
 int KimSetJpegFromPDF(const wchar_t* path, int set) {
-  if (!path || KIMGetFormatFileNDAW(path) != KIM_FORMAT_JPEG) return 0;
+  if (!path || KIMGetFormatFileNDAW(path) != kKimFormatJPEG) return 0;
   KimFileSyncWriteStart();
   bool replaced = false;
   try {

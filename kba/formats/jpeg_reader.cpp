@@ -167,7 +167,7 @@ void StreamReader::ChooseOutput() {
 
 void StreamReader::ReportFormat() {
   const jpeg_decompress_struct& info = decoder_.info();
-  context_.formatId = KIM_FORMAT_JPEG;
+  context_.formatId = kKimFormatJPEG;
   context_.compression = KIM_COMPRESSION_JPEG;
   context_.colourKind = ColourKind(info.jpeg_color_space);
   context_.formatFlags = 0;

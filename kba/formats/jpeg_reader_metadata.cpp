@@ -111,7 +111,7 @@ void StoreJpegSpecialData(const std::vector<JpegSegment>& segments, const JpegMe
   bool created = false;
   for (const JpegSegment& segment : segments) {
     if (KeptAsRecord(ClassifyJpegSegment(segment), metadata)) continue;
-    if (!created) created = KimCreateSpecialDataSection(image, KIM_FORMAT_JPEG) != 0;
+    if (!created) created = KimCreateSpecialDataSection(image, kKimFormatJPEG) != 0;
     if (!created) return;
     const KimSpecialDataRecord block{static_cast<uint32_t>(segment.marker), segment.length, segment.data};
     KimAddSpecialData(image, &block);

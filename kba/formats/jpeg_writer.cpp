@@ -307,7 +307,7 @@ int32_t GatherFacts(HIMAGE image, ImageFacts& facts) {
 // block but empty ones, the from-PDF mark and blocks too long for a segment.
 std::vector<KimJpegSegment> SpecialDataSegments(HIMAGE image) {
   std::vector<KimJpegSegment> segments;
-  if (KimGetSpecialDataFormat(image) != KIM_FORMAT_JPEG) return segments;
+  if (KimGetSpecialDataFormat(image) != kKimFormatJPEG) return segments;
   for (uint32_t position = KimGetSpecialDataPosFirst(image); position != 0;
        position = KimGetSpecialDataPosNext(image, position)) {
     KimSpecialDataRecord block{};

@@ -180,7 +180,7 @@ void TakeXmp(const PngHeader& header, tagKimLoadContext& context) {
 
 void ReportHeader(const PngHeader& header, tagKimLoadContext& context) {
   const int type = header.colourType;
-  context.formatId = KIM_FORMAT_PNG;
+  context.formatId = kKimFormatPNG;
   context.width = static_cast<int32_t>(header.width);
   context.height = static_cast<int32_t>(header.height);
   const bool metric = header.hasPhys && header.physUnit == PNG_RESOLUTION_METER;

@@ -178,7 +178,7 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
   if (flags == 0) return kKbaBadArgument;
   if (flags == KIMLOAD_FORMAT_INFO) {
     if (!KimIsTIFFStream(&source.raw(), false)) return kKbaWrongFormat;
-    context.formatId = KIM_FORMAT_TIFF;
+    context.formatId = kKimFormatTIFF;
     return kKbaOk;
   }
   const int wanted_width = context.width;
@@ -194,7 +194,7 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
     TIFFSetDirectory(tiff.get(), static_cast<tdir_t>(context.entryIndex));
   }
   const TiffDirectory d = TiffCurrentDirectory(tiff.get());
-  context.formatId = KIM_FORMAT_TIFF;
+  context.formatId = kKimFormatTIFF;
   context.width = static_cast<int32_t>(d.width);
   context.height = static_cast<int32_t>(d.height);
   context.bitsPerPixel = TiffReportedBitsPerPixel(tiff.get(), d);

@@ -124,7 +124,7 @@ int32_t GatherPage(HIMAGE page, PageFacts& facts) {
   facts.height = std::abs(object->header->biHeight);
   facts.bits = object->header->biBitCount;
   facts.pixels = object->bits;
-  facts.stride = KimRowBytes(facts.width, facts.bits);
+  facts.stride = CalcDibScanBytes(facts.width, facts.bits);
   std::copy_n(KimColorTable(object->header), std::clamp(KimColorTableRoom(*object.Get()), 0, 256), facts.palette);
   facts.colourSpace = object->color_space;
   facts.profile = ProfileOf(*object.Get());

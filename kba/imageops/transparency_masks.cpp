@@ -50,8 +50,8 @@ HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count) 
   KimImageRef mask(KIMCreateImage(width, height, 1));
   BYTE* mask_bits = KIMGetBits(mask.Get());
   if (!mask_bits) return 0;
-  const int64_t stride = KimRowBytes(width, header.biBitCount);
-  const int64_t mask_stride = KimRowBytes(width, 1);
+  const int64_t stride = CalcDibScanBytes(width, header.biBitCount);
+  const int64_t mask_stride = CalcDibScanBytes(width, 1);
   const std::span<const KimColorKey> key_span(keys, static_cast<size_t>(count));
   for (int y = 0; y < height; ++y) {
     const BYTE* row = source->bits + y * stride;

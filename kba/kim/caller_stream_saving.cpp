@@ -17,8 +17,8 @@ constexpr int16_t kMaskRecord = 1;
 // the image was written. Only BMP has a writer here; other formats write nothing and give 0.
 WORD SaveToCallerStream(HIMAGE image, WORD format_id, const std::function<WORD(tagKimFileRecord*)>& write) {
   try {
-    if (!image || format_id != KIM_FORMAT_BMP) return 0;
-    if (KimWriteOlderRecord(image, KIM_FORMAT_BMP, 0, 0, kImageRecord, write) != KIM_OLD_OK) return 0;
+    if (!image || format_id != kKimFormatBMP) return 0;
+    if (KimWriteOlderRecord(image, kKimFormatBMP, 0, 0, kImageRecord, write) != KIM_OLD_OK) return 0;
     HIMAGE mask = 0;
     {
       const KimImageLock object(image, kKimLockRead);
@@ -27,7 +27,7 @@ WORD SaveToCallerStream(HIMAGE image, WORD format_id, const std::function<WORD(t
     }
     if (!mask) return 1;
     if (!KimIsLiveImage(mask)) return 0;
-    KimWriteOlderRecord(mask, KIM_FORMAT_BMP, 0, 0, kMaskRecord, write);
+    KimWriteOlderRecord(mask, kKimFormatBMP, 0, 0, kMaskRecord, write);
     return 1;
   } catch (...) {
     return 0;

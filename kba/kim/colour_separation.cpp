@@ -35,7 +35,7 @@ std::vector<BYTE> PaletteTable(BITMAPINFOHEADER* header, int plate, int positive
 void SeparateRows(const tagKimImage& source, tagKimImage& target, int plate, int positive) {
   const int bits = source.header->biBitCount;
   const int width = source.header->biWidth, height = std::abs(source.header->biHeight);
-  const int64_t in_stride = KimRowBytes(width, bits), out_stride = KimRowBytes(width, 8);
+  const int64_t in_stride = CalcDibScanBytes(width, bits), out_stride = CalcDibScanBytes(width, 8);
   if (bits == 8) {
     // Every byte of the pixel data, padding included, goes through the table.
     const std::vector<BYTE> table = PaletteTable(source.header, plate, positive);

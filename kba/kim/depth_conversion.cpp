@@ -24,11 +24,11 @@ const BYTE kKimBayer8[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 const BYTE* KimDepthConversion::SourceRow(int y) const {
-  return source->bits + static_cast<size_t>(y) * KimRowBytes(width, source->header->biBitCount);
+  return source->bits + static_cast<size_t>(y) * CalcDibScanBytes(width, source->header->biBitCount);
 }
 
 BYTE* KimDepthConversion::TargetRow(int y) const {
-  return target->bits + static_cast<size_t>(y) * KimRowBytes(width, target_bits);
+  return target->bits + static_cast<size_t>(y) * CalcDibScanBytes(width, target_bits);
 }
 
 int KimPixelIndex(const BYTE* row, int x, int bits) {

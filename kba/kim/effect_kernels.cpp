@@ -59,7 +59,7 @@ class KernelPass {
         kernel_(kernel),
         width_(object.header->biWidth),
         height_(std::abs(object.header->biHeight)),
-        stride_(static_cast<size_t>(KimRowBytes(width_, 24))) {
+        stride_(static_cast<size_t>(CalcDibScanBytes(width_, 24))) {
     for (auto& buffer : buffers_) buffer.resize(stride_);
     for (int j = 0; j < 5; ++j) {
       for (int k = 0; k < 5; ++k) {

@@ -117,8 +117,8 @@ int KIMImageFillByColor(HIMAGE target, HIMAGE mask, COLORREF color) {
   if (width != mask_header.biWidth || height != std::abs(mask_header.biHeight)) return 0;
   const int mask_bits = mask_header.biBitCount;
   if (mask_bits != 1 && mask_bits != 8) return 0;
-  const int64_t stride = KimRowBytes(width, header.biBitCount);
-  const int64_t mask_stride = KimRowBytes(width, mask_bits);
+  const int64_t stride = CalcDibScanBytes(width, header.biBitCount);
+  const int64_t mask_stride = CalcDibScanBytes(width, mask_bits);
   for (int y = 0; y < height; ++y) {
     if (!FillRow(object->bits + static_cast<size_t>(y) * stride, header.biBitCount,
                  mask_object->bits + static_cast<size_t>(y) * mask_stride, mask_bits, width, color)) {
@@ -142,7 +142,7 @@ int KIMInvert(HIMAGE image) {
         table[i].rgbRed = static_cast<BYTE>(~table[i].rgbRed);
       }
     } else if (object->bits) {
-      const size_t bytes = static_cast<size_t>(KimRowBytes(object->header->biWidth, bits)) *
+      const size_t bytes = static_cast<size_t>(CalcDibScanBytes(object->header->biWidth, bits)) *
                            std::abs(object->header->biHeight);
       for (size_t i = 0; i < bytes; ++i) object->bits[i] = static_cast<BYTE>(~object->bits[i]);
     }
@@ -169,7 +169,7 @@ COLORREF KIMSuckColor(HIMAGE image, RECT* rectangle) {
   r.top = std::clamp<LONG>(r.top, 0, height - 1);
   r.bottom = std::clamp<LONG>(r.bottom, 0, height - 1);
   const int bits = object->header->biBitCount;
-  const int64_t stride = KimRowBytes(width, bits);
+  const int64_t stride = CalcDibScanBytes(width, bits);
   Sums sums;
   for (LONG y = r.top; y <= r.bottom; ++y) {
     const BYTE* row = object->bits + static_cast<size_t>(height - 1 - y) * stride;

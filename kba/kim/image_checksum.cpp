@@ -31,7 +31,7 @@ ChecksumSpan SpanOf(const tagKimImage& object) {
   const int words = (width * depth + 31) / 32 * 4 / 4;
   if (object.bits && words > 0) {
     span.bits = object.bits;
-    span.stride = KimRowBytes(header->biWidth, header->biBitCount);
+    span.stride = CalcDibScanBytes(header->biWidth, header->biBitCount);
     span.rows = std::abs(header->biHeight);
     span.words = static_cast<int>(std::min<int64_t>(words, span.stride / 4));
   }

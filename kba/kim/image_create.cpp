@@ -210,7 +210,7 @@ HIMAGE KimCreateImageAttachBuffer(int width, int height, int channels, int bits_
   const HeaderLayout layout = PlainLayout(width, height, channels * bits_per_channel);
   const DWORD pixel_bytes = KimPixelBytes(width, height, layout.bits_per_pixel);
   if (pixel_bytes == 0) return 0;
-  if (stride != 0 && stride != KimRowBytes(width, layout.bits_per_pixel)) return 0;
+  if (stride != 0 && stride != CalcDibScanBytes(width, layout.bits_per_pixel)) return 0;
   int32_t header_size = 0;
   HeaderBlock header = NewHeaderBlock(layout, pixel_bytes, header_size);
   if (!header) return 0;

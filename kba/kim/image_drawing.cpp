@@ -211,7 +211,7 @@ WORD ModeForDevice(const tagKimImage& object, const RECT& destination, WORD mode
   const BITMAPINFOHEADER& header = *object.header;
   const int image_width = header.biWidth;
   const int image_height = std::abs(header.biHeight);
-  const int64_t bytes = KimRowBytes(image_width, header.biBitCount) * image_height;
+  const int64_t bytes = CalcDibScanBytes(image_width, header.biBitCount) * image_height;
   const int width = std::abs(Width(destination));
   const int height = std::abs(Height(destination));
   const int x_ratio = std::max(image_width, width) / std::max(1, std::min(image_width, width));

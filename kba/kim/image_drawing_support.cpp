@@ -76,7 +76,7 @@ BYTE NearestIndex(const tagKimImage& object, COLORREF color) {
 
 BYTE* KimRowFromTop(const tagKimImage& object, int row) {
   const int height = std::abs(object.header->biHeight);
-  return object.bits + static_cast<int64_t>(height - 1 - row) * KimRowBytes(object.header->biWidth,
+  return object.bits + static_cast<int64_t>(height - 1 - row) * CalcDibScanBytes(object.header->biWidth,
                                                                             object.header->biBitCount);
 }
 

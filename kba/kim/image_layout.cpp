@@ -7,7 +7,7 @@ namespace {
 
 DWORD PixelBytes(int64_t width, int64_t height, int64_t bits_per_pixel) {
   if (width <= 0 || height <= 0 || bits_per_pixel <= 0) return 0;
-  const int64_t row_bytes = KimRowBytes(width, bits_per_pixel);
+  const int64_t row_bytes = CalcDibScanBytes(width, bits_per_pixel);
   // Divide instead of multiplying, so that no size can wrap around past the limit.
   if (row_bytes <= 0 || height > kKimMaxPixelBytes / row_bytes) return 0;
   return static_cast<DWORD>(row_bytes * height);
@@ -27,7 +27,7 @@ int32_t KimCheckImageLimit(int64_t width, int64_t height, int bits_per_pixel, in
   if (width <= 0 || height <= 0 || bits_per_pixel <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
     return kKbaNoImageData;
   }
-  const int64_t row_bytes = KimRowBytes(width, bits_per_pixel);
+  const int64_t row_bytes = CalcDibScanBytes(width, bits_per_pixel);
   if (height > (int64_t{1} << 62) / row_bytes) return KimCheckPixelLimit(int64_t{1} << 62, source_bytes);
   return KimCheckPixelLimit(row_bytes * height, source_bytes);
 }

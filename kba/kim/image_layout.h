@@ -26,7 +26,9 @@ int32_t KimCheckPixelLimit(int64_t bytes, int64_t source_bytes);
 int32_t KimCheckImageLimit(int64_t width, int64_t height, int bits_per_pixel, int64_t source_bytes);
 
 // Bytes of one row: ((bits per pixel x width + 31) / 32) x 4, computed without overflow.
-constexpr int64_t KimRowBytes(int64_t width, int64_t bits_per_pixel) { return (bits_per_pixel * width + 31) / 32 * 4; }
+constexpr int64_t CalcDibScanBytes(int64_t width, int64_t bits_per_pixel) {
+  return (bits_per_pixel * width + 31) / 32 * 4;
+}
 
 // stride x height for a positive size whose pixels fit kKimMaxPixelBytes, else 0.
 DWORD KimPixelBytes(int width, int height, int bits_per_pixel);

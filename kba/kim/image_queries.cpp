@@ -17,7 +17,7 @@ Result QueryHeader(HIMAGE image, Read read) {
 }
 
 int ScanBytes(const BITMAPINFOHEADER& header) {
-  return static_cast<int>(KimRowBytes(header.biWidth, header.biBitCount));
+  return static_cast<int>(CalcDibScanBytes(header.biWidth, header.biBitCount));
 }
 
 QIMAGE WholeView(HIMAGE image, tagKimImage& object) {

@@ -51,8 +51,8 @@ constexpr UINT kOlderTiffColourB = 64;
 
 bool IsStreamWritable(UINT format_id) {
   switch (format_id) {
-    case KIM_FORMAT_PCX: case KIM_FORMAT_TIFF: case KIM_FORMAT_BMP: case KIM_FORMAT_ICO: case KIM_FORMAT_JPEG:
-    case KIM_FORMAT_PNG: case KIM_FORMAT_HDPHOTO: case KIM_FORMAT_JPEGXR: return true;
+    case kKimFormatPCX: case kKimFormatTIFF: case kKimFormatBMP: case kKimFormatICO: case kKimFormatJPEG:
+    case kKimFormatPNG: case kKimFormatHDP: case kKimFormatJXR: return true;
     default: return false;
   }
 }
@@ -75,9 +75,9 @@ tagKbaFormatInfo EffectiveSettings(HIMAGE image, const tagKbaFormatInfo* given) 
 // The settings as the writers take them: qualities and compression codes they cannot use
 // are replaced by defaults.
 tagKbaFormatInfo WriterSettings(tagKbaFormatInfo settings) {
-  const bool jpeg_quality = settings.format_id == KIM_FORMAT_JPEG || settings.format_id == KIM_FORMAT_HDPHOTO ||
-                            settings.format_id == KIM_FORMAT_JPEGXR;
-  if (settings.format_id == KIM_FORMAT_TIFF) {
+  const bool jpeg_quality = settings.format_id == kKimFormatJPEG || settings.format_id == kKimFormatHDP ||
+                            settings.format_id == kKimFormatJXR;
+  if (settings.format_id == kKimFormatTIFF) {
     if (settings.compression < 1 || settings.compression > kLargestTiffCompression ||
         settings.compression == kUnwritableTiffCompression) {
       settings.compression = KIM_COMPRESSION_NONE;
@@ -121,7 +121,7 @@ bool WriteFileThroughStream(const wchar_t* path, HIMAGE image, const tagKbaForma
 // The older option word of a record's settings.
 UINT OlderOption(const tagKbaFormatInfo& settings) {
   UINT option = KbaGetCompressionOld(settings.compression);
-  if (settings.format_id == KIM_FORMAT_GIF && (settings.flags & kInterlaced)) option |= kInterlaced;
+  if (settings.format_id == kKimFormatGIF && (settings.flags & kInterlaced)) option |= kInterlaced;
   return option;
 }
 
@@ -198,16 +198,16 @@ tagKbaFormatInfo SettingsFromOlderWords(WORD format_id, UINT option, WORD qualit
   settings.compression = KIM_COMPRESSION_NONE;
   settings.quality = quality;
   switch (format_id) {
-    case KIM_FORMAT_JPEG: settings.mode = option == 1 ? kGreyModeA : 0; break;
-    case KIM_FORMAT_PNG:
+    case kKimFormatJPEG: settings.mode = option == 1 ? kGreyModeA : 0; break;
+    case kKimFormatPNG:
       settings.flags = option & kInterlaced;
       settings.quality = quality >= 1 && quality <= 9 ? quality : 0;
       break;
-    case KIM_FORMAT_TIFF: settings.mode = (option & kOlderTiffColourVariant1) ? kTiffColourVariant1 : 0; break;
-    case KIM_FORMAT_HDPHOTO: case KIM_FORMAT_JPEGXR: settings.chroma_subsampling = kChromaFull; break;
+    case kKimFormatTIFF: settings.mode = (option & kOlderTiffColourVariant1) ? kTiffColourVariant1 : 0; break;
+    case kKimFormatHDP: case kKimFormatJXR: settings.chroma_subsampling = kChromaFull; break;
     default: break;
   }
-  if (settings.quality == 0 && format_id != KIM_FORMAT_PNG) settings.quality = KimGetDefaultJpegQuality();
+  if (settings.quality == 0 && format_id != kKimFormatPNG) settings.quality = KimGetDefaultJpegQuality();
   return settings;
 }
 
@@ -258,12 +258,12 @@ bool ReplaceFile(const wchar_t* path, const std::function<bool(const wchar_t*)>&
 // The depth to which KIMSaveImageEx brings an image for a format, or 0 for none.
 int32_t ExportDepth(WORD format_id, UINT option, int32_t bits) {
   switch (format_id) {
-    case KIM_FORMAT_GIF: case KIM_FORMAT_WPG: return bits > 8 ? 8 : 0;
-    case KIM_FORMAT_TIFF:
+    case kKimFormatGIF: case kKimFormatWPG: return bits > 8 ? 8 : 0;
+    case kKimFormatTIFF:
       if (option == kOlderTiffBilevel) return 1;
       return option == kOlderTiffColourA || option == kOlderTiffColourB ? 24 : 0;
-    case KIM_FORMAT_JPEG: return 24;
-    case KIM_FORMAT_TGA: return bits == 4 ? 8 : 0;
+    case kKimFormatJPEG: return 24;
+    case kKimFormatTGA: return bits == 4 ? 8 : 0;
     default: return 0;
   }
 }

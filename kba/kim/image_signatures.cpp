@@ -78,8 +78,8 @@ bool ReplaceFile(const wchar_t* path, const std::vector<BYTE>& bytes) {
 enum class Kind { kNone, kJpeg, kTiff };
 
 Kind KindOfFormat(UINT format) {
-  if (format == static_cast<UINT>(KIM_FORMAT_JPEG)) return Kind::kJpeg;
-  if (format == static_cast<UINT>(KIM_FORMAT_TIFF)) return Kind::kTiff;
+  if (format == static_cast<UINT>(kKimFormatJPEG)) return Kind::kJpeg;
+  if (format == static_cast<UINT>(kKimFormatTIFF)) return Kind::kTiff;
   return Kind::kNone;
 }
 
@@ -147,7 +147,7 @@ std::optional<std::vector<BYTE>> WithSignatureArea(const wchar_t* path, const st
   if (!image) return std::nullopt;
   tagKbaFormatInfo settings{};
   KbaGetFormatInfo(image.Get(), settings);
-  settings.format_id = KIM_FORMAT_TIFF;
+  settings.format_id = kKimFormatTIFF;
   settings.flags = (settings.flags & ~1u) | kReserveSignatureArea;
   MemoryStreamScope stream;
   if (!stream || !KimSaveImageToStream(stream.stream(), image.Get(), &settings, nullptr, nullptr, nullptr)) {

@@ -191,6 +191,19 @@ UINT SniffCurrentStream() {
   return 0;
 }
 
+// Sniffs a stream through the current-stream slot that `set_stream` fills; the slots are
+// cleared again and the id is left alone when the bytes announce no older format.
+template <typename Stream, typename SetStream>
+void SniffStream(WORD* format, Stream* stream, SetStream set_stream) {
+  if (!format || !stream) return;
+  set_stream(stream);
+  try {
+    if (const UINT sniffed = SniffCurrentStream()) *format = static_cast<WORD>(sniffed);
+  } catch (...) {
+  }
+  KimClearCurrentStreams();
+}
+
 // The bytes from the current stream's position to its end; the position is kept.
 int64_t CurrentStreamBytes() {
   const int32_t start = KimCurStreamTell(nullptr);
@@ -208,10 +221,10 @@ int64_t FileBytesAfter(const std::string& path, int32_t offset) {
   return std::max<int64_t>(static_cast<int64_t>(size) - offset, 0);
 }
 
-// Loads the image at the current stream's position through the older reader of its format;
+// Loads the image at the current stream's position through the older reader of the format;
 // frame data the reader left goes to the image as in a load from a file.
-HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
-  const KimCodecEntries* entries = KimFindCodecEntries(static_cast<int32_t>(SniffCurrentStream()));
+HIMAGE LoadCurrentStream(WORD format, KimOldProgressFunction progress) {
+  const KimCodecEntries* entries = KimFindCodecEntries(format);
   if (!entries || !entries->info || !entries->load) return 0;
   tagKimFileRecord record{};
   record.frameCount = 1;
@@ -227,13 +240,15 @@ HIMAGE LoadCurrentStream(KimOldProgressFunction progress) {
   return image;
 }
 
-template <typename Stream, typename SetStream>
-HIMAGE LoadFromStream(Stream* stream, KimOldProgressFunction progress, SetStream set_stream) {
-  if (!stream) return 0;
+template <typename Stream, typename SetStream, typename Sniff>
+HIMAGE LoadFromStream(Stream* stream, KimOldProgressFunction progress, SetStream set_stream, Sniff sniff) {
+  WORD format = 0;
+  sniff(&format, stream);
+  if (format == 0) return 0;
   set_stream(stream);
   HIMAGE image = 0;
   try {
-    image = LoadCurrentStream(progress);
+    image = LoadCurrentStream(format, progress);
   } catch (...) {
     image = 0;
   }
@@ -342,12 +357,20 @@ WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t off
   }
 }
 
+void KimSniffOleStreamFormat(WORD* format, IStream* stream) {
+  SniffStream(format, stream, &KimSetCurrentOleStream);
+}
+
+void KimSniffCallbackStreamFormat(WORD* format, tagSTREAMCB* stream) {
+  SniffStream(format, stream, &KimSetCurrentCallbackStream);
+}
+
 HIMAGE KIMLoadImageOleStream(HWND, IStream* stream, KimOldProgressFunction progress) {
-  return LoadFromStream(stream, progress, &KimSetCurrentOleStream);
+  return LoadFromStream(stream, progress, &KimSetCurrentOleStream, &KimSniffOleStreamFormat);
 }
 
 HIMAGE KIMLoadImageStreamCB(tagSTREAMCB* stream, KimOldProgressFunction progress) {
-  return LoadFromStream(stream, progress, &KimSetCurrentCallbackStream);
+  return LoadFromStream(stream, progress, &KimSetCurrentCallbackStream, &KimSniffCallbackStreamFormat);
 }
 
 void KimCloseLoadImageMutex() {

@@ -24,5 +24,11 @@ WORD KimLoadFileByFormat(tagKimFileRecord* record, const char* path, int32_t off
 // image data (an empty file or a size the file cannot hold) and a size beyond the limit.
 bool KimOlderReadersMayRetry(int32_t stream_result);
 
+// Read the first bytes at the stream's position and set the format id to 110 for the suite's
+// own bitmap format ("KelvoBMI"), 40 for BMP ("BM"); other bytes leave it as it was. The
+// stream's position is kept.
+void KimSniffOleStreamFormat(WORD* format, IStream* stream);
+void KimSniffCallbackStreamFormat(WORD* format, tagSTREAMCB* stream);
+
 // Closes the named mutex's handle; the bitmap core's stop calls it.
 void KimCloseLoadImageMutex();

@@ -26,9 +26,9 @@ struct DepthLimits {
 };
 
 constexpr DepthLimits kDepthLimits[] = {
-    {KIM_FORMAT_PCX, 24, 1},  {KIM_FORMAT_GIF, 8, 1},     {KIM_FORMAT_TIFF, 48, 1},    {KIM_FORMAT_BMP, 24, 1},
-    {KIM_FORMAT_WPG, 8, 1},   {KIM_FORMAT_ICO, 24, 4},    {KIM_FORMAT_TGA, 24, 1},     {KIM_FORMAT_JPEG, 24, 24},
-    {KIM_FORMAT_PNG, 48, 1},  {KIM_FORMAT_BMI, 24, 1},    {KIM_FORMAT_HDPHOTO, 48, 24}, {KIM_FORMAT_JPEGXR, 48, 24},
+    {kKimFormatPCX, 24, 1},  {kKimFormatGIF, 8, 1},     {kKimFormatTIFF, 48, 1},    {kKimFormatBMP, 24, 1},
+    {kKimFormatWPG, 8, 1},   {kKimFormatICO, 24, 4},    {kKimFormatTGA, 24, 1},     {kKimFormatJPEG, 24, 24},
+    {kKimFormatPNG, 48, 1},  {kKimFormatBMI, 24, 1},    {kKimFormatHDP, 48, 24}, {kKimFormatJXR, 48, 24},
 };
 
 const DepthLimits* FindDepthLimits(int32_t format_id) {
@@ -84,6 +84,16 @@ WORD CopyRowFromTop(tagKimFileRecord* record, BYTE* row, int32_t row_from_top) {
   return KIM_OLD_OK;
 }
 
+// Hands the pixel rows to the older writer: the image's rows, `bits` bottom-up, are read in the
+// layout of the record's width and depth (1, 4, 8, 24 or 32 bits, rows padded to 4 bytes).
+void KimPrepareOlderHeaderRows(tagKimFileRecord* record, const BYTE* bits, ImageRows& rows) {
+  const int64_t stride = CalcDibScanBytes(record->width, record->bitsPerPixel);
+  const int64_t length = KimFileRecordRowLength(record->width, record->bitsPerPixel);
+  rows = ImageRows{bits, stride, record->height, static_cast<size_t>(std::min(stride, length))};
+  record->rowSource = &CopyRowFromTop;
+  record->rowUser = &rows;
+}
+
 int PaletteEntries(int32_t bits) {
   if (bits > 8) return 0;
   return bits == 1 ? 2 : bits <= 4 ? 16 : 256;
@@ -104,11 +114,7 @@ void FillRecord(const tagKimImage& object, UINT option, WORD quality, ImageRows&
   const RGBQUAD* table = KimColorTable(object.header);
   for (int i = 0; i < entries; ++i) record.palette[i] = KimPaletteEntry{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
   record.backgroundIndex = IndexNearestWhite(table, entries);
-  const int64_t stride = KimRowBytes(record.width, bits);
-  rows = ImageRows{object.bits, stride, record.height,
-                   static_cast<size_t>(std::min(stride, KimFileRecordRowLength(record.width, bits)))};
-  record.rowSource = &CopyRowFromTop;
-  record.rowUser = &rows;
+  KimPrepareOlderHeaderRows(&record, object.bits, rows);
 }
 
 // The image's frame data prepared for writing the image alone, without the renderer's state
@@ -117,7 +123,7 @@ void FillRecord(const tagKimImage& object, UINT option, WORD quality, ImageRows&
 // code taken from the image's first colour key when that is a palette index.
 std::unique_ptr<CGifData> GifDataForWriting(const tagKimImage& object, const tagKimFileRecord& record,
                                             int32_t format_id) {
-  const bool gif = format_id == KIM_FORMAT_GIF;
+  const bool gif = format_id == kKimFormatGIF;
   if (!object.gif_data && !gif) return nullptr;
   auto copy = std::make_unique<CGifData>();
   if (object.gif_data) {

@@ -374,7 +374,7 @@ const tagKimImage* ObjectOf(HIMAGE image) {
 }
 
 const BYTE* RowOf(const tagKimImage& image, int y) {
-  return image.bits + static_cast<size_t>(y) * KimRowBytes(image.header->biWidth, image.header->biBitCount);
+  return image.bits + static_cast<size_t>(y) * CalcDibScanBytes(image.header->biWidth, image.header->biBitCount);
 }
 
 // Reads row y as red, green, blue per pixel (kMargin pixels of room on either side) and marks
@@ -498,7 +498,7 @@ struct Mapping {
     const size_t size = 3 * static_cast<size_t>(im.width + 2 * kMargin);
     std::vector<int> row(size), next(size, 0);
     std::vector<bool> transparent(im.width), next_transparent(im.width);
-    const int stride = static_cast<int>(KimRowBytes(im.width, 8));
+    const int stride = static_cast<int>(CalcDibScanBytes(im.width, 8));
     ReadRow(im, 0, row, transparent);
     for (int y = 0; y < im.height; ++y) {
       if (y + 1 < im.height) ReadRow(im, y + 1, next, next_transparent);

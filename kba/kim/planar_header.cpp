@@ -83,8 +83,8 @@ HeaderPtr AllocateHeader(const PlanarLayout& layout, int width, int height) {
 
 // 4-bit rows as one 8-bit sample per pixel, high nibble first; null when memory fails.
 BYTE* UnpackNibbles(const BYTE* bits, int width, int height) {
-  const int64_t source_stride = KimRowBytes(width, 4);
-  const int64_t stride = KimRowBytes(width, 8);
+  const int64_t source_stride = CalcDibScanBytes(width, 4);
+  const int64_t stride = CalcDibScanBytes(width, 8);
   BYTE* samples = new (std::nothrow) BYTE[stride * height];
   if (!samples) return nullptr;
   for (int y = 0; y < height; ++y) {
@@ -97,8 +97,8 @@ BYTE* UnpackNibbles(const BYTE* bits, int width, int height) {
 
 // The samples packed back into 4-bit rows; an odd last pixel leaves a zero low nibble.
 void PackNibbles(const BYTE* samples, BYTE* bits, int width, int height) {
-  const int64_t target_stride = KimRowBytes(width, 4);
-  const int64_t stride = KimRowBytes(width, 8);
+  const int64_t target_stride = CalcDibScanBytes(width, 4);
+  const int64_t stride = CalcDibScanBytes(width, 8);
   for (int y = 0; y < height; ++y) {
     const BYTE* in = samples + y * stride;
     BYTE* out = bits + y * target_stride;
@@ -137,7 +137,7 @@ bool DescribePlanes(tagKimImageHeader& header, const PlanarLayout& layout, BYTE*
   } else {
     header.pixels = bits;
   }
-  const uint32_t stride = static_cast<uint32_t>(KimRowBytes(header.width, layout.depth == 4 ? 8 : layout.depth));
+  const uint32_t stride = static_cast<uint32_t>(CalcDibScanBytes(header.width, layout.depth == 4 ? 8 : layout.depth));
   const uint32_t sample_bytes = layout.channels == 3 ? layout.step / 3 : 0;
   for (int c = 0; c < layout.channels; ++c) {
     const uint32_t channel = layout.channels == 3 ? kTrueColorChannels[c]

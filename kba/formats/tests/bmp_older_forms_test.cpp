@@ -64,7 +64,7 @@ int g_per_row_calls = 0;
 void CountRow() { ++g_per_row_calls; }
 
 WORD InfoOf(const std::filesystem::path& path, tagKimFileRecord& record, DWORD offset = 0) {
-  return KimGetBMPFileInfo(&record, path.wstring().c_str(), offset);
+  return KimGetInfoBMP(&record, path.wstring().c_str(), offset);
 }
 
 // Loads the described file row by row into `rows`; the older code.
@@ -74,13 +74,13 @@ WORD LoadRows(const std::filesystem::path& path, Rows& rows, KimRowSink sink = &
   EXPECT_EQ(InfoOf(path, record), KIM_OLD_OK);
   record.rowUser = &rows;
   record.rowSink = sink;
-  return KimLoadBMPFile(&record, path.string().c_str(), 0, per_row);
+  return KimLoadBMPFromFile(&record, path.string().c_str(), 0, per_row);
 }
 
 }  // namespace
 
 TEST_F(BmpOlderForms, CodecTableOffersEveryRoleForBmp) {
-  const KimCodecEntries* entries = KimFindCodecEntries(KIM_FORMAT_BMP);
+  const KimCodecEntries* entries = KimFindCodecEntries(kKimFormatBMP);
   ASSERT_NE(entries, nullptr);
   // The table holds guarded calls of the BMP functions, not the functions themselves.
   EXPECT_NE(entries->info, nullptr);
@@ -168,7 +168,7 @@ TEST_F(BmpOlderForms, InformationReaderRefusesBadFiles) {
   }
   tagKimFileRecord record{};
   EXPECT_EQ(InfoOf(dir_ / "missing.bmp", record), KIM_OLD_CANNOT_OPEN);
-  EXPECT_EQ(KimGetBMPFileInfo(nullptr, L"x.bmp", 0), KIM_OLD_CANNOT_OPEN);
+  EXPECT_EQ(KimGetInfoBMP(nullptr, L"x.bmp", 0), KIM_OLD_CANNOT_OPEN);
   // At an offset inside a larger file.
   EXPECT_EQ(InfoOf(Write("inside.bin", "0123" + bmp), record, 4), KIM_OLD_OK);
   EXPECT_EQ(record.width, 2);
@@ -226,18 +226,19 @@ TEST_F(BmpOlderForms, FileReaderReportsFailuresAsOlderCodes) {
   }
   tagKimFileRecord record{};
   ASSERT_EQ(InfoOf(Write("ok.bmp", Small24()), record), KIM_OLD_OK);
-  EXPECT_EQ(KimLoadBMPFile(&record, (dir_ / "ok.bmp").string().c_str(), 0, nullptr), KIM_OLD_CANNOT_OPEN);  // no rowSink
+  // No rowSink.
+  EXPECT_EQ(KimLoadBMPFromFile(&record, (dir_ / "ok.bmp").string().c_str(), 0, nullptr), KIM_OLD_CANNOT_OPEN);
   Rows rows;
   record.rowUser = &rows;
   record.rowSink = &CollectRow;
-  EXPECT_EQ(KimLoadBMPFile(&record, (dir_ / "missing.bmp").string().c_str(), 0, nullptr), KIM_OLD_CANNOT_OPEN);
+  EXPECT_EQ(KimLoadBMPFromFile(&record, (dir_ / "missing.bmp").string().c_str(), 0, nullptr), KIM_OLD_CANNOT_OPEN);
   record.width = 3;  // the file is not the one the record describes
-  EXPECT_EQ(KimLoadBMPFile(&record, (dir_ / "ok.bmp").string().c_str(), 0, nullptr), KIM_OLD_WRONG_FORMAT);
+  EXPECT_EQ(KimLoadBMPFromFile(&record, (dir_ / "ok.bmp").string().c_str(), 0, nullptr), KIM_OLD_WRONG_FORMAT);
   tagKimFileRecord described{};
   ASSERT_EQ(InfoOf(Write("u.bmp", unsupported.Bytes()), described), KIM_OLD_OK);
   described.rowSink = &CollectRow;
   described.rowUser = &rows;
-  EXPECT_EQ(KimLoadBMPFile(&described, (dir_ / "u.bmp").string().c_str(), 0, nullptr), KIM_OLD_WRONG_FORMAT);
+  EXPECT_EQ(KimLoadBMPFromFile(&described, (dir_ / "u.bmp").string().c_str(), 0, nullptr), KIM_OLD_WRONG_FORMAT);
   EXPECT_STREQ(described.description, KimGetCodecText(2069));
 }
 
@@ -279,7 +280,7 @@ TEST_F(BmpOlderForms, FileWriterWritesRowsAndPaletteOfTheRecord) {
   tagKimFileRecord record = PatternRecord();
   const auto path = dir_ / "saved.bmp";
   g_per_row_calls = 0;
-  ASSERT_EQ(KimSaveBMPFile(&record, path.string().c_str(), &CountRow), KIM_OLD_OK);
+  ASSERT_EQ(KimSaveBMPToFile(&record, path.string().c_str(), &CountRow), KIM_OLD_OK);
   EXPECT_EQ(g_per_row_calls, 2);
   ExpectPattern(ReadFileBytes(path));
 }
@@ -288,15 +289,15 @@ TEST_F(BmpOlderForms, FileWriterFailuresLeaveNoFile) {
   tagKimFileRecord record = PatternRecord();
   record.rowSource = &RefuseRow;
   const auto path = dir_ / "refused.bmp";
-  EXPECT_EQ(KimSaveBMPFile(&record, path.string().c_str(), nullptr), KIM_OLD_CANCELLED);
+  EXPECT_EQ(KimSaveBMPToFile(&record, path.string().c_str(), nullptr), KIM_OLD_CANCELLED);
   EXPECT_FALSE(std::filesystem::exists(path));
   record = PatternRecord();
-  EXPECT_EQ(KimSaveBMPFile(&record, (dir_ / "no/such/folder.bmp").string().c_str(), nullptr), KIM_OLD_CANNOT_CREATE);
+  EXPECT_EQ(KimSaveBMPToFile(&record, (dir_ / "no/such/folder.bmp").string().c_str(), nullptr), KIM_OLD_CANNOT_CREATE);
   for (tagKimFileRecord bad : {tagKimFileRecord{}, PatternRecord()}) {
     bad.rowSource = nullptr;
-    EXPECT_EQ(KimSaveBMPFile(&bad, path.string().c_str(), nullptr), KIM_OLD_WRITE_ERROR);
+    EXPECT_EQ(KimSaveBMPToFile(&bad, path.string().c_str(), nullptr), KIM_OLD_WRITE_ERROR);
   }
-  EXPECT_EQ(KimSaveBMPFile(nullptr, path.string().c_str(), nullptr), KIM_OLD_WRITE_ERROR);
+  EXPECT_EQ(KimSaveBMPToFile(nullptr, path.string().c_str(), nullptr), KIM_OLD_WRITE_ERROR);
 }
 
 TEST_F(BmpOlderForms, SavesAndReadsThroughAnOleStream) {
@@ -317,14 +318,14 @@ TEST_F(BmpOlderForms, SavesAndReadsThroughAnOleStream) {
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
   KimSetCurrentOleStream(stream);
   tagKimFileRecord described{};
-  EXPECT_EQ(KimGetBMPFileInfo(&described, nullptr, 0), KIM_OLD_OK);
+  EXPECT_EQ(KimGetInfoBMP(&described, nullptr, 0), KIM_OLD_OK);
   EXPECT_EQ(KimOleStreamTell(stream), 0u);
   EXPECT_EQ(described.fileSize, 0);
   EXPECT_EQ(described.width, 3);
   Rows rows;
   described.rowUser = &rows;
   described.rowSink = &CollectRow;
-  EXPECT_EQ(KimLoadBMPFile(&described, nullptr, 0, nullptr), KIM_OLD_OK);
+  EXPECT_EQ(KimLoadBMPFromFile(&described, nullptr, 0, nullptr), KIM_OLD_OK);
   EXPECT_EQ(rows.rows.at(1).substr(0, 3), std::string("\x00\x01\x02", 3));
   KimClearCurrentStreams();
   EXPECT_EQ(KimSaveBMPToOleStream(&record, nullptr), KIM_OLD_CANNOT_OPEN);

@@ -183,7 +183,7 @@ TEST_F(BmpReader, ReportsFormatSizeAndResolution) {
   EXPECT_EQ(result.code, kKbaOk);
   EXPECT_EQ(result.context.image, 0u);
   EXPECT_EQ(result.endPosition, 0);
-  EXPECT_EQ(result.context.formatId, KIM_FORMAT_BMP);
+  EXPECT_EQ(result.context.formatId, kKimFormatBMP);
   EXPECT_EQ(result.context.compression, KIM_COMPRESSION_NONE);
   EXPECT_EQ(result.context.colourKind, KIM_COLOUR_RGB);
   EXPECT_EQ(result.context.width, 2);

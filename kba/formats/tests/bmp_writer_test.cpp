@@ -125,7 +125,7 @@ TEST_F(BmpWriter, RefusesNullStreamAndInvalidImage) {
 }
 
 TEST_F(BmpWriter, TheCodecTableFindsTheBmpEntryPoints) {
-  const KimCodecEntries* entries = KimFindCodecEntries(KIM_FORMAT_BMP);
+  const KimCodecEntries* entries = KimFindCodecEntries(kKimFormatBMP);
   ASSERT_NE(entries, nullptr);
   EXPECT_NE(entries->read, nullptr);
   const HIMAGE image = PatternImage(8);

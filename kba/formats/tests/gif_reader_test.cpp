@@ -62,7 +62,7 @@ TEST_F(GifReader, FramesKeepPlacementTimingPalettesAndTexts) {
   GifLoad load = LoadGif(ThreeFrames(), kGifAllFlags | KIMLOAD_GIF_BLOCKS);
   ASSERT_EQ(load.code, kKbaOk);
   const KimImageRef image(load.context.image);
-  EXPECT_EQ(load.context.formatId, KIM_FORMAT_GIF);
+  EXPECT_EQ(load.context.formatId, kKimFormatGIF);
   EXPECT_EQ(load.context.frameCount, 3);
   EXPECT_EQ(load.context.width, 10);
   ASSERT_EQ(KIMGetImageFramesNum(image.Get()), 3);
@@ -106,7 +106,7 @@ TEST_F(GifReader, InformationRequestsReadNoPixels) {
   const std::string file = ThreeFrames();
   GifLoad probe = LoadGif(file, KIMLOAD_FORMAT_INFO, 0);
   EXPECT_EQ(probe.code, kKbaOk);
-  EXPECT_EQ(probe.context.formatId, KIM_FORMAT_GIF);
+  EXPECT_EQ(probe.context.formatId, kKimFormatGIF);
   EXPECT_EQ(probe.context.image, 0u);
   EXPECT_EQ(probe.endPosition, 0);
 

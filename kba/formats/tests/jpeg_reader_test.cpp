@@ -168,7 +168,7 @@ TEST_F(JpegReaderTest, InformationModeReadsOnlyTheHeaderAndPutsTheStreamBack) {
   ASSERT_EQ(load.code, kKbaOk);
   EXPECT_EQ(load.context.image, 0);
   EXPECT_EQ(load.endPosition, 0);
-  EXPECT_EQ(load.context.formatId, KIM_FORMAT_JPEG);
+  EXPECT_EQ(load.context.formatId, kKimFormatJPEG);
   EXPECT_EQ(load.context.compression, KIM_COMPRESSION_JPEG);
   EXPECT_EQ(load.context.colourKind, KIM_COLOUR_YCBCR);
   EXPECT_EQ(load.context.subsampling, 3);
@@ -448,7 +448,7 @@ TEST_F(JpegReaderTest, MetadataBlocksReachTheContextAndTheImageByteForByte) {
   // Only the blocks that became no record stay with the image, in file order.
   const std::vector<std::pair<uint32_t, std::string>> expected = {{0xE3, "third app data"}, {0xFE, "a comment"}};
   EXPECT_EQ(SpecialData(context.image), expected);
-  EXPECT_EQ(KimGetSpecialDataFormat(context.image), static_cast<uint32_t>(KIM_FORMAT_JPEG));
+  EXPECT_EQ(KimGetSpecialDataFormat(context.image), static_cast<uint32_t>(kKimFormatJPEG));
 }
 
 TEST_F(JpegReaderTest, AProfileWithAMissingChunkIsDroppedButStillCounted) {

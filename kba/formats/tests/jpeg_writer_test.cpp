@@ -172,7 +172,7 @@ TEST_P(JpegWriterSettingsTest, SettingsReachTheFileAsTheReferenceEncoderWritesTh
   const SettingsCase& setting = GetParam();
   const RawImage picture = PhotoPicture(203, 141);
   tagKbaFormatInfo info{};
-  info.format_id = KIM_FORMAT_JPEG;
+  info.format_id = kKimFormatJPEG;
   info.quality = setting.quality;
   info.flags = setting.flags;
   info.chroma_subsampling = setting.subsampling;
@@ -221,7 +221,7 @@ TEST_F(JpegWriterTest, QualityIsHeldBetween2And100AndTheDispatchReplacesZeroByTh
   EXPECT_NE(luminance(SaveJpeg(image, 2)), luminance(SaveJpeg(image, 3)));
   EXPECT_EQ(luminance(SaveJpeg(image, 250)), luminance(SaveJpeg(image, 100)));
   tagKbaFormatInfo info{};
-  info.format_id = KIM_FORMAT_JPEG;
+  info.format_id = kKimFormatJPEG;
   MemoryStream stream;
   ASSERT_EQ(KimSaveImageToStream(stream.stream(), image, &info, 0, nullptr, nullptr), 1);
   EXPECT_EQ(luminance(stream.bytes()), luminance(SaveJpeg(image, KimGetDefaultJpegQuality())));
@@ -330,7 +330,7 @@ TEST_F(JpegWriterTest, MetadataSegmentsFollowInTheirOrderByteForByte) {
   const std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
   Object(image).xmp_data =
       KimXMPData::Create(reinterpret_cast<const BYTE*>(packet.data()), static_cast<int32_t>(packet.size())).release();
-  ASSERT_TRUE(KimCreateSpecialDataSection(image, KIM_FORMAT_JPEG));
+  ASSERT_TRUE(KimCreateSpecialDataSection(image, kKimFormatJPEG));
   const std::string comment = "a comment";
   const std::string app3 = std::string("APP3 data\0\1\2", 12);
   const std::string from_pdf = "JPGFROMPDF";

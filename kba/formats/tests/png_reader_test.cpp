@@ -204,7 +204,7 @@ TEST_F(PngReader, ReportsTheFileInTheContextWhateverTheFlags) {
     LoadPng(ReadFileBytes(SuiteDir() / "png" / c.name), 0, load);
     ASSERT_EQ(load.code, kKbaOk);
     const tagKimLoadContext& context = load.context;
-    EXPECT_EQ(context.formatId, KIM_FORMAT_PNG);
+    EXPECT_EQ(context.formatId, kKimFormatPNG);
     EXPECT_EQ(context.width, 32);
     EXPECT_EQ(context.height, 32);
     EXPECT_EQ(context.bitsPerPixel, c.bits);

@@ -161,7 +161,7 @@ TEST_F(PngWriter, AppliesOnlyCompressionLevelsOneToNine) {
   const KimImageRef image(PatternImage(24));
   auto save = [&](double quality) {
     tagKbaFormatInfo settings{};
-    settings.format_id = KIM_FORMAT_PNG;
+    settings.format_id = kKimFormatPNG;
     settings.quality = quality;
     MemoryStream stream;
     EXPECT_EQ(KimWritePNGToStream(stream.stream(), image.Get(), &settings, nullptr, nullptr), kKbaOk);
@@ -240,7 +240,7 @@ TEST_F(PngWriter, SavesALoadedInterlacedFileInterlacedAgain) {
   const std::string interlaced = kPngFileSignature + IhdrChunk(2, 2, 8, 0, 1) +
                                  IdatChunk(std::string("\0\1\0\2\0\3\4", 7)) + PngChunk("IEND", "");
   MemoryStream source(interlaced);
-  const KimImageRef image(KimLoadImageFromStream(source.stream(), KIM_FORMAT_PNG, kPngPixelFlags, nullptr, nullptr,
+  const KimImageRef image(KimLoadImageFromStream(source.stream(), kKimFormatPNG, kPngPixelFlags, nullptr, nullptr,
                                                  nullptr));
   ASSERT_TRUE(image);
   MemoryStream target;

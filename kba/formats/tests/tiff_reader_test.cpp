@@ -63,7 +63,7 @@ TEST_F(TiffReader, FormatInfoAloneTestsOnlyTheSignature) {
     LoadResult loaded;
     LoadTiff(loaded, c.bytes, KIMLOAD_FORMAT_INFO);
     EXPECT_EQ(loaded.code, c.code) << c.bytes;
-    EXPECT_EQ(loaded.context.formatId, c.code == kKbaOk ? KIM_FORMAT_TIFF : 0);
+    EXPECT_EQ(loaded.context.formatId, c.code == kKbaOk ? kKimFormatTIFF : 0);
     EXPECT_EQ(loaded.endPosition, 0);
   }
 }
@@ -126,7 +126,7 @@ TEST_F(TiffReader, ReportsTheDirectoryWithoutDecoding) {
     LoadTiff(loaded, ReadFileBytes(Make(c.name, c.args)), KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT);
     ASSERT_EQ(loaded.code, kKbaOk);
     EXPECT_EQ(loaded.image(), 0);
-    EXPECT_EQ(loaded.context.formatId, KIM_FORMAT_TIFF);
+    EXPECT_EQ(loaded.context.formatId, kKimFormatTIFF);
     EXPECT_EQ(loaded.context.width, 70);
     EXPECT_EQ(loaded.context.height, 46);
     EXPECT_EQ(loaded.context.frameCount, 1);

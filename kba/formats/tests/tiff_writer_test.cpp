@@ -459,7 +459,7 @@ TEST_F(TiffWriter, SettingsChooseCompressionQualityAndColourModel) {
       {1, 80, 7, COMPRESSION_NONE, PHOTOMETRIC_CIELAB},     {1, 80, 4, COMPRESSION_NONE, PHOTOMETRIC_RGB}};
   for (const Case& c : cases) {
     tagKbaFormatInfo settings{};
-    settings.format_id = KIM_FORMAT_TIFF;
+    settings.format_id = kKimFormatTIFF;
     settings.compression = c.compression;
     settings.quality = c.quality;
     settings.mode = c.mode;

@@ -80,7 +80,7 @@ int KIMFillImageByRGBColor2(HIMAGE image, COLORREF color, int x0, int y0, int x1
   if (bits != 8 && bits != 24) return 0;
   const int width = object->header->biWidth;
   const int height = std::abs(object->header->biHeight);
-  const int64_t stride = KimRowBytes(width, bits);
+  const int64_t stride = CalcDibScanBytes(width, bits);
   const BYTE pixel[3] = {static_cast<BYTE>(Blue(color)), static_cast<BYTE>(Green(color)), static_cast<BYTE>(Red(color))};
   for (int y = std::max(y0, 0); y <= std::min(y1, height - 1); ++y) {
     BYTE* row = RowOf(object->bits, stride, height, y);
@@ -111,7 +111,7 @@ int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int of
   }
   const int width = object->header->biWidth;
   const int height = std::abs(object->header->biHeight);
-  const int64_t stride = KimRowBytes(width, 24);
+  const int64_t stride = CalcDibScanBytes(width, 24);
   int64_t band = static_cast<int64_t>(cellHeight) - offsetY;
   for (int y = 0; y < height; ++y) {
     BYTE* row = RowOf(object->bits, stride, height, y);
@@ -166,7 +166,7 @@ class PixelColours {
         depth_(image.header->biBitCount),
         width_(image.header->biWidth),
         height_(std::abs(image.header->biHeight)),
-        stride_(KimRowBytes(width_, depth_)),
+        stride_(CalcDibScanBytes(width_, depth_)),
         table_(KimColorTable(image.header)) {}
   int width() const { return width_; }
   int height() const { return height_; }
@@ -290,7 +290,7 @@ HIMAGE KIMFloodFillMask(HIMAGE image, const KimFloodFillKey* key) {
   if (!mask || !KIMGetBits(mask.Get())) return 0;
   {
     KimImageLock mask_object(mask.Get(), kKimLockWrite);
-    FloodFill fill(pixels, *key, mask_object->bits, KimRowBytes(pixels.width(), 1));
+    FloodFill fill(pixels, *key, mask_object->bits, CalcDibScanBytes(pixels.width(), 1));
     if (!fill.Open(key->seed_x, key->seed_y) || !fill.Run(key->seed_x, key->seed_y)) return 0;
   }
   return mask.Detach();
@@ -313,7 +313,7 @@ int KIMGetOptimalRect(RECT* rect, HIMAGE image, unsigned background) {
   const int height = std::abs(object->header->biHeight);
   *rect = RECT{0, 0, width - 1, height - 1};
   if (depth != 1 && depth != 4 && depth != 8) return 0;
-  const int64_t stride = KimRowBytes(width, depth);
+  const int64_t stride = CalcDibScanBytes(width, depth);
   const unsigned b = background & 0xFF;
   const unsigned value = depth == 1 ? (b == 1 ? 1u : 0u) : depth == 4 ? (b & 0xF) : b;
   const auto is_background = [&](int x, int y) {

@@ -6,31 +6,7 @@
 #include <cstdint>
 
 #include "kba/kba_error.h"
-
-// ---- Format ids -----------------------------------------------------------------------------
-constexpr int32_t KIM_FORMAT_PCX = 10;
-constexpr int32_t KIM_FORMAT_GIF = 20;
-constexpr int32_t KIM_FORMAT_TIFF = 30;
-constexpr int32_t KIM_FORMAT_BMP = 40;
-constexpr int32_t KIM_FORMAT_WPG = 50;
-constexpr int32_t KIM_FORMAT_ICO = 60;
-constexpr int32_t KIM_FORMAT_MACPAINT = 70;
-constexpr int32_t KIM_FORMAT_TGA = 80;
-constexpr int32_t KIM_FORMAT_JPEG = 90;
-constexpr int32_t KIM_FORMAT_PNG = 100;
-constexpr int32_t KIM_FORMAT_BMI = 110;
-constexpr int32_t KIM_FORMAT_PHOTOCD = 120;
-constexpr int32_t KIM_FORMAT_PSD = 130;
-constexpr int32_t KIM_FORMAT_MDM = 140;
-constexpr int32_t KIM_FORMAT_PSP = 160;
-constexpr int32_t KIM_FORMAT_JPEG2000 = 170;
-constexpr int32_t KIM_FORMAT_HDPHOTO = 210;
-constexpr int32_t KIM_FORMAT_PNM = 220;
-constexpr int32_t KIM_FORMAT_WBMP = 230;
-constexpr int32_t KIM_FORMAT_DICOM = 240;
-constexpr int32_t KIM_FORMAT_MPO = 270;
-constexpr int32_t KIM_FORMAT_CS1 = 280;
-constexpr int32_t KIM_FORMAT_JPEGXR = 290;
+#include "kba/kim_format_ids.h"
 
 // ---- Load flags -----------------------------------------------------------------------------
 constexpr uint32_t KIMLOAD_FORMAT_INFO = 0x1;         // fill formatId and the format settings

@@ -19,11 +19,11 @@ struct Writer {
   const char* name;
   int largest_side;
 };
-constexpr Writer kWriters[] = {{KIM_FORMAT_BMP, "saved.bmp", 0x7FFFFFFF},
-                               {KIM_FORMAT_GIF, "saved.gif", 65535},
-                               {KIM_FORMAT_JPEG, "saved.jpg", 65500},
-                               {KIM_FORMAT_PNG, "saved.png", 0x7FFFFFFF},
-                               {KIM_FORMAT_TIFF, "saved.tif", 0x7FFFFFFF}};
+constexpr Writer kWriters[] = {{kKimFormatBMP, "saved.bmp", 0x7FFFFFFF},
+                               {kKimFormatGIF, "saved.gif", 65535},
+                               {kKimFormatJPEG, "saved.jpg", 65500},
+                               {kKimFormatPNG, "saved.png", 0x7FFFFFFF},
+                               {kKimFormatTIFF, "saved.tif", 0x7FFFFFFF}};
 
 // Images above this many pixels are not saved: colour reduction for GIF takes long enough to
 // slow a fuzzing run down, and large sizes gain nothing that small ones do not show.

@@ -77,7 +77,7 @@ class BmpDepths : public ImageSaving, public ::testing::WithParamInterface<int> 
 TEST_P(BmpDepths, SavesAndReloadsUnchanged) {
   const KimImageRef image(PatternImage(GetParam()));
   const fs::path target = dir_ / "picture.bmp";
-  const tagKbaFormatInfo settings = Settings(KIM_FORMAT_BMP);
+  const tagKbaFormatInfo settings = Settings(kKimFormatBMP);
   ASSERT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(FileNames(dir_), std::set<std::string>{"picture.bmp"});
 
@@ -92,7 +92,7 @@ TEST_P(BmpDepths, SavesAndReloadsUnchanged) {
   }
   tagKbaFormatInfo stored{};
   ASSERT_EQ(KbaGetFormatInfo(image.Get(), stored), 1);
-  EXPECT_EQ(stored.format_id, static_cast<UINT>(KIM_FORMAT_BMP));
+  EXPECT_EQ(stored.format_id, static_cast<UINT>(kKimFormatBMP));
 }
 
 INSTANTIATE_TEST_SUITE_P(WriterDepths, BmpDepths, ::testing::Values(1, 4, 8, 24));
@@ -113,9 +113,9 @@ TEST_F(ImageSaving, SavedImagesReopenAtTheirOwnSizeInEveryFormat) {
     const char* extension;
     int largest_side;
   };
-  const Format formats[] = {{KIM_FORMAT_BMP, "bmp", 0x7FFFFFFF}, {KIM_FORMAT_GIF, "gif", 65535},
-                            {KIM_FORMAT_JPEG, "jpg", 65500},     {KIM_FORMAT_PNG, "png", 0x7FFFFFFF},
-                            {KIM_FORMAT_TIFF, "tif", 0x7FFFFFFF}};
+  const Format formats[] = {{kKimFormatBMP, "bmp", 0x7FFFFFFF}, {kKimFormatGIF, "gif", 65535},
+                            {kKimFormatJPEG, "jpg", 65500},     {kKimFormatPNG, "png", 0x7FFFFFFF},
+                            {kKimFormatTIFF, "tif", 0x7FFFFFFF}};
   for (const Shape& shape : shapes) {
     const KimImageRef image(KIMCreateImage(shape.width, shape.height, shape.bits));
     ASSERT_TRUE(image);
@@ -148,7 +148,7 @@ TEST_F(ImageSaving, ReplacesAnExistingFileAndLeavesNoBackup) {
   const fs::path target = dir_ / "picture.bmp";
   WriteFileBytes(target, kOriginal);
   const KimImageRef image(PatternImage(24));
-  const tagKbaFormatInfo settings = Settings(KIM_FORMAT_BMP);
+  const tagKbaFormatInfo settings = Settings(kKimFormatBMP);
   ASSERT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(FileNames(dir_), std::set<std::string>{"picture.bmp"});
   const KimImageRef loaded(Load(target));
@@ -160,7 +160,7 @@ TEST_F(ImageSaving, UnwritableFormatFailsAndLeavesTheDiskAsItWas) {
   const KimImageRef image(PatternImage(24));
   const fs::path existing = dir_ / "existing.pcd";
   WriteFileBytes(existing, kOriginal);
-  for (const UINT format_id : {static_cast<UINT>(KIM_FORMAT_PHOTOCD), static_cast<UINT>(KIM_FORMAT_PSD)}) {
+  for (const UINT format_id : {static_cast<UINT>(kKimFormatPCD), static_cast<UINT>(kKimFormatPSD)}) {
     SCOPED_TRACE(format_id);
     const tagKbaFormatInfo settings = Settings(format_id);
     EXPECT_EQ(KimSaveImageToFileW(existing.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 0);
@@ -178,7 +178,7 @@ TEST_F(ImageSaving, ReadOnlyTargetCannotBeOpened) {
   WriteFileBytes(target, kOriginal);
   fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
   const KimImageRef image(PatternImage(8));
-  const tagKbaFormatInfo settings = Settings(KIM_FORMAT_BMP);
+  const tagKbaFormatInfo settings = Settings(kKimFormatBMP);
   EXPECT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(KbaGetLastError(), kKbaCannotOpen);
   EXPECT_EQ(ReadFileBytes(target), kOriginal);
@@ -190,8 +190,8 @@ TEST_F(ImageSaving, LeavesAFileNamedLikeABackupAlone) {
   WriteFileBytes(lookalike, kOriginal);
   const KimImageRef image(PatternImage(24));
   const fs::path target = dir_ / "new.bmp";
-  const tagKbaFormatInfo good = Settings(KIM_FORMAT_BMP);
-  const tagKbaFormatInfo bad = Settings(KIM_FORMAT_PHOTOCD);
+  const tagKbaFormatInfo good = Settings(kKimFormatBMP);
+  const tagKbaFormatInfo bad = Settings(kKimFormatPCD);
   EXPECT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &bad, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(ReadFileBytes(lookalike), kOriginal);
   EXPECT_EQ(KimSaveImageToFileW(target.wstring().c_str(), image.Get(), &good, nullptr, nullptr, nullptr), 1);
@@ -264,12 +264,12 @@ TEST_F(ImageSaving, StreamSaveRefusesMissingArgumentsAndUnwritableFormats) {
   const fs::path path = dir_ / "out.bmp";
   tagSTREAMCB stream{};
   ASSERT_EQ(KimOpenFileStream(path.wstring().c_str(), L"wb", 0, &stream, 0), 1);
-  const tagKbaFormatInfo bmp = Settings(KIM_FORMAT_BMP);
+  const tagKbaFormatInfo bmp = Settings(kKimFormatBMP);
   EXPECT_EQ(KimSaveImageToStream(nullptr, image.Get(), &bmp, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(KbaGetLastError(), kKbaBadArgument);
   EXPECT_EQ(KimSaveImageToStream(&stream, 0, &bmp, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(KbaGetLastError(), kKbaBadArgument);
-  for (const UINT format_id : {static_cast<UINT>(KIM_FORMAT_GIF), static_cast<UINT>(KIM_FORMAT_PSD)}) {
+  for (const UINT format_id : {static_cast<UINT>(kKimFormatGIF), static_cast<UINT>(kKimFormatPSD)}) {
     const tagKbaFormatInfo settings = Settings(format_id);
     EXPECT_EQ(KimSaveImageToStream(&stream, image.Get(), &settings, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(KbaGetLastError(), kKbaBadArgument);
@@ -282,11 +282,11 @@ TEST_F(ImageSaving, StreamSaveRefusesMissingArgumentsAndUnwritableFormats) {
 
 TEST_F(ImageSaving, StreamSaveTakesTheStoredSettingsWhenAskedTo) {
   const KimImageRef image(PatternImage(8));
-  ASSERT_EQ(KbaSetFormatInfo(image.Get(), Settings(KIM_FORMAT_BMP)), 1);
+  ASSERT_EQ(KbaSetFormatInfo(image.Get(), Settings(kKimFormatBMP)), 1);
   const fs::path path = dir_ / "out.bmp";
   tagSTREAMCB stream{};
   ASSERT_EQ(KimOpenFileStream(path.wstring().c_str(), L"wb", 0, &stream, 0), 1);
-  tagKbaFormatInfo merge = Settings(KIM_FORMAT_PHOTOCD);
+  tagKbaFormatInfo merge = Settings(kKimFormatPCD);
   merge.flags = KIM_FORMATFLAG_MERGE_SETTINGS;
   EXPECT_EQ(KimSaveImageToStream(&stream, image.Get(), &merge, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(KbaGetLastError(), kKbaOk);
@@ -306,7 +306,7 @@ TEST_F(ImageSaving, OlderSaveBringsImagesWithinTheFormatDepths) {
     const KimImageRef image(KIMCreateImage(16, 4, c.bits));
     ASSERT_TRUE(image);
     const fs::path target = dir_ / "older.bmp";
-    ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_BMP, 0, 0, nullptr), 1);
+    ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatBMP, 0, 0, nullptr), 1);
     const KimImageRef loaded(Load(target));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(KIMbpp(loaded.Get()), c.saved_bits);
@@ -323,7 +323,7 @@ TEST_F(ImageSaving, OlderSaveWritesThroughTheNarrowPathAndReportsProgress) {
     ++calls;
     return 1;
   };
-  ASSERT_EQ(KIMSaveImageA(image.Get(), target.string().c_str(), KIM_FORMAT_BMP, 0, 0, progress), 1);
+  ASSERT_EQ(KIMSaveImageA(image.Get(), target.string().c_str(), kKimFormatBMP, 0, 0, progress), 1);
   EXPECT_GT(calls, 0);
   const KimImageRef loaded(Load(target));
   ASSERT_TRUE(loaded);
@@ -337,7 +337,7 @@ TEST_F(ImageSaving, GifSaveWritesImagesWithoutFrameDataAndKeepsTheTransparentInd
   key.palette_index = 7;
   ASSERT_TRUE(KIMSetImageTransparent(image.Get(), &key, 1));
   const fs::path target = dir_ / "plain.gif";
-  ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 1);
+  ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatGIF, 0, 0, nullptr), 1);
   const KimImageRef loaded(Load(target));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
@@ -351,9 +351,9 @@ TEST_F(ImageSaving, OlderSaveRefusesUnknownFormatsAndLeavesTheFile) {
   const KimImageRef image(PatternImage(24));
   const fs::path target = dir_ / "kept.pcx";
   WriteFileBytes(target, kOriginal);
-  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), KIM_FORMAT_PCX, 0, 0, nullptr), 0);
-  EXPECT_EQ(KIMSaveImageW(0, target.wstring().c_str(), KIM_FORMAT_BMP, 0, 0, nullptr), 0);
-  EXPECT_EQ(KIMSaveImageA(image.Get(), nullptr, KIM_FORMAT_BMP, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatPCX, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageW(0, target.wstring().c_str(), kKimFormatBMP, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageA(image.Get(), nullptr, kKimFormatBMP, 0, 0, nullptr), 0);
   EXPECT_EQ(ReadFileBytes(target), kOriginal);
   EXPECT_EQ(FileNames(dir_), std::set<std::string>{"kept.pcx"});
 }
@@ -365,11 +365,11 @@ namespace {
 TEST_F(ImageSaving, ColourReducingSaveWritesBmpUnchanged) {
   const KimImageRef image(PatternImage(8));
   const fs::path target = dir_ / "reduced.bmp";
-  ASSERT_EQ(KIMSaveImageEx(image.Get(), target.string().c_str(), KIM_FORMAT_BMP, 0, 0, nullptr), 1);
+  ASSERT_EQ(KIMSaveImageEx(image.Get(), target.string().c_str(), kKimFormatBMP, 0, 0, nullptr), 1);
   const KimImageRef loaded(Load(target));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
-  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.pcx").string().c_str(), KIM_FORMAT_PCX, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.pcx").string().c_str(), kKimFormatPCX, 0, 0, nullptr), 0);
 }
 
 TEST_F(ImageSaving, CallbackStreamSaveWritesABmpAtTheStreamPosition) {
@@ -377,15 +377,15 @@ TEST_F(ImageSaving, CallbackStreamSaveWritesABmpAtTheStreamPosition) {
   const fs::path path = dir_ / "stream.bmp";
   tagSTREAMCB stream{};
   ASSERT_EQ(KimOpenFileStream(path.wstring().c_str(), L"w+b", 0, &stream, 0), 1);
-  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, KIM_FORMAT_BMP), 1);
-  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, KIM_FORMAT_BMI), 0);
-  EXPECT_EQ(KIMSaveImageStreamCB(0, &stream, KIM_FORMAT_BMP), 0);
-  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), nullptr, KIM_FORMAT_BMP), 0);
+  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, kKimFormatBMP), 1);
+  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, kKimFormatBMI), 0);
+  EXPECT_EQ(KIMSaveImageStreamCB(0, &stream, kKimFormatBMP), 0);
+  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), nullptr, kKimFormatBMP), 0);
   KimCloseFileStream(&stream, 0);
   const KimImageRef loaded(Load(path));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
-  EXPECT_EQ(KIMSaveImageOleStream(image.Get(), nullptr, KIM_FORMAT_BMP), 0);
+  EXPECT_EQ(KIMSaveImageOleStream(image.Get(), nullptr, kKimFormatBMP), 0);
 }
 
 }  // namespace

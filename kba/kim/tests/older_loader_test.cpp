@@ -124,7 +124,7 @@ TEST_F(OlderLoader, GifFrameDataGoesToTheImageAndStaysInTheRecordForTheCaller) {
   key.palette_index = 3;
   ASSERT_TRUE(KIMSetImageTransparent(saved.Get(), &key, 1));
   const std::string path = (dir_ / "keyed.gif").string();
-  ASSERT_EQ(KIMSaveImageA(saved.Get(), path.c_str(), KIM_FORMAT_GIF, 0, 0, nullptr), 1);
+  ASSERT_EQ(KIMSaveImageA(saved.Get(), path.c_str(), kKimFormatGIF, 0, 0, nullptr), 1);
 
   tagKimFileRecord record{};
   const KimImageRef image(KimLoadImageFileOld(nullptr, path.c_str(), 0, 0, &record, -3, nullptr));

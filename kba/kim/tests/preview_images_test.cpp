@@ -405,7 +405,7 @@ TEST_F(PreviewFiles, FormatPreviewWithoutReloadOnlyReportsTheSize) {
   settings.format_id = kKimFormatBMP;
   DWORD size = 0;
   EXPECT_EQ(KimGetFormatPreview(image, &settings, &size, 0, nullptr, nullptr), 0u);
-  EXPECT_EQ(size, static_cast<DWORD>(14 + 40 + KimRowBytes(64, 24) * 48));
+  EXPECT_EQ(size, static_cast<DWORD>(14 + 40 + CalcDibScanBytes(64, 24) * 48));
   EXPECT_TRUE(TemporaryKimFiles().empty());
   settings.format_id = 0;
   EXPECT_EQ(KimGetFormatPreview(image, &settings, &size, 1, nullptr, nullptr), 0u);

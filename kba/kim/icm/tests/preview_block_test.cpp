@@ -137,7 +137,7 @@ TEST_F(PreviewBlock, TiffFilesCarryTheBlock) {
   const std::wstring path = kp::Utf8ToWide((dir / "photo.tif").string());
   const KimImageRef image(KIMCreateImage(1200, 900, 24));
   tagKbaFormatInfo settings{};
-  settings.format_id = KIM_FORMAT_TIFF;
+  settings.format_id = kKimFormatTIFF;
   settings.compression = 1;
   settings.flags = 0x1000;
   ASSERT_EQ(KimSaveImageToFileW(path.c_str(), image.Get(), &settings, nullptr, nullptr, nullptr), 1);
@@ -145,7 +145,7 @@ TEST_F(PreviewBlock, TiffFilesCarryTheBlock) {
   ASSERT_EQ(dump.exit_code, 0) << dump.err;
   EXPECT_NE(dump.out.find("50776 (0xc658) BYTE ("), std::string::npos) << dump.out;
   const KimImageRef preview(
-      KimLoadImageFromFileW(path.c_str(), 0, KIM_FORMAT_TIFF, KIMLOAD_PREVIEW | KIMLOAD_PIXELS, nullptr, nullptr, nullptr));
+      KimLoadImageFromFileW(path.c_str(), 0, kKimFormatTIFF, KIMLOAD_PREVIEW | KIMLOAD_PIXELS, nullptr, nullptr, nullptr));
   ASSERT_TRUE(preview);
   EXPECT_EQ(KIMWidth(preview.Get()), 160);
   EXPECT_EQ(KIMHeight(preview.Get()), 120);

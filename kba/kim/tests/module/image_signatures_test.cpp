@@ -94,7 +94,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(ImageSignatures, JpegBlockIsPlacedReplacedCheckedAndRemoved) {
-  Save("photo.jpg", KIM_FORMAT_JPEG, false);
+  Save("photo.jpg", kKimFormatJPEG, false);
   // An APP14 segment of another kind comes right after the start of image.
   std::string original = Bytes("photo.jpg");
   original.insert(2, kAdobeSegment, sizeof kAdobeSegment - 1);
@@ -137,7 +137,7 @@ TEST_F(ImageSignatures, JpegBlockIsPlacedReplacedCheckedAndRemoved) {
 }
 
 TEST_F(ImageSignatures, TiffAreaIsFilledCheckedAndZeroed) {
-  const std::wstring path = Save("scan.tif", KIM_FORMAT_TIFF, true);
+  const std::wstring path = Save("scan.tif", kKimFormatTIFF, true);
   const std::string unsigned_file = Bytes("scan.tif");
   EXPECT_EQ(KimDSRemoveSignature(path.c_str()), 1);  // nothing to remove
   EXPECT_EQ(Bytes("scan.tif"), unsigned_file);
@@ -165,7 +165,7 @@ TEST_F(ImageSignatures, TiffAreaIsFilledCheckedAndZeroed) {
 // A TIFF without an area is saved again with one, keeping its pages and its EXIF data; one
 // with a field the suite's writer would drop is refused and left alone.
 TEST_F(ImageSignatures, TiffWithoutAreaIsSavedAgainOnlyWhenNothingIsLost) {
-  const std::wstring path = Save("pages.tif", KIM_FORMAT_TIFF, false, 3);
+  const std::wstring path = Save("pages.tif", kKimFormatTIFF, false, 3);
   const std::string file = (dir_ / "pages.tif").string();
   ASSERT_EQ(RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-DateTimeOriginal=2024:05:06 07:08:09",
                                              "-Make=Kelvo Test", file})
@@ -181,7 +181,7 @@ TEST_F(ImageSignatures, TiffWithoutAreaIsSavedAgainOnlyWhenNothingIsLost) {
   const auto tags = RunProgram("/usr/bin/exiftool", {"-s3", "-DateTimeOriginal", "-Make", file});
   EXPECT_EQ(tags.out, "2024:05:06 07:08:09\nKelvo Test\n");
 
-  const std::wstring other = Save("named.tif", KIM_FORMAT_TIFF, false);
+  const std::wstring other = Save("named.tif", kKimFormatTIFF, false);
   ASSERT_EQ(RunProgram("/usr/bin/tiffset", {"-s", "269", "a document name", (dir_ / "named.tif").string()}).exit_code, 0);
   const std::string before = Bytes("named.tif");
   EXPECT_EQ(KimDSAddSignature(other.c_str(), certificate_), 0);
