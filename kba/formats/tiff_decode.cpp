@@ -314,6 +314,13 @@ int32_t RunReader(Body&& body) {
   return KimRunStreamCodec(std::forward<Body>(body));
 }
 
+// Interleaved YCbCr samples that the codec decodes to RGB, read as RGB strips with the progress
+// callback after every row.
+int32_t TiffReadYCbCrContigStrips(TIFF* tiff, const TiffDirectory& d, HIMAGE image, HIMAGE mask,
+                                  KimProgressCallback progress, void* user) {
+  return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, mask, progress, user, 1);
+}
+
 }  // namespace
 
 TiffDirectory TiffCurrentDirectory(TIFF* tiff) {
@@ -370,7 +377,7 @@ int32_t TiffReadYCbCr(TIFF* tiff, HIMAGE image, KimProgressCallback progress, vo
     d = TiffCurrentDirectory(tiff);
     if (d.planar == PLANARCONFIG_SEPARATE) return ReadPlanes(tiff, d, PHOTOMETRIC_RGB, image, 0, progress, user);
     if (d.planar != PLANARCONFIG_CONTIG) return kKbaUnsupported;
-    return ReadInterleaved(tiff, d, PHOTOMETRIC_RGB, image, 0, progress, user, 1);
+    return TiffReadYCbCrContigStrips(tiff, d, image, 0, progress, user);
   });
 }
 

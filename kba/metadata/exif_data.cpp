@@ -87,15 +87,23 @@ bool CExifData::HasGPSIFD() const { return main_.Sub(kExifTagGPSIFD) != nullptr;
 bool CExifData::GetThumbnailWanted() const { return thumbnail_wanted_; }
 void CExifData::SetNoThumbnail(bool no_thumbnail) { thumbnail_wanted_ = !no_thumbnail; }
 
+namespace {
+
+int RemoveFrom(CVirtualIFD* directory, uint32_t tag) {
+  if (!directory || tag > 0xFFFF || !directory->Find(static_cast<uint16_t>(tag))) return 0;
+  directory->Remove(static_cast<uint16_t>(tag));
+  return 1;
+}
+
+}  // namespace
+
+int CExifData::RemoveMainTag(uint32_t tag) { return RemoveFrom(&main_, tag); }
+int CExifData::RemoveExifTag(uint32_t tag) { return RemoveFrom(main_.Sub(kExifTagExifIFD), tag); }
+
 int CExifData::RemovePrintIMTag() {
   constexpr uint16_t kPrintImageMatching = 50341;
-  int removed = main_.Find(kPrintImageMatching) ? 1 : 0;
-  main_.Remove(kPrintImageMatching);
-  if (CVirtualIFD* sub = main_.Sub(kExifTagExifIFD); sub && sub->Find(kPrintImageMatching)) {
-    sub->Remove(kPrintImageMatching);
-    removed = 1;
-  }
-  return removed;
+  const int from_main = RemoveMainTag(kPrintImageMatching);
+  return RemoveExifTag(kPrintImageMatching) | from_main;
 }
 
 ExifEntry* CExifData::FindMainTag(uint16_t tag) { return main_.Find(tag); }

@@ -168,6 +168,10 @@ class CExifData {
   virtual bool GetThumbnailWanted() const;
   virtual void SetNoThumbnail(bool no_thumbnail);
 
+  // Remove a tag with its value from the first directory or from the EXIF sub-directory;
+  // 1 when it was there, else 0 (nothing changes).
+  int RemoveMainTag(uint32_t tag);
+  int RemoveExifTag(uint32_t tag);
   // Removes the PrintImage Matching tag (50341) from the first directory and the EXIF
   // sub-directory. 1 when one was there, else 0.
   int RemovePrintIMTag();

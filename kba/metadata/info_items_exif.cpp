@@ -295,7 +295,7 @@ bool InfoWriteExif(const InfoItemSpec& item, CExifData& exif, const InfoValue* v
 
 void InfoWriteExifKeywords(CExifData& exif, const InfoValue* value) {
   if (!value || value->list.empty()) {
-    exif.main().Remove(kTagXPKeywords);
+    exif.RemoveMainTag(kTagXPKeywords);
     return;
   }
   // The keywords joined by ";" in UTF-16, little-endian whatever the block's byte order,

@@ -238,8 +238,8 @@ BYTE* KimICMCreateProfileFromExif(CExifData* exif, int& size, int remove) {
   const std::string model = AsciiText(exif->FindMainTag(kTagModel));
   BYTE* bytes = ProfileBytes(KimCmsCreateRGBProfile(&white, &primaries, gammas, make.c_str(), model.c_str()), size);
   if (bytes && remove) {
-    for (uint16_t tag : {kTagPrimaryChromaticities, kTagWhitePoint, kTagTransferFunction}) exif->main().Remove(tag);
-    if (CVirtualIFD* sub = exif->main().Sub(kExifTagExifIFD)) sub->Remove(kTagGamma);
+    for (uint16_t tag : {kTagPrimaryChromaticities, kTagWhitePoint, kTagTransferFunction}) exif->RemoveMainTag(tag);
+    exif->RemoveExifTag(kTagGamma);
   }
   return bytes;
 }

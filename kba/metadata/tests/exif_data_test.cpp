@@ -249,6 +249,27 @@ TEST(ExifEntries, SetEntryPlacesTagsByTheirDirectoryAndCopiesAreDeep) {
   EXPECT_FALSE(exif.GetThumbnailWanted());
 }
 
+TEST(ExifEntries, TagsAreRemovedOnlyFromTheDirectoryNamed) {
+  CExifData exif;
+  EXPECT_EQ(exif.RemoveExifTag(0xA002), 0);  // no EXIF sub-directory yet
+  const uint16_t one = 1;
+  const uint32_t width = 640;
+  ASSERT_TRUE(exif.SetEntry(ExifEntry(kExifTagOrientation, kExifTypeShort, 1, &one)));
+  ASSERT_TRUE(exif.SetEntry(ExifEntry(0xA002, kExifTypeLong, 1, &width)));
+
+  EXPECT_EQ(exif.RemoveMainTag(0xA002), 0);
+  EXPECT_EQ(exif.RemoveExifTag(kExifTagOrientation), 0);
+  EXPECT_EQ(exif.RemoveMainTag(0x1A002), 0);  // beyond the 16-bit tags: not the low half
+  EXPECT_TRUE(exif.FindExifTag(0xA002));
+  EXPECT_TRUE(exif.FindMainTag(kExifTagOrientation));
+
+  EXPECT_EQ(exif.RemoveMainTag(kExifTagOrientation), 1);
+  EXPECT_EQ(exif.RemoveExifTag(0xA002), 1);
+  EXPECT_FALSE(exif.HasTag(kExifTagOrientation));
+  EXPECT_FALSE(exif.HasTag(0xA002));
+  EXPECT_EQ(exif.RemoveMainTag(kExifTagOrientation), 0);
+}
+
 TEST(ExifEntries, ResolutionIsKeptOrWrittenAsRationalsInInches) {
   struct Case {
     bool present;
