@@ -3,10 +3,12 @@
 // with its own modal loop and a keyboard hook; ExtTrackPopupMenu replaces TrackPopupMenu.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kba/kim.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/menu.h"
 #include "platform/win/types.h"
@@ -64,6 +66,8 @@ class CExtMenuPopup : public CWnd {
   void DrawGutter(HDC dc, const RECT& rect) const;
   void DrawItemIcon(HDC dc, int index) const;
   bool HasIcon(int index) const;
+  // The greyed form of an item's icon, made once for the level's lifetime.
+  HIMAGE DimmedIcon(HIMAGE image) const;
   void OnMouseMove(POINT client);
   void OnButtonDown(POINT client, UINT message);
   void OnTimer();
@@ -94,6 +98,7 @@ class CExtMenuPopup : public CWnd {
   HFONT hFont = nullptr;
   HFONT hBoldFont = nullptr;
   std::unique_ptr<CExtMenuPopup> pChild;
+  mutable std::map<HIMAGE, HIMAGE> mDimmedIcons;
 };
 
 class CExtMenuMaster {

@@ -64,6 +64,15 @@ CExtMenuPopup::~CExtMenuPopup() {
   pChild.reset();
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
   if (hBoldFont) DeleteObject(hBoldFont);
+  for (const auto& [image, dimmed] : mDimmedIcons) KIMDeleteImage(dimmed);
+}
+
+HIMAGE CExtMenuPopup::DimmedIcon(HIMAGE image) const {
+  const auto found = mDimmedIcons.find(image);
+  if (found != mDimmedIcons.end()) return found->second;
+  const HIMAGE dimmed = CreateDimmedImage(image, -160);
+  if (dimmed) mDimmedIcons.emplace(image, dimmed);
+  return dimmed;
 }
 
 BOOL CExtMenuPopup::Create(HWND parent, CExtMenuMaster* master, const RECT* anchor, HMENU menu, BOOL below,
@@ -238,9 +247,8 @@ void CExtMenuPopup::DrawItemIcon(HDC dc, int index) const {
     const auto image = static_cast<HIMAGE>(item.dwItemData);
     if (!item.bGrayed) {
       DrawStripImageTransparent(dc, image, 0, x, y, 16, 16);
-    } else if (const HIMAGE grey = CreateDimmedImage(image, -160)) {
+    } else if (const HIMAGE grey = DimmedIcon(image)) {
       DrawStripImageTransparent(dc, grey, 0, x, y, 16, 16);
-      KIMDeleteImage(grey);
     }
   }
 }

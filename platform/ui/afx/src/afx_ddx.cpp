@@ -177,6 +177,17 @@ void ExchangeComboText(CDataExchange* pDX, int nIDC, CString& value, UINT find) 
   }
 }
 
+// Saving reads the list's selected index with `get`; loading selects the index with `set`.
+void ExchangeSelection(CDataExchange* pDX, int nIDC, int& index, UINT get, UINT set) {
+  HWND list = pDX->PrepareCtrl(nIDC);
+  if (list == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    index = static_cast<int>(SendMessageW(list, get, 0, 0));
+  } else {
+    SendMessageW(list, set, static_cast<WPARAM>(index), 0);
+  }
+}
+
 bool IsRadioButton(HWND control) { return (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 
 bool StartsGroup(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_GROUP) != 0; }
@@ -292,15 +303,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
   }
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND list = pDX->PrepareCtrl(nIDC);
-  if (list == nullptr) return;
-  if (pDX->m_bSaveAndValidate) {
-    index = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-  } else {
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
-}
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeSelection(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL); }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) { ExchangeListText(pDX, nIDC, value, LB_FINDSTRING); }
 
@@ -308,15 +311,7 @@ void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
   ExchangeListText(pDX, nIDC, value, LB_FINDSTRINGEXACT);
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND combo = pDX->PrepareCtrl(nIDC);
-  if (combo == nullptr) return;
-  if (pDX->m_bSaveAndValidate) {
-    index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  } else {
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
-}
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeSelection(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL); }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) { ExchangeComboText(pDX, nIDC, value, CB_FINDSTRING); }
 

@@ -99,6 +99,8 @@ class ComboBoxControl {
   DWORD style_ = 0;
   HFONT font_ = nullptr;
   UiCues cues_;
+  // The field's height: its item, a pixel of space above and below, and the border.
+  int FieldHeight() const { return field_item_height_ + 2 * kBorder + 2; }
   int field_item_height_ = 0;
   int dropped_height_ = 0;
   int dropped_width_ = 0;
@@ -162,8 +164,7 @@ LRESULT ComboBoxControl::Create(const CREATESTRUCTW& create) {
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   field_item_height_ = MeasureField();
-  const int field_height = field_item_height_ + 2 * kBorder + 2;
-  dropped_height_ = std::max(0, create.cy - field_height);
+  dropped_height_ = std::max(0, create.cy - FieldHeight());
   DWORD list_style = WS_VSCROLL | WS_BORDER | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
   if (style_ & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;
   if (style_ & CBS_OWNERDRAWVARIABLE) list_style |= LBS_OWNERDRAWVARIABLE;
@@ -171,13 +172,13 @@ LRESULT ComboBoxControl::Create(const CREATESTRUCTW& create) {
   if (style_ & CBS_SORT) list_style |= LBS_SORT;
   if (style_ & CBS_DISABLENOSCROLL) list_style |= LBS_DISABLENOSCROLL;
   if (Simple()) {
-    list_ = CreateWindowExW(0, WC_COMBOLBOXW, nullptr, list_style | WS_CHILD | WS_VISIBLE, 0, field_height, create.cx,
+    list_ = CreateWindowExW(0, WC_COMBOLBOXW, nullptr, list_style | WS_CHILD | WS_VISIBLE, 0, FieldHeight(), create.cx,
                             dropped_height_, hwnd_, nullptr, create.hInstance, nullptr);
   } else {
     // A pop-up owned by the combo box: its owner-item messages and notifications come here.
     list_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOXW, nullptr, list_style | WS_POPUP, 0, 0,
                             create.cx, std::max(1, dropped_height_), hwnd_, nullptr, create.hInstance, nullptr);
-    SetWindowPos(hwnd_, nullptr, 0, 0, create.cx, field_height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, create.cx, FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (!list_) return -1;
   if (!DropList()) {
@@ -201,8 +202,7 @@ void ComboBoxControl::Layout() {
   if (Simple() && list_) {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int top = field_item_height_ + 2 * kBorder + 2;
-    MoveWindow(list_, 0, top, client.right, std::max(0, static_cast<int>(client.bottom) - top), TRUE);
+    MoveWindow(list_, 0, FieldHeight(), client.right, std::max(0, static_cast<int>(client.bottom) - FieldHeight()), TRUE);
   }
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -245,7 +245,7 @@ void ComboBoxControl::Paint(HDC dc) const {
   RECT client{};
   GetClientRect(hwnd_, &client);
   const HBRUSH background = ControlColorBrush(hwnd_, dc, WM_CTLCOLOREDIT);
-  RECT field{0, 0, client.right, field_item_height_ + 2 * kBorder + 2};
+  RECT field{0, 0, client.right, FieldHeight()};
   if (IsWindowEnabled(hwnd_)) {
     FillRect(dc, &field, background);
   } else {
@@ -556,7 +556,7 @@ LRESULT ComboBoxControl::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!rect) return CB_ERR;
       GetWindowRect(hwnd_, rect);
-      rect->bottom = rect->top + field_item_height_ + 2 * kBorder + 2 + dropped_height_;
+      rect->bottom = rect->top + FieldHeight() + dropped_height_;
       return CB_OKAY;
     }
     case CB_SETITEMHEIGHT:
@@ -566,7 +566,7 @@ LRESULT ComboBoxControl::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam
         RECT window{};
         GetWindowRect(hwnd_, &window);
         if (!Simple()) {
-          SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left, field_item_height_ + 2 * kBorder + 2,
+          SetWindowPos(hwnd_, nullptr, 0, 0, window.right - window.left, FieldHeight(),
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         Layout();
