@@ -34,15 +34,6 @@ constexpr int64_t kJournalPresenceByte = INT64_MAX;
 // temporary folder) and the journal's name. False when the path does not fit.
 bool KluJournalGetFilePath(wchar_t* buffer);
 
-// Builds the records of one call (one per string with `list`, one tick for all) and appends
-// them to the transaction, or writes them at once without one.
-void KluJournalPostRecords(const wchar_t* subject, int list, const char16_t* operation, const char16_t* scheme,
-                           KluJournalTransaction* transaction);
-
-// Appends the records whole at the end of the journal: S_OK, S_FALSE when there are none
-// or nobody listens, E_NOTIMPL above 4 GiB, E_FAIL on any other failure.
-HRESULT KluJournalAppend(std::span<const KluJournalRecord> records);
-
 // A record read back. A '*' stands for NUL in the file, so each field ends at its first '*'.
 struct KluJournalEntry {
   std::wstring operation;  // four letters

@@ -97,9 +97,13 @@ char* KdaUtilStrCatN(char* dst, const char* src, size_t n) { return AppendBounde
 int KdaUtilFormatW(wchar_t* dst, size_t n, const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  const int result = FormatBounded(_vsnwprintf, dst, n, format, args);
+  const int result = KdaUtilFormatVW(dst, n, format, args);
   va_end(args);
   return result;
+}
+
+int KdaUtilFormatVW(wchar_t* dst, size_t n, const wchar_t* format, va_list args) {
+  return FormatBounded(_vsnwprintf, dst, n, format, args);
 }
 
 int KdaUtilFormatA(char* dst, size_t n, const char* format, ...) {

@@ -3,21 +3,16 @@
 // Narrow texts are UTF-8. Failing to get any module ends the process after an error box.
 #pragma once
 
+#include "kba/resource_modules.h"
 #include "platform/win/types.h"
 
 // Keeps the module whose folder is the base folder of every lookup.
 int resInitFromModule(HMODULE module);
-// Finds and loads the module "<name>.<language>" (or "<name>.res" without a guide file).
-HRESULT resLoadModule(const char* name, HMODULE* out);
-int resFreeModule(HMODULE module);
 
 HRESULT resGetBasePath(char* buffer, int size);
 HRESULT resFindGuideFile(char* buffer, int with_extension);  // buffer of MAX_PATH bytes
 HRESULT resReadGuideFile(char* buffer, int size);
-// 0 when a language was read, 1 when none is set, or the failure of reading the guide file.
-int resGetLanguage(char* buffer, int size);
 HRESULT resGetLanguageModulePath(const char* name, char* out, int size);
-HRESULT resRunLanguageSetup(int silent);
 void resReportError(int kind, int end_process, const char* argument);
 
 // Converts wide text into the buffer; null when a pointer is null or the text does not fit.

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "kba/export.h"
+#include "platform/com/hresult.h"
 
 // One journal record: 284 UTF-16 code units (568 bytes in the file).
 using KluJournalRecord = std::array<char16_t, 284>;
@@ -51,3 +53,12 @@ extern "C" KBA_API void KluJournalNotifyValidateFavorites(KluJournalTransaction*
 extern "C" KBA_API void KluJournalNotifyFlushTransaction(KluJournalTransaction* transaction);
 // Empties a transaction without writing it.
 extern "C" KBA_API void KluJournalNotifyClearTransactionBuffer(KluJournalTransaction* transaction);
+
+// Builds the records of one call (one per string with `list`, one tick for all) and appends
+// them to the transaction, or writes them at once without one.
+KBA_API void KluJournalPostRecords(const wchar_t* subject, int list, const char16_t* operation,
+                                   const char16_t* scheme, KluJournalTransaction* transaction);
+
+// Appends the records whole at the end of the journal: S_OK, S_FALSE when there are none
+// or nobody listens, E_NOTIMPL above 4 GiB, E_FAIL on any other failure.
+KBA_API HRESULT KluJournalAppend(std::span<const KluJournalRecord> records);
