@@ -110,6 +110,22 @@ BOOL CThemeScrollBar::Create(CWnd* parent, const RECT& rect, UINT id, BOOL isVer
   return CWnd::Create(kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
 }
 
+BOOL CThemeScrollBar::CreateBar() {
+  useScheme = 1;
+  const HWND parent = ::GetAncestor(target, GA_PARENT);
+  const RECT& r = barRect;
+  if (parent == nullptr || parent == ::GetDesktopWindow()) {
+    if (!CreateEx(WS_EX_NOACTIVATE, kClassName, L"", WS_POPUP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  ::GetDesktopWindow(), nullptr)) {
+      return FALSE;
+    }
+    ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+    return TRUE;
+  }
+  return CreateEx(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top, parent, nullptr);
+}
+
 CThemeScrollBar::Layout CThemeScrollBar::ComputeLayout() const {
   RECT c{};
   ::GetClientRect(m_hWnd, &c);

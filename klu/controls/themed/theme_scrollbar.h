@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's own scroll bar window, drawn by the look object: a child control whose owner
-// feeds it scroll information and hears WM_HSCROLL / WM_VSCROLL from it.
+// feeds it scroll information and hears WM_HSCROLL / WM_VSCROLL from it, or (installed) a bar
+// laid over another window's own scroll bar (theme_scrollbar_install.h).
 #pragma once
 
+#include "platform/com/hresult.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/scroll.h"
 #include "platform/win/types.h"
@@ -19,6 +21,11 @@ class CThemeScrollbarBase : public CWnd {
   BOOL GetBarInfo(SCROLLINFO* info, UINT mask) const;
   // Whether the range can scroll: any value set and the page not beyond the maximum.
   BOOL IsScrollable() const;
+  // Creates the window of an installed bar at barRect beside its target.
+  virtual BOOL CreateBar() = 0;
+  // Lays an installed bar over its target's own bar and takes the target's scroll
+  // information: E_UNEXPECTED without a target.
+  HRESULT SyncWithTarget();
 
   int useScheme = 0;
   HWND target = nullptr;
@@ -38,6 +45,8 @@ class CThemeScrollBar : public CThemeScrollbarBase {
 
   CThemeScrollBar();
   BOOL Create(CWnd* parent, const RECT& rect, UINT id, BOOL isVertical);
+  // A sibling of the target, or a no-activate pop-up over a top-level target.
+  BOOL CreateBar() override;
 
   // The parts' rectangles for the client rectangle and scroll information now.
   struct Layout {
