@@ -16,16 +16,18 @@ bool IsQuit(const MSG& msg) {
   return true;
 }
 
-// The next message; the idle step runs when the queue is empty, before the wait. The wait
-// also ends for messages sent by other threads, whose handling may end the loop.
+// The next message; the idle step runs when the queue is empty, before the wait. A look at
+// the queue answers messages sent by other threads, and their handling may end the loop, so
+// the end is checked after each look as well as after each wait.
 bool NextMessage(const ModalLoop& loop, MSG& msg) {
   if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return true;
   if (loop.idle) loop.idle(loop.context);
-  while (!Done(loop)) {
+  for (;;) {
+    if (Done(loop)) return false;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return true;
+    if (Done(loop)) return false;
     WaitMessage();
   }
-  return false;
 }
 
 bool Run(const ModalLoop& loop) {

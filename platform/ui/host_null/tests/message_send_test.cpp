@@ -193,7 +193,9 @@ TEST_F(Messages, SendDuringAModalLoopIsAnsweredInsideIt) {
     HWND worker;
     HWND mine;
   } context{&done, &idle_calls, worker.hwnd(), mine};
-  // The first idle step asks the worker (with a post, so nobody waits) to send back.
+  // The first idle step asks the worker (with a post, so nobody waits) to send back, and
+  // returns once the answer waits in the queue: the loop's next look answers it and must see
+  // that the loop is done before it waits for more.
   kp::ui::ModalLoop loop;
   loop.context = &context;
   loop.done = [](void* c) { return *static_cast<Context*>(c)->done; };
@@ -201,6 +203,7 @@ TEST_F(Messages, SendDuringAModalLoopIsAnsweredInsideIt) {
     auto* ctx = static_cast<Context*>(c);
     if ((*ctx->idle_calls)++ == 0) {
       SendNotifyMessageW(ctx->worker, kPing, 5, reinterpret_cast<LPARAM>(ctx->mine));
+      while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) std::this_thread::yield();
     }
   };
   EXPECT_TRUE(kp::ui::RunModalLoop(loop));
