@@ -61,6 +61,7 @@ class CExtMenuPopup : public CWnd {
 
  private:
   void Measure();
+  void RunUpdateHandlers();
   void Place(const RECT& anchor, BOOL below, BOOL rightAligned, BOOL contextMenu);
   void Paint(HDC dc);
   void DrawGutter(HDC dc, const RECT& rect) const;

@@ -6,6 +6,7 @@
 
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/image_drawing.h"
 #include "platform/gdi/dc.h"
@@ -67,6 +68,17 @@ CExtMenuPopup::~CExtMenuPopup() {
   for (const auto& [image, dimmed] : mDimmedIcons) KIMDeleteImage(dimmed);
 }
 
+// A bar's menu starts enabled and unchecked, then the owner's update handlers set every item.
+void CExtMenuPopup::RunUpdateHandlers() {
+  for (int i = 0, count = GetMenuItemCount(hMenu); i < count; ++i) {
+    EnableMenuItem(hMenu, static_cast<UINT>(i), MF_BYPOSITION | MF_ENABLED);
+    CheckMenuItem(hMenu, static_cast<UINT>(i), MF_BYPOSITION | MF_UNCHECKED);
+  }
+  bUpdating = TRUE;
+  UpdateMenuCommands(hMenu, pMaster->GetOwner());
+  bUpdating = FALSE;
+}
+
 HIMAGE CExtMenuPopup::DimmedIcon(HIMAGE image) const {
   const auto found = mDimmedIcons.find(image);
   if (found != mDimmedIcons.end()) return found->second;
@@ -86,6 +98,7 @@ BOOL CExtMenuPopup::Create(HWND parent, CExtMenuMaster* master, const RECT* anch
   pMaster = master;
   hMenu = menu;
   nDefaultItem = static_cast<int>(GetMenuDefaultItem(menu, TRUE, 0));
+  if (!master->PopupMode()) RunUpdateHandlers();
   if (!CreateEx(0, kClassName, L"ExtMenuPopup", WS_POPUP, 0, 0, 100, 100, parent, nullptr)) return FALSE;
   hFont = theThemeManager.GetMenuFont();
   hBoldFont = theThemeManager.CreateMenuFont(0, TRUE, FALSE, FALSE);

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/command_table/menu_commands.h"
+
+#include "platform/ui/afx/afxframe.h"
+
+namespace {
+
+bool IsSeparator(HMENU menu, int index) {
+  return (GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+}
+
+}  // namespace
+
+void UpdateMenuCommands(HMENU menu, HWND target) {
+  CWnd* window = CWnd::FromHandlePermanent(target);
+  if (!menu || !window) return;
+  CMenuCmdUI state;
+  state.m_hMenu = menu;
+  int count = GetMenuItemCount(menu);
+  for (int index = 0; index < count; ++index) {
+    const HMENU sub = GetSubMenu(menu, index);
+    const UINT id = sub ? GetMenuItemID(sub, 0) : GetMenuItemID(menu, index);
+    if (!sub && (id == 0 || IsSeparator(menu, index))) continue;
+    if (id != 0 && id != static_cast<UINT>(-1)) {
+      state.m_nID = id;
+      state.m_nIndex = static_cast<UINT>(index);
+      state.DoUpdate(window, sub == nullptr);
+    }
+    if (sub) UpdateMenuCommands(sub, target);
+    // A handler that removed items: step back by as many, then past the items of this command.
+    const int now = GetMenuItemCount(menu);
+    if (now < count) {
+      index -= count - now;
+      while (index + 1 < now && GetMenuItemID(menu, index + 1) == id) ++index;
+    }
+    count = now;
+  }
+}
+
+void RemoveExtraSeparators(HMENU menu) {
+  bool previous_separator = true;  // a separator in the first place goes
+  for (int index = 0; index < GetMenuItemCount(menu);) {
+    const bool separator = IsSeparator(menu, index);
+    if (separator && previous_separator) {
+      RemoveMenu(menu, static_cast<UINT>(index), MF_BYPOSITION);
+      continue;
+    }
+    previous_separator = separator;
+    ++index;
+  }
+  const int count = GetMenuItemCount(menu);
+  if (count > 0 && IsSeparator(menu, count - 1)) RemoveMenu(menu, static_cast<UINT>(count - 1), MF_BYPOSITION);
+}

@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/shell_helpers.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cwchar>
+#include <thread>
+#include <vector>
+
+#include "kba/kim_formats.h"
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/utils/path_helpers.h"
+#include "klu/utils/text_helpers.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/afxcombo.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/user.h"
+#include "platform/win/clock.h"
+#include "platform/win/format.h"
+#include "platform/win/resource.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr UINT kAppTitleText = 57344;
+constexpr UINT kByteUnitText = 31626;
+
+KluShellObjects g_objects;
+std::thread::id g_objects_thread;
+
+std::wstring LoadText(UINT id) {
+  wchar_t text[1024] = {};
+  LoadStringW(AfxGetResourceHandle(), id, text, 1024);
+  return text;
+}
+
+// Takes every waiting message of the window in the range; pre-translates on the application's
+// thread when asked.
+void Pump(HWND window, UINT first, UINT last, bool preTranslate) {
+  CWinThread* thread = preTranslate && GetTheApp() && AfxGetThread() == AfxGetApp() ? AfxGetThread() : nullptr;
+  MSG msg{};
+  while (PeekMessageW(&msg, window, first, last, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (thread && thread->PreTranslateMessage(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The folder above the program's folder, or "..".
+std::wstring InstallationFolder(BOOL relative) {
+  wchar_t program[MAX_PATH];
+  GetProgramFolder(program, FALSE);
+  const wchar_t* slash = relative ? nullptr : FindLastSlash(program);
+  return slash && slash != program ? std::wstring(program, static_cast<size_t>(slash - program)) : L"..";
+}
+
+// The list entry of a writable format.
+bool FindExportFormat(UINT formatId, KimFormatEnumRecord& record) {
+  const int count = KIMCountExportFormats();
+  for (int i = 0; i < count; ++i) {
+    if (KIMEnumerateExportFormatsW(i, &record) && record.format_id == formatId) return true;
+  }
+  return false;
+}
+
+// The index of the first entry of the combo box with the item data, or CB_ERR.
+LRESULT FindItemData(HWND combo, DWORD_PTR value) {
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (static_cast<DWORD_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) return i;
+  }
+  return CB_ERR;
+}
+
+void ExchangeItemData(CDataExchange* pDX, HWND combo, DWORD_PTR& value) {
+  if (pDX->m_bSaveAndValidate) {
+    const LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    value = selected == CB_ERR
+                ? static_cast<DWORD_PTR>(CB_ERR)
+                : static_cast<DWORD_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+    return;
+  }
+  const LRESULT index = FindItemData(combo, value);
+  if (index != CB_ERR) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+// The two-digit (or counter) field for a template name, or -1 for text that names none.
+int TemplateField(wchar_t name, const SYSTEMTIME& t) {
+  switch (name) {
+    case L'M':
+      return t.wMonth;
+    case L'D':
+      return t.wDay;
+    case L'h':
+      return t.wHour;
+    case L'm':
+      return t.wMinute;
+    case L's':
+      return t.wSecond;
+    default:
+      return -1;
+  }
+}
+
+// Whether the vertex's neighbours let a ray through the vertex count once more.
+bool VertexCounts(const POINT* p, int count, int j, POINT point) {
+  const POINT& before = p[(j - 1 + count) % count];
+  const POINT& after = p[(j + 1) % count];
+  const bool lower = before.y < point.y || after.y < point.y;
+  const bool level = before.y == point.y && after.y == point.y;
+  return lower || level;
+}
+
+}  // namespace
+
+void SetShellObjects(const KluShellObjects& objects) {
+  g_objects = objects;
+  g_objects_thread = std::this_thread::get_id();
+}
+
+CKluApp* GetTheApp() { return g_objects.app; }
+
+CKluCoordinator* GetCoordinator() { return g_objects.coordinator; }
+
+tagKdaContext* GetAppMediaContext() { return g_objects.app ? g_objects.mediaContext : nullptr; }
+
+CMainFrame* GetMainFrame() { return std::this_thread::get_id() == g_objects_thread ? g_objects.mainFrame : nullptr; }
+
+UINT AppMessageBoxType(UINT type) {
+  if (type & MB_ICONMASK) return type;
+  switch (type & MB_TYPEMASK) {
+    case MB_OK:
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return type | MB_ICONWARNING;
+    default:
+      return type;
+  }
+}
+
+int AppMessageBox(HWND owner, const wchar_t* text, UINT type, const wchar_t* caption) {
+  const std::wstring title = caption ? std::wstring(caption) : LoadText(kAppTitleText);
+  return MessageBoxW(owner, text, title.c_str(), AppMessageBoxType(type));
+}
+
+int AppMessageBoxStr(HWND owner, const wchar_t* text, UINT type, const wchar_t* caption) {
+  return AppMessageBox(owner, text, type, caption);
+}
+
+int AppMessageBoxId(HWND owner, UINT textId, UINT type, int captionId) {
+  const std::wstring caption = LoadText(captionId == -1 ? kAppTitleText : static_cast<UINT>(captionId));
+  return AppMessageBox(owner, LoadText(textId).c_str(), type, caption.c_str());
+}
+
+void PumpMessages(HWND window, UINT first, UINT last) { Pump(window, first, last, true); }
+
+void PumpThreadMessages(HWND window, UINT first, UINT last) { Pump(window, first, last, false); }
+
+int FormatString(wchar_t* buffer, const wchar_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int result = _vsnwprintf(buffer, MAX_PATH - 1, format, args);
+  va_end(args);
+  buffer[MAX_PATH - 1] = L'\0';
+  return result;
+}
+
+void ReplaceFileExtension(wchar_t* path, size_t size, const wchar_t* extension) {
+  if (!path || !extension) return;
+  if (wchar_t* dot = const_cast<wchar_t*>(FindExtension(path))) *dot = L'\0';
+  SafeWcsNCat(path, extension, size);
+}
+
+void SetPathExtension(std::wstring& path, const wchar_t* extension) {
+  const wchar_t* dot = FindExtension(path.c_str());
+  if (dot) path.resize(static_cast<size_t>(dot - path.c_str()));
+  if (extension) path += extension;
+}
+
+std::wstring MakeNumberedFileName(const std::wstring& path) {
+  const wchar_t* dot = FindExtension(path.c_str());
+  const size_t name_end = dot ? static_cast<size_t>(dot - path.c_str()) : path.size();
+  const std::wstring stem = path.substr(0, name_end), extension = path.substr(name_end);
+  for (int n = 1;; ++n) {
+    const std::wstring candidate = stem + L" (" + std::to_wstring(n) + L")" + extension;
+    if (!FileExists(candidate.c_str()) || n == INT32_MAX) return candidate;
+  }
+}
+
+BOOL SplitExistingFilePath(const std::wstring& path, std::wstring& folder, std::wstring& name) {
+  if (!FileExists(path.c_str())) return FALSE;
+  const wchar_t* slash = FindLastSlash(path.c_str());
+  const size_t name_start = slash ? static_cast<size_t>(slash - path.c_str()) + 1 : 0;
+  folder = path.substr(0, name_start);
+  name = path.substr(name_start);
+  return !name.empty();
+}
+
+void CopyStringArray(std::wstring* destination, const std::wstring* source, int count) {
+  for (int i = 0; destination && source && i < count; ++i) destination[i] = source[i];
+}
+
+void GetLocalDataFolder(wchar_t* path, BOOL printProduct) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::wstring folder = data && *data ? kp::Utf8ToWide(data) : kp::Utf8ToWide(home ? home : "") + L"/.local/share";
+  folder += printProduct ? L"/Kelvo/KLP 2/" : L"/Kelvo/KLU 13/";
+  SafeWcsNCpy(path, folder.c_str(), MAX_PATH);
+  CreateFolderPath(path, FALSE, FALSE);
+}
+
+std::wstring GetResourcesFolder(BOOL relative, BOOL noLanguage, BOOL addSlash) {
+  wchar_t folder[MAX_PATH];
+  GetResourcesFolder(folder, MAX_PATH, relative, noLanguage, addSlash);
+  return folder;
+}
+
+std::wstring GetEnvelopesFolder(BOOL relative, BOOL addSlash) {
+  return InstallationFolder(relative) + (addSlash ? L"/Envelopes/" : L"/Envelopes");
+}
+
+void ExpandNameTemplate(const wchar_t* nameTemplate, int counter, int digits, wchar_t* out) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  ExpandNameTemplateAt(nameTemplate, counter, digits, now, out);
+}
+
+void ExpandNameTemplateAt(const wchar_t* nameTemplate, int counter, int digits, const SYSTEMTIME& time, wchar_t* out) {
+  std::wstring result;
+  for (const wchar_t* p = nameTemplate; p && *p; ++p) {
+    wchar_t field[32] = {};
+    const bool braced = p[0] == L'{' && p[1] && p[2] == L'}';
+    const int value = braced ? TemplateField(p[1], time) : -1;
+    if (braced && p[1] == L'Y') {
+      SafeFormatW(field, 32, L"%04d", time.wYear);
+    } else if (braced && p[1] == L'C') {
+      wchar_t format[16];
+      SafeFormatW(format, 16, L"%%0%dd", std::clamp(digits, 0, 20));
+      SafeFormatW(field, 32, format, counter);
+    } else if (value >= 0) {
+      SafeFormatW(field, 32, L"%02d", value);
+    } else {
+      result += *p;
+      continue;
+    }
+    result += field;
+    p += 2;
+  }
+  SafeWcsNCpy(out, result.c_str(), MAX_PATH);
+}
+
+int FormatByteCount(long long value, wchar_t* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  std::wstring digits = std::to_wstring(value < 0 ? -value : value);
+  std::wstring grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L' ';
+    grouped += digits[i];
+  }
+  if (value < 0) grouped.insert(0, 1, L'-');
+  grouped += L' ' + LoadText(kByteUnitText);
+  SafeWcsNCpy(buffer, grouped.c_str(), static_cast<size_t>(size));
+  return static_cast<int>(std::wcslen(buffer));
+}
+
+void FitTextWithEllipsis(HDC dc, std::wstring& text, int width) {
+  const auto extent = [dc](const std::wstring& s) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, s.c_str(), static_cast<int>(s.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  if (extent(text) < width) return;
+  size_t fitting = 0;
+  // A wide character is a whole character here (UTF-32).
+  for (size_t length = 1; length <= text.size(); ++length) {
+    if (extent(text.substr(0, length) + L"...") >= width) break;
+    fitting = length;
+  }
+  text = fitting ? text.substr(0, fitting) + L"..." : std::wstring();
+}
+
+int MaxOfInts(const int* values, int count) {
+  if (!values) return 0;
+  int largest = values[0];
+  for (int i = 1; i < count; ++i) largest = std::max(largest, values[i]);
+  return largest;
+}
+
+BOOL PointInPolygon(const POINT* p, int count, POINT point) {
+  if (!p || count <= 0) return FALSE;
+  int crossings = 0;
+  const long long x = point.x, y = point.y;
+  for (int j = 1; j <= count; ++j) {
+    const POINT& a = p[j - 1];
+    const POINT& b = p[j % count];
+    const long long x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+    if (y1 != y2 && y >= std::min(y1, y2) && y <= std::max(y1, y2)) {
+      const long long side = (x2 - x1) * (y - y1) + (y2 - y1) * (x1 - x);
+      if (side == 0 || (side > 0) == (y2 > y1)) ++crossings;
+    }
+    if (y == y1 && x1 >= x && VertexCounts(p, count, j - 1, point)) ++crossings;
+  }
+  return crossings % 2 == 1;
+}
+
+BOOL IsGreyRampPalette(const RGBQUAD* palette) {
+  if (!palette) return FALSE;
+  for (int i = 0; i < 256; ++i) {
+    const RGBQUAD& c = palette[i];
+    if (c.rgbRed != i || c.rgbGreen != i || c.rgbBlue != i) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetExportFormatName(std::wstring& out, UINT formatId) {
+  KimFormatEnumRecord record{};
+  const bool found = FindExportFormat(formatId, record);
+  out = found ? std::wstring(record.name) : std::wstring();
+  return found;
+}
+
+BOOL GetExportFormatExtension(wchar_t* buffer, int size, UINT formatId) {
+  if (!buffer || size <= 0) return FALSE;
+  KimFormatEnumRecord record{};
+  const bool found = FindExportFormat(formatId, record);
+  SafeWcsNCpy(buffer, found ? record.extension : L"", static_cast<size_t>(size));
+  return found;
+}
+
+void DDX_ComboItemData(CDataExchange* pDX, int id, DWORD_PTR& value) {
+  if (const HWND combo = pDX->PrepareCtrl(id)) ExchangeItemData(pDX, combo, value);
+}
+
+void DDX_ComboBoxItemData(CDataExchange* pDX, CComboBox& combo, DWORD_PTR& value) {
+  if (combo.m_hWnd && IsWindow(combo.m_hWnd)) ExchangeItemData(pDX, combo.m_hWnd, value);
+}
+
+void ShowPlaceholderMenu(CWnd* dialog, UINT menuId, int buttonId, int editId) {
+  if (!dialog || !dialog->m_hWnd) return;
+  const HWND button = GetDlgItem(dialog->m_hWnd, buttonId);
+  const HWND edit = GetDlgItem(dialog->m_hWnd, editId);
+  const HMENU loaded = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(menuId));
+  if (!button || !edit || !loaded) {
+    if (loaded) DestroyMenu(loaded);
+    return;
+  }
+  const HMENU source = GetSubMenu(loaded, 0);
+  const HMENU popup = CreatePopupMenu();
+  const int count = source ? GetMenuItemCount(source) : 0;
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[512] = {};
+    GetMenuStringW(source, static_cast<UINT>(i), text, 512, MF_BYPOSITION);
+    texts.emplace_back(text);
+    const UINT state = GetMenuState(source, static_cast<UINT>(i), MF_BYPOSITION) & (MF_GRAYED | MF_CHECKED);
+    AppendMenuW(popup, MF_STRING | state, static_cast<UINT_PTR>(i + 1), text);
+  }
+  DestroyMenu(loaded);
+  RECT r{};
+  GetWindowRect(button, &r);
+  const UINT chosen =
+      ExtTrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, r.right, r.top - 1, 0, dialog->m_hWnd, nullptr, TRUE);
+  DestroyMenu(popup);
+  if (chosen == 0) return;
+  if (static_cast<int>(chosen) == count) {
+    SetWindowTextW(edit, L"");
+  } else {
+    const std::wstring& text = texts[chosen - 1];
+    const size_t tab = text.rfind(L'\t');
+    const std::wstring placeholder = tab == std::wstring::npos ? text : text.substr(tab + 1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(placeholder.c_str()));
+  }
+  SetFocus(edit);
+}
