@@ -36,7 +36,8 @@ class ITIEObjectWTM {
   ~ITIEObjectWTM() = default;
 };
 
-class CTIEObjectWTM : public ITIEObjectWTM {
+// A virtual base, so that an object reached through several engine interfaces has one.
+class CTIEObjectWTM : public virtual ITIEObjectWTM {
  public:
   // Shares the given tile manager, or makes a new one (with its own constant tiles) over the
   // memory manager. Objects built over one tile manager can share tiles.

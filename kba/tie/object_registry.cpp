@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include "kba/runtime/debug_output.h"
+#include "kba/tie/memory_manager.h"
 #include "kba/tie/referenceable.h"
+#include "kba/tie/tiled.h"
+#include "kba/tie/tile_manager.h"
 
 namespace {
 
@@ -18,7 +21,14 @@ constexpr const wchar_t kAsterisks[] =
 
 // The class under which a leaked object is listed. The engine's classes are added here, most
 // derived first, as they are built; an object of none of them is listed as unknown.
-const wchar_t* LeakClassName(ITIEReferenceable*) { return L"unknown CTIEReferenceable"; }
+const wchar_t* LeakClassName(ITIEReferenceable* object) {
+  if (dynamic_cast<CTIEMemoryManager*>(object)) return L"CTIEMemoryManager";
+  if (dynamic_cast<CTIETileManager*>(object)) return L"CTIETileManager";
+  if (dynamic_cast<CTIESparseTileManager*>(object)) return L"CTIESparseTileManager";
+  if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";
+  if (dynamic_cast<CTIETiledBase*>(object)) return L"generic CTIETiledBase";
+  return L"unknown CTIEReferenceable";
+}
 
 bool DebuggerAttached() {
   std::ifstream status("/proc/self/status");

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "kba/tie/object_registry.h"
+#include "kba/tie/tiled.h"
+#include "platform/com/hresult.h"
 
 namespace {
 
@@ -91,6 +93,24 @@ TEST(TIEObjectRegistry, ReportsLeaksInSlotOrderOnceAndClears) {
       Low32(static_cast<ITIEReferenceable*>(&unnamed)) + ")\n\n" + stars + "\n";
   EXPECT_EQ(Report(registry, true), expected);
   EXPECT_EQ(Report(registry, true), "");
+}
+
+// A class outside the engine's list that derives from the tile table only.
+class PlainTiled : public CTIETiledBase {
+ public:
+  PlainTiled() : CTIETiledBase(nullptr, 0) {}
+
+ protected:
+  HRESULT PrepareRecord(STIETileRecord*, STIETileBuffer&) override { return S_OK; }
+  HRESULT LockRecord(STIETileRecord*, STIETileBuffer&) override { return E_FAIL; }
+  void UnlockRecord(STIETileBuffer&) override {}
+};
+
+TEST(TIEObjectRegistry, ListsAnObjectUnderTheFirstEngineClassItIs) {
+  CTIEObjectRegistry registry(true);
+  PlainTiled tiled;
+  registry.Register(&tiled);
+  EXPECT_NE(Report(registry, true).find("Still allocated [0] generic CTIETiledBase("), std::string::npos);
 }
 
 TEST(TIEObjectRegistry, WritesNothingWhenOffOrEmpty) {
