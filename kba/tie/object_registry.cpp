@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "kba/runtime/debug_output.h"
+#include "kba/tie/image.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/referenceable.h"
 #include "kba/tie/tiled.h"
@@ -25,6 +26,8 @@ const wchar_t* LeakClassName(ITIEReferenceable* object) {
   if (dynamic_cast<CTIEMemoryManager*>(object)) return L"CTIEMemoryManager";
   if (dynamic_cast<CTIETileManager*>(object)) return L"CTIETileManager";
   if (dynamic_cast<CTIESparseTileManager*>(object)) return L"CTIESparseTileManager";
+  if (dynamic_cast<CTIEImage*>(object)) return L"CTIEImage";
+  if (dynamic_cast<CTIEAlpha*>(object)) return L"CTIEAlpha";
   if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";
   if (dynamic_cast<CTIETiledBase*>(object)) return L"generic CTIETiledBase";
   return L"unknown CTIEReferenceable";

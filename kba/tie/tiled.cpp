@@ -40,17 +40,17 @@ void MovePixels(void* source, int source_stride, TIEImageBufferType source_forma
   }
 }
 
-// Whether a locked tile is uniformly 0 or full: the storage index it can read as instead.
-bool UniformStorage(const STIETileBuffer& buffer, TIEImageBufferType format, int* index) {
+}  // namespace
+
+bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TIEImageBufferType format,
+                       int* index) {
   STIEColor colour;
-  if (!BufferOp_IsMonotone(buffer.pData, buffer.nWidth, buffer.nHeight, buffer.nStride, format, colour)) return false;
+  if (!BufferOp_IsMonotone(pixels, width, height, stride, format, colour)) return false;
   if (colour.grayF == 0.0f) *index = TIEStorage_Zero;
   else if (colour.grayF == 1.0f) *index = TIEStorage_Full;
   else return false;
   return true;
 }
-
-}  // namespace
 
 // ---- CTIETiledBase ----
 
@@ -240,14 +240,11 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
   for (int ty = rect.top / kTIETileSide; ty <= rect.bottom / kTIETileSide; ++ty) {
     for (int tx = rect.left / kTIETileSide; tx <= rect.right / kTIETileSide; ++tx) {
       STIETileBuffer tile;
-      if (FAILED(LockTileBuffer(tx, ty, tile, TIEAccess_Stamp))) continue;
-      ReleaseTileBuffer(tile);
-      const RECT part{std::max<LONG>(rect.left, tile.x), std::max<LONG>(rect.top, tile.y),
-                      std::min<LONG>(rect.right, tile.x + tile.nWidth - 1),
-                      std::min<LONG>(rect.bottom, tile.y + tile.nHeight - 1)};
+      RECT part;
+      bool whole = false;
+      if (!TilePart(tx, ty, rect, tile, &part, &whole)) continue;
       const int part_width = part.right - part.left + 1;
       const int part_height = part.bottom - part.top + 1;
-      const bool whole = part_width == tile.nWidth && part_height == tile.nHeight;
       const int access = !toTiled ? TIEAccess_Read : whole ? TIEAccess_Overwrite : TIEAccess_Modify;
       if (FAILED(LockTileBuffer(tx, ty, tile, access))) continue;
       uint8_t* tile_pixel = PixelAt(tile.pData, tile.nStride, part.left - tile.x, part.top - tile.y, format_);
@@ -261,6 +258,15 @@ HRESULT CTIETiledBase::CopyRect(STIEImageDataBufferEx* buffer, int toTiled) {
     }
   }
   return S_OK;
+}
+
+bool CTIETiledBase::TilePart(int tx, int ty, const RECT& rect, STIETileBuffer& tile, RECT* part, bool* whole) {
+  if (FAILED(LockTileBuffer(tx, ty, tile, TIEAccess_Stamp))) return false;
+  ReleaseTileBuffer(tile);
+  *part = RECT{std::max<LONG>(rect.left, tile.x), std::max<LONG>(rect.top, tile.y),
+               std::min<LONG>(rect.right, tile.x + tile.nWidth - 1), std::min<LONG>(rect.bottom, tile.y + tile.nHeight - 1)};
+  *whole = part->right - part->left + 1 == tile.nWidth && part->bottom - part->top + 1 == tile.nHeight;
+  return true;
 }
 
 HRESULT CTIETiledBase::AssignTileStorage(int tx, int ty, int index) {
@@ -283,6 +289,10 @@ uint64_t CTIETiledBase::GetMemorySize() {
 }
 
 // ---- CTIETiledWTMBase ----
+
+bool CTIETiledWTMBase::TileIsUniform(const STIETileBuffer& tile, int* index) {
+  return TIEUniformStorage(tile.pData, tile.nStride, tile.nWidth, tile.nHeight, GetBufferType(), index);
+}
 
 CTIETiledWTMBase::CTIETiledWTMBase(STIEManagers managers, const wchar_t* name, int tag)
     : CTIETiledBase(name, tag), CTIEObjectWTM(managers) {}
@@ -430,8 +440,13 @@ HRESULT CTIETiledWTMBase::ShareAllTiles(CTIETiledWTMBase* destination) {
       destination->ShareRecord(GetTileRecord(tx, ty), destination->GetTileRecord(tx, ty));
     }
   }
-  destination->ShareRecord(&fill_, &destination->fill_);
+  ShareFillTile(destination);
   return S_OK;
+}
+
+void CTIETiledWTMBase::ShareFillTile(CTIETiledWTMBase* destination) {
+  std::lock_guard guard(lock_);
+  destination->ShareRecord(&fill_, &destination->fill_);
 }
 
 void CTIETiledWTMBase::CopyIntoNewTile(const STIETileBuffer& buffer, STIETileRecord* record) {
@@ -473,7 +488,7 @@ HRESULT CTIETiledWTMBase::ReplaceFrom(CTIETiledWTMBase* source, bool detectUnifo
       STIETileBuffer tile;
       if (FAILED(source->LockTileBuffer(tx, ty, tile, TIEAccess_Read))) continue;
       int index = 0;
-      if (detectUniform && UniformStorage(tile, GetBufferType(), &index)) AssignTileStorage(tx, ty, index);
+      if (detectUniform && TileIsUniform(tile, &index)) AssignTileStorage(tx, ty, index);
       else if (same_manager) ShareRecord(from, to);
       else CopyIntoNewTile(tile, to);
       source->ReleaseTileBuffer(tile);
@@ -528,7 +543,7 @@ void CTIETiledWTMBase::ShareUniformTiles() {
       if (GetTileStorage(tx, ty, &index)) continue;
       STIETileBuffer tile;
       if (FAILED(LockTileBuffer(tx, ty, tile, TIEAccess_Read))) continue;
-      const bool uniform = UniformStorage(tile, GetBufferType(), &index);
+      const bool uniform = TileIsUniform(tile, &index);
       ReleaseTileBuffer(tile);
       if (uniform) AssignTileStorage(tx, ty, index);
     }

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/object_bases.h"
 #include "kba/tie/referenceable.h"
 #include "kba/tie/tile_manager.h"
+#include "platform/com/hresult.h"
 
 constexpr int kTIETileSide = 64;
 
@@ -48,6 +50,11 @@ struct STIETileRecord {
   int32_t hTile;       // the record's own tile, or 0
   int32_t nStorage;    // while hTile is 0, the storage record the tile reads as
 };
+
+// Whether pixels of a one-channel format are uniformly 0 or full, and the storage record that
+// stands for them.
+bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TIEImageBufferType format,
+                       int* index);
 
 class ITIETiled : public virtual ITIEReferenceable {
  public:
@@ -130,6 +137,8 @@ class CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable {
   // size or format that is not positive, E_OUTOFMEMORY without a table (the object stays empty).
   virtual HRESULT Create(int width, int height, TIEImageBufferType format);
   virtual void Free();
+  // The object lock, for operations that span several of the object's calls.
+  std::recursive_mutex& ObjectLock() { return lock_; }
 
  protected:
   CTIETiledBase(const wchar_t* name, int tag);
@@ -151,6 +160,9 @@ class CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable {
   HRESULT CheckTile(int tx, int ty);
   // The geometry of tile (tx, ty) with the access, everything else cleared.
   void DescribeTile(int tx, int ty, int access, STIETileBuffer& buffer);
+  // The part of a rectangle (already clipped to the object) in tile (tx, ty), whether it is the
+  // tile's whole area, and the tile's geometry; false when the tile cannot be described.
+  bool TilePart(int tx, int ty, const RECT& rect, STIETileBuffer& tile, RECT* part, bool* whole);
   // A new stamp, which also becomes the object's.
   uint32_t NewStamp();
   bool HasTable() const { return table_ != nullptr; }
@@ -183,6 +195,8 @@ class CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBase, publ
   // Makes every tile and the fill tile of `destination`, of the same size, format and tile
   // manager, show this object's content without copying; E_INVALIDARG when they differ.
   HRESULT ShareAllTiles(CTIETiledWTMBase* destination);
+  // Makes the destination's fill tile show this object's.
+  void ShareFillTile(CTIETiledWTMBase* destination);
   // Makes this object a copy of the source: shared tiles with the same tile manager, copied
   // pixels otherwise; with `detectUniform`, uniform 0 or full tiles become constant tiles.
   HRESULT ReplaceFrom(CTIETiledWTMBase* source, bool detectUniform);
@@ -203,6 +217,8 @@ class CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBase, publ
   void ShareRecord(STIETileRecord* source, STIETileRecord* destination);
   // Gives the record a new exclusive tile holding the locked buffer's pixels.
   void CopyIntoNewTile(const STIETileBuffer& buffer, STIETileRecord* record);
+  // Whether a locked tile's pixels are uniformly 0 or full, and the storage record for them.
+  bool TileIsUniform(const STIETileBuffer& tile, int* index);
 
  private:
   // The record's own tile goes back to the tile manager.
@@ -217,3 +233,23 @@ class CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBase, publ
   STIETileRecord full_{};
   STIETileRecord fill_{};
 };
+
+// A new object of the class of `self` over its tile manager, created at its size and format,
+// showing its tiles (`shareTiles`) or reading zero everywhere; its fill tile is shared either
+// way. Null (and E_FAIL) when it cannot be created. Under the object's lock.
+template <typename T>
+HRESULT TIEMakeCopy(T* self, T** out, int shareTiles, const wchar_t* name, int tag) {
+  std::lock_guard guard(self->ObjectLock());
+  *out = nullptr;
+  auto* copy = new (std::nothrow) T(STIEManagers{nullptr, self->GetTileManager()}, name, tag);
+  if (!copy) return E_FAIL;
+  if (!copy->GetTileManager() ||
+      FAILED(copy->Create(self->GetWidth(), self->GetHeight(), self->GetBufferType()))) {
+    copy->Release();
+    return E_FAIL;
+  }
+  if (shareTiles) self->ShareAllTiles(copy);
+  else self->ShareFillTile(copy);
+  *out = copy;
+  return S_OK;
+}

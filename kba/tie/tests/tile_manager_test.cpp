@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "kba/tie/memory_manager.h"
+#include "kba/tie/tests/engine_test_support.h"
 #include "platform/com/hresult.h"
 
 namespace {
 
-class TileManagerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) / ("tie-tiles-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    memory_ = CTIEMemoryManager::Create(folder_.wstring().c_str(), nullptr, 0);
-    ASSERT_NE(memory_, nullptr);
-    tiles_ = new CTIETileManager(memory_, nullptr, nullptr, 0);
-  }
-  void TearDown() override {
-    tiles_->Release();
-    memory_->Release();
-    std::filesystem::remove_all(folder_);
-  }
-  int64_t MappedBytes() {
-    STIEMemoryStatistics statistics{};
-    memory_->GetStatistics(statistics);
-    return statistics.mappingBytes;
-  }
-
-  std::filesystem::path folder_;
-  CTIEMemoryManager* memory_ = nullptr;
-  CTIETileManager* tiles_ = nullptr;
-};
+using TileManagerTest = TIEManagersTest;
 
 TEST_F(TileManagerTest, AllocatesSlotsGroupByGroupAndReusesFreedOnes) {
   std::vector<TIETileHandle> handles;

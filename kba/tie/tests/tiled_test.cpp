@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kba/tie/memory_manager.h"
+#include "kba/tie/tests/engine_test_support.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -28,33 +28,11 @@ class Tiled : public CTIETiledWTMBase {
   }
 };
 
-// A caller's buffer of width × height pixels whose region is all of it, at `position`.
-STIEImageDataBufferEx WholeBuffer(void* pixels, int width, int height, TIEImageBufferType format, POINT position) {
-  STIEImageDataBufferEx buffer;
-  buffer.nWidth = width;
-  buffer.nHeight = height;
-  buffer.eType = format;
-  buffer.nStride = width * TIEBytesPerPixel(format);
-  buffer.pData = pixels;
-  buffer.rcROI = {0, 0, width - 1, height - 1};
-  buffer.ptPosition = position;
-  return buffer;
-}
-
-class TiledTest : public testing::Test {
+class TiledTest : public TIEManagersTest {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) / ("tie-tiled-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    memory_ = CTIEMemoryManager::Create(folder_.wstring().c_str(), nullptr, 0);
-    ASSERT_NE(memory_, nullptr);
-    tiles_ = new CTIETileManager(memory_, nullptr, nullptr, 0);
-  }
   void TearDown() override {
     for (Tiled* object : objects_) object->Release();
-    tiles_->Release();
-    memory_->Release();
-    std::filesystem::remove_all(folder_);
+    TIEManagersTest::TearDown();
   }
   Tiled* Make(int width, int height, TIEImageBufferType format, CTIETileManager* tiles = nullptr) {
     auto* object = new Tiled(STIEManagers{memory_, tiles ? tiles : tiles_});
@@ -62,25 +40,6 @@ class TiledTest : public testing::Test {
     EXPECT_EQ(object->Create(width, height, format), S_OK);
     return object;
   }
-  // Writes one byte value into a whole tile.
-  static void Paint(ITIETiled* object, int tx, int ty, uint8_t value, int access = TIEAccess_Overwrite) {
-    STIETileBuffer tile;
-    ASSERT_EQ(object->LockTileBuffer(tx, ty, tile, access), S_OK);
-    const int row = tile.nWidth * TIEBytesPerPixel(object->GetBufferType());
-    for (int y = 0; y < tile.nHeight; ++y) memset(static_cast<uint8_t*>(tile.pData) + y * tile.nStride, value, row);
-    object->ReleaseTileBuffer(tile);
-  }
-  static uint8_t FirstByte(ITIETiled* object, int tx, int ty) {
-    STIETileBuffer tile;
-    EXPECT_EQ(object->LockTileBuffer(tx, ty, tile, TIEAccess_Read), S_OK);
-    const uint8_t value = *static_cast<uint8_t*>(tile.pData);
-    object->ReleaseTileBuffer(tile);
-    return value;
-  }
-
-  std::filesystem::path folder_;
-  CTIEMemoryManager* memory_ = nullptr;
-  CTIETileManager* tiles_ = nullptr;
   std::vector<Tiled*> objects_;
 };
 
@@ -113,7 +72,7 @@ TEST_F(TiledTest, ChecksOfTilesAndStorageIndices) {
   EXPECT_EQ(empty->AssignAllTilesStorage(0), E_UNEXPECTED);
   EXPECT_FALSE(empty->GetTileStorageIndex(0, 0, &index));
   Tiled* object = Make(130, 64, TIEImageBufferType_Gray8);
-  for (const auto [tx, ty] : {std::pair{3, 0}, std::pair{0, 1}, std::pair{-1, 0}}) {
+  for (const auto& [tx, ty] : {std::pair{3, 0}, std::pair{0, 1}, std::pair{-1, 0}}) {
     EXPECT_EQ(object->LockTileBuffer(tx, ty, tile, TIEAccess_Read), E_INVALIDARG);
     EXPECT_EQ(object->PrepareTile(tx, ty, TIEAccess_Read), E_INVALIDARG);
     EXPECT_EQ(object->AssignTileStorage(tx, ty, 0), E_INVALIDARG);
@@ -190,7 +149,9 @@ TEST_F(TiledTest, RectangleClassesAndSingleTiles) {
                          Single{{0, 64, 63, 127}, false, 0, 0}, Single{{32, 0, 95, 63}, false, 0, 0}}) {
     int tx = -1, ty = -1;
     EXPECT_EQ(object->IsSingleTileRect(c.rect, &tx, &ty), c.whole) << c.rect.left << "," << c.rect.bottom;
-    if (c.whole) EXPECT_EQ(std::pair(tx, ty), std::pair(c.tx, c.ty));
+    if (c.whole) {
+      EXPECT_EQ(std::pair(tx, ty), std::pair(c.tx, c.ty));
+    }
   }
   int tx = 0, ty = 0;
   EXPECT_FALSE(Make(120, 64, TIEImageBufferType_Gray8)->IsSingleTileRect({64, 0, 127, 63}, &tx, &ty));

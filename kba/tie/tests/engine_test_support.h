@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A memory manager over a swap folder of the test's own and a tile manager over it, for the
+// tests of everything that keeps tiles.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstring>
+#include <string>
+
+#include "kba/tie/memory_manager.h"
+#include "kba/tie/tile_manager.h"
+#include "kba/tie/tiled.h"
+#include "platform/com/hresult.h"
+
+class TIEManagersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) / ("tie-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    memory_ = CTIEMemoryManager::Create(folder_.wstring().c_str(), nullptr, 0);
+    ASSERT_NE(memory_, nullptr);
+    tiles_ = new CTIETileManager(memory_, nullptr, nullptr, 0);
+  }
+  void TearDown() override {
+    tiles_->Release();
+    memory_->Release();
+    std::filesystem::remove_all(folder_);
+  }
+  int64_t MappedBytes() {
+    STIEMemoryStatistics statistics{};
+    memory_->GetStatistics(statistics);
+    return statistics.mappingBytes;
+  }
+  STIEManagers Managers() { return STIEManagers{memory_, tiles_}; }
+
+  std::filesystem::path folder_;
+  CTIEMemoryManager* memory_ = nullptr;
+  CTIETileManager* tiles_ = nullptr;
+};
+
+// A caller's buffer of width × height pixels whose region is all of it, at `position`.
+inline STIEImageDataBufferEx WholeBuffer(void* pixels, int width, int height, TIEImageBufferType format, POINT position) {
+  STIEImageDataBufferEx buffer;
+  buffer.nWidth = width;
+  buffer.nHeight = height;
+  buffer.eType = format;
+  buffer.nStride = width * TIEBytesPerPixel(format);
+  buffer.pData = pixels;
+  buffer.rcROI = {0, 0, width - 1, height - 1};
+  buffer.ptPosition = position;
+  return buffer;
+}
+
+// Writes one byte value into a whole tile.
+inline void Paint(ITIETiled* object, int tx, int ty, uint8_t value, int access = TIEAccess_Overwrite) {
+  STIETileBuffer tile;
+  ASSERT_EQ(object->LockTileBuffer(tx, ty, tile, access), S_OK);
+  const int row = tile.nWidth * TIEBytesPerPixel(object->GetBufferType());
+  for (int y = 0; y < tile.nHeight; ++y) memset(static_cast<uint8_t*>(tile.pData) + y * tile.nStride, value, row);
+  object->ReleaseTileBuffer(tile);
+}
+inline uint8_t FirstByte(ITIETiled* object, int tx, int ty) {
+  STIETileBuffer tile;
+  EXPECT_EQ(object->LockTileBuffer(tx, ty, tile, TIEAccess_Read), S_OK);
+  const uint8_t value = *static_cast<uint8_t*>(tile.pData);
+  object->ReleaseTileBuffer(tile);
+  return value;
+}
