@@ -59,6 +59,8 @@ class CTIEImageBufferTypes {
   std::array<uint8_t, 16> flags_{};
 };
 
+class ITIETiled;
+
 // A rectangular pixel buffer in its owner's memory. Transfers move exactly the region of
 // interest (right and bottom inclusive), whose top-left pixel lies at `ptPosition` in the
 // image.
@@ -78,4 +80,13 @@ struct STIEImageDataBufferEx {
   // Copies this region into the destination's region row by row, without converting.
   // E_INVALIDARG, copying nothing, for a null buffer, unequal formats or unequal region sizes.
   HRESULT CopyTo(STIEImageDataBufferEx& destination) const;
+  // Writes the region into the tiled object at `ptPosition`, converting to its format.
+  // E_INVALIDARG for a null object; S_FALSE when the region lies outside it.
+  HRESULT CopyToTiled(ITIETiled* destination);
+  // Makes this descriptor a new 64-byte aligned buffer (rows rounded up to 4 bytes) holding
+  // `rect` of the source in `type`, the part outside the source repeating the source's edge
+  // pixels (float formats: grey 0). A buffer the descriptor held before is not freed.
+  // E_INVALIDARG for a null source, an empty rectangle or no format, E_OUTOFMEMORY without memory, else the copy's status
+  // (the buffer then stays allocated; FreeBuffer frees it).
+  HRESULT InitFromTiled_ReplicateBorder(ITIETiled* source, RECT rect, TIEImageBufferType type);
 };

@@ -10,6 +10,7 @@
 
 #include "kba/runtime/debug_output.h"
 #include "kba/tie/image.h"
+#include "kba/tie/linear_buffer.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/referenceable.h"
 #include "kba/tie/tiled.h"
@@ -28,6 +29,7 @@ const wchar_t* LeakClassName(ITIEReferenceable* object) {
   if (dynamic_cast<CTIESparseTileManager*>(object)) return L"CTIESparseTileManager";
   if (dynamic_cast<CTIEImage*>(object)) return L"CTIEImage";
   if (dynamic_cast<CTIEAlpha*>(object)) return L"CTIEAlpha";
+  if (dynamic_cast<CTIELinearBuffer*>(object)) return L"CTIELinearBuffer";
   if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";
   if (dynamic_cast<CTIETiledBase*>(object)) return L"generic CTIETiledBase";
   return L"unknown CTIEReferenceable";
