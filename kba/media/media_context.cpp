@@ -14,9 +14,11 @@
 #include "kba/media/file_sync_lock.h"
 #include "kba/media/media_formats.h"
 #include "kba/media/media_worker.h"
+#include "kba/media/pattern_library.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media/util.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/template_controls.h"
 #include "kba/runtime/components/component_engine.h"
 #include "kba/thread_calls.h"
 #include "platform/win/process.h"
@@ -89,6 +91,8 @@ extern "C" KBA_API int KdaInit() {
   g_mainThread = GetCurrentThreadId();
   KdaMediumMonitorStart();
   KdaFormatBuildTable();
+  KdaUnbindPatternLibrary();
+  Kda::templates::ClearIncludeCache();
   return KdaThreadStart() ? 1 : 0;
 }
 
@@ -96,6 +100,8 @@ extern "C" KBA_API void KdaDone() {
   if (g_startCount == 0 || --g_startCount > 0) return;
   KdaThreadStop();
   KdaMediumMonitorStop();
+  KdaUnbindPatternLibrary();
+  Kda::templates::ClearIncludeCache();
   tcDetachThread();
   tcDone();
   KgiUninitialize();

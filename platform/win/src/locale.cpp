@@ -33,6 +33,7 @@ constexpr wchar_t kNarrowNoBreakSpace = L'\u202F';
 struct Request {
   bool date;
   icu::DateFormat::EStyle style;
+  std::optional<std::wstring_view> picture;  // a Windows picture instead of the style
 };
 
 int Fail(DWORD error) {
@@ -96,7 +97,84 @@ icu::UnicodeString WidenTwoDigitYears(const icu::UnicodeString& pattern) {
   return widened;
 }
 
+// The ICU pattern of a Windows picture: the date calls read d, M, y and g, the time calls h,
+// H, m, s and t; quoted text ('...', '' for a quote) and every other character stand as
+// written.
+icu::UnicodeString PatternOfPicture(std::wstring_view picture, bool date) {
+  const std::wstring_view codes = date ? L"dMyg" : L"hHmst";
+  icu::UnicodeString pattern;
+  bool quoted = false;  // a quoted run of literal letters is open in the pattern
+  const auto closeQuote = [&] {
+    if (quoted) pattern.append(u'\'');
+    quoted = false;
+  };
+  const auto literal = [&](wchar_t c) {
+    if (c == L'\'') {
+      pattern.append(u"''");
+    } else if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z')) {
+      if (!quoted) pattern.append(u'\'');
+      quoted = true;
+      pattern.append(static_cast<char16_t>(c));
+    } else {
+      closeQuote();
+      pattern.append(icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(&c), 1));
+    }
+  };
+  for (size_t i = 0; i < picture.size();) {
+    const wchar_t c = picture[i];
+    if (c == L'\'') {
+      size_t k = i + 1;
+      for (; k < picture.size(); ++k) {
+        if (picture[k] == L'\'' && (k + 1 >= picture.size() || picture[k + 1] != L'\'')) break;
+        literal(picture[k]);
+        if (picture[k] == L'\'') ++k;
+      }
+      i = k + 1;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < picture.size() && picture[i + run] == c) ++run;
+    i += run;
+    if (codes.find(c) == std::wstring_view::npos) {
+      for (size_t k = 0; k < run; ++k) literal(c);
+      continue;
+    }
+    closeQuote();
+    switch (c) {
+      case L'd':
+        pattern.append(run == 1 ? u"d" : run == 2 ? u"dd" : run == 3 ? u"EEE" : u"EEEE");
+        break;
+      case L'M':
+        pattern.append(run == 1 ? u"M" : run == 2 ? u"MM" : run == 3 ? u"MMM" : u"MMMM");
+        break;
+      case L'y':
+        pattern.append(run <= 2 ? u"yy" : u"yyyy");
+        break;
+      case L'g':
+        pattern.append(u"G");
+        break;
+      case L't':
+        pattern.append(u"a");
+        break;
+      default:
+        pattern.append(static_cast<char16_t>(c));
+        if (run >= 2) pattern.append(static_cast<char16_t>(c));
+        break;
+    }
+  }
+  closeQuote();
+  return pattern;
+}
+
 std::unique_ptr<icu::DateFormat> FormatterFor(const Request& request, const icu::Locale& locale) {
+  if (request.picture) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter =
+        std::make_unique<icu::SimpleDateFormat>(PatternOfPicture(*request.picture, request.date), locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    formatter->setTimeZone(*icu::TimeZone::getGMT());
+    return formatter;
+  }
   std::unique_ptr<icu::DateFormat> formatter(request.date ? icu::DateFormat::createDateInstance(request.style, locale)
                                                           : icu::DateFormat::createTimeInstance(request.style, locale));
   if (!formatter) return nullptr;
@@ -128,10 +206,9 @@ int CopyOut(const std::wstring& text, LPWSTR buffer, int size) {
   return needed;
 }
 
-int FormatMoment(LCID lcid, const Request& request, const SYSTEMTIME* given, LPCWSTR format, LPWSTR buffer,
-                 int size) {
+int FormatMoment(LCID lcid, Request request, const SYSTEMTIME* given, LPCWSTR format, LPWSTR buffer, int size) {
   if (size < 0 || (size > 0 && !buffer)) return Fail(ERROR_INVALID_PARAMETER);
-  if (format) return Fail(ERROR_NOT_SUPPORTED);
+  if (format) request.picture = std::wstring_view(format);
   SYSTEMTIME now;
   if (!given) {
     GetLocalTime(&now);
@@ -153,13 +230,14 @@ int FormatMoment(LCID lcid, const Request& request, const SYSTEMTIME* given, LPC
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR buffer, int size) {
   const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
   if (form != 0 && form != DATE_SHORTDATE && form != DATE_LONGDATE) return Fail(ERROR_INVALID_FLAGS);
-  const Request request{true, form == DATE_LONGDATE ? icu::DateFormat::kFull : icu::DateFormat::kShort};
+  if (format && form != 0) return Fail(ERROR_INVALID_FLAGS);
+  const Request request{true, form == DATE_LONGDATE ? icu::DateFormat::kFull : icu::DateFormat::kShort, {}};
   return FormatMoment(locale, request, date, format, buffer, size);
 }
 
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size) {
   const DWORD form = flags & ~LOCALE_NOUSEROVERRIDE;
   if (form != 0 && form != TIME_NOSECONDS) return Fail(ERROR_INVALID_FLAGS);
-  const Request request{false, form == TIME_NOSECONDS ? icu::DateFormat::kShort : icu::DateFormat::kMedium};
+  const Request request{false, form == TIME_NOSECONDS ? icu::DateFormat::kShort : icu::DateFormat::kMedium, {}};
   return FormatMoment(locale, request, time, format, buffer, size);
 }

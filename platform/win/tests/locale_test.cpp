@@ -191,12 +191,36 @@ TEST(LocaleTest, RefusesBadArguments) {
        ERROR_INVALID_PARAMETER},
       {"negative size", [] { return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kMoment, nullptr, buffer, -1); },
        ERROR_INVALID_PARAMETER},
-      {"picture format", [] { return GetDateFormatW(LOCALE_USER_DEFAULT, 0, &kMoment, L"yyyy", buffer, 64); },
-       ERROR_NOT_SUPPORTED},
+      {"picture with a date form",
+       [] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, L"yyyy", buffer, 64); },
+       ERROR_INVALID_FLAGS},
   };
   for (const Case& c : cases) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(c.call(), 0) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+}
+
+TEST(LocaleTest, PicturesUseTheWindowsCodes) {
+  const ScopedLocaleEnvironment english(Environment{{"LANG", "en_US.UTF-8"}});
+  struct Case {
+    FormatFunction function;
+    const wchar_t* picture;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {GetDateFormatW, L"dd.MM.yyyy", L"02.01.2024"},
+      {GetDateFormatW, L"d/M/yy", L"2/1/24"},
+      {GetDateFormatW, L"ddd dddd MMM MMMM", L"Tue Tuesday Jan January"},
+      {GetDateFormatW, L"'Day' d, 'it''s' yyyy (hh:mm)", L"Day 2, it's 2024 (hh:mm)"},
+      {GetTimeFormatW, L"HH:mm", L"13:02"},
+      {GetTimeFormatW, L"h:mm:ss tt", L"1:02:03 PM"},
+      {GetTimeFormatW, L"H'h' m'm' (dd)", L"13h 2m (dd)"},
+  };
+  for (const Case& c : cases) {
+    wchar_t buffer[64] = {};
+    EXPECT_GT(c.function(LOCALE_USER_DEFAULT, 0, &kMoment, c.picture, buffer, 64), 0) << GetLastError();
+    EXPECT_EQ(std::wstring(buffer), c.expected) << c.picture;
   }
 }

@@ -29,12 +29,15 @@ constexpr DWORD TIME_NOSECONDS = 0x00000002;
 // including the terminator; with size 0 the characters needed, buffer untouched. 0 with the
 // last error set: ERROR_INSUFFICIENT_BUFFER (nothing written), ERROR_INVALID_PARAMETER (a
 // date out of range, an unknown LCID, a null buffer with a size, a negative size),
-// ERROR_INVALID_FLAGS (both forms, or another flag). Picture formats are not supported yet:
-// a non-null format fails with ERROR_NOT_SUPPORTED.
+// ERROR_INVALID_FLAGS (both forms, another flag, or a form with a picture). A picture format
+// ("dd.MM.yyyy", "dddd d MMMM", "'Day' d") uses the Windows codes d, dd, ddd, dddd, M to
+// MMMM, y, yy, yyyy and g; text in single quotes ('' for a quote) and other characters stand
+// as written.
 extern "C" KPLATFORM_API int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format,
                                             LPWSTR buffer, int size);
 
 // The time of `time` (null: now, local time) in the locale's time format, without seconds
-// with TIME_NOSECONDS; the date fields are ignored. Results and errors as GetDateFormatW.
+// with TIME_NOSECONDS; the date fields are ignored. A picture format uses the codes h, hh, H,
+// HH, m, mm, s, ss, t and tt. Results and errors as GetDateFormatW.
 extern "C" KPLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
                                             LPWSTR buffer, int size);
