@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "platform/ipp/ippi.h"
+#include "platform/ipp/src/rows.h"
 
 namespace {
+
+using kp::ipp::Row;
 
 // Copies `channels` samples of every pixel; pixels lie `source_pixel` and `target_pixel`
 // samples apart.
@@ -22,8 +25,8 @@ IppStatus CopyChannels(const T* source, int source_step, T* target, int target_s
   };
   if (source_step < reach(source_pixel) || target_step < reach(target_pixel)) return ippStsStepErr;
   for (int y = 0; y < size.height; ++y) {
-    const T* in = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(source) + static_cast<int64_t>(y) * source_step);
-    T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(target) + static_cast<int64_t>(y) * target_step);
+    const T* in = Row(source, source_step, y);
+    T* out = Row(target, target_step, y);
     for (int x = 0; x < size.width; ++x) {
       for (int c = 0; c < channels; ++c) out[x * target_pixel + c] = in[x * source_pixel + c];
     }

@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "platform/ipp/ippi.h"
+#include "platform/ipp/src/rows.h"
 
 namespace {
+
+using kp::ipp::Row;
 
 template <typename T>
 constexpr uint64_t kFull = static_cast<T>(~T{0});
@@ -14,11 +17,6 @@ constexpr uint64_t kFull = static_cast<T>(~T{0});
 template <typename T>
 T Scaled(uint64_t a, uint64_t b) {
   return static_cast<T>((2 * a * b + kFull<T>) / (2 * kFull<T>));
-}
-
-template <typename T>
-const T* RowOf(const T* base, int step, int y) {
-  return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(base) + static_cast<int64_t>(y) * step);
 }
 
 // dst = a x b / full over `channels` of every `pixel` samples; `b_step` 0 multiplies by the
@@ -31,9 +29,9 @@ IppStatus Multiply(const T* a, int a_step, const T* b, int b_step, T* d, int d_s
   const int64_t row = static_cast<int64_t>(size.width) * pixel * static_cast<int64_t>(sizeof(T));
   if (a_step < row || d_step < row || (b_step != 0 && b_step < row)) return ippStsStepErr;
   for (int y = 0; y < size.height; ++y) {
-    const T* in = RowOf(a, a_step, y);
-    const T* by = b_step ? RowOf(b, b_step, y) : b;
-    T* out = const_cast<T*>(RowOf<T>(d, d_step, y));
+    const T* in = Row(a, a_step, y);
+    const T* by = b_step ? Row(b, b_step, y) : b;
+    T* out = Row(d, d_step, y);
     for (int x = 0; x < size.width; ++x) {
       for (int c = 0; c < channels; ++c) {
         out[x * pixel + c] = Scaled<T>(in[x * pixel + c], b_step ? by[x * pixel + c] : by[c]);

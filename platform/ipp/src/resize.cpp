@@ -17,6 +17,7 @@
 
 #include "platform/ipp/ippi.h"
 #include "platform/ipp/src/resize_rows.h"
+#include "platform/ipp/src/rows.h"
 
 namespace kp::ipp {
 namespace {
@@ -244,17 +245,13 @@ void ResampleRow(const Job<T, Channels>& job, int i, int32_t* column, std::vecto
   const Axis& down = job.down;
   const int taps = down.count[static_cast<size_t>(i)];
   rows.resize(static_cast<size_t>(taps));
-  const auto* base = reinterpret_cast<const uint8_t*>(job.source);
   for (int t = 0; t < taps; ++t) {
-    const int64_t y = job.region.y + down.first[static_cast<size_t>(i)] + t;
-    rows[static_cast<size_t>(t)] =
-        reinterpret_cast<const T*>(base + y * job.source_step) + static_cast<ptrdiff_t>(job.region.x) * Channels;
+    const int y = job.region.y + down.first[static_cast<size_t>(i)] + t;
+    rows[static_cast<size_t>(t)] = Row(job.source, job.source_step, y) + static_cast<ptrdiff_t>(job.region.x) * Channels;
   }
   SumRows(rows.data(), down.weights.data() + down.offset[static_cast<size_t>(i)], taps, job.region.width * Channels,
           job.column_shift, job.column_high, column);
-  T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(job.destination) +
-                                static_cast<int64_t>(job.target.y + i) * job.destination_step) +
-           static_cast<ptrdiff_t>(job.target.x) * Channels;
+  T* out = Row(job.destination, job.destination_step, job.target.y + i) + static_cast<ptrdiff_t>(job.target.x) * Channels;
   if (job.narrow_sums) {
     RowPass<int32_t>(job, column, out);
   } else {
