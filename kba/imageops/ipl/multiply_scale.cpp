@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "kba/imageops/ipl/ipl_memory.h"
+#include "kba/imageops/ipl/work_planes.h"
 
 namespace {
 
@@ -15,11 +15,6 @@ constexpr const char* kFile = "kim\\iplalpha";
 int Fail(int status, const char* operation, const char* text) {
   return ownReportError(status, operation, text, kFile, __LINE__);
 }
-
-int RoiChannels(const IplImage& image) { return image.roi && image.roi->coi > 0 ? 1 : image.nChannels; }
-
-template <typename T>
-using Copy = IppStatus (*)(const T*, int, T*, int, IppiSize);
 
 // The typed primitives of one depth.
 template <typename T>
@@ -31,13 +26,8 @@ struct Primitives {
   std::array<Constant, 4> constant;
   std::array<ConstantInPlace, 4> constant_in_place;
   std::array<Product, 4> product;
-  Copy<T> c1, c3c1, c4c1, c1c3, c1c4;
+  IplCopy<T> c1, c3c1, c4c1, c1c3, c1c4;
 };
-
-template <typename T, typename S>
-Copy<T> As(IppStatus (*copy)(const S*, int, S*, int, IppiSize)) {
-  return reinterpret_cast<Copy<T>>(copy);
-}
 
 const Primitives<Ipp8u> k8u = {
     {ippiMulCScale_8u_C1R, ippiMulCScale_8u_C3R, ippiMulCScale_8u_C4R, ippiMulCScale_8u_AC4R},
@@ -49,49 +39,16 @@ const Primitives<Ipp16u> k16u = {
     {ippiMulCScale_16u_C1R, ippiMulCScale_16u_C3R, ippiMulCScale_16u_C4R, ippiMulCScale_16u_AC4R},
     {ippiMulCScale_16u_C1IR, ippiMulCScale_16u_C3IR, ippiMulCScale_16u_C4IR, ippiMulCScale_16u_AC4IR},
     {ippiMulScale_16u_C1R, ippiMulScale_16u_C3R, ippiMulScale_16u_C4R, ippiMulScale_16u_AC4R},
-    As<Ipp16u>(ippiCopy_16s_C1R), As<Ipp16u>(ippiCopy_16s_C3C1R), As<Ipp16u>(ippiCopy_16s_C4C1R),
-    As<Ipp16u>(ippiCopy_16s_C1C3R), As<Ipp16u>(ippiCopy_16s_C1C4R)};
-
-// An image's working address, row step and plane size.
-template <typename T>
-struct Place {
-  const IplImage* image;
-  T* data;
-  int plane;
-};
+    IplCopyAs<Ipp16u>(ippiCopy_16s_C1R), IplCopyAs<Ipp16u>(ippiCopy_16s_C3C1R), IplCopyAs<Ipp16u>(ippiCopy_16s_C4C1R),
+    IplCopyAs<Ipp16u>(ippiCopy_16s_C1C3R), IplCopyAs<Ipp16u>(ippiCopy_16s_C1C4R)};
 
 template <typename T>
-Place<T> PlaceOf(const IplImage& image) {
-  char* data = nullptr;
-  int plane = 0, channels = 0;
-  ownRoiData(&image, &data, &plane, &channels);
-  return {&image, reinterpret_cast<T*>(data), plane};
-}
-
-// A work plane of an image: region rows of (widthStep / channels) rounded up to 32 bytes.
-template <typename T>
-struct WorkPlane {
-  IplBlock block;
-  int step = 0;
-  T* Data() const { return reinterpret_cast<T*>(block.get()); }
-};
-
-template <typename T>
-bool MakePlane(const IplImage& image, int height, WorkPlane<T>& plane) {
-  const int64_t step = (static_cast<int64_t>(image.widthStep) / image.nChannels + 31) / 32 * 32;
-  if (step * height > std::numeric_limits<int>::max()) return false;
-  plane.step = static_cast<int>(step);
-  plane.block.reset(static_cast<Ipp8u*>(iplMalloc(static_cast<int>(step * height))));
-  return plane.block != nullptr;
-}
-
-template <typename T>
-Copy<T> ChannelOut(const Primitives<T>& p, int channels) {
+IplCopy<T> ChannelOut(const Primitives<T>& p, int channels) {
   return channels == 1 ? p.c1 : channels == 3 ? p.c3c1 : p.c4c1;
 }
 
 template <typename T>
-Copy<T> ChannelIn(const Primitives<T>& p, int channels) {
+IplCopy<T> ChannelIn(const Primitives<T>& p, int channels) {
   return channels == 1 ? p.c1 : channels == 3 ? p.c1c3 : p.c1c4;
 }
 

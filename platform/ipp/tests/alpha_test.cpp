@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/ipp/ippi_alpha.h"
+
+namespace {
+
+// The Porter-Duff weights of A and B for alphas a and b (fractions).
+void Factors(int type, double a, double b, double* fa, double* fb) {
+  const double table[6][2] = {{1, 1 - a}, {b, 0}, {1 - b, 0}, {b, 1 - a}, {1 - b, 1 - a}, {1, 1}};
+  *fa = table[type % 6][0];
+  *fb = table[type % 6][1];
+}
+
+// Every alpha type, both depths, per-pixel and constant alphas, against the formulas in double.
+TEST(IppiAlphaComp, EveryTypeMatchesTheFormulas) {
+  const std::vector<Ipp8u> a = {200, 10, 90, 128, 255, 0, 255, 255};
+  const std::vector<Ipp8u> b = {30, 250, 120, 64, 17, 99, 3, 0};
+  for (int type = ippAlphaOver; type <= ippAlphaPlusPremul; ++type) {
+    std::vector<Ipp8u> d(8);
+    ASSERT_EQ(ippiAlphaComp_8u_AC4R(a.data(), 16, b.data(), 16, d.data(), 16, {2, 1}, IppiAlphaType(type)), ippStsNoErr);
+    std::vector<Ipp16u> a16(a.begin(), a.end()), b16(b.begin(), b.end()), d16(8);
+    for (auto* v : {&a16, &b16}) std::transform(v->begin(), v->end(), v->begin(), [](Ipp16u s) { return s * 257; });
+    ASSERT_EQ(ippiAlphaComp_16u_AC4R(a16.data(), 16, b16.data(), 16, d16.data(), 16, {2, 1}, IppiAlphaType(type)),
+              ippStsNoErr);
+    for (int p = 0; p < 2; ++p) {
+      const double alpha_a = a[p * 4 + 3] / 255.0, alpha_b = b[p * 4 + 3] / 255.0;
+      double fa = 0, fb = 0;
+      Factors(type, alpha_a, alpha_b, &fa, &fb);
+      const bool premul = type >= ippAlphaOverPremul;
+      for (int c = 0; c < 4; ++c) {
+        const double wa = c == 3 || premul ? fa : fa * alpha_a, wb = c == 3 || premul ? fb : fb * alpha_b;
+        const double sa = c == 3 ? alpha_a * 255 : a[p * 4 + c], sb = c == 3 ? alpha_b * 255 : b[p * 4 + c];
+        const double expected = std::min(255.0, wa * sa + wb * sb);
+        EXPECT_NEAR(d[p * 4 + c], expected, 0.5 + 1e-9) << type << " pixel " << p << " channel " << c;
+        EXPECT_NEAR(d16[p * 4 + c], std::min(65535.0, expected * 257), 0.5 + 1e-6) << type << " " << p << " " << c;
+      }
+    }
+    // Constant alphas over three channels; the AC4 form leaves the fourth sample alone.
+    std::vector<Ipp8u> constant(8, 7);
+    ASSERT_EQ(ippiAlphaCompC_8u_AC4R(a.data(), 16, 100, b.data(), 16, 200, constant.data(), 16, {2, 1}, IppiAlphaType(type)),
+              ippStsNoErr);
+    double fa = 0, fb = 0;
+    Factors(type, 100 / 255.0, 200 / 255.0, &fa, &fb);
+    const bool premul = type >= ippAlphaOverPremul;
+    const double wa = premul ? fa : fa * 100 / 255.0, wb = premul ? fb : fb * 200 / 255.0;
+    EXPECT_NEAR(constant[4], std::min(255.0, wa * a[4] + wb * b[4]), 0.5 + 1e-9) << type;
+    EXPECT_EQ(constant[3], 7);
+  }
+  std::vector<Ipp8u> d(8);
+  EXPECT_EQ(ippiAlphaComp_8u_AC4R(a.data(), 16, b.data(), 16, d.data(), 16, {2, 1}, IppiAlphaType(12)), ippStsBadArgErr);
+  EXPECT_EQ(ippiAlphaComp_8u_AC4R(a.data(), 4, b.data(), 16, d.data(), 16, {2, 1}, ippAlphaOver), ippStsStepErr);
+}
+
+TEST(IppiAlphaComp, MaskedCopiesAndAnd) {
+  const std::vector<Ipp8u> source = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<Ipp8u> mask = {0, 255};
+  std::vector<Ipp8u> target(8, 0);
+  ASSERT_EQ(ippiCopy_8u_AC4MR(source.data(), 8, target.data(), 8, {2, 1}, mask.data(), 2), ippStsNoErr);
+  EXPECT_EQ(target, (std::vector<Ipp8u>{0, 0, 0, 0, 5, 6, 7, 0}));
+  std::vector<Ipp8u> plane = {255, 255, 15, 0};
+  const std::vector<Ipp8u> other = {0, 255, 255, 255};
+  ASSERT_EQ(ippiAnd_8u_C1IR(other.data(), 2, plane.data(), 2, {2, 2}), ippStsNoErr);
+  EXPECT_EQ(plane, (std::vector<Ipp8u>{0, 255, 15, 0}));
+}
+
+}  // namespace
