@@ -162,6 +162,11 @@ class KimImageRef {
     image_ = 0;
     return image;
   }
+  // Releases the image held and holds another.
+  void Reset(HIMAGE image = 0) {
+    KIMDeleteImage(image_);
+    image_ = image;
+  }
 
  private:
   HIMAGE image_;

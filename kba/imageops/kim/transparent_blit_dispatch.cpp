@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "kba/imageops/kim/blend_kernels.h"
+#include "kba/imageops/kim/blit_rectangles.h"
+#include "kba/imageops/kim/true_color.h"
 #include "kba/kim/image_object.h"
 
 namespace {
@@ -41,15 +43,6 @@ Choice ChooseKernel(int mode, int colour_bytes, int alpha_bytes, bool mask, bool
                                 : alpha_bytes == 1                     ? KimBlendFinish16A8
                                                                        : KimBlendFinish16A16;
   return {kernel, KimAlphaWeightAtop, finish};
-}
-
-RECT Sorted(const RECT& r) {
-  return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-              std::max(r.top, r.bottom)};
-}
-
-bool Inside(const RECT& r, HIMAGE image) {
-  return r.left >= 0 && r.top >= 0 && r.right < KIMWidth(image) && r.bottom < KIMHeight(image);
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -116,24 +109,6 @@ void Composite(const Work& w) {
   for (int j = 0; j < w.height; ++j) CompositeRow(w, j, alphas);
 }
 
-// A 48-bit copy of a 24-bit picture, each byte spread over 16 bits.
-HIMAGE Widened(HIMAGE picture) {
-  const int width = KIMWidth(picture);
-  const int height = KIMHeight(picture);
-  KimImageRef wide(KimCreateImageEx(width, height, 48, 0, 1));
-  const BYTE* const in_bits = KIMGetBits(picture);
-  if (!wide || !in_bits) return 0;
-  const int64_t in_stride = KIMGetScanBytes(picture);
-  BYTE* const out_bits = KIMGetBits(wide.Get());
-  const int64_t out_stride = KIMGetScanBytes(wide.Get());
-  for (int y = 0; y < height; ++y) {
-    const BYTE* in = in_bits + y * in_stride;
-    auto* out = reinterpret_cast<uint16_t*>(out_bits + y * out_stride);
-    for (int x = 0; x < 3 * width; ++x) out[x] = static_cast<uint16_t>(in[x] * 257);
-  }
-  return wide.Detach();
-}
-
 bool SizeOf(HIMAGE a, HIMAGE b) { return KIMWidth(a) == KIMWidth(b) && KIMHeight(a) == KIMHeight(b); }
 
 // An optional alpha image fits when absent, or of its picture's size and the source alpha's depth.
@@ -163,16 +138,11 @@ int Dispatch(HIMAGE source, HIMAGE backdrop, HIMAGE destination, HIMAGE source_a
                                      backdrop_alpha != 0, destination_alpha != 0);
   if (!choice.kernel) return 0;
 
-  RECT d = Sorted(destination_rect), s = Sorted(source_rect), b = Sorted(backdrop_rect);
+  RECT d = KimSortedRect(destination_rect), s = KimSortedRect(source_rect), b = KimSortedRect(backdrop_rect);
   const int width = KIMWidth(destination), height = KIMHeight(destination);
   if (d.left > width - 1 || d.top > height - 1 || d.right < 0 || d.bottom < 0) return 1;
-  if (!Inside(s, source) || (!SameRect(b, d) && !Inside(b, backdrop))) return 0;
-  if (d.left < 0) s.left -= d.left, b.left -= d.left, d.left = 0;
-  if (d.top < 0) s.top -= d.top, b.top -= d.top, d.top = 0;
-  if (d.right > width - 1) s.right -= d.right - (width - 1), b.right -= d.right - (width - 1), d.right = width - 1;
-  if (d.bottom > height - 1) {
-    s.bottom -= d.bottom - (height - 1), b.bottom -= d.bottom - (height - 1), d.bottom = height - 1;
-  }
+  if (!KimRectInside(s, source) || (!SameRect(b, d) && !KimRectInside(b, backdrop))) return 0;
+  KimClipBlitRects(d, width, height, {&s, &b});
   Work w;
   w.width = d.right - d.left + 1;
   w.height = d.bottom - d.top + 1;
@@ -183,7 +153,7 @@ int Dispatch(HIMAGE source, HIMAGE backdrop, HIMAGE destination, HIMAGE source_a
   };
   if (!fits(s, source) || !fits(b, backdrop)) return 0;
 
-  const KimImageRef widened(same_depth ? 0 : Widened(source));
+  const KimImageRef widened(same_depth ? 0 : KimWidenTo48(source));
   if (!same_depth && !widened) return 0;
   w.choice = choice;
   w.source = Plane(same_depth ? source : widened.Get(), s);

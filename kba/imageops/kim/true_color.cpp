@@ -2,6 +2,7 @@
 #include "kba/imageops/kim/true_color.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "kba/imageops/grey_palette.h"
@@ -91,4 +92,22 @@ int KimMakeTrueColor(HIMAGE source, HIMAGE destination, int profile) {
   }
   FillTrueColor(source, destination, profile);
   return 1;
+}
+
+HIMAGE KimWidenTo48(HIMAGE picture) {
+  if (KIMbpp(picture) != 24) return 0;
+  const int width = KIMWidth(picture);
+  const int height = KIMHeight(picture);
+  KimImageRef wide(KimCreateImageEx(width, height, 48, 0, 1));
+  const BYTE* const in_bits = KIMGetBits(picture);
+  if (!wide || !in_bits) return 0;
+  const int64_t in_stride = KIMGetScanBytes(picture);
+  BYTE* const out_bits = KIMGetBits(wide.Get());
+  const int64_t out_stride = KIMGetScanBytes(wide.Get());
+  for (int y = 0; y < height; ++y) {
+    const BYTE* in = in_bits + y * in_stride;
+    auto* out = reinterpret_cast<uint16_t*>(out_bits + y * out_stride);
+    for (int x = 0; x < 3 * width; ++x) out[x] = static_cast<uint16_t>(in[x] * 257);
+  }
+  return wide.Detach();
 }

@@ -13,3 +13,6 @@ HIMAGE KimMakeTrueColor(HIMAGE image, int profile);
 // The same into an existing 24-bit destination of the source's size: 1, or 0 for another
 // destination.
 int KimMakeTrueColor(HIMAGE source, HIMAGE destination, int profile);
+// A new 48-bit copy of a 24-bit picture, each byte spread over 16 bits (x 257); 0 for other
+// depths or no memory.
+HIMAGE KimWidenTo48(HIMAGE picture);
