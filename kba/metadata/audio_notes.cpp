@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "kba/kim_metadata.h"
 #include "kba/kim_streams.h"
+#include "kba/media/util.h"
 #include "kba/metadata/exif_data.h"
 #include "platform/win/text.h"
 
@@ -17,30 +17,24 @@ constexpr uint16_t kExifTagRelatedSoundFile = 0xA004;
 
 enum class AudioSource { FileName, JpegExif, TiffExif };
 
-AudioSource SourceOf(std::wstring_view path) {
-  const size_t slash = path.find_last_of(L"/\\");
-  const size_t dot = path.find_last_of(L'.');
-  if (dot == std::wstring_view::npos || (slash != std::wstring_view::npos && dot < slash)) return AudioSource::FileName;
-  const std::wstring_view extension = path.substr(dot);
-  for (const wchar_t* jpeg : {L".jpg", L".jpe", L".jps", L".jpeg"}) {
-    if (kp::CompareNoCase(extension, jpeg) == 0) return AudioSource::JpegExif;
-  }
+AudioSource SourceOf(const wchar_t* path) {
+  if (KdaUtilIsJpegExtension(path)) return AudioSource::JpegExif;
+  const wchar_t* extension = KdaUtilFindExtension(path);
+  if (!extension) return AudioSource::FileName;
   for (const wchar_t* tiff : {L".tif", L".tiff"}) {
     if (kp::CompareNoCase(extension, tiff) == 0) return AudioSource::TiffExif;
   }
   return AudioSource::FileName;
 }
 
-std::wstring FolderOf(std::wstring_view path) {
-  const size_t slash = path.find_last_of(L"/\\");
-  return std::wstring(slash == std::wstring_view::npos ? std::wstring_view() : path.substr(0, slash + 1));
+std::wstring FolderOf(const wchar_t* path) {
+  const wchar_t* slash = KdaUtilFindLastSlash(path);
+  return slash ? std::wstring(path, slash + 1) : std::wstring();
 }
 
-std::wstring WithWavExtension(std::wstring_view path) {
-  const size_t slash = path.find_last_of(L"/\\");
-  const size_t dot = path.find_last_of(L'.');
-  const bool has_extension = dot != std::wstring_view::npos && (slash == std::wstring_view::npos || dot > slash);
-  return std::wstring(has_extension ? path.substr(0, dot) : path) + L".wav";
+std::wstring WithWavExtension(const wchar_t* path) {
+  const wchar_t* extension = KdaUtilFindExtension(path);
+  return (extension ? std::wstring(path, extension) : std::wstring(path)) + L".wav";
 }
 
 // The EXIF block of a JPEG or TIFF file, or null when the file holds none; false when the

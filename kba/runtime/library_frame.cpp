@@ -8,6 +8,7 @@
 
 #include "kba/kim/kim_init.h"
 #include "kba/media/knl_library.h"
+#include "kba/media/shell_change_reports.h"
 #include "kba/media/kvl_library.h"
 #include "kba/registry.h"
 #include "kba/runtime/components/component_engine.h"
@@ -20,6 +21,7 @@
 #include "kba/vector/global_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
+#include "platform/shell/change_notify.h"
 #include "platform/ui/user_stubs.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
@@ -60,6 +62,7 @@ void KbaInit() {
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
+  kp::shell::SetChangeNotifySink(&KluJournalPostShellChange);
   KIMInit();
   KVLInit();
   KNLInit();
@@ -78,6 +81,7 @@ void KbaDone() {
   ShutdownLine(L"Kba::KbaDone - after KVLDone\n");
   KIMDone();
   ShutdownLine(L"Kba::KbaDone - after KIMDone\n");
+  kp::shell::SetChangeNotifySink(nullptr);
   KbaErrorDone();
   ShutdownLine(L"Kba::KbaDone - after KbaErrorDone\n");
   UninitializeOle();
