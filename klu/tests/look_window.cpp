@@ -60,9 +60,9 @@ kp::ui::DialogSpec LookTemplate() {
   spec.cy = 160;
   spec.title = L"The suite's look";
   spec.items = {
-      Item(L"Button", L"", kHistogramId, BS_OWNERDRAW, 10, 10, 180, 70),
-      Item(L"ComboBox", L"", kComboId, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 10, 90, 120, 80),
-      Item(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 200, 140, 50, 14),
+      kp::ui::DialogItem(L"Button", L"", kHistogramId, BS_OWNERDRAW, 10, 10, 180, 70),
+      kp::ui::DialogItem(L"ComboBox", L"", kComboId, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 10, 90, 120, 80),
+      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 200, 140, 50, 14),
   };
   return spec;
 }

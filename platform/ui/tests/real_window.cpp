@@ -57,15 +57,16 @@ kp::ui::DialogSpec ControlsTemplate() {
   spec.cy = 150;
   spec.title = L"Standard controls";
   spec.items = {
-      Item(L"Button", L"&Press me", kButtonId, BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 60, 14),
-      Item(L"Button", L"&Check box", kCheckId, BS_AUTOCHECKBOX | WS_TABSTOP, 80, 11, 80, 12),
-      Item(L"Button", L"Choice", kGroupId, BS_GROUPBOX, 10, 30, 100, 48),
-      Item(L"Button", L"&One", kFirstRadioId, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 18, 42, 80, 12),
-      Item(L"Button", L"&Two", kSecondRadioId, BS_AUTORADIOBUTTON, 18, 58, 80, 12),
-      Item(L"Static", L"Your text:", kLabelId, SS_LEFT | WS_GROUP, 120, 30, 100, 10),
-      Item(L"Edit", L"", kEditId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 42, 100, 14, WS_EX_CLIENTEDGE),
-      Item(L"ListBox", L"", kListId, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 10, 84, 100, 56),
-      Item(L"ScrollBar", L"", kScrollId, SBS_HORZ, 120, 84, 100, 12),
+      kp::ui::DialogItem(L"Button", L"&Press me", kButtonId, BS_PUSHBUTTON | WS_TABSTOP, 10, 10, 60, 14),
+      kp::ui::DialogItem(L"Button", L"&Check box", kCheckId, BS_AUTOCHECKBOX | WS_TABSTOP, 80, 11, 80, 12),
+      kp::ui::DialogItem(L"Button", L"Choice", kGroupId, BS_GROUPBOX, 10, 30, 100, 48),
+      kp::ui::DialogItem(L"Button", L"&One", kFirstRadioId, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 18, 42, 80, 12),
+      kp::ui::DialogItem(L"Button", L"&Two", kSecondRadioId, BS_AUTORADIOBUTTON, 18, 58, 80, 12),
+      kp::ui::DialogItem(L"Static", L"Your text:", kLabelId, SS_LEFT | WS_GROUP, 120, 30, 100, 10),
+      kp::ui::DialogItem(L"Edit", L"", kEditId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 42, 100, 14,
+                         WS_EX_CLIENTEDGE),
+      kp::ui::DialogItem(L"ListBox", L"", kListId, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 10, 84, 100, 56),
+      kp::ui::DialogItem(L"ScrollBar", L"", kScrollId, SBS_HORZ, 120, 84, 100, 12),
   };
   return spec;
 }

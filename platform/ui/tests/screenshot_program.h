@@ -15,22 +15,6 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
 
-// A visible child item of a dialog template.
-inline kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, int id, DWORD style, SHORT x, SHORT y,
-                            SHORT cx, SHORT cy, DWORD ex_style = 0) {
-  kp::ui::DialogItemSpec item;
-  item.class_name = class_name;
-  item.title = title;
-  item.id = static_cast<DWORD>(id);
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.ex_style = ex_style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
-}
-
 // The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
 // cannot tell. The program runs without a shell, so the path is passed as it is.
 inline int ColoursOf(const std::string& png) {

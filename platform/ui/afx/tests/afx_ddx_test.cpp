@@ -32,16 +32,7 @@ constexpr int kPlaceholder = 150;
 constexpr int kCombo = 160;
 
 kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, DWORD id, DWORD style, SHORT y) {
-  kp::ui::DialogItemSpec item;
-  item.class_name = class_name;
-  item.title = title;
-  item.id = id;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = 5;
-  item.y = y;
-  item.cx = 80;
-  item.cy = 12;
-  return item;
+  return kp::ui::DialogItem(class_name, title, id, style, 5, y, 80, 12);
 }
 
 std::wstring WindowText(HWND hwnd) {

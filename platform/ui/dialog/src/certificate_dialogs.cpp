@@ -19,20 +19,6 @@ constexpr SHORT kValueWidth = 220;
 constexpr SHORT kRowHeight = 14;
 constexpr SHORT kButtonWidth = 50;
 
-DialogItemSpec Item(const wchar_t* class_name, const std::wstring& title, int id, DWORD style, SHORT x, SHORT y,
-                    SHORT cx, SHORT cy) {
-  DialogItemSpec item;
-  item.class_name = class_name;
-  item.title = title;
-  item.id = static_cast<DWORD>(id);
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
-}
-
 DialogSpec Frame(const wchar_t* title, SHORT cx, SHORT cy) {
   DialogSpec spec;
   spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
@@ -45,9 +31,9 @@ DialogSpec Frame(const wchar_t* title, SHORT cx, SHORT cy) {
 // One row: a label and a read-only field that can be selected and copied.
 void AddRow(DialogSpec& spec, int row, const wchar_t* label, int id, const std::wstring& value) {
   const auto y = static_cast<SHORT>(kMargin + row * (kRowHeight + 4));
-  spec.items.push_back(Item(L"Static", label, -1, SS_LEFT, kMargin, static_cast<SHORT>(y + 2), kLabelWidth, 10));
-  spec.items.push_back(Item(L"Edit", value, id, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
-                            kMargin + kLabelWidth, y, kValueWidth, kRowHeight));
+  spec.items.push_back(DialogItem(L"Static", label, -1, SS_LEFT, kMargin, static_cast<SHORT>(y + 2), kLabelWidth, 10));
+  spec.items.push_back(DialogItem(L"Edit", value, id, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                                  kMargin + kLabelWidth, y, kValueWidth, kRowHeight));
 }
 
 DialogSpec CertificateTemplate(const CertificateFacts& facts) {
@@ -59,21 +45,22 @@ DialogSpec CertificateTemplate(const CertificateFacts& facts) {
   AddRow(spec, 2, L"Valid from:", kCertificateValidFromId, facts.valid_from);
   AddRow(spec, 3, L"Valid to:", kCertificateValidToId, facts.valid_to);
   AddRow(spec, 4, L"Thumbprint:", kCertificateThumbprintId, facts.thumbprint);
-  spec.items.push_back(Item(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, width - kMargin - kButtonWidth,
-                            buttons, kButtonWidth, kRowHeight));
+  spec.items.push_back(DialogItem(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP,
+                                  width - kMargin - kButtonWidth, buttons, kButtonWidth, kRowHeight));
   return spec;
 }
 
 DialogSpec PasswordTemplate(const std::wstring& prompt) {
   const SHORT width = 200;
   DialogSpec spec = Frame(L"Password", width, 74);
-  spec.items.push_back(Item(L"Static", prompt, kPasswordPromptId, SS_LEFT, kMargin, kMargin, width - 2 * kMargin, 18));
-  spec.items.push_back(Item(L"Edit", L"", kPasswordEditId, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
-                            kMargin, 30, width - 2 * kMargin, kRowHeight));
-  spec.items.push_back(Item(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP,
-                            width - 2 * (kMargin + kButtonWidth), 52, kButtonWidth, kRowHeight));
-  spec.items.push_back(Item(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, width - kMargin - kButtonWidth,
-                            52, kButtonWidth, kRowHeight));
+  spec.items.push_back(
+      DialogItem(L"Static", prompt, kPasswordPromptId, SS_LEFT, kMargin, kMargin, width - 2 * kMargin, 18));
+  spec.items.push_back(DialogItem(L"Edit", L"", kPasswordEditId, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
+                                  kMargin, 30, width - 2 * kMargin, kRowHeight));
+  spec.items.push_back(DialogItem(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP,
+                                  width - 2 * (kMargin + kButtonWidth), 52, kButtonWidth, kRowHeight));
+  spec.items.push_back(DialogItem(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP,
+                                  width - kMargin - kButtonWidth, 52, kButtonWidth, kRowHeight));
   return spec;
 }
 

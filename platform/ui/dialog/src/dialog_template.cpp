@@ -140,6 +140,21 @@ std::optional<DialogSpec> ParseDialogTemplate(const std::byte* data, size_t size
   return dialog;
 }
 
+DialogItemSpec DialogItem(const wchar_t* class_name, const std::wstring& title, DWORD id, DWORD style, SHORT x,
+                          SHORT y, SHORT cx, SHORT cy, DWORD ex_style) {
+  DialogItemSpec item;
+  item.class_name = class_name;
+  item.title = title;
+  item.id = id;
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.ex_style = ex_style;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  return item;
+}
+
 std::vector<std::byte> DialogTemplateBytes(const DialogSpec& spec) try {
   TemplateWriter writer;
   writer.Word(kExtendedVersion);

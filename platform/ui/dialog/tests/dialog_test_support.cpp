@@ -132,16 +132,7 @@ INT_PTR TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 
 kp::ui::DialogItemSpec Item(const wchar_t* class_name, const wchar_t* title, DWORD id, DWORD style, SHORT x, SHORT y,
                             SHORT cx, SHORT cy) {
-  kp::ui::DialogItemSpec item;
-  item.class_name = class_name;
-  item.title = title;
-  item.id = id;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
+  return kp::ui::DialogItem(class_name, title, id, style, x, y, cx, cy);
 }
 
 kp::ui::DialogSpec Spec(std::vector<kp::ui::DialogItemSpec> items, DWORD extra_style) {

@@ -157,6 +157,10 @@ struct DialogSpec {
   std::vector<DialogItemSpec> items;
 };
 
+// A visible child control of a template: WS_CHILD and WS_VISIBLE are added to the style.
+KPLATFORM_API DialogItemSpec DialogItem(const wchar_t* class_name, const std::wstring& title, DWORD id, DWORD style,
+                                        SHORT x, SHORT y, SHORT cx, SHORT cy, DWORD ex_style = 0);
+
 // A DLGTEMPLATEEX in the Windows layout (16-bit words, UTF-16 strings, items on 4-byte
 // boundaries); its data() is what the Indirect dialog functions take.
 KPLATFORM_API std::vector<std::byte> DialogTemplateBytes(const DialogSpec& spec);
