@@ -11,6 +11,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/provider.h>
 
 #include "kba/metadata/certificate_viewer.h"
 #include "platform/win/text.h"
@@ -56,6 +57,20 @@ struct PasswordScope {
   std::string text;
   ~PasswordScope() { OPENSSL_cleanse(text.data(), text.size()); }
 };
+
+// Older exporters encrypt PKCS #12 files with RC2 or triple DES, which OpenSSL 3 keeps in its
+// legacy provider. It is loaded once, beside the default provider (which stays available), and
+// unloaded at exit; where the installation lacks it, such files do not open.
+void LoadLegacyAlgorithms() {
+  struct Provider {
+    OSSL_PROVIDER* loaded = OSSL_PROVIDER_try_load(nullptr, "legacy", 1);
+    ~Provider() {
+      if (loaded) OSSL_PROVIDER_unload(loaded);
+    }
+  };
+  static const Provider legacy;
+  ERR_clear_error();
+}
 
 std::unique_ptr<KimCertificate> Parse(PKCS12* pkcs12, const char* password) {
   EVP_PKEY* key = nullptr;
@@ -110,6 +125,7 @@ std::filesystem::path TrustedAnchorsFolder() { return CertificateStoreFolder().p
 std::vector<std::filesystem::path> PersonalStoreFiles() { return FilesOf(CertificateStoreFolder(), {".p12", ".pfx"}); }
 
 std::unique_ptr<KimCertificate> ReadPkcs12File(const std::filesystem::path& file) {
+  LoadLegacyAlgorithms();
   const std::string bytes = ReadBytes(file);
   openssl::Bio bio = openssl::MemoryBio(bytes.data(), bytes.size());
   openssl::Pkcs12 pkcs12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);

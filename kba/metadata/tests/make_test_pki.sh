@@ -49,3 +49,5 @@ for name in signer expired revoked; do
   openssl pkcs12 -export -inkey signer.key -in "$name.pem" -certfile ca.pem -passout pass: -out "$name.p12"
 done
 openssl pkcs12 -export -inkey signer.key -in signer.pem -passout pass:s3cret -out locked.p12
+# The encryption of older exporters (RC2 and triple DES), which OpenSSL 3 keeps in its legacy provider.
+openssl pkcs12 -export -legacy -inkey signer.key -in signer.pem -passout pass:s3cret -out legacy.p12

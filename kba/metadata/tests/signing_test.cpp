@@ -357,6 +357,18 @@ TEST_F(Signing, LockedFileWithoutItsPassword) {
   EXPECT_EQ(GetCertificateID(nullptr, nullptr, 0, nullptr), -1);
 }
 
+// Files of older exporters, encrypted with RC2 and triple DES, open with their password too.
+TEST_F(Signing, LegacyEncryptedFileOpensWithItsPassword) {
+  AddToStore("legacy.p12");
+  SetCertificatePasswordPrompt([](const std::wstring&, std::string& password) { return password = "s3cret", true; });
+  KimCertificateBuffer* buffer = CreateCertBuff();
+  ASSERT_EQ(EnumCertificates(nullptr, buffer), 1);
+  const Certificate found(GetCertificateByID(0, buffer));
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(Sign(found.get(), kData).empty());
+  DeleteCertBuff(buffer);
+}
+
 // A window that answers the dialogs shown over it: WM_ENTERIDLE hands it each dialog.
 std::function<void(HWND)>* g_answer = nullptr;
 
