@@ -102,11 +102,19 @@ void ReadExif(CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   if (here >= 0) stream.SeekTo(here);
 }
 
-// The IPTC block of the file, or null. libtiff answers the field in bytes, but a file that
+// The IPTC block of the file, or null. The IPTC resource of the Photoshop resources (tag
+// 34377) comes first: image editors keep it current, and some writers put the whole record
+// there and only a stub into the IPTC tag. The other resources stay in the file; the flush
+// keeps them there. Otherwise the IPTC tag: libtiff answers the field in bytes, but a file that
 // stored it as LONGs (as many writers do) of the other byte order comes out with every
 // four bytes swapped; an IPTC-IIM block begins with the tag marker 0x1C, which tells.
 std::unique_ptr<PhotoInfo> ReadIptc(TIFF* tiff) {
   constexpr uint8_t kIptcTagMarker = 0x1C;
+  const FieldBytes resources = ReadBytes(tiff, TIFFTAG_PHOTOSHOP);
+  if (std::unique_ptr<PhotoInfo> info = KimIPTCFromImageResources(resources.data, resources.size, 0)) {
+    info->other_resources.clear();
+    return info;
+  }
   const FieldBytes iptc = ReadBytes(tiff, TIFFTAG_RICHTIFFIPTC);
   if (!iptc.data || iptc.size == 0) return nullptr;
   const bool swapped = iptc.data[0] != kIptcTagMarker && iptc.size % 4 == 0 && TIFFIsByteSwapped(tiff);

@@ -69,12 +69,12 @@ int KimJpegIsPhotoshopSegment(const BYTE* data, uint32_t length) {
   return data && length > 13 && std::memcmp(data, kPhotoshopPrefix, kPrefixSize) == 0 ? 1 : 0;
 }
 
-std::unique_ptr<PhotoInfo> KimIPTCFromPhotoshopSegment(const BYTE* data, uint32_t length) {
-  if (!KimJpegIsPhotoshopSegment(data, length)) return nullptr;
+std::unique_ptr<PhotoInfo> KimIPTCFromImageResources(const BYTE* data, uint32_t length, uint32_t start) {
+  if (!data) return nullptr;
   std::unique_ptr<PhotoInfo> info;
   std::vector<BYTE> others;
   try {
-    for (std::optional<ImageResource> resource = ImageResourceAt(data, length, kPrefixSize); resource;
+    for (std::optional<ImageResource> resource = ImageResourceAt(data, length, start); resource;
          resource = ImageResourceAt(data, length, resource->end)) {
       if (resource->id == kIptcResource && !info) {
         info = IPTCParseBlock(resource->data, resource->size);
@@ -86,6 +86,37 @@ std::unique_ptr<PhotoInfo> KimIPTCFromPhotoshopSegment(const BYTE* data, uint32_
     return info;
   } catch (const std::bad_alloc&) {
     return nullptr;
+  }
+}
+
+std::unique_ptr<PhotoInfo> KimIPTCFromPhotoshopSegment(const BYTE* data, uint32_t length) {
+  if (!KimJpegIsPhotoshopSegment(data, length)) return nullptr;
+  return KimIPTCFromImageResources(data, length, kPrefixSize);
+}
+
+bool KimUpdateIptcResource(const BYTE* data, uint32_t length, const PhotoInfo& iptc, std::vector<BYTE>& updated) {
+  std::vector<BYTE> resource;
+  if (!iptc.datasets.empty() && !iptc.Serialize(resource, false)) return false;
+  try {
+    std::vector<BYTE> out;
+    bool replaced = false;
+    size_t end = 0;
+    for (std::optional<ImageResource> found = data ? ImageResourceAt(data, length, 0) : std::nullopt; found;
+         found = ImageResourceAt(data, length, found->end)) {
+      if (found->id == kIptcResource && !replaced) {
+        out.insert(out.end(), resource.begin(), resource.end());
+        replaced = true;
+      } else {
+        out.insert(out.end(), data + found->start, data + found->end);
+      }
+      end = found->end;
+    }
+    if (!replaced) out.insert(out.end(), resource.begin(), resource.end());
+    if (data) out.insert(out.end(), data + end, data + length);
+    updated = std::move(out);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

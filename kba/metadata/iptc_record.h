@@ -119,3 +119,11 @@ std::unique_ptr<PhotoInfo> IPTCParseBlock(const BYTE* bytes, uint32_t size);
 int KimJpegIsPhotoshopSegment(const BYTE* data, uint32_t length);
 // A new record from the image resources of a Photoshop APP13 segment, or null.
 std::unique_ptr<PhotoInfo> KimIPTCFromPhotoshopSegment(const BYTE* data, uint32_t length);
+// The same from image resources that begin at `start` (a TIFF file's tag 34377 holds them
+// from byte 0): the first IPTC resource (0x0404) parsed, the others kept in other_resources.
+std::unique_ptr<PhotoInfo> KimIPTCFromImageResources(const BYTE* data, uint32_t length, uint32_t start);
+// Image resources with the first IPTC resource made from the record: replaced where it stands,
+// added after the last resource when there was none, left out when the record holds no
+// dataset. Every other resource, and whatever follows the last one, stays byte for byte.
+// False when memory fails.
+bool KimUpdateIptcResource(const BYTE* data, uint32_t length, const PhotoInfo& iptc, std::vector<BYTE>& updated);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint16_t kTagXmp = 700;
 constexpr uint16_t kTagIptc = 33723;
+constexpr uint16_t kTagPhotoshop = 34377;
 constexpr uint32_t kEntrySize = 12;
 // Stream offsets are signed 32-bit numbers.
 constexpr int64_t kLargestFile = INT32_MAX;
@@ -129,6 +130,7 @@ class DirectoryPlan {
   }
 
   void TakeIptc(const PhotoInfo& iptc) {
+    TakeIptcResource(iptc);
     std::vector<BYTE> block;
     if (iptc.datasets.empty()) return Remove(kTagIptc);
     if (!iptc.Serialize(block, true)) KimFail(kKbaOutOfMemory);
@@ -138,6 +140,23 @@ class DirectoryPlan {
                                                                                                    : kExifTypeLong;
     if (type == kExifTypeLong) block.resize((block.size() + 3) / 4 * 4);
     Set(BytesEntry(kTagIptc, type, std::move(block), file_.big));
+  }
+
+  // The IPTC resource of the file's Photoshop resources follows the record, so that readers of
+  // either copy see the same; every other resource stays byte for byte. A file without them
+  // gets none.
+  void TakeIptcResource(const PhotoInfo& iptc) {
+    const ExifEntry* old = file_.Value(kTagPhotoshop);
+    const uint32_t unit = old ? ExifGetTypeSize(old->type) : 0;
+    if (!old || old->sub || old->data.empty() || unit == 0) return;
+    std::vector<BYTE> resources = old->data;
+    ExifSwapValue(resources, old->type, file_.big);  // as the file holds them
+    std::vector<BYTE> updated;
+    if (!KimUpdateIptcResource(resources.data(), static_cast<uint32_t>(resources.size()), iptc, updated))
+      KimFail(kKbaOutOfMemory);
+    if (updated.empty()) return Remove(kTagPhotoshop);
+    updated.resize((updated.size() + unit - 1) / unit * unit);
+    Set(BytesEntry(kTagPhotoshop, old->type, std::move(updated), file_.big));
   }
 
   const std::map<uint16_t, RawEntry>& kept() const { return kept_; }

@@ -22,6 +22,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/image_resources.h"
 #include "kba/metadata/info_container.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/tests/metadata_test_support.h"
@@ -248,6 +249,71 @@ TEST_F(MetadataFlush, XmpAndIptcRecordsReachEachFormat) {
       EXPECT_TRUE(tags.contains("-IPTC:Country-PrimaryLocationCode=CAN")) << file;
     }
   }
+}
+
+// The image resources of a TIFF file's tag 34377 as libtiff's dump tool reads them, by id in
+// stored order, each with its whole bytes.
+std::vector<std::pair<uint16_t, std::string>> PhotoshopResources(const fs::path& file) {
+  const kelvo::test::RunResult dump = RunProgram("/usr/bin/tiffdump", {"-m", "1000000", file.string()});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  std::string bytes;
+  const size_t line = dump.out.find("\n34377 (0x8649)");
+  if (line == std::string::npos) return {};
+  std::istringstream values(dump.out.substr(dump.out.find('<', line) + 1));
+  for (std::string value; values >> value && value[0] != '>';) {
+    if (value.back() == '>') value.pop_back();
+    bytes.push_back(static_cast<char>(std::stoi(value, nullptr, 0)));
+  }
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  std::vector<std::pair<uint16_t, std::string>> resources;
+  for (auto found = ImageResourceAt(data, bytes.size(), 0); found; found = ImageResourceAt(data, bytes.size(), found->end))
+    resources.emplace_back(found->id, bytes.substr(found->start, found->end - found->start));
+  return resources;
+}
+
+// Some writers keep the whole IPTC record only among the Photoshop resources of tag 34377
+// (with a stub in the IPTC tag): it is read from there, and a flush keeps both copies current
+// while every other resource stays byte for byte.
+TEST_F(StartedLibrary, TiffIptcAmongThePhotoshopResourcesIsReadAndKeptCurrent) {
+  const fs::path folder = kelvo::test::MakeTempDir("photoshop");
+  const fs::path jpeg = folder / "made.jpg";
+  const fs::path file = folder / "made.tif";
+  ASSERT_EQ(RunProgram("/usr/bin/convert", {"-size", "16x16", "xc:red", jpeg.string()}).exit_code, 0);
+  ASSERT_EQ(RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IPTC:Keywords=alpha",
+                                             "-IPTC:By-line=Ann", jpeg.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(RunProgram("/usr/bin/convert", {jpeg.string(), file.string()}).exit_code, 0);
+  ASSERT_EQ(RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-Photoshop:URL=http://example.invalid/",
+                                             file.string()})
+                .exit_code,
+            0);
+  const auto before = PhotoshopResources(file);
+  ASSERT_EQ(before.size(), 2u);
+
+  LoadedImage image(file);
+  ASSERT_TRUE(image.get());
+  EXPECT_EQ(image.Iptc().GetTexts(kIptcKeywords), std::vector<std::wstring>{L"alpha"});
+  ASSERT_TRUE(image.Iptc().SetText(kIptcByline, L"Bea"));
+  ASSERT_EQ(Flush(image, file), 1) << KbaGetLastError();
+
+  const std::multiset<std::string> tags = ToolTags({file}).begin()->second;
+  for (const char* line : {"-IPTC:By-line=Bea", "-IPTC2:By-line=Bea", "-IPTC:Keywords=alpha", "-IPTC2:Keywords=alpha",
+                           "-Photoshop:URL=http://example.invalid/"})
+    EXPECT_TRUE(tags.contains(line)) << line;
+  const auto after = PhotoshopResources(file);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].first, before[i].first);
+    if (before[i].first != 0x0404) EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+  }
+
+  // A record emptied of its datasets leaves the other resources alone.
+  image.Iptc().datasets.clear();
+  ASSERT_EQ(Flush(image, file), 1) << KbaGetLastError();
+  const auto emptied = PhotoshopResources(file);
+  ASSERT_EQ(emptied.size(), 1u);
+  EXPECT_EQ(emptied[0].second, before[1].first == 0x0404 ? before[0].second : before[1].second);
 }
 
 // A flush that cannot finish leaves the file as it was and no temporary file beside it.
