@@ -32,11 +32,18 @@ RECT WorkAreaOf(HWND hwnd) {
 
 }  // namespace
 
+constexpr WORD kAppIcon = 100;
+
 CExtDialog::CExtDialog(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {}
 
+CExtDialog::~CExtDialog() {
+  if (hAppIcon) DestroyIcon(hAppIcon);
+}
+
 BOOL CExtDialog::OnInitDialog() {
-  // The application icon (resource 100) is not set: resource modules hold no icons yet.
   InitDialogFromTemplate(this, m_lpszTemplateName, AfxGetResourceHandle());
+  if (!hAppIcon) hAppIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAppIcon));
+  if (hAppIcon) SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hAppIcon));
   return TRUE;
 }
 

@@ -10,6 +10,7 @@
 class CExtDialog : public CDialog {
  public:
   explicit CExtDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  ~CExtDialog() override;
 
   BOOL OnInitDialog() override;
   // Applies the stored size (or maximised state) and records the minimum tracking size.
@@ -35,6 +36,8 @@ class CExtDialog : public CDialog {
   void OnSize(UINT type, int cx, int cy);
   void OnPaint();
   void OnDestroy();
+
+  HICON hAppIcon = nullptr;  // the large icon, kept while the dialog shows it
 };
 
 // Move or size a child by an offset in the parent's client coordinates.

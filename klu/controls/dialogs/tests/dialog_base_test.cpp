@@ -16,7 +16,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -236,6 +238,28 @@ TEST_F(Dialogs, TheDialogRemembersItsSizeAndKeepsItsMinimum) {
   EXPECT_EQ(client.right, first_client.right + 100) << "the stored size comes back";
   EXPECT_EQ(client.bottom, first_client.bottom + 60);
   again.DestroyWindow();
+}
+
+TEST_F(Dialogs, TheDialogShowsTheApplicationIconOfTheResourceModule) {
+  const HMODULE module = LoadLibraryW(L"KLURes.res");
+  ASSERT_NE(module, nullptr);
+  AfxSetResourceHandle(module);
+  const std::vector<std::byte> bytes = ResizableTemplate();
+  RememberingDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data())));
+  const auto icon = reinterpret_cast<HICON>(dialog.SendMessage(WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXICON));
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_EQ(dialog.SendMessage(WM_GETICON, ICON_SMALL2, 0), reinterpret_cast<LRESULT>(icon));
+  dialog.DestroyWindow();
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(module);
 }
 
 }  // namespace

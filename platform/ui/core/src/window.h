@@ -35,6 +35,8 @@ struct Window {
   std::vector<BYTE> extra;
   std::wstring text;
   std::vector<std::pair<std::wstring, HANDLE>> properties;
+  HICON icon_big = nullptr;  // WM_SETICON; the sender owns them
+  HICON icon_small = nullptr;
 
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;

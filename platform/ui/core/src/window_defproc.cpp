@@ -72,6 +72,26 @@ LRESULT TextLength(HWND hwnd) {
   return window ? static_cast<LRESULT>(window->text.size()) : 0;
 }
 
+LRESULT SetIcon(HWND hwnd, WPARAM which, LPARAM icon) {
+  const WindowGuard lock(WindowLock());
+  Window* const window = FindWindowLocked(hwnd);
+  if (!window || (which != ICON_BIG && which != ICON_SMALL)) return 0;
+  HICON& slot = which == ICON_BIG ? window->icon_big : window->icon_small;
+  const HICON previous = slot;
+  slot = reinterpret_cast<HICON>(icon);
+  return reinterpret_cast<LRESULT>(previous);
+}
+
+LRESULT GetIcon(HWND hwnd, WPARAM which) {
+  const WindowGuard lock(WindowLock());
+  const Window* window = FindWindowLocked(hwnd);
+  if (!window) return 0;
+  if (which == ICON_BIG) return reinterpret_cast<LRESULT>(window->icon_big);
+  if (which == ICON_SMALL) return reinterpret_cast<LRESULT>(window->icon_small);
+  if (which != ICON_SMALL2) return 0;
+  return reinterpret_cast<LRESULT>(window->icon_small ? window->icon_small : window->icon_big);
+}
+
 LRESULT NcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
   if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
     const WindowGuard lock(WindowLock());
@@ -276,6 +296,8 @@ std::optional<LRESULT> WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
     case WM_SETTEXT: return SetText(hwnd, reinterpret_cast<LPCWSTR>(lParam));
     case WM_GETTEXT: return GetText(hwnd, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return TextLength(hwnd);
+    case WM_SETICON: return SetIcon(hwnd, wParam, lParam);
+    case WM_GETICON: return GetIcon(hwnd, wParam);
     case WM_ERASEBKGND: return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam), info);
     case WM_PAINT: return Paint(hwnd);
     case WM_WINDOWPOSCHANGING: return PosChanging(hwnd, reinterpret_cast<WINDOWPOS*>(lParam), info);
