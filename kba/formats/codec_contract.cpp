@@ -11,6 +11,8 @@
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
 #include "kba/formats/png_codec.h"
+#include "kba/formats/raw_codec.h"
+#include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/runtime.h"
@@ -21,6 +23,10 @@ namespace {
 int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, KimProgressCallback progress,
                  void* user) {
   return KimSaveBMPToStream(stream, image, progress, user);
+}
+
+int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
+  return KimLoadRawFromStream(stream, context, progress, user, 0);
 }
 
 // Calls an entry point under the codecs' fault guard, so that a fault inside a codec is
@@ -51,6 +57,11 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatTIFF, nullptr, nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(), Guarded<&KimWriteTIFFToStream>()},
     {kKimFormatPNG, Guarded<&KimGetPNGFileInfo>(), Guarded<&KimLoadPNGFile>(), Guarded<&KimSavePNGFile>(),
      Guarded<&KimLoadPNGFromStream>(), Guarded<&KimWritePNGToStream>()},
+    {kKimFormatRAW, Guarded<&KimGetRawFileInfo>(), nullptr, nullptr, Guarded<&ReadCameraRaw>(), nullptr},
+    {kKimFormatDNG, Guarded<&KimGetDNGFileInfo>(), nullptr, nullptr, Guarded<&KimLoadDNGFromStream>(), nullptr},
+    {kKimFormatCRW, Guarded<&KimGetCRWFileInfo>(), nullptr, nullptr, Guarded<&KimLoadCRWFromStream>(), nullptr},
+    {kKimFormatRAF, Guarded<&KimGetRAFFileInfo>(), nullptr, nullptr, Guarded<&KimLoadRAFFromStream>(), nullptr},
+    {kKimFormatRWZ, nullptr, nullptr, nullptr, Guarded<&KimLoadRWZFromStream>(), nullptr},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kba/runtime/last_error.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
 
@@ -18,4 +19,15 @@ bool ExistsBesideProgram(const wchar_t* file_name) {
 
 int KimRwzLibraryPresent() {
   return ExistsBesideProgram(L"librwz_sdk_s.so") || ExistsBesideProgram(L"librwz_sdk.so") ? 1 : 0;
+}
+
+void KimFreeRwzLibrary() {}
+
+int32_t KimLoadRWZFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback, void*) {
+  return KimFinishStreamCodec(stream && context ? kKbaUnsupported : kKbaBadArgument);
+}
+
+int KimDecompressRWZ(const wchar_t* rwz_path, const wchar_t* output_path) {
+  KbaSetLastError(rwz_path && output_path ? kKbaUnsupported : kKbaBadArgument);
+  return 0;
 }

@@ -2,6 +2,7 @@
 #include "kba/kim/kim_init.h"
 
 #include "kba/formats/canon_library.h"
+#include "kba/formats/rwz_library.h"
 #include "kba/formats/jpeg2000_library.h"
 #include "kba/imageops/dx_library.h"
 #include "kba/kim/codec_texts.h"
@@ -88,6 +89,7 @@ void KIMDone() {
   KimAIPFreeDXLibrary();
   KbaFreeDlgsLibrary();
   CanonFinishSDK();
+  KimFreeRwzLibrary();
   KimJP2Done();
   KimICMDeInitColorProfiles();
   KimDeleteTempFiles();

@@ -5,31 +5,21 @@
 #include <cstdint>
 #include <string>
 
-#include "kba/formats/tests/memory_stream.h"
+#include "kba/formats/tests/fuzz_load.h"
 #include "kba/formats/tiff_codec.h"
-#include "kba/kim/load_context.h"
 
 namespace {
 
 constexpr uint32_t kDecode = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT | KIMLOAD_PIXELS |
                              KIMLOAD_PLAIN_MEMORY | KIMLOAD_METADATA;
 
-void Load(const std::string& bytes, uint32_t flags) {
-  MemoryStream source(bytes);
-  tagKimLoadContext context{};
-  context.flags = flags;
-  context.width = context.height = 160;
-  KimLoadTIFFFromStream(source.stream(), &context, nullptr, nullptr);
-  KIMDeleteImage(context.image);
-  KimFreeLoadContextData(&context);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  Load(bytes, kDecode | KIMLOAD_KEEP_ALPHA | KIMLOAD_16BIT | KIMLOAD_ALL_FRAMES);
-  Load(bytes, kDecode);
-  Load(bytes, KIMLOAD_PREVIEW | KIMLOAD_METADATA);
+  FuzzLoad(&KimLoadTIFFFromStream, bytes, kDecode | KIMLOAD_KEEP_ALPHA | KIMLOAD_16BIT | KIMLOAD_ALL_FRAMES, 160,
+           160);
+  FuzzLoad(&KimLoadTIFFFromStream, bytes, kDecode, 160, 160);
+  FuzzLoad(&KimLoadTIFFFromStream, bytes, KIMLOAD_PREVIEW | KIMLOAD_METADATA, 160, 160);
   return 0;
 }

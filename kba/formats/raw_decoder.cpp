@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/formats/raw_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "kba/formats/jpeg_codec.h"
+#include "kba/kim/image_layout.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/load_context.h"
+#include "kba/kim_fills.h"
+#include "kba/kim_metadata.h"
+
+namespace {
+
+// LibRaw may allocate at most this much for one file: enough for the largest sensors.
+constexpr unsigned kLargestRawMegabytes = 1024;
+
+struct ProcessedImageFree {
+  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageFree>;
+
+struct ProgressRelay {
+  KimProgressCallback progress;
+  void* user;
+  bool cancelled = false;
+};
+
+int RelayProgress(void* data, enum LibRaw_progress stage, int done, int total) {
+  auto* relay = static_cast<ProgressRelay*>(data);
+  (void)stage;
+  if (KimProgressStops(relay->progress, done, total, relay->user)) relay->cancelled = true;
+  return relay->cancelled ? 1 : 0;
+}
+
+// The codec code of a LibRaw error.
+int32_t CodeOfLibRawError(int error) {
+  switch (error) {
+    case LIBRAW_SUCCESS: return kKbaOk;
+    case LIBRAW_UNSUFFICIENT_MEMORY:
+    case LIBRAW_MEMPOOL_OVERFLOW: return kKbaOutOfMemory;
+    case LIBRAW_CANCELLED_BY_CALLBACK: return kKbaCancelled;
+    case LIBRAW_FILE_UNSUPPORTED: return kKbaWrongFormat;
+    case LIBRAW_NO_THUMBNAIL:
+    case LIBRAW_REQUEST_FOR_NONEXISTENT_IMAGE: return kKbaNoImageData;
+    case LIBRAW_DATA_ERROR:
+    case LIBRAW_IO_ERROR:
+    case LIBRAW_TOO_BIG: return kKbaReadError;
+    default: return kKbaUnsupported;
+  }
+}
+
+void Check(int error) {
+  if (error != LIBRAW_SUCCESS) KimFail(CodeOfLibRawError(error));
+}
+
+// Decodes JPEG bytes through the JPEG reader; reduced towards the wanted size for a preview.
+HIMAGE DecodeJpegBytes(const void* bytes, size_t count, bool preview, int wanted_width, int wanted_height) {
+  tagSTREAMCB memory{};
+  if (count > 0x7FFFFFFF ||
+      !KimOpenMemoryStream(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<uint32_t>(count), &memory, 0)) {
+    return 0;
+  }
+  tagKimLoadContext context{};
+  context.flags = KIMLOAD_PIXELS | (preview ? KIMLOAD_PREVIEW : 0);
+  context.width = wanted_width;
+  context.height = wanted_height;
+  const int32_t result = KimLoadJPEGFromStream(&memory, &context, nullptr, nullptr);
+  KimCloseMemoryStream(&memory);
+  const HIMAGE image = result >= 0 ? context.image : 0;
+  if (!image) KIMDeleteImage(context.image);
+  context.image = 0;
+  KimFreeLoadContextData(&context);
+  return image;
+}
+
+}  // namespace
+
+RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng) {
+  if (dng) return RawKind::kDng;
+  if (count >= 14 && std::memcmp(bytes + 6, "HEAPCCDR", 8) == 0) return RawKind::kCrw;
+  if (count >= 8 && std::memcmp(bytes, "FUJIFILM", 8) == 0) return RawKind::kRaf;
+  return RawKind::kCamera;
+}
+
+HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_memory) {
+  const int width = picture.width;
+  const int height = picture.height;
+  const bool wide = picture.bits == 16;
+  const HIMAGE image = KimCreateImageEx(width, height, wide ? 48 : 24, 0, plain_memory ? 1 : 0);
+  if (!image) return 0;
+  const int stride = KIMGetScanBytes(image);
+  const int channels = picture.colors;
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(image) + static_cast<int64_t>(height - 1 - y) * stride;
+    const size_t offset = static_cast<size_t>(y) * width * channels * (wide ? 2 : 1);
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const int source = x * channels + (channels == 1 ? 0 : 2 - c);
+        if (wide) {
+          uint16_t sample;
+          std::memcpy(&sample, picture.data + offset + 2 * static_cast<size_t>(source), 2);
+          StoreLE16(row + 6 * x + 2 * c, sample);
+        } else {
+          row[3 * x + c] = picture.data[offset + static_cast<size_t>(source)];
+        }
+      }
+    }
+  }
+  return image;
+}
+
+RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {
+  file_bytes_ = stream.BytesAfter(start);
+  if (file_bytes_ < 16) KimFail(kKbaWrongFormat);
+  uint8_t head[16];
+  stream.SeekTo(start);
+  stream.Read(head, sizeof head);
+  raw_ = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+  raw_->imgdata.params.max_raw_memory_mb = kLargestRawMegabytes;
+  // The bitmap core turns the picture upright from its EXIF orientation.
+  raw_->imgdata.params.user_flip = 0;
+  data_ = std::make_unique<RawStreamData>(stream.raw(), start, file_bytes_);
+  if (raw_->open_datastream(data_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
+  const libraw_iparams_t& id = raw_->imgdata.idata;
+  if (id.make[0] == '\0' || raw_->imgdata.sizes.raw_width == 0 || raw_->imgdata.sizes.raw_height == 0) {
+    KimFail(kKbaWrongFormat);
+  }
+  kind_ = RawKindOfSignature(head, sizeof head, id.dng_version != 0);
+}
+
+RawDecoder::~RawDecoder() {
+  if (raw_) raw_->recycle();
+}
+
+int RawDecoder::OutputWidth() {
+  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  if (s.pixel_aspect > 1.001) return static_cast<int>(s.width * s.pixel_aspect + 0.5);
+  return s.width;
+}
+
+int RawDecoder::OutputHeight() {
+  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  if (s.pixel_aspect < 0.999) return static_cast<int>(s.height / s.pixel_aspect + 0.5);
+  return s.height;
+}
+
+HIMAGE RawDecoder::LoadEmbeddedPreview(bool preview, int wanted_width, int wanted_height) {
+  const libraw_thumbnail_t& thumb = raw_->imgdata.thumbnail;
+  if (thumb.tlength == 0 || static_cast<int64_t>(thumb.tlength) > file_bytes_) return 0;
+  if (raw_->unpack_thumb() != LIBRAW_SUCCESS) return 0;
+  int error = 0;
+  ProcessedImage picture(raw_->dcraw_make_mem_thumb(&error));
+  if (!picture) return 0;
+  if (picture->type == LIBRAW_IMAGE_JPEG) {
+    return DecodeJpegBytes(picture->data, picture->data_size, preview, wanted_width, wanted_height);
+  }
+  if (picture->colors != 3 && picture->colors != 1) return 0;
+  if (picture->bits != 8 && picture->bits != 16) return 0;
+  return RawPictureToImage(*picture, false);
+}
+
+void RawDecoder::CheckUnpackSize() {
+  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  // The unpacked sensor data and the developed picture must fit the readers' size limit for a
+  // file of this size.
+  const int32_t verdict = KimCheckImageLimit(std::max<int>(s.width, s.raw_width),
+                                             std::max<int>(s.height, s.raw_height), 48, file_bytes_);
+  if (verdict != kKbaOk) KimFail(verdict);
+  // LibRaw reads zeros past the end of a file: the sensor data must be there, at least one bit
+  // a pixel (no camera compresses further), or the file is cut short.
+  const unpacker_data_t& unpacker = raw_->get_internal_data_pointer()->unpacker_data;
+  const int64_t after_data = file_bytes_ - unpacker.data_offset;
+  const int64_t pixels = static_cast<int64_t>(s.raw_width) * s.raw_height;
+  if (unpacker.data_offset <= 0 || after_data * 8 < pixels) KimFail(kKbaNoImageData);
+  if (unpacker.data_size > 0 && unpacker.data_size > after_data) KimFail(kKbaNoImageData);
+}
+
+HIMAGE RawDecoder::Develop(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress,
+                           void* user) {
+  CheckUnpackSize();
+  ProgressRelay relay{progress, user};
+  raw_->set_progress_handler(&RelayProgress, &relay);
+  libraw_output_params_t& p = raw_->imgdata.params;
+  p.half_size = settings.scale >= 2 ? 1 : 0;
+  p.output_bps = settings.sixteenBit ? 16 : 8;
+  p.output_color = settings.linearProPhoto ? 4 : 1;
+  if (settings.linearProPhoto) {
+    p.gamm[0] = 1.0;
+    p.gamm[1] = 1.0;
+    p.no_auto_bright = 1;
+  }
+  const bool user_multipliers = settings.multipliers[0] > 0 && settings.multipliers[1] > 0 && settings.multipliers[2] > 0;
+  p.use_camera_wb = settings.cameraWhiteBalance && !user_multipliers ? 1 : 0;
+  for (int i = 0; i < 4; ++i) p.user_mul[i] = user_multipliers ? settings.multipliers[i] : 0;
+  // LibRaw's crop box is left, top, width, height; its default takes everything.
+  if (settings.cropBox[2] > 0 && settings.cropBox[3] > 0) {
+    for (int i = 0; i < 4; ++i) p.cropbox[i] = settings.cropBox[i];
+  }
+  const int unpacked = raw_->unpack();
+  if (relay.cancelled) KimFail(kKbaCancelled);
+  Check(unpacked);
+  const int processed = raw_->dcraw_process();
+  if (relay.cancelled) KimFail(kKbaCancelled);
+  Check(processed);
+  int error = 0;
+  ProcessedImage picture(raw_->dcraw_make_mem_image(&error));
+  if (!picture) KimFail(error == LIBRAW_UNSUFFICIENT_MEMORY ? kKbaOutOfMemory : kKbaCodecFailure);
+  HIMAGE image = RawPictureToImage(*picture, plain_memory);
+  if (!image) KimFail(kKbaOutOfMemory);
+  if (settings.scale == 4) {
+    const HIMAGE halved = KIMNewSizeImage(image, std::max(1, KIMWidth(image) / 2), std::max(1, KIMHeight(image) / 2), nullptr);
+    if (halved) {
+      KIMDeleteImage(image);
+      image = halved;
+    }
+  }
+  return image;
+}

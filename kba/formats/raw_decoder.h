@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One camera RAW or DNG file opened through LibRaw over a codec stream: what kind of file it
+// is, its sizes, its embedded preview and its development into an image. LibRaw is told how
+// much it may allocate, and sizes are checked against the file before anything is unpacked.
+#pragma once
+
+#include <libraw/libraw.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "kba/formats/codec_stream.h"
+#include "kba/formats/raw_datastream.h"
+
+// Which reader of the format table a file belongs to.
+enum class RawKind { kCamera, kDng, kCrw, kRaf };
+
+// How a file is developed.
+struct RawDevelopSettings {
+  int scale = 1;                 // 1, 2 or 4: the size is divided by it
+  bool sixteenBit = false;       // a 48-bit result, else 24 bits
+  bool linearProPhoto = false;   // linear ProPhoto RGB, else sRGB with its tone curve
+  bool cameraWhiteBalance = true;
+  std::array<float, 4> multipliers = {0, 0, 0, 0};  // used when all of the first three are positive
+  std::array<unsigned, 4> cropBox = {0, 0, 0, 0};   // left, top, width, height of the sensor area; 0 = all
+};
+
+class RawDecoder {
+ public:
+  // Opens the data at the stream's position; raises kKbaWrongFormat when LibRaw cannot read
+  // them and kKbaOutOfMemory when LibRaw cannot be made.
+  RawDecoder(CodecStream& stream, int64_t start);
+  ~RawDecoder();
+  RawDecoder(const RawDecoder&) = delete;
+  RawDecoder& operator=(const RawDecoder&) = delete;
+
+  RawKind kind() const { return kind_; }
+  LibRaw& libraw() { return *raw_; }
+  int64_t fileBytes() const { return file_bytes_; }
+
+  // The size of the developed picture before any rotation, at scale 1.
+  int OutputWidth();
+  int OutputHeight();
+
+  // The embedded preview decoded into an image (a JPEG preview reduced towards the wanted size
+  // when `preview` is set), or 0 when the file has none that can be read.
+  HIMAGE LoadEmbeddedPreview(bool preview, int wanted_width, int wanted_height);
+
+  // Unpacks and develops the picture; raises the codec codes (kKbaCancelled when the progress
+  // callback asks to stop).
+  HIMAGE Develop(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
+
+ private:
+  void CheckUnpackSize();
+
+  std::unique_ptr<LibRaw> raw_;
+  std::unique_ptr<RawStreamData> data_;
+  RawKind kind_ = RawKind::kCamera;
+  int64_t file_bytes_ = 0;
+};
+
+// The kind of file whose first bytes are given (at least 16 of them), from its signature.
+RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng);
+
+// A new image from LibRaw's top-down RGB picture of 8 or 16 bits a sample: 24 or 48 bits a
+// pixel, bottom-up, blue first; 0 when memory fails.
+HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_memory);

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The LibRaw-backed stream readers and their older information readers.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "kba/formats/older_forms.h"
+#include "kba/formats/raw_codec.h"
+#include "kba/formats/raw_decoder.h"
+#include "kba/kim/codec_texts.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/load_context.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_settings.h"
+#include "kba/kim_streams.h"
+#include "kba/metadata/exif_data.h"
+#include "kba/res/resource_ids.h"
+#include "platform/win/buffer_copy.h"
+
+namespace {
+
+// Where the RAF header keeps the offset of the embedded JPEG and of the RAF directory.
+constexpr int64_t kRafJpegOffsetField = 0x54;
+constexpr int64_t kRafDirectoryOffsetField = 0x5C;
+
+int32_t FormatIdOf(RawKind kind) {
+  switch (kind) {
+    case RawKind::kDng: return kKimFormatDNG;
+    case RawKind::kCrw: return kKimFormatCRW;
+    case RawKind::kRaf: return kKimFormatRAF;
+    default: return kKimFormatRAW;
+  }
+}
+
+uint32_t ReadBig32At(CodecStream& stream, int64_t position) {
+  uint8_t bytes[4];
+  stream.SeekTo(position);
+  stream.Read(bytes, 4);
+  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// The EXIF block of the file: the TIFF structure of TIFF-based files, the embedded JPEG's
+// block of a RAF file. Files of other structures have none that the EXIF layer reads.
+void ReadExif(CodecStream& stream, int64_t start, RawKind kind, tagKimLoadContext& context) {
+  int64_t at = start;
+  if (kind == RawKind::kRaf) at = start + ReadBig32At(stream, start + kRafJpegOffsetField);
+  stream.SeekTo(at);
+  CExifData* exif = nullptr;
+  if (ExifLoadFromStream(&stream.raw(), &exif) == 0) {
+    KimReplaceContextRecord(context.exif, std::unique_ptr<CExifData>(exif));
+  }
+}
+
+// Size and depth: the developed picture's, or for a Fujifilm SuperCCD sensor what the RAF
+// directory states. On other RAF sensors the directory's doubled height does not describe
+// the picture, so LibRaw's size stands.
+void ReportSize(RawDecoder& decoder, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
+  context.width = decoder.OutputWidth();
+  context.height = decoder.OutputHeight();
+  context.bitsPerPixel = 48;
+  context.frameCount = 1;
+  context.xResolution = 72;
+  context.yResolution = 72;
+  context.resolutionUnit = 0;
+  context.infoBits |= 0x8;  // 16-bit samples
+  if (decoder.kind() == RawKind::kRaf && decoder.libraw().is_fuji_rotated() != 0) {
+    stream.SeekTo(start + ReadBig32At(stream, start + kRafDirectoryOffsetField));
+    RafReadImageSizeRecord(&stream.raw(), &context);
+  }
+}
+
+HIMAGE DevelopForPreview(RawDecoder& decoder, const tagKimLoadContext& context, int wanted_width,
+                         int wanted_height, KimProgressCallback progress, void* user) {
+  RawDevelopSettings settings;
+  const bool small = wanted_width > 0 && wanted_height > 0 && wanted_width * 4 <= context.width &&
+                     wanted_height * 4 <= context.height;
+  settings.scale = small ? 4 : 2;
+  return decoder.Develop(settings, (context.flags & KIMLOAD_PLAIN_MEMORY) != 0, progress, user);
+}
+
+HIMAGE LoadPixels(RawDecoder& decoder, const tagKimLoadContext& context, KimProgressCallback progress, void* user) {
+  if (KimRawGetUseLargeThumb()) {
+    if (const HIMAGE preview = decoder.LoadEmbeddedPreview(false, 0, 0)) return preview;
+  }
+  RawDevelopSettings settings;
+  settings.sixteenBit = (context.flags & KIMLOAD_16BIT) != 0;
+  return decoder.Develop(settings, (context.flags & KIMLOAD_PLAIN_MEMORY) != 0, progress, user);
+}
+
+int32_t ReadRaw(CodecStream& source, int64_t start, tagKimLoadContext& context, RawKind wanted,
+                KimProgressCallback progress, void* user) {
+  const uint32_t flags = context.flags;
+  if (flags == 0) return kKbaBadArgument;
+  RawDecoder decoder(source, start);
+  if (decoder.kind() != wanted) return kKbaWrongFormat;
+  context.formatId = FormatIdOf(wanted);
+  if (flags == KIMLOAD_FORMAT_INFO) return kKbaOk;
+  const int wanted_width = context.width;
+  const int wanted_height = context.height;
+  ReportSize(decoder, source, start, context);
+  if (flags & KIMLOAD_FORMAT_INFO) {
+    context.compression = KIM_COMPRESSION_UNKNOWN;
+    context.quality = 0;
+    context.colourKind = KIM_COLOUR_RGB;
+    context.formatFlags = 0;
+  }
+  if (flags & KIMLOAD_EXIF) ReadExif(source, start, wanted, context);
+  if (flags & KIMLOAD_PREVIEW) {
+    context.image = decoder.LoadEmbeddedPreview(true, wanted_width, wanted_height);
+    if (!context.image) context.image = DevelopForPreview(decoder, context, wanted_width, wanted_height, progress, user);
+    return kKbaOk;
+  }
+  if (flags & KIMLOAD_PIXELS) context.image = LoadPixels(decoder, context, progress, user);
+  return kKbaOk;
+}
+
+int32_t ReadKind(tagSTREAMCB* stream, tagKimLoadContext* context, RawKind kind, KimProgressCallback progress,
+                 void* user) {
+  return KimReadImageStream(stream, context, [&](CodecStream& source, int64_t start) {
+    return ReadRaw(source, start, *context, kind, progress, user);
+  });
+}
+
+// The older information reader over the stream reader of `kind`.
+WORD ReadInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, RawKind kind) {
+  if (!record || !path) return KIM_OLD_CANNOT_OPEN;
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(path, L"rb", static_cast<int32_t>(offset), &stream, 0)) return KIM_OLD_CANNOT_OPEN;
+  tagKimLoadContext context{};
+  context.flags = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE;
+  const int32_t result = ReadKind(&stream, &context, kind, nullptr, nullptr);
+  KimCloseFileStream(&stream, 0);
+  KimFreeLoadContextData(&context);
+  if (result < 0) return KimOlderCode(result);
+  record->width = context.width;
+  record->height = context.height;
+  record->bitsPerPixel = 24;
+  record->variantBits = 0;
+  KimOwnedFile file(KimFOpenW(path, L"rb"));
+  record->fileSize = file ? std::max<int32_t>(KimOlderFileLength(file.get()) - static_cast<int32_t>(offset), 0) : 0;
+  record->dataSize = 0;
+  record->xDpi = 72;
+  record->yDpi = 72;
+  std::memset(record->palette, 0, sizeof record->palette);
+  kp::CopyTerminated(KimGetCodecText(IDS_COMPRESSION_UNKNOWN), record->description, std::size(record->description));
+  return KIM_OLD_OK;
+}
+
+}  // namespace
+
+int32_t KimLoadRawFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                             void* user, int /*reserved*/) {
+  return ReadKind(stream, context, RawKind::kCamera, progress, user);
+}
+
+int32_t KimLoadDNGFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                             void* user) {
+  return ReadKind(stream, context, RawKind::kDng, progress, user);
+}
+
+int32_t KimLoadCRWFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                             void* user) {
+  return ReadKind(stream, context, RawKind::kCrw, progress, user);
+}
+
+int32_t KimLoadRAFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                             void* user) {
+  return ReadKind(stream, context, RawKind::kRaf, progress, user);
+}
+
+WORD KimGetRawFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return ReadInfo(record, path, offset, RawKind::kCamera);
+}
+WORD KimGetRawFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return KimGetRawFileInfo(record, path, offset);
+}
+WORD KimGetDNGFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return ReadInfo(record, path, offset, RawKind::kDng);
+}
+WORD KimGetDNGFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return KimGetDNGFileInfo(record, path, offset);
+}
+WORD KimGetCRWFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return ReadInfo(record, path, offset, RawKind::kCrw);
+}
+WORD KimGetRAFFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return ReadInfo(record, path, offset, RawKind::kRaf);
+}

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The LibRaw-backed readers on the sample files of many makers: which reader takes which file,
+// the sizes against LibRaw's identify program and exiftool, previews, a full development of a
+// real DNG through the bitmap core against LibRaw's own development program, and refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kba/formats/tests/memory_stream.h"
+#include "kba/formats/rwz_library.h"
+#include "kba/formats/tests/raw_test_support.h"
+#include "kba/kim_loading.h"
+#include "kba/runtime/last_error.h"
+
+namespace {
+
+using namespace raw_test;  // NOLINT: test-local helpers
+
+struct Reader {
+  StreamReader read;
+  int32_t id;
+};
+const Reader kReaders[] = {{&ReadCameraRaw, 150}, {&KimLoadDNGFromStream, 180}, {&KimLoadCRWFromStream, 190},
+                           {&KimLoadRAFFromStream, 200}};
+
+using RawReader = RawTest;
+
+TEST_F(RawReader, EachFileGoesToTheReaderOfItsKindAndNoOther) {
+  KELVO_NEED_CORPORA();
+  const struct {
+    const char* name;
+    int32_t id;  // 0: no reader takes it
+  } cases[] = {{"CanonRaw.crw", 190}, {"DNG.dng", 180},       {"FujiFilm.raf", 200}, {"KyoceraRaw.raw", 150},
+               {"Minolta.mrw", 150},  {"Nikon.nef", 150},     {"Panasonic.rw2", 150}, {"PhaseOne.iiq", 150},
+               {"ExifTool.tif", 0},   {"ExifTool.jpg", 0},    {"PNG.png", 0}};
+  for (const auto& c : cases) {
+    for (const Reader& reader : kReaders) {
+      Loaded loaded;
+      LoadFile(reader.read, Sample(c.name), KIMLOAD_FORMAT_INFO, loaded);
+      const bool mine = reader.id == c.id;
+      EXPECT_EQ(loaded.code, mine ? kKbaOk : kKbaWrongFormat) << c.name << " by " << reader.id;
+      if (mine) {
+        EXPECT_EQ(loaded.context.formatId, c.id) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(RawReader, SizesAgreeWithLibRawsIdentifyProgram) {
+  KELVO_NEED_CORPORA();
+  const struct {
+    const char* name;
+    StreamReader read;
+  } cases[] = {{"CanonRaw.crw", &KimLoadCRWFromStream}, {"DNG.dng", &KimLoadDNGFromStream},
+               {"Nikon.nef", &ReadCameraRaw},           {"Minolta.mrw", &ReadCameraRaw},
+               {"Panasonic.rw2", &ReadCameraRaw},       {"PhaseOne.iiq", &ReadCameraRaw}};
+  for (const auto& c : cases) {
+    Loaded loaded;
+    LoadFile(c.read, Sample(c.name), KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, loaded);
+    ASSERT_EQ(loaded.code, kKbaOk) << c.name;
+    const std::string size = Field(Tool("raw-identify", {"-v", Sample(c.name).string()}), "Image size:");
+    EXPECT_EQ(std::to_string(loaded.context.width) + " x " + std::to_string(loaded.context.height), size) << c.name;
+    EXPECT_EQ(loaded.context.bitsPerPixel, 48);
+    EXPECT_EQ(loaded.context.image, HIMAGE{0});
+  }
+}
+
+TEST_F(RawReader, SuperCcdRafSizeComesFromTheRafDirectory) {
+  KELVO_NEED_CORPORA();
+  Loaded loaded;
+  LoadFile(&KimLoadRAFFromStream, Sample("FujiFilm.raf"), KIMLOAD_SIZE, loaded);
+  ASSERT_EQ(loaded.code, kKbaOk);
+  // exiftool shows the cropped size entry as width x height of the sensor's half rows.
+  const std::string cropped = Field(Tool("exiftool", {"-s", "-RawImageCroppedSize", Sample("FujiFilm.raf").string()}),
+                                    "RawImageCroppedSize             :");
+  const int width = std::stoi(cropped);
+  const int rows = std::stoi(cropped.substr(cropped.find('x') + 1));
+  EXPECT_EQ(loaded.context.width, width);
+  EXPECT_EQ(loaded.context.height, 2 * rows);
+}
+
+TEST_F(RawReader, OlderInformationReaderFillsTheRecord) {
+  KELVO_NEED_CORPORA();
+  tagKimFileRecord record{};
+  ASSERT_EQ(KimGetDNGFileInfoW(&record, FullSample().wstring().c_str(), 0), KIM_OLD_OK);
+  EXPECT_EQ(record.width, 1734);
+  EXPECT_EQ(record.height, 1156);
+  EXPECT_EQ(record.bitsPerPixel, 24);
+  EXPECT_EQ(record.fileSize, static_cast<int32_t>(fs::file_size(FullSample())));
+  EXPECT_EQ(KimGetRawFileInfoW(&record, FullSample().wstring().c_str(), 0), KIM_OLD_WRONG_FORMAT);
+  EXPECT_EQ(KimGetRawFileInfoW(&record, Sample("PNG.png").wstring().c_str(), 0), KIM_OLD_WRONG_FORMAT);
+  EXPECT_EQ(KimGetCRWFileInfo(&record, L"/nonexistent/file.crw", 0), KIM_OLD_CANNOT_OPEN);
+}
+
+TEST(RafSizeRecord, TakesTheCroppedSizeEntryOnly) {
+  auto entry = [](uint16_t tag, const std::string& data) {
+    return std::string{static_cast<char>(tag >> 8), static_cast<char>(tag), 0, static_cast<char>(data.size())} + data;
+  };
+  const std::string size_values("\x03\xE8\x0B\xB8", 4);  // 1000, 3000
+  const struct {
+    std::string directory;
+    int width;
+    int height;
+    int bits;
+  } cases[] = {
+      {std::string("\0\0\0\2", 4) + entry(0x100, "abcd") + entry(0x111, size_values), 3000, 2000, 48},
+      {std::string("\0\0\0\2", 4) + entry(0x111, "ab") + entry(0x111, size_values), 3000, 2000, 48},
+      {std::string("\0\0\0\1", 4) + entry(0x110, size_values), 7, 9, 24},
+      {std::string("\0\0\0\3", 4) + entry(0x100, ""), 7, 9, 24},  // cut short
+  };
+  for (const auto& c : cases) {
+    MemoryStream stream(c.directory);
+    tagKimLoadContext context{};
+    context.width = 7;
+    context.height = 9;
+    context.bitsPerPixel = 24;
+    RafReadImageSizeRecord(stream.stream(), &context);
+    EXPECT_EQ(context.width, c.width);
+    EXPECT_EQ(context.height, c.height);
+    EXPECT_EQ(context.bitsPerPixel, c.bits);
+  }
+}
+
+TEST_F(RawReader, PreviewIsTheEmbeddedThumbnail) {
+  KELVO_NEED_CORPORA();
+  Loaded loaded;
+  LoadFile(&KimLoadRAFFromStream, Sample("FujiFilm.raf"), KIMLOAD_PREVIEW, loaded, 160);
+  ASSERT_EQ(loaded.code, kKbaOk);
+  ASSERT_NE(loaded.context.image, HIMAGE{0});
+  const std::string thumb = Field(Tool("raw-identify", {"-v", Sample("FujiFilm.raf").string()}), "Thumb size:");
+  EXPECT_EQ(std::to_string(KIMWidth(loaded.context.image)) + " x " + std::to_string(KIMHeight(loaded.context.image)),
+            thumb);
+}
+
+TEST_F(RawReader, FilesWithoutImageDataFailWithoutAnImage) {
+  KELVO_NEED_CORPORA();
+  for (const char* name : {"DNG.dng", "Nikon.nef", "CanonRaw.crw"}) {
+    Loaded loaded;
+    LoadFile(name == std::string("DNG.dng") ? &KimLoadDNGFromStream
+             : name == std::string("CanonRaw.crw") ? &KimLoadCRWFromStream
+                                                   : &ReadCameraRaw,
+             Sample(name), KIMLOAD_PIXELS, loaded);
+    EXPECT_LT(loaded.code, 0) << name;
+    EXPECT_EQ(loaded.context.image, HIMAGE{0}) << name;
+  }
+}
+
+TEST_F(RawReader, DngDevelopsLikeLibRawsOwnProgram) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = kelvo::test::MakeTempDir("raw");
+  const fs::path copy = folder / "chart.dng";
+  fs::copy_file(FullSample(), copy);
+  const KimImageRef image(KimLoadImageFromFileW(copy.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr,
+                                                nullptr));
+  ASSERT_TRUE(image) << KbaGetLastError();
+  ASSERT_EQ(KIMbpp(image.Get()), 24);
+  // Camera white balance, sRGB, 8 bits: the same settings as the bitmap core's load.
+  Tool("dcraw_emu", {"-w", "-o", "1", copy.string()});
+  const std::string ppm = kelvo::test::ReadFileBytes(copy.string() + ".ppm");
+  const std::string header = "P6\n" + std::to_string(KIMWidth(image.Get())) + " " +
+                             std::to_string(KIMHeight(image.Get())) + "\n255\n";
+  ASSERT_EQ(ppm.compare(0, header.size(), header), 0) << ppm.substr(0, 20);
+  int differing = 0;
+  const int width = KIMWidth(image.Get());
+  const int height = KIMHeight(image.Get());
+  for (int y = 0; y < height; ++y) {
+    const BYTE* row = KIMGetBits(image.Get()) + static_cast<int64_t>(height - 1 - y) * KIMGetScanBytes(image.Get());
+    const char* theirs = ppm.data() + header.size() + static_cast<size_t>(y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) differing += row[3 * x + c] != static_cast<BYTE>(theirs[3 * x + 2 - c]);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(RawReader, TruncatedAndForeignStreamsAreRefused) {
+  KELVO_NEED_CORPORA();
+  const std::string full = kelvo::test::ReadFileBytes(FullSample());
+  for (size_t length : {size_t{0}, size_t{8}, size_t{4096}, full.size() / 2}) {
+    MemoryStream stream(full.substr(0, length));
+    tagKimLoadContext context{};
+    context.flags = KIMLOAD_PIXELS | KIMLOAD_SIZE;
+    const int32_t code = KimLoadDNGFromStream(stream.stream(), &context, nullptr, nullptr);
+    EXPECT_LT(code, 0) << length;
+    EXPECT_EQ(context.image, HIMAGE{0}) << length;
+    EXPECT_EQ(stream.position(), 0) << length;
+    KimFreeLoadContextData(&context);
+  }
+}
+
+TEST_F(RawReader, RwzLibraryAnswersThatItIsNotPresent) {
+  MemoryStream stream(std::string(64, 'x'));
+  tagKimLoadContext context{};
+  context.flags = KIMLOAD_PIXELS;
+  EXPECT_EQ(KimLoadRWZFromStream(stream.stream(), &context, nullptr, nullptr), kKbaUnsupported);
+  EXPECT_EQ(stream.position(), 0);
+  EXPECT_EQ(KimDecompressRWZ(L"a.rwz", L"a.raw"), 0);
+  EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
+  EXPECT_EQ(KimDecompressRWZ(nullptr, L"a.raw"), 0);
+  EXPECT_EQ(KbaGetLastError(), kKbaBadArgument);
+}
+
+}  // namespace
