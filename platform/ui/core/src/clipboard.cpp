@@ -309,3 +309,17 @@ UINT RegisterClipboardFormatW(LPCWSTR name) {
     return Register(clipboard, name);
   });
 }
+
+int GetClipboardFormatNameW(UINT format, LPWSTR name, int length) {
+  return kp::ui::RunGuarded<int>(0, [&]() -> int {
+    if (!name || length <= 0) return 0;
+    Clipboard& clipboard = TheClipboard();
+    const std::lock_guard guard(clipboard.lock);
+    const std::wstring text = FormatName(clipboard, format);
+    if (text.empty()) return 0;
+    const size_t count = std::min(text.size(), static_cast<size_t>(length - 1));
+    text.copy(name, count);
+    name[count] = L'\0';
+    return static_cast<int>(count);
+  });
+}

@@ -53,6 +53,9 @@ extern "C" KPLATFORM_API HWND GetClipboardOwner();
 // The number of a named format (0xC000 to 0xFFFF), the same for names that differ only in
 // case; 0 (ERROR_INVALID_PARAMETER) for a null or empty name.
 extern "C" KPLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);
+// The name of a registered format (cut to length - 1 characters) and its length; 0 for a
+// format that is not registered.
+extern "C" KPLATFORM_API int GetClipboardFormatNameW(UINT format, LPWSTR name, int length);
 
 namespace kp::ui {
 
