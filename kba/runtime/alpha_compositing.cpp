@@ -299,3 +299,5 @@ HBITMAP KbaCombine24With8AlphaToBitmap(HIMAGE color, HIMAGE alpha) {
   // The colour clamp for systems older than the alpha-aware desktop never applies here.
   return Kba::Combine24With8Alpha(color, alpha);
 }
+
+HBITMAP KbaMakeDragBitmap(HIMAGE color, HIMAGE alpha) { return Kba::Combine24With8Alpha(color, alpha); }

@@ -69,6 +69,8 @@ extern "C" KBA_API BOOL KbaAlphaBlend(HDC target, int x, int y, int width, int h
                                      int source_y, int source_width, int source_height, BLENDFUNCTION blend);
 // Kba::Combine24With8Alpha.
 extern "C" KBA_API HBITMAP KbaCombine24With8AlphaToBitmap(HIMAGE color, HIMAGE alpha);
+// The bitmap of a drag image: Kba::Combine24With8Alpha of its colour and alpha images.
+extern "C" KBA_API HBITMAP KbaMakeDragBitmap(HIMAGE color, HIMAGE alpha);
 // The alpha (an 8-bit image) and the colour (a 24-bit image) of the selector that
 // Kba::GenerateSelector makes, drawn at the scale (a negative scale counts as 1).
 extern "C" KBA_API void KbaDrawSelectorMask(HIMAGE image, int scale);

@@ -121,10 +121,7 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
     for (const ClipboardItem& item : items_) {
       formats.push_back({static_cast<CLIPFORMAT>(item.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
     }
-    *enumerator = new (std::nothrow) FormatEnumerator(std::move(formats), 0);
-    if (!*enumerator) return E_OUTOFMEMORY;
-    (*enumerator)->AddRef();
-    return S_OK;
+    return SHCreateStdEnumFmtEtc(static_cast<UINT>(formats.size()), formats.data(), enumerator);
   }
   HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
   HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -233,20 +230,31 @@ std::vector<ClipboardItem> DataObjectItems(IDataObject* data) {
 
 void ReleaseStgMedium(STGMEDIUM* medium) {
   if (!medium) return;
+  // Interfaces are always released; memory, bitmaps and names only without a release object.
+  if (medium->tymed == TYMED_ISTREAM && medium->pstm) medium->pstm->Release();
+  if (medium->tymed == TYMED_ISTORAGE && medium->pstg) medium->pstg->Release();
   if (medium->pUnkForRelease) {
     medium->pUnkForRelease->Release();
   } else if (medium->tymed == TYMED_HGLOBAL && medium->hGlobal) {
     GlobalFree(medium->hGlobal);
   } else if (medium->tymed == TYMED_GDI && medium->hBitmap) {
     DeleteObject(medium->hBitmap);
-  } else if (medium->tymed == TYMED_ISTREAM && medium->pstm) {
-    medium->pstm->Release();
-  } else if (medium->tymed == TYMED_ISTORAGE && medium->pstg) {
-    medium->pstg->Release();
   } else if (medium->tymed == TYMED_FILE && medium->lpszFileName) {
     CoTaskMemFree(medium->lpszFileName);
   }
   *medium = STGMEDIUM{};
+}
+
+HRESULT SHCreateStdEnumFmtEtc(UINT count, const FORMATETC* formats, IEnumFORMATETC** enumerator) {
+  if (!enumerator || (count > 0 && !formats)) return E_INVALIDARG;
+  *enumerator = nullptr;
+  try {
+    *enumerator = new kp::ui::FormatEnumerator(std::vector<FORMATETC>(formats, formats + count), 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  (*enumerator)->AddRef();
+  return S_OK;
 }
 
 HRESULT CreateDragSourceHelper(IDragSourceHelper** helper) {

@@ -167,7 +167,7 @@ struct IDropTarget : IUnknown {
   ~IDropTarget() = default;
 };
 
-// A drag image: a 32-bit bitmap with premultiplied alpha, its size, where the cursor lies in
+// A drag image: a 32-bit bitmap with its alpha in the fourth byte, its size, where the cursor lies in
 // it and a colour key (CLR_NONE: none).
 struct SHDRAGIMAGE {
   SIZE sizeDragImage;
@@ -191,6 +191,11 @@ struct IDragSourceHelper : IUnknown {
 // DeleteObject, Release of a stream or storage); the medium is emptied.
 extern "C" KPLATFORM_API void ReleaseStgMedium(STGMEDIUM* medium);
 
+// A format enumerator over a copy of the records (Next, Skip, Reset, Clone of the Windows
+// contract) with one reference; E_INVALIDARG, E_OUTOFMEMORY.
+extern "C" KPLATFORM_API HRESULT SHCreateStdEnumFmtEtc(UINT count, const FORMATETC* formats,
+                                                       IEnumFORMATETC** enumerator);
+
 // Runs a drag of the data: E_INVALIDARG for a null data object, source or effect pointer;
 // else DRAGDROP_S_DROP (the effect: what the target did, DROPEFFECT_NONE when nothing took
 // it), DRAGDROP_S_CANCEL (effect none), or the source's error.
@@ -207,7 +212,8 @@ extern "C" KPLATFORM_API HRESULT CreateDragSourceHelper(IDragSourceHelper** help
 namespace kp::ui {
 
 // The name of the registered format under which a drag image travels in a data object: a
-// DragImageHeader followed by width x height premultiplied 0xAARRGGBB pixels, top row first.
+// DragImageHeader followed by width x height 0xAARRGGBB pixels (colour not multiplied by
+// alpha), top row first.
 inline constexpr wchar_t kDragImageFormat[] = L"DragImageBits";
 struct DragImageHeader {
   SIZE size;
