@@ -12,6 +12,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_files.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/file_bytes.h"
 #include "kba/metadata/guarded_call.h"
@@ -288,13 +289,64 @@ bool FixExifPosition(const wchar_t* path) {
   return ReplaceJpegFile(path, file, order);
 }
 
-bool RemoveExif(const wchar_t* path) {
+bool RemoveJpegExif(const wchar_t* path) {
   JpegFile file;
-  if (KimGetFileFormatW(path, 0) != kKimFormatJPEG || !ReadJpegFile(path, file)) return false;
+  if (!ReadJpegFile(path, file)) return false;
   std::vector<std::span<const BYTE>> segments;
   for (const JpegFileSegment& segment : file.head.segments)
     if (!IsExifSegment(segment, file.bytes)) segments.push_back(segment.Whole(file.bytes));
   return segments.size() == file.head.segments.size() || ReplaceJpegFile(path, file, segments);
+}
+
+// A TIFF file's EXIF lies in its first directory: every tag there that does not describe the
+// image data or hold a block of its own (IPTC, XMP, the colour profile) goes, with the EXIF
+// and GPS sub-directories; the IPTC and XMP records stay as the file holds them.
+bool RemoveTiffExif(const wchar_t* path) {
+  const KimImageRef image(LoadMetadata(path));
+  {
+    KimImageLock object(image.Get(), kKimLockWrite);
+    if (!object) return false;
+    std::unique_ptr<CExifData> empty = std::make_unique<CExifData>();
+    delete object->exif_data;
+    object->exif_data = empty.release();
+    delete object->iptc_data;
+    object->iptc_data = nullptr;
+    delete object->xmp_data;
+    object->xmp_data = nullptr;
+  }
+  return KimInfoFlushW(image.Get(), path) != 0;
+}
+
+// The namespaces whose properties repeat EXIF tags.
+constexpr const char* kExifNamespaces[] = {"http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/exif/1.0/aux/",
+                                           "http://ns.adobe.com/tiff/1.0/", "http://cipa.jp/exif/1.0/"};
+
+// Removes the EXIF properties from the image's ".xmp" side file; a side file without them,
+// or none, stays as it is.
+bool RemoveSideFileExif(const wchar_t* path) {
+  const std::wstring side_path = KimXmpSideFilePath(path);
+  if (GetFileAttributesW(side_path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(side_path.c_str(), bytes)) return false;
+  const std::unique_ptr<KimXMPData> xmp = KimXMPData::Create(bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (!xmp) return false;
+  bool removed = false;
+  for (const char* ns : kExifNamespaces) removed = xmp->RemoveNamespace(ns) || removed;
+  if (!removed) return true;
+  std::vector<BYTE> packet;
+  return xmp->SerializeSideFile(packet) && ReplaceWholeFile(side_path.c_str(), packet);
+}
+
+// Camera RAW files are never rewritten: their metadata lives in the side file, where the
+// library reads it from.
+bool RemoveExif(const wchar_t* path) {
+  const UINT format = KimGetFileFormatW(path, 0);
+  const bool raw_side_file = IsDigitalCameraRaw(format) && KimGetReadFromAdobeXMP() &&
+                             (format != kKimFormatDNG || KimGetUseForDNGSidecarXMP());
+  if (raw_side_file) return RemoveSideFileExif(path);
+  if (format == kKimFormatJPEG) return RemoveJpegExif(path) && RemoveSideFileExif(path);
+  if (format == kKimFormatTIFF || format == kKimFormatDNG) return RemoveTiffExif(path) && RemoveSideFileExif(path);
+  return false;
 }
 
 }  // namespace

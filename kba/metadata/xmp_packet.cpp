@@ -347,6 +347,24 @@ bool KimXMPData::Remove(const char* ns, const char* name) {
   return Modify([&](_Xmp* tree) { return xmp_delete_property(tree, ns, name) || !xmp_has_property(tree, ns, name); });
 }
 
+bool KimXMPData::RemoveNamespace(const char* ns) {
+  return Modify([&](_Xmp* tree) {
+    std::vector<std::string> names;
+    XmpIteratorPtr iterator = xmp_iterator_new(tree, ns, nullptr, XMP_ITER_JUSTCHILDREN);
+    if (!iterator) return false;
+    const XmpText schema = NewText();
+    const XmpText name = NewText();
+    const XmpText value = NewText();
+    uint32_t options = 0;
+    while (xmp_iterator_next(iterator, schema.get(), name.get(), value.get(), &options)) {
+      if (*xmp_string_cstr(name.get())) names.push_back(TextOf(name.get()));
+    }
+    xmp_iterator_free(iterator);
+    for (const std::string& property : names) xmp_delete_property(tree, ns, property.c_str());
+    return !names.empty();
+  });
+}
+
 bool KimXMPData::GetLangAlt(const char* ns, const char* name, std::string& value) const {
   return Read([&](_Xmp* tree) {
     XmpText text = NewText();

@@ -81,6 +81,9 @@ struct KimXMPData {
   bool GetText(const char* ns, const char* name, std::string& value) const;
   bool SetText(const char* ns, const char* name, std::string_view value);
   bool Remove(const char* ns, const char* name);
+  // Removes every property of the namespace; false when there was none (or the packet's bytes
+  // are kept as they are).
+  bool RemoveNamespace(const char* ns);
   // The "x-default" item of a language alternative.
   bool GetLangAlt(const char* ns, const char* name, std::string& value) const;
   bool SetLangAlt(const char* ns, const char* name, std::string_view value);

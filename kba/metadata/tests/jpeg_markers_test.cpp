@@ -137,6 +137,45 @@ TEST_F(JpegMarkers, BackupOfAnotherFormatIsBuiltFromItsMetadata) {
   EXPECT_EQ(restored, original);
 }
 
+// A TIFF file loses its EXIF tags and sub-directories, while its image data, IPTC and XMP
+// stay. A camera RAW file is never rewritten: the EXIF properties of its side file go and the
+// others stay.
+TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
+  KELVO_NEED_CORPORA();
+  const fs::path tiff = CopyOfCorpus("ExifTool.tif");
+  const auto before = ExiftoolTags(tiff, {"-all"});
+  ASSERT_EQ(KbaExifRemoveW(tiff.wstring().c_str()), 1);
+  const auto changed = ChangedTags(before, ExiftoolTags(tiff, {"-all"}));
+  ASSERT_FALSE(changed.empty());
+  for (const auto& [tag, values] : changed) {
+    const std::string group = tag.substr(0, tag.find(':'));
+    if (group == "Composite" || group == "System" || group == "File") continue;
+    EXPECT_TRUE(group == "IFD0" || group == "ExifIFD" || group == "GPS" || group == "InteropIFD") << tag;
+    EXPECT_EQ(values.second, "") << tag;
+  }
+  EXPECT_TRUE(ExiftoolTags(tiff, {"-ExifIFD:all"}).empty());
+
+  const fs::path raw = Write("chart.dng", ReadFileBytes(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng"));
+  const std::string raw_bytes = ReadFileBytes(raw);
+  const fs::path side = Write(
+      "chart.xmp",
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+      " xmlns:dc='http://purl.org/dc/elements/1.1/' exif:ExposureTime='1/60' tiff:Make='Maker'>"
+      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Chart</rdf:li></rdf:Alt></dc:title>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>");
+  ASSERT_EQ(KbaExifRemoveW(raw.wstring().c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(raw), raw_bytes);
+  const auto side_tags = ExiftoolTags(side, {"-XMP:all"});
+  EXPECT_EQ(side_tags.count("XMP-exif:ExposureTime"), 0u);
+  EXPECT_EQ(side_tags.count("XMP-tiff:Make"), 0u);
+  EXPECT_EQ(side_tags.count("XMP-dc:Title"), 1u);
+  // Nothing left to remove: the side file stays as it is.
+  const std::string side_bytes = ReadFileBytes(side);
+  ASSERT_EQ(KbaExifRemoveW(raw.wstring().c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(side), side_bytes);
+}
+
 TEST_F(JpegMarkers, ExifSegmentMovesToItsPlace) {
   const std::pair<BYTE, std::string> jfif{0xE0, kJfif}, exif{0xE1, kExif}, comment{0xFE, "note"}, quant{0xDB, kQuant};
   struct Case {
