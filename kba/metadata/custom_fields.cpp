@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "kba/media/util.h"
 #include "kba/metadata/xmp_packet.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
@@ -128,7 +129,9 @@ std::wstring DefaultPath() {
   std::wstring folder(module.data(), length);
   const size_t slash = folder.rfind(L'/');
   folder.resize(slash == std::wstring::npos ? 0 : slash + 1);
-  return folder + kCustomFieldsFileName;
+  std::array<wchar_t, 4096> resources = {};
+  KdaUtilGetResourcesFolder(resources.data(), static_cast<int>(resources.size()), FALSE, FALSE, TRUE);
+  return CustomFieldsDefaultPath(resources.data(), folder);
 }
 
 std::vector<CustomField> ReadFieldsFile(const std::wstring& path) {
@@ -167,6 +170,12 @@ std::optional<std::vector<CustomField>> ParseCustomFields(std::string_view xml) 
   XML_SetCharacterDataHandler(parser.get(), OnText);
   if (XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) != XML_STATUS_OK) return std::nullopt;
   return std::move(state.fields);
+}
+
+std::wstring CustomFieldsDefaultPath(const std::wstring& resources_folder, const std::wstring& program_folder) {
+  const std::wstring localised = resources_folder + kCustomFieldsFileName;
+  if (!resources_folder.empty() && KdaUtilFileExistsW(localised.c_str())) return localised;
+  return program_folder + kCustomFieldsFileName;
 }
 
 std::optional<CustomField> CustomFieldDefinition(uint32_t id) {

@@ -31,3 +31,6 @@ struct CustomField {
 std::optional<std::vector<CustomField>> ParseCustomFields(std::string_view xml);
 // The definition of a field id (109 to 172) of the file read last, or nothing.
 std::optional<CustomField> CustomFieldDefinition(uint32_t id);
+// Where the fields file is by default: in the resources folder of the user-interface language
+// (`resources_folder`, ending in a separator) when it is there, else in the program's folder.
+std::wstring CustomFieldsDefaultPath(const std::wstring& resources_folder, const std::wstring& program_folder);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "kba/kim/image_object.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/exif_io.h"
 #include "kba/metadata/info_container.h"
@@ -213,14 +214,20 @@ Record& EnsureRecord(Record*& field) {
   return *field;
 }
 
+bool IsText(const InfoItemSpec& item) { return item.type == kInfoTypeText || item.type == kInfoTypeTextList; }
+
+// Whether a value of the item is written into EXIF or IPTC: texts only while the options let
+// texts go there.
+bool ExifTakes(const InfoItemSpec& item) { return InfoExifHolds(item) && (!IsText(item) || KimGetWriteTextToEXIF()); }
+bool IptcTakes(const InfoItemSpec& item) { return InfoIptcHolds(item) && (!IsText(item) || KimGetWriteTextToIPTC()); }
+
 // Makes the one record that takes an item of an image without any record that maps it: texts
 // go to XMP (which keeps every character), other values to EXIF (which keeps them exactly).
 bool WriteNewRecord(tagKimImage& image, const InfoItemSpec& item, const InfoValue& value) {
-  const bool text = item.type == kInfoTypeText || item.type == kInfoTypeTextList;
-  if (InfoXmpHolds(item) && (text || !InfoExifHolds(item)))
+  if (InfoXmpHolds(item) && (IsText(item) || !ExifTakes(item)))
     return InfoWriteXmp(item, EnsureRecord(image.xmp_data), &value);
-  if (InfoExifHolds(item)) return InfoWriteExif(item, EnsureRecord(image.exif_data), &value);
-  if (InfoIptcHolds(item)) return InfoWriteIptc(item, EnsureRecord(image.iptc_data), &value);
+  if (ExifTakes(item)) return InfoWriteExif(item, EnsureRecord(image.exif_data), &value);
+  if (IptcTakes(item)) return InfoWriteIptc(item, EnsureRecord(image.iptc_data), &value);
   return false;
 }
 
@@ -241,16 +248,18 @@ bool WriteExisting(tagKimImage& image, const InfoItemSpec& item, const InfoValue
     ok = InfoWriteXmp(item, *image.xmp_data, value) && ok;
     written = kept_in_full = true;
   }
-  if (image.exif_data && InfoExifHolds(item)) {
+  if (image.exif_data && ExifTakes(item)) {
     ok = InfoWriteExif(item, *image.exif_data, value) && ok;
     written = true;
   }
-  if (image.iptc_data && InfoIptcHolds(item)) {
+  if (image.iptc_data && IptcTakes(item)) {
     ok = InfoWriteIptc(item, *image.iptc_data, value) && ok;
     written = kept_in_full = true;
   }
-  // The EXIF block of an image that has one keeps its keyword field in step.
-  if (image.exif_data && item.id == kItemKeywords) InfoWriteExifKeywords(*image.exif_data, value);
+  // The EXIF block of an image that has one keeps its keyword field in step, unless keywords
+  // are not to be written into EXIF.
+  if (image.exif_data && item.id == kItemKeywords && KimGetWriteKeywordsToEXIF())
+    InfoWriteExifKeywords(*image.exif_data, value);
   if (!value) return ok;
   if (!written) return WriteNewRecord(image, item, *value);
   // A text that only the EXIF block took, and that it cannot keep, goes to XMP as well.

@@ -49,10 +49,10 @@ enum : BYTE {
 };
 
 // Texts of the application record are UTF-8 when the envelope's coded character set (1:90)
-// says so ("ESC % G"); otherwise they are in the legacy encoding, read as Windows-1252 (its
-// printable range over Latin-1). Setting a text keeps a legacy record legacy when the text
-// fits Windows-1252; a text that does not fit turns the whole record into UTF-8 first, so no
-// character is lost. A record without texts and without 1:90 gets UTF-8 with its marker.
+// says so ("ESC % G"); otherwise they are in the legacy encoding (iptc_text.h: the primary
+// IPTC encoding option, by default Windows-1252). Setting a text keeps a legacy record legacy
+// when the text fits the legacy encoding; a text that does not fit turns the whole record into
+// UTF-8 first, so no character is lost. A record without texts and without 1:90 gets UTF-8 with its marker.
 class PhotoInfo {
  public:
   std::vector<IPTCDataSet> datasets;

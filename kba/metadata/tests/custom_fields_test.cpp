@@ -121,6 +121,18 @@ TEST_F(CustomFields, TheDefaultPathIsBesideTheProgram) {
   EXPECT_TRUE(std::filesystem::path(path).is_absolute());
 }
 
+// The file of the language's resources folder comes first; without it the program's own.
+TEST_F(CustomFields, TheLanguagesResourcesFolderComesBeforeTheProgramsFolder) {
+  const std::filesystem::path resources = kelvo::test::MakeTempDir("resources") / "de";
+  std::filesystem::create_directories(resources);
+  const std::wstring resources_folder = kp::Utf8ToWide(resources.string()) + L"/";
+  const std::wstring program_folder = L"/opt/kelvo/bin/";
+  EXPECT_EQ(CustomFieldsDefaultPath(resources_folder, program_folder), program_folder + L"custominfo.xml");
+  kelvo::test::WriteFileBytes(resources / "custominfo.xml", kFields);
+  EXPECT_EQ(CustomFieldsDefaultPath(resources_folder, program_folder), resources_folder + L"custominfo.xml");
+  EXPECT_EQ(CustomFieldsDefaultPath(L"", program_folder), program_folder + L"custominfo.xml");
+}
+
 TEST_F(CustomFields, ValuesLiveInTheFieldsXmpProperty) {
   KimSetCustomInfoXMLPath(WriteFields(kFields).c_str(), 1);
   const HIMAGE image = KIMCreateImage(4, 4, 24);

@@ -477,6 +477,77 @@ TEST_F(InfoItems, LegacyIptcTextsCanBeTurnedIntoUnicode) {
   EXPECT_EQ(GetText(42), L"Z\u00FCrich");
 }
 
+// The options keep texts out of EXIF or IPTC (and keywords out of EXIF); other values and
+// the other records are written as before.
+TEST_F(InfoItems, OptionsKeepTextsOutOfExifOrIptc) {
+  struct Case {
+    const char* name;
+    int texts_to_exif, texts_to_iptc, keywords_to_exif;
+    bool exif_title, iptc_title, exif_keywords;
+  };
+  const Case cases[] = {
+      {"all on", 1, 1, 1, true, true, true},
+      {"texts kept out of EXIF", 0, 1, 1, false, true, true},
+      {"texts kept out of IPTC", 1, 0, 1, true, false, true},
+      {"keywords kept out of EXIF", 1, 1, 0, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KIMDeleteImage(image_);
+    image_ = KIMCreateImage(16, 8, 24);
+    Object().exif_data = new CExifData();
+    Object().iptc_data = new PhotoInfo();
+    Object().xmp_data = new KimXMPData();
+    KimSetWriteTextToEXIF(c.texts_to_exif);
+    KimSetWriteTextToIPTC(c.texts_to_iptc);
+    KimSetWriteKeywordsToEXIF(c.keywords_to_exif);
+    ASSERT_TRUE(SetText(4, L"Harbour"));
+    ASSERT_TRUE(SetBuffered(9, kInfoTypeTextList, L"sea\0boat\0", sizeof L"sea\0boat\0"));
+    ASSERT_TRUE(SetInline(91, kInfoTypeInteger, Integer(3)));  // not a text: EXIF takes it
+    EXPECT_EQ(Object().exif_data->FindMainTag(270) != nullptr, c.exif_title);
+    EXPECT_EQ(Object().exif_data->FindMainTag(0x9C9E) != nullptr, c.exif_keywords);
+    std::wstring title;
+    EXPECT_EQ(Object().iptc_data->GetText(kIptcObjectName, title), c.iptc_title);
+    std::string xmp_title;
+    EXPECT_TRUE(Object().xmp_data->GetLangAlt("http://purl.org/dc/elements/1.1/", "title", xmp_title));
+    EXPECT_EQ(GetText(4), L"Harbour");
+  }
+  KimSetWriteTextToEXIF(1);
+  KimSetWriteTextToIPTC(1);
+  KimSetWriteKeywordsToEXIF(1);
+
+  // An image whose only records would be EXIF gets the text in XMP instead.
+  KIMDeleteImage(image_);
+  image_ = KIMCreateImage(16, 8, 24);
+  Object().exif_data = new CExifData();
+  KimSetWriteTextToEXIF(0);
+  ASSERT_TRUE(SetText(4, L"Quay"));
+  EXPECT_EQ(Object().exif_data->FindMainTag(270), nullptr);
+  ASSERT_NE(Object().xmp_data, nullptr);
+  EXPECT_EQ(GetText(4), L"Quay");
+  KimSetWriteTextToEXIF(1);
+}
+
+// IPTC texts without the UTF-8 marker are read and written in the code page the option names.
+TEST_F(InfoItems, LegacyIptcTextsFollowThePrimaryEncoding) {
+  auto iptc = std::make_unique<PhotoInfo>();
+  iptc->datasets.push_back(IPTCDataSet{2, 0, {0, 4}});
+  iptc->datasets.push_back(IPTCDataSet{2, 90, {0xCC, 0xEE, 0xF1, 0xEA, 0xE2, 0xE0}});  // Moscow in Windows-1251
+  Object().iptc_data = iptc.release();
+  KimInfoSetPrimarySourceRead(2);
+  EXPECT_EQ(GetText(42), L"\u00CC\u00EE\u00F1\u00EA\u00E2\u00E0");  // read as Windows-1252
+  KimInfoSetPrimaryIPTCEncoding(1251);
+  EXPECT_EQ(GetText(42), L"\u041C\u043E\u0441\u043A\u0432\u0430");
+  // A text the code page holds stays legacy; one it does not turns the record into UTF-8.
+  ASSERT_TRUE(SetText(42, L"\u041A\u0438\u0435\u0432"));
+  EXPECT_FALSE(Object().iptc_data->IsUtf8());
+  EXPECT_EQ(Object().iptc_data->datasets.back().data, (std::vector<BYTE>{0xCA, 0xE8, 0xE5, 0xE2}));
+  ASSERT_TRUE(SetText(42, L"\u00C5rhus"));
+  EXPECT_TRUE(Object().iptc_data->IsUtf8());
+  EXPECT_EQ(GetText(42), L"\u00C5rhus");
+  KimInfoSetPrimaryIPTCEncoding(0);
+}
+
 TEST(InfoAutoRotate, SwapsTheSizeForTurnedOrientations) {
   KimSetAutoRotateImage(1);
   for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
