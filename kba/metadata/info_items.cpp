@@ -72,7 +72,9 @@ bool IsBlank(const InfoValue& value) {
 
 std::optional<InfoValue> ReadRecord(const InfoItemSpec& item, const InfoDataAccessContainer& container, int source) {
   if (source == kInfoSourceExif && container.exif) return InfoReadExif(item, *container.exif);
-  if (source == kInfoSourceIptc && container.iptc) return InfoReadIptc(item, *container.iptc);
+  // Keywords come from IPTC only while the option lets them.
+  if (source == kInfoSourceIptc && container.iptc && (item.id != kItemKeywords || KimGetReadKeywordsFromIPTC()))
+    return InfoReadIptc(item, *container.iptc);
   if (source == kInfoSourceXmp && container.xmp) return InfoReadXmp(item, *container.xmp);
   return std::nullopt;
 }

@@ -526,6 +526,16 @@ TEST_F(InfoItems, OptionsKeepTextsOutOfExifOrIptc) {
   ASSERT_NE(Object().xmp_data, nullptr);
   EXPECT_EQ(GetText(4), L"Quay");
   KimSetWriteTextToEXIF(1);
+
+  // Keywords that only IPTC holds are not read while reading them from IPTC is off.
+  KIMDeleteImage(image_);
+  image_ = KIMCreateImage(16, 8, 24);
+  Object().iptc_data = new PhotoInfo();
+  ASSERT_TRUE(Object().iptc_data->SetTexts(kIptcKeywords, {L"sea"}));
+  KimSetReadKeywordsFromIPTC(0);
+  EXPECT_FALSE(Get(9).has_value());
+  KimSetReadKeywordsFromIPTC(1);
+  EXPECT_TRUE(Get(9).has_value());
 }
 
 // IPTC texts without the UTF-8 marker are read and written in the code page the option names.
