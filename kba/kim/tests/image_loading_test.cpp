@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/formats/gif_data.h"
 #include "kba/kba_error.h"
 #include "kba/kim/older_loader.h"
 #include "kba/kim/tests/memory_stream.h"

@@ -85,7 +85,9 @@ TEST_F(ExifEdits, OrientationIsPatchedOrWrittenAnew) {
     ASSERT_EQ(KimSetImageOrientation(file.wstring().c_str(), 6, 0), 1);
     EXPECT_EQ(ExiftoolTags(file, {"-IFD0:Orientation"})["IFD0:Orientation"], "6");
     ExpectOnlyOrientationChanged(tags, file, 6);
-    if (fs::path(c.file).extension() == ".jpg") EXPECT_EQ(ScanOn(ReadFileBytes(file)), ScanOn(before));
+    if (fs::path(c.file).extension() == ".jpg") {
+      EXPECT_EQ(ScanOn(ReadFileBytes(file)), ScanOn(before));
+    }
   }
   const fs::path file = Copy("ExifTool.jpg", "bad.jpg");
   EXPECT_EQ(KimSetImageOrientation(file.wstring().c_str(), 9, 0), 0);
