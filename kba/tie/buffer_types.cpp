@@ -109,3 +109,16 @@ HRESULT STIEImageDataBufferEx::CopyTo(STIEImageDataBufferEx& destination) const 
   }
   return S_OK;
 }
+
+STIEImageDataBufferEx TIEDescribeBuffer(void* data, int stride, int width, int height, TIEImageBufferType type,
+                                        POINT position) {
+  STIEImageDataBufferEx buffer;
+  buffer.nWidth = width;
+  buffer.nHeight = height;
+  buffer.eType = type;
+  buffer.nStride = stride;
+  buffer.pData = data;
+  buffer.rcROI = {0, 0, width - 1, height - 1};
+  buffer.ptPosition = position;
+  return buffer;
+}

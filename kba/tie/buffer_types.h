@@ -90,3 +90,8 @@ struct STIEImageDataBufferEx {
   // (the buffer then stays allocated; FreeBuffer frees it).
   HRESULT InitFromTiled_ReplicateBorder(ITIETiled* source, RECT rect, TIEImageBufferType type);
 };
+
+// A descriptor of width × height pixels at `data` whose region is all of them, placed at
+// `position` of an image.
+STIEImageDataBufferEx TIEDescribeBuffer(void* data, int stride, int width, int height, TIEImageBufferType type,
+                                        POINT position);

@@ -168,14 +168,8 @@ HRESULT CTIEAlpha::Replace(POINT offset, ITIEAlpha* source, int detectUniform) {
       }
       const int access = alpha->ClassifyRect(from) == TIERect_Inside ? TIEAccess_Overwrite : TIEAccess_Modify;
       if (FAILED(LockTileBuffer(tx, ty, tile, access))) continue;
-      STIEImageDataBufferEx target;
-      target.nWidth = tile.nWidth;
-      target.nHeight = tile.nHeight;
-      target.eType = GetBufferType();
-      target.nStride = tile.nStride;
-      target.pData = tile.pData;
-      target.rcROI = {0, 0, tile.nWidth - 1, tile.nHeight - 1};
-      target.ptPosition = {from.left, from.top};
+      STIEImageDataBufferEx target = TIEDescribeBuffer(tile.pData, tile.nStride, tile.nWidth, tile.nHeight,
+                                                       GetBufferType(), POINT{from.left, from.top});
       alpha->CopyRect(&target, 0);
       if (detectUniform) ReleaseAndShareIfUniform(tile);
       else ReleaseTileBuffer(tile);

@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "kba/runtime/debug_output.h"
+#include "kba/tie/document_blender.h"
 #include "kba/tie/image.h"
+#include "kba/tie/layers.h"
 #include "kba/tie/linear_buffer.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/referenceable.h"
@@ -30,6 +32,10 @@ const wchar_t* LeakClassName(ITIEReferenceable* object) {
   if (dynamic_cast<CTIEImage*>(object)) return L"CTIEImage";
   if (dynamic_cast<CTIEAlpha*>(object)) return L"CTIEAlpha";
   if (dynamic_cast<CTIELinearBuffer*>(object)) return L"CTIELinearBuffer";
+  if (dynamic_cast<CTIEDocumentBlender*>(object)) return L"CTIEDocumentBlender";
+  if (dynamic_cast<CTIELayer_Background*>(object)) return L"CTIELayer_Background";
+  if (dynamic_cast<CTIELayer_Floating*>(object)) return L"CTIELayer_Floating";
+  if (dynamic_cast<CTIELayerBase*>(object)) return L"generic CTIELayerBase";
   if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";
   if (dynamic_cast<CTIETiledBase*>(object)) return L"generic CTIETiledBase";
   return L"unknown CTIEReferenceable";

@@ -42,16 +42,9 @@ class TIEManagersTest : public testing::Test {
 };
 
 // A caller's buffer of width × height pixels whose region is all of it, at `position`.
-inline STIEImageDataBufferEx WholeBuffer(void* pixels, int width, int height, TIEImageBufferType format, POINT position) {
-  STIEImageDataBufferEx buffer;
-  buffer.nWidth = width;
-  buffer.nHeight = height;
-  buffer.eType = format;
-  buffer.nStride = width * TIEBytesPerPixel(format);
-  buffer.pData = pixels;
-  buffer.rcROI = {0, 0, width - 1, height - 1};
-  buffer.ptPosition = position;
-  return buffer;
+inline STIEImageDataBufferEx WholeBuffer(void* pixels, int width, int height, TIEImageBufferType format,
+                                         POINT position) {
+  return TIEDescribeBuffer(pixels, width * TIEBytesPerPixel(format), width, height, format, position);
 }
 
 // Writes one byte value into a whole tile.
