@@ -28,6 +28,10 @@ FT_Library Library() {
 
 using FaceKey = std::pair<std::string, int>;
 
+// Sizes kept per face beyond those in use: a view that zooms its text through many sizes
+// lets the unused ones go.
+constexpr size_t kKeptSizes = 16;
+
 std::map<FaceKey, std::shared_ptr<FontFace>>& OpenFaces() {
   static auto* const faces = new std::map<FaceKey, std::shared_ptr<FontFace>>();
   return *faces;
@@ -48,28 +52,45 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& path, int index) {
     FT_Done_Face(face);
     return nullptr;
   }
-  std::shared_ptr<FontFace> opened(new FontFace(face));
+  std::shared_ptr<FontFace> opened(new FontFace(face, path, index));
   faces.emplace(key, opened);
   return opened;
 }
 
-FontFace::FontFace(FT_Face face) : face_(face), font_(hb_ft_font_create_referenced(face)) {
+FontFace::FontFace(FT_Face face, std::string path, int index) : face_(face), path_(std::move(path)), index_(index) {}
+
+FontFace::~FontFace() { FT_Done_Face(face_); }
+
+std::string FontFace::Family() const { return face_->family_name ? face_->family_name : ""; }
+
+uint32_t FontFace::GlyphOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
+
+std::shared_ptr<SizedFace> FontFace::Sized(FT_F26Dot6 em) const {
+  if (const auto found = sizes_.find(em); found != sizes_.end()) return found->second;
+  if (sizes_.size() >= kKeptSizes) {
+    std::erase_if(sizes_, [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(Library(), path_.c_str(), index_, &face) != 0) return nullptr;
+  std::shared_ptr<SizedFace> sized(new SizedFace(face, em));
+  sizes_.emplace(em, sized);
+  return sized;
+}
+
+SizedFace::SizedFace(FT_Face face, FT_F26Dot6 em) : face_(face) {
+  FT_Set_Char_Size(face_, 0, em, 72, 72);
+  font_ = hb_ft_font_create_referenced(face_);
   hb_ft_font_set_load_flags(font_, FT_LOAD_DEFAULT);
 }
 
-FontFace::~FontFace() {
+// Faces are made and done with through the library, which the text lock guards.
+SizedFace::~SizedFace() {
+  const auto lock = FaceLock();
   hb_font_destroy(font_);
   FT_Done_Face(face_);
 }
 
-std::string FontFace::Family() const { return face_->family_name ? face_->family_name : ""; }
-
-void FontFace::SetEmSize(FT_F26Dot6 em) const {
-  FT_Set_Char_Size(face_, 0, em, 72, 72);
-  hb_ft_font_changed(font_);
-}
-
-uint32_t FontFace::GlyphOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
+uint32_t SizedFace::GlyphOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
 
 std::optional<std::vector<uint8_t>> FontFace::Table(FT_ULong tag) const {
   FT_ULong length = 0;

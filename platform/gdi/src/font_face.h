@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Font faces: one FreeType face per font file (and face index), opened once per process
-// and kept, with the HarfBuzz font that shapes with it. FreeType faces are not safe for
-// use from several threads, so every use of a face and of its HarfBuzz font happens with
-// the text lock held (FaceLock).
+// and kept, for what does not depend on a size (names, tables, character maps); and one
+// more FreeType face per em size with the HarfBuzz font that shapes with it, for shaping,
+// measuring and rendering. FreeType faces are not safe for use from several threads: every
+// use of a file's face holds the text lock (FaceLock), and every use of a sized face holds
+// that face's own lock, so threads drawing at different sizes never wait for one another.
+// A thread that holds a sized face's lock never takes the text lock.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +25,8 @@ namespace kp::gdi {
 // The lock that every use of FreeType and HarfBuzz objects holds.
 std::unique_lock<std::recursive_mutex> FaceLock();
 
+class SizedFace;
+
 class FontFace {
  public:
   // The face of a file, opened on first use; null when FreeType cannot read it.
@@ -30,20 +36,44 @@ class FontFace {
   ~FontFace();
 
   FT_Face Ft() const { return face_; }
-  hb_font_t* Hb() const { return font_; }
   // The family name as the face names it.
   std::string Family() const;
-  // Sets the em size (26.6 pixels) for the calls that follow; with the lock held.
-  void SetEmSize(FT_F26Dot6 em) const;
   // The glyph of a character, 0 when the face has none.
   uint32_t GlyphOf(char32_t character) const;
+  // The face at an em size (26.6 pixels), opened on first use and kept while in use; null
+  // when FreeType cannot open it. With the text lock held.
+  std::shared_ptr<SizedFace> Sized(FT_F26Dot6 em) const;
   // A table of the font file (`tag` as FreeType makes it with FT_MAKE_TAG; 0 for the whole
   // file); none when the face has no such table.
   std::optional<std::vector<uint8_t>> Table(FT_ULong tag) const;
 
  private:
-  explicit FontFace(FT_Face face);
+  FontFace(FT_Face face, std::string path, int index);
 
+  FT_Face face_;
+  std::string path_;
+  int index_;
+  mutable std::map<FT_F26Dot6, std::shared_ptr<SizedFace>> sizes_;
+};
+
+class SizedFace {
+ public:
+  ~SizedFace();
+  SizedFace(const SizedFace&) = delete;
+  SizedFace& operator=(const SizedFace&) = delete;
+
+  // The lock every use of Ft(), Hb() and GlyphOf() holds.
+  std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
+  FT_Face Ft() const { return face_; }
+  hb_font_t* Hb() const { return font_; }
+  // The glyph of a character, 0 when the face has none.
+  uint32_t GlyphOf(char32_t character) const;
+
+ private:
+  friend class FontFace;
+  SizedFace(FT_Face face, FT_F26Dot6 em);
+
+  mutable std::mutex mutex_;
   FT_Face face_;
   hb_font_t* font_;
 };

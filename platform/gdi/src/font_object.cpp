@@ -63,12 +63,13 @@ void FillCharacterRange(FT_Face face, TEXTMETRICW& metrics) {
   metrics.tmDefaultChar = has_os2 && os2->version >= 2 && os2->usDefaultChar ? os2->usDefaultChar : 0x1F;
 }
 
-LONG AverageWidth(FT_Face face, double scale) {
+LONG AverageWidth(FT_Face face, const SizedFace& sized, double scale) {
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) return Scaled(os2->xAvgCharWidth, scale);
-  const FT_UInt glyph = FT_Get_Char_Index(face, 'x');
-  if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
-  return RoundPixels(face->glyph->advance.x);
+  const auto lock = sized.Lock();
+  const FT_UInt glyph = sized.GlyphOf('x');
+  if (glyph == 0 || FT_Load_Glyph(sized.Ft(), glyph, FT_LOAD_DEFAULT) != 0) return 0;
+  return RoundPixels(sized.Ft()->glyph->advance.x);
 }
 
 void FillLineMetrics(FT_Face face, double scale, ResolvedFont& font) {
@@ -81,11 +82,13 @@ void FillLineMetrics(FT_Face face, double scale, ResolvedFont& font) {
   font.strike_offset = has_strike ? Scaled(os2->yStrikeoutPosition, scale) : font.metrics.tmAscent / 3;
 }
 
-void FillMetrics(const LOGFONTW& logical, ResolvedFont& font) {
+// False when the face cannot be opened at the size.
+bool FillMetrics(const LOGFONTW& logical, ResolvedFont& font) {
   FT_Face face = font.face->Ft();
   const VerticalMetrics vertical = WindowsMetrics(face);
   font.em = EmSize(logical.lfHeight, vertical, face->units_per_EM);
-  font.face->SetEmSize(font.em);
+  font.sized = font.face->Sized(font.em);
+  if (!font.sized) return false;
   const double scale = static_cast<double>(font.em) / 64.0 / face->units_per_EM;
   TEXTMETRICW& metrics = font.metrics;
   metrics.tmAscent = Scaled(vertical.ascent, scale);
@@ -94,7 +97,7 @@ void FillMetrics(const LOGFONTW& logical, ResolvedFont& font) {
   metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
   metrics.tmInternalLeading = std::max<LONG>(0, metrics.tmHeight - RoundPixels(font.em));
   metrics.tmExternalLeading = Scaled(vertical.line_gap, scale);
-  metrics.tmAveCharWidth = AverageWidth(face, scale);
+  metrics.tmAveCharWidth = AverageWidth(face, *font.sized, scale);
   metrics.tmMaxCharWidth = Scaled(face->max_advance_width, scale);
   metrics.tmWeight = font.request.weight;
   metrics.tmOverhang = 0;
@@ -107,6 +110,7 @@ void FillMetrics(const LOGFONTW& logical, ResolvedFont& font) {
   metrics.tmPitchAndFamily = PitchAndFamily(logical, face);
   metrics.tmCharSet = logical.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : logical.lfCharSet;
   FillLineMetrics(face, scale, font);
+  return true;
 }
 
 std::wstring FaceName(const LOGFONTW& logical) {
@@ -129,7 +133,7 @@ std::shared_ptr<const ResolvedFont> Resolve(const LOGFONTW& logical) {
   font->synthetic_italic = font->request.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   font->underline = logical.lfUnderline != 0;
   font->strike_out = logical.lfStrikeOut != 0;
-  FillMetrics(logical, *font);
+  if (!FillMetrics(logical, *font)) return nullptr;
   return font;
 }
 
@@ -184,6 +188,12 @@ int FontObject::DescribeNarrow(int size, void* out) const {
 std::shared_ptr<const ResolvedFont> FontObject::Resolved() const {
   std::call_once(resolve_once_, [this] { resolved_ = Resolve(logical_); });
   return resolved_;
+}
+
+std::shared_ptr<SizedFace> SizedFaceOf(const ResolvedFont& font, const FontFace& face) {
+  if (&face == font.face.get()) return font.sized;
+  const auto lock = FaceLock();
+  return face.Sized(font.em);
 }
 
 std::shared_ptr<const ResolvedFont> SelectedFont(const DeviceContext& dc) {

@@ -26,6 +26,7 @@ constexpr LONG kDefaultCellHeight = 16;
 // A face at a size with the style the caller asked for.
 struct ResolvedFont {
   std::shared_ptr<FontFace> face;
+  std::shared_ptr<SizedFace> sized;  // the face at `em`
   FaceRequest request;
   FT_F26Dot6 em = 0;          // em size in 26.6 pixels
   bool mono = false;          // one-bit glyphs (NONANTIALIASED_QUALITY)
@@ -58,6 +59,10 @@ class FontObject final : public Object {
   mutable std::once_flag resolve_once_;
   mutable std::shared_ptr<const ResolvedFont> resolved_;
 };
+
+// The font's size of `face`, the font's own face or a fallback face; null when FreeType
+// cannot open it. Takes the text lock for a fallback face.
+std::shared_ptr<SizedFace> SizedFaceOf(const ResolvedFont& font, const FontFace& face);
 
 // The font selected into a DC, resolved; null (ERROR_INVALID_HANDLE) when none can be.
 std::shared_ptr<const ResolvedFont> SelectedFont(const DeviceContext& dc);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 #include FT_OUTLINE_H
@@ -51,10 +52,9 @@ GlyphMask Copy(const FT_Bitmap& bitmap, FT_Int left, FT_Int top) {
   return mask;
 }
 
-// Loads the glyph's outline into the face's slot with the font's synthetic styles; null
-// when it cannot be loaded.
-FT_GlyphSlot LoadOutline(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
-  face.SetEmSize(font.em);
+// Loads the glyph's outline into the sized face's slot with the font's synthetic styles;
+// null when it cannot be loaded. With the sized face's lock held.
+FT_GlyphSlot LoadOutline(const ResolvedFont& font, const SizedFace& face, uint32_t glyph) {
   FT_Face ft = face.Ft();
   const FT_Int32 target = font.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
   if (FT_Load_Glyph(ft, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target) != 0) return nullptr;
@@ -67,7 +67,10 @@ FT_GlyphSlot LoadOutline(const ResolvedFont& font, const FontFace& face, uint32_
 }
 
 GlyphMask Render(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
-  FT_GlyphSlot slot = LoadOutline(font, face, glyph);
+  const auto sized = SizedFaceOf(font, face);
+  if (!sized) return {};
+  const auto lock = sized->Lock();
+  FT_GlyphSlot slot = LoadOutline(font, *sized, glyph);
   if (!slot || FT_Render_Glyph(slot, font.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return {};
   return Copy(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
 }
@@ -84,8 +87,8 @@ FT_Pos SpanLimit(LONG value) { return std::clamp<LONG>(value, -32768, 32767); }
 
 }  // namespace
 
+// Reads only what FreeType sets when it opens the face, so it needs no lock.
 RECT GlyphBounds(const ResolvedFont& font, const FontFace& face) {
-  const auto lock = FaceLock();
   const FT_Face ft = face.Ft();
   const double scale = static_cast<double>(font.em) / 64.0 / ft->units_per_EM;
   // Slanting and emboldening reach a little further than the outlines.
@@ -97,8 +100,10 @@ RECT GlyphBounds(const ResolvedFont& font, const FontFace& face) {
 
 void RenderGlyphRuns(const ResolvedFont& font, const FontFace& face, uint32_t glyph, const RECT& clip,
                      const RunCallback& run) {
-  const auto lock = FaceLock();
-  FT_GlyphSlot slot = LoadOutline(font, face, glyph);
+  const auto sized = SizedFaceOf(font, face);
+  if (!sized) return;
+  const auto lock = sized->Lock();
+  FT_GlyphSlot slot = LoadOutline(font, *sized, glyph);
   if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
   FT_Raster_Params params{};
   params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
@@ -109,20 +114,26 @@ void RenderGlyphRuns(const ResolvedFont& font, const FontFace& face, uint32_t gl
 }
 
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
-  const auto lock = FaceLock();
+  static auto* const mutex = new std::mutex();
   static auto* const cache = new std::map<GlyphKey, std::shared_ptr<const GlyphMask>>();
   static size_t cached_bytes = 0;
   const GlyphKey key{&face, font.em, glyph, font.mono, font.synthetic_bold, font.synthetic_italic};
-  if (const auto found = cache->find(key); found != cache->end()) return found->second;
+  {
+    const std::lock_guard lock(*mutex);
+    if (const auto found = cache->find(key); found != cache->end()) return found->second;
+  }
+  // Rendered outside the cache's lock, so other threads find their glyphs meanwhile; a
+  // thread that rendered the same glyph first has its mask kept.
   auto mask = std::make_shared<const GlyphMask>(Render(font, face, glyph));
   const size_t bytes = mask->coverage.size() + sizeof(GlyphMask);
+  const std::lock_guard lock(*mutex);
   if (cached_bytes + bytes > kMaxCachedBytes) {
     cache->clear();
     cached_bytes = 0;
   }
-  cache->emplace(key, mask);
-  cached_bytes += bytes;
-  return mask;
+  const auto [entry, added] = cache->emplace(key, mask);
+  if (added) cached_bytes += bytes;
+  return entry->second;
 }
 
 }  // namespace kp::gdi

@@ -40,7 +40,6 @@ uint32_t Narrow(uint32_t value8, unsigned bits) {
   return bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
 }
 
-bool DefaultLayout(const Surface& s) { return s.bit_count == 24 || (s.bit_count == 32 && s.masks == kRgb888Masks); }
 
 uint32_t MaskedToRgb(const std::array<DWORD, 3>& masks, uint32_t native) {
   uint32_t rgb = 0;
@@ -119,6 +118,8 @@ Surface Surface::Of(const DibSection& bitmap) {
   surface.mono_device = bitmap.DeviceDependent() && bitmap.BitCount() == 1;
   return surface;
 }
+
+bool DefaultLayout(const Surface& s) { return s.bit_count == 24 || (s.bit_count == 32 && s.masks == kRgb888Masks); }
 
 bool Surface::SameFormat(const Surface& other) const {
   if (bit_count != other.bit_count || mono_device != other.mono_device) return false;

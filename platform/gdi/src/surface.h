@@ -50,6 +50,10 @@ struct Surface {
   bool SameFormat(const Surface& other) const;
 };
 
+// Native values are the RGB colours themselves (24 bits, and 32 bits with the default
+// masks, where the top byte is alpha).
+bool DefaultLayout(const Surface& surface);
+
 // Reading and writing `count` native values of row `y` from column `x` on; the caller has
 // clipped the run to the surface.
 void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* out);

@@ -44,53 +44,104 @@ void FillSurfaceBox(const DeviceContext& dc, const RECT& area, const RECT& box, 
   }
 }
 
-uint8_t Mix(uint32_t ink, uint32_t paper, unsigned shift, unsigned coverage) {
-  const unsigned a = (ink >> shift) & 0xFF;
-  const unsigned b = (paper >> shift) & 0xFF;
-  return static_cast<uint8_t>((a * coverage + b * (255 - coverage) + 127) / 255);
-}
-
-uint32_t Blend(uint32_t ink, uint32_t paper, unsigned coverage) {
+// The ink over the paper (RGB colours) at a coverage of 0 to 255, each channel rounded to
+// the nearest value. Red and blue are mixed together in two 16-bit lanes, then green;
+// v / 255 is (v + (v >> 8) + 1) >> 8 for every v a lane holds.
+uint32_t Blend(uint32_t ink, uint32_t paper, uint32_t coverage) {
+  if (coverage == 0) return paper;
   if (coverage == 255) return ink;
-  return (uint32_t{Mix(ink, paper, 16, coverage)} << 16) | (uint32_t{Mix(ink, paper, 8, coverage)} << 8) |
-         Mix(ink, paper, 0, coverage);
+  const uint32_t rest = 255 - coverage;
+  const auto lanes = [&](uint32_t mask, unsigned shift) {
+    uint32_t v = ((ink >> shift) & 0x00FF00FF) * coverage + ((paper >> shift) & 0x00FF00FF) * rest + 0x007F007F;
+    v = (v + ((v >> 8) & 0x00FF00FF) + 0x00010001) >> 8;
+    return ((v & 0x00FF00FF) << shift) & mask;
+  };
+  return lanes(0x00FF00FF, 0) | lanes(0x0000FF00, 8);
 }
 
-// Blends `coverage` (one value per pixel from column x on) into row y.
-void BlendRow(const DeviceContext& dc, const RECT& box, int64_t y, int64_t x, LONG width, const uint8_t* coverage,
-              uint32_t rgb) {
-  if (y < box.top || y >= box.bottom) return;
-  const Surface surface = dc.Pixels();
-  std::vector<uint32_t> row;
-  ForEachDrawRun(dc, box, static_cast<LONG>(y), x, x + width, [&](LONG left, LONG right) {
-    const LONG count = right - left;
-    row.resize(static_cast<size_t>(count));
-    ReadNative(surface, left, static_cast<LONG>(y), count, row.data());
-    NativeToRgb(surface, row.data(), row.data(), count);
-    for (LONG i = 0; i < count; ++i) row[i] = Blend(rgb, row[i], coverage[left - x + i]);
-    RgbToNative(surface, row.data(), row.data(), count);
-    WriteNative(surface, left, static_cast<LONG>(y), count, row.data());
-  });
-}
+// Blends coverage masks in one colour into a DC's pixels, for the glyphs of one line.
+class GlyphPainter {
+ public:
+  GlyphPainter(const DeviceContext& dc, const RECT& box, uint32_t rgb)
+      : dc_(dc), surface_(dc.Pixels()), box_(box), rgb_(rgb), direct_(surface_.bit_count == 32 && kp::gdi::DefaultLayout(surface_)) {}
 
-// Blends a glyph mask whose top left pixel lies at surface (x, y).
-void BlendMask(const DeviceContext& dc, const RECT& box, const GlyphMask& mask, int64_t x, int64_t y, uint32_t rgb) {
-  for (LONG my = 0; my < mask.height; ++my) {
-    const uint8_t* coverage = mask.coverage.data() + static_cast<size_t>(my) * static_cast<size_t>(mask.width);
-    BlendRow(dc, box, y + my, x, mask.width, coverage, rgb);
+  // Blends `coverage` (one value per pixel from column x on) into row y.
+  void Row(int64_t y, int64_t x, LONG width, const uint8_t* coverage) {
+    if (y < box_.top || y >= box_.bottom) return;
+    const auto row_y = static_cast<LONG>(y);
+    ForEachDrawRun(dc_, box_, row_y, x, x + width, [&](LONG left, LONG right) {
+      const uint8_t* values = coverage + (left - x);
+      if (direct_) {
+        BlendInPlace(reinterpret_cast<uint32_t*>(surface_.Row(row_y)) + left, right - left, values);
+      } else {
+        BlendThroughRow(left, row_y, right - left, values);
+      }
+    });
   }
-}
+
+  // Blends a glyph mask whose top left pixel lies at surface (x, y).
+  void Mask(const GlyphMask& mask, int64_t x, int64_t y) {
+    const auto width = static_cast<size_t>(mask.width);
+    if (direct_ && WhollyDrawn(x, y, mask.width, mask.height)) {
+      // The usual case: the whole mask may be drawn, so no row needs clipping.
+      for (LONG my = 0; my < mask.height; ++my) {
+        auto* pixels = reinterpret_cast<uint32_t*>(surface_.Row(static_cast<LONG>(y + my))) + x;
+        BlendInPlace(pixels, mask.width, mask.coverage.data() + my * width);
+      }
+      return;
+    }
+    for (LONG my = 0; my < mask.height; ++my) Row(y + my, x, mask.width, mask.coverage.data() + my * width);
+  }
+
+ private:
+  // Whether the box and one rectangle of the clip region hold the whole area.
+  bool WhollyDrawn(int64_t x, int64_t y, LONG width, LONG height) const {
+    const auto inside = [&](const RECT& r) {
+      return x >= r.left && y >= r.top && x + width <= r.right && y + height <= r.bottom;
+    };
+    if (!inside(box_)) return false;
+    // Rectangles come in bands from the top; only those reaching below y can hold it.
+    const auto& rects = dc_.Clip().Rects();
+    auto it = std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+    for (; it != rects.end() && it->top <= y; ++it) {
+      if (inside(*it)) return true;
+    }
+    return false;
+  }
+
+  // 32-bit pixels whose native value is the colour: blended where they lie. The pixels a
+  // mask covers lose their alpha byte, as a write of the colour does.
+  void BlendInPlace(uint32_t* pixels, LONG count, const uint8_t* coverage) const {
+    for (LONG i = 0; i < count; ++i) pixels[i] = Blend(rgb_, pixels[i] & 0xFFFFFF, coverage[i]);
+  }
+
+  void BlendThroughRow(LONG left, LONG y, LONG count, const uint8_t* coverage) {
+    row_.resize(static_cast<size_t>(count));
+    ReadNative(surface_, left, y, count, row_.data());
+    NativeToRgb(surface_, row_.data(), row_.data(), count);
+    for (LONG i = 0; i < count; ++i) row_[i] = Blend(rgb_, row_[i], coverage[i]);
+    RgbToNative(surface_, row_.data(), row_.data(), count);
+    WriteNative(surface_, left, y, count, row_.data());
+  }
+
+  const DeviceContext& dc_;
+  const Surface surface_;
+  const RECT box_;
+  const uint32_t rgb_;
+  const bool direct_;
+  std::vector<uint32_t> row_;
+};
 
 // Draws a glyph too large to keep as a mask: only its runs inside the box are rendered.
-void BlendLargeGlyph(const DeviceContext& dc, const RECT& box, const ResolvedFont& font, const ShapedGlyph& glyph,
-                     int64_t origin_x, int64_t origin_y, uint32_t rgb) {
+void BlendLargeGlyph(GlyphPainter& painter, const RECT& box, const ResolvedFont& font, const ShapedGlyph& glyph,
+                     int64_t origin_x, int64_t origin_y) {
   // The box relative to the glyph origin, y up.
   const RECT clip{ClampCoordinate(box.left - origin_x), ClampCoordinate(origin_y - box.bottom),
                   ClampCoordinate(box.right - origin_x), ClampCoordinate(origin_y - box.top)};
   std::vector<uint8_t> coverage;
   RenderGlyphRuns(font, *glyph.face, glyph.glyph, clip, [&](LONG x, LONG y, LONG length, uint8_t value) {
     coverage.assign(static_cast<size_t>(length), font.mono ? (value >= 128 ? 255 : 0) : value);
-    BlendRow(dc, box, origin_y - 1 - y, origin_x + x, length, coverage.data(), rgb);
+    painter.Row(origin_y - 1 - y, origin_x + x, length, coverage.data());
   });
 }
 
@@ -169,22 +220,28 @@ void DrawShapedLine(DeviceContext& dc, const ResolvedFont& font, const ShapedTex
   if (EmptyRect(box)) return;
   const uint32_t rgb = ColorRefToRgb(state.text_color);
   const POINT baseline = dc.ToSurface(POINT{cell.x, ClampCoordinate(int64_t{cell.y} + font.metrics.tmAscent)});
+  GlyphPainter painter(dc, box, rgb);
+  const FontFace* bounds_face = nullptr;
+  RECT bounds{};
   for (const ShapedGlyph& glyph : shaped.glyphs) {
-    const RECT bounds = GlyphBounds(font, *glyph.face);
+    if (glyph.face != bounds_face) {
+      bounds_face = glyph.face;
+      bounds = GlyphBounds(font, *glyph.face);
+    }
     const int64_t origin_x = int64_t{baseline.x} + glyph.x;
     const int64_t origin_y = int64_t{baseline.y} - glyph.y_offset;
     const bool outside = origin_x + bounds.left >= box.right || origin_x + bounds.right <= box.left ||
                          origin_y - bounds.bottom >= box.bottom || origin_y - bounds.top <= box.top;
     if (outside) continue;
     if (!KeepsMasks(font)) {
-      BlendLargeGlyph(dc, box, font, glyph, origin_x, origin_y, rgb);
+      BlendLargeGlyph(painter, box, font, glyph, origin_x, origin_y);
       continue;
     }
     const auto mask = RenderGlyph(font, *glyph.face, glyph.glyph);
     const int64_t x = origin_x + mask->left;
     const int64_t y = origin_y - mask->top;
     if (x >= box.right || x + mask->width <= box.left || y >= box.bottom || y + mask->height <= box.top) continue;
-    BlendMask(dc, box, *mask, x, y, rgb);
+    painter.Mask(*mask, x, y);
   }
   DrawLines(dc, font, box, baseline, shaped.width, rgb);
 }

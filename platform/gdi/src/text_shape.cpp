@@ -100,8 +100,12 @@ LONG ShapePiece(const ResolvedFont& font, std::wstring_view text, const Piece& p
                       static_cast<unsigned>(piece.start), static_cast<int>(piece.length));
   hb_buffer_set_direction(buffer.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(buffer.get());
-  piece.face->SetEmSize(font.em);
-  hb_shape(piece.face->Hb(), buffer.get(), kFeatures, std::size(kFeatures));
+  const auto sized = SizedFaceOf(font, *piece.face);
+  if (!sized) return pen;
+  {
+    const auto lock = sized->Lock();
+    hb_shape(sized->Hb(), buffer.get(), kFeatures, std::size(kFeatures));
+  }
   unsigned count = 0;
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
@@ -122,8 +126,11 @@ LONG ShapePiece(const ResolvedFont& font, std::wstring_view text, const Piece& p
 }  // namespace
 
 const FontFace* FaceFor(const ResolvedFont& font, char32_t c) {
-  const auto lock = FaceLock();
-  if (NeedsNoGlyph(c) || font.face->GlyphOf(c) != 0) return font.face.get();
+  if (NeedsNoGlyph(c)) return font.face.get();
+  {
+    const auto lock = font.sized->Lock();
+    if (font.sized->GlyphOf(c) != 0) return font.face.get();
+  }
   const auto fallback = FallbackFace(font.request, c);
   return fallback ? fallback.get() : font.face.get();
 }
@@ -131,7 +138,6 @@ const FontFace* FaceFor(const ResolvedFont& font, char32_t c) {
 ShapedText ShapeText(const ResolvedFont& font, std::wstring_view text, bool rtl) {
   ShapedText shaped;
   shaped.advances.assign(text.size(), 0);
-  const auto lock = FaceLock();
   LONG pen = 0;
   for (const Run& run : VisualRuns(text, rtl)) {
     for (const Piece& piece : SplitByFace(font, text, run)) pen = ShapePiece(font, text, piece, run.rtl, pen, shaped);
@@ -143,9 +149,8 @@ ShapedText ShapeText(const ResolvedFont& font, std::wstring_view text, bool rtl)
 ShapedText LayOutGlyphs(const ResolvedFont& font, std::wstring_view glyphs) {
   ShapedText shaped;
   shaped.advances.assign(glyphs.size(), 0);
-  const auto lock = FaceLock();
-  font.face->SetEmSize(font.em);
-  hb_font_t* hb = font.face->Hb();
+  const auto lock = font.sized->Lock();
+  hb_font_t* hb = font.sized->Hb();
   LONG pen = 0;
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const auto glyph = static_cast<uint32_t>(glyphs[i]);
@@ -157,11 +162,19 @@ ShapedText LayOutGlyphs(const ResolvedFont& font, std::wstring_view glyphs) {
   return shaped;
 }
 
-LONG CharacterAdvance(const ResolvedFont& font, char32_t character) {
-  const auto lock = FaceLock();
+FaceGlyph GlyphFor(const ResolvedFont& font, char32_t character) {
   const FontFace* face = FaceFor(font, character);
-  face->SetEmSize(font.em);
-  return RoundPixels(hb_font_get_glyph_h_advance(face->Hb(), face->GlyphOf(character)));
+  const auto sized = SizedFaceOf(font, *face);
+  if (!sized) return {face, nullptr, 0};
+  const auto lock = sized->Lock();
+  return {face, sized, sized->GlyphOf(character)};
+}
+
+LONG CharacterAdvance(const ResolvedFont& font, char32_t character) {
+  const FaceGlyph found = GlyphFor(font, character);
+  if (!found.sized) return 0;
+  const auto lock = found.sized->Lock();
+  return RoundPixels(hb_font_get_glyph_h_advance(found.sized->Hb(), found.glyph));
 }
 
 }  // namespace kp::gdi

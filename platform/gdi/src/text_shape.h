@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,15 @@ ShapedText ShapeText(const ResolvedFont& font, std::wstring_view text, bool rtl)
 ShapedText LayOutGlyphs(const ResolvedFont& font, std::wstring_view glyphs);
 // The face that draws a character: the font's own, or a fallback face that has it.
 const FontFace* FaceFor(const ResolvedFont& font, char32_t character);
+
+// A character's face, that face at the font's size (null when it cannot be opened) and the
+// character's glyph in it.
+struct FaceGlyph {
+  const FontFace* face = nullptr;
+  std::shared_ptr<SizedFace> sized;
+  uint32_t glyph = 0;
+};
+FaceGlyph GlyphFor(const ResolvedFont& font, char32_t character);
 // The advance of one character, unshaped (GetCharWidth32W); fallback faces included.
 LONG CharacterAdvance(const ResolvedFont& font, char32_t character);
 

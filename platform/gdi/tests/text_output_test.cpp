@@ -285,6 +285,44 @@ TEST(TextOutput, ColourAndQualityDecideThePixels) {
   }
 }
 
+// Glyphs on 32-bit pixels are blended where they lie; on 24-bit pixels through a row of
+// colours. Both give the same colours, and the pixels the glyphs cover lose their alpha.
+TEST(TextOutput, GlyphsBlendAlikeOnEveryPixelFormat) {
+  const auto font = MakeFont(-15);
+  constexpr LONG kWidth = 120;
+  constexpr LONG kHeight = 24;
+  DibCanvas wide = MakeCanvas32(kWidth, kHeight, 0xFF3080C0);
+  DibCanvas packed = MakeCanvas(PackedDib(InfoHeader(kWidth, -kHeight, 24)));
+  const LONG stride = (kWidth * 3 + 3) & ~3;
+  auto* bytes = static_cast<uint8_t*>(packed.bits);
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      uint8_t* pixel = bytes + y * stride + 3 * x;
+      pixel[0] = 0xC0, pixel[1] = 0x80, pixel[2] = 0x30;
+    }
+  }
+  for (HDC dc : {wide.dc.get(), packed.dc.get()}) {
+    SelectObject(dc, font.get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(250, 240, 10));
+    ASSERT_TRUE(TextOutW(dc, 4, 3, L"Blend wg", 8));
+  }
+  int inked = 0;
+  for (LONG y = 0; y < kHeight; ++y) {
+    for (LONG x = 0; x < kWidth; ++x) {
+      const uint32_t pixel = wide.Pixels32()[y * kWidth + x];
+      const uint8_t* other = bytes + y * stride + 3 * x;
+      const uint32_t colour = uint32_t{other[2]} << 16 | uint32_t{other[1]} << 8 | other[0];
+      ASSERT_EQ(pixel & 0xFFFFFF, colour) << x << "," << y;
+      if (colour != 0x3080C0) {
+        ++inked;
+        EXPECT_EQ(pixel >> 24, 0u) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(inked, 50);
+}
+
 TEST(TextOutput, UnderlineSpansTheTextBelowTheBaseline) {
   const auto plain = MakeFont(-20, L"Arial");
   const auto underlined = MakeFont(-20, L"Arial", FW_NORMAL, 0, 1);

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drawing short texts, as a thumbnail view draws its captions: 10,000 file names and dates
+// in a 13-pixel sans-serif face onto a full-HD 32-bit surface, through the device context
+// and, beside it, through cairo with the same font file, anti-aliasing and full hinting.
+// Both also run on eight threads that each draw an eighth into a surface of their own.
+// Run from the optimised build: build-release/bench/text_drawing_bench.
+#include <benchmark/benchmark.h>
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "bench/bench_surface.h"
+#include "platform/gdi/text.h"
+
+namespace {
+
+constexpr int kTexts = 10000;
+constexpr int kPixelsPerEm = 13;
+constexpr int kThreads = 8;
+constexpr int kColumnWidth = 160;
+constexpr int kRowHeight = 18;
+
+// File names and dates in turn, all of them different.
+const std::vector<std::string>& Texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    char text[64];
+    for (int i = 0; i < kTexts; ++i) {
+      if (i % 2 == 0) {
+        std::snprintf(text, sizeof text, "IMG_%04d.JPG", i);
+      } else {
+        std::snprintf(text, sizeof text, "2026-%02d-%02d %02d:%02d", 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+      }
+      made.emplace_back(text);
+    }
+    return made;
+  }();
+  return texts;
+}
+
+// Where text i goes: columns across the surface, rows down it, again from the top.
+POINT Place(int i) {
+  constexpr int kColumns = kScreenWidth / kColumnWidth;
+  constexpr int kRows = kScreenHeight / kRowHeight;
+  return {(i % kColumns) * kColumnWidth, (i / kColumns) % kRows * kRowHeight};
+}
+
+// Draws texts first to last (exclusive) into a surface of its own through the device context.
+void DrawWithDC(int first, int last) {
+  BackingSurface surface;
+  LOGFONTW logical{};
+  logical.lfHeight = -kPixelsPerEm;
+  logical.lfQuality = ANTIALIASED_QUALITY;
+  wcscpy(logical.lfFaceName, L"DejaVu Sans");
+  const HFONT font = CreateFontIndirectW(&logical);
+  const HGDIOBJ previous = SelectObject(surface.dc(), font);
+  SetBkMode(surface.dc(), TRANSPARENT);
+  std::wstring wide;
+  for (int i = first; i < last; ++i) {
+    const std::string& text = Texts()[i];
+    wide.assign(text.begin(), text.end());
+    const POINT at = Place(i);
+    ExtTextOutW(surface.dc(), at.x, at.y, 0, nullptr, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+  }
+  SelectObject(surface.dc(), previous);
+  DeleteObject(font);
+}
+
+std::string FontFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* file = nullptr;
+  std::string path;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+// The same font for cairo: the face's file through FreeType, gray anti-aliasing, full hinting.
+class CairoFont {
+ public:
+  CairoFont() {
+    FT_Init_FreeType(&library_);
+    FT_New_Face(library_, FontFile("DejaVu Sans").c_str(), 0, &face_);
+    font_face_ = cairo_ft_font_face_create_for_ft_face(face_, 0);
+    options_ = cairo_font_options_create();
+    cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_ON);
+  }
+  ~CairoFont() {
+    cairo_font_options_destroy(options_);
+    cairo_font_face_destroy(font_face_);
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  CairoFont(const CairoFont&) = delete;
+  CairoFont& operator=(const CairoFont&) = delete;
+
+  void Select(cairo_t* cr) const {
+    cairo_set_font_face(cr, font_face_);
+    cairo_set_font_size(cr, kPixelsPerEm);
+    cairo_set_font_options(cr, options_);
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  cairo_font_face_t* font_face_ = nullptr;
+  cairo_font_options_t* options_ = nullptr;
+};
+
+const CairoFont& SharedCairoFont() {
+  static const CairoFont font;
+  return font;
+}
+
+void DrawWithCairo(int first, int last) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+  cairo_t* cr = cairo_create(surface);
+  SharedCairoFont().Select(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_font_extents_t extents{};
+  cairo_font_extents(cr, &extents);
+  for (int i = first; i < last; ++i) {
+    const POINT at = Place(i);
+    cairo_move_to(cr, at.x, at.y + extents.ascent);
+    cairo_show_text(cr, Texts()[i].c_str());
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+void OnThreads(void (*draw)(int, int)) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(draw, t * kTexts / kThreads, (t + 1) * kTexts / kThreads);
+  for (std::thread& thread : threads) thread.join();
+}
+
+void TextsThroughDC(benchmark::State& state) {
+  for (auto _ : state) DrawWithDC(0, kTexts);
+}
+
+void TextsThroughCairo(benchmark::State& state) {
+  for (auto _ : state) DrawWithCairo(0, kTexts);
+}
+
+void TextsThroughDCOnThreads(benchmark::State& state) {
+  for (auto _ : state) OnThreads(DrawWithDC);
+}
+
+void TextsThroughCairoOnThreads(benchmark::State& state) {
+  for (auto _ : state) OnThreads(DrawWithCairo);
+}
+
+BENCHMARK(TextsThroughDC)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextsThroughCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextsThroughDCOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TextsThroughCairoOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
