@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's look on a real desktop: a dialog of the dialog base in the dark scheme with a
-// themed scroll bar, a combo box, the histogram of a photograph and a context menu open on a
-// sub-menu. Input goes through the X server (XTEST): the scroll thumb is dragged, the menu
-// opened with the right button and worked with the arrows and Enter. The program checks the
-// chosen command and the scroll position, photographs the screen while the sub-menu is open
-// and checks that the picture is not blank. Exits 0 only when every check passes.
+// themed scroll bar, a list whose own scroll bar is covered by an installed themed bar, a combo
+// box, the histogram of a photograph and a context menu open on a sub-menu. Input goes through
+// the X server (XTEST): the scroll thumb is dragged, the list's bar clicked on its down arrow,
+// the menu opened with the right button and worked with the arrows and Enter. The program
+// checks the chosen command and both scroll positions, photographs the screen while the
+// sub-menu is open and checks that the picture is not blank. Exits 0 only when every check
+// passes.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_scrollbar.h"
+#include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -42,6 +45,8 @@ namespace {
 constexpr int kHistogramId = 201;
 constexpr int kComboId = 202;
 constexpr int kScrollId = 203;
+constexpr int kListId = 204;
+constexpr int kListLines = 12, kListLineHeight = 16;
 constexpr int kOkId = 1;
 constexpr UINT kFirstCommand = 300, kInnerCommand = 311, kOtherInner = 310;
 constexpr UINT_PTR kTickTimer = 7;
@@ -89,6 +94,63 @@ HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
 
 class LookDialog;
 
+// A list of photo names that scrolls itself by lines; its own vertical bar is covered by an
+// installed themed bar, so it sets its scroll information through the Theme functions.
+LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_VSCROLL: {
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+      ThemeGetScrollInfo(hwnd, SB_VERT, &info);
+      int pos = info.nPos;
+      if (LOWORD(wParam) == SB_LINEDOWN) ++pos;
+      if (LOWORD(wParam) == SB_LINEUP) --pos;
+      if (LOWORD(wParam) == SB_THUMBTRACK) pos = HIWORD(wParam);
+      ThemeSetScrollPos(hwnd, SB_VERT, pos, TRUE);
+      ::InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      const HDC dc = ::BeginPaint(hwnd, &ps);
+      RECT client{};
+      ::GetClientRect(hwnd, &client);
+      const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+      FillSolidRect(dc, client, scheme.clrWindow);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, scheme.clrWindowText);
+      const HGDIOBJ font = SelectObject(dc, theThemeManager.GetMenuFont());
+      const int first = ::GetScrollPos(hwnd, SB_VERT);
+      for (int line = first; line < kListLines; ++line) {
+        const std::wstring text = L"Photo " + std::to_wstring(line + 1) + L".jpg";
+        TextOutW(dc, 4, (line - first) * kListLineHeight + 1, text.c_str(), static_cast<int>(text.size()));
+      }
+      SelectObject(dc, font);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default: return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+HWND CreateList(HWND dialog, const RECT& place) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = ListProc;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"LookList";
+  RegisterClassExW(&wc);
+  const HWND list = ::CreateWindowExW(0, L"LookList", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, place.left,
+                                      place.top, place.right - place.left, place.bottom - place.top, dialog,
+                                      reinterpret_cast<HMENU>(static_cast<intptr_t>(kListId)), nullptr, nullptr);
+  RECT client{};
+  ::GetClientRect(list, &client);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, kListLines - 1, static_cast<UINT>(client.bottom / kListLineHeight),
+                  0, 0};
+  ::SetScrollInfo(list, SB_VERT, &info, TRUE);
+  InstallThemeScrollBars(list, 4);
+  return list;
+}
+
 // The input the script sends through the X server and what it has seen arrive.
 class Script {
  public:
@@ -97,6 +159,7 @@ class Script {
   void Tick();
   void NoteScrolled(int position) { scrolled_ = position; }
   void NoteCommand(UINT command) { command_ = command; }
+  int ListPosition() const;
   // Runs inside the menu's own loop while the menu is open.
   void MenuTick();
   bool MenuOpen() const { return menu_open_; }
@@ -104,7 +167,9 @@ class Script {
   std::vector<std::string> Failures() const { return failures_; }
 
  private:
-  enum class Stage { kDrag, kAwaitScroll, kOpenMenu, kAwaitMenu, kToSubMenu, kPhotograph, kChoose, kAwaitCommand };
+  enum class Stage {
+    kDrag, kAwaitScroll, kClickList, kAwaitList, kOpenMenu, kAwaitMenu, kToSubMenu, kPhotograph, kChoose, kAwaitCommand
+  };
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
@@ -150,6 +215,10 @@ class LookDialog : public CExtDialog {
     bar_.useScheme = 1;
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 99, 10, 0, 0};
     bar_.SetBarInfo(&info, TRUE);
+    RECT field{};
+    ::GetWindowRect(combo, &field);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&field), 2);
+    list_ = CreateList(m_hWnd, RECT{field.right + 12, field.top, field.right + 132, field.top + 70});
     resizeStack.AddDlgItem(m_hWnd, kOkId, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
     BuildMenu();
     RestoreWindowPlacement();
@@ -158,6 +227,7 @@ class LookDialog : public CExtDialog {
   }
   CThemeScrollBar& Bar() { return bar_; }
   HWND Combo() const { return ::GetDlgItem(m_hWnd, kComboId); }
+  HWND List() const { return list_; }
   HMENU Menu() const { return menu_; }
 
  protected:
@@ -231,8 +301,11 @@ class LookDialog : public CExtDialog {
   CHistogramCtrl histogram_;
   CThemeScrollBar bar_;
   HMENU menu_ = nullptr;
+  HWND list_ = nullptr;
   HBRUSH face_brush_ = nullptr;
 };
+
+int Script::ListPosition() const { return ::GetScrollPos(dialog_->List(), SB_VERT); }
 
 void Script::Start(LookDialog* dialog) {
   dialog_ = dialog;
@@ -255,12 +328,29 @@ void Script::Tick() {
       return Next(Stage::kAwaitScroll);
     }
     case Stage::kAwaitScroll:
-      if (scrolled_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (scrolled_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kClickList);
       if (++waited_ > kPatience) Next(Stage::kDrag);
       return;
+    case Stage::kClickList: {
+      // The down arrow of the cover that lies over the list's own bar.
+      SCROLLBARINFO own{};
+      own.cbSize = sizeof own;
+      ::GetScrollBarInfo(dialog_->List(), OBJID_VSCROLL, &own);
+      const POINT arrow{(own.rcScrollBar.left + own.rcScrollBar.right) / 2, own.rcScrollBar.bottom - 4};
+      kp::ui::qt_host::FakeMouse(arrow, 0, false);
+      kp::ui::qt_host::FakeMouse(arrow, 1, true);
+      kp::ui::qt_host::FakeMouse(arrow, 1, false);
+      return Next(Stage::kAwaitList);
+    }
+    case Stage::kAwaitList:
+      if (ListPosition() > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (++waited_ > kPatience) Next(Stage::kClickList);
+      return;
     case Stage::kOpenMenu: {
-      // An empty part of the dialog, right of the combo box and above the OK button.
-      const POINT at = ScreenOf(dialog_->m_hWnd, POINT{250, 185});
+      // An empty part of the dialog, below the combo box and left of the list.
+      RECT combo{};
+      ::GetWindowRect(dialog_->Combo(), &combo);
+      const POINT at{combo.left + 20, combo.bottom + 40};
       kp::ui::qt_host::FakeMouse(at, 3, true);
       kp::ui::qt_host::FakeMouse(at, 3, false);
       return Next(Stage::kAwaitMenu);
@@ -334,6 +424,10 @@ void Script::Finish() {
   finished_ = true;
   ::KillTimer(dialog_->m_hWnd, kTickTimer);
   if (scrolled_ <= 0) failures_.push_back("dragging the thumb did not scroll");
+  SCROLLINFO cover{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+  ThemeGetScrollInfo(dialog_->List(), SB_VERT, &cover);
+  if (ListPosition() <= 0) failures_.push_back("the list's installed bar did not scroll it");
+  if (cover.nPos != ListPosition()) failures_.push_back("the installed bar shows another position than the list");
   if (command_ != kInnerCommand) failures_.push_back("the menu answered command " + std::to_string(command_));
   dialog_->EndDialog(IDOK);
 }

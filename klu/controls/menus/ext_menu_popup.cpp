@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "kba/kim_info.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -53,6 +54,20 @@ RECT WorkAreaOf(HWND hwnd) {
 }
 
 int Half(int value) { return static_cast<int>(std::floor(value / 2.0 + 0.5)); }
+
+// The swatch colour of a label command: white for "no label" (1924), else the colour of label
+// command - 1925 of the bitmap core's table; -1 when the table has no such label.
+COLORREF LabelColour(UINT command) {
+  if (command == 1924) return RGB(255, 255, 255);
+  constexpr int kRoom = 19;
+  sLabelInfo labels[kRoom]{};
+  int defined = 0, room = kRoom;
+  const int n = static_cast<int>(command) - 1925;
+  if (!KimInfoGetLabelInfo(&defined, nullptr) || n >= defined || !KimInfoGetLabelInfo(&room, labels)) {
+    return static_cast<COLORREF>(-1);
+  }
+  return labels[n].color;
+}
 
 }  // namespace
 
@@ -252,9 +267,8 @@ void CExtMenuPopup::DrawItemIcon(HDC dc, int index) const {
   if (item.nCommand >= 2925 && item.nCommand <= 3223 && item.dwItemData) {
     theThemeManager.DrawStockIcon(dc, x, y, 162, !item.bGrayed, FALSE, FALSE, 255);
   } else if (item.nCommand >= 1924 && item.nCommand <= 1943) {
-    // The colour label table is not part of the suite yet: labels show as white swatches.
     const int sx = r.left + Half(nCheckWidth - 14), sy = r.top + Half(r.bottom - r.top - 14);
-    DrawColorSwatch(dc, RECT{sx, sy, sx + 14, sy + 14}, RGB(255, 255, 255), s.clrMenu, !item.bGrayed,
+    DrawColorSwatch(dc, RECT{sx, sy, sx + 14, sy + 14}, LabelColour(item.nCommand), s.clrMenu, !item.bGrayed,
                     item.nCommand == 1924, FALSE);
   } else if (item.nCommand >= 3324 && item.nCommand <= 3423 && item.dwItemData) {
     const auto image = static_cast<HIMAGE>(item.dwItemData);

@@ -6,6 +6,10 @@
 #include <optional>
 #include <type_traits>
 
+#include "kba/kim_icm.h"
+#include "kba/kim_settings.h"
+#include "kba/media_util.h"
+#include "kba/registry.h"
 #include "platform/win/format.h"
 #include "platform/win/text.h"
 
@@ -20,7 +24,49 @@ CKluCoordinator::CKluCoordinator()
           L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>") {
   SetCropFixedSize(L"1x1");
   SetCropFixedAspect(L"1x1");
+  TakeBitmapCoreSettings();
   ChangeMask = 0;
+}
+
+void CKluCoordinator::TakeBitmapCoreSettings() {
+  const auto text = [](const wchar_t* value) { return std::wstring(value ? value : L""); };
+  strCMYKIn = text(KimICMGetCMYKInProfilePath());
+  strCMYKOut = text(KimICMGetCMYKOutProfilePath());
+  strMonitor = text(KimICMGetMonitorProfilePath());
+  strCamera = text(KimICMGetCameraProfilePath());
+  strScanner = text(KimICMGetScannerProfilePath());
+  strPrinter = text(KimICMGetPrinterProfilePath());
+  strWS = text(KimICMGetWorkingProfilePath());
+  bICM = KimICMGetUseICM();
+  bC2WL = KimICMGetConvertToWorkingSpace();
+  nIntent = static_cast<int>(KimICMGetIntent());
+  bExifKeepMakerNote = KimExifGetKeepMakerNote();
+  nReadFrom = KimInfoGetPrimarySourceRead();
+  bAdobeXMP = KimGetReadFromAdobeXMP();
+  bDNGSidecarXMP = KimGetUseForDNGSidecarXMP();
+  bWriteKeywsToExif = KimGetWriteKeywordsToEXIF();
+  bReadKeywsFromIPTC = KimGetReadKeywordsFromIPTC();
+  bWriteTextToEXIF11 = KimGetWriteTextToEXIF();
+  bWriteTextToIPTC11 = KimGetWriteTextToIPTC();
+  nIPTCCharset = KimInfoGetPrimaryIPTCEncoding();
+  strCustomInfo = text(KimGetCustomInfoXMLPath());
+  // The built-in colour labels become the current table.
+  sLabelInfo labels[kInfoMaxLabels]{};
+  int count = kInfoMaxLabels;
+  if (KimInfoGetDefaultLabelInfo(&count, labels)) KimInfoSetLabelInfo(count, labels);
+}
+
+BOOL CKluCoordinator::GetLabelInfo(int* count, sLabelInfo* table) const { return KimInfoGetLabelInfo(count, table); }
+
+BOOL CKluCoordinator::SetLabelInfo(int count, const sLabelInfo* table) {
+  ChangeMask |= OC_LABELS;
+  return KimInfoSetLabelInfo(count, table);
+}
+
+void CKluCoordinator::SetPluginPathList(const wchar_t* list) {
+  pluginPathList.clear();
+  if (list && *list) pluginPathList.assign(list, list + KdaUtilMultiStringLength(list) + 1);
+  KbaSaveRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", GetPluginPathList(), 0);
 }
 
 void CKluCoordinator::SetFormatNames(const std::vector<std::wstring>& names) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The coordinator's option block: one field per preference of Preferences\General, Formats,
-// Thumbnails, Cache, Viewer, FileTypes and Folders, with accessors whose setters record what
-// changed in the change masks. (The window registry of the coordinator comes with the module
-// windows.)
+// Thumbnails, Cache, Viewer, FileTypes, Folders, Editor, ICM, Info, Certificate, Filter,
+// Blowouts and RAW, with accessors whose setters record what changed in the change masks. The
+// colour and metadata options start from the bitmap core's settings. (The window registry of
+// the coordinator comes with the module windows.)
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/kim_info.h"
 #include "platform/win/types.h"
 
 // Bits of ChangeMask.
@@ -263,6 +265,70 @@ class CKluCoordinator {
   const wchar_t* GetDngConverterPath() const { return strDNGConverter.c_str(); }
   void SetDngConverterPath(const wchar_t* value) { strDNGConverter = value ? value : L""; }
 
+  // ---- Preferences\ICM (profiles are paths of ICC profile files; setters answer 1) ----
+  const wchar_t* GetCMYKInProfile() const { return strCMYKIn.c_str(); }
+  int SetCMYKInProfile(const wchar_t* value) { return Profile(strCMYKIn, value, OC_PROFILES); }
+  const wchar_t* GetCMYKOutProfile() const { return strCMYKOut.c_str(); }
+  int SetCMYKOutProfile(const wchar_t* value) { return Profile(strCMYKOut, value, OC_PROFILES); }
+  const wchar_t* GetMonitorProfile() const { return strMonitor.c_str(); }
+  int SetMonitorProfile(const wchar_t* value) { return Profile(strMonitor, value, OC_PROFILES); }
+  const wchar_t* GetCameraProfile() const { return strCamera.c_str(); }
+  int SetCameraProfile(const wchar_t* value) { return Profile(strCamera, value, OC_PROFILES); }
+  const wchar_t* GetScannerProfile() const { return strScanner.c_str(); }
+  int SetScannerProfile(const wchar_t* value) { return Profile(strScanner, value, OC_PROFILES); }
+  const wchar_t* GetPrinterProfile() const { return strPrinter.c_str(); }
+  int SetPrinterProfile(const wchar_t* value) { return Profile(strPrinter, value, OC_PROFILES); }
+  const wchar_t* GetWorkingSpaceProfile() const { return strWS.c_str(); }
+  int SetWorkingSpaceProfile(const wchar_t* value) { return Profile(strWS, value, OC_PROFILES | OC_USE_ICM); }
+  BOOL GetUseICM() const { return bICM; }
+  int SetUseICM(BOOL value) {
+    Always(bICM, value, OC_USE_ICM);
+    return 1;
+  }
+  BOOL GetConvertToWorkingSpace() const { return bC2WL; }
+  int SetConvertToWorkingSpace(BOOL value) {
+    Always(bC2WL, value, OC_PROFILES | OC_USE_ICM);
+    return 1;
+  }
+  int GetIntent() const { return nIntent; }
+  void SetIntent(int value) { Always(nIntent, value, OC_PROFILES); }
+  int GetAutoAssign() const { return nAutoAssign; }
+  void SetAutoAssign(int value) { nAutoAssign = value; }
+  int GetPrintMode() const { return nPrintMode; }
+  void SetPrintMode(int value) { nPrintMode = value; }
+
+  // ---- Preferences\Info (flag setters store only a change between off and on) ----
+  BOOL GetExifKeepMakerNote() const { return bExifKeepMakerNote; }
+  void SetExifKeepMakerNote(BOOL value) { FlagChange(bExifKeepMakerNote, value, 0); }
+  int GetReadFrom() const { return nReadFrom; }
+  void SetReadFrom(int value) { OnChange(nReadFrom, value, OC_INFO_SOURCE | OC_INFO_REINDEX); }
+  BOOL GetAdobeXMP() const { return bAdobeXMP; }
+  void SetAdobeXMP(BOOL value) { FlagChange(bAdobeXMP, value, OC_INFO_SOURCE | OC_INFO_REINDEX); }
+  BOOL GetDNGSidecarXMP() const { return bDNGSidecarXMP; }
+  void SetDNGSidecarXMP(BOOL value) { FlagChange(bDNGSidecarXMP, value, OC_INFO_SOURCE | OC_INFO_REINDEX); }
+  BOOL GetWriteKeywsToExif() const { return bWriteKeywsToExif; }
+  void SetWriteKeywsToExif(BOOL value) { FlagChange(bWriteKeywsToExif, value, 0); }
+  BOOL GetReadKeywsFromIPTC() const { return bReadKeywsFromIPTC; }
+  void SetReadKeywsFromIPTC(BOOL value) { FlagChange(bReadKeywsFromIPTC, value, 0); }
+  BOOL GetWriteTextToEXIF11() const { return bWriteTextToEXIF11; }
+  void SetWriteTextToEXIF11(BOOL value) { FlagChange(bWriteTextToEXIF11, value, 0); }
+  BOOL GetWriteTextToIPTC11() const { return bWriteTextToIPTC11; }
+  void SetWriteTextToIPTC11(BOOL value) { FlagChange(bWriteTextToIPTC11, value, 0); }
+  int GetIPTCCharset() const { return nIPTCCharset; }
+  void SetIPTCCharset(int value) { nIPTCCharset = value; }
+  const wchar_t* GetCustomInfo() const { return strCustomInfo.c_str(); }
+  void SetCustomInfo(const wchar_t* value) { strCustomInfo = value ? value : L""; }
+  // The colour-label table, which the bitmap core keeps: count in and out, as
+  // KimInfoGetLabelInfo; setting it marks OC_LABELS.
+  BOOL GetLabelInfo(int* count, sLabelInfo* table) const;
+  BOOL SetLabelInfo(int count, const sLabelInfo* table);
+
+  // ---- Preferences\General\8bfPluginPathList ----
+  // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.
+  const wchar_t* GetPluginPathList() const { return pluginPathList.empty() ? nullptr : pluginPathList.data(); }
+  // Copies the list (null or empty clears it) and writes the registry value at once.
+  void SetPluginPathList(const wchar_t* list);
+
   // The fields, loaded and saved by the options loader.
   BOOL bEditorAnimateSelection = 1;
   int nScratchMaxUsageForUndoInMB = 2048, nUndoMinSteps = 1;
@@ -285,6 +351,14 @@ class CKluCoordinator {
   int nInterpolation = -1;
   BOOL bUseAutoWB = 0, bJPGinKdrk = 0, bAutoCloseRAW = 1, bUseDNGDemosaic = 1;
   std::wstring strDNGConverter;
+  std::wstring strCMYKIn, strCMYKOut, strMonitor, strCamera, strScanner, strPrinter, strWS;
+  BOOL bICM = 0, bC2WL = 0;
+  int nIntent = 0, nAutoAssign = 0, nPrintMode = 0;
+  BOOL bExifKeepMakerNote = 1, bAdobeXMP = 1, bDNGSidecarXMP = 1, bWriteKeywsToExif = 1, bReadKeywsFromIPTC = 1;
+  BOOL bWriteTextToEXIF11 = 1, bWriteTextToIPTC11 = 1;
+  int nReadFrom = 0, nIPTCCharset = 0;
+  std::wstring strCustomInfo;
+  std::vector<wchar_t> pluginPathList;  // with its closing zeros, empty when there is none
   int nNavigatorShowTimelineIndexingMessage = 0;
   std::wstring strKDASkin;
   BOOL bHideGalButtons = 1, bLargeIcons = 0;
@@ -348,6 +422,18 @@ class CKluCoordinator {
     if (field != value) ChangeMask |= bit;
     field = value;
   }
+  int Profile(std::wstring& field, const wchar_t* value, uint32_t bit) {
+    AlwaysText(field, value, bit);
+    return 1;
+  }
+  // Stores a flag only when it changes between off and on, marking the bits then.
+  void FlagChange(BOOL& field, BOOL value, uint32_t bit) {
+    if ((field != 0) == (value != 0)) return;
+    field = value;
+    ChangeMask |= bit;
+  }
+  // Takes the colour and metadata settings and the label table of the bitmap core.
+  void TakeBitmapCoreSettings();
   // Flags change only between off and on: 1 to 2 is no change.
   void OnChangeFlag(BOOL& field, BOOL value, uint32_t bit) {
     if ((field != 0) != (value != 0)) ChangeMask |= bit;

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_info.h"
+#include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
@@ -183,6 +188,38 @@ TEST_F(Menus, OneMenuAtATimeAndMenusStayOnScreen) {
   });
   QueueKey(VK_ESCAPE);
   EXPECT_EQ(Track(TPM_RETURNCMD, POINT{1910, 1070}), 0u);
+}
+
+TEST_F(Menus, LabelItemsShowTheColourOfTheirLabel) {
+  KbaInit();
+  const sLabelInfo labels[2] = {{L"Keep", RGB(0, 200, 0)}, {L"Print", RGB(0, 0, 255)}};
+  KimInfoSetLabelInfo(2, labels);
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1925, L"Keep");
+  AppendMenuW(menu, MF_STRING, 1926, L"Print");
+  CExtMenuMaster master;
+  master.SetOwner(owner_);
+  CExtMenuPopup level;
+  const RECT anchor{0, 0, 10, 10};
+  ASSERT_TRUE(level.Create(owner_, &master, &anchor, menu, TRUE, FALSE, TRUE, TRUE, TRUE));
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 400);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  for (int i = 0; i < 2; ++i) {
+    level.DrawItem(dc, i, FALSE, FALSE);
+    const RECT& r = level.Item(i).rcItem;
+    // The middle of the 14-pixel swatch in the icon column.
+    const int x = r.left + (22 - 14) / 2 + 7, y = r.top + (r.bottom - r.top - 14) / 2 + 7;
+    EXPECT_EQ(GetPixel(dc, x, y), labels[i].color) << i;
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  level.DestroyWindow();
+  DestroyMenu(menu);
+  KbaDone();
 }
 
 }  // namespace

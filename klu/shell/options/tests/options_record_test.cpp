@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The option block: setters that mark their change bits always or on change, clamped sizes,
-// the cache format rule, exact format names and the special accessors.
+// the cache format rule, exact format names, the special accessors, the colour and metadata
+// options taken from the bitmap core, the colour labels and the plug-in folder list.
 #include "klu/shell/options/options_record.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "kba/kim_icm.h"
+#include "kba/kim_info.h"
+#include "kba/kim_settings.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
 
 namespace {
 
@@ -121,6 +130,87 @@ TEST(OptionsRecord, EditorColourCropAlphaAndCertificate) {
   options.ClearChanges();
   options.SetBlowoutsDecolorize(TRUE);
   EXPECT_EQ(options.ChangeMask, OC_BLOWOUTS);
+}
+
+TEST(OptionsRecord, ColourAndMetadataOptionsStartFromTheBitmapCore) {
+  KbaInit();
+  KimExifSetKeepMakerNote(0);
+  KimInfoSetPrimarySourceRead(2);
+  CKluCoordinator options;
+  EXPECT_FALSE(options.GetExifKeepMakerNote());
+  EXPECT_EQ(options.GetReadFrom(), 2);
+  EXPECT_EQ(options.GetUseICM(), KimICMGetUseICM());
+  EXPECT_STREQ(options.GetWorkingSpaceProfile(), KimICMGetWorkingProfilePath() ? KimICMGetWorkingProfilePath() : L"");
+
+  EXPECT_EQ(options.SetMonitorProfile(nullptr), 1);
+  EXPECT_STREQ(options.GetMonitorProfile(), L"");
+  EXPECT_EQ(options.ChangeMask, OC_PROFILES);
+  options.ClearChanges();
+  options.SetWorkingSpaceProfile(L"/profiles/wide.icc");
+  options.SetConvertToWorkingSpace(options.GetConvertToWorkingSpace());
+  EXPECT_EQ(options.ChangeMask, OC_PROFILES | OC_USE_ICM) << "always, even unchanged";
+  options.ClearChanges();
+  options.SetAutoAssign(2);
+  options.SetPrintMode(1);
+  EXPECT_EQ(options.ChangeMask, 0u);
+
+  // Metadata flags store and mark only a change between off and on.
+  options.SetAdobeXMP(TRUE);
+  options.SetAdobeXMP(2);
+  EXPECT_EQ(options.ChangeMask, 0u);
+  EXPECT_EQ(options.GetAdobeXMP(), KimGetReadFromAdobeXMP()) << "2 is no change from on";
+  options.SetDNGSidecarXMP(!options.GetDNGSidecarXMP());
+  EXPECT_EQ(options.ChangeMask, OC_INFO_SOURCE | OC_INFO_REINDEX);
+  options.ClearChanges();
+  options.SetReadFrom(2);
+  EXPECT_EQ(options.ChangeMask, 0u);
+  options.SetReadFrom(4);
+  EXPECT_EQ(options.ChangeMask, OC_INFO_SOURCE | OC_INFO_REINDEX);
+  options.ClearChanges();
+  options.SetWriteKeywsToExif(FALSE);
+  EXPECT_FALSE(options.GetWriteKeywsToExif());
+  EXPECT_EQ(options.ChangeMask, 0u);
+  KimExifSetKeepMakerNote(1);
+  KimInfoSetPrimarySourceRead(1);
+  KbaDone();
+}
+
+TEST(OptionsRecord, TheColourLabelTableIsTheBitmapCoresAndStartsBuiltIn) {
+  KbaInit();
+  sLabelInfo changed[2] = {{L"Keep", RGB(0, 200, 0)}, {L"Print", RGB(0, 0, 255)}};
+  KimInfoSetLabelInfo(2, changed);
+  CKluCoordinator options;
+  int count = 0;
+  ASSERT_TRUE(options.GetLabelInfo(&count, nullptr));
+  int builtin = 0;
+  ASSERT_TRUE(KimInfoGetDefaultLabelInfo(&builtin, nullptr));
+  EXPECT_EQ(count, builtin) << "construction installs the built-in labels";
+  EXPECT_TRUE(options.SetLabelInfo(2, changed));
+  EXPECT_EQ(options.ChangeMask, OC_LABELS);
+  sLabelInfo read[kInfoMaxLabels]{};
+  count = kInfoMaxLabels;
+  ASSERT_TRUE(options.GetLabelInfo(&count, read));
+  EXPECT_STREQ(read[1].name, L"Print");
+  EXPECT_EQ(read[1].color, RGB(0, 0, 255));
+  EXPECT_STREQ(read[2].name, L"");
+  KbaDone();
+}
+
+TEST(OptionsRecord, ThePluginFolderListIsCopiedAndWrittenAtOnce) {
+  KbaSetRegRoot("Software\\KelvoOptionsTest");
+  CKluCoordinator options;
+  EXPECT_EQ(options.GetPluginPathList(), nullptr);
+  const wchar_t list[] = L"/opt/filters\0/home/ann/8bf\0";
+  options.SetPluginPathList(list);
+  ASSERT_NE(options.GetPluginPathList(), nullptr);
+  EXPECT_EQ(std::wstring(options.GetPluginPathList(), 26), std::wstring(list, 26));
+  wchar_t* stored = KbaLoadRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(std::wstring(stored, 26), std::wstring(list, 26));
+  delete[] stored;
+  options.SetPluginPathList(L"");
+  EXPECT_EQ(options.GetPluginPathList(), nullptr);
+  EXPECT_EQ(KbaLoadRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0), nullptr);
 }
 
 }  // namespace
