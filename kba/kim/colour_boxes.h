@@ -39,6 +39,7 @@ class ColorTable {
     if (!cell) cell = std::make_unique<Counters>();
     return (*cell)[Low(c)];
   }
+  bool HasCell(const Color& c) const { return cells_[Cell(c)] != nullptr; }
   // The stored value, 0 when the colour's cell does not exist.
   uint32_t Find(const Color& c) const {
     const auto& cell = cells_[Cell(c)];
@@ -337,12 +338,17 @@ class Quantizer {
 };
 
 // For every entry the list of all entries by distance from it; nearest entries are found by
-// walking these lists from a good first guess.
+// walking these lists from a good first guess. The lists hold the coarse distance, about an
+// eighth of the fine one, and the walk stops at an entry whose coarse distance from the guess
+// exceeds the fine distance of the best entry so far: such an entry lies more than about
+// 2.8 times as far from the guess as the colour does, so it cannot be nearer to the colour.
 class NearestSearch {
  public:
   explicit NearestSearch(const std::vector<Color>& palette) : palette_(palette), sorted_(palette.size()) {
     for (size_t i = 0; i < palette.size(); ++i) {
-      for (size_t j = 0; j < palette.size(); ++j) sorted_[i].push_back({Distance(palette[i], palette[j]), static_cast<int>(j)});
+      for (size_t j = 0; j < palette.size(); ++j) {
+        sorted_[i].push_back({KeptDistance(palette[i], palette[j]), static_cast<int>(j)});
+      }
       std::stable_sort(sorted_[i].begin(), sorted_[i].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
   }
@@ -389,6 +395,16 @@ inline void AssignKeptEntries(std::vector<Box>& boxes, const std::vector<Color>&
     if (ea != eb) return ea < eb;
     return a.weight > b.weight;
   });
+}
+
+// Gives every colour of every box its nearest entry, cached in the table.
+inline void CacheNearestEntries(const std::vector<Box>& boxes, const std::vector<ColorRecord>& colors,
+                         const NearestSearch& search, ColorTable& cache) {
+  for (size_t p = 0; p < boxes.size(); ++p) {
+    for (const int i : boxes[p].colors) {
+      cache.At(colors[i].color) = static_cast<uint32_t>(search.Walk(colors[i].color, static_cast<int>(p)) + 1);
+    }
+  }
 }
 
 }  // namespace kba_quantize

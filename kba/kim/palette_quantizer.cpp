@@ -212,16 +212,6 @@ void MarkTransparentSlot(HIMAGE image, const tagKimImage& destination, int index
   KIMSetImageTransparent(image, keys.data(), count);
 }
 
-// Gives every colour of every box its nearest entry, cached in the table.
-void CacheNearestEntries(const std::vector<Box>& boxes, const std::vector<ColorRecord>& colors,
-                         const NearestSearch& search, ColorTable& cache) {
-  for (size_t p = 0; p < boxes.size(); ++p) {
-    for (const int i : boxes[p].colors) {
-      cache.At(colors[i].color) = static_cast<uint32_t>(search.Walk(colors[i].color, static_cast<int>(p)) + 1);
-    }
-  }
-}
-
 int FineColorConvert(HIMAGE destination_image, HIMAGE source_image, HIMAGE mask_image, int wanted, int dither,
                      int keep, KimQuantizeProgress progress, int options) {
   auto* destination = const_cast<tagKimImage*>(ObjectOf(destination_image));

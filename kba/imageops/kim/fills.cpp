@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kba/imageops/grey_palette.h"
+#include "kba/imageops/kim/colour_depth.h"
 #include "kba/kim/fast_memory.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
@@ -134,26 +135,6 @@ int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int of
     }
   }
   return 1;
-}
-
-int KIMGetNearestColorIndex(HIMAGE image, COLORREF color) {
-  KimImageLock object(image, kKimLockRead);
-  if (!object || !object->header || object->header->biBitCount >= 10) return 0;
-  const int bits = object->header->biBitCount;
-  const int entries = bits <= 1 ? 2 : bits <= 4 ? 16 : 256;
-  const RGBQUAD* table = KimColorTable(object->header);
-  const uint32_t wanted = static_cast<uint32_t>(Red(color) << 16 | Green(color) << 8 | Blue(color));
-  uint32_t keep = 0xFFFFFF;
-  // Low bits are dropped red, green, blue in turn, one more each round, until an entry matches.
-  for (int round = 0; round <= 24; ++round) {
-    for (int i = 0; i < entries; ++i) {
-      const uint32_t entry = static_cast<uint32_t>(table[i].rgbRed << 16 | table[i].rgbGreen << 8 | table[i].rgbBlue);
-      if ((entry & keep) == (wanted & keep)) return i;
-    }
-    const int channel_shift = round % 3 == 0 ? 16 : round % 3 == 1 ? 8 : 0;
-    keep &= ~(1u << (channel_shift + round / 3));
-  }
-  return 0;
 }
 
 namespace {

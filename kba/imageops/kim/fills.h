@@ -44,6 +44,4 @@ HIMAGE KIMFloodFillMask(HIMAGE image, const KimFloodFillKey* key);
 int KIMGetOptimalRect(RECT* rect, HIMAGE image, unsigned background);
 // The first of the three masks that is not null, with one more reference, or 0.
 HIMAGE KIMCreateMaskCombine(HIMAGE first, HIMAGE second, HIMAGE third);
-// The palette index nearest the colour, found by dropping low bits of red, green and blue in
-// turn until an entry matches (lowest index on ties); 0 for images above 8 bits.
-int KIMGetNearestColorIndex(HIMAGE image, COLORREF color);
+

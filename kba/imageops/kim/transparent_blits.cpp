@@ -5,9 +5,9 @@
 #include "kba/imageops/ipl/export_frame.h"
 #include "kba/imageops/ipl/float_mode.h"
 #include "kba/imageops/kim/blit_rectangles.h"
+#include "kba/imageops/kim/colour_depth.h"
 #include "kba/imageops/kim/fills.h"
 #include "kba/imageops/kim/transparent_blit_dispatch.h"
-#include "kba/imageops/kim/true_color.h"
 #include "kba/kim/fast_memory.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_settings.h"
@@ -41,13 +41,6 @@ struct Blit {
   int mode;
 };
 
-// The source as a 24- or 48-bit picture.
-HIMAGE Converted(HIMAGE source, int bits) {
-  if (bits == 24) return KimMakeTrueColor(source, -1);
-  const KimImageRef true_colour(KIMbpp(source) == 24 ? 0 : KimMakeTrueColor(source, -1));
-  return KimWidenTo48(true_colour ? true_colour.Get() : source);
-}
-
 // An 8-bit alpha image widened to 16 bits (kept in `owner`); any other stays as it is.
 HIMAGE Widened16(HIMAGE alpha, KimImageRef& owner) {
   if (!alpha || KIMbpp(alpha) != 8) return alpha;
@@ -79,7 +72,7 @@ int Composite(Blit& blit) {
   if (three) {
     if (KIMbpp(blit.source) != bits || KIMbpp(blit.backdrop) != bits) return kBadArguments;
   } else if (KIMbpp(blit.source) != bits && (bits == 48 || bits == 24)) {
-    converted.Reset(Converted(blit.source, bits));
+    converted.Reset(KimConvertColors(blit.source, 0, static_cast<unsigned long>(bits), nullptr, 0));
     if (converted) blit.source = converted.Get();
   }
   if (KIMbpp(blit.source) != bits || (blit.mask && KIMbpp(blit.mask) != 1)) return kBadArguments;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "kba/imageops/grey_palette.h"
+#include "kba/imageops/kim/quantizer.h"
 #include "kba/kim/extended_data.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim_depth.h"
 #include "kba/kim_icm.h"
 
 namespace {
@@ -48,16 +48,16 @@ void HighBytes(HIMAGE source, HIMAGE destination) {
   }
 }
 
-// Any other depth through the bitmap core's conversion; false when it has none.
-bool ConvertedRows(HIMAGE source, HIMAGE destination) {
-  const KimImageRef converted(KIMColorConvert(source, 24, KIM_DITHER_NONE, KIM_PALETTE_FIXED, 0, nullptr, nullptr));
-  if (!converted || KIMbpp(converted.Get()) != 24) return false;
-  const size_t bytes = static_cast<size_t>(std::min(KIMGetScanBytes(converted.Get()), KIMGetScanBytes(destination)));
-  const int height = KIMHeight(source);
-  const Rows in_rows(converted.Get());
-  const Rows out_rows(destination);
-  for (int row = 0; row < height; ++row) std::memcpy(out_rows(row), in_rows(row), bytes);
-  return true;
+// Any other depth through the quantizer's fixed conversions, whatever they answer.
+void ConvertedRows(HIMAGE source, HIMAGE destination) {
+  tagKimImageHeader* from = KimCreateImageHeader(source);
+  tagKimImageHeader* to = KimCreateImageHeader(destination);
+  if (from && to) {
+    KimQuantize(from, to, 24, 0, 0, 0, nullptr, 0);
+    to->flags |= kKimHeaderPaletteCopy;
+  }
+  KimDeleteImageHeader(to);
+  KimDeleteImageHeader(from);
 }
 
 // The colour-managed path first (grey images with a profile, when a target profile is asked

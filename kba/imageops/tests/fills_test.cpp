@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/kim/fills.h"
 
+#include "kba/imageops/kim/colour_depth.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
