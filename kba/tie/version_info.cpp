@@ -35,22 +35,10 @@ void STIESourceVersions::Refresh(ITIETiled* source, const RECT& update, CTIETile
   }
   const RECT moved{update.left - position.x, update.top - position.y, update.right - position.x,
                    update.bottom - position.y};
-  const int left = std::max<LONG>(moved.left / kTIETileSide, 0), top = std::max<LONG>(moved.top / kTIETileSide, 0);
-  const int right = std::min<LONG>(moved.right / kTIETileSide, columns - 1);
-  const int bottom = std::min<LONG>(moved.bottom / kTIETileSide, rows - 1);
-  if (left > columns - 1 || top > rows - 1 || right < 0 || bottom < 0) return;
-  for (int ty = top; ty <= bottom; ++ty) {
-    for (int tx = left; tx <= right; ++tx) {
-      STIETileBuffer tile;
-      if (FAILED(source->LockTileBuffer(tx, ty, tile, TIEAccess_Stamp))) continue;
-      source->ReleaseTileBuffer(tile);
-      uint32_t& stamp = stamps[static_cast<size_t>(ty) * columns + tx];
-      if (tile.nStamp == stamp) continue;
-      states.MarkInvalid(RECT{position.x + tile.x, position.y + tile.y, position.x + tile.x + tile.nWidth - 1,
-                              position.y + tile.y + tile.nHeight - 1});
-      stamp = tile.nStamp;
-    }
-  }
+  TIEForChangedTiles(source, stamps.get(), moved, [&](const RECT& tile) {
+    states.MarkInvalid(RECT{position.x + tile.left, position.y + tile.top, position.x + tile.right,
+                            position.y + tile.bottom});
+  });
 }
 
 // ---- CTIEDocumentBlenderVersionInfo ----

@@ -10,6 +10,7 @@
 
 #include "kba/tie/referenceable.h"
 #include "kba/tie/tiled.h"
+#include "platform/com/hresult.h"
 
 // A rectangle's tile columns and rows (edges divided by 64, truncating), clamped into a grid.
 struct STIETileRange {
@@ -19,6 +20,30 @@ inline STIETileRange TIEClampedTileRange(const RECT& rect, int columns, int rows
   const auto clamp = [](LONG v, int last) { return static_cast<int>(v < 0 ? 0 : v > last ? last : v); };
   return {clamp(rect.left / kTIETileSide, columns - 1), clamp(rect.top / kTIETileSide, rows - 1),
           clamp(rect.right / kTIETileSide, columns - 1), clamp(rect.bottom / kTIETileSide, rows - 1)};
+}
+
+// Visits the tiles of the source under the rectangle (source pixels, edges divided by 64 and
+// kept inside the grid) whose stamp differs from the recorded one: records the new stamp and
+// hands over the tile's pixel rectangle. Tiles whose stamp cannot be read are left alone.
+template <typename Visit>
+void TIEForChangedTiles(ITIETiled* source, uint32_t* stamps, const RECT& rect, Visit visit) {
+  const int columns = source->GetTileCountX(), rows = source->GetTileCountY();
+  const LONG left = rect.left / kTIETileSide < 0 ? 0 : rect.left / kTIETileSide;
+  const LONG top = rect.top / kTIETileSide < 0 ? 0 : rect.top / kTIETileSide;
+  const LONG right = rect.right / kTIETileSide > columns - 1 ? columns - 1 : rect.right / kTIETileSide;
+  const LONG bottom = rect.bottom / kTIETileSide > rows - 1 ? rows - 1 : rect.bottom / kTIETileSide;
+  if (left >= columns || top >= rows || right < 0 || bottom < 0) return;
+  for (LONG ty = top; ty <= bottom; ++ty) {
+    for (LONG tx = left; tx <= right; ++tx) {
+      STIETileBuffer tile;
+      if (FAILED(source->LockTileBuffer(tx, ty, tile, TIEAccess_Stamp))) continue;
+      source->ReleaseTileBuffer(tile);
+      uint32_t& stamp = stamps[static_cast<size_t>(ty) * columns + tx];
+      if (tile.nStamp == stamp) continue;
+      stamp = tile.nStamp;
+      visit(RECT{tile.x, tile.y, tile.x + tile.nWidth - 1, tile.y + tile.nHeight - 1});
+    }
+  }
 }
 
 // Per-tile records over an output's tile grid; the first word of a record is its valid flag.

@@ -104,7 +104,7 @@ TEST_F(BlenderTest, DisplayBlendRecomposesOnlyWhatChanged) {
   STIEImageDataBufferEx out, out_alpha;
   ASSERT_EQ(image->LockBuffer(out), S_OK);
   ASSERT_EQ(alpha->LockBuffer(out_alpha), S_OK);
-  for (const auto [x, y] : {std::pair{0, 0}, std::pair{99, 69}, std::pair{64, 5}, std::pair{63, 64}}) {
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{99, 69}, std::pair{64, 5}, std::pair{63, 64}}) {
     EXPECT_EQ(std::vector<uint8_t>(Pixel(out, x, y), Pixel(out, x, y) + 3),
               (std::vector<uint8_t>{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)}));
     EXPECT_EQ(*Pixel(out_alpha, x, y), 255);
