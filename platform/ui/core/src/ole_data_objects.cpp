@@ -112,7 +112,21 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
     if (out) out->ptd = nullptr;
     return DATA_S_SAMEFORMATETC;
   }
-  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  // Takes global memory only, as a copy; the object frees the block it was handed.
+  HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override {
+    if (!format || !medium || !release || medium->tymed != TYMED_HGLOBAL || medium->pUnkForRelease) return E_NOTIMPL;
+    std::vector<uint8_t> bytes = BytesOf(medium->hGlobal);
+    for (ClipboardItem& item : items_) {
+      if (item.format == format->cfFormat) {
+        item.bytes = std::move(bytes);
+        GlobalFree(medium->hGlobal);
+        return S_OK;
+      }
+    }
+    items_.push_back({format->cfFormat, {}, std::move(bytes)});
+    GlobalFree(medium->hGlobal);
+    return S_OK;
+  }
   HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerator) override {
     if (!enumerator) return E_INVALIDARG;
     *enumerator = nullptr;

@@ -1,14 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop clipboard behind the window layer's clipboard. What the process puts on its
 // clipboard is published to the desktop's clipboard as MIME data, and what another program
-// puts there is taken in when a thread next opens the clipboard:
-//   CF_UNICODETEXT (else CF_TEXT)   text/plain (UTF-8)
-//   CF_DIB                          an image (application/x-qt-image: every desktop program
-//                                   gets image/png and the other image types Qt offers)
-//   CF_HDROP                        text/uri-list and x-special/gnome-copied-files
-//   registered formats              application/x-kelvo-<percent-encoded name>, raw bytes
-// Images come back as 32-bit BI_RGB bottom-up DIBs, local file URLs as a DROPFILES list of
-// wide paths. Only the thread that installed the bridge (Qt's thread) reaches the desktop:
+// puts there is taken in when a thread next opens the clipboard, in the MIME types of
+// mime_formats.h. Only the thread that installed the bridge (Qt's thread) reaches the desktop:
 // other threads see and change the process's clipboard only.
 #pragma once
 

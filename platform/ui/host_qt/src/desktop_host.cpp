@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
+#include "platform/ui/host_qt/src/drag_bridge.h"
 #include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
@@ -407,6 +409,10 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "kelvo";
   static char* argv[] = {name, nullptr};
+  // Qt keeps the current GL context in a process-wide store made on first use. Made before
+  // the application it outlives it at exit, when the application deletes the window in which
+  // the desktop drew the last drag's image, and that window asks the store.
+  QOpenGLContext::currentContext();
   static QGuiApplication application(argc, argv);
 }
 
@@ -420,12 +426,14 @@ Scope::Scope() {
   SetWindowHost(g_installed.get());
   SetQueueHost(g_installed.get());
   InstallDesktopClipboard();
+  InstallDesktopDrag();
   kp::SetMonitorProfileSource(&MonitorProfilePath);
 }
 
 Scope::~Scope() {
   const std::lock_guard lock(g_install_lock);
   kp::SetMonitorProfileSource(nullptr);
+  RemoveDesktopDrag();
   RemoveDesktopClipboard();
   SetQueueHost(nullptr);
   SetWindowHost(nullptr);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/ui/host_qt/src/desktop_host.h"
+#include "platform/ui/host_qt/src/drag_bridge.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/input_method.h"
 #include "platform/ui/host_qt/src/key_map.h"
@@ -118,6 +119,13 @@ bool TopLevelWindow::event(QEvent* event) {
       return true;
     case QEvent::InputMethodQuery:
       AnswerQueries(event);
+      return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      HandleDragEvent(this, event);
+      host_.NoteInjected();
       return true;
     case QEvent::Close:
       // The desktop asks to close the window: the window decides, as for its own close box.

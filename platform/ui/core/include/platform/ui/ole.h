@@ -223,8 +223,9 @@ struct DragImageHeader {
 
 // The drag image a data object carries; false when it has none or it is damaged.
 KPLATFORM_API bool ReadDragImage(IDataObject* data, DragImageHeader* header, std::vector<uint32_t>* pixels);
-// A read-only data object over clipboard items: each is offered as global memory with the
-// content aspect (registered formats by their names' numbers); GetData hands out a copy.
+// A data object over clipboard items: each is offered as global memory with the content
+// aspect (registered formats by their names' numbers); GetData hands out a copy, SetData
+// takes global memory (and frees the block) and refuses other media.
 KPLATFORM_API ComPtr<IDataObject> MakeItemsDataObject(std::vector<ClipboardItem> items);
 // The data of a data object as clipboard items (the global-memory formats it offers, in its
 // order; registered formats by name; the drag image is left out).
