@@ -10,6 +10,8 @@
 
 #include "kba/kim.h"
 
+struct tagSTREAMCB;
+
 constexpr char kPngXmpKeyword[] = "XML:com.adobe.xmp";
 // Characters of the keyword, without its terminator.
 constexpr uint32_t kPngXmpKeywordLength = sizeof kPngXmpKeyword - 1;
@@ -27,3 +29,9 @@ std::string PngImageXmpPacket(HIMAGE image);
 // The uncompressed iTXt entry for png_set_text over `packet` (which must outlive it), with
 // empty language tag and translated keyword.
 png_text PngXmpText(const std::string& packet);
+
+// Copies the PNG file at the source's position to the destination without its EXIF chunks
+// ("eXIf", and the text chunks "Raw profile type exif" and "Raw profile type APP1" in which
+// image tools keep EXIF), every other chunk byte for byte; `removed` gets the number of chunks
+// left out. 0, or kKbaBadArgument, kKbaWrongFormat, kKbaReadError or kKbaWriteError.
+int32_t PngRemoveExifChunks(tagSTREAMCB* source, tagSTREAMCB* destination, int* removed);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The XMP rewrite of a PNG file without decoding it: every chunk is copied byte for byte
-// except the XMP text chunks, which are dropped, and the image's packet goes into a new iTXt
-// chunk right after IHDR. Also the CRC of PNG chunks.
+// Rewrites of a PNG file without decoding it, every chunk copied byte for byte but those the
+// rewrite drops: the XMP rewrite drops the XMP text chunks and puts the image's packet into a
+// new iTXt chunk right after IHDR; the EXIF removal drops the EXIF chunks. Also the CRC of PNG
+// chunks.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "kba/metadata/exif_io.h"
@@ -72,26 +74,43 @@ class ChunkCopier {
 
 bool IsType(const uint8_t* header, const char* type) { return std::memcmp(header + 4, type, 4) == 0; }
 
-// An iTXt or tEXt chunk whose keyword is the XMP one, whatever its case.
-bool IsXmpChunk(const uint8_t* header, uint32_t length, const uint8_t* data) {
-  if (!IsType(header, "iTXt") && !IsType(header, "tEXt")) return false;
-  if (length <= kPngXmpKeywordLength) return false;
-  return strncasecmp(reinterpret_cast<const char*>(data), kPngXmpKeyword, kPngXmpKeywordLength) == 0 &&
-         data[kPngXmpKeywordLength] == 0;
+// The longest keyword of a text chunk with its terminator.
+constexpr uint32_t kKeywordRoom = 80;
+
+// A text chunk (iTXt, tEXt or zTXt) whose keyword is `keyword`, whatever its case.
+bool IsTextChunkOf(const uint8_t* header, uint32_t length, const uint8_t* data, std::string_view keyword) {
+  if (!IsType(header, "iTXt") && !IsType(header, "tEXt") && !IsType(header, "zTXt")) return false;
+  if (length <= keyword.size()) return false;
+  return strncasecmp(reinterpret_cast<const char*>(data), keyword.data(), keyword.size()) == 0 &&
+         data[keyword.size()] == 0;
 }
 
-// Copies one chunk unless it is an XMP chunk; answers whether it was IHDR, IEND or another.
-enum class ChunkSeen { kHeader, kEnd, kOther };
+bool IsXmpChunk(const uint8_t* header, uint32_t length, const uint8_t* data) {
+  return !IsType(header, "zTXt") && IsTextChunkOf(header, length, data, {kPngXmpKeyword, kPngXmpKeywordLength});
+}
 
-ChunkSeen CopyChunk(ChunkCopier& copier) {
+// The EXIF chunk, and the text chunks in which image tools keep an EXIF block as hexadecimal
+// text.
+bool IsExifChunk(const uint8_t* header, uint32_t length, const uint8_t* data) {
+  return IsType(header, "eXIf") || IsTextChunkOf(header, length, data, "Raw profile type exif") ||
+         IsTextChunkOf(header, length, data, "Raw profile type APP1");
+}
+
+// Copies one chunk unless `drop` says otherwise; answers whether it was IHDR, IEND or another,
+// and counts the chunks dropped.
+enum class ChunkSeen { kHeader, kEnd, kOther };
+using ChunkTest = bool (*)(const uint8_t* header, uint32_t length, const uint8_t* data);
+
+ChunkSeen CopyChunk(ChunkCopier& copier, ChunkTest drop, int& dropped) {
   uint8_t header[kChunkHeaderBytes];
   copier.Read(header, sizeof header);
   const uint32_t length = ExifGet32(header, true);
   if (length > kLargestChunk) KimFail(kKbaWrongFormat);
-  uint8_t start[kPngXmpKeywordLength + 1] = {};
+  uint8_t start[kKeywordRoom] = {};
   const uint32_t start_bytes = std::min<uint32_t>(length, sizeof start);
   copier.Read(start, start_bytes);
-  const bool keep = !IsXmpChunk(header, length, start);
+  const bool keep = !drop(header, length, start);
+  if (!keep) ++dropped;
   if (keep) {
     copier.Write(header, sizeof header, kKbaReadError);
     copier.Write(start, start_bytes, kKbaReadError);
@@ -120,21 +139,43 @@ void WriteXmpChunk(ChunkCopier& copier, const std::string& packet) {
   copier.Write(crc_bytes, sizeof crc_bytes, kKbaWriteError);
 }
 
-int32_t ReplaceXmp(tagSTREAMCB& source, tagSTREAMCB& destination, HIMAGE image) {
+// Copies the file chunk by chunk, dropping those `drop` names; after IHDR, `after_header`
+// may write chunks of its own. Counts the chunks dropped.
+template <typename AfterHeader>
+int32_t RewriteChunks(tagSTREAMCB& source, tagSTREAMCB& destination, ChunkTest drop, int& dropped,
+                      AfterHeader after_header) {
   ChunkCopier copier(source, destination);
   uint8_t signature[sizeof kPngSignature];
   copier.Read(signature, sizeof signature);
   if (std::memcmp(signature, kPngSignature, sizeof signature) != 0) return kKbaWrongFormat;
   copier.Write(signature, sizeof signature, kKbaWriteError);
-  bool inserted = false;
+  bool header_done = false;
   for (;;) {
-    const ChunkSeen seen = CopyChunk(copier);
+    const ChunkSeen seen = CopyChunk(copier, drop, dropped);
     if (seen == ChunkSeen::kEnd) return kKbaOk;
-    if (seen != ChunkSeen::kHeader || inserted || !image) continue;
-    inserted = true;
+    if (seen != ChunkSeen::kHeader || header_done) continue;
+    header_done = true;
+    after_header(copier);
+  }
+}
+
+int32_t ReplaceXmp(tagSTREAMCB& source, tagSTREAMCB& destination, HIMAGE image) {
+  int dropped = 0;
+  return RewriteChunks(source, destination, &IsXmpChunk, dropped, [image](ChunkCopier& copier) {
+    if (!image) return;
     const std::string packet = PngImageXmpPacket(image);
     if (!packet.empty()) WriteXmpChunk(copier, packet);
-  }
+  });
+}
+
+template <typename Rewrite>
+int32_t RunRewrite(tagSTREAMCB* source, tagSTREAMCB* destination, Rewrite rewrite) {
+  return KimRunStreamCodec([&]() -> int32_t {
+    if (!source || !destination || !source->read || !destination->write) return kKbaBadArgument;
+    CodecStream stream(*source);
+    StreamPositionGuard position(stream);
+    return rewrite();
+  });
 }
 
 }  // namespace
@@ -145,10 +186,14 @@ uint32_t PngCrc32(uint32_t crc, const uint8_t* bytes, size_t length) {
 }
 
 int32_t PngReplaceXMPChunk(tagSTREAMCB* source, tagSTREAMCB* destination, HIMAGE image) {
-  return KimRunStreamCodec([&]() -> int32_t {
-    if (!source || !destination || !source->read || !destination->write) return kKbaBadArgument;
-    CodecStream stream(*source);
-    StreamPositionGuard position(stream);
-    return ReplaceXmp(*source, *destination, image);
+  return RunRewrite(source, destination, [&] { return ReplaceXmp(*source, *destination, image); });
+}
+
+int32_t PngRemoveExifChunks(tagSTREAMCB* source, tagSTREAMCB* destination, int* removed) {
+  int dropped = 0;
+  const int32_t result = RunRewrite(source, destination, [&] {
+    return RewriteChunks(*source, *destination, &IsExifChunk, dropped, [](ChunkCopier&) {});
   });
+  if (removed) *removed = dropped;
+  return result;
 }

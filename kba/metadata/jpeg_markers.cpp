@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kba/change_journal.h"
+#include "kba/formats/png_xmp.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_files.h"
@@ -317,6 +318,18 @@ bool RemoveTiffExif(const wchar_t* path) {
   return KimInfoFlushW(image.Get(), path) != 0;
 }
 
+// A PNG file loses its EXIF chunks, every other chunk staying byte for byte; a file without
+// them is not rewritten.
+bool RemovePngExif(const wchar_t* path) {
+  int32_t scanned = kKbaFailed;
+  int removed = 0;
+  const int result = KimRewriteFileContent(path, [&](tagSTREAMCB* source, tagSTREAMCB* destination) {
+    scanned = PngRemoveExifChunks(source, destination, &removed);
+    return scanned == kKbaOk && removed == 0 ? kKbaFailed : scanned;
+  });
+  return result == kKbaOk || (scanned == kKbaOk && removed == 0);
+}
+
 // The namespaces whose properties repeat EXIF tags.
 constexpr const char* kExifNamespaces[] = {"http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/exif/1.0/aux/",
                                            "http://ns.adobe.com/tiff/1.0/", "http://cipa.jp/exif/1.0/"};
@@ -346,6 +359,7 @@ bool RemoveExif(const wchar_t* path) {
   if (raw_side_file) return RemoveSideFileExif(path);
   if (format == kKimFormatJPEG) return RemoveJpegExif(path) && RemoveSideFileExif(path);
   if (format == kKimFormatTIFF || format == kKimFormatDNG) return RemoveTiffExif(path) && RemoveSideFileExif(path);
+  if (format == kKimFormatPNG) return RemovePngExif(path) && RemoveSideFileExif(path);
   return false;
 }
 

@@ -39,8 +39,6 @@ int SniffFile(const wchar_t* path, FileKind& kind) {
   return kKbaOk;
 }
 
-using StreamRewrite = std::function<int(tagSTREAMCB* source, tagSTREAMCB* destination)>;
-
 // Runs the rewrite from the file at `path` into the new file at `temporary`.
 int RewriteInto(const wchar_t* path, const wchar_t* temporary, const StreamRewrite& rewrite) {
   tagSTREAMCB source{};
@@ -52,17 +50,6 @@ int RewriteInto(const wchar_t* path, const wchar_t* temporary, const StreamRewri
   return rewrite(&source, &destination);
 }
 
-// Replaces the file's content by the rewrite of it; 0 or a KbaError code.
-int ReplaceThroughRewrite(const wchar_t* path, const StreamRewrite& rewrite) {
-  int result = kKbaWriteError;
-  const KimReplaceResult replaced = KimReplaceFileContent(path, [&](const wchar_t* temporary) {
-    result = RewriteInto(path, temporary, rewrite);
-    return result == kKbaOk;
-  });
-  if (replaced == KimReplaceResult::kReplaced) return kKbaOk;
-  if (replaced == KimReplaceResult::kCannotOpen) return kKbaCannotOpen;
-  return result != kKbaOk ? result : kKbaWriteError;
-}
 
 // Copies the file of the kind from the source to the destination with the image's metadata.
 int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB* destination) {
@@ -82,7 +69,7 @@ int Flush(HIMAGE image, const wchar_t* path) {
   if (kind == FileKind::kUnknown) return kKbaUnsupported;
   // A PNG file holds only the XMP packet of the records.
   if (kind == FileKind::kPng && !KimGetImageXMPData(image)) return kKbaOk;
-  return ReplaceThroughRewrite(path, [kind, image](tagSTREAMCB* source, tagSTREAMCB* destination) {
+  return KimRewriteFileContent(path, [kind, image](tagSTREAMCB* source, tagSTREAMCB* destination) {
     return RewriteStream(kind, image, source, destination);
   });
 }
@@ -98,6 +85,17 @@ FileKind KindOfFormat(UINT format_id) {
 }
 
 }  // namespace
+
+int KimRewriteFileContent(const wchar_t* path, const StreamRewrite& rewrite) {
+  int result = kKbaWriteError;
+  const KimReplaceResult replaced = KimReplaceFileContent(path, [&](const wchar_t* temporary) {
+    result = RewriteInto(path, temporary, rewrite);
+    return result == kKbaOk;
+  });
+  if (replaced == KimReplaceResult::kReplaced) return kKbaOk;
+  if (replaced == KimReplaceResult::kCannotOpen) return kKbaCannotOpen;
+  return result != kKbaOk ? result : kKbaWriteError;
+}
 
 int KimStreamCopyWithInfo(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image, UINT format_id, HWND,
                           KimProgressCallback, void*) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -51,3 +52,10 @@ int FlushJpegMetadata(tagSTREAMCB* source, tagSTREAMCB* destination, const Metad
 // kKbaUnsupported (BigTIFF, or a file of 2 GiB or more), kKbaReadError, kKbaWriteError or
 // kKbaOutOfMemory.
 int FlushTiffMetadata(tagSTREAMCB* source, tagSTREAMCB* destination, const MetadataRecords& records);
+
+// Rewrites a file: `rewrite` copies it from the source to the destination (a new file beside
+// it), which then replaces it through the safe replacement; a failed rewrite leaves the file as
+// it was. 0, or the rewrite's KbaError code (kKbaCannotOpen, kKbaWriteError when the
+// replacement fails).
+using StreamRewrite = std::function<int(tagSTREAMCB* source, tagSTREAMCB* destination)>;
+int KimRewriteFileContent(const wchar_t* path, const StreamRewrite& rewrite);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/formats/png_codec.h"
+#include "kba/formats/png_xmp.h"
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim_png.h"
@@ -38,5 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryStream source(bytes);
   MemoryStream target;
   PngReplaceXMPChunk(source.stream(), target.stream(), 0);
+  MemoryStream exif_source(bytes);
+  MemoryStream exif_target;
+  int removed = 0;
+  PngRemoveExifChunks(exif_source.stream(), exif_target.stream(), &removed);
   return 0;
 }

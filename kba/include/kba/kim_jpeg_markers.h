@@ -55,7 +55,7 @@ extern "C" KBA_API int KbaExifJPGMarkerPositionFixW(const wchar_t* path);
 
 // Removes the EXIF data of a file: a JPEG file's EXIF segments; a TIFF file's EXIF tags of its
 // first directory with the EXIF and GPS sub-directories (the image data, IPTC, XMP and colour
-// profile stay). A camera RAW file whose metadata lives in its ".xmp" side file is not
+// profile stay); a PNG file's EXIF chunks. A camera RAW file whose metadata lives in its ".xmp" side file is not
 // rewritten. In every case the EXIF properties of the side file (EXIF, TIFF and auxiliary
 // schemas) are removed too. A file without EXIF data counts as success. 0 for other formats
 // and on failure.

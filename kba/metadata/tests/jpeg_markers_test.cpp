@@ -176,6 +176,32 @@ TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
   EXPECT_EQ(ReadFileBytes(side), side_bytes);
 }
 
+// A PNG file loses its EXIF chunk; its XMP and image data stay, and a file without EXIF is not
+// rewritten.
+TEST_F(JpegMarkers, ExifRemovalOfPngFiles) {
+  const fs::path png = folder_ / "blue.png";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x8", "xc:blue", png.string()}).exit_code, 0);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD0:Artist=Ann",
+                                                          "-XMP-dc:Title=Blue", png.string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(ExiftoolTags(png, {"-IFD0:Artist"})["IFD0:Artist"], "Ann");
+  const std::string before = ReadFileBytes(png);
+  ASSERT_EQ(KbaExifRemoveW(png.wstring().c_str()), 1);
+  const std::string after = ReadFileBytes(png);
+  EXPECT_TRUE(ExiftoolTags(png, {"-EXIF:all"}).empty());
+  EXPECT_EQ(ExiftoolTags(png, {"-XMP-dc:Title"})["XMP-dc:Title"], "Blue");
+  // The image data chunk whole: length, type, data and CRC.
+  const auto idat = [](const std::string& file) {
+    const size_t at = file.find("IDAT") - 4;
+    const auto* length = reinterpret_cast<const unsigned char*>(file.data() + at);
+    return file.substr(at, 12 + (size_t{length[0]} << 24 | size_t{length[1]} << 16 | size_t{length[2]} << 8 | length[3]));
+  };
+  EXPECT_EQ(idat(after), idat(before));
+  ASSERT_EQ(KbaExifRemoveW(png.wstring().c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(png), after);
+}
+
 TEST_F(JpegMarkers, ExifSegmentMovesToItsPlace) {
   const std::pair<BYTE, std::string> jfif{0xE0, kJfif}, exif{0xE1, kExif}, comment{0xFE, "note"}, quant{0xDB, kQuant};
   struct Case {
@@ -219,7 +245,8 @@ TEST_F(JpegMarkers, ExifRemovalChangesOnlyTheExif) {
   const std::string without = ReadFileBytes(photo);
   EXPECT_EQ(KbaExifRemoveW(photo.wstring().c_str()), 1);
   EXPECT_EQ(ReadFileBytes(photo), without);
-  EXPECT_EQ(KbaExifRemoveW(Write("x.png", "\x89PNG\r\n\x1A\n").wstring().c_str()), 0);
+  EXPECT_EQ(KbaExifRemoveW(Write("x.gif", "GIF89a").wstring().c_str()), 0);
+  EXPECT_EQ(KbaExifRemoveW(Write("cut.png", "\x89PNG\r\n\x1A\n").wstring().c_str()), 0);
 }
 
 TEST_F(JpegMarkers, ExifRemovalHandlesEveryCorpusJpeg) {
