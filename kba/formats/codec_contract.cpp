@@ -8,13 +8,16 @@
 
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/gif_codec.h"
+#include "kba/formats/ico_codec.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
 #include "kba/formats/png_codec.h"
+#include "kba/formats/pnm_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_writer.h"
+#include "kba/formats/wbmp_codec.h"
 #include "kba/runtime.h"
 #include "kba/runtime/last_error.h"
 
@@ -27,6 +30,10 @@ int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, Kim
 
 int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
   return KimLoadRawFromStream(stream, context, progress, user, 0);
+}
+
+int32_t WriteIco(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, KimProgressCallback, void*) {
+  return KimSaveICOToStream(stream, &image, 1);
 }
 
 // Calls an entry point under the codecs' fault guard, so that a fault inside a codec is
@@ -62,6 +69,9 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatCRW, Guarded<&KimGetCRWFileInfo>(), nullptr, nullptr, Guarded<&KimLoadCRWFromStream>(), nullptr},
     {kKimFormatRAF, Guarded<&KimGetRAFFileInfo>(), nullptr, nullptr, Guarded<&KimLoadRAFFromStream>(), nullptr},
     {kKimFormatRWZ, nullptr, nullptr, nullptr, Guarded<&KimLoadRWZFromStream>(), nullptr},
+    {kKimFormatICO, Guarded<&KimGetInfoICO>(), nullptr, nullptr, Guarded<&KimLoadICOFromStream>(), Guarded<&WriteIco>()},
+    {kKimFormatPNM, Guarded<&KimGetPNMFileInfo>(), nullptr, nullptr, Guarded<&KimLoadPNMFromStream>(), nullptr},
+    {kKimFormatWBMP, Guarded<&KimGetWBMPFileInfo>(), nullptr, nullptr, Guarded<&KimLoadWBMPFromStream>(), nullptr},
 };
 
 }  // namespace

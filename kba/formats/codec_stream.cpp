@@ -25,6 +25,18 @@ void CodecStream::Read(void* buffer, int64_t count) {
   if (stream_.read(&stream_, buffer, static_cast<int32_t>(count)) != count) KimFail(kKbaReadError);
 }
 
+int64_t CodecStream::ReadSome(void* buffer, int64_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count && stream_.read) {
+    const auto piece = static_cast<int32_t>(std::min<int64_t>(count - done, std::numeric_limits<int32_t>::max()));
+    const int32_t got = stream_.read(&stream_, bytes + done, piece);
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
 void CodecStream::Write(const void* buffer, int64_t count) {
   if (count == 0) return;
   if (count < 0 || count > std::numeric_limits<int32_t>::max() || !stream_.write) KimFail(kKbaWriteError);

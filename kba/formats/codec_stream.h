@@ -16,6 +16,8 @@ class CodecStream {
 
   // Reads exactly `count` bytes, else raises kKbaReadError.
   void Read(void* buffer, int64_t count);
+  // Reads up to `count` bytes and answers how many came: fewer only at the stream's end.
+  int64_t ReadSome(void* buffer, int64_t count);
   // Writes exactly `count` bytes, else raises kKbaWriteError.
   void Write(const void* buffer, int64_t count);
   // Moves to an absolute position, else raises kKbaReadError.
