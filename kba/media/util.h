@@ -21,9 +21,6 @@
 
 // ---- System and hashing ----
 
-// With ofSystem the system's online processors; otherwise the processors the process may
-// run on (the bits of its affinity mask), 1 when that mask cannot be read.
-int KdaUtilGetProcessorCount(BOOL ofSystem);
 
 // The version gates of the Windows program; this system always takes the modern branches.
 BOOL KdaUtilIsWindowsXPOrLater();

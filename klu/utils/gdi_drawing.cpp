@@ -99,6 +99,21 @@ void DrawFilledRect(HDC hdc, const RECT& rect, int style, int width, COLORREF co
   DrawRect(hdc, rect);
 }
 
+void DrawFilledEllipse(HDC hdc, const RECT& rect, int style, int width, COLORREF colour, COLORREF fill) {
+  const Tools tools(hdc, CreatePen(style, width, colour), CreateSolidBrush(fill), true, true);
+  Ellipse(hdc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void DrawFilledPolygon(HDC hdc, const POINT* points, int count, int style, int width, COLORREF colour, COLORREF fill) {
+  const Tools tools(hdc, CreatePen(style, width, colour), CreateSolidBrush(fill), true, true);
+  Polygon(hdc, points, count);
+}
+
+void DrawPolygonOutline(HDC hdc, const POINT* points, int count, int style, int width, COLORREF colour) {
+  const Tools tools(hdc, CreatePen(style, width, colour), NullBrush(), true, false);
+  Polygon(hdc, points, count);
+}
+
 void Draw3DFrame(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark) {
   const LONG l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
   DrawSolidLine(hdc, l, t, r - 1, t, light);
@@ -118,6 +133,11 @@ void Draw3DFrameInclusive(HDC hdc, const RECT& rect, COLORREF light, COLORREF da
 void FillRect3D(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark, COLORREF fill) {
   FillSolidRect(hdc, rect, fill);
   Draw3DFrame(hdc, rect, light, dark);
+}
+
+void FillRect3DInclusive(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark, COLORREF fill) {
+  FillSolidRect(hdc, RECT{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, fill);
+  Draw3DFrameInclusive(hdc, rect, light, dark);
 }
 
 COLORREF OffsetColor(COLORREF colour, int amount) {
@@ -202,6 +222,12 @@ void DrawGlossyGradient(HDC hdc, const RECT& rect, COLORREF colour) {
   const COLORREF light = OffsetColor(colour, 15), low = OffsetColor(colour, -3);
   GradientFillV(hdc, RECT{rect.left, rect.top, rect.right, rect.top + 12}, light, low);
   GradientFillV(hdc, RECT{rect.left, rect.top + 12, rect.right, rect.bottom}, low, colour);
+}
+
+void DrawTwoBandGradient(HDC hdc, const RECT& rect, COLORREF colour) {
+  const COLORREF light = OffsetColor(colour, 10), dark = OffsetColor(colour, -10);
+  GradientFillV(hdc, RECT{rect.left, rect.top, rect.right, rect.top + 9}, light, colour);
+  GradientFillV(hdc, RECT{rect.left, rect.top + 9, rect.right, rect.bottom}, dark, colour);
 }
 
 void DrawColorSwatch(HDC hdc, const RECT& rect, COLORREF colour, COLORREF background, BOOL enabled, BOOL crossed,

@@ -16,9 +16,14 @@ void FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour);
 // Widens the caller's rectangle by one at the right and bottom first, then fills it whole.
 void FillSolidRectInclusive(HDC hdc, RECT& rect, COLORREF colour);
 void DrawFilledRect(HDC hdc, const RECT& rect, int style, int width, COLORREF colour, COLORREF fill);
+void DrawFilledEllipse(HDC hdc, const RECT& rect, int style, int width, COLORREF colour, COLORREF fill);
+void DrawFilledPolygon(HDC hdc, const POINT* points, int count, int style, int width, COLORREF colour, COLORREF fill);
+void DrawPolygonOutline(HDC hdc, const POINT* points, int count, int style, int width, COLORREF colour);
 void Draw3DFrame(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark);
 void Draw3DFrameInclusive(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark);
 void FillRect3D(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark, COLORREF fill);
+// Fills up to and including the right and bottom coordinates, then the inclusive frame.
+void FillRect3DInclusive(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark, COLORREF fill);
 
 COLORREF OffsetColor(COLORREF colour, int amount);
 void ScaleColor(COLORREF& colour, double factor);
@@ -35,6 +40,8 @@ void GradientFillH(HDC hdc, const RECT& rect, COLORREF left, COLORREF right);
 void GradientFillVFromColor(HDC hdc, const RECT& rect, COLORREF colour, int amount);
 void GradientFillHFromColor(HDC hdc, const RECT& rect, COLORREF colour, int amount);
 void DrawGlossyGradient(HDC hdc, const RECT& rect, COLORREF colour);
+// A 9-pixel band from a lighter colour down to the colour, then from a darker colour down to it.
+void DrawTwoBandGradient(HDC hdc, const RECT& rect, COLORREF colour);
 void DrawColorSwatch(HDC hdc, const RECT& rect, COLORREF colour, COLORREF background, BOOL enabled, BOOL crossed,
                      BOOL dimmed);
 

@@ -3,15 +3,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "kba/kim_drawing.h"
 #include "kba/kim_transparency.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/image_list.h"
 
 namespace {
 
@@ -41,6 +47,25 @@ const BYTE* At(HIMAGE image, int x, int y, int bytes_per_pixel) {
   return KIMGetBits(image) + static_cast<ptrdiff_t>(row) * KIMGetScanBytes(image) + x * bytes_per_pixel;
 }
 
+// The area (x0, y0, w, h) of the images as a premultiplied 32-bit bitmap.
+HBITMAP PremultipliedArea(HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
+  return Bitmap32(w, h, [&](int x, int y, uint8_t* out) {
+    const BYTE* c = At(color, x0 + x, y0 + y, 3);
+    const unsigned a = *At(alpha, x0 + x, y0 + y, 1);
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(c[i] * a / 255);
+    out[3] = static_cast<uint8_t>(a);
+  });
+}
+
+// Composites the area of the images over the device's pixels at (x, y): alpha blending the
+// premultiplied area gives what the image operations' compositing step gives.
+void BlendArea(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
+  const HBITMAP area = PremultipliedArea(color, alpha, x0, y0, w, h);
+  if (!area) return;
+  AlphaBlendBitmap(hdc, x, y, w, h, area, 0, 0, 255);
+  DeleteObject(area);
+}
+
 HBITMAP StraightCell(HIMAGE color, HIMAGE alpha, int x0, int w, int h) {
   return Bitmap32(w, h, [&](int x, int y, uint8_t* out) {
     const BYTE* c = At(color, x0 + x, y, 3);
@@ -62,12 +87,24 @@ void DrawImage(HDC hdc, int x, int y, HIMAGE image) {
 
 HBITMAP MergeAlphaChannel(HIMAGE color, HIMAGE alpha) {
   if (!Fits(color, alpha)) return nullptr;
-  return Bitmap32(KIMWidth(color), KIMHeight(color), [&](int x, int y, uint8_t* out) {
-    const BYTE* c = At(color, x, y, 3);
-    const unsigned a = *At(alpha, x, y, 1);
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(c[i] * a / 255);
-    out[3] = static_cast<uint8_t>(a);
-  });
+  return PremultipliedArea(color, alpha, 0, 0, KIMWidth(color), KIMHeight(color));
+}
+
+void BlendImageOntoDC(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha) {
+  if (hdc && Fits(color, alpha)) BlendArea(hdc, x, y, color, alpha, 0, 0, KIMWidth(color), KIMHeight(color));
+}
+
+void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int state) {
+  if (!hdc || !strip || state < 0 || state > 2) return;
+  const int width = KIMWidth(strip), third = KIMHeight(strip) / 3;
+  const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
+  if (Fits(strip, alpha)) {
+    const kp::gdi::BitmapDC into(target ? KIMGetBitmap(target) : nullptr);
+    BlendArea(target ? into.Get() : hdc, x, y, strip, alpha, 0, state * third, width, third);
+    return;
+  }
+  const kp::gdi::BitmapDC cells(KIMGetBitmap(strip));
+  if (cells.Get()) BitBlt(hdc, x, y, width, third, cells.Get(), 0, state * third, SRCCOPY);
 }
 
 HBITMAP CreateStripCellBitmap(HIMAGE color, HIMAGE alpha, int n, int w, int h) {
@@ -109,18 +146,8 @@ void AdjustImageSaturationContrast(HIMAGE /*image*/, int /*saturation*/, int /*c
 void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int cellWidth, int cellHeight) {
   if (!hdc || !strip) return;
   const HIMAGE alpha = KIMGetImageTransparentImageEx(strip);
-  const HBITMAP cell = CreateStripCellBitmap(strip, alpha, n, cellWidth, cellHeight);
-  if (!cell) return;
-  const HBITMAP premultiplied = Bitmap32(cellWidth, cellHeight, [&](int cx, int cy, uint8_t* out) {
-    const BYTE* c = At(strip, n * cellWidth + cx, cy, 3);
-    const unsigned a = *At(alpha, n * cellWidth + cx, cy, 1);
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(c[i] * a / 255);
-    out[3] = static_cast<uint8_t>(a);
-  });
-  DeleteObject(cell);
-  if (!premultiplied) return;
-  AlphaBlendBitmap(hdc, x, y, cellWidth, cellHeight, premultiplied, 0, 0, 255);
-  DeleteObject(premultiplied);
+  if (!Fits(strip, alpha) || n < 0 || (n + 1) * cellWidth > KIMWidth(strip) || cellHeight > KIMHeight(strip)) return;
+  BlendArea(hdc, x, y, strip, alpha, n * cellWidth, 0, cellWidth, cellHeight);
 }
 
 // The blur of the halo belongs to the filters, which are not part of the suite yet: until
@@ -128,4 +155,134 @@ void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int c
 void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UINT format, COLORREF textColor,
                   COLORREF /*haloColor*/, int /*haloTransparency*/, POINT /*offset*/, double /*radius*/) {
   DrawTextInColour(hdc, text, rect, font, format, textColor);
+}
+
+// The grey conversion of the image operations is not part of the suite yet: the grey here is
+// the luminance of the Rec. 601 weights. 74 of 255 of it lies over the background.
+HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background) {
+  BITMAP description{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof description, &description)) return nullptr;
+  const int w = description.bmWidth, h = std::abs(description.bmHeight);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> source(static_cast<size_t>(w) * h * 4);
+  const HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(h), source.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows != h) return nullptr;
+  constexpr unsigned kGrey = 74;
+  const uint8_t back[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+  info.bmiHeader.biBitCount = 24;
+  void* memory = nullptr;
+  const HBITMAP grayed = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+  if (!grayed) return nullptr;
+  const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &source[(static_cast<size_t>(y) * w + x) * 4];
+      const unsigned grey = (p[2] * 299u + p[1] * 587u + p[0] * 114u + 500u) / 1000u;
+      uint8_t* out = static_cast<uint8_t*>(memory) + y * stride + x * 3;
+      for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((grey * kGrey + back[i] * (255 - kGrey) + 127) / 255);
+    }
+  }
+  return grayed;
+}
+
+void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background) {
+  const HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
+  if (!icon) return;
+  ICONINFO parts{};
+  if (GetIconInfo(icon, &parts)) {
+    if (const HBITMAP grayed = CreateGrayedBitmap(parts.hbmColor, background)) {
+      ImageList_Add(list, grayed, parts.hbmMask);
+      DeleteObject(grayed);
+    }
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+  }
+  DestroyIcon(icon);
+}
+
+namespace {
+
+// The pixels of a polygon, filled with its outline, as a mask of the frame's size.
+std::vector<bool> PolygonMask(const std::vector<POINT>& polygon, int w, int h) {
+  std::vector<bool> mask(static_cast<size_t>(w) * h);
+  const HBITMAP bitmap = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
+  {
+    const kp::gdi::BitmapDC dc(bitmap);
+    if (dc.Get()) {
+      DrawFilledPolygon(dc.Get(), polygon.data(), static_cast<int>(polygon.size()), PS_SOLID, 1, RGB(255, 255, 255),
+                        RGB(255, 255, 255));
+    }
+  }
+  BITMAP description{};
+  GetObjectW(bitmap, sizeof description, &description);
+  const auto* bits = static_cast<const uint8_t*>(description.bmBits);
+  for (size_t i = 0; bits && i < mask.size(); ++i) mask[i] = bits[i * 4] != 0;
+  DeleteObject(bitmap);
+  return mask;
+}
+
+// Copies the gradient into the DC wherever the mask is set (the polygon as clip region).
+void FillMasked(HDC dc, const std::vector<bool>& mask, int w, int h, const RECT& area, COLORREF from, COLORREF to,
+                bool vertical) {
+  const HBITMAP gradient = Bitmap32(w, h, [](int, int, uint8_t* out) { std::fill_n(out, 4, 0); });
+  {
+    const kp::gdi::BitmapDC source(gradient);
+    const HDC from_dc = source.Get();
+    if (from_dc && vertical) GradientFillV(from_dc, area, from, to);
+    if (from_dc && !vertical) GradientFillH(from_dc, area, from, to);
+    for (int y = 0; from_dc && y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (mask[static_cast<size_t>(y) * w + x]) SetPixel(dc, x, y, GetPixel(from_dc, x, y));
+      }
+    }
+  }
+  DeleteObject(gradient);
+}
+
+}  // namespace
+
+HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
+  const HIMAGE frame = KIMCreateImage(w, h, 24);
+  if (!frame) return 0;
+  const int lip = large ? 16 : 12;  // the top of the front, where the tab's edge runs
+  const std::vector<POINT> front = {{w - 4, h - 5}, {w - 5, h - 4}, {4, h - 4}, {3, h - 5},
+                                    {3, lip},       {6, lip - 3},   {w - 7, lip - 3}, {w - 4, lip}};
+  const std::vector<POINT> back =
+      large ? std::vector<POINT>{{3, 16}, {6, 13}, {w - 7, 13}, {w - 4, 16}, {w - 4, 10},
+                                 {w - 6, 8}, {58, 8}, {53, 3}, {10, 3}, {3, 10}}
+            : std::vector<POINT>{{3, 12}, {6, 9}, {w - 7, 9}, {w - 4, 12}, {w - 4, 8},
+                                 {w - 6, 6}, {36, 6}, {33, 3}, {8, 3}, {3, 8}};
+  const std::vector<bool> front_mask = PolygonMask(front, w, h), back_mask = PolygonMask(back, w, h);
+  {
+    const kp::gdi::BitmapDC dc(KIMGetBitmap(frame));
+    if (const HDC drawing = dc.Get()) {
+      const RECT area{3, 3, w - 4, h - 4};
+      FillMasked(drawing, front_mask, w, h, area, RGB(255, 255, 160), RGB(255, 215, 117), true);
+      DrawPolygonOutline(drawing, front.data(), static_cast<int>(front.size()), PS_SOLID, 1, RGB(183, 130, 0));
+      FillMasked(drawing, back_mask, w, h, area, RGB(255, 215, 117), RGB(255, 255, 160), false);
+      DrawPolygonOutline(drawing, back.data(), static_cast<int>(back.size()), PS_SOLID, 1, RGB(183, 130, 0));
+    }
+  }
+  if (const HIMAGE alpha = KIMCreateGrayScaleImage(w, h)) {
+    for (int y = 0; y < h; ++y) {
+      BYTE* row = KIMGetBits(alpha) + static_cast<ptrdiff_t>(h - 1 - y) * KIMGetScanBytes(alpha);
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        row[x] = front_mask[i] || back_mask[i] ? 255 : 0;
+      }
+    }
+    KIMSetImageTransparentEx(frame, alpha);
+  }
+  const int m = large ? 7 : 5, t = large ? 12 : 7;
+  const int left = m + 3, top = t + m + 3, right = w - 4 - m, bottom = h - 4 - m;
+  const int hw = static_cast<int>((std::abs(right - left) - m) * 0.5 + 0.5);
+  const int hh = static_cast<int>((std::abs(bottom - top) - m) * 0.5 + 0.5);
+  rects[0] = RECT{left, top, left + hw, top + hh};
+  rects[1] = RECT{right - hw, top, right, top + hh};
+  rects[2] = RECT{left, bottom - hh, left + hw, bottom};
+  rects[3] = RECT{right - hw, bottom - hh, right, bottom};
+  return frame;
 }

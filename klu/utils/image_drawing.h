@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kba/kim.h"
+#include "platform/ui/image_list.h"
 #include "platform/win/types.h"
 
 // Draws the whole image unscaled with its top-left corner at (x, y).
@@ -24,6 +25,20 @@ HIMAGE CreateDimmedImage(HIMAGE image, int amount);
 void AdjustImageSaturationContrast(HIMAGE image, int saturation, int contrast);
 // Draws cell n of a strip with its transparency over what the DC shows.
 void DrawStripImageTransparent(HDC hdc, HIMAGE strip, int n, int x, int y, int cellWidth, int cellHeight);
+// Composites a 24-bit picture through its 8-bit alpha over the device's pixels at (x, y).
+void BlendImageOntoDC(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha);
+// Draws state 0, 1 or 2 of a strip of three states stacked from the top: with transparency
+// composited over the device, or into the target image at (x, y) when one is given (nothing is
+// then drawn on the device); without transparency copied.
+void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int state);
 // Text with a blurred halo under it, then the text itself.
 void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UINT format, COLORREF textColor,
                   COLORREF haloColor, int haloTransparency, POINT offset, double radius);
+
+// A 24-bit copy of the bitmap in grey, 74 of 255 of it over the background; null on failure.
+HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background);
+// Appends a greyed copy of the list's icon 0 with the icon's own mask.
+void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background);
+// The picture of a yellow folder of w by h pixels (with its alpha) on which up to four
+// thumbnails are drawn, and the four thumbnail rectangles; 0 when no image can be made.
+HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large);

@@ -193,3 +193,7 @@ KBA_API void KdaUtilFileTimeToLocal(FILETIME* t);
 KBA_API void KdaUtilLocalToFileTime(FILETIME* t);
 // In place, UTC to local time by the offset in force now; null: nothing.
 KBA_API void KdaUtilFileTimeToLocalBias(FILETIME* t);
+
+// With ofSystem the system's online processors; otherwise the processors the process may
+// run on (the bits of its affinity mask), 1 when that mask cannot be read.
+KBA_API int KdaUtilGetProcessorCount(BOOL ofSystem);

@@ -7,45 +7,16 @@
 
 #include <cstdint>
 
+#include "klu/utils/tests/canvas.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 
 namespace {
 
-// A white 32-bit canvas in a memory DC.
-class Canvas {
- public:
-  Canvas(int w, int h) : dc_(CreateCompatibleDC(nullptr)), w_(w), h_(h) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::fill_n(static_cast<uint32_t*>(bits), w * h, 0xFFFFFFu);
-    SelectObject(dc_, bitmap_);
-  }
-  ~Canvas() {
-    DeleteDC(dc_);
-    DeleteObject(bitmap_);
-  }
-  HDC dc() const { return dc_; }
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  // The bounding box of the pixels of a colour.
-  RECT BoxOf(COLORREF colour) const {
-    RECT box{w_, h_, -1, -1};
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
-        if (At(x, y) == colour) box = RECT{std::min(box.left, LONG{x}), std::min(box.top, LONG{y}),
-                                           std::max(box.right, LONG{x}), std::max(box.bottom, LONG{y})};
-    return box;
-  }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  int w_, h_;
-};
+using klu_test::Canvas;
 
 bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -110,6 +81,37 @@ TEST(GdiDrawing, GlossyBandsMeetWithoutASeam) {
   EXPECT_EQ(GetRValue(canvas.At(1, 12)), 0);
   EXPECT_NEAR(GetGValue(canvas.At(1, 11)), GetGValue(canvas.At(1, 12)), 2);
   EXPECT_NEAR(GetBValue(canvas.At(1, 29)), 200, 1);
+}
+
+TEST(GdiDrawing, ShapesAndTheInclusive3DFill) {
+  Canvas canvas(24, 24);
+  const POINT triangle[] = {{2, 2}, {20, 2}, {2, 20}};
+  DrawFilledPolygon(canvas.dc(), triangle, 3, PS_SOLID, 1, RGB(0, 0, 255), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 255)) << "the outline in the pen";
+  EXPECT_EQ(canvas.At(6, 6), RGB(255, 0, 0)) << "the inside in the brush";
+  EXPECT_EQ(canvas.At(18, 18), RGB(255, 255, 255));
+  Canvas outline(24, 24);
+  DrawPolygonOutline(outline.dc(), triangle, 3, PS_SOLID, 1, RGB(0, 0, 255));
+  EXPECT_EQ(outline.At(2, 10), RGB(0, 0, 255));
+  EXPECT_EQ(outline.At(6, 6), RGB(255, 255, 255)) << "no fill";
+  Canvas ellipse(24, 24);
+  DrawFilledEllipse(ellipse.dc(), RECT{0, 0, 20, 20}, PS_SOLID, 1, RGB(0, 0, 255), RGB(0, 255, 0));
+  EXPECT_EQ(ellipse.At(10, 10), RGB(0, 255, 0));
+  EXPECT_EQ(ellipse.At(1, 1), RGB(255, 255, 255)) << "the corners stay";
+  Canvas filled(12, 12);
+  FillRect3DInclusive(filled.dc(), RECT{1, 1, 9, 9}, RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0));
+  EXPECT_EQ(filled.At(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(filled.At(9, 9), RGB(0, 0, 255)) << "the frame lies on the right and bottom coordinates";
+  EXPECT_EQ(filled.At(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(filled.At(10, 10), RGB(255, 255, 255));
+}
+
+TEST(GdiDrawing, TwoBandsMeetAtNinePixels) {
+  Canvas canvas(4, 30);
+  DrawTwoBandGradient(canvas.dc(), RECT{0, 0, 4, 30}, RGB(100, 250, 5));
+  EXPECT_EQ(canvas.At(1, 0), RGB(110, 255, 15)) << "light: each channel plus 10, at most 255";
+  EXPECT_EQ(canvas.At(1, 9), RGB(90, 240, 0)) << "dark: each channel less 10, at least 0";
+  EXPECT_NEAR(GetRValue(canvas.At(1, 29)), 100, 1);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 #include "klu/utils/system_info.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/ui/host_null.h"
 
@@ -11,4 +15,34 @@ TEST(SystemInfo, VersionTestsAnswerTheNewerFeaturesAndTheHeadlessHostDoesNotComp
   EXPECT_FALSE(IsCompositionEnabled());
   const kp::ui::null_host::Scope host;
   EXPECT_FALSE(IsCompositionEnabled());
+}
+
+TEST(SystemInfo, ProcessorsMonitorsAndTheUser) {
+  EXPECT_EQ(GetProcessorCount(TRUE), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_EQ(GetProcessorCount(FALSE), CPU_COUNT(&set));
+  EXPECT_GE(GetProcessorMHz(0), 0);
+  EXPECT_EQ(GetProcessorMHz(100000), 0);
+  CpuFeatures features;
+  GetCpuFeatures(&features);
+  EXPECT_NE(std::string(features.vendor), "");
+  EXPECT_EQ(features.sse2, 1) << "every x86-64 processor has it";
+  EXPECT_EQ(features.fpu, 1);
+  if (std::string(features.vendor) == "GenuineIntel") {
+    EXPECT_EQ(features.amd3DNow, 0);
+  }
+  if (std::string(features.vendor) == "AuthenticAMD") {
+    EXPECT_EQ(features.ssse3 | features.sse41 | features.sse42, 0);
+  }
+  EXPECT_FALSE(IsWow64());
+  EXPECT_FALSE(IsRunningUnderWine());
+  if (geteuid() == 0) EXPECT_TRUE(IsUserInAdministratorsGroup(nullptr));
+  EXPECT_FALSE(IsUserInAdministratorsGroup(reinterpret_cast<HANDLE>(1)));
+
+  const kp::ui::null_host::Scope host;
+  MONITORINFOEXW info{};
+  EXPECT_TRUE(GetMonitorInfoByIndex(0, &info));
+  EXPECT_EQ(info.rcMonitor.right, 1920);
+  EXPECT_FALSE(GetMonitorInfoByIndex(1, &info)) << "one monitor";
 }

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Image drawing helpers: compositing pictures and state cells over a device or into an image,
+// the greyed bitmap and icon, and the folder frame with its thumbnail rectangles.
+#include "klu/utils/image_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "kba/kim.h"
+#include "kba/kim_transparency.h"
+#include "kba/runtime.h"
+#include "klu/utils/tests/canvas.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/image_list.h"
+
+namespace {
+
+// Sets pixel (x, y), counted from the top, of a 24-bit or 8-bit image.
+void Put(HIMAGE image, int x, int y, COLORREF colour) {
+  const int bytes = KIMbpp(image) / 8;
+  BYTE* p = KIMGetBits(image) + static_cast<ptrdiff_t>(KIMHeight(image) - 1 - y) * KIMGetScanBytes(image) + x * bytes;
+  if (bytes == 1) {
+    p[0] = GetRValue(colour);
+    return;
+  }
+  p[0] = GetBValue(colour);
+  p[1] = GetGValue(colour);
+  p[2] = GetRValue(colour);
+}
+
+COLORREF Pixel(HIMAGE image, int x, int y) {
+  const BYTE* p = KIMGetBits(image) + static_cast<ptrdiff_t>(KIMHeight(image) - 1 - y) * KIMGetScanBytes(image) + x * 3;
+  return RGB(p[2], p[1], p[0]);
+}
+
+using klu_test::Canvas;
+
+class ImageDrawing : public testing::Test {
+ protected:
+  void SetUp() override { KbaInit(); }
+  void TearDown() override { KbaDone(); }
+};
+
+TEST_F(ImageDrawing, PicturesAndStateCellsAreCompositedThroughTheirAlpha) {
+  const HIMAGE colour = KIMCreateImage(2, 1, 24);
+  const HIMAGE alpha = KIMCreateGrayScaleImage(2, 1);
+  Put(colour, 0, 0, RGB(255, 0, 0));
+  Put(colour, 1, 0, RGB(0, 0, 255));
+  Put(alpha, 0, 0, RGB(255, 0, 0));
+  Put(alpha, 1, 0, RGB(0, 0, 0));
+  Canvas canvas(4, 4);
+  BlendImageOntoDC(canvas.dc(), 1, 1, colour, alpha);
+  EXPECT_EQ(canvas.At(1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(2, 1), RGB(255, 255, 255)) << "alpha 0 leaves the device's pixel";
+  KIMDeleteImage(colour);
+  KIMDeleteImage(alpha);
+
+  // A strip of three 2 by 2 states: red, green, blue from the top.
+  const HIMAGE strip = KIMCreateImage(2, 6, 24);
+  const COLORREF states[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 2; ++x) Put(strip, x, y, states[y / 2]);
+  Canvas plain(4, 4);
+  DrawStateStripImage(plain.dc(), 1, 1, strip, 0, 1);
+  EXPECT_EQ(plain.At(1, 1), RGB(0, 255, 0));
+  EXPECT_EQ(plain.At(2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(plain.At(1, 3), RGB(255, 255, 255));
+  const HIMAGE strip_alpha = KIMCreateGrayScaleImage(2, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 2; ++x) Put(strip_alpha, x, y, RGB(255, 0, 0));
+  KIMSetImageTransparentEx(strip, strip_alpha);
+  const HIMAGE target = KIMCreateImage(4, 4, 24);
+  Canvas untouched(4, 4);
+  DrawStateStripImage(untouched.dc(), 2, 0, strip, target, 2);
+  EXPECT_EQ(Pixel(target, 2, 0), RGB(0, 0, 255)) << "into the target image";
+  EXPECT_EQ(Pixel(target, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(untouched.At(2, 0), RGB(255, 255, 255)) << "nothing on the device";
+  DrawStateStripImage(untouched.dc(), 0, 0, strip, 0, 3);
+  EXPECT_EQ(untouched.At(0, 0), RGB(255, 255, 255)) << "there is no fourth state";
+  KIMDeleteImage(target);
+  KIMDeleteImage(strip);
+}
+
+TEST_F(ImageDrawing, GreyedBitmapsAndIconsLieFaintlyOverTheBackground) {
+  Canvas red(4, 4);
+  const HBITMAP source = CreateCompatibleBitmap(red.dc(), 4, 4);
+  {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, source);
+    const RECT all{0, 0, 4, 4};
+    const HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+  }
+  const HBITMAP grayed = CreateGrayedBitmap(source, RGB(255, 255, 255));
+  ASSERT_NE(grayed, nullptr);
+  BITMAP description{};
+  GetObjectW(grayed, sizeof description, &description);
+  EXPECT_EQ(description.bmBitsPixel, 24);
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, grayed);
+  // Red's grey is 76; 74/255 of it over white gives 203 in every channel.
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(203, 203, 203));
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(grayed);
+  EXPECT_EQ(CreateGrayedBitmap(nullptr, 0), nullptr);
+
+  const HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ImageList_Add(list, source, nullptr);
+  AddGrayedIconToImageList(list, RGB(255, 255, 255));
+  EXPECT_EQ(ImageList_GetImageCount(list), 2);
+  ImageList_Destroy(list);
+  DeleteObject(source);
+}
+
+TEST_F(ImageDrawing, TheFolderFrameHoldsFourThumbnailPlaces) {
+  RECT rects[4];
+  const HIMAGE frame = CreateFolderPreviewFrame(160, 120, rects, FALSE);
+  ASSERT_NE(frame, 0u);
+  const RECT expected[4] = {{8, 15, 77, 61}, {82, 15, 151, 61}, {8, 65, 77, 111}, {82, 65, 151, 111}};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&rects[i], &expected[i])) << i;
+  const HIMAGE alpha = KIMGetImageTransparentImageEx(frame);
+  ASSERT_NE(alpha, 0u);
+  const auto alpha_at = [&](int x, int y) {
+    return KIMGetBits(alpha)[static_cast<ptrdiff_t>(119 - y) * KIMGetScanBytes(alpha) + x];
+  };
+  EXPECT_EQ(alpha_at(1, 1), 0) << "outside the folder";
+  EXPECT_EQ(alpha_at(80, 60), 255);
+  EXPECT_EQ(alpha_at(100, 4), 0) << "right of the tab";
+  EXPECT_EQ(alpha_at(15, 5), 255) << "the tab";
+  const COLORREF inside = Pixel(frame, 80, 60);
+  EXPECT_EQ(GetRValue(inside), 255) << "yellow";
+  EXPECT_GT(GetGValue(inside), 200);
+  EXPECT_LT(GetBValue(inside), 160);
+  EXPECT_EQ(Pixel(frame, 3, 60), RGB(183, 130, 0)) << "the outline";
+  KIMDeleteImage(frame);
+  const HIMAGE large = CreateFolderPreviewFrame(320, 240, rects, TRUE);
+  ASSERT_NE(large, 0u);
+  EXPECT_EQ(rects[0].left, 10);
+  EXPECT_EQ(rects[0].top, 22);
+  KIMDeleteImage(large);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/utils/window_placement.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/monitor.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+std::vector<HMONITOR> Monitors() {
+  std::vector<HMONITOR> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+        reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+RECT MonitorRect(HMONITOR monitor, BOOL workArea) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return RECT{};
+  return workArea ? info.rcWork : info.rcMonitor;
+}
+
+RECT Store(RECT* out, const RECT& rect) {
+  if (out) *out = rect;
+  return rect;
+}
+
+RECT PrimaryScreen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+// Moves [low, high) by the offset that puts its edge on the limit when it lies beyond it.
+void MoveOnto(LONG& low, LONG& high, LONG limit_low, LONG limit_high) {
+  LONG offset = 0;
+  if (low > limit_high) offset = limit_high - high;
+  if (high < limit_low) offset = limit_low - low;
+  low += offset;
+  high += offset;
+}
+
+// value * numerator / denominator, rounded half away from zero in 64 bits (as MulDiv does).
+int MulDivRounded(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
+}
+
+}  // namespace
+
+SIZE DialogUnitsToPixels(HFONT font, SIZE units) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  const int base_width = (static_cast<int>(extent.cx) / 26 + 1) / 2;
+  const int base_height = static_cast<int>(metrics.tmHeight);
+  return SIZE{MulDivRounded(units.cx, base_width, 4), MulDivRounded(units.cy, base_height, 8)};
+}
+
+void ScreenToClientRect(HWND hwnd, RECT& rect) {
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ScreenToClient(hwnd, &corners[0]);
+  ScreenToClient(hwnd, &corners[1]);
+  rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) std::swap(rect.left, rect.right);
+}
+
+void EnableChildWindows(HWND parent, BOOL enable) {
+  if (!IsWindow(parent)) return;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM on) {
+        EnableWindow(child, static_cast<BOOL>(on));
+        return TRUE;
+      },
+      enable);
+}
+
+void EnableDlgItem(HWND dialog, int id, BOOL enable) {
+  if (!IsWindow(dialog)) return;
+  const HWND item = GetDlgItem(dialog, id);
+  if (IsWindow(item)) EnableWindow(item, enable);
+}
+
+RECT GetWindowMonitorRect(RECT* out, HWND hwnd, BOOL workArea) {
+  return Store(out, MonitorRect(MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY), workArea));
+}
+
+RECT GetMonitorRectOfRect(RECT* out, const RECT& rect, BOOL workArea) {
+  return Store(out, MonitorRect(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), workArea));
+}
+
+RECT GetMonitorRectByIndex(RECT* out, int n, BOOL workArea) {
+  const std::vector<HMONITOR> monitors = Monitors();
+  const bool exists = n >= 0 && static_cast<size_t>(n) < monitors.size();
+  return Store(out, exists ? MonitorRect(monitors[static_cast<size_t>(n)], workArea) : RECT{});
+}
+
+int GetMonitorCount() { return GetSystemMetrics(SM_CMONITORS); }
+
+RECT GetDesktopRect(RECT* out) {
+  RECT desktop = PrimaryScreen();
+  if (GetMonitorCount() > 1) {
+    for (HMONITOR monitor : Monitors()) {
+      const RECT whole = MonitorRect(monitor, FALSE);
+      UnionRect(&desktop, &desktop, &whole);
+    }
+  }
+  return Store(out, desktop);
+}
+
+SIZE GetLargestMonitorSize() {
+  SIZE largest{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (GetMonitorCount() > 1) {
+    for (HMONITOR monitor : Monitors()) {
+      const RECT whole = MonitorRect(monitor, FALSE);
+      largest.cx = std::max<LONG>(largest.cx, std::labs(whole.right - whole.left));
+      largest.cy = std::max<LONG>(largest.cy, std::labs(whole.bottom - whole.top));
+    }
+  }
+  return largest;
+}
+
+BOOL FitRectToMonitor(RECT& rect) {
+  if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL)) return TRUE;
+  const RECT work = MonitorRect(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), TRUE);
+  const LONG width = std::labs(work.right - work.left), height = std::labs(work.bottom - work.top);
+  if (std::labs(rect.right - rect.left) > width) rect.right = rect.left + width;
+  if (std::labs(rect.bottom - rect.top) > height) rect.bottom = rect.top + height;
+  MoveOnto(rect.left, rect.right, work.left, work.right);
+  MoveOnto(rect.top, rect.bottom, work.top, work.bottom);
+  return FALSE;
+}
