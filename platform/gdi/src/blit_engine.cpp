@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -282,6 +283,21 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
   const AxisMap ys = with_source ? AxisMap(y, source_y, source->surface.height, box, rows) : AxisMap(y, rows);
   const Region area = dc.Clip().Intersected(RECT{xs.Begin(), ys.Begin(), xs.End(), ys.End()});
   if (area.Empty()) return true;
+
+  // Whole-byte pixels copied unscaled into the same format need no conversion: each run is
+  // one copy from the source row.
+  const bool as_they_are = with_source && index == Rop3Index(SRCCOPY) && xs.Straight() && ys.Straight() &&
+                           dest.bit_count >= 8 && source->surface.SameFormat(dest);
+  const auto copy_run = [&](LONG line, LONG x0, LONG x1) {
+    const size_t bytes = dest.bit_count / 8;
+    std::memmove(dest.Row(line) + bytes * static_cast<size_t>(x0),
+                 source->surface.Row(ys.First(line)) + bytes * static_cast<size_t>(xs.First(x0)),
+                 bytes * static_cast<size_t>(x1 - x0));
+  };
+  if (as_they_are) {
+    ForEachRun(area, copy_run);
+    return true;
+  }
 
   // One band of runs with its own sampler and buffers, so that bands can run on several cores.
   const auto transfer_runs = [&](const std::vector<RowRun>& runs, size_t begin, size_t end) {

@@ -54,6 +54,43 @@ TEST(BitBlt, CopiesOnlyWhereSourceAndClipAllow) {
   }
 }
 
+// Same-format copies move each row's bytes as they are, whatever the depth; bottom-up
+// rows and the alpha byte included.
+TEST(BitBlt, SameFormatCopiesKeepEveryByte) {
+  constexpr int kWidth = 7;
+  constexpr int kHeight = 5;
+  for (const WORD bits : {8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    const int stride = (kWidth * bits / 8 + 3) & ~3;
+    const auto info = [&] {
+      PackedDib dib(InfoHeader(kWidth, kHeight, bits));
+      if (bits == 8) {
+        for (int i = 0; i < 256; ++i) dib.Append(RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0});
+      }
+      return dib;
+    };
+    auto source = MakeCanvas(info());
+    auto dest = MakeCanvas(info());
+    auto* from = static_cast<uint8_t*>(source.bits);
+    auto* to = static_cast<uint8_t*>(dest.bits);
+    for (int i = 0; i < stride * kHeight; ++i) from[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::memset(to, 0xEE, static_cast<size_t>(stride) * kHeight);
+    ASSERT_TRUE(BitBlt(dest.dc.get(), 2, 1, 4, 3, source.dc.get(), 1, 2, SRCCOPY));
+    const int bytes = bits / 8;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool drawn = x >= 2 && x < 6 && y >= 1 && y < 4;
+        // Rows are stored bottom-up: row y lies at kHeight - 1 - y.
+        const uint8_t* got = to + (kHeight - 1 - y) * stride + x * bytes;
+        const uint8_t* want = from + (kHeight - 1 - (y + 1)) * stride + (x - 1) * bytes;
+        for (int b = 0; b < bytes; ++b) {
+          EXPECT_EQ(got[b], drawn ? want[b] : 0xEE) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(BitBlt, OverlappingCopyWithinOneBitmapReadsTheOldPixels) {
   auto canvas = MakeCanvas32(8, 1);
   const std::vector<uint32_t> start{1, 2, 3, 4, 5, 6, 7, 8};

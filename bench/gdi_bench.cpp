@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drawing short texts, as a thumbnail view draws its captions: 10,000 file names and dates
-// in a 13-pixel sans-serif face onto a full-HD 32-bit surface, through the device context
-// and, beside it, through cairo with the same font file, anti-aliasing and full hinting.
-// Both also run on eight threads that each draw an eighth into a surface of their own.
-// Run from the optimised build: build-release/bench/text_drawing_bench.
+// Device-context drawing beside cairo.
+// Texts, as a thumbnail view draws its captions: 10,000 file names and dates in a 13-pixel
+// sans-serif face onto a full-HD 32-bit surface, through the device context and through
+// cairo with the same font file, anti-aliasing and full hinting; both also on eight threads
+// that each draw an eighth into a surface of their own.
+// Block transfers, as a window presents its backing surface: a full-HD 32-bit surface
+// copied into another with BitBlt, beside cairo painting one image surface onto another
+// with the SOURCE operator.
+// Run from the optimised build: build-release/bench/gdi_bench.
 #include <benchmark/benchmark.h>
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -16,6 +20,8 @@
 
 #include "bench/bench_main.h"
 #include "bench/bench_surface.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/text.h"
 
 namespace {
@@ -163,10 +169,31 @@ void TextsThroughCairoOnThreads(benchmark::State& state) {
   for (auto _ : state) OnThreads(DrawWithCairo);
 }
 
+void SurfaceCopiedByBitBlt(benchmark::State& state) {
+  BackingSurface source;
+  BackingSurface dest;
+  PatBlt(source.dc(), 0, 0, kScreenWidth, kScreenHeight, WHITENESS);
+  for (auto _ : state) BitBlt(dest.dc(), 0, 0, kScreenWidth, kScreenHeight, source.dc(), 0, 0, SRCCOPY);
+}
+
+void SurfaceCopiedByCairo(benchmark::State& state) {
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+  cairo_surface_t* dest = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+  cairo_t* cr = cairo_create(dest);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, source, 0, 0);
+  for (auto _ : state) cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(dest);
+  cairo_surface_destroy(source);
+}
+
 BENCHMARK(TextsThroughDC)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextsThroughCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextsThroughDCOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TextsThroughCairoOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SurfaceCopiedByBitBlt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SurfaceCopiedByCairo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
