@@ -36,3 +36,7 @@ WORD KimSavePNGFile(tagKimFileRecord* record, const char* path, KimRowCallback p
 // A copy of an image that carries transparency, composed over the colour (0x00BBGGRR); the
 // caller releases both images. 0 on failure.
 HIMAGE KimFlattenOnColor(HIMAGE image, COLORREF colour);
+// One row of `width` 8-bit pixels with alpha last (grey and alpha, or blue, green, red and
+// alpha: `channels` 2 or 4) composed over the colour into 24-bit blue, green, red pixels,
+// as KimFlattenOnColor composes the image the reader would have made of them.
+void FlattenAlphaRowOnColor(const BYTE* in, int channels, int64_t width, COLORREF colour, BYTE* out);

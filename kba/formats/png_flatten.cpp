@@ -114,6 +114,17 @@ HIMAGE Flatten(HIMAGE image, COLORREF colour) {
 
 }  // namespace
 
+void FlattenAlphaRowOnColor(const BYTE* in, int channels, int64_t width, COLORREF colour, BYTE* out) {
+  const int background[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  for (int64_t x = 0; x < width; ++x, in += channels, out += 3) {
+    const int opacity = in[channels - 1];
+    for (int channel = 0; channel < 3; ++channel) {
+      const int value = channels == 2 ? in[0] : in[channel];
+      out[channel] = static_cast<BYTE>(Mix(value, background[channel], opacity));
+    }
+  }
+}
+
 HIMAGE FlattenImageTransparency(HIMAGE image, COLORREF colour) {
   try {
     return Flatten(image, colour);

@@ -83,6 +83,7 @@ void PngReadPasses(PngRowReading& reading) {
     for (png_uint_32 y = 0; y < reading.height; ++y) {
       png_bytep row = reading.top + static_cast<int64_t>(y) * reading.step;
       png_read_rows(reading.png, &row, nullptr, 1);
+      if (pass == reading.passes - 1 && reading.row_read) reading.row_read(y);
       if (static_cast<int>(y % static_cast<png_uint_32>(reading.passes)) != pass) continue;
       const int64_t done = pass * static_cast<int64_t>(reading.height) + y;
       if (KimProgressStops(reading.progress, static_cast<int>(done), static_cast<int>(total), reading.user)) {

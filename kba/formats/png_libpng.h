@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "kba/formats/codec_contract.h"
 
@@ -71,6 +72,8 @@ struct PngRowReading {
   KimProgressCallback progress;  // may be null
   void* user;
   bool cancelled;  // set when the progress callback asked to stop
+  // Called with each row's index once its last pass is read; may be empty.
+  std::function<void(png_uint_32 y)> row_read = {};
 };
 
 // Reads the rows of every pass. After a row whose index modulo the pass count equals the pass,

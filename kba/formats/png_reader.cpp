@@ -212,6 +212,7 @@ class PngDecoder {
     if (!PngDataCanFit(header_, stream_.BytesAfter(stream_.Tell()))) KimFail(kKbaNoImageData);
     auto transform = [this] { SetTransformations(png(), structs_.info(), header_, plan_, layout_); };
     if (!PngGuarded(png(), transform)) KimFail(kKbaNoImageData);
+    if (FlattensRows()) return DecodeFlattened(progress, user);
     const bool alpha_rows = layout_.channels == 2 || layout_.channels == 4;
     KimImageRef image(CreateImage());
     if (!alpha_rows && static_cast<int64_t>(layout_.rowBytes) > KIMGetScanBytes(image.Get())) KimFail(kKbaCodecFailure);
@@ -233,6 +234,38 @@ class PngDecoder {
 
  private:
   png_structp png() const { return structs_.png(); }
+
+  // Rows of 8-bit samples with alpha, read in one pass, for a caller that does not keep
+  // transparency: each row is composed onto white as it is read, so neither the rows with
+  // alpha nor an alpha mask are kept whole.
+  bool FlattensRows() const {
+    return !(flags_ & KIMLOAD_KEEP_ALPHA) && plan_.key == KeyKind::kNone && layout_.passes == 1 &&
+           layout_.bitDepth == 8 && (layout_.channels == 2 || layout_.channels == 4);
+  }
+
+  HIMAGE DecodeFlattened(KimProgressCallback progress, void* user) {
+    const int width = static_cast<int>(header_.width);
+    const int height = static_cast<int>(header_.height);
+    const int32_t verdict = KimCheckImageLimit(width, height, 24, stream_.BytesAfter(stream_.Tell()));
+    if (verdict != kKbaOk) KimFail(verdict);
+    KimImageRef image(KimCreateImageEx(width, height, 24, 0, PlainMemory()));
+    if (!image) KimFail(kKbaOutOfMemory);
+    if (static_cast<int64_t>(layout_.rowBytes) < static_cast<int64_t>(layout_.channels) * width) {
+      KimFail(kKbaCodecFailure);
+    }
+    std::vector<BYTE> row(layout_.rowBytes);
+    BYTE* const bottom = KIMGetBits(image.Get());
+    const int64_t stride = KIMGetScanBytes(image.Get());
+    PngRowReading reading{png(), row.data(), 0, header_.height, 1, progress, user, false};
+    reading.row_read = [&](png_uint_32 y) {
+      FlattenAlphaRowOnColor(row.data(), layout_.channels, width, RGB(255, 255, 255), bottom + (height - 1 - y) * stride);
+    };
+    auto read = [&reading] { PngReadPasses(reading); };
+    if (!PngGuarded(png(), read)) KimFail(kKbaNoImageData);
+    if (reading.cancelled) KimFail(kKbaCancelled);
+    ReadEnd();
+    return image.Detach();
+  }
 
   // A keyed image is a DIB section whatever the caller asked for; when that fails it is made
   // like any other.
