@@ -488,12 +488,8 @@ HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* 
   task->alphaRow = TIEBytesPerPixel(task->alphaType) * kTIETileSide;
   task->kernel = wide ? TIEComposeTile32f : TIEComposeTile8u;
   task->memory = memory_;
-  const int columns = (task->width + kTIETileSide - 1) / kTIETileSide;
-  const int rows = (task->height + kTIETileSide - 1) / kTIETileSide;
-  const int first_x = std::max<LONG>(rect.left / kTIETileSide, 0), first_y = std::max<LONG>(rect.top / kTIETileSide, 0);
-  const LONG last_x = std::min<LONG>(rect.right / kTIETileSide, columns - 1);
-  const LONG last_y = std::min<LONG>(rect.bottom / kTIETileSide, rows - 1);
-  if (first_x < columns && first_y < rows && rect.right >= 0 && rect.bottom >= 0) {
+  RECT tiles;
+  if (TIETilesUnder(rect, task->width, task->height, &tiles)) {
     if (memory_) {
       memory_->SetSublayerCount(kSublayers);
       memory_->UpdateSelection(task->selection, task->selectionPosition, rect);
@@ -503,9 +499,9 @@ HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* 
                                 POINT{s.x, s.y}, rect);
       }
     }
-    pool_->BeginTask(task.get(), static_cast<int>((last_x - first_x + 1) * (last_y - first_y + 1)));
-    for (int y = first_y; y <= last_y; ++y) {
-      for (int x = first_x; x <= last_x; ++x) pool_->AddTile(STileData_Blender{x, y});
+    pool_->BeginTask(task.get(), static_cast<int>((tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1)));
+    for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
+      for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Blender{x, y});
     }
     pool_->EndTask();
   }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "kba/runtime/debug_output.h"
+#include "kba/tie/document.h"
 #include "kba/tie/document_blender.h"
 #include "kba/tie/image.h"
 #include "kba/tie/layers.h"
@@ -32,9 +33,12 @@ const wchar_t* LeakClassName(ITIEReferenceable* object) {
   if (dynamic_cast<CTIEImage*>(object)) return L"CTIEImage";
   if (dynamic_cast<CTIEAlpha*>(object)) return L"CTIEAlpha";
   if (dynamic_cast<CTIELinearBuffer*>(object)) return L"CTIELinearBuffer";
+  if (dynamic_cast<CTIEDocument*>(object)) return L"CTIEDocument";
   if (dynamic_cast<CTIEDocumentBlender*>(object)) return L"CTIEDocumentBlender";
   if (dynamic_cast<CTIELayer_Background*>(object)) return L"CTIELayer_Background";
   if (dynamic_cast<CTIELayer_Floating*>(object)) return L"CTIELayer_Floating";
+  if (dynamic_cast<CTIESizeConfig*>(object)) return L"CTIESizeConfig";
+  if (dynamic_cast<CTIEZoomerA*>(object)) return L"CTIEZoomerA";
   if (dynamic_cast<CTIELayerBase*>(object)) return L"generic CTIELayerBase";
   if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";
   if (dynamic_cast<CTIETiledBase*>(object)) return L"generic CTIETiledBase";

@@ -52,6 +52,14 @@ bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TI
   return true;
 }
 
+bool TIETilesUnder(const RECT& rect, int width, int height, RECT* tiles) {
+  const int columns = (width + kTIETileSide - 1) / kTIETileSide, rows = (height + kTIETileSide - 1) / kTIETileSide;
+  *tiles = RECT{std::max<LONG>(rect.left / kTIETileSide, 0), std::max<LONG>(rect.top / kTIETileSide, 0),
+                std::min<LONG>(rect.right / kTIETileSide, columns - 1), std::min<LONG>(rect.bottom / kTIETileSide, rows - 1)};
+  return tiles->left < columns && tiles->top < rows && rect.right >= 0 && rect.bottom >= 0 && tiles->right >= 0 &&
+         tiles->bottom >= 0;
+}
+
 // ---- CTIETiledBase ----
 
 CTIETiledBase::CTIETiledBase(const wchar_t* name, int tag)

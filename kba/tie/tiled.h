@@ -56,6 +56,10 @@ struct STIETileRecord {
 bool TIEUniformStorage(const void* pixels, int stride, int width, int height, TIEImageBufferType format,
                        int* index);
 
+// The tiles of a width × height pixel grid under the rectangle (inclusive; edges divided by 64
+// truncating, kept inside the grid); false when the rectangle lies outside the grid.
+bool TIETilesUnder(const RECT& rect, int width, int height, RECT* tiles);
+
 class ITIETiled : public virtual ITIEReferenceable {
  public:
   virtual int GetWidth() = 0;

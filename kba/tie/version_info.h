@@ -27,14 +27,11 @@ inline STIETileRange TIEClampedTileRange(const RECT& rect, int columns, int rows
 // hands over the tile's pixel rectangle. Tiles whose stamp cannot be read are left alone.
 template <typename Visit>
 void TIEForChangedTiles(ITIETiled* source, uint32_t* stamps, const RECT& rect, Visit visit) {
-  const int columns = source->GetTileCountX(), rows = source->GetTileCountY();
-  const LONG left = rect.left / kTIETileSide < 0 ? 0 : rect.left / kTIETileSide;
-  const LONG top = rect.top / kTIETileSide < 0 ? 0 : rect.top / kTIETileSide;
-  const LONG right = rect.right / kTIETileSide > columns - 1 ? columns - 1 : rect.right / kTIETileSide;
-  const LONG bottom = rect.bottom / kTIETileSide > rows - 1 ? rows - 1 : rect.bottom / kTIETileSide;
-  if (left >= columns || top >= rows || right < 0 || bottom < 0) return;
-  for (LONG ty = top; ty <= bottom; ++ty) {
-    for (LONG tx = left; tx <= right; ++tx) {
+  const int columns = source->GetTileCountX();
+  RECT tiles;
+  if (!TIETilesUnder(rect, source->GetWidth(), source->GetHeight(), &tiles)) return;
+  for (LONG ty = tiles.top; ty <= tiles.bottom; ++ty) {
+    for (LONG tx = tiles.left; tx <= tiles.right; ++tx) {
       STIETileBuffer tile;
       if (FAILED(source->LockTileBuffer(tx, ty, tile, TIEAccess_Stamp))) continue;
       source->ReleaseTileBuffer(tile);

@@ -421,16 +421,11 @@ HRESULT CTIEZoomerA::ZoomRect(const STIEImageDataBufferEx& image, const STIEImag
   task->interpolation = interpolation == TIEInterpolation_Box && enlarging ? TIEInterpolation_Bilinear : interpolation;
   task->maskMode = maskMode;
   task->display = &display_;
-  const int columns = (zoomedSize.cx + kTIETileSide - 1) / kTIETileSide;
-  const int rows = (zoomedSize.cy + kTIETileSide - 1) / kTIETileSide;
-  const int first_x = std::max<LONG>(zoomedRect.left / kTIETileSide, 0);
-  const int first_y = std::max<LONG>(zoomedRect.top / kTIETileSide, 0);
-  const int last_x = std::min<LONG>(zoomedRect.right / kTIETileSide, columns - 1);
-  const int last_y = std::min<LONG>(zoomedRect.bottom / kTIETileSide, rows - 1);
-  if (first_x >= columns || first_y >= rows || last_x < 0 || last_y < 0 || !pool_) return S_OK;
-  pool_->BeginTask(task.get(), (last_x - first_x + 1) * (last_y - first_y + 1));
-  for (int y = first_y; y <= last_y; ++y) {
-    for (int x = first_x; x <= last_x; ++x) pool_->AddTile(STileData_Zoomer{x, y});
+  RECT tiles;
+  if (!TIETilesUnder(zoomedRect, zoomedSize.cx, zoomedSize.cy, &tiles) || !pool_) return S_OK;
+  pool_->BeginTask(task.get(), (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1));
+  for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
+    for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Zoomer{x, y});
   }
   pool_->EndTask();
   last_tiles_ = task->tiles;

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The document: one open image as the editor works on it. It owns the background and floating
+// layers, the selection mask, the blended buffers with their blender and the zoomed display
+// image with its zoomer, creates them lazily once it has a size, a type and a zoom size, and
+// runs the update pipeline that re-blends and re-zooms what changed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "kba/histogram_data.h"
+#include "kba/tie/buffer_types.h"
+#include "kba/tie/color.h"
+#include "kba/tie/document_blender.h"
+#include "kba/tie/document_events.h"
+#include "kba/tie/image.h"
+#include "kba/tie/layers.h"
+#include "kba/tie/linear_buffer.h"
+#include "kba/tie/object_bases.h"
+#include "kba/tie/referenceable.h"
+#include "kba/tie/zoomer.h"
+
+using TIEDocumentCallback = void (*)(ETIECallbackReason reason, void* data, void* userData);
+
+// The data of TIECallback_SizeChanged and TIECallback_ZoomedCreated: the document size, then
+// the zoom size (for a size change preset to (0, 0); the callee may write the size it wants).
+struct STIESizeChange {
+  SIZE size;
+  SIZE zoom;
+};
+
+// The data of TIECallback_LayersUpdating.
+struct STIELayersUpdating {
+  RECT zoomed;
+  int32_t value;
+  RECT second;
+};
+
+class CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, public CTIEObjectWTM, public ITIEDocumentEvents {
+ public:
+  // A document with its two empty layers and one reference for the caller; null without memory
+  // or when the swap folder cannot serve.
+  static CTIEDocument* New(const wchar_t* swapFolder, const wchar_t* debugName, int tag);
+
+  // ---- Life, size and type ----
+  HRESULT Document_Close();
+  void Debug_Test1() {}
+  HRESULT Document_GetSize(SIZE& size);
+  HRESULT Document_SetSize(SIZE size);
+  HRESULT Document_GetType(TIEImageBufferType& type, int& hasAlpha);
+  HRESULT Document_SetType(TIEImageBufferType type, int withAlpha);
+  HRESULT Document_ConvertToType(TIEImageBufferType type, int withAlpha);
+  HRESULT Document_SetDisplayTypes(const CTIEImageBufferTypes& types);
+  HRESULT Document_SetCallback(TIEDocumentCallback callback, void* userData);
+  int64_t Document_EstimateUndoBytes();
+
+  // ---- Update bracket and pipeline ----
+  HRESULT Document_BeginUpdate();
+  HRESULT Document_EndUpdate();
+  HRESULT Document_Layers_MarkRectUpdated(const RECT* rect, int now) override;
+  HRESULT Document_Selection_MarkRectUpdated(const RECT* rect);
+  void RaiseCallback(ETIECallbackReason reason, void* data) override;
+
+  // ---- Background and blended image ----
+  HRESULT Document_Open(STIEImageDataBufferEx* image, STIEImageDataBufferEx* alpha);
+  HRESULT BackgroundImage_CopyToBuffer(STIEImageDataBufferEx* buffer);
+  HRESULT BackgroundAlpha_CopyToBuffer(STIEImageDataBufferEx* buffer);
+  HRESULT BackgroundImage_Update(STIEImageDataBufferEx* buffer);
+  HRESULT BackgroundAlpha_Update(STIEImageDataBufferEx* buffer);
+  HRESULT Background_QueryCopy(ITIEImage** image, ITIEAlpha** alpha, int option);
+  HRESULT Background_Replace(ITIEImage* image, ITIEAlpha* alpha);
+  HRESULT Background_Flatten(int flatten, COLORREF colour);
+  HRESULT BlendedImage_CopyToBuffer(STIEImageDataBufferEx* buffer, int demultiply);
+  HRESULT BlendedAlpha_CopyToBuffer(STIEImageDataBufferEx* buffer, int withSelection);
+  HRESULT Blended_Query(ITIETiled** image, ITIETiled** alpha);
+  HRESULT Blended_PickColor(int x, int y, STIEColor& colour);
+  HRESULT Blended_CalcHistogram(SHistogramData& data, int unused);
+
+  // The zoomed display image and alpha as they stand (no references added), for the engine's
+  // own tools; null before a zoom size.
+  ITIETiled* ZoomedImage() const { return zoomed_image_; }
+  ITIETiled* ZoomedAlpha() const { return zoomed_alpha_; }
+
+  // ---- Internal operations ----
+  HRESULT _CreateAll();
+  HRESULT _CreateLayerImages();
+  HRESULT _CreateSelection();
+  HRESULT _CreateBlended();
+  HRESULT _CreateZoomed();
+  void _ReleaseBackground();
+  void _ReleaseSelection();
+  void _ReleaseTemporaryLayer() {}
+  void _ReleaseBlended();
+  void _ReleaseZoomed();
+  HRESULT _ChooseBlendedTypes();
+  bool _IsSelectionAligned() const;
+  HRESULT _UpdateBlended(const RECT& rect);
+  HRESULT _UpdateZoomed(const RECT& zoomedRect);
+
+ private:
+  CTIEDocument(CTIEMemoryManager* memoryManager, const wchar_t* debugName, int tag);
+  ~CTIEDocument() override;
+
+  // A buffer's document rectangle: its region placed at its position.
+  static RECT PlacedRect(const STIEImageDataBufferEx& buffer);
+  // Collects a rectangle into a bracket's union; null or an earlier null marks everything.
+  static void Collect(const RECT* rect, bool& collected, bool& whole, RECT& union_rect);
+  SIZE Size();
+  CTIEAlpha* ActiveSelection();
+
+  std::recursive_mutex lock_;
+  std::recursive_mutex render_lock_;
+  TIEDocumentCallback callback_ = nullptr;
+  void* user_data_ = nullptr;
+  std::atomic<int32_t> updates_{0};
+  bool layers_collected_ = false;
+  bool layers_whole_ = false;
+  RECT layers_rect_{};
+  bool selection_collected_ = false;
+  bool selection_whole_ = false;
+  RECT selection_rect_{};
+  TIEImageBufferType type_ = TIEImageBufferType_None;
+  TIEImageBufferType alpha_type_ = TIEImageBufferType_None;
+  CTIETileManager* layer_tiles_ = nullptr;
+  CTIELayer_Background* background_ = nullptr;
+  CTIELayer_Floating* floating_ = nullptr;
+  POINT selection_origin_{};
+  POINT selection_offset_{};
+  int32_t selection_mode_ = 0;
+  CTIETileManager* selection_tiles_ = nullptr;
+  CTIEAlpha* selection_ = nullptr;
+  ITIEAlpha* selection_copy_ = nullptr;
+  CTIEImageBufferTypes display_types_;
+  TIEImageBufferType blended_type_ = TIEImageBufferType_None;
+  TIEImageBufferType blended_alpha_type_ = TIEImageBufferType_None;
+  TIEImageBufferType blended_mask_type_ = TIEImageBufferType_None;
+  CTIEDocumentBlender* blender_ = nullptr;
+  CTIELinearBuffer* blended_image_ = nullptr;
+  CTIELinearBuffer* blended_alpha_ = nullptr;
+  CTIELinearBuffer* blended_mask_ = nullptr;
+  CTIEZoomerA* zoomer_ = nullptr;
+  SIZE zoom_size_{};
+  CTIEImage* zoomed_image_ = nullptr;
+  CTIEAlpha* zoomed_alpha_ = nullptr;
+  int32_t interpolation_ = TIEInterpolation_Box;
+  STIEBlowoutDetectionConfig blowout_{};
+  STIEColorManagementConfig colour_{};
+};
+
+// Carries a rectangle from one size's coordinates to another's (each edge × the ratio, + 0.5,
+// truncated); E_INVALIDARG, the rectangle unchanged, for a size without pixels.
+HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect);

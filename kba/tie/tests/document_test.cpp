@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/tie/document.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/tie/tests/engine_test_support.h"
+
+namespace {
+
+// Records the callbacks and answers a size change with the zoom size it is given.
+struct Listener {
+  SIZE zoom{0, 0};
+  std::vector<ETIECallbackReason> reasons;
+  std::vector<RECT> updated;
+
+  static void Callback(ETIECallbackReason reason, void* data, void* user) {
+    auto* self = static_cast<Listener*>(user);
+    if (reason == TIECallback_ZoomedTileDone) return;  // comes on worker threads
+    self->reasons.push_back(reason);
+    if (reason == TIECallback_SizeChanged) static_cast<STIESizeChange*>(data)->zoom = self->zoom;
+    if (reason == TIECallback_LayersUpdated) self->updated.push_back(*static_cast<RECT*>(data));
+  }
+};
+
+class DocumentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) / ("tie-document-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    document_ = CTIEDocument::New(folder_.wstring().c_str(), L"TIE\\Test", 1);
+    ASSERT_NE(document_, nullptr);
+    document_->Document_SetCallback(Listener::Callback, &listener_);
+  }
+  void TearDown() override {
+    document_->Document_Close();
+    document_->Document_SetCallback(nullptr, nullptr);
+    EXPECT_EQ(document_->Release(), 0u);
+    std::filesystem::remove_all(folder_);
+  }
+  // A picture whose pixel (x, y) holds, per channel c, (x · 7 + y · 3 + c · 50) of its depth.
+  static std::vector<uint8_t> Picture(int width, int height, TIEImageBufferType type) {
+    const int channels = TIEChannels(type), depth = TIEBytesPerChannel(type);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels * depth);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < channels; ++c) {
+          const uint32_t v = static_cast<uint32_t>(x * 7 + y * 3 + c * 50);
+          const size_t i = (static_cast<size_t>(y) * width + x) * channels + c;
+          if (depth == 1) pixels[i] = static_cast<uint8_t>(v);
+          else reinterpret_cast<uint16_t*>(pixels.data())[i] = static_cast<uint16_t>(v * 257 + 1);
+        }
+      }
+    }
+    return pixels;
+  }
+
+  std::filesystem::path folder_;
+  CTIEDocument* document_ = nullptr;
+  Listener listener_;
+};
+
+TEST_F(DocumentTest, NewDocumentIsEmpty) {
+  SIZE size{5, 5};
+  ASSERT_EQ(document_->Document_GetSize(size), S_OK);
+  EXPECT_EQ(size.cx, 0);
+  TIEImageBufferType type = TIEImageBufferType_BGR8;
+  int alpha = 1;
+  document_->Document_GetType(type, alpha);
+  EXPECT_EQ(type, TIEImageBufferType_None);
+  EXPECT_EQ(alpha, 0);
+  EXPECT_EQ(document_->ZoomedImage(), nullptr);
+  EXPECT_EQ(document_->Document_Layers_MarkRectUpdated(nullptr, 1), E_UNEXPECTED);
+  EXPECT_EQ(document_->Document_SetSize(SIZE{0, 5}), E_INVALIDARG);
+  EXPECT_EQ(document_->Document_SetSize(SIZE{5, -1}), E_INVALIDARG);
+  EXPECT_EQ(document_->Document_Close(), S_OK);
+  EXPECT_EQ(document_->Document_Close(), S_OK);
+  EXPECT_EQ(std::count(listener_.reasons.begin(), listener_.reasons.end(), TIECallback_Closed), 2);
+}
+
+// Every format opens, blends, zooms and reads back as it was given.
+TEST_F(DocumentTest, OpenBlendZoomAndReadBack) {
+  struct Case { TIEImageBufferType type; bool alpha; };
+  for (const Case c : {Case{TIEImageBufferType_BGR8, false}, Case{TIEImageBufferType_BGR8, true},
+                       Case{TIEImageBufferType_Gray8, false}, Case{TIEImageBufferType_Gray16, true},
+                       Case{TIEImageBufferType_BGR16, false}, Case{TIEImageBufferType_BGR16, true}}) {
+    constexpr int kWidth = 150, kHeight = 90;
+    listener_.zoom = SIZE{75, 45};
+    std::vector<uint8_t> pixels = Picture(kWidth, kHeight, c.type);
+    STIEImageDataBufferEx image = WholeBuffer(pixels.data(), kWidth, kHeight, c.type, {0, 0});
+    const TIEImageBufferType alpha_type = static_cast<TIEImageBufferType>((c.type & 0xFF00u) | 1u);
+    std::vector<uint8_t> alphas = Picture(kWidth, kHeight, alpha_type);
+    STIEImageDataBufferEx alpha = WholeBuffer(alphas.data(), kWidth, kHeight, alpha_type, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, c.alpha ? &alpha : nullptr), S_OK) << c.type;
+    std::vector<uint8_t> back(pixels.size(), 0);
+    STIEImageDataBufferEx read = WholeBuffer(back.data(), kWidth, kHeight, c.type, {0, 0});
+    ASSERT_EQ(document_->BackgroundImage_CopyToBuffer(&read), S_OK);
+    EXPECT_EQ(back, pixels) << c.type;
+    if (c.alpha) {
+      std::vector<uint8_t> alpha_back(alphas.size(), 0);
+      STIEImageDataBufferEx read_alpha = WholeBuffer(alpha_back.data(), kWidth, kHeight, alpha_type, {0, 0});
+      ASSERT_EQ(document_->BackgroundAlpha_CopyToBuffer(&read_alpha), S_OK);
+      EXPECT_EQ(alpha_back, alphas) << c.type;
+    }
+    ASSERT_NE(document_->ZoomedImage(), nullptr) << c.type;
+    EXPECT_EQ(document_->ZoomedImage()->GetWidth(), 75);
+    // The blended image, shown as 8-bit: opaque pictures blend to themselves.
+    if (!c.alpha && c.type == TIEImageBufferType_BGR8) {
+      std::vector<uint8_t> blended(pixels.size(), 0);
+      STIEImageDataBufferEx out = WholeBuffer(blended.data(), kWidth, kHeight, c.type, {0, 0});
+      ASSERT_EQ(document_->BlendedImage_CopyToBuffer(&out, 1), S_OK);
+      EXPECT_EQ(blended, pixels);
+    }
+  }
+}
+
+TEST_F(DocumentTest, BlendedTypesFollowTheDisplayTypes) {
+  struct Case { TIEImageBufferType document; TIEImageBufferType display; TIEImageBufferType blended; };
+  listener_.zoom = SIZE{10, 10};
+  for (const Case c : {Case{TIEImageBufferType_BGR8, TIEImageBufferType_None, TIEImageBufferType_BGR8},
+                       Case{TIEImageBufferType_Gray8, TIEImageBufferType_None, TIEImageBufferType_Gray8},
+                       Case{TIEImageBufferType_BGR16, TIEImageBufferType_None, TIEImageBufferType_BGR8},
+                       Case{TIEImageBufferType_Gray16, TIEImageBufferType_None, TIEImageBufferType_Gray8},
+                       Case{TIEImageBufferType_BGR8, TIEImageBufferType_RGBAF, TIEImageBufferType_RGBAF},
+                       Case{TIEImageBufferType_BGR8, TIEImageBufferType_Gray8, TIEImageBufferType_Gray8}}) {
+    CTIEDocument* document = CTIEDocument::New(folder_.wstring().c_str(), nullptr, 0);
+    ASSERT_NE(document, nullptr);
+    if (c.display != TIEImageBufferType_None) document->Document_SetDisplayTypes(CTIEImageBufferTypes(c.display));
+    document->Document_SetSize(SIZE{20, 20});
+    document->Document_SetType(c.document, 0);
+    ITIETiled *image = nullptr, *alpha = nullptr;
+    ASSERT_EQ(document->Blended_Query(&image, &alpha), S_OK);
+    EXPECT_EQ(image->GetBufferType(), c.blended) << c.document << " " << c.display;
+    image->Release();
+    document->Release();
+  }
+  // No display type suits an 8-bit colour document: no blended image.
+  CTIEDocument* document = CTIEDocument::New(folder_.wstring().c_str(), nullptr, 0);
+  document->Document_SetSize(SIZE{20, 20});
+  document->Document_SetType(TIEImageBufferType_BGR8, 0);
+  EXPECT_EQ(document->Document_SetDisplayTypes(CTIEImageBufferTypes(TIEImageBufferType_Gray16)), E_FAIL);
+  ITIETiled *image = nullptr, *alpha = nullptr;
+  EXPECT_EQ(document->Blended_Query(&image, &alpha), E_UNEXPECTED);
+  document->Release();
+  {
+  }
+}
+
+TEST_F(DocumentTest, UpdateBracketCollectsOneUnion) {
+  listener_.zoom = SIZE{1000, 800};
+  std::vector<uint8_t> pixels(1000 * 800 * 3, 9);
+  STIEImageDataBufferEx image = WholeBuffer(pixels.data(), 1000, 800, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(document_->Document_Open(&image, nullptr), S_OK);
+  listener_.updated.clear();
+  document_->Document_BeginUpdate();
+  document_->Document_BeginUpdate();
+  const RECT first{10, 10, 20, 20}, second{30, 5, 40, 15};
+  document_->Document_Layers_MarkRectUpdated(&first, 0);
+  document_->Document_Layers_MarkRectUpdated(&second, 0);
+  document_->Document_EndUpdate();
+  EXPECT_TRUE(listener_.updated.empty());
+  SHistogramData histogram{};
+  EXPECT_EQ(document_->Blended_CalcHistogram(histogram, 1), E_PENDING);
+  document_->Document_EndUpdate();
+  ASSERT_EQ(listener_.updated.size(), 1u);
+  EXPECT_EQ(std::vector<LONG>({listener_.updated[0].left, listener_.updated[0].top, listener_.updated[0].right,
+                               listener_.updated[0].bottom}),
+            std::vector<LONG>({10, 5, 40, 20}));
+  const RECT outside{2000, 0, 2100, 10};
+  EXPECT_EQ(document_->Document_Layers_MarkRectUpdated(&outside, 1), S_OK);
+  EXPECT_EQ(listener_.updated.size(), 1u);
+  ASSERT_EQ(document_->Blended_CalcHistogram(histogram, 1), S_OK);
+  EXPECT_EQ(histogram.pixelCount, 1000 * 800);
+  EXPECT_EQ(histogram.blue[9], 1000.0 * 800);
+  RECT scaled{10, 10, 999, 799};
+  ASSERT_EQ(ScaleRectBetweenSizes(SIZE{1000, 800}, SIZE{250, 200}, scaled), S_OK);
+  EXPECT_EQ(std::vector<LONG>({scaled.left, scaled.top, scaled.right, scaled.bottom}),
+            std::vector<LONG>({3, 3, 250, 200}));
+}
+
+TEST_F(DocumentTest, UndoCopiesKeepTheirPixelsAndFlattenDropsTheAlpha) {
+  listener_.zoom = SIZE{4, 4};
+  std::vector<uint8_t> pixels(4 * 4 * 3, 0);
+  for (size_t i = 2; i < pixels.size(); i += 3) pixels[i] = 255;  // red
+  std::vector<uint8_t> half(4 * 4, 128);
+  STIEImageDataBufferEx image = WholeBuffer(pixels.data(), 4, 4, TIEImageBufferType_BGR8, {10, 20});
+  STIEImageDataBufferEx alpha = WholeBuffer(half.data(), 4, 4, TIEImageBufferType_Gray8, {10, 20});
+  ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+  SIZE size{};
+  document_->Document_GetSize(size);
+  EXPECT_EQ(std::vector<LONG>({size.cx, size.cy}), std::vector<LONG>({14, 24}));
+  ITIEImage* undo = nullptr;
+  ITIEAlpha* undo_alpha = nullptr;
+  ASSERT_EQ(document_->Background_QueryCopy(&undo, &undo_alpha, 1), S_OK);
+  std::vector<uint8_t> blue(4 * 4 * 3, 0);
+  for (size_t i = 0; i < blue.size(); i += 3) blue[i] = 255;
+  STIEImageDataBufferEx paint = WholeBuffer(blue.data(), 4, 4, TIEImageBufferType_BGR8, {10, 20});
+  ASSERT_EQ(document_->BackgroundImage_Update(&paint), S_OK);
+  std::vector<uint8_t> old(3);
+  STIEImageDataBufferEx probe = WholeBuffer(old.data(), 1, 1, TIEImageBufferType_BGR8, {11, 21});
+  ASSERT_EQ(undo->CopyRect(&probe, 0), S_OK);
+  EXPECT_EQ(old, (std::vector<uint8_t>{0, 0, 255}));
+  paint.rcROI.right = 4;
+  EXPECT_EQ(document_->BackgroundImage_Update(&paint), E_INVALIDARG);
+  // Picking a premultiplied colour gives it back straight.
+  STIEColor picked;
+  ASSERT_EQ(document_->Blended_PickColor(11, 21, picked), S_OK);
+  EXPECT_EQ(picked.bgra8[0], 255);
+  EXPECT_EQ(picked.alpha8, 128);
+  // Back to the red picture, then flattened over red: opaque red, no alpha.
+  ASSERT_EQ(document_->Background_Replace(undo, undo_alpha), S_OK);
+  ASSERT_EQ(document_->Background_Flatten(1, 0x0000FF), S_OK);
+  TIEImageBufferType type{};
+  int has_alpha = 1;
+  document_->Document_GetType(type, has_alpha);
+  EXPECT_EQ(has_alpha, 0);
+  std::vector<uint8_t> flat(3);
+  STIEImageDataBufferEx flat_probe = WholeBuffer(flat.data(), 1, 1, TIEImageBufferType_BGR8, {11, 21});
+  ASSERT_EQ(document_->BackgroundImage_CopyToBuffer(&flat_probe), S_OK);
+  EXPECT_EQ(flat, (std::vector<uint8_t>{0, 0, 255}));
+  undo->Release();
+  undo_alpha->Release();
+}
+
+}  // namespace
