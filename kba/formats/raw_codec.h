@@ -32,6 +32,10 @@ WORD KimGetDNGFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD off
 WORD KimGetCRWFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 WORD KimGetRAFFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 
+// The reader of a TIFF-structured file: 150 for a camera RAW file, 180 for a DNG file, another
+// value (30, or 0 when the file cannot be opened) for a plain TIFF file.
+UINT KimRecognizeRawInTiff(const wchar_t* path);
+
 // Reads the RAF directory at the stream's position: its cropped-size entry (tag 0x0111) sets
 // the context's height to twice its first value, its width to the second and bitsPerPixel
 // to 48. A short read or a directory without the entry leaves the context as it is.

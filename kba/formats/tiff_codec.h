@@ -7,15 +7,27 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "kba/formats/codec_contract.h"
 #include "kba/formats/tiff_decode.h"
+#include "kba/metadata/iptc_record.h"
 
 // Stream reader: striped and tiled directories of 1 to 16 bits per sample (and floating-point
 // RGB), bilevel, grey, palette, RGB with an alpha mask, YCbCr, CMYK and CIE Lab, every
 // compression libtiff decodes; further directories become pages with KIMLOAD_ALL_FRAMES.
 int32_t KimLoadTIFFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                               void* user);
+
+// The quick information reader: the header and first directory read without libtiff. Fills
+// formatId 30, the size, resolution (72 x 72 without unit when the file states none), depth and
+// directory count, the format settings with KIMLOAD_FORMAT_INFO, the 16-bit bit of infoBits
+// with KIMLOAD_SIZE, and under their flags EXIF, IPTC, XMP, the ICC state and name and a
+// preview from the suite's special-data block. With flags exactly KIMLOAD_FORMAT_INFO it only
+// tests the signature. 0, or -3 without flags, -101 for a cut directory, -103 when not TIFF.
+int32_t KimLoadTIFFInfoFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                                  void* user);
 
 // ---- Shared by the reader's source files ------------------------------------------------------
 
@@ -27,6 +39,25 @@ struct TiffDecodeOptions {
   bool firstPage = false;    // the mask follows ExtraSamples and the unspecified-alpha preference
   int64_t fileBytes = 0;     // bytes of the file, for refusing sizes that it cannot hold
 };
+
+// The resolution fields from a directory's XResolution, YResolution and ResolutionUnit: 72 x 72
+// without unit unless the unit is inch or centimetre, or is missing while a resolution is given.
+void TiffReportResolution(std::optional<double> x, std::optional<double> y, std::optional<uint16_t> unit,
+                          tagKimLoadContext& context);
+
+// The IPTC record of a directory: the IPTC resource of its Photoshop resources (tag 34377)
+// first, since image editors keep it current and some writers put the whole record there and
+// only a stub into the IPTC tag (the other resources stay in the file, which a flush keeps);
+// else the IPTC tag (33723). A block stored as LONGs of the other byte order comes out of
+// libtiff with every four bytes swapped (`longs_swapped`); an IPTC-IIM block begins with the tag
+// marker 0x1C, which tells. Null when neither holds a record.
+std::unique_ptr<PhotoInfo> TiffIptcFromFields(const uint8_t* resources, uint32_t resources_size, const uint8_t* iptc,
+                                              uint32_t iptc_size, bool longs_swapped);
+
+// With all of KIMLOAD_METADATA or KIMLOAD_PREVIEW: the suite's special-data block, read with
+// the wanted preview size in the context (it may place a preview in `image`).
+void TiffTakeSpecialData(const uint8_t* block, uint32_t size, tagKimLoadContext& context, int wanted_width,
+                         int wanted_height);
 
 // Bits per pixel that the reader reports for a directory.
 int TiffReportedBitsPerPixel(TIFF* tiff, const TiffDirectory& directory);

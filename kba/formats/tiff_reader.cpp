@@ -10,15 +10,19 @@
 
 #include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/raw_codec.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tiff_stream.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_formats.h"
 #include "kba/kim_pages.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/exif_io.h"
 #include "kba/metadata/exif_special_data.h"
 #include "kba/metadata/iptc_record.h"
 #include "kba/metadata/xmp_packet.h"
+#include "kba/runtime/last_error.h"
 
 namespace {
 
@@ -70,14 +74,8 @@ void ReportResolution(TIFF* tiff, tagKimLoadContext& context) {
   const bool has_x = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && x > 0;
   const bool has_y = TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && y > 0;
   const bool has_unit = TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-  context.xResolution = 72.0;
-  context.yResolution = 72.0;
-  context.resolutionUnit = 0;
-  const bool absolute = unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER || (!has_unit && (has_x || has_y));
-  if (!absolute) return;
-  context.resolutionUnit = unit == RESUNIT_CENTIMETER ? 2 : 1;
-  if (has_x) context.xResolution = x;
-  if (has_y) context.yResolution = y;
+  TiffReportResolution(has_x ? std::optional<double>(x) : std::nullopt, has_y ? std::optional<double>(y) : std::nullopt,
+                       has_unit ? std::optional<uint16_t>(unit) : std::nullopt, context);
 }
 
 void ReportFormat(TIFF* tiff, const TiffDirectory& d, tagKimLoadContext& context) {
@@ -102,27 +100,13 @@ void ReadExif(CodecStream& stream, int64_t start, tagKimLoadContext& context) {
   if (here >= 0) stream.SeekTo(here);
 }
 
-// The IPTC block of the file, or null. The IPTC resource of the Photoshop resources (tag
-// 34377) comes first: image editors keep it current, and some writers put the whole record
-// there and only a stub into the IPTC tag. The other resources stay in the file; the flush
-// keeps them there. Otherwise the IPTC tag: libtiff answers the field in bytes, but a file that
-// stored it as LONGs (as many writers do) of the other byte order comes out with every
-// four bytes swapped; an IPTC-IIM block begins with the tag marker 0x1C, which tells.
+// The IPTC block of the file, or null. libtiff answers the IPTC field in bytes, but a file that
+// stored it as LONGs (as many writers do) of the other byte order comes out with every four
+// bytes swapped.
 std::unique_ptr<PhotoInfo> ReadIptc(TIFF* tiff) {
-  constexpr uint8_t kIptcTagMarker = 0x1C;
   const FieldBytes resources = ReadBytes(tiff, TIFFTAG_PHOTOSHOP);
-  if (std::unique_ptr<PhotoInfo> info = KimIPTCFromImageResources(resources.data, resources.size, 0)) {
-    info->other_resources.clear();
-    return info;
-  }
   const FieldBytes iptc = ReadBytes(tiff, TIFFTAG_RICHTIFFIPTC);
-  if (!iptc.data || iptc.size == 0) return nullptr;
-  const bool swapped = iptc.data[0] != kIptcTagMarker && iptc.size % 4 == 0 && TIFFIsByteSwapped(tiff);
-  if (!swapped) return IPTCParseBlock(iptc.data, iptc.size);
-  std::vector<uint32_t> words(iptc.size / 4);
-  std::memcpy(words.data(), iptc.data, iptc.size);
-  TIFFSwabArrayOfLong(words.data(), static_cast<tmsize_t>(words.size()));
-  return IPTCParseBlock(reinterpret_cast<const BYTE*>(words.data()), iptc.size);
+  return TiffIptcFromFields(resources.data, resources.size, iptc.data, iptc.size, TIFFIsByteSwapped(tiff) != 0);
 }
 
 // The metadata of steps that do not need the pixels.
@@ -147,17 +131,10 @@ void ReadMetadata(TIFF* tiff, CodecStream& stream, int64_t start, tagKimLoadCont
 // The suite's special-data block: a preview when one is asked for, and the mark of a filled
 // signature area. The block is read with the wanted size in the context.
 void ReadSpecialData(TIFF* tiff, tagKimLoadContext& context, int wanted_width, int wanted_height) {
-  if (!KimHasAllFlags(context.flags, KIMLOAD_METADATA) && !(context.flags & KIMLOAD_PREVIEW)) return;
   uint16_t count = 0;
   const BYTE* block = nullptr;
-  if (!TIFFGetField(tiff, kTiffTagSpecialData, &count, &block) || !block || count == 0) return;
-  const int width = context.width;
-  const int height = context.height;
-  context.width = wanted_width;
-  context.height = wanted_height;
-  KimSpecialDataFromIFD(block, count, &context);
-  context.width = width;
-  context.height = height;
+  if (!TIFFGetField(tiff, kTiffTagSpecialData, &count, &block)) return;
+  TiffTakeSpecialData(block, count, context, wanted_width, wanted_height);
 }
 
 // A Photoshop thumbnail as the preview, when one is asked for and large enough.
@@ -242,8 +219,76 @@ int32_t ReadTiff(CodecStream& source, int64_t start, tagKimLoadContext& context,
 
 }  // namespace
 
+std::unique_ptr<PhotoInfo> TiffIptcFromFields(const uint8_t* resources, uint32_t resources_size, const uint8_t* iptc,
+                                              uint32_t iptc_size, bool longs_swapped) {
+  constexpr uint8_t kIptcTagMarker = 0x1C;
+  if (std::unique_ptr<PhotoInfo> info = KimIPTCFromImageResources(resources, resources_size, 0)) {
+    info->other_resources.clear();
+    return info;
+  }
+  if (!iptc || iptc_size == 0) return nullptr;
+  const bool swapped = iptc[0] != kIptcTagMarker && iptc_size % 4 == 0 && longs_swapped;
+  if (!swapped) return IPTCParseBlock(iptc, iptc_size);
+  std::vector<uint32_t> words(iptc_size / 4);
+  std::memcpy(words.data(), iptc, iptc_size);
+  TIFFSwabArrayOfLong(words.data(), static_cast<tmsize_t>(words.size()));
+  return IPTCParseBlock(reinterpret_cast<const BYTE*>(words.data()), iptc_size);
+}
+
+void TiffTakeSpecialData(const uint8_t* block, uint32_t size, tagKimLoadContext& context, int wanted_width,
+                         int wanted_height) {
+  if (!KimHasAllFlags(context.flags, KIMLOAD_METADATA) && !(context.flags & KIMLOAD_PREVIEW)) return;
+  if (!block || size == 0) return;
+  const int width = context.width;
+  const int height = context.height;
+  context.width = wanted_width;
+  context.height = wanted_height;
+  KimSpecialDataFromIFD(block, size, &context);
+  context.width = width;
+  context.height = height;
+}
+
+void TiffReportResolution(std::optional<double> x, std::optional<double> y, std::optional<uint16_t> unit,
+                          tagKimLoadContext& context) {
+  const bool has_x = x && *x > 0;
+  const bool has_y = y && *y > 0;
+  context.xResolution = 72.0;
+  context.yResolution = 72.0;
+  context.resolutionUnit = 0;
+  const bool absolute = unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER || (!unit && (has_x || has_y));
+  if (!absolute) return;
+  context.resolutionUnit = unit == RESUNIT_CENTIMETER ? 2 : 1;
+  if (has_x) context.xResolution = *x;
+  if (has_y) context.yResolution = *y;
+}
+
+namespace {
+
+// The RAW hand-off: a camera RAW or DNG file named by the stream goes to its own reader, whose
+// success is the TIFF reader's; nothing else happens when it fails.
+bool HandOffRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
+  if (!stream || !context || !stream->name || !stream->name[0] || !KimRawGetRecognizeInTiff()) return false;
+  const UINT kind = KimRecognizeRawInTiff(stream->name);
+  int32_t result = kKbaWrongFormat;
+  if (kind == kKimFormatRAW) result = KimLoadRawFromStream(stream, context, progress, user, 0);
+  if (kind == kKimFormatDNG) result = KimLoadDNGFromStream(stream, context, progress, user);
+  if (result != kKbaOk) return false;
+  KbaSetLastError(kKbaOk);
+  return true;
+}
+
+}  // namespace
+
 int32_t KimLoadTIFFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                               void* user) {
+  if (HandOffRaw(stream, context, progress, user)) return kKbaOk;
+  // Without pixels or a preview the quick reader answers; the last error stays as it was.
+  if (context && !(context->flags & (KIMLOAD_PIXELS | KIMLOAD_PREVIEW))) {
+    const int32_t error = KbaGetLastError();
+    const int32_t quick = KimLoadTIFFInfoFromStream(stream, context, progress, user);
+    KbaSetLastError(error);
+    if (quick >= 0) return kKbaOk;
+  }
   return KimReadImageStream(stream, context, [&](CodecStream& source, int64_t start) {
     return ReadTiff(source, start, *context, progress, user);
   });

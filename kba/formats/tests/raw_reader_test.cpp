@@ -8,6 +8,7 @@
 
 #include "kba/formats/tests/memory_stream.h"
 #include "kba/formats/rwz_library.h"
+#include "kba/formats/tiff_codec.h"
 #include "kba/formats/tests/raw_test_support.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime/last_error.h"
@@ -186,6 +187,33 @@ TEST_F(RawReader, TruncatedAndForeignStreamsAreRefused) {
     EXPECT_EQ(stream.position(), 0) << length;
     KimFreeLoadContextData(&context);
   }
+}
+
+TEST_F(RawReader, TiffReaderHandsRawAndDngFilesOn) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = kelvo::test::MakeTempDir("handoff");
+  const fs::path plain = folder / "maker.tif";
+  Tool("convert", {"rose:", plain.string()});
+  Tool("exiftool", {"-q", "-overwrite_original", "-Make=Nikon", "-Model=D70", plain.string()});
+  EXPECT_EQ(KimRecognizeRawInTiff(Sample("Nikon.nef").wstring().c_str()), kKimFormatRAW);
+  EXPECT_EQ(KimRecognizeRawInTiff(FullSample().wstring().c_str()), kKimFormatDNG);
+  EXPECT_EQ(KimRecognizeRawInTiff(plain.wstring().c_str()), kKimFormatTIFF);
+  EXPECT_EQ(KimRecognizeRawInTiff(Sample("ExifTool.tif").wstring().c_str()), kKimFormatTIFF);
+
+  Loaded nef;
+  LoadFile(&KimLoadTIFFFromStream, Sample("Nikon.nef"), KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, nef);
+  ASSERT_EQ(nef.code, kKbaOk);
+  EXPECT_EQ(nef.context.formatId, static_cast<int32_t>(kKimFormatRAW));
+  EXPECT_EQ(nef.context.width, 3039);
+  Loaded dng;
+  LoadFile(&KimLoadTIFFFromStream, FullSample(), KIMLOAD_PIXELS, dng);
+  ASSERT_EQ(dng.code, kKbaOk);
+  EXPECT_EQ(dng.context.formatId, static_cast<int32_t>(kKimFormatDNG));
+  EXPECT_EQ(KIMWidth(dng.context.image), 1734);
+  Loaded tiff;
+  LoadFile(&KimLoadTIFFFromStream, plain, KIMLOAD_PIXELS, tiff);
+  ASSERT_EQ(tiff.code, kKbaOk);
+  EXPECT_EQ(tiff.context.formatId, static_cast<int32_t>(kKimFormatTIFF));
 }
 
 TEST_F(RawReader, RwzLibraryAnswersThatItIsNotPresent) {
