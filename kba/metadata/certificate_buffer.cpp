@@ -80,11 +80,15 @@ int GetCertificateID(KimCertificateBuffer* buffer, const BYTE* id, uint32_t leng
   return found == buffer->rows.end() ? -1 : static_cast<int>(found - buffer->rows.begin());
 }
 
+// The store's files are read in order until one holds the certificate, which is handed out as
+// read: a locked file is asked for once, and files after the one found not at all.
 KimCertificate* GetCertificateByInfo(const BYTE* id, uint32_t length, const char* name) try {
   if (!id) return nullptr;
-  KimCertificateBuffer buffer;
-  if (!EnumCertificates(nullptr, &buffer)) return nullptr;
-  return GetCertificateByID(GetCertificateID(&buffer, id, length, name), &buffer);
+  for (const auto& file : PersonalStoreFiles()) {
+    auto handle = ReadPkcs12File(file);
+    if (handle && Matches(RowOf(file, *handle), id, length, name)) return handle.release();
+  }
+  return nullptr;
 } catch (...) {
   return nullptr;
 }

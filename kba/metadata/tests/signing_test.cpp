@@ -320,9 +320,12 @@ TEST_F(Signing, StoreListsItsCertificatesByThumbprint) {
   EXPECT_EQ(GetCertificateInfo(3, buffer, id, &length, name), 0);
   EXPECT_EQ(GetCertificateInfo(-1, buffer, id, &length, name), 0);
 
-  // The certificate found by its identifier signs; a row whose file left the store is gone.
+  // The certificate found by its identifier signs (the locked file that holds it first is asked
+  // for once); a row whose file left the store is gone.
+  asked = 0;
   const Certificate found(GetCertificateByInfo(id, length, name));
   ASSERT_TRUE(found);
+  EXPECT_EQ(asked, 1);
   EXPECT_FALSE(Sign(found.get(), kData).empty());
   fs::remove(CertificateStoreFolder() / "expired.p12");
   EXPECT_EQ(GetCertificateInfo(0, buffer, id, &length, name), 0);
