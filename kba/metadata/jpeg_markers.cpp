@@ -299,17 +299,22 @@ bool RemoveJpegExif(const wchar_t* path) {
   return segments.size() == file.head.segments.size() || ReplaceJpegFile(path, file, segments);
 }
 
-// A TIFF file's EXIF lies in its first directory: every tag there that does not describe the
-// image data or hold a block of its own (IPTC, XMP, the colour profile) goes, with the EXIF
-// and GPS sub-directories; the IPTC and XMP records stay as the file holds them.
+// The tags of a TIFF file's first directory that EXIF adds: the descriptive texts and times
+// of the camera, author and software, the Windows texts, the print settings and the EXIF and
+// GPS sub-directories. Tags that describe the image (its layout, resolution, orientation,
+// colours, pages) are the image's own and stay.
+constexpr uint16_t kTiffExifTags[] = {270, 271, 272, 305, 306, 315, 316, 18246, 18249, 33432, 34665, 34853,
+                                      0x9C9B, 0x9C9C, 0x9C9D, 0x9C9E, 0x9C9F, 50341};
+
+// Removes those tags through the TIFF flush; the IPTC and XMP records stay as the file holds
+// them, and every other byte of the file stays where it is.
 bool RemoveTiffExif(const wchar_t* path) {
   const KimImageRef image(LoadMetadata(path));
   {
     KimImageLock object(image.Get(), kKimLockWrite);
     if (!object) return false;
-    std::unique_ptr<CExifData> empty = std::make_unique<CExifData>();
-    delete object->exif_data;
-    object->exif_data = empty.release();
+    if (!object->exif_data) return true;
+    for (const uint16_t tag : kTiffExifTags) object->exif_data->RemoveMainTag(tag);
     delete object->iptc_data;
     object->iptc_data = nullptr;
     delete object->xmp_data;
@@ -350,15 +355,16 @@ bool RemoveSideFileExif(const wchar_t* path) {
   return xmp->SerializeSideFile(packet) && ReplaceWholeFile(side_path.c_str(), packet);
 }
 
-// Camera RAW files are never rewritten: their metadata lives in the side file, where the
-// library reads it from.
+// Camera RAW files (DNG included) are never rewritten: their metadata lives in the side file,
+// where the library reads it from; without side files they are refused.
 bool RemoveExif(const wchar_t* path) {
   const UINT format = KimGetFileFormatW(path, 0);
-  const bool raw_side_file = IsDigitalCameraRaw(format) && KimGetReadFromAdobeXMP() &&
-                             (format != kKimFormatDNG || KimGetUseForDNGSidecarXMP());
-  if (raw_side_file) return RemoveSideFileExif(path);
+  if (IsDigitalCameraRaw(format)) {
+    const bool side_file = KimGetReadFromAdobeXMP() && (format != kKimFormatDNG || KimGetUseForDNGSidecarXMP());
+    return side_file && RemoveSideFileExif(path);
+  }
   if (format == kKimFormatJPEG) return RemoveJpegExif(path) && RemoveSideFileExif(path);
-  if (format == kKimFormatTIFF || format == kKimFormatDNG) return RemoveTiffExif(path) && RemoveSideFileExif(path);
+  if (format == kKimFormatTIFF) return RemoveTiffExif(path) && RemoveSideFileExif(path);
   if (format == kKimFormatPNG) return RemovePngExif(path) && RemoveSideFileExif(path);
   return false;
 }

@@ -54,9 +54,11 @@ extern "C" KBA_API int KbaJPGMarkerRemoveW(const wchar_t* paths, int count, KimP
 extern "C" KBA_API int KbaExifJPGMarkerPositionFixW(const wchar_t* path);
 
 // Removes the EXIF data of a file: a JPEG file's EXIF segments; a TIFF file's EXIF tags of its
-// first directory with the EXIF and GPS sub-directories (the image data, IPTC, XMP and colour
-// profile stay); a PNG file's EXIF chunks. A camera RAW file whose metadata lives in its ".xmp" side file is not
-// rewritten. In every case the EXIF properties of the side file (EXIF, TIFF and auxiliary
+// first directory (camera, author, software and time texts, Windows texts, print settings) with
+// the EXIF and GPS sub-directories, while the tags that describe the image, its IPTC, XMP and
+// colour profile stay; a PNG file's EXIF chunks. A camera RAW file (DNG included) is never
+// rewritten: its ".xmp" side file is where its metadata lives, and without side files it is
+// refused. In every case the EXIF properties of the side file (EXIF, TIFF, auxiliary and CIPA
 // schemas) are removed too. A file without EXIF data counts as success. 0 for other formats
 // and on failure.
 extern "C" KBA_API int KbaExifRemoveW(const wchar_t* path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/kim/tests/started_library.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/metadata/tests/metadata_test_support.h"
 #include "platform/win/file_ops.h"
@@ -154,6 +155,11 @@ TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
     EXPECT_EQ(values.second, "") << tag;
   }
   EXPECT_TRUE(ExiftoolTags(tiff, {"-ExifIFD:all"}).empty());
+  const auto kept = ExiftoolTags(tiff, {"-IFD0:all"});
+  for (const char* gone : {"IFD0:Make", "IFD0:Model", "IFD0:Software", "IFD0:ModifyDate", "IFD0:ImageDescription"})
+    EXPECT_EQ(kept.count(gone), 0u) << gone;
+  for (const char* stays : {"IFD0:ImageWidth", "IFD0:XResolution", "IFD0:ResolutionUnit"})
+    EXPECT_EQ(kept.count(stays), 1u) << stays;
 
   const fs::path raw = Write("chart.dng", ReadFileBytes(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng"));
   const std::string raw_bytes = ReadFileBytes(raw);
@@ -174,6 +180,11 @@ TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
   const std::string side_bytes = ReadFileBytes(side);
   ASSERT_EQ(KbaExifRemoveW(raw.wstring().c_str()), 1);
   EXPECT_EQ(ReadFileBytes(side), side_bytes);
+  // A DNG file without side files is refused rather than rewritten.
+  KimSetUseForDNGSidecarXMP(0);
+  EXPECT_EQ(KbaExifRemoveW(raw.wstring().c_str()), 0);
+  KimSetUseForDNGSidecarXMP(1);
+  EXPECT_EQ(ReadFileBytes(raw), raw_bytes);
 }
 
 // A PNG file loses its EXIF chunk; its XMP and image data stay, and a file without EXIF is not
