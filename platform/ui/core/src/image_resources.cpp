@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bitmaps, icons and cursors loaded from the resources of modules. Icon and cursor groups list
-// their images; the one whose size is nearest the wanted size is chosen (no stretching). An
-// image is a DIB twice as high as the icon: the colour rows, then a 1-bit AND mask.
+// Bitmaps, icons and cursors loaded from the resources of modules or from .bmp, .ico and .cur
+// files. Icon and cursor groups (and files) list their images; the one whose size is nearest
+// the wanted size is chosen (no stretching). An image is a DIB twice as high as the icon: the
+// colour rows, then a 1-bit AND mask.
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/win/resource.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ constexpr WORD kTypeGroupIcon = 14;
 constexpr size_t kGroupHeaderSize = 6;
 constexpr size_t kGroupEntrySize = 14;
 constexpr size_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+constexpr size_t kFileEntrySize = 16;       // an entry of an .ico or .cur file's directory
+constexpr size_t kBitmapFileHeaderSize = 14;
+constexpr std::streamoff kLargestFile = std::streamoff{64} << 20;
 
 using Bytes = std::span<const std::byte>;
 
@@ -123,21 +129,22 @@ HICON IconFromImage(Bytes image, bool icon) {
   return result;
 }
 
-// The id of the group's image whose width is nearest `wanted`, the deeper on a tie.
-std::optional<WORD> ChooseImage(Bytes group, bool icon, int wanted) {
-  if (group.size() < kGroupHeaderSize) return std::nullopt;
-  const size_t count = ReadLe(group, 4, 2);
-  if (count == 0 || group.size() < kGroupHeaderSize + count * kGroupEntrySize) return std::nullopt;
-  std::optional<WORD> best;
+// The offset of the directory entry (of entry_size bytes, the width in its first width_bytes)
+// whose width is nearest `wanted`, the deeper on a tie; none for an empty or short directory.
+std::optional<size_t> ChooseEntry(Bytes directory, size_t entry_size, size_t width_bytes, int wanted) {
+  if (directory.size() < kGroupHeaderSize) return std::nullopt;
+  const size_t count = ReadLe(directory, 4, 2);
+  if (count == 0 || directory.size() < kGroupHeaderSize + count * entry_size) return std::nullopt;
+  std::optional<size_t> best;
   int best_distance = 0, best_bits = 0;
   for (size_t i = 0; i < count; ++i) {
-    const size_t at = kGroupHeaderSize + i * kGroupEntrySize;
-    int width = static_cast<int>(ReadLe(group, at, icon ? 1 : 2));
-    if (icon && width == 0) width = 256;
+    const size_t at = kGroupHeaderSize + i * entry_size;
+    int width = static_cast<int>(ReadLe(directory, at, width_bytes));
+    if (width_bytes == 1 && width == 0) width = 256;
     const int distance = width > wanted ? width - wanted : wanted - width;
-    const int bits = static_cast<int>(ReadLe(group, at + 6, 2));
+    const int bits = static_cast<int>(ReadLe(directory, at + 6, 2));
     if (!best || distance < best_distance || (distance == best_distance && bits > best_bits)) {
-      best = static_cast<WORD>(ReadLe(group, at + 12, 2));
+      best = at;
       best_distance = distance;
       best_bits = bits;
     }
@@ -148,10 +155,59 @@ std::optional<WORD> ChooseImage(Bytes group, bool icon, int wanted) {
 HICON LoadGroup(HINSTANCE module, LPCWSTR name, bool icon, int wanted) {
   const auto group = FindBytes(module, name, icon ? kTypeGroupIcon : kTypeGroupCursor);
   if (!group) return nullptr;
-  const auto id = ChooseImage(*group, icon, wanted);
-  if (!id) return Fail<HICON>(ERROR_INVALID_DATA);
-  const auto image = FindBytes(module, MAKEINTRESOURCEW(*id), icon ? kTypeIcon : kTypeCursor);
+  const auto entry = ChooseEntry(*group, kGroupEntrySize, icon ? 1 : 2, wanted);
+  if (!entry) return Fail<HICON>(ERROR_INVALID_DATA);
+  const auto id = static_cast<WORD>(ReadLe(*group, *entry + 12, 2));
+  const auto image = FindBytes(module, MAKEINTRESOURCEW(id), icon ? kTypeIcon : kTypeCursor);
   return image ? IconFromImage(*image, icon) : nullptr;
+}
+
+int WantedSize(bool icon, int cx) { return cx > 0 ? cx : GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR); }
+
+// The whole file; none with ERROR_FILE_NOT_FOUND when it cannot be read, ERROR_INVALID_DATA
+// when it is larger than any picture file the suite loads.
+std::optional<std::vector<std::byte>> ReadWholeFile(LPCWSTR name) {
+  std::ifstream file(kp::WideToUtf8(name ? name : L""), std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size > kLargestFile) {
+    SetLastError(ERROR_INVALID_DATA);
+    return std::nullopt;
+  }
+  std::vector<std::byte> bytes(static_cast<size_t>(size < 0 ? 0 : size));
+  file.seekg(0);
+  if (size < 0 || !file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// An icon or cursor of an .ico (type 1) or .cur (type 2) file; a cursor's hot spot stands in
+// its directory entry.
+HICON IconFromFile(Bytes file, bool icon, int wanted) {
+  if (file.size() < kGroupHeaderSize || ReadLe(file, 0, 2) != 0 || ReadLe(file, 2, 2) != (icon ? 1u : 2u))
+    return Fail<HICON>(ERROR_INVALID_DATA);
+  const auto entry = ChooseEntry(file, kFileEntrySize, 1, wanted);
+  if (!entry) return Fail<HICON>(ERROR_INVALID_DATA);
+  const size_t size = ReadLe(file, *entry + 8, 4), offset = ReadLe(file, *entry + 12, 4);
+  if (offset > file.size() || size > file.size() - offset) return Fail<HICON>(ERROR_INVALID_DATA);
+  std::vector<std::byte> image;
+  if (!icon) image.assign(file.begin() + static_cast<std::ptrdiff_t>(*entry + 4), file.begin() + static_cast<std::ptrdiff_t>(*entry + 8));
+  image.insert(image.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
+               file.begin() + static_cast<std::ptrdiff_t>(offset + size));
+  return IconFromImage(image, icon);
+}
+
+HANDLE LoadFromFile(LPCWSTR name, UINT type, int cx) {
+  if (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR) return Fail<HANDLE>(ERROR_INVALID_PARAMETER);
+  const auto bytes = ReadWholeFile(name);
+  if (!bytes) return nullptr;
+  const Bytes file(*bytes);
+  if (type != IMAGE_BITMAP) return IconFromFile(file, type == IMAGE_ICON, WantedSize(type == IMAGE_ICON, cx));
+  if (file.size() < kBitmapFileHeaderSize + kInfoHeaderSize || ReadLe(file, 0, 2) != 0x4D42)  // "BM"
+    return Fail<HANDLE>(ERROR_INVALID_DATA);
+  const Bytes dib = file.subspan(kBitmapFileHeaderSize);
+  return BitmapFromDib(dib, static_cast<LONG>(ReadLe(dib, 8, 4)));
 }
 
 HANDLE LoadFromModule(HINSTANCE module, LPCWSTR name, UINT type, int cx) {
@@ -163,15 +219,14 @@ HANDLE LoadFromModule(HINSTANCE module, LPCWSTR name, UINT type, int cx) {
   }
   if (type != IMAGE_ICON && type != IMAGE_CURSOR) return Fail<HANDLE>(ERROR_INVALID_PARAMETER);
   const bool icon = type == IMAGE_ICON;
-  const int wanted = cx > 0 ? cx : GetSystemMetrics(icon ? SM_CXICON : SM_CXCURSOR);
-  return LoadGroup(module, name, icon, wanted);
+  return LoadGroup(module, name, icon, WantedSize(icon, cx));
 }
 
 }  // namespace
 
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int /*cy*/, UINT fuLoad) {
   return kp::ui::RunGuarded<HANDLE>(nullptr, [&]() -> HANDLE {
-    if (fuLoad & LR_LOADFROMFILE) return Fail<HANDLE>(ERROR_NOT_SUPPORTED);
+    if (fuLoad & LR_LOADFROMFILE) return LoadFromFile(name, type, cx);
     if (!hInst && type == IMAGE_CURSOR) return LoadCursorW(nullptr, name);
     if (!hInst) return Fail<HANDLE>(ERROR_RESOURCE_NAME_NOT_FOUND);
     return LoadFromModule(hInst, name, type, cx);

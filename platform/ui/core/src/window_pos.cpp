@@ -173,7 +173,10 @@ BOOL ChangeZoom(HWND hwnd, int command, bool activate) {
   }
   UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
   if (!activate) flags |= SWP_NOACTIVATE;
-  return SetWindowPosImpl(hwnd, HWND_TOP, rect.left, rect.top, RectWidth(rect), RectHeight(rect), flags);
+  const BOOL placed = SetWindowPosImpl(hwnd, HWND_TOP, rect.left, rect.top, RectWidth(rect), RectHeight(rect), flags);
+  WindowHost* const host = CurrentWindowHost();
+  if (host && GetAncestor(hwnd, GA_ROOT) == hwnd) host->TopLevelZoomed(hwnd, SizeType(style));
+  return placed;
 }
 
 bool IsZoomCommand(int command, DWORD style) {

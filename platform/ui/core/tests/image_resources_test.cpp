@@ -169,13 +169,59 @@ TEST_F(ImageResources, MissingImagesFailWithTheirReason) {
       {[](HMODULE m) -> HANDLE { return LoadIconW(m, MAKEINTRESOURCEW(9)); }, ERROR_RESOURCE_NAME_NOT_FOUND},
       {[](HMODULE m) -> HANDLE { return LoadBitmapW(m, MAKEINTRESOURCEW(1)); }, ERROR_RESOURCE_NAME_NOT_FOUND},
       {[](HMODULE m) -> HANDLE { return LoadCursorW(m, MAKEINTRESOURCEW(1)); }, ERROR_RESOURCE_TYPE_NOT_FOUND},
-      {[](HMODULE m) -> HANDLE { return LoadImageW(m, L"tile.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE); },
-       ERROR_NOT_SUPPORTED},
   };
   for (const Case& c : cases) {
     SetLastError(0);
     EXPECT_EQ(c.load(module_), nullptr);
     EXPECT_EQ(GetLastError(), c.error);
+  }
+}
+
+TEST_F(ImageResources, FilesLoadAsTheirResourcesDo) {
+  const auto path = [&](const char* name) { return kp::Utf8ToWide((dir_ / name).string()); };
+  const auto small = static_cast<HICON>(LoadImageW(nullptr, path("pair.ico").c_str(), IMAGE_ICON, 2, 2, LR_LOADFROMFILE));
+  ASSERT_NE(small, nullptr);
+  kp::ui::CursorImage image = ImageOf(small);
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.pixels[0], 0xFF0000FFu);
+  const auto large = static_cast<HICON>(LoadImageW(nullptr, path("pair.ico").c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(ImageOf(large).width, 4) << "nearest the system size";
+  const auto cursor =
+      static_cast<HCURSOR>(LoadImageW(nullptr, path("point.cur").c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(cursor, nullptr);
+  image = ImageOf(cursor);
+  EXPECT_EQ(image.hotspot.x, 1);
+  EXPECT_EQ(image.hotspot.y, 2);
+  EXPECT_EQ(image.pixels[0], 0xFF00FF00u);
+  const auto bitmap =
+      static_cast<HBITMAP>(LoadImageW(nullptr, path("tile.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(bitmap, nullptr);
+  {
+    const kp::gdi::BitmapDC dc(bitmap);
+    EXPECT_EQ(GetPixel(dc.Get(), 1, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc.Get(), 0, 1), RGB(0, 255, 0));
+  }
+  DeleteObject(bitmap);
+  for (HICON made : {small, large, cursor}) EXPECT_TRUE(DestroyIcon(made));
+
+  kelvo::test::WriteFileBytes(dir_ / "cut.ico", IconFile(1, {{4, IconImage(4, Filled(4, 0))}}).substr(0, 30));
+  struct Case {
+    const char* file;
+    UINT type;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"absent.ico", IMAGE_ICON, ERROR_FILE_NOT_FOUND},
+      {"pair.ico", IMAGE_CURSOR, ERROR_INVALID_DATA},
+      {"tile.bmp", IMAGE_ICON, ERROR_INVALID_DATA},
+      {"pair.ico", IMAGE_BITMAP, ERROR_INVALID_DATA},
+      {"cut.ico", IMAGE_ICON, ERROR_INVALID_DATA},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(nullptr, path(c.file).c_str(), c.type, 0, 0, LR_LOADFROMFILE), nullptr) << c.file;
+    EXPECT_EQ(GetLastError(), c.error) << c.file;
   }
 }
 

@@ -220,6 +220,18 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
   });
 }
 
+// The desktop learns the core's state, so that a window manager shows the window maximised
+// (or minimised) and offers to restore it; the core has already placed the window.
+void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
+  RunOnHostThread([this, hwnd, size_type] {
+    TopLevelWindow* const window = Find(hwnd);
+    if (!window) return;
+    window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
+                            : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
+                                                          : Qt::WindowNoState);
+  });
+}
+
 void DesktopHost::SetOpacity(HWND hwnd, BYTE alpha) {
   RunOnHostThread([this, hwnd, alpha] {
     if (TopLevelWindow* window = Find(hwnd)) window->setOpacity(alpha / 255.0);
@@ -296,6 +308,24 @@ void DesktopHost::FocusChanged(HWND hwnd, bool in) {
 
 void DesktopHost::GeometryChanged(HWND hwnd) {
   Defer([this, hwnd] { FollowGeometry(hwnd); });
+}
+
+void DesktopHost::StateChanged(HWND hwnd, Qt::WindowStates states) {
+  Defer([this, hwnd, states] { FollowState(hwnd, states); });
+}
+
+// The core follows a state the desktop chose (the window manager's maximise or minimise
+// button, a restore from the task bar); a state the core already has changes nothing.
+void DesktopHost::FollowState(HWND hwnd, Qt::WindowStates states) {
+  if (!IsWindow(hwnd)) return;
+  const bool zoomed = IsZoomed(hwnd) != FALSE, iconic = IsIconic(hwnd) != FALSE;
+  if (states.testFlag(Qt::WindowMinimized)) {
+    if (!iconic) ShowWindow(hwnd, SW_MINIMIZE);
+  } else if (states.testFlag(Qt::WindowMaximized)) {
+    if (!zoomed) ShowWindow(hwnd, SW_MAXIMIZE);
+  } else if (zoomed || iconic) {
+    ShowWindow(hwnd, SW_RESTORE);
+  }
 }
 
 bool DesktopHost::RunDeferred() {

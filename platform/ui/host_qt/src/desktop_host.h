@@ -39,6 +39,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void TopLevelDestroyed(HWND hwnd) override;
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
+  void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
 
@@ -55,6 +56,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   // runs inside them.
   void FocusChanged(HWND hwnd, bool in);
   void GeometryChanged(HWND hwnd);
+  // The desktop maximised, minimised or restored the window.
+  void StateChanged(HWND hwnd, Qt::WindowStates states);
   // Around the core's handling of a mouse event: the pointer is where the event says, so the
   // core's SetCursorPos then only notes the position instead of moving the pointer back.
   void MouseEventBegins(POINT screen);
@@ -77,6 +80,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool RunDeferred();
   void FollowFocus(HWND hwnd, bool in);
   void FollowGeometry(HWND hwnd);
+  void FollowState(HWND hwnd, Qt::WindowStates states);
   void SyncActivation();
   void UpdateScreens();
   void FollowScreen(class QScreen* screen);

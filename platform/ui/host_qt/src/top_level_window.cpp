@@ -113,6 +113,9 @@ bool TopLevelWindow::event(QEvent* event) {
     case QEvent::Resize:
       host_.GeometryChanged(hwnd_);
       return QWindow::event(event);
+    case QEvent::WindowStateChange:
+      host_.StateChanged(hwnd_, windowStates());
+      return QWindow::event(event);
     case QEvent::InputMethod:
       HandleInputMethodEvent(static_cast<QInputMethodEvent*>(event));
       host_.NoteInjected();

@@ -246,6 +246,34 @@ TEST_F(DesktopHost, AMoveByTheWindowManagerReachesTheCore) {
   EXPECT_EQ(rect.left, 60);
 }
 
+TEST_F(DesktopHost, TheMaximisedStateIsSharedWithTheDesktop) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window_, SW_MAXIMIZE);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowMaximized));
+  ShowWindow(window_, SW_RESTORE);
+  desktop_test::DispatchQueued();
+  EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowMaximized));
+  // The window manager maximises and restores it (no window manager runs here: its
+  // notification is sent as it would arrive).
+  const auto desktop_sets = [&](Qt::WindowStates states) {
+    const Qt::WindowStates before = window->windowStates();
+    window->setWindowStates(states);
+    QWindowStateChangeEvent change(before);
+    QCoreApplication::sendEvent(window, &change);
+  };
+  desktop_sets(Qt::WindowMaximized);
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window_) != FALSE; }));
+  RECT rect{};
+  GetWindowRect(window_, &rect);
+  EXPECT_GT(rect.right - rect.left, 300) << "the core's maximised place";
+  desktop_sets(Qt::WindowNoState);
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window_) == FALSE; }));
+  GetWindowRect(window_, &rect);
+  EXPECT_EQ(rect.right - rect.left, 300) << "the normal place again";
+}
+
 TEST_F(DesktopHost, APressOnTheCaptionOrABorderAsksToMoveOrSize) {
   ASSERT_NE(OpenShown(), nullptr);
   const struct {

@@ -58,6 +58,10 @@ class WindowHost {
   // to it and answers true; the new rectangle then comes back through SetWindowPos. The
   // default does nothing.
   virtual bool BeginSystemMove(HWND /*hwnd*/, LRESULT /*hit*/) { return false; }
+  // A top-level window was maximised (SIZE_MAXIMIZED), minimised (SIZE_MINIMIZED) or
+  // restored (SIZE_RESTORED) by the core, after it took its new place: a host with a window
+  // manager tells it. The default does nothing.
+  virtual void TopLevelZoomed(HWND /*hwnd*/, WPARAM /*size_type*/) {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
