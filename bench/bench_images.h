@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "kba/kim.h"
@@ -46,4 +47,46 @@ inline void WritePhotoPpm(const std::filesystem::path& path, int width, int heig
     }
     out.write(row.data(), static_cast<std::streamsize>(row.size()));
   }
+}
+
+// A photo-like 24-bit image: smooth light and colour fields of several scales with sensor
+// noise, which gives some hundred thousand distinct colours as a photo has.
+inline HIMAGE MakePhotoImage(int width, int height) {
+  HIMAGE image = KIMCreateImage(width, height, 24);
+  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
+  const int64_t stride = KIMGetScanBytes(image);
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 3.0);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = bits + y * stride;
+    for (int x = 0; x < width; ++x) {
+      const double u = static_cast<double>(x) / width;
+      const double v = static_cast<double>(y) / height;
+      const double light = 0.55 + 0.35 * std::sin(3.1 * u + 1.7 * v) * std::cos(2.3 * v - 0.9 * u);
+      const double channel[3] = {light * (170 + 60 * std::sin(9 * u * v)), light * (150 + 80 * std::cos(5 * v)),
+                                 light * (120 + 100 * std::sin(7 * u + 2))};
+      for (int c = 0; c < 3; ++c) {
+        row[3 * x + c] = static_cast<BYTE>(std::clamp(channel[c] + noise(random), 0.0, 255.0));
+      }
+    }
+  }
+  return image;
+}
+
+// A white 24-bit picture with black walls every 50 columns, each open at the top or bottom in
+// turn: one winding path through most of the picture, a hard case for flood fills.
+inline HIMAGE MakeMazeImage(int width, int height) {
+  HIMAGE image = KIMCreateImage(width, height, 24);
+  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
+  const int64_t stride = KIMGetScanBytes(image);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = bits + y * stride;
+    std::fill(row, row + 3 * static_cast<int64_t>(width), BYTE{255});
+    for (int x = 49; x < width; x += 50) {
+      const bool open_at_bottom = (x / 50) % 2 == 0;
+      if ((open_at_bottom && y < 10) || (!open_at_bottom && y >= height - 10)) continue;
+      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
+    }
+  }
+  return image;
 }

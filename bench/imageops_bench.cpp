@@ -2,7 +2,8 @@
 // Resizing and compositing beside their peers in the same process: a 6000x4000 photo resized
 // to 1920x1280 (linear, cubic) and supersampled to 256 pixels against libvips' resize and
 // shrink; a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
-// against pixman's operators and libvips' composite. Run from the optimised build:
+// against pixman's operators and libvips' composite; a 24-megapixel Porter-Duff over against
+// pixman's. Run from the optimised build:
 // build-release/bench/imageops_bench.
 #include <pixman.h>
 #include <vips/vips.h>
@@ -16,6 +17,7 @@
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/transparent_blit_dispatch.h"
 #include "kba/kim.h"
+#include "platform/ipp/ippi_alpha.h"
 
 namespace {
 
@@ -150,6 +152,37 @@ void VipsBlit(benchmark::State& state) {
   g_object_unref(backdrop);
 }
 
+// A 24-megapixel Porter-Duff over of four-channel pixels, each with its own alpha: the
+// primitive (plain alphas, type 0, and premultiplied, type 6) beside pixman's premultiplied over.
+constexpr int kPorterDuffPixels = kPhotoWidth * kPhotoHeight;
+
+std::vector<uint8_t> FourChannelPixels(int seed) {
+  std::vector<uint8_t> pixels(4 * static_cast<size_t>(kPorterDuffPixels));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * (7 + seed) + (i >> 12));
+  return pixels;
+}
+
+void OursPorterDuff(benchmark::State& state) {
+  const std::vector<uint8_t> a = FourChannelPixels(1), b = FourChannelPixels(2);
+  std::vector<uint8_t> d(a.size());
+  const int step = 4 * kPhotoWidth;
+  const auto type = static_cast<IppiAlphaType>(state.range(0));
+  for (auto _ : state) ippiAlphaComp_8u_AC4R(a.data(), step, b.data(), step, d.data(), step, {kPhotoWidth, kPhotoHeight}, type);
+}
+
+void PixmanPorterDuff(benchmark::State& state) {
+  std::vector<uint8_t> a = FourChannelPixels(1), d = FourChannelPixels(2);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPhotoWidth, kPhotoHeight,
+                                                 reinterpret_cast<uint32_t*>(a.data()), kPhotoWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPhotoWidth, kPhotoHeight,
+                                                 reinterpret_cast<uint32_t*>(d.data()), kPhotoWidth * 4);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kPhotoWidth, kPhotoHeight);
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
 // Modes of IPLResize: 1 linear, 2 cubic, 3 supersampling; libvips kernels 1 linear, 2 cubic.
 BENCHMARK(OursResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsResize)->Args({1, 1920})->Args({2, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,6 +191,8 @@ BENCHMARK(VipsShrink)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursPorterDuff)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PixmanPorterDuff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

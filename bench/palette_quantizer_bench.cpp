@@ -7,39 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
-#include <random>
 #include <string>
 
+#include "bench/bench_images.h"
 #include "bench/bench_main.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_saving.h"
 
 namespace {
-
-// A photo-like 24-bit image: smooth light and colour fields of several scales with sensor
-// noise, which gives some hundred thousand distinct colours as a photo has.
-HIMAGE MakePhoto(int width, int height) {
-  HIMAGE image = KIMCreateImage(width, height, 24);
-  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
-  const int64_t stride = KIMGetScanBytes(image);
-  std::mt19937 random(7);
-  std::normal_distribution<double> noise(0.0, 3.0);
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = bits + y * stride;
-    for (int x = 0; x < width; ++x) {
-      const double u = static_cast<double>(x) / width;
-      const double v = static_cast<double>(y) / height;
-      const double light = 0.55 + 0.35 * std::sin(3.1 * u + 1.7 * v) * std::cos(2.3 * v - 0.9 * u);
-      const double channel[3] = {light * (170 + 60 * std::sin(9 * u * v)), light * (150 + 80 * std::cos(5 * v)),
-                                 light * (120 + 100 * std::sin(7 * u + 2))};
-      for (int c = 0; c < 3; ++c) {
-        row[3 * x + c] = static_cast<BYTE>(std::clamp(channel[c] + noise(random), 0.0, 255.0));
-      }
-    }
-  }
-  return image;
-}
 
 struct Photo {
   int width;
@@ -50,7 +26,7 @@ constexpr Photo kPhotos[] = {{1600, 1200}, {4000, 3000}};
 const std::filesystem::path& PhotoFile(int index) {
   static std::filesystem::path paths[std::size(kPhotos)];
   if (paths[index].empty()) {
-    HIMAGE image = MakePhoto(kPhotos[index].width, kPhotos[index].height);
+    HIMAGE image = MakePhotoImage(kPhotos[index].width, kPhotos[index].height);
     paths[index] = BenchFolder() / ("photo" + std::to_string(index) + ".bmp");
     KIMSaveImageA(image, paths[index].string().c_str(), kKimFormatBMP, 0, 0, nullptr);
     KIMDeleteImage(image);
@@ -60,7 +36,7 @@ const std::filesystem::path& PhotoFile(int index) {
 
 void FineColorConvert(benchmark::State& state) {
   const Photo photo = kPhotos[state.range(0)];
-  HIMAGE source = MakePhoto(photo.width, photo.height);
+  HIMAGE source = MakePhotoImage(photo.width, photo.height);
   HIMAGE target = KIMCreateImage(photo.width, photo.height, 8);
   for (auto _ : state) {
     if (!KIMFineColorConvert(target, source, 0, 256, 0, 0, nullptr, 0)) state.SkipWithError("reduction failed");

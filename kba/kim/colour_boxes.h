@@ -338,16 +338,15 @@ class Quantizer {
 };
 
 // For every entry the list of all entries by distance from it; nearest entries are found by
-// walking these lists from a good first guess. The lists hold the coarse distance, about an
-// eighth of the fine one, and the walk stops at an entry whose coarse distance from the guess
-// exceeds the fine distance of the best entry so far: such an entry lies more than about
-// 2.8 times as far from the guess as the colour does, so it cannot be nearer to the colour.
+// walking these lists from a good first guess. The walk stops at an entry more than twice as far
+// from the guess as the colour is (four times in squared distance): by the triangle inequality
+// it, and every entry after it, lies farther from the colour than the guess does.
 class NearestSearch {
  public:
   explicit NearestSearch(const std::vector<Color>& palette) : palette_(palette), sorted_(palette.size()) {
     for (size_t i = 0; i < palette.size(); ++i) {
       for (size_t j = 0; j < palette.size(); ++j) {
-        sorted_[i].push_back({KeptDistance(palette[i], palette[j]), static_cast<int>(j)});
+        sorted_[i].push_back({Distance(palette[i], palette[j]), static_cast<int>(j)});
       }
       std::stable_sort(sorted_[i].begin(), sorted_[i].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
@@ -358,7 +357,7 @@ class NearestSearch {
     for (bool moved = true; moved;) {
       moved = false;
       for (const auto& [from_start, candidate] : sorted_[start]) {
-        if (from_start > best) break;
+        if (from_start > 4 * best) break;
         const int64_t d = Distance(c, palette_[candidate]);
         if (d < best || (d == best && candidate < start)) {
           best = d, start = candidate, moved = true;

@@ -5,8 +5,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "platform/ipp/ippi_alpha.h"
 #include "platform/ipp/src/rows.h"
@@ -18,43 +21,43 @@ using kp::ipp::Row;
 // Regions below this many samples run on the calling thread.
 constexpr int64_t kParallelSamples = 1 << 16;
 
+// Sums wide enough for the weighted samples of a type.
 template <typename T>
-constexpr uint64_t kFull = std::numeric_limits<T>::max();
+using Sum = std::conditional_t<sizeof(T) == 1, uint32_t, uint64_t>;
 
-// The weights of A and B (in full-scale units) and the divisor of one operator and alpha pair.
-struct Weights {
-  uint64_t a;
-  uint64_t b;
-  uint64_t divisor;
-};
+// One alpha type's arithmetic, fixed at compile time so that the divisions are by constants.
+template <typename T, int Type>
+struct Operator {
+  using S = Sum<T>;
+  static constexpr S kFull = std::numeric_limits<T>::max();
+  static constexpr bool kPremultiplied = Type >= ippAlphaOverPremul;
+  static constexpr S kDivisor = kPremultiplied ? kFull : kFull * kFull;
 
-template <typename T>
-Weights WeightsOf(int type, uint64_t alpha_a, uint64_t alpha_b) {
-  constexpr uint64_t m = kFull<T>;
-  uint64_t fa = m, fb = m;
-  switch (type % 6) {
-    case ippAlphaOver: fb = m - alpha_a; break;
-    case ippAlphaIn: fa = alpha_b, fb = 0; break;
-    case ippAlphaOut: fa = m - alpha_b, fb = 0; break;
-    case ippAlphaATop: fa = alpha_b, fb = m - alpha_a; break;
-    case ippAlphaXor: fa = m - alpha_b, fb = m - alpha_a; break;
-    default: break;  // plus
+  // The Porter-Duff factors of A and B in full-scale units.
+  static void Factors(S alpha_a, S alpha_b, S& fa, S& fb) {
+    constexpr int kOp = Type % 6;
+    fa = kOp == ippAlphaIn || kOp == ippAlphaATop ? alpha_b : kOp == ippAlphaOut || kOp == ippAlphaXor ? kFull - alpha_b : kFull;
+    fb = kOp == ippAlphaIn || kOp == ippAlphaOut ? 0 : kOp == ippAlphaPlus ? kFull : kFull - alpha_a;
   }
-  if (type >= ippAlphaOverPremul) return {fa, fb, m};
-  return {fa * alpha_a, fb * alpha_b, m * m};
-}
-
-template <typename T>
-T Blend(const Weights& w, uint64_t a, uint64_t b) {
-  return static_cast<T>(std::min(kFull<T>, (w.a * a + w.b * b + w.divisor / 2) / w.divisor));
-}
-
-// The resulting alpha of one pixel: Fa a + Fb b.
-template <typename T>
-T ResultAlpha(int type, uint64_t alpha_a, uint64_t alpha_b) {
-  const Weights w = WeightsOf<T>(type % 6 + ippAlphaOverPremul, alpha_a, alpha_b);
-  return Blend<T>(w, alpha_a, alpha_b);
-}
+  // The weights of A's and B's samples.
+  static void Weights(S alpha_a, S alpha_b, S& wa, S& wb) {
+    S fa = 0, fb = 0;
+    Factors(alpha_a, alpha_b, fa, fb);
+    wa = kPremultiplied ? fa : fa * alpha_a;
+    wb = kPremultiplied ? fb : fb * alpha_b;
+  }
+  static T Blend(S wa, S wb, S a, S b) {
+    const S value = (wa * a + wb * b + kDivisor / 2) / kDivisor;
+    return static_cast<T>(value < kFull ? value : kFull);
+  }
+  // The resulting alpha, Fa a + Fb b.
+  static T Alpha(S alpha_a, S alpha_b) {
+    S fa = 0, fb = 0;
+    Factors(alpha_a, alpha_b, fa, fb);
+    const S value = (fa * alpha_a + fb * alpha_b + kFull / 2) / kFull;
+    return static_cast<T>(value < kFull ? value : kFull);
+  }
+};
 
 IppStatus CheckRegion(IppiSize size, int64_t row_bytes, std::initializer_list<int> steps) {
   if (size.width <= 0 || size.height <= 0) return ippStsSizeErr;
@@ -74,6 +77,74 @@ void ForRows(IppiSize size, int64_t samples_per_row, const RowFunction& row) {
   for (int y = 0; y < size.height; ++y) row(y);
 }
 
+template <typename T, int Type>
+void ConstantRow(const T* a, const T* b, T* d, int width, int pixel, int channels, Sum<T> alpha_a, Sum<T> alpha_b) {
+  using Op = Operator<T, Type>;
+  Sum<T> wa = 0, wb = 0;
+  Op::Weights(alpha_a, alpha_b, wa, wb);
+  if (channels == pixel) {
+    for (int i = 0; i < width * pixel; ++i) d[i] = Op::Blend(wa, wb, a[i], b[i]);
+    return;
+  }
+  for (int x = 0; x < width * pixel; x += pixel) {
+    for (int c = 0; c < channels; ++c) d[x + c] = Op::Blend(wa, wb, a[x + c], b[x + c]);
+  }
+}
+
+// Per-pixel alphas, four interleaved channels: every input of a pixel is read before its
+// outputs are written, so a destination that is a source reads the old values.
+template <typename T, int Type>
+void InterleavedRow(const T* a, const T* b, T* d, int width) {
+  using Op = Operator<T, Type>;
+  for (int x = 0; x < 4 * width; x += 4) {
+    const Sum<T> alpha_a = a[x + 3], alpha_b = b[x + 3];
+    Sum<T> wa = 0, wb = 0;
+    Op::Weights(alpha_a, alpha_b, wa, wb);
+    const T out[4] = {Op::Blend(wa, wb, a[x], b[x]), Op::Blend(wa, wb, a[x + 1], b[x + 1]),
+                      Op::Blend(wa, wb, a[x + 2], b[x + 2]), Op::Alpha(alpha_a, alpha_b)};
+    for (int c = 0; c < 4; ++c) d[x + c] = out[c];
+  }
+}
+
+// The same over four planes; a colour plane may be repeated, so each pixel is read whole first.
+template <typename T, int Type>
+void PlanarRow(const T* const* a, const T* const* b, T* const* d, int width) {
+  using Op = Operator<T, Type>;
+  for (int x = 0; x < width; ++x) {
+    const Sum<T> alpha_a = a[3][x], alpha_b = b[3][x];
+    Sum<T> wa = 0, wb = 0;
+    Op::Weights(alpha_a, alpha_b, wa, wb);
+    const T out[4] = {Op::Blend(wa, wb, a[0][x], b[0][x]), Op::Blend(wa, wb, a[1][x], b[1][x]),
+                      Op::Blend(wa, wb, a[2][x], b[2][x]), Op::Alpha(alpha_a, alpha_b)};
+    for (int c = 0; c < 4; ++c) d[c][x] = out[c];
+  }
+}
+
+// The row functions of every alpha type, indexed by type.
+template <typename T, template <typename, int> typename Row, size_t... Types>
+constexpr auto RowTable(std::index_sequence<Types...>) {
+  return std::array{Row<T, static_cast<int>(Types)>::Run...};
+}
+
+template <typename T, int Type>
+struct ConstantRows {
+  static constexpr auto Run = &ConstantRow<T, Type>;
+};
+template <typename T, int Type>
+struct InterleavedRows {
+  static constexpr auto Run = &InterleavedRow<T, Type>;
+};
+template <typename T, int Type>
+struct PlanarRows {
+  static constexpr auto Run = &PlanarRow<T, Type>;
+};
+
+template <typename T, template <typename, int> typename Row>
+const auto& Rows() {
+  static constexpr auto table = RowTable<T, Row>(std::make_index_sequence<ippAlphaPlusPremul + 1>());
+  return table;
+}
+
 // Constant alphas over `channels` of every `pixel` samples.
 template <typename T>
 IppStatus CompositeConstant(const T* a, int a_step, T alpha_a, const T* b, int b_step, T alpha_b, T* d, int d_step,
@@ -82,40 +153,11 @@ IppStatus CompositeConstant(const T* a, int a_step, T alpha_a, const T* b, int b
   if (!KnownType(type)) return ippStsBadArgErr;
   const int64_t row_bytes = static_cast<int64_t>(size.width) * pixel * static_cast<int64_t>(sizeof(T));
   if (const IppStatus status = CheckRegion(size, row_bytes, {a_step, b_step, d_step}); status != ippStsNoErr) return status;
-  const Weights w = WeightsOf<T>(type, alpha_a, alpha_b);
+  const auto row = Rows<T, ConstantRows>()[static_cast<size_t>(type)];
   ForRows(size, static_cast<int64_t>(size.width) * pixel, [&](int y) {
-    const T* in_a = Row(a, a_step, y);
-    const T* in_b = Row(b, b_step, y);
-    T* out = Row(d, d_step, y);
-    for (int x = 0; x < size.width * pixel; x += pixel) {
-      for (int c = 0; c < channels; ++c) out[x + c] = Blend<T>(w, in_a[x + c], in_b[x + c]);
-    }
+    row(Row(a, a_step, y), Row(b, b_step, y), Row(d, d_step, y), size.width, pixel, channels, alpha_a, alpha_b);
   });
   return ippStsNoErr;
-}
-
-// Per-pixel alphas: colour samples at colour[0..2] of each pixel, the alpha at alpha. Every
-// input is read before anything is written, so a destination that shares samples with a
-// source (in place, or planes repeated) reads the old values.
-template <typename T, typename Pixel>
-void CompositePixel(int type, const Pixel& a, const Pixel& b, const Pixel& d) {
-  const uint64_t alpha_a = *a.alpha, alpha_b = *b.alpha;
-  const Weights w = WeightsOf<T>(type, alpha_a, alpha_b);
-  T colour[3];
-  for (int c = 0; c < 3; ++c) colour[c] = Blend<T>(w, *a.colour[c], *b.colour[c]);
-  for (int c = 0; c < 3; ++c) *d.colour[c] = colour[c];
-  *d.alpha = ResultAlpha<T>(type, alpha_a, alpha_b);
-}
-
-template <typename T>
-struct PixelRefs {
-  T* colour[3];
-  T* alpha;
-};
-
-template <typename T>
-PixelRefs<T> Interleaved(T* pixel) {
-  return {{pixel, pixel + 1, pixel + 2}, pixel + 3};
 }
 
 template <typename T>
@@ -125,23 +167,10 @@ IppStatus CompositeInterleaved(const T* a, int a_step, const T* b, int b_step, T
   if (!KnownType(type)) return ippStsBadArgErr;
   const int64_t row_bytes = static_cast<int64_t>(size.width) * 4 * static_cast<int64_t>(sizeof(T));
   if (const IppStatus status = CheckRegion(size, row_bytes, {a_step, b_step, d_step}); status != ippStsNoErr) return status;
-  ForRows(size, static_cast<int64_t>(size.width) * 4, [&](int y) {
-    T* in_a = const_cast<T*>(Row(a, a_step, y));
-    T* in_b = const_cast<T*>(Row(b, b_step, y));
-    T* out = Row(d, d_step, y);
-    for (int x = 0; x < size.width * 4; x += 4) {
-      CompositePixel<T>(type, Interleaved(in_a + x), Interleaved(in_b + x), Interleaved(out + x));
-    }
-  });
+  const auto row = Rows<T, InterleavedRows>()[static_cast<size_t>(type)];
+  ForRows(size, static_cast<int64_t>(size.width) * 4,
+          [&](int y) { row(Row(a, a_step, y), Row(b, b_step, y), Row(d, d_step, y), size.width); });
   return ippStsNoErr;
-}
-
-template <typename T>
-PixelRefs<T> Planar(T* const planes[4], int step, int y, int x) {
-  PixelRefs<T> refs{};
-  for (int c = 0; c < 3; ++c) refs.colour[c] = Row(planes[c], step, y) + x;
-  refs.alpha = Row(planes[3], step, y) + x;
-  return refs;
 }
 
 template <typename T>
@@ -154,12 +183,13 @@ IppStatus CompositePlanes(const T* const a[4], int a_step, const T* const b[4], 
   if (!KnownType(type)) return ippStsBadArgErr;
   const int64_t row_bytes = static_cast<int64_t>(size.width) * static_cast<int64_t>(sizeof(T));
   if (const IppStatus status = CheckRegion(size, row_bytes, {a_step, b_step, d_step}); status != ippStsNoErr) return status;
-  T* const* in_a = const_cast<T* const*>(a);
-  T* const* in_b = const_cast<T* const*>(b);
+  const auto row = Rows<T, PlanarRows>()[static_cast<size_t>(type)];
   ForRows(size, static_cast<int64_t>(size.width) * 4, [&](int y) {
-    for (int x = 0; x < size.width; ++x) {
-      CompositePixel<T>(type, Planar(in_a, a_step, y, x), Planar(in_b, b_step, y, x), Planar(d, d_step, y, x));
-    }
+    const T* in_a[4];
+    const T* in_b[4];
+    T* out[4];
+    for (int c = 0; c < 4; ++c) in_a[c] = Row(a[c], a_step, y), in_b[c] = Row(b[c], b_step, y), out[c] = Row(d[c], d_step, y);
+    row(in_a, in_b, out, size.width);
   });
   return ippStsNoErr;
 }

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Colour depth conversion and flood fill of 24-megapixel photos beside the reference tools
+// reading the same photo in the same run (the tools' times include reading the file): 24 to
+// 8 bits with 256 colours and Floyd-Steinberg dithering against ImageMagick and pngquant, and a
+// flood fill at tolerance 0 against ImageMagick's. Run from the optimised build:
+// build-release/bench/colour_depth_bench.
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_images.h"
+#include "bench/bench_main.h"
+#include "kba/imageops/kim/colour_depth.h"
+#include "kba/imageops/kim/fills.h"
+#include "kba/kim.h"
+#include "kba/kim_saving.h"
+
+namespace {
+
+// Runs a reference tool through the shell; true when it ended with status 0.
+bool RunReference(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+// The photo and the maze as files for the tools, written once.
+struct Files {
+  std::filesystem::path photo = BenchFolder() / "photo.bmp";
+  std::filesystem::path photo_png = BenchFolder() / "photo.png";
+  std::filesystem::path maze = BenchFolder() / "maze.bmp";
+  Files() {
+    const HIMAGE photo_image = MakePhotoImage(kWidth, kHeight), maze_image = MakeMazeImage(kWidth, kHeight);
+    KIMSaveImageA(photo_image, photo.string().c_str(), kKimFormatBMP, 0, 0, nullptr);
+    KIMSaveImageA(maze_image, maze.string().c_str(), kKimFormatBMP, 0, 0, nullptr);
+    KIMDeleteImage(photo_image);
+    KIMDeleteImage(maze_image);
+    RunReference("convert " + Quoted(photo) + " " + Quoted(photo_png));
+  }
+};
+
+const Files& Shared() {
+  static const Files files;
+  return files;
+}
+
+void OursFloydSteinberg256(benchmark::State& state) {
+  const HIMAGE photo = MakePhotoImage(kWidth, kHeight), target = KIMCreateImage(kWidth, kHeight, 8);
+  const tagKimConvertColorsStruct options{256, 2, 0, nullptr};
+  for (auto _ : state) {
+    if (!KimConvertColors(photo, target, 0, 8, 0, &options, nullptr, 0)) state.SkipWithError("failed");
+  }
+  KIMDeleteImage(target);
+  KIMDeleteImage(photo);
+}
+
+void ImageMagickFloydSteinberg256(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!RunReference("convert " + Quoted(Shared().photo) + " -dither FloydSteinberg -colors 256 null:")) {
+      state.SkipWithError("convert failed");
+    }
+  }
+}
+
+void PngquantFloydSteinberg256(benchmark::State& state) {
+  const std::string command = "pngquant --force --speed 3 --output " + Quoted(BenchFolder() / "quant.png") + " 256 " +
+                              Quoted(Shared().photo_png);
+  for (auto _ : state) {
+    if (!RunReference(command)) {
+      state.SkipWithError("pngquant failed");
+    }
+  }
+}
+
+// The maze's white paths from the top-left corner, which reach most of the picture.
+void OursFloodFill(benchmark::State& state) {
+  const HIMAGE maze = MakeMazeImage(kWidth, kHeight);
+  const KimFloodFillKey key{255, 255, 255, 0, 2, 0, 0};
+  for (auto _ : state) {
+    const HIMAGE mask = KIMFloodFillMask(maze, &key);
+    if (!mask) state.SkipWithError("flood fill failed");
+    KIMDeleteImage(mask);
+  }
+  KIMDeleteImage(maze);
+}
+
+void ImageMagickFloodFill(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!RunReference("convert " + Quoted(Shared().maze) + " -fuzz 0 -fill red -draw 'color 0,0 floodfill' null:")) {
+      state.SkipWithError("convert failed");
+    }
+  }
+}
+
+BENCHMARK(OursFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ImageMagickFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PngquantFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(OursFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ImageMagickFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
