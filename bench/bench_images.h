@@ -12,21 +12,26 @@
 
 #include "kba/kim.h"
 
-// A 24-bit gradient with some structure, so conversions, palettes and scaling have real work
-// to do.
-inline HIMAGE MakeGradientImage(int width, int height) {
+// A new 24-bit image whose rows fill(y, row) writes, bottom row first.
+template <typename Fill>
+HIMAGE MakeImage24(int width, int height, Fill fill) {
   HIMAGE image = KIMCreateImage(width, height, 24);
   auto* bits = static_cast<BYTE*>(KIMGetBits(image));
   const int64_t stride = KIMGetScanBytes(image);
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = bits + y * stride;
+  for (int y = 0; y < height; ++y) fill(y, bits + y * stride);
+  return image;
+}
+
+// A 24-bit gradient with some structure, so conversions, palettes and scaling have real work
+// to do.
+inline HIMAGE MakeGradientImage(int width, int height) {
+  return MakeImage24(width, height, [width, height](int y, BYTE* row) {
     for (int x = 0; x < width; ++x) {
       row[3 * x] = static_cast<BYTE>(x * 255 / width);
       row[3 * x + 1] = static_cast<BYTE>(y * 255 / height);
       row[3 * x + 2] = static_cast<BYTE>((x ^ y) & 0xFF);
     }
-  }
-  return image;
+  });
 }
 
 // A photo-like picture as a PPM file: smooth shading, hard-edged shapes and sensor-like grain.
@@ -52,13 +57,9 @@ inline void WritePhotoPpm(const std::filesystem::path& path, int width, int heig
 // A photo-like 24-bit image: smooth light and colour fields of several scales with sensor
 // noise, which gives some hundred thousand distinct colours as a photo has.
 inline HIMAGE MakePhotoImage(int width, int height) {
-  HIMAGE image = KIMCreateImage(width, height, 24);
-  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
-  const int64_t stride = KIMGetScanBytes(image);
   std::mt19937 random(7);
   std::normal_distribution<double> noise(0.0, 3.0);
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = bits + y * stride;
+  return MakeImage24(width, height, [&](int y, BYTE* row) {
     for (int x = 0; x < width; ++x) {
       const double u = static_cast<double>(x) / width;
       const double v = static_cast<double>(y) / height;
@@ -69,24 +70,18 @@ inline HIMAGE MakePhotoImage(int width, int height) {
         row[3 * x + c] = static_cast<BYTE>(std::clamp(channel[c] + noise(random), 0.0, 255.0));
       }
     }
-  }
-  return image;
+  });
 }
 
 // A white 24-bit picture with black walls every 50 columns, each open at the top or bottom in
 // turn: one winding path through most of the picture, a hard case for flood fills.
 inline HIMAGE MakeMazeImage(int width, int height) {
-  HIMAGE image = KIMCreateImage(width, height, 24);
-  auto* bits = static_cast<BYTE*>(KIMGetBits(image));
-  const int64_t stride = KIMGetScanBytes(image);
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = bits + y * stride;
+  return MakeImage24(width, height, [width, height](int y, BYTE* row) {
     std::fill(row, row + 3 * static_cast<int64_t>(width), BYTE{255});
     for (int x = 49; x < width; x += 50) {
       const bool open_at_bottom = (x / 50) % 2 == 0;
       if ((open_at_bottom && y < 10) || (!open_at_bottom && y >= height - 10)) continue;
       row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
     }
-  }
-  return image;
+  });
 }
