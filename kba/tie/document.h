@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "kba/export.h"
 #include "kba/histogram_data.h"
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
@@ -37,7 +38,7 @@ struct STIELayersUpdating {
   RECT second;
 };
 
-class CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, public CTIEObjectWTM, public ITIEDocumentEvents {
+class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, public CTIEObjectWTM, public ITIEDocumentEvents {
  public:
   // A document with its two empty layers and one reference for the caller; null without memory
   // or when the swap folder cannot serve.
@@ -150,4 +151,4 @@ class CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, public CTIE
 
 // Carries a rectangle from one size's coordinates to another's (each edge × the ratio, + 0.5,
 // truncated); E_INVALIDARG, the rectangle unchanged, for a size without pixels.
-HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect);
+KBA_API HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect);

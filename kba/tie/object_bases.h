@@ -3,10 +3,12 @@
 // tiles in a tile manager: a counted hold on the manager for the object's lifetime.
 #pragma once
 
+#include "kba/export.h"
+
 class CTIEMemoryManager;
 class CTIETileManager;
 
-class CTIEObjectWMM {
+class KBA_API CTIEObjectWMM {
  public:
   // Adds a reference to the manager (none for null).
   explicit CTIEObjectWMM(CTIEMemoryManager* memoryManager);
@@ -37,7 +39,7 @@ class ITIEObjectWTM {
 };
 
 // A virtual base, so that an object reached through several engine interfaces has one.
-class CTIEObjectWTM : public virtual ITIEObjectWTM {
+class KBA_API CTIEObjectWTM : public virtual ITIEObjectWTM {
  public:
   // Shares the given tile manager, or makes a new one (with its own constant tiles) over the
   // memory manager. Objects built over one tile manager can share tiles.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kba/export.h"
+
 // Every engine interface derives from this one as a virtual base, so an object that
 // implements several of them still has exactly one count.
 class ITIEReferenceable {
@@ -23,7 +25,7 @@ class ITIEReferenceable {
 // The implementation of the root. The creator owns the first reference. A named object is
 // listed in the debug registry for its lifetime; the name is a string constant that is
 // neither copied nor freed.
-class CTIEReferenceable : public virtual ITIEReferenceable {
+class KBA_API CTIEReferenceable : public virtual ITIEReferenceable {
  public:
   CTIEReferenceable(const wchar_t* name, int tag);
   CTIEReferenceable(const CTIEReferenceable&) = delete;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kba/tie/document.h"
 #include "kba/kim_settings.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
@@ -187,6 +188,11 @@ void FillHistogramData(HIMAGE image, HIMAGE mask, SHistogramData* data) {
   const QIMAGE mask_view = mask ? HIMAGE2QIMAGE(mask) : QIMAGE{};
   ComputeHistogram(&view, mask ? &mask_view : nullptr, data->luminance, data->red, data->green, data->blue,
                    &data->pixelCount);
+}
+
+void FillHistogramDataFromDocument(CTIEDocument* document, SHistogramData* data) {
+  std::memset(data, 0, sizeof *data);
+  if (document) document->Blended_CalcHistogram(*data, 1);
 }
 
 BOOL IsOverexposed(const SHistogramData& data) {

@@ -21,6 +21,10 @@ void ComputeHistogram(HIMAGE image, HIMAGE mask, double* luminance, double* red,
                       int* pixelCount);
 // Clears the record and counts the image (a null image gives an all-zero record).
 void FillHistogramData(HIMAGE image, HIMAGE mask, SHistogramData* data);
+// Clears the record and lets the layered document count its blended image into it (with the
+// grey flag for a grey document); a null document, or one that cannot count now, leaves it
+// cleared.
+void FillHistogramDataFromDocument(CTIEDocument* document, SHistogramData* data);
 
 // TRUE when luminance levels 250 to 255 hold more than 1.5 percent of the pixels.
 BOOL IsOverexposed(const SHistogramData& data);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/tie/document.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -174,6 +175,40 @@ TEST(Histogram, StatisticsFollowTheirRules) {
   EXPECT_TRUE(IsOverexposed(data));
   data.luminance[255] = 1;
   EXPECT_FALSE(IsOverexposed(data));
+}
+
+// A layered document counts its blended image, grey flag included; no document, nothing.
+TEST(Histogram, FromALayeredDocument) {
+  const auto dir = kelvo::test::MakeTempDir("histogram-document");
+  SHistogramData data;
+  data.pixelCount = 5;
+  FillHistogramDataFromDocument(nullptr, &data);
+  EXPECT_EQ(data.pixelCount, 0);
+  for (const TIEImageBufferType type : {TIEImageBufferType_Gray8, TIEImageBufferType_BGR8}) {
+    CTIEDocument* document = CTIEDocument::New(dir.wstring().c_str(), nullptr, 0);
+    ASSERT_NE(document, nullptr);
+    // The document blends once it is shown: it asks for a zoom size when it gets its size.
+    document->Document_SetCallback(
+        [](ETIECallbackReason reason, void* data, void*) {
+          if (reason == TIECallback_SizeChanged) static_cast<STIESizeChange*>(data)->zoom = SIZE{3, 2};
+        },
+        nullptr);
+    std::vector<uint8_t> pixels(3 * 2 * 3, 200);
+    STIEImageDataBufferEx image;
+    image.nWidth = 3;
+    image.nHeight = 2;
+    image.eType = type;
+    image.nStride = 9;
+    image.pData = pixels.data();
+    image.rcROI = {0, 0, 2, 1};
+    ASSERT_EQ(document->Document_Open(&image, nullptr), S_OK);
+    FillHistogramDataFromDocument(document, &data);
+    EXPECT_EQ(data.pixelCount, 6);
+    EXPECT_EQ(data.luminance[200], 6.0);
+    EXPECT_EQ(data.isGray, type == TIEImageBufferType_Gray8 ? 1 : 0);
+    document->Document_SetCallback(nullptr, nullptr);
+    EXPECT_EQ(document->Release(), 0u);
+  }
 }
 
 // ImageMagick's counts of one channel of a picture: level to count.

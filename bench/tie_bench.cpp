@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tiled image engine at photo sizes: an undo copy of a 100-megapixel image, a full blend of
+// a 24-megapixel two-layer document beside libvips' composite, the first zoom of it to
+// 1920 × 1280 beside libvips' resize, a re-zoom after one changed tile, and the resident memory
+// of an idle 100-megapixel document.
+#include <vips/vips.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "kba/tie/document.h"
+#include "kba/tie/document_blender.h"
+#include "kba/tie/memory_manager.h"
+#include "kba/tie/zoomer.h"
+
+namespace {
+
+constexpr int kWidth24 = 6000, kHeight24 = 4000;
+constexpr int kWidth100 = 12000, kHeight100 = 8334;
+
+// The process's resident memory in MiB.
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+// A picture with some structure: every pixel different from its neighbours.
+std::vector<uint8_t> Photo(int width, int height, int channels) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * channels);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+  return pixels;
+}
+
+struct Engine {
+  CTIEMemoryManager* memory = CTIEMemoryManager::Create(BenchFolder().wstring().c_str(), nullptr, 0);
+  CTIETileManager* tiles = new CTIETileManager(memory, nullptr, nullptr, 0);
+  ~Engine() {
+    tiles->Release();
+    memory->Release();
+  }
+  STIEManagers Managers() { return STIEManagers{memory, tiles}; }
+};
+
+CTIEImage* ImageOf(Engine& engine, std::vector<uint8_t>& pixels, int width, int height, TIEImageBufferType type) {
+  auto* image = new CTIEImage(engine.Managers(), width, height, type, nullptr, 0);
+  STIEImageDataBufferEx buffer =
+      TIEDescribeBuffer(pixels.data(), width * TIEBytesPerPixel(type), width, height, type, POINT{0, 0});
+  buffer.CopyToTiled(image);
+  return image;
+}
+
+void UndoCopyOf100MP(benchmark::State& state) {
+  Engine engine;
+  std::vector<uint8_t> pixels = Photo(kWidth100, kHeight100, 3);
+  CTIEImage* image = ImageOf(engine, pixels, kWidth100, kHeight100, TIEImageBufferType_BGR8);
+  pixels = {};
+  for (auto _ : state) {
+    ITIEImage* copy = nullptr;
+    image->QueryCopy(&copy, 1, nullptr, 0);
+    copy->Release();
+  }
+  image->Release();
+}
+BENCHMARK(UndoCopyOf100MP)->Unit(benchmark::kMicrosecond);
+
+// Two layers: an opaque background and a half-transparent layer above it.
+struct TwoLayers {
+  Engine engine;
+  std::vector<uint8_t> bottom = Photo(kWidth24, kHeight24, 3);
+  std::vector<uint8_t> top = Photo(kWidth24, kHeight24, 3);
+  std::vector<uint8_t> alpha = std::vector<uint8_t>(static_cast<size_t>(kWidth24) * kHeight24, 128);
+  CTIELayer_Background* lower = new CTIELayer_Background(nullptr, engine.memory, engine.tiles);
+  CTIELayer_Background* upper = new CTIELayer_Background(nullptr, engine.memory, engine.tiles);
+
+  TwoLayers() {
+    lower->pImage = ImageOf(engine, bottom, kWidth24, kHeight24, TIEImageBufferType_BGR8);
+    upper->pImage = ImageOf(engine, top, kWidth24, kHeight24, TIEImageBufferType_BGR8);
+    auto* mask = new CTIEAlpha(engine.Managers(), kWidth24, kHeight24, TIEImageBufferType_Gray8, nullptr, 0);
+    STIEImageDataBufferEx buffer =
+        TIEDescribeBuffer(alpha.data(), kWidth24, kWidth24, kHeight24, TIEImageBufferType_Gray8, POINT{0, 0});
+    buffer.CopyToTiled(mask);
+    upper->pAlpha = mask;
+    for (CTIELayer_Background* layer : {lower, upper}) layer->SetSize(SIZE{kWidth24, kHeight24});
+  }
+  ~TwoLayers() {
+    for (CTIELayer_Background* layer : {lower, upper}) {
+      if (layer->pImage) layer->pImage->Release();
+      if (layer->pAlpha) layer->pAlpha->Release();
+      layer->Release();
+    }
+  }
+};
+
+void BlendOf24MP(benchmark::State& state) {
+  TwoLayers layers;
+  CTIELinearBuffer* out = CTIELinearBuffer::New(layers.engine.memory, layers.engine.tiles->SparseTileManager(),
+                                                kWidth24, kHeight24, TIEImageBufferType_BGR8, true, nullptr, 0);
+  ITIEBlendableLayer* list[2] = {layers.lower, layers.upper};
+  for (auto _ : state) {
+    auto* blender = new CTIEDocumentBlender(out, nullptr, nullptr, 1);
+    blender->Blend(RECT{0, 0, kWidth24 - 1, kHeight24 - 1}, list, 2, nullptr, nullptr, -1, nullptr);
+    blender->Release();
+  }
+  out->Release();
+}
+BENCHMARK(BlendOf24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsCompositeOf24MP(benchmark::State& state) {
+  const std::vector<uint8_t> bottom = Photo(kWidth24, kHeight24, 3);
+  std::vector<uint8_t> top(static_cast<size_t>(kWidth24) * kHeight24 * 4);
+  for (size_t i = 0; i < top.size(); ++i) top[i] = i % 4 == 3 ? 128 : bottom[(i / 4) * 3 + i % 4];
+  for (auto _ : state) {
+    VipsImage* base = vips_image_new_from_memory(bottom.data(), bottom.size(), kWidth24, kHeight24, 3,
+                                                 VIPS_FORMAT_UCHAR);
+    VipsImage* over = vips_image_new_from_memory(top.data(), top.size(), kWidth24, kHeight24, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* result = nullptr;
+    vips_composite2(base, over, &result, VIPS_BLEND_MODE_OVER, nullptr);
+    size_t size = 0;
+    void* bytes = vips_image_write_to_memory(result, &size);
+    benchmark::DoNotOptimize(bytes);
+    g_free(bytes);
+    for (VipsImage* image : {result, over, base}) g_object_unref(image);
+  }
+}
+BENCHMARK(VipsCompositeOf24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 24-megapixel blended buffer and its zoomer at 1920 × 1280.
+struct Zooming {
+  Engine engine;
+  CTIELinearBuffer* blended = CTIELinearBuffer::New(engine.memory, engine.tiles->SparseTileManager(), kWidth24,
+                                                    kHeight24, TIEImageBufferType_BGR8, true, nullptr, 0);
+  CTIEImage* zoomed = new CTIEImage(engine.Managers(), 1920, 1280, TIEImageBufferType_BGR8, nullptr, 0);
+  CTIEZoomerA* zoomer = new CTIEZoomerA(engine.memory);
+
+  Zooming() {
+    std::vector<uint8_t> pixels = Photo(kWidth24, kHeight24, 3);
+    STIEImageDataBufferEx buffer =
+        TIEDescribeBuffer(pixels.data(), kWidth24 * 3, kWidth24, kHeight24, TIEImageBufferType_BGR8, POINT{0, 0});
+    buffer.CopyToTiled(blended);
+  }
+  ~Zooming() {
+    zoomer->Release();
+    zoomed->Release();
+    blended->Release();
+  }
+  void Update() {
+    zoomer->Update(blended, nullptr, nullptr, 0, SIZE{kWidth24, kHeight24}, RECT{0, 0, kWidth24 - 1, kHeight24 - 1},
+                   zoomed, nullptr, SIZE{1920, 1280}, RECT{0, 0, 1919, 1279}, TIEInterpolation_Box, nullptr, nullptr,
+                   nullptr);
+  }
+};
+
+void FirstZoomOf24MP(benchmark::State& state) {
+  Zooming zooming;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zooming.zoomer->Release();
+    zooming.zoomer = new CTIEZoomerA(zooming.engine.memory);
+    state.ResumeTiming();
+    zooming.Update();
+  }
+}
+BENCHMARK(FirstZoomOf24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReZoomAfterOneTile(benchmark::State& state) {
+  Zooming zooming;
+  zooming.Update();
+  for (auto _ : state) {
+    STIETileBuffer tile;
+    zooming.blended->LockTileBuffer(40, 30, tile, TIEAccess_Modify);
+    zooming.blended->ReleaseTileBuffer(tile);
+    zooming.Update();
+  }
+}
+BENCHMARK(ReZoomAfterOneTile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void VipsResizeOf24MP(benchmark::State& state) {
+  const std::vector<uint8_t> pixels = Photo(kWidth24, kHeight24, 3);
+  for (auto _ : state) {
+    VipsImage* in =
+        vips_image_new_from_memory(pixels.data(), pixels.size(), kWidth24, kHeight24, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* out = nullptr;
+    vips_resize(in, &out, 1920.0 / kWidth24, "kernel", VIPS_KERNEL_LINEAR, nullptr);
+    size_t size = 0;
+    void* bytes = vips_image_write_to_memory(out, &size);
+    benchmark::DoNotOptimize(bytes);
+    g_free(bytes);
+    g_object_unref(out);
+    g_object_unref(in);
+  }
+}
+BENCHMARK(VipsResizeOf24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An opened 100-megapixel document left idle: what stays resident once the idle thread has
+// had its chance to unmap (the views are unmapped after five seconds without a lock).
+void IdleDocumentOf100MP(benchmark::State& state) {
+  const double before = ResidentMiB();
+  CTIEDocument* document = CTIEDocument::New(BenchFolder().wstring().c_str(), nullptr, 0);
+  {
+    std::vector<uint8_t> pixels = Photo(kWidth100, kHeight100, 3);
+    STIEImageDataBufferEx buffer = TIEDescribeBuffer(pixels.data(), kWidth100 * 3, kWidth100, kHeight100,
+                                                     TIEImageBufferType_BGR8, POINT{0, 0});
+    document->Document_Open(&buffer, nullptr);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  for (auto _ : state) benchmark::DoNotOptimize(document->Document_EstimateUndoBytes());
+  state.counters["resident_MiB"] = ResidentMiB() - before;
+  document->Document_Close();
+  document->Release();
+}
+BENCHMARK(IdleDocumentOf100MP)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (VIPS_INIT(argv[0])) return 1;
+  return RunLibraryBenchmarks(argc, argv);
+}
