@@ -58,53 +58,45 @@ void LoadNoiseWords(FtsTokenizer& tokenizer, const std::wstring& path) {
     // A word ends at a zero byte as well, as a C string would.
     const std::string_view line = rest.substr(0, line_end);
     const std::string_view word = line.substr(0, line.find('\0'));
-    if (!word.empty()) tokenizer.noise_words.push_back(word);
+    if (!word.empty()) tokenizer.noise_words.insert(word);
     rest.remove_prefix(std::min(line_end + 1, rest.size()));
   }
 }
 
-// Converts the input to characters, keeping the number of input bytes of each. An ill-formed
-// sequence becomes one U+FFFD per maximal ill-formed part, as the platform's conversion does,
-// so byte offsets stay exact over any input.
-bool DecodeInput(FtsCursor& cursor) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(cursor.input);
-  const int32_t length = cursor.input_bytes;
-  if (!cursor.wide.Reserve(length) || !cursor.spans.Reserve(length)) return false;
+bool IsSeparator(const FtsTokenizer& tokenizer, uint8_t byte) { return byte < 0x80 && tokenizer.separators[byte]; }
+
+char LowerAscii(uint8_t byte) { return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte); }
+
+// An ASCII token lower-cased into the token buffer and, as its own UTF-8, into the output
+// buffer: the byte count, or -1 when memory runs out.
+int LowerAsciiToken(FtsCursor& cursor, const uint8_t* bytes, int32_t count) {
+  if (!cursor.token.Fit(static_cast<size_t>(count) + 1) || !cursor.output.Fit(static_cast<size_t>(count) + 1)) {
+    return -1;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const char lower = LowerAscii(bytes[i]);
+    cursor.token[i] = static_cast<wchar_t>(lower);
+    cursor.output[i] = lower;
+  }
+  cursor.token[count] = L'\0';
+  cursor.output[count] = '\0';
+  return count;
+}
+
+// Decodes a token's bytes into the token buffer, terminated and lower-cased: its character
+// count, or -1 when memory runs out. An ill-formed sequence becomes one U+FFFD per maximal
+// ill-formed part, as the platform's conversion does.
+int32_t DecodeToken(FtsCursor& cursor, const uint8_t* bytes, int32_t length) {
+  if (!cursor.token.Fit(static_cast<size_t>(length) + 1)) return -1;
   int32_t count = 0;
   for (int32_t offset = 0; offset < length; ++count) {
-    const int32_t start = offset;
     UChar32 character;
     U8_NEXT(bytes, offset, length, character);
-    cursor.wide[count] = character < 0 ? kReplacementCharacter : static_cast<wchar_t>(character);
-    cursor.spans[count] = static_cast<uint8_t>(offset - start);
+    cursor.token[count] = character < 0 ? kReplacementCharacter : static_cast<wchar_t>(character);
   }
-  cursor.wide_length = count;
-  return true;
-}
-
-bool IsSeparator(const FtsTokenizer& tokenizer, wchar_t character) {
-  const auto code = static_cast<uint32_t>(character);
-  return code < 0x80 && tokenizer.separators[code];
-}
-
-bool AtSeparator(const FtsCursor& cursor, const FtsTokenizer& tokenizer) {
-  return IsSeparator(tokenizer, cursor.wide[cursor.position]);
-}
-
-void Advance(FtsCursor& cursor) {
-  cursor.byte_position += cursor.spans[cursor.position];
-  ++cursor.position;
-}
-
-// Copies the characters from `first` up to the cursor's position into the token buffer,
-// terminated and lower-cased. False when memory runs out.
-bool CopyToken(FtsCursor& cursor, int32_t first) {
-  const int32_t count = cursor.position - first;
-  if (!cursor.token.Fit(static_cast<size_t>(count) + 1)) return false;
-  std::copy_n(cursor.wide.data() + first, count, cursor.token.data());
   cursor.token[count] = L'\0';
   CharLowerBuffW(cursor.token.data(), static_cast<DWORD>(count));
-  return true;
+  return count;
 }
 
 // Writes the first `count` characters of the token buffer as terminated UTF-8 into the output
@@ -120,9 +112,7 @@ int WriteOutput(FtsCursor& cursor, size_t count) {
   return bytes;
 }
 
-bool IsNoiseWord(const FtsTokenizer& tokenizer, std::string_view term) {
-  return std::find(tokenizer.noise_words.begin(), tokenizer.noise_words.end(), term) != tokenizer.noise_words.end();
-}
+bool IsNoiseWord(const FtsTokenizer& tokenizer, std::string_view term) { return tokenizer.noise_words.contains(term); }
 
 // Replaces the UTF-8 term in the output buffer by its Snowball stem; a failed stemming keeps
 // the term. Returns the byte count, or -1 when memory runs out.
@@ -141,10 +131,26 @@ int StemCzech(FtsCursor& cursor, size_t count, CzechStemming stemming) {
   return WriteOutput(cursor, KluCzechStem(cursor.token.data(), count, stemming));
 }
 
-// Makes the term of the lower-cased token of `count` characters in the output buffer: its byte
+// The lower-cased token of the input bytes [first, end) in the token buffer and as UTF-8 in
+// the output buffer: the output's byte count, or -1 when memory runs out. `count` is set to
+// the token's character count.
+int LowerToken(FtsCursor& cursor, int32_t first, int32_t end, bool ascii, size_t& count) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(cursor.input) + first;
+  if (ascii) {
+    count = static_cast<size_t>(end - first);
+    return LowerAsciiToken(cursor, bytes, end - first);
+  }
+  const int32_t characters = DecodeToken(cursor, bytes, end - first);
+  if (characters < 0) return -1;
+  count = static_cast<size_t>(characters);
+  return WriteOutput(cursor, count);
+}
+
+// Makes the term of the token of the input bytes [first, end) in the output buffer: its byte
 // count (0 drops the token), or -1 when memory runs out. Noise words are not stemmed.
-int MakeTerm(FtsCursor& cursor, const FtsTokenizer& tokenizer, size_t count) {
-  const int bytes = WriteOutput(cursor, count);
+int MakeTerm(FtsCursor& cursor, const FtsTokenizer& tokenizer, int32_t first, int32_t end, bool ascii) {
+  size_t count = 0;
+  const int bytes = LowerToken(cursor, first, end, ascii, count);
   if (bytes <= 0 || IsNoiseWord(tokenizer, {cursor.output.data(), static_cast<size_t>(bytes)})) return bytes;
   switch (tokenizer.row->stemming) {
     case TokenizerStemming::kSnowball:
@@ -190,7 +196,6 @@ int FtsOpen(sqlite3_tokenizer* tokenizer, const char* input, int bytes, sqlite3_
   cursor->input = input ? input : "";
   cursor->input_bytes =
       bytes >= 0 ? bytes : static_cast<int32_t>(std::min<size_t>(std::strlen(cursor->input), INT_MAX));
-  if (!DecodeInput(*cursor)) return SQLITE_NOMEM;
   *out = cursor.release();
   return SQLITE_OK;
 }
@@ -203,20 +208,21 @@ int FtsClose(sqlite3_tokenizer_cursor* cursor) {
 int FtsNext(sqlite3_tokenizer_cursor* base, const char** term, int* term_bytes, int* start, int* end, int* position) {
   auto& cursor = static_cast<FtsCursor&>(*base);
   const auto& tokenizer = static_cast<const FtsTokenizer&>(*cursor.pTokenizer);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(cursor.input);
   for (;;) {
-    while (cursor.position < cursor.wide_length && AtSeparator(cursor, tokenizer)) Advance(cursor);
-    if (cursor.position >= cursor.wide_length) return SQLITE_DONE;
-    const int32_t start_offset = cursor.byte_position;
-    const int32_t first = cursor.position;
-    while (cursor.position < cursor.wide_length && !AtSeparator(cursor, tokenizer)) Advance(cursor);
-    if (!CopyToken(cursor, first)) return SQLITE_NOMEM;
-    const int bytes = MakeTerm(cursor, tokenizer, static_cast<size_t>(cursor.position - first));
-    if (bytes < 0) return SQLITE_NOMEM;
-    if (bytes == 0) continue;
+    int32_t& at = cursor.byte_position;
+    while (at < cursor.input_bytes && IsSeparator(tokenizer, bytes[at])) ++at;
+    if (at >= cursor.input_bytes) return SQLITE_DONE;
+    const int32_t first = at;
+    bool ascii = true;
+    for (; at < cursor.input_bytes && !IsSeparator(tokenizer, bytes[at]); ++at) ascii = ascii && bytes[at] < 0x80;
+    const int term_length = MakeTerm(cursor, tokenizer, first, at, ascii);
+    if (term_length < 0) return SQLITE_NOMEM;
+    if (term_length == 0) continue;
     *term = cursor.output.data();
-    *term_bytes = bytes;
-    *start = start_offset;
-    *end = cursor.byte_position;
+    *term_bytes = term_length;
+    *start = first;
+    *end = at;
     *position = cursor.token_counter++;
     return SQLITE_OK;
   }

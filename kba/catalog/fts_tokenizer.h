@@ -2,6 +2,8 @@
 // The catalogue's full-text tokenizer: splits UTF-8 text into words at ASCII separators (every
 // character from U+0080 up belongs to a word), lower-cases each word and stems it by the
 // tokenizer's language unless it is one of the noise words read from a file beside the program.
+// Separators are ASCII bytes, which never occur inside a multi-byte sequence, so words are
+// found in the bytes themselves; only words with bytes from 0x80 up are decoded.
 // The functions below are the operations of the FTS3 tokenizer modules.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "kba/catalog/fts3_tokenizer_interface.h"
@@ -29,7 +32,7 @@ struct FtsTokenizer : sqlite3_tokenizer {
   const TokenizerRow* row = nullptr;
   std::unique_ptr<sb_stemmer, SnowballStemmerDeleter> stemmer;
   std::vector<char> noise_buffer;             // the noise-word file as read
-  std::vector<std::string_view> noise_words;  // its non-empty lines, in file order
+  std::unordered_set<std::string_view> noise_words;  // its non-empty lines
   std::array<bool, 128> separators{};         // per ASCII code: true when it separates words
 };
 
@@ -73,13 +76,9 @@ struct FtsCursor : sqlite3_tokenizer_cursor {
 
   const char* input = nullptr;  // the caller's UTF-8 text, not owned
   int32_t input_bytes = 0;
-  int32_t byte_position = 0;   // offset of the next unread character in the input
-  SqliteArray<wchar_t> wide;   // the input's characters
-  SqliteArray<uint8_t> spans;  // input bytes of each character
-  int32_t wide_length = 0;
-  int32_t position = 0;  // index of the next unread character
-  SqliteArray<wchar_t> token;
-  SqliteArray<char> output;  // the last term, UTF-8, terminated
+  int32_t byte_position = 0;  // offset of the next unread byte in the input
+  SqliteArray<wchar_t> token;  // the last token's characters, lower-cased, terminated
+  SqliteArray<char> output;    // the last term, UTF-8, terminated
   int32_t token_counter = 0;
 };
 
