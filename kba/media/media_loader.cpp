@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <string>
 
+#include "kba/foreign_previews.h"
 #include "kba/kba_error.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
@@ -17,6 +18,7 @@
 #include "kba/vector_formats.h"
 #include "platform/win/files.h"
 #include "platform/win/process.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -126,9 +128,14 @@ HIMAGE KdaLoadFilePreviewW(tagKdaContext*, int width, int height, const wchar_t*
   result = -1;
   bool isFolder = false;
   if (!path || !path[0] || !KdaPathIsFile(path, attributes, &isFolder)) return 0;
-  if (KIMGetFormatFileNDAW(path) == 0) return 0;
-  const HIMAGE image = KIMLoadImagePreviewOffsetW(nullptr, path, 0, width, height, 1, nullptr);
-  result = image ? 0 : KbaGetLastError();
+  if (KIMGetFormatFileNDAW(path) != 0) {
+    const HIMAGE image = KIMLoadImagePreviewOffsetW(nullptr, path, 0, width, height, 1, nullptr);
+    result = image ? 0 : KbaGetLastError();
+    return image;
+  }
+  if (KVLGetFormatFileNDAW(path) == 0) return 0;
+  const HIMAGE image = KVLLoadImagePreviewOffset(kp::WideToUtf8(path).c_str(), 0, width, height, 0);
+  result = image ? 0 : -1;
   return image;
 }
 

@@ -103,14 +103,6 @@ std::optional<std::string> PrivateFolder(const std::string& path) {
   return path;
 }
 
-// $XDG_RUNTIME_DIR/kelvo, or kelvo-<uid> in the temporary folder when there is no runtime folder.
-std::optional<std::string> LockFolder() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return PrivateFolder(std::string(runtime) + "/kelvo");
-  const char* temp = getenv("TMPDIR");
-  const std::string base = temp && *temp ? temp : "/tmp";
-  return PrivateFolder(base + "/kelvo-" + std::to_string(geteuid()));
-}
 
 bool IsPlainFileCharacter(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -142,7 +134,7 @@ std::string LockFileName(std::string_view name) {
 }  // namespace
 
 std::shared_ptr<MutexObject> OpenNamedMutex(const std::string& name, bool create, bool* existed_elsewhere) {
-  const auto folder = LockFolder();
+  const auto folder = PrivateRuntimeFolder();
   if (!folder) return nullptr;
   const std::string path = *folder + "/" + LockFileName(name);
   UniqueFd file(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600));
@@ -163,3 +155,16 @@ std::shared_ptr<MutexObject> OpenNamedMutex(const std::string& name, bool create
 }
 
 }  // namespace kp::kernel
+
+namespace kp {
+
+// $XDG_RUNTIME_DIR/kelvo, or kelvo-<uid> in the temporary folder when there is no runtime folder.
+std::optional<std::string> PrivateRuntimeFolder() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) return kernel::PrivateFolder(std::string(runtime) + "/kelvo");
+  const char* temp = getenv("TMPDIR");
+  const std::string base = temp && *temp ? temp : "/tmp";
+  return kernel::PrivateFolder(base + "/kelvo-" + std::to_string(geteuid()));
+}
+
+}  // namespace kp

@@ -13,6 +13,8 @@
 #include <pthread.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/win/errors.h"
 #include "platform/win/export.h"
@@ -215,5 +217,11 @@ struct WaitAlso {
 // ready together. `count` may be 0; at most MAXIMUM_WAIT_OBJECTS - 1.
 KPLATFORM_API DWORD WaitForObjectsOrSource(DWORD count, const HANDLE* handles, bool wait_all, DWORD milliseconds,
                                            const WaitAlso& also);
+
+// The user's private folder for runtime files (named mutexes, temporary files of helper
+// programs): $XDG_RUNTIME_DIR/kelvo, else kelvo-<uid> in the temporary folder, made with mode
+// 0700. Nothing (last error ERROR_ACCESS_DENIED) when it is not a folder of this user that
+// only this user can enter.
+KPLATFORM_API std::optional<std::string> PrivateRuntimeFolder();
 
 }  // namespace kp

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/ghostscript.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "kba/kim_codecs.h"
+#include "kba/kim_loading.h"
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPollSliceMs = 20;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Removes the output file however the run ends.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path_(std::move(path)) {}
+  ~OutputFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A new empty file with a name of its own in the private runtime folder.
+std::optional<std::string> NewOutputFile() {
+  const std::optional<std::string> folder = kp::PrivateRuntimeFolder();
+  if (!folder) return std::nullopt;
+  std::string path = *folder + "/kvlXXXXXX.png";
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  return path;
+}
+
+std::optional<pid_t> Start(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // No descriptor of ours reaches the program.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+  return pid;
+}
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for the process at most `limitMs`; a process still running then is killed. Its exit
+// status, or nothing when it was killed.
+std::optional<int> WaitOrKill(pid_t pid, int limitMs) {
+  const UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  const int64_t deadline = NowMs() + limitMs;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return std::nullopt;
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd ready{pidfd.Get(), POLLIN, 0};
+    const int slice = pidfd.Get() >= 0 ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), kPollSliceMs);
+    poll(pidfd.Get() >= 0 ? &ready : nullptr, pidfd.Get() >= 0 ? 1 : 0, slice);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return std::nullopt;
+}
+
+// The output name as Ghostscript reads it: "%" starts a page-number field, "%%" is a "%".
+std::string PageTemplate(const std::string& path) {
+  std::string escaped;
+  for (char c : path) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return escaped;
+}
+
+bool IsExecutable(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> KdaFindGhostscript() {
+  const char* search = std::getenv("PATH");
+  if (!search) return std::nullopt;
+  const std::string folders = search;
+  for (size_t start = 0; start <= folders.size();) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && folder[0] == '/' && IsExecutable(folder + "/gs")) return folder + "/gs";
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+HIMAGE KdaRenderWithGhostscript(const std::string& program, const std::string& file, int limitMs) {
+  const std::optional<std::string> made = NewOutputFile();
+  if (!made) return 0;
+  const OutputFile output(*made);
+  const std::optional<pid_t> pid = Start({program, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop",
+                                          "-sDEVICE=png16m", "-dLastPage=1", "-sOutputFile=" + PageTemplate(output.Path()),
+                                          "-f", file});
+  if (!pid) return 0;
+  const std::optional<int> status = WaitOrKill(*pid, limitMs);
+  if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return 0;
+  return KimLoadImageFromFileW(kp::Utf8ToWide(output.Path()).c_str(), 0, 0,
+                               KIMLOAD_PIXELS | KIMLOAD_SIZE | KIMLOAD_FORMAT_INFO, nullptr, nullptr, nullptr);
+}
