@@ -2,7 +2,9 @@
 // Bitmaps, icons and cursors loaded from the resources of modules or from .bmp, .ico and .cur
 // files. Icon and cursor groups (and files) list their images; the one whose size is nearest
 // the wanted size is chosen (no stretching). An image is a DIB twice as high as the icon: the
-// colour rows, then a 1-bit AND mask.
+// colour rows, then a 1-bit AND mask, or a PNG picture (the form of large icons).
+#include <png.h>
+
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -106,6 +108,45 @@ std::vector<std::byte> MaskDib(Bytes image, LONG width, LONG height) {
   return dib;
 }
 
+// A top-down 32-bit DIB section of the size; its pixels in `bits`.
+HBITMAP Dib32(LONG width, LONG height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader = {kInfoHeaderSize, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+bool IsPng(Bytes image) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return image.size() >= 8 && std::memcmp(image.data(), kSignature, 8) == 0;
+}
+
+// An icon or cursor from a PNG picture: its pixels with their alpha, and an empty mask.
+HICON IconFromPng(Bytes png, POINT hotspot, bool icon) {
+  constexpr png_uint_32 kLargest = 1024;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return Fail<HICON>(ERROR_INVALID_DATA);
+  if (image.width == 0 || image.height == 0 || image.width > kLargest || image.height > kLargest) {
+    png_image_free(&image);
+    return Fail<HICON>(ERROR_INVALID_DATA);
+  }
+  image.format = PNG_FORMAT_BGRA;
+  const auto width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
+  void* pixels = nullptr;
+  void* mask_bits = nullptr;
+  ICONINFO info{icon ? TRUE : FALSE, static_cast<DWORD>(hotspot.x), static_cast<DWORD>(hotspot.y), nullptr, nullptr};
+  info.hbmColor = Dib32(width, height, &pixels);
+  info.hbmMask = Dib32(width, height, &mask_bits);
+  const bool read = info.hbmColor && info.hbmMask &&
+                    png_image_finish_read(&image, nullptr, pixels, static_cast<png_int_32>(width * 4), nullptr);
+  if (!read) png_image_free(&image);
+  if (mask_bits) std::memset(mask_bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const HICON result = read ? CreateIconIndirect(&info) : Fail<HICON>(ERROR_INVALID_DATA);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return result;
+}
+
 // An icon or cursor from one image of a group; a cursor image starts with its hot spot.
 HICON IconFromImage(Bytes image, bool icon) {
   POINT hotspot{};
@@ -114,8 +155,9 @@ HICON IconFromImage(Bytes image, bool icon) {
     hotspot = {static_cast<LONG>(ReadLe(image, 0, 2)), static_cast<LONG>(ReadLe(image, 2, 2))};
     image = image.subspan(4);
   }
+  if (IsPng(image)) return IconFromPng(image, hotspot, icon);
   if (image.size() < kInfoHeaderSize || ReadLe(image, 0, 4) < kInfoHeaderSize)
-    return Fail<HICON>(ERROR_INVALID_DATA);  // PNG images are not read
+    return Fail<HICON>(ERROR_INVALID_DATA);
   const auto width = static_cast<LONG>(ReadLe(image, 4, 4));
   const LONG height = static_cast<LONG>(ReadLe(image, 8, 4)) / 2;
   if (height <= 0) return Fail<HICON>(ERROR_INVALID_DATA);

@@ -2,6 +2,7 @@
 // Icons, cursors and bitmaps compiled from .ico, .cur and .bmp files by the resource compiler
 // and loaded back from the module.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -75,6 +76,21 @@ std::string BitmapFile() {
   Put(out, 0, 4);
   Put(out, 54, 4);
   return out + info + rows;
+}
+
+// A PNG picture of size by size pixels, 0xAARRGGBB top-down, as large icons hold them.
+std::string PngImage(int size, const std::vector<uint32_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_BGRA;
+  png_alloc_size_t bytes = 0;
+  png_image_write_to_memory(&image, nullptr, &bytes, 0, pixels.data(), 0, nullptr);
+  std::string out(bytes, '\0');
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &bytes, 0, pixels.data(), 0, nullptr));
+  out.resize(bytes);
+  return out;
 }
 
 std::vector<uint32_t> Filled(int size, uint32_t corner) {
@@ -204,6 +220,23 @@ TEST_F(ImageResources, FilesLoadAsTheirResourcesDo) {
   }
   DeleteObject(bitmap);
   for (HICON made : {small, large, cursor}) EXPECT_TRUE(DestroyIcon(made));
+
+  // A large icon whose image is a PNG picture, in a file and compiled into a module.
+  kelvo::test::WriteFileBytes(dir_ / "large.ico", IconFile(1, {{64, PngImage(64, Filled(64, 0x8000FF00u))}}));
+  const auto png_icon =
+      static_cast<HICON>(LoadImageW(nullptr, path("large.ico").c_str(), IMAGE_ICON, 64, 64, LR_LOADFROMFILE));
+  ASSERT_NE(png_icon, nullptr);
+  image = ImageOf(png_icon);
+  EXPECT_EQ(image.width, 64);
+  EXPECT_EQ(image.pixels[0], 0x8000FF00u) << "the picture's alpha is kept";
+  EXPECT_EQ(image.pixels[64 * 64 - 1], 0xFF101010u);
+  EXPECT_TRUE(DestroyIcon(png_icon));
+  ASSERT_EQ(Compile("5 ICON \"large.ico\"\n").exit_code, 0);
+  Load();
+  const auto compiled = static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(5), IMAGE_ICON, 64, 64, 0));
+  ASSERT_NE(compiled, nullptr);
+  EXPECT_EQ(ImageOf(compiled).pixels[0], 0x8000FF00u);
+  EXPECT_TRUE(DestroyIcon(compiled));
 
   kelvo::test::WriteFileBytes(dir_ / "cut.ico", IconFile(1, {{4, IconImage(4, Filled(4, 0))}}).substr(0, 30));
   struct Case {

@@ -54,8 +54,8 @@ constexpr UINT LR_LOADFROMFILE = 0x0010;
 // takes names, or with LR_LOADFROMFILE the .bmp, .ico or .cur file at the path `name` (the
 // module is not used; ERROR_FILE_NOT_FOUND when it cannot be read, ERROR_INVALID_DATA when it
 // is not a file of that kind). Of an icon or cursor group or file the image whose width is
-// nearest cx (0: the system size) is taken, not stretched; PNG images are not read
-// (ERROR_INVALID_DATA). With hInst null only the system cursors exist. The caller deletes what
+// nearest cx (0: the system size) is taken, not stretched; an image may be a PNG picture (up to
+// 1024 pixels wide and high). With hInst null only the system cursors exist. The caller deletes what
 // it gets (DeleteObject, DestroyIcon). Errors as FindResourceW's.
 extern "C" KPLATFORM_API HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 extern "C" KPLATFORM_API HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
