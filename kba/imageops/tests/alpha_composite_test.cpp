@@ -328,3 +328,51 @@ TEST(IplAlphaComposite, PlaneOrderAndClearMask) {
   EXPECT_EQ(Pixels(*xd), before);
   EXPECT_EQ(Pixels(*x_alpha_d), alpha_before);
 }
+
+// A named channel: only that channel of the destination changes, with and without a mask, in
+// both composites; 16-bit images give the 8-bit results scaled by 257 (within the 8-bit
+// composite's rounding, which the divide magnifies by 255 / alpha).
+TEST(IplAlphaComposite, NamedChannelAndSixteenBits) {
+  for (const bool masked : {false, true}) {
+    for (const bool per_pixel : {false, true}) {
+      Header a = Make(3, 8, 0), b = Make(3, 8, 0), alpha = Make(1, 8, 0);
+      FillPattern(*a, 1);
+      FillPattern(*b, 2);
+      Fill(*alpha, 255);
+      const std::string before = Pixels(*b);
+      IplROI green{2, 0, 0, kWidth, kHeight};
+      a->roi = b->roi = &green;
+      Header mask = MaskOf([](int x, int) { return x % 2 == 0; });
+      if (masked) b->maskROI = mask.get();
+      if (per_pixel) {
+        iplAlphaComposite(a.get(), b.get(), b.get(), 0, alpha.get(), nullptr, nullptr, 0, 1);
+      } else {
+        iplAlphaCompositeC(a.get(), b.get(), b.get(), 0, 255, 0, 0, 0);
+      }
+      a->roi = b->roi = nullptr;
+      b->maskROI = nullptr;
+      ASSERT_EQ(ownGetErrStatus(), 0);
+      for (int x = 0; x < kWidth; ++x) {
+        const bool written = !masked || x % 2 == 0;
+        for (int c = 0; c < 3; ++c) {
+          const int old = static_cast<uint8_t>(before[static_cast<size_t>(3 * b->widthStep + x * 3 + c)]);
+          EXPECT_EQ(At8(*b, x, 3, c), c == 1 && written ? At8(*a, x, 3, c) : old) << masked << per_pixel << x << c;
+        }
+      }
+    }
+  }
+  Header a8 = Make(4, 8, 4), b8 = Make(4, 8, 4), d8 = Make(4, 8, 4);
+  Header a16 = Make(4, 16, 4), b16 = Make(4, 16, 4), d16 = Make(4, 16, 4);
+  FillPattern(*a8, 1);
+  FillPattern(*b8, 2);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      for (int c = 0; c < 4; ++c) At16(*a16, x, y, c) = At8(*a8, x, y, c) * 257, At16(*b16, x, y, c) = At8(*b8, x, y, c) * 257;
+    }
+  }
+  iplAlphaComposite(a8.get(), b8.get(), d8.get(), 3, nullptr, nullptr, nullptr, 0, 1);
+  iplAlphaComposite(a16.get(), b16.get(), d16.get(), 3, nullptr, nullptr, nullptr, 0, 1);
+  for (int x = 0; x < kWidth; ++x) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(At16(*d16, x, 5, c) / 257.0, At8(*d8, x, 5, c), 1.0 + 128.0 / std::max(1, static_cast<int>(At8(*d8, x, 5, 3))));
+  }
+}
