@@ -27,41 +27,6 @@ constexpr UINT kTextUnsupported = 2069;
 
 constexpr int16_t kVariantRunLength = 0x40;
 
-// A stream over the current source; `handle` is the file, or null for the current stream.
-FILE* SourceFile(tagSTREAMCB* stream) { return static_cast<FILE*>(stream->handle); }
-int32_t SourceRead(tagSTREAMCB* stream, void* buffer, int32_t count) {
-  return count > 0 ? static_cast<int32_t>(KimCurStreamRead(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
-                   : 0;
-}
-int32_t SourceWrite(tagSTREAMCB* stream, const void* buffer, int32_t count) {
-  return count > 0 ? static_cast<int32_t>(KimCurStreamWrite(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
-                   : 0;
-}
-int32_t SourceSeek(tagSTREAMCB* stream, int32_t offset, int32_t origin) {
-  return KimCurStreamSeek(SourceFile(stream), offset, origin);
-}
-uint32_t SourceTell(tagSTREAMCB* stream) { return static_cast<uint32_t>(KimCurStreamTell(SourceFile(stream))); }
-
-tagSTREAMCB SourceStream(FILE* file) {
-  return tagSTREAMCB{&SourceRead, &SourceWrite, &SourceSeek, &SourceTell, file, nullptr, 0};
-}
-
-// Runs `body` on the file at `path`, opened with `mode` (answering `open_failure` when it
-// cannot be), or, without a path, on the current stream from its position, which is restored when
-// the body fails.
-template <typename Body>
-WORD WithSource(const char* path, const char* mode, WORD open_failure, Body&& body) {
-  if (path) {
-    KimOwnedFile file(KimFOpen(path, mode));
-    if (!file) return open_failure;
-    return KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(file.get()); });
-  }
-  const int32_t start = KimCurStreamTell(nullptr);
-  const WORD result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(nullptr); });
-  if (result != KIM_OLD_OK) KimCurStreamSeek(nullptr, start, SEEK_SET);
-  return result;
-}
-
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
@@ -108,7 +73,7 @@ int32_t DataSize(const BmpHeaders& headers) {
 }
 
 WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
-  tagSTREAMCB raw = SourceStream(file);
+  tagSTREAMCB raw = KimOlderSourceStream(file);
   CodecStream stream(raw);
   const int64_t start = file ? offset : stream.Tell();
   stream.SeekTo(start);
@@ -157,7 +122,7 @@ bool MatchesRecord(const BmpHeaders& headers, const tagKimFileRecord& record) {
 }
 
 WORD LoadRows(tagKimFileRecord& record, FILE* file, DWORD offset, KimRowCallback per_row) {
-  tagSTREAMCB raw = SourceStream(file);
+  tagSTREAMCB raw = KimOlderSourceStream(file);
   CodecStream stream(raw);
   const int64_t start = file ? offset : stream.Tell();
   stream.SeekTo(start);
@@ -196,7 +161,7 @@ WORD SaveRows(tagKimFileRecord& record, FILE* file, KimRowCallback per_row) {
   if (!image) return KIM_OLD_NO_MEMORY;
   const WORD filled = FillImage(record, per_row, image);
   if (filled != KIM_OLD_OK) return filled;
-  tagSTREAMCB raw = SourceStream(file);
+  tagSTREAMCB raw = KimOlderSourceStream(file);
   const int32_t written = KimSaveBMPToStream(&raw, image.Get(), nullptr, nullptr);
   return written == kKbaOk ? KIM_OLD_OK : written == kKbaOutOfMemory ? KIM_OLD_NO_MEMORY : KIM_OLD_WRITE_ERROR;
 }
@@ -226,7 +191,7 @@ WORD KimGetInfoBMP(tagKimFileRecord* record, const wchar_t* path, DWORD offset) 
     result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return ReadInfo(*record, file.get(), offset); });
   } else {
     record->fileSize = 0;
-    result = WithSource(nullptr, nullptr, KIM_OLD_CANNOT_OPEN, [&](FILE*) { return ReadInfo(*record, nullptr, 0); });
+    result = KimWithOlderSource(nullptr, nullptr, KIM_OLD_CANNOT_OPEN, [&](FILE*) { return ReadInfo(*record, nullptr, 0); });
   }
   // A source too short for its headers is not a bitmap to this reader.
   return result == KIM_OLD_READ_ERROR ? KIM_OLD_WRONG_FORMAT : result;
@@ -234,14 +199,14 @@ WORD KimGetInfoBMP(tagKimFileRecord* record, const wchar_t* path, DWORD offset) 
 
 WORD KimLoadBMPFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row) {
   if (!record || !record->rowSink) return KIM_OLD_CANNOT_OPEN;
-  return WithSource(path, "rb", KIM_OLD_CANNOT_OPEN,
+  return KimWithOlderSource(path, "rb", KIM_OLD_CANNOT_OPEN,
                     [&](FILE* file) { return LoadRows(*record, file, offset, per_row); });
 }
 
 WORD KimSaveBMPToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
   if (!SavableRecord(record)) return KIM_OLD_WRITE_ERROR;
   const WORD result =
-      WithSource(path, "wb", KIM_OLD_CANNOT_CREATE, [&](FILE* file) { return SaveRows(*record, file, per_row); });
+      KimWithOlderSource(path, "wb", KIM_OLD_CANNOT_CREATE, [&](FILE* file) { return SaveRows(*record, file, per_row); });
   // A file that could not be completed is not left behind half written.
   if (path && result != KIM_OLD_OK && result != KIM_OLD_CANNOT_CREATE) std::remove(path);
   return result;

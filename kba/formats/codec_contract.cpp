@@ -6,11 +6,14 @@
 #include <iterator>
 #include <limits>
 
+#include "kba/formats/bmi_codec.h"
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/gif_codec.h"
 #include "kba/formats/ico_codec.h"
+#include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
+#include "kba/formats/mpo_codec.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/pnm_codec.h"
 #include "kba/formats/raw_codec.h"
@@ -69,9 +72,13 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatCRW, Guarded<&KimGetCRWFileInfo>(), nullptr, nullptr, Guarded<&KimLoadCRWFromStream>(), nullptr},
     {kKimFormatRAF, Guarded<&KimGetRAFFileInfo>(), nullptr, nullptr, Guarded<&KimLoadRAFFromStream>(), nullptr},
     {kKimFormatRWZ, nullptr, nullptr, nullptr, Guarded<&KimLoadRWZFromStream>(), nullptr},
+    {kKimFormatBMI, Guarded<&KimGetBMIFileInfo>(), Guarded<&KimLoadBMIFile>(), Guarded<&KimSaveBMIFile>(), nullptr,
+     nullptr},
     {kKimFormatICO, Guarded<&KimGetInfoICO>(), nullptr, nullptr, Guarded<&KimLoadICOFromStream>(), Guarded<&WriteIco>()},
     {kKimFormatPNM, Guarded<&KimGetPNMFileInfo>(), nullptr, nullptr, Guarded<&KimLoadPNMFromStream>(), nullptr},
     {kKimFormatWBMP, Guarded<&KimGetWBMPFileInfo>(), nullptr, nullptr, Guarded<&KimLoadWBMPFromStream>(), nullptr},
+    {kKimFormatMPO, Guarded<&KimGetMPOFileInfo>(), nullptr, nullptr, Guarded<&KimLoadMPOFromStream>(), nullptr},
+    {kKimFormatJP2, Guarded<&KimGetJPEG2000FileInfo>(), nullptr, nullptr, Guarded<&KimLoadJPEG2000FromStream>(), nullptr},
 };
 
 }  // namespace

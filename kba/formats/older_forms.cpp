@@ -21,3 +21,25 @@ WORD KimOlderCode(int32_t code) {
     default: return KIM_OLD_WRONG_FORMAT;
   }
 }
+
+namespace {
+
+FILE* SourceFile(tagSTREAMCB* stream) { return static_cast<FILE*>(stream->handle); }
+int32_t SourceRead(tagSTREAMCB* stream, void* buffer, int32_t count) {
+  return count > 0 ? static_cast<int32_t>(KimCurStreamRead(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
+                   : 0;
+}
+int32_t SourceWrite(tagSTREAMCB* stream, const void* buffer, int32_t count) {
+  return count > 0 ? static_cast<int32_t>(KimCurStreamWrite(buffer, 1, static_cast<size_t>(count), SourceFile(stream)))
+                   : 0;
+}
+int32_t SourceSeek(tagSTREAMCB* stream, int32_t offset, int32_t origin) {
+  return KimCurStreamSeek(SourceFile(stream), offset, origin);
+}
+uint32_t SourceTell(tagSTREAMCB* stream) { return static_cast<uint32_t>(KimCurStreamTell(SourceFile(stream))); }
+
+}  // namespace
+
+tagSTREAMCB KimOlderSourceStream(FILE* file) {
+  return tagSTREAMCB{&SourceRead, &SourceWrite, &SourceSeek, &SourceTell, file, nullptr, 0};
+}

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "kba/formats/codec_contract.h"
+#include "kba/kim_streams.h"
 
 struct KimFileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -34,4 +35,24 @@ WORD KimRunOlderForm(WORD failure, Body&& body) noexcept {
   } catch (...) {
     return failure;
   }
+}
+
+// A stream over an older form's source: the C file, or with a null file the current OLE or
+// callback stream (kba/kim/current_stream.h).
+tagSTREAMCB KimOlderSourceStream(FILE* file);
+
+// Runs `body` on the file at `path`, opened with `mode` (answering `open_failure` when it
+// cannot be), or, without a path, on the current stream from its position, which is restored
+// when the body fails.
+template <typename Body>
+WORD KimWithOlderSource(const char* path, const char* mode, WORD open_failure, Body&& body) {
+  if (path) {
+    KimOwnedFile file(KimFOpen(path, mode));
+    if (!file) return open_failure;
+    return KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(file.get()); });
+  }
+  const int32_t start = KimCurStreamTell(nullptr);
+  const WORD result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(nullptr); });
+  if (result != KIM_OLD_OK) KimCurStreamSeek(nullptr, start, SEEK_SET);
+  return result;
 }

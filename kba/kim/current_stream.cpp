@@ -56,6 +56,8 @@ void KimClearCurrentStreams() {
   g_callback_stream = nullptr;
 }
 
+bool KimHasCurrentStream() { return g_ole_stream != nullptr || g_callback_stream != nullptr; }
+
 int KimCurStreamSeek(FILE* file, int32_t offset, int origin) {
   if (file) return fseek(file, offset, origin);
   if (IStream* ole = g_ole_stream) {

@@ -13,3 +13,5 @@ void KimSetCurrentOleStream(IStream* stream);
 void KimSetCurrentCallbackStream(tagSTREAMCB* stream);
 
 void KimClearCurrentStreams();
+// True while an OLE or callback stream is current.
+bool KimHasCurrentStream();

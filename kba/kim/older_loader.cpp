@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "kba/formats/bmi_codec.h"
 #include "kba/formats/gif_data.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kba_error.h"
@@ -221,6 +222,22 @@ int64_t FileBytesAfter(const std::string& path, int32_t offset) {
   return std::max<int64_t>(static_cast<int64_t>(size) - offset, 0);
 }
 
+// A BMI at the current stream's position `start` gives the image its colour keys and, when it
+// holds a second image, that image as the transparency mask.
+void AddBmiTransparency(HIMAGE image, int32_t start, KimOldProgressFunction progress) {
+  tagKimFileRecord record{};
+  record.imageIndex = 1;
+  KimColorKey keys[kKimMaxColorKeys] = {};
+  int key_count = 0;
+  if (KimGetInfoBMI(&record, nullptr, static_cast<DWORD>(start), keys, &key_count) != KIM_OLD_OK) return;
+  if (key_count > 0) KIMSetImageTransparent(image, keys, key_count);
+  if (record.frameCount < 2) return;
+  HIMAGE mask = ReadRecordImage(&record, CurrentStreamBytes(), progress, [&](KimRowCallback per_row) {
+    return KimLoadBMIFromFile(&record, nullptr, static_cast<DWORD>(start), per_row, nullptr, nullptr);
+  });
+  if (mask && !KIMSetImageTransparentEx(image, mask)) KIMDeleteImage(mask);
+}
+
 // Loads the image at the current stream's position through the older reader of the format;
 // frame data the reader left goes to the image as in a load from a file.
 HIMAGE LoadCurrentStream(WORD format, KimOldProgressFunction progress) {
@@ -228,6 +245,7 @@ HIMAGE LoadCurrentStream(WORD format, KimOldProgressFunction progress) {
   if (!entries || !entries->info || !entries->load) return 0;
   tagKimFileRecord record{};
   record.frameCount = 1;
+  const int32_t start = KimCurStreamTell(nullptr);
   if (entries->info(&record, nullptr, 0) != KIM_OLD_OK) {
     ReleaseReaderGifData(record);
     return 0;
@@ -237,6 +255,7 @@ HIMAGE LoadCurrentStream(WORD format, KimOldProgressFunction progress) {
   });
   KeepReaderFrameData(image, record);
   ReleaseReaderGifData(record);
+  if (image && format == kKimFormatBMI) AddBmiTransparency(image, start, progress);
   return image;
 }
 

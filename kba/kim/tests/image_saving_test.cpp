@@ -378,7 +378,7 @@ TEST_F(ImageSaving, CallbackStreamSaveWritesABmpAtTheStreamPosition) {
   tagSTREAMCB stream{};
   ASSERT_EQ(KimOpenFileStream(path.wstring().c_str(), L"w+b", 0, &stream, 0), 1);
   EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, kKimFormatBMP), 1);
-  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, kKimFormatBMI), 0);
+  EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), &stream, kKimFormatPNG), 0);
   EXPECT_EQ(KIMSaveImageStreamCB(0, &stream, kKimFormatBMP), 0);
   EXPECT_EQ(KIMSaveImageStreamCB(image.Get(), nullptr, kKimFormatBMP), 0);
   KimCloseFileStream(&stream, 0);
