@@ -363,9 +363,11 @@ bool RemoveExif(const wchar_t* path) {
     const bool side_file = KimGetReadFromAdobeXMP() && (format != kKimFormatDNG || KimGetUseForDNGSidecarXMP());
     return side_file && RemoveSideFileExif(path);
   }
-  if (format == kKimFormatJPEG) return RemoveJpegExif(path) && RemoveSideFileExif(path);
-  if (format == kKimFormatTIFF) return RemoveTiffExif(path) && RemoveSideFileExif(path);
-  if (format == kKimFormatPNG) return RemovePngExif(path) && RemoveSideFileExif(path);
+  // A side file beside other files is not theirs (the library reads none for them): it may
+  // belong to a camera RAW file of the same name, so it is left alone.
+  if (format == kKimFormatJPEG) return RemoveJpegExif(path);
+  if (format == kKimFormatTIFF) return RemoveTiffExif(path);
+  if (format == kKimFormatPNG) return RemovePngExif(path);
   return false;
 }
 

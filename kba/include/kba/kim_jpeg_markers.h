@@ -57,8 +57,8 @@ extern "C" KBA_API int KbaExifJPGMarkerPositionFixW(const wchar_t* path);
 // first directory (camera, author, software and time texts, Windows texts, print settings) with
 // the EXIF and GPS sub-directories, while the tags that describe the image, its IPTC, XMP and
 // colour profile stay; a PNG file's EXIF chunks. A camera RAW file (DNG included) is never
-// rewritten: its ".xmp" side file is where its metadata lives, and without side files it is
-// refused. In every case the EXIF properties of the side file (EXIF, TIFF, auxiliary and CIPA
-// schemas) are removed too. A file without EXIF data counts as success. 0 for other formats
-// and on failure.
+// rewritten: its ".xmp" side file, where its metadata lives, loses its EXIF properties (EXIF,
+// TIFF, auxiliary and CIPA schemas), and without side files it is refused. The side file of a
+// file of another format is left alone (it may be a RAW sibling's). A file without EXIF data
+// counts as success. 0 for other formats and on failure.
 extern "C" KBA_API int KbaExifRemoveW(const wchar_t* path);

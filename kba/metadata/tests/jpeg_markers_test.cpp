@@ -138,14 +138,25 @@ TEST_F(JpegMarkers, BackupOfAnotherFormatIsBuiltFromItsMetadata) {
   EXPECT_EQ(restored, original);
 }
 
+// A side file with EXIF, TIFF and other properties.
+constexpr char kSideFile[] =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
+    " xmlns:dc='http://purl.org/dc/elements/1.1/' exif:ExposureTime='1/60' tiff:Make='Maker'>"
+    "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Chart</rdf:li></rdf:Alt></dc:title>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>";
+
 // A TIFF file loses its EXIF tags and sub-directories, while its image data, IPTC and XMP
 // stay. A camera RAW file is never rewritten: the EXIF properties of its side file go and the
 // others stay.
 TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
   KELVO_NEED_CORPORA();
   const fs::path tiff = CopyOfCorpus("ExifTool.tif");
+  // A side file of the same name belongs to a camera RAW sibling, not to the TIFF file.
+  const fs::path sibling = Write("ExifTool.xmp", kSideFile);
   const auto before = ExiftoolTags(tiff, {"-all"});
   ASSERT_EQ(KbaExifRemoveW(tiff.wstring().c_str()), 1);
+  EXPECT_EQ(ReadFileBytes(sibling), kSideFile);
   const auto changed = ChangedTags(before, ExiftoolTags(tiff, {"-all"}));
   ASSERT_FALSE(changed.empty());
   for (const auto& [tag, values] : changed) {
@@ -163,13 +174,7 @@ TEST_F(JpegMarkers, ExifRemovalOfTiffFilesAndSideFiles) {
 
   const fs::path raw = Write("chart.dng", ReadFileBytes(kelvo::test::CorporaDir() / "raw-samples" / "colorchart.dng"));
   const std::string raw_bytes = ReadFileBytes(raw);
-  const fs::path side = Write(
-      "chart.xmp",
-      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-      "<rdf:Description rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'"
-      " xmlns:dc='http://purl.org/dc/elements/1.1/' exif:ExposureTime='1/60' tiff:Make='Maker'>"
-      "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Chart</rdf:li></rdf:Alt></dc:title>"
-      "</rdf:Description></rdf:RDF></x:xmpmeta>");
+  const fs::path side = Write("chart.xmp", kSideFile);
   ASSERT_EQ(KbaExifRemoveW(raw.wstring().c_str()), 1);
   EXPECT_EQ(ReadFileBytes(raw), raw_bytes);
   const auto side_tags = ExiftoolTags(side, {"-XMP:all"});
