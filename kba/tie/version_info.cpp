@@ -64,6 +64,7 @@ int CTIEDocumentBlenderVersionInfo::SetSublayerCount(int count) {
 }
 
 HRESULT CTIEDocumentBlenderVersionInfo::UpdateSelection(ITIETiled* selection, POINT position, const RECT& update) {
+  tiles_.Allocate();  // before the run: the workers only read and write records
   STIESourceVersions& entry = selection_;
   if (!selection) {
     if (entry.valid) tiles_.MarkInvalid(entry.Area());
@@ -94,6 +95,8 @@ HRESULT CTIEDocumentBlenderVersionInfo::UpdateSelection(ITIETiled* selection, PO
 HRESULT CTIEDocumentBlenderVersionInfo::UpdateSublayer(int slot, ITIETiled* image, ITIETiled* alpha, POINT position,
                                                        const RECT& update) {
   if (!SlotInUse(slot)) return E_INVALIDARG;
+  colour_[slot].Allocate();  // before the run: the workers only read and write records
+  alpha_[slot].Allocate();
   Sublayer& entry = sublayers_[slot];
   const auto mark_old = [&] {
     colour_[slot].MarkInvalid(entry.image.Area());

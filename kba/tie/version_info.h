@@ -44,8 +44,8 @@ void TIEForChangedTiles(ITIETiled* source, uint32_t* stamps, const RECT& rect, V
 }
 
 // Per-tile records over an output's tile grid; the first word of a record is its valid flag.
-// Allocated zero-filled (every tile invalid) at first use. When the memory cannot be had every
-// tile reads as invalid and nothing is stored.
+// Allocated zero-filled (every tile invalid) by the owner's thread before a run. Without the
+// array every tile reads as invalid and nothing is stored.
 template <typename Record>
 class CTIETileStates {
  public:
@@ -55,13 +55,18 @@ class CTIETileStates {
     records_.reset();
   }
   void Free() { records_.reset(); }
-  bool Allocated() const { return records_ != nullptr; }
-  // The record of a tile of the grid (allocating the array), null outside the grid or without
-  // memory; `failed` tells the two apart.
+  // Makes the array when it is missing (zero-filled: every tile invalid); false without memory.
+  // Only the owner's thread calls it, before the workers' run.
+  bool Allocate() {
+    if (!records_) records_.reset(new (std::nothrow) Record[static_cast<size_t>(columns_) * rows_]());
+    return records_ != nullptr;
+  }
+  // The record of a tile of the grid, null outside the grid or without the array; `failed`
+  // tells the two apart. Never allocates, so workers may call it at once.
   Record* At(int tx, int ty, bool* failed = nullptr) {
     if (failed) *failed = false;
     if (tx < 0 || ty < 0 || tx >= columns_ || ty >= rows_) return nullptr;
-    if (!Allocate()) {
+    if (!records_) {
       if (failed) *failed = true;
       return nullptr;
     }
@@ -78,11 +83,6 @@ class CTIETileStates {
   }
 
  private:
-  bool Allocate() {
-    if (!records_) records_.reset(new (std::nothrow) Record[static_cast<size_t>(columns_) * rows_]());
-    return records_ != nullptr;
-  }
-
   int columns_ = 0;
   int rows_ = 0;
   std::unique_ptr<Record[]> records_;
