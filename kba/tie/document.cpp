@@ -56,15 +56,6 @@ TIEImageBufferType ChooseBlended(TIEImageBufferType type, const CTIEImageBufferT
 
 }  // namespace
 
-HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect) {
-  if (from.cx <= 0 || from.cy <= 0 || to.cx <= 0 || to.cy <= 0) return E_INVALIDARG;
-  const float fx = static_cast<float>(to.cx) / static_cast<float>(from.cx);
-  const float fy = static_cast<float>(to.cy) / static_cast<float>(from.cy);
-  const auto scale = [](LONG edge, float factor) { return static_cast<LONG>(static_cast<float>(edge) * factor + 0.5f); };
-  rect = RECT{scale(rect.left, fx), scale(rect.top, fy), scale(rect.right, fx), scale(rect.bottom, fy)};
-  return S_OK;
-}
-
 // ---- Life ----
 
 CTIEDocument* CTIEDocument::New(const wchar_t* swapFolder, const wchar_t* debugName, int tag) {

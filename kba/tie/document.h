@@ -15,6 +15,7 @@
 #include "kba/tie/color.h"
 #include "kba/tie/document_blender.h"
 #include "kba/tie/document_events.h"
+#include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
 #include "kba/tie/layers.h"
 #include "kba/tie/linear_buffer.h"
@@ -148,7 +149,3 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   STIEBlowoutDetectionConfig blowout_{};
   STIEColorManagementConfig colour_{};
 };
-
-// Carries a rectangle from one size's coordinates to another's (each edge × the ratio, + 0.5,
-// truncated); E_INVALIDARG, the rectangle unchanged, for a size without pixels.
-KBA_API HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect);
