@@ -73,12 +73,19 @@ LRESULT TextLength(HWND hwnd) {
 }
 
 LRESULT SetIcon(HWND hwnd, WPARAM which, LPARAM icon) {
-  const WindowGuard lock(WindowLock());
-  Window* const window = FindWindowLocked(hwnd);
-  if (!window || (which != ICON_BIG && which != ICON_SMALL)) return 0;
-  HICON& slot = which == ICON_BIG ? window->icon_big : window->icon_small;
-  const HICON previous = slot;
-  slot = reinterpret_cast<HICON>(icon);
+  HICON previous = nullptr, big = nullptr, small = nullptr;
+  {
+    const WindowGuard lock(WindowLock());
+    Window* const window = FindWindowLocked(hwnd);
+    if (!window || (which != ICON_BIG && which != ICON_SMALL)) return 0;
+    HICON& slot = which == ICON_BIG ? window->icon_big : window->icon_small;
+    previous = slot;
+    slot = reinterpret_cast<HICON>(icon);
+    big = window->icon_big;
+    small = window->icon_small;
+  }
+  WindowHost* const host = CurrentWindowHost();
+  if (host && GetAncestor(hwnd, GA_ROOT) == hwnd) host->TopLevelIconChanged(hwnd, big, small);
   return reinterpret_cast<LRESULT>(previous);
 }
 

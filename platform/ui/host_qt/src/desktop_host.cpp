@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QMetaObject>
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_qt.h"
@@ -80,14 +83,20 @@ Qt::CursorShape SystemShape(UINT id) {
   }
 }
 
+// The pixels of a cursor or icon image (empty for a system cursor).
+QImage PixelsOf(const CursorImage& image) {
+  if (image.pixels.empty()) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
+                image.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_ARGB32)
+      .copy();
+}
+
 QCursor CursorFor(HCURSOR handle) {
   if (!handle) return QCursor(Qt::BlankCursor);
   CursorImage image;
   if (!GetCursorImage(handle, &image)) return QCursor(Qt::ArrowCursor);
   if (image.system_id || image.pixels.empty()) return QCursor(SystemShape(image.system_id));
-  QImage pixels(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                image.width * static_cast<int>(sizeof(uint32_t)), QImage::Format_ARGB32);
-  return QCursor(QPixmap::fromImage(pixels.copy()), image.hotspot.x, image.hotspot.y);
+  return QCursor(QPixmap::fromImage(PixelsOf(image)), image.hotspot.x, image.hotspot.y);
 }
 
 }  // namespace
@@ -229,6 +238,23 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
+  });
+}
+
+// The pictures are read here, while the caller still owns the icons; the host's thread makes
+// the desktop's icon of them.
+void DesktopHost::TopLevelIconChanged(HWND hwnd, HICON big, HICON small) {
+  std::vector<QImage> pictures;
+  for (HICON icon : {big, small}) {
+    CursorImage image;
+    if (icon && GetCursorImage(icon, &image) && !image.pixels.empty()) pictures.push_back(PixelsOf(image));
+  }
+  RunOnHostThread([this, hwnd, pictures] {
+    TopLevelWindow* const window = Find(hwnd);
+    if (!window) return;
+    QIcon icon;
+    for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
+    window->setIcon(icon);
   });
 }
 

@@ -40,6 +40,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
+  void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
 

@@ -274,6 +274,28 @@ TEST_F(DesktopHost, TheMaximisedStateIsSharedWithTheDesktop) {
   EXPECT_EQ(rect.right - rect.left, 300) << "the normal place again";
 }
 
+TEST_F(DesktopHost, TheWindowsIconBecomesTheDesktopWindowsIcon) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  std::vector<uint32_t> pixels(32 * 32, 0xFF2050A0u);
+  const HBITMAP colour = CreateBitmap(32, 32, 1, 32, pixels.data());
+  const HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+  ICONINFO parts{TRUE, 0, 0, mask, colour};
+  const HICON icon = CreateIconIndirect(&parts);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  ASSERT_NE(icon, nullptr);
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  desktop_test::DispatchQueued();
+  ASSERT_FALSE(window->icon().isNull());
+  const QImage shown = window->icon().pixmap(32, 32).toImage();
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(0x20, 0x50, 0xA0));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, 0);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->icon().isNull());
+  DestroyIcon(icon);
+}
+
 TEST_F(DesktopHost, APressOnTheCaptionOrABorderAsksToMoveOrSize) {
   ASSERT_NE(OpenShown(), nullptr);
   const struct {

@@ -62,6 +62,10 @@ class WindowHost {
   // restored (SIZE_RESTORED) by the core, after it took its new place: a host with a window
   // manager tells it. The default does nothing.
   virtual void TopLevelZoomed(HWND /*hwnd*/, WPARAM /*size_type*/) {}
+  // A top-level window's icons changed (WM_SETICON; either may be null): a host shows them as
+  // the desktop window's icon. Called on the thread that set them, which still owns the
+  // handles. The default shows none.
+  virtual void TopLevelIconChanged(HWND /*hwnd*/, HICON /*big*/, HICON /*small*/) {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
