@@ -112,6 +112,16 @@ HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_mem
   return image;
 }
 
+void RawDecoder::Open() {
+  raw_->imgdata.params.max_raw_memory_mb = kLargestRawMegabytes;
+  // The bitmap core turns the picture upright from its EXIF orientation.
+  raw_->imgdata.params.user_flip = 0;
+  unpacked_ = false;
+  // LibRaw reads the header from where the data stand.
+  data_->seek(0, SEEK_SET);
+  if (raw_->open_datastream(data_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
+}
+
 RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {
   file_bytes_ = stream.BytesAfter(start);
   if (file_bytes_ < 16) KimFail(kKbaWrongFormat);
@@ -119,11 +129,8 @@ RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {
   stream.SeekTo(start);
   stream.Read(head, sizeof head);
   raw_ = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-  raw_->imgdata.params.max_raw_memory_mb = kLargestRawMegabytes;
-  // The bitmap core turns the picture upright from its EXIF orientation.
-  raw_->imgdata.params.user_flip = 0;
   data_ = std::make_unique<RawStreamData>(stream.raw(), start, file_bytes_);
-  if (raw_->open_datastream(data_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
+  Open();
   const libraw_iparams_t& id = raw_->imgdata.idata;
   if (id.make[0] == '\0' || raw_->imgdata.sizes.raw_width == 0 || raw_->imgdata.sizes.raw_height == 0) {
     KimFail(kKbaWrongFormat);
@@ -178,10 +185,72 @@ void RawDecoder::CheckUnpackSize() {
   if (unpacker.data_size > 0 && unpacker.data_size > after_data) KimFail(kKbaNoImageData);
 }
 
+void RawDecoder::EnsureUnpacked() {
+  if (unpacked_) return;
+  CheckUnpackSize();
+  Check(raw_->unpack());
+  unpacked_ = true;
+}
+
+double RawDecoder::BlackAt(int row, int column, int c) const {
+  const libraw_colordata_t& colour = raw_->imgdata.color;
+  double black = colour.black + colour.cblack[c];
+  // A DNG's black-level pattern repeats over the frame.
+  const unsigned rows = colour.cblack[4];
+  const unsigned columns = colour.cblack[5];
+  if (rows > 0 && columns > 0 && rows * columns <= 4096 - 6) {
+    black += colour.cblack[6 + (static_cast<unsigned>(row) % rows) * columns + static_cast<unsigned>(column) % columns];
+  }
+  return black;
+}
+
+std::optional<std::array<double, 3>> RawDecoder::AverageAround(int x, int y, int side) {
+  EnsureUnpacked();
+  const libraw_image_sizes_t& s = raw_->imgdata.sizes;
+  const libraw_colordata_t& colour = raw_->imgdata.color;
+  const uint16_t* sensor = raw_->imgdata.rawdata.raw_image;
+  if (!sensor || raw_->imgdata.idata.filters == 0 || x < 0 || y < 0 || x >= s.width || y >= s.height) {
+    return std::nullopt;
+  }
+  double sums[4] = {0, 0, 0, 0};
+  int counts[4] = {0, 0, 0, 0};
+  for (int row = std::max(0, y - side / 2); row <= std::min<int>(s.height - 1, y + side / 2); ++row) {
+    for (int column = std::max(0, x - side / 2); column <= std::min<int>(s.width - 1, x + side / 2); ++column) {
+      const int c = raw_->COLOR(row, column);
+      if (c < 0 || c > 3) continue;
+      const size_t at = static_cast<size_t>(row + s.top_margin) * (s.raw_pitch / 2) + column + s.left_margin;
+      sums[c] += std::max(0.0, static_cast<double>(sensor[at]) - BlackAt(row, column, c));
+      ++counts[c];
+    }
+  }
+  // The second green of a mosaic counts as green.
+  sums[1] += sums[3];
+  counts[1] += counts[3];
+  if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0) return std::nullopt;
+  return std::array<double, 3>{sums[0] / counts[0], sums[1] / counts[1], sums[2] / counts[2]};
+}
+
 HIMAGE RawDecoder::Develop(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress,
                            void* user) {
-  CheckUnpackSize();
+  try {
+    return DevelopOnce(settings, plain_memory, progress, user);
+  } catch (...) {
+    // LibRaw cannot go on after a cancelled or failed step: the file is opened afresh for the
+    // next development.
+    raw_->recycle();
+    Open();
+    throw;
+  }
+}
+
+HIMAGE RawDecoder::DevelopOnce(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress,
+                               void* user) {
   ProgressRelay relay{progress, user};
+  // The relay lives for this call only.
+  struct HandlerScope {
+    LibRaw& raw;
+    ~HandlerScope() { raw.set_progress_handler(nullptr, nullptr); }
+  } scope{*raw_};
   raw_->set_progress_handler(&RelayProgress, &relay);
   libraw_output_params_t& p = raw_->imgdata.params;
   p.half_size = settings.scale >= 2 ? 1 : 0;
@@ -199,9 +268,11 @@ HIMAGE RawDecoder::Develop(const RawDevelopSettings& settings, bool plain_memory
   if (settings.cropBox[2] > 0 && settings.cropBox[3] > 0) {
     for (int i = 0; i < 4; ++i) p.cropbox[i] = settings.cropBox[i];
   }
-  const int unpacked = raw_->unpack();
+  EnsureUnpacked();
   if (relay.cancelled) KimFail(kKbaCancelled);
-  Check(unpacked);
+  p.use_auto_wb = settings.autoWhiteBalance ? 1 : 0;
+  p.user_qual = settings.quality >= 0 && settings.quality <= 4 ? settings.quality : 3;
+  p.med_passes = settings.medianPasses;
   const int processed = raw_->dcraw_process();
   if (relay.cancelled) KimFail(kKbaCancelled);
   Check(processed);

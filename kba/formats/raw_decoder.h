@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/raw_datastream.h"
@@ -24,6 +25,9 @@ struct RawDevelopSettings {
   bool cameraWhiteBalance = true;
   std::array<float, 4> multipliers = {0, 0, 0, 0};  // used when all of the first three are positive
   std::array<unsigned, 4> cropBox = {0, 0, 0, 0};   // left, top, width, height of the sensor area; 0 = all
+  bool autoWhiteBalance = false;  // the picture's average grey, over the multipliers
+  int quality = 3;                // LibRaw's interpolation: 0 bilinear to 4 DCB; others 3 (AHD)
+  int medianPasses = 0;           // colour-artifact passes after demosaicing
 };
 
 class RawDecoder {
@@ -47,16 +51,28 @@ class RawDecoder {
   // when `preview` is set), or 0 when the file has none that can be read.
   HIMAGE LoadEmbeddedPreview(bool preview, int wanted_width, int wanted_height);
 
-  // Unpacks and develops the picture; raises the codec codes (kKbaCancelled when the progress
-  // callback asks to stop).
+  // Unpacks the sensor data once; raises the codec codes.
+  void EnsureUnpacked();
+  // The average sensor level of each colour (red, green, blue, black subtracted) in the square
+  // of `side` pixels around a point of the visible frame; none for files without a mosaic or a
+  // point outside the frame.
+  std::optional<std::array<double, 3>> AverageAround(int x, int y, int side);
+
+  // Develops the picture (unpacking it first when it was not); may run again with other
+  // settings. Raises the codec codes (kKbaCancelled when the progress callback asks to stop).
   HIMAGE Develop(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
 
  private:
+  void Open();
   void CheckUnpackSize();
+  HIMAGE DevelopOnce(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
+  // The black level of a sensor pixel of colour c.
+  double BlackAt(int row, int column, int c) const;
 
   std::unique_ptr<LibRaw> raw_;
   std::unique_ptr<RawStreamData> data_;
   RawKind kind_ = RawKind::kCamera;
+  bool unpacked_ = false;
   int64_t file_bytes_ = 0;
 };
 
