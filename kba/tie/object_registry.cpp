@@ -38,6 +38,7 @@ const wchar_t* LeakClassName(ITIEReferenceable* object) {
   if (dynamic_cast<CTIELayer_Background*>(object)) return L"CTIELayer_Background";
   if (dynamic_cast<CTIELayer_Floating*>(object)) return L"CTIELayer_Floating";
   if (dynamic_cast<CTIESizeConfig*>(object)) return L"CTIESizeConfig";
+  if (dynamic_cast<CTIEZoomer*>(object)) return L"CTIEZoomer";
   if (dynamic_cast<CTIEZoomerA*>(object)) return L"CTIEZoomerA";
   if (dynamic_cast<CTIELayerBase*>(object)) return L"generic CTIELayerBase";
   if (dynamic_cast<CTIETiledWTMBase*>(object)) return L"generic CTIETiledWTMBase";

@@ -129,12 +129,11 @@ STIEResampleSource Source(const STIEImageDataBufferEx& buffer) {
 }
 
 // Resamples a block with the run's kernel, demultiplying by the alpha when one is given.
-void Resample(const Task& task, const STIEImageDataBufferEx& source, const STIEImageDataBufferEx* alpha,
-              const STIEResampleBlock& out, const STIEResampleBlock* out_alpha) {
-  const CTIESizeConfig& config = *task.config;
+void Resample(const CTIESizeConfig& config, int interpolation, const STIEImageDataBufferEx& source,
+              const STIEImageDataBufferEx* alpha, const STIEResampleBlock& out, const STIEResampleBlock* out_alpha) {
   const STIEResampleSource from = Source(source);
-  const bool nearest = task.interpolation == TIEInterpolation_Nearest;
-  const bool bilinear = task.interpolation == TIEInterpolation_Bilinear;
+  const bool nearest = interpolation == TIEInterpolation_Nearest;
+  const bool bilinear = interpolation == TIEInterpolation_Bilinear;
   if (alpha) {
     const STIEResampleSource a = Source(*alpha);
     if (nearest) config.ResampleNearestDemultiply(from, a, out, *out_alpha);
@@ -145,6 +144,18 @@ void Resample(const Task& task, const STIEImageDataBufferEx& source, const STIEI
   if (nearest) config.ResampleNearest(from, out);
   else if (bilinear) config.ResampleBilinear(from, out);
   else config.ResampleBox(from, out);
+}
+
+// Area average serves reduction only: enlarging in either direction takes bilinear instead.
+int RunInterpolation(int interpolation, const SIZE& source, const SIZE& zoomed) {
+  const bool enlarging = zoomed.cx > source.cx || zoomed.cy > source.cy;
+  return interpolation == TIEInterpolation_Box && enlarging ? TIEInterpolation_Bilinear : interpolation;
+}
+
+// The types a zoomer accepts: equal integer types of source and target.
+bool ZoomableTypes(TIEImageBufferType source, ITIETiled* target) {
+  return target && source == target->GetBufferType() && source != TIEImageBufferType_GrayF &&
+         source != TIEImageBufferType_RGBAF;
 }
 
 uint8_t P(uint32_t a, uint32_t b) { return TIELookupTables.MulTable[a][b]; }
@@ -275,7 +286,8 @@ void ZoomTile(Task* task, Scratch* scratch, const CTIEZoomerA::STileData_Zoomer&
       const STIEResampleBlock out{tile.x, tile.y, tile.nWidth, tile.nHeight, tile.nStride, tile.pData};
       const STIEResampleBlock out_alpha{tile.x, tile.y, tile.nWidth, tile.nHeight, tile_alpha.nStride,
                                         tile_alpha.pData};
-      Resample(*task, task->image, alpha_tile ? &task->alpha : nullptr, out, alpha_tile ? &out_alpha : nullptr);
+      Resample(*task->config, task->interpolation, task->image, alpha_tile ? &task->alpha : nullptr, out,
+               alpha_tile ? &out_alpha : nullptr);
     }
     task->display->Apply(tile.pData, tile.nWidth, tile.nHeight, tile.nStride, type);
   }
@@ -295,7 +307,7 @@ void ZoomTile(Task* task, Scratch* scratch, const CTIEZoomerA::STileData_Zoomer&
       }
       if (scratch->pScratch) {
         mask_stride = 64 * pixel;
-        Resample(*task, task->mask, nullptr,
+        Resample(*task->config, task->interpolation, task->mask, nullptr,
                  STIEResampleBlock{tile.x, tile.y, tile.nWidth, tile.nHeight, mask_stride, scratch->pScratch}, nullptr);
         mask = scratch->pScratch;
       }
@@ -377,10 +389,7 @@ HRESULT CTIEZoomerA::ZoomRect(const STIEImageDataBufferEx& image, const STIEImag
                               const RECT& zoomedRect, int interpolation, ITIEDocumentEvents* document,
                               const STIEBlowoutDetectionConfig* blowout, const STIEColorManagementConfig* colour) {
   last_tiles_ = 0;
-  if (!zoomed || image.eType != zoomed->GetBufferType() || image.eType == TIEImageBufferType_GrayF ||
-      image.eType == TIEImageBufferType_RGBAF) {
-    return E_INVALIDARG;
-  }
+  if (!ZoomableTypes(image.eType, zoomed)) return E_INVALIDARG;
   if (alpha && zoomedAlpha) {
     const auto alpha_type = static_cast<TIEImageBufferType>((image.eType & 0xFF00u) | 1u);
     if (alpha->eType != zoomedAlpha->GetBufferType() || alpha->eType != alpha_type) return E_INVALIDARG;
@@ -417,12 +426,105 @@ HRESULT CTIEZoomerA::ZoomRect(const STIEImageDataBufferEx& image, const STIEImag
   task->zoomedSize = zoomedSize;
   task->config = config_;
   task->identity = zoomedSize.cx == sourceSize.cx && zoomedSize.cy == sourceSize.cy;
-  const bool enlarging = zoomedSize.cx > sourceSize.cx || zoomedSize.cy > sourceSize.cy;
-  task->interpolation = interpolation == TIEInterpolation_Box && enlarging ? TIEInterpolation_Bilinear : interpolation;
+  task->interpolation = RunInterpolation(interpolation, sourceSize, zoomedSize);
   task->maskMode = maskMode;
   task->display = &display_;
   RECT tiles;
   if (!TIETilesUnder(zoomedRect, zoomedSize.cx, zoomedSize.cy, &tiles) || !pool_) return S_OK;
+  pool_->BeginTask(task.get(), (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1));
+  for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
+    for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Zoomer{x, y});
+  }
+  pool_->EndTask();
+  last_tiles_ = task->tiles;
+  return S_OK;
+}
+
+// ---- CTIEZoomer ----
+
+struct CTIEZoomer::STaskData_Zoomer {
+  STIEImageDataBufferEx source;
+  ITIETiled* target;
+  SIZE targetSize;
+  const CTIESizeConfig* config;
+  bool identity;
+  bool mirrorX;
+  bool mirrorY;
+  int interpolation;
+  std::atomic<int> tiles;
+  const CTIEZoomDisplay* display;
+};
+
+namespace {
+
+void ZoomPlainTile(CTIEZoomer::STaskData_Zoomer* task, CTIEZoomer::SThreadData_Zoomer*,
+                   const CTIEZoomer::STileData_Zoomer& item) {
+  STIETileBuffer tile;
+  if (FAILED(task->target->LockTileBuffer(item.x, item.y, tile, TIEAccess_Overwrite))) return;
+  ++task->tiles;
+  const TIEImageBufferType type = task->target->GetBufferType();
+  if (task->identity) {
+    const int x = task->mirrorX ? task->targetSize.cx - tile.x - tile.nWidth : tile.x;
+    const int y = task->mirrorY ? task->targetSize.cy - tile.y - tile.nHeight : tile.y;
+    BufferOp_Mirror(At(task->source, x, y), task->source.nStride, tile.pData, tile.nStride, tile.nWidth,
+                    tile.nHeight, type, task->mirrorX, task->mirrorY);
+  } else {
+    Resample(*task->config, task->interpolation, task->source, nullptr,
+             STIEResampleBlock{tile.x, tile.y, tile.nWidth, tile.nHeight, tile.nStride, tile.pData}, nullptr);
+  }
+  task->display->Apply(tile.pData, tile.nWidth, tile.nHeight, tile.nStride, type);
+  task->target->ReleaseTileBuffer(tile);
+}
+
+}  // namespace
+
+CTIEZoomer::CTIEZoomer() : CTIEReferenceable(L"TIE\\TIEZoomer", 0) {
+  Pool::Callbacks callbacks;
+  callbacks.ProcessTile = ZoomPlainTile;
+  pool_ = new (std::nothrow) Pool(-1, "TIEZoom", callbacks);
+}
+
+CTIEZoomer::~CTIEZoomer() {
+  if (pool_) pool_->Release();
+  if (config_) config_->Release();
+}
+
+HRESULT CTIEZoomer::Zoom(const STIEImageDataBufferEx* source, const SIZE& sourceSize, ITIETiled* target,
+                         const SIZE& targetSize, const RECT& targetRect, int mirrorX, int mirrorY, int interpolation,
+                         const STIEBlowoutDetectionConfig* blowout, const STIEColorManagementConfig* colour) {
+  last_tiles_ = 0;
+  if (!source || !ZoomableTypes(source->eType, target)) return E_INVALIDARG;
+  display_.SetBlowout(blowout, false);
+  display_.SetColorManagement(colour, source->eType);
+  const bool identity = targetSize.cx == sourceSize.cx && targetSize.cy == sourceSize.cy;
+  const bool same = source_size_.cx == sourceSize.cx && source_size_.cy == sourceSize.cy &&
+                    target_size_.cx == targetSize.cx && target_size_.cy == targetSize.cy &&
+                    source_type_ == source->eType && mirror_x_ == (mirrorX != 0) && mirror_y_ == (mirrorY != 0);
+  if (!same && config_) {
+    config_->Release();
+    config_ = nullptr;
+  }
+  source_size_ = sourceSize;
+  target_size_ = targetSize;
+  source_type_ = source->eType;
+  mirror_x_ = mirrorX != 0;
+  mirror_y_ = mirrorY != 0;
+  if (!config_ && !identity) {
+    config_ = new (std::nothrow) CTIESizeConfig(sourceSize, targetSize, mirrorX, mirrorY);
+    if (!config_) return E_OUTOFMEMORY;
+  }
+  auto task = std::make_unique<STaskData_Zoomer>();
+  task->source = *source;
+  task->target = target;
+  task->targetSize = targetSize;
+  task->config = config_;
+  task->identity = identity;
+  task->mirrorX = mirror_x_;
+  task->mirrorY = mirror_y_;
+  task->interpolation = RunInterpolation(interpolation, sourceSize, targetSize);
+  task->display = &display_;
+  RECT tiles;
+  if (!TIETilesUnder(targetRect, targetSize.cx, targetSize.cy, &tiles) || !pool_) return S_OK;
   pool_->BeginTask(task.get(), (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1));
   for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
     for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Zoomer{x, y});

@@ -103,3 +103,38 @@ class CTIEZoomerA : public CTIEReferenceable {
   Pool* pool_ = nullptr;
   int last_tiles_ = 0;
 };
+
+// A plain tile-parallel resizer: scales one locked buffer into the tiles of a tiled object,
+// optionally mirrored (the floating image layer fits its pixels with it). No change tracking,
+// no mask, no notifications; every tile under the rectangle is computed.
+class CTIEZoomer : public CTIEReferenceable {
+ public:
+  struct STaskData_Zoomer;
+  struct SThreadData_Zoomer {};
+  struct STileData_Zoomer {
+    int32_t x;
+    int32_t y;
+  };
+  using Pool = CTIEThreadPool<STaskData_Zoomer, SThreadData_Zoomer, STileData_Zoomer>;
+
+  CTIEZoomer();
+  ~CTIEZoomer() override;
+
+  // E_INVALIDARG without source, for unlike or float types. The source description is a
+  // locked buffer's size, type, stride and pixels.
+  HRESULT Zoom(const STIEImageDataBufferEx* source, const SIZE& sourceSize, ITIETiled* target, const SIZE& targetSize,
+               const RECT& targetRect, int mirrorX, int mirrorY, int interpolation,
+               const STIEBlowoutDetectionConfig* blowout, const STIEColorManagementConfig* colour);
+  int LastTileCount() const { return last_tiles_; }
+
+ private:
+  CTIESizeConfig* config_ = nullptr;
+  SIZE source_size_{};
+  TIEImageBufferType source_type_ = TIEImageBufferType_None;
+  SIZE target_size_{};
+  bool mirror_x_ = false;
+  bool mirror_y_ = false;
+  CTIEZoomDisplay display_;
+  Pool* pool_ = nullptr;
+  int last_tiles_ = 0;
+};

@@ -154,4 +154,30 @@ TEST_F(ZoomerTest, SelectionDisplayModes) {
   EXPECT_EQ(run(3), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0}));
 }
 
+TEST_F(ZoomerTest, PlainZoomerMirrorsAndResizes) {
+  // A 100 × 2 grey buffer whose pixel x holds x.
+  std::vector<uint8_t> pixels(100 * 2);
+  for (int i = 0; i < 200; ++i) pixels[i] = static_cast<uint8_t>(i % 100);
+  const STIEImageDataBufferEx source =
+      WholeBuffer(pixels.data(), 100, 2, TIEImageBufferType_Gray8, {0, 0});
+  auto* zoomer = Keep(new CTIEZoomer());
+  auto* same = Keep(new CTIEImage(Managers(), 100, 2, TIEImageBufferType_Gray8, nullptr, 0));
+  ASSERT_EQ(zoomer->Zoom(&source, SIZE{100, 2}, same, SIZE{100, 2}, RECT{0, 0, 99, 1}, 1, 0, 2, nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(zoomer->LastTileCount(), 2);
+  std::vector<uint8_t> mirrored = Read(same);
+  EXPECT_EQ(mirrored[0], 99);
+  EXPECT_EQ(mirrored[99], 0);
+  EXPECT_EQ(mirrored[100 + 36], 63);
+  // Enlarging with area average asked for takes bilinear: a smooth ramp.
+  auto* wide = Keep(new CTIEImage(Managers(), 200, 4, TIEImageBufferType_Gray8, nullptr, 0));
+  ASSERT_EQ(zoomer->Zoom(&source, SIZE{100, 2}, wide, SIZE{200, 4}, RECT{0, 0, 199, 3}, 0, 0, 2, nullptr, nullptr),
+            S_OK);
+  const std::vector<uint8_t> doubled = Read(wide);
+  EXPECT_EQ(doubled[21], 10);   // centre 10.75 → 10.25 between 10 and 11
+  EXPECT_EQ(doubled[199], 99);  // the edge repeats
+  EXPECT_EQ(zoomer->Zoom(nullptr, SIZE{100, 2}, wide, SIZE{200, 4}, RECT{0, 0, 199, 3}, 0, 0, 2, nullptr, nullptr),
+            E_INVALIDARG);
+}
+
 }  // namespace
