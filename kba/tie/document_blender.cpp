@@ -499,11 +499,7 @@ HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* 
                                 POINT{s.x, s.y}, rect);
       }
     }
-    pool_->BeginTask(task.get(), static_cast<int>((tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1)));
-    for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
-      for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Blender{x, y});
-    }
-    pool_->EndTask();
+    pool_->RunTiles(task.get(), tiles, [](LONG x, LONG y) { return STileData_Blender{x, y}; });
   }
   for (STIEBlendSublayer& s : task->sublayers) {
     if (s.pImage) s.pImage->Release();

@@ -21,6 +21,7 @@
 #include "kba/tie/aligned_memory.h"
 #include "kba/tie/referenceable.h"
 #include "platform/com/hresult.h"
+#include "platform/win/types.h"
 
 template <typename TaskData, typename ThreadData, typename TileData>
 class CTIEThreadPool : public CTIEReferenceable {
@@ -67,6 +68,17 @@ class CTIEThreadPool : public CTIEReferenceable {
     for (std::thread& thread : threads_) thread.join();
     if (callbacks_.FreeThreadData) callbacks_.FreeThreadData(&own_);
     TIEAlignedFree(items_);
+  }
+
+  // One run over the tiles of a range (columns left..right, rows top..bottom), row by row; `item`
+  // makes the item of a tile.
+  template <typename MakeItem>
+  void RunTiles(TaskData* task, const RECT& tiles, MakeItem item) {
+    BeginTask(task, static_cast<int>((tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1)));
+    for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
+      for (LONG x = tiles.left; x <= tiles.right; ++x) AddTile(item(x, y));
+    }
+    EndTask();
   }
 
   int WorkerCount() const { return static_cast<int>(threads_.size()); }

@@ -431,11 +431,7 @@ HRESULT CTIEZoomerA::ZoomRect(const STIEImageDataBufferEx& image, const STIEImag
   task->display = &display_;
   RECT tiles;
   if (!TIETilesUnder(zoomedRect, zoomedSize.cx, zoomedSize.cy, &tiles) || !pool_) return S_OK;
-  pool_->BeginTask(task.get(), (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1));
-  for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
-    for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Zoomer{x, y});
-  }
-  pool_->EndTask();
+  pool_->RunTiles(task.get(), tiles, [](LONG x, LONG y) { return STileData_Zoomer{x, y}; });
   last_tiles_ = task->tiles;
   return S_OK;
 }
@@ -525,11 +521,7 @@ HRESULT CTIEZoomer::Zoom(const STIEImageDataBufferEx* source, const SIZE& source
   task->display = &display_;
   RECT tiles;
   if (!TIETilesUnder(targetRect, targetSize.cx, targetSize.cy, &tiles) || !pool_) return S_OK;
-  pool_->BeginTask(task.get(), (tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1));
-  for (LONG y = tiles.top; y <= tiles.bottom; ++y) {
-    for (LONG x = tiles.left; x <= tiles.right; ++x) pool_->AddTile(STileData_Zoomer{x, y});
-  }
-  pool_->EndTask();
+  pool_->RunTiles(task.get(), tiles, [](LONG x, LONG y) { return STileData_Zoomer{x, y}; });
   last_tiles_ = task->tiles;
   return S_OK;
 }
