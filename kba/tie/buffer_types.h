@@ -3,6 +3,8 @@
 // memory with its region of interest.
 #pragma once
 
+#include "kba/export.h"
+
 #include <array>
 #include <cstdint>
 
@@ -32,7 +34,7 @@ constexpr int TIEBytesPerPixel(TIEImageBufferType type) {
 // A set of formats: one flag byte per combination of 1 to 4 channels and 1 to 4 bytes per
 // channel. Equality compares the stored bytes, so a set filled by 0xFFFF differs from one
 // into which the sixteen formats were added one by one.
-class CTIEImageBufferTypes {
+class KBA_API CTIEImageBufferTypes {
  public:
   CTIEImageBufferTypes() = default;
   CTIEImageBufferTypes(TIEImageBufferType type) { *this = type; }  // NOLINT: a set of one
@@ -64,7 +66,7 @@ class ITIETiled;
 // A rectangular pixel buffer in its owner's memory. Transfers move exactly the region of
 // interest (right and bottom inclusive), whose top-left pixel lies at `ptPosition` in the
 // image.
-struct STIEImageDataBufferEx {
+struct KBA_API STIEImageDataBufferEx {
   int32_t nWidth = 0;
   int32_t nHeight = 0;
   TIEImageBufferType eType = TIEImageBufferType_None;

@@ -3,11 +3,13 @@
 // buffer of any type reads it in that type directly. Every setter fills every representation.
 #pragma once
 
+#include "kba/export.h"
+
 #include <cstdint>
 
 #include "platform/win/types.h"
 
-struct STIEColor {
+struct KBA_API STIEColor {
   // Where the colour begins in each format; always into this object's own fields.
   uint8_t* const pGray8;          // grey
   uint8_t* const pGrayAlpha8;     // grey, alpha

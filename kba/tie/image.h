@@ -3,6 +3,8 @@
 // copies for undo, replacement, conversion and the mask operations of the selection.
 #pragma once
 
+#include "kba/export.h"
+
 #include <cstdint>
 
 #include "kba/tie/tiled.h"
@@ -66,7 +68,7 @@ class ITIEAlpha : public virtual ITIETiledWTM {
   ~ITIEAlpha() = default;
 };
 
-class CTIEImage : public virtual ITIEImage, public CTIETiledWTMBase {
+class KBA_API CTIEImage : public virtual ITIEImage, public CTIETiledWTMBase {
  public:
   CTIEImage(STIEManagers managers, const wchar_t* name, int tag);
   // A failed creation leaves the object empty.
@@ -82,7 +84,7 @@ class CTIEImage : public virtual ITIEImage, public CTIETiledWTMBase {
   HRESULT ConvertToType(TIEImageBufferType format) override;
 };
 
-class CTIEAlpha : public virtual ITIEAlpha, public CTIETiledWTMBase {
+class KBA_API CTIEAlpha : public virtual ITIEAlpha, public CTIETiledWTMBase {
  public:
   CTIEAlpha(STIEManagers managers, const wchar_t* name, int tag);
   CTIEAlpha(STIEManagers managers, int width, int height, TIEImageBufferType format, const wchar_t* name, int tag);
@@ -121,7 +123,7 @@ class CTIEAlpha : public virtual ITIEAlpha, public CTIETiledWTMBase {
 
 // A pair kept for undo; whoever fills a field hands over one reference, which the holder
 // releases at its end.
-class CTIEImageAndAlpha : public CTIEReferenceable {
+class KBA_API CTIEImageAndAlpha : public CTIEReferenceable {
  public:
   CTIEImageAndAlpha();
   ~CTIEImageAndAlpha() override;

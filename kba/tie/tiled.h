@@ -5,6 +5,8 @@
 // carries a stamp that changes with its content.
 #pragma once
 
+#include "kba/export.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -111,7 +113,7 @@ class ITIETiledWTM : public virtual ITIETiled, public virtual ITIEObjectWTM {
 };
 
 // The tile table behind ITIETiled. How a record's pixels are stored is the subclasses' part.
-class CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable {
+class KBA_API CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable {
  public:
   ~CTIETiledBase() override;
 
@@ -187,7 +189,7 @@ class CTIETiledBase : public virtual ITIETiled, public CTIEReferenceable {
 };
 
 // Tiles kept in a tile manager, with the zero, full and fill storage records.
-class CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBase, public CTIEObjectWTM {
+class KBA_API CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBase, public CTIEObjectWTM {
  public:
   ~CTIETiledWTMBase() override;
 
