@@ -23,7 +23,9 @@
 #include "kba/media/eps_previews.h"
 #include "kba/media/preview_files.h"
 #include "kba/media/ghostscript.h"
+#include "kba/media/kvl_library.h"
 #include "kba/registry.h"
+#include "kba/vector_documents.h"
 #include "kba/vector_formats.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
@@ -41,6 +43,7 @@ constexpr long kOlderDrawingPreview = 104;
 constexpr int kOlderDrawingSide = 100;
 constexpr size_t kOlderDrawingPixels = 5200;
 constexpr uint32_t kVectorDocumentMagic = 0xD4015ADD;
+constexpr uint32_t kZipPackageMagic = 0x04034B50;
 constexpr uint32_t kVectorDocumentKey = 0x12345678;
 
 enum : UINT {
@@ -169,12 +172,20 @@ HIMAGE OlderDrawingPreview(const std::string& path) {
   return image;
 }
 
-// A vector document of the older flat form with a preview image at a recorded offset.
+// The preview of a vector package (a packed DIB) or of a bare stream (an image at the offset
+// its header records).
 HIMAGE VectorDocumentPreview(const std::string& path) {
   uint8_t header[92];
   {
     const PreviewFile file = OpenPreviewFile(path);
     if (!file || !ReadExactly(file.get(), header, sizeof header)) return 0;
+  }
+  if (ReadLe32(header) == kZipPackageMagic) {
+    const HGLOBAL block = Kvd4xLoadCompressedPreviewData(path.c_str());
+    if (!block) return 0;
+    const HIMAGE image = KIMCreateImageFromGlobal(block);
+    GlobalFree(block);
+    return image;
   }
   const bool flat = ReadLe32(header + 4) == kVectorDocumentMagic && ReadLe32(header + 8) == kVectorDocumentKey &&
                     ReadLe32(header + 12) < 2;
@@ -189,9 +200,18 @@ HIMAGE VectorDocumentPreview(const std::string& path) {
 
 // The Ghostscript fall-back: off by switch or setting; the program is looked up once.
 HIMAGE GhostscriptPreview(const std::string& path) {
-  if (!g_ghostscriptEnabled || KbaLoadRegBOOL("Preferences", "NoGhostscript", 0, 0)) return 0;
-  static const std::optional<std::string> program = KdaFindGhostscript();
-  return program ? KdaRenderWithGhostscript(*program, path, kKdaGhostscriptLimitMs) : 0;
+  if (!g_ghostscriptEnabled || !KvlGhostscriptPath || KbaLoadRegBOOL("Preferences", "NoGhostscript", 0, 0)) {
+    return 0;
+  }
+  if (KvlGhostscriptPath == kKvlPathNotSearched) {
+    KvlGhostscriptPath = nullptr;
+    const std::optional<std::string> found = KdaFindGhostscript();
+    if (!found) return 0;
+    const std::wstring wide = kp::Utf8ToWide(*found);
+    KvlGhostscriptPath = new wchar_t[wide.size() + 1];
+    std::wmemcpy(KvlGhostscriptPath, wide.c_str(), wide.size() + 1);
+  }
+  return KdaRenderWithGhostscript(kp::WideToUtf8(KvlGhostscriptPath), path, kKdaGhostscriptLimitMs);
 }
 
 HIMAGE LoadPreview(const std::string& path, UINT id) {

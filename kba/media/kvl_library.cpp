@@ -8,10 +8,12 @@ wchar_t g_not_searched_marker[1] = {L'\0'};
 wchar_t* const kKvlPathNotSearched = g_not_searched_marker;
 wchar_t* KvlGhostscriptPath = kKvlPathNotSearched;
 
-// The vector formats and their libraries come with the media services; nothing to start yet.
-void KVLInit() {}
+// A library started again after a shutdown searches for Ghostscript again.
+void KVLInit() {
+  if (!KvlGhostscriptPath) KvlGhostscriptPath = kKvlPathNotSearched;
+}
 
-void KVLDone() {}
+void KVLDone() { KvlFreeStore(); }
 
 void KvlFreeGhostscriptPath() {
   if (KvlGhostscriptPath != kKvlPathNotSearched) delete[] KvlGhostscriptPath;

@@ -9,5 +9,7 @@ extern wchar_t* const kKvlPathNotSearched;
 
 void KVLInit();
 void KVLDone();
+// Frees every drawing left in the preview store, reporting their number to the debug output.
+void KvlFreeStore();
 // Frees the cached Ghostscript path unless no search has run, and leaves the cache empty.
 void KvlFreeGhostscriptPath();

@@ -16,6 +16,7 @@
 
 #include "kba/kim.h"
 #include "kba/kim/tests/started_library.h"
+#include "kba/media/tests/byte_fields.h"
 #include "kba/kim_format_ids.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
@@ -29,12 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Le32(uint32_t value) {
-  return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                     static_cast<char>(value >> 24)};
-}
-std::string Le16(uint16_t value) { return std::string{static_cast<char>(value), static_cast<char>(value >> 8)}; }
 
 std::string Hex(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
