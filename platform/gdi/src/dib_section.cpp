@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/src/dib_section.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/objects.h"
 #include "platform/gdi/src/entry_range.h"
+#include "platform/gdi/src/pixel_blocks.h"
 #include "platform/win/src/kernel_handles.h"
 
 namespace kp::gdi {
@@ -52,25 +51,19 @@ std::optional<uint64_t> PixelBytes(const BITMAPINFOHEADER& header) {
   return stride * rows;
 }
 
-// Pixel blocks from this size on are offered huge pages.
-constexpr size_t kHugePageHintBytes = size_t{4} << 20;
-
 }  // namespace
 
 std::optional<PixelMemory> PixelMemory::Allocate(size_t size) {
-  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data == MAP_FAILED) {
+  void* data = TakePixelBlock(size);
+  if (!data) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return std::nullopt;
   }
-  // Large pixel blocks (photos) are filled and read whole: huge pages save most of the cost
-  // of faulting them in page by page. Only a hint; the block works the same without it.
-  if (size >= kHugePageHintBytes) madvise(data, size, MADV_HUGEPAGE);
   return PixelMemory(static_cast<BYTE*>(data), size);
 }
 
 PixelMemory::~PixelMemory() {
-  if (data_) munmap(data_, size_);
+  if (data_) GivePixelBlock(data_, size_);
 }
 
 std::shared_ptr<DibSection> DibSection::Create(const DibFormat& format) { return Build(format, false); }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -72,6 +74,22 @@ TEST(DibSection, MakesEachDepthWithPaddedRowsAndItsColourTable) {
     const std::vector<RGBQUAD> table = ColorTable(dib.get());
     ASSERT_EQ(table.size(), c.colors);
     for (UINT i = 0; i < c.colors; ++i) EXPECT_TRUE(SameColor(table[i], TestColor(i))) << "entry " << i;
+  }
+}
+
+TEST(DibSection, NewSectionsStartZeroedWhenTheirMemoryIsReused) {
+  // Photo-sized pixel memory is kept after a section goes and handed to the next one of
+  // the same size: it must arrive as zeroed as fresh memory.
+  constexpr LONG kSide = 1024;
+  constexpr size_t kBytes = size_t{kSide} * kSide * 4;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    void* bits = nullptr;
+    const auto dib = MakeDib(PackedDib(InfoHeader(kSide, kSide, 32)), &bits);
+    ASSERT_TRUE(dib);
+    const auto* bytes = static_cast<const BYTE*>(bits);
+    EXPECT_EQ(std::count(bytes, bytes + kBytes, BYTE{0}), static_cast<std::ptrdiff_t>(kBytes));
+    std::fill_n(static_cast<BYTE*>(bits), kBytes, BYTE{0xA5});
   }
 }
 

@@ -95,6 +95,14 @@ void OnSigbus(int signal_number, siginfo_t* info, void* context) {
   ForwardSigbus(signal_number, info, context);
 }
 
+// A handler left by a jump keeps its signal blocked: the next fault would end the process.
+void UnblockSigbus() {
+  sigset_t sigbus;
+  sigemptyset(&sigbus);
+  sigaddset(&sigbus, SIGBUS);
+  pthread_sigmask(SIG_UNBLOCK, &sigbus, nullptr);
+}
+
 void InstallSigbusHandler() {
   static std::once_flag installed;
   std::call_once(installed, [] {
@@ -172,9 +180,13 @@ namespace kp {
 
 bool CopyFromView(void* target, const void* view_bytes, size_t count) {
   InstallSigbusHandler();
+  // The signal mask is not saved: that would cost a system call on every copy, and
+  // readers copy in small pieces. Only the failure path, which leaves the handler by a
+  // jump, needs to unblock SIGBUS again.
   sigjmp_buf guard;
-  if (sigsetjmp(guard, 1) != 0) {
+  if (sigsetjmp(guard, 0) != 0) {
     t_copy_guard = nullptr;
+    UnblockSigbus();
     return false;
   }
   t_copy_guard = &guard;

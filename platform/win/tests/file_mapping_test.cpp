@@ -2,6 +2,7 @@
 #include "platform/win/file_mapping.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -123,8 +124,13 @@ TEST_F(FileMappingTest, CopyFromAViewOfACutFileFailsInsteadOfCrashing) {
   EXPECT_EQ(byte, 'y');
   std::string lost(16, '\0');
   EXPECT_FALSE(kp::CopyFromView(lost.data(), view + 2 * 65536, lost.size()));
-  // The guard is per copy: later copies work as before.
+  // The guard is per copy: later copies work as before, and a second fault is caught
+  // too (it would end the process if the first had left SIGBUS blocked).
   EXPECT_TRUE(kp::CopyFromView(&byte, view, 1));
+  EXPECT_FALSE(kp::CopyFromView(lost.data(), view + 65536, lost.size()));
+  sigset_t blocked;
+  pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+  EXPECT_FALSE(sigismember(&blocked, SIGBUS));
   UnmapViewOfFile(view);
   CloseHandle(mapping);
 }

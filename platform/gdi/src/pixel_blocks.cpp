@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/gdi/src/pixel_blocks.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace kp::gdi {
+namespace {
+
+// Blocks from this size on are kept for reuse; smaller ones cost little to map.
+constexpr size_t kKeptFromBytes = size_t{256} << 10;
+// The most memory kept idle at once: one full-size photo and change.
+constexpr size_t kKeptAtMostBytes = size_t{128} << 20;
+// Blocks from this size on are offered huge pages.
+constexpr size_t kHugePageHintBytes = size_t{4} << 20;
+
+struct Block {
+  void* data;
+  size_t size;
+};
+
+// Idle blocks, oldest first, and their total size.
+class KeptBlocks {
+ public:
+  static KeptBlocks& Instance() {
+    static auto* kept = new KeptBlocks;  // never destroyed: blocks may be given back at exit
+    return *kept;
+  }
+
+  void* Take(size_t size) {
+    std::lock_guard lock(mutex_);
+    for (auto block = blocks_.begin(); block != blocks_.end(); ++block) {
+      if (block->size != size) continue;
+      void* data = block->data;
+      total_ -= size;
+      blocks_.erase(block);
+      return data;
+    }
+    return nullptr;
+  }
+
+  // Keeps `block`, letting the oldest blocks go when the total would pass the limit;
+  // returns the blocks to unmap.
+  std::vector<Block> Keep(Block block) {
+    std::lock_guard lock(mutex_);
+    std::vector<Block> released;
+    while (!blocks_.empty() && total_ + block.size > kKeptAtMostBytes) {
+      released.push_back(blocks_.front());
+      total_ -= blocks_.front().size;
+      blocks_.pop_front();
+    }
+    blocks_.push_back(block);
+    total_ += block.size;
+    return released;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<Block> blocks_;
+  size_t total_ = 0;
+};
+
+void* MapBlock(size_t size) {
+  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return nullptr;
+  // Large pixel blocks (photos) are filled and read whole: huge pages save most of the cost
+  // of faulting them in page by page. Only a hint; the block works the same without it.
+  if (size >= kHugePageHintBytes) madvise(data, size, MADV_HUGEPAGE);
+  return data;
+}
+
+bool Keepable(size_t size) { return size >= kKeptFromBytes && size <= kKeptAtMostBytes; }
+
+}  // namespace
+
+void* TakePixelBlock(size_t size) {
+  if (Keepable(size)) {
+    if (void* reused = KeptBlocks::Instance().Take(size)) {
+      std::memset(reused, 0, size);
+      return reused;
+    }
+  }
+  return MapBlock(size);
+}
+
+void GivePixelBlock(void* data, size_t size) {
+  if (!Keepable(size)) {
+    munmap(data, size);
+    return;
+  }
+  for (const Block& released : KeptBlocks::Instance().Keep({data, size})) munmap(released.data, released.size);
+}
+
+}  // namespace kp::gdi

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Page-aligned, zeroed memory for the pixels of DIB sections. Large blocks given back are
+// kept for a while and handed out again: a batch of photos of one size then reuses the
+// same memory instead of mapping, faulting in and unmapping fresh pages for every image,
+// which costs the kernel's page zeroing and, across threads, mapping-lock contention.
+#pragma once
+
+#include <cstddef>
+
+namespace kp::gdi {
+
+// A zeroed block of `size` bytes, or null when the system gives no memory.
+void* TakePixelBlock(size_t size);
+
+// Gives back a block that TakePixelBlock made with the same `size`.
+void GivePixelBlock(void* data, size_t size);
+
+}  // namespace kp::gdi
