@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's look on a real desktop: a dialog of the dialog base in the dark scheme with a
 // themed scroll bar, a list whose own scroll bar is covered by an installed themed bar, a combo
-// box, the histogram of a photograph and a context menu open on a sub-menu. Input goes through
+// box, the histogram of a photograph, a strip of tool-bar parts and a context menu open on a
+// sub-menu. Input goes through
 // the X server (XTEST): the scroll thumb is dragged, the list's bar clicked on its down arrow,
 // the menu opened with the right button and worked with the arrows and Enter. The program
 // checks the chosen command and both scroll positions, photographs the screen while the
@@ -132,6 +133,40 @@ LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A strip of the look's own parts: a rebar with its gripper, a hot tool button, a separator
+// and a checked one, a pressed drop-down button and a checked panel check box.
+LRESULT PartsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps{};
+  const HDC dc = ::BeginPaint(hwnd, &ps);
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  FillSolidRect(dc, RECT{0, 0, client.right + 1, client.bottom + 1}, theThemeManager.GetColorScheme(TRUE)->clrFace);
+  const RECT bar{0, 0, client.right, 24};
+  theThemeManager.DrawRebarBackground(dc, hwnd, RECT{0, 0, client.right + 1, 25}, TRUE);
+  theThemeManager.DrawRebarGripper(dc, hwnd, RECT{0, 0, 8, bar.bottom}, TRUE);
+  theThemeManager.DrawToolButton(dc, hwnd, RECT{9, 1, 31, 23}, 2, FALSE, TRUE);
+  theThemeManager.DrawStockIcon(dc, 12, 4, 0, TRUE, FALSE, FALSE, 255);
+  theThemeManager.DrawToolSeparator(dc, hwnd, RECT{31, 0, 39, bar.bottom}, TRUE, TRUE);
+  theThemeManager.DrawToolButton(dc, hwnd, RECT{39, 1, 61, 23}, 1, TRUE, TRUE);
+  theThemeManager.DrawStockIcon(dc, 42, 4, 1, TRUE, FALSE, FALSE, 255);
+  theThemeManager.DrawDropDownButton(dc, RECT{0, 30, client.right, 52}, L"Sort", 3, TRUE);
+  theThemeManager.DrawPanelCheckBox(dc, hwnd, RECT{2, 60, 15, 73}, 5, TRUE);
+  theThemeManager.DrawControlText(dc, L"Panel", RECT{19, 56, client.right, 77}, 1, FALSE, DT_LEFT, TRUE);
+  ::EndPaint(hwnd, &ps);
+  return 0;
+}
+
+void CreateParts(HWND dialog, const RECT& place) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PartsProc;
+  wc.lpszClassName = L"LookParts";
+  RegisterClassExW(&wc);
+  ::CreateWindowExW(0, L"LookParts", nullptr, WS_CHILD | WS_VISIBLE, place.left, place.top, place.right - place.left,
+                    place.bottom - place.top, dialog, nullptr, nullptr, nullptr);
+}
+
 HWND CreateList(HWND dialog, const RECT& place) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -219,6 +254,10 @@ class LookDialog : public CExtDialog {
     ::GetWindowRect(combo, &field);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&field), 2);
     list_ = CreateList(m_hWnd, RECT{field.right + 12, field.top, field.right + 132, field.top + 70});
+    RECT picture{};
+    ::GetWindowRect(histogram_.m_hWnd, &picture);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&picture), 2);
+    CreateParts(m_hWnd, RECT{picture.right + 6, picture.top, client.right - 36, picture.top + 80});
     resizeStack.AddDlgItem(m_hWnd, kOkId, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
     BuildMenu();
     RestoreWindowPlacement();

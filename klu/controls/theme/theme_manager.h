@@ -124,8 +124,22 @@ class CThemeManager {
   }
   void DrawPushButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
   void DrawToolButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
+  void DrawToolSeparator(HDC dc, HWND hwnd, const RECT& rect, BOOL horizontalBar, BOOL useScheme) const {
+    DrawToolSeparatorImpl(dc, hwnd, rect, horizontalBar, GetScheme(useScheme));
+  }
+  void DrawRebarBackground(HDC dc, HWND hwnd, const RECT& rect, BOOL useScheme) const {
+    DrawRebarBackgroundImpl(dc, hwnd, rect, GetScheme(useScheme), nToolBarBackground);
+  }
+  void DrawRebarGripper(HDC dc, HWND hwnd, const RECT& rect, BOOL useScheme) const {
+    DrawRebarGripperImpl(dc, hwnd, rect, GetScheme(useScheme), nToolBarBackground);
+  }
+  // The same for callers that keep their own scheme number and background mode.
+  void DrawToolSeparatorImpl(HDC dc, HWND hwnd, const RECT& rect, BOOL horizontalBar, int scheme) const;
+  void DrawRebarBackgroundImpl(HDC dc, HWND hwnd, const RECT& rect, int scheme, int background) const;
+  void DrawRebarGripperImpl(HDC dc, HWND hwnd, const RECT& rect, int scheme, int background) const;
   void DrawCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state) const;
   void DrawListCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  void DrawPanelCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
   void DrawListItemBackground(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
   void DrawListFocusRect(HDC dc, const RECT& rect, BOOL useScheme) const;
   void DrawTreeExpander(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
@@ -138,7 +152,13 @@ class CThemeManager {
   RECT DrawSizeGrip(POINT corner, HDC dc, BOOL useScheme) const;
   void DrawGroupHeader(HDC dc, const wchar_t* caption, const RECT& rect, BOOL hasButton, BOOL expanded,
                        BOOL useScheme) const;
+  void DrawDropDownButton(HDC dc, const RECT& rect, const wchar_t* text, int state, BOOL useScheme) const;
   RECT GetButtonContentRect(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const;
+  static RECT GetToolbarButtonContentRect(HDC dc, HWND hwnd, const RECT& rect, int state);
+  int GetRebarGripperWidth(HDC dc, HWND hwnd, BOOL useScheme) const {
+    return MeasureRebarGripper(dc, hwnd, GetScheme(useScheme), nToolBarBackground);
+  }
+  static int MeasureRebarGripper(HDC dc, HWND hwnd, int scheme, int background);
   SIZE GetSliderThumbSize(BOOL useScheme) const;
   BOOL GetScrollThumbGripRect(HDC dc, HWND hwnd, BOOL vertical, const RECT& thumb, RECT* out, BOOL useScheme) const;
 

@@ -81,6 +81,19 @@ void ClassicButtonEdges(HDC dc, const RECT& r, const ColorScheme& s, bool presse
   }
 }
 
+bool IsDisabledCheckState(int state) { return state == 4 || state == 8 || state == 12; }
+
+// The own check box: a filled box in a 3D frame; checked states (5-8) add the check mark.
+void DrawOwnCheckBox(HDC dc, const RECT& rect, int state, COLORREF fill, COLORREF topLeft, COLORREF bottomRight,
+                     COLORREF mark) {
+  FillSolidRect(dc, rect, fill);
+  Draw3DFrame(dc, rect, topLeft, bottomRight);
+  if (state < 5 || state > 8) return;
+  RECT box = rect;
+  box.bottom -= 2;
+  DrawMarlettGlyph(dc, box, L'a', Height(rect), mark, FALSE);
+}
+
 }  // namespace
 
 void CThemeManager::DrawSchemeButtonFace(HDC dc, const RECT& rect, int shape, int state, BOOL useScheme) const {
@@ -174,6 +187,50 @@ void CThemeManager::DrawToolButton(HDC dc, HWND /*hwnd*/, const RECT& rect, int 
   }
 }
 
+void CThemeManager::DrawToolSeparatorImpl(HDC dc, HWND /*hwnd*/, const RECT& rect, BOOL horizontalBar,
+                                         int scheme) const {
+  const ColorScheme& s = *GetColorSchemeByIndex(scheme);
+  if (horizontalBar) {
+    const RECT r{rect.left, rect.top + 2, rect.right, rect.bottom - 2};
+    const int x = r.left + (Width(r) + 1) / 2;
+    DrawSolidLine(dc, x - 1, r.top, x - 1, r.bottom, s.clrShadow);
+    DrawSolidLine(dc, x, r.top, x, r.bottom, s.clrHighlight);
+  } else {
+    const RECT r{rect.left + 2, rect.top, rect.right - 2, rect.bottom};
+    const int y = r.top + Height(r) / 2;
+    DrawSolidLine(dc, r.left, y - 1, r.right, y - 1, s.clrShadow);
+    DrawSolidLine(dc, r.left, y, r.right, y, s.clrHighlight);
+  }
+}
+
+void CThemeManager::DrawRebarBackgroundImpl(HDC dc, HWND /*hwnd*/, const RECT& rect, int scheme,
+                                           int /*background*/) const {
+  FillSolidRect(dc, rect, GetColorSchemeByIndex(scheme)->clrFace);
+}
+
+void CThemeManager::DrawRebarGripperImpl(HDC dc, HWND /*hwnd*/, const RECT& rect, int scheme, int background) const {
+  const ColorScheme& s = *GetColorSchemeByIndex(scheme);
+  if (scheme == 0 && background == 0) {
+    // The raised bar of the classic look.
+    Draw3DFrameInclusive(dc, RECT{rect.left + 1, rect.top + 2, rect.left + 3, rect.bottom - 2}, s.clrHighlight,
+                         s.clrShadow);
+    return;
+  }
+  // Two columns of 2 x 2 dots, each with a light top-left pixel.
+  for (int y = rect.top + 3; y < rect.bottom - 2; y += 4) {
+    for (const int x : {rect.left + 1, rect.left + 4}) {
+      FillSolidRect(dc, RECT{x, y, x + 3, y + 3}, s.clrShadow);
+      SetPixelV(dc, x, y, s.clrHighlight);
+    }
+  }
+}
+
+int CThemeManager::MeasureRebarGripper(HDC /*dc*/, HWND /*hwnd*/, int /*scheme*/, int /*background*/) { return 6; }
+
+RECT CThemeManager::GetToolbarButtonContentRect(HDC /*dc*/, HWND /*hwnd*/, const RECT& rect, int /*state*/) {
+  return Deflated(rect, 1);
+}
+
 void CThemeManager::DrawCheckBox(HDC dc, HWND /*hwnd*/, const RECT& rect, int state) const {
   UINT flags = DFCS_BUTTONCHECK;
   if (state >= 9 && state <= 12) flags = DFCS_BUTTON3STATE | DFCS_CHECKED;
@@ -189,14 +246,21 @@ void CThemeManager::DrawListCheckBox(HDC dc, HWND hwnd, const RECT& rect, int st
     return;
   }
   const ColorScheme& s = *GetColorScheme(useScheme);
-  const bool disabled = state == 4 || state == 8 || state == 12;
-  FillSolidRect(dc, rect, disabled ? s.clrFace : s.clrWindow);
-  Draw3DFrame(dc, rect, GetBorderColor(hwnd, useScheme), s.clrHighlight);
-  if (state >= 5 && state <= 8) {
-    RECT mark = rect;
-    mark.bottom -= 2;
-    DrawMarlettGlyph(dc, mark, L'a', Height(rect), disabled ? s.clrGrayText : s.clrWindowText, FALSE);
+  const bool disabled = IsDisabledCheckState(state);
+  DrawOwnCheckBox(dc, rect, state, disabled ? s.clrFace : s.clrWindow, GetBorderColor(hwnd, useScheme),
+                  s.clrHighlight, disabled ? s.clrGrayText : s.clrWindowText);
+}
+
+void CThemeManager::DrawPanelCheckBox(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL useScheme) const {
+  if (!useScheme || nScheme == 0) {
+    DrawCheckBox(dc, hwnd, rect, state);
+    return;
   }
+  const ColorScheme& s = *GetColorScheme(useScheme);
+  const bool disabled = IsDisabledCheckState(state), dark = s.bDark != FALSE;
+  const COLORREF mark = disabled ? s.clrGrayText : dark ? OffsetColor(s.clrWindowText, -30) : s.clrWindowText;
+  DrawOwnCheckBox(dc, rect, state, !disabled && dark ? s.clrWindow : s.clrFace, GetBorderColor(hwnd, useScheme),
+                  dark ? s.clrLight : s.clrHighlight, mark);
 }
 
 void CThemeManager::DrawListItemBackground(HDC dc, HWND /*hwnd*/, const RECT& rect, int state, BOOL useScheme) const {
@@ -395,6 +459,19 @@ void CThemeManager::DrawGroupHeader(HDC dc, const wchar_t* caption, const RECT& 
   if (!hasButton) return;
   const RECT square = Deflated(RECT{rect.right - h, rect.top, rect.right, rect.bottom}, 5);
   DrawMarlettGlyph(dc, square, expanded ? L'6' : L'3', Height(square), s.clrGrayText, s.bDark);
+}
+
+void CThemeManager::DrawDropDownButton(HDC dc, const RECT& rect, const wchar_t* text, int state,
+                                       BOOL useScheme) const {
+  if (!dc || IsRectEmpty(&rect)) return;
+  if (state == 2 || state == 3) DrawToolButton(dc, nullptr, rect, state, FALSE, useScheme);
+  const ColorScheme& s = *GetColorScheme(useScheme);
+  const COLORREF colour = state == 4 ? s.clrGrayText : s.clrMenuText;
+  const BOOL shadow = s.bDark && state != 1;
+  const RECT label{rect.left + GetMenuMetric(6), rect.top, rect.right - GetMenuMetric(7), rect.bottom};
+  DrawLabelText(dc, text ? text : L"", label, hMessageFont, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP, colour, shadow);
+  const RECT square{rect.right - Height(rect), rect.top, rect.right, rect.bottom};
+  DrawMarlettGlyph(dc, square, L'u', 12, colour, shadow);
 }
 
 RECT CThemeManager::GetButtonContentRect(HDC /*dc*/, HWND /*hwnd*/, const RECT& rect, int /*state*/,
