@@ -13,3 +13,5 @@ void KVLDone();
 void KvlFreeStore();
 // Frees the cached Ghostscript path unless no search has run, and leaves the cache empty.
 void KvlFreeGhostscriptPath();
+// The number of KVLInitLibraries calls not yet matched by KVLFreeLibraries.
+int KvlBindingCount();

@@ -13,13 +13,14 @@
 #include "kba/media/cache_manager.h"
 #include "kba/media/file_sync_lock.h"
 #include "kba/media/media_formats.h"
+#include "kba/media/media_strings.h"
 #include "kba/media/media_worker.h"
 #include "kba/media/pattern_library.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media/util.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/runtime_bindings.h"
 #include "kba/media/template_controls.h"
-#include "kba/runtime/components/component_engine.h"
 #include "kba/thread_calls.h"
 #include "platform/win/process.h"
 
@@ -84,15 +85,16 @@ DWORD KdaMainThreadId() { return g_mainThread; }
 extern "C" KBA_API int KdaInit() {
   if (g_startCount > 0) return ++g_startCount;
   g_startCount = 1;
+  KdaLoadMediaStrings();
   KimSetFileSyncHandlers(KdaFileSyncReadStart, KdaFileSyncWriteStart, KdaFileSyncEnd);
-  KgiInitialize();
+  KdaBindVectorEngine();
   tcInit();
   tcAttachThread();
   g_mainThread = GetCurrentThreadId();
-  KdaMediumMonitorStart();
-  KdaFormatBuildTable();
   KdaUnbindPatternLibrary();
   Kda::templates::ClearIncludeCache();
+  KdaMediumMonitorStart();
+  KdaFormatBuildTable();
   return KdaThreadStart() ? 1 : 0;
 }
 
@@ -104,8 +106,9 @@ extern "C" KBA_API void KdaDone() {
   Kda::templates::ClearIncludeCache();
   tcDetachThread();
   tcDone();
-  KgiUninitialize();
+  KdaUnbindVectorEngine();
   KimSetFileSyncHandlers(nullptr, nullptr, nullptr);
+  KdaFreeMediaStrings();
   g_mainThread = 0;
 }
 
@@ -257,6 +260,7 @@ extern "C" KBA_API HRESULT KluContextMarkForIndexing(tagKdaContext* context, con
   return KluIndexingThreadMarkPath(path);
 }
 
+// File managers here show every name whole, extensions included.
 extern "C" KBA_API int KdaHideFileExtensionInShell() { return 0; }
 
 void KdaContextGetThumbnailSize(tagKdaContext* context, int* width, int* height) {

@@ -7,9 +7,11 @@
 #include <cwctype>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "kba/kim_formats.h"
 #include "kba/media/media_loader.h"
+#include "kba/media/runtime_bindings.h"
 #include "kba/media/util.h"
 #include "kba/vector_formats.h"
 #include "platform/win/files.h"
@@ -76,18 +78,38 @@ int32_t EmptyCapacity() {
 
 }  // namespace
 
+void KdaFormatAddDocumentExtensions(const wchar_t* list) {
+  std::wstring element;
+  for (const wchar_t* c = list; c && *c; ++c) {
+    if (*c == L'*' || *c == L'.') continue;
+    if (*c != L';') {
+      if (element.size() < kExtensionLength - 1) element += *c;
+      continue;
+    }
+    if (Upper(element) != L"KVS") Add(element, KDA_FORMAT_FROM_VECTOR_ENGINE | KDA_FORMAT_DOCUMENT);
+    element.clear();
+  }
+}
+
 void KdaFormatBuildTable() {
   g_table = {};
   g_count = 0;
   for (const wchar_t* animation : {L"FLI", L"FLC"}) Add(animation, KDA_FORMAT_FROM_LISTS | KDA_FORMAT_MOTION);
-  // Video and audio files of the media framework join once it can play them.
+  // Video and audio play through FFmpeg's libraries, which the suite is built with.
+  for (const wchar_t* video : {L"AVI", L"QT", L"MOV", L"MPG", L"MPEG", L"MPE", L"M1V", L"ASF", L"WMV", L"MP4"}) {
+    Add(video, KDA_FORMAT_FROM_MEDIA_FRAMEWORK | KDA_FORMAT_MOTION);
+  }
+  for (const wchar_t* audio :
+       {L"WAV", L"MPA", L"MP2", L"MP3", L"AU", L"AIF", L"AIFF", L"SND", L"WMA", L"MID", L"MIDI", L"RMI"}) {
+    Add(audio, KDA_FORMAT_FROM_MEDIA_FRAMEWORK | KDA_FORMAT_AUDIO);
+  }
   for (int i = 0; i < KIMCountImportFormats(); ++i) {
     KimFormatEnumRecord record{};
     if (KIMEnumerateImportFormatsW(i, &record) && record.extension[0]) {
       Add(record.extension + 1, KDA_FORMAT_FROM_LISTS | KDA_FORMAT_RASTER);
     }
   }
-  // The vector engine lists no document extensions until it exists.
+  KdaFormatAddDocumentExtensions(KdaGetVectorExtensions());
   for (int i = 0; i < KVLCountImportFormats(); ++i) {
     KimFormatEnumRecord record{};
     if (KVLEnumerateImportFormatsW(i, &record) && record.extension[0]) {
@@ -95,6 +117,13 @@ void KdaFormatBuildTable() {
     }
   }
   MergeDuplicates();
+}
+
+bool KdaFormatNameIsStar(const wchar_t* path) {
+  const wchar_t* slash = KdaUtilFindLastSlash(path);
+  const wchar_t* name = slash ? slash + 1 : path;
+  const wchar_t* dot = KdaUtilFindExtension(path);
+  return std::wstring_view(name, dot ? static_cast<size_t>(dot - name) : std::wcslen(name)) == L"*";
 }
 
 extern "C" KBA_API int KdaFormatGetCount() { return g_count; }

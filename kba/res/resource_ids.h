@@ -185,3 +185,8 @@
 #define IDS_DIRECTION_NORTH 1911
 #define IDS_DIRECTION_SOUTH 1912
 #define IDS_DIRECTION_WEST 1913
+// Media layer: the two words with which links are named ("<first> (n) <second> <name>.lnk")
+// and the display name of the catalogue archive's flat folder.
+#define IDS_MEDIA_LINK_WORD_FIRST 3252
+#define IDS_MEDIA_LINK_WORD_SECOND 3250
+#define IDS_MEDIA_ARCHIVE_FLAT_FOLDER 3076

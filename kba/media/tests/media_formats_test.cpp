@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "kba/kim.h"
@@ -13,6 +16,7 @@
 #include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
 #include "kba/media/media_loader.h"
+#include "kba/multimedia_formats.h"
 #include "kba/vector_formats.h"
 #include "platform/win/files.h"
 #include "tests/support/test_support.h"
@@ -29,13 +33,17 @@ class MediaFormats : public StartedLibrary {
   }
 };
 
-TEST_F(MediaFormats, TableStartsWithAnimationsThenRasterFormatsOnceEach) {
-  ASSERT_GT(KdaFormatGetCount(), 4);
+TEST_F(MediaFormats, TableStartsWithAnimationsThenMediaThenRasterFormatsOnceEach) {
+  ASSERT_GT(KdaFormatGetCount(), 26);
   DWORD kind = 0;
   EXPECT_EQ(std::wstring(KdaFormatGetInfoW(0, &kind)), L"FLI");
   EXPECT_EQ(kind, KDA_FORMAT_FROM_LISTS | KDA_FORMAT_MOTION);
   EXPECT_EQ(std::wstring(KdaFormatGetInfoW(1, nullptr)), L"FLC");
-  ASSERT_NE(KdaFormatGetInfoW(2, &kind), nullptr);
+  EXPECT_EQ(std::wstring(KdaFormatGetInfoW(2, &kind)), L"AVI");
+  EXPECT_EQ(kind, KDA_FORMAT_FROM_MEDIA_FRAMEWORK | KDA_FORMAT_MOTION);
+  EXPECT_EQ(std::wstring(KdaFormatGetInfoW(23, &kind)), L"RMI");
+  EXPECT_EQ(kind, KDA_FORMAT_FROM_MEDIA_FRAMEWORK | KDA_FORMAT_AUDIO);
+  ASSERT_NE(KdaFormatGetInfoW(24, &kind), nullptr);
   EXPECT_EQ(kind & 0xFF, KDA_FORMAT_RASTER);
   int jpg = 0, pdf = 0;
   for (int i = 0; i < KdaFormatGetCount(); ++i) {
@@ -45,7 +53,6 @@ TEST_F(MediaFormats, TableStartsWithAnimationsThenRasterFormatsOnceEach) {
       ++pdf;
       EXPECT_EQ(kind & 0xFF, KDA_FORMAT_DOCUMENT);
     }
-    EXPECT_NE(extension, L"AVI");  // no media framework plays them yet
   }
   EXPECT_EQ(jpg, 1);
   EXPECT_EQ(pdf, 1);
@@ -53,6 +60,16 @@ TEST_F(MediaFormats, TableStartsWithAnimationsThenRasterFormatsOnceEach) {
   EXPECT_EQ(KdaFormatGetInfoW(-1, &kind), nullptr);
   EXPECT_EQ(KdaFormatGetInfoW(KdaFormatGetCount(), &kind), nullptr);
   EXPECT_EQ(kind, 77u);
+}
+
+TEST_F(MediaFormats, VectorEngineExtensionsJoinCutAndMergedWithoutKvs) {
+  const int before = KdaFormatGetCount();
+  KdaFormatAddDocumentExtensions(L"*.kvs;*.Abcdefghijklmn;*.JPG;*.new;*.tail");
+  ASSERT_EQ(KdaFormatGetCount(), before + 3);
+  DWORD kind = 0;
+  EXPECT_EQ(std::wstring(KdaFormatGetInfoW(before, &kind)), L"ABCDEFGHIJK");
+  EXPECT_EQ(kind, KDA_FORMAT_FROM_VECTOR_ENGINE | KDA_FORMAT_DOCUMENT);
+  EXPECT_EQ(std::wstring(KdaFormatGetInfoW(before + 2, nullptr)), L"NEW");
 }
 
 TEST(ExtFilter, GrowsInStepsAndKeepsEveryExtensionInOrder) {
@@ -126,19 +143,106 @@ TEST_F(MediaFormats, ClassifiesPathsByNameAndFrames) {
   EXPECT_FALSE(KdaFormatIsRaster(L".a"));
 }
 
-TEST(VectorFormats, ListAndLookups) {
+TEST_F(MediaFormats, VectorListsAndLookupsByName) {
   ASSERT_EQ(KVLCountImportFormats(), 13);
+  ASSERT_EQ(KVLCountExportFormats(), 2);
   KimFormatEnumRecord record{};
   ASSERT_TRUE(KVLEnumerateImportFormatsW(12, &record));
   EXPECT_EQ(std::wstring(record.extension), L".pdf");
+  EXPECT_EQ(std::wstring(record.name), L"Portable Document Format");
   EXPECT_FALSE(KVLEnumerateImportFormatsW(13, &record));
   EXPECT_FALSE(KVLEnumerateImportFormatsW(-1, &record));
+  ASSERT_TRUE(KVLEnumerateExportFormatsW(1, &record));
+  EXPECT_EQ(record.format_id, 1020u);
+  EXPECT_FALSE(KVLEnumerateExportFormatsW(2, &record));
+  KimFormatEnumRecordA narrow{};
+  ASSERT_TRUE(KVLEnumerateImportFormats(0, &narrow));
+  EXPECT_STREQ(narrow.extension, ".wmf");
+  EXPECT_STREQ(narrow.name, "Windows Metafile");
   EXPECT_EQ(KVLGetFormatFileNDAW(L"/a/b.KVD"), 1041u);
   EXPECT_EQ(KVLGetFormatFileNDAW(L"*"), 0u);
+  EXPECT_EQ(KVLGetFormatFileNDAW(L"*.cdr"), 0u);
+  EXPECT_EQ(KVLGetFormatFileExt("*.cdr"), 1060u);
+  EXPECT_EQ(KVLGetFormatFileExt("*"), 0u);
+  EXPECT_EQ(KVLGetFormatFileNDA("/a/b.Eps"), 1090u);
   EXPECT_EQ(KVLGetFormatFileNDAW(L"/a/b.txt"), 0u);
   EXPECT_TRUE(KVLIsPreviewOnlyFormat(1110));
   EXPECT_FALSE(KVLIsPreviewOnlyFormat(1010));
   EXPECT_FALSE(KVLIsPreviewOnlyFormat(2000));
+  char shell[32];
+  ASSERT_TRUE(KVLGetFormatNameForShell(1130, shell, sizeof shell));
+  EXPECT_STREQ(shell, "CMX Drawing");
+  for (UINT id : {1000u, 2000u, 1999u}) {
+    std::memset(shell, 'x', sizeof shell);
+    EXPECT_FALSE(KVLGetFormatNameForShell(id, shell, sizeof shell)) << id;
+    EXPECT_EQ(shell[0], 0) << id;
+  }
+}
+
+void WriteBytes(const fs::path& path, std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(VectorFormats, FirstBytesOverrideTheName) {
+  const fs::path dir = kelvo::test::MakeTempDir("vector_content");
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> start;
+    size_t size;
+    UINT id;
+  };
+  const std::vector<uint8_t> stream = {0, 0, 0, 0, 0xDD, 0x5A, 0x01, 0xD4, 0x78, 0x56, 0x34, 0x12, 1, 0, 0, 0};
+  std::vector<uint8_t> newerStream = stream;
+  newerStream[12] = 2;
+  for (const Case& c : {Case{"placeable.dat", {0xD7, 0xCD, 0xC6, 0x9A}, 22, 1010},
+                        Case{"plain.bin", {1, 0, 9, 0, 0, 3}, 40, 1010},
+                        Case{"short.eps", {0xD7, 0xCD, 0xC6, 0x9A}, 21, 1090},
+                        Case{"older.x", {0x9A, 0x02, 5, 0}, 8, 1030},
+                        Case{"older6.cdr", {0x9A, 0x02, 6, 0}, 8, 1060},
+                        Case{"doc.pdf", stream, 92, 1040},
+                        Case{"doc2.pdf", newerStream, 92, 1110},
+                        Case{"none.txt", {'a', 'b'}, 100, 0}}) {
+    WriteBytes(dir / c.name, c.start, c.size);
+    EXPECT_EQ(KVLGetFormatFile((dir / c.name).string().c_str()), c.id) << c.name;
+  }
+  EXPECT_EQ(KVLGetFormatFile((dir / "missing.wmf").string().c_str()), 1010u);
+}
+
+TEST_F(MediaFormats, MultimediaListsAndFilesByNameAndFirstBytes) {
+  EXPECT_EQ(KNLACountImportFormats(), 11);
+  EXPECT_EQ(KNLSCountExportFormats(), 9);
+  KimFormatEnumRecordA record{};
+  ASSERT_TRUE(KNLAEnumerateImportFormats(10, &record));
+  EXPECT_STREQ(record.extension, ".qt");
+  EXPECT_EQ(record.format_id, 2110u);
+  EXPECT_FALSE(KNLAEnumerateImportFormats(11, &record));
+  EXPECT_FALSE(KNLSEnumerateImportFormats(-1, &record));
+  ASSERT_TRUE(KNLGetFormatName(3020, &record));
+  EXPECT_STREQ(record.name, "MIDI Sequence");
+  EXPECT_FALSE(KNLGetFormatName(3000, &record));
+  EXPECT_FALSE(KNLGetFormatName(1010, &record));
+
+  const fs::path dir = kelvo::test::MakeTempDir("multimedia_content");
+  const std::vector<uint8_t> avi = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '};
+  const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> start;
+    size_t size;
+    UINT id;
+  };
+  for (const Case& c : {Case{"clip.mov", avi, 12, 2010}, Case{"clip2.mov", {'x'}, 12, 2100},
+                        Case{"anim.flc", {'x'}, 12, 2030}, Case{"abc.mpg", {'A', 'B', 'C'}, 12, 0},
+                        Case{"sound.bin", wave, 12, 3010}, Case{"tune.x", midi, 12, 3020},
+                        Case{"tune.wav", {'x'}, 12, 3010}, Case{"song.mp3", {'x'}, 12, 0},
+                        Case{"short.avi", avi, 11, 0}}) {
+    WriteBytes(dir / c.name, c.start, c.size);
+    EXPECT_EQ(KNLGetFormatFile((dir / c.name).string().c_str()), c.id) << c.name;
+  }
+  EXPECT_EQ(KNLGetFormatFile("*.avi"), 0u);
 }
 
 }  // namespace
