@@ -16,6 +16,7 @@
 #include "kba/formats/mpo_codec.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/pnm_codec.h"
+#include "kba/formats/psd_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
@@ -79,6 +80,8 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatWBMP, Guarded<&KimGetWBMPFileInfo>(), nullptr, nullptr, Guarded<&KimLoadWBMPFromStream>(), nullptr},
     {kKimFormatMPO, Guarded<&KimGetMPOFileInfo>(), nullptr, nullptr, Guarded<&KimLoadMPOFromStream>(), nullptr},
     {kKimFormatJP2, Guarded<&KimGetJPEG2000FileInfo>(), nullptr, nullptr, Guarded<&KimLoadJPEG2000FromStream>(), nullptr},
+    {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
+    {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
 };
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include "kba/kim_streams.h"
 #include "platform/win/buffer_copy.h"
 
-WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
-                             UINT description_text) {
+namespace {
+
+// Fills the record from the reader's answer; the context keeps what the reader found.
+WORD ReadFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                  tagKimLoadContext& context) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
   tagSTREAMCB stream = {};
   if (!KimOpenFileStream(path, L"rb", 0, &stream, 0)) return KIM_OLD_CANNOT_OPEN;
@@ -20,10 +23,10 @@ WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWOR
   CodecStream source(stream);
   const int64_t length = source.BytesAfter(0);
   if (length < 0 || stream.seek(&stream, static_cast<int32_t>(offset), 0) != 0) return KIM_OLD_CANNOT_OPEN;
-  tagKimLoadContext context = {};
   context.flags = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE | KIMLOAD_FRAME_COUNT;
   const int32_t result = reader(&stream, &context, nullptr, nullptr);
   KIMDeleteImage(context.image);
+  context.image = 0;
   KimFreeLoadContextData(&context);
   if (result < 0) return KIM_OLD_CANNOT_OPEN;
   record->fileSize = static_cast<int32_t>(length);
@@ -32,6 +35,27 @@ WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWOR
   record->bitsPerPixel = static_cast<int16_t>(context.bitsPerPixel);
   record->dataSize = 0;
   record->frameCount = static_cast<int16_t>(std::clamp(context.frameCount, 1, 0x7FFF));
-  kp::CopyTerminated(KimGetCodecText(description_text), record->description, std::size(record->description));
   return KIM_OLD_OK;
+}
+
+void SetDescription(tagKimFileRecord& record, UINT text_id) {
+  kp::CopyTerminated(KimGetCodecText(text_id), record.description, std::size(record.description));
+}
+
+}  // namespace
+
+WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                             UINT description_text) {
+  tagKimLoadContext context = {};
+  const WORD result = ReadFileInfo(record, path, offset, reader, context);
+  if (result == KIM_OLD_OK) SetDescription(*record, description_text);
+  return result;
+}
+
+WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                             KimDescriptionOf description_of) {
+  tagKimLoadContext context = {};
+  const WORD result = ReadFileInfo(record, path, offset, reader, context);
+  if (result == KIM_OLD_OK) SetDescription(*record, description_of(context));
+  return result;
 }

@@ -13,3 +13,7 @@
 // KIM_OLD_CANNOT_OPEN.
 WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
                              UINT description_text);
+// The same with the codec text that the reader's context names.
+using KimDescriptionOf = UINT (*)(const tagKimLoadContext& context);
+WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                             KimDescriptionOf description_of);

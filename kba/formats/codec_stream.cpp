@@ -81,6 +81,18 @@ uint32_t CodecStream::ReadU32() {
   return LoadLE32(bytes);
 }
 
+uint16_t CodecStream::ReadBE16() {
+  uint8_t bytes[2];
+  Read(bytes, sizeof bytes);
+  return LoadBE16(bytes);
+}
+
+uint32_t CodecStream::ReadBE32() {
+  uint8_t bytes[4];
+  Read(bytes, sizeof bytes);
+  return LoadBE32(bytes);
+}
+
 StreamPositionGuard::~StreamPositionGuard() {
   if (keep_ || start_ < 0 || !stream_.raw().seek) return;
   stream_.raw().seek(&stream_.raw(), static_cast<int32_t>(start_), kSeekSet);

@@ -32,6 +32,8 @@ class CodecStream {
 
   uint16_t ReadU16();
   uint32_t ReadU32();
+  uint16_t ReadBE16();
+  uint32_t ReadBE32();
 
   tagSTREAMCB& raw() { return stream_; }
 
@@ -76,6 +78,16 @@ int32_t KimReadImageStream(tagSTREAMCB* stream, tagKimLoadContext* context, Body
       throw;
     }
   });
+}
+
+// Big-endian integers from a byte buffer.
+inline uint16_t LoadBE16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
+inline uint32_t LoadBE32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+inline uint64_t LoadBE64(const uint8_t* bytes) {
+  return static_cast<uint64_t>(LoadBE32(bytes)) << 32 | LoadBE32(bytes + 4);
 }
 
 // Little-endian integers from a byte buffer.
