@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/tie/tests/engine_test_support.h"
@@ -281,6 +283,53 @@ TEST_F(TiledTest, CopiesAgreeWithAPlainArrayModel) {
     STIEImageDataBufferEx buffer = WholeBuffer(back.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
     ASSERT_EQ(live[i]->CopyRect(&buffer, 0), S_OK);
     EXPECT_EQ(back, model[i]) << "object " << i;
+  }
+}
+
+// Eight threads write disjoint tiles of an object and of a copy sharing its tiles, while reading
+// a third copy: every write duplicates a shared tile, so the copies part storage tile by tile
+// at once, and the untouched copy keeps every pixel.
+TEST_F(TiledTest, ThreadsWritingDisjointTilesOfSharedCopies) {
+  constexpr int kColumns = 16, kRows = 8, kThreads = 8;
+  Tiled* original = Make(64 * kColumns, 64 * kRows, TIEImageBufferType_Gray8);
+  for (int ty = 0; ty < kRows; ++ty) {
+    for (int tx = 0; tx < kColumns; ++tx) Paint(original, tx, ty, static_cast<uint8_t>(ty * kColumns + tx));
+  }
+  Tiled* written = Make(64 * kColumns, 64 * kRows, TIEImageBufferType_Gray8);
+  Tiled* kept = Make(64 * kColumns, 64 * kRows, TIEImageBufferType_Gray8);
+  ASSERT_EQ(original->ShareAllTiles(written), S_OK);
+  ASSERT_EQ(original->ShareAllTiles(kept), S_OK);
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong_reads{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kColumns * kRows; i += kThreads) {
+        const int tx = i % kColumns, ty = i / kColumns;
+        for (Tiled* object : {original, written}) {
+          STIETileBuffer tile;
+          if (object->LockTileBuffer(tx, ty, tile, TIEAccess_Modify) != S_OK) continue;
+          for (int y = 0; y < 64; ++y) {
+            auto* row = static_cast<uint8_t*>(tile.pData) + y * tile.nStride;
+            for (int x = 0; x < 64; ++x) row[x] = static_cast<uint8_t>(row[x] + (object == original ? 100 : 200));
+          }
+          object->ReleaseTileBuffer(tile);
+        }
+        STIETileBuffer tile;
+        if (kept->LockTileBuffer(tx, ty, tile, TIEAccess_Read) != S_OK || *static_cast<uint8_t*>(tile.pData) != i) {
+          ++wrong_reads;
+        }
+        if (tile.pData) kept->ReleaseTileBuffer(tile);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong_reads, 0);
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const int tx = i % kColumns, ty = i / kColumns;
+    EXPECT_EQ(FirstByte(original, tx, ty), static_cast<uint8_t>(i + 100)) << i;
+    EXPECT_EQ(FirstByte(written, tx, ty), static_cast<uint8_t>(i + 200)) << i;
+    EXPECT_EQ(FirstByte(kept, tx, ty), i) << i;
+    EXPECT_NE(original->OwnTile(tx, ty), written->OwnTile(tx, ty));
   }
 }
 

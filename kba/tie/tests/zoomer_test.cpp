@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "kba/kim_icm.h"
 #include "kba/tie/image.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/tests/engine_test_support.h"
+#include "tests/support/colour_reference.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -31,7 +36,7 @@ class ZoomerTest : public TIEManagersTest {
     objects_.push_back(object);
     return object;
   }
-  // A blended buffer of bytes where pixel (x, y) holds `value(x, y)` in every channel.
+  // A blended buffer of bytes where channel c of pixel (x, y) holds `value(x, y, c)`.
   template <typename Value>
   CTIELinearBuffer* Blended(int width, int height, TIEImageBufferType type, Value value) {
     CTIELinearBuffer* buffer =
@@ -41,7 +46,7 @@ class ZoomerTest : public TIEManagersTest {
     for (int y = 0; y < height; ++y) {
       auto* row = static_cast<uint8_t*>(whole.pData) + static_cast<ptrdiff_t>(y) * whole.nStride;
       for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < TIEChannels(type); ++c) row[x * TIEChannels(type) + c] = value(x, y);
+        for (int c = 0; c < TIEChannels(type); ++c) row[x * TIEChannels(type) + c] = value(x, y, c);
       }
     }
     buffer->UnlockBuffer();
@@ -90,7 +95,7 @@ TEST_F(ZoomerTest, VersionInfoMarksTheZoomedTilesUnderChangedSourceTiles) {
 }
 
 TEST_F(ZoomerTest, IdentityAndReductionOnlyRecomputeStaleTiles) {
-  CTIELinearBuffer* blended = Blended(130, 70, TIEImageBufferType_BGR8, [](int x, int) { return x; });
+  CTIELinearBuffer* blended = Blended(130, 70, TIEImageBufferType_BGR8, [](int x, int, int) { return x; });
   auto* zoomer = Keep(new CTIEZoomerA(memory_));
   auto* same = Keep(new CTIEImage(Managers(), 130, 70, TIEImageBufferType_BGR8, nullptr, 0));
   Events events;
@@ -132,8 +137,8 @@ TEST_F(ZoomerTest, IdentityAndReductionOnlyRecomputeStaleTiles) {
 }
 
 TEST_F(ZoomerTest, SelectionDisplayModes) {
-  CTIELinearBuffer* blended = Blended(2, 1, TIEImageBufferType_BGR8, [](int, int) { return 100; });
-  CTIELinearBuffer* mask = Blended(2, 1, TIEImageBufferType_Gray8, [](int x, int) { return x == 0 ? 255 : 0; });
+  CTIELinearBuffer* blended = Blended(2, 1, TIEImageBufferType_BGR8, [](int, int, int) { return 100; });
+  CTIELinearBuffer* mask = Blended(2, 1, TIEImageBufferType_Gray8, [](int x, int, int) { return x == 0 ? 255 : 0; });
   auto* zoomed = Keep(new CTIEImage(Managers(), 2, 1, TIEImageBufferType_BGR8, nullptr, 0));
   auto* zoomer = Keep(new CTIEZoomerA(memory_));
   const RECT all{0, 0, 1, 0};
@@ -152,6 +157,55 @@ TEST_F(ZoomerTest, SelectionDisplayModes) {
                                           100, 100, 100}));
   // The mask itself, as grey colour.
   EXPECT_EQ(run(3), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0}));
+}
+
+// Blow-out marks win over the monitor transform; without them the zoomed colours are the
+// document profile's colours in the monitor's, as the reference calculator gives them. Each
+// change of the display recomputes every tile; an unchanged display recomputes none.
+TEST_F(ZoomerTest, DisplayMarksBlowOutsOrConvertsToTheMonitorsProfile) {
+  KELVO_NEED_CORPORA();
+  const std::vector<std::vector<double>> colours = {{255, 255, 255}, {0, 0, 0}, {10, 200, 90}, {128, 64, 200}};
+  CTIELinearBuffer* blended = Blended(4, 1, TIEImageBufferType_BGR8, [&](int x, int, int c) {
+    return static_cast<uint8_t>(colours[x][2 - c]);  // red, green, blue into blue, green, red
+  });
+  auto* zoomed = Keep(new CTIEImage(Managers(), 4, 1, TIEImageBufferType_BGR8, nullptr, 0));
+  auto* zoomer = Keep(new CTIEZoomerA(memory_));
+  const std::filesystem::path profiles = kelvo::test::CorporaDir() / "icc-compact" / "profiles";
+  const std::filesystem::path source = profiles / "sRGB-v4.icc", monitor = profiles / "Rec2020-v4.icc";
+  KimICMInitColorProfiles();
+  ASSERT_EQ(KimICMSetMonitorProfilePath(monitor.wstring().c_str()), 1);
+  std::string profile = kelvo::test::ReadFileBytes(source);
+  HIMAGE document = KIMCreateImage(1, 1, 24);
+  ASSERT_EQ(KimICMSetImageICCProfile(document, 2, reinterpret_cast<BYTE*>(profile.data()), 0, 1), 1);
+  KimSetImageUserData(document, reinterpret_cast<void*>(1));
+  STIEBlowoutDetectionConfig blowout{1, 0, 1, 0};
+  const STIEColorManagementConfig colour{1, document, nullptr, 0};
+  const RECT all{0, 0, 3, 0};
+  const auto run = [&] {
+    EXPECT_EQ(zoomer->Update(blended, nullptr, nullptr, 0, SIZE{4, 1}, all, zoomed, nullptr, SIZE{4, 1}, all, 2,
+                             nullptr, &blowout, &colour),
+              S_OK);
+    return Read(zoomed);
+  };
+  // Clipped white and, with shadows shown, black are marked; the others stay.
+  EXPECT_EQ(run(), (std::vector<uint8_t>{0, 255, 255, 200, 255, 150, 90, 200, 10, 200, 64, 128}));
+  blowout.bEnabled = 0;
+  const std::vector<uint8_t> converted = run();
+  EXPECT_EQ(zoomer->LastTileCount(), 1);
+  const auto expected = kelvo::test::ReferenceColours(source.string(), monitor.string(), colours);
+  ASSERT_EQ(expected.size(), colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(converted[3 * i + c], expected[i][2 - c], 1.0) << i << " " << c;
+  }
+  EXPECT_NE(converted[6], 90);  // the conversion did change a colour
+  run();
+  EXPECT_EQ(zoomer->LastTileCount(), 0);
+  KimSetImageUserData(document, reinterpret_cast<void*>(2));  // the document's new profile serial
+  run();
+  EXPECT_EQ(zoomer->LastTileCount(), 1);
+  KIMDeleteImage(document);
+  KimICMSetMonitorProfilePath(L"");
+  KimICMDeInitColorProfiles();
 }
 
 TEST_F(ZoomerTest, PlainZoomerMirrorsAndResizes) {
