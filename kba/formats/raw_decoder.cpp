@@ -85,6 +85,12 @@ RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng) {
   return RawKind::kCamera;
 }
 
+int RawOrientationOfFlip(int flip) {
+  // LibRaw's flip codes 0 to 7 by the orientation they come from.
+  constexpr int kOrientations[8] = {1, 2, 4, 3, 5, 8, 6, 7};
+  return flip >= 0 && flip < 8 ? kOrientations[flip] : 1;
+}
+
 HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_memory) {
   const int width = picture.width;
   const int height = picture.height;
@@ -179,7 +185,10 @@ void RawDecoder::CheckUnpackSize() {
   // LibRaw reads zeros past the end of a file: the sensor data must be there, at least one bit
   // a pixel (no camera compresses further), or the file is cut short.
   const unpacker_data_t& unpacker = raw_->get_internal_data_pointer()->unpacker_data;
-  const int64_t after_data = file_bytes_ - unpacker.data_offset;
+  // Tiled data start at their first tile, which the offset table (where LibRaw's offset
+  // points) may follow.
+  const bool tiled = unpacker.tile_width > 0 && unpacker.tile_width < s.raw_width;
+  const int64_t after_data = tiled ? file_bytes_ : file_bytes_ - unpacker.data_offset;
   const int64_t pixels = static_cast<int64_t>(s.raw_width) * s.raw_height;
   if (unpacker.data_offset <= 0 || after_data * 8 < pixels) KimFail(kKbaNoImageData);
   if (unpacker.data_size > 0 && unpacker.data_size > after_data) KimFail(kKbaNoImageData);
@@ -190,6 +199,20 @@ void RawDecoder::EnsureUnpacked() {
   CheckUnpackSize();
   Check(raw_->unpack());
   unpacked_ = true;
+}
+
+RawMatrix RawDecoder::XyzToCamera(int* illuminant) const {
+  constexpr int kD65 = 21;
+  const libraw_colordata_t& colour = raw_->imgdata.color;
+  RawMatrix m{};
+  const bool tabled = colour.cam_xyz[0][0] != 0 || colour.cam_xyz[1][1] != 0;
+  const libraw_dng_color_t& dng = colour.dng_color[colour.dng_color[1].illuminant == kD65 ? 1 : 0];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m[i][j] = tabled ? colour.cam_xyz[i][j] : dng.colormatrix[i][j];
+  }
+  // LibRaw's tables are those of daylight.
+  if (illuminant) *illuminant = tabled ? kD65 : dng.illuminant;
+  return m;
 }
 
 double RawDecoder::BlackAt(int row, int column, int c) const {
@@ -207,7 +230,6 @@ double RawDecoder::BlackAt(int row, int column, int c) const {
 std::optional<std::array<double, 3>> RawDecoder::AverageAround(int x, int y, int side) {
   EnsureUnpacked();
   const libraw_image_sizes_t& s = raw_->imgdata.sizes;
-  const libraw_colordata_t& colour = raw_->imgdata.color;
   const uint16_t* sensor = raw_->imgdata.rawdata.raw_image;
   if (!sensor || raw_->imgdata.idata.filters == 0 || x < 0 || y < 0 || x >= s.width || y >= s.height) {
     return std::nullopt;

@@ -12,7 +12,10 @@
 #include <optional>
 
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/raw_colour.h"
 #include "kba/formats/raw_datastream.h"
+
+class CExifData;
 
 // Which reader of the format table a file belongs to.
 enum class RawKind { kCamera, kDng, kCrw, kRaf };
@@ -62,12 +65,18 @@ class RawDecoder {
   // settings. Raises the codec codes (kKbaCancelled when the progress callback asks to stop).
   HIMAGE Develop(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
 
+  // The camera's XYZ-to-camera matrix: LibRaw's table for the camera, else the DNG's matrix
+  // for daylight (D65) or its first one; all zero when none is known. `illuminant` receives
+  // the matrix's calibration illuminant (an EXIF light source).
+  RawMatrix XyzToCamera(int* illuminant = nullptr) const;
+
+  // The black level of a pixel of colour c of the visible frame.
+  double BlackAt(int row, int column, int c) const;
+
  private:
   void Open();
   void CheckUnpackSize();
   HIMAGE DevelopOnce(const RawDevelopSettings& settings, bool plain_memory, KimProgressCallback progress, void* user);
-  // The black level of a sensor pixel of colour c.
-  double BlackAt(int row, int column, int c) const;
 
   std::unique_ptr<LibRaw> raw_;
   std::unique_ptr<RawStreamData> data_;
@@ -78,6 +87,14 @@ class RawDecoder {
 
 // The kind of file whose first bytes are given (at least 16 of them), from its signature.
 RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng);
+
+// The EXIF block of the file at `start`: the TIFF structure of TIFF-based files, the embedded
+// JPEG's block of a RAF file; null for files of other structures, whose block the EXIF layer
+// does not read.
+std::unique_ptr<CExifData> RawReadExif(CodecStream& stream, int64_t start, RawKind kind);
+
+// The EXIF orientation of LibRaw's flip code.
+int RawOrientationOfFlip(int flip);
 
 // A new image from LibRaw's top-down RGB picture of 8 or 16 bits a sample: 24 or 48 bits a
 // pixel, bottom-up, blue first; 0 when memory fails.

@@ -68,16 +68,6 @@ int CombineOrientations(int first, int second) {
   return 1;
 }
 
-// LibRaw's flip as an EXIF orientation.
-int OrientationOfFlip(int flip) {
-  switch (flip) {
-    case 3: return 3;
-    case 5: return 8;
-    case 6: return 6;
-    default: return 1;
-  }
-}
-
 }  // namespace
 
 struct KimDNGSDKDecoder {
@@ -109,16 +99,7 @@ struct KimDNGSDKDecoder {
     if (stream.read) KimCloseFileStream(&stream, 0);
   }
 
-  // The XYZ-to-camera matrix: LibRaw's table for the camera, else the DNG's first colour matrix.
-  RawMatrix CameraMatrix() const {
-    const libraw_colordata_t& colour = raw->libraw().imgdata.color;
-    const bool tabled = colour.cam_xyz[0][0] != 0 || colour.cam_xyz[1][1] != 0;
-    RawMatrix m{};
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) m[i][j] = tabled ? colour.cam_xyz[i][j] : colour.dng_color[0].colormatrix[i][j];
-    }
-    return m;
-  }
+  RawMatrix CameraMatrix() const { return raw->XyzToCamera(); }
 
   // The white point of camera multipliers (red, green, blue).
   std::optional<RawChromaticity> WhiteOfMultipliers(const float* multipliers) const {
@@ -353,7 +334,7 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;
     if (orientation) {
-      *orientation = CombineOrientations(OrientationOfFlip(decoder->raw->libraw().imgdata.sizes.flip),
+      *orientation = CombineOrientations(RawOrientationOfFlip(decoder->raw->libraw().imgdata.sizes.flip),
                                          decoder->orientation_operation);
     }
     *image = result.Detach();

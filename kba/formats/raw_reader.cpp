@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "kba/formats/older_forms.h"
 #include "kba/formats/raw_codec.h"
@@ -38,18 +40,6 @@ uint32_t ReadBig32At(CodecStream& stream, int64_t position) {
   stream.Read(bytes, 4);
   return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
          static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
-// The EXIF block of the file: the TIFF structure of TIFF-based files, the embedded JPEG's
-// block of a RAF file. Files of other structures have none that the EXIF layer reads.
-void ReadExif(CodecStream& stream, int64_t start, RawKind kind, tagKimLoadContext& context) {
-  int64_t at = start;
-  if (kind == RawKind::kRaf) at = start + ReadBig32At(stream, start + kRafJpegOffsetField);
-  stream.SeekTo(at);
-  CExifData* exif = nullptr;
-  if (ExifLoadFromStream(&stream.raw(), &exif) == 0) {
-    KimReplaceContextRecord(context.exif, std::unique_ptr<CExifData>(exif));
-  }
 }
 
 // Size and depth: the developed picture's, or for a Fujifilm SuperCCD sensor what the RAF
@@ -105,7 +95,11 @@ int32_t ReadRaw(CodecStream& source, int64_t start, tagKimLoadContext& context, 
     context.colourKind = KIM_COLOUR_RGB;
     context.formatFlags = 0;
   }
-  if (flags & KIMLOAD_EXIF) ReadExif(source, start, wanted, context);
+  if (flags & KIMLOAD_EXIF) {
+    if (std::unique_ptr<CExifData> exif = RawReadExif(source, start, wanted)) {
+      KimReplaceContextRecord(context.exif, std::move(exif));
+    }
+  }
   if (flags & KIMLOAD_PREVIEW) {
     context.image = decoder.LoadEmbeddedPreview(true, wanted_width, wanted_height);
     if (!context.image) context.image = DevelopForPreview(decoder, context, wanted_width, wanted_height, progress, user);
@@ -148,6 +142,15 @@ WORD ReadInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, RawKi
 }
 
 }  // namespace
+
+std::unique_ptr<CExifData> RawReadExif(CodecStream& stream, int64_t start, RawKind kind) {
+  int64_t at = start;
+  if (kind == RawKind::kRaf) at = start + ReadBig32At(stream, start + kRafJpegOffsetField);
+  stream.SeekTo(at);
+  CExifData* exif = nullptr;
+  if (ExifLoadFromStream(&stream.raw(), &exif) != 0) return nullptr;
+  return std::unique_ptr<CExifData>(exif);
+}
 
 int32_t KimLoadRawFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                              void* user, int /*reserved*/) {

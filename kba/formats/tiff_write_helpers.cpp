@@ -3,13 +3,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <vector>
 
 #include "kba/formats/tiff_stream.h"
+#include "kba/kba_error.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_streams.h"
+#include "kba/metadata/exif_io.h"
 
 namespace {
+
+constexpr uint32_t kTiffHeaderBytes = 8;
+constexpr uint32_t kDirectoryEntryBytes = 12;
+
+// libtiff knows 34665 and 34853 as one-value pointers and keeps its own definitions, so the
+// pre-built sub-directories are written under these unused neighbours, which sort at the same
+// place, and get their real tags after the file is closed.
+constexpr uint32_t kExifPlaceholderTag = kTiffTagExif - 1;
+constexpr uint32_t kGpsPlaceholderTag = kTiffTagGps - 1;
+const TIFFFieldInfo kPlaceholderFields[] = {
+    {kExifPlaceholderTag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+     const_cast<char*>("ExifTagPlaceholder")},
+    {kGpsPlaceholderTag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+     const_cast<char*>("GPSTagPlaceholder")},
+};
 
 // The extender found when ours was installed; it stays for the life of the process. A handle
 // opened on another thread while ours is being installed may miss it for one directory.
@@ -46,4 +66,62 @@ TIFF* KimTIFFOpenForWriting(tagSTREAMCB* stream, const char* mode) {
 
 void KimTIFFClose(TIFF* handle) {
   if (handle) TIFFClose(handle);
+}
+
+int32_t TiffRewriteFirstDirectory(tagSTREAMCB* stream, const std::function<void(BYTE*, bool)>& change) {
+  BYTE header[kTiffHeaderBytes];
+  if (stream->seek(stream, 0, SEEK_SET) != 0 || stream->read(stream, header, 8) != 8) return kKbaReadError;
+  const bool big = header[0] == 'M';
+  const uint32_t directory = ExifGet32(header + 4, big);
+  BYTE count_bytes[2];
+  if (directory > INT32_MAX || stream->seek(stream, static_cast<int32_t>(directory), SEEK_SET) != 0 ||
+      stream->read(stream, count_bytes, 2) != 2) {
+    return kKbaReadError;
+  }
+  std::vector<BYTE> entries(ExifGet16(count_bytes, big) * size_t{kDirectoryEntryBytes});
+  const auto length = static_cast<int32_t>(entries.size());
+  if (stream->read(stream, entries.data(), length) != length) return kKbaReadError;
+  for (size_t at = 0; at < entries.size(); at += kDirectoryEntryBytes) change(&entries[at], big);
+  if (stream->seek(stream, static_cast<int32_t>(directory + 2), SEEK_SET) != 0 ||
+      stream->write(stream, entries.data(), length) != length) {
+    return kKbaWriteError;
+  }
+  return kKbaOk;
+}
+
+namespace {
+
+void SetSubDirectory(TIFF* tiff, uint32_t tag, const std::vector<BYTE>& bytes) {
+  TIFFSetField(tiff, tag, static_cast<uint32_t>(bytes.size()), bytes.data());
+}
+
+// Gives the placeholder entries of the first directory their real tags.
+int32_t RestoreSubDirectoryTags(tagSTREAMCB* stream) {
+  return TiffRewriteFirstDirectory(stream, [](BYTE* entry, bool big) {
+    const uint16_t tag = ExifGet16(entry, big);
+    if (tag == kExifPlaceholderTag) ExifPut16(entry, static_cast<uint16_t>(kTiffTagExif), big);
+    if (tag == kGpsPlaceholderTag) ExifPut16(entry, static_cast<uint16_t>(kTiffTagGps), big);
+  });
+}
+
+}  // namespace
+
+int32_t TiffPatchExifSubDirectories(tagSTREAMCB* stream, TiffExifTrees& trees) {
+  if (!trees.exif && !trees.gps) return kKbaOk;
+  const int32_t restored = RestoreSubDirectoryTags(stream);
+  if (restored != kKbaOk) return restored;
+  if (stream->seek(stream, 0, SEEK_SET) != 0) return kKbaWriteError;
+  return KimTiffPatchExifPointers(stream, 0, trees.exif.get(), trees.gps.get());
+}
+
+void TiffSetExifSubDirectories(TIFF* tiff, const CExifData& exif, TiffExifTrees& trees) {
+  TIFFMergeFieldInfo(tiff, kPlaceholderFields, std::size(kPlaceholderFields));
+  std::vector<BYTE> bytes;
+  if (exif.HasExifIFD() && (trees.exif = exif.SerializeExifIFD(bytes, 0))) {
+    SetSubDirectory(tiff, kExifPlaceholderTag, bytes);
+  }
+  bytes.clear();
+  if (exif.HasGPSIFD() && (trees.gps = exif.SerializeGPSIFD(bytes, 0))) {
+    SetSubDirectory(tiff, kGpsPlaceholderTag, bytes);
+  }
 }

@@ -5,6 +5,12 @@
 
 #include <tiffio.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "kba/metadata/exif_data.h"
+
 struct tagSTREAMCB;
 
 // The libtiff tag extender: merges the private field definitions (kTiffPrivateFields) into the
@@ -19,3 +25,23 @@ TIFF* KimTIFFOpenForWriting(tagSTREAMCB* stream, const char* mode);
 
 // Closes a handle from KimTIFFOpenForWriting (null is allowed); the stream stays open.
 void KimTIFFClose(TIFF* handle);
+
+// The EXIF and GPS sub-directories of a first directory, written as pre-built byte arrays
+// while libtiff writes the file and turned into real sub-directories after it is closed.
+struct TiffExifTrees {
+  std::unique_ptr<CVirtualIFD> exif;
+  std::unique_ptr<CVirtualIFD> gps;
+};
+
+// Sets the block's EXIF and GPS sub-directories (those it has) on the directory being written
+// and keeps their trees for the patch.
+void TiffSetExifSubDirectories(TIFF* handle, const CExifData& exif, TiffExifTrees& trees);
+
+// After the handle was closed: gives the first directory's sub-directory entries their real
+// tags and pointers and writes the trees. 0, or kKbaReadError or kKbaWriteError.
+int32_t TiffPatchExifSubDirectories(tagSTREAMCB* stream, TiffExifTrees& trees);
+
+// Reads the entries of the first directory of the file written to the stream, lets `change`
+// alter each (12 bytes, in the file's byte order, `big` for big-endian) and writes them back.
+// 0, or kKbaReadError or kKbaWriteError.
+int32_t TiffRewriteFirstDirectory(tagSTREAMCB* stream, const std::function<void(BYTE* entry, bool big)>& change);

@@ -30,18 +30,6 @@
 
 namespace {
 
-// libtiff knows 34665 and 34853 as one-value pointers and keeps its own definitions, so the
-// pre-built sub-directories are written under these unused neighbours, which sort at the same
-// place, and get their real tags after the file is closed.
-constexpr uint32_t kExifPlaceholderTag = kTiffTagExif - 1;
-constexpr uint32_t kGpsPlaceholderTag = kTiffTagGps - 1;
-const TIFFFieldInfo kPlaceholderFields[] = {
-    {kExifPlaceholderTag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
-     const_cast<char*>("ExifTagPlaceholder")},
-    {kGpsPlaceholderTag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
-     const_cast<char*>("GPSTagPlaceholder")},
-};
-
 constexpr uint32_t kSpecialDataFlag = 0x1000;
 constexpr int kModeCmyk = 5;
 constexpr int kModeCieLab = 7;
@@ -64,8 +52,6 @@ constexpr uint16_t kExifTagPixelXDimension = 0xA002;
 constexpr uint16_t kExifTagPixelYDimension = 0xA003;
 constexpr uint16_t kExifTagComponentsConfiguration = 0x9101;
 constexpr uint16_t kExifColourUncalibrated = 0xFFFF;
-constexpr uint32_t kTiffHeaderBytes = 8;
-constexpr uint32_t kDirectoryEntryBytes = 12;
 
 struct WriterSettings {
   int compression;
@@ -387,12 +373,6 @@ void SetDateTime(TIFF* tiff) {
   TIFFSetField(tiff, TIFFTAG_DATETIME, TiffDateTimeText(local).c_str());
 }
 
-// The sub-directory trees of the first page, kept for the patch after closing.
-struct ExifTrees {
-  std::unique_ptr<CVirtualIFD> exif;
-  std::unique_ptr<CVirtualIFD> gps;
-};
-
 // Updates the image's EXIF block for the file (it stays updated with the image).
 void PrepareExif(CExifData& exif, const PageFacts& facts, bool compressed) {
   if (ExifEntry* orientation = exif.GetEntry(kExifTagOrientation)) orientation->SetNumber(kExifTypeShort, 1);
@@ -411,26 +391,14 @@ void PrepareExif(CExifData& exif, const PageFacts& facts, bool compressed) {
   }
 }
 
-void SetSubDirectory(TIFF* tiff, uint32_t tag, const std::vector<BYTE>& bytes) {
-  TIFFSetField(tiff, tag, static_cast<uint32_t>(bytes.size()), bytes.data());
-}
-
-void SetExifFields(TIFF* tiff, HIMAGE image, const PageFacts& facts, const PageLayout& layout, ExifTrees& trees) {
+void SetExifFields(TIFF* tiff, HIMAGE image, const PageFacts& facts, const PageLayout& layout, TiffExifTrees& trees) {
   KimExifCompleteFromInfo(image);
   const KimImageLock object(image, kKimLockWrite);
   if (!object || !object->exif_data) return;
   CExifData& exif = *object->exif_data;
   PrepareExif(exif, facts, layout.compression != COMPRESSION_NONE);
   KimExifWriteTiffTags(tiff, &exif);
-  TIFFMergeFieldInfo(tiff, kPlaceholderFields, std::size(kPlaceholderFields));
-  std::vector<BYTE> bytes;
-  if (exif.HasExifIFD() && (trees.exif = exif.SerializeExifIFD(bytes, 0))) {
-    SetSubDirectory(tiff, kExifPlaceholderTag, bytes);
-  }
-  bytes.clear();
-  if (exif.HasGPSIFD() && (trees.gps = exif.SerializeGPSIFD(bytes, 0))) {
-    SetSubDirectory(tiff, kGpsPlaceholderTag, bytes);
-  }
+  TiffSetExifSubDirectories(tiff, exif, trees);
 }
 
 // The special-data block of the first page: its preview and, with the switch, the reserved
@@ -521,7 +489,7 @@ int32_t WriteStrips(const StripWriting& writing) {
 struct PageWriting {
   TIFF* tiff;
   const WriterSettings* settings;
-  ExifTrees* trees;  // for the first page of the first image, else null
+  TiffExifTrees* trees;  // for the first page of the first image, else null
   KimProgressCallback progress;
   void* user;
 };
@@ -579,40 +547,6 @@ int32_t WritePages(const PageWriting& first, const HIMAGE* images, int count) {
   return kKbaOk;
 }
 
-// Gives the placeholder entries of the first directory their real tags.
-int32_t RestoreSubDirectoryTags(tagSTREAMCB* stream) {
-  BYTE header[kTiffHeaderBytes];
-  if (stream->seek(stream, 0, SEEK_SET) != 0 || stream->read(stream, header, 8) != 8) return kKbaReadError;
-  const bool big = header[0] == 'M';
-  const uint32_t directory = ExifGet32(header + 4, big);
-  BYTE count_bytes[2];
-  if (directory > INT32_MAX || stream->seek(stream, static_cast<int32_t>(directory), SEEK_SET) != 0 ||
-      stream->read(stream, count_bytes, 2) != 2) {
-    return kKbaReadError;
-  }
-  std::vector<BYTE> entries(ExifGet16(count_bytes, big) * size_t{kDirectoryEntryBytes});
-  const auto length = static_cast<int32_t>(entries.size());
-  if (stream->read(stream, entries.data(), length) != length) return kKbaReadError;
-  for (size_t at = 0; at < entries.size(); at += kDirectoryEntryBytes) {
-    const uint16_t tag = ExifGet16(&entries[at], big);
-    if (tag == kExifPlaceholderTag) ExifPut16(&entries[at], static_cast<uint16_t>(kTiffTagExif), big);
-    if (tag == kGpsPlaceholderTag) ExifPut16(&entries[at], static_cast<uint16_t>(kTiffTagGps), big);
-  }
-  if (stream->seek(stream, static_cast<int32_t>(directory + 2), SEEK_SET) != 0 ||
-      stream->write(stream, entries.data(), length) != length) {
-    return kKbaWriteError;
-  }
-  return kKbaOk;
-}
-
-int32_t PatchSubDirectories(tagSTREAMCB* stream, ExifTrees& trees) {
-  if (!trees.exif && !trees.gps) return kKbaOk;
-  const int32_t restored = RestoreSubDirectoryTags(stream);
-  if (restored != kKbaOk) return restored;
-  if (stream->seek(stream, 0, SEEK_SET) != 0) return kKbaWriteError;
-  return KimTiffPatchExifPointers(stream, 0, trees.exif.get(), trees.gps.get());
-}
-
 struct TiffCloser {
   void operator()(TIFF* tiff) const { KimTIFFClose(tiff); }
 };
@@ -621,11 +555,11 @@ int32_t SaveTiff(tagSTREAMCB* stream, const HIMAGE* images, int count, const Wri
                  KimProgressCallback progress, void* user) {
   std::unique_ptr<TIFF, TiffCloser> tiff(KimTIFFOpenForWriting(stream, "w+u"));
   if (!tiff) return kKbaCannotOpen;
-  ExifTrees trees;
+  TiffExifTrees trees;
   const int32_t result = WritePages(PageWriting{tiff.get(), &settings, &trees, progress, user}, images, count);
   tiff.reset();
   if (result != kKbaOk) return result;
-  return PatchSubDirectories(stream, trees);
+  return TiffPatchExifSubDirectories(stream, trees);
 }
 
 }  // namespace

@@ -74,3 +74,13 @@ extern "C" KBA_API void KimDNGSDKConvertWBXYToTemperature(double x, double y, do
 extern "C" KBA_API BOOL KimAdobeVignette(HIMAGE image, double centre_x, double centre_y, double c0, double c1,
                                          double c2, double c3, double c4, const RECT* region, int full_width,
                                          int full_height, int flag);
+
+// Converts a camera RAW file that LibRaw reads (any maker's, DNG files included) into a DNG file
+// at `dng_path`: the sensor data unchanged as lossless JPEG tiles, with the file's levels,
+// colour matrix, as-shot white balance, orientation, EXIF and XMP, and a reduced development
+// as preview. A file already at `dng_path` is replaced only once the new one is complete. No
+// option word has a meaning; all are ignored. FALSE with the last error set on failure
+// (kKbaUnsupported for sensors whose layout DNG cannot carry here: Fujifilm's rotated
+// SuperCCD, four-colour and non-RGB filters).
+extern "C" KBA_API BOOL KimConvertRawToDNG(const wchar_t* raw_path, const wchar_t* dng_path, int option1,
+                                           int option2, int option3);
