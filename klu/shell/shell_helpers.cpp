@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "kba/kim_depth.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_formats.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/utils/path_helpers.h"
@@ -336,6 +338,33 @@ BOOL GetExportFormatExtension(wchar_t* buffer, int size, UINT formatId) {
   const bool found = FindExportFormat(formatId, record);
   SafeWcsNCpy(buffer, found ? record.extension : L"", static_cast<size_t>(size));
   return found;
+}
+
+HIMAGE ConvertImageToBpp(HIMAGE image, int bits, int dither, int paletteKind) {
+  if (!image) return 0;
+  const int depth = KIMbpp(image);
+  if ((bits == 24 || bits == 48) && depth == bits) return KIMCreateImageFrom(image, 1);
+  if (bits >= 5 && bits <= 7) bits = 8;
+  static constexpr BYTE kBlackAndWhite[] = {0, 0, 0, 0, 255, 255, 255, 0};
+  const BYTE* palette = nullptr;
+  WORD kind = KIM_PALETTE_POPULARITY;
+  switch (bits) {
+    case 1:
+      palette = kBlackAndWhite;
+      kind = KIM_PALETTE_FIXED;
+      break;
+    case 4:
+    case 8:
+      if (paletteKind == 1) {
+        palette = bits == 4 ? KIMGetWindows16Palette() : KIMGetFinePalette();
+        kind = KIM_PALETTE_FIXED;
+      }
+      break;
+    case 24: kind = KIM_PALETTE_FIXED; break;
+    case 35: return KIMColorConvert(image, 8, static_cast<WORD>(dither), KIM_PALETTE_FIXED, 1, nullptr, nullptr);
+    default: return 0;  // 16 and 48 bits have no converter in the bitmap core yet
+  }
+  return KIMColorConvert(image, static_cast<WORD>(bits), static_cast<WORD>(dither), kind, 0, palette, nullptr);
 }
 
 void DDX_ComboItemData(CDataExchange* pDX, int id, DWORD_PTR& value) {

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "kba/kim.h"
+
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/afx/afxdd.h"
@@ -112,6 +114,12 @@ BOOL IsGreyRampPalette(const RGBQUAD* palette);
 // an empty result when no writable format has the id.
 BOOL GetExportFormatName(std::wstring& out, UINT formatId);
 BOOL GetExportFormatExtension(wchar_t* buffer, int size, UINT formatId);
+// A new image at the target code (1, 4, 8, 24, 48; 5 to 7 mean 8; 35 an 8-bit grey ramp),
+// owned by the caller: a 24- or 48-bit image asked for its own depth comes back as one more
+// reference. Palette kind 1 takes the fixed 16-colour or fine palette, other kinds let the
+// conversion choose its palette; 1 bit is always black and white. 0 for a null image, another
+// code, or a pair the bitmap core cannot convert (16 bits, and widening to 48).
+HIMAGE ConvertImageToBpp(HIMAGE image, int bits, int dither, int paletteKind);
 
 // ---- Dialog helpers ----
 

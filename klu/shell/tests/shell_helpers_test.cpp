@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shell helpers: the icon rule of the message boxes, pumping up to WM_QUIT, names and
 // numbers, text fitting, polygons, export formats, combo-box exchange by item data, the
-// placeholder menu and the aligned array's growth.
+// placeholder menu, depth conversion and the aligned array's growth.
 #include "klu/shell/shell_helpers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_depth.h"
+#include "kba/kim_drawing.h"
 #include "kba/kim_formats.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -202,6 +204,52 @@ TEST(ShellHelpers, ExportFormatsAreFoundById) {
   EXPECT_TRUE(name.empty());
   EXPECT_FALSE(GetExportFormatExtension(extension, 16, 0xFFFF));
   EXPECT_STREQ(extension, L"");
+  KbaDone();
+}
+
+TEST(ShellHelpers, ImagesConvertToTheRequestedDepthAndPalette) {
+  KbaInit();
+  // A 24-bit picture of pure red, green, blue and white pixels.
+  const HIMAGE image = KIMCreateImage(8, 2, 24);
+  ASSERT_NE(image, 0u);
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int y = 0; y < 2; ++y) {
+    BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
+    for (int x = 0; x < 8; ++x) {
+      const COLORREF c = colours[x % 4];
+      row[x * 3] = GetBValue(c), row[x * 3 + 1] = GetGValue(c), row[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  struct Case {
+    int bits, paletteKind, depth;
+    const BYTE* palette;  // entries expected first in the result's palette, or null
+  };
+  static constexpr BYTE kBlackAndWhite[] = {0, 0, 0, 0, 255, 255, 255, 0};
+  const Case cases[] = {{1, 0, 1, kBlackAndWhite},          {4, 1, 4, KIMGetWindows16Palette()},
+                        {8, 1, 8, KIMGetFinePalette()},      {6, 0, 8, nullptr},
+                        {35, 0, 8, nullptr}};
+  for (const Case& c : cases) {
+    const HIMAGE converted = ConvertImageToBpp(image, c.bits, 0, c.paletteKind);
+    ASSERT_NE(converted, 0u) << c.bits;
+    EXPECT_EQ(KIMbpp(converted), c.depth) << c.bits;
+    for (WORD i = 0; c.palette && i < (c.depth == 1 ? 2 : 16); ++i) {
+      const BYTE* e = c.palette + i * 4;
+      EXPECT_EQ(KIMGetColorFromPalette(converted, i), RGB(e[0], e[1], e[2])) << c.bits << " entry " << i;
+    }
+    if (c.bits == 35) {
+      for (WORD i = 0; i < 256; i += 85) EXPECT_EQ(KIMGetColorFromPalette(converted, i), RGB(i, i, i));
+    }
+    EXPECT_NE(converted, image) << "a conversion is a new image";
+    KIMDeleteImage(converted);
+  }
+  // The image's own depth of 24 or 48 bits: one more reference to the same image.
+  const HIMAGE same = ConvertImageToBpp(image, 24, 0, 0);
+  EXPECT_EQ(same, image);
+  EXPECT_EQ(KimGetImageReferenceCount(image), 2);
+  KIMDeleteImage(same);
+  for (const int refused : {2, 16, 32, 48}) EXPECT_EQ(ConvertImageToBpp(image, refused, 0, 0), 0u) << refused;
+  EXPECT_EQ(ConvertImageToBpp(0, 8, 0, 0), 0u);
+  KIMDeleteImage(image);
   KbaDone();
 }
 
