@@ -10,6 +10,7 @@
 #include "kba/kim_settings.h"
 #include "kba/media_util.h"
 #include "kba/registry.h"
+#include "platform/win/file_ops.h"
 #include "platform/win/format.h"
 #include "platform/win/text.h"
 
@@ -22,6 +23,7 @@ CKluCoordinator::CKluCoordinator()
       strTilesFormatString(
           L"{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{W#S:\"x\"}{H#S:\"x\"}{BPP#S}{FS}\r\n<b>{T#P#DO:ONLYIFVALID}</b>{T}\r\n"
           L"<b>{K#P#DO:ONLYIFVALID}</b>{K}\r\n<b>{D#P#DO:ONLYIFVALID}</b><alb>{D}</alb>") {
+  SetEditorScratchPath(nullptr);
   SetCropFixedSize(L"1x1");
   SetCropFixedAspect(L"1x1");
   TakeBitmapCoreSettings();
@@ -109,6 +111,17 @@ void CKluCoordinator::SetCacheFormat(int format, int compression) {
   if (format != nCacheFormat || compression != nCacheCompression) ChangeMask |= OC_CACHE_FORMAT;
   nCacheFormat = format;
   nCacheCompression = compression;
+}
+
+void CKluCoordinator::SetEditorScratchPath(const wchar_t* value) {
+  if (value && *value) {
+    strEditorScratchPath = value;
+    return;
+  }
+  // POSIX paths have no short forms: the temporary folder is already its long form.
+  wchar_t temp[MAX_PATH] = {};
+  const DWORD length = GetTempPathW(MAX_PATH, temp);
+  strEditorScratchPath = length && length < MAX_PATH ? temp : L"";
 }
 
 void CKluCoordinator::SetEditorBkColor(COLORREF value) {

@@ -15,6 +15,21 @@
 #include "kba/kim_info.h"
 #include "platform/win/types.h"
 
+// The outside programs the user has named, and for file extensions the ids of up to eight of
+// them each (Preferences\UserApps).
+struct KluUserApps {
+  struct App {
+    int id = 0;
+    std::wstring name, path;
+  };
+  struct Extension {
+    std::wstring extension;
+    std::vector<int> appIds;
+  };
+  std::vector<App> apps;
+  std::vector<Extension> extensions;
+};
+
 // Bits of ChangeMask.
 enum : uint32_t {
   OC_CACHE = 0x1,
@@ -188,6 +203,9 @@ class CKluCoordinator {
   void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
 
   // ---- Preferences\Editor ----
+  const wchar_t* GetEditorScratchPath() const { return strEditorScratchPath.c_str(); }
+  // Null or empty: the temporary folder in its long form.
+  void SetEditorScratchPath(const wchar_t* value);
   BOOL GetEditorAnimateSelection() const { return bEditorAnimateSelection; }
   void SetEditorAnimateSelection(BOOL value) { bEditorAnimateSelection = value; }
   int GetUndoMinSteps() const { return nUndoMinSteps; }
@@ -323,6 +341,10 @@ class CKluCoordinator {
   BOOL GetLabelInfo(int* count, sLabelInfo* table) const;
   BOOL SetLabelInfo(int count, const sLabelInfo* table);
 
+  // ---- Preferences\UserApps: copies in and out of the record's list ----
+  void GetUserApps(KluUserApps& out) const { out = userApps; }
+  void SetUserApps(const KluUserApps& value) { userApps = value; }
+
   // ---- Preferences\General\8bfPluginPathList ----
   // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.
   const wchar_t* GetPluginPathList() const { return pluginPathList.empty() ? nullptr : pluginPathList.data(); }
@@ -331,6 +353,7 @@ class CKluCoordinator {
 
   // The fields, loaded and saved by the options loader.
   BOOL bEditorAnimateSelection = 1;
+  std::wstring strEditorScratchPath;
   int nScratchMaxUsageForUndoInMB = 2048, nUndoMinSteps = 1;
   COLORREF crEditorBkColor = 0x737373;
   int nEditorZoomType = 0;
@@ -358,6 +381,7 @@ class CKluCoordinator {
   BOOL bWriteTextToEXIF11 = 1, bWriteTextToIPTC11 = 1;
   int nReadFrom = 0, nIPTCCharset = 0;
   std::wstring strCustomInfo;
+  KluUserApps userApps;
   std::vector<wchar_t> pluginPathList;  // with its closing zeros, empty when there is none
   int nNavigatorShowTimelineIndexingMessage = 0;
   std::wstring strKDASkin;

@@ -13,6 +13,7 @@
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "platform/win/file_ops.h"
 
 namespace {
 
@@ -130,6 +131,28 @@ TEST(OptionsRecord, EditorColourCropAlphaAndCertificate) {
   options.ClearChanges();
   options.SetBlowoutsDecolorize(TRUE);
   EXPECT_EQ(options.ChangeMask, OC_BLOWOUTS);
+}
+
+TEST(OptionsRecord, TheScratchFolderFallsBackToTheTemporaryFolderAndUserAppsAreCopied) {
+  CKluCoordinator options;
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  EXPECT_STREQ(options.GetEditorScratchPath(), temp);
+  options.SetEditorScratchPath(L"/srv/scratch/");
+  EXPECT_STREQ(options.GetEditorScratchPath(), L"/srv/scratch/");
+  options.SetEditorScratchPath(L"");
+  EXPECT_STREQ(options.GetEditorScratchPath(), temp);
+  EXPECT_EQ(options.ChangeMask, 0u);
+  KluUserApps apps;
+  apps.apps.push_back({7, L"Viewer", L"/usr/bin/viewer"});
+  apps.extensions.push_back({L"jpg", {7}});
+  options.SetUserApps(apps);
+  apps.apps.clear();
+  KluUserApps back;
+  options.GetUserApps(back);
+  ASSERT_EQ(back.apps.size(), 1u);
+  EXPECT_EQ(back.apps[0].path, L"/usr/bin/viewer");
+  EXPECT_EQ(back.extensions[0].appIds, std::vector<int>{7});
 }
 
 TEST(OptionsRecord, ColourAndMetadataOptionsStartFromTheBitmapCore) {
