@@ -60,3 +60,15 @@ std::vector<BYTE> CCacheDataExif::Save() const {
   payload.resize(static_cast<size_t>(size));
   return payload;
 }
+
+void CCacheDataPayload::Clear() {
+  bytes_.clear();
+  held_ = false;
+}
+
+bool CCacheDataPayload::Load(const BYTE* payload, size_t size, const wchar_t*, bool* stale) {
+  if (stale) *stale = false;
+  bytes_.assign(payload, payload + size);
+  held_ = true;
+  return true;
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kba/kim.h"
@@ -76,4 +77,26 @@ class CCacheDataExif final : public CCacheDataHolder {
   bool Load(const BYTE* payload, size_t size, const wchar_t* path, bool* stale) override;
   // Nothing when the image's metadata came from the cache itself or it has none.
   std::vector<BYTE> Save() const override;
+};
+
+// The payload of one kind as bytes, stored and read back as they stand. The cache manager
+// makes and decodes the real data outside its locks and moves only these bytes under them.
+class CCacheDataPayload final : public CCacheDataBase {
+ public:
+  explicit CCacheDataPayload(const GUID& kind) : kind_(kind) {}
+  // Holds `bytes`; an empty payload holds nothing.
+  CCacheDataPayload(const GUID& kind, std::vector<BYTE> bytes)
+      : kind_(kind), bytes_(std::move(bytes)), held_(!bytes_.empty()) {}
+
+  GUID GetKind() const override { return kind_; }
+  void Clear() override;
+  bool HasData() const override { return held_; }
+  bool Load(const BYTE* payload, size_t size, const wchar_t* path, bool* stale) override;
+  std::vector<BYTE> Save() const override { return bytes_; }
+  const std::vector<BYTE>& Bytes() const { return bytes_; }
+
+ private:
+  GUID kind_;
+  std::vector<BYTE> bytes_;
+  bool held_ = false;
 };

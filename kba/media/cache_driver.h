@@ -76,6 +76,10 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   HRESULT GetCounts(int32_t* capacity, int32_t* used) override;
   HRESULT IsWritable() const override;
 
+  // Deletes the node whose key matches exactly (name, size and time), as DeleteNode does: data
+  // found unusable after a read goes, a newer version of the file written meanwhile stays.
+  HRESULT DeleteExactNode(const CCacheNodeBase* key);
+
   // Rebuilds the file without its freed space: 0 rebuilt, 1 not needed (unless forced), not
   // open or read-only, E_FAIL on failure.
   HRESULT Compact(bool forced);
@@ -120,6 +124,7 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   bool WriteBlock(CacheHeader& header, uint64_t at, const GUID& kind, const std::vector<BYTE>& payload, uint64_t next);
   HRESULT AddBlocks(CacheHeader& header, const FoundNode& node, CCacheDataBase* const* objects, int count);
   HRESULT InsertNode(CacheHeader& header, const CCacheNodeBase& key, CCacheDataBase* const* objects, int count);
+  HRESULT DeleteMatching(const CCacheNodeBase* key, bool exact);
   bool DeleteAt(CacheHeader& header, uint32_t position, bool writeHeader);
   bool MakeRoom(CacheHeader& header, uint32_t needed);
   bool EvictOldest(CacheHeader& header, uint32_t count);

@@ -303,12 +303,16 @@ HRESULT CCacheDriverDisk::InsertNode(CacheHeader& header, const CCacheNodeBase& 
   return WriteHashEntry(header, position, static_cast<int32_t>(key.GetHash())) ? S_OK : E_FAIL;
 }
 
-HRESULT CCacheDriverDisk::DeleteNode(const CCacheNodeBase* key) {
-  return WithLookup(key, false, true, [&](CacheHeader& header, bool found, FoundNode& node) -> HRESULT {
+HRESULT CCacheDriverDisk::DeleteMatching(const CCacheNodeBase* key, bool exact) {
+  return WithLookup(key, exact, true, [&](CacheHeader& header, bool found, FoundNode& node) -> HRESULT {
     if (!found) return S_FALSE;
     return DeleteAt(header, node.position, true) ? S_OK : E_FAIL;
   });
 }
+
+HRESULT CCacheDriverDisk::DeleteNode(const CCacheNodeBase* key) { return DeleteMatching(key, false); }
+
+HRESULT CCacheDriverDisk::DeleteExactNode(const CCacheNodeBase* key) { return DeleteMatching(key, true); }
 
 HRESULT CCacheDriverDisk::GetCounts(int32_t* capacity, int32_t* used) {
   if (capacity) *capacity = -1;

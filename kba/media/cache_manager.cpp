@@ -104,51 +104,90 @@ CCacheNodeDisk CKluCacheManager::KeyOf(const wchar_t* path, const FILETIME* last
 
 HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                               HIMAGE thumbnail, HIMAGE information) {
-  const std::lock_guard<std::recursive_mutex> hold(lock_);
-  if (const HRESULT checked = CheckEntry(path, lastWrite); checked != S_OK) return checked;
-  const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
-  CCacheDataImage image(static_cast<uint32_t>(format_), quality_);
-  CCacheDataExif exif;
-  CCacheDataBase* objects[2] = {};
-  int count = 0;
+  int format = 0;
+  int quality = 0;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (const HRESULT checked = CheckEntry(path, lastWrite); checked != S_OK) return checked;
+    format = format_;
+    quality = quality_;
+  }
+  // The payloads are made before the cache is locked: encoding a thumbnail takes longer than
+  // storing it, and every thread and process of the suite waits for that lock.
+  std::vector<CCacheDataPayload> payloads;
+  payloads.reserve(2);
   if (thumbnail) {
+    CCacheDataImage image(static_cast<uint32_t>(format), quality);
     const HIMAGE reference = KIMCreateImageFrom(thumbnail, 1);
     if (!reference) return E_FAIL;
     image.SetImage(reference);
-    objects[count++] = &image;
+    payloads.emplace_back(kCacheKindImage, image.Save());
   }
   if (information) {
+    CCacheDataExif exif;
     const HIMAGE reference = KIMCreateImageFrom(information, 1);
     if (!reference) return E_FAIL;
     exif.SetImage(reference);
-    objects[count++] = &exif;
+    payloads.emplace_back(kCacheKindExif, exif.Save());
   }
-  if (count == 0) return kNothing;
-  return driver_.WriteNode(&key, objects, count);
+  if (payloads.empty()) return kNothing;
+  CCacheDataBase* objects[2] = {};
+  for (size_t i = 0; i < payloads.size(); ++i) objects[i] = &payloads[i];
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (folder_.empty()) return kNothing;
+  const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+  return driver_.WriteNode(&key, objects, static_cast<int>(payloads.size()));
 }
 
 HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                               HIMAGE* thumbnail, HIMAGE* information) {
-  const std::lock_guard<std::recursive_mutex> hold(lock_);
-  const HRESULT checked = CheckEntry(path, lastWrite);
-  if (checked != kNothing) {
-    if (thumbnail) *thumbnail = 0;
-    if (information) *information = 0;
+  CCacheDataPayload thumbnailBytes(kCacheKindImage);
+  CCacheDataPayload informationBytes(kCacheKindExif);
+  CCacheNodeDisk key;
+  {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    const HRESULT checked = CheckEntry(path, lastWrite);
+    if (checked != kNothing) {
+      if (thumbnail) *thumbnail = 0;
+      if (information) *information = 0;
+    }
+    if (checked != S_OK) return checked;
+    key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+    CCacheDataBase* objects[2] = {};
+    int count = 0;
+    if (thumbnail) objects[count++] = &thumbnailBytes;
+    if (information) objects[count++] = &informationBytes;
+    if (driver_.ReadNode(&key, count ? objects : nullptr, count) != S_OK) return kNothing;
   }
-  if (checked != S_OK) return checked;
-  const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
-  CCacheDataImage image(static_cast<uint32_t>(format_), quality_);
-  CCacheDataExif exif;
-  CCacheDataBase* objects[2] = {};
-  int count = 0;
-  if (thumbnail) objects[count++] = &image;
-  if (information) objects[count++] = &exif;
-  if (driver_.ReadNode(&key, count ? objects : nullptr, count) != S_OK) return kNothing;
   // Only a fetch that found every asked kind hands anything out.
-  if ((thumbnail && !image.HasData()) || (information && !exif.HasData())) return kNothing;
+  if ((thumbnail && !thumbnailBytes.HasData()) || (information && !informationBytes.HasData())) return kNothing;
+  // Decoded outside the lock. Stale metadata, or a thumbnail that does not decode, drops the
+  // entry, so that the file is decoded and stored again.
+  CCacheDataImage image(0, 0);
+  CCacheDataExif exif;
+  const std::wstring fullPath = key.GetFullPath();
+  bool stale = false;
+  bool loaded = true;
+  if (thumbnail) {
+    loaded = image.Load(thumbnailBytes.Bytes().data(), thumbnailBytes.Bytes().size(), nullptr, nullptr);
+    stale = !loaded;
+  }
+  if (loaded && information) {
+    loaded = exif.Load(informationBytes.Bytes().data(), informationBytes.Bytes().size(),
+                       fullPath.empty() ? nullptr : fullPath.c_str(), &stale);
+  }
+  if (!loaded) {
+    if (stale) DropEntry(key);
+    return kNothing;
+  }
   if (thumbnail) *thumbnail = image.TakeImage();
   if (information) *information = exif.TakeImage();
   return S_OK;
+}
+
+void CKluCacheManager::DropEntry(const CCacheNodeDisk& key) {
+  const std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (!folder_.empty()) driver_.DeleteExactNode(&key);
 }
 
 HRESULT CKluCacheManager::Remove(const wchar_t* path) {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The cache manager of a media context over one disk-cache driver, serialised by its own lock.
+// Thumbnails and metadata blocks are encoded and decoded outside that lock; only their bytes
+// travel to and from the driver under it.
 #pragma once
 
 #include <mutex>
@@ -38,6 +40,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   void CloseLocked();
   // 1 while closed, E_INVALIDARG for a missing path or time, else S_OK.
   HRESULT CheckEntry(const wchar_t* path, const FILETIME* lastWrite) const;
+  // Deletes the entry of exactly this key: its data turned out unusable after the read.
+  void DropEntry(const CCacheNodeDisk& key);
   CCacheNodeDisk KeyOf(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh) const;
 
   std::recursive_mutex lock_;

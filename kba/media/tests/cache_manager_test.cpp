@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kba/kim.h"
 #include "kba/kim/tests/started_library.h"
@@ -123,6 +128,65 @@ TEST_F(CacheManager, JpegThumbnailsAndOtherFormats) {
   EXPECT_EQ(format, 7);
   EXPECT_EQ(quality, 80);
   KIMDeleteImage(thumbnail);
+}
+
+// A thumbnail whose stored bytes no longer decode is a miss and leaves the cache, so that the
+// file's next store lands instead of finding its kind already there.
+TEST_F(CacheManager, UndecodableThumbnailIsDroppedAndStoredAgain) {
+  ASSERT_EQ(Open(), S_OK);
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(9);
+  ASSERT_EQ(Put(L"/a.jpg", thumbnail, 0), S_OK);
+  const fs::path file = dir_ / "cache" / "data.kelvo-rawdata-cache";
+  std::string bytes = kelvo::test::ReadFileBytes(file);
+  const size_t magic = bytes.find("5VRP");
+  ASSERT_NE(magic, std::string::npos);
+  bytes[magic] = 'X';
+  kelvo::test::WriteFileBytes(file, bytes);
+
+  HIMAGE got = 0;
+  EXPECT_EQ(Get(L"/a.jpg", &got, nullptr), S_FALSE);
+  EXPECT_EQ(got, 0u);
+  int used = -1;
+  manager_->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, 0);
+  ASSERT_EQ(Put(L"/a.jpg", thumbnail, 0), S_OK);
+  ASSERT_EQ(Get(L"/a.jpg", &got, nullptr), S_OK);
+  EXPECT_EQ(KIMGetBits(got)[0], 9);
+  KIMDeleteImage(got);
+  KIMDeleteImage(thumbnail);
+}
+
+// Threads storing and fetching JPEG thumbnails through one manager at once each get their own
+// back.
+TEST_F(CacheManager, ThreadsShareOneManager) {
+  ASSERT_EQ(Open(200), S_OK);
+  ASSERT_EQ(manager_->SetThumbnailFormat(90, 95), S_OK);
+  constexpr int kThreads = 8;
+  constexpr int kFiles = 12;
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        const std::wstring path = kba_cache_test::CachedPath("t" + std::to_string(t), i);
+        const int mark = 40 * (t % 4) + 10 * (i % 3) + 20;
+        const HIMAGE thumbnail = KIMCreateImage(32, 24, 24);
+        std::memset(KIMGetBits(thumbnail), mark, KIMSizeImage(thumbnail));
+        HIMAGE got = 0;
+        if (Put(path.c_str(), thumbnail, 0) != S_OK || Get(path.c_str(), &got, nullptr) != S_OK ||
+            std::abs(KIMGetBits(got)[0] - mark) > 2) {
+          ++wrong;
+        }
+        KIMDeleteImage(got);
+        KIMDeleteImage(thumbnail);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  int used = 0;
+  manager_->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, kThreads * kFiles);
 }
 
 TEST_F(CacheManager, ReopeningKeepsTheFilesCapacityUnlessRecreated) {
