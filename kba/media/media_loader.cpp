@@ -172,16 +172,3 @@ int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadK
 extern "C" KBA_API int KdaGetFileImageW(void*, const wchar_t* path, KdaLoadedImage* record) {
   return KdaLoadMediaFileW(nullptr, path, KDA_LOAD_FULL, record, nullptr, nullptr, nullptr);
 }
-
-extern "C" KBA_API void KdaFreeLoadedImage(KdaLoadedImage* record) {
-  if (!record) return;
-  switch (record->kind) {
-    case KDA_LOADED_IMAGE:
-    case KDA_LOADED_FRAMES:
-      KIMDeleteImage(reinterpret_cast<HIMAGE>(record->object));
-      break;
-    default:
-      break;  // the other kinds are not loaded yet
-  }
-  *record = KdaLoadedImage{};
-}
