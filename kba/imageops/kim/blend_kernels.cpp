@@ -246,10 +246,10 @@ std::array<Frame, 256> OverFrames() {
 
 }  // namespace
 
-void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
-                      uint8_t* destination, int width) {
+void KimBlendOverRow8Scalar(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                            uint8_t* destination, int begin, int width) {
   static const std::array<Frame, 256> frames = OverFrames();
-  for (int x = 0; x < width; ++x) {
+  for (int x = begin; x < width; ++x) {
     const Frame& f = frames[source_alpha[x]];
     for (int c = 3 * x; c < 3 * x + 3; ++c) {
       destination[c] = static_cast<uint8_t>((static_cast<float>(source[c]) * f.ws + static_cast<float>(backdrop[c]) * f.wb) * f.k);

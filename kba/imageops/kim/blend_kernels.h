@@ -49,9 +49,13 @@ inline constexpr KimBlendKernel KimBlendFinish16A8 = KimBlendFinish<uint16_t, ui
 inline constexpr KimBlendKernel KimBlendFinish16A16 = KimBlendFinish<uint16_t, uint16_t>;
 
 // KimBlendNormal8 under the over weighting without backdrop or destination alpha, over a
-// row of `width` pixels: the same bytes, with the weights of each alpha value worked out once.
+// row of `width` pixels: the same bytes, on the widest vector unit the processor has.
 void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
                       uint8_t* destination, int width);
+// The scalar form over pixels [begin, width), with the weights of each alpha value worked out
+// once: the reference every vector form equals.
+void KimBlendOverRow8Scalar(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                            uint8_t* destination, int begin, int width);
 
 enum class KimBlendFormat { k24A8, k48A8, k48A16 };
 constexpr int kKimFirstBlendMode = 12;

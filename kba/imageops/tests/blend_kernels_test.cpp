@@ -2,10 +2,13 @@
 #include "kba/imageops/kim/blend_kernels.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
@@ -73,8 +76,11 @@ TEST(BlendKernels, ThePartsExamples) {
   EXPECT_NEAR(destination_alpha, 200, 1);
 }
 
-// The row form of over gives the kernel's bytes for every alpha.
-TEST(BlendKernels, OverRowGivesTheKernelsBytes) {
+// The row form of over gives the kernel's bytes for every alpha, on every vector target this
+// processor runs, also for a row whose end is not a whole vector.
+TEST(BlendKernels, OverRowGivesTheKernelsBytesOnEveryTarget) {
+  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  ASSERT_GT(targets.size(), 1u);
   std::array<uint8_t, 256> alpha{};
   std::array<uint8_t, 3 * 256> source{}, backdrop{}, row{}, pixels{};
   for (int s = 0; s < 256; s += 5) {
@@ -85,13 +91,23 @@ TEST(BlendKernels, OverRowGivesTheKernelsBytes) {
           source[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(s + c);
           backdrop[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(b);
         }
-        KimBlendNormal8(&source[static_cast<size_t>(3 * a)], &backdrop[static_cast<size_t>(3 * a)], &pixels[static_cast<size_t>(3 * a)],
-                        &alpha[static_cast<size_t>(a)], nullptr, nullptr, 3, KimAlphaWeightOver);
+        KimBlendNormal8(&source[static_cast<size_t>(3 * a)], &backdrop[static_cast<size_t>(3 * a)],
+                        &pixels[static_cast<size_t>(3 * a)], &alpha[static_cast<size_t>(a)], nullptr, nullptr, 3,
+                        KimAlphaWeightOver);
       }
-      KimBlendOverRow8(source.data(), alpha.data(), backdrop.data(), row.data(), 256);
-      ASSERT_EQ(row, pixels) << s << " over " << b;
+      for (const int64_t target : targets) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const int width : {256, 253}) {
+          row.fill(7);
+          KimBlendOverRow8(source.data(), alpha.data(), backdrop.data(), row.data(), width);
+          ASSERT_TRUE(std::equal(row.begin(), row.begin() + 3 * width, pixels.begin()))
+              << hwy::TargetName(target) << ": " << s << " over " << b << ", width " << width;
+          ASSERT_EQ(row[3 * 255], width == 256 ? pixels[3 * 255] : 7) << "wrote beyond the row";
+        }
+      }
     }
   }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(BlendKernels, NonSeparableModes) {

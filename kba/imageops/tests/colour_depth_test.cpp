@@ -53,18 +53,6 @@ double MeanBits(HIMAGE image) {
   return static_cast<double>(set) / (static_cast<double>(KIMWidth(image)) * KIMHeight(image));
 }
 
-// Mean of a PBM/PGM file's samples as a fraction of white (PBM: 1 is black).
-double MeanOfFile(const std::filesystem::path& path) {
-  const KimImageRef picture(ReadPicture(path));
-  EXPECT_TRUE(picture);
-  if (!picture) return -1;
-  double total = 0;
-  for (int y = 0; y < KIMHeight(picture.Get()); ++y) {
-    for (int x = 0; x < KIMWidth(picture.Get()); ++x) total += Sample(picture.Get(), x, y, 0);
-  }
-  return total / 255.0 / (KIMWidth(picture.Get()) * KIMHeight(picture.Get()));
-}
-
 }  // namespace
 
 // Grey images of one level give all bits set for 255 and none for 0, whatever the method.

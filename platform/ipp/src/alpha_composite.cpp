@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/ipp/ippi_alpha.h"
+#include "platform/ipp/src/alpha_rows.h"
 #include "platform/ipp/src/rows.h"
 
 namespace {
@@ -167,9 +168,15 @@ IppStatus CompositeInterleaved(const T* a, int a_step, const T* b, int b_step, T
   if (!KnownType(type)) return ippStsBadArgErr;
   const int64_t row_bytes = static_cast<int64_t>(size.width) * 4 * static_cast<int64_t>(sizeof(T));
   if (const IppStatus status = CheckRegion(size, row_bytes, {a_step, b_step, d_step}); status != ippStsNoErr) return status;
-  const auto row = Rows<T, InterleavedRows>()[static_cast<size_t>(type)];
-  ForRows(size, static_cast<int64_t>(size.width) * 4,
-          [&](int y) { row(Row(a, a_step, y), Row(b, b_step, y), Row(d, d_step, y), size.width); });
+  if constexpr (sizeof(T) == 1) {
+    ForRows(size, static_cast<int64_t>(size.width) * 4, [&](int y) {
+      kp::ipp::AlphaCompRow8(Row(a, a_step, y), Row(b, b_step, y), Row(d, d_step, y), size.width, type);
+    });
+  } else {
+    const auto row = Rows<T, InterleavedRows>()[static_cast<size_t>(type)];
+    ForRows(size, static_cast<int64_t>(size.width) * 4,
+            [&](int y) { row(Row(a, a_step, y), Row(b, b_step, y), Row(d, d_step, y), size.width); });
+  }
   return ippStsNoErr;
 }
 
@@ -195,6 +202,11 @@ IppStatus CompositePlanes(const T* const a[4], int a_step, const T* const b[4], 
 }
 
 }  // namespace
+
+void kp::ipp::AlphaCompRow8Scalar(const uint8_t* a, const uint8_t* b, uint8_t* d, int begin, int width, int type) {
+  const int offset = 4 * begin;
+  Rows<uint8_t, InterleavedRows>()[static_cast<size_t>(type)](a + offset, b + offset, d + offset, width - begin);
+}
 
 #define KELVO_IPP_ALPHA_CONSTANT(type, suffix, layout, pixel, channels)                                         \
   IppStatus ippiAlphaCompC_##suffix##_##layout(const type* pSrc1, int src1Step, type alpha1, const type* pSrc2, \

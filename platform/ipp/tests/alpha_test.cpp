@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/ipp/ippi_alpha.h"
+#include "platform/ipp/src/alpha_rows.h"
 
 namespace {
 
@@ -54,6 +56,38 @@ TEST(IppiAlphaComp, EveryTypeMatchesTheFormulas) {
   std::vector<Ipp8u> d(8);
   EXPECT_EQ(ippiAlphaComp_8u_AC4R(a.data(), 16, b.data(), 16, d.data(), 16, {2, 1}, IppiAlphaType(12)), ippStsBadArgErr);
   EXPECT_EQ(ippiAlphaComp_8u_AC4R(a.data(), 4, b.data(), 16, d.data(), 16, {2, 1}, ippAlphaOver), ippStsStepErr);
+}
+
+// Every vector target this processor runs gives the scalar row's bytes for every alpha type:
+// all pairs of alphas with varied colours, in place as well, and a row end that is not a
+// whole vector.
+TEST(IppiAlphaComp, EveryTargetMatchesTheScalarRow) {
+  constexpr int kWidth = 256 * 256 + 3;
+  std::vector<Ipp8u> a(4 * kWidth), b(4 * kWidth);
+  for (int i = 0; i < kWidth; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      a[4 * i + c] = static_cast<Ipp8u>(i * 7 + c * 85 + (i >> 9));
+      b[4 * i + c] = static_cast<Ipp8u>(i * 13 + c * 31 + (i >> 11));
+    }
+    a[4 * i + 3] = static_cast<Ipp8u>(i);
+    b[4 * i + 3] = static_cast<Ipp8u>(i >> 8);
+  }
+  const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  ASSERT_GT(targets.size(), 1u);
+  for (int type = ippAlphaOver; type <= ippAlphaPlusPremul; ++type) {
+    std::vector<Ipp8u> expected(4 * kWidth);
+    kp::ipp::AlphaCompRow8Scalar(a.data(), b.data(), expected.data(), 0, kWidth, type);
+    for (const int64_t target : targets) {
+      hwy::SetSupportedTargetsForTest(target);
+      std::vector<Ipp8u> d(4 * kWidth, 7), in_place = b;
+      kp::ipp::AlphaCompRow8(a.data(), b.data(), d.data(), kWidth - 1, type);
+      kp::ipp::AlphaCompRow8(a.data(), in_place.data(), in_place.data(), kWidth, type);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end() - 4, d.begin())) << hwy::TargetName(target) << " " << type;
+      EXPECT_EQ(d.back(), 7) << "wrote beyond the row";
+      EXPECT_EQ(in_place, expected) << hwy::TargetName(target) << " in place, type " << type;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(IppiAlphaComp, MaskedCopiesAndAnd) {
