@@ -72,6 +72,7 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatDNG, Guarded<&KimGetDNGFileInfo>(), nullptr, nullptr, Guarded<&KimLoadDNGFromStream>(), nullptr},
     {kKimFormatCRW, Guarded<&KimGetCRWFileInfo>(), nullptr, nullptr, Guarded<&KimLoadCRWFromStream>(), nullptr},
     {kKimFormatRAF, Guarded<&KimGetRAFFileInfo>(), nullptr, nullptr, Guarded<&KimLoadRAFFromStream>(), nullptr},
+    {kKimFormatX3F, Guarded<&KimGetX3FFileInfo>(), nullptr, nullptr, Guarded<&KimLoadX3FFromStream>(), nullptr},
     {kKimFormatRWZ, nullptr, nullptr, nullptr, Guarded<&KimLoadRWZFromStream>(), nullptr},
     {kKimFormatBMI, Guarded<&KimGetBMIFileInfo>(), Guarded<&KimLoadBMIFile>(), Guarded<&KimSaveBMIFile>(), nullptr,
      nullptr},

@@ -22,6 +22,12 @@ int32_t KimLoadCRWFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, Ki
                              void* user);
 int32_t KimLoadRAFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                              void* user);
+// The X3F reader hands a private copy of the file to the dcraw program: its size from the
+// program's identification, its embedded preview, its development (16 bits with gamma under
+// KIMLOAD_16BIT). kKbaUnsupported when the program is missing or cannot read the file (the
+// newer X3F generations it does not know).
+int32_t KimLoadX3FFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
+                             void* user);
 
 // Older information readers: fill the record's size, depth (24), file size and description;
 // an older code.
@@ -31,6 +37,7 @@ WORD KimGetDNGFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offs
 WORD KimGetDNGFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 WORD KimGetCRWFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 WORD KimGetRAFFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
+WORD KimGetX3FFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 
 // The reader of a TIFF-structured file: 150 for a camera RAW file, 180 for a DNG file, another
 // value (30, or 0 when the file cannot be opened) for a plain TIFF file.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kba/formats/jpeg_codec.h"
+#include "kba/formats/pnm_codec.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
@@ -56,18 +57,24 @@ void Check(int error) {
   if (error != LIBRAW_SUCCESS) KimFail(CodeOfLibRawError(error));
 }
 
-// Decodes JPEG bytes through the JPEG reader; reduced towards the wanted size for a preview.
-HIMAGE DecodeJpegBytes(const void* bytes, size_t count, bool preview, int wanted_width, int wanted_height) {
+}  // namespace
+
+HIMAGE RawDecodePicture(const void* bytes, size_t count, bool preview, bool sixteen_bit, int wanted_width,
+                        int wanted_height) {
+  const auto* first = static_cast<const uint8_t*>(bytes);
+  const bool jpeg = count >= 2 && first[0] == 0xFF && first[1] == 0xD8;
+  const bool pixmap = count >= 2 && first[0] == 'P' && (first[1] == '5' || first[1] == '6');
   tagSTREAMCB memory{};
-  if (count > 0x7FFFFFFF ||
+  if ((!jpeg && !pixmap) || count > 0x7FFFFFFF ||
       !KimOpenMemoryStream(static_cast<BYTE*>(const_cast<void*>(bytes)), static_cast<uint32_t>(count), &memory, 0)) {
     return 0;
   }
   tagKimLoadContext context{};
-  context.flags = KIMLOAD_PIXELS | (preview ? KIMLOAD_PREVIEW : 0);
+  context.flags = KIMLOAD_PIXELS | (preview ? KIMLOAD_PREVIEW : 0) | (sixteen_bit ? KIMLOAD_16BIT : 0);
   context.width = wanted_width;
   context.height = wanted_height;
-  const int32_t result = KimLoadJPEGFromStream(&memory, &context, nullptr, nullptr);
+  const int32_t result = jpeg ? KimLoadJPEGFromStream(&memory, &context, nullptr, nullptr)
+                              : KimLoadPNMFromStream(&memory, &context, nullptr, nullptr);
   KimCloseMemoryStream(&memory);
   const HIMAGE image = result >= 0 ? context.image : 0;
   if (!image) KIMDeleteImage(context.image);
@@ -75,8 +82,6 @@ HIMAGE DecodeJpegBytes(const void* bytes, size_t count, bool preview, int wanted
   KimFreeLoadContextData(&context);
   return image;
 }
-
-}  // namespace
 
 RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng) {
   if (dng) return RawKind::kDng;
@@ -168,7 +173,7 @@ HIMAGE RawDecoder::LoadEmbeddedPreview(bool preview, int wanted_width, int wante
   ProcessedImage picture(raw_->dcraw_make_mem_thumb(&error));
   if (!picture) return 0;
   if (picture->type == LIBRAW_IMAGE_JPEG) {
-    return DecodeJpegBytes(picture->data, picture->data_size, preview, wanted_width, wanted_height);
+    return RawDecodePicture(picture->data, picture->data_size, preview, false, wanted_width, wanted_height);
   }
   if (picture->colors != 3 && picture->colors != 1) return 0;
   if (picture->bits != 8 && picture->bits != 16) return 0;

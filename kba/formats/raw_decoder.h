@@ -88,6 +88,17 @@ class RawDecoder {
 // The kind of file whose first bytes are given (at least 16 of them), from its signature.
 RawKind RawKindOfSignature(const uint8_t* bytes, size_t count, bool dng);
 
+// A JPEG picture or a binary greymap or pixmap decoded by the library's readers: reduced
+// towards the wanted size for a preview, 48 bits for a pixmap of 16-bit samples when
+// `sixteen_bit` is set; 0 for other bytes or when decoding fails.
+HIMAGE RawDecodePicture(const void* bytes, size_t count, bool preview, bool sixteen_bit, int wanted_width,
+                        int wanted_height);
+
+// The size facts every RAW reader reports: the picture's size, 48 bits, one frame, 72 dpi
+// without unit, 16-bit samples and, under KIMLOAD_FORMAT_INFO, an RGB picture of unknown
+// compression.
+void RawReportSize(int width, int height, tagKimLoadContext& context);
+
 // The EXIF block of the file at `start`: the TIFF structure of TIFF-based files, the embedded
 // JPEG's block of a RAF file; null for files of other structures, whose block the EXIF layer
 // does not read.

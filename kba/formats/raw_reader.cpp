@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The LibRaw-backed stream readers and their older information readers.
+// The LibRaw-backed stream readers and the older information readers of every RAW format.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -46,14 +46,7 @@ uint32_t ReadBig32At(CodecStream& stream, int64_t position) {
 // directory states. On other RAF sensors the directory's doubled height does not describe
 // the picture, so LibRaw's size stands.
 void ReportSize(RawDecoder& decoder, CodecStream& stream, int64_t start, tagKimLoadContext& context) {
-  context.width = decoder.OutputWidth();
-  context.height = decoder.OutputHeight();
-  context.bitsPerPixel = 48;
-  context.frameCount = 1;
-  context.xResolution = 72;
-  context.yResolution = 72;
-  context.resolutionUnit = 0;
-  context.infoBits |= 0x8;  // 16-bit samples
+  RawReportSize(decoder.OutputWidth(), decoder.OutputHeight(), context);
   if (decoder.kind() == RawKind::kRaf && decoder.libraw().is_fuji_rotated() != 0) {
     stream.SeekTo(start + ReadBig32At(stream, start + kRafDirectoryOffsetField));
     RafReadImageSizeRecord(&stream.raw(), &context);
@@ -89,12 +82,6 @@ int32_t ReadRaw(CodecStream& source, int64_t start, tagKimLoadContext& context, 
   const int wanted_width = context.width;
   const int wanted_height = context.height;
   ReportSize(decoder, source, start, context);
-  if (flags & KIMLOAD_FORMAT_INFO) {
-    context.compression = KIM_COMPRESSION_UNKNOWN;
-    context.quality = 0;
-    context.colourKind = KIM_COLOUR_RGB;
-    context.formatFlags = 0;
-  }
   if (flags & KIMLOAD_EXIF) {
     if (std::unique_ptr<CExifData> exif = RawReadExif(source, start, wanted)) {
       KimReplaceContextRecord(context.exif, std::move(exif));
@@ -116,14 +103,18 @@ int32_t ReadKind(tagSTREAMCB* stream, tagKimLoadContext* context, RawKind kind, 
   });
 }
 
-// The older information reader over the stream reader of `kind`.
-WORD ReadInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, RawKind kind) {
+int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
+  return ReadKind(stream, context, RawKind::kCamera, progress, user);
+}
+
+// The older information reader over a stream reader.
+WORD ReadInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
   tagSTREAMCB stream{};
   if (!KimOpenFileStream(path, L"rb", static_cast<int32_t>(offset), &stream, 0)) return KIM_OLD_CANNOT_OPEN;
   tagKimLoadContext context{};
   context.flags = KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE;
-  const int32_t result = ReadKind(&stream, &context, kind, nullptr, nullptr);
+  const int32_t result = reader(&stream, &context, nullptr, nullptr);
   KimCloseFileStream(&stream, 0);
   KimFreeLoadContextData(&context);
   if (result < 0) return KimOlderCode(result);
@@ -142,6 +133,23 @@ WORD ReadInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, RawKi
 }
 
 }  // namespace
+
+void RawReportSize(int width, int height, tagKimLoadContext& context) {
+  context.width = width;
+  context.height = height;
+  context.bitsPerPixel = 48;
+  context.frameCount = 1;
+  context.xResolution = 72;
+  context.yResolution = 72;
+  context.resolutionUnit = 0;
+  context.infoBits |= 0x8;  // 16-bit samples
+  if (context.flags & KIMLOAD_FORMAT_INFO) {
+    context.compression = KIM_COMPRESSION_UNKNOWN;
+    context.quality = 0;
+    context.colourKind = KIM_COLOUR_RGB;
+    context.formatFlags = 0;
+  }
+}
 
 std::unique_ptr<CExifData> RawReadExif(CodecStream& stream, int64_t start, RawKind kind) {
   int64_t at = start;
@@ -173,20 +181,23 @@ int32_t KimLoadRAFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, Ki
 }
 
 WORD KimGetRawFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
-  return ReadInfo(record, path, offset, RawKind::kCamera);
+  return ReadInfo(record, path, offset, &ReadCameraRaw);
 }
 WORD KimGetRawFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   return KimGetRawFileInfo(record, path, offset);
 }
 WORD KimGetDNGFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
-  return ReadInfo(record, path, offset, RawKind::kDng);
+  return ReadInfo(record, path, offset, &KimLoadDNGFromStream);
 }
 WORD KimGetDNGFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   return KimGetDNGFileInfo(record, path, offset);
 }
 WORD KimGetCRWFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
-  return ReadInfo(record, path, offset, RawKind::kCrw);
+  return ReadInfo(record, path, offset, &KimLoadCRWFromStream);
 }
 WORD KimGetRAFFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
-  return ReadInfo(record, path, offset, RawKind::kRaf);
+  return ReadInfo(record, path, offset, &KimLoadRAFFromStream);
+}
+WORD KimGetX3FFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
+  return ReadInfo(record, path, offset, &KimLoadX3FFromStream);
 }

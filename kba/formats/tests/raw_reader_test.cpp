@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "kba/formats/tests/memory_stream.h"
+#include "kba/formats/dcraw_program.h"
+#include "kba/formats/raw_decoder.h"
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tests/raw_test_support.h"
@@ -21,8 +23,8 @@ struct Reader {
   StreamReader read;
   int32_t id;
 };
-const Reader kReaders[] = {{&ReadCameraRaw, 150}, {&KimLoadDNGFromStream, 180}, {&KimLoadCRWFromStream, 190},
-                           {&KimLoadRAFFromStream, 200}};
+const Reader kReaders[] = {{&ReadCameraRaw, 150},        {&KimLoadDNGFromStream, 180}, {&KimLoadCRWFromStream, 190},
+                           {&KimLoadRAFFromStream, 200}, {&KimLoadX3FFromStream, 250}};
 
 using RawReader = RawTest;
 
@@ -33,7 +35,7 @@ TEST_F(RawReader, EachFileGoesToTheReaderOfItsKindAndNoOther) {
     int32_t id;  // 0: no reader takes it
   } cases[] = {{"CanonRaw.crw", 190}, {"DNG.dng", 180},       {"FujiFilm.raf", 200}, {"KyoceraRaw.raw", 150},
                {"Minolta.mrw", 150},  {"Nikon.nef", 150},     {"Panasonic.rw2", 150}, {"PhaseOne.iiq", 150},
-               {"ExifTool.tif", 0},   {"ExifTool.jpg", 0},    {"PNG.png", 0}};
+               {"Sigma.x3f", 250},    {"ExifTool.tif", 0},   {"ExifTool.jpg", 0},    {"PNG.png", 0}};
   for (const auto& c : cases) {
     for (const Reader& reader : kReaders) {
       Loaded loaded;
@@ -226,6 +228,68 @@ TEST_F(RawReader, RwzLibraryAnswersThatItIsNotPresent) {
   EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
   EXPECT_EQ(KimDecompressRWZ(nullptr, L"a.raw"), 0);
   EXPECT_EQ(KbaGetLastError(), kKbaBadArgument);
+}
+
+TEST_F(RawReader, X3fSizesComeFromDcrawsIdentification) {
+  KELVO_NEED_CORPORA();
+  for (const char* name : {"Sigma.x3f", "SigmaDP2.x3f"}) {
+    Loaded loaded;
+    LoadFile(&KimLoadX3FFromStream, Sample(name), KIMLOAD_FORMAT_INFO | KIMLOAD_SIZE, loaded);
+    ASSERT_EQ(loaded.code, kKbaOk) << name;
+    EXPECT_EQ(loaded.context.formatId, static_cast<int32_t>(kKimFormatX3F));
+    // The size of the picture dcraw writes: Sigma.x3f stands upright.
+    const std::string size = Field(Tool("dcraw", {"-i", "-v", Sample(name).string()}), "Output size:");
+    EXPECT_EQ(std::to_string(loaded.context.width) + " x " + std::to_string(loaded.context.height), size) << name;
+    EXPECT_EQ(loaded.context.bitsPerPixel, 48);
+  }
+  tagKimFileRecord record{};
+  ASSERT_EQ(KimGetX3FFileInfo(&record, Sample("SigmaDP2.x3f").wstring().c_str(), 0), KIM_OLD_OK);
+  EXPECT_EQ(record.width, 2688);
+  EXPECT_EQ(record.height, 1792);
+}
+
+TEST_F(RawReader, X3fPreviewIsTheEmbeddedPictureAndPixelsNeedImageData) {
+  KELVO_NEED_CORPORA();
+  Loaded preview;
+  LoadFile(&KimLoadX3FFromStream, Sample("SigmaDP2.x3f"), KIMLOAD_PREVIEW, preview, 160);
+  ASSERT_EQ(preview.code, kKbaOk);
+  ASSERT_NE(preview.context.image, HIMAGE{0});
+  const std::string thumb = Field(Tool("dcraw", {"-i", "-v", Sample("SigmaDP2.x3f").string()}), "Thumb size:");
+  EXPECT_EQ(std::to_string(KIMWidth(preview.context.image)) + " x " + std::to_string(KIMHeight(preview.context.image)),
+            thumb.substr(thumb.find_first_not_of(' ')));
+  // The samples hold headers only: nothing to develop.
+  for (const char* name : {"Sigma.x3f", "SigmaDP2.x3f"}) {
+    MemoryStream stream(kelvo::test::ReadFileBytes(Sample(name)));
+    tagKimLoadContext context{};
+    context.flags = KIMLOAD_PIXELS;
+    EXPECT_LT(KimLoadX3FFromStream(stream.stream(), &context, nullptr, nullptr), 0) << name;
+    EXPECT_EQ(context.image, HIMAGE{0});
+    EXPECT_EQ(stream.position(), 0);
+    KimFreeLoadContextData(&context);
+  }
+}
+
+TEST(DcrawProgram, OutputIsBoundedAndFailuresGiveNothing) {
+  KELVO_NEED_CORPORA();
+  const std::string chart = FullSample().string();
+  const std::string header = "P6\n1734 1156\n255\n";
+  const size_t whole = header.size() + size_t{1734} * 1156 * 3;
+  const std::optional<std::string> developed = RawRunDcraw({"-c", "-w", chart}, whole);
+  ASSERT_TRUE(developed);
+  EXPECT_EQ(developed->size(), whole);
+  EXPECT_EQ(developed->compare(0, header.size(), header), 0);
+  const KimImageRef picture(RawDecodePicture(developed->data(), developed->size(), false, false, 0, 0));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(KIMWidth(picture.Get()), 1734);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    size_t limit;
+    int limit_ms;
+  } failures[] = {{"more than the limit", {"-c", "-w", chart}, whole - 1, kDcrawLimitMs},
+                  {"out of time", {"-c", "-w", chart}, whole, 1},
+                  {"not a RAW file", {"-i", Sample("PNG.png").string()}, 4096, kDcrawLimitMs}};
+  for (const auto& c : failures) EXPECT_FALSE(RawRunDcraw(c.arguments, c.limit, c.limit_ms)) << c.name;
 }
 
 }  // namespace
