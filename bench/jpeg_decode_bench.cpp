@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a 24-megapixel camera-like JPEG at full size and at 1/8 scale through the stream
 // reader, beside the reference decoder djpeg (a child process, timed whole) on the same file.
+// The full-size decode is also timed as a whole process of our own (this program started
+// again to decode the file once), so that library start and fresh memory count as for djpeg.
 // Run from the optimised build: build-release/bench/jpeg_decode_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -45,24 +47,40 @@ const std::filesystem::path& SourceFile() {
   return path;
 }
 
+bool DecodeOnce(const std::wstring& path, uint32_t flags, int wanted_width, int wanted_height) {
+  tagSTREAMCB stream{};
+  if (!KimOpenFileStream(path.c_str(), L"rb", 0, &stream, 1)) return false;
+  tagKimLoadContext context{};
+  context.flags = flags;
+  context.width = wanted_width;
+  context.height = wanted_height;
+  const bool decoded = KimLoadJPEGFromStream(&stream, &context, nullptr, nullptr) == 0;
+  KIMDeleteImage(context.image);
+  KimCloseFileStream(&stream, 1);
+  return decoded;
+}
+
 void Decode(benchmark::State& state, uint32_t flags, int wanted_width, int wanted_height) {
   const std::wstring path = SourceFile().wstring();
   for (auto _ : state) {
-    tagSTREAMCB stream{};
-    if (!KimOpenFileStream(path.c_str(), L"rb", 0, &stream, 1)) state.SkipWithError("open failed");
-    tagKimLoadContext context{};
-    context.flags = flags;
-    context.width = wanted_width;
-    context.height = wanted_height;
-    if (KimLoadJPEGFromStream(&stream, &context, nullptr, nullptr) != 0) state.SkipWithError("decode failed");
-    KIMDeleteImage(context.image);
-    KimCloseFileStream(&stream, 1);
+    if (!DecodeOnce(path, flags, wanted_width, wanted_height)) state.SkipWithError("decode failed");
   }
 }
 
 void DecodeFullSize(benchmark::State& state) { Decode(state, KIMLOAD_PIXELS, 0, 0); }
 void DecodeEighth(benchmark::State& state) {
   Decode(state, KIMLOAD_PIXELS | KIMLOAD_PREVIEW | KIMLOAD_NO_EXIF_THUMB, kPreviewWidth, kPreviewHeight);
+}
+
+constexpr char kDecodeOnceFlag[] = "--decode-once=";
+
+// This program started again to decode the file once at full size, timed whole.
+void DecodeFullSizeProcess(benchmark::State& state) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string flag = kDecodeOnceFlag + SourceFile().string();
+  for (auto _ : state) {
+    if (!RunReference({self, flag})) state.SkipWithError("decode process failed");
+  }
 }
 
 // The reference: djpeg decodes the same file to a discarded PPM; the whole child process is timed.
@@ -77,10 +95,20 @@ void DjpegFullSize(benchmark::State& state) { Djpeg(state, "1/1"); }
 void DjpegEighth(benchmark::State& state) { Djpeg(state, "1/8"); }
 
 BENCHMARK(DecodeFullSize)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(DecodeFullSizeProcess)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(DjpegFullSize)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(DecodeEighth)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(DjpegEighth)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]).rfind(kDecodeOnceFlag, 0) == 0) {
+    const std::filesystem::path file = argv[1] + sizeof kDecodeOnceFlag - 1;
+    return DecodeOnce(file.wstring(), KIMLOAD_PIXELS, 0, 0) ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

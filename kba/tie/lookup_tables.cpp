@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "kba/tie/aligned_memory.h"
 #include "kba/tie/blend_modes.h"
@@ -61,6 +62,12 @@ bool BuildMap(STIETableGrid& map, int side, Distance distance) {
     }
   }
   return true;
+}
+
+void FreeMaps(STIELookupTables& tables) {
+  for (STIETableGrid* map : {&tables.RoundOddMap, &tables.RoundEvenMap, &tables.SquareOddMap,
+                             &tables.SquareEvenMap})
+    FreeArray(map->entries);
 }
 
 bool BuildMaps(STIELookupTables& tables) {
@@ -140,8 +147,18 @@ STIEByteTable& STIELookupTables::ByteTable(int number) {
 
 bool STIELookupTables::Build() {
   STIELookupTables& tables = TIELookupTables;
-  if (BuildFloatTables(tables) && BuildMaps(tables) && BuildByteTables(tables)) return true;
+  if (BuildFloatTables(tables) && BuildByteTables(tables)) return true;
   Free();
+  return false;
+}
+
+bool STIELookupTables::BuildDistanceMaps() {
+  static std::mutex building;
+  std::lock_guard lock(building);
+  STIELookupTables& tables = TIELookupTables;
+  if (tables.SquareEvenMap.entries) return true;
+  if (BuildMaps(tables)) return true;
+  FreeMaps(tables);
   return false;
 }
 
@@ -150,8 +167,6 @@ void STIELookupTables::Free() {
   FreeArray(tables.ByteToUnit);
   FreeArray(tables.ByteToFloat);
   FreeArray(tables.WordToUnit);
-  for (STIETableGrid* map : {&tables.RoundOddMap, &tables.RoundEvenMap, &tables.SquareOddMap,
-                             &tables.SquareEvenMap})
-    FreeArray(map->entries);
+  FreeMaps(tables);
   for (int number = 0; number < kByteTableCount; ++number) FreeArray(tables.ByteTable(number)[0]);
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's read-only lookup tables: channel values as floats, the distance maps that
 // brush dabs are cut from, and 256 x 256 byte tables for 8-bit alpha arithmetic and the 8-bit
-// blend modes. Built once when the library loads, read without locks afterwards.
+// blend modes. Built once when the library loads, read without locks afterwards; the distance
+// maps (32 MB) are built by the first caller that needs them, so that every program using the
+// library does not pay for them at start.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ struct STIELookupTables {
   float* WordToUnit;   // i / 65535
   // Ten times each cell's distance from the centre, Euclidean (round) or Chebyshev
   // (square); the odd maps have side 1999 and a centre cell, the even ones side 2000.
+  // Empty until BuildDistanceMaps.
   STIETableGrid RoundOddMap;
   STIETableGrid RoundEvenMap;
   STIETableGrid SquareOddMap;
@@ -42,9 +45,12 @@ struct STIELookupTables {
   // Blend modes 1 to 17: row the base value, column the layer value.
   STIEByteTable BlendTables[kBlendTableCount];
 
-  // Fills every table of the one instance; false when memory for one cannot be had (what was
-  // built is freed again).
+  // Fills every table of the one instance but the distance maps; false when memory for one
+  // cannot be had (what was built is freed again).
   static bool Build();
+  // Fills the distance maps unless they are there; safe from any thread. False when memory
+  // for them cannot be had (the maps stay empty).
+  static bool BuildDistanceMaps();
   // Frees every table and clears its pointer (for a byte table, the first row pointer); a
   // second call finds nothing to free.
   static void Free();

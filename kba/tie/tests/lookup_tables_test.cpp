@@ -101,6 +101,7 @@ TEST(TIELookupTables, ModeTableEdges) {
 }
 
 TEST(TIELookupTables, DistanceMaps) {
+  ASSERT_TRUE(STIELookupTables::BuildDistanceMaps());
   const auto at = [](const STIETableGrid& map, int row, int column) {
     return map.entries[row * map.side + column];
   };
@@ -133,6 +134,7 @@ TEST(TIELookupTables, DistanceMaps) {
 }
 
 TEST(TIELookupTables, FreeTwiceThenBuildAgain) {
+  ASSERT_TRUE(STIELookupTables::BuildDistanceMaps());
   STIELookupTables::Free();
   EXPECT_EQ(T.ByteToUnit, nullptr);
   EXPECT_EQ(T.MulTable[0], nullptr);
@@ -141,6 +143,9 @@ TEST(TIELookupTables, FreeTwiceThenBuildAgain) {
   STIELookupTables::Free();  // finds nothing to free
   ASSERT_TRUE(STIELookupTables::Build());
   EXPECT_EQ(T.MulTable[128][255], 128);
+  EXPECT_EQ(T.SquareEvenMap.entries, nullptr);  // until a caller asks for them
+  ASSERT_TRUE(STIELookupTables::BuildDistanceMaps());
+  EXPECT_EQ(T.SquareEvenMap.entries[0], 9995);
 }
 
 }  // namespace
