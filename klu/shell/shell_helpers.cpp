@@ -15,6 +15,7 @@
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/bell.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -338,6 +339,16 @@ BOOL GetExportFormatExtension(wchar_t* buffer, int size, UINT formatId) {
   const bool found = FindExportFormat(formatId, record);
   SafeWcsNCpy(buffer, found ? record.extension : L"", static_cast<size_t>(size));
   return found;
+}
+
+void PlaySignalBeeps(int kind) {
+  struct Tone {
+    DWORD frequency, duration;
+  };
+  static constexpr Tone kFalling[] = {{1000, 50}, {500, 50}, {100, 80}};
+  static constexpr Tone kRising[] = {{1000, 50}, {1500, 50}, {2000, 80}};
+  const Tone* tones = kind == 0 ? kFalling : (kind == 1 || kind == -1) ? kRising : nullptr;
+  for (int i = 0; tones && i < 3; ++i) Beep(tones[i].frequency, tones[i].duration);
 }
 
 HIMAGE ConvertImageToBpp(HIMAGE image, int bits, int dither, int paletteKind) {

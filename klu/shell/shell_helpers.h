@@ -107,6 +107,9 @@ int MaxOfInts(const int* values, int count);
 BOOL PointInPolygon(const POINT* points, int count, POINT point);
 // All 256 entries are greys equal to their index.
 BOOL IsGreyRampPalette(const RGBQUAD* palette);
+// The end of a file operation as three tones: kind 0 falling (1000, 500, 100 Hz), kind 1 or
+// -1 rising (1000, 1500, 2000 Hz); 50, 50 and 80 ms. Other kinds sound nothing.
+void PlaySignalBeeps(int kind);
 
 // ---- Image formats ----
 

@@ -207,6 +207,23 @@ TEST(ShellHelpers, ExportFormatsAreFoundById) {
   KbaDone();
 }
 
+TEST(ShellHelpers, SignalBeepsFallOrRiseByKind) {
+  null_host::Scope host;
+  struct Case {
+    int kind;
+    std::vector<DWORD> frequencies;
+  };
+  const Case cases[] = {{0, {1000, 500, 100}}, {1, {1000, 1500, 2000}}, {-1, {1000, 1500, 2000}}, {2, {}}};
+  for (const Case& c : cases) {
+    const uint64_t start = null_host::Now();
+    PlaySignalBeeps(c.kind);
+    std::vector<DWORD> frequencies;
+    for (const null_host::Tone& tone : null_host::TakeTones()) frequencies.push_back(tone.frequency);
+    EXPECT_EQ(frequencies, c.frequencies) << c.kind;
+    EXPECT_EQ(null_host::Now() - start, c.frequencies.empty() ? 0u : 180u) << "50, 50 and 80 ms";
+  }
+}
+
 TEST(ShellHelpers, ImagesConvertToTheRequestedDepthAndPalette) {
   KbaInit();
   // A 24-bit picture of pure red, green, blue and white pixels.

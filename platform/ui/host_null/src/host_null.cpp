@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/ui/host.h"
 #include "platform/ui/queue.h"
@@ -61,6 +62,15 @@ class NullHost final : public WindowHost, public QueueHost {
     const std::lock_guard lock(mutex_);
     presented_[hwnd].push_back(dirty);
   }
+  // The tone is noted and its duration passes on the virtual clock.
+  bool Bell(DWORD frequency, DWORD duration) override {
+    {
+      const std::lock_guard lock(mutex_);
+      tones_.push_back(Tone{frequency, duration});
+    }
+    clock_ += duration;
+    return true;
+  }
 
   // The user-interface thread never sleeps while the test drives it: it runs the next idle
   // action, or jumps the clock to its next timer. Other threads wait for real.
@@ -95,6 +105,10 @@ class NullHost final : public WindowHost, public QueueHost {
     taken.swap(presented_[hwnd]);
     return taken;
   }
+  std::vector<Tone> TakeTones() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(tones_, {});
+  }
   std::vector<HWND> TopLevels() {
     const std::lock_guard lock(mutex_);
     return top_levels_;
@@ -124,6 +138,7 @@ class NullHost final : public WindowHost, public QueueHost {
   std::vector<HWND> top_levels_;
   std::map<HWND, bool> shown_;
   std::map<HWND, std::vector<RECT>> presented_;
+  std::vector<Tone> tones_;
   std::deque<std::function<void()>> idle_actions_;
 };
 
@@ -252,6 +267,8 @@ void TypeText(std::wstring_view text) {
 HCURSOR CursorShape() { return Host().Shape(); }
 
 std::vector<RECT> TakePresented(HWND hwnd) { return Host().TakePresentedOf(hwnd); }
+
+std::vector<Tone> TakeTones() { return Host().TakeTones(); }
 
 std::vector<HWND> TopLevelWindows() { return Host().TopLevels(); }
 

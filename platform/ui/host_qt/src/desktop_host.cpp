@@ -26,6 +26,7 @@
 #include "platform/ui/host_qt/src/clipboard_bridge.h"
 #include "platform/ui/host_qt/src/drag_bridge.h"
 #include "platform/ui/host_qt/src/composition.h"
+#include "platform/ui/host_qt/src/desktop_bell.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
@@ -266,6 +267,8 @@ void DesktopHost::SetOpacity(HWND hwnd, BYTE alpha) {
 
 // xcb connections serve any thread: the question needs no trip to the host's thread.
 bool DesktopHost::CompositionEnabled() { return DesktopComposes(); }
+
+bool DesktopHost::Bell(DWORD frequency, DWORD duration) { return RingDesktopBell(frequency, duration); }
 
 void DesktopHost::TopLevelDestroyed(HWND hwnd) {
   RunOnHostThread([this, hwnd] { Destroy(hwnd); });

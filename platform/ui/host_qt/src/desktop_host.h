@@ -43,6 +43,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
+  bool Bell(DWORD frequency, DWORD duration) override;
 
   // On the host's thread: Qt's event processing until wake_fd is readable, input went to
   // the core, or the time is up. Other threads poll.

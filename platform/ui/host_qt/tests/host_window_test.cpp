@@ -4,6 +4,8 @@
 // the desktop's event processing.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,11 +14,14 @@
 #include <QWindow>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/ui/bell.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/button.h"
@@ -294,6 +299,27 @@ TEST_F(DesktopHost, TheWindowsIconBecomesTheDesktopWindowsIcon) {
   desktop_test::DispatchQueued();
   EXPECT_TRUE(window->icon().isNull());
   DestroyIcon(icon);
+}
+
+// The keyboard's bell settings as the X server holds them: pitch and duration.
+std::pair<int, int> BellSettings() {
+  xcb_connection_t* const connection =
+      qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  xcb_get_keyboard_control_reply_t* const reply =
+      xcb_get_keyboard_control_reply(connection, xcb_get_keyboard_control(connection), nullptr);
+  if (!reply) return {-1, -1};
+  const std::pair<int, int> settings{reply->bell_pitch, reply->bell_duration};
+  std::free(reply);
+  return settings;
+}
+
+TEST_F(DesktopHost, ABeepRingsTheBellAndKeepsTheUsersBellSettings) {
+  const std::pair<int, int> before = BellSettings();
+  ASSERT_NE(before.first, -1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Beep(1500, 40));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+  EXPECT_EQ(BellSettings(), before);
 }
 
 TEST_F(DesktopHost, APressOnTheCaptionOrABorderAsksToMoveOrSize) {

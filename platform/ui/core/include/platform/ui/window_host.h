@@ -70,6 +70,9 @@ class WindowHost {
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
   virtual bool CompositionEnabled() { return false; }
+  // Sounds a tone of `frequency` hertz on the desktop's bell and returns when its `duration`
+  // in milliseconds has passed; false when the desktop has no bell. The default has none.
+  virtual bool Bell(DWORD /*frequency*/, DWORD /*duration*/) { return false; }
 };
 
 // Sets the process-wide window host (null: none) and answers the previous one. Set it before

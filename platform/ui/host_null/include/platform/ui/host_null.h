@@ -60,6 +60,13 @@ KPLATFORM_API void TypeText(std::wstring_view text);
 KPLATFORM_API HCURSOR CursorShape();
 // The rectangles (window coordinates) presented for a top-level window since the last call.
 KPLATFORM_API std::vector<RECT> TakePresented(HWND hwnd);
+// The tones sounded on the bell (Beep) since the last call; each one's duration passes on the
+// virtual clock.
+struct Tone {
+  DWORD frequency;
+  DWORD duration;
+};
+KPLATFORM_API std::vector<Tone> TakeTones();
 // The top-level windows the host knows, in creation order, and whether they are shown.
 KPLATFORM_API std::vector<HWND> TopLevelWindows();
 KPLATFORM_API bool IsShownByHost(HWND hwnd);
