@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kba/export.h"
 #include "kba/kim.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
@@ -61,3 +62,15 @@ struct IKluCacheManager : IUnknown {
  protected:
   ~IKluCacheManager() = default;
 };
+
+struct tagKdaContext;
+struct IKluPath;
+
+// Fills the cache ahead of time on the context's own thread: makes the path's item, refreshes
+// its information and loads its thumbnail through the cache, which stores what it decodes.
+// The thumbnail goes to the caller when one was loaded and `thumbnail` is given (delete it with
+// KIMDeleteImage). 0 or the first error of these steps; E_INVALIDARG for a missing context or
+// path.
+extern "C" KBA_API HRESULT KdaCachePrefetch(tagKdaContext* context, IKluPath* path, HIMAGE* thumbnail);
+// The same for a file-system path.
+extern "C" KBA_API HRESULT KdaCachePrefetchImage(tagKdaContext* context, const wchar_t* path, HIMAGE* thumbnail);

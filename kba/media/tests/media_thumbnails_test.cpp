@@ -184,6 +184,36 @@ TEST_F(MediaThumbnails, ChangedFileIsDecodedAgain) {
   EXPECT_EQ(KIMWidth(received_.begin()->second.image), 90);
 }
 
+TEST_F(MediaThumbnails, PrefetchFillsTheCacheOnTheCallingThread) {
+  const fs::path photo = dir_ / "photo.jpg";
+  const fs::path other = dir_ / "other.png";
+  const fs::path text = dir_ / "notes.txt";
+  SavePicture(photo, kKimFormatJPEG, 640, 480);
+  SavePicture(other, kKimFormatPNG, 480, 640);
+  kelvo::test::WriteFileBytes(text, "not a picture");
+
+  HIMAGE thumbnail = 0;
+  ASSERT_EQ(KdaCachePrefetchImage(context_, photo.wstring().c_str(), &thumbnail), S_OK);
+  ASSERT_NE(thumbnail, 0u);
+  EXPECT_EQ(KIMWidth(thumbnail), 160);
+  KIMDeleteImage(thumbnail);
+  EXPECT_EQ(KdaCachePrefetchImage(context_, other.wstring().c_str(), nullptr), S_OK);
+  EXPECT_EQ(KdaCachePrefetchImage(context_, text.wstring().c_str(), &thumbnail), S_OK);
+  EXPECT_EQ(thumbnail, 0u);
+  int used = 0;
+  KdaContextCacheManager(context_)->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, 2);
+  // Both are served from the cache alone now.
+  EXPECT_NE(Request(photo, KDA_LOAD_CACHED_THUMBNAIL), nullptr);
+  EXPECT_NE(Request(other, KDA_LOAD_CACHED_THUMBNAIL), nullptr);
+  KdaCheckForEvents(0);
+  EXPECT_EQ(received_.size(), 2u);
+
+  EXPECT_EQ(KdaCachePrefetchImage(nullptr, photo.wstring().c_str(), &thumbnail), E_INVALIDARG);
+  EXPECT_EQ(KdaCachePrefetchImage(context_, L"", &thumbnail), E_INVALIDARG);
+  EXPECT_EQ(KdaCachePrefetch(context_, nullptr, &thumbnail), E_INVALIDARG);
+}
+
 TEST(MediaLoader, ClassifiesFilesByName) {
   struct Case {
     const wchar_t* path;
