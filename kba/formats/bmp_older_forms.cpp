@@ -93,29 +93,6 @@ WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
   return KIM_OLD_OK;
 }
 
-// Hands the decoded image's rows to rowSink in the layout of the record's depth, bottom row
-// first.
-WORD DeliverRows(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row) {
-  const int32_t rows = KIMHeight(image);
-  const int32_t width = KIMWidth(image);
-  const int64_t stride = KIMGetScanBytes(image);
-  const BYTE* bits = KIMGetBits(image);
-  const bool widen = KimFileRecordImageDepth(record.bitsPerPixel) == 32;
-  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(width, record.bitsPerPixel)), 0);
-  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
-  for (int32_t from_bottom = 0; from_bottom < rows; ++from_bottom) {
-    const BYTE* source = bits + from_bottom * stride;
-    if (widen) {
-      for (int32_t x = 0; x < width; ++x) std::memcpy(row.data() + 4 * x, source + 3 * x, 3);
-    } else {
-      std::memcpy(row.data(), source, copy);
-    }
-    if (per_row) per_row();
-    if (record.rowSink(&record, row.data(), rows - 1 - from_bottom) != KIM_OLD_OK) return KIM_OLD_CANCELLED;
-  }
-  return KIM_OLD_OK;
-}
-
 bool MatchesRecord(const BmpHeaders& headers, const tagKimFileRecord& record) {
   return headers.width == record.width && headers.rows() == record.height &&
          headers.bitsPerPixel == record.bitsPerPixel;
@@ -130,44 +107,22 @@ WORD LoadRows(tagKimFileRecord& record, FILE* file, DWORD offset, KimRowCallback
   if (!MatchesRecord(headers, record)) return KIM_OLD_WRONG_FORMAT;
   try {
     KimImageRef image(DecodeBmpImage(stream, headers, KIMLOAD_PLAIN_MEMORY, nullptr, nullptr));
-    return DeliverRows(record, image.Get(), per_row);
+    return KimDeliverImageRows(record, image.Get(), per_row, false);
   } catch (const KimCodecFailure& failure) {
     if (failure.code == kKbaUnsupported) SetDescription(record, kTextUnsupported);
     throw;
   }
 }
 
-// An image of the record's size, depth and palette whose rows rowSource filled.
-WORD FillImage(tagKimFileRecord& record, KimRowCallback per_row, const KimImageRef& image) {
-  const int32_t depth = KIMbpp(image.Get());
-  if (depth <= 8) KimRecordPaletteToTable(record, KimColorTable(KIMGetBitmapInfoHeader(image.Get())), 1 << depth);
-  const int64_t stride = KIMGetScanBytes(image.Get());
-  BYTE* bits = KIMGetBits(image.Get());
-  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(record.width, record.bitsPerPixel)), 0);
-  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
-  for (int32_t from_bottom = 0; from_bottom < record.height; ++from_bottom) {
-    if (per_row) per_row();
-    if (record.rowSource(&record, row.data(), record.height - 1 - from_bottom) != KIM_OLD_OK) {
-      return KIM_OLD_CANCELLED;
-    }
-    std::memcpy(bits + from_bottom * stride, row.data(), copy);
-  }
-  return KIM_OLD_OK;
-}
-
 WORD SaveRows(tagKimFileRecord& record, FILE* file, KimRowCallback per_row) {
   KimImageRef image(
       KimCreateImageEx(record.width, record.height, KimFileRecordImageDepth(record.bitsPerPixel), 1, 1));
   if (!image) return KIM_OLD_NO_MEMORY;
-  const WORD filled = FillImage(record, per_row, image);
+  const WORD filled = KimFillImageFromRecord(record, image.Get(), per_row, false);
   if (filled != KIM_OLD_OK) return filled;
   tagSTREAMCB raw = KimOlderSourceStream(file);
   const int32_t written = KimSaveBMPToStream(&raw, image.Get(), nullptr, nullptr);
   return written == kKbaOk ? KIM_OLD_OK : written == kKbaOutOfMemory ? KIM_OLD_NO_MEMORY : KIM_OLD_WRITE_ERROR;
-}
-
-bool SavableRecord(const tagKimFileRecord* record) {
-  return record && record->rowSource && record->width > 0 && record->height > 0 && record->bitsPerPixel > 0;
 }
 
 template <typename SetStream, typename Stream>
@@ -204,7 +159,7 @@ WORD KimLoadBMPFromFile(tagKimFileRecord* record, const char* path, DWORD offset
 }
 
 WORD KimSaveBMPToFile(tagKimFileRecord* record, const char* path, KimRowCallback per_row) {
-  if (!SavableRecord(record)) return KIM_OLD_WRITE_ERROR;
+  if (!KimSavableRecord(record)) return KIM_OLD_WRITE_ERROR;
   const WORD result =
       KimWithOlderSource(path, "wb", KIM_OLD_CANNOT_CREATE, [&](FILE* file) { return SaveRows(*record, file, per_row); });
   // A file that could not be completed is not left behind half written.

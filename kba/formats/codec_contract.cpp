@@ -13,13 +13,16 @@
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
+#include "kba/formats/macpaint_codec.h"
 #include "kba/formats/mpo_codec.h"
+#include "kba/formats/pcx_codec.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/pnm_codec.h"
 #include "kba/formats/psd_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
+#include "kba/formats/tga_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/formats/wbmp_codec.h"
 #include "kba/runtime.h"
@@ -30,6 +33,11 @@ namespace {
 int32_t WriteBmp(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, KimProgressCallback progress,
                  void* user) {
   return KimSaveBMPToStream(stream, image, progress, user);
+}
+
+int32_t WritePcx(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, KimProgressCallback progress,
+                 void* user) {
+  return KimSavePCXToStream(stream, image, progress, user);
 }
 
 int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
@@ -81,6 +89,12 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatWBMP, Guarded<&KimGetWBMPFileInfo>(), nullptr, nullptr, Guarded<&KimLoadWBMPFromStream>(), nullptr},
     {kKimFormatMPO, Guarded<&KimGetMPOFileInfo>(), nullptr, nullptr, Guarded<&KimLoadMPOFromStream>(), nullptr},
     {kKimFormatJP2, Guarded<&KimGetJPEG2000FileInfo>(), nullptr, nullptr, Guarded<&KimLoadJPEG2000FromStream>(), nullptr},
+    {kKimFormatPCX, Guarded<&KimGetInfoPCX>(), Guarded<&KimLoadPCXFromFile>(), Guarded<&KimSavePCXToFile>(),
+     Guarded<&KimLoadPCXFromStream>(), Guarded<&WritePcx>()},
+    {kKimFormatTGA, Guarded<&KimGetInfoTGA>(), Guarded<&KimLoadTGAFromFile>(), Guarded<&KimSaveTGAToFile>(), nullptr,
+     nullptr},
+    {kKimFormatMacPaint, Guarded<&KimGetInfoMacPaint>(), Guarded<&KimLoadMacPaintFromFile>(),
+     Guarded<&KimSaveMacPaintToFile>(), nullptr, nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
 };

@@ -2,7 +2,15 @@
 #include "kba/formats/older_forms.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
+#include <vector>
+
+#include "kba/change_journal.h"
+#include "kba/kim/image_layout.h"
+#include "kba/kim/image_object.h"
 
 int32_t KimOlderFileLength(FILE* file) {
   if (std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -42,4 +50,71 @@ uint32_t SourceTell(tagSTREAMCB* stream) { return static_cast<uint32_t>(KimCurSt
 
 tagSTREAMCB KimOlderSourceStream(FILE* file) {
   return tagSTREAMCB{&SourceRead, &SourceWrite, &SourceSeek, &SourceTell, file, nullptr, 0};
+}
+
+namespace {
+
+bool PathExists(const char* path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::u8path(path), error);
+}
+
+}  // namespace
+
+WORD KimDeliverImageRows(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row, bool top_first) {
+  const int32_t rows = KIMHeight(image);
+  const int32_t width = KIMWidth(image);
+  const int64_t stride = KIMGetScanBytes(image);
+  const BYTE* bits = KIMGetBits(image);
+  const bool widen = KimFileRecordImageDepth(record.bitsPerPixel) == 32 && KIMbpp(image) != 32;
+  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(width, record.bitsPerPixel)), 0);
+  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t from_top = top_first ? i : rows - 1 - i;
+    const BYTE* source = bits + (rows - 1 - from_top) * stride;
+    if (widen) {
+      for (int32_t x = 0; x < width; ++x) std::memcpy(row.data() + 4 * x, source + 3 * x, 3);
+    } else {
+      std::memcpy(row.data(), source, copy);
+    }
+    if (per_row) per_row();
+    if (record.rowSink(&record, row.data(), from_top) != KIM_OLD_OK) return KIM_OLD_CANCELLED;
+  }
+  return KIM_OLD_OK;
+}
+
+WORD KimFillImageFromRecord(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row, bool top_first) {
+  const int32_t depth = KIMbpp(image);
+  if (depth <= 8) KimRecordPaletteToTable(record, KimColorTable(KIMGetBitmapInfoHeader(image)), 1 << depth);
+  const int64_t stride = KIMGetScanBytes(image);
+  BYTE* bits = KIMGetBits(image);
+  std::vector<BYTE> row(static_cast<size_t>(KimFileRecordRowLength(record.width, record.bitsPerPixel)), 0);
+  const size_t copy = std::min<size_t>(row.size(), static_cast<size_t>(stride));
+  for (int32_t i = 0; i < record.height; ++i) {
+    const int32_t from_top = top_first ? i : record.height - 1 - i;
+    if (per_row) per_row();
+    if (record.rowSource(&record, row.data(), from_top) != KIM_OLD_OK) return KIM_OLD_CANCELLED;
+    std::memcpy(bits + (record.height - 1 - from_top) * stride, row.data(), copy);
+  }
+  return KIM_OLD_OK;
+}
+
+bool KimSavableRecord(const tagKimFileRecord* record) {
+  return record && record->rowSource && record->width > 0 && record->height > 0 && record->bitsPerPixel > 0;
+}
+
+WORD KimSaveOlderFileWith(const char* path, WORD (*body)(FILE* file, void* user), void* user) {
+  if (!path) return KIM_OLD_CANNOT_CREATE;
+  const bool existed = PathExists(path);
+  KimOwnedFile file(KimFOpen(path, "wb"));
+  if (!file) return KIM_OLD_CANNOT_CREATE;
+  WORD result = body(file.get(), user);
+  if (std::fclose(file.release()) != 0 && result == KIM_OLD_OK) result = KIM_OLD_WRITE_ERROR;
+  if (result == KIM_OLD_OK) {
+    KluJournalNotifyChangeOrAddFileOrFolderA(path);
+    return result;
+  }
+  std::remove(path);
+  if (existed && !PathExists(path)) KluJournalNotifyRemoveFileOrFolderA(path);
+  return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "kba/formats/codec_contract.h"
 #include "kba/kim_streams.h"
@@ -55,4 +56,45 @@ WORD KimWithOlderSource(const char* path, const char* mode, WORD open_failure, B
   const WORD result = KimRunOlderForm(KIM_OLD_WRONG_FORMAT, [&] { return body(nullptr); });
   if (result != KIM_OLD_OK) KimCurStreamSeek(nullptr, start, SEEK_SET);
   return result;
+}
+
+// Runs an information reader's body on the file at `path`, its length as fileSize, or
+// without a path on the current stream (fileSize 0); the body gets the file or null.
+template <typename Body>
+WORD KimOlderInfo(tagKimFileRecord* record, const wchar_t* path, WORD failure, Body&& body) {
+  if (!record) return KIM_OLD_CANNOT_OPEN;
+  if (!path) {
+    record->fileSize = 0;
+    return KimWithOlderSource(nullptr, nullptr, KIM_OLD_CANNOT_OPEN, [&](FILE*) { return body(nullptr); });
+  }
+  KimOwnedFile file(KimFOpenW(path, L"rb"));
+  if (!file) return KIM_OLD_CANNOT_OPEN;
+  record->fileSize = KimOlderFileLength(file.get());
+  return KimRunOlderForm(failure, [&] { return body(file.get()); });
+}
+
+// Hands the image's rows to rowSink in the layout of the record's depth (a 24-bit image to a
+// 32-bit record widened a pixel at a time), the top row first or the bottom row first; the
+// per-row callback runs before each. KIM_OLD_CANCELLED when rowSink asks to stop.
+WORD KimDeliverImageRows(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row, bool top_first);
+// Fills an image of the record's size and depth from rowSource, in the same orders, and gives
+// it the record's palette when it has one.
+WORD KimFillImageFromRecord(tagKimFileRecord& record, HIMAGE image, KimRowCallback per_row, bool top_first);
+// A record that a saver can write: rowSource, a positive size and depth.
+bool KimSavableRecord(const tagKimFileRecord* record);
+
+// Creates the file at `path` and runs `body` on it. A file that could not be completed is
+// removed; the folder change journal hears of the saved file, or of the removal of a file
+// that stood there before.
+WORD KimSaveOlderFileWith(const char* path, WORD (*body)(FILE* file, void* user), void* user);
+template <typename Body>
+WORD KimSaveOlderFile(const char* path, Body&& body) {
+  using Callable = std::remove_reference_t<Body>;
+  return KimSaveOlderFileWith(
+      path,
+      [](FILE* file, void* user) -> WORD {
+        Callable& run = *static_cast<Callable*>(user);
+        return KimRunOlderForm(KIM_OLD_WRITE_ERROR, [&] { return run(file); });
+      },
+      &body);
 }

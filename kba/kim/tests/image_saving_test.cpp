@@ -349,13 +349,13 @@ TEST_F(ImageSaving, GifSaveWritesImagesWithoutFrameDataAndKeepsTheTransparentInd
 
 TEST_F(ImageSaving, OlderSaveRefusesUnknownFormatsAndLeavesTheFile) {
   const KimImageRef image(PatternImage(24));
-  const fs::path target = dir_ / "kept.pcx";
+  const fs::path target = dir_ / "kept.psd";
   WriteFileBytes(target, kOriginal);
-  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatPCX, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatPSD, 0, 0, nullptr), 0);
   EXPECT_EQ(KIMSaveImageW(0, target.wstring().c_str(), kKimFormatBMP, 0, 0, nullptr), 0);
   EXPECT_EQ(KIMSaveImageA(image.Get(), nullptr, kKimFormatBMP, 0, 0, nullptr), 0);
   EXPECT_EQ(ReadFileBytes(target), kOriginal);
-  EXPECT_EQ(FileNames(dir_), std::set<std::string>{"kept.pcx"});
+  EXPECT_EQ(FileNames(dir_), std::set<std::string>{"kept.psd"});
 }
 
 }  // namespace
@@ -369,7 +369,7 @@ TEST_F(ImageSaving, ColourReducingSaveWritesBmpUnchanged) {
   const KimImageRef loaded(Load(target));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
-  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.pcx").string().c_str(), kKimFormatPCX, 0, 0, nullptr), 0);
+  EXPECT_EQ(KIMSaveImageEx(image.Get(), (dir_ / "x.psd").string().c_str(), kKimFormatPSD, 0, 0, nullptr), 0);
 }
 
 TEST_F(ImageSaving, CallbackStreamSaveWritesABmpAtTheStreamPosition) {

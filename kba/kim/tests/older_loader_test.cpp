@@ -151,7 +151,7 @@ TEST_F(OlderLoader, AMutexLeftByADeadProcessIsTakenOver) {
 
 TEST_F(OlderLoader, FileLoadDispatchRefusesFormatsWithoutRowReader) {
   tagKimFileRecord record{};
-  for (UINT id : {0u, 10u, 70u, 999u}) EXPECT_EQ(KimLoadFileByFormat(&record, "a", 0, id, nullptr), KIM_OLD_WRONG_FORMAT);
+  for (UINT id : {0u, 130u, 240u, 999u}) EXPECT_EQ(KimLoadFileByFormat(&record, "a", 0, id, nullptr), KIM_OLD_WRONG_FORMAT);
   EXPECT_EQ(KimLoadFileByFormat(nullptr, "a", 0, 40, nullptr), KIM_OLD_WRONG_FORMAT);
 }
 
