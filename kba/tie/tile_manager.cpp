@@ -181,14 +181,18 @@ TIETileHandle CTIETileManager::AllocateTile(TIEImageBufferType format) {
   return 0;
 }
 
-void CTIETileManager::AddRefTile(TIETileHandle handle) {
-  if (handle == 0) return;
-  if (handle < 0) {
-    if (sparse_) sparse_->AddRefConstantTile(handle);
-    return;
-  }
+void CTIETileManager::AddRefTile(TIETileHandle handle) { AddRefTiles(&handle, 1); }
+
+void CTIETileManager::AddRefTiles(const TIETileHandle* handles, int count) {
   std::lock_guard guard(lock_);
-  groups_[handle / kTilesPerGroup].slots[handle % kTilesPerGroup].references.fetch_add(1);
+  for (int i = 0; i < count; ++i) {
+    const TIETileHandle handle = handles[i];
+    if (handle > 0) {
+      groups_[handle / kTilesPerGroup].slots[handle % kTilesPerGroup].references.fetch_add(1);
+    } else if (handle < 0 && sparse_) {
+      sparse_->AddRefConstantTile(handle);
+    }
+  }
 }
 
 void CTIETileManager::DropReference(uint32_t group_index, int slot) {

@@ -78,6 +78,8 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   // A new stored tile with one reference, 0 for format 0 or when no storage can be had.
   TIETileHandle AllocateTile(TIEImageBufferType format);
   void AddRefTile(TIETileHandle handle);
+  // One reference more to each handle, under one hold of the lock (copies share whole rows).
+  void AddRefTiles(const TIETileHandle* handles, int count);
   // The last reference frees the tile; a group's last tile frees its block.
   void ReleaseTile(TIETileHandle handle);
   // Makes the tile's pixels addressable and holds a reference until UnlockTile. E_INVALIDARG

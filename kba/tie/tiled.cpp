@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "kba/kim/fast_memory.h"
 #include "kba/tie/buffer_operations.h"
@@ -430,10 +431,14 @@ HRESULT CTIETiledWTMBase::SetAllTilesStorage(int index) {
 void CTIETiledWTMBase::ShareRecord(STIETileRecord* source, STIETileRecord* destination) {
   std::lock_guard guard(lock_);
   if (source == destination) return;
+  ShowContentOf(source, destination);
+  if (GetTileManager()) GetTileManager()->AddRefTile(source->hTile);
+}
+
+void CTIETiledWTMBase::ShowContentOf(STIETileRecord* source, STIETileRecord* destination) {
   DropOwnTile(destination);
   source->bExclusive = 0;
   *destination = STIETileRecord{0, source->nStamp, source->hTile, source->nStorage};
-  if (GetTileManager()) GetTileManager()->AddRefTile(source->hTile);
 }
 
 HRESULT CTIETiledWTMBase::ShareAllTiles(CTIETiledWTMBase* destination) {
@@ -442,11 +447,18 @@ HRESULT CTIETiledWTMBase::ShareAllTiles(CTIETiledWTMBase* destination) {
       destination->GetBufferType() != GetBufferType() || !HasTable()) {
     return E_INVALIDARG;
   }
+  // A row of tiles at a time under both objects' locks, and one visit to the tile manager for
+  // the row's references: an undo copy of a large image costs little more than its table.
+  std::vector<TIETileHandle> handles(static_cast<size_t>(GetTileCountX()));
   for (int ty = 0; ty < GetTileCountY(); ++ty) {
+    std::lock_guard guard(lock_);
+    std::lock_guard destination_guard(destination->lock_);
     for (int tx = 0; tx < GetTileCountX(); ++tx) {
-      std::lock_guard guard(lock_);
-      destination->ShareRecord(GetTileRecord(tx, ty), destination->GetTileRecord(tx, ty));
+      STIETileRecord* from = GetTileRecord(tx, ty);
+      destination->ShowContentOf(from, destination->GetTileRecord(tx, ty));
+      handles[tx] = from->hTile;
     }
+    if (GetTileManager()) GetTileManager()->AddRefTiles(handles.data(), GetTileCountX());
   }
   ShareFillTile(destination);
   return S_OK;

@@ -221,6 +221,8 @@ class KBA_API CTIETiledWTMBase : public virtual ITIETiledWTM, public CTIETiledBa
 
   // Makes the destination record show the source record's content; both become shared.
   void ShareRecord(STIETileRecord* source, STIETileRecord* destination);
+  // ShareRecord without the lock and the reference: the caller holds both and adds it.
+  void ShowContentOf(STIETileRecord* source, STIETileRecord* destination);
   // Gives the record a new exclusive tile holding the locked buffer's pixels.
   void CopyIntoNewTile(const STIETileBuffer& buffer, STIETileRecord* record);
   // Whether a locked tile's pixels are uniformly 0 or full, and the storage record for them.
