@@ -4,22 +4,17 @@
 // 8 bits with 256 colours and Floyd-Steinberg dithering against ImageMagick and pngquant, and a
 // flood fill at tolerance 0 against ImageMagick's. Run from the optimised build:
 // build-release/bench/colour_depth_bench.
-#include <cstdlib>
 #include <string>
 
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
+#include "bench/reference_tools.h"
 #include "kba/imageops/kim/colour_depth.h"
 #include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
 #include "kba/kim_saving.h"
 
 namespace {
-
-// Runs a reference tool through the shell; true when it ended with status 0.
-bool RunReference(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;

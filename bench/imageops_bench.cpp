@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Resizing and compositing beside their peers in the same process: a 6000x4000 photo resized
 // to 1920x1280 (linear, cubic) and supersampled to 256 pixels against libvips' resize and
-// shrink; a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
+// shrink and ImageMagick's resize and scale (whose times include reading the photo's file,
+// timed alone as ImageMagickRead); a 3840x2160 picture with 8-bit alpha blitted over another (over and multiply)
 // against pixman's operators and libvips' composite; a 24-megapixel Porter-Duff over against
 // pixman's. Run from the optimised build:
 // build-release/bench/imageops_bench.
@@ -10,10 +11,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
+#include "bench/reference_tools.h"
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/transparent_blit_dispatch.h"
 #include "kba/kim.h"
@@ -83,6 +86,36 @@ void VipsShrink(benchmark::State& state) {
     Materialise(out);
   }
   g_object_unref(in);
+}
+
+// The photo as a PPM file for ImageMagick, written once.
+const std::filesystem::path& PhotoFile() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path file = BenchFolder() / "photo.ppm";
+    WritePhotoPpm(file, kPhotoWidth, kPhotoHeight);
+    return file;
+  }();
+  return path;
+}
+
+// Filters 1 Triangle (linear) and 2 Catrom (cubic) of -resize, 3 the box means of -scale.
+void ImageMagickResize(benchmark::State& state) {
+  const int filter = static_cast<int>(state.range(0));
+  const int width = static_cast<int>(state.range(1));
+  const std::string size = std::to_string(width) + "x" + std::to_string(width * kPhotoHeight / kPhotoWidth) + "!";
+  const std::string operation = filter == 3 ? "-scale " + size
+                                            : std::string("-filter ") + (filter == 1 ? "Triangle" : "Catrom") + " -resize " + size;
+  const std::string command = "convert " + Quoted(PhotoFile()) + " " + operation + " null:";
+  for (auto _ : state) {
+    if (!RunReference(command)) state.SkipWithError("convert failed");
+  }
+}
+
+void ImageMagickRead(benchmark::State& state) {
+  const std::string command = "convert " + Quoted(PhotoFile()) + " null:";
+  for (auto _ : state) {
+    if (!RunReference(command)) state.SkipWithError("convert failed");
+  }
 }
 
 struct Layers {
@@ -187,6 +220,9 @@ void PixmanPorterDuff(benchmark::State& state) {
 BENCHMARK(OursResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsResize)->Args({1, 1920})->Args({2, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(VipsShrink)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ImageMagickResize)->Args({1, 1920})->Args({2, 1920})->Args({3, 256})->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseRealTime();
+BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // Mode 0 over, 13 multiply.
 BENCHMARK(OursBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PixmanBlit)->Arg(0)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime();

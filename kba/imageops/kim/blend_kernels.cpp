@@ -246,8 +246,16 @@ std::array<Frame, 256> OverFrames() {
 
 }  // namespace
 
-void KimBlendOverRow8Scalar(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
-                            uint8_t* destination, int begin, int width) {
+void KimBlendRow8Scalar(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                        uint8_t* destination, int begin, int width) {
+  if (mode != 0) {
+    const KimBlendKernel kernel = KimBlendModeKernel(mode, KimBlendFormat::k24A8);
+    for (int x = begin; x < width; ++x) {
+      kernel(source + 3 * x, backdrop + 3 * x, destination + 3 * x, source_alpha + x, nullptr, nullptr, 3,
+             KimAlphaWeightAtop);
+    }
+    return;
+  }
   static const std::array<Frame, 256> frames = OverFrames();
   for (int x = begin; x < width; ++x) {
     const Frame& f = frames[source_alpha[x]];

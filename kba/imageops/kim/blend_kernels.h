@@ -48,14 +48,17 @@ inline constexpr KimBlendKernel KimBlendFinish8 = KimBlendFinish<uint8_t, uint8_
 inline constexpr KimBlendKernel KimBlendFinish16A8 = KimBlendFinish<uint16_t, uint8_t>;
 inline constexpr KimBlendKernel KimBlendFinish16A16 = KimBlendFinish<uint16_t, uint16_t>;
 
-// KimBlendNormal8 under the over weighting without backdrop or destination alpha, over a
-// row of `width` pixels: the same bytes, on the widest vector unit the processor has.
-void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
-                      uint8_t* destination, int width);
-// The scalar form over pixels [begin, width), with the weights of each alpha value worked out
-// once: the reference every vector form equals.
-void KimBlendOverRow8Scalar(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
-                            uint8_t* destination, int begin, int width);
+// A row of `width` 24-bit pixels with 8-bit source alpha and neither backdrop nor destination
+// alpha: mode 0 the normal kernel under the over weighting, 12 to 28 the separable blend-mode
+// kernels under the atop weighting. The kernels' bytes, on the widest vector unit the
+// processor has.
+void KimBlendRow8(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                  uint8_t* destination, int width);
+// The scalar form over pixels [begin, width): the reference every vector form equals.
+void KimBlendRow8Scalar(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                        uint8_t* destination, int begin, int width);
+// The last mode that has a row form.
+constexpr int kKimLastSeparableMode = 28;
 
 enum class KimBlendFormat { k24A8, k48A8, k48A16 };
 constexpr int kKimFirstBlendMode = 12;

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The over row of the blend kernels, compiled once per vector target; the last pass (HWY_ONCE)
-// adds the dispatching entry point. Every target forms the kernel's single-precision sums in
-// the kernel's order and without fused multiply-adds (the file is built with contraction off),
-// and divides exactly, so each gives the scalar kernel's bytes.
+// The rows of the blend kernels without backdrop or destination alpha, compiled once per
+// vector target; the last pass (HWY_ONCE) adds the dispatching entry point. Every target forms
+// the kernels' integer blend functions exactly (integer quotients below 2^24 through exact
+// single-precision division, truncated), the single-precision sums in the kernels' order and
+// without fused multiply-adds (the file is built with contraction off), so each gives the
+// scalar kernels' bytes. Adding the half in single instead of double precision changes no
+// truncated result: the sum of a value below 256 and one half is exact except where it
+// enters a binade above a whole number, which it then cannot reach again.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "kba/imageops/kim/blend_rows.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -15,24 +19,94 @@ namespace kba_blend_rows {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using D8 = hn::Rebind<uint8_t, DF>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+using Bytes = hn::Vec<D8>;
+
+VF Float(VI v) { return hn::ConvertTo(DF(), v); }
+
+// The whole quotient of non-negative integers below 2^24, as the kernels' integer division.
+VI Quotient(VI numerator, VI divisor) { return hn::ConvertTo(DI(), hn::Div(Float(numerator), Float(divisor))); }
+
+// The blend function of a separable mode on 8-bit channels (full scale 255), as a float; mode
+// 0 is the normal kernel's source colour.
+template <int Mode>
+VF Blend(VI s, VI b) {
+  const DI di;
+  const auto f = hn::Set(di, 255);
+  const auto zero = hn::Zero(di);
+  const auto h = hn::Set(di, 128);
+  const auto d = hn::Set(di, 256);
+  const auto clamp = [&](VI v) { return hn::Min(hn::Max(v, zero), f); };
+  const auto fs = hn::Sub(f, s), fb = hn::Sub(f, b);
+  if constexpr (Mode == 0) return Float(s);
+  if constexpr (Mode == 12) return Float(hn::Min(s, b));
+  if constexpr (Mode == 13) return hn::Mul(hn::Mul(Float(s), Float(b)), hn::Set(DF(), 1.0f / 255.0f));
+  if constexpr (Mode == 14) return Float(hn::Max(zero, hn::Sub(f, Quotient(hn::Mul(fb, d), hn::Add(s, hn::Set(di, 1))))));
+  if constexpr (Mode == 15) return Float(hn::Max(zero, hn::Sub(hn::Add(s, b), f)));
+  if constexpr (Mode == 16) return Float(hn::Max(s, b));
+  if constexpr (Mode == 17) return Float(hn::Sub(f, hn::ShiftRight<8>(hn::Mul(fs, fb))));
+  if constexpr (Mode == 18) {
+    const auto divisor = hn::IfThenElse(hn::Eq(s, f), hn::Set(di, 1), fs);
+    return Float(hn::Min(f, Quotient(hn::Mul(b, f), divisor)));
+  }
+  if constexpr (Mode == 19) return Float(hn::Min(f, hn::Add(s, b)));
+  if constexpr (Mode == 20 || Mode == 22) {
+    const auto low = hn::ShiftRight<7>(hn::Mul(b, s));
+    const auto high = hn::Sub(f, hn::ShiftRight<7>(hn::Mul(fb, fs)));
+    return Float(hn::IfThenElse(hn::Lt(Mode == 20 ? b : s, h), low, high));
+  }
+  if constexpr (Mode == 21) {
+    const auto m = hn::ShiftRight<8>(hn::Mul(s, b));
+    const auto t = hn::Sub(f, hn::ShiftRight<8>(hn::Mul(fs, fb)));
+    // (t - m) b / 256 truncated toward zero, as the integer division of a signed value.
+    const auto product = hn::Mul(hn::Sub(t, m), b);
+    const auto negative = hn::Lt(product, zero);
+    const auto magnitude = hn::ShiftRight<8>(hn::Abs(product));
+    return Float(hn::Add(m, hn::IfThenElse(negative, hn::Neg(magnitude), magnitude)));
+  }
+  if constexpr (Mode == 23) {
+    const auto two_s = hn::Add(s, s);
+    const auto upper = Quotient(hn::Mul(b, f), hn::Max(hn::Sub(hn::Add(f, f), two_s), hn::Set(di, 1)));
+    const auto lower = hn::Sub(f, Quotient(hn::Mul(fb, f), hn::Max(two_s, hn::Set(di, 1))));
+    auto v = hn::IfThenElse(hn::Gt(s, h), upper, lower);
+    v = hn::IfThenElse(hn::Eq(s, zero), zero, v);
+    v = hn::IfThenElse(hn::Eq(s, f), f, v);
+    return Float(clamp(v));
+  }
+  if constexpr (Mode == 24 || Mode == 25) {
+    const auto two_s = hn::Add(s, s);
+    const auto low = Mode == 24 ? hn::Sub(hn::Add(b, two_s), f) : hn::Min(b, two_s);
+    const auto high = Mode == 24 ? hn::Sub(hn::Add(b, two_s), d) : hn::Max(b, hn::Sub(two_s, d));
+    return Float(clamp(hn::IfThenElse(hn::Gt(s, h), high, low)));
+  }
+  if constexpr (Mode == 26) return Float(hn::Abs(hn::Sub(s, b)));
+  if constexpr (Mode == 27) return Float(hn::Sub(hn::Add(s, b), hn::ShiftRight<7>(hn::Mul(s, b))));
+  if constexpr (Mode == 28) return Float(hn::Sub(f, hn::Abs(hn::Sub(fs, b))));
+}
+
 // As many pixels a step as the vector holds floats; bytes are deinterleaved into three
 // channel vectors and interleaved again on the way out.
-void OverRow8Target(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop, uint8_t* destination,
-                    int width) {
-  const hn::ScalableTag<float> df;
-  const hn::RebindToSigned<decltype(df)> di;
-  const hn::Rebind<uint8_t, decltype(df)> d8;
-  using Bytes = hn::Vec<decltype(d8)>;
+template <int Mode>
+void RowOf(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop, uint8_t* destination,
+           int width) {
+  const DF df;
+  const DI di;
+  const D8 d8;
   const int lanes = static_cast<int>(hn::Lanes(df));
   const auto one = hn::Set(df, 1.0f);
   const auto zero = hn::Zero(df);
+  const auto half = hn::Set(df, Mode == 0 ? 0.0f : 0.5f);
   const auto scale = hn::Set(df, 1.0f / 255.0f);
-  const auto to_float = [&](Bytes v) { return hn::ConvertTo(df, hn::PromoteTo(di, v)); };
+  const auto widen = [&](Bytes v) { return hn::PromoteTo(di, v); };
   int x = 0;
   for (; x + lanes <= width; x += lanes) {
-    // The kernel's frame: the source weight, the backdrop weight (1 - it) x 1, their sum and
-    // its inverse.
-    const auto ws = hn::Mul(to_float(hn::LoadU(d8, source_alpha + x)), scale);
+    // The kernels' frame without backdrop alpha (over and atop alike): the source weight, the
+    // backdrop weight (1 - it) x 1, their sum and its inverse.
+    const auto ws = hn::Mul(Float(widen(hn::LoadU(d8, source_alpha + x))), scale);
     const auto wb = hn::Mul(hn::Sub(one, ws), one);
     const auto sum = hn::Add(ws, wb);
     const auto k = hn::IfThenElse(hn::Eq(sum, zero), one, hn::Div(one, sum));
@@ -40,12 +114,24 @@ void OverRow8Target(const uint8_t* source, const uint8_t* source_alpha, const ui
     hn::LoadInterleaved3(d8, source + 3 * x, s0, s1, s2);
     hn::LoadInterleaved3(d8, backdrop + 3 * x, b0, b1, b2);
     const auto channel = [&](Bytes s, Bytes b) {
-      const auto value = hn::Mul(hn::Add(hn::Mul(to_float(s), ws), hn::Mul(to_float(b), wb)), k);
-      return hn::DemoteTo(d8, hn::ConvertTo(di, value));  // truncated toward zero
+      const VI backdrop_value = widen(b);
+      const auto blended = Blend<Mode>(widen(s), backdrop_value);
+      const auto value = hn::Mul(hn::Add(hn::Mul(blended, ws), hn::Mul(Float(backdrop_value), wb)), k);
+      return hn::DemoteTo(d8, hn::ConvertTo(di, hn::Add(value, half)));  // truncated toward zero
     };
     hn::StoreInterleaved3(channel(s0, b0), channel(s1, b1), channel(s2, b2), d8, destination + 3 * x);
   }
-  KimBlendOverRow8Scalar(source, source_alpha, backdrop, destination, x, width);
+  KimBlendRow8Scalar(Mode, source, source_alpha, backdrop, destination, x, width);
+}
+
+void BlendRow8Target(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                     uint8_t* destination, int width) {
+  using Row = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int);
+  static constexpr Row kRows[] = {RowOf<12>, RowOf<13>, RowOf<14>, RowOf<15>, RowOf<16>, RowOf<17>,
+                                  RowOf<18>, RowOf<19>, RowOf<20>, RowOf<21>, RowOf<22>, RowOf<23>,
+                                  RowOf<24>, RowOf<25>, RowOf<26>, RowOf<27>, RowOf<28>};
+  const Row row = mode == 0 ? RowOf<0> : kRows[mode - kKimFirstBlendMode];
+  row(source, source_alpha, backdrop, destination, width);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -55,17 +141,17 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace kba_blend_rows {
 
-HWY_EXPORT(OverRow8Target);
+HWY_EXPORT(BlendRow8Target);
 
-void OverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop, uint8_t* destination,
-              int width) {
-  HWY_DYNAMIC_DISPATCH(OverRow8Target)(source, source_alpha, backdrop, destination, width);
+void BlendRow8(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+               uint8_t* destination, int width) {
+  HWY_DYNAMIC_DISPATCH(BlendRow8Target)(mode, source, source_alpha, backdrop, destination, width);
 }
 
 }  // namespace kba_blend_rows
 
-void KimBlendOverRow8(const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
-                      uint8_t* destination, int width) {
-  kba_blend_rows::OverRow8(source, source_alpha, backdrop, destination, width);
+void KimBlendRow8(int mode, const uint8_t* source, const uint8_t* source_alpha, const uint8_t* backdrop,
+                  uint8_t* destination, int width) {
+  kba_blend_rows::BlendRow8(mode, source, source_alpha, backdrop, destination, width);
 }
 #endif

@@ -18,6 +18,7 @@ struct Choice {
   KimBlendKernel kernel = nullptr;
   KimAlphaWeight weight = nullptr;
   KimBlendKernel finish = nullptr;
+  int row_mode = -1;  // the mode of the kernel's row form (24-bit colour), or -1 for none
 };
 
 // The kernel for a mode, the source's bytes per pixel and alpha bytes, or none.
@@ -28,7 +29,7 @@ Choice ChooseKernel(int mode, int colour_bytes, int alpha_bytes, bool mask, bool
   if (alpha_bytes != 1 && (alpha_bytes != 2 || !wide)) return {};
   const bool alphas = backdrop_alpha || destination_alpha;
   if (mode == 0) {
-    if (!wide) return mask ? Choice{} : Choice{KimBlendNormal8, KimAlphaWeightOver};
+    if (!wide) return mask ? Choice{} : Choice{KimBlendNormal8, KimAlphaWeightOver, nullptr, 0};
     if (alpha_bytes == 2 && mask) return {};
     if (!alphas) return {alpha_bytes == 1 ? KimBlendNormalFast16A8 : KimBlendNormalFast16A16, KimAlphaWeightOver};
     return {alpha_bytes == 1 ? KimBlendNormal16A8 : KimBlendNormal16A16, KimAlphaWeightOver};
@@ -42,7 +43,7 @@ Choice ChooseKernel(int mode, int colour_bytes, int alpha_bytes, bool mask, bool
                                 : !wide                                ? KimBlendFinish8
                                 : alpha_bytes == 1                     ? KimBlendFinish16A8
                                                                        : KimBlendFinish16A16;
-  return {kernel, KimAlphaWeightAtop, finish};
+  return {kernel, KimAlphaWeightAtop, finish, !wide && mode <= kKimLastSeparableMode ? mode : -1};
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -81,8 +82,9 @@ struct Work {
 
 // Row j of the work area; without `alphas` the backdrop and destination alpha stay absent.
 void CompositeRow(const Work& w, int j, bool alphas) {
-  if (w.choice.kernel == KimBlendNormal8 && !alphas && !w.mask.bits) {
-    KimBlendOverRow8(w.source.At(0, j), w.source_alpha.At(0, j), w.backdrop.At(0, j), w.destination.At(0, j), w.width);
+  if (w.choice.row_mode >= 0 && !alphas && !w.mask.bits) {
+    KimBlendRow8(w.choice.row_mode, w.source.At(0, j), w.source_alpha.At(0, j), w.backdrop.At(0, j),
+                 w.destination.At(0, j), w.width);
     return;
   }
   for (int i = 0; i < w.width; ++i) {

@@ -76,33 +76,37 @@ TEST(BlendKernels, ThePartsExamples) {
   EXPECT_NEAR(destination_alpha, 200, 1);
 }
 
-// The row form of over gives the kernel's bytes for every alpha, on every vector target this
-// processor runs, also for a row whose end is not a whole vector.
-TEST(BlendKernels, OverRowGivesTheKernelsBytesOnEveryTarget) {
+// The row forms give the kernels' bytes (over, and every separable mode under the atop
+// weighting), for every alpha and on every vector target this processor runs, also for a row
+// whose end is not a whole vector.
+TEST(BlendKernels, RowsGiveTheKernelsBytesOnEveryTarget) {
   const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
   ASSERT_GT(targets.size(), 1u);
   std::array<uint8_t, 256> alpha{};
   std::array<uint8_t, 3 * 256> source{}, backdrop{}, row{}, pixels{};
-  for (int s = 0; s < 256; s += 5) {
-    for (int b = 0; b < 256; b += 3) {
-      for (int a = 0; a < 256; ++a) {
-        alpha[static_cast<size_t>(a)] = static_cast<uint8_t>(a);
-        for (int c = 0; c < 3; ++c) {
-          source[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(s + c);
-          backdrop[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(b);
+  for (int a = 0; a < 256; ++a) alpha[static_cast<size_t>(a)] = static_cast<uint8_t>(a);
+  for (int mode = 0; mode <= kKimLastSeparableMode; mode = mode == 0 ? kKimFirstBlendMode : mode + 1) {
+    const KimBlendKernel kernel = mode == 0 ? KimBlendNormal8 : KimBlendModeKernel(mode, KimBlendFormat::k24A8);
+    const KimAlphaWeight weight = mode == 0 ? KimAlphaWeightOver : KimAlphaWeightAtop;
+    for (int s = 0; s < 256; s += mode == 0 ? 7 : 15) {
+      for (int b = 0; b < 256; b += mode == 0 ? 5 : 17) {
+        for (int a = 0; a < 256; ++a) {
+          for (int c = 0; c < 3; ++c) {
+            source[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(s + c);
+            backdrop[static_cast<size_t>(3 * a + c)] = static_cast<uint8_t>(b + 2 * c);
+          }
+          kernel(&source[static_cast<size_t>(3 * a)], &backdrop[static_cast<size_t>(3 * a)],
+                 &pixels[static_cast<size_t>(3 * a)], &alpha[static_cast<size_t>(a)], nullptr, nullptr, 3, weight);
         }
-        KimBlendNormal8(&source[static_cast<size_t>(3 * a)], &backdrop[static_cast<size_t>(3 * a)],
-                        &pixels[static_cast<size_t>(3 * a)], &alpha[static_cast<size_t>(a)], nullptr, nullptr, 3,
-                        KimAlphaWeightOver);
-      }
-      for (const int64_t target : targets) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (const int width : {256, 253}) {
-          row.fill(7);
-          KimBlendOverRow8(source.data(), alpha.data(), backdrop.data(), row.data(), width);
-          ASSERT_TRUE(std::equal(row.begin(), row.begin() + 3 * width, pixels.begin()))
-              << hwy::TargetName(target) << ": " << s << " over " << b << ", width " << width;
-          ASSERT_EQ(row[3 * 255], width == 256 ? pixels[3 * 255] : 7) << "wrote beyond the row";
+        for (const int64_t target : targets) {
+          hwy::SetSupportedTargetsForTest(target);
+          for (const int width : {256, 253}) {
+            row.fill(7);
+            KimBlendRow8(mode, source.data(), alpha.data(), backdrop.data(), row.data(), width);
+            ASSERT_TRUE(std::equal(row.begin(), row.begin() + 3 * width, pixels.begin()))
+                << hwy::TargetName(target) << ": mode " << mode << ", " << s << " over " << b << ", width " << width;
+            ASSERT_EQ(row[3 * 255], width == 256 ? pixels[3 * 255] : 7) << "wrote beyond the row";
+          }
         }
       }
     }
