@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Camera RAW work beside LibRaw's and dcraw's own programs, in the same run: developing a
+// 24-megapixel DNG of our own at full and half size (camera white balance, sRGB, 8 bits) by
+// the library and by dcraw_emu with the same settings, and the embedded previews of 100 RAW
+// files loaded by the library and extracted by dcraw -e.
+// Run from the optimised build: build-release/bench/raw_bench.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_corpus.h"
+#include "bench/bench_images.h"
+#include "bench/bench_main.h"
+#include "kba/formats/dng_writer.h"
+#include "kba/formats/raw_decoder.h"
+#include "kba/kim.h"
+#include "kba/kim_loading.h"
+#include "kba/kim_raw.h"
+#include "kba/kim_settings.h"
+#include "kba/kim_streams.h"
+#include "kba/runtime.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kPreviewFiles = 100;
+
+// A 24-megapixel RGGB mosaic of 12-bit samples: smooth shading, hard edges and grain.
+const std::filesystem::path& SourceDng() {
+  static const std::filesystem::path path = [] {
+    DngNegative n;
+    n.width = kWidth;
+    n.height = kHeight;
+    n.data.resize(static_cast<size_t>(kWidth) * kHeight);
+    uint32_t seed = 1;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int colour = (y & 1) + (x & 1);  // 0 red, 1 green, 2 blue
+        const double shade = 0.5 + 0.4 * std::sin(x * 0.002 + colour) * std::cos(y * 0.003);
+        const double edge = ((x / 500 + y / 400) % 3 == 0) ? 0.3 : 0.0;
+        seed = seed * 1664525 + 1013904223;
+        const double grain = ((seed >> 24) / 255.0 - 0.5) * 0.02;
+        n.data[static_cast<size_t>(y) * kWidth + x] =
+            static_cast<uint16_t>(std::clamp(256 + (shade + edge + grain) * 3000, 0.0, 4095.0));
+      }
+    }
+    n.cfaPattern = {0, 1, 1, 2};
+    n.activeArea = {0, 0, kHeight, kWidth};
+    n.defaultCrop = {0, 0, kWidth, kHeight};
+    n.black = {256};
+    n.white = 4095;
+    n.colorMatrix = {0.6461, -0.1164, -0.0857, -0.3825, 1.1597, 0.2534, -0.0416, 0.154, 0.6039};
+    n.asShotNeutral = {0.45, 1, 0.7};
+    n.make = "Kelvo";
+    n.model = "Bench";
+    const HIMAGE preview = MakeGradientImage(256, 171);
+    n.preview = preview;
+    const std::filesystem::path file = BenchFolder() / "mosaic.dng";
+    tagSTREAMCB stream{};
+    if (!KimOpenFileStream(file.wstring().c_str(), L"w+b", 0, &stream, 0) || DngWrite(&stream, n) != 0) std::abort();
+    KimCloseFileStream(&stream, 0);
+    KIMDeleteImage(preview);
+    return file;
+  }();
+  return path;
+}
+
+void DevelopFullByKelvo(benchmark::State& state) {
+  KimSetOperatingMode(1);
+  const std::wstring file = SourceDng().wstring();
+  for (auto _ : state) {
+    const HIMAGE image = KimLoadImageFromFileW(file.c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
+    if (!image) state.SkipWithError("the development failed");
+    KIMDeleteImage(image);
+  }
+}
+
+void DevelopHalfByKelvo(benchmark::State& state) {
+  const std::wstring file = SourceDng().wstring();
+  for (auto _ : state) {
+    tagSTREAMCB stream{};
+    KimOpenFileStream(file.c_str(), L"rb", 0, &stream, 0);
+    {
+      CodecStream source(stream);
+      RawDecoder decoder(source, 0);
+      RawDevelopSettings settings;
+      settings.scale = 2;
+      KIMDeleteImage(decoder.Develop(settings, false, nullptr, nullptr));
+    }
+    KimCloseFileStream(&stream, 0);
+  }
+}
+
+void DevelopByDcrawEmu(benchmark::State& state, bool half) {
+  const std::string file = SourceDng().string();
+  for (auto _ : state) {
+    std::vector<std::string> args = {"dcraw_emu", "-w", "-o", "1", "-Z", "-"};
+    if (half) args.push_back("-h");
+    args.push_back(file);
+    if (!RunQuietly(args)) state.SkipWithError("dcraw_emu failed");
+  }
+}
+
+void DevelopFullByDcrawEmu(benchmark::State& state) { DevelopByDcrawEmu(state, false); }
+void DevelopHalfByDcrawEmu(benchmark::State& state) { DevelopByDcrawEmu(state, true); }
+
+// Copies, taken in turn, of RAW files whose embedded preview both sides read: two camera
+// files of the corpus with JPEG previews and a DNG converted from its camera DNG, whose preview
+// is RGB.
+const std::vector<std::filesystem::path>& PreviewFiles() {
+  static const std::vector<std::filesystem::path> files = [] {
+    const std::filesystem::path corpus = BenchCorporaDir();
+    const std::filesystem::path converted = BenchFolder() / "chart.dng";
+    const std::wstring chart = (corpus / "raw-samples" / "colorchart.dng").wstring();
+    if (!KimConvertRawToDNG(chart.c_str(), converted.wstring().c_str(), 0, 0, 0)) std::abort();
+    const std::filesystem::path sources[] = {corpus / "exiftool-images" / "FujiFilm.raf",
+                                             corpus / "exiftool-images" / "Panasonic.rw2", converted};
+    std::vector<std::filesystem::path> copies;
+    for (int i = 0; i < kPreviewFiles; ++i) {
+      const std::filesystem::path& source = sources[i % std::size(sources)];
+      const std::filesystem::path copy = BenchFolder() / (std::to_string(i) + source.extension().string());
+      std::filesystem::copy_file(source, copy);
+      std::filesystem::permissions(copy, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+      copies.push_back(copy);
+    }
+    return copies;
+  }();
+  return files;
+}
+
+void PreviewsByKelvo(benchmark::State& state) {
+  KimSetOperatingMode(1);
+  for (auto _ : state) {
+    for (const std::filesystem::path& file : PreviewFiles()) {
+      const HIMAGE image =
+          KimLoadImageFromFileW(file.wstring().c_str(), 0, 0, KIMLOAD_PREVIEW, nullptr, nullptr, nullptr);
+      if (!image) state.SkipWithError("a preview failed");
+      KIMDeleteImage(image);
+    }
+  }
+  state.counters["per_file"] = PerFile(kPreviewFiles);
+}
+
+void PreviewsByDcraw(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::filesystem::path& file : PreviewFiles()) RunQuietly({"dcraw", "-e", "-c", file.string()});
+  }
+  state.counters["per_file"] = PerFile(kPreviewFiles);
+}
+
+BENCHMARK(DevelopFullByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DevelopFullByDcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DevelopHalfByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DevelopHalfByDcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PreviewsByKelvo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(PreviewsByDcraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KbaInit();
+  // The files are made before the timing starts.
+  SourceDng();
+  PreviewFiles();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  KbaDone();
+  std::error_code ignored;
+  std::filesystem::remove_all(BenchFolder(), ignored);
+  return 0;
+}
