@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/kim/load_context.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "kba/kim/image_object.h"
@@ -41,13 +42,19 @@ void MoveResolution(const tagKimLoadContext& context, tagKimImage& object) {
   object.y_resolution = context.yResolution;
 }
 
-// A container over the image's records; when it cannot be made the image keeps none.
-void BuildMetadataContainer(tagKimImage& object) {
+// A container over the image's records; when it cannot be made the image keeps none. An
+// image without pixels answers the size items with the size the reader found, when it was
+// asked for: the picture of a camera RAW file is not what its EXIF block describes.
+void BuildMetadataContainer(const tagKimLoadContext& context, tagKimImage& object) {
   InfoDataAccessContainer* container = InfoDataAccessContainerCreate();
   if (container) {
     InfoDataAccessContainerAddExif(container, object.exif_data);
     InfoDataAccessContainerAddIPTC(container, object.iptc_data);
     InfoDataAccessContainerAddXMP(container, object.xmp_data);
+    if (!object.header && (context.flags & KIMLOAD_SIZE) && context.width > 0 && context.height > 0) {
+      InfoDataAccessContainerSetImageSize(container, context.width, context.height, context.bitsPerPixel,
+                                          std::max(context.frameCount, 1));
+    }
   }
   InfoDataAccessContainerFree(object.metadata_container);
   object.metadata_container = container;
@@ -67,7 +74,7 @@ void KimMoveContextToImage(tagKimLoadContext* context, HIMAGE image, UINT format
   }
   if (flags & KIMLOAD_IPTC) MoveRecord(object->iptc_data, context->iptc);
   if (flags & KIMLOAD_XMP) MoveRecord(object->xmp_data, context->xmp);
-  if (KimHasAllFlags(flags, KIMLOAD_METADATA)) BuildMetadataContainer(*object.Get());
+  if (KimHasAllFlags(flags, KIMLOAD_METADATA)) BuildMetadataContainer(*context, *object.Get());
 }
 
 void KimFreeLoadContextData(tagKimLoadContext* context) {

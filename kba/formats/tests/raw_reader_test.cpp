@@ -12,6 +12,7 @@
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tests/raw_test_support.h"
+#include "kba/kim_info.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime/last_error.h"
 
@@ -93,6 +94,24 @@ TEST_F(RawReader, OlderInformationReaderFillsTheRecord) {
   EXPECT_EQ(KimGetRawFileInfoW(&record, FullSample().wstring().c_str(), 0), KIM_OLD_WRONG_FORMAT);
   EXPECT_EQ(KimGetRawFileInfoW(&record, Sample("PNG.png").wstring().c_str(), 0), KIM_OLD_WRONG_FORMAT);
   EXPECT_EQ(KimGetCRWFileInfo(&record, L"/nonexistent/file.crw", 0), KIM_OLD_CANNOT_OPEN);
+}
+
+TEST_F(RawReader, MetadataLoadsAnswerTheSizeItemsWithThePicturesSize) {
+  KELVO_NEED_CORPORA();
+  const fs::path folder = kelvo::test::MakeTempDir("items");
+  const fs::path nef = folder / "Nikon.nef";
+  fs::copy_file(Sample("Nikon.nef"), nef);
+  const KimImageRef image(
+      KimLoadImageFromFileW(nef.wstring().c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_SIZE, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image) << KbaGetLastError();
+  const std::string size = Field(Tool("raw-identify", {"-v", nef.string()}), "Image size:");
+  auto item = [&image](uint32_t id) {
+    InfoItemDetails details{};
+    details.id = id;
+    return KimInfoGetDataValue(image.Get(), nullptr, &details) ? details.value.integer : -1;
+  };
+  EXPECT_EQ(std::to_string(item(99)) + " x " + std::to_string(item(100)), size);
+  EXPECT_EQ(item(101), 32);  // 48 bits, rounded as item 101 rounds depths
 }
 
 TEST(RafSizeRecord, TakesTheCroppedSizeEntryOnly) {
