@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "kba/media_util.h"
 #include "klu/utils/path_helpers.h"
+#include "klu/utils/text_helpers.h"
 #include "platform/ui/layered.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/module.h"
+#include "platform/win/text.h"
+#include "platform/win/version_info.h"
 
 BOOL IsWinXPOrLater() { return TRUE; }
 
@@ -133,4 +137,33 @@ void GetCpuFeatures(CpuFeatures* f) {
     f->amd3DNowExt = bit(d, 30);
     f->mmxExt = bit(d, 22);
   }
+}
+
+BOOL GetFileVersionText(const wchar_t* file, wchar_t* out, int size) {
+  if (!file || !out || size <= 0) return FALSE;
+  *out = L'\0';
+  const DWORD length = GetFileVersionInfoSizeW(file, nullptr);
+  if (!length) return FALSE;
+  std::vector<unsigned char> block(length);
+  if (!GetFileVersionInfoW(file, 0, length, block.data())) return FALSE;
+  void* value = nullptr;
+  UINT bytes = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &bytes)) return FALSE;
+  BOOL found = FALSE;
+  for (UINT i = 0; i + 4 <= bytes; i += 4) {
+    WORD pair[2];
+    std::memcpy(pair, static_cast<unsigned char*>(value) + i, sizeof pair);
+    wchar_t path[64];
+    std::swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", pair[0], pair[1]);
+    void* text = nullptr;
+    UINT units = 0;
+    if (!VerQueryValueW(block.data(), path, &text, &units)) continue;
+    std::wstring version = kp::Utf16LEBytesToWide(text, size_t{units} * 2);
+    version.resize(std::wcslen(version.c_str()));
+    if (i > 0 && version.empty()) continue;
+    if (i > 0) SafeWcsNCat(out, L", ", static_cast<size_t>(size));
+    SafeWcsNCat(out, version.c_str(), static_cast<size_t>(size));
+    found |= !version.empty();
+  }
+  return found;
 }

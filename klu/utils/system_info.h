@@ -27,6 +27,12 @@ BOOL GetMonitorInfoByIndex(int index, MONITORINFOEXW* info);
 // the groups that may (sudo, wheel, admin). The token must be null (the process's own).
 BOOL IsUserInAdministratorsGroup(HANDLE token);
 
+// The "FileVersion" texts of every translation in a module's version resource: the first
+// translation's copied, later non-empty ones appended after ", ", within size characters with
+// the terminator. TRUE when one of them is not empty; FALSE when the file has no version
+// resource.
+BOOL GetFileVersionText(const wchar_t* file, wchar_t* out, int size);
+
 // The processor's features by its identification instruction.
 struct CpuFeatures {
   uint8_t fpu, mmx, mmxExt, amd3DNow, amd3DNowExt, sse, sse2, sse3, ssse3, sse41, sse42, speedStep, hyperThreading;

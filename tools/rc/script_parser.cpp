@@ -16,6 +16,7 @@
 #include "tools/rc/raw_data_compiler.h"
 #include "tools/rc/script_reader.h"
 #include "tools/rc/string_literal.h"
+#include "tools/rc/version_compiler.h"
 
 namespace rc {
 
@@ -26,15 +27,17 @@ constexpr uint16_t kTypeMenu = 4;
 constexpr uint16_t kTypeDialog = 5;
 constexpr uint16_t kTypeAccelerators = 9;
 constexpr uint16_t kTypeData = 10;
+constexpr uint16_t kTypeVersion = 16;
 constexpr uint16_t kTypeDialogInit = 240;
 
 // Resource statements of RC that this compiler does not compile yet.
 constexpr std::string_view kOtherResourceKinds[] = {
     "ANICURSOR", "ANIICON",    "DESIGNINFO", "DLGINCLUDE",  "FONT", "HTML",
-    "MESSAGETABLE", "PLUGPLAY", "TEXTINCLUDE", "TOOLBAR",    "VERSIONINFO", "VXD",  "AFX_DIALOG_LAYOUT"};
+    "MESSAGETABLE", "PLUGPLAY", "TEXTINCLUDE", "TOOLBAR",    "VXD",  "AFX_DIALOG_LAYOUT"};
 
 constexpr std::string_view kCompiledKinds[] = {"MENU",     "MENUEX",  "ACCELERATORS", "DIALOG",
-                                               "DIALOGEX", "DLGINIT", "RCDATA", "ICON", "CURSOR", "BITMAP"};
+                                               "DIALOGEX", "DLGINIT", "RCDATA", "ICON", "CURSOR", "BITMAP",
+                                               "VERSIONINFO"};
 
 // Memory options of old scripts; accepted and without effect.
 constexpr std::string_view kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
@@ -117,7 +120,8 @@ class ScriptParser {
     script_.files_read.push_back(file);
   }
 
-  // The block of a MENU, MENUEX, ACCELERATORS, DLGINIT or RCDATA statement; its type.
+  // The block of a MENU, MENUEX, ACCELERATORS, DLGINIT, RCDATA or VERSIONINFO statement; its
+  // type.
   uint16_t CompileBlock(const Token& kind, const SourcePlace& start, std::vector<std::byte>& bytes) {
     if (IsKeyword(kind, "MENU") || IsKeyword(kind, "MENUEX")) {
       bytes = CompileMenu(reader_, IsKeyword(kind, "MENUEX"), start);
@@ -130,6 +134,10 @@ class ScriptParser {
     if (IsKeyword(kind, "DLGINIT") || IsKeyword(kind, "RCDATA")) {
       bytes = CompileRawData(reader_, start, kind.text);
       return IsKeyword(kind, "DLGINIT") ? kTypeDialogInit : kTypeData;
+    }
+    if (IsKeyword(kind, "VERSIONINFO")) {
+      bytes = CompileVersionInfo(reader_, start);
+      return kTypeVersion;
     }
     if (IsAnyKeyword(kind, kOtherResourceKinds))
       throw SourceError(kind.place, kind.text + " resources are not supported yet");

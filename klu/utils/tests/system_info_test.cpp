@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/ui/host_null.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
 
 TEST(SystemInfo, VersionTestsAnswerTheNewerFeaturesAndTheHeadlessHostDoesNotCompose) {
   EXPECT_TRUE(IsVistaOrLater());
@@ -45,4 +47,16 @@ TEST(SystemInfo, ProcessorsMonitorsAndTheUser) {
   EXPECT_TRUE(GetMonitorInfoByIndex(0, &info));
   EXPECT_EQ(info.rcMonitor.right, 1920);
   EXPECT_FALSE(GetMonitorInfoByIndex(1, &info)) << "one monitor";
+}
+
+TEST(SystemInfo, VersionTextsOfEveryTranslationAreJoined) {
+  const std::wstring probe = kp::Utf8ToWide((kelvo::test::TestBinDir() / "versionprobe.res").string());
+  wchar_t text[64];
+  ASSERT_TRUE(GetFileVersionText(probe.c_str(), text, 64));
+  EXPECT_STREQ(text, L"1.0, 1.0.1") << "the empty French text is left out";
+  ASSERT_TRUE(GetFileVersionText(probe.c_str(), text, 6));
+  EXPECT_STREQ(text, L"1.0, ") << "cut to the buffer";
+  const std::wstring program = kp::Utf8ToWide((kelvo::test::TestBinDir() / "klu_utils_tests").string());
+  EXPECT_FALSE(GetFileVersionText(program.c_str(), text, 64));
+  EXPECT_STREQ(text, L"");
 }

@@ -116,6 +116,13 @@ class TemplateWriter {
     while (bytes_.size() % 4 != 0) Byte(0);
   }
 
+  size_t Size() const { return bytes_.size(); }
+  // Overwrites the word written at `offset` (a length known only later).
+  void PatchWord(size_t offset, uint16_t value) {
+    bytes_[offset] = static_cast<std::byte>(value & 0xFF);
+    bytes_[offset + 1] = static_cast<std::byte>(value >> 8);
+  }
+
   std::vector<std::byte> Take() { return std::move(bytes_); }
 
  private:
