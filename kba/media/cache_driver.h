@@ -35,6 +35,7 @@ inline constexpr char kCacheStepBlock[] = "cache-block";
 inline constexpr char kCacheStepNode[] = "cache-node";
 inline constexpr char kCacheStepHeader[] = "cache-header";
 inline constexpr char kCacheStepCompaction[] = "cache-compaction";
+inline constexpr char kCacheStepKind[] = "cache-kind";
 
 class CCacheDriverBase {
  public:
@@ -126,6 +127,8 @@ class CCacheDriverDisk final : public CCacheDriverBase {
   HRESULT InsertNode(CacheHeader& header, const CCacheNodeBase& key, CCacheDataBase* const* objects, int count);
   HRESULT DeleteMatching(const CCacheNodeBase* key, bool exact);
   bool DeleteAt(CacheHeader& header, uint32_t position, bool writeHeader);
+  // Puts the blocks from `first` to `last` (linked already) at the head of the freed chain.
+  bool PushFreed(CacheHeader& header, uint64_t first, uint64_t last);
   bool MakeRoom(CacheHeader& header, uint32_t needed);
   bool EvictOldest(CacheHeader& header, uint32_t count);
   bool RepairUsedCount(CacheHeader& header);

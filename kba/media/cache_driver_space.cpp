@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <queue>
 
+#include "kba/kim/crash_points.h"
 #include "kba/media/cache_driver.h"
 #include "kba/media/cache_file_io.h"
 #include "kba/media/cache_files_lock.h"
@@ -16,16 +17,21 @@ bool CCacheDriverDisk::GrowFor(CacheHeader& header, uint64_t upTo, uint64_t size
   return true;
 }
 
+bool CCacheDriverDisk::PushFreed(CacheHeader& header, uint64_t first, uint64_t last) {
+  if (!WriteAt(header.dataBase + last + offsetof(CacheBlockHeader, next), &header.freedHead, 8)) return false;
+  header.freedHead = first;
+  return true;
+}
+
 bool CCacheDriverDisk::DeleteAt(CacheHeader& header, uint32_t position, bool writeHeader) {
   if (!WriteHashEntry(header, position, kCacheFreeEntry)) return false;
   CacheNodePrefix prefix{};
   if (!ReadAt(NodeOffset(header, position), &prefix, sizeof(prefix))) return false;
   std::vector<std::pair<uint64_t, CacheBlockHeader>> chain;
   // A damaged chain is left out of the freed chain; compaction drops its space anyway.
-  if (prefix.firstBlock != 0 && ReadChain(header, prefix.firstBlock, chain) && !chain.empty()) {
-    const uint64_t last = chain.back().first;
-    if (!WriteAt(header.dataBase + last + offsetof(CacheBlockHeader, next), &header.freedHead, 8)) return false;
-    header.freedHead = prefix.firstBlock;
+  if (prefix.firstBlock != 0 && ReadChain(header, prefix.firstBlock, chain) && !chain.empty() &&
+      !PushFreed(header, prefix.firstBlock, chain.back().first)) {
+    return false;
   }
   ++header.deletes;
   if (header.usedNodes > 0) --header.usedNodes;
@@ -65,9 +71,10 @@ bool CCacheDriverDisk::EvictOldest(CacheHeader& header, uint32_t count) {
 }
 
 bool CCacheDriverDisk::MakeRoom(CacheHeader& header, uint32_t needed) {
-  if (!LoadHashTable(header)) return false;
+  // A used-node count that the table contradicts is set right first: an insert must never
+  // count past the capacity, which would make the header invalid.
+  if (!LoadHashTable(header) || !RepairUsedCount(header)) return false;
   if (FreeEntries() >= needed) return true;
-  if (!RepairUsedCount(header)) return false;
   const uint32_t evicted = std::max({header.capacity / 10, needed, 1u});
   const uint32_t used = header.usedNodes;
   const uint32_t count = std::min(used, used + evicted > header.capacity ? used + evicted - header.capacity : 0);
@@ -95,20 +102,19 @@ HRESULT CCacheDriverDisk::RemoveKind(const GUID& kind) {
       continue;
     }
     // Unlinks the blocks of the kind: each predecessor (or the node) takes the next position.
-    uint64_t linkOffset = 0;  // 0: the node's first-block field
+    // The link is written before the block joins the freed chain, so that a writer killed in
+    // between never leaves the node's chain running on into blocks of deleted nodes.
+    const uint64_t nodeLink = NodeOffset(header, position) + offsetof(CacheNodePrefix, firstBlock);
+    uint64_t linkOffset = nodeLink;
     for (const auto& [at, block] : chain) {
       const uint64_t next = block.next == at ? 0 : block.next;
       if (block.kind != kind) {
         linkOffset = header.dataBase + at + offsetof(CacheBlockHeader, next);
         continue;
       }
-      if (linkOffset == 0) {
-        prefix.firstBlock = next;
-      } else if (!WriteAt(linkOffset, &next, sizeof(next))) {
-        return E_FAIL;
-      }
-      if (!WriteAt(header.dataBase + at + offsetof(CacheBlockHeader, next), &header.freedHead, 8)) return E_FAIL;
-      header.freedHead = at;
+      if (linkOffset == nodeLink) prefix.firstBlock = next;
+      if (!WriteAt(linkOffset, &next, sizeof(next)) || !PushFreed(header, at, at)) return E_FAIL;
+      KimCrashPoint(kCacheStepKind);
       prefix.nodeSize -= std::min(prefix.nodeSize, block.size);
       header.liveBytes -= std::min(header.liveBytes, block.size);
       header.freedBytes += block.size;

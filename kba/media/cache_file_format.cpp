@@ -39,7 +39,8 @@ bool KdaCacheHeaderValid(const CacheHeader& header, const GUID& nodeType, uint32
   return header.capacity > 0 && header.capacity <= kCacheMaxCapacity && header.hashOffset == kCacheHeaderSize &&
          header.nodeOffset == kCacheHeaderSize + 4ull * header.capacity &&
          header.dataBase == DataBase(header.capacity, recordSize) && header.appendPosition >= 1 &&
-         header.usedNodes <= header.capacity && header.dataBase + header.appendPosition <= fileSize;
+         header.usedNodes <= header.capacity && header.appendPosition <= fileSize &&
+         header.dataBase <= fileSize - header.appendPosition;
 }
 
 uint64_t KdaCacheAccessStamp(const FILETIME& created) {

@@ -47,10 +47,8 @@ HRESULT CKluCacheManager::DeleteCacheFile(const wchar_t* path) {
   if (IsEmpty(path)) return E_INVALIDARG;
   std::wstring target = path;
   if (!KdaUtilFileExistsW(path)) {
-    std::vector<wchar_t> folder(target.begin(), target.end());
-    folder.resize(MAX_PATH, L'\0');
-    KdaUtilAddBackslash(folder.data(), folder.size());
-    target = std::wstring(folder.data()) + kCacheFileName;
+    KdaUtilWStringAddBackslash(&target);
+    target += kCacheFileName;
   }
   KdaCacheFilesGuard files;
   return DeleteFileW(target.c_str()) ? S_OK : KDA_E_CACHE_READ_ONLY;
@@ -63,10 +61,8 @@ HRESULT CKluCacheManager::Open(const wchar_t* folder, BOOL recreate, int capacit
   // A file where the folder should be gives way to it.
   if (KdaUtilFileExistsW(folder)) DeleteFileW(folder);
   if (!KdaUtilCreateDirectoryPath(folder, TRUE, FALSE)) return E_FAIL;
-  std::vector<wchar_t> buffer(folder, folder + wcslen(folder));
-  buffer.resize(MAX_PATH, L'\0');
-  KdaUtilAddBackslash(buffer.data(), buffer.size());
-  const std::wstring withSeparator = buffer.data();
+  std::wstring withSeparator = folder;
+  KdaUtilWStringAddBackslash(&withSeparator);
   const std::wstring file = withSeparator + kCacheFileName;
   if (capacity <= 0 || !driver_.CreateCacheFile(file.c_str(), recreate != FALSE, static_cast<uint32_t>(capacity),
                                                 CCacheNodeDisk())) {

@@ -132,6 +132,23 @@ TEST_F(CacheDriver, FullTableEvictsTheTenthWithTheOldestStamps) {
   }
 }
 
+// A header whose used-node count the hash table contradicts: the next insert sets it right
+// instead of counting past the capacity, and what it stores reads back.
+TEST_F(CacheDriver, UsedCountFollowsTheTableOnInsert) {
+  ASSERT_TRUE(Create(10));
+  Fill("u", 3);
+  CacheHeader header = Header();
+  header.usedNodes = 10;
+  std::string bytes = kelvo::test::ReadFileBytes(path_);
+  std::memcpy(bytes.data(), &header, sizeof(header));
+  kelvo::test::WriteFileBytes(path_, bytes);
+
+  ASSERT_EQ(PutThumbnail(driver_, L"/new.jpg", 8), S_OK);
+  EXPECT_EQ(GetThumbnailMark(driver_, L"/new.jpg"), 8);
+  EXPECT_EQ(Header().usedNodes, 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetThumbnailMark(driver_, CachedPath("u", i)), i) << i;
+}
+
 TEST_F(CacheDriver, RemovingAKindDropsNodesThatHeldOnlyIt) {
   ASSERT_TRUE(Create(100));
   Fill("k", 3);
@@ -146,16 +163,19 @@ TEST_F(CacheDriver, ForeignOrDamagedFilesAreReplaced) {
   struct Case {
     const char* what;
     size_t offset;
-    uint32_t value;
+    uint64_t value;
+    size_t width;
   };
-  for (const Case c : {Case{"version", 8, 2}, Case{"magic", 4, 1}, Case{"header size", 0, 140},
-                       Case{"capacity", 88, 5000}, Case{"append position", 64, 0x7FFFFFFF}}) {
+  for (const Case c : {Case{"version", 8, 2, 4}, Case{"magic", 4, 1, 4}, Case{"header size", 0, 140, 4},
+                       Case{"capacity", 88, 5000, 4}, Case{"append position", 64, 0x7FFFFFFF, 8},
+                       // past the end once the data base is added: the sum wraps round
+                       Case{"wrapping append position", 64, ~uint64_t{0}, 8}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Create(100, true));
     ASSERT_EQ(PutThumbnail(driver_, L"/a.jpg", 1), S_OK);
     driver_.CloseCacheFile();
     std::string bytes = kelvo::test::ReadFileBytes(path_);
-    std::memcpy(bytes.data() + c.offset, &c.value, 4);
+    std::memcpy(bytes.data() + c.offset, &c.value, c.width);
     kelvo::test::WriteFileBytes(path_, bytes);
     EXPECT_FALSE(driver_.OpenCacheFile(path_.wstring().c_str(), CCacheNodeDisk()));
     ASSERT_TRUE(Create(100));
@@ -319,6 +339,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledCacheWriter,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// A writer killed while it removes a kind leaves each node's chain to its own blocks: none
+// runs on into the freed blocks of a deleted file, whose data would be served as its own.
+TEST_F(CacheDriver, KilledKindRemovalServesNoOtherFilesData) {
+  ASSERT_TRUE(Create(100));
+  const auto store = [&](const wchar_t* path, const std::string& mark) {
+    const std::string thumbnail = mark + " thumbnail";
+    const std::string metadata = mark + " metadata";
+    CCacheDataPayload thumbnailData(kCacheKindImage, std::vector<BYTE>(thumbnail.begin(), thumbnail.end()));
+    CCacheDataPayload metadataData(kCacheKindExif, std::vector<BYTE>(metadata.begin(), metadata.end()));
+    const CCacheNodeDisk key = Key(path);
+    CCacheDataBase* objects[] = {&thumbnailData, &metadataData};
+    return driver_.WriteNode(&key, objects, 2);
+  };
+  ASSERT_EQ(store(L"/gone.jpg", "gone"), S_OK);
+  const CCacheNodeDisk gone = Key(L"/gone.jpg");
+  ASSERT_EQ(driver_.DeleteNode(&gone), S_OK);
+  ASSERT_EQ(store(L"/kept.jpg", "kept"), S_OK);
+  driver_.CloseCacheFile();
+
+  const auto run = RunWriter(path_, "drop-thumbnails", 0, {{kKimCrashAtVariable, kCacheStepKind}});
+  ASSERT_EQ(run.exit_code, 128 + SIGKILL) << run.err;
+  ASSERT_TRUE(driver_.OpenCacheFile(path_.wstring().c_str(), CCacheNodeDisk()));
+  CCacheDataPayload metadata(kCacheKindExif);
+  const CCacheNodeDisk kept = Key(L"/kept.jpg");
+  CCacheDataBase* objects[] = {&metadata};
+  ASSERT_EQ(driver_.ReadNode(&kept, objects, 1), S_OK);
+  EXPECT_EQ(std::string(metadata.Bytes().begin(), metadata.Bytes().end()), "kept metadata");
+}
 
 TEST(CacheNameHash, FollowsTheFormatAndKeepsCase) {
   EXPECT_EQ(KdaCacheNameHash(u""), kCacheNoHash);

@@ -209,6 +209,19 @@ TEST_F(CacheManager, ReopeningKeepsTheFilesCapacityUnlessRecreated) {
   KIMDeleteImage(thumbnail);
 }
 
+// A folder path longer than the old path limit is used whole, never cut.
+TEST_F(CacheManager, LongFolderHoldsItsCacheFile) {
+  const fs::path folder = dir_ / std::string(150, 'a') / std::string(150, 'b');
+  ASSERT_EQ(manager_->Open(folder.wstring().c_str(), FALSE, 10), S_OK);
+  EXPECT_TRUE(fs::exists(folder / "data.kelvo-rawdata-cache"));
+  std::vector<wchar_t> got(400);
+  ASSERT_EQ(manager_->GetFolder(got.data(), static_cast<int>(got.size())), S_OK);
+  EXPECT_EQ(std::wstring(got.data()), folder.wstring() + L"/");
+  ASSERT_EQ(manager_->Close(), S_OK);
+  EXPECT_EQ(manager_->DeleteCacheFile(folder.wstring().c_str()), S_OK);
+  EXPECT_FALSE(fs::exists(folder / "data.kelvo-rawdata-cache"));
+}
+
 TEST_F(CacheManager, KeyByNameSharesOneEntryAcrossFolders) {
   manager_->Configure(false, true, 0, 75);
   ASSERT_EQ(Open(), S_OK);
