@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gdi/src/coverage_rows.h"
 #include "platform/gdi/src/glyph_cache.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/surface.h"
@@ -44,21 +45,6 @@ void FillSurfaceBox(const DeviceContext& dc, const RECT& area, const RECT& box, 
   }
 }
 
-// The ink over the paper (RGB colours) at a coverage of 0 to 255, each channel rounded to
-// the nearest value. Red and blue are mixed together in two 16-bit lanes, then green;
-// v / 255 is (v + (v >> 8) + 1) >> 8 for every v a lane holds.
-uint32_t Blend(uint32_t ink, uint32_t paper, uint32_t coverage) {
-  if (coverage == 0) return paper;
-  if (coverage == 255) return ink;
-  const uint32_t rest = 255 - coverage;
-  const auto lanes = [&](uint32_t mask, unsigned shift) {
-    uint32_t v = ((ink >> shift) & 0x00FF00FF) * coverage + ((paper >> shift) & 0x00FF00FF) * rest + 0x007F007F;
-    v = (v + ((v >> 8) & 0x00FF00FF) + 0x00010001) >> 8;
-    return ((v & 0x00FF00FF) << shift) & mask;
-  };
-  return lanes(0x00FF00FF, 0) | lanes(0x0000FF00, 8);
-}
-
 // Blends coverage masks in one colour into a DC's pixels, for the glyphs of one line.
 class GlyphPainter {
  public:
@@ -84,10 +70,8 @@ class GlyphPainter {
     const auto width = static_cast<size_t>(mask.width);
     if (direct_ && WhollyDrawn(x, y, mask.width, mask.height)) {
       // The usual case: the whole mask may be drawn, so no row needs clipping.
-      for (LONG my = 0; my < mask.height; ++my) {
-        auto* pixels = reinterpret_cast<uint32_t*>(surface_.Row(static_cast<LONG>(y + my))) + x;
-        BlendInPlace(pixels, mask.width, mask.coverage.data() + my * width);
-      }
+      BlendCoverageRows(reinterpret_cast<uint32_t*>(surface_.Row(static_cast<LONG>(y))) + x, surface_.stride / 4,
+                        mask.coverage.data(), mask.width, mask.height, rgb_);
       return;
     }
     for (LONG my = 0; my < mask.height; ++my) Row(y + my, x, mask.width, mask.coverage.data() + my * width);
@@ -112,14 +96,14 @@ class GlyphPainter {
   // 32-bit pixels whose native value is the colour: blended where they lie. The pixels a
   // mask covers lose their alpha byte, as a write of the colour does.
   void BlendInPlace(uint32_t* pixels, LONG count, const uint8_t* coverage) const {
-    for (LONG i = 0; i < count; ++i) pixels[i] = Blend(rgb_, pixels[i] & 0xFFFFFF, coverage[i]);
+    BlendCoverageRows(pixels, 0, coverage, count, 1, rgb_);
   }
 
   void BlendThroughRow(LONG left, LONG y, LONG count, const uint8_t* coverage) {
     row_.resize(static_cast<size_t>(count));
     ReadNative(surface_, left, y, count, row_.data());
     NativeToRgb(surface_, row_.data(), row_.data(), count);
-    for (LONG i = 0; i < count; ++i) row_[i] = Blend(rgb_, row_[i], coverage[i]);
+    BlendCoverageRows(row_.data(), 0, coverage, count, 1, rgb_);
     RgbToNative(surface_, row_.data(), row_.data(), count);
     WriteNative(surface_, left, y, count, row_.data());
   }
