@@ -24,7 +24,7 @@ constexpr size_t kCounterFormatLimit = 258;
 constexpr uint32_t kSearchTokensItem = 177;
 
 void SetMode(EvaluationState& state, uint32_t kind, bool safe) {
-  state.mode = (state.mode & ~(kModeKindMask | kModeHtmlSafe)) | kind | (safe ? kModeHtmlSafe : 0);
+  state.mode = (state.mode & ~(kModeKindMask | kModeHtmlSafe)) | kind | (safe ? uint32_t{kModeHtmlSafe} : 0u);
 }
 
 template <uint32_t Kind, bool Safe>

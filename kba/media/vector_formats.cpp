@@ -58,8 +58,10 @@ const VectorFormat* FormatOf(UINT id) {
 
 template <size_t N>
 BOOL CopyEntry(const std::array<UINT, N>& list, int index, KimFormatEnumRecord* record) {
-  if (!record || index < 0 || static_cast<size_t>(static_cast<WORD>(index)) >= list.size()) return FALSE;
-  const VectorFormat* format = FormatOf(list[static_cast<size_t>(index)]);
+  // The entry is the index's low word, so the bound is checked on what is used.
+  const size_t entry = static_cast<WORD>(index);
+  if (!record || index < 0 || entry >= list.size()) return FALSE;
+  const VectorFormat* format = FormatOf(list[entry]);
   *record = KimFormatEnumRecord{};
   std::wcsncpy(record->extension, format->extension, 15);
   record->format_id = format->id;

@@ -61,7 +61,7 @@ std::string OwnerText(X509* certificate) {
 std::string ValidToText(X509* certificate) {
   std::tm time{};
   if (ASN1_TIME_to_tm(X509_get0_notAfter(certificate), &time) != 1) return {};
-  char text[16];
+  char text[40];  // room for any int the format can meet
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday);
   return text;
 }

@@ -20,7 +20,7 @@ std::wstring Wide(const std::string& text) { return kp::Utf8ToWide(text); }
 std::wstring TimeText(const ASN1_TIME* time) {
   std::tm parts{};
   if (ASN1_TIME_to_tm(time, &parts) != 1) return {};
-  char text[32];
+  char text[80];  // room for any int the format can meet
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", parts.tm_year + 1900, parts.tm_mon + 1,
                 parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
   return Wide(text);

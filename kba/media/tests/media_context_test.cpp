@@ -24,7 +24,9 @@ class MediaContext : public ::testing::Test {
     ASSERT_NE(context_, nullptr);
   }
   void TearDown() override {
-    if (context_) EXPECT_EQ(KdaContextClose(context_), 1);
+    if (context_) {
+      EXPECT_EQ(KdaContextClose(context_), 1);
+    }
     KdaDone();
   }
   tagKdaContext* context_ = nullptr;

@@ -155,6 +155,9 @@ TEST_F(MediaFormats, VectorListsAndLookupsByName) {
   ASSERT_TRUE(KVLEnumerateExportFormatsW(1, &record));
   EXPECT_EQ(record.format_id, 1020u);
   EXPECT_FALSE(KVLEnumerateExportFormatsW(2, &record));
+  // Only the index's low word counts, and it is what the bound is checked on.
+  ASSERT_TRUE(KVLEnumerateExportFormatsW(0x10001, &record));
+  EXPECT_EQ(record.format_id, 1020u);
   KimFormatEnumRecordA narrow{};
   ASSERT_TRUE(KVLEnumerateImportFormats(0, &narrow));
   EXPECT_STREQ(narrow.extension, ".wmf");

@@ -124,7 +124,9 @@ TEST(PreviewBlob, RawFormKeepsPixelsAndPaletteOfEveryDepth) {
     ASSERT_NE(back, 0u);
     EXPECT_EQ(KIMbpp(back), bpp);
     EXPECT_EQ(std::memcmp(KIMGetBits(back), bits, KIMSizeImage(image)), 0);
-    if (bpp <= 8) EXPECT_EQ(KIMGetColorFromPalette(back, 1), RGB(10, 20, 30));
+    if (bpp <= 8) {
+      EXPECT_EQ(KIMGetColorFromPalette(back, 1), RGB(10, 20, 30));
+    }
     KIMDeleteImage(back);
     KIMDeleteImage(image);
   }

@@ -305,7 +305,9 @@ TEST_F(StartedLibrary, TiffIptcAmongThePhotoshopResourcesIsReadAndKeptCurrent) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
     EXPECT_EQ(after[i].first, before[i].first);
-    if (before[i].first != 0x0404) EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+    if (before[i].first != 0x0404) {
+      EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+    }
   }
 
   // A record emptied of its datasets leaves the other resources alone.

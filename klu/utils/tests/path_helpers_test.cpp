@@ -63,7 +63,9 @@ TEST_F(PathHelpers, PathsAreTakenApartAndNormalised) {
     wchar_t path[MAX_PATH];
     SafeWcsNCpy(path, c.path, MAX_PATH);
     EXPECT_EQ(NormalizePath(path, MAX_PATH, c.add_slash, c.trim, c.drop_dots, c.canonicalize), c.result) << c.path;
-    if (c.expected) EXPECT_STREQ(path, c.expected);
+    if (c.expected) {
+      EXPECT_STREQ(path, c.expected);
+    }
   }
   wchar_t path[MAX_PATH] = L"/a/b/";
   EXPECT_TRUE(RemoveLastPathComponent(path, FALSE));
@@ -113,7 +115,9 @@ TEST_F(PathHelpers, ValidationAndResolutionFollowPosixRules) {
   for (const Resolve& c : resolve_cases) {
     wchar_t out[MAX_PATH] = L"?";
     EXPECT_EQ(ResolvePath(c.base, c.path, out, nullptr, FALSE), c.result) << c.base << " + " << c.path;
-    if (c.expected) EXPECT_STREQ(out, c.expected);
+    if (c.expected) {
+      EXPECT_STREQ(out, c.expected);
+    }
   }
   wchar_t out[MAX_PATH];
   EXPECT_FALSE(ResolvePath(nullptr, L"x", out, nullptr, FALSE));

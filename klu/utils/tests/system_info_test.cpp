@@ -39,7 +39,9 @@ TEST(SystemInfo, ProcessorsMonitorsAndTheUser) {
   }
   EXPECT_FALSE(IsWow64());
   EXPECT_FALSE(IsRunningUnderWine());
-  if (geteuid() == 0) EXPECT_TRUE(IsUserInAdministratorsGroup(nullptr));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(IsUserInAdministratorsGroup(nullptr));
+  }
   EXPECT_FALSE(IsUserInAdministratorsGroup(reinterpret_cast<HANDLE>(1)));
 
   const kp::ui::null_host::Scope host;

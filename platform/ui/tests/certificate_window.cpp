@@ -100,7 +100,8 @@ std::vector<std::string> Run(const std::string& certificate_png, const std::stri
   const HWND owner = MakeOwner();
   std::vector<std::string> failures;
 
-  Script viewer{certificate_png};
+  Script viewer;
+  viewer.screenshot = certificate_png;
   g_script = &viewer;
   const kp::ui::CertificateFacts facts{L"O=Kelvo Tests,CN=Ann Example", L"O=Kelvo Tests,CN=Test Root",
                                        L"2026-12-18 06:39:19 UTC", L"2036-12-15 06:39:19 UTC",
@@ -108,7 +109,9 @@ std::vector<std::string> Run(const std::string& certificate_png, const std::stri
   if (kp::ui::ShowCertificateDialog(owner, facts) != IDOK) failures.push_back("the certificate dialog failed");
   failures.insert(failures.end(), viewer.failures.begin(), viewer.failures.end());
 
-  Script prompt{password_png, true};
+  Script prompt;
+  prompt.screenshot = password_png;
+  prompt.type_password = true;
   g_script = &prompt;
   std::wstring password;
   if (!kp::ui::AskPassword(owner, L"The key file \"ann.p12\" is locked. Password:", password))

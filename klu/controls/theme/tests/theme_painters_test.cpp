@@ -152,7 +152,9 @@ TEST_F(Painters, ScrollThumbsShowAGripFromTwentyFivePixels) {
     RECT grip{};
     const BOOL has = theThemeManager.GetScrollThumbGripRect(nullptr, nullptr, TRUE, thumb, &grip, TRUE);
     EXPECT_EQ(has, length >= 25);
-    if (has) EXPECT_TRUE(EqualRect(&grip, &kGrip)) << "11 x 11 centred, halves rounded up";
+    if (has) {
+      EXPECT_TRUE(EqualRect(&grip, &kGrip)) << "11 x 11 centred, halves rounded up";
+    }
     Canvas canvas(17, 100);
     ScrollBarPaintInfo info{};
     info.dc = canvas.dc();
