@@ -8,6 +8,7 @@
 
 #include "kba/formats/bmi_codec.h"
 #include "kba/formats/bmp_codec.h"
+#include "kba/formats/dicom_codec.h"
 #include "kba/formats/gif_codec.h"
 #include "kba/formats/ico_codec.h"
 #include "kba/formats/jpeg2000_codec.h"
@@ -25,6 +26,7 @@
 #include "kba/formats/tga_codec.h"
 #include "kba/formats/tiff_writer.h"
 #include "kba/formats/wbmp_codec.h"
+#include "kba/formats/wpg_codec.h"
 #include "kba/runtime.h"
 #include "kba/runtime/last_error.h"
 
@@ -73,7 +75,8 @@ const KimCodecEntries kCodecs[] = {
      Guarded<&KimLoadGIFFromStream>(), nullptr},
     {kKimFormatJPEG, Guarded<&KimGetInfoJPEG>(), Guarded<&KimLoadJPEGFromFile>(), Guarded<&KimSaveJPEGToFile>(),
      Guarded<&KimLoadJPEGFromStream>(), Guarded<&KimSaveJPEGWithSettings>()},
-    {kKimFormatTIFF, nullptr, nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(), Guarded<&KimWriteTIFFToStream>()},
+    {kKimFormatTIFF, Guarded<&KimGetTIFFFileInfoW>(), nullptr, nullptr, Guarded<&KimLoadTIFFFromStream>(),
+     Guarded<&KimWriteTIFFToStream>()},
     {kKimFormatPNG, Guarded<&KimGetPNGFileInfo>(), Guarded<&KimLoadPNGFile>(), Guarded<&KimSavePNGFile>(),
      Guarded<&KimLoadPNGFromStream>(), Guarded<&KimWritePNGToStream>()},
     {kKimFormatRAW, Guarded<&KimGetRawFileInfo>(), nullptr, nullptr, Guarded<&ReadCameraRaw>(), nullptr},
@@ -95,6 +98,9 @@ const KimCodecEntries kCodecs[] = {
      nullptr},
     {kKimFormatMacPaint, Guarded<&KimGetInfoMacPaint>(), Guarded<&KimLoadMacPaintFromFile>(),
      Guarded<&KimSaveMacPaintToFile>(), nullptr, nullptr},
+    {kKimFormatWPG, Guarded<&KimGetInfoWPG>(), Guarded<&KimLoadWPGFromFile>(), Guarded<&KimSaveWPGToFile>(), nullptr,
+     nullptr},
+    {kKimFormatDICOM, Guarded<&KimGetInfoDICOM>(), nullptr, nullptr, Guarded<&KimLoadDICOMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
 };

@@ -13,9 +13,14 @@
 
 namespace {
 
-// Fills the record from the reader's answer; the context keeps what the reader found.
-WORD ReadFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
-                  tagKimLoadContext& context) {
+void SetDescription(tagKimFileRecord& record, UINT text_id) {
+  kp::CopyTerminated(KimGetCodecText(text_id), record.description, std::size(record.description));
+}
+
+}  // namespace
+
+WORD KimReadFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                     tagKimLoadContext& context) {
   if (!record || !path) return KIM_OLD_CANNOT_OPEN;
   tagSTREAMCB stream = {};
   if (!KimOpenFileStream(path, L"rb", 0, &stream, 0)) return KIM_OLD_CANNOT_OPEN;
@@ -38,16 +43,10 @@ WORD ReadFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, K
   return KIM_OLD_OK;
 }
 
-void SetDescription(tagKimFileRecord& record, UINT text_id) {
-  kp::CopyTerminated(KimGetCodecText(text_id), record.description, std::size(record.description));
-}
-
-}  // namespace
-
 WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
                              UINT description_text) {
   tagKimLoadContext context = {};
-  const WORD result = ReadFileInfo(record, path, offset, reader, context);
+  const WORD result = KimReadFileInfo(record, path, offset, reader, context);
   if (result == KIM_OLD_OK) SetDescription(*record, description_text);
   return result;
 }
@@ -55,7 +54,7 @@ WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWOR
 WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
                              KimDescriptionOf description_of) {
   tagKimLoadContext context = {};
-  const WORD result = ReadFileInfo(record, path, offset, reader, context);
+  const WORD result = KimReadFileInfo(record, path, offset, reader, context);
   if (result == KIM_OLD_OK) SetDescription(*record, description_of(context));
   return result;
 }

@@ -13,6 +13,10 @@
 // KIM_OLD_CANNOT_OPEN.
 WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
                              UINT description_text);
+// The same without the description, leaving what the reader found in `context` (its records
+// freed).
+WORD KimReadFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,
+                     tagKimLoadContext& context);
 // The same with the codec text that the reader's context names.
 using KimDescriptionOf = UINT (*)(const tagKimLoadContext& context);
 WORD KimStreamReaderFileInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader,

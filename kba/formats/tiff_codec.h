@@ -29,6 +29,12 @@ int32_t KimLoadTIFFFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, K
 int32_t KimLoadTIFFInfoFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress,
                                   void* user);
 
+// The information reader by path: RAW and DNG files through their own readers, others through
+// the quick information reader; the record's description names the compression and colour
+// kind, its palette is the grey ramp, its size and dpi turn with the EXIF orientation when
+// automatic rotation is on.
+WORD KimGetTIFFFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
+
 // ---- Shared by the reader's source files ------------------------------------------------------
 
 // How one directory is decoded into an image.
