@@ -12,6 +12,9 @@
 #include "kba/kim_settings.h"
 #include "kba/media/file_sync_lock.h"
 #include "kba/media/media_context.h"
+#include "kba/media/media_files.h"
+#include "kba/media/media_formats.h"
+#include "kba/media/preview_settings.h"
 #include "kba/media/media_worker.h"
 #include "kba/media/util.h"
 #include "kba/runtime/last_error.h"
@@ -76,8 +79,14 @@ void* LoadByClass(KdaMediaClass mediaClass, const wchar_t* path, int32_t loadKin
       *error = image ? 0 : KbaGetLastError();
       return reinterpret_cast<void*>(image);
     }
+    case KdaMediaClass::kAudio:
+    case KdaMediaClass::kVideo: {
+      IKdaMediaFile* media = KdaOpenMediaFileW(path, static_cast<uint32_t>(mediaClass));
+      *error = media ? 0 : -1;
+      return media;
+    }
     default:
-      // Vector documents, animations, audio and video have no engine here yet.
+      // Vector documents and animations have no engine here yet.
       return nullptr;
   }
 }
@@ -121,7 +130,7 @@ KdaMediaClass KdaClassifyMediaFileW(const wchar_t* path) {
   return KVLGetFormatFileNDAW(path) != 0 ? KdaMediaClass::kVector : KdaMediaClass::kNone;
 }
 
-HIMAGE KdaLoadFilePreviewW(tagKdaContext*, int width, int height, const wchar_t* path, DWORD* attributes,
+HIMAGE KdaLoadFilePreviewW(tagKdaContext* context, int width, int height, const wchar_t* path, DWORD* attributes,
                            int* error) {
   int ignored = 0;
   int& result = error ? *error : ignored;
@@ -133,8 +142,14 @@ HIMAGE KdaLoadFilePreviewW(tagKdaContext*, int width, int height, const wchar_t*
     result = image ? 0 : KbaGetLastError();
     return image;
   }
-  if (KVLGetFormatFileNDAW(path) == 0) return 0;
-  const HIMAGE image = KVLLoadImagePreviewOffset(kp::WideToUtf8(path).c_str(), 0, width, height, 0);
+  HIMAGE image = 0;
+  if (KVLGetFormatFileNDAW(path) != 0) {
+    image = KVLLoadImagePreviewOffset(kp::WideToUtf8(path).c_str(), 0, width, height, 0);
+  } else if (KdaGetImageTypeExW(path, FALSE, attributes, FALSE, nullptr) == KDA_MEDIA_VIDEO) {
+    // A video gives a frame only when the context's preview settings ask for one.
+    const PreviewSettings* settings = KdaContextPreviewSettings(context);
+    if (settings && settings->videoPreview) image = KdaLoadVideoFrameW(path, width, height);
+  }
   result = image ? 0 : -1;
   return image;
 }

@@ -337,6 +337,22 @@ TEST_F(TextTemplates, IncludesReadFilesBesideTheProgramOnce) {
   EXPECT_EQ(Fill(call, include(plain)), L"new text");
 }
 
+TEST_F(TextTemplates, RegularExpressionsKeepTheMatchedTextWithinLimits) {
+  Call call;
+  const std::wstring runaway = std::wstring(30, L'a') + L"c";
+  call.table = {Entry(L"NAME", L"IMG_1234 copy"), Entry(L"SHORT", L"aac"), Entry(L"LONG", runaway.c_str())};
+  ExpectCases(call, {
+                        {L"{NAME#REGEX:\"[0-9]+\"}", L"1234"},
+                        {L"{NAME#REGEX:\"(?i)img_\\d\"}", L"IMG_1"},
+                        {L"{NAME#REGEX:\"xyz\"}", L""},
+                        {L"{NAME#REGEX:\"(\"}", L""},
+                        {L"{NAME#REGEX:\"\"}", L"IMG_1234 copy"},
+                        {L"{SHORT#REGEX:\"(?:a|a)*x|a*c\"}", L"aac"},
+                        // The same search on a longer text passes the match limit: no match.
+                        {L"{LONG#REGEX:\"(?:a|a)*x|a*c\"}", L""},
+                    });
+}
+
 TEST_F(TextTemplates, SelfIncludingTemplateStopsAtTheNestingLimit) {
   const std::string name = "include_self_" + std::to_string(getpid()) + ".txt";
   WriteBesideProgram("include_self", "a{_INCLUDE#PATH:\"./" + name + "\"#REPLACEEXIF:YES}");

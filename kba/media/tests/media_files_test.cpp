@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Audio and video files through FFmpeg's libraries: the loader's media objects, their
+// durations and frames, and video thumbnails, checked against the ffmpeg program's own frame.
+#include "kba/media/media_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "kba/kim.h"
+#include "kba/kim/tests/started_library.h"
+#include "kba/kim_loading.h"
+#include "kba/media/media_context.h"
+#include "kba/media/media_loader.h"
+#include "kba/media/preview_settings.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Peak signal-to-noise ratio of two 24-bit images of one size, in dB.
+double Psnr(HIMAGE a, HIMAGE b) {
+  const int width = KIMWidth(a), height = KIMHeight(a), stride = KIMGetScanBytes(a);
+  double squares = 0;
+  for (int y = 0; y < height; ++y) {
+    const BYTE* rowA = KIMGetBits(a) + y * stride;
+    const BYTE* rowB = KIMGetBits(b) + y * stride;
+    for (int x = 0; x < width * 3; ++x) squares += (rowA[x] - rowB[x]) * (rowA[x] - rowB[x]);
+  }
+  const double mean = squares / (static_cast<double>(width) * height * 3);
+  return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+class MediaFiles : public StartedLibrary {
+ protected:
+  static void SetUpTestSuite() {
+    Make({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=3", "-c:v", "mpeg4", "-q:v", "2",
+          (Dir() / "clip.avi").string()});
+    Make({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", (Dir() / "tone.wav").string()});
+    // The frame shown at a tenth of the clip, as the ffmpeg program decodes it.
+    Make({"-ss", "0.3", "-i", (Dir() / "clip.avi").string(), "-frames:v", "1", "-pix_fmt", "bgr24",
+          (Dir() / "tenth.bmp").string()});
+    kelvo::test::WriteFileBytes(Dir() / "noise.mov", std::string(4096, 'n'));
+  }
+  static void Make(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-v", "error", "-y"});
+    const auto run = kelvo::test::RunProgram("/usr/bin/ffmpeg", args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  static const fs::path& Dir() {
+    static const fs::path dir = kelvo::test::MakeTempDir("media_files");
+    return dir;
+  }
+  static std::wstring Path(const char* name) { return (Dir() / name).wstring(); }
+};
+
+TEST_F(MediaFiles, VideoFrameAtATenthMatchesTheReferenceDecoder) {
+  HIMAGE reference = KIMLoadImageW(nullptr, Path("tenth.bmp").c_str(), nullptr, 0, 0);
+  ASSERT_NE(reference, 0u);
+  const HIMAGE whole = KdaLoadVideoFrameW(Path("clip.avi").c_str(), 0, 0);
+  ASSERT_NE(whole, 0u);
+  ASSERT_EQ(KIMWidth(whole), 320);
+  ASSERT_EQ(KIMHeight(whole), 240);
+  EXPECT_GT(Psnr(whole, reference), 30.0);
+  const HIMAGE thumbnail = KdaLoadVideoFrameW(Path("clip.avi").c_str(), 160, 160);
+  EXPECT_EQ(KIMWidth(thumbnail), 160);
+  EXPECT_EQ(KIMHeight(thumbnail), 120);
+  for (const HIMAGE image : {reference, whole, thumbnail}) KIMDeleteImage(image);
+  EXPECT_EQ(KdaLoadVideoFrameW(Path("tone.wav").c_str(), 160, 120), 0u);
+  EXPECT_EQ(KdaLoadVideoFrameW(Path("noise.mov").c_str(), 160, 120), 0u);
+}
+
+TEST_F(MediaFiles, LoaderHandsOutMediaObjectsByClass) {
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    int64_t duration;
+  };
+  for (const Case& c : {Case{"clip.avi", KDA_LOADED_VIDEO, 3000}, Case{"tone.wav", KDA_LOADED_AUDIO, 1000},
+                        Case{"noise.mov", KDA_LOADED_NONE, 0}}) {
+    KdaLoadedImage record{};
+    EXPECT_EQ(KdaGetFileImageW(nullptr, Path(c.name).c_str(), &record), c.kind ? 1 : 0) << c.name;
+    ASSERT_EQ(record.kind, c.kind) << c.name;
+    if (!c.kind) continue;
+    auto* media = static_cast<IKdaMediaFile*>(record.object);
+    uint32_t kind = 0;
+    int64_t duration = 0;
+    EXPECT_EQ(media->GetKind(&kind), S_OK);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(media->GetDuration(&duration), S_OK);
+    EXPECT_NEAR(static_cast<double>(duration), static_cast<double>(c.duration), 100.0) << c.name;
+    HIMAGE frame = 0;
+    EXPECT_EQ(media->GetFrame(2000, 0, 0, &frame), c.kind == KDA_LOADED_VIDEO ? S_OK : E_FAIL) << c.name;
+    KIMDeleteImage(frame);
+    KdaFreeLoadedImage(&record);
+    EXPECT_EQ(record.object, nullptr);
+  }
+}
+
+TEST_F(MediaFiles, VideoThumbnailsOnlyWhenTheContextAsks) {
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  KdaLoadedImage record{};
+  EXPECT_EQ(KdaLoadMediaFileW(context, Path("clip.avi").c_str(), KDA_LOAD_THUMBNAIL, &record, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(KdaVideoPreviewEnable(context, TRUE), S_OK);
+  ASSERT_EQ(KdaLoadMediaFileW(context, Path("clip.avi").c_str(), KDA_LOAD_THUMBNAIL, &record, nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(record.kind, KDA_LOADED_IMAGE);
+  EXPECT_EQ(KIMWidth(reinterpret_cast<HIMAGE>(record.object)), 160);
+  EXPECT_EQ(KIMHeight(reinterpret_cast<HIMAGE>(record.object)), 120);
+  KdaFreeLoadedImage(&record);
+  KdaContextClose(context);
+  KdaDone();
+}
+
+}  // namespace
