@@ -99,8 +99,9 @@ extern "C" KPLATFORM_API BOOL GetFileVersionInfoW(LPCWSTR file, DWORD /*handle*/
   if (resource) {
     const size_t copied = std::min<size_t>(length, resource->size());
     std::memcpy(data, resource->data(), copied);
-    // A shortened copy says so in its root length, so that queries stay inside it.
-    if (copied >= 2 && copied < resource->size()) {
+    // The root length never exceeds the copy (a shortened copy, or a file that claims more
+    // than its resource holds), so that queries stay inside it.
+    if (copied >= 2) {
       auto* bytes = static_cast<unsigned char*>(data);
       const uint16_t root = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
       const uint16_t kept = static_cast<uint16_t>(std::min<size_t>(root, copied));

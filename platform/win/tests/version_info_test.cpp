@@ -126,6 +126,18 @@ TEST(VersionInfo, DamagedAndShortenedBlocksAndModulesWithoutOne) {
   damaged[first_child] = 0xFF;
   damaged[first_child + 1] = 0x7F;
   EXPECT_FALSE(VerQueryValueW(damaged.data(), L"\\StringFileInfo\\040904b0\\FileVersion", &value, &length));
+  // A file whose root claims more than its resource holds: the copy's root is cut to it.
+  std::string bytes = kelvo::test::ReadFileBytes(dir / "test.res");
+  const std::u16string key = u"VS_VERSION_INFO";
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(key.data()), key.size() * 2));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at - 6] = static_cast<char>(0xFF), bytes[at - 5] = static_cast<char>(0x7F);
+  kelvo::test::WriteFileBytes(dir / "long.res", bytes);
+  const std::vector<unsigned char> cut = Block(dir / "long.res");
+  ASSERT_EQ(cut.size(), block.size());
+  EXPECT_EQ(cut[0] | cut[1] << 8, static_cast<int>(cut.size()));
+  EXPECT_TRUE(VerQueryValueW(cut.data(), L"\\VarFileInfo\\Translation", &value, &length));
+  EXPECT_FALSE(VerQueryValueW(cut.data(), L"\\Nothing", &value, &length)) << "the walk ends at the copy's end";
   // A module without a version resource, and a missing file.
   const std::wstring plain = Wide(CompileModule(dir, "1 RCDATA BEGIN 1 END\n", "plain.res"));
   SetLastError(0);
