@@ -102,8 +102,10 @@ HRESULT CCacheDriverDisk::Compact(bool forced) {
 }
 
 HRESULT CCacheDriverDisk::RebuildCompacted(CacheHeader& header) {
+  // No more can be live than the data area holds, whatever a damaged header counts.
+  const uint64_t live = std::min(header.liveBytes, header.appendPosition - 1);
   TemporaryCacheFile target(path_);
-  if (!target.File() || !target.Reserve(RebuiltSize(recordSize_, header.capacity, header.liveBytes))) return E_FAIL;
+  if (!target.File() || !target.Reserve(RebuiltSize(recordSize_, header.capacity, live))) return E_FAIL;
   CacheHeader packed = header;
   packed.usedNodes = 0;
   packed.liveBytes = 0;
@@ -111,7 +113,7 @@ HRESULT CCacheDriverDisk::RebuildCompacted(CacheHeader& header) {
   packed.appendPosition = 1;
   packed.freedHead = 0;
   ++packed.compactions;
-  packed.tailSpace = header.liveBytes + kCacheTailReserve;
+  packed.tailSpace = live + kCacheTailReserve;
   if (!WriteEmptyTables(target.File(), packed, recordSize_)) return E_FAIL;
   std::vector<int32_t> entries(header.capacity, kCacheFreeEntry);
   std::vector<BYTE> record(recordSize_);

@@ -221,6 +221,25 @@ TEST_F(CacheDriver, CompactionPacksLiveNodesToTheFront) {
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_EQ(entry.path(), path_);
 }
 
+// A damaged header that counts far more live bytes than the data area holds: the rebuilt
+// file is sized by what is there, not by the count.
+TEST_F(CacheDriver, CompactionSizesTheFileByTheDataThere) {
+  ASSERT_TRUE(Create(10));
+  Fill("c", 4);
+  CacheHeader header = Header();
+  header.liveBytes = uint64_t{1} << 40;
+  std::string bytes = kelvo::test::ReadFileBytes(path_);
+  std::memcpy(bytes.data(), &header, sizeof(header));
+  kelvo::test::WriteFileBytes(path_, bytes);
+
+  ASSERT_EQ(driver_.Compact(true), S_OK);
+  const uint64_t live = Header().liveBytes;
+  EXPECT_EQ(live, header.appendPosition - 1);
+  EXPECT_EQ(Header().tailSpace, 0x200000u);
+  EXPECT_EQ(fs::file_size(path_), EmptyFileSize(10) + live + 0x200000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetThumbnailMark(driver_, CachedPath("c", i)), i) << i;
+}
+
 TEST_F(CacheDriver, ClosingCompactsOnlyAWastefulHalfFullTable) {
   struct Case {
     int filled, deleted;
