@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -140,6 +143,42 @@ TEST(BufferOp, CountHistogramData) {
   const float value = 0.5f;
   BufferOp_CountHistogramData(&value, 4, nullptr, 0, nullptr, 0, 1, 1, TIEImageBufferType_GrayF, floats, 0);
   EXPECT_EQ(floats.pixelCount, 0);
+}
+
+// Counts of a random colour image under a mask (bytes below 128 leave a pixel out), and of a grey
+// one under an alpha (0 leaves it out), as OpenCV's histogram counts the same pixels.
+TEST(BufferOp, HistogramCountsAgreeWithOpenCv) {
+  constexpr int kWidth = 97, kHeight = 61;
+  cv::RNG random(37);
+  cv::Mat colour(kHeight, kWidth, CV_8UC3), grey(kHeight, kWidth, CV_8UC1), mask(kHeight, kWidth, CV_8UC1);
+  random.fill(colour, cv::RNG::UNIFORM, 0, 256);
+  random.fill(grey, cv::RNG::UNIFORM, 0, 256);
+  random.fill(mask, cv::RNG::UNIFORM, 0, 3);
+  mask *= 100;  // 0, 100 or 200
+  cv::Mat selected;
+  cv::threshold(mask, selected, 127, 255, cv::THRESH_BINARY);
+  const auto counts = [](const cv::Mat& image, int channel, const cv::Mat& where) {
+    cv::Mat histogram;
+    const int bins = 256;
+    const float range[] = {0, 256};
+    const float* ranges[] = {range};
+    cv::calcHist(&image, 1, &channel, where, histogram, 1, &bins, ranges);
+    return histogram;
+  };
+  SHistogramData data{};
+  BufferOp_CountHistogramData(colour.data, static_cast<int>(colour.step), nullptr, 0, mask.data,
+                              static_cast<int>(mask.step), kWidth, kHeight, TIEImageBufferType_BGR8, data, 0);
+  EXPECT_EQ(data.pixelCount, cv::countNonZero(selected));
+  const double* channels[3] = {data.blue, data.green, data.red};
+  for (int c = 0; c < 3; ++c) {
+    const cv::Mat expected = counts(colour, c, selected);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(channels[c][v], expected.at<float>(v)) << c << " " << v;
+  }
+  SHistogramData grey_data{};
+  BufferOp_CountHistogramData(grey.data, static_cast<int>(grey.step), mask.data, static_cast<int>(mask.step),
+                              nullptr, 0, kWidth, kHeight, TIEImageBufferType_Gray8, grey_data, 0);
+  const cv::Mat expected = counts(grey, 0, mask);
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(grey_data.luminance[v], expected.at<float>(v)) << v;
 }
 
 TEST(BufferOp, MulByStrideDirection) {
