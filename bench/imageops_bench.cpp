@@ -29,21 +29,16 @@ constexpr int kPhotoHeight = 4000;
 constexpr int kScreenWidth = 3840;
 constexpr int kScreenHeight = 2160;
 
+// The photo of one benchmark, deleted at its end (before the library's leak report).
 struct Photo {
   HIMAGE image = MakeGradientImage(kPhotoWidth, kPhotoHeight);
   ~Photo() { KIMDeleteImage(image); }
 };
 
-const Photo& SharedPhoto() {
-  static const Photo photo;
-  return photo;
-}
-
 // The photo's rows as a libvips image in memory (three bands, bottom row first, which does
 // not change the work).
-VipsImage* VipsPhoto() {
-  const HIMAGE image = SharedPhoto().image;
-  return vips_image_new_from_memory(KIMGetBits(image), KIMSizeImage(image), kPhotoWidth, kPhotoHeight, 3,
+VipsImage* VipsPhoto(const Photo& photo) {
+  return vips_image_new_from_memory(KIMGetBits(photo.image), KIMSizeImage(photo.image), kPhotoWidth, kPhotoHeight, 3,
                                     VIPS_FORMAT_UCHAR);
 }
 
@@ -60,15 +55,17 @@ void OursResize(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   const int width = static_cast<int>(state.range(1));
   const int height = width * kPhotoHeight / kPhotoWidth;
+  const Photo photo;
   const HIMAGE target = KIMCreateImage(width, height, 24);
-  for (auto _ : state) IPLResize(SharedPhoto().image, target, width, height, mode, 0);
+  for (auto _ : state) IPLResize(photo.image, target, width, height, mode, 0);
   KIMDeleteImage(target);
 }
 
 void VipsResize(benchmark::State& state) {
   const int kernel = static_cast<int>(state.range(0));
   const double scale = static_cast<double>(state.range(1)) / kPhotoWidth;
-  VipsImage* in = VipsPhoto();
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
   for (auto _ : state) {
     VipsImage* out = nullptr;
     vips_resize(in, &out, scale, "kernel", kernel == 1 ? VIPS_KERNEL_LINEAR : VIPS_KERNEL_CUBIC, nullptr);
@@ -79,7 +76,8 @@ void VipsResize(benchmark::State& state) {
 
 void VipsShrink(benchmark::State& state) {
   const double factor = static_cast<double>(kPhotoWidth) / static_cast<double>(state.range(0));
-  VipsImage* in = VipsPhoto();
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
   for (auto _ : state) {
     VipsImage* out = nullptr;
     vips_shrink(in, &out, factor, factor, nullptr);
