@@ -15,6 +15,7 @@
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
 #include "kba/formats/macpaint_codec.h"
+#include "kba/formats/mdm_codec.h"
 #include "kba/formats/mpo_codec.h"
 #include "kba/formats/pcx_codec.h"
 #include "kba/formats/png_codec.h"
@@ -101,6 +102,7 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatWPG, Guarded<&KimGetInfoWPG>(), Guarded<&KimLoadWPGFromFile>(), Guarded<&KimSaveWPGToFile>(), nullptr,
      nullptr},
     {kKimFormatDICOM, Guarded<&KimGetInfoDICOM>(), nullptr, nullptr, Guarded<&KimLoadDICOMFromStream>(), nullptr},
+    {kKimFormatMDM, Guarded<&KimGetInfoMDM>(), nullptr, nullptr, Guarded<&KimLoadMDMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
 };
