@@ -14,6 +14,7 @@
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpeg_writer.h"
+#include "kba/formats/jxr_codec.h"
 #include "kba/formats/macpaint_codec.h"
 #include "kba/formats/mdm_codec.h"
 #include "kba/formats/mpo_codec.h"
@@ -105,6 +106,8 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatMDM, Guarded<&KimGetInfoMDM>(), nullptr, nullptr, Guarded<&KimLoadMDMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
+    {kKimFormatHDP, Guarded<&KimGetHDPInfo>(), nullptr, nullptr, Guarded<&KimLoadHDPFromStream>(), nullptr},
+    {kKimFormatJXR, Guarded<&KimGetJXRInfo>(), nullptr, nullptr, Guarded<&KimLoadJXRFromStream>(), nullptr},
 };
 
 }  // namespace

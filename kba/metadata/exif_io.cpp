@@ -115,7 +115,10 @@ bool TiffStreamReader::ReadHeader(uint32_t& first_directory) {
   const BYTE* bytes = header->data();
   if (bytes[0] != bytes[1] || (bytes[0] != 'I' && bytes[0] != 'M')) return false;
   big_endian_ = bytes[0] == 'M';
-  if (ExifGet16(bytes + 2, big_endian_) != 42) return false;
+  // TIFF files, and the HD Photo and JPEG XR container, which shares TIFF's directories.
+  const uint16_t magic = ExifGet16(bytes + 2, big_endian_);
+  const bool hd_photo = (magic & 0xFF) == 0xBC && (magic >> 8) <= 1;
+  if (magic != 42 && !hd_photo) return false;
   first_directory = ExifGet32(bytes + 4, big_endian_);
   return true;
 }

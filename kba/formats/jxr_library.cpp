@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/formats/jxr_library.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "kba/formats/codec_stream.h"
+
+#define __ANSI__
+#define DISABLE_PERF_MEASUREMENT
+#include <jxrlib/windowsmediaphoto.h>
+// jxrlib's error-handling macros have names too common to keep.
+#undef Call
+#undef Test
+#undef FailIf
+#undef Report
+
+namespace {
+
+// ---- Library streams --------------------------------------------------------------------------
+
+// A jxrlib stream over a codec stream: reads always succeed, and bytes past the stream's end
+// read as zeros, so that a decoder that reads ahead never sees stale buffer contents.
+struct ReadStream {
+  WMPStream base{};
+  CodecStream* source = nullptr;
+  int64_t length = 0;
+};
+
+ReadStream& ReaderOf(WMPStream* stream) { return *static_cast<ReadStream*>(stream->state.pvObj); }
+
+ERR ReadBytes(WMPStream* me, void* buffer, size_t count) {
+  ReadStream& self = ReaderOf(me);
+  const int64_t got = self.source->ReadSome(buffer, static_cast<int64_t>(count));
+  if (got < static_cast<int64_t>(count)) std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
+  return WMP_errSuccess;
+}
+ERR SetReadPosition(WMPStream* me, size_t position) {
+  ReadStream& self = ReaderOf(me);
+  tagSTREAMCB& raw = self.source->raw();
+  if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max()) || !raw.seek) return WMP_errFileIO;
+  return raw.seek(&raw, static_cast<int32_t>(position), 0) == 0 ? WMP_errSuccess : WMP_errFileIO;
+}
+ERR GetReadPosition(WMPStream* me, size_t* position) {
+  const int64_t at = ReaderOf(me).source->Tell();
+  if (at < 0) return WMP_errFileIO;
+  *position = static_cast<size_t>(at);
+  return WMP_errSuccess;
+}
+Bool ReadStreamEnds(WMPStream* me) {
+  ReadStream& self = ReaderOf(me);
+  return self.length >= 0 && self.source->Tell() >= self.length;
+}
+ERR NoWrite(WMPStream*, const void*, size_t) { return WMP_errFileIO; }
+ERR NoRead(WMPStream*, void*, size_t) { return WMP_errFileIO; }
+// Closing a bridge stream leaves the stream under it alone.
+ERR KeepOpen(WMPStream**) { return WMP_errSuccess; }
+
+struct StreamFunctions {
+  ERR (*read)(WMPStream*, void*, size_t);
+  ERR (*write)(WMPStream*, const void*, size_t);
+  ERR (*setPosition)(WMPStream*, size_t);
+  ERR (*getPosition)(WMPStream*, size_t*);
+  Bool (*ends)(WMPStream*);
+};
+
+void Wire(WMPStream& stream, void* self, const StreamFunctions& functions) {
+  stream.state.pvObj = self;
+  stream.Read = functions.read;
+  stream.Write = functions.write;
+  stream.SetPos = functions.setPosition;
+  stream.GetPos = functions.getPosition;
+  stream.EOS = functions.ends;
+  stream.Close = &KeepOpen;
+}
+
+void OpenReadStream(ReadStream& stream, CodecStream& source) {
+  stream.source = &source;
+  const int64_t here = source.Tell();
+  const int64_t after = source.BytesAfter(0);
+  stream.length = after;
+  if (here >= 0) source.SeekTo(here);
+  Wire(stream.base, &stream, {&ReadBytes, &NoWrite, &SetReadPosition, &GetReadPosition, &ReadStreamEnds});
+}
+
+// A jxrlib stream that collects what the encoder writes.
+struct WriteStream {
+  WMPStream base{};
+  std::vector<uint8_t>* bytes = nullptr;
+  size_t position = 0;
+};
+
+WriteStream& WriterOf(WMPStream* stream) { return *static_cast<WriteStream*>(stream->state.pvObj); }
+
+ERR WriteBytes(WMPStream* me, const void* buffer, size_t count) {
+  WriteStream& self = WriterOf(me);
+  if (self.bytes->size() < self.position + count) self.bytes->resize(self.position + count);
+  std::memcpy(self.bytes->data() + self.position, buffer, count);
+  self.position += count;
+  return WMP_errSuccess;
+}
+ERR SetWritePosition(WMPStream* me, size_t position) {
+  WriterOf(me).position = position;
+  return WMP_errSuccess;
+}
+ERR GetWritePosition(WMPStream* me, size_t* position) {
+  *position = WriterOf(me).position;
+  return WMP_errSuccess;
+}
+Bool WriteStreamEnds(WMPStream*) { return FALSE; }
+
+void OpenWriteStream(WriteStream& stream, std::vector<uint8_t>& bytes) {
+  stream.bytes = &bytes;
+  Wire(stream.base, &stream, {&NoRead, &WriteBytes, &SetWritePosition, &GetWritePosition, &WriteStreamEnds});
+}
+
+// ---- Helpers ----------------------------------------------------------------------------------
+
+constexpr int64_t kAlignment = FRAMEBUFFER_ALIGNMENT;
+constexpr uint8_t kSignature[8] = {'W', 'M', 'P', 'H', 'O', 'T', 'O', 0};
+
+int64_t AlignedStride(int64_t width, int bits_per_pixel) {
+  const int64_t bytes = (width * bits_per_pixel + 7) / 8;
+  return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+}
+int64_t PaddedToBlocks(int64_t side) { return (side + 15) / 16 * 16; }
+
+uint8_t* AlignedBytes(int64_t count) {
+  const auto rounded = static_cast<size_t>((count + kAlignment - 1) / kAlignment * kAlignment);
+  void* bytes = std::aligned_alloc(static_cast<size_t>(kAlignment), std::max<size_t>(rounded, kAlignment));
+  if (!bytes) throw std::bad_alloc();
+  return static_cast<uint8_t*>(bytes);
+}
+
+struct DecoderEnd {
+  void operator()(void* context) const { ImageStrDecTerm(context); }
+};
+struct EncoderEnd {
+  void operator()(void* context) const { ImageStrEncTerm(context); }
+};
+
+}  // namespace
+
+void JxrRows::Free::operator()(uint8_t* bytes) const { std::free(bytes); }
+
+bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInfo& info) {
+  uint8_t header[12];
+  stream.SeekTo(offset);
+  if (stream.ReadSome(header, sizeof header) != sizeof header || std::memcmp(header, kSignature, 8) != 0) return false;
+  ReadStream source;
+  OpenReadStream(source, stream);
+  stream.SeekTo(offset);
+  CWMImageInfo image{};
+  CWMIStrCodecParam codec{};
+  codec.pWStream = &source.base;
+  codec.sbSubband = SB_ALL;
+  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK || image.cWidth == 0 || image.cHeight == 0) return false;
+  info.width = static_cast<int64_t>(image.cWidth);
+  info.height = static_cast<int64_t>(image.cHeight);
+  info.colour = static_cast<JxrColour>(codec.cfColorFormat);
+  info.channels = static_cast<int>(codec.cChannel);
+  // The alpha-plane flag is the lowest bit of the third flag byte after the signature.
+  info.alphaPlane = (header[10] & 1) != 0;
+  return true;
+}
+
+int64_t JxrRowBufferBytes(int64_t width, int64_t height, int bits_per_pixel) {
+  return AlignedStride(PaddedToBlocks(width), bits_per_pixel) * PaddedToBlocks(height);
+}
+
+int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
+                  const std::function<void(int64_t, int64_t, int64_t)>& check_size) {
+  JxrCodestreamInfo info;
+  if (!JxrReadCodestreamInfo(stream, offset, info)) return WMP_errUnsupportedFormat;
+  const int64_t width = quarter ? (info.width + 3) / 4 : info.width;
+  const int64_t height = quarter ? (info.height + 3) / 4 : info.height;
+  const int64_t bytes = JxrRowBufferBytes(width, height, layout.bitsPerPixel);
+  check_size(width, height, bytes);
+
+  ReadStream source;
+  OpenReadStream(source, stream);
+  stream.SeekTo(offset);
+  CWMImageInfo image{};
+  CWMIStrCodecParam codec{};
+  codec.pWStream = &source.base;
+  codec.sbSubband = SB_ALL;
+  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return WMP_errFail;
+  stream.SeekTo(offset);
+  image.cfColorFormat = static_cast<COLORFORMAT>(layout.colour);
+  image.bdBitDepth = static_cast<BITDEPTH_BITS>(layout.depth);
+  image.cBitsPerUnit = static_cast<size_t>(layout.bitsPerPixel);
+  image.bRGB = layout.rgbOrder ? TRUE : FALSE;
+  image.cROILeftX = 0;
+  image.cROITopY = 0;
+  image.cROIWidth = static_cast<size_t>(info.width);
+  image.cROIHeight = static_cast<size_t>(info.height);
+  image.cThumbnailWidth = static_cast<size_t>(width);
+  image.cThumbnailHeight = static_cast<size_t>(height);
+  image.oOrientation = O_NONE;
+  codec.uAlphaMode = layout.withAlpha ? 2 : 0;
+
+  CTXSTRCODEC raw_context = nullptr;
+  if (ImageStrDecInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
+  const std::unique_ptr<void, DecoderEnd> context(raw_context);
+
+  rows.bytes.reset(AlignedBytes(bytes));
+  std::memset(rows.bytes.get(), 0, static_cast<size_t>(bytes));
+  rows.width = width;
+  rows.height = height;
+  rows.stride = AlignedStride(PaddedToBlocks(width), layout.bitsPerPixel);
+  CWMImageBufferInfo buffer{};
+  buffer.pv = rows.bytes.get();
+  buffer.cLine = static_cast<size_t>(height);
+  buffer.cbStride = static_cast<size_t>(rows.stride);
+  buffer.uiFirstMBRow = 0;
+  buffer.uiLastMBRow = static_cast<unsigned>((info.height + 15) / 16);
+  size_t decoded = 0;
+  return ImageStrDecDecode(context.get(), &buffer, &decoded) == ICERR_OK ? 0 : WMP_errFail;
+}
+
+int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source, std::vector<uint8_t>& codestream) {
+  WriteStream output;
+  OpenWriteStream(output, codestream);
+  CWMImageInfo image{};
+  image.cWidth = static_cast<size_t>(settings.width);
+  image.cHeight = static_cast<size_t>(settings.height);
+  image.cfColorFormat = static_cast<COLORFORMAT>(settings.rows.colour);
+  image.bdBitDepth = static_cast<BITDEPTH_BITS>(settings.rows.depth);
+  image.cBitsPerUnit = static_cast<size_t>(settings.rows.bitsPerPixel);
+  image.bRGB = settings.rows.rgbOrder ? TRUE : FALSE;
+
+  CWMIStrCodecParam codec{};
+  const auto index = static_cast<U8>(std::clamp(settings.quantisation, 1, 255));
+  for (U8* q : {&codec.uiDefaultQPIndex, &codec.uiDefaultQPIndexYLP, &codec.uiDefaultQPIndexYHP, &codec.uiDefaultQPIndexU,
+                &codec.uiDefaultQPIndexULP, &codec.uiDefaultQPIndexUHP, &codec.uiDefaultQPIndexV,
+                &codec.uiDefaultQPIndexVLP, &codec.uiDefaultQPIndexVHP, &codec.uiDefaultQPIndexAlpha}) {
+    *q = index;
+  }
+  codec.cfColorFormat = static_cast<COLORFORMAT>(settings.coded);
+  codec.bdBitDepth = settings.wideArithmetic ? BD_LONG : BD_SHORT;
+  codec.olOverlap = OL_ONE;
+  codec.bfBitstreamFormat = settings.frequencyOrder ? FREQUENCY : SPATIAL;
+  const int colours = settings.coded == JxrColour::kGrey ? 1 : 3;
+  codec.cChannel = static_cast<size_t>(colours + (settings.rows.withAlpha ? 1 : 0));
+  codec.uAlphaMode = settings.rows.withAlpha ? 2 : 0;
+  codec.sbSubband = SB_ALL;
+  codec.uiTrimFlexBits = 0;
+  codec.pWStream = &output.base;
+
+  CTXSTRCODEC raw_context = nullptr;
+  if (ImageStrEncInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
+  std::unique_ptr<void, EncoderEnd> context(raw_context);
+  const int64_t stride = AlignedStride(settings.width, settings.rows.bitsPerPixel);
+  const std::unique_ptr<uint8_t[], JxrRows::Free> group(AlignedBytes(16 * stride));
+  for (int64_t first = 0; first < settings.height; first += 16) {
+    const int64_t count = std::min<int64_t>(16, settings.height - first);
+    if (!source(first, count, group.get(), stride)) return -6;
+    CWMImageBufferInfo buffer{};
+    buffer.pv = group.get();
+    buffer.cLine = static_cast<size_t>(count);
+    buffer.cbStride = static_cast<size_t>(stride);
+    if (ImageStrEncEncode(context.get(), &buffer) != ICERR_OK) return WMP_errFail;
+  }
+  // Ending the encoder finishes the bitstream.
+  if (ImageStrEncTerm(context.release()) != ICERR_OK) return WMP_errFail;
+  return 0;
+}
