@@ -27,6 +27,7 @@
 #include "kba/formats/tiff_codec.h"
 #include "kba/formats/tga_codec.h"
 #include "kba/formats/tiff_writer.h"
+#include "kba/kim_formats.h"
 #include "kba/formats/wbmp_codec.h"
 #include "kba/formats/wpg_codec.h"
 #include "kba/runtime.h"
@@ -46,6 +47,18 @@ int32_t WritePcx(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, Kim
 
 int32_t ReadCameraRaw(tagSTREAMCB* stream, tagKimLoadContext* context, KimProgressCallback progress, void* user) {
   return KimLoadRawFromStream(stream, context, progress, user, 0);
+}
+
+// The JPEG XR and HD Photo writers take the JPEG writer's settings: quality, grey modes 1 and 2,
+// the progressive flag as frequency order, and the chroma subsampling code.
+template <int32_t (*Writer)(tagSTREAMCB*, HIMAGE, int, bool, bool, int, KimProgressCallback, void*)>
+int32_t WriteJpegXrFamily(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo* settings,
+                          KimProgressCallback progress, void* user) {
+  if (!settings) return KimFinishStreamCodec(kKbaBadArgument);
+  const bool grey = settings->mode == 1 || settings->mode == 2;
+  return Writer(stream, image, static_cast<int>(settings->quality), grey,
+                (settings->flags & KIM_FORMATFLAG_PROGRESSIVE_JPEG) != 0, static_cast<int>(settings->chroma_subsampling),
+                progress, user);
 }
 
 int32_t WriteIco(tagSTREAMCB* stream, HIMAGE image, const tagKbaFormatInfo*, KimProgressCallback, void*) {
@@ -106,8 +119,10 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatMDM, Guarded<&KimGetInfoMDM>(), nullptr, nullptr, Guarded<&KimLoadMDMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
-    {kKimFormatHDP, Guarded<&KimGetHDPInfo>(), nullptr, nullptr, Guarded<&KimLoadHDPFromStream>(), nullptr},
-    {kKimFormatJXR, Guarded<&KimGetJXRInfo>(), nullptr, nullptr, Guarded<&KimLoadJXRFromStream>(), nullptr},
+    {kKimFormatHDP, Guarded<&KimGetHDPInfo>(), nullptr, nullptr, Guarded<&KimLoadHDPFromStream>(),
+     Guarded<&WriteJpegXrFamily<&KimSaveHDPToStream>>()},
+    {kKimFormatJXR, Guarded<&KimGetJXRInfo>(), nullptr, nullptr, Guarded<&KimLoadJXRFromStream>(),
+     Guarded<&WriteJpegXrFamily<&KimSaveJXRToStream>>()},
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ constexpr uint16_t kJxrTagHeightResolution = 48259;
 constexpr uint16_t kJxrTagImageOffset = 48320;
 constexpr uint16_t kJxrTagImageByteCount = 48321;
 constexpr uint16_t kJxrTagAlphaOffset = 48322;
+constexpr uint16_t kJxrTagAlphaByteCount = 48323;
 constexpr uint16_t kJxrTagImageDataDiscard = 48324;
 constexpr uint16_t kJxrTagAlphaDataDiscard = 48325;
 constexpr uint16_t kJxrTagPadding = 59932;
@@ -40,6 +41,20 @@ constexpr uint16_t kJxrTypeShort = 3;
 constexpr uint16_t kJxrTypeLong = 4;
 constexpr uint16_t kJxrTypeUndefined = 7;
 constexpr uint16_t kJxrTypeFloat = 11;
+
+// The header the writers write: little-endian, version 1.
+constexpr uint8_t kJxrHeader[4] = {'I', 'I', 0xBC, 0x01};
+// The longest XMP packet the writers put into a container.
+constexpr uint32_t kJxrXmpLimit = 65502;
+// Blocks of the container start at even offsets.
+constexpr int64_t JxrEven(int64_t length) { return length + (length & 1); }
+// A 12-byte little-endian directory entry.
+inline void JxrStoreEntry(uint8_t* at, uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+  StoreLE16(at, tag);
+  StoreLE16(at + 2, type);
+  StoreLE32(at + 4, count);
+  StoreLE32(at + 8, value);
+}
 
 struct JxrEntry {
   uint16_t tag = 0;

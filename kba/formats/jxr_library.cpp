@@ -244,7 +244,8 @@ int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source,
   codec.bfBitstreamFormat = settings.frequencyOrder ? FREQUENCY : SPATIAL;
   const int colours = settings.coded == JxrColour::kGrey ? 1 : 3;
   codec.cChannel = static_cast<size_t>(colours + (settings.rows.withAlpha ? 1 : 0));
-  codec.uAlphaMode = settings.rows.withAlpha ? 2 : 0;
+  // 3 codes the alpha channel inside the image codestream (2 would code it apart).
+  codec.uAlphaMode = settings.rows.withAlpha ? 3 : 0;
   codec.sbSubband = SB_ALL;
   codec.uiTrimFlexBits = 0;
   codec.pWStream = &output.base;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "kba/formats/jxr_container_rewriter.h"
 #include "kba/kba_error.h"
 #include "kba/kim/file_access_scopes.h"
 #include "kba/kim/file_replacement.h"
@@ -102,8 +103,11 @@ int KimStreamCopyWithInfo(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image,
   const bool known =
       format_id == kKimFormatHDP || format_id == kKimFormatJXR || KindOfFormat(format_id) != FileKind::kUnknown;
   int result = known ? kKbaBadArgument : kKbaFailed;
-  if (known && input && output && KimIsLiveImage(image))
-    result = RewriteStream(KindOfFormat(format_id), image, input, output);
+  if (known && input && output && KimIsLiveImage(image)) {
+    const bool container = format_id == kKimFormatHDP || format_id == kKimFormatJXR;
+    result = container ? KimHDPReplaceMetadata(input, output, image)
+                       : RewriteStream(KindOfFormat(format_id), image, input, output);
+  }
   KbaSetLastError(result);
   return result;
 }

@@ -95,8 +95,6 @@ TEST_F(Jpeg2000Reader, ReadsTheCorpusFilesAsImageMagickDoes) {
   ASSERT_EQ(result.code, kKbaOk);
   EXPECT_TRUE(OpenThroughCore(jp2, kKimFormatJP2, KIMWidth(result.image()), KIMHeight(result.image()),
                               static_cast<UINT>(result.context.bitsPerPixel)));
-  {
-  }
 }
 
 TEST_F(Jpeg2000Reader, InformationComesFromTheHeadersAlone) {

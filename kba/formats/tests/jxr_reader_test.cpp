@@ -10,7 +10,7 @@
 
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_codec.h"
-#include "kba/formats/tests/reader_test_support.h"
+#include "kba/formats/tests/jxr_test_support.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_transparency.h"
 #include "tests/support/test_support.h"
@@ -30,26 +30,6 @@ void MakeSources(const fs::path& folder) {
            "convert s8.tif -colorspace gray -depth 8 g8.tif && convert s8.tif -colorspace gray -depth 16 g16.tif && "
            "{ convert s16.tif -define quantum:format=floating-point -depth 32 f32.tif 2>/dev/null; test -s f32.tif; } && "
            "convert s8.tif \\( -size 37x21 gradient: \\) -alpha off -compose copy_opacity -composite -depth 8 a8.tif");
-}
-
-// The alpha image attached to `image` against ImageMagick's alpha of the file.
-void ExpectAlphaLikeImageMagick(HIMAGE image, const fs::path& file, int tolerance) {
-  const HIMAGE alpha = KIMGetImageTransparentImageEx(image);
-  ASSERT_NE(alpha, 0u);
-  const std::vector<int> reference = DecodeWithImageMagick(file);
-  const int width = KIMWidth(alpha);
-  const int height = KIMHeight(alpha);
-  ASSERT_EQ(reference.size(), static_cast<size_t>(4 * width * height));
-  int reported = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int ours = PixelRgb16(alpha, x, y)[0];
-      const int theirs = reference[static_cast<size_t>(4 * (y * width + x) + 3)];
-      if (std::abs(ours - theirs) > tolerance && reported++ < 3) {
-        ADD_FAILURE() << "alpha " << x << "," << y << ": " << ours << " vs " << theirs;
-      }
-    }
-  }
 }
 
 struct ToolCase {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "kba/formats/jxr_container_rewriter.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/icm/icm_profiles.h"
 #include "kba/kim/icm/profile_files.h"
@@ -18,6 +19,7 @@
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/metadata_flush.h"
 
 namespace {
 
@@ -82,7 +84,16 @@ int KimICMAddProfileToImage(const wchar_t* path, const BYTE* profile, int size, 
   switch (KIMGetFormatFileNDAW(path)) {
     case kFormatTiff: return EmbedInTiff(path, profile, size, keep);
     case kFormatJpeg: return RewriteJpeg(path, profile, size, keep);
-    default: return 0;  // HD Photo and JPEG XR have no rewriter yet
+    case kFormatHdPhoto:
+    case kFormatJpegXr: {
+      // The container is rewritten with the profile; the coded image is copied as it is.
+      const BYTE* embedded = size > 0 ? profile : nullptr;
+      const int result = KimRewriteFileContent(path, [embedded, keep](tagSTREAMCB* source, tagSTREAMCB* destination) {
+        return KimHDPSetICCProfile(source, destination, embedded, keep != 0);
+      });
+      return result == kKbaOk ? 1 : 0;
+    }
+    default: return 0;
   }
 }
 

@@ -398,8 +398,9 @@ TEST_F(MetadataFlush, StreamCopyWritesTheRecordsIntoTheCopy) {
     ASSERT_TRUE(KimOpenFileStream(kp::Utf8ToWide(copy.string()).c_str(), L"wb", 0, &output, 1));
     EXPECT_EQ(KimStreamCopyWithInfo(&input, &output, image.get(), kKimFormatJPEG, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(KimStreamCopyWithInfo(&input, &output, image.get(), kKimFormatBMP, nullptr, nullptr, nullptr), -1);
-    EXPECT_EQ(KimStreamCopyWithInfo(&input, &output, image.get(), kKimFormatJXR, nullptr, nullptr, nullptr),
-              kKbaUnsupported);
+    // A JPEG file is no HD Photo or JPEG XR container.
+    ASSERT_EQ(input.seek(&input, 0, 0), 0);
+    EXPECT_EQ(KimStreamCopyWithInfo(&input, &output, image.get(), kKimFormatJXR, nullptr, nullptr, nullptr), kKbaFailed);
     EXPECT_EQ(KimStreamCopyWithInfo(nullptr, &output, image.get(), kKimFormatJPEG, nullptr, nullptr, nullptr), -3);
     EXPECT_EQ(KimStreamCopyWithInfo(&input, &output, 0, kKimFormatJPEG, nullptr, nullptr, nullptr), -3);
     KimCloseFileStream(&input, 1);

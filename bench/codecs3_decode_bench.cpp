@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decodes a 24-megapixel photo-like JPEG 2000 file and JPEG XR file through the stream
+// readers, beside the reference decoders opj_decompress and JxrDecApp (child processes,
+// timed whole, writing their output to a file) on the same files.
+// Run from the optimised build: build-release/bench/codecs3_decode_bench.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench/bench_images.h"
+#include "bench/bench_run.h"
+#include "kba/formats/jpeg2000_codec.h"
+#include "kba/formats/jxr_codec.h"
+#include "kba/kim.h"
+#include "kba/kim_streams.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;  // 24 megapixels
+
+const std::filesystem::path& Folder() { return BenchFolder(); }
+
+// The photo once as PPM, then coded by a command given the PPM and the output path.
+std::filesystem::path MakeFile(const char* name, const std::string& coder) {
+  const auto ppm = Folder() / "photo.ppm";
+  if (!std::filesystem::exists(ppm)) WritePhotoPpm(ppm, kWidth, kHeight);
+  const auto file = Folder() / name;
+  const std::string command = coder + " -i '" + ppm.string() + "' -o '" + file.string() + "' >/dev/null";
+  if (std::system(command.c_str()) != 0) std::abort();
+  return file;
+}
+
+// Lossy at 1:20, as cameras and archives write it.
+const std::filesystem::path& Jpeg2000File() {
+  static const std::filesystem::path path = MakeFile("photo.jp2", "opj_compress -r 20");
+  return path;
+}
+// Quality 0.9 in 4:4:4, the reference encoder's usual photo setting.
+const std::filesystem::path& JpegXrFile() {
+  static const std::filesystem::path path = MakeFile("photo.jxr", "JxrEncApp -c 9 -q 0.9");
+  return path;
+}
+
+std::string Threads() { return std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 16u)); }
+
+void Decode(benchmark::State& state, const std::filesystem::path& file, KimStreamReader reader) {
+  const std::wstring path = file.wstring();
+  for (auto _ : state) {
+    tagSTREAMCB stream{};
+    if (!KimOpenFileStream(path.c_str(), L"rb", 0, &stream, 1)) state.SkipWithError("open failed");
+    tagKimLoadContext context{};
+    context.flags = KIMLOAD_PIXELS;
+    if (reader(&stream, &context, nullptr, nullptr) != 0) state.SkipWithError("decode failed");
+    KIMDeleteImage(context.image);
+    KimCloseFileStream(&stream, 1);
+  }
+}
+
+void DecodeJpeg2000(benchmark::State& state) { Decode(state, Jpeg2000File(), &KimLoadJPEG2000FromStream); }
+void DecodeJpegXr(benchmark::State& state) { Decode(state, JpegXrFile(), &KimLoadJXRFromStream); }
+
+// opj_decompress with as many threads as the reader gives OpenJPEG.
+void OpjDecompress(benchmark::State& state) {
+  const std::string file = Jpeg2000File().string();
+  const std::string out = (Folder() / "opj.ppm").string();
+  for (auto _ : state) {
+    if (!RunReference({"opj_decompress", "-threads", Threads(), "-quiet", "-i", file, "-o", out})) {
+      state.SkipWithError("opj_decompress failed");
+    }
+  }
+}
+
+void JxrDecApp(benchmark::State& state) {
+  const std::string file = JpegXrFile().string();
+  const std::string out = (Folder() / "jxr.bmp").string();
+  for (auto _ : state) {
+    if (!RunReference({"JxrDecApp", "-i", file, "-o", out})) state.SkipWithError("JxrDecApp failed");
+  }
+}
+
+BENCHMARK(DecodeJpeg2000)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(OpjDecompress)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(DecodeJpegXr)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(JxrDecApp)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
