@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/formats/jxr_library.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -127,6 +133,10 @@ int64_t AlignedStride(int64_t width, int bits_per_pixel) {
 }
 int64_t PaddedToBlocks(int64_t side) { return (side + 15) / 16 * 16; }
 
+struct AlignedFree {
+  void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
 uint8_t* AlignedBytes(int64_t count) {
   const auto rounded = static_cast<size_t>((count + kAlignment - 1) / kAlignment * kAlignment);
   void* bytes = std::aligned_alloc(static_cast<size_t>(kAlignment), std::max<size_t>(rounded, kAlignment));
@@ -134,16 +144,20 @@ uint8_t* AlignedBytes(int64_t count) {
   return static_cast<uint8_t*>(bytes);
 }
 
-struct DecoderEnd {
-  void operator()(void* context) const { ImageStrDecTerm(context); }
-};
 struct EncoderEnd {
   void operator()(void* context) const { ImageStrEncTerm(context); }
 };
 
 }  // namespace
 
-void JxrRows::Free::operator()(uint8_t* bytes) const { std::free(bytes); }
+void JxrUnmap::operator()(uint8_t* bytes) const { munmap(bytes, length); }
+
+void JxrRows::Allocate(int64_t length) {
+  const auto size = static_cast<size_t>(std::max<int64_t>(length, 1));
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  bytes = std::unique_ptr<uint8_t[], JxrUnmap>(static_cast<uint8_t*>(mapped), JxrUnmap{size});
+}
 
 bool JxrReadCodestreamInfo(CodecStream& stream, int64_t offset, JxrCodestreamInfo& info) {
   uint8_t header[12];
@@ -170,24 +184,34 @@ int64_t JxrRowBufferBytes(int64_t width, int64_t height, int bits_per_pixel) {
   return AlignedStride(PaddedToBlocks(width), bits_per_pixel) * PaddedToBlocks(height);
 }
 
-int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
-                  const std::function<void(int64_t, int64_t, int64_t)>& check_size) {
-  JxrCodestreamInfo info;
-  if (!JxrReadCodestreamInfo(stream, offset, info)) return WMP_errUnsupportedFormat;
-  const int64_t width = quarter ? (info.width + 3) / 4 : info.width;
-  const int64_t height = quarter ? (info.height + 3) / 4 : info.height;
-  const int64_t bytes = JxrRowBufferBytes(width, height, layout.bitsPerPixel);
-  check_size(width, height, bytes);
+namespace {
 
-  ReadStream source;
-  OpenReadStream(source, stream);
+// The bytes of the stream from `offset` to its end.
+std::vector<uint8_t> ReadToEnd(CodecStream& stream, int64_t offset) {
+  const int64_t length = stream.BytesAfter(offset);
+  std::vector<uint8_t> bytes;
   stream.SeekTo(offset);
+  if (length >= 0) {
+    bytes.resize(static_cast<size_t>(length));
+    bytes.resize(static_cast<size_t>(stream.ReadSome(bytes.data(), length)));
+    return bytes;
+  }
+  uint8_t chunk[1 << 16];
+  for (int64_t got = 0; (got = stream.ReadSome(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  return bytes;
+}
+
+// The decoding itself, in the child: from the codestream in memory into the shared target.
+bool DecodeInChild(std::vector<uint8_t>& codestream, const JxrRowLayout& layout, const JxrCodestreamInfo& info,
+                   int64_t width, int64_t height, uint8_t* target, int64_t stride, bool bottom_up) {
+  WMPStream* source = nullptr;
+  if (CreateWS_Memory(&source, codestream.data(), codestream.size()) != WMP_errSuccess) return false;
   CWMImageInfo image{};
   CWMIStrCodecParam codec{};
-  codec.pWStream = &source.base;
+  codec.pWStream = source;
   codec.sbSubband = SB_ALL;
-  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return WMP_errFail;
-  stream.SeekTo(offset);
+  if (ImageStrDecGetInfo(&image, &codec) != ICERR_OK) return false;
+  source->SetPos(source, 0);
   image.cfColorFormat = static_cast<COLORFORMAT>(layout.colour);
   image.bdBitDepth = static_cast<BITDEPTH_BITS>(layout.depth);
   image.cBitsPerUnit = static_cast<size_t>(layout.bitsPerPixel);
@@ -198,26 +222,67 @@ int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layou
   image.cROIHeight = static_cast<size_t>(info.height);
   image.cThumbnailWidth = static_cast<size_t>(width);
   image.cThumbnailHeight = static_cast<size_t>(height);
-  image.oOrientation = O_NONE;
+  image.oOrientation = bottom_up ? O_FLIPV : O_NONE;
   codec.uAlphaMode = layout.withAlpha ? 2 : 0;
-
-  CTXSTRCODEC raw_context = nullptr;
-  if (ImageStrDecInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
-  const std::unique_ptr<void, DecoderEnd> context(raw_context);
-
-  rows.bytes.reset(AlignedBytes(bytes));
-  std::memset(rows.bytes.get(), 0, static_cast<size_t>(bytes));
-  rows.width = width;
-  rows.height = height;
-  rows.stride = AlignedStride(PaddedToBlocks(width), layout.bitsPerPixel);
+  CTXSTRCODEC context = nullptr;
+  if (ImageStrDecInit(&image, &codec, &context) != ICERR_OK || !context) return false;
   CWMImageBufferInfo buffer{};
-  buffer.pv = rows.bytes.get();
+  buffer.pv = target;
   buffer.cLine = static_cast<size_t>(height);
-  buffer.cbStride = static_cast<size_t>(rows.stride);
+  buffer.cbStride = static_cast<size_t>(stride);
   buffer.uiFirstMBRow = 0;
   buffer.uiLastMBRow = static_cast<unsigned>((info.height + 15) / 16);
   size_t decoded = 0;
-  return ImageStrDecDecode(context.get(), &buffer, &decoded) == ICERR_OK ? 0 : WMP_errFail;
+  return ImageStrDecDecode(context, &buffer, &decoded) == ICERR_OK;
+}
+
+// Decodes the codestream at `offset` into `target` (shared memory holding the output size, rows
+// `stride` bytes apart; bottom-up rows are written last row first) in a child process, which
+// ends without cleaning up: the process holds nothing else of ours.
+int DecodeInto(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, const JxrCodestreamInfo& info,
+               int64_t width, int64_t height, uint8_t* target, int64_t stride, bool bottom_up) {
+  std::vector<uint8_t> codestream = ReadToEnd(stream, offset);
+  const pid_t child = fork();
+  if (child < 0) return WMP_errFail;
+  if (child == 0) {
+    // A fault ends the child quietly; the parent sees it in the exit status.
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fault, SIG_DFL);
+    _exit(DecodeInChild(codestream, layout, info, width, height, target, stride, bottom_up) ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return WMP_errFail;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : WMP_errFail;
+}
+
+}  // namespace
+
+int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
+                  const std::function<void(int64_t, int64_t, int64_t)>& check_size) {
+  JxrCodestreamInfo info;
+  if (!JxrReadCodestreamInfo(stream, offset, info)) return WMP_errUnsupportedFormat;
+  const int64_t width = quarter ? (info.width + 3) / 4 : info.width;
+  const int64_t height = quarter ? (info.height + 3) / 4 : info.height;
+  const int64_t bytes = JxrRowBufferBytes(width, height, layout.bitsPerPixel);
+  check_size(width, height, bytes);
+  rows.Allocate(bytes);
+  rows.width = width;
+  rows.height = height;
+  rows.stride = AlignedStride(PaddedToBlocks(width), layout.bitsPerPixel);
+  return DecodeInto(stream, offset, layout, info, width, height, rows.bytes.get(), rows.stride, false);
+}
+
+int JxrDecodeIntoImage(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, int64_t width, int64_t height,
+                       uint8_t* bits, int64_t stride) {
+  JxrCodestreamInfo info;
+  if (!JxrReadCodestreamInfo(stream, offset, info)) return WMP_errUnsupportedFormat;
+  if (info.width != width || info.height != height) return WMP_errFail;
+  JxrRows shared;
+  shared.Allocate(stride * height);
+  const int code = DecodeInto(stream, offset, layout, info, width, height, shared.bytes.get(), stride, true);
+  if (code == 0) std::memcpy(bits, shared.bytes.get(), static_cast<size_t>(stride * height));
+  return code;
 }
 
 int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source, std::vector<uint8_t>& codestream) {
@@ -254,7 +319,7 @@ int JxrEncodeRows(const JxrEncodeSettings& settings, const JxrRowSource& source,
   if (ImageStrEncInit(&image, &codec, &raw_context) != ICERR_OK || !raw_context) return WMP_errFail;
   std::unique_ptr<void, EncoderEnd> context(raw_context);
   const int64_t stride = AlignedStride(settings.width, settings.rows.bitsPerPixel);
-  const std::unique_ptr<uint8_t[], JxrRows::Free> group(AlignedBytes(16 * stride));
+  const std::unique_ptr<uint8_t[], AlignedFree> group(AlignedBytes(16 * stride));
   for (int64_t first = 0; first < settings.height; first += 16) {
     const int64_t count = std::min<int64_t>(16, settings.height - first);
     if (!source(first, count, group.get(), stride)) return -6;

@@ -60,16 +60,21 @@ struct JxrRowLayout {
   bool withAlpha = false; // the alpha plane is decoded into, or encoded from, the last channel
 };
 
-// Decoded rows, top row first, `stride` bytes apart in a 128-byte aligned buffer.
+// Decoded rows, top row first, `stride` bytes apart, in memory shared with the process that
+// decoded them (see JxrDecodeRows).
+struct JxrUnmap {
+  size_t length = 0;
+  void operator()(uint8_t* bytes) const;
+};
+
 struct JxrRows {
-  struct Free {
-    void operator()(uint8_t* bytes) const;
-  };
-  std::unique_ptr<uint8_t[], Free> bytes;
+  std::unique_ptr<uint8_t[], JxrUnmap> bytes;
   int64_t width = 0;
   int64_t height = 0;
   int64_t stride = 0;
 
+  // Maps `length` zeroed bytes (page-aligned).
+  void Allocate(int64_t length);
   const uint8_t* Row(int64_t y) const { return bytes.get() + y * stride; }
 };
 
@@ -82,8 +87,18 @@ int64_t JxrRowBufferBytes(int64_t width, int64_t height, int bits_per_pixel);
 // Decodes the codestream at `offset` into rows of `layout`; with `quarter` the decoder's
 // quarter-size output ((width + 3) / 4 x (height + 3) / 4). Answers 0 or jxrlib's negative
 // code. `check_size` sees the output size and bytes first and may raise to refuse them.
+// jxrlib faults on some damaged codestreams, so it decodes in a child process of its own, from
+// a copy of the codestream into memory shared with this one; a child that faults or fails
+// makes the decoding fail (WMP_errFail).
 int JxrDecodeRows(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, bool quarter, JxrRows& rows,
                   const std::function<void(int64_t width, int64_t height, int64_t bytes)>& check_size);
+
+// Decodes the codestream at `offset`, which must be of width x height pixels, into an image's
+// bottom-up rows (`bits` is the bottom row, first in memory; rows `stride` bytes apart), as
+// JxrDecodeRows does; jxrlib writes only the image's own pixels. Answers 0 or jxrlib's
+// negative code.
+int JxrDecodeIntoImage(CodecStream& stream, int64_t offset, const JxrRowLayout& layout, int64_t width, int64_t height,
+                       uint8_t* bits, int64_t stride);
 
 // How the encoder codes an image.
 struct JxrEncodeSettings {

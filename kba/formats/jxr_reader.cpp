@@ -69,6 +69,27 @@ int DecodePlane(CodecStream& stream, int64_t position, const JxrRowLayout& layou
   return JxrConvertRows(rows, layout, format, alpha_plane, context);
 }
 
+// Formats whose converter copies the decoded samples as they are into the image's own layout:
+// 8-bit colour (asked for blue first), 8-bit and 16-bit grey. jxrlib writes them straight into
+// the image, which is what the converters would do block by block.
+bool CopiesAsDecoded(const JxrPixelFormat& format) {
+  const JxrRowLayout& rows = format.rows;
+  if (format.alpha) return false;
+  if (rows.colour == JxrColour::kRgb) return rows.depth == JxrDepth::k8 && rows.bitsPerPixel == 24;
+  return rows.colour == JxrColour::kGrey && (rows.depth == JxrDepth::k8 || rows.depth == JxrDepth::k16);
+}
+
+// Decodes a format that CopiesAsDecoded takes; the whole image counts as one step of progress.
+int DecodeStraight(CodecStream& stream, int64_t position, const JxrPixelFormat& format, tagJXRDecodeContext& plane) {
+  JxrRowLayout layout = format.rows;
+  layout.rgbOrder = false;
+  const HIMAGE image = plane.image;
+  const int code = JxrDecodeIntoImage(stream, position, layout, plane.width, plane.height, KIMGetBits(image),
+                                      KIMGetScanBytes(image));
+  if (code < 0) return code;
+  return KimProgressStops(plane.progress, plane.blocksTotal, plane.blocksTotal, plane.userData) ? kKbaCancelled : 0;
+}
+
 // The image plane, and the alpha plane when it is coded apart; both images or neither.
 int DecodeImages(JxrContainerReader& reader, const JxrImageDirectory& directory, const JxrPixelFormat& format,
                  tagKimLoadContext& context, KimProgressCallback progress, void* user, KimImageRef& image,
@@ -99,7 +120,8 @@ int DecodeImages(JxrContainerReader& reader, const JxrImageDirectory& directory,
   layout.withAlpha = format.alpha && info.alphaPlane;
   plane.alphaInterleaved = layout.withAlpha;
   plane.channels = format.channels - (format.alpha && !layout.withAlpha ? 1 : 0);
-  const int code = DecodePlane(stream, position, layout, format, false, plane);
+  const int code = CopiesAsDecoded(format) ? DecodeStraight(stream, position, format, plane)
+                                           : DecodePlane(stream, position, layout, format, false, plane);
   if (code < 0) {
     ReportFailure(code, false);
     return code;

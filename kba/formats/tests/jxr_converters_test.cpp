@@ -82,7 +82,9 @@ TEST_F(JxrConverters, ValueRulesAtTheirLimits) {
     ASSERT_EQ(JxrConvertImageBlock(context.plane, format, 0, 0, words.data()), 0);
     const size_t colours = format.mainDepth == 16 ? 1 : 3;
     for (size_t i = 0; i < colours; ++i) EXPECT_EQ(Sample16(context.image.Get(), 0, 0, static_cast<int>(i)), c.expected[i]);
-    if (c.expected.size() > colours) EXPECT_EQ(Sample16(context.alpha.Get(), 0, 0, 0), c.expected[colours]);
+    if (c.expected.size() > colours) {
+      EXPECT_EQ(Sample16(context.alpha.Get(), 0, 0, 0), c.expected[colours]);
+    }
   }
 }
 
@@ -95,7 +97,7 @@ TEST_F(JxrConverters, AStopAtTheFirstReportEndsTheConversion) {
   rows.width = kSide;
   rows.height = kSide;
   rows.stride = kSide;
-  rows.bytes.reset(static_cast<uint8_t*>(std::aligned_alloc(128, kSide * kSide)));
+  rows.Allocate(kSide * kSide);
   std::fill_n(rows.bytes.get(), kSide * kSide, 7);
   const JxrPixelFormat& grey = *JxrFindPixelFormat(0x08);
   EXPECT_EQ(JxrConvertRows(rows, grey.rows, grey, false, context.plane), -6);

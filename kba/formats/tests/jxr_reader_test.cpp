@@ -226,4 +226,21 @@ TEST_F(JxrReader, AnswersInformationAndRefusesDamage) {
                                         });
 }
 
+// jxrlib faults on some damaged codestreams; the readers then refuse the file and the process
+// goes on. The damage: a few bytes of an 8bppGray seed of the fuzz corpus changed.
+TEST_F(JxrReader, ACodestreamThatFaultsTheDecoderIsRefused) {
+  std::string bytes = ReadFileBytes(kelvo::test::SourceDir() / "kba/formats/fuzz/corpus/jxr/grey.wdp");
+  ASSERT_EQ(bytes.size(), 863u);
+  const std::pair<size_t, char> damage[] = {{149, 0x51}, {197, 'K'}, {198, 'M'}, {199, 'P'}, {200, '_'}, {201, 'U'},
+                                            {202, 'S'},  {203, 'E'}, {204, '_'}, {205, 'Y'}, {206, 'I'}, {207, 'E'},
+                                            {208, 'L'},  {209, 'D'}, {297, 0x02}, {680, 0x5B}};
+  for (const auto& [at, value] : damage) bytes[at] = value;
+  for (const KimStreamReader reader : {&KimLoadJXRFromStream, &KimLoadHDPFromStream}) {
+    ReaderResult result;
+    ReadWith(reader, bytes, result);
+    EXPECT_EQ(result.code, kKbaFailed);
+    EXPECT_EQ(result.image(), 0u);
+  }
+}
+
 }  // namespace
