@@ -11,6 +11,7 @@
 #include "kba/formats/jxr_codec.h"
 #include "kba/formats/jxr_container_rewriter.h"
 #include "kba/formats/tests/reader_test_support.h"
+#include "kba/kim/load_context.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_icm.h"
 #include "kba/kim_info_files.h"
@@ -56,6 +57,7 @@ TEST_F(JxrRewriter, EmbedsAProfileWithoutTouchingThePixels) {
   ASSERT_EQ(result.code, kKbaOk);
   EXPECT_EQ(result.context.iccState, 3);
   ExpectPixelsLikeImageMagick(result.image(), folder / "ref.tif", 0);
+  KimFreeLoadContextData(&result.context);
 
   // With the keep flag the embedded profile stays; without it, it is replaced or removed.
   const std::string with_srgb = ReadFileBytes(folder / "a.jxr");

@@ -11,6 +11,7 @@
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jxr_codec.h"
 #include "kba/formats/tests/jxr_test_support.h"
+#include "kba/kim/load_context.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_icm.h"
 #include "tests/support/test_support.h"
@@ -168,6 +169,7 @@ TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
   ReadWith(&KimLoadJXRFromStream, file, result, kDecodeFlags | KIMLOAD_METADATA);
   ASSERT_EQ(result.code, kKbaOk);
   EXPECT_EQ(result.context.iccState, 3);
+  KimFreeLoadContextData(&result.context);
 }
 
 TEST_F(JxrWriter, RefusesDepthsItDoesNotWrite) {

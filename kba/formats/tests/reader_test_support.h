@@ -17,7 +17,6 @@
 #include "kba/formats/tests/reference_tools.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim/load_context.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime/last_error.h"
@@ -30,10 +29,7 @@ struct ReaderResult {
   ReaderResult() = default;
   ReaderResult(const ReaderResult&) = delete;
   ReaderResult& operator=(const ReaderResult&) = delete;
-  ~ReaderResult() {
-    KIMDeleteImage(context.image);
-    KimFreeLoadContextData(&context);
-  }
+  ~ReaderResult() { KIMDeleteImage(context.image); }
   HIMAGE image() const { return context.image; }
 };
 
