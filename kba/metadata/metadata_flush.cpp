@@ -19,12 +19,14 @@
 
 namespace {
 
-enum class FileKind { kUnknown, kJpeg, kTiff, kPng };
+enum class FileKind { kUnknown, kJpeg, kTiff, kPng, kHdPhoto };
 
 FileKind KindOf(const BYTE* head) {
   static constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (head[0] == 0xFF && head[1] == 0xD8) return FileKind::kJpeg;
   if (std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0) return FileKind::kPng;
+  // HD Photo and JPEG XR files share TIFF's byte order mark, with their own magic byte.
+  if (head[0] == 'I' && head[1] == 'I' && head[2] == 0xBC) return FileKind::kHdPhoto;
   if (head[0] == head[1] && (head[0] == 'I' || head[0] == 'M')) return FileKind::kTiff;
   return FileKind::kUnknown;
 }
@@ -55,6 +57,7 @@ int RewriteInto(const wchar_t* path, const wchar_t* temporary, const StreamRewri
 // Copies the file of the kind from the source to the destination with the image's metadata.
 int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB* destination) {
   if (kind == FileKind::kPng) return PngReplaceXMPChunk(source, destination, image);
+  if (kind == FileKind::kHdPhoto) return KimHDPReplaceMetadata(source, destination, image);
   KimImageLock object(image, kKimLockRead);
   if (!object) return kKbaBadArgument;
   const MetadataRecords records{object->exif_data, object->iptc_data, object->xmp_data};
@@ -81,6 +84,8 @@ FileKind KindOfFormat(UINT format_id) {
     case kKimFormatTIFF:
     case kKimFormatDNG: return FileKind::kTiff;
     case kKimFormatPNG: return FileKind::kPng;
+    case kKimFormatHDP:
+    case kKimFormatJXR: return FileKind::kHdPhoto;
     default: return FileKind::kUnknown;
   }
 }
@@ -100,14 +105,10 @@ int KimRewriteFileContent(const wchar_t* path, const StreamRewrite& rewrite) {
 
 int KimStreamCopyWithInfo(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE image, UINT format_id, HWND,
                           KimProgressCallback, void*) {
-  const bool known =
-      format_id == kKimFormatHDP || format_id == kKimFormatJXR || KindOfFormat(format_id) != FileKind::kUnknown;
+  const bool known = KindOfFormat(format_id) != FileKind::kUnknown;
   int result = known ? kKbaBadArgument : kKbaFailed;
-  if (known && input && output && KimIsLiveImage(image)) {
-    const bool container = format_id == kKimFormatHDP || format_id == kKimFormatJXR;
-    result = container ? KimHDPReplaceMetadata(input, output, image)
-                       : RewriteStream(KindOfFormat(format_id), image, input, output);
-  }
+  if (known && input && output && KimIsLiveImage(image))
+    result = RewriteStream(KindOfFormat(format_id), image, input, output);
   KbaSetLastError(result);
   return result;
 }

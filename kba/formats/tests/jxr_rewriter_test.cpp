@@ -105,6 +105,10 @@ TEST_F(JxrRewriter, PutsMetadataInAndTakesItOut) {
   EXPECT_EQ(Exiftool(folder / "stripped.jxr", "IFD0:Make"), "");
   RunShell(folder, "JxrDecApp -i plain.jxr -o a.tif >/dev/null && JxrDecApp -i stripped.jxr -o b.tif >/dev/null && "
                    "cmp a.tif b.tif");
+
+  // The metadata flush by path takes the same way.
+  ASSERT_NE(KimInfoFlushW(image.Get(), (folder / "stripped.jxr").wstring().c_str()), 0);
+  EXPECT_EQ(Exiftool(folder / "stripped.jxr", "IFD0:Make"), make);
 }
 
 TEST_F(JxrRewriter, RefusesContainersItDoesNotRewrite) {

@@ -12,14 +12,15 @@
 struct tagSTREAMCB;
 
 // Writes the image's EXIF block, IPTC record and XMP packet into the existing file at `path`
-// without touching its image data: a JPEG file gets new EXIF, XMP and Photoshop segments with
-// every other byte copied as it is; a TIFF file keeps its bytes and gets a new first directory
-// with the changed values; a PNG file gets its XMP chunk replaced. A record the image lacks
-// leaves the file's block of that kind alone. The new content replaces the file only when it
-// was written whole, so that a failure leaves the file as it was. Nonzero on success; 0 with
-// the last error kKbaBadArgument (a null or invalid argument), kKbaCannotOpen (no such file, or
-// it cannot be replaced), kKbaUnsupported (a format without metadata rewriting), kKbaFailed (a
-// record does not fit its block) or the writer's error.
+// without touching its image data: a JPEG file gets new EXIF, XMP and Photoshop segments with every
+// other byte copied as it is; a TIFF file keeps its bytes and gets a new first directory with the
+// changed values; a PNG file gets its XMP chunk replaced. A record the image lacks leaves the
+// file's block of that kind alone, except in HD Photo and JPEG XR files, whose XMP, EXIF, Make and
+// Model are replaced as a whole by the image's. The new content replaces the file only when it was
+// written whole, so that a failure leaves the file as it was. Nonzero on success; 0 with the last
+// error kKbaBadArgument (a null or invalid argument), kKbaCannotOpen (no such file, or it cannot be
+// replaced), kKbaUnsupported (a format without metadata rewriting), kKbaFailed (a record does not
+// fit its block) or the writer's error.
 extern "C" KBA_API int KimInfoFlushW(HIMAGE image, const wchar_t* path);
 
 // Texts and values of an image file as KimDetectImageExtensionsW hands them out. The texts
