@@ -13,7 +13,9 @@ extern "C" {
 #include <new>
 #include <string>
 
+#include "kba/kim_depth.h"
 #include "kba/kim_effects.h"
+#include "kba/kim_flic.h"
 #include "kba/media_loader.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/win/text.h"
@@ -183,4 +185,18 @@ HIMAGE KdaLoadVideoFrameW(const wchar_t* path, int width, int height) {
   int64_t duration = 0;
   if (const Input input = OpenInput(file)) duration = DurationMs(input.get());
   return Fit(DecodeFrameAt(file, duration / 10), width, height);
+}
+
+HIMAGE KdaLoadFlicFrameW(const wchar_t* path, int width, int height) {
+  FLICFile* opened = nullptr;
+  if (!path || FLICFileOpen(&opened, kp::WideToUtf8(path).c_str()) != 0) return 0;
+  const std::unique_ptr<FLICFile, int (*)(FLICFile*)> flic(opened, FLICFileRelease);
+  if (FLICStreamGetNextFrame(flic.get()) != 0) return 0;
+  const HIMAGE indexed = KIMCreateImage(flic->width, flic->height, 8);
+  HIMAGE frame = 0;
+  if (indexed && FLICStreamFillImage8(flic.get(), indexed, 0) == 0) {
+    frame = KIMColorConvert(indexed, 24, 0, 0, 0, nullptr, nullptr);
+  }
+  KIMDeleteImage(indexed);
+  return Fit(frame, width, height);
 }

@@ -9,6 +9,7 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_effects.h"
+#include "kba/kim_flic.h"
 #include "kba/kim_settings.h"
 #include "kba/media/file_sync_lock.h"
 #include "kba/media/media_context.h"
@@ -85,8 +86,13 @@ void* LoadByClass(KdaMediaClass mediaClass, const wchar_t* path, int32_t loadKin
       *error = media ? 0 : -1;
       return media;
     }
+    case KdaMediaClass::kAnimation: {
+      FLICFile* flic = nullptr;
+      *error = FLICFileOpen(&flic, kp::WideToUtf8(path).c_str()) == 0 ? 0 : -1;
+      return flic;
+    }
     default:
-      // Vector documents and animations have no engine here yet.
+      // Vector documents have no engine here yet.
       return nullptr;
   }
 }
@@ -145,7 +151,9 @@ HIMAGE KdaLoadFilePreviewW(tagKdaContext* context, int width, int height, const 
   HIMAGE image = 0;
   if (KVLGetFormatFileNDAW(path) != 0) {
     image = KVLLoadImagePreviewOffset(kp::WideToUtf8(path).c_str(), 0, width, height, 0);
-  } else if (KdaGetImageTypeExW(path, FALSE, attributes, FALSE, nullptr) == KDA_MEDIA_VIDEO) {
+  } else if (const int type = KdaGetImageTypeExW(path, FALSE, attributes, FALSE, nullptr); type == KDA_MEDIA_FLIC) {
+    image = KdaLoadFlicFrameW(path, width, height);
+  } else if (type == KDA_MEDIA_VIDEO) {
     // A video gives a frame only when the context's preview settings ask for one.
     const PreviewSettings* settings = KdaContextPreviewSettings(context);
     if (settings && settings->videoPreview) image = KdaLoadVideoFrameW(path, width, height);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kba/kim.h"
+#include "kba/kim_flic.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_loading.h"
 #include "kba/media/media_context.h"
@@ -113,6 +114,54 @@ TEST_F(MediaFiles, VideoThumbnailsOnlyWhenTheContextAsks) {
   KdaFreeLoadedImage(&record);
   KdaContextClose(context);
   KdaDone();
+}
+
+std::string U16(uint32_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+std::string Chunk(uint16_t type, const std::string& data) { return U32(static_cast<uint32_t>(6 + data.size())) + U16(type) + data; }
+
+// A one-frame FLC animation of 40 x 20: its left half colour 1 (red), its right half colour 2
+// (blue), stored uncompressed.
+std::string RedBlueFlic() {
+  std::string palette = U16(1) + '\0' + '\0' + std::string(768, '\0');
+  palette[4 + 3] = static_cast<char>(255);
+  palette[4 + 8] = static_cast<char>(255);
+  std::string pixels;
+  for (int y = 0; y < 20; ++y) pixels += std::string(20, '\1') + std::string(20, '\2');
+  const std::string chunks = Chunk(4, palette) + Chunk(16, pixels);
+  const std::string frame = U32(static_cast<uint32_t>(16 + chunks.size())) + U16(0xF1FA) + U16(2) + std::string(8, '\0') + chunks;
+  std::string header = U32(0) + U16(0xAF12) + U16(1) + U16(40) + U16(20) + U16(8) + U16(0) + U32(50);
+  header.resize(128, '\0');
+  header.replace(80, 4, U32(128));
+  std::string file = header + frame;
+  file.replace(0, 4, U32(static_cast<uint32_t>(file.size())));
+  return file;
+}
+
+TEST_F(MediaFiles, AnimationsLoadAsDecodersAndPreviewTheirFirstFrame) {
+  kelvo::test::WriteFileBytes(Dir() / "anim.flc", RedBlueFlic());
+  KdaLoadedImage record{};
+  ASSERT_EQ(KdaGetFileImageW(nullptr, Path("anim.flc").c_str(), &record), 1);
+  ASSERT_EQ(record.kind, KDA_LOADED_ANIMATION);
+  EXPECT_EQ(static_cast<FLICFile*>(record.object)->width, 40);
+  KdaFreeLoadedImage(&record);
+  EXPECT_EQ(record.object, nullptr);
+
+  int error = 1;
+  const HIMAGE preview = KdaLoadFilePreviewW(nullptr, 160, 120, Path("anim.flc").c_str(), nullptr, &error);
+  ASSERT_NE(preview, 0u);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(KIMbpp(preview), 24);
+  EXPECT_EQ(KIMWidth(preview), 40);
+  const BYTE* row = KIMGetBits(preview);
+  EXPECT_EQ(row[2], 255);    // red on the left
+  EXPECT_EQ(row[39 * 3], 255);  // blue on the right
+  EXPECT_EQ(row[39 * 3 + 2], 0);
+  KIMDeleteImage(preview);
+  kelvo::test::WriteFileBytes(Dir() / "broken.flc", "not an animation");
+  EXPECT_EQ(KdaGetFileImageW(nullptr, Path("broken.flc").c_str(), &record), 0);
+  EXPECT_EQ(KdaLoadFilePreviewW(nullptr, 160, 120, Path("broken.flc").c_str(), nullptr, &error), 0u);
+  EXPECT_EQ(error, -1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kba/kim_gif.h"
 #include "kba/kim_pages.h"
 #include "kba/kim_saving.h"
+#include "kba/media/kvl_library.h"
 #include "kba/media/media_loader.h"
 #include "kba/multimedia_formats.h"
 #include "kba/vector_formats.h"
@@ -186,6 +187,18 @@ void WriteBytes(const fs::path& path, std::vector<uint8_t> bytes, size_t size) {
   bytes.resize(size);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(MediaFormats, VectorLibraryBindingsAreCountedAndAllFreedAtShutdown) {
+  KVLInitLibraries();
+  KVLInitLibraries();
+  EXPECT_EQ(KvlBindingCount(), 2);
+  KVLFreeLibraries();
+  EXPECT_EQ(KvlBindingCount(), 1);
+  KVLDone();
+  EXPECT_EQ(KvlBindingCount(), 0);
+  KVLFreeLibraries();
+  EXPECT_EQ(KvlBindingCount(), 0);
 }
 
 TEST(VectorFormats, FirstBytesOverrideTheName) {
