@@ -77,10 +77,35 @@ std::shared_ptr<SizedFace> FontFace::Sized(FT_F26Dot6 em) const {
   return sized;
 }
 
+namespace {
+
+hb_bool_t NominalGlyph(hb_font_t*, void* sized, hb_codepoint_t character, hb_codepoint_t* glyph, void*) {
+  *glyph = static_cast<const SizedFace*>(sized)->GlyphOf(character);
+  return *glyph != 0;
+}
+
+// Shaping functions that take characters' glyphs from the sized face and everything else
+// from FreeType's functions of the parent font.
+hb_font_funcs_t* GlyphLookupFuncs() {
+  static hb_font_funcs_t* const funcs = [] {
+    hb_font_funcs_t* made = hb_font_funcs_create();
+    hb_font_funcs_set_nominal_glyph_func(made, NominalGlyph, nullptr, nullptr);
+    hb_font_funcs_make_immutable(made);
+    return made;
+  }();
+  return funcs;
+}
+
+}  // namespace
+
 SizedFace::SizedFace(FT_Face face, FT_F26Dot6 em) : face_(face) {
+  latin_glyphs_.fill(kNotLookedUp);
   FT_Set_Char_Size(face_, 0, em, 72, 72);
-  font_ = hb_ft_font_create_referenced(face_);
-  hb_ft_font_set_load_flags(font_, FT_LOAD_DEFAULT);
+  hb_font_t* freetype = hb_ft_font_create_referenced(face_);
+  hb_ft_font_set_load_flags(freetype, FT_LOAD_DEFAULT);
+  font_ = hb_font_create_sub_font(freetype);
+  hb_font_destroy(freetype);  // the sub-font keeps its parent
+  hb_font_set_funcs(font_, GlyphLookupFuncs(), this, nullptr);
 }
 
 // Faces are made and done with through the library, which the text lock guards.
@@ -90,7 +115,12 @@ SizedFace::~SizedFace() {
   FT_Done_Face(face_);
 }
 
-uint32_t SizedFace::GlyphOf(char32_t character) const { return FT_Get_Char_Index(face_, character); }
+uint32_t SizedFace::GlyphOf(char32_t character) const {
+  if (character >= latin_glyphs_.size()) return FT_Get_Char_Index(face_, character);
+  uint32_t& glyph = latin_glyphs_[character];
+  if (glyph == kNotLookedUp) glyph = FT_Get_Char_Index(face_, character);
+  return glyph;
+}
 
 std::optional<std::vector<uint8_t>> FontFace::Table(FT_ULong tag) const {
   FT_ULong length = 0;

@@ -8,6 +8,7 @@
 // A thread that holds a sized face's lock never takes the text lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,16 +67,22 @@ class SizedFace {
   std::unique_lock<std::mutex> Lock() const { return std::unique_lock(mutex_); }
   FT_Face Ft() const { return face_; }
   hb_font_t* Hb() const { return font_; }
-  // The glyph of a character, 0 when the face has none.
+  // The glyph of a character, 0 when the face has none. Shaping asks through it too.
   uint32_t GlyphOf(char32_t character) const;
 
  private:
   friend class FontFace;
   SizedFace(FT_Face face, FT_F26Dot6 em);
 
+  static constexpr uint32_t kNotLookedUp = UINT32_MAX;
+
   mutable std::mutex mutex_;
   FT_Face face_;
   hb_font_t* font_;
+  // Glyphs of the first 256 characters, each looked up in the font's character map once:
+  // captions are mostly Latin text, and each character is asked for twice (to choose the
+  // face, then to shape).
+  mutable std::array<uint32_t, 256> latin_glyphs_;
 };
 
 }  // namespace kp::gdi
