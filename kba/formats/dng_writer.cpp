@@ -108,6 +108,10 @@ bool WritePreview(TIFF* tiff, const DngNegative& n, TiffExifTrees& trees) {
   return TIFFWriteDirectory(tiff) != 0;
 }
 
+// A frame narrower than a tile is written as one strip: readers wrap a tile's rows at the
+// frame's width when the tile is wider.
+bool Striped(const DngNegative& n) { return n.width < static_cast<int>(kTileSide); }
+
 void SetRawFields(TIFF* tiff, const DngNegative& n) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(n.width));
@@ -117,8 +121,12 @@ void SetRawFields(TIFF* tiff, const DngNegative& n) {
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, kCompressionLosslessJpeg);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, n.samples == 1 ? kPhotometricCfa : kPhotometricLinearRaw);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTileSide);
-  TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTileSide);
+  if (Striped(n)) {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(n.height));
+  } else {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTileSide);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTileSide);
+  }
   if (n.samples == 1) {
     const uint16_t dimensions[2] = {static_cast<uint16_t>(n.cfaRows), static_cast<uint16_t>(n.cfaColumns)};
     TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, dimensions);
@@ -155,19 +163,31 @@ void CopyTile(const DngNegative& n, uint32_t left, uint32_t top, std::vector<uin
   }
 }
 
-// The raw directory: lossless JPEG tiles. A mosaic tile is coded as two interleaved
-// components of half its width, so that each sample is predicted from its own colour.
+// Codes `rows` rows of `width` pixels as lossless JPEG. A mosaic of even width is coded as two
+// interleaved components of half its width, so that each sample is predicted from its own
+// colour.
+std::vector<uint8_t> Code(const DngNegative& n, const uint16_t* samples, int width, int rows, int precision) {
+  const bool paired = n.samples == 1 && width % 2 == 0;
+  const int components = paired ? 2 : n.samples;
+  return EncodeLosslessJpeg(samples, paired ? width / 2 : width, rows, components, precision);
+}
+
+// The raw directory: lossless JPEG tiles, or one strip.
 bool WriteRaw(TIFF* tiff, const DngNegative& n) {
   SetRawFields(tiff, n);
   const int precision = Precision(n.data);
-  const bool mosaic = n.samples == 1;
-  const int components = mosaic ? 2 : n.samples;
-  const int columns = mosaic ? static_cast<int>(kTileSide) / 2 : static_cast<int>(kTileSide);
+  if (Striped(n)) {
+    std::vector<uint8_t> coded = Code(n, n.data.data(), n.width, n.height, precision);
+    if (coded.empty() || TIFFWriteRawStrip(tiff, 0, coded.data(), static_cast<tmsize_t>(coded.size())) < 0) {
+      return false;
+    }
+    return TIFFWriteDirectory(tiff) != 0;
+  }
   std::vector<uint16_t> tile(static_cast<size_t>(kTileSide) * kTileSide * n.samples);
   for (uint32_t top = 0; top < static_cast<uint32_t>(n.height); top += kTileSide) {
     for (uint32_t left = 0; left < static_cast<uint32_t>(n.width); left += kTileSide) {
       CopyTile(n, left, top, tile);
-      std::vector<uint8_t> coded = EncodeLosslessJpeg(tile.data(), columns, kTileSide, components, precision);
+      std::vector<uint8_t> coded = Code(n, tile.data(), kTileSide, kTileSide, precision);
       const uint32_t index = TIFFComputeTile(tiff, left, top, 0, 0);
       if (coded.empty() || TIFFWriteRawTile(tiff, index, coded.data(), static_cast<tmsize_t>(coded.size())) < 0) {
         return false;

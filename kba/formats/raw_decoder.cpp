@@ -125,12 +125,15 @@ HIMAGE RawPictureToImage(const libraw_processed_image_t& picture, bool plain_mem
 
 void RawDecoder::Open() {
   raw_->imgdata.params.max_raw_memory_mb = kLargestRawMegabytes;
-  // The bitmap core turns the picture upright from its EXIF orientation.
-  raw_->imgdata.params.user_flip = 0;
+  raw_->imgdata.params.user_flip = -1;
   unpacked_ = false;
   // LibRaw reads the header from where the data stand.
   data_->seek(0, SEEK_SET);
   if (raw_->open_datastream(data_.get()) != LIBRAW_SUCCESS) KimFail(kKbaWrongFormat);
+  flip_ = raw_->imgdata.sizes.flip;
+  // The bitmap core turns the picture upright from its EXIF orientation: LibRaw's processing
+  // leaves it as the sensor saw it (and sets its flip to 0).
+  raw_->imgdata.params.user_flip = 0;
 }
 
 RawDecoder::RawDecoder(CodecStream& stream, int64_t start) {

@@ -46,6 +46,9 @@ class RawDecoder {
   LibRaw& libraw() { return *raw_; }
   int64_t fileBytes() const { return file_bytes_; }
 
+  // The file's orientation as LibRaw's flip code (its development is never turned).
+  int flip() const { return flip_; }
+
   // The size of the developed picture before any rotation, at scale 1.
   int OutputWidth();
   int OutputHeight();
@@ -82,6 +85,7 @@ class RawDecoder {
   std::unique_ptr<RawStreamData> data_;
   RawKind kind_ = RawKind::kCamera;
   bool unpacked_ = false;
+  int flip_ = 0;
   int64_t file_bytes_ = 0;
 };
 

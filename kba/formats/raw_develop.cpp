@@ -334,7 +334,7 @@ BOOL KimDNGSDKGetImage(KimDNGSDKDecoder* decoder, void*, int, KimDNGSDKProgress 
     KeepRectangle(result.Get(), rectangle);
     if (!KimDNGSDKConvertHIMAGEFromLinearProPhoto(result.Get(), decoder->colour_space)) return FALSE;
     if (orientation) {
-      *orientation = CombineOrientations(RawOrientationOfFlip(decoder->raw->libraw().imgdata.sizes.flip),
+      *orientation = CombineOrientations(RawOrientationOfFlip(decoder->raw->flip()),
                                          decoder->orientation_operation);
     }
     *image = result.Detach();

@@ -113,7 +113,7 @@ void SetGeometry(RawDecoder& decoder, DngNegative& n) {
   n.defaultCrop = {0, 0, static_cast<double>(s.width), static_cast<double>(s.height)};
   if (s.pixel_aspect > 1.001) n.defaultScale = {s.pixel_aspect, 1};
   if (s.pixel_aspect < 0.999 && s.pixel_aspect > 0) n.defaultScale = {1, 1 / s.pixel_aspect};
-  n.orientation = RawOrientationOfFlip(s.flip);
+  n.orientation = RawOrientationOfFlip(decoder.flip());
 }
 
 // Black levels over the filter pattern, or over LibRaw's own black pattern where that is

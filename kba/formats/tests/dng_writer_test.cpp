@@ -90,53 +90,64 @@ TEST(DngWriter, MosaicsReadBackUnchangedInLibRawAndDcraw) {
     seed = seed * 1664525 + 1013904223;
     return static_cast<uint16_t>(seed >> 18);
   };
+  auto ramp = [](int x, int y) { return static_cast<uint16_t>((x * 7 + y * 3) % 4096); };
+  // 300 x 270 takes four tiles, two of them cut by the frame; a frame narrower than a tile is
+  // one strip, coded as one component when its width is odd.
   const struct {
     const char* name;
+    int width;
+    int height;
     uint32_t white;
     std::function<uint16_t(int, int)> value;
   } cases[] = {
-      {"flat", 4095, [](int, int) { return uint16_t{1000}; }},
-      {"ramp", 4095, [](int x, int y) { return static_cast<uint16_t>((x * 7 + y * 3) % 4096); }},
-      {"noise", 16383, noise},
+      {"flat", 300, 270, 4095, [](int, int) { return uint16_t{1000}; }},
+      {"ramp", 300, 270, 4095, ramp},
+      {"noise", 300, 270, 16383, noise},
       // Neighbours of one colour 32768 and 65535 apart: the widest differences there are.
-      {"extremes", 65535, [](int x, int y) { return static_cast<uint16_t>((x / 2 + y) % 3 == 0 ? 0 : (x / 2) % 3 == 1 ? 32768 : 65535); }},
+      {"extremes", 300, 270, 65535,
+       [](int x, int y) { return static_cast<uint16_t>((x / 2 + y) % 3 == 0 ? 0 : (x / 2) % 3 == 1 ? 32768 : 65535); }},
+      {"narrow even", 96, 61, 4095, ramp},
+      {"narrow odd", 91, 61, 16383, noise},
   };
   const fs::path folder = kelvo::test::MakeTempDir("dng");
   for (const auto& c : cases) {
-    DngNegative negative = Mosaic(300, 270, c.white, c.value);
+    DngNegative negative = Mosaic(c.width, c.height, c.white, c.value);
     const fs::path file = WriteNegative(negative, folder / (std::string(c.name) + ".dng"));
+    const int visible_width = c.width - 8;
+    const int visible_height = c.height - 2;
 
     LibRaw raw;
     ASSERT_EQ(raw.open_file(file.c_str()), LIBRAW_SUCCESS) << c.name;
     ASSERT_EQ(raw.unpack(), LIBRAW_SUCCESS) << c.name;
     const libraw_image_sizes_t& s = raw.imgdata.sizes;
-    ASSERT_EQ(s.raw_width, 300) << c.name;
-    ASSERT_EQ(s.raw_height, 270) << c.name;
+    ASSERT_EQ(s.raw_width, c.width) << c.name;
+    ASSERT_EQ(s.raw_height, c.height) << c.name;
     EXPECT_EQ(s.top_margin, 2);
     EXPECT_EQ(s.left_margin, 4);
-    EXPECT_EQ(s.width, 292);
-    EXPECT_EQ(s.height, 268);
+    EXPECT_EQ(s.width, visible_width);
+    EXPECT_EQ(s.height, visible_height);
     EXPECT_EQ(raw.imgdata.color.maximum, c.white);
     EXPECT_EQ(std::string(raw.imgdata.idata.cdesc, 3), "RGB");
     EXPECT_EQ(raw.COLOR(0, 0), 0);
     EXPECT_EQ(raw.COLOR(1, 1), 2);
     int differing = 0;
-    for (int y = 0; y < 270; ++y) {
+    for (int y = 0; y < c.height; ++y) {
       const uint16_t* row = raw.imgdata.rawdata.raw_image + static_cast<size_t>(y) * s.raw_pitch / 2;
-      for (int x = 0; x < 300; ++x) differing += row[x] != negative.data[static_cast<size_t>(y) * 300 + x];
+      for (int x = 0; x < c.width; ++x) differing += row[x] != negative.data[static_cast<size_t>(y) * c.width + x];
     }
     EXPECT_EQ(differing, 0) << c.name;
 
     int width = 0;
     int height = 0;
     const std::vector<uint16_t> theirs = DcrawRawValues(file, width, height);
-    ASSERT_EQ(width, 292) << c.name;
-    ASSERT_EQ(height, 268) << c.name;
-    ASSERT_EQ(theirs.size(), size_t{292} * 268) << c.name;
+    ASSERT_EQ(width, visible_width) << c.name;
+    ASSERT_EQ(height, visible_height) << c.name;
+    ASSERT_EQ(theirs.size(), static_cast<size_t>(width) * height) << c.name;
     differing = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        differing += theirs[static_cast<size_t>(y) * width + x] != negative.data[static_cast<size_t>(y + 2) * 300 + x + 4];
+        differing +=
+            theirs[static_cast<size_t>(y) * width + x] != negative.data[static_cast<size_t>(y + 2) * c.width + x + 4];
       }
     }
     EXPECT_EQ(differing, 0) << c.name;
@@ -252,6 +263,23 @@ TEST_F(RawToDng, ConvertedFileOpensAsDngWithItsPreview) {
   EXPECT_EQ(loaded.context.height, 1156);
   ASSERT_NE(loaded.context.image, HIMAGE{0});
   EXPECT_EQ(KIMWidth(loaded.context.image), 256);
+}
+
+TEST_F(RawToDng, EveryOrientationComesBackFromTheDevelopInterface) {
+  const fs::path folder = kelvo::test::MakeTempDir("orientation");
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    DngNegative negative = Mosaic(300, 270, 4095, [](int x, int y) { return static_cast<uint16_t>(x + y); });
+    negative.orientation = orientation;
+    const fs::path file = WriteNegative(negative, folder / (std::to_string(orientation) + ".dng"));
+    KimDNGSDKDecoder* decoder = KimDNGSDKBeginDecode(file.wstring().c_str());
+    ASSERT_NE(decoder, nullptr) << orientation;
+    int out = 0;
+    HIMAGE image = 0;
+    EXPECT_TRUE(KimDNGSDKGetImage(decoder, nullptr, 3, nullptr, nullptr, 4, &out, &image, nullptr, 1, 0));
+    EXPECT_EQ(out, orientation);
+    KIMDeleteImage(image);
+    KimDNGSDKEndDecode(decoder);
+  }
 }
 
 TEST_F(RawToDng, FailuresLeaveTheTargetAlone) {
