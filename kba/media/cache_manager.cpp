@@ -132,6 +132,7 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   if (folder_.empty()) return kNothing;
   const CCacheNodeDisk key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+  if (!key.IsValid()) return kNothing;  // a path too long for the key is not cached
   return driver_.WriteNode(&key, objects, static_cast<int>(payloads.size()));
 }
 
@@ -149,6 +150,7 @@ HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DW
     }
     if (checked != S_OK) return checked;
     key = KeyOf(path, lastWrite, sizeLow, sizeHigh);
+    if (!key.IsValid()) return kNothing;
     CCacheDataBase* objects[2] = {};
     int count = 0;
     if (thumbnail) objects[count++] = &thumbnailBytes;
@@ -191,6 +193,7 @@ HRESULT CKluCacheManager::Remove(const wchar_t* path) {
   if (folder_.empty()) return kNothing;
   CCacheNodeDisk key;
   if (!key.SetFromFile(path, ignoreTimes_, keyByName_)) return E_FAIL;
+  if (!key.IsValid()) return kNothing;
   return driver_.DeleteNode(&key);
 }
 

@@ -57,10 +57,10 @@ void CCacheNodeDisk::SetName(const wchar_t* path, bool byName) {
   const wchar_t* slash = byName ? KdaUtilFindLastSlash(path) : nullptr;
   nameOnly_ = byName;
   const std::u16string name = kp::WideToUtf16(slash ? slash + 1 : path);
-  size_t units = std::min(name.size(), kCacheNameUnits - 1);
-  // A surrogate pair is kept whole or not at all.
-  if (units > 0 && units < name.size() && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00) --units;
-  std::memcpy(record_.name, name.data(), units * sizeof(char16_t));
+  // A name the record cannot hold whole leaves the key without a name: a cut name could match
+  // another file's, whose thumbnail would then be served.
+  if (name.size() > kCacheNameUnits - 1) return;
+  std::memcpy(record_.name, name.data(), name.size() * sizeof(char16_t));
   hash_ = KdaCacheNameHash(record_.name);
 }
 

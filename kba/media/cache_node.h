@@ -60,7 +60,8 @@ class CCacheNodeDisk final : public CCacheNodeBase {
  public:
   CCacheNodeDisk() { Reset(); }
   // The key of a file whose size and time the caller knows. With `ignoreTime` the time is 0;
-  // with `byName` only the part after the last separator is kept.
+  // with `byName` only the part after the last separator is kept. A name longer than the
+  // record holds leaves the key invalid.
   CCacheNodeDisk(const wchar_t* path, const FILETIME* lastWrite, uint64_t fileSize, bool ignoreTime, bool byName);
   // The key of a file as it is on disk now (size and time read from the file system); false
   // when the file does not exist.

@@ -403,8 +403,9 @@ TEST(CacheNodeDisk, KeyByNameAndIgnoredTimes) {
   EXPECT_EQ(std::u16string(record->name), u"photo.jpg");
   EXPECT_EQ(record->lastWrite.dwLowDateTime, 0u);
   EXPECT_EQ(byName.GetFullPath(), L"");
-  const CCacheNodeDisk full(std::wstring(300, L'x').c_str(), &time, 10, false, false);
+  const CCacheNodeDisk full(std::wstring(259, L'x').c_str(), &time, 10, false, false);
   EXPECT_EQ(std::u16string(static_cast<const CacheDiskKeyRecord*>(full.GetRecord())->name).size(), 259u);
+  EXPECT_FALSE(CCacheNodeDisk(std::wstring(260, L'x').c_str(), &time, 10, false, false).IsValid());
   bool sameVersion = true;
   const CCacheNodeDisk other(L"photo.jpg", &time, 11, true, true);
   EXPECT_TRUE(other.Match(record, sizeof(*record), false, &sameVersion));

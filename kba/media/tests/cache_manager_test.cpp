@@ -222,6 +222,22 @@ TEST_F(CacheManager, LongFolderHoldsItsCacheFile) {
   EXPECT_FALSE(fs::exists(folder / "data.kelvo-rawdata-cache"));
 }
 
+// Paths longer than the key holds are not cached: cut to the key's length, two files of one
+// folder would share an entry and one would be served the other's thumbnail.
+TEST_F(CacheManager, PathsTooLongForTheKeyAreNotCached) {
+  ASSERT_EQ(Open(), S_OK);
+  const std::wstring folder = L"/" + std::wstring(270, L'f') + L"/";
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(3);
+  EXPECT_EQ(Put((folder + L"a.jpg").c_str(), thumbnail, 0), S_FALSE);
+  HIMAGE got = 0;
+  EXPECT_EQ(Get((folder + L"b.jpg").c_str(), &got, nullptr), S_FALSE);
+  EXPECT_EQ(got, 0u);
+  int used = -1;
+  manager_->GetCounts(nullptr, &used);
+  EXPECT_EQ(used, 0);
+  KIMDeleteImage(thumbnail);
+}
+
 TEST_F(CacheManager, KeyByNameSharesOneEntryAcrossFolders) {
   manager_->Configure(false, true, 0, 75);
   ASSERT_EQ(Open(), S_OK);
