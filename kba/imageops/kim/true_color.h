@@ -5,10 +5,11 @@
 #include "kba/kim.h"
 
 // A new 24-bit image of the image's size and pixels, with its extended data; 0 for a null
-// image or no memory. Grey-ramp 8-bit and 48-bit images take fast paths; every other depth
-// goes through the bitmap core's depth conversion; a grey image carrying a
-// profile is converted through colour management when that is on and `profile` is 0 or more. `profile` selects the colour-managed
-// target (0 sRGB, 1 working space, 2 monitor, 3 printer; below 0 none).
+// image or no memory. A grey image carrying a profile is converted through colour management
+// when that is on and `profile` is 0 or more; grey-ramp 8-bit and 48-bit images take fast
+// paths; every other depth goes through the quantizer's fixed conversions (a 32-bit image,
+// which they cannot describe, keeps the new image's pixels). `profile` selects the
+// colour-managed target (0 sRGB, 1 working space, 2 monitor, 3 printer; below 0 none).
 HIMAGE KimMakeTrueColor(HIMAGE image, int profile);
 // The same into an existing 24-bit destination of the source's size: 1, or 0 for another
 // destination.
