@@ -18,7 +18,9 @@
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
+#include "platform/ui/clipboard.h"
 #include "platform/win/clock.h"
+#include "platform/win/global_memory.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "tests/support/test_support.h"
@@ -223,6 +225,14 @@ TEST_F(DirectItems, RecordsAreFreedByKindMediaObjectsOnTheirOwnersThread) {
   KdaFreeLoadedImage(&unknown);
   EXPECT_EQ(unknown.kind, KDA_LOADED_NONE);
   EXPECT_EQ(unknown.object, reinterpret_cast<void*>(image));
+  KdaLoadedImage still{KDA_LOADED_IMAGE, reinterpret_cast<void*>(image), 0};
+  ASSERT_TRUE(KdaCopyToClipboard(&still));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(GetClipboardData(CF_DIB)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->biWidth, 4);
+  GlobalUnlock(GetClipboardData(CF_DIB));
+  CloseClipboard();
   KdaLoadedImage frames{KDA_LOADED_FRAMES, reinterpret_cast<void*>(image), 0};
   EXPECT_FALSE(KdaCopyToClipboard(&frames));
   KdaFreeLoadedImage(&frames);
