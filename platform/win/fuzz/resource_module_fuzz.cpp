@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the module loader as a file and reads every string and resource
-// the loader accepts, and builds the menus, accelerator tables and dialogs it holds: a hostile
-// resource module must be refused or read within its bounds.
+// the loader accepts, builds the menus, accelerator tables and dialogs it holds and follows
+// its version block: a hostile resource module must be refused or read within its bounds.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ui/accelerators.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
+#include "platform/win/version_info.h"
 
 namespace {
 
@@ -84,6 +86,22 @@ void ReadTemplates(HMODULE module) {
   }
 }
 
+// Copies the version block (whole and cut short) and follows the usual paths in it.
+void ReadVersion(const std::wstring& path) {
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+  if (!size) return;
+  for (const DWORD length : {size, size / 2}) {
+    std::vector<unsigned char> block(length);
+    if (length == 0 || !GetFileVersionInfoW(path.c_str(), 0, length, block.data())) continue;
+    void* value = nullptr;
+    UINT units = 0;
+    for (const wchar_t* sub : {L"\\", L"\\VarFileInfo\\Translation", L"\\StringFileInfo\\040904b0\\FileVersion",
+                               L"\\Nothing\\Here"}) {
+      VerQueryValueW(block.data(), sub, &value, &units);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadStrings(module, first_name > 0 ? (first_name - 1) * 16 : 0);
   ReadResources(module);
   ReadTemplates(module);
+  ReadVersion(file.path());
   FreeLibrary(module);
   return 0;
 }
