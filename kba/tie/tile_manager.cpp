@@ -201,14 +201,18 @@ void CTIETileManager::DropReference(uint32_t group_index, int slot) {
   if (++group.free_slots == kTilesPerGroup) FreeGroup(group);
 }
 
-void CTIETileManager::ReleaseTile(TIETileHandle handle) {
-  if (handle == 0) return;
-  if (handle < 0) {
-    if (sparse_) sparse_->ReleaseConstantTile(handle);
-    return;
-  }
+void CTIETileManager::ReleaseTile(TIETileHandle handle) { ReleaseTiles(&handle, 1); }
+
+void CTIETileManager::ReleaseTiles(const TIETileHandle* handles, int count) {
   std::lock_guard guard(lock_);
-  DropReference(handle / kTilesPerGroup, handle % kTilesPerGroup);
+  for (int i = 0; i < count; ++i) {
+    const TIETileHandle handle = handles[i];
+    if (handle > 0) {
+      DropReference(handle / kTilesPerGroup, handle % kTilesPerGroup);
+    } else if (handle < 0 && sparse_) {
+      sparse_->ReleaseConstantTile(handle);
+    }
+  }
 }
 
 HRESULT CTIETileManager::LockTile(TIETileHandle handle, STIETileBuffer& buffer) {

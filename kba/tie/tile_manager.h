@@ -82,6 +82,8 @@ class CTIETileManager : public CTIEReferenceable, public CTIEObjectWMM {
   void AddRefTiles(const TIETileHandle* handles, int count);
   // The last reference frees the tile; a group's last tile frees its block.
   void ReleaseTile(TIETileHandle handle);
+  // One reference less to each handle, under one hold of the lock (a freed object's table).
+  void ReleaseTiles(const TIETileHandle* handles, int count);
   // Makes the tile's pixels addressable and holds a reference until UnlockTile. E_INVALIDARG
   // for handle 0; E_FAIL (holding nothing) when the block cannot be mapped.
   HRESULT LockTile(TIETileHandle handle, STIETileBuffer& buffer);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "kba/kim/fast_memory.h"
@@ -323,8 +324,14 @@ HRESULT CTIETiledWTMBase::Create(int width, int height, TIEImageBufferType forma
 
 void CTIETiledWTMBase::Free() {
   std::lock_guard guard(lock_);
-  if (STIETileRecord* table = Table()) {
-    for (int i = 0; i < TileCount(); ++i) DropOwnTile(&table[i]);
+  if (STIETileRecord* table = Table(); table && GetTileManager()) {
+    // The whole table's tiles go back under one hold of the tile manager's lock.
+    std::vector<TIETileHandle> handles;
+    handles.reserve(static_cast<size_t>(TileCount()));
+    for (int i = 0; i < TileCount(); ++i) {
+      if (table[i].hTile) handles.push_back(std::exchange(table[i].hTile, 0));
+    }
+    GetTileManager()->ReleaseTiles(handles.data(), static_cast<int>(handles.size()));
   }
   ReleaseStorageRecords();
   CTIETiledBase::Free();
