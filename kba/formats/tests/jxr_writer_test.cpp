@@ -14,6 +14,8 @@
 #include "kba/kim/load_context.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/kim_icm.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -170,6 +172,24 @@ TEST_F(JxrWriter, AnEmbeddedProfileReadsBackInExiftool) {
   ASSERT_EQ(result.code, kKbaOk);
   EXPECT_EQ(result.context.iccState, 3);
   KimFreeLoadContextData(&result.context);
+}
+
+TEST_F(JxrWriter, TheBitmapCoreSavesBothFormatsByName) {
+  const fs::path folder = MakeTempDir();
+  KimImageRef image(Pattern(45, 35, 24));
+  for (const auto& [name, format] : {std::pair{"out.jxr", kKimFormatJXR}, std::pair{"out.wdp", kKimFormatHDP}}) {
+    SCOPED_TRACE(name);
+    tagKbaFormatInfo settings{};
+    settings.format_id = format;
+    settings.quality = 100;
+    settings.chroma_subsampling = 3;
+    const fs::path file = folder / name;
+    ASSERT_EQ(KimSaveImageToFileW(file.wstring().c_str(), image.Get(), &settings, 0, nullptr, nullptr), 1);
+    RunShell(folder, std::string("rm -f ref.tif && JxrDecApp -i ") + name + " -o ref.tif >/dev/null");
+    ExpectPixelsLikeImageMagick(image.Get(), folder / "ref.tif", 0);
+    const KimImageRef loaded = OpenThroughCore(file, format, 45, 35, 24);
+    ExpectPixelsLikeImageMagick(loaded.Get(), folder / "ref.tif", 0);
+  }
 }
 
 TEST_F(JxrWriter, RefusesDepthsItDoesNotWrite) {
