@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kba/imageops/tests/picture_files.h"
 #include "tests/support/test_support.h"
@@ -95,9 +97,12 @@ Header MaskOf(bool (*set)(int x, int y)) {
 
 }  // namespace
 
-// The five operators the tool has, composited per pixel and divided by the resulting alpha,
-// give the tool's straight colours and alphas.
-TEST(IplAlphaComposite, PorterDuffOperatorsMatchTheReferenceTool) {
+// The five operators the reference tools have, composited per pixel and divided by the
+// resulting alpha, give the tools' straight colours and alphas (ImageMagick's compose
+// operators and libvips' composite2, the tools' rows read back in the IPL rows' order).
+// libvips' atop gives colours that neither the compositing formulas nor ImageMagick give, so
+// ImageMagick alone checks atop.
+TEST(IplAlphaComposite, PorterDuffOperatorsMatchTheReferenceTools) {
   const auto dir = kelvo::test::MakeTempDir("porter-duff");
   Header a = Make(4, 8, 4), b = Make(4, 8, 4);
   FillPattern(*a, 1);
@@ -105,25 +110,41 @@ TEST(IplAlphaComposite, PorterDuffOperatorsMatchTheReferenceTool) {
   WritePam(*a, dir / "a.pam");
   WritePam(*b, dir / "b.pam");
   const char* names[] = {"Over", "In", "Out", "Atop", "Xor"};
+  // Each tool's composite of A over B by an operator, as the bytes of a file whose last
+  // width x height x 4 bytes are the pixels.
+  const auto magick = [&](const std::string& name) {
+    const auto out = dir / (name + ".pam");
+    imageops_test::RunTool({"convert", (dir / "b.pam").string(), (dir / "a.pam").string(), "-compose", name,
+                            "-composite", "-depth", "8", out.string()});
+    return ReadPamPixels(out);
+  };
+  const auto vips = [&](const std::string& name) {
+    std::string mode = name;
+    std::transform(mode.begin(), mode.end(), mode.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    const auto image = dir / (mode + ".v"), raw = dir / (mode + ".raw");
+    imageops_test::RunTool({"vips", "composite2", (dir / "b.pam").string(), (dir / "a.pam").string(), image.string(), mode});
+    imageops_test::RunTool({"vips", "rawsave", image.string(), raw.string()});
+    return ReadPamPixels(raw);
+  };
   for (int type = 0; type < 5; ++type) {
     Header d = Make(4, 8, 4);
     iplAlphaComposite(a.get(), b.get(), d.get(), type, nullptr, nullptr, nullptr, 0, 1);
     ASSERT_EQ(ownGetErrStatus(), 0);
-    const auto out = dir / (std::string(names[type]) + ".pam");
-    imageops_test::RunTool({"convert", (dir / "b.pam").string(), (dir / "a.pam").string(), "-compose",
-                            names[type], "-composite", "-depth", "8", out.string()});
-    const std::string expected = ReadPamPixels(out);
-    ASSERT_FALSE(expected.empty());
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const auto want = [&](int c) { return static_cast<uint8_t>(expected[(y * kWidth + x) * 4 + c]); };
-        EXPECT_NEAR(At8(*d, x, y, 3), want(3), 1) << names[type] << " alpha at " << x << "," << y;
-        if (want(3) < 16) continue;
-        // The composite is rounded to eight bits before the divide, which magnifies that
-        // rounding by 255 / alpha: two levels from an alpha of one half up.
-        const double tolerance = std::max(2.0, 1.5 + 127.5 / want(3));
-        for (int c = 0; c < 3; ++c) {
-          EXPECT_NEAR(At8(*d, x, y, c), want(c), tolerance) << names[type] << " at " << x << "," << y;
+    std::vector<std::string> references = {magick(names[type])};
+    if (type != 3) references.push_back(vips(names[type]));
+    for (const std::string& expected : references) {
+      ASSERT_FALSE(expected.empty());
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const auto want = [&](int c) { return static_cast<uint8_t>(expected[(y * kWidth + x) * 4 + c]); };
+          EXPECT_NEAR(At8(*d, x, y, 3), want(3), 1) << names[type] << " alpha at " << x << "," << y;
+          if (want(3) < 16) continue;
+          // The composite is rounded to eight bits before the divide, which magnifies that
+          // rounding by 255 / alpha: two levels from an alpha of one half up.
+          const double tolerance = std::max(2.0, 1.5 + 127.5 / want(3));
+          for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(At8(*d, x, y, c), want(c), tolerance) << names[type] << " at " << x << "," << y;
+          }
         }
       }
     }
