@@ -184,6 +184,37 @@ TEST(DngWriter, LevelsColourAndLayoutAreWhatExiftoolAndLibRawRead) {
   EXPECT_NEAR(colour.cam_mul[2] / colour.cam_mul[1], 1.6, 1e-4);
 }
 
+TEST(DngWriter, LinearRawReadsBackUnchangedInLibRaw) {
+  const fs::path folder = kelvo::test::MakeTempDir("dng");
+  DngNegative negative = Mosaic(300, 40, 16383, [](int, int) { return uint16_t{0}; });
+  negative.samples = 3;
+  negative.cfaPattern.clear();
+  negative.data.clear();
+  for (int i = 0; i < 300 * 40 * 3; ++i) negative.data.push_back(static_cast<uint16_t>((i * 2654435761u) >> 18));
+  negative.blackRows = negative.blackColumns = 1;
+  negative.black = {256, 256, 256};
+  const fs::path file = WriteNegative(negative, folder / "linear.dng");
+  EXPECT_TRUE(ValidationWarnings(file).empty());
+  LibRaw raw;
+  ASSERT_EQ(raw.open_file(file.c_str()), LIBRAW_SUCCESS);
+  ASSERT_EQ(raw.unpack(), LIBRAW_SUCCESS);
+  EXPECT_EQ(raw.imgdata.idata.filters, 0u);
+  const libraw_rawdata_t& data = raw.imgdata.rawdata;
+  const int channels = data.color3_image ? 3 : 4;
+  const auto* base = reinterpret_cast<const uint8_t*>(data.color3_image ? static_cast<const void*>(data.color3_image)
+                                                                        : static_cast<const void*>(data.color4_image));
+  ASSERT_NE(base, nullptr);
+  int differing = 0;
+  for (int y = 0; y < 40; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(base + static_cast<size_t>(y) * raw.imgdata.sizes.raw_pitch);
+    for (int x = 0; x < 300; ++x) {
+      const uint16_t* mine = &negative.data[(static_cast<size_t>(y) * 300 + x) * 3];
+      for (int c = 0; c < 3; ++c) differing += row[x * channels + c] != mine[c];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(DngWriter, RefusesInconsistentNegatives) {
   const fs::path folder = kelvo::test::MakeTempDir("dng");
   const struct {
