@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "kba/imageops/kim/colour_depth.h"
+#include "kba/imageops/kim/true_color.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"
 #include "kba/metadata/exif_data.h"
@@ -50,4 +52,20 @@ void KimCodecConvertLoadedImage(tagKimLoadContext& context) {
     const uint16_t rendered = 1;
     context.exif->SetEntry(ExifEntry(kExifTagCustomRendered, kExifTypeShort, 1, &rendered));
   }
+}
+
+HIMAGE KimReduceDeepImage(KimImageRef& image, uint32_t flags) {
+  constexpr unsigned long kGreyDepth = 35;  // the grey-ramp 8-bit target of the conversion
+  const int depth = KIMbpp(image.Get());
+  if (depth == 48) {
+    const HIMAGE reduced = KimMakeTrueColor(image.Get(), -1);
+    if (!reduced) KimFail(kKbaOutOfMemory);
+    return reduced;
+  }
+  if (depth != 16) return image.Detach();
+  KimImageRef grey(
+      KimCreateImageEx(KIMWidth(image.Get()), KIMHeight(image.Get()), 8, 1, (flags & KIMLOAD_PLAIN_MEMORY) ? 1 : 0));
+  if (!grey) KimFail(kKbaOutOfMemory);
+  if (!KimConvertColors(image.Get(), grey.Get(), 0, kGreyDepth, 0, nullptr, nullptr, 0)) KimFail(kKbaFailed);
+  return grey.Detach();
 }

@@ -22,6 +22,7 @@
 #include "kba/formats/png_codec.h"
 #include "kba/formats/pnm_codec.h"
 #include "kba/formats/psd_codec.h"
+#include "kba/formats/psp_codec.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/rwz_library.h"
 #include "kba/formats/tiff_codec.h"
@@ -118,6 +119,7 @@ const KimCodecEntries kCodecs[] = {
     {kKimFormatDICOM, Guarded<&KimGetInfoDICOM>(), nullptr, nullptr, Guarded<&KimLoadDICOMFromStream>(), nullptr},
     {kKimFormatMDM, Guarded<&KimGetInfoMDM>(), nullptr, nullptr, Guarded<&KimLoadMDMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
+    {kKimFormatPSP, Guarded<&KimGetInfoPSP>(), nullptr, nullptr, Guarded<&KimLoadPSPFromStream>(), nullptr},
     {kKimFormatCS1, Guarded<&KimGetInfoCS1>(), nullptr, nullptr, Guarded<&KimLoadCS1FromStream>(), nullptr},
     {kKimFormatHDP, Guarded<&KimGetHDPInfo>(), nullptr, nullptr, Guarded<&KimLoadHDPFromStream>(),
      Guarded<&WriteJpegXrFamily<&KimSaveHDPToStream>>()},

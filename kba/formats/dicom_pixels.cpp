@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/dicom_image.h"
 #include "kba/formats/psd_codec.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kSegmentTable = 64;
 constexpr uint32_t kMostSegments = 15;
 constexpr uint32_t kDecodedSegments = 8;
-constexpr unsigned long kGreyDepth = 35;
 
 bool Decodable(int64_t depth) { return depth == 8 || depth == 16 || depth == 24 || depth == 48; }
 
@@ -88,22 +88,6 @@ void Stretch(HIMAGE image, const DicomImage& description) {
       StoreLE16(row + 2 * x, static_cast<uint16_t>((v << s | (v >> r & mask)) & 0xFFFF));
     }
   }
-}
-
-// A 16-bit grey image as 8-bit grey, a 48-bit image as 24 bits.
-HIMAGE Reduce(KimImageRef& image, uint32_t flags) {
-  const int depth = KIMbpp(image.Get());
-  if (depth == 48) {
-    const HIMAGE reduced = KimMakeTrueColor(image.Get(), -1);
-    if (!reduced) KimFail(kKbaOutOfMemory);
-    return reduced;
-  }
-  if (depth != 16) return image.Detach();
-  KimImageRef grey(
-      KimCreateImageEx(KIMWidth(image.Get()), KIMHeight(image.Get()), 8, 1, (flags & KIMLOAD_PLAIN_MEMORY) ? 1 : 0));
-  if (!grey) KimFail(kKbaOutOfMemory);
-  if (!KimConvertColors(image.Get(), grey.Get(), 0, kGreyDepth, 0, nullptr, nullptr, 0)) KimFail(kKbaFailed);
-  return grey.Detach();
 }
 
 }  // namespace
@@ -176,5 +160,5 @@ HIMAGE FinishDicomImage(HIMAGE image, const DicomImage& description, uint32_t fl
   }
   if (KIMbpp(image) == 16) Stretch(image, description);
   if (flags & KIMLOAD_16BIT) return held.Detach();
-  return Reduce(held, flags);
+  return KimReduceDeepImage(held, flags);
 }

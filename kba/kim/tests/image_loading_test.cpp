@@ -141,7 +141,7 @@ TEST_F(ImageLoading, FilesWithoutAnImageGiveTheirErrorCode) {
       {"truncated.bmp", bmp.substr(0, bmp.size() - 5), 0, kKbaReadError},
       {"header_only.bmp", bmp.substr(0, 20), 0, kKbaWrongFormat},
       {"unknown.xyz", "this is not an image at all", 0, kKbaWrongFormat},
-      {"no_reader.psp", std::string("\x0A\x05\x01\x08", 4) + std::string(200, '\0'), 0, kKbaWrongFormat},
+      {"no_reader.pcd", std::string("\x0A\x05\x01\x08", 4) + std::string(200, '\0'), 0, kKbaWrongFormat},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
