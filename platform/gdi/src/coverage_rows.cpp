@@ -25,27 +25,40 @@ V MixHalves(V ink, V paper, V coverage, V rest) {
   return hn::And(v, halves);
 }
 
-// Glyph masks are narrow, so rows go four pixels at a time whatever the vector unit's width.
+// Four pixels of `pixels` at coverage `coverage`, blended.
+template <class D>
+hn::Vec<D> BlendQuad(D du, hn::Vec<D> paper, const uint8_t* coverage, hn::Vec<D> ink_rb, hn::Vec<D> ink_g) {
+  const hn::Rebind<uint8_t, D> d8;
+  const auto halves = hn::Set(du, 0x00FF00FFu);
+  const auto c = hn::PromoteTo(du, hn::LoadU(d8, coverage));
+  const auto rest = hn::Sub(hn::Set(du, 255u), c);
+  const auto rb = MixHalves(ink_rb, hn::And(paper, halves), c, rest);
+  const auto g = MixHalves(ink_g, hn::And(hn::ShiftRight<8>(paper), halves), c, rest);
+  return hn::Or(rb, hn::And(hn::ShiftLeft<8>(g), hn::Set(du, 0x0000FF00u)));
+}
+
+// Glyph masks are narrow, so rows go four pixels at a time whatever the vector unit's width;
+// a row's last pixels are the last four again, with the lanes already done kept as they are.
 void BlendCoverageRowsTarget(uint32_t* pixels, ptrdiff_t stride, const uint8_t* coverage, int width, int height,
                              uint32_t ink) {
   const hn::CappedTag<uint32_t, 4> du;
-  const hn::Rebind<uint8_t, decltype(du)> d8;
   const int lanes = static_cast<int>(hn::Lanes(du));
-  const auto halves = hn::Set(du, 0x00FF00FFu);
   const auto ink_rb = hn::Set(du, ink & 0x00FF00FFu);
   const auto ink_g = hn::Set(du, (ink >> 8) & 0x00FF00FFu);
-  const auto full = hn::Set(du, 255u);
   for (int y = 0; y < height; ++y, pixels += stride, coverage += width) {
+    if (width < lanes) {
+      BlendCoverageRowScalar(pixels, coverage, 0, width, ink);
+      continue;
+    }
     int x = 0;
     for (; x + lanes <= width; x += lanes) {
-      const auto paper = hn::LoadU(du, pixels + x);
-      const auto c = hn::PromoteTo(du, hn::LoadU(d8, coverage + x));
-      const auto rest = hn::Sub(full, c);
-      const auto rb = MixHalves(ink_rb, hn::And(paper, halves), c, rest);
-      const auto g = MixHalves(ink_g, hn::And(hn::ShiftRight<8>(paper), halves), c, rest);
-      hn::StoreU(hn::Or(rb, hn::And(hn::ShiftLeft<8>(g), hn::Set(du, 0x0000FF00u))), du, pixels + x);
+      hn::StoreU(BlendQuad(du, hn::LoadU(du, pixels + x), coverage + x, ink_rb, ink_g), du, pixels + x);
     }
-    BlendCoverageRowScalar(pixels, coverage, x, width, ink);
+    if (x == width) continue;
+    const int last = width - lanes;
+    const auto paper = hn::LoadU(du, pixels + last);
+    const auto blended = BlendQuad(du, paper, coverage + last, ink_rb, ink_g);
+    hn::StoreU(hn::IfThenElse(hn::FirstN(du, static_cast<size_t>(x - last)), paper, blended), du, pixels + last);
   }
 }
 
