@@ -107,8 +107,10 @@ HuffmanTable MakeTable(std::array<int64_t, kSymbols> frequency) {
   --bits[longest];
 
   HuffmanTable table;
-  for (int length = 1; length <= kLongestCode; ++length) table.lengthCounts[length - 1] = static_cast<uint8_t>(bits[length]);
-  // Symbols by increasing size (the reserved one last), then codes in that order.
+  for (int length = 1; length <= kLongestCode; ++length) {
+    table.lengthCounts[length - 1] = static_cast<uint8_t>(bits[length]);
+  }
+  // The real symbols by increasing size (the reserved one has no code), then codes in that order.
   std::vector<std::pair<int, int>> order;
   for (int i = 0; i < kCategories; ++i) {
     if (size[i] > 0) order.emplace_back(size[i], i);
