@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
@@ -74,6 +75,7 @@ IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -95,6 +97,10 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, WC_COMBOBOXW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, PROGRESS_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -8,6 +8,7 @@
 
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
@@ -430,6 +431,30 @@ TEST_F(AfxControlsTest, ScrollBarWrappersAnswerWhatTheControlAnswers) {
       {"ShowScrollBar FALSE", [&] { return bar.ShowScrollBar(FALSE), LRESULT{bar.IsWindowVisible()}; }, FALSE},
   });
   EXPECT_EQ(low, 0);
+}
+
+TEST_F(AfxControlsTest, ProgressWrappersAnswerWhatTheControlAnswers) {
+  CProgressCtrl bar;
+  ASSERT_TRUE(bar.Create(PBS_SMOOTH | WS_VISIBLE, CRect(10, 10, 210, 30), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(bar.m_hWnd), PROGRESS_CLASSW);
+  EXPECT_TRUE(bar.IsKindOf(RUNTIME_CLASS(CProgressCtrl)));
+  int low = 0;
+  int high = 0;
+  RunCases({
+      {"SetRange packs two 16-bit words", [&] { return bar.SetRange(20, 30), bar.GetRange(low, high), LRESULT{low}; },
+       20},
+      {"SetRange32", [&] { return bar.SetRange32(0, 70000), bar.GetRange(low, high), LRESULT{high}; }, 70000},
+      {"SetPos answers the position before", [&] { return LRESULT{bar.SetPos(60000)}; }, 20},
+      {"OffsetPos", [&] { return LRESULT{bar.OffsetPos(20000)}; }, 60000},
+      {"OffsetPos clamps", [&] { return LRESULT{bar.GetPos()}; }, 70000},
+      {"SetStep", [&] { return LRESULT{bar.SetStep(5)}; }, 10},
+      {"GetStep", [&] { return LRESULT{bar.GetStep()}; }, 5},
+      {"StepIt starts over past the top", [&] { return bar.StepIt(), LRESULT{bar.GetPos()}; }, 5},
+      {"SetBarColor", [&] { return bar.SetBarColor(RGB(9, 8, 7)), LRESULT{bar.GetBarColor()}; }, RGB(9, 8, 7)},
+      {"SetBkColor answers the colour before", [&] { return LRESULT{bar.SetBkColor(RGB(1, 1, 1))}; },
+       static_cast<LRESULT>(CLR_DEFAULT)},
+      {"GetBkColor", [&] { return LRESULT{bar.GetBkColor()}; }, RGB(1, 1, 1)},
+  });
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/src/button_class.h"
 #include "platform/ui/controls/src/combobox_control.h"
 #include "platform/ui/controls/src/control_classes_b.h"
+#include "platform/ui/controls/src/progress_control_class.h"
 #include "platform/ui/controls/src/scrollbar_control_class.h"
 #include "platform/ui/controls/src/static_control_class.h"
 #include "platform/ui/cursor.h"
@@ -31,7 +32,7 @@ BOOL RegisterStandardControlClasses() {
   std::call_once(once, [] {
     registered =
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
-                 RegisterComboBoxClasses();
+        RegisterComboBoxClasses() && RegisterProgressClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);

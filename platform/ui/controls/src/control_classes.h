@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The standard control classes ("Button", "Static", "ScrollBar", "Edit", "ListBox",
-// "tooltips_class32", "ComboBox" and its list's "ComboLBox"), registered once per process as global classes, as a program finds
+// "tooltips_class32", "ComboBox" and its list's "ComboLBox", "msctls_progress32"), registered once per process as global classes, as a program finds
 // them already there on Windows, and what their window procedures share: the state each
 // control keeps behind its window and the notifications it sends its parent.
 #pragma once
