@@ -96,6 +96,7 @@ HRESULT CTIEDocument::Document_Close() {
   _ReleaseBlended();
   ReleaseAndClear(zoomer_);
   _ReleaseZoomed();
+  ReleaseAndClear(brush_drawer_);
   RaiseCallback(TIECallback_Closed, nullptr);
   return S_OK;
 }
@@ -247,6 +248,16 @@ HRESULT CTIEDocument::_CreateLayerImages() {
     alpha->AssignAllTilesStorage(TIEStorage_Full);
     background_->pAlpha = alpha;
   }
+  if (!brush_drawer_) brush_drawer_ = new (std::nothrow) CTIEBrushDrawer();
+  return brush_drawer_ ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CTIEDocument::Document_QueryBrushDrawer(CTIEBrushDrawer** drawer) {
+  std::lock_guard guard(lock_);
+  if (!drawer) return E_INVALIDARG;
+  *drawer = brush_drawer_;
+  if (!brush_drawer_) return E_UNEXPECTED;
+  brush_drawer_->AddRef();
   return S_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include "kba/export.h"
 #include "kba/histogram_data.h"
+#include "kba/tie/brush_drawer.h"
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
 #include "kba/tie/document_blender.h"
@@ -78,6 +79,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT Blended_Query(ITIETiled** image, ITIETiled** alpha);
   HRESULT Blended_PickColor(int x, int y, STIEColor& colour);
   HRESULT Blended_CalcHistogram(SHistogramData& data, int unused);
+  // The document's brush drawer with one new reference; E_UNEXPECTED before the document has
+  // a size and a type (no drawer yet).
+  HRESULT Document_QueryBrushDrawer(CTIEBrushDrawer** drawer);
 
   // The zoomed display image and alpha as they stand (no references added), for the engine's
   // own tools; null before a zoom size.
@@ -142,6 +146,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   CTIELinearBuffer* blended_alpha_ = nullptr;
   CTIELinearBuffer* blended_mask_ = nullptr;
   CTIEZoomerA* zoomer_ = nullptr;
+  CTIEBrushDrawer* brush_drawer_ = nullptr;
   SIZE zoom_size_{};
   CTIEImage* zoomed_image_ = nullptr;
   CTIEAlpha* zoomed_alpha_ = nullptr;

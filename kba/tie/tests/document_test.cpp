@@ -82,6 +82,36 @@ TEST_F(DocumentTest, NewDocumentIsEmpty) {
   EXPECT_EQ(std::count(listener_.reasons.begin(), listener_.reasons.end(), TIECallback_Closed), 2);
 }
 
+// The document owns one brush drawer from its opening to its closing and hands it out with a
+// reference of the caller's.
+TEST_F(DocumentTest, HandsOutItsBrushDrawerWhileOpen) {
+  CTIEBrushDrawer* drawer = nullptr;
+  EXPECT_EQ(document_->Document_QueryBrushDrawer(&drawer), E_UNEXPECTED);
+  EXPECT_EQ(drawer, nullptr);
+  std::vector<uint8_t> pixels = Picture(100, 80, TIEImageBufferType_BGR8);
+  STIEImageDataBufferEx image = WholeBuffer(pixels.data(), 100, 80, TIEImageBufferType_BGR8, {0, 0});
+  std::vector<uint8_t> alphas(100 * 80, 0);
+  STIEImageDataBufferEx alpha = WholeBuffer(alphas.data(), 100, 80, TIEImageBufferType_Gray8, {0, 0});
+  ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+  ASSERT_EQ(document_->Document_QueryBrushDrawer(&drawer), S_OK);
+  CTIEBrushDrawer* again = nullptr;
+  ASSERT_EQ(document_->Document_QueryBrushDrawer(&again), S_OK);
+  EXPECT_EQ(again, drawer);
+  again->Release();
+  ITIEImage* image_copy = nullptr;
+  ITIEAlpha* alpha_copy = nullptr;
+  ASSERT_EQ(document_->Background_QueryCopy(&image_copy, &alpha_copy, 1), S_OK);
+  EXPECT_EQ(drawer->DrawCircle(alpha_copy, TIEBrushShape_Disc, RECT{10, 10, 30, 30}, 1, 1, 1, 0, 0, TIEBrushMode_Add),
+            S_OK);
+  EXPECT_EQ(drawer->LastProcessedTiles(), 1);
+  image_copy->Release();
+  alpha_copy->Release();
+  document_->Document_Close();
+  EXPECT_EQ(document_->Document_QueryBrushDrawer(&again), E_UNEXPECTED);
+  // The document let its reference go: the caller's is the last.
+  EXPECT_EQ(drawer->Release(), 0u);
+}
+
 // Every format opens, blends, zooms and reads back as it was given.
 TEST_F(DocumentTest, OpenBlendZoomAndReadBack) {
   struct Case { TIEImageBufferType type; bool alpha; };
