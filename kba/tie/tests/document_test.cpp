@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kba/tie/temporary_layer.h"
 #include "kba/tie/tests/engine_test_support.h"
 
 namespace {
@@ -110,6 +112,84 @@ TEST_F(DocumentTest, HandsOutItsBrushDrawerWhileOpen) {
   EXPECT_EQ(document_->Document_QueryBrushDrawer(&again), E_UNEXPECTED);
   // The document let its reference go: the caller's is the last.
   EXPECT_EQ(drawer->Release(), 0u);
+}
+
+// A kind of temporary layer for the tests of what the base gives every kind: the shared
+// opacity and blend-mode setters, as the filter-result and floating kinds take them.
+class TestTemporaryLayer : public CTIETemporaryLayer {
+ public:
+  explicit TestTemporaryLayer(CTIEDocument* document) : CTIETemporaryLayer(document, nullptr, 0) {}
+  ETIETemporaryLayerType GetType() override { return TIETemporaryLayer_FilterResult; }
+  HRESULT SetOpacity(float opacity) override { return StoreOpacity(opacity); }
+  HRESULT SetImageBlendMode(ETIEImageBlendMode mode) override { return StoreImageBlendMode(mode); }
+  HRESULT GetBlendSource(STIETemporaryBlendSource& source) override {
+    source = STIETemporaryBlendSource{};
+    return S_OK;
+  }
+  void Place(POINT position, SIZE size) {
+    state_.position = position;
+    state_.size = size;
+  }
+};
+
+// What the base answers until a kind's initialiser sets it, what it refuses, and which changes
+// mark the document for re-blending.
+TEST_F(DocumentTest, TemporaryLayerBaseDefaultsAndSharedSetters) {
+  listener_.zoom = SIZE{50, 40};
+  std::vector<uint8_t> pixels = Picture(100, 80, TIEImageBufferType_BGR8);
+  STIEImageDataBufferEx image = WholeBuffer(pixels.data(), 100, 80, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(document_->Document_Open(&image, nullptr), S_OK);
+  auto* layer = new TestTemporaryLayer(document_);
+  POINT position{9, 9};
+  SIZE size{9, 9};
+  float opacity = 0;
+  ETIEImageBlendMode mode = TIEBlend_ColorBurn;
+  EXPECT_EQ(layer->GetPosition(position), S_OK);
+  EXPECT_EQ(layer->GetSize(size), S_OK);
+  EXPECT_EQ(layer->GetOpacity(opacity), S_OK);
+  EXPECT_EQ(layer->GetImageBlendMode(mode), S_OK);
+  EXPECT_EQ(position.x + position.y + size.cx + size.cy, 0);
+  EXPECT_EQ(opacity, 1.0f);
+  EXPECT_EQ(mode, TIEBlend_Normal);
+  EXPECT_EQ(layer->SetSize(SIZE{5, 5}), E_NOTIMPL);
+  EXPECT_EQ(layer->ResetSize(), E_NOTIMPL);
+  EXPECT_EQ(layer->SetPosition(POINT{1, 1}), E_NOTIMPL);
+  EXPECT_EQ(layer->UpdateImageAndAlpha(nullptr, nullptr), E_NOTIMPL);
+  CTIETemporaryLayer* copy = nullptr;
+  EXPECT_EQ(layer->QueryCopyForUndo(&copy), E_NOTIMPL);
+  EXPECT_EQ(layer->DrawCirclesIntoAlpha(TIEBrushShape_Disc, nullptr, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(layer->PrepareCommit(), S_OK);
+  EXPECT_EQ(layer->GetMemorySize(), 0);
+
+  const auto marks = [&] { return std::count(listener_.reasons.begin(), listener_.reasons.end(), TIECallback_LayersUpdated); };
+  const auto before = marks();
+  EXPECT_EQ(layer->SetOpacity(1.0f), S_OK);  // unchanged: nothing marked
+  EXPECT_EQ(layer->SetImageBlendMode(TIEBlend_Normal), S_OK);
+  EXPECT_EQ(marks(), before);
+  for (float wrong : {-0.01f, 1.01f, NAN}) EXPECT_EQ(layer->SetOpacity(wrong), E_INVALIDARG) << wrong;
+  EXPECT_EQ(layer->SetOpacity(0.0f), S_OK);
+  EXPECT_EQ(layer->SetImageBlendMode(TIEBlend_Multiply), S_OK);
+  EXPECT_EQ(marks(), before + 2);
+  layer->GetOpacity(opacity);
+  EXPECT_EQ(opacity, 0.0f);
+
+  layer->Place(POINT{5, 7}, SIZE{10, 20});
+  RECT rect{};
+  layer->GetRect(rect);
+  EXPECT_EQ(rect.left, 5);
+  EXPECT_EQ(rect.top, 7);
+  EXPECT_EQ(rect.right, 14);
+  EXPECT_EQ(rect.bottom, 26);
+  auto* other = new TestTemporaryLayer(document_);
+  layer->CopyBaseStateTo(other);
+  other->GetRect(rect);
+  other->GetOpacity(opacity);
+  other->GetImageBlendMode(mode);
+  EXPECT_EQ(rect.right, 14);
+  EXPECT_EQ(opacity, 0.0f);
+  EXPECT_EQ(mode, TIEBlend_Multiply);
+  other->Release();
+  layer->Release();
 }
 
 // Every format opens, blends, zooms and reads back as it was given.
