@@ -14,6 +14,8 @@
 #include "kba/runtime/components/orv_unknown.h"
 #include "media_context.h"
 #include "platform/win/clock.h"
+#include "platform/win/errors.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -242,9 +244,14 @@ class CKdaFilterStd final : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
     return S_OK;
   }
 
+  // A path past the limit is refused rather than cut: a cut path names another file.
   HRESULT SetSimilarity(const wchar_t* path, float threshold) override {
-    similarityPath_.assign(path ? path : L"", path ? std::min(std::wcslen(path), kMaxSimilarityPath) : 0);
     threshold_ = std::clamp(threshold, 0.0f, 1.0f);
+    if (path && kp::Utf16Length(path) > kMaxSimilarityPath) {
+      similarityPath_.clear();
+      return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    }
+    similarityPath_.assign(path ? path : L"");
     return S_OK;
   }
   HRESULT GetSimilarity(wchar_t** path, float* threshold) override {

@@ -14,6 +14,7 @@
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
 #include "platform/win/clock.h"
+#include "platform/win/errors.h"
 
 namespace {
 
@@ -99,11 +100,16 @@ TEST(FilterStd, SettersNormaliseWhatTheyAreGiven) {
   }
   wchar_t* path = nullptr;
   float threshold = 0;
-  const std::wstring longPath(300, L'a');
-  filter->SetSimilarity(longPath.c_str(), 1.5f);
+  const std::wstring longest(259, L'a');
+  EXPECT_EQ(filter->SetSimilarity(longest.c_str(), 1.5f), S_OK);
   ASSERT_EQ(filter->GetSimilarity(&path, &threshold), S_OK);
   EXPECT_EQ(threshold, 1.0f);
-  EXPECT_EQ(std::wcslen(path), 259u);
+  EXPECT_EQ(path, longest);
+  // One character past the limit in UTF-16 units (a character outside the basic plane takes two):
+  // refused, never cut.
+  const std::wstring tooLong = std::wstring(258, L'a') + L"\U0001F600";
+  EXPECT_EQ(filter->SetSimilarity(tooLong.c_str(), 0.5f), HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_EQ(filter->HasConditions(KDA_FILTER_SIMILARITY), 0);
   EXPECT_EQ(filter->GetSimilarity(&path, nullptr), E_INVALIDARG);
   filter->SetSimilarity(L"x", -2.0f);
   filter->GetSimilarity(&path, &threshold);
