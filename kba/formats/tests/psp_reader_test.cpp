@@ -372,7 +372,9 @@ TEST_F(PspReader, DecompressionStopsAtBothBuffers) {
                             static_cast<int64_t>(c.source.size()), reinterpret_cast<uint8_t*>(&out[0]), c.out_size,
                             c.capacity),
               c.code);
-    if (c.code == kKbaOk) EXPECT_EQ(out, c.out);
+    if (c.code == kKbaOk) {
+      EXPECT_EQ(out, c.out);
+    }
   }
 }
 

@@ -52,7 +52,9 @@ std::vector<unsigned char> Block(const std::filesystem::path& module) {
   const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);
   EXPECT_EQ(handle, 0u);
   std::vector<unsigned char> block(size);
-  if (size) EXPECT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, block.data()));
+  if (size) {
+    EXPECT_TRUE(GetFileVersionInfoW(file.c_str(), 0, size, block.data()));
+  }
   return block;
 }
 
