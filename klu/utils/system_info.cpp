@@ -17,6 +17,7 @@
 #include "kba/media_util.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
+#include "klu/utils/window_placement.h"
 #include "platform/ui/layered.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/module.h"
@@ -64,22 +65,11 @@ int GetProcessorMHz(int index) {
 }
 
 BOOL GetMonitorInfoByIndex(int index, MONITORINFOEXW* info) {
-  struct Search {
-    int left;
-    HMONITOR found;
-  } search{index, nullptr};
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (s->left-- > 0) return TRUE;
-        s->found = monitor;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  if (!search.found || !info) return FALSE;
+  // A negative index answers the first monitor.
+  const HMONITOR monitor = GetMonitorByIndex(std::max(index, 0));
+  if (!monitor || !info) return FALSE;
   info->cbSize = sizeof(MONITORINFOEXW);
-  return GetMonitorInfoW(search.found, info);
+  return GetMonitorInfoW(monitor, info);
 }
 
 BOOL IsUserInAdministratorsGroup(HANDLE token) {

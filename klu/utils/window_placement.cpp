@@ -107,10 +107,13 @@ RECT GetMonitorRectOfRect(RECT* out, const RECT& rect, BOOL workArea) {
   return Store(out, MonitorRect(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), workArea));
 }
 
-RECT GetMonitorRectByIndex(RECT* out, int n, BOOL workArea) {
+HMONITOR GetMonitorByIndex(int n) {
   const std::vector<HMONITOR> monitors = Monitors();
-  const bool exists = n >= 0 && static_cast<size_t>(n) < monitors.size();
-  return Store(out, exists ? MonitorRect(monitors[static_cast<size_t>(n)], workArea) : RECT{});
+  return n >= 0 && static_cast<size_t>(n) < monitors.size() ? monitors[static_cast<size_t>(n)] : nullptr;
+}
+
+RECT GetMonitorRectByIndex(RECT* out, int n, BOOL workArea) {
+  return Store(out, MonitorRect(GetMonitorByIndex(n), workArea));
 }
 
 int GetMonitorCount() { return GetSystemMetrics(SM_CMONITORS); }

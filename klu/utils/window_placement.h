@@ -4,6 +4,7 @@
 // workArea chooses a monitor's work area instead of its whole rectangle.
 #pragma once
 
+#include "platform/ui/monitor.h"
 #include "platform/win/types.h"
 
 // Dialog units in pixels for the font: a base width from the average of the 52 letters and the
@@ -21,6 +22,8 @@ void EnableDlgItem(HWND dialog, int id, BOOL enable);
 RECT GetWindowMonitorRect(RECT* out, HWND hwnd, BOOL workArea);
 RECT GetMonitorRectOfRect(RECT* out, const RECT& rect, BOOL workArea);
 RECT GetMonitorRectByIndex(RECT* out, int n, BOOL workArea);
+// The n-th monitor of the enumeration; null beyond the last or for a negative n.
+HMONITOR GetMonitorByIndex(int n);
 int GetMonitorCount();
 // The primary screen, with more than one monitor joined with every monitor's rectangle.
 RECT GetDesktopRect(RECT* out);
