@@ -4,18 +4,16 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "bench/bench_spawn.h"
 
 // The corpora: KELVO_CORPORA_DIR, else the "shared/corpora" folder beside the source tree of
 // the build that holds this program (<source>/<build>/bench/<program>).
@@ -63,17 +61,6 @@ inline benchmark::Counter PerFile(int count) {
 
 // Runs a program (found on the PATH) with its output thrown away; true when it exited.
 inline bool RunQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  int status = 0;
-  const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   waitpid(child, &status, 0) == child && WIFEXITED(status);
-  posix_spawn_file_actions_destroy(&actions);
-  return ran;
+  const int status = SpawnAndWait(std::move(args), true);
+  return status != -1 && WIFEXITED(status);
 }

@@ -3,17 +3,14 @@
 // removed at its end.
 #pragma once
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/bench_spawn.h"
 #include "kba/runtime.h"
-
-extern char** environ;
 
 inline const std::filesystem::path& BenchFolder() {
   struct RunScope {
@@ -34,12 +31,4 @@ inline const std::filesystem::path& BenchFolder() {
 
 // Runs a reference program (found through PATH) with its arguments and waits for it; true
 // when it started and ended with status 0.
-inline bool RunReference(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  int status = 0;
-  return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-         waitpid(child, &status, 0) == child && status == 0;
-}
+inline bool RunReference(std::vector<std::string> args) { return SpawnAndWait(std::move(args), false) == 0; }
