@@ -9,7 +9,6 @@
 
 #include "kba/direct_items.h"
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info.h"
 #include "kba/kim_saving.h"
@@ -23,6 +22,7 @@
 #include "platform/win/global_memory.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "kba/media/tests/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,18 +35,8 @@ HRESULT Collect(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* d
   return S_OK;
 }
 
-class DirectItems : public StartedLibrary {
+class DirectItems : public StartedMedia {
  protected:
-  void SetUp() override {
-    StartedLibrary::SetUp();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-  }
-  void TearDown() override {
-    KdaContextClose(context_);
-    KdaDone();
-    StartedLibrary::TearDown();
-  }
   fs::path SavedJpeg(const std::string& name, int width, int height) {
     const fs::path path = dir_ / name;
     const HIMAGE image = KIMCreateImage(width, height, 24);
@@ -57,7 +47,6 @@ class DirectItems : public StartedLibrary {
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("direct_items");
-  tagKdaContext* context_ = nullptr;
 };
 
 TEST_F(DirectItems, NamesSizesAndImageInfoComeFromThePathAndThePreview) {

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
 #include "kba/media/clipboard_formats.h"
 #include "kba/media/drag_image.h"
-#include "kba/media_context.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/host_null.h"
@@ -23,6 +21,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
+#include "kba/media/tests/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -336,21 +335,10 @@ std::vector<uint32_t> Look(const SHDRAGIMAGE& image, const fs::path& png) {
   return pixels;
 }
 
-class Drags : public StartedLibrary {
+class Drags : public StartedMedia {
  protected:
-  void SetUp() override {
-    StartedLibrary::SetUp();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-  }
-  void TearDown() override {
-    KdaContextClose(context_);
-    KdaDone();
-    StartedLibrary::TearDown();
-  }
   const fs::path dir_ = kelvo::test::MakeTempDir("drags");
   const fs::path screenshots_ = fs::path(KELVO_TEST_DIR).parent_path() / "screenshots";
-  tagKdaContext* context_ = nullptr;
 };
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "kba/cache_manager.h"
 #include "kba/kim.h"
-#include "kba/kim/tests/started_library.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
@@ -24,6 +23,7 @@
 #include "kba/thread_calls.h"
 #include "platform/win/file_handles.h"
 #include "platform/win/sync.h"
+#include "kba/media/tests/started_media.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -71,21 +71,17 @@ void SavePicture(const fs::path& path, UINT format, int width, int height) {
   KIMDeleteImage(image);
 }
 
-class MediaThumbnails : public StartedLibrary {
+class MediaThumbnails : public StartedMedia {
  protected:
   void SetUp() override {
-    StartedLibrary::SetUp();
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_EQ(KdaContextCacheManager(context_)->Open((dir_ / "cache").wstring().c_str(), FALSE, 100), S_OK);
     notify_ = KdaNotifyCreateFromCallback(context_, Collect, &received_);
   }
   void TearDown() override {
     for (auto& [operation, thumbnail] : received_) KIMDeleteImage(thumbnail.image);
     KdaNotifyClose(notify_);
-    KdaContextClose(context_);
-    KdaDone();
-    StartedLibrary::TearDown();
+    StartedMedia::TearDown();
   }
   // A thumbnail request of the file's item, as a folder makes it.
   KdaOperation* Request(const fs::path& path, int32_t kind = KDA_LOAD_THUMBNAIL) {
@@ -109,7 +105,6 @@ class MediaThumbnails : public StartedLibrary {
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("media_thumbnails");
-  tagKdaContext* context_ = nullptr;
   KdaNotify* notify_ = nullptr;
   std::map<KdaOperation*, Thumbnail> received_;
 };

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fixture that starts the support library and the media layer, with one context, for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "kba/kim/tests/started_library.h"
+#include "kba/media_context.h"
+
+class StartedMedia : public StartedLibrary {
+ protected:
+  void SetUp() override {
+    StartedLibrary::SetUp();
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+  }
+  void TearDown() override {
+    KdaContextClose(context_);
+    KdaDone();
+    StartedLibrary::TearDown();
+  }
+  tagKdaContext* context_ = nullptr;
+};
