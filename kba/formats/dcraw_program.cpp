@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 
-extern char** environ;
+#include "platform/win/quiet_spawn.h"
 
 namespace {
 
@@ -39,25 +38,6 @@ int64_t NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Starts the program with its standard output on the pipe's write end, its input and errors
-// on /dev/null and no other descriptor of ours.
-bool Start(const std::vector<std::string>& arguments, int output, pid_t& pid) {
-  std::vector<std::string> texts = {kDcrawProgram};
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  const int error = posix_spawn(&pid, kDcrawProgram, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0;
 }
 
 // Reads the pipe until its end; false when the output passes the limit or time runs out.
@@ -102,8 +82,11 @@ std::optional<std::string> RawRunDcraw(const std::vector<std::string>& arguments
   if (pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
   Descriptor input(ends[0]);
   Descriptor output(ends[1]);
-  pid_t pid = 0;
-  if (!Start(arguments, output.Get(), pid)) return std::nullopt;
+  std::vector<std::string> texts = {kDcrawProgram};
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  const std::optional<pid_t> started = kp::SpawnQuiet(texts, output.Get());
+  if (!started) return std::nullopt;
+  const pid_t pid = *started;
   // Only the program writes now: its end of the pipe closes when it exits.
   output.Close();
   const int64_t deadline = NowMs() + limit_ms;

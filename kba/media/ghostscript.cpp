@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,10 +16,9 @@
 
 #include "kba/kim_codecs.h"
 #include "kba/kim_loading.h"
+#include "platform/win/quiet_spawn.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,24 +62,6 @@ std::optional<std::string> NewOutputFile() {
   if (fd < 0) return std::nullopt;
   close(fd);
   return path;
-}
-
-std::optional<pid_t> Start(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // No descriptor of ours reaches the program.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return std::nullopt;
-  return pid;
 }
 
 int64_t NowMs() {
@@ -146,9 +126,9 @@ HIMAGE KdaRenderWithGhostscript(const std::string& program, const std::string& f
   const std::optional<std::string> made = NewOutputFile();
   if (!made) return 0;
   const OutputFile output(*made);
-  const std::optional<pid_t> pid = Start({program, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop",
-                                          "-sDEVICE=png16m", "-dLastPage=1", "-sOutputFile=" + PageTemplate(output.Path()),
-                                          "-f", file});
+  const std::optional<pid_t> pid =
+      kp::SpawnQuiet({program, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m", "-dLastPage=1",
+                      "-sOutputFile=" + PageTemplate(output.Path()), "-f", file});
   if (!pid) return 0;
   const std::optional<int> status = WaitOrKill(*pid, limitMs);
   if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/quiet_spawn.h"
 #include "platform/win/src/file_object.h"
 #include "platform/win/src/kernel_objects.h"
 #include "platform/win/text.h"
@@ -370,6 +371,28 @@ std::shared_ptr<Object> CurrentProcessObject() {
 }
 
 }  // namespace kp::kernel
+
+std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, int output) {
+  if (arguments.empty()) return std::nullopt;
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+  return pid;
+}
 
 using kp::kernel::Guarded;
 
