@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "kba/formats/codec_stream.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim_flic.h"
@@ -33,8 +34,6 @@ enum ChunkType : uint16_t {
   kCopy = 16,
 };
 
-uint16_t Le16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-uint32_t Le32(const uint8_t* b) { return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24; }
 
 // Reads a chunk's data; past its end every read gives 0 and `ended` is set.
 class Cursor {
@@ -203,17 +202,17 @@ int32_t FileLength(FILE* file) {
 int ReadFileHeader(FLICFile& flic) {
   uint8_t header[kFileHeaderBytes];
   if (!ReadAt(flic.file, 0, header, sizeof header)) return 1;
-  const uint16_t magic = Le16(header + 4);
+  const uint16_t magic = LoadLE16(header + 4);
   if (magic != kMagicFli && magic != kMagicFlc) return 1;
-  const uint16_t depth = Le16(header + 12);
+  const uint16_t depth = LoadLE16(header + 12);
   if (depth != 8 && depth != 0) return 2;
-  flic.frameCount = Le16(header + 6);
-  flic.width = Le16(header + 8);
-  flic.height = Le16(header + 10);
-  const uint32_t speed = Le32(header + 16);
+  flic.frameCount = LoadLE16(header + 6);
+  flic.width = LoadLE16(header + 8);
+  flic.height = LoadLE16(header + 10);
+  const uint32_t speed = LoadLE32(header + 16);
   flic.speed = static_cast<int32_t>(std::min<uint32_t>(magic == kMagicFli ? speed * 1000u / 70u : speed, INT32_MAX));
   if (flic.speed == 0) flic.speed = kDefaultSpeed;
-  const uint32_t first = magic == kMagicFlc ? Le32(header + 80) : 0;
+  const uint32_t first = magic == kMagicFlc ? LoadLE32(header + 80) : 0;
   flic.nextFrameOffset = first >= kFileHeaderBytes && first <= INT32_MAX ? static_cast<int32_t>(first) : kFileHeaderBytes;
   flic.loopFrameOffset = flic.nextFrameOffset;
   flic.currentFrame = 0;
@@ -226,8 +225,8 @@ bool DecodeFrame(const std::vector<uint8_t>& data, uint16_t chunks, FLICFile& fl
   size_t at = 0;
   for (uint16_t c = 0; c < chunks; ++c) {
     if (data.size() - at < kChunkHeaderBytes) return false;
-    const uint32_t size = Le32(&data[at]);
-    const uint16_t type = Le16(&data[at + 4]);
+    const uint32_t size = LoadLE32(&data[at]);
+    const uint16_t type = LoadLE16(&data[at + 4]);
     if (size < kChunkHeaderBytes) return false;
     const size_t end = std::min<size_t>(data.size(), at + size);
     Cursor in(&data[at + kChunkHeaderBytes], end - at - kChunkHeaderBytes);
@@ -291,10 +290,10 @@ int FLICStreamGetNextFrame(FLICFile* flic) {
   uint8_t header[kFrameHeaderBytes];
   for (;;) {
     if (!ReadAt(flic->file, flic->nextFrameOffset, header, sizeof header)) return 1;
-    const uint32_t size = Le32(header);
+    const uint32_t size = LoadLE32(header);
     // A frame smaller than its header would be read again and again.
     if (size < kFrameHeaderBytes || static_cast<int64_t>(flic->nextFrameOffset) + size > INT32_MAX) return 1;
-    const uint16_t type = Le16(header + 4);
+    const uint16_t type = LoadLE16(header + 4);
     if (type == kPrefixType) {
       flic->nextFrameOffset += static_cast<int32_t>(size);
       continue;
@@ -303,7 +302,7 @@ int FLICStreamGetNextFrame(FLICFile* flic) {
     std::vector<uint8_t> data(size - kFrameHeaderBytes);
     const size_t got = std::fread(data.data(), 1, data.size(), flic->file);
     data.resize(got);
-    const bool whole = DecodeFrame(data, Le16(header + 6), *flic) && got == size - kFrameHeaderBytes;
+    const bool whole = DecodeFrame(data, LoadLE16(header + 6), *flic) && got == size - kFrameHeaderBytes;
     if (!whole) return 1;
     flic->nextFrameOffset += static_cast<int32_t>(size);
     break;

@@ -110,8 +110,6 @@ bool QuarterSize(const tagKimLoadContext& context, int64_t width, int64_t height
   return ratio > 4;
 }
 
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-uint32_t Long(const uint8_t* bytes) { return LoadLE32(bytes); }
 
 uint32_t ClampValue(double value, uint32_t top) {
   if (!(value > 0)) return 0;
@@ -122,19 +120,19 @@ uint32_t ClampValue(double value, uint32_t top) {
 uint32_t Sample(RowRule rule, const uint8_t* p, bool sixteen) {
   switch (rule) {
     case RowRule::kFixed16: {
-      const auto v = static_cast<int16_t>(Word(p));
+      const auto v = static_cast<int16_t>(LoadLE16(p));
       if (sixteen) return v < 0 ? 0 : v < 8192 ? 8 * static_cast<uint32_t>(v) : 65535;
       return v < 0 ? 0 : v > 8191 ? 255 : static_cast<uint32_t>(v) >> 5;
     }
-    case RowRule::kHalf: return ClampValue(static_cast<double>(JxrHalfToFloat(Word(p))) * (sixteen ? 65535 : 255),
+    case RowRule::kHalf: return ClampValue(static_cast<double>(JxrHalfToFloat(LoadLE16(p))) * (sixteen ? 65535 : 255),
                                            sixteen ? 65535 : 255);
     case RowRule::kFixed32: {
-      const auto v = static_cast<int32_t>(Long(p));
+      const auto v = static_cast<int32_t>(LoadLE32(p));
       if (sixteen) return v < 0 ? 0 : v > 0xFFFFFF ? 65535 : static_cast<uint32_t>(v) >> 8;
       return static_cast<uint32_t>(std::clamp(v >> 16, 0, 255));
     }
     default:
-      return ClampValue(static_cast<double>(std::bit_cast<float>(Long(p))) * (sixteen ? 65535 : 255) + 0.5,
+      return ClampValue(static_cast<double>(std::bit_cast<float>(LoadLE32(p))) * (sixteen ? 65535 : 255) + 0.5,
                         sixteen ? 65535 : 255);
   }
 }
@@ -165,19 +163,19 @@ void ConvertRow(const RowPlan& plan, const uint8_t* source, BYTE* target, int64_
         break;
       case RowRule::kGrey16:
         if (sixteen) {
-          StoreLE16(target + 2 * x, Word(p));
+          StoreLE16(target + 2 * x, LoadLE16(p));
         } else {
           target[x] = p[1];
         }
         break;
       case RowRule::kRgb16: {
         BYTE* pixel = target + x * (sixteen ? 6 : 3);
-        for (int c = 0; c < 3; ++c) StoreSample(pixel, 2 - c, sixteen ? Word(p + 2 * c) : p[2 * c + 1], sixteen);
+        for (int c = 0; c < 3; ++c) StoreSample(pixel, 2 - c, sixteen ? LoadLE16(p + 2 * c) : p[2 * c + 1], sixteen);
         break;
       }
       case RowRule::k555:
       case RowRule::k565: {
-        const uint32_t v = Word(p);
+        const uint32_t v = LoadLE16(p);
         const bool wide = plan.rule == RowRule::k565;
         BYTE* pixel = target + 3 * x;
         pixel[0] = Widen5(v & 31);
@@ -186,7 +184,7 @@ void ConvertRow(const RowPlan& plan, const uint8_t* source, BYTE* target, int64_
         break;
       }
       case RowRule::k101010: {
-        const uint32_t v = Long(p);
+        const uint32_t v = LoadLE32(p);
         BYTE* pixel = target + 3 * x;
         pixel[0] = static_cast<BYTE>(v >> 2);
         pixel[1] = static_cast<BYTE>(v >> 12);

@@ -35,9 +35,7 @@ constexpr int64_t kPreviewSide = 256;
 // Components beyond this are not decoded.
 constexpr uint32_t kLargestComponentCount = 256;
 
-uint32_t Be32(const uint8_t* b) { return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
-uint16_t Be16(const uint8_t* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
-uint32_t BoxType(const char (&name)[5]) { return Be32(reinterpret_cast<const uint8_t*>(name)); }
+uint32_t BoxType(const char (&name)[5]) { return LoadBE32(reinterpret_cast<const uint8_t*>(name)); }
 
 // What the header walks found.
 struct Jp2Header {
@@ -60,8 +58,8 @@ bool ReadBox(CodecStream& stream, Box& box) {
   uint8_t bytes[8];
   const int64_t start = stream.Tell();
   if (stream.ReadSome(bytes, 8) != 8) return false;
-  const uint32_t length = Be32(bytes);
-  box.type = Be32(bytes + 4);
+  const uint32_t length = LoadBE32(bytes);
+  box.type = LoadBE32(bytes + 4);
   box.contents = start + 8;
   box.end = length >= 8 ? start + length : -1;
   if (length == 1) {
@@ -77,9 +75,9 @@ void ReadImageHeaderBox(CodecStream& stream, const Box& box, Jp2Header& header) 
   if (box.end >= 0 && box.end - box.contents < 14) return;
   uint8_t bytes[14];
   if (stream.ReadSome(bytes, 14) != 14) return;
-  header.height = Be32(bytes);
-  header.width = Be32(bytes + 4);
-  header.bitsPerPixel = (bytes[10] % 128 + 1) * Be16(bytes + 8);
+  header.height = LoadBE32(bytes);
+  header.width = LoadBE32(bytes + 4);
+  header.bitsPerPixel = (bytes[10] % 128 + 1) * LoadBE16(bytes + 8);
 }
 
 void ReadColourBox(CodecStream& stream, const Box& box, int64_t stream_bytes, Jp2Header& header) {
@@ -88,7 +86,7 @@ void ReadColourBox(CodecStream& stream, const Box& box, int64_t stream_bytes, Jp
   if (stream.ReadSome(method, 3) != 3 || method[0] != 2) return;
   uint8_t length_bytes[4];
   if (stream.ReadSome(length_bytes, 4) != 4) return;
-  const int64_t length = Be32(length_bytes);
+  const int64_t length = LoadBE32(length_bytes);
   // A profile longer than the stream is none.
   if (length < 4 || (stream_bytes >= 0 && length > stream_bytes)) return;
   std::vector<uint8_t> profile(static_cast<size_t>(length));
@@ -132,19 +130,19 @@ void WalkMarkers(CodecStream& stream, int64_t start, Jp2Header& header) {
     uint8_t bytes[4];
     const int64_t position = stream.Tell();
     if (stream.ReadSome(bytes, 4) != 4) return;
-    const uint16_t marker = Be16(bytes);
+    const uint16_t marker = LoadBE16(bytes);
     if ((marker >> 8) != 0xFF || marker == kSot) return;
     if (marker >= 0xFF30 && marker <= 0xFF3F) {
       stream.SeekTo(position + 2);
       continue;
     }
-    const uint16_t length = Be16(bytes + 2);
+    const uint16_t length = LoadBE16(bytes + 2);
     if (marker == kSiz) {
       uint8_t siz[39];
       if (stream.ReadSome(siz, sizeof siz) != sizeof siz) return;
-      header.width = Be32(siz + 2);
-      header.height = Be32(siz + 6);
-      const uint16_t components = Be16(siz + 34);
+      header.width = LoadBE32(siz + 2);
+      header.height = LoadBE32(siz + 6);
+      const uint16_t components = LoadBE16(siz + 34);
       header.bitsPerPixel = components == 0 ? 0 : ((siz[36] & 0x7F) + 1) * components;
     }
     if (length == 0) return;
@@ -407,7 +405,7 @@ Jp2Header ReadKind(CodecStream& stream) {
   uint8_t first[8];
   stream.Read(first, 8);
   Jp2Header header;
-  if (Be16(first) == kSoc) {
+  if (LoadBE16(first) == kSoc) {
     header.kind = Jp2Kind::kCodeStream;
   } else if (std::memcmp(first, kJp2Signature, 8) == 0) {
     header.kind = Jp2Kind::kJp2;

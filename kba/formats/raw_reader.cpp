@@ -35,11 +35,8 @@ int32_t FormatIdOf(RawKind kind) {
 }
 
 uint32_t ReadBig32At(CodecStream& stream, int64_t position) {
-  uint8_t bytes[4];
   stream.SeekTo(position);
-  stream.Read(bytes, 4);
-  return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-         static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+  return stream.ReadBE32();
 }
 
 // Size and depth: the developed picture's, or for a Fujifilm SuperCCD sensor what the RAF

@@ -44,7 +44,7 @@ int BitsPerPixel(uint32_t bits, uint32_t samples, uint32_t photometric) {
 std::vector<uint8_t> ReadProfile(const TiffQuickDirectory& directory) {
   std::vector<uint8_t> profile = directory.Bytes(kTagIccProfile);
   if (profile.size() < 4) return {};
-  const uint32_t stated = static_cast<uint32_t>(profile[0]) << 24 | profile[1] << 16 | profile[2] << 8 | profile[3];
+  const uint32_t stated = LoadBE32(profile.data());
   if (stated == 0 || stated > profile.size()) return {};
   profile.resize(stated);
   return profile;
