@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/formats/codec_stream.h"
+#include "kba/formats/older_forms.h"
 #include "kba/kim/format_data.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim_flic.h"
@@ -192,11 +193,6 @@ bool ReadAt(FILE* file, int64_t offset, void* buffer, size_t count) {
          std::fread(buffer, 1, count, file) == count;
 }
 
-int32_t FileLength(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  return static_cast<int32_t>(std::min<long>(std::ftell(file), INT32_MAX));
-}
-
 // Reads the file header into the handle; 0, 1 for a file that is not a FLIC, 2 for a depth
 // other than 8.
 int ReadFileHeader(FLICFile& flic) {
@@ -265,7 +261,7 @@ int FLICFileOpen(FLICFile** out, const char* path) {
   }
   // A frame the file is far too small to describe is not allocated.
   if (flic->width == 0 || flic->height == 0 ||
-      KimCheckImageLimit(flic->width, flic->height, 8, FileLength(flic->file)) != 0) {
+      KimCheckImageLimit(flic->width, flic->height, 8, KimOlderFileLength(flic->file)) != 0) {
     Release(flic);
     return 1;
   }
