@@ -96,6 +96,9 @@ inline uint32_t LoadLE32(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
+// Integers in the byte order `big` names.
+inline uint16_t LoadU16(const uint8_t* bytes, bool big) { return big ? LoadBE16(bytes) : LoadLE16(bytes); }
+inline uint32_t LoadU32(const uint8_t* bytes, bool big) { return big ? LoadBE32(bytes) : LoadLE32(bytes); }
 inline void StoreLE16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value);
   bytes[1] = static_cast<uint8_t>(value >> 8);

@@ -26,12 +26,11 @@ constexpr uint16_t kMostPreviewEntries = 256;
 }  // namespace
 
 uint16_t JxrContainerReader::U16(const uint8_t* bytes) const {
-  return bigEndian_ ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1]) : LoadLE16(bytes);
+  return LoadU16(bytes, bigEndian_);
 }
 
 uint32_t JxrContainerReader::U32(const uint8_t* bytes) const {
-  return bigEndian_ ? static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]
-                    : LoadLE32(bytes);
+  return LoadU32(bytes, bigEndian_);
 }
 
 uint32_t JxrContainerReader::ReadHeader() {

@@ -30,13 +30,6 @@ struct MpIndex {
   std::vector<uint32_t> offsets;
 };
 
-uint16_t Load16(const uint8_t* bytes, bool big) {
-  return big ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1]) : LoadLE16(bytes);
-}
-uint32_t Load32(const uint8_t* bytes, bool big) {
-  return big ? static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3] : LoadLE32(bytes);
-}
-
 // The stream position of the MP header: the data of the first "MPF" APP2 segment among the
 // application segments at the start, after its four-byte name; -1 when there is none.
 int64_t ScanForMpHeader(CodecStream& stream, int64_t start) {
@@ -44,7 +37,7 @@ int64_t ScanForMpHeader(CodecStream& stream, int64_t start) {
   for (;;) {
     uint8_t marker[4];
     if (stream.ReadSome(marker, 4) != 4 || marker[0] != 0xFF || marker[1] < 0xE0) return -1;
-    const int64_t length = marker[2] << 8 | marker[3];
+    const int64_t length = LoadBE16(marker + 2);
     if (length < 2) return -1;
     if (marker[1] == 0xE2 && length - 2 > 4) {
       uint8_t name[4];
@@ -73,19 +66,19 @@ MpIndex ReadIndex(CodecStream& stream, int64_t header, int64_t stream_bytes) {
   uint8_t bytes[8];
   stream.Read(bytes, 8);
   const bool big = bytes[0] == 'M' && bytes[1] == 'M';
-  if (!(big || (bytes[0] == 'I' && bytes[1] == 'I')) || Load16(bytes + 2, big) != 42) return index;
-  stream.SeekTo(header + Load32(bytes + 4, big));
+  if (!(big || (bytes[0] == 'I' && bytes[1] == 'I')) || LoadU16(bytes + 2, big) != 42) return index;
+  stream.SeekTo(header + LoadU32(bytes + 4, big));
   uint8_t count_bytes[2];
   stream.Read(count_bytes, 2);
-  const uint16_t count = Load16(count_bytes, big);
+  const uint16_t count = LoadU16(count_bytes, big);
   bool records_read = false;
   for (uint16_t k = 0; k < count; ++k) {
     uint8_t entry[kIfdEntryBytes];
     stream.Read(entry, kIfdEntryBytes);
-    const uint16_t tag = Load16(entry, big);
-    const uint16_t type = Load16(entry + 2, big);
-    const uint32_t entry_count = Load32(entry + 4, big);
-    const uint32_t value = Load32(entry + 8, big);
+    const uint16_t tag = LoadU16(entry, big);
+    const uint16_t type = LoadU16(entry + 2, big);
+    const uint32_t entry_count = LoadU32(entry + 4, big);
+    const uint32_t value = LoadU32(entry + 8, big);
     if (tag == kNumberOfImages && type == kTypeLong && entry_count == 1) index.images = value;
     if (tag != kMpEntry || type != kTypeUndefined || entry_count == 0 || entry_count % kRecordBytes != 0) continue;
     index.images = entry_count / kRecordBytes;
@@ -97,7 +90,7 @@ MpIndex ReadIndex(CodecStream& stream, int64_t header, int64_t stream_bytes) {
     std::vector<uint8_t> records(entry_count);
     stream.SeekTo(header + value);
     stream.Read(records.data(), entry_count);
-    for (uint32_t r = 0; r < entry_count / kRecordBytes; ++r) index.offsets.push_back(Load32(&records[r * kRecordBytes + 8], big));
+    for (uint32_t r = 0; r < entry_count / kRecordBytes; ++r) index.offsets.push_back(LoadU32(&records[r * kRecordBytes + 8], big));
     stream.SeekTo(back);
   }
   return index;

@@ -15,11 +15,11 @@ uint32_t TypeSize(uint16_t type) { return type < std::size(kTypeSizes) ? kTypeSi
 }  // namespace
 
 uint32_t TiffQuickDirectory::Get16(const uint8_t* b) const {
-  return big_ ? static_cast<uint32_t>(b[0] << 8 | b[1]) : static_cast<uint32_t>(b[1] << 8 | b[0]);
+  return LoadU16(b, big_);
 }
 
 uint32_t TiffQuickDirectory::Get32(const uint8_t* b) const {
-  return big_ ? Get16(b) << 16 | Get16(b + 2) : Get16(b + 2) << 16 | Get16(b);
+  return LoadU32(b, big_);
 }
 
 TiffQuickDirectory::TiffQuickDirectory(CodecStream& stream, int64_t start)
