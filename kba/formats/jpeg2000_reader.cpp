@@ -94,7 +94,7 @@ void ReadColourBox(CodecStream& stream, const Box& box, int64_t stream_bytes, Jp
   if (stream.ReadSome(profile.data() + 4, length - 4) == length - 4) header.profile = std::move(profile);
 }
 
-// Walks the boxes inside `jp2h` for the image header and the colour specification.
+// Walks the boxes inside `jp2h` for the image header and the colour description box.
 void ReadHeaderBox(CodecStream& stream, const Box& jp2h, int64_t stream_bytes, Jp2Header& header) {
   int64_t position = jp2h.contents;
   for (int guard = 0; guard < 4096; ++guard) {

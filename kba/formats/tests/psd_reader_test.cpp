@@ -33,7 +33,7 @@ std::string Be32(uint32_t value) { return Be16(value >> 16) + Be16(value & 0xFFF
 
 // A document laid out section by section; `layers` is the layer section's length field and
 // data together when set, else an empty section.
-struct PsdSpec {
+struct PsdDocument {
   uint16_t version = 1;
   uint16_t channels = 3;
   uint32_t height = 1;
@@ -47,7 +47,7 @@ struct PsdSpec {
   std::string data;
 };
 
-std::string Build(const PsdSpec& s) {
+std::string Build(const PsdDocument& s) {
   std::string layers = s.layers;
   if (layers.empty()) layers = s.version == 2 ? Be32(0) + Be32(0) : Be32(0);
   return "8BPS" + Be16(s.version) + std::string(6, '\0') + Be16(s.channels) + Be32(s.height) + Be32(s.width) +
@@ -149,7 +149,7 @@ TEST_F(PsdReader, OpensThroughTheBitmapCoreAndReportsItsInformation) {
 
 struct PixelCase {
   const char* name;
-  PsdSpec spec;
+  PsdDocument spec;
   uint32_t extraFlags;
   int imageDepth;
   std::array<int, 3> rgb16;  // the first pixel
@@ -226,7 +226,7 @@ TEST_F(PsdReader, RunLengthPlanesLandInTheirChannels) {
 
 TEST_F(PsdReader, LargeDocumentsUseWideLengths) {
   const std::string table = Be32(2);
-  PsdSpec spec{2, 1, 1, 3, 8, 1, "", "", Be32(0) + Be32(4) + "abcd", 1, table + std::string("\xFE\x42", 2)};
+  PsdDocument spec{2, 1, 1, 3, 8, 1, "", "", Be32(0) + Be32(4) + "abcd", 1, table + std::string("\xFE\x42", 2)};
   ReaderResult result;
   Read(Build(spec), result);
   ASSERT_EQ(result.code, kKbaOk);
