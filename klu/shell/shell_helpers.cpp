@@ -357,25 +357,28 @@ HIMAGE ConvertImageToBpp(HIMAGE image, int bits, int dither, int paletteKind) {
   if ((bits == 24 || bits == 48) && depth == bits) return KIMCreateImageFrom(image, 1);
   if (bits >= 5 && bits <= 7) bits = 8;
   static constexpr BYTE kBlackAndWhite[] = {0, 0, 0, 0, 255, 255, 255, 0};
-  const BYTE* palette = nullptr;
-  WORD kind = KIM_PALETTE_POPULARITY;
+  tagKimConvertColorsStruct options{0, static_cast<uint32_t>(dither), 0, nullptr};
   switch (bits) {
-    case 1:
-      palette = kBlackAndWhite;
-      kind = KIM_PALETTE_FIXED;
-      break;
+    case 1: options = {2, options.method, 2, kBlackAndWhite}; break;
     case 4:
-    case 8:
-      if (paletteKind == 1) {
-        palette = bits == 4 ? KIMGetWindows16Palette() : KIMGetFinePalette();
-        kind = KIM_PALETTE_FIXED;
-      }
+      options.colours = 16;
+      if (paletteKind == 1) options = {16, options.method, 16, KIMGetWindows16Palette()};
       break;
-    case 24: kind = KIM_PALETTE_FIXED; break;
-    case 35: return KIMColorConvert(image, 8, static_cast<WORD>(dither), KIM_PALETTE_FIXED, 1, nullptr, nullptr);
-    default: return 0;  // 16 and 48 bits have no converter in the bitmap core yet
+    case 8:
+      options.colours = 256;
+      if (paletteKind == 1) options = {256, options.method, 256, KIMGetFinePalette()};
+      break;
+    case 16:
+    case 24:
+    case 35:
+    case 48: break;
+    default: return 0;
   }
-  return KIMColorConvert(image, static_cast<WORD>(bits), static_cast<WORD>(dither), kind, 0, palette, nullptr);
+  const HIMAGE converted = KIMCreateImage(KIMWidth(image), KIMHeight(image), bits == 35 ? 8 : bits);
+  if (!converted) return 0;
+  if (KimConvertColors(image, converted, 0, static_cast<unsigned long>(bits), 0, &options, nullptr, 0)) return converted;
+  KIMDeleteImage(converted);
+  return 0;
 }
 
 void DDX_ComboItemData(CDataExchange* pDX, int id, DWORD_PTR& value) {

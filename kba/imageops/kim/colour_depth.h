@@ -9,27 +9,12 @@
 
 #include "kba/imageops/kim/quantizer.h"
 #include "kba/kim.h"
+#include "kba/kim_depth.h"
 #include "platform/win/types.h"
 
-// Options of a conversion: the number of colours (2 to 256 for depths 4 and 8), the method
-// (2 Floyd-Steinberg, 3 Burkes, 5 ordered, others none; one-bit targets also 4 random and 6
-// to 8 other ordered matrices) and fixed palette entries of four bytes (red, green, blue,
-// unused).
-struct tagKimConvertColorsStruct {
-  uint32_t colours;
-  uint32_t method;
-  uint32_t fixed_count;
-  const BYTE* fixed;
-};
+// The conversion into an existing destination, `KimConvertColors`, its options and the depth
+// codes are public: "kba/kim_depth.h".
 
-// Depth codes: 1, 4, 8, 16, 24, 48, and 35 for 8-bit grey with the grey ramp. Flags: bit 0 the
-// palette only, bit 1 a 16-bit single-channel source read as 5-5-5 colour (depth 24).
-
-// Into an existing destination of the source's size and the depth's form; the third image, when
-// given, is the mask the conversion reads instead of the source's own transparency. 1, or 0
-// with the thread's error code -3 (bad arguments) or -1 (the conversion failed).
-int KimConvertColors(HIMAGE source, HIMAGE destination, HIMAGE third, unsigned long depth, unsigned long flags,
-                     const tagKimConvertColorsStruct* options, KimConvertProgressCallback progress, uint64_t user_data);
 // A new image of the depth (8 bits for 35), or 0.
 HIMAGE KimConvertColors(HIMAGE source, HIMAGE third, unsigned long depth, KimConvertProgressCallback progress,
                         uint64_t user_data);

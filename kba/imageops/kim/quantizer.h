@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
+#include "kba/kim_depth.h"
 #include "kba/kim_planar.h"
 
-// A notification of progress (step of total); it cannot stop the work.
-using KimConvertProgressCallback = void (*)(int step, int total, uint64_t user_data);
+// Progress goes to a `KimConvertProgressCallback` (step of total); it cannot stop the work.
 
 // Methods: 2 Floyd-Steinberg, 3 Burkes, 5 ordered (8 x 8), any other none; one-bit targets also
 // 4 random and 6 to 8 other ordered matrices. Flags: bit 0 builds the palette only, bit 1 reads

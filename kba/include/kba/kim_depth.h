@@ -31,6 +31,28 @@ constexpr WORD KIM_PALETTE_LAST_ENTRY_FREE = 0x80;
 // palette kinds) give 0.
 extern "C" KBA_API HIMAGE KIMColorConvert(HIMAGE image, WORD bits, WORD dither, WORD palette_kind, int grey,
                                           const BYTE* palette, KimTickCallback tick);
+// Reports the progress of a conversion: step of total, with the caller's value.
+using KimConvertProgressCallback = void (*)(int step, int total, uint64_t user_data);
+
+// Options of KimConvertColors: the number of colours (2 to 256 for depths 4 and 8), the
+// method (2 Floyd-Steinberg, 3 Burkes, 5 ordered, others none; one-bit targets also 4 random
+// and 6 to 8 other ordered matrices) and fixed palette entries of four bytes (red, green,
+// blue, unused).
+struct tagKimConvertColorsStruct {
+  uint32_t colours;
+  uint32_t method;
+  uint32_t fixed_count;
+  const BYTE* fixed;
+};
+
+// Converts `source` into an existing `destination` of its size and of the form of `depth`
+// (1, 4, 8, 16, 24, 48, or 35 for 8-bit grey with the grey ramp); the third image, when
+// given, is the mask read instead of the source's own transparency. Flags: bit 0 the palette
+// only, bit 1 a 16-bit single-channel source read as 5-5-5 colour (depth 24). 1, or 0 with
+// the thread's error code -3 (bad arguments) or -1 (the conversion failed).
+KBA_API int KimConvertColors(HIMAGE source, HIMAGE destination, HIMAGE third, unsigned long depth,
+                             unsigned long flags, const tagKimConvertColorsStruct* options,
+                             KimConvertProgressCallback progress, uint64_t user_data);
 // An 8-bit copy of a 24-bit image: 192 frequent colours and a 64-colour cube; 0 otherwise.
 extern "C" KBA_API HIMAGE KIMCreateImage8from24(HIMAGE image);
 // Distinct colours: 2 for 1-bit and 256 for 2- to 8-bit images without looking; the pixels of

@@ -244,7 +244,8 @@ TEST(ShellHelpers, ImagesConvertToTheRequestedDepthAndPalette) {
   static constexpr BYTE kBlackAndWhite[] = {0, 0, 0, 0, 255, 255, 255, 0};
   const Case cases[] = {{1, 0, 1, kBlackAndWhite},          {4, 1, 4, KIMGetWindows16Palette()},
                         {8, 1, 8, KIMGetFinePalette()},      {6, 0, 8, nullptr},
-                        {35, 0, 8, nullptr}};
+                        {35, 0, 8, nullptr},                 {16, 0, 16, nullptr},
+                        {48, 0, 48, nullptr}};
   for (const Case& c : cases) {
     const HIMAGE converted = ConvertImageToBpp(image, c.bits, 0, c.paletteKind);
     ASSERT_NE(converted, 0u) << c.bits;
@@ -264,7 +265,7 @@ TEST(ShellHelpers, ImagesConvertToTheRequestedDepthAndPalette) {
   EXPECT_EQ(same, image);
   EXPECT_EQ(KimGetImageReferenceCount(image), 2);
   KIMDeleteImage(same);
-  for (const int refused : {2, 16, 32, 48}) EXPECT_EQ(ConvertImageToBpp(image, refused, 0, 0), 0u) << refused;
+  for (const int refused : {2, 32}) EXPECT_EQ(ConvertImageToBpp(image, refused, 0, 0), 0u) << refused;
   EXPECT_EQ(ConvertImageToBpp(0, 8, 0, 0), 0u);
   KIMDeleteImage(image);
   KbaDone();
