@@ -3,6 +3,7 @@
 #include "kba/direct_items.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_flic.h"
+#include "kba/media/media_worker.h"
 #include "kba/media_loader.h"
 #include "kba/thread_calls.h"
 #include "platform/com/unknown.h"
@@ -16,8 +17,8 @@ int ReleaseObject(void* object, void*) {
   return 0;
 }
 
-// Media objects are released on the thread that made them; when that thread takes no calls
-// (it ended), here.
+// Media objects made outside the worker are released on the thread that made them; when that
+// thread takes no calls (it ended), here.
 void ReleaseOnOwner(void* object, DWORD owner) {
   if (owner != 0 && owner != GetCurrentThreadId() && tcAsyncCall(owner, ReleaseObject, object, nullptr)) return;
   ReleaseObject(object, nullptr);
@@ -45,7 +46,8 @@ extern "C" KBA_API void KdaFreeLoadedImage(KdaLoadedImage* record) {
       FLICFileRelease(static_cast<FLICFile*>(object));
       break;
     default:
-      ReleaseOnOwner(object, record->owningThread);
+      if (!KdaThreadReleaseObject(static_cast<IUnknown*>(object), record->owningThread))
+        ReleaseOnOwner(object, record->owningThread);
       break;
   }
 }

@@ -423,6 +423,15 @@ void KdaThreadDeliverNow(KdaOperation* operation) {
   FreeRequest(request, request->complete);
 }
 
+int KdaThreadReleaseObject(IUnknown* object, DWORD thread) {
+  if (!object || !Running() || thread == 0 || thread != g_main.workerThread) return 0;
+  const auto release = [](void* released, void*) {
+    static_cast<IUnknown*>(released)->Release();
+    return 0;
+  };
+  return tcAsyncCall(g_main.workerThread, release, object, nullptr) ? 1 : 0;
+}
+
 int KdaThreadCheckCancel() {
   if (!Running() || GetCurrentThreadId() != g_main.workerThread || !g_worker.inProgress) return 0;
   tcProcessCalls(0);

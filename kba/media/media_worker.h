@@ -10,6 +10,7 @@
 #include "kba/kim.h"
 #include "kba/media_events.h"
 #include "platform/win/types.h"
+#include "platform/com/unknown.h"
 
 // Runs on the worker with its transfer context for the request's context; sets *busy when
 // the file is busy (the request is tried again at least 300 ms later, at most 10 times).
@@ -48,6 +49,10 @@ int KdaThreadCheckCancel();
 // Delivers finished results in order while `expired()` is false; answers false when it
 // stopped for the deadline.
 bool KdaThreadDeliverFinished(bool (*expired)(DWORD), DWORD deadline);
+
+// When `thread` is the worker's, posts the release of `object` to the worker and answers 1;
+// otherwise does nothing and answers 0. Media objects made on the worker are released there.
+extern "C" KBA_API int KdaThreadReleaseObject(IUnknown* object, DWORD thread);
 
 // Pause 1 raises the worker's pause counter, 0 lowers it (asynchronously with `async`);
 // while it is above zero no request starts.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
+#include "platform/win/process.h"
 #include "platform/win/sync.h"
 
 namespace {
@@ -39,11 +41,13 @@ struct TestRequest {
   int busyTimes = 0;
   std::vector<int>* served = nullptr;
   HANDLE started = nullptr;  // set when the work begins; the work then waits to be cancelled
+  DWORD* worker = nullptr;   // where the work notes the thread it runs on
 };
 
 void Work(tagKdaContext* transfer, void*, void* data, BOOL* busy) {
   auto* request = static_cast<TestRequest*>(data);
   EXPECT_NE(transfer, nullptr);
+  if (request->worker) *request->worker = GetCurrentThreadId();
   if (request->started) {
     SetEvent(request->started);
     while (!KdaThreadCheckCancel()) tcWaitForCall(1000);
@@ -77,8 +81,8 @@ class MediaWorker : public ::testing::Test {
     KdaContextClose(context_);
     if (started_) KdaDone();
   }
-  KdaOperation* Submit(int id, int priority, int busyTimes = 0, HANDLE started = nullptr) {
-    auto* request = new TestRequest{id, busyTimes, &served_, started};
+  KdaOperation* Submit(int id, int priority, int busyTimes = 0, HANDLE started = nullptr, DWORD* worker = nullptr) {
+    auto* request = new TestRequest{id, busyTimes, &served_, started, worker};
     return KdaThreadSubmit(context_, notify_, priority, request, nullptr, Work, Discard, Complete);
   }
   // Delivers events as results come back until `count` calls were received.
@@ -110,6 +114,36 @@ TEST_F(MediaWorker, PostedImageArrivesAsAThumbnailAtTheNextDispatch) {
   ASSERT_EQ(received_.codes, std::vector<int32_t>{KDA_EVENT_THUMBNAIL});
   EXPECT_EQ(received_.images[0], image);
   KIMDeleteImage(image);
+}
+
+// An object whose releases are counted, with the thread of the last one.
+struct CountedObject final : IUnknown {
+  HRESULT QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override {
+    releasedOn = GetCurrentThreadId();
+    return static_cast<ULONG>(--references);
+  }
+  std::atomic<int> references{1};
+  std::atomic<DWORD> releasedOn{0};
+};
+
+TEST_F(MediaWorker, ObjectsOfTheWorkerAreReleasedOnTheWorker) {
+  DWORD worker = 0;
+  ASSERT_NE(Submit(1, 0, 0, nullptr, &worker), nullptr);
+  WaitForCalls(1);
+  ASSERT_NE(worker, 0u);
+  CountedObject object;
+  EXPECT_EQ(KdaThreadReleaseObject(&object, GetCurrentThreadId()), 0) << "not the worker: nothing happens";
+  EXPECT_EQ(KdaThreadReleaseObject(nullptr, worker), 0);
+  EXPECT_EQ(object.references, 1);
+  ASSERT_EQ(KdaThreadReleaseObject(&object, worker), 1);
+  for (int round = 0; round < 200 && object.references != 0; ++round) Sleep(10);
+  EXPECT_EQ(object.references, 0);
+  EXPECT_EQ(object.releasedOn, worker);
 }
 
 TEST_F(MediaWorker, LockedDispatchDeliversNothingUntilUnlocked) {
