@@ -2,14 +2,11 @@
 #include "kba/kim/image_signatures.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "kba/kim/file_access_scopes.h"
-#include "kba/kim/file_replacement.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/signature_blocks.h"
 #include "kba/kim_codecs.h"
@@ -18,9 +15,9 @@
 #include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_signatures.h"
+#include "kba/metadata/file_bytes.h"
 #include "kba/metadata/memory_stream.h"
 #include "platform/win/module.h"
-#include "platform/win/stdio_files.h"
 
 namespace {
 
@@ -50,29 +47,11 @@ Function* Bound(const char* name) {
   return module ? reinterpret_cast<Function*>(GetProcAddress(module, name)) : nullptr;
 }
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-std::optional<std::vector<BYTE>> ReadWholeFile(const wchar_t* path) {
-  File file(_wfopen(path, L"rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
-  const long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
-  std::vector<BYTE> bytes(static_cast<size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return std::nullopt;
+// The whole file, or nothing when it cannot be read.
+std::optional<std::vector<BYTE>> FileContent(const wchar_t* path) {
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(path, bytes)) return std::nullopt;
   return bytes;
-}
-
-// Replaces the file's content through a temporary file beside it.
-bool ReplaceFile(const wchar_t* path, const std::vector<BYTE>& bytes) {
-  const auto write = [&](const wchar_t* temporary) {
-    File file(_wfopen(temporary, L"wb"));
-    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-           std::fflush(file.get()) == 0;
-  };
-  return KimReplaceFileContent(path, write) == KimReplaceResult::kReplaced;
 }
 
 enum class Kind { kNone, kJpeg, kTiff };
@@ -164,7 +143,7 @@ bool AddToJpeg(const wchar_t* path, const std::vector<BYTE>& file, const KimCert
   const std::vector<BYTE> signature = Sign(*stripped, certificate);
   if (signature.empty()) return false;
   const auto signed_file = KimJpegWithSignature(file, &signature);
-  return signed_file && ReplaceFile(path, *signed_file);
+  return signed_file && ReplaceWholeFile(path, *signed_file);
 }
 
 bool AddToTiff(const wchar_t* path, const std::vector<BYTE>& file, const KimCertificate* certificate) {
@@ -180,7 +159,7 @@ bool AddToTiff(const wchar_t* path, const std::vector<BYTE>& file, const KimCert
   BYTE* at = &bytes[area->offset];
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(length >> (8 * i));
   std::copy(signature.begin(), signature.end(), at + 4);
-  return ReplaceFile(path, bytes);
+  return ReplaceWholeFile(path, bytes);
 }
 
 }  // namespace
@@ -201,7 +180,7 @@ int KimDSAddSignature(const wchar_t* path, const KimCertificate* certificate) {
   if (kind == Kind::kNone || !Bound<decltype(SignData)>("SignData")) return 0;
   try {
     const KimFileSyncWriteScope hooks;
-    const auto file = ReadWholeFile(path);
+    const auto file = FileContent(path);
     if (!file) return 0;
     return (kind == Kind::kJpeg ? AddToJpeg(path, *file, certificate) : AddToTiff(path, *file, certificate)) ? 1 : 0;
   } catch (const std::bad_alloc&) {
@@ -214,7 +193,7 @@ int KimDSRemoveSignature(const wchar_t* path) {
   if (kind == Kind::kNone) return 0;
   try {
     const KimFileSyncWriteScope hooks;
-    const auto file = ReadWholeFile(path);
+    const auto file = FileContent(path);
     if (!file) return 0;
     std::optional<std::vector<BYTE>> stripped;
     if (kind == Kind::kJpeg) {
@@ -225,7 +204,7 @@ int KimDSRemoveSignature(const wchar_t* path) {
     } else {
       return 1;
     }
-    return *stripped == *file || ReplaceFile(path, *stripped) ? 1 : 0;
+    return *stripped == *file || ReplaceWholeFile(path, *stripped) ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -239,7 +218,7 @@ int KimDSIsValidSignature(const wchar_t* path, int32_t& status, KimCertificate**
   try {
     const KimFileSyncWriteScope hooks;
     const Kind kind = KindOfFormat(KimGetFileFormatW(path, 0));
-    const auto file = kind == Kind::kNone ? std::nullopt : ReadWholeFile(path);
+    const auto file = kind == Kind::kNone ? std::nullopt : FileContent(path);
     if (!file) return 0;
     const auto content = ReadSignature(*file, kind);
     if (!content || content->signed_bytes.size() > 0xFFFFFFFFu) return 0;
@@ -259,7 +238,7 @@ KimCertificate* KimDSGetCertificate(const wchar_t* path) {
   if (kind == Kind::kNone || !signer) return nullptr;
   try {
     const KimFileSyncWriteScope hooks;
-    const auto file = ReadWholeFile(path);
+    const auto file = FileContent(path);
     const auto content = file ? ReadSignature(*file, kind) : std::nullopt;
     if (!content) return nullptr;
     return signer(content->signature.data(), static_cast<uint32_t>(content->signature.size()));
