@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "kba/kim/icc_profile_header.h"
 #include "kba/kim/icm/builtin_profiles.h"
 #include "kba/kim/icm/icm_settings.h"
 #include "kba/kim/icm/icm_templates.h"
 #include "kba/media/util.h"
+#include "kba/metadata/exif_io.h"
+#include "kba/metadata/file_bytes.h"
 #include "kba/res/resource_ids.h"
 #include "kba/runtime/library_frame.h"
 #include "kba/strings.h"
@@ -24,17 +26,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kDescriptionOffset = 12;
-
-uint32_t BigEndian32(const BYTE* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-bool ReadFile(const wchar_t* path, std::vector<BYTE>& bytes) {
-  std::ifstream file(kp::WideToUtf8(path), std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
-}
 
 BYTE* NewCopy(const std::vector<BYTE>& bytes) {
   auto* copy = new (std::nothrow) BYTE[bytes.size()];
@@ -49,9 +40,9 @@ std::wstring DescriptionFromElement(const BYTE* tag, uint32_t size) {
     const char* text = reinterpret_cast<const char*>(tag + kDescriptionOffset);
     return kp::Utf8ToWide(std::string_view(text, strnlen(text, size - kDescriptionOffset)));
   }
-  if (size >= 28 && std::memcmp(tag, "mluc", 4) == 0 && BigEndian32(tag + 8) > 0) {
-    const uint32_t length = BigEndian32(tag + 20);
-    const uint32_t offset = BigEndian32(tag + 24);
+  if (size >= 28 && std::memcmp(tag, "mluc", 4) == 0 && ExifGet32(tag + 8, true) > 0) {
+    const uint32_t length = ExifGet32(tag + 20, true);
+    const uint32_t offset = ExifGet32(tag + 24, true);
     if (offset > size || length > size - offset) return {};
     std::u16string text;
     for (uint32_t i = 0; i + 1 < length; i += 2) {
@@ -154,7 +145,7 @@ BYTE* KimICMLoadProfile(const wchar_t* path, int& size) {
   size = 0;
   if (!path || !*path || !KdaUtilFileExistsW(path)) return nullptr;
   std::vector<BYTE> bytes;
-  if (!ReadFile(path, bytes) || bytes.empty()) return nullptr;
+  if (!ReadWholeFile(path, bytes) || bytes.empty()) return nullptr;
   if (KimICMIsXmlProfile(bytes.data(), bytes.size())) {
     // A WCS profile becomes ICC only through the platform's converter, which is bound at
     // run time; where it is missing the file yields no profile.
@@ -163,7 +154,7 @@ BYTE* KimICMLoadProfile(const wchar_t* path, int& size) {
     if (library) FreeLibrary(library);
     if (!converter) return nullptr;
   }
-  if (bytes.size() > 4 && BigEndian32(bytes.data()) != bytes.size()) return nullptr;
+  if (bytes.size() > 4 && KimIccProfileHeaderSize(bytes.data()) != bytes.size()) return nullptr;
   BYTE* profile = NewCopy(bytes);
   if (profile) size = static_cast<int>(bytes.size());
   return profile;
@@ -176,14 +167,14 @@ int KimICMIsColorProfile(const wchar_t* path) {
   const auto length = static_cast<uint32_t>(file.tellg());
   file.seekg(0);
   BYTE first[4] = {};
-  const uint32_t header_size = file.read(reinterpret_cast<char*>(first), 4) ? BigEndian32(first) : 0;
+  const uint32_t header_size = file.read(reinterpret_cast<char*>(first), 4) ? KimIccProfileHeaderSize(first) : 0;
   if (header_size == length) return 1;
   return HasCdmpExtension(path) ? 1 : 0;
 }
 
 DWORD KimICMGetProfileSize(const BYTE* profile) {
   if (!profile || KimICMIsXmlProfile(profile, 5)) return 0;
-  return BigEndian32(profile);
+  return KimIccProfileHeaderSize(profile);
 }
 
 BYTE* KimICMDuplicateProfile(const BYTE* profile) {
@@ -200,7 +191,7 @@ int KimICMGetProfileHeader(const wchar_t* path, BYTE* header) {
 
 DWORD KimICMGetProfileClass(const wchar_t* path) {
   BYTE header[kHeaderSize];
-  return KimICMGetProfileHeader(path, header) ? BigEndian32(header + 12) : 0;
+  return KimICMGetProfileHeader(path, header) ? ExifGet32(header + 12, true) : 0;
 }
 
 DWORD KimICMGetProfileDataColorSpace(const BYTE* profile) {
