@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "kba/metadata/exif_io.h"
+
 namespace {
 
 constexpr BYTE kSignatureMarker = 0xEE;
@@ -16,8 +18,6 @@ constexpr size_t kPayloadHeader = 8;  // the prefix and two zero bytes
 constexpr uint16_t kTagPreviewBlock = 50776;
 constexpr uint16_t kTagReservedArea = 3;
 constexpr size_t kMaxDirectories = 1024;
-
-uint16_t BigEndian16(const BYTE* bytes) { return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]); }
 
 // One segment after the start of image: its marker, where it starts and its whole size.
 struct Segment {
@@ -41,7 +41,7 @@ std::optional<LeadingSegments> ReadLeadingSegments(const std::vector<BYTE>& file
     if (at + 4 > file.size() || file[at] != 0xFF) return std::nullopt;
     const BYTE marker = file[at + 1];
     if (marker < kFirstLowerMarker) break;
-    const size_t size = 2 + static_cast<size_t>(BigEndian16(&file[at + 2]));
+    const size_t size = 2 + static_cast<size_t>(ExifGet16(&file[at + 2], true));
     if (size < 4 || at + size > file.size()) return std::nullopt;
     leading.segments.push_back({marker, at, size});
     at += size;
@@ -76,15 +76,12 @@ class TiffBytes {
   }
   bool Get16(uint64_t at, uint16_t& value) const {
     if (at + 2 > file_.size()) return false;
-    const BYTE* b = &file_[at];
-    value = big_ ? static_cast<uint16_t>(b[0] << 8 | b[1]) : static_cast<uint16_t>(b[1] << 8 | b[0]);
+    value = ExifGet16(&file_[at], big_);
     return true;
   }
   bool Get32(uint64_t at, uint32_t& value) const {
-    uint16_t first = 0;
-    uint16_t second = 0;
-    if (!Get16(at, first) || !Get16(at + 2, second)) return false;
-    value = big_ ? static_cast<uint32_t>(first) << 16 | second : static_cast<uint32_t>(second) << 16 | first;
+    if (at + 4 > file_.size()) return false;
+    value = ExifGet32(&file_[at], big_);
     return true;
   }
 
@@ -166,7 +163,7 @@ std::optional<KimTiffSignatureArea> KimFindTiffSignatureArea(const std::vector<B
 
 std::vector<BYTE> KimTiffSignature(const std::vector<BYTE>& file, const KimTiffSignatureArea& area) {
   const BYTE* at = &file[area.offset];
-  const uint32_t length = static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<uint32_t>(at[3]) << 24;
+  const uint32_t length = ExifGet32(at, false);
   if (length == 0 || length > area.length - 4 || length > 0x7FFFFFFF) return {};
   return {at + 4, at + 4 + length};
 }
