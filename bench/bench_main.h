@@ -21,8 +21,10 @@ inline const std::filesystem::path& BenchFolder() {
   return folder;
 }
 
-inline int RunLibraryBenchmarks(int argc, char** argv) {
+// `prepare`, when given, runs once the library has started and before any timing.
+inline int RunLibraryBenchmarks(int argc, char** argv, void (*prepare)() = nullptr) {
   KbaInit();
+  if (prepare) prepare();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -164,15 +164,9 @@ BENCHMARK(PreviewsByDcraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  KbaInit();
   // The files are made before the timing starts.
-  SourceDng();
-  PreviewFiles();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  KbaDone();
-  std::error_code ignored;
-  std::filesystem::remove_all(BenchFolder(), ignored);
-  return 0;
+  return RunLibraryBenchmarks(argc, argv, [] {
+    SourceDng();
+    PreviewFiles();
+  });
 }
