@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kba/formats/codec_stream.h"
 #include "kba/kim.h"
 
 namespace {
@@ -127,7 +128,7 @@ void GatherPixel(const uint8_t* row, int64_t x, const JxrRowLayout& layout, int 
       return;
     case JxrDepth::k555:
     case JxrDepth::k565: {
-      const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
+      const uint32_t v = LoadLE16(row + 2 * x);
       const bool wide_green = layout.depth == JxrDepth::k565;
       words[0] = v & 31;
       words[1] = v >> 5 & (wide_green ? 63 : 31);
@@ -136,7 +137,7 @@ void GatherPixel(const uint8_t* row, int64_t x, const JxrRowLayout& layout, int 
     }
     case JxrDepth::k101010: {
       const uint8_t* p = row + 4 * x;
-      const uint32_t v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+      const uint32_t v = LoadLE32(p);
       for (int c = 0; c < 3; ++c) words[c] = v >> (10 * c) & 1023;
       return;
     }
@@ -150,7 +151,7 @@ void GatherPixel(const uint8_t* row, int64_t x, const JxrRowLayout& layout, int 
     case JxrDepth::k16Fixed: {
       const uint8_t* p = row + x * (layout.bitsPerPixel / 8);
       for (int c = 0; c < channels; ++c) {
-        const auto v = static_cast<uint16_t>(p[2 * c] | p[2 * c + 1] << 8);
+        const auto v = LoadLE16(p + 2 * c);
         words[c] = layout.depth == JxrDepth::k16Fixed ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)))
                                                       : v;
       }

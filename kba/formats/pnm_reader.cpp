@@ -287,7 +287,7 @@ void DecodeRaw(CodecStream& stream, const PnmHeader& header, const RowWriter& wr
       continue;
     }
     for (size_t i = 0; i < samples.size(); ++i) {
-      samples[i] = sample_bytes == 2 ? static_cast<uint32_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]) : bytes[i];
+      samples[i] = sample_bytes == 2 ? LoadBE16(bytes.data() + 2 * i) : bytes[i];
     }
     writer.Put(y, samples, channels);
   }
