@@ -281,3 +281,5 @@ int32_t KimHDPSetICCProfile(tagSTREAMCB* input, tagSTREAMCB* output, const BYTE*
     return kKbaOk;
   });
 }
+
+int32_t KimTransformHDPLossless(tagSTREAMCB*, tagSTREAMCB*, int) { return kKbaUnsupported; }

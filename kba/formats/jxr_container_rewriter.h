@@ -18,3 +18,6 @@ int32_t KimHDPReplaceMetadata(tagSTREAMCB* input, tagSTREAMCB* output, HIMAGE im
 // Embeds the profile (its size from its header), or removes the embedded one when `profile`
 // is null; with `keep` an embedded profile stays as it is.
 int32_t KimHDPSetICCProfile(tagSTREAMCB* input, tagSTREAMCB* output, const BYTE* profile, bool keep);
+// Lossless rotations and flips of HD Photo files are not offered: always kKbaUnsupported, so the
+// lossless transform of the bitmap core fails for them instead of decoding and coding again.
+int32_t KimTransformHDPLossless(tagSTREAMCB* input, tagSTREAMCB* output, int transform);

@@ -119,6 +119,8 @@ TEST_F(JxrRewriter, RefusesContainersItDoesNotRewrite) {
   EXPECT_TRUE(output.empty());
   EXPECT_EQ(SetProfile(std::string("II\xBC\x01\x00\x00\x00\x00", 8), output, srgb.get(), false), kKbaNoImageData);
   EXPECT_TRUE(output.empty());
+  // Lossless rotations and flips are not offered for these files.
+  EXPECT_EQ(KimTransformHDPLossless(nullptr, nullptr, 1), kKbaUnsupported);
 }
 
 }  // namespace
