@@ -106,7 +106,7 @@ bool KimSavableRecord(const tagKimFileRecord* record) {
 WORD KimSaveOlderFileWith(const char* path, WORD (*body)(FILE* file, void* user), void* user) {
   if (!path) return KIM_OLD_CANNOT_CREATE;
   const bool existed = PathExists(path);
-  KimOwnedFile file(KimFOpen(path, "wb"));
+  KimOwnedFile file(KimFOpen(path, "w+b"));
   if (!file) return KIM_OLD_CANNOT_CREATE;
   WORD result = body(file.get(), user);
   if (std::fclose(file.release()) != 0 && result == KIM_OLD_OK) result = KIM_OLD_WRITE_ERROR;

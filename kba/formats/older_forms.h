@@ -83,7 +83,8 @@ WORD KimFillImageFromRecord(tagKimFileRecord& record, HIMAGE image, KimRowCallba
 // A record that a saver can write: rowSource, a positive size and depth.
 bool KimSavableRecord(const tagKimFileRecord* record);
 
-// Creates the file at `path` and runs `body` on it. A file that could not be completed is
+// Creates the file at `path` (open for reading too, for writers that read back what they
+// wrote) and runs `body` on it. A file that could not be completed is
 // removed; the folder change journal hears of the saved file, or of the removal of a file
 // that stood there before.
 WORD KimSaveOlderFileWith(const char* path, WORD (*body)(FILE* file, void* user), void* user);

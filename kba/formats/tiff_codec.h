@@ -35,6 +35,22 @@ int32_t KimLoadTIFFInfoFromStream(tagSTREAMCB* stream, tagKimLoadContext* contex
 // automatic rotation is on.
 WORD KimGetTIFFFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD offset);
 
+// The older loader by path: the first directory's strips, converted row by row into the
+// layout of the record's depth (the one its image was made from) and handed to rowSink top row
+// first. 1 when the file or the TIFF cannot be opened; 2 for a layout it cannot turn into the
+// record's depth (tiles, separate planes, subsampled YCbCr without JPEG, other photometrics);
+// 3 for a transparency mask, a strip that cannot be read, no memory, or a stop asked by
+// rowSink. Grey and palette files give the record their palette and set variantBits 0x80.
+WORD KimLoadTIFFFileA(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row);
+
+// The older saver by path: 1-, 4- and 8-bit records as palette images, records of 24 bits and
+// more as RGB (CMYK with bit 0x40 of saveOption); the compression from bits 0 to 5 of
+// saveOption (1 none, 2 PackBits, 8 CCITT Group 4 for 1 bit, 16 JPEG for 24 bits at
+// saveQuality, else LZW), 96 dpi, Software, DateTime and the record's EXIF block. 5 when the
+// file cannot be created, 6 when writing fails or the depth cannot be written, 8 when
+// rowSource stops; the file is removed on failure.
+WORD KimSaveTIFFFileA(tagKimFileRecord* record, const char* path, KimRowCallback per_row);
+
 // ---- Shared by the reader's source files ------------------------------------------------------
 
 // How one directory is decoded into an image.

@@ -2,6 +2,7 @@
 #include "kba/formats/tiff_write_helpers.h"
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <functional>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "kba/formats/tiff_stream.h"
+#include "kba/formats/tiff_writer.h"
 #include "kba/kba_error.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_streams.h"
@@ -16,6 +18,11 @@
 
 namespace {
 
+constexpr uint16_t kExifTagColorSpace = 0xA001;
+constexpr uint16_t kExifTagPixelXDimension = 0xA002;
+constexpr uint16_t kExifTagPixelYDimension = 0xA003;
+constexpr uint16_t kExifTagComponentsConfiguration = 0x9101;
+constexpr uint16_t kExifColourUncalibrated = 0xFFFF;
 constexpr uint32_t kTiffHeaderBytes = 8;
 constexpr uint32_t kDirectoryEntryBytes = 12;
 
@@ -123,5 +130,27 @@ void TiffSetExifSubDirectories(TIFF* tiff, const CExifData& exif, TiffExifTrees&
   bytes.clear();
   if (exif.HasGPSIFD() && (trees.gps = exif.SerializeGPSIFD(bytes, 0))) {
     SetSubDirectory(tiff, kGpsPlaceholderTag, bytes);
+  }
+}
+
+void TiffSetDateTime(TIFF* handle) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  TIFFSetField(handle, TIFFTAG_DATETIME, TiffDateTimeText(local).c_str());
+}
+
+void TiffPrepareExif(CExifData& exif, uint32_t width, uint32_t height, bool compressed, bool components) {
+  if (ExifEntry* orientation = exif.GetEntry(kExifTagOrientation)) orientation->SetNumber(kExifTypeShort, 1);
+  if (compressed) {
+    exif.SetEntry(ExifEntry(kExifTagPixelXDimension, kExifTypeLong, 1, &width));
+    exif.SetEntry(ExifEntry(kExifTagPixelYDimension, kExifTypeLong, 1, &height));
+  }
+  if (!exif.HasTag(kExifTagColorSpace)) {
+    exif.SetEntry(ExifEntry(kExifTagColorSpace, kExifTypeShort, 1, &kExifColourUncalibrated));
+  }
+  static constexpr BYTE kComponents[4] = {4, 5, 6, 0};
+  if (components && compressed && !exif.HasTag(kExifTagComponentsConfiguration)) {
+    exif.SetEntry(ExifEntry(kExifTagComponentsConfiguration, kExifTypeUndefined, 4, kComponents));
   }
 }

@@ -26,6 +26,15 @@ TIFF* KimTIFFOpenForWriting(tagSTREAMCB* stream, const char* mode);
 // Closes a handle from KimTIFFOpenForWriting (null is allowed); the stream stays open.
 void KimTIFFClose(TIFF* handle);
 
+// Sets DateTime to the local time now.
+void TiffSetDateTime(TIFF* handle);
+
+// Updates an EXIF block for the file it goes into (it stays updated with its image):
+// Orientation 1, the pixel size when the pixels are compressed, an uncalibrated colour space
+// when none is stated and, with `components`, the components configuration of compressed data
+// when missing.
+void TiffPrepareExif(CExifData& exif, uint32_t width, uint32_t height, bool compressed, bool components);
+
 // The EXIF and GPS sub-directories of a first directory, written as pre-built byte arrays
 // while libtiff writes the file and turned into real sub-directories after it is closed.
 struct TiffExifTrees {

@@ -47,11 +47,6 @@ constexpr uint32_t kResolutionPerCentimetre = 2;
 constexpr uint32_t kResolutionPerMetre = 3;
 constexpr size_t kProfileSpaceOffset = 16;
 constexpr BYTE kGreyProfileSpace[4] = {'G', 'R', 'A', 'Y'};
-constexpr uint16_t kExifTagColorSpace = 0xA001;
-constexpr uint16_t kExifTagPixelXDimension = 0xA002;
-constexpr uint16_t kExifTagPixelYDimension = 0xA003;
-constexpr uint16_t kExifTagComponentsConfiguration = 0x9101;
-constexpr uint16_t kExifColourUncalibrated = 0xFFFF;
 
 struct WriterSettings {
   int compression;
@@ -366,37 +361,13 @@ void SetSoftware(TIFF* tiff) {
   TIFFSetField(tiff, TIFFTAG_SOFTWARE, text.c_str());
 }
 
-void SetDateTime(TIFF* tiff) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  TIFFSetField(tiff, TIFFTAG_DATETIME, TiffDateTimeText(local).c_str());
-}
-
-// Updates the image's EXIF block for the file (it stays updated with the image).
-void PrepareExif(CExifData& exif, const PageFacts& facts, bool compressed) {
-  if (ExifEntry* orientation = exif.GetEntry(kExifTagOrientation)) orientation->SetNumber(kExifTypeShort, 1);
-  if (compressed) {
-    const auto width = static_cast<uint32_t>(facts.width);
-    const auto height = static_cast<uint32_t>(facts.height);
-    exif.SetEntry(ExifEntry(kExifTagPixelXDimension, kExifTypeLong, 1, &width));
-    exif.SetEntry(ExifEntry(kExifTagPixelYDimension, kExifTypeLong, 1, &height));
-  }
-  if (!exif.HasTag(kExifTagColorSpace)) {
-    exif.SetEntry(ExifEntry(kExifTagColorSpace, kExifTypeShort, 1, &kExifColourUncalibrated));
-  }
-  static constexpr BYTE kComponents[4] = {4, 5, 6, 0};
-  if (compressed && !exif.HasTag(kExifTagComponentsConfiguration)) {
-    exif.SetEntry(ExifEntry(kExifTagComponentsConfiguration, kExifTypeUndefined, 4, kComponents));
-  }
-}
-
 void SetExifFields(TIFF* tiff, HIMAGE image, const PageFacts& facts, const PageLayout& layout, TiffExifTrees& trees) {
   KimExifCompleteFromInfo(image);
   const KimImageLock object(image, kKimLockWrite);
   if (!object || !object->exif_data) return;
   CExifData& exif = *object->exif_data;
-  PrepareExif(exif, facts, layout.compression != COMPRESSION_NONE);
+  TiffPrepareExif(exif, static_cast<uint32_t>(facts.width), static_cast<uint32_t>(facts.height),
+                  layout.compression != COMPRESSION_NONE, true);
   KimExifWriteTiffTags(tiff, &exif);
   TiffSetExifSubDirectories(tiff, exif, trees);
 }
@@ -415,7 +386,7 @@ void SetPageMetadata(TIFF* tiff, const PageFacts& facts) {
   if (!facts.xmp.empty()) {
     TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(facts.xmp.size()), facts.xmp.data());
   }
-  SetDateTime(tiff);
+  TiffSetDateTime(tiff);
   // libtiff defines the IPTC field as UNDEFINED bytes, so the whole block is written.
   if (!facts.iptc.empty()) {
     TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<uint32_t>(facts.iptc.size()), facts.iptc.data());
