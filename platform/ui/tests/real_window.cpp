@@ -5,9 +5,7 @@
 // arrived, writes a screenshot of the screen to the path it is given and checks that the
 // picture is not blank. Exits 0 only when every check passes.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,19 +183,7 @@ class Script {
     EndDialog(dialog_, IDOK);
   }
 
-  void CheckScreenshot() {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(screenshot_).parent_path(), ignored);
-    if (!kp::ui::qt_host::GrabScreenPng(screenshot_)) {
-      failures_.push_back("the screenshot could not be written to " + screenshot_);
-      return;
-    }
-    const int colours = ColoursOf(screenshot_);
-    if (colours < kMinColours) {
-      failures_.push_back("the screenshot has " + std::to_string(colours) +
-                          " colours (ImageMagick's convert must be installed)");
-    }
-  }
+  void CheckScreenshot() { PhotographScreen(screenshot_, kMinColours, failures_); }
 
   const std::string screenshot_;
   HWND dialog_ = nullptr;
@@ -237,20 +223,9 @@ END_MESSAGE_MAP()
 
 int Run(const std::string& screenshot) {
   kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses()) {
-    throw std::runtime_error("the standard controls could not be registered");
-  }
-  const std::vector<std::byte> dialog = kp::ui::DialogTemplateBytes(ControlsTemplate());
   Script script(screenshot);
   ControlsDialog controls(script);
-  if (!controls.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(dialog.data()))) {
-    throw std::runtime_error("the dialog template was refused");
-  }
-  const INT_PTR result = controls.DoModal();
-  std::vector<std::string> failures = script.Failures();
-  if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
-  for (const std::string& failure : failures) std::fprintf(stderr, "real_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+  return RunScriptedDialog("real_window", controls, ControlsTemplate(), [&] { return script.Failures(); });
 }
 
 }  // namespace

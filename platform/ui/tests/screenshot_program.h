@@ -9,10 +9,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 
 // The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
@@ -43,6 +50,39 @@ inline int ColoursOf(const std::string& png) {
     return -1;
   }
   return spawned == 0 ? colours : -1;
+}
+
+// Grabs the screen into `png` (making its folder) and adds to `failures` when that fails or
+// the picture has fewer than `min_colours` colours (a blank screen has one or two).
+inline void PhotographScreen(const std::string& png, int min_colours, std::vector<std::string>& failures) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(png).parent_path(), ignored);
+  if (!kp::ui::qt_host::GrabScreenPng(png)) {
+    failures.push_back("the screenshot could not be written to " + png);
+    return;
+  }
+  const int colours = ColoursOf(png);
+  if (colours < min_colours) {
+    failures.push_back("the screenshot has " + std::to_string(colours) +
+                       " colours (ImageMagick's convert must be installed)");
+  }
+}
+
+// Runs `dialog` modally from `spec` on the desktop host with the standard controls
+// registered, then prints the script's failures (and a dialog that did not end with IDOK)
+// with the program's name; answers 0 when there are none, else 1.
+inline int RunScriptedDialog(const char* name, CDialog& dialog, const kp::ui::DialogSpec& spec,
+                             const std::function<std::vector<std::string>()>& script_failures) {
+  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
+  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(spec);
+  if (!dialog.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()))) {
+    throw std::runtime_error("the dialog template was refused");
+  }
+  const INT_PTR result = dialog.DoModal();
+  std::vector<std::string> failures = script_failures();
+  if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
+  for (const std::string& failure : failures) std::fprintf(stderr, "%s: %s\n", name, failure.c_str());
+  return failures.empty() ? 0 : 1;
 }
 
 // Runs `run` with the screenshot path of the command line and answers its exit status.

@@ -7,6 +7,7 @@
 
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
@@ -76,6 +77,7 @@ IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -101,6 +103,10 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, PROGRESS_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, TRACKBAR_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

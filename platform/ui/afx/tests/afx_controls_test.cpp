@@ -9,6 +9,7 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/ui/afx/afxslider.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
@@ -454,6 +455,26 @@ TEST_F(AfxControlsTest, ProgressWrappersAnswerWhatTheControlAnswers) {
       {"SetBkColor answers the colour before", [&] { return LRESULT{bar.SetBkColor(RGB(1, 1, 1))}; },
        static_cast<LRESULT>(CLR_DEFAULT)},
       {"GetBkColor", [&] { return LRESULT{bar.GetBkColor()}; }, RGB(1, 1, 1)},
+  });
+}
+
+TEST_F(AfxControlsTest, SliderWrappersAnswerWhatTheControlAnswers) {
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(TBS_BOTH | TBS_NOTICKS | WS_VISIBLE, CRect(10, 10, 210, 40), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(slider.m_hWnd), TRACKBAR_CLASSW);
+  int low = 0;
+  int high = 0;
+  CRect channel;
+  RunCases({
+      {"SetRange keeps 32-bit ends", [&] { return slider.SetRange(-1, 70000), slider.GetRange(low, high), LRESULT{high}; },
+       70000},
+      {"the minimum", [&] { return LRESULT{low}; }, -1},
+      {"SetPos clamps", [&] { return slider.SetPos(-5), LRESULT{slider.GetPos()}; }, -1},
+      {"SetPageSize answers the size before", [&] { return LRESULT{slider.SetPageSize(5)}; }, 14000},
+      {"SetLineSize answers the size before", [&] { return LRESULT{slider.SetLineSize(4)}; }, 1},
+      {"GetLineSize", [&] { return LRESULT{slider.GetLineSize()}; }, 4},
+      {"GetNumTics", [&] { return LRESULT{slider.GetNumTics()}; }, 0},
+      {"GetChannelRect", [&] { return slider.GetChannelRect(&channel), LRESULT{channel.left}; }, 8},
   });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/controls/src/button_class.h"
 #include "platform/ui/controls/src/combobox_control.h"
+#include "platform/ui/controls/src/common_control_classes.h"
 #include "platform/ui/controls/src/control_classes_b.h"
 #include "platform/ui/controls/src/progress_control_class.h"
 #include "platform/ui/controls/src/scrollbar_control_class.h"
@@ -32,7 +33,7 @@ BOOL RegisterStandardControlClasses() {
   std::call_once(once, [] {
     registered =
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
-        RegisterComboBoxClasses() && RegisterProgressClass();
+        RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
@@ -70,6 +71,18 @@ bool HandleCaptionBasics(HWND control, CaptionBasics& basics, UINT message, WPAR
 void NotifyParent(HWND control, WORD code) {
   const WPARAM wparam = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), code);
   SendMessageW(GetParent(control), WM_COMMAND, wparam, reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyParentOf(HWND control, NMHDR& header, UINT code) {
+  header.hwndFrom = control;
+  header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header.code = code;
+  return SendMessageW(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+LRESULT SendCustomDraw(HWND control, NMCUSTOMDRAW& draw, DWORD stage) {
+  draw.dwDrawStage = stage;
+  return NotifyParentOf(control, draw.hdr, NM_CUSTOMDRAW);
 }
 
 std::wstring ControlText(HWND control) {

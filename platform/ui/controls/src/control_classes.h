@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/notify.h"
 #include "platform/ui/user.h"
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -134,6 +135,13 @@ void PaintNow(HWND control, Paint&& paint) {
 
 // Sends WM_COMMAND with the control's id and `code` to the control's parent.
 void NotifyParent(HWND control, WORD code);
+
+// Sends WM_NOTIFY with `header` to the control's parent after filling in the control's
+// handle, its id and `code`; answers what the parent answers.
+LRESULT NotifyParentOf(HWND control, NMHDR& header, UINT code);
+
+// Sends NM_CUSTOMDRAW for `stage` to the control's parent and answers the CDRF_ bits.
+LRESULT SendCustomDraw(HWND control, NMCUSTOMDRAW& draw, DWORD stage);
 
 // The control's window text.
 std::wstring ControlText(HWND control);

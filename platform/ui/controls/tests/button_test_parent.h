@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A visible top-level window on the headless host that holds standard controls in tests and
-// records what they tell their parent: WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOR* and
-// WM_HSCROLL / WM_VSCROLL.
+// records what they tell their parent: WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOR*,
+// WM_HSCROLL / WM_VSCROLL and WM_NOTIFY.
 #pragma once
 
 #include <functional>
@@ -98,6 +98,7 @@ class RecordingParent {
   std::vector<ParentRecord> records;
   HBRUSH ctlcolor_brush = nullptr;                       // answered to WM_CTLCOLOR* when set
   std::function<void(UINT, WPARAM, LPARAM)> on_message;  // runs after a record is made
+  std::function<LRESULT(const NMHDR&)> notify_answer;    // answers WM_NOTIFY when set, else 0
 
  private:
   static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,11 +115,15 @@ class RecordingParent {
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && self->ctlcolor_brush) {
       return reinterpret_cast<LRESULT>(self->ctlcolor_brush);
     }
+    if (message == WM_NOTIFY) {
+      return self->notify_answer ? self->notify_answer(*reinterpret_cast<const NMHDR*>(lParam)) : 0;
+    }
     return message == WM_DRAWITEM ? TRUE : DefWindowProcW(hwnd, message, wParam, lParam);
   }
 
   static bool Recorded(UINT message) {
     return message == WM_COMMAND || message == WM_DRAWITEM || message == WM_HSCROLL || message == WM_VSCROLL ||
+           message == WM_NOTIFY ||
            (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
   }
 

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The common controls in a real window on the desktop, driven by input that goes through
+// the X server as a user's would: the trackbar's thumb is dragged. Each step's input is
+// sent again when its effect has not shown after a while (the window may not have been on
+// the screen yet). Checks what arrived through messages, writes a screenshot of the screen
+// to the path it is given and checks that the picture is not blank. Exits 0 only when
+// every check passes.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/trackbar.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int kTrackbarId = 201;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMs = 250;
+constexpr int kMaxTicks = 200;  // the script gives up after this many ticks
+constexpr int kPatience = 8;    // ticks to wait for an input's effect before it is sent again
+constexpr int kMinColours = 16;
+constexpr int kDraggedTo = 75;
+
+kp::ui::DialogSpec ControlsTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME;
+  spec.x = 40;
+  spec.y = 30;
+  spec.cx = 260;
+  spec.cy = 170;
+  spec.title = L"Common controls";
+  spec.items = {
+      kp::ui::DialogItem(TRACKBAR_CLASSW, L"", kTrackbarId, TBS_AUTOTICKS | WS_TABSTOP, 10, 10, 160, 22),
+  };
+  return spec;
+}
+
+// A point of a control's client area in screen coordinates.
+POINT ScreenPoint(HWND control, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(control, &point);
+  return point;
+}
+
+// One step of the script: the input it sends and the check that its effect has shown.
+struct Step {
+  const char* what;
+  std::function<void()> send;
+  std::function<bool()> done;
+};
+
+class Script {
+ public:
+  explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  void Start(HWND dialog) {
+    dialog_ = dialog;
+    Prepare();
+    SetTimer(dialog, kTickTimer, kTickMs, nullptr);
+  }
+
+  void NoteScroll(UINT code, UINT position) {
+    if (code == TB_THUMBPOSITION) thumb_released_at_ = static_cast<int>(position);
+  }
+
+  void Tick() {
+    if (++ticks_ > kMaxTicks) return Finish();
+    if (step_ >= steps_.size()) return Finish();
+    const Step& step = steps_[step_];
+    if (sent_ && step.done()) {
+      ++step_;
+      sent_ = false;
+      return;
+    }
+    if (!sent_ || ++waited_ > kPatience) {
+      step.send();
+      sent_ = true;
+      waited_ = 0;
+    }
+  }
+
+  std::vector<std::string> Failures() const { return failures_; }
+
+ private:
+  HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+
+  void Prepare() {
+    const HWND trackbar = Item(kTrackbarId);
+    SendMessageW(trackbar, TBM_SETTICFREQ, 10, 0);
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, 20);
+    steps_ = {
+        {"drag the trackbar's thumb", [this] { DragThumb(); },
+         [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
+    };
+  }
+
+  void DragThumb() {
+    const HWND trackbar = Item(kTrackbarId);
+    RECT thumb{};
+    RECT channel{};
+    SendMessageW(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    SendMessageW(trackbar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const int y = (thumb.top + thumb.bottom) / 2;
+    const int target = channel.left + (channel.right - channel.left) * kDraggedTo / 100;
+    kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, (thumb.left + thumb.right) / 2, y), 1, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target - 20, y), 0, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target, y), 0, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target, y), 1, false);
+  }
+
+  void Finish() {
+    KillTimer(dialog_, kTickTimer);
+    for (size_t i = step_; i < steps_.size(); ++i) failures_.push_back(std::string("no effect: ") + steps_[i].what);
+    PhotographScreen(screenshot_, kMinColours, failures_);
+    EndDialog(dialog_, IDOK);
+  }
+
+  const std::string screenshot_;
+  HWND dialog_ = nullptr;
+  std::vector<Step> steps_;
+  size_t step_ = 0;
+  bool sent_ = false;
+  int ticks_ = 0;
+  int waited_ = 0;
+  int thumb_released_at_ = -1;
+  std::vector<std::string> failures_;
+};
+
+class ControlsDialog : public CDialog {
+ public:
+  explicit ControlsDialog(Script& script) : script_(script) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    script_.Start(m_hWnd);
+    return TRUE;
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id == kTickTimer) script_.Tick();
+  }
+  void OnHScroll(UINT code, UINT position, CScrollBar*) { script_.NoteScroll(code, position); }
+
+ private:
+  Script& script_;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ControlsDialog, CDialog)
+  ON_WM_TIMER()
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+int Run(const std::string& screenshot) {
+  kp::ui::qt_host::Scope host;
+  Script script(screenshot);
+  ControlsDialog controls(script);
+  return RunScriptedDialog("common_controls_window", controls, ControlsTemplate(), [&] { return script.Failures(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "common_controls_window", Run); }
