@@ -4,6 +4,8 @@
 // when the frame ends. The pixels stay the image's.
 #pragma once
 
+#include <initializer_list>
+
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
@@ -28,6 +30,25 @@ class IplImageFrame {
   IplImage* header_ = nullptr;
   IplROI* roi_ = nullptr;
 };
+
+// Runs a layer operation over frames that must all hold a header: 1 when the operation left
+// no status, else 0 with the status cleared; 0 too when a frame has no header or the operation
+// ran out of memory. Nothing thrown leaves it.
+template <typename Operation>
+int IplRunExport(std::initializer_list<const IplImageFrame*> frames, Operation operation) {
+  for (const IplImageFrame* frame : frames) {
+    if (!frame->Get()) return 0;
+  }
+  iplSetErrStatus(0);
+  try {
+    operation();
+  } catch (...) {
+    iplSetErrStatus(-4);
+  }
+  const int status = ownGetErrStatus();
+  if (status != 0) iplSetErrStatus(0);
+  return status == 0 ? 1 : 0;
+}
 
 // The IPL channel count and depth of a bitmap-core depth: 1 -> (1, 1), 8 -> (1, 8),
 // 16 -> (1, 16), 48 -> (3, 16), 4 -> refused (0, outputs unchanged), any other -> (3, 8).
