@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The standard item filter: the state of its sixteen condition groups, their
-// defaults, copies between filters and the named extra properties. Matching
-// items and the stored text come with the filter's preparation and persistence.
+// defaults, copies between filters and the named extra properties.
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -10,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kba/folder_filter.h"
-#include "kba/runtime/components/orv_unknown.h"
+#include "kba/media/filter_std.h"
 #include "media_context.h"
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
@@ -68,313 +66,306 @@ std::wstring SplitKeywordText(const wchar_t* text) {
   return list;
 }
 
-class CKdaFilterStd final : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
- public:
-  explicit CKdaFilterStd(tagKdaContext* context) : context_(context) {
-    if (context_) KdaContextAddRef(context_);
-    Reset(KDA_FILTER_ALL);
-  }
-  ~CKdaFilterStd() override {
-    KdaFormatDeleteExtFilter(extFilter_);
-    if (context_) KdaContextRelease(context_);
-  }
+}  // namespace
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IPersist) || IsEqualIID(iid, IID_IPersistStream)) {
-      *object = static_cast<IPersistStream*>(this);
-      AddRef();
+CKdaFilterStd::CKdaFilterStd(tagKdaContext* context) : context_(context) {
+  if (context_) KdaContextAddRef(context_);
+  Reset(KDA_FILTER_ALL);
+}
+
+CKdaFilterStd::~CKdaFilterStd() {
+  KdaFormatDeleteExtFilter(extFilter_);
+  if (context_) KdaContextRelease(context_);
+}
+
+HRESULT CKdaFilterStd::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  if (IsEqualIID(iid, IID_IPersist) || IsEqualIID(iid, IID_IPersistStream)) {
+    *object = static_cast<IPersistStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return COrvUnknown::QueryInterface(iid, object);
+}
+
+HRESULT CKdaFilterStd::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = CLSID_KdaFilterStd;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::IsDirty() { return E_NOTIMPL; }
+
+HRESULT CKdaFilterStd::Prepare() { return context_ ? E_NOTIMPL : E_UNEXPECTED; }
+
+HRESULT CKdaFilterStd::MatchItem(uint32_t, IKdaItem*) { return E_NOTIMPL; }
+
+HRESULT CKdaFilterStd::AttachContext(tagKdaContext* context) {
+  if (context_) KdaContextRelease(context_);
+  context_ = context;
+  if (context_) KdaContextAddRef(context_);
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetCapabilities(uint32_t* capabilities) {
+  if (!capabilities) return E_INVALIDARG;
+  *capabilities = kCapabilities;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetImageTypeMask(uint32_t mask) {
+  kindMask_ = mask;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetImageTypeMask(uint32_t* mask) {
+  if (!mask) return E_INVALIDARG;
+  *mask = kindMask_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetExtFilter(const KdaExtFilter* filter) {
+  KdaFormatDeleteExtFilter(extFilter_);
+  extFilter_ = nullptr;
+  if (!filter) return S_OK;
+  extFilter_ = KdaFormatDuplicateExtFilter(filter);
+  return extFilter_ ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CKdaFilterStd::GetExtFilter(KdaExtFilter** filter) {
+  if (!filter) return E_INVALIDARG;
+  *filter = extFilter_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetWildcards(const wchar_t* pattern) {
+  const bool matchesAll = !pattern || !*pattern || !std::wcscmp(pattern, L"*") || !std::wcscmp(pattern, L"*.*");
+  return SetText(wildcards_, matchesAll ? nullptr : pattern);
+}
+
+HRESULT CKdaFilterStd::GetWildcards(wchar_t** pattern) { return GetText(wildcards_, pattern); }
+
+HRESULT CKdaFilterStd::SetFileSize(int32_t mode, uint32_t low, uint32_t high) {
+  sizeMode_ = mode;
+  sizeLow_ = low;
+  sizeHigh_ = high;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetFileSize(int32_t* mode, uint32_t* low, uint32_t* high) {
+  if (mode) *mode = sizeMode_;
+  if (low) *low = sizeLow_;
+  if (high) *high = sizeHigh_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetDateRange(int32_t mode, const FILETIME* from, const FILETIME* to) {
+  dateMode_ = mode;
+  dateFrom_ = from ? *from : FILETIME{};
+  dateTo_ = to ? *to : FILETIME{};
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetDateRange(int32_t* mode, FILETIME* from, FILETIME* to) {
+  if (mode) *mode = dateMode_;
+  if (from) *from = dateFrom_;
+  if (to) *to = dateTo_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetName(const wchar_t* text) { return SetText(name_, text); }
+
+HRESULT CKdaFilterStd::GetName(wchar_t** text) { return GetText(name_, text); }
+
+HRESULT CKdaFilterStd::SetAuthor(const wchar_t* text) { return SetText(author_, text); }
+
+HRESULT CKdaFilterStd::GetAuthor(wchar_t** text) { return GetText(author_, text); }
+
+HRESULT CKdaFilterStd::SetDescription(const wchar_t* text) { return SetText(description_, text); }
+
+HRESULT CKdaFilterStd::GetDescription(wchar_t** text) { return GetText(description_, text); }
+
+HRESULT CKdaFilterStd::SetKeywordMode(int32_t mode) {
+  keywordMode_ = mode;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetKeywords(const wchar_t* list) {
+  expandedKeywords_.clear();
+  keywords_ = CopyMultiString(list);
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetKeywordsText(const wchar_t* text) {
+  if (!text || !*text) return SetKeywords(nullptr);
+  const std::wstring list = SplitKeywordText(text);
+  return SetKeywords(list.empty() ? nullptr : list.c_str());
+}
+
+HRESULT CKdaFilterStd::GetKeywords(int32_t* mode, wchar_t** list) {
+  if (mode) *mode = keywordMode_;
+  if (list) *list = TextOrNull(keywords_);
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetMediumIds(const int32_t* ids, int count) {
+  if (ids && count > 0) {
+    mediumIds_.assign(ids, ids + count);
+  } else {
+    mediumIds_.clear();
+  }
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetMediumIds(int32_t** ids, int* count) {
+  if (ids) *ids = nullptr;
+  if (!ids || !count) return E_INVALIDARG;
+  *ids = mediumIds_.empty() ? nullptr : mediumIds_.data();
+  *count = static_cast<int>(mediumIds_.size());
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetRating(int32_t mode, int32_t value) {
+  ratingMode_ = mode;
+  rating_ = value;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetRating(int32_t* mode, int32_t* value) {
+  if (mode) *mode = ratingMode_;
+  if (value) *value = rating_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetInfoValueConditions(const InfoItemDetails* records, const int32_t* modes, int count) {
+  if (records && modes && count > 0) {
+    infoValues_.assign(records, records + count);
+    infoValueModes_.assign(modes, modes + count);
+  } else {
+    infoValues_.clear();
+    infoValueModes_.clear();
+  }
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetInfoValueConditionCount(int* count) {
+  if (!count) return E_INVALIDARG;
+  *count = static_cast<int>(infoValues_.size());
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetInfoValueConditions(InfoItemDetails* records, int32_t* modes, int count) {
+  if (!records || !modes || count == 0 || static_cast<size_t>(count) != infoValues_.size()) return E_INVALIDARG;
+  std::copy(infoValues_.begin(), infoValues_.end(), records);
+  std::copy(infoValueModes_.begin(), infoValueModes_.end(), modes);
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetSimilarity(const wchar_t* path, float threshold) {
+  threshold_ = std::clamp(threshold, 0.0f, 1.0f);
+  if (path && kp::Utf16Length(path) > kMaxSimilarityPath) {
+    similarityPath_.clear();
+    return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+  }
+  similarityPath_.assign(path ? path : L"");
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetSimilarity(wchar_t** path, float* threshold) {
+  if (!path || !threshold) return E_INVALIDARG;
+  *path = similarityPath_.data();
+  *threshold = threshold_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetGpsArea(double latitude, double longitude, double radiusKm) {
+  latitude_ = latitude;
+  longitude_ = longitude;
+  radiusKm_ = radiusKm;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetGpsArea(double* latitude, double* longitude, double* radiusKm) {
+  if (latitude) *latitude = latitude_;
+  if (longitude) *longitude = longitude_;
+  if (radiusKm) *radiusKm = radiusKm_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetInfoTextConditions(const KdaInfoTextCondition* records, int count, int32_t groupMode) {
+  if (records && count > 0) {
+    infoTexts_.assign(records, records + count);
+  } else {
+    infoTexts_.clear();
+  }
+  infoTextMode_ = groupMode;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetInfoTextConditionCount(int* count) {
+  if (!count) return E_INVALIDARG;
+  *count = static_cast<int>(infoTexts_.size());
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetInfoTextConditions(KdaInfoTextCondition* records, int count, int32_t* groupMode) {
+  if (!records || count == 0 || static_cast<size_t>(count) != infoTexts_.size()) return E_INVALIDARG;
+  std::copy(infoTexts_.begin(), infoTexts_.end(), records);
+  if (groupMode) *groupMode = infoTextMode_;
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetColorLabels(const wchar_t* const* names, int count) {
+  colorLabels_.clear();
+  for (int i = 0; names && i < count && colorLabels_.size() < kMaxColorLabels; ++i) {
+    if (names[i]) colorLabels_.emplace_back(names[i]);
+  }
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetColorLabels(const wchar_t** names, int* count) {
+  if (!names || !count || *count < 1) return E_INVALIDARG;
+  *count = std::min(*count, static_cast<int>(kMaxColorLabels));
+  for (int i = 0; i < *count; ++i) {
+    names[i] = static_cast<size_t>(i) < colorLabels_.size() ? colorLabels_[i].c_str() : nullptr;
+  }
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::SetExtraProperty(const wchar_t* name, const wchar_t* value) {
+  if (!name) return E_INVALIDARG;
+  std::erase_if(extras_, [name](const auto& entry) { return entry.first == name; });
+  if (!value) return S_FALSE;
+  extras_.emplace_back(name, value);
+  return S_OK;
+}
+
+HRESULT CKdaFilterStd::GetExtraProperty(const wchar_t* name, const wchar_t** value) {
+  if (!name || !value) return E_INVALIDARG;
+  for (const auto& [key, stored] : extras_) {
+    if (key == name) {
+      *value = stored.c_str();
       return S_OK;
     }
-    return COrvUnknown::QueryInterface(iid, object);
   }
+  return S_FALSE;
+}
 
-  HRESULT GetClassID(CLSID* clsid) override {
-    if (!clsid) return E_INVALIDARG;
-    *clsid = CLSID_KdaFilterStd;
-    return S_OK;
-  }
-  HRESULT IsDirty() override { return E_NOTIMPL; }
-  // The stored text and matching are not built yet: they answer E_NOTIMPL.
-  HRESULT Load(IStream*) override { return E_NOTIMPL; }
-  HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
-  HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT Prepare() override { return context_ ? E_NOTIMPL : E_UNEXPECTED; }
-  HRESULT MatchItem(uint32_t, IKdaItem*) override { return E_NOTIMPL; }
+HRESULT CKdaFilterStd::ClearExtraProperties() {
+  extras_.clear();
+  return S_OK;
+}
 
-  HRESULT AttachContext(tagKdaContext* context) override {
-    if (context_) KdaContextRelease(context_);
-    context_ = context;
-    if (context_) KdaContextAddRef(context_);
-    return S_OK;
-  }
+HRESULT CKdaFilterStd::SetText(std::wstring& field, const wchar_t* text) {
+  field.assign(text ? text : L"");
+  return S_OK;
+}
 
-  HRESULT Reset(uint32_t mask) override;
-  int HasConditions(uint32_t mask) override;
-  HRESULT GetCapabilities(uint32_t* capabilities) override {
-    if (!capabilities) return E_INVALIDARG;
-    *capabilities = kCapabilities;
-    return S_OK;
-  }
-  HRESULT CopyTo(uint32_t mask, IKdaFilter* target) override;
-
-  HRESULT SetImageTypeMask(uint32_t mask) override {
-    kindMask_ = mask;
-    return S_OK;
-  }
-  HRESULT GetImageTypeMask(uint32_t* mask) override {
-    if (!mask) return E_INVALIDARG;
-    *mask = kindMask_;
-    return S_OK;
-  }
-  HRESULT SetExtFilter(const KdaExtFilter* filter) override {
-    KdaFormatDeleteExtFilter(extFilter_);
-    extFilter_ = nullptr;
-    if (!filter) return S_OK;
-    extFilter_ = KdaFormatDuplicateExtFilter(filter);
-    return extFilter_ ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT GetExtFilter(KdaExtFilter** filter) override {
-    if (!filter) return E_INVALIDARG;
-    *filter = extFilter_;
-    return S_OK;
-  }
-  HRESULT SetWildcards(const wchar_t* pattern) override {
-    const bool matchesAll = !pattern || !*pattern || !std::wcscmp(pattern, L"*") || !std::wcscmp(pattern, L"*.*");
-    return SetText(wildcards_, matchesAll ? nullptr : pattern);
-  }
-  HRESULT GetWildcards(wchar_t** pattern) override { return GetText(wildcards_, pattern); }
-  HRESULT SetFileSize(int32_t mode, uint32_t low, uint32_t high) override {
-    sizeMode_ = mode;
-    sizeLow_ = low;
-    sizeHigh_ = high;
-    return S_OK;
-  }
-  HRESULT GetFileSize(int32_t* mode, uint32_t* low, uint32_t* high) override {
-    if (mode) *mode = sizeMode_;
-    if (low) *low = sizeLow_;
-    if (high) *high = sizeHigh_;
-    return S_OK;
-  }
-  HRESULT SetDateRange(int32_t mode, const FILETIME* from, const FILETIME* to) override {
-    dateMode_ = mode;
-    dateFrom_ = from ? *from : FILETIME{};
-    dateTo_ = to ? *to : FILETIME{};
-    return S_OK;
-  }
-  HRESULT GetDateRange(int32_t* mode, FILETIME* from, FILETIME* to) override {
-    if (mode) *mode = dateMode_;
-    if (from) *from = dateFrom_;
-    if (to) *to = dateTo_;
-    return S_OK;
-  }
-  HRESULT SetName(const wchar_t* text) override { return SetText(name_, text); }
-  HRESULT GetName(wchar_t** text) override { return GetText(name_, text); }
-  HRESULT SetAuthor(const wchar_t* text) override { return SetText(author_, text); }
-  HRESULT GetAuthor(wchar_t** text) override { return GetText(author_, text); }
-  HRESULT SetDescription(const wchar_t* text) override { return SetText(description_, text); }
-  HRESULT GetDescription(wchar_t** text) override { return GetText(description_, text); }
-
-  HRESULT SetKeywordMode(int32_t mode) override {
-    keywordMode_ = mode;
-    return S_OK;
-  }
-  HRESULT SetKeywords(const wchar_t* list) override {
-    expandedKeywords_.clear();
-    keywords_ = CopyMultiString(list);
-    return S_OK;
-  }
-  HRESULT SetKeywordsText(const wchar_t* text) override {
-    if (!text || !*text) return SetKeywords(nullptr);
-    const std::wstring list = SplitKeywordText(text);
-    return SetKeywords(list.empty() ? nullptr : list.c_str());
-  }
-  HRESULT GetKeywords(int32_t* mode, wchar_t** list) override {
-    if (mode) *mode = keywordMode_;
-    if (list) *list = TextOrNull(keywords_);
-    return S_OK;
-  }
-
-  HRESULT SetMediumIds(const int32_t* ids, int count) override {
-    if (ids && count > 0) {
-      mediumIds_.assign(ids, ids + count);
-    } else {
-      mediumIds_.clear();
-    }
-    return S_OK;
-  }
-  HRESULT GetMediumIds(int32_t** ids, int* count) override {
-    if (ids) *ids = nullptr;
-    if (!ids || !count) return E_INVALIDARG;
-    *ids = mediumIds_.empty() ? nullptr : mediumIds_.data();
-    *count = static_cast<int>(mediumIds_.size());
-    return S_OK;
-  }
-
-  HRESULT SetRating(int32_t mode, int32_t value) override {
-    ratingMode_ = mode;
-    rating_ = value;
-    return S_OK;
-  }
-  HRESULT GetRating(int32_t* mode, int32_t* value) override {
-    if (mode) *mode = ratingMode_;
-    if (value) *value = rating_;
-    return S_OK;
-  }
-
-  HRESULT SetInfoValueConditions(const InfoItemDetails* records, const int32_t* modes, int count) override {
-    if (records && modes && count > 0) {
-      infoValues_.assign(records, records + count);
-      infoValueModes_.assign(modes, modes + count);
-    } else {
-      infoValues_.clear();
-      infoValueModes_.clear();
-    }
-    return S_OK;
-  }
-  HRESULT GetInfoValueConditionCount(int* count) override {
-    if (!count) return E_INVALIDARG;
-    *count = static_cast<int>(infoValues_.size());
-    return S_OK;
-  }
-  HRESULT GetInfoValueConditions(InfoItemDetails* records, int32_t* modes, int count) override {
-    if (!records || !modes || count == 0 || static_cast<size_t>(count) != infoValues_.size()) return E_INVALIDARG;
-    std::copy(infoValues_.begin(), infoValues_.end(), records);
-    std::copy(infoValueModes_.begin(), infoValueModes_.end(), modes);
-    return S_OK;
-  }
-
-  // A path past the limit is refused rather than cut: a cut path names another file.
-  HRESULT SetSimilarity(const wchar_t* path, float threshold) override {
-    threshold_ = std::clamp(threshold, 0.0f, 1.0f);
-    if (path && kp::Utf16Length(path) > kMaxSimilarityPath) {
-      similarityPath_.clear();
-      return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    }
-    similarityPath_.assign(path ? path : L"");
-    return S_OK;
-  }
-  HRESULT GetSimilarity(wchar_t** path, float* threshold) override {
-    if (!path || !threshold) return E_INVALIDARG;
-    *path = similarityPath_.data();
-    *threshold = threshold_;
-    return S_OK;
-  }
-
-  HRESULT SetGpsArea(double latitude, double longitude, double radiusKm) override {
-    latitude_ = latitude;
-    longitude_ = longitude;
-    radiusKm_ = radiusKm;
-    return S_OK;
-  }
-  HRESULT GetGpsArea(double* latitude, double* longitude, double* radiusKm) override {
-    if (latitude) *latitude = latitude_;
-    if (longitude) *longitude = longitude_;
-    if (radiusKm) *radiusKm = radiusKm_;
-    return S_OK;
-  }
-
-  HRESULT SetInfoTextConditions(const KdaInfoTextCondition* records, int count, int32_t groupMode) override {
-    if (records && count > 0) {
-      infoTexts_.assign(records, records + count);
-    } else {
-      infoTexts_.clear();
-    }
-    infoTextMode_ = groupMode;
-    return S_OK;
-  }
-  HRESULT GetInfoTextConditionCount(int* count) override {
-    if (!count) return E_INVALIDARG;
-    *count = static_cast<int>(infoTexts_.size());
-    return S_OK;
-  }
-  HRESULT GetInfoTextConditions(KdaInfoTextCondition* records, int count, int32_t* groupMode) override {
-    if (!records || count == 0 || static_cast<size_t>(count) != infoTexts_.size()) return E_INVALIDARG;
-    std::copy(infoTexts_.begin(), infoTexts_.end(), records);
-    if (groupMode) *groupMode = infoTextMode_;
-    return S_OK;
-  }
-
-  HRESULT SetColorLabels(const wchar_t* const* names, int count) override {
-    colorLabels_.clear();
-    for (int i = 0; names && i < count && colorLabels_.size() < kMaxColorLabels; ++i) {
-      if (names[i]) colorLabels_.emplace_back(names[i]);
-    }
-    return S_OK;
-  }
-  HRESULT GetColorLabels(const wchar_t** names, int* count) override {
-    if (!names || !count || *count < 1) return E_INVALIDARG;
-    *count = std::min(*count, static_cast<int>(kMaxColorLabels));
-    for (int i = 0; i < *count; ++i) {
-      names[i] = static_cast<size_t>(i) < colorLabels_.size() ? colorLabels_[i].c_str() : nullptr;
-    }
-    return S_OK;
-  }
-
-  HRESULT SetExtraProperty(const wchar_t* name, const wchar_t* value) override {
-    if (!name) return E_INVALIDARG;
-    std::erase_if(extras_, [name](const auto& entry) { return entry.first == name; });
-    if (!value) return S_FALSE;
-    extras_.emplace_back(name, value);
-    return S_OK;
-  }
-  HRESULT GetExtraProperty(const wchar_t* name, const wchar_t** value) override {
-    if (!name || !value) return E_INVALIDARG;
-    for (const auto& [key, stored] : extras_) {
-      if (key == name) {
-        *value = stored.c_str();
-        return S_OK;
-      }
-    }
-    return S_FALSE;
-  }
-  HRESULT ClearExtraProperties() override {
-    extras_.clear();
-    return S_OK;
-  }
-
- private:
-  static HRESULT SetText(std::wstring& field, const wchar_t* text) {
-    field.assign(text ? text : L"");
-    return S_OK;
-  }
-  static HRESULT GetText(std::wstring& field, wchar_t** text) {
-    if (!text) return E_INVALIDARG;
-    *text = TextOrNull(field);
-    return S_OK;
-  }
-
-  tagKdaContext* context_ = nullptr;
-  uint32_t kindMask_ = KDA_FILTER_ALL;
-  KdaExtFilter* extFilter_ = nullptr;
-  std::wstring wildcards_;
-  int32_t sizeMode_ = 1;
-  uint32_t sizeLow_ = 0;
-  uint32_t sizeHigh_ = 0;
-  int32_t dateMode_ = 2;
-  FILETIME dateFrom_{};
-  FILETIME dateTo_{};
-  std::wstring name_;
-  std::wstring author_;
-  std::wstring description_;
-  int32_t keywordMode_ = 0;
-  std::wstring keywords_;          // double-zero-terminated, as entered
-  std::wstring expandedKeywords_;  // made by the filter's preparation
-  std::vector<int32_t> mediumIds_;
-  int32_t ratingMode_ = 1;
-  int32_t rating_ = 0;
-  std::vector<InfoItemDetails> infoValues_;
-  std::vector<int32_t> infoValueModes_;
-  std::wstring similarityPath_;
-  float threshold_ = 0;
-  double latitude_ = 0;
-  double longitude_ = 0;
-  double radiusKm_ = 0;
-  std::vector<KdaInfoTextCondition> infoTexts_;
-  int32_t infoTextMode_ = 0;
-  std::vector<std::wstring> colorLabels_;
-  std::vector<std::pair<std::wstring, std::wstring>> extras_;
-};
+HRESULT CKdaFilterStd::GetText(std::wstring& field, wchar_t** text) {
+  if (!text) return E_INVALIDARG;
+  *text = TextOrNull(field);
+  return S_OK;
+}
 
 HRESULT CKdaFilterStd::Reset(uint32_t mask) {
   if (mask & KDA_FILTER_KINDS) kindMask_ = KDA_FILTER_ALL;
@@ -478,8 +469,6 @@ HRESULT CKdaFilterStd::CopyTo(uint32_t mask, IKdaFilter* target) {
   }
   return S_OK;
 }
-
-}  // namespace
 
 IKdaFilter* KdaCreateFilter(tagKdaContext* context) {
   auto* filter = new (std::nothrow) CKdaFilterStd(context);
