@@ -74,14 +74,15 @@ CTIEDocument::CTIEDocument(CTIEMemoryManager* memoryManager, const wchar_t* debu
     : CTIEReferenceable(debugName, tag),
       CTIEObjectWMM(memoryManager),
       CTIEObjectWTM(STIEManagers{memoryManager, nullptr}) {
-  background_ = new (std::nothrow) CTIELayer_Background(this, memoryManager, GetTileManager());
-  floating_ = new (std::nothrow) CTIELayer_Floating(this, memoryManager, GetTileManager());
+  background_ = new (std::nothrow) CTIELayer_Background(this, memoryManager, GetTileManager(), &temporary_layer_);
+  floating_ = new (std::nothrow) CTIELayer_Floating(this, memoryManager, GetTileManager(), &temporary_layer_);
   display_types_ += TIEImageBufferType_BGR8;
   display_types_ += TIEImageBufferType_Gray8;
 }
 
 CTIEDocument::~CTIEDocument() {
   Document_Close();
+  ReleaseColourImage();
   ReleaseAndClear(background_);
   ReleaseAndClear(floating_);
   ReleaseAndClear(layer_tiles_);
@@ -338,6 +339,11 @@ void CTIEDocument::_ReleaseBackground() {
   std::lock_guard guard(lock_);
   ReleaseAndClear(background_->pImage);
   ReleaseAndClear(background_->pAlpha);
+}
+
+void CTIEDocument::_ReleaseTemporaryLayer() {
+  std::lock_guard guard(lock_);
+  ReleaseAndClear(temporary_layer_);
 }
 
 void CTIEDocument::_ReleaseSelection() {

@@ -16,12 +16,14 @@
 #include "kba/tie/color.h"
 #include "kba/tie/document_blender.h"
 #include "kba/tie/document_events.h"
+#include "kba/tie/fill_layers.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
 #include "kba/tie/layers.h"
 #include "kba/tie/linear_buffer.h"
 #include "kba/tie/object_bases.h"
 #include "kba/tie/referenceable.h"
+#include "kba/tie/temporary_layer.h"
 #include "kba/tie/zoomer.h"
 
 using TIEDocumentCallback = void (*)(ETIECallbackReason reason, void* data, void* userData);
@@ -83,10 +85,59 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // a size and a type (no drawer yet).
   HRESULT Document_QueryBrushDrawer(CTIEBrushDrawer** drawer);
 
+  // ---- Temporary layer ----
+  // The InitAs methods refuse with E_UNEXPECTED while a layer exists and keep the new layer only
+  // when its initialiser succeeds (whose result they answer).
+  HRESULT TemporaryLayer_InitAsFilterResult();
+  HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
+  // S_OK when a layer exists, S_FALSE otherwise.
+  HRESULT TemporaryLayer_Exists();
+  ETIETemporaryLayerType TemporaryLayer_GetType();
+  // The forwarders answer E_UNEXPECTED without a layer and pass the layer's answer through.
+  HRESULT TemporaryLayer_SetSize(SIZE size);
+  HRESULT TemporaryLayer_GetSize(SIZE& size);
+  HRESULT TemporaryLayer_ResetSize();
+  HRESULT TemporaryLayer_SetPosition(POINT position);
+  HRESULT TemporaryLayer_GetPosition(POINT& position);
+  HRESULT TemporaryLayer_SetOpacity(float opacity);
+  HRESULT TemporaryLayer_GetOpacity(float& opacity);
+  HRESULT TemporaryLayer_SetImageBlendMode(ETIEImageBlendMode mode);
+  HRESULT TemporaryLayer_GetImageBlendMode(ETIEImageBlendMode& mode);
+  // Only for the floating kinds, whose effect the floating layer shows; E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_SetEffectsInfo(STIELayer_EffectsInfo info);
+  HRESULT TemporaryLayer_GetEffectsInfo(STIELayer_EffectsInfo& info);
+  HRESULT TemporaryLayer_UpdateImageAndAlpha(STIEImageDataBufferEx* image, STIEImageDataBufferEx* alpha);
+  // Without a layer: S_OK with a null copy.
+  HRESULT TemporaryLayer_QueryCopyForUndo(CTIETemporaryLayer** copy);
+  // A null copy discards the current layer.
+  HRESULT TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy);
+  HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, STIEBrushDrawer_DrawCircles_Circle* circles,
+                                              int count, int flag);
+  // Blends the layer into the background inside the selection and drops it. A failure leaves
+  // the background as it was and keeps the layer; E_UNEXPECTED without background or layer.
+  HRESULT TemporaryLayer_Commit();
+  // Drops the layer and re-blends where it lay; S_OK also without one.
+  HRESULT TemporaryLayer_Discard();
+
+  // ---- Zoomed image ----
+  // 1 when a zoomed image exists; takes no lock.
+  int Zoomed_Exists();
+  // The zoomed image and alpha (null when none), one new reference each; E_UNEXPECTED without.
+  HRESULT Zoomed_Query(ITIETiled** image, ITIETiled** alpha);
+  // E_NOTIMPL for a size larger than the document; a size of 0 or below is kept, with no image.
+  HRESULT Zoomed_SetZoom(SIZE size);
+  HRESULT Zoomed_SetInterpolation(ETIEInterpolation interpolation);
+  HRESULT Zoomed_SetBlowoutDetection(STIEBlowoutDetectionConfig config);
+  // Keeps a data-only duplicate of the image, numbered so the zoomer sees a new profile;
+  // E_INVALIDARG when enabled without an image.
+  HRESULT Zoomed_SetColorManagement(STIEColorManagementConfig config);
+
   // The zoomed display image and alpha as they stand (no references added), for the engine's
   // own tools; null before a zoom size.
   ITIETiled* ZoomedImage() const { return zoomed_image_; }
   ITIETiled* ZoomedAlpha() const { return zoomed_alpha_; }
+  // The document's duplicate of the colour-management image (0 when none), as the zoomer reads it.
+  HIMAGE ColourManagementImage() const { return colour_.hImage; }
 
   // ---- Internal operations ----
   HRESULT _CreateAll();
@@ -96,7 +147,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT _CreateZoomed();
   void _ReleaseBackground();
   void _ReleaseSelection();
-  void _ReleaseTemporaryLayer() {}
+  void _ReleaseTemporaryLayer();
   void _ReleaseBlended();
   void _ReleaseZoomed();
   HRESULT _ChooseBlendedTypes();
@@ -114,6 +165,14 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   static void Collect(const RECT* rect, bool& collected, bool& whole, RECT& union_rect);
   SIZE Size();
   CTIEAlpha* ActiveSelection();
+  // Runs the call on the temporary layer under the lock; E_UNEXPECTED without one.
+  template <typename Call>
+  HRESULT WithTemporaryLayer(Call call);
+  // Makes, initialises and keeps a layer of the kind.
+  template <typename Layer, typename... Arguments>
+  HRESULT InitTemporaryLayer(const Arguments&... arguments);
+  // Deletes the document's duplicate of the colour-management image; the counter it carried.
+  uintptr_t ReleaseColourImage();
 
   std::recursive_mutex lock_;
   std::recursive_mutex render_lock_;
@@ -134,6 +193,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   POINT selection_origin_{};
   POINT selection_offset_{};
   int32_t selection_mode_ = 0;
+  int32_t selection_option_ = 0;  // 0: an empty mask may stand for everything selected
   CTIETileManager* selection_tiles_ = nullptr;
   CTIEAlpha* selection_ = nullptr;
   ITIEAlpha* selection_copy_ = nullptr;
@@ -147,6 +207,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   CTIELinearBuffer* blended_mask_ = nullptr;
   CTIEZoomerA* zoomer_ = nullptr;
   CTIEBrushDrawer* brush_drawer_ = nullptr;
+  CTIETemporaryLayer* temporary_layer_ = nullptr;  // one reference; the layers read the field
   SIZE zoom_size_{};
   CTIEImage* zoomed_image_ = nullptr;
   CTIEAlpha* zoomed_alpha_ = nullptr;

@@ -32,6 +32,7 @@ struct CTIEDocumentBlender::STaskData_Blender {
   int alphaRow;
   std::atomic<int> recomposed;
   std::atomic<int> maskTiles;
+  std::atomic<bool> failed;  // a tile could not be written
 };
 
 namespace {
@@ -49,89 +50,21 @@ RECT Shifted(const RECT& rect, int dx, int dy) {
 }
 
 void FreeScratch(ThreadScratch* scratch) {
-  for (uint8_t** buffer : {&scratch->pSelection, &scratch->pLayer, &scratch->pLayerAlpha, &scratch->pOutput,
-                           &scratch->pOutputAlpha, &scratch->pWork, &scratch->pCoefficients}) {
-    TIEAlignedFree(*buffer);
-    *buffer = nullptr;
-  }
+  TIEAlignedFreeAll({&scratch->pSelection, &scratch->pLayer, &scratch->pLayerAlpha, &scratch->pOutput,
+                     &scratch->pOutputAlpha, &scratch->pWork, &scratch->pCoefficients});
 }
 
 // The thread's scratch tiles, allocated at first use; false without memory.
 bool EnsureScratch(ThreadScratch* scratch) {
   if (scratch->pSelection) return true;
-  const struct {
-    uint8_t** buffer;
-    size_t bytes;
-  } wanted[] = {{&scratch->pSelection, kAlphaRowMax * 64}, {&scratch->pLayer, kColourRowMax * 64},
-                {&scratch->pLayerAlpha, kAlphaRowMax * 64}, {&scratch->pOutput, kColourRowMax * 64},
-                {&scratch->pOutputAlpha, kAlphaRowMax * 64}, {&scratch->pWork, kColourRowMax * 64},
-                {&scratch->pCoefficients, kAlphaRowMax}};
-  for (const auto& item : wanted) {
-    *item.buffer = static_cast<uint8_t*>(TIEAlignedAlloc(item.bytes));
-    if (!*item.buffer) {
-      FreeScratch(scratch);
-      return false;
-    }
+  if (!TIEAlignedAllocAll({{&scratch->pSelection, kAlphaRowMax * 64}, {&scratch->pLayer, kColourRowMax * 64},
+                           {&scratch->pLayerAlpha, kAlphaRowMax * 64}, {&scratch->pOutput, kColourRowMax * 64},
+                           {&scratch->pOutputAlpha, kAlphaRowMax * 64}, {&scratch->pWork, kColourRowMax * 64},
+                           {&scratch->pCoefficients, kAlphaRowMax}})) {
+    return false;
   }
   scratch->bLayerAlphaFull = scratch->bSelectionFull = false;
   return true;
-}
-
-// A view of `rect` (source coordinates) of the source in the working type: its tile in place
-// when the rectangle is exactly one tile of that type, else a copy in the scratch tile (0
-// where the rectangle reaches outside the source).
-void PrepareView(ITIETiled* source, const RECT& rect, TIEImageBufferType type, uint8_t* scratch, int row,
-                 STIETileView& view) {
-  view = STIETileView{};
-  int tx = 0, ty = 0;
-  if (source->GetBufferType() == type && source->IsSingleTileRect(rect, &tx, &ty) &&
-      SUCCEEDED(source->LockTileBuffer(tx, ty, view.lock, TIEAccess_Read))) {
-    view.pData = static_cast<uint8_t*>(view.lock.pData);
-    view.nStride = view.lock.nStride;
-    view.bLocked = true;
-    view.pOwner = source;
-    return;
-  }
-  const int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
-  view.pData = scratch;
-  view.nStride = row;
-  if (source->ClassifyRect(rect) != TIERect_Inside) {
-    BufferOp_SetC(STIEColor(0.0f, 0.0f), scratch, row, width, height, type);
-  }
-  STIEImageDataBufferEx buffer = TIEDescribeBuffer(scratch, row, width, height, type, POINT{rect.left, rect.top});
-  source->CopyRect(&buffer, 0);
-}
-
-void ReleaseView(STIETileView& view) {
-  if (view.bLocked) view.pOwner->ReleaseTileBuffer(view.lock);
-  view.bLocked = false;
-}
-
-// A view of the output tile: the object's tile for overwriting when it has the working type,
-// else the scratch tile.
-void PrepareOutput(ITIETiled* target, int tx, int ty, TIEImageBufferType type, uint8_t* scratch, int row,
-                   STIETileView& view) {
-  view = STIETileView{};
-  view.pOwner = target;
-  if (target->GetBufferType() == type && SUCCEEDED(target->LockTileBuffer(tx, ty, view.lock, TIEAccess_Overwrite))) {
-    view.pData = static_cast<uint8_t*>(view.lock.pData);
-    view.nStride = view.lock.nStride;
-    view.bLocked = true;
-    return;
-  }
-  view.pData = scratch;
-  view.nStride = row;
-}
-
-// Writes an output view back: a locked tile is released, a scratch tile copied into place.
-void FinishOutput(STIETileView& view, const RECT& tile, TIEImageBufferType type) {
-  if (view.bLocked) {
-    ReleaseView(view);
-    return;
-  }
-  STIEImageDataBufferEx buffer = TIEDescribeBuffer(view.pData, view.nStride, tile.right - tile.left + 1,
-                                                   tile.bottom - tile.top + 1, type, POINT{tile.left, tile.top});
-  view.pOwner->CopyRect(&buffer, 1);
 }
 
 void Clear(const STIETileView* view, int width, int height, TIEImageBufferType type) {
@@ -147,7 +80,10 @@ struct SublayerFacts {
 };
 
 void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
-  if (!EnsureScratch(scratch)) return;  // the tile stays as it was
+  if (!EnsureScratch(scratch)) {  // the tile stays as it was
+    task->failed = true;
+    return;
+  }
   const int left = kTIETileSide * tile.x, top = kTIETileSide * tile.y;
   const int width = std::min(kTIETileSide, task->width - left), height = std::min(kTIETileSide, task->height - top);
   const RECT rect{left, top, left + width - 1, top + height - 1};
@@ -224,7 +160,7 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
   STIETileView selection;
   if (selection_needed) {
     if (task->selection) {
-      PrepareView(task->selection, Shifted(rect, task->selectionPosition.x, task->selectionPosition.y),
+      TIEPrepareTileView(task->selection, Shifted(rect, task->selectionPosition.x, task->selectionPosition.y),
                   task->alphaType, scratch->pSelection, task->alphaRow, selection);
       scratch->bSelectionFull = false;
     } else {
@@ -239,19 +175,22 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
   if (recompose) {
     ++task->recomposed;
     STIETileView output, output_alpha;
-    PrepareOutput(task->image, tile.x, tile.y, task->colourType, scratch->pOutput, task->colourRow, output);
+    bool written = TIEPrepareOutputView(task->image, tile.x, tile.y, task->colourType, scratch->pOutput,
+                                        task->colourRow, output);
     if (task->alpha) {
-      PrepareOutput(task->alpha, tile.x, tile.y, task->alphaType, scratch->pOutputAlpha, task->alphaRow, output_alpha);
+      written = TIEPrepareOutputView(task->alpha, tile.x, tile.y, task->alphaType, scratch->pOutputAlpha,
+                                     task->alphaRow, output_alpha) && written;
     }
+    if (!written) task->failed = true;
     const STIETileView* alpha_view = task->alpha ? &output_alpha : nullptr;
     for (int k = 0; k < task->count; ++k) {
       const STIEBlendSublayer& s = task->sublayers[k];
       const SublayerFacts& f = facts[k];
       if (!f.active) continue;
       STIETileView layer, layer_alpha;
-      PrepareView(s.pImage, f.rect, task->colourType, scratch->pLayer, task->colourRow, layer);
+      TIEPrepareTileView(s.pImage, f.rect, task->colourType, scratch->pLayer, task->colourRow, layer);
       if (s.pAlpha) {
-        PrepareView(s.pAlpha, f.rect, task->alphaType, scratch->pLayerAlpha, task->alphaRow, layer_alpha);
+        TIEPrepareTileView(s.pAlpha, f.rect, task->alphaType, scratch->pLayerAlpha, task->alphaRow, layer_alpha);
         scratch->bLayerAlphaFull = false;
       } else {
         layer_alpha.pData = scratch->pLayerAlpha;
@@ -280,15 +219,15 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
                                    s.eBlendMode, s.fOpacity, f.coverage, effective};
         task->kernel(job);
       }
-      ReleaseView(layer);
-      ReleaseView(layer_alpha);
+      TIEReleaseTileView(layer);
+      TIEReleaseTileView(layer_alpha);
     }
     if (lowest < 0) {
       Clear(&output, width, height, task->colourType);
       Clear(alpha_view, width, height, task->alphaType);
     }
-    FinishOutput(output, rect, task->colourType);
-    if (alpha_view) FinishOutput(output_alpha, rect, task->alphaType);
+    TIEFinishOutputView(output, rect, task->colourType);
+    if (alpha_view) TIEFinishOutputView(output_alpha, rect, task->alphaType);
   }
   if (write_mask) {
     ++task->maskTiles;
@@ -296,12 +235,12 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
       STIETileView mask_view = selection;
       mask_view.bLocked = false;
       mask_view.pOwner = task->mask;
-      FinishOutput(mask_view, rect, task->alphaType);
+      TIEFinishOutputView(mask_view, rect, task->alphaType);
     } else {
       task->mask->AssignTileStorage(tile.x, tile.y, raw == 1 ? TIEStorage_Full : TIEStorage_Zero);
     }
   }
-  ReleaseView(selection);
+  TIEReleaseTileView(selection);
   if (task->memory) {
     task->memory->SetTileState(tile.x, tile.y, 1, effective, raw);
     for (int k = 0; k < task->count; ++k) {
@@ -454,7 +393,7 @@ HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* 
                                    const POINT* selectionPosition, ITIEAlpha* selection, int baseLayer,
                                    ITIEDocumentEvents* document) {
   last_recomposed_ = last_mask_tiles_ = 0;
-  if (!image_ || !pool_) return S_OK;
+  if (!image_ || !pool_) return one_off_ ? E_OUTOFMEMORY : S_OK;
   auto task = std::make_unique<STaskData_Blender>();
   task->oneOff = one_off_;
   task->premultiplied = one_off_ ? 0 : 1;
@@ -511,5 +450,6 @@ HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* 
     RECT done = rect;
     document->RaiseCallback(TIECallback_BlendDone, &done);
   }
-  return S_OK;
+  // A display pass shows what it could; a one-off pass (commit, flatten) must not pass for whole.
+  return one_off_ && task->failed ? E_FAIL : S_OK;
 }

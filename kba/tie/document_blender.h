@@ -12,16 +12,8 @@
 #include "kba/tie/document_events.h"
 #include "kba/tie/layers.h"
 #include "kba/tie/thread_pool.h"
+#include "kba/tie/tile_view.h"
 #include "kba/tie/version_info.h"
-
-// One tile's view of one role: a locked tile of the object, or a scratch tile.
-struct STIETileView {
-  uint8_t* pData = nullptr;
-  int32_t nStride = 0;
-  bool bLocked = false;
-  STIETileBuffer lock;
-  ITIETiled* pOwner = nullptr;
-};
 
 // What a tile kernel composes: one sublayer into the output views of one tile.
 struct STIEBlendTileJob {
@@ -77,7 +69,9 @@ class CTIEDocumentBlender : public CTIEReferenceable {
 
   // Composes the tiles under the rectangle (document pixels, inclusive) from at most eight
   // layers (null entries take no part). The base layer's content is already in the blended
-  // image (-1: none). The document, when given, hears of a pass that wrote anything. S_OK.
+  // image (-1: none). The document, when given, hears of a pass that wrote anything. S_OK; a
+  // one-off blender answers E_FAIL when a tile could not be written, E_OUTOFMEMORY without its
+  // pool.
   HRESULT Blend(const RECT& rect, ITIEBlendableLayer* const* layers, int layerCount, const POINT* selectionPosition,
                 ITIEAlpha* selection, int baseLayer, ITIEDocumentEvents* document);
 

@@ -177,13 +177,14 @@ HRESULT CTIEDocument::Background_Replace(ITIEImage* image, ITIEAlpha* alpha) {
 HRESULT CTIEDocument::Background_Flatten(int flatten, COLORREF colour) {
   std::lock_guard guard(lock_);
   if (!flatten) return S_OK;
+  if (temporary_layer_) return E_UNEXPECTED;
   ITIEImage* image = nullptr;
   ITIEAlpha* alpha = nullptr;
   HRESULT status = Background_QueryCopy(&image, &alpha, 1);
   if (SUCCEEDED(status)) {
     const SIZE size = Size();
     auto* blender = new (std::nothrow) CTIEDocumentBlender(image, alpha, nullptr, 1);
-    auto* layer = new (std::nothrow) CTIELayer_Background(nullptr, MemoryManager(), nullptr);
+    auto* layer = new (std::nothrow) CTIELayer_Background(nullptr, MemoryManager(), nullptr, nullptr);
     auto* solid =
         new (std::nothrow) CTIEImage(STIEManagers{MemoryManager(), nullptr}, size.cx, size.cy, type_, nullptr, 0);
     status = blender && layer && solid && solid->GetWidth() ? S_OK : E_OUTOFMEMORY;
@@ -201,8 +202,9 @@ HRESULT CTIEDocument::Background_Flatten(int flatten, COLORREF colour) {
       layer->SetPosition(position);
       layer->SetSize(size);
       ITIEBlendableLayer* layers[2] = {layer, background_};
-      blender->Blend(RECT{0, 0, size.cx - 1, size.cy - 1}, layers, 2, &selection_origin_, nullptr, -1, nullptr);
-      status = background_->pImage->Replace(image);
+      status = blender->Blend(RECT{0, 0, size.cx - 1, size.cy - 1}, layers, 2, &selection_origin_, nullptr, -1,
+                              nullptr);
+      if (SUCCEEDED(status)) status = background_->pImage->Replace(image);
       layer->pImage->Release();
     }
     for (ITIEReferenceable* object : std::initializer_list<ITIEReferenceable*>{layer, solid, blender}) {
@@ -211,16 +213,15 @@ HRESULT CTIEDocument::Background_Flatten(int flatten, COLORREF colour) {
   }
   if (image) image->Release();
   if (alpha) alpha->Release();
+  if (FAILED(status)) return status;  // the background keeps its pixels and its alpha
   if (background_->pAlpha) background_->pAlpha->Release();
   background_->pAlpha = nullptr;
   alpha_type_ = TIEImageBufferType_None;
   _ChooseBlendedTypes();
   _CreateAll();
-  if (SUCCEEDED(status)) {
-    const SIZE size = Size();
-    const RECT whole{0, 0, size.cx - 1, size.cy - 1};
-    Document_Layers_MarkRectUpdated(&whole, 0);
-  }
+  const SIZE size = Size();
+  const RECT whole{0, 0, size.cx - 1, size.cy - 1};
+  Document_Layers_MarkRectUpdated(&whole, 0);
   return status;
 }
 

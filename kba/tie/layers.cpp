@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "kba/tie/temporary_layer.h"
+#include "kba/tie/temporary_layer_blender.h"
 #include "platform/com/hresult.h"
 
 // ---- CTIELayerBase ----
@@ -135,36 +137,109 @@ void CTIELayerBase::GetBounds(RECT& bounds) {
 
 // ---- CTIELayer_Background ----
 
-CTIELayer_Background::CTIELayer_Background(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager,
-                                           CTIETileManager* tileManager)
-    : CTIEReferenceable(L"TIE\\TIELayer_Background", 0), CTIELayerBase(document, memoryManager, tileManager) {}
+bool TIEIsPaintingTemporaryLayer(int type) {
+  return type == TIETemporaryLayer_BrushTool || type == TIETemporaryLayer_FilterResult ||
+         type == TIETemporaryLayer_GradualFilter || type == TIETemporaryLayer_FillAndStroke;
+}
 
-CTIELayer_Background::~CTIELayer_Background() = default;
+bool TIEIsFloatingTemporaryLayer(int type) {
+  return type == TIETemporaryLayer_FloatingImage || type == TIETemporaryLayer_FloatingText ||
+         type == TIETemporaryLayer_FloatingSymbol;
+}
+
+CTIELayer_Background::CTIELayer_Background(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager,
+                                           CTIETileManager* tileManager, CTIETemporaryLayer* const* temporaryLayer)
+    : CTIEReferenceable(L"TIE\\TIELayer_Background", 0),
+      CTIELayerBase(document, memoryManager, tileManager),
+      temporary_(temporaryLayer) {}
+
+CTIELayer_Background::~CTIELayer_Background() { ReleaseCombined(); }
+
+void CTIELayer_Background::ReleaseCombined() {
+  if (blender_) blender_->Release();
+  if (combined_image_) combined_image_->Release();
+  if (combined_alpha_) combined_alpha_->Release();
+  blender_ = nullptr;
+  combined_image_ = nullptr;
+  combined_alpha_ = nullptr;
+}
 
 uint64_t CTIELayer_Background::GetMemorySize() {
-  return (pImage ? pImage->GetMemorySize() : 0) + (pAlpha ? pAlpha->GetMemorySize() : 0);
+  CTIETemporaryLayer* layer = temporary_ ? *temporary_ : nullptr;
+  return (pImage ? pImage->GetMemorySize() : 0) + (pAlpha ? pAlpha->GetMemorySize() : 0) +
+         (layer ? static_cast<uint64_t>(layer->GetMemorySize()) : 0);
+}
+
+HRESULT CTIELayer_Background::PrepareForBlend(POINT selectionPosition, ITIEAlpha* selection, int* sublayers) {
+  if (sublayers) *sublayers = 1;
+  CTIETemporaryLayer* layer = temporary_ ? *temporary_ : nullptr;
+  // A background replaced by other objects (a new size or type) needs a blender over those.
+  if (!layer || !TIEIsPaintingTemporaryLayer(layer->GetType()) || !pImage || blended_from_image_ != pImage ||
+      blended_from_alpha_ != pAlpha) {
+    ReleaseCombined();
+  }
+  if (!layer || !TIEIsPaintingTemporaryLayer(layer->GetType()) || !pImage) return S_OK;
+  const int outputs_new = !combined_image_ && !combined_alpha_;
+  if (!combined_image_) pImage->QueryCopy(&combined_image_, 1, L"TIE\\TIELayer_Background", 64);
+  if (!combined_alpha_ && pAlpha) pAlpha->QueryCopy(&combined_alpha_, 1, L"TIE\\TIELayer_Background", 69);
+  if (!combined_image_ || (pAlpha && !combined_alpha_)) {
+    ReleaseCombined();  // the content shows the plain background
+    return E_OUTOFMEMORY;
+  }
+  if (!blender_) {
+    blender_ = new (std::nothrow) CTIETemporaryLayerBlender(combined_image_, combined_alpha_, pImage, pAlpha);
+    blended_from_image_ = pImage;
+    blended_from_alpha_ = pAlpha;
+  }
+  if (!blender_) {
+    ReleaseCombined();
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT status =
+      blender_->Blend(outputs_new, RECT{0, 0, size_.cx - 1, size_.cy - 1}, layer, selectionPosition, selection);
+  if (combined_alpha_) combined_alpha_->ShareUniformTiles();
+  return status;
 }
 
 HRESULT CTIELayer_Background::FillContentSublayer(STIEBlendSublayer* sublayer) {
-  *sublayer = STIEBlendSublayer{1, position_.x, position_.y, size_.cx, size_.cy, opacity_, mode_, pImage, pAlpha, 0,
+  ITIEImage* image = ContentImage();
+  ITIEAlpha* alpha = ContentAlpha();
+  *sublayer = STIEBlendSublayer{1, position_.x, position_.y, size_.cx, size_.cy, opacity_, mode_, image, alpha, 0,
                                 0, 0};
-  if (pImage) pImage->AddRef();
-  if (pAlpha) pAlpha->AddRef();
+  if (image) image->AddRef();
+  if (alpha) alpha->AddRef();
   return S_OK;
 }
 
 // ---- CTIELayer_Floating ----
 
 CTIELayer_Floating::CTIELayer_Floating(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager,
-                                       CTIETileManager* tileManager)
-    : CTIEReferenceable(L"TIE\\TIELayer_Floating", 0), CTIELayerBase(document, memoryManager, tileManager) {}
+                                       CTIETileManager* tileManager, CTIETemporaryLayer* const* temporaryLayer)
+    : CTIEReferenceable(L"TIE\\TIELayer_Floating", 0),
+      CTIELayerBase(document, memoryManager, tileManager),
+      temporary_(temporaryLayer) {}
+
+CTIETemporaryLayer* CTIELayer_Floating::FloatingLayer() const {
+  CTIETemporaryLayer* layer = temporary_ ? *temporary_ : nullptr;
+  return layer && TIEIsFloatingTemporaryLayer(layer->GetType()) ? layer : nullptr;
+}
 
 HRESULT CTIELayer_Floating::PrepareForBlend(POINT, ITIEAlpha*, int* sublayers) {
-  if (sublayers) *sublayers = 0;
+  STIELayer_EffectsInfo effects{};
+  GetEffectsInfo(effects);
+  if (sublayers) *sublayers = !FloatingLayer() ? 0 : effects.bEnabled ? 2 : 1;
   return S_OK;
 }
 
 HRESULT CTIELayer_Floating::FillContentSublayer(STIEBlendSublayer* sublayer) {
   *sublayer = STIEBlendSublayer{};
-  return S_OK;
+  CTIETemporaryLayer* layer = FloatingLayer();
+  if (!layer) return S_OK;
+  STIETemporaryBlendSource source;
+  const HRESULT status = layer->GetBlendSource(source);
+  if (source.pStrokeMask) source.pStrokeMask->Release();
+  *sublayer = STIEBlendSublayer{source.state.bActive, source.state.position.x, source.state.position.y,
+                                source.state.size.cx, source.state.size.cy, source.state.fOpacity,
+                                source.state.eBlendMode, source.pImage, source.pAlpha, 0, 1, 1};
+  return status;
 }

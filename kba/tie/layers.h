@@ -14,6 +14,8 @@
 #include "kba/tie/version_info.h"
 
 class CTIEMemoryManager;
+class CTIETemporaryLayer;
+class CTIETemporaryLayerBlender;
 
 // The drop shadow settings of a layer.
 struct STIELayer_EffectsInfo {
@@ -138,27 +140,62 @@ class CTIELayerBase : public virtual ITIELayer, public CTIEObjectWMM, public CTI
   STIELayer_EffectsInfo effects_{0, 0, 0.75f, 1, TIEBlend_Multiply, 135.0f, 30, 10};
 };
 
+// While a painting temporary layer (brush tool, filter result, gradual filter, fill) exists,
+// the background shows itself with that layer blended in: a combined image and alpha kept by a
+// temporary layer blender of its own.
 class CTIELayer_Background : public CTIEReferenceable, public CTIELayerBase {
  public:
-  CTIELayer_Background(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager, CTIETileManager* tileManager);
+  // `temporaryLayer` is the address of the document's temporary-layer field (null: none ever).
+  CTIELayer_Background(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager, CTIETileManager* tileManager,
+                       CTIETemporaryLayer* const* temporaryLayer);
   ~CTIELayer_Background() override;
 
   HRESULT Reserved() override { return S_OK; }
   uint64_t GetMemorySize() override;
+  // Brings the combined image up to date (or drops it without a painting temporary layer). The
+  // count is 1. The blend's failure is answered (the display ignores it; a commit must not).
+  HRESULT PrepareForBlend(POINT selectionPosition, ITIEAlpha* selection, int* sublayers) override;
   HRESULT FillContentSublayer(STIEBlendSublayer* sublayer) override;
 
   // The document's pixels; the document sets, replaces and releases them.
   ITIEImage* pImage = nullptr;
   ITIEAlpha* pAlpha = nullptr;
+
+  // What the content shows: the combined image and alpha while they exist, else the document's.
+  ITIEImage* ContentImage() const { return combined_image_ ? combined_image_ : pImage; }
+  ITIEAlpha* ContentAlpha() const { return combined_image_ ? combined_alpha_ : pAlpha; }
+
+ private:
+  void ReleaseCombined();
+
+  CTIETemporaryLayer* const* const temporary_;
+  ITIEImage* combined_image_ = nullptr;
+  ITIEAlpha* combined_alpha_ = nullptr;
+  CTIETemporaryLayerBlender* blender_ = nullptr;
+  // The background objects the blender was made over.
+  ITIEImage* blended_from_image_ = nullptr;
+  ITIEAlpha* blended_from_alpha_ = nullptr;
 };
 
-// Shows the floating kinds of temporary layer; without one it has no content.
+// Shows the floating kinds of temporary layer (image, text, symbol); otherwise it has no content.
 class CTIELayer_Floating : public CTIEReferenceable, public CTIELayerBase {
  public:
-  CTIELayer_Floating(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager, CTIETileManager* tileManager);
+  CTIELayer_Floating(ITIEDocumentEvents* document, CTIEMemoryManager* memoryManager, CTIETileManager* tileManager,
+                     CTIETemporaryLayer* const* temporaryLayer);
 
   HRESULT Reserved() override { return S_OK; }
   uint64_t GetMemorySize() override { return 0; }
   HRESULT PrepareForBlend(POINT selectionPosition, ITIEAlpha* selection, int* sublayers) override;
   HRESULT FillContentSublayer(STIEBlendSublayer* sublayer) override;
+
+ private:
+  // The current temporary layer when it is a floating kind, else null.
+  CTIETemporaryLayer* FloatingLayer() const;
+
+  CTIETemporaryLayer* const* const temporary_;
 };
+
+// Kinds of temporary layer that the background blends in (1, 2, 6, 7), and the floating ones
+// the floating layer shows (3, 4, 5).
+bool TIEIsPaintingTemporaryLayer(int type);
+bool TIEIsFloatingTemporaryLayer(int type);

@@ -27,20 +27,6 @@ void STIESourceVersions::Restamp(ITIETiled* source) {
   }
 }
 
-template <typename Record>
-void STIESourceVersions::Refresh(ITIETiled* source, const RECT& update, CTIETileStates<Record>& states) {
-  if (!stamps) {
-    states.MarkInvalid(Area());  // without stamps every tile counts as changed
-    return;
-  }
-  const RECT moved{update.left - position.x, update.top - position.y, update.right - position.x,
-                   update.bottom - position.y};
-  TIEForChangedTiles(source, stamps.get(), moved, [&](const RECT& tile) {
-    states.MarkInvalid(RECT{position.x + tile.left, position.y + tile.top, position.x + tile.right,
-                            position.y + tile.bottom});
-  });
-}
-
 // ---- CTIEDocumentBlenderVersionInfo ----
 
 CTIEDocumentBlenderVersionInfo::CTIEDocumentBlenderVersionInfo(int width, int height)

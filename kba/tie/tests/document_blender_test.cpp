@@ -37,8 +37,8 @@ class BlenderTest : public TIEManagersTest {
  protected:
   void SetUp() override {
     TIEManagersTest::SetUp();
-    background_ = new CTIELayer_Background(&events_, memory_, tiles_);
-    floating_ = new CTIELayer_Floating(&events_, memory_, tiles_);
+    background_ = new CTIELayer_Background(&events_, memory_, tiles_, nullptr);
+    floating_ = new CTIELayer_Floating(&events_, memory_, tiles_, nullptr);
   }
   void TearDown() override {
     for (ITIEReferenceable* object : objects_) object->Release();
@@ -189,9 +189,9 @@ TEST_F(BlenderTest, OneOffBlendGivesStraightColourAndFloatWorkForWideImages) {
 // A second layer in multiply mode over the first, in 8-bit and in float work.
 TEST_F(BlenderTest, ModesComposeOverTheLayersBelow) {
   for (const TIEImageBufferType format : {TIEImageBufferType_BGR8, TIEImageBufferType_BGR16}) {
-    auto* top = new CTIELayer_Background(nullptr, memory_, tiles_);
+    auto* top = new CTIELayer_Background(nullptr, memory_, tiles_, nullptr);
     objects_.push_back(top);
-    auto* bottom = new CTIELayer_Background(nullptr, memory_, tiles_);
+    auto* bottom = new CTIELayer_Background(nullptr, memory_, tiles_, nullptr);
     objects_.push_back(bottom);
     for (auto [layer, value] : {std::pair{top, 100}, std::pair{bottom, 200}}) {
       auto* image = new CTIEImage(Managers(), 10, 10, TIEImageBufferType_BGR8, nullptr, 0);

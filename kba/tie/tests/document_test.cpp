@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/tie/temporary_layer.h"
 #include "kba/tie/tests/engine_test_support.h"
 
@@ -334,6 +335,234 @@ TEST_F(DocumentTest, UndoCopiesKeepTheirPixelsAndFlattenDropsTheAlpha) {
   EXPECT_EQ(flat, (std::vector<uint8_t>{0, 0, 255}));
   undo->Release();
   undo_alpha->Release();
+}
+
+// ---- Temporary layers ----
+
+class DocumentLayerTest : public DocumentTest {
+ protected:
+  static constexpr int kWidth = 100;
+  static constexpr int kHeight = 80;
+
+  // Opens the picture, 8-bit colour with an alpha of 200 everywhere.
+  void OpenPicture() {
+    listener_.zoom = SIZE{50, 40};
+    picture_ = Picture(kWidth, kHeight, TIEImageBufferType_BGR8);
+    alpha_.assign(static_cast<size_t>(kWidth) * kHeight, 200);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx alpha = WholeBuffer(alpha_.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+  }
+  template <typename Read>
+  std::vector<uint8_t> Pixels(TIEImageBufferType type, Read read) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * TIEBytesPerPixel(type), 0);
+    STIEImageDataBufferEx buffer = WholeBuffer(pixels.data(), kWidth, kHeight, type, {0, 0});
+    EXPECT_EQ(read(&buffer), S_OK);
+    return pixels;
+  }
+  std::vector<uint8_t> Background() {
+    return Pixels(TIEImageBufferType_BGR8, [&](auto* b) { return document_->BackgroundImage_CopyToBuffer(b); });
+  }
+  std::vector<uint8_t> BackgroundAlpha() {
+    return Pixels(TIEImageBufferType_Gray8, [&](auto* b) { return document_->BackgroundAlpha_CopyToBuffer(b); });
+  }
+  std::vector<uint8_t> Blended() {
+    return Pixels(TIEImageBufferType_BGR8, [&](auto* b) { return document_->BlendedImage_CopyToBuffer(b, 1); });
+  }
+
+  std::vector<uint8_t> picture_;
+  std::vector<uint8_t> alpha_;
+};
+
+// A filter result replaces the pixels at its opacity, is shown blended before it is committed,
+// and the undo copy taken before keeps the old pixels byte for byte.
+TEST_F(DocumentLayerTest, FilterResultShowsCommitsAndLeavesUndoCopiesAlone) {
+  OpenPicture();
+  std::vector<uint8_t> result = Picture(kWidth, kHeight, TIEImageBufferType_BGR8);
+  for (uint8_t& v : result) v = static_cast<uint8_t>(255 - v);
+  struct Case {
+    float opacity;
+    bool opaqueResult;
+  };
+  for (const Case c : {Case{1.0f, true}, Case{0.0f, true}, Case{0.5f, false}}) {
+    SCOPED_TRACE(c.opacity);
+    ITIEImage* undo = nullptr;
+    ITIEAlpha* undo_alpha = nullptr;
+    ASSERT_EQ(document_->Background_QueryCopy(&undo, &undo_alpha, 1), S_OK);
+    const std::vector<uint8_t> before = Background(), before_alpha = BackgroundAlpha();
+    ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FilterResult);
+    ASSERT_EQ(document_->TemporaryLayer_SetOpacity(c.opacity), S_OK);
+    STIEImageDataBufferEx image = WholeBuffer(result.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    std::vector<uint8_t> opaque(static_cast<size_t>(kWidth) * kHeight, 255);
+    STIEImageDataBufferEx alpha = WholeBuffer(opaque.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&image, c.opaqueResult ? nullptr : &alpha), S_OK);
+    if (c.opacity == 1.0f) {
+      EXPECT_EQ(Blended(), result);  // shown before it is committed
+    }
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
+    const std::vector<uint8_t> after = Background(), after_alpha = BackgroundAlpha();
+    for (size_t i = 0; i < after.size(); ++i) {
+      const double want = c.opacity * result[i] + (1.0 - c.opacity) * before_alpha[0] / 255.0 * before[i];
+      const double alpha_want = c.opacity * 255 + (1.0 - c.opacity) * before_alpha[0];
+      ASSERT_NEAR(after[i], want / (alpha_want / 255.0), 2.0) << i;
+    }
+    EXPECT_NEAR(after_alpha[0], c.opacity * 255 + (1.0 - c.opacity) * before_alpha[0], 1.0);
+    std::vector<uint8_t> kept(before.size()), kept_alpha(before_alpha.size());
+    STIEImageDataBufferEx read = WholeBuffer(kept.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx read_alpha = WholeBuffer(kept_alpha.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(undo->CopyRect(&read, 0), S_OK);
+    ASSERT_EQ(undo_alpha->CopyRect(&read_alpha, 0), S_OK);
+    EXPECT_EQ(kept, before);
+    EXPECT_EQ(kept_alpha, before_alpha);
+    // Undo puts the old pixels back exactly.
+    ASSERT_EQ(document_->Background_Replace(undo, undo_alpha), S_OK);
+    EXPECT_EQ(Background(), before);
+    undo->Release();
+    undo_alpha->Release();
+  }
+}
+
+// Fill layers by their configuration: what a commit leaves in the colour and the alpha.
+TEST_F(DocumentLayerTest, FillLayersByConfiguration) {
+  OpenPicture();
+  struct Case {
+    const char* what;
+    STIEFillConfig config;
+    bool changesColour;
+    uint8_t blue, green, red, alpha;
+  };
+  const Case cases[] = {
+      {"no content", {1.0f, TIEComposition_Over, TIEBlend_Normal, 1, 0x0000FF, -1}, false, 0, 0, 0, 200},
+      {"red without alpha", {1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x0000FF, -1}, true, 0, 0, 255, 255},
+      {"empty alpha laid over", {1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x0000FF, 0}, false, 0, 0, 0, 200},
+      {"transparent black replacing", {1.0f, TIEComposition_Replace, TIEBlend_Normal, 0, 0, 0}, true, 0, 0, 0, 0},
+      {"grey alpha 0x80 over", {1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x00FF00, 0x180}, true, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> before = Background(), before_alpha = BackgroundAlpha();
+    ASSERT_EQ(document_->TemporaryLayer_InitAsFillAndStroke(c.config), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_SetOpacity(0.5f), E_NOTIMPL);
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    const std::vector<uint8_t> after = Background(), after_alpha = BackgroundAlpha();
+    if (!c.changesColour) {  // each case starts from what the one before left
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(after_alpha, before_alpha);
+      continue;
+    }
+    if (c.config.nAlpha == 0x180) {
+      // Coverage 128/255 of green over what the cases before left.
+      const double a = 128 / 255.0, base = before_alpha[0] / 255.0, total = a + (1 - a) * base;
+      EXPECT_NEAR(after_alpha[0], total * 255, 1.0);
+      EXPECT_NEAR(after[1], (a * 255 + (1 - a) * base * before[1]) / total, 1.0);
+      EXPECT_NEAR(after[0], (1 - a) * base * before[0] / total, 1.0);
+      continue;
+    }
+    EXPECT_EQ(after_alpha, std::vector<uint8_t>(after_alpha.size(), c.alpha));
+    if (c.alpha == 0) continue;  // no colour under no alpha
+    for (size_t i = 0; i < after.size(); i += 3) {
+      ASSERT_EQ(std::vector<uint8_t>(after.begin() + i, after.begin() + i + 3),
+                (std::vector<uint8_t>{c.blue, c.green, c.red}))
+          << i;
+    }
+  }
+}
+
+// The methods without a layer, with a layer of the wrong kind, and what every kind refuses.
+TEST_F(DocumentLayerTest, TemporaryLayerMethodsRefuseAndForward) {
+  OpenPicture();
+  SIZE size{};
+  POINT position{};
+  float opacity = 0;
+  STIELayer_EffectsInfo effects{};
+  CTIETemporaryLayer* copy = reinterpret_cast<CTIETemporaryLayer*>(1);
+  EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_None);
+  EXPECT_EQ(document_->TemporaryLayer_GetSize(size), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_SetOpacity(0.5f), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_GetEffectsInfo(effects), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(nullptr, nullptr), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), S_OK);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(document_->TemporaryLayer_Commit(), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_InitAsFilterResult(), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_InitAsFillAndStroke(STIEFillConfig{1, 0, TIEBlend_Normal, 0, 0, -1}),
+            E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_Exists(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_SetSize(SIZE{5, 5}), E_NOTIMPL);
+  EXPECT_EQ(document_->TemporaryLayer_ResetSize(), E_NOTIMPL);
+  EXPECT_EQ(document_->TemporaryLayer_SetPosition(POINT{1, 1}), E_NOTIMPL);
+  EXPECT_EQ(document_->TemporaryLayer_GetSize(size), S_OK);
+  EXPECT_EQ(std::vector<LONG>({size.cx, size.cy}), std::vector<LONG>({kWidth, kHeight}));
+  EXPECT_EQ(document_->TemporaryLayer_GetPosition(position), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), E_NOTIMPL);
+  EXPECT_EQ(document_->TemporaryLayer_SetEffectsInfo(effects), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_DrawCirclesIntoAlpha(TIEBrushShape_Disc, nullptr, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(document_->TemporaryLayer_SetOpacity(1.5f), E_INVALIDARG);
+  EXPECT_EQ(document_->TemporaryLayer_GetOpacity(opacity), S_OK);
+  EXPECT_EQ(opacity, 1.0f);
+  EXPECT_EQ(document_->Background_Flatten(1, 0), E_UNEXPECTED);
+  // Buffers: none, one whose region reaches its right edge, an alpha alone.
+  std::vector<uint8_t> grey(static_cast<size_t>(kWidth) * kHeight, 9);
+  STIEImageDataBufferEx alpha = WholeBuffer(grey.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+  EXPECT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(nullptr, nullptr), E_INVALIDARG);
+  STIEImageDataBufferEx wide = alpha;
+  wide.rcROI.right = kWidth;
+  EXPECT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(nullptr, &wide), E_INVALIDARG);
+  EXPECT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(nullptr, &alpha), S_OK);
+  const std::vector<uint8_t> before = Background();
+  ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);  // an alpha alone shows nothing
+  EXPECT_EQ(Background(), before);
+
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_ReplaceFromUndo(nullptr), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_None);
+  ASSERT_EQ(document_->Background_Flatten(1, 0), S_OK);
+}
+
+// The zoom size, the settings that re-zoom, and the numbered duplicates of the colour image.
+TEST_F(DocumentLayerTest, ZoomSettings) {
+  OpenPicture();
+  ITIETiled* image = nullptr;
+  ITIETiled* alpha = nullptr;
+  EXPECT_EQ(document_->Zoomed_Exists(), 1);
+  EXPECT_EQ(document_->Zoomed_SetZoom(SIZE{kWidth + 1, 10}), E_NOTIMPL);
+  const size_t seen = listener_.reasons.size();
+  EXPECT_EQ(document_->Zoomed_SetZoom(SIZE{50, 40}), S_OK);
+  EXPECT_EQ(listener_.reasons.size(), seen);  // the same size: nothing re-zoomed
+  ASSERT_EQ(document_->Zoomed_SetZoom(SIZE{25, 20}), S_OK);
+  ASSERT_EQ(document_->Zoomed_Query(&image, &alpha), S_OK);
+  EXPECT_EQ(image->GetWidth(), 25);
+  ASSERT_NE(alpha, nullptr);
+  image->Release();
+  alpha->Release();
+  ASSERT_EQ(document_->Zoomed_SetZoom(SIZE{0, 0}), S_OK);
+  EXPECT_EQ(document_->Zoomed_Exists(), 0);
+  EXPECT_EQ(document_->Zoomed_Query(&image, &alpha), E_UNEXPECTED);
+  EXPECT_EQ(image, nullptr);
+
+  const HIMAGE picture = KIMCreateImage(8, 8, 24);
+  ASSERT_NE(picture, 0);
+  EXPECT_EQ(document_->Zoomed_SetColorManagement(STIEColorManagementConfig{1, 0, nullptr, 0}), E_INVALIDARG);
+  const auto counter = [&] {
+    // The document's duplicate is what the zoomer reads: its user data is the counter.
+    return reinterpret_cast<uintptr_t>(KimGetImageUserData(document_->ColourManagementImage()));
+  };
+  ASSERT_EQ(document_->Zoomed_SetColorManagement(STIEColorManagementConfig{1, picture, nullptr, 0}), S_OK);
+  EXPECT_EQ(counter(), 1u);
+  ASSERT_EQ(document_->Zoomed_SetColorManagement(STIEColorManagementConfig{1, picture, nullptr, 0}), S_OK);
+  EXPECT_EQ(counter(), 2u);
+  EXPECT_NE(document_->ColourManagementImage(), picture);
+  ASSERT_EQ(document_->Zoomed_SetColorManagement(STIEColorManagementConfig{0, 0, nullptr, 0}), S_OK);
+  EXPECT_EQ(document_->ColourManagementImage(), 0);
+  ASSERT_EQ(document_->Zoomed_SetColorManagement(STIEColorManagementConfig{1, picture, nullptr, 0}), S_OK);
+  EXPECT_EQ(counter(), 1u);
+  KIMDeleteImage(picture);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/tie/fill_layers.h"
+
+#include <new>
+
+#include "kba/tie/buffer_operations.h"
+#include "kba/tie/color.h"
+#include "kba/tie/document.h"
+
+namespace {
+
+constexpr const wchar_t* kFillName = L"TIE\\TIETemporaryLayer_Fill";
+constexpr const wchar_t* kFilterName = L"TIE\\TIETemporaryLayer_FilterResult";
+
+// A new document-size object of the class over the layer's tile manager, or null.
+template <typename T>
+T* MakeObject(CTIETemporaryLayer* layer, SIZE size, TIEImageBufferType type, const wchar_t* name, int tag) {
+  auto* object = new (std::nothrow) T(STIEManagers{nullptr, layer->GetTileManager()}, size.cx, size.cy, type, name, tag);
+  if (object && !object->GetWidth()) {
+    object->Release();
+    return nullptr;
+  }
+  return object;
+}
+
+// Makes every tile of the object read as its fill tile holding the colour: one tile's cost.
+void FillUniformly(ITIETiled* object, const STIEColor& colour) {
+  STIETileBuffer fill;
+  if (FAILED(object->LockStorageBuffer(TIEStorage_Fill, fill, TIEAccess_Overwrite))) return;
+  BufferOp_SetC(colour, fill.pData, fill.nStride, kTIETileSide, kTIETileSide, object->GetBufferType());
+  object->ReleaseTileBuffer(fill);
+  object->AssignAllTilesStorage(TIEStorage_Fill);
+}
+
+// A caller's buffer that can be read: pixels, a positive size and a region inside it.
+bool IsReadable(const STIEImageDataBufferEx& buffer) {
+  const RECT& roi = buffer.rcROI;
+  return buffer.pData && buffer.nWidth >= 1 && buffer.nHeight >= 1 && roi.left >= 0 && roi.top >= 0 &&
+         roi.right < buffer.nWidth && roi.bottom < buffer.nHeight && roi.left <= roi.right && roi.top <= roi.bottom;
+}
+
+}  // namespace
+
+// ---- CTIETemporaryLayer_ImageAndAlpha ----
+
+CTIETemporaryLayer_ImageAndAlpha::~CTIETemporaryLayer_ImageAndAlpha() { ReleasePixels(); }
+
+void CTIETemporaryLayer_ImageAndAlpha::ReleasePixels() {
+  if (image_) image_->Release();
+  if (alpha_) alpha_->Release();
+  image_ = nullptr;
+  alpha_ = nullptr;
+}
+
+HRESULT CTIETemporaryLayer_ImageAndAlpha::GetBlendSource(STIETemporaryBlendSource& source) {
+  source = STIETemporaryBlendSource{};
+  source.state.bActive = state_.bActive;
+  if (!state_.bActive) return S_OK;
+  source.state = state_;
+  source.pImage = image_;
+  source.pAlpha = alpha_;
+  if (image_) image_->AddRef();
+  if (alpha_) alpha_->AddRef();
+  return S_OK;
+}
+
+// ---- CTIETemporaryLayer_Fill ----
+
+CTIETemporaryLayer_Fill::CTIETemporaryLayer_Fill(CTIEDocument* document)
+    : CTIETemporaryLayer_ImageAndAlpha(document, kFillName, 0) {}
+
+HRESULT CTIETemporaryLayer_Fill::Init(const STIEFillConfig& config) {
+  ReleasePixels();
+  SIZE size{};
+  TIEImageBufferType type = TIEImageBufferType_None;
+  int has_alpha = 0;
+  Document()->Document_GetSize(size);
+  Document()->Document_GetType(type, has_alpha);
+  state_.nComposition = config.nCompositionMode;
+  state_.eBlendMode = config.eBlendMode;
+  state_.fOpacity = config.fOpacity;
+  if (config.bNoContent) return S_OK;
+  const bool wide = TIEBytesPerChannel(type) > 1;
+  const bool grey = TIEChannels(type) == 1;
+  const TIEImageBufferType alpha_type = wide ? TIEImageBufferType_GrayF : TIEImageBufferType_Gray8;
+  const TIEImageBufferType image_type = grey ? alpha_type : wide ? TIEImageBufferType_RGBAF : TIEImageBufferType_BGR8;
+  auto* image = MakeObject<CTIEImage>(this, size, image_type, kFillName, 1);
+  if (!image) return E_OUTOFMEMORY;
+  image_ = image;
+  if (config.crColor != 0) FillUniformly(image_, STIEColor(config.crColor, uint8_t{255}));
+  HRESULT status = S_OK;
+  if (config.nAlpha != -1) {
+    alpha_ = MakeObject<CTIEAlpha>(this, size, alpha_type, kFillName, 2);
+    if (!alpha_) status = E_OUTOFMEMORY;
+    if (alpha_ && config.nAlpha != 0) {
+      FillUniformly(alpha_, STIEColor(static_cast<uint8_t>(config.nAlpha & 0xFF), uint8_t{255}));
+    }
+  }
+  state_.size = SIZE{image_->GetWidth(), image_->GetHeight()};
+  state_.bActive = SUCCEEDED(status) ? 1 : 0;
+  return status;
+}
+
+// ---- CTIETemporaryLayer_FilterResult ----
+
+CTIETemporaryLayer_FilterResult::CTIETemporaryLayer_FilterResult(CTIEDocument* document)
+    : CTIETemporaryLayer_ImageAndAlpha(document, kFilterName, 0) {}
+
+HRESULT CTIETemporaryLayer_FilterResult::Init() {
+  ReleasePixels();
+  Document()->Document_GetSize(state_.size);
+  state_.nComposition = TIEComposition_Replace;
+  return S_OK;
+}
+
+HRESULT CTIETemporaryLayer_FilterResult::UpdateImageAndAlpha(STIEImageDataBufferEx* image,
+                                                              STIEImageDataBufferEx* alpha) {
+  if (!image && !alpha) return E_INVALIDARG;
+  if (state_.size.cx <= 0 || state_.size.cy <= 0) return E_UNEXPECTED;
+  bool changed = false;
+  // One buffer into a new object of its type, which replaces the field only when it took it.
+  const auto take = [&](STIEImageDataBufferEx* buffer, auto* made, auto*& field) -> HRESULT {
+    if (!made) return E_OUTOFMEMORY;
+    if (const HRESULT copied = made->CopyRect(buffer, 1); FAILED(copied)) {
+      made->Release();
+      return copied;
+    }
+    if (field) field->Release();
+    field = made;
+    changed = true;
+    return S_OK;
+  };
+  HRESULT status = S_OK;
+  if (image) {
+    status = IsReadable(*image)
+                 ? take(image, MakeObject<CTIEImage>(this, state_.size, image->eType, kFilterName, 1), image_)
+                 : E_INVALIDARG;
+  }
+  if (SUCCEEDED(status) && alpha) {
+    status = IsReadable(*alpha)
+                 ? take(alpha, MakeObject<CTIEAlpha>(this, state_.size, alpha->eType, kFilterName, 2), alpha_)
+                 : E_INVALIDARG;
+  }
+  if (SUCCEEDED(status) && image_ && !alpha_) {
+    alpha_ = MakeObject<CTIEAlpha>(this, state_.size, TIEImageBufferType_Gray8, kFilterName, 3);
+    if (alpha_) alpha_->AssignAllTilesStorage(TIEStorage_Full);
+    else status = E_OUTOFMEMORY;
+  }
+  // A refused buffer changes nothing; an object that could not be made leaves the layer hidden.
+  if (FAILED(status) && status != E_INVALIDARG) state_.bActive = 0;
+  else state_.bActive = image_ && alpha_ ? 1 : 0;
+  if (changed || SUCCEEDED(status)) Document()->Document_Layers_MarkRectUpdated(nullptr, 0);
+  return status;
+}
+
+int64_t CTIETemporaryLayer_FilterResult::GetMemorySize() {
+  if (!state_.bActive) return 0;
+  return static_cast<int64_t>((image_ ? image_->GetMemorySize() : 0) + (alpha_ ? alpha_->GetMemorySize() : 0));
+}
