@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "kba/imageops/kim/image_rotation.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 
@@ -37,7 +38,8 @@ bool Matches(const BITMAPINFOHEADER& header, const BYTE* row, int x, std::span<c
 
 int KIMIsImageTransparent(HIMAGE image) {
   KimImageLock object(image, kKimLockRead);
-  return object && (object->color_key_count > 0 || object->color_key_mask || object->transparency_image);
+  return object && (object->color_key_count > 0 || object->color_key_mask || object->transparency_image ||
+                    object->rotation_angle != 0);
 }
 
 HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count) {
@@ -68,6 +70,11 @@ HIMAGE KIMGetImageTransparentImage(HIMAGE image) {
   if (!object) return 0;
   if (!object->color_key_mask && object->color_key_count > 0) {
     object->color_key_mask = KIMCreateMaskImageFrom(image, object->color_keys, object->color_key_count);
+  }
+  if (const int angle = object->rotation_angle) {
+    return KIMCreateMaskCombine(KIMGetImageRotateImageMask(object->color_key_mask, angle),
+                                KIMGetImageRotateImageMask(object->transparency_image, angle),
+                                KIMGetImageRotateImageMask(image, angle));
   }
   return KIMCreateMaskCombine(object->color_key_mask, object->transparency_image, 0);
 }

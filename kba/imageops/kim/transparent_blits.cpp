@@ -2,6 +2,7 @@
 #include "kba/imageops/kim/transparent_blits.h"
 
 #include "kba/imageops/ipl/alpha_composite.h"
+#include "kba/imageops/ipl/export_codes.h"
 #include "kba/imageops/ipl/export_frame.h"
 #include "kba/imageops/ipl/float_mode.h"
 #include "kba/imageops/kim/blit_rectangles.h"
@@ -20,18 +21,6 @@ constexpr int kBadArguments = -1;
 constexpr int kNoHeader = -2;
 constexpr int kCompositeFailed = -3;
 constexpr int kNoPixels = -4;
-
-// The error mode of the exports for the call, the caller's restored afterwards.
-class ErrorModeScope {
- public:
-  ErrorModeScope() : saved_(iplGetErrMode()) { iplSetErrMode(2); }
-  ~ErrorModeScope() { iplSetErrMode(saved_); }
-  ErrorModeScope(const ErrorModeScope&) = delete;
-  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
- private:
-  int saved_;
-};
 
 // The pictures of one blit; the backdrop is 0 in the two-picture form, where the destination
 // is its own backdrop.
@@ -123,7 +112,7 @@ int Composite(Blit& blit) {
 // The general path: 1 when done or nothing to do, else 0 with the layer's status cleared.
 int GeneralPath(Blit blit) {
   const IplFloatingPointScope floating_point;
-  const ErrorModeScope error_mode;
+  const IplErrorModeScope error_mode(2);
   int code = kBadArguments;
   try {
     code = Composite(blit);

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rotations of the IPL layer: a turn by an angle in degrees followed by a shift, into an
+// existing image of the same size, about the origin or a given centre; the shift that makes a
+// turn go about a centre; and a move and turn about the centre into a new image.
+//
+// The layer sees the rows as they lie in memory (the bottom row of the picture first), x along
+// the rows: X = x cos a + y sin a + xShift, Y = -x sin a + y cos a + yShift. Interpolation
+// codes: 1 linear, 2 cubic, others nearest; 16 added smooths the edges.
+#pragma once
+
+#include "kba/imageops/ipl/ipl_image.h"
+#include "kba/kim.h"
+
+// 0, -4 without work memory, or the handler's result after a reported failure: headers that
+// differ in depth, origin, data order or channels to process, signed or in-place use (-5),
+// tiles or depths other than 8 bits (-50).
+int iplRotate(IplImage* source, IplImage* destination, double angle, double x_shift, double y_shift,
+              int interpolation);
+
+// Adds to the shifts the shift that turns by `angle` about the centre.
+void IPLGetRotateShift(double x_center, double y_center, double angle, double* x_shift, double* y_shift);
+// Source into a destination of the same size and bits per pixel (8-bit samples; 16-bit
+// pictures are reported and left alone): 1 done, 0 refused or failed.
+int IPLRotate(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift, int interpolation);
+// The same for one-channel alpha images.
+int IPLRotateAlpha(HIMAGE source, HIMAGE destination, double angle, double x_shift, double y_shift,
+                   int interpolation);
+// The same turning about (x_center, y_center).
+int IPLRotateCenter(HIMAGE source, HIMAGE destination, double angle, int x_center, int y_center, int interpolation);
+// A new image of the source's size and depth showing the source moved by (dx, dy) and turned
+// by `angle` radians about its centre (layer coordinates), linear with smooth edges, uncovered
+// pixels white; 0 on failure or for 4-bit pictures.
+HIMAGE IPLShiftAndRotateCrop(HIMAGE source, double dx, double dy, double angle);

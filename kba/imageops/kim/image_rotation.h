@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turning images: by whole degrees (right angles move pixels exactly, other angles turn by
+// steps of 1.40625 degrees onto a larger canvas), by any angle through the perspective warp,
+// and the display rotation an image keeps with its turned copy and masks.
+//
+// A positive angle turns the picture clockwise as it is displayed. Images returned are new and
+// belong to the caller, except the copies a function says it keeps inside another image.
+#pragma once
+
+#include "kba/kim.h"
+#include "platform/win/types.h"
+
+// Called once per row or column moved; the work then stays on the calling thread.
+using KimRotateProgress = void (*)();
+
+// The source turned by angle % 360 degrees (the sign kept). Right angles: 1, 4, 8, 16, 24 and
+// 48 bits per pixel, transparency turned alongside. Other angles: 1, 4, 8 and 24 bits onto the
+// turned picture's bounding box plus 2 pixels each way, the rest white (the palette entry
+// nearest white) with `white_background`, else all bits set; no transparency. 0 otherwise.
+HIMAGE KIMRotateImage(HIMAGE source, int angle, int white_background, KimRotateProgress progress);
+// The source turned by any angle onto a canvas holding the whole turned picture, the corners
+// filled with the colour (and transparent when the source has transparency); `fast` samples the
+// nearest pixel, else cubic with smooth edges. 24-bit canvases, except grey (8 bits with a grey
+// fill) and 16- or 48-bit sources. 0 on failure.
+HIMAGE KIMRotateImageEx(HIMAGE source, double angle, COLORREF fill_color, int fast);
+
+// The stored display angle (-359..359), 0 for none or an invalid image.
+int KIMGetImageRotateAngle(HIMAGE image);
+// Stores angle % 360 and drops the turned copies made for the previous angle. 1, or 0 for an
+// invalid image.
+int KIMSetImageRotateAngle(HIMAGE image, int angle);
+// The turned copy kept in the image (made on first use, with a one-bit coverage mask as its
+// transparency: 1 where the picture does not reach); null for angle 0 or when it cannot be made.
+HIMAGE KIMGetImageRotateImage(HIMAGE image);
+// With a stored angle: the coverage mask of the kept turned copy (null until it is made).
+// Otherwise the image's transparency image, made when missing as the image turned by `angle`.
+// The caller does not free the answer.
+HIMAGE KIMGetImageRotateImageMask(HIMAGE image, int angle);

@@ -1,0 +1,350 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Perspective warps and rotations: each destination pixel of the destination rectangle is
+// mapped back to the source through the inverse of the forward coefficients (rows in parallel),
+// then sampled by nearest neighbour, linear or Catmull-Rom cubic interpolation.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "platform/ipp/ippi_geometry.h"
+#include "platform/ipp/src/rows.h"
+#include "platform/ipp/src/warp_rows.h"
+
+namespace {
+
+using kp::ipp::Row;
+
+struct Matrix {
+  double m[9];
+};
+
+Matrix FromCoefficients(const double c[3][3]) {
+  return {{c[0][0], c[0][1], c[0][2], c[1][0], c[1][1], c[1][2], c[2][0], c[2][1], c[2][2]}};
+}
+
+// The inverse by the adjugate; false for a singular matrix.
+bool Invert(const Matrix& a, Matrix* inverse) {
+  const double* m = a.m;
+  const double c0 = m[4] * m[8] - m[5] * m[7];
+  const double c1 = m[5] * m[6] - m[3] * m[8];
+  const double c2 = m[3] * m[7] - m[4] * m[6];
+  const double det = m[0] * c0 + m[1] * c1 + m[2] * c2;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
+  const double r = 1.0 / det;
+  *inverse = {{c0 * r, (m[2] * m[7] - m[1] * m[8]) * r, (m[1] * m[5] - m[2] * m[4]) * r, c1 * r,
+               (m[0] * m[8] - m[2] * m[6]) * r, (m[2] * m[3] - m[0] * m[5]) * r, c2 * r,
+               (m[1] * m[6] - m[0] * m[7]) * r, (m[0] * m[4] - m[1] * m[3]) * r}};
+  return true;
+}
+
+// The source rectangle cut to the source size; width 0 when nothing is left.
+IppiRect CutToSize(IppiRect r, IppiSize size) {
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = std::min<int64_t>(static_cast<int64_t>(r.x) + r.width, size.width);
+  const int y1 = std::min<int64_t>(static_cast<int64_t>(r.y) + r.height, size.height);
+  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+double CubicWeight(double t) {
+  t = std::fabs(t);
+  if (t < 1.0) return (1.5 * t - 2.5) * t * t + 1.0;
+  if (t < 2.0) return ((-0.5 * t + 2.5) * t - 4.0) * t + 2.0;
+  return 0.0;
+}
+
+template <typename T>
+struct Source {
+  const T* data;
+  int step;
+  IppiRect rect;  // cut to the source size
+  int channels;
+
+  const T* At(int x, int y) const {
+    x = std::clamp(x, rect.x, rect.x + rect.width - 1);
+    y = std::clamp(y, rect.y, rect.y + rect.height - 1);
+    return Row(data, step, y) + x * channels;
+  }
+};
+
+// One channel value at (sx, sy), in the sample's own scale.
+template <typename T>
+double Sample(const Source<T>& s, double sx, double sy, int c, int kind) {
+  if (kind == IPPI_INTER_LINEAR) {
+    const double fx = std::floor(sx), fy = std::floor(sy);
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const double ax = sx - fx, ay = sy - fy;
+    const double top = s.At(x, y)[c] * (1.0 - ax) + s.At(x + 1, y)[c] * ax;
+    const double bottom = s.At(x, y + 1)[c] * (1.0 - ax) + s.At(x + 1, y + 1)[c] * ax;
+    return top * (1.0 - ay) + bottom * ay;
+  }
+  if (kind == IPPI_INTER_CUBIC) {
+    const double fx = std::floor(sx), fy = std::floor(sy);
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    double wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+      wx[k] = CubicWeight(sx - (fx + k - 1));
+      wy[k] = CubicWeight(sy - (fy + k - 1));
+    }
+    double sum = 0.0;
+    for (int j = 0; j < 4; ++j) {
+      double row = 0.0;
+      for (int i = 0; i < 4; ++i) row += wx[i] * s.At(x + i - 1, y + j - 1)[c];
+      sum += wy[j] * row;
+    }
+    return sum;
+  }
+  return s.At(static_cast<int>(std::floor(sx + 0.5)), static_cast<int>(std::floor(sy + 0.5)))[c];
+}
+
+template <typename T>
+T ToSample(double v) {
+  constexpr double high = sizeof(T) == 1 ? 255.0 : 65535.0;
+  return static_cast<T>(std::clamp(std::floor(v + 0.5), 0.0, high));
+}
+
+// How far inside the rectangle's outline (in source pixels) a point lies; negative outside.
+double Inside(const IppiRect& r, double sx, double sy) {
+  const double left = sx - (r.x - 0.5), right = (r.x + r.width - 0.5) - sx;
+  const double bottom = sy - (r.y - 0.5), top = (r.y + r.height - 0.5) - sy;
+  return std::min(std::min(left, right), std::min(bottom, top));
+}
+
+struct Job {
+  Matrix inverse;
+  IppiRect destination;
+  int interpolation;
+  int written;  // channels written of each pixel
+};
+
+// Whether a point lies on a pixel of the rectangle: from its outline's low edges on, short of
+// its high edges.
+bool OnRect(const IppiRect& r, double sx, double sy) {
+  return sx >= r.x - 0.5 && sx < r.x + r.width - 0.5 && sy >= r.y - 0.5 && sy < r.y + r.height - 0.5;
+}
+
+// How much of destination pixel i the source covers, from the depth of its centre inside the
+// outline measured in destination pixels (the row's local scale).
+double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vector<double>& sy, int i, int width) {
+  const int j = i + 1 < width ? i + 1 : i - 1;
+  const double step = j >= 0 ? std::hypot(sx[j] - sx[i], sy[j] - sy[i]) : 1.0;
+  const double depth = Inside(r, sx[i], sy[i]) / (step > 1e-9 ? step : 1.0);
+  return std::clamp(depth + 0.5, 0.0, 1.0);
+}
+
+template <typename T>
+void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<double>& sx, std::vector<double>& sy) {
+  const int width = job.destination.width;
+  kp::ipp::MapWarpRow(job.inverse.m, y, job.destination.x, width, sx.data(), sy.data());
+  const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
+  const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
+  for (int i = 0; i < width; ++i) {
+    double coverage = 1.0;
+    if (smooth) {
+      coverage = Coverage(s.rect, sx, sy, i, width);
+      if (coverage <= 0.0) continue;
+    } else if (!OnRect(s.rect, sx[i], sy[i])) {
+      continue;
+    }
+    T* pixel = out + static_cast<int64_t>(job.destination.x + i) * s.channels;
+    for (int c = 0; c < job.written; ++c) {
+      const double value = Sample(s, sx[i], sy[i], c, kind);
+      pixel[c] = ToSample<T>(coverage * value + (1.0 - coverage) * pixel[c]);
+    }
+  }
+}
+
+bool KnownInterpolation(int interpolation) {
+  const int kind = interpolation & ~IPPI_SMOOTH_EDGE;
+  return kind == IPPI_INTER_NN || kind == IPPI_INTER_LINEAR || kind == IPPI_INTER_CUBIC;
+}
+
+template <typename T>
+IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_rect, T* destination,
+               int destination_step, IppiRect destination_rect, const Matrix& forward, int interpolation,
+               int channels, int written) {
+  if (!source || !destination) return ippStsNullPtrErr;
+  if (size.width <= 0 || size.height <= 0 || destination_rect.width <= 0 || destination_rect.height <= 0 ||
+      destination_rect.x < 0 || destination_rect.y < 0) {
+    return ippStsSizeErr;
+  }
+  const int64_t row_bytes = static_cast<int64_t>(sizeof(T)) * channels;
+  if (source_step < size.width * row_bytes ||
+      destination_step < (static_cast<int64_t>(destination_rect.x) + destination_rect.width) * row_bytes) {
+    return ippStsStepErr;
+  }
+  if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
+  const Source<T> s{source, source_step, CutToSize(source_rect, size), channels};
+  if (s.rect.width == 0) return ippStsRectErr;
+  Job job{{}, destination_rect, interpolation, written};
+  if (!Invert(forward, &job.inverse)) return ippStsCoeffErr;
+  bool failed = false;
+#pragma omp parallel
+  {
+    std::vector<double> sx, sy;
+    try {
+      sx.resize(static_cast<size_t>(destination_rect.width));
+      sy.resize(static_cast<size_t>(destination_rect.width));
+    } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+      failed = true;
+    }
+#pragma omp for schedule(static)
+    for (int y = destination_rect.y; y < destination_rect.y + destination_rect.height; ++y) {
+      if (!sx.empty()) WarpRow(s, Row(destination, destination_step, y), job, y, sx, sy);
+    }
+  }
+  return failed ? ippStsMemAllocErr : ippStsNoErr;
+}
+
+bool Convex(const double q[4][2]) {
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double* a = q[i];
+    const double* b = q[(i + 1) % 4];
+    const double* c = q[(i + 2) % 4];
+    const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0 || (sign != 0 && s != sign)) return false;
+    sign = s;
+  }
+  return true;
+}
+
+// The matrix that maps the unit square's corners (0,0), (1,0), (1,1), (0,1) onto the quadrangle.
+bool SquareToQuad(const double q[4][2], Matrix* m) {
+  const double dx1 = q[1][0] - q[2][0], dx2 = q[3][0] - q[2][0], dx3 = q[0][0] - q[1][0] + q[2][0] - q[3][0];
+  const double dy1 = q[1][1] - q[2][1], dy2 = q[3][1] - q[2][1], dy3 = q[0][1] - q[1][1] + q[2][1] - q[3][1];
+  double g = 0.0, h = 0.0;
+  if (dx3 != 0.0 || dy3 != 0.0) {
+    const double det = dx1 * dy2 - dx2 * dy1;
+    if (det == 0.0) return false;
+    g = (dx3 * dy2 - dx2 * dy3) / det;
+    h = (dx1 * dy3 - dx3 * dy1) / det;
+  }
+  *m = {{q[1][0] - q[0][0] + g * q[1][0], q[3][0] - q[0][0] + h * q[3][0], q[0][0],
+         q[1][1] - q[0][1] + g * q[1][1], q[3][1] - q[0][1] + h * q[3][1], q[0][1], g, h, 1.0}};
+  return true;
+}
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) r.m[i * 3 + j] += a.m[i * 3 + k] * b.m[k * 3 + j];
+    }
+  }
+  return r;
+}
+
+// The matrix mapping the first quadrangle onto the second (both strictly convex).
+bool QuadToQuad(const double from[4][2], const double to[4][2], Matrix* m) {
+  Matrix a, b, a_inverse;
+  if (!Convex(from) || !Convex(to) || !SquareToQuad(from, &a) || !SquareToQuad(to, &b) || !Invert(a, &a_inverse)) {
+    return false;
+  }
+  *m = Multiply(b, a_inverse);
+  return true;
+}
+
+template <typename T>
+IppStatus WarpQuad(const T* source, IppiSize size, int source_step, IppiRect source_rect, const double from[4][2],
+                   T* destination, int destination_step, IppiRect destination_rect, const double to[4][2],
+                   int interpolation, int channels) {
+  if (!from || !to) return ippStsNullPtrErr;
+  Matrix forward;
+  if (!QuadToQuad(from, to, &forward)) return ippStsQuadErr;
+  return Warp(source, size, source_step, source_rect, destination, destination_step, destination_rect, forward,
+              interpolation, channels, channels);
+}
+
+Matrix RotationMatrix(double angle, double x_shift, double y_shift) {
+  const double a = angle * (3.14159265358979323846 / 180.0);
+  const double c = std::cos(a), s = std::sin(a);
+  return {{c, s, x_shift, -s, c, y_shift, 0.0, 0.0, 1.0}};
+}
+
+IppStatus RotatePlanes(const Ipp8u* const* source, IppiSize size, int source_step, IppiRect source_rect,
+                       Ipp8u* const* destination, int destination_step, IppiRect destination_rect, double angle,
+                       double x_shift, double y_shift, int interpolation, int planes) {
+  if (!source || !destination) return ippStsNullPtrErr;
+  const Matrix forward = RotationMatrix(angle, x_shift, y_shift);
+  for (int p = 0; p < planes; ++p) {
+    const IppStatus status = Warp(source[p], size, source_step, source_rect, destination[p], destination_step,
+                                  destination_rect, forward, interpolation, 1, 1);
+    if (status != ippStsNoErr) return status;
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiGetPerspectiveTransform(IppiRect srcRoi, const double quad[4][2], double coeffs[3][3]) {
+  if (!quad || !coeffs) return ippStsNullPtrErr;
+  if (srcRoi.width < 1 || srcRoi.height < 1) return ippStsRectErr;
+  if (srcRoi.width == 1 || srcRoi.height == 1) return ippStsSizeErr;
+  Matrix square;
+  if (!Convex(quad) || !SquareToQuad(quad, &square)) return ippStsQuadErr;
+  const double sx = 1.0 / (srcRoi.width - 1), sy = 1.0 / (srcRoi.height - 1);
+  const Matrix to_square{{sx, 0.0, -srcRoi.x * sx, 0.0, sy, -srcRoi.y * sy, 0.0, 0.0, 1.0}};
+  const Matrix m = Multiply(square, to_square);
+  for (int i = 0; i < 9; ++i) coeffs[i / 3][i % 3] = m.m[i];
+  return ippStsNoErr;
+}
+
+#define KELVO_IPP_WARP_DEFINITIONS(type, suffix, layout, channels)                                             \
+  IppStatus ippiWarpPerspective_##suffix##_##layout(const type* pSrc, IppiSize srcSize, int srcStep,           \
+                                                    IppiRect srcRoi, type* pDst, int dstStep, IppiRect dstRoi, \
+                                                    const double coeffs[3][3], int interpolation) {            \
+    if (!coeffs) return ippStsNullPtrErr;                                                                      \
+    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, FromCoefficients(coeffs), interpolation, \
+                channels, channels);                                                                           \
+  }                                                                                                            \
+  IppStatus ippiWarpPerspectiveQuad_##suffix##_##layout(                                                       \
+      const type* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, const double srcQuad[4][2], type* pDst, \
+      int dstStep, IppiRect dstRoi, const double dstQuad[4][2], int interpolation) {                          \
+    return WarpQuad(pSrc, srcSize, srcStep, srcRoi, srcQuad, pDst, dstStep, dstRoi, dstQuad, interpolation,    \
+                    channels);                                                                                 \
+  }
+KELVO_IPP_WARP_DEFINITIONS(Ipp8u, 8u, C1R, 1)
+KELVO_IPP_WARP_DEFINITIONS(Ipp8u, 8u, C3R, 3)
+KELVO_IPP_WARP_DEFINITIONS(Ipp16u, 16u, C1R, 1)
+KELVO_IPP_WARP_DEFINITIONS(Ipp16u, 16u, C3R, 3)
+#undef KELVO_IPP_WARP_DEFINITIONS
+
+IppStatus ippiAddRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
+  if (!xShift || !yShift) return ippStsNullPtrErr;
+  const Matrix r = RotationMatrix(angle, 0.0, 0.0);
+  *xShift += xCenter - (r.m[0] * xCenter + r.m[1] * yCenter);
+  *yShift += yCenter - (r.m[3] * xCenter + r.m[4] * yCenter);
+  return ippStsNoErr;
+}
+
+#define KELVO_IPP_ROTATE_DEFINITION(layout, channels, written)                                                  \
+  IppStatus ippiRotate_8u_##layout(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,           \
+                                   Ipp8u* pDst, int dstStep, IppiRect dstRoi, double angle, double xShift,      \
+                                   double yShift, int interpolation) {                                          \
+    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, RotationMatrix(angle, xShift, yShift),   \
+                interpolation, channels, written);                                                              \
+  }
+KELVO_IPP_ROTATE_DEFINITION(C1R, 1, 1)
+KELVO_IPP_ROTATE_DEFINITION(C3R, 3, 3)
+KELVO_IPP_ROTATE_DEFINITION(C4R, 4, 4)
+KELVO_IPP_ROTATE_DEFINITION(AC4R, 4, 3)
+#undef KELVO_IPP_ROTATE_DEFINITION
+
+IppStatus ippiRotate_8u_P3R(const Ipp8u* const pSrc[3], IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                            Ipp8u* const pDst[3], int dstStep, IppiRect dstRoi, double angle, double xShift,
+                            double yShift, int interpolation) {
+  return RotatePlanes(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, angle, xShift, yShift, interpolation,
+                      3);
+}
+
+IppStatus ippiRotate_8u_P4R(const Ipp8u* const pSrc[4], IppiSize srcSize, int srcStep, IppiRect srcRoi,
+                            Ipp8u* const pDst[4], int dstStep, IppiRect dstRoi, double angle, double xShift,
+                            double yShift, int interpolation) {
+  return RotatePlanes(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, angle, xShift, yShift, interpolation,
+                      4);
+}
