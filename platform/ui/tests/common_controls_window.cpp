@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The common controls in a real window on the desktop, driven by input that goes through
-// the X server as a user's would: the trackbar's thumb is dragged. Each step's input is
+// the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
+// clicked. Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -16,11 +17,14 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/trackbar.h"
+#include "platform/ui/updown.h"
 #include "platform/ui/user.h"
 
 namespace {
 
 constexpr int kTrackbarId = 201;
+constexpr int kSpinEditId = 202;
+constexpr int kUpDownId = 203;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;  // the script gives up after this many ticks
@@ -38,6 +42,10 @@ kp::ui::DialogSpec ControlsTemplate() {
   spec.title = L"Common controls";
   spec.items = {
       kp::ui::DialogItem(TRACKBAR_CLASSW, L"", kTrackbarId, TBS_AUTOTICKS | WS_TABSTOP, 10, 10, 160, 22),
+      kp::ui::DialogItem(L"Edit", L"", kSpinEditId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 180, 12, 50, 14,
+                         WS_EX_CLIENTEDGE),
+      kp::ui::DialogItem(UPDOWN_CLASSW, L"", kUpDownId,
+                         UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0),
   };
   return spec;
 }
@@ -47,6 +55,12 @@ POINT ScreenPoint(HWND control, int x, int y) {
   POINT point{x, y};
   ClientToScreen(control, &point);
   return point;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[64] = {};
+  GetWindowTextW(hwnd, text, 64);
+  return text;
 }
 
 // One step of the script: the input it sends and the check that its effect has shown.
@@ -95,9 +109,13 @@ class Script {
     const HWND trackbar = Item(kTrackbarId);
     SendMessageW(trackbar, TBM_SETTICFREQ, 10, 0);
     SendMessageW(trackbar, TBM_SETPOS, TRUE, 20);
+    SendMessageW(Item(kUpDownId), UDM_SETRANGE32, 0, 360);
+    SendMessageW(Item(kUpDownId), UDM_SETPOS32, 0, 41);
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
+        {"click the up-down's up arrow", [this] { ClickUpArrow(); },
+         [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
     };
   }
 
@@ -113,6 +131,13 @@ class Script {
     kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target - 20, y), 0, true);
     kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target, y), 0, true);
     kp::ui::qt_host::FakeMouse(ScreenPoint(trackbar, target, y), 1, false);
+  }
+
+  void ClickUpArrow() {
+    const HWND updown = Item(kUpDownId);
+    RECT client{};
+    GetClientRect(updown, &client);
+    kp::ui::qt_host::FakeClick(ScreenPoint(updown, client.right / 2, client.bottom / 4));
   }
 
   void Finish() {

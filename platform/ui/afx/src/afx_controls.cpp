@@ -8,6 +8,7 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxslider.h"
+#include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
@@ -78,6 +79,7 @@ IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -107,6 +109,10 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
 
 BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, TRACKBAR_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, UPDOWN_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

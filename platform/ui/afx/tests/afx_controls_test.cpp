@@ -10,6 +10,7 @@
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxslider.h"
+#include "platform/ui/afx/afxspin.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
@@ -475,6 +476,30 @@ TEST_F(AfxControlsTest, SliderWrappersAnswerWhatTheControlAnswers) {
       {"GetLineSize", [&] { return LRESULT{slider.GetLineSize()}; }, 4},
       {"GetNumTics", [&] { return LRESULT{slider.GetNumTics()}; }, 0},
       {"GetChannelRect", [&] { return slider.GetChannelRect(&channel), LRESULT{channel.left}; }, 8},
+  });
+}
+
+TEST_F(AfxControlsTest, SpinWrappersAnswerWhatTheControlAnswers) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE, CRect(10, 10, 110, 30), &parent_, kOtherId));
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(UDS_SETBUDDYINT | UDS_ALIGNRIGHT | WS_VISIBLE, CRect(), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(spin.m_hWnd), UPDOWN_CLASSW);
+  int lower = 0;
+  int upper = 0;
+  BOOL error = FALSE;
+  RunCases({
+      {"SetBuddy answers no buddy before", [&] { return LRESULT{spin.SetBuddy(&edit) == nullptr}; }, 1},
+      {"GetBuddy", [&] { return LRESULT{spin.GetBuddy() == &edit}; }, 1},
+      {"SetRange takes lower then upper", [&] { return spin.SetRange(-10, 20), spin.GetRange32(lower, upper), LRESULT{lower}; },
+       -10},
+      {"upper", [&] { return LRESULT{upper}; }, 20},
+      {"SetPos answers the position before", [&] { return LRESULT{spin.SetPos(-7)}; }, 0},
+      {"the buddy shows it", [&] { return LRESULT{edit.GetWindowTextLength()}; }, 2},
+      {"SetPos32", [&] { return LRESULT{spin.SetPos32(15)}; }, -7},
+      {"GetPos32 reads the buddy", [&] { return edit.SetWindowText(L"x"), LRESULT{spin.GetPos32(&error)}; }, 15},
+      {"and reports a text that is no position", [&] { return LRESULT{error}; }, TRUE},
+      {"GetPos keeps the error in the high word", [&] { return LRESULT{HIWORD(spin.GetPos()) != 0}; }, 1},
   });
 }
 

@@ -6,5 +6,6 @@
 namespace kp::ui {
 
 bool RegisterTrackbarClass();
+bool RegisterUpDownClass();
 
 }  // namespace kp::ui

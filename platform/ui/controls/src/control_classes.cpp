@@ -33,7 +33,8 @@ BOOL RegisterStandardControlClasses() {
   std::call_once(once, [] {
     registered =
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
-        RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass();
+        RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
+        RegisterUpDownClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
