@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The walk-safe list of the media layer: a doubly linked list whose entries can be removed
+// while it is walked. A walker raises the walk depth; a removal during a walk only marks the
+// node, and the walk that brings the depth back to zero unlinks the marked nodes. A list
+// belongs to one thread at a time (or is guarded by its owner's lock).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+template <typename T>
+class KdaWalkList {
+ public:
+  struct Node {
+    T value;
+    Node* previous = nullptr;
+    Node* next = nullptr;
+    uint32_t flags = 0;  // bit 0: removed
+    bool Removed() const { return (flags & 1) != 0; }
+  };
+
+  KdaWalkList() = default;
+  ~KdaWalkList() { Clear(); }
+  KdaWalkList(const KdaWalkList&) = delete;
+  KdaWalkList& operator=(const KdaWalkList&) = delete;
+
+  // Appends at the end; null when memory runs out.
+  Node* Append(T value) { return InsertBefore(nullptr, std::move(value)); }
+  // Inserts before the node (at the end for null); null when memory runs out.
+  Node* InsertBefore(Node* before, T value) {
+    Node* node = new (std::nothrow) Node{std::move(value)};
+    if (!node) return nullptr;
+    node->next = before;
+    node->previous = before ? before->previous : last_;
+    (node->previous ? node->previous->next : first_) = node;
+    (before ? before->previous : last_) = node;
+    return node;
+  }
+  // Unlinks and frees the node, or only marks it while the list is walked.
+  void Remove(Node* node) {
+    if (!node || node->Removed()) return;
+    node->flags |= 1;
+    if (walkDepth_ > 0) {
+      purgePending_ = true;
+      return;
+    }
+    Unlink(node);
+  }
+  void BeginWalk() { ++walkDepth_; }
+  void EndWalk() {
+    if (--walkDepth_ > 0 || !purgePending_) return;
+    purgePending_ = false;
+    for (Node* node = first_; node;) {
+      Node* next = node->next;
+      if (node->Removed()) Unlink(node);
+      node = next;
+    }
+  }
+  // The first and the following nodes that are not marked removed.
+  Node* First() const { return Active(first_); }
+  Node* Next(const Node* node) const { return node ? Active(node->next) : nullptr; }
+  bool Empty() const { return First() == nullptr; }
+  // Orders the nodes by `less` on their values, keeping the order of equal ones; the nodes
+  // themselves stay, so pointers to them remain valid. Not while the list is walked.
+  template <typename Less>
+  void StableSort(Less less) {
+    std::vector<Node*> nodes;
+    for (Node* node = first_; node; node = node->next) nodes.push_back(node);
+    std::stable_sort(nodes.begin(), nodes.end(), [&less](const Node* a, const Node* b) { return less(a->value, b->value); });
+    Node* previous = nullptr;
+    for (Node* node : nodes) {
+      node->previous = previous;
+      (previous ? previous->next : first_) = node;
+      previous = node;
+    }
+    if (previous) previous->next = nullptr;
+    last_ = previous;
+  }
+  // Frees every node.
+  void Clear() {
+    for (Node* node = first_; node;) delete std::exchange(node, node->next);
+    first_ = last_ = nullptr;
+    purgePending_ = false;
+  }
+
+ private:
+  static Node* Active(Node* node) {
+    while (node && node->Removed()) node = node->next;
+    return node;
+  }
+  void Unlink(Node* node) {
+    (node->previous ? node->previous->next : first_) = node->next;
+    (node->next ? node->next->previous : last_) = node->previous;
+    delete node;
+  }
+
+  Node* first_ = nullptr;
+  Node* last_ = nullptr;
+  int32_t walkDepth_ = 0;
+  bool purgePending_ = false;
+};
