@@ -181,7 +181,11 @@ void Rows(const STIEBlendRowJob& job) {
       const T c = coverage[x];
       const T s = weight ? weight[x] : T{0};
       const Sum t = static_cast<Sum>(c) + static_cast<Sum>(s);
-      if (job.bMix) {
+      if (job.bMix && c == 0 && base && !P::Empty(t)) {
+        // Nothing of the layer here: the base stays exactly as it was (dividing a product
+        // again would round it away a step at a time, commit after commit).
+        for (int ch = 0; ch < 3; ++ch) out[x * P::kPixel + ch] = base[x * P::kPixel + ch];
+      } else if (job.bMix) {
         T* pixel = out + x * P::kPixel;
         for (int ch = 0; ch < 3; ++ch) {
           const int i = x * P::kPixel + ch;

@@ -122,3 +122,10 @@ STIEImageDataBufferEx TIEDescribeBuffer(void* data, int stride, int width, int h
   buffer.ptPosition = position;
   return buffer;
 }
+
+bool TIEIsUsableBuffer(const STIEImageDataBufferEx* buffer) {
+  if (!buffer) return false;
+  const RECT& roi = buffer->rcROI;
+  return buffer->pData && buffer->nWidth >= 1 && buffer->nHeight >= 1 && roi.left >= 0 && roi.top >= 0 &&
+         roi.right < buffer->nWidth && roi.bottom < buffer->nHeight && roi.left <= roi.right && roi.top <= roi.bottom;
+}

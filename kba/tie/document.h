@@ -35,6 +35,9 @@ struct STIESizeChange {
   SIZE zoom;
 };
 
+// How the zoomer shows the selection, 0 to 3 (0: not at all).
+enum ETIESelectionMode : int32_t {};
+
 // The data of TIECallback_LayersUpdating.
 struct STIELayersUpdating {
   RECT zoomed;
@@ -84,6 +87,29 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // The document's brush drawer with one new reference; E_UNEXPECTED before the document has
   // a size and a type (no drawer yet).
   HRESULT Document_QueryBrushDrawer(CTIEBrushDrawer** drawer);
+
+  // ---- Selection ----
+  // The mask's pixel (i, j) covers document pixel (origin + (i, j)); after every change the mask
+  // is re-based on the tile grid and covers at least the document. The public position is the
+  // origin plus the offset the selection was moved by since it was last aligned.
+  HRESULT Selection_SetMode(ETIESelectionMode mode, int option);
+  HRESULT Selection_SetPosition(POINT position);
+  HRESULT Selection_GetPosition(POINT& position);
+  HRESULT Selection_Align();
+  // Takes over the mask's content, placed at the origin; E_INVALIDARG for a null mask.
+  HRESULT Selection_Replace(ITIEAlpha* alpha, POINT origin);
+  // An unchanging copy of the mask (the same object until the mask changes) and its origin.
+  HRESULT Selection_QueryCopy(ITIEAlpha** copy, POINT& origin);
+  // The buffer's position is in mask coordinates.
+  HRESULT Selection_CopyToBuffer(STIEImageDataBufferEx* buffer);
+  // Combines the buffer (mask coordinates) with the mask (operations 0 to 3), or inverts (4),
+  // selects all (5) or none (6); other operations change nothing.
+  HRESULT Selection_Operation(STIEImageDataBufferEx* buffer, ETIESelectionOperation operation);
+  // Paints brush dabs (document coordinates) into the mask: a first value of 1.0 adds, 0.0
+  // removes, anything else draws toward the value. Failed dabs are not reported.
+  HRESULT Selection_DrawCircles(ETIEBrushShape shape, STIEBrushDrawer_DrawCircles_Circle* circles, int count);
+  // Fills the selected area of the background at once; E_UNEXPECTED while a temporary layer exists.
+  HRESULT Selection_Fill(const STIEFillConfig& config);
 
   // ---- Temporary layer ----
   // The InitAs methods refuse with E_UNEXPECTED while a layer exists and keep the new layer only
@@ -152,6 +178,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   void _ReleaseZoomed();
   HRESULT _ChooseBlendedTypes();
   bool _IsSelectionAligned() const;
+  // Re-bases an unaligned mask on the tile grid over at least the document, keeping every
+  // selected pixel where it is, and reports the change.
+  HRESULT _AlignSelection();
   HRESULT _UpdateBlended(const RECT& rect);
   HRESULT _UpdateZoomed(const RECT& zoomedRect);
 
@@ -171,6 +200,13 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // Makes, initialises and keeps a layer of the kind.
   template <typename Layer, typename... Arguments>
   HRESULT InitTemporaryLayer(const Arguments&... arguments);
+  // After a change of the mask: an aligned mask reports the rectangle (document pixels; null:
+  // the whole mask) itself, an unaligned one is aligned.
+  HRESULT SelectionChanged(const RECT* rect);
+  // Makes `mask` the selection at the origin, dropping the old mask and the copy.
+  void AdoptSelection(CTIEAlpha* mask, POINT origin);
+  // A new document-size mask like the selection (type, tile manager), or null.
+  CTIEAlpha* NewDocumentMask();
   // Deletes the document's duplicate of the colour-management image; the counter it carried.
   uintptr_t ReleaseColourImage();
 

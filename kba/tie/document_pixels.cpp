@@ -16,11 +16,6 @@ TIEImageBufferType OneChannelOf(TIEImageBufferType type) {
   return static_cast<TIEImageBufferType>((type & 0xFF00u) | 1u);
 }
 
-bool WritableBuffer(const STIEImageDataBufferEx* buffer) {
-  return buffer && buffer->pData && buffer->nWidth > 0 && buffer->nHeight > 0 && buffer->rcROI.left >= 0 &&
-         buffer->rcROI.top >= 0 && buffer->rcROI.right < buffer->nWidth && buffer->rcROI.bottom < buffer->nHeight;
-}
-
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -95,7 +90,7 @@ HRESULT CTIEDocument::BackgroundAlpha_CopyToBuffer(STIEImageDataBufferEx* buffer
 
 HRESULT CTIEDocument::BackgroundImage_Update(STIEImageDataBufferEx* buffer) {
   std::lock_guard guard(lock_);
-  if (!WritableBuffer(buffer)) return E_INVALIDARG;
+  if (!TIEIsUsableBuffer(buffer)) return E_INVALIDARG;
   const HRESULT created = _CreateLayerImages();
   if (!background_->pImage) return FAILED(created) ? created : E_UNEXPECTED;
   ITIEImage* image = background_->pImage;
@@ -116,7 +111,7 @@ HRESULT CTIEDocument::BackgroundImage_Update(STIEImageDataBufferEx* buffer) {
 
 HRESULT CTIEDocument::BackgroundAlpha_Update(STIEImageDataBufferEx* buffer) {
   std::lock_guard guard(lock_);
-  if (!WritableBuffer(buffer)) return E_INVALIDARG;
+  if (!TIEIsUsableBuffer(buffer)) return E_INVALIDARG;
   const HRESULT created = _CreateLayerImages();
   if (!background_->pAlpha) return FAILED(created) ? created : E_UNEXPECTED;
   ITIEAlpha* alpha = background_->pAlpha;

@@ -32,13 +32,6 @@ void FillUniformly(ITIETiled* object, const STIEColor& colour) {
   object->AssignAllTilesStorage(TIEStorage_Fill);
 }
 
-// A caller's buffer that can be read: pixels, a positive size and a region inside it.
-bool IsReadable(const STIEImageDataBufferEx& buffer) {
-  const RECT& roi = buffer.rcROI;
-  return buffer.pData && buffer.nWidth >= 1 && buffer.nHeight >= 1 && roi.left >= 0 && roi.top >= 0 &&
-         roi.right < buffer.nWidth && roi.bottom < buffer.nHeight && roi.left <= roi.right && roi.top <= roi.bottom;
-}
-
 }  // namespace
 
 // ---- CTIETemporaryLayer_ImageAndAlpha ----
@@ -132,12 +125,12 @@ HRESULT CTIETemporaryLayer_FilterResult::UpdateImageAndAlpha(STIEImageDataBuffer
   };
   HRESULT status = S_OK;
   if (image) {
-    status = IsReadable(*image)
+    status = TIEIsUsableBuffer(image)
                  ? take(image, MakeObject<CTIEImage>(this, state_.size, image->eType, kFilterName, 1), image_)
                  : E_INVALIDARG;
   }
   if (SUCCEEDED(status) && alpha) {
-    status = IsReadable(*alpha)
+    status = TIEIsUsableBuffer(alpha)
                  ? take(alpha, MakeObject<CTIEAlpha>(this, state_.size, alpha->eType, kFilterName, 2), alpha_)
                  : E_INVALIDARG;
   }

@@ -565,4 +565,155 @@ TEST_F(DocumentLayerTest, ZoomSettings) {
   KIMDeleteImage(picture);
 }
 
+// ---- Selection ----
+
+class DocumentSelectionTest : public DocumentLayerTest {
+ protected:
+  // Selects the block (document pixels, inclusive) of the aligned mask.
+  void SelectBlock(const RECT& block) {
+    const int width = block.right - block.left + 1, height = block.bottom - block.top + 1;
+    std::vector<uint8_t> full(static_cast<size_t>(width) * height, 255);
+    STIEImageDataBufferEx buffer = WholeBuffer(full.data(), width, height, TIEImageBufferType_Gray8,
+                                               {block.left, block.top});
+    ASSERT_EQ(document_->Selection_Operation(&buffer, TIESelectionOperation_Replace), S_OK);
+  }
+  // The mask's value at a document pixel.
+  int MaskAt(int x, int y) {
+    ITIEAlpha* copy = nullptr;
+    POINT origin{};
+    EXPECT_EQ(document_->Selection_QueryCopy(&copy, origin), S_OK);
+    uint8_t value = 0;
+    STIEImageDataBufferEx probe = WholeBuffer(&value, 1, 1, TIEImageBufferType_Gray8, {x - origin.x, y - origin.y});
+    EXPECT_EQ(copy->CopyRect(&probe, 0), S_OK);
+    copy->Release();
+    return value;
+  }
+};
+
+// Moving keeps the mask on the tile grid and records the move as the offset; aligning clears
+// the offset and leaves the content where it is. An unaligned mask is re-based over at least
+// the document, from the tiles that hold content.
+TEST_F(DocumentSelectionTest, MovesAndAlignsOnTheTileGrid) {
+  OpenPicture();
+  SelectBlock(RECT{20, 20, 29, 29});
+  ASSERT_EQ(document_->Selection_SetPosition(POINT{10, 5}), S_OK);
+  POINT position{};
+  document_->Selection_GetPosition(position);
+  EXPECT_EQ(std::vector<LONG>({position.x, position.y}), std::vector<LONG>({10, 5}));
+  ITIEAlpha* copy = nullptr;
+  POINT origin{};
+  ASSERT_EQ(document_->Selection_QueryCopy(&copy, origin), S_OK);
+  EXPECT_EQ(std::vector<LONG>({origin.x, origin.y}), std::vector<LONG>({0, 0}));
+  copy->Release();
+  EXPECT_EQ(MaskAt(30, 25), 255);
+  EXPECT_EQ(MaskAt(39, 34), 255);
+  EXPECT_EQ(MaskAt(29, 25), 0);
+  ASSERT_EQ(document_->Selection_Align(), S_OK);
+  document_->Selection_GetPosition(position);
+  EXPECT_EQ(std::vector<LONG>({position.x, position.y}), std::vector<LONG>({0, 0}));
+  EXPECT_EQ(MaskAt(30, 25), 255);
+
+  // A 40 × 40 mask with content at (−10, 90) on the 100 × 80 document.
+  auto* mask = new CTIEAlpha(STIEManagers{}, 40, 40, TIEImageBufferType_Gray8, nullptr, 0);
+  mask->AssignAllTilesStorage(TIEStorage_Full);
+  ASSERT_EQ(document_->Selection_Replace(mask, POINT{-10, 90}), S_OK);
+  mask->Release();
+  ASSERT_EQ(document_->Selection_QueryCopy(&copy, origin), S_OK);
+  EXPECT_EQ(std::vector<LONG>({origin.x, origin.y, copy->GetWidth(), copy->GetHeight()}),
+            std::vector<LONG>({-64, 0, 192, 192}));
+  copy->Release();
+  EXPECT_EQ(MaskAt(-10, 90), 255);
+  EXPECT_EQ(MaskAt(29, 129), 255);
+  EXPECT_EQ(MaskAt(30, 129), 0);
+  EXPECT_EQ(document_->Selection_Replace(nullptr, POINT{0, 0}), E_INVALIDARG);
+}
+
+// The mask operations: select all is one shared tile, invert, subtract from "everything", an
+// unknown operation changes nothing; the undo copy stays the same object until a change.
+TEST_F(DocumentSelectionTest, OperationsCombineInvertAndSelectAll) {
+  OpenPicture();
+  ITIEAlpha* first = nullptr;
+  ITIEAlpha* again = nullptr;
+  POINT origin{};
+  ASSERT_EQ(document_->Selection_QueryCopy(&first, origin), S_OK);
+  ASSERT_EQ(document_->Selection_QueryCopy(&again, origin), S_OK);
+  EXPECT_EQ(first, again);
+  again->Release();
+  EXPECT_TRUE(first->IsFakingFullyOpaque());  // empty stands for everything
+
+  ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectAll), S_OK);
+  ASSERT_EQ(document_->Selection_QueryCopy(&again, origin), S_OK);
+  EXPECT_NE(again, first);
+  EXPECT_FALSE(again->IsFakingFullyOpaque());
+  for (int ty = 0; ty < again->GetTileCountY(); ++ty) {
+    for (int tx = 0; tx < again->GetTileCountX(); ++tx) {
+      int index = -1;
+      EXPECT_TRUE(again->GetTileStorageIndex(tx, ty, &index));
+      EXPECT_EQ(index, TIEStorage_Full) << tx << "," << ty;
+    }
+  }
+  again->Release();
+  first->Release();
+
+  // Subtracting from the empty "everything" mask takes from a real full selection.
+  ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectNone), S_OK);
+  std::vector<uint8_t> hole(10 * 10, 255);
+  STIEImageDataBufferEx buffer = WholeBuffer(hole.data(), 10, 10, TIEImageBufferType_Gray8, {20, 20});
+  ASSERT_EQ(document_->Selection_Operation(&buffer, TIESelectionOperation_Subtract), S_OK);
+  EXPECT_EQ(MaskAt(25, 25), 0);
+  EXPECT_EQ(MaskAt(50, 50), 255);
+  ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_Invert), S_OK);
+  EXPECT_EQ(MaskAt(25, 25), 255);
+  EXPECT_EQ(MaskAt(50, 50), 0);
+  EXPECT_EQ(document_->Selection_Operation(&buffer, static_cast<ETIESelectionOperation>(7)), S_OK);
+  EXPECT_EQ(MaskAt(25, 25), 255);
+  EXPECT_EQ(document_->Selection_Operation(nullptr, static_cast<ETIESelectionOperation>(7)), E_INVALIDARG);
+  std::vector<uint8_t> row(100, 1);
+  STIEImageDataBufferEx read = WholeBuffer(row.data(), 100, 1, TIEImageBufferType_Gray8, {0, 25});
+  ASSERT_EQ(document_->Selection_CopyToBuffer(&read), S_OK);
+  EXPECT_EQ(std::count(row.begin(), row.end(), 255), 10);
+}
+
+// Erasing dabs from "everything" first makes a real full selection.
+TEST_F(DocumentSelectionTest, ErasingDabsFromEverything) {
+  OpenPicture();
+  STIEBrushDrawer_DrawCircles_Circle dab{40, 40, 59, 59, 1.0f, 1.0f, 0.0f, 0.0f};
+  ASSERT_EQ(document_->Selection_DrawCircles(TIEBrushShape_Disc, &dab, 1), S_OK);
+  EXPECT_EQ(MaskAt(50, 50), 0);
+  EXPECT_EQ(MaskAt(5, 5), 255);
+  EXPECT_EQ(document_->Selection_DrawCircles(TIEBrushShape_Disc, nullptr, 1), E_INVALIDARG);
+}
+
+// A fill, a filter result and the undo copy, limited by a selection: inside the block the
+// background takes the new pixels, outside it keeps its own; the copy keeps the old ones.
+TEST_F(DocumentSelectionTest, CommitsStayInsideTheSelection) {
+  OpenPicture();
+  SelectBlock(RECT{10, 10, 39, 29});
+  ITIEImage* undo = nullptr;
+  ITIEAlpha* undo_alpha = nullptr;
+  ASSERT_EQ(document_->Background_QueryCopy(&undo, &undo_alpha, 1), S_OK);
+  const std::vector<uint8_t> before = Background();
+  ASSERT_EQ(document_->Selection_Fill(STIEFillConfig{1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x0000FF, -1}),
+            S_OK);
+  std::vector<uint8_t> after = Background();
+  const auto inside = [](int x, int y) { return x >= 10 && x <= 39 && y >= 10 && y <= 29; };
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const size_t i = 3 * (static_cast<size_t>(y) * kWidth + x);
+      const std::vector<uint8_t> pixel(after.begin() + i, after.begin() + i + 3);
+      const std::vector<uint8_t> old(before.begin() + i, before.begin() + i + 3);
+      ASSERT_EQ(pixel, inside(x, y) ? std::vector<uint8_t>({0, 0, 255}) : old) << x << "," << y;
+    }
+  }
+  std::vector<uint8_t> kept(before.size());
+  STIEImageDataBufferEx read = WholeBuffer(kept.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(undo->CopyRect(&read, 0), S_OK);
+  EXPECT_EQ(kept, before);
+  undo->Release();
+  undo_alpha->Release();
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  EXPECT_EQ(document_->Selection_Fill(STIEFillConfig{1.0f, 0, TIEBlend_Normal, 0, 0, -1}), E_UNEXPECTED);
+  document_->TemporaryLayer_Discard();
+}
+
 }  // namespace
