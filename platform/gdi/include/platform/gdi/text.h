@@ -298,3 +298,54 @@ extern "C" KPLATFORM_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PV
 // The glyph index of each character; with GGI_MARK_NONEXISTING_GLYPHS a missing glyph is
 // 0xFFFF, otherwise 0. Answers the count, GDI_ERROR on failure.
 extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
+
+// ---- Glyph images and kerning ----
+
+struct FIXED {
+  WORD fract;
+  short value;
+};
+struct MAT2 {
+  FIXED eM11;
+  FIXED eM12;
+  FIXED eM21;
+  FIXED eM22;
+};
+struct GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;  // from the pen position to the black box's top-left corner, y up
+  short gmCellIncX;
+  short gmCellIncY;
+};
+using LPGLYPHMETRICS = GLYPHMETRICS*;
+struct KERNINGPAIR {
+  WORD wFirst;
+  WORD wSecond;
+  int iKernAmount;
+};
+using LPKERNINGPAIR = KERNINGPAIR*;
+static_assert(sizeof(MAT2) == 16 && sizeof(GLYPHMETRICS) == 20 && sizeof(KERNINGPAIR) == 8);
+
+constexpr UINT GGO_METRICS = 0;
+constexpr UINT GGO_BITMAP = 1;
+constexpr UINT GGO_NATIVE = 2;
+constexpr UINT GGO_BEZIER = 3;
+constexpr UINT GGO_GRAY2_BITMAP = 4;
+constexpr UINT GGO_GRAY4_BITMAP = 5;
+constexpr UINT GGO_GRAY8_BITMAP = 6;
+constexpr UINT GGO_GLYPH_INDEX = 0x0080;
+constexpr UINT GGO_UNHINTED = 0x0100;
+
+// The metrics and image of one character (or glyph index, with GGO_GLYPH_INDEX) of the
+// selected font. Images: GGO_BITMAP one bit a pixel, GGO_GRAY2/4/8_BITMAP one byte a pixel
+// holding 0..4, 0..16 or 0..64; rows of the black box top first, each padded to 4 bytes.
+// Answers the image's bytes (written when `size` holds them; with a null buffer or size 0
+// only measured), 0 for a glyph without ink (its black box is then 1 x 1), or GDI_ERROR.
+// The transform must be the identity; outlines (GGO_NATIVE, GGO_BEZIER) are not offered.
+extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT format, LPGLYPHMETRICS metrics,
+                                               DWORD size, LPVOID buffer, const MAT2* transform);
+// The kerning pairs of the selected font's 'kern' table, as characters with amounts in
+// pixels at the font's size: with a null buffer the number of pairs, else as many as `count`
+// holds (the number copied). 0 for a font without pairs or an invalid DC.
+extern "C" KPLATFORM_API DWORD GetKerningPairsW(HDC dc, DWORD count, LPKERNINGPAIR pairs);

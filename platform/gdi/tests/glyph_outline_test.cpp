@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Glyph images and kerning pairs, checked against FreeType's own renderer and kerning.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/tests/text_test_support.h"
+
+namespace kelvo::test {
+namespace {
+
+constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+constexpr LONG kEm = 40;
+
+// The file that the suite's font matching picks for Arial.
+std::string ArialFile() {
+  FILE* pipe = popen("fc-match -f '%{file}' Arial", "r");
+  char path[1024] = {};
+  const size_t read = pipe ? fread(path, 1, sizeof(path) - 1, pipe) : 0;
+  if (pipe) pclose(pipe);
+  return std::string(path, read);
+}
+
+// FreeType's rendering of the character at kEm pixels an em, in the given mode.
+struct Reference {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  Reference() {
+    FT_Init_FreeType(&library);
+    FT_New_Face(library, ArialFile().c_str(), 0, &face);
+    FT_Set_Pixel_Sizes(face, 0, kEm);
+  }
+  ~Reference() {
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+  const FT_Bitmap& Render(wchar_t c, bool mono) {
+    FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL));
+    FT_Render_Glyph(face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
+    return face->glyph->bitmap;
+  }
+};
+
+struct Canvas {
+  OwnedGdiObject<HFONT> font = MakeFont(-kEm);
+  TextCanvas text = MakeTextCanvas(8, 8, font.get());
+};
+
+TEST(GetGlyphOutlineW, GreyImagesMatchFreeTypeWithinOneLevel) {
+  Canvas canvas;
+  Reference reference;
+  ASSERT_NE(reference.face, nullptr);
+  for (const wchar_t c : std::wstring(L"AgW@é")) {
+    GLYPHMETRICS m{};
+    const DWORD size = GetGlyphOutlineW(canvas.text.dc(), c, GGO_GRAY8_BITMAP, &m, 0, nullptr, &kIdentity);
+    ASSERT_NE(size, GDI_ERROR);
+    std::vector<BYTE> image(size);
+    ASSERT_EQ(GetGlyphOutlineW(canvas.text.dc(), c, GGO_GRAY8_BITMAP, &m, size, image.data(), &kIdentity), size);
+    const FT_Bitmap& want = reference.Render(c, false);
+    ASSERT_EQ(m.gmBlackBoxX, want.width);
+    ASSERT_EQ(m.gmBlackBoxY, want.rows);
+    EXPECT_EQ(m.gmptGlyphOrigin.x, reference.face->glyph->bitmap_left);
+    EXPECT_EQ(m.gmptGlyphOrigin.y, reference.face->glyph->bitmap_top);
+    EXPECT_EQ(m.gmCellIncX, (reference.face->glyph->advance.x + 32) >> 6);
+    const DWORD stride = (m.gmBlackBoxX + 3) & ~3u;
+    EXPECT_EQ(size, stride * m.gmBlackBoxY);
+    for (UINT y = 0; y < want.rows; ++y) {
+      for (UINT x = 0; x < want.width; ++x) {
+        const int level = want.buffer[y * want.pitch + x] * 64 / 255.0 + 0.5;
+        EXPECT_NEAR(image[y * stride + x], level, 1) << char(c) << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(GetGlyphOutlineW, OneBitImagesMatchFreeTypesMonochromeRendering) {
+  Canvas canvas;
+  Reference reference;
+  for (const wchar_t c : std::wstring(L"Rk%")) {
+    GLYPHMETRICS m{};
+    const DWORD size = GetGlyphOutlineW(canvas.text.dc(), c, GGO_BITMAP, &m, 0, nullptr, &kIdentity);
+    std::vector<BYTE> image(size);
+    ASSERT_EQ(GetGlyphOutlineW(canvas.text.dc(), c, GGO_BITMAP, &m, size, image.data(), &kIdentity), size);
+    const FT_Bitmap& want = reference.Render(c, true);
+    ASSERT_EQ(m.gmBlackBoxX, want.width);
+    ASSERT_EQ(m.gmBlackBoxY, want.rows);
+    const DWORD stride = (m.gmBlackBoxX + 31) / 32 * 4;
+    for (UINT y = 0; y < want.rows; ++y) {
+      for (UINT x = 0; x < want.width; ++x) {
+        const int bit = (want.buffer[y * want.pitch + x / 8] >> (7 - x % 8)) & 1;
+        EXPECT_EQ((image[y * stride + x / 8] >> (7 - x % 8)) & 1, bit) << char(c) << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(GetGlyphOutlineW, SizesBlankGlyphsAndRefusals) {
+  Canvas canvas;
+  const HDC dc = canvas.text.dc();
+  GLYPHMETRICS m{};
+  EXPECT_EQ(GetGlyphOutlineW(dc, L' ', GGO_GRAY8_BITMAP, &m, 0, nullptr, &kIdentity), 0u);
+  EXPECT_EQ(m.gmBlackBoxX, 1u);
+  EXPECT_GT(m.gmCellIncX, 0);
+  const DWORD size = GetGlyphOutlineW(dc, L'M', GGO_GRAY4_BITMAP, &m, 0, nullptr, &kIdentity);
+  std::vector<BYTE> image(size);
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY4_BITMAP, &m, size - 1, image.data(), &kIdentity), GDI_ERROR);
+  ASSERT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY4_BITMAP, &m, size, image.data(), &kIdentity), size);
+  EXPECT_EQ(*std::max_element(image.begin(), image.end()), 16);
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_METRICS, &m, 0, nullptr, &kIdentity), 0u);
+  const DWORD glyph = [&] {
+    WORD index = 0;
+    GetGlyphIndicesW(dc, L"M", 1, &index, 0);
+    return index;
+  }();
+  GLYPHMETRICS by_index{};
+  GetGlyphOutlineW(dc, glyph, GGO_METRICS | GGO_GLYPH_INDEX, &by_index, 0, nullptr, &kIdentity);
+  EXPECT_EQ(by_index.gmBlackBoxX, m.gmBlackBoxX);
+  const MAT2 turned{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &turned), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_NATIVE, &m, 0, nullptr, &kIdentity), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY8_BITMAP, nullptr, 0, nullptr, &kIdentity), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(nullptr, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &kIdentity), GDI_ERROR);
+}
+
+TEST(GetKerningPairsW, PairsOfTheKernTableAgreeWithFreeType) {
+  Canvas canvas;
+  Reference reference;
+  const HDC dc = canvas.text.dc();
+  const DWORD count = GetKerningPairsW(dc, 0, nullptr);
+  ASSERT_GT(count, 0u);
+  std::vector<KERNINGPAIR> pairs(count);
+  ASSERT_EQ(GetKerningPairsW(dc, count, pairs.data()), count);
+  EXPECT_EQ(GetKerningPairsW(dc, 3, pairs.data()), 3u);
+  int checked = 0;
+  for (const KERNINGPAIR& p : pairs) {
+    if (p.wFirst > 0x7E || p.wSecond > 0x7E) continue;
+    FT_Vector kern{};
+    FT_Get_Kerning(reference.face, FT_Get_Char_Index(reference.face, p.wFirst),
+                   FT_Get_Char_Index(reference.face, p.wSecond), FT_KERNING_UNSCALED, &kern);
+    const double pixels = kern.x * static_cast<double>(kEm) / reference.face->units_per_EM;
+    EXPECT_NEAR(p.iKernAmount, pixels, 0.5) << char(p.wFirst) << char(p.wSecond);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  const auto av = std::find_if(pairs.begin(), pairs.end(), [](const KERNINGPAIR& p) {
+    return p.wFirst == L'A' && p.wSecond == L'V';
+  });
+  ASSERT_NE(av, pairs.end());
+  EXPECT_LT(av->iKernAmount, 0);
+  EXPECT_EQ(GetKerningPairsW(nullptr, 0, nullptr), 0u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
