@@ -11,6 +11,7 @@
 #include "kba/media/shell_path.h"
 #include "kba/media/util.h"
 #include "kba/media/removable_media.h"
+#include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/process.h"
 
@@ -71,6 +72,31 @@ HRESULT CKluShellItem::Create(tagKdaContext* context, CKluPath_Shell* path, int3
   if (!item) return E_OUTOFMEMORY;
   item->AddRef();
   *out = item;
+  return S_OK;
+}
+
+HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) {
+  if (replacement) *replacement = nullptr;
+  if (changes) *changes = 0;
+  if (!replacement) return E_INVALIDARG;
+  int32_t mediumHint = 0;
+  if (parent) parent->GetDriveType(&mediumHint);
+  CKluPath_Shell* location = KluShellPathOf(path);
+  if (!location || location->PathString().empty()) location = KluShellPathOf(record_.path.Get());
+  Record fresh = Build(location, mediumHint);
+  const bool wasHidden = (record_.flags & kFlagHidden) != 0;
+  const bool isHidden = (fresh.flags & kFlagHidden) != 0;
+  if (changes && wasHidden != isHidden) *changes = isHidden ? 0x1 : 0x2;
+  constexpr uint32_t kComparedFlags = 0xFFF;
+  const bool same = (fresh.flags & kComparedFlags) == (record_.flags & kComparedFlags) &&
+                    fresh.fileSize == record_.fileSize && CompareFileTime(&fresh.modified, &record_.modified) == 0 &&
+                    CompareFileTime(&fresh.created, &record_.created) == 0 && fresh.pathString == record_.pathString &&
+                    fresh.displayName == record_.displayName && fresh.target == record_.target;
+  if (same) return S_FALSE;
+  auto* made = new (std::nothrow) CKluShellItem(Context(), options_, std::move(fresh));
+  if (!made) return E_OUTOFMEMORY;
+  made->AddRef();
+  *replacement = made;
   return S_OK;
 }
 

@@ -38,6 +38,8 @@ class CKluShellItem : public CKluItem_Base {
   HRESULT RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify, KdaOperation** operation) override;
   HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) override;
   HRESULT GetDriveType(int32_t* driveType) override;
+  // A new item when the file changed since this one was made (S_OK), else S_FALSE.
+  HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
 
  private:
   // What the item knows of its file, read when it is made.

@@ -7,7 +7,11 @@
 #include "kba/change_journal.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/media_context.h"
+#include "kba/media/shell_folder_source.h"
 #include "kba/media/shell_item.h"
+#include "kba/media/virtual_folder.h"
+#include "platform/shell/namespace.h"
+#include "platform/win/errors.h"
 #include "kba/media/util.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
@@ -47,14 +51,13 @@ void ValidateMissingBranch(std::wstring path) {
 
 }  // namespace
 
-CKluPath_Shell::CKluPath_Shell(std::wstring_view path) { SetPath(path.substr(0, MAX_PATH - 1)); }
+CKluPath_Shell::CKluPath_Shell(std::wstring_view path) { SetPath(path); }
 
 void CKluPath_Shell::SetPath(std::wstring_view path) {
   path_ = path;
   if (!IsRoot(path_) && path_.size() > 1 && kba::media::IsPathSeparator(path_.back())) path_.pop_back();
-  std::wstring upper = path_;
-  if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-  hash_ = upper.empty() ? 0 : kba::media::HashUtf16(upper, 0);
+  // Names that differ in case are different files here: the key keeps the case.
+  hash_ = path_.empty() ? 0 : kba::media::HashUtf16(path_, 0);
 }
 
 HRESULT CKluPath_Shell::GetClassID(CLSID* clsid) {
@@ -143,8 +146,12 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
     return KDA_E_FOLDER_MISSING;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return E_UNEXPECTED;
-  // The folder object and the folder's source come with the virtual folder.
-  if (IsEqualIID(iid, IID_IKdaFolder) || IsEqualIID(iid, IID_IKluFolderSource)) return E_NOTIMPL;
+  if (IsEqualIID(iid, IID_IKdaFolder)) {
+    return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
+  }
+  if (IsEqualIID(iid, IID_IKluFolderSource)) {
+    return CKluFolderSource_Shell_Sync::Create(context, path_, reinterpret_cast<IKluFolderSource**>(object));
+  }
   return E_NOINTERFACE;
 }
 
@@ -158,6 +165,8 @@ HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!path || !path[0]) return E_INVALIDARG;
+  // A path the persisted form cannot hold is refused, never cut: a cut path names another file.
+  if (kp::Utf16Length(path) >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
   auto* made = new (std::nothrow) CKluPath_Shell(path);
   if (!made) return E_OUTOFMEMORY;
   made->AddRef();
@@ -175,4 +184,14 @@ HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, wchar_t* buffer, si
   if (shell->PathString().empty()) return E_FAIL;
   KdaCopyItemText(shell->PathString().c_str(), buffer, length);
   return S_OK;
+}
+
+HRESULT KluGetPidlFromShellPathObjHack(IKluPath* path, PIDLIST_ABSOLUTE* out, int create) {
+  if (out) *out = nullptr;
+  if (!path || !out) return E_INVALIDARG;
+  const CKluPath_Shell* shell = KluShellPathOf(path);
+  if (!shell) return E_NOTIMPL;
+  if (!create) return E_UNEXPECTED;
+  *out = ILCreateFromPathW(shell->PathString().c_str());
+  return *out ? S_OK : KDA_E_LOCATION_GONE;
 }

@@ -14,6 +14,7 @@
 #include "kba/kim_info.h"
 #include "kba/media_loader.h"
 #include "platform/com/persist.h"
+#include "platform/shell/idlist.h"
 #include "platform/win/types.h"
 
 struct tagKdaContext;
@@ -207,6 +208,10 @@ extern "C" KBA_API HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluP
 // The path string of a file-system path (the buffer is emptied first and always terminated):
 // E_NOTIMPL for another kind of path, E_FAIL when it has no string.
 extern "C" KBA_API HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, wchar_t* buffer, size_t length);
+// The item identifier list of a file-system path (null first): E_INVALIDARG for a missing
+// argument, E_NOTIMPL for another kind of path, E_UNEXPECTED when `create` is 0 (the path
+// keeps no list), 0xE0000489 when no list can be made from its string. The caller frees it.
+extern "C" KBA_API HRESULT KluGetPidlFromShellPathObjHack(IKluPath* path, PIDLIST_ABSOLUTE* out, int create);
 // The item of a file-system path for the string, with one reference; null when either fails.
 extern "C" KBA_API IKdaItem* KdaCreateShellItem(tagKdaContext* context, const wchar_t* path, int32_t creationOptions);
 

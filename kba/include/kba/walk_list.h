@@ -62,6 +62,9 @@ class KdaWalkList {
   // The first and the following nodes that are not marked removed.
   Node* First() const { return Active(first_); }
   Node* Next(const Node* node) const { return node ? Active(node->next) : nullptr; }
+  // The same walking backwards from the end.
+  Node* Last() const { return ActiveBackwards(last_); }
+  Node* Previous(const Node* node) const { return node ? ActiveBackwards(node->previous) : nullptr; }
   bool Empty() const { return First() == nullptr; }
   // Orders the nodes by `less` on their values, keeping the order of equal ones; the nodes
   // themselves stay, so pointers to them remain valid. Not while the list is walked.
@@ -89,6 +92,10 @@ class KdaWalkList {
  private:
   static Node* Active(Node* node) {
     while (node && node->Removed()) node = node->next;
+    return node;
+  }
+  static Node* ActiveBackwards(Node* node) {
+    while (node && node->Removed()) node = node->previous;
     return node;
   }
   void Unlink(Node* node) {

@@ -11,10 +11,13 @@
 #include "kba/folder_items.h"
 #include "kba/media/media_context.h"
 #include "kba/media/shell_item.h"
+#include "kba/media/prebinded_path.h"
 #include "kba/media/shell_path.h"
+#include "kba/media/zombie_path.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media_context.h"
 #include "platform/com/stream.h"
+#include "platform/shell/file_info.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
@@ -106,10 +109,11 @@ TEST(ShellPath, StringsAreKeptWithoutOneTrailingSeparator) {
   EXPECT_STREQ(buffer, L"/ph");
 }
 
-TEST(ShellPath, HashIgnoresCaseButEqualityDoesNot) {
+TEST(ShellPath, HashAndEqualityKeepCase) {
   const auto lower = PathOf(L"/photos/img.jpg");
   const auto upper = PathOf(L"/photos/IMG.jpg");
-  EXPECT_EQ(HashOf(lower.Get()), HashOf(upper.Get()));
+  EXPECT_NE(HashOf(lower.Get()), HashOf(upper.Get()));
+  EXPECT_EQ(HashOf(lower.Get()), HashOf(PathOf(L"/photos/img.jpg/").Get()));
   EXPECT_NE(HashOf(lower.Get()), HashOf(PathOf(L"/photos/img2.jpg").Get()));
   // Linux names that differ in case are two files: the folder must not take one for the other.
   EXPECT_EQ(lower->IsEqual(upper.Get()), S_FALSE);
@@ -376,3 +380,59 @@ TEST_F(Items, FileItemKnowsItsFile) {
     EXPECT_EQ(item->LoadImage(context_, KDA_LOAD_THUMBNAIL, &loaded), KDA_E_CONTEXT_THREAD);
   }).join();
 }
+
+TEST_F(Items, PreBindedPathHandsItsItemOutOnce) {
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "x");
+  const auto path = PathOf(Wide(dir_ / "a.jpg"));
+  const auto item = ItemOf(context_, dir_ / "a.jpg");
+  kp::ComPtr<IKluPath> carrier;
+  EXPECT_EQ(CreatePreBindedItemPath(path.Get(), 5, nullptr, carrier.Put()), E_INVALIDARG);
+  ASSERT_EQ(CreatePreBindedItemPath(path.Get(), 5, item.Get(), carrier.Put()), S_OK);
+  EXPECT_EQ(carrier->IsEqual(path.Get()), S_OK);
+
+  // Other flags make a new item and keep the carried one; the same flags hand it out once.
+  kp::ComPtr<IKdaItem> other;
+  ASSERT_EQ(carrier->CreateItem(nullptr, other.Put(), 1, nullptr), S_OK);
+  EXPECT_NE(other.Get(), item.Get());
+  kp::ComPtr<IKdaItem> carried;
+  ASSERT_EQ(carrier->CreateItem(nullptr, carried.Put(), 5, nullptr), S_OK);
+  EXPECT_EQ(carried.Get(), item.Get());
+  ASSERT_EQ(carrier->CreateItem(nullptr, carried.Put(), 5, nullptr), S_OK);
+  EXPECT_NE(carried.Get(), item.Get());
+  EXPECT_EQ(carrier->CreateItem(nullptr, nullptr, 5, nullptr), E_INVALIDARG);
+}
+
+TEST_F(Items, ZombieStandsForALostFile) {
+  const auto lost = PathOf(L"/gone/Holiday.jpg.lnk");
+  kp::ComPtr<IKluPath> zombie;
+  ASSERT_EQ(CreateZombiePath(lost.Get(), zombie.Put()), S_OK);
+  CLSID clsid{};
+  EXPECT_EQ(zombie->GetClassID(&clsid), S_OK);
+  EXPECT_TRUE(IsEqualIID(clsid, CLSID_KluZombiePath));
+  EXPECT_EQ(zombie->IsEqual(lost.Get()), S_OK);
+  kp::ComPtr<IKluPath> parent;
+  EXPECT_EQ(zombie->GetParent(parent.Put()), S_FALSE);
+  void* folder = reinterpret_cast<void*>(1);
+  EXPECT_EQ(zombie->BindToObject(context_, IID_IKdaFolder, &folder), E_UNEXPECTED);
+  EXPECT_EQ(folder, nullptr);
+
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(zombie->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+  wchar_t name[MAX_PATH];
+  EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
+  EXPECT_STREQ(name, L"Holiday.jpg");
+  uint32_t flags = 0;
+  EXPECT_EQ(item->TestFlags(0, &flags), S_OK);
+  EXPECT_EQ(flags, KDA_ITEM_ZOMBIE);
+  int32_t icon = 0, open = 0, overlay = 0, index = 1;
+  EXPECT_EQ(item->GetIconInfo(&icon, &open, &overlay, &index), S_OK);
+  EXPECT_EQ(icon, KP_ICON_FILE);
+  EXPECT_EQ(open, KP_ICON_FILE);
+  EXPECT_EQ(overlay, -1);
+  EXPECT_EQ(index, 0);
+  kp::ComPtr<IKluPath> back;
+  ASSERT_EQ(item->GetPath(back.Put()), S_OK);
+  EXPECT_EQ(back.Get(), zombie.Get());
+  EXPECT_EQ(CreateZombiePath(nullptr, zombie.Put()), E_INVALIDARG);
+}
+

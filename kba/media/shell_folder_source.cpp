@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/media/shell_folder_source.h"
+
+#include <new>
+
+#include "kba/folder_filter.h"
+#include "kba/media/media_context.h"
+#include "kba/media/shell_path.h"
+#include "platform/win/files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr uint32_t kDefaultKinds = 0x3F;
+constexpr uint32_t kKindFolders = 0x01;
+constexpr uint32_t kKindFiles = 0x3E;
+
+}  // namespace
+
+CKluFolderSource_Shell_Sync::CKluFolderSource_Shell_Sync(tagKdaContext* context, std::wstring folder)
+    : context_(context), folder_(std::move(folder)) {
+  KdaContextAddRef(context_);
+}
+
+CKluFolderSource_Shell_Sync::~CKluFolderSource_Shell_Sync() { KdaContextRelease(context_); }
+
+HRESULT CKluFolderSource_Shell_Sync::Create(tagKdaContext* context, const std::wstring& folder,
+                                            IKluFolderSource** out) {
+  *out = nullptr;
+  auto* source = new (std::nothrow) CKluFolderSource_Shell_Sync(context, folder);
+  if (!source) return E_OUTOFMEMORY;
+  kp::ComPtr<IKluFolderSource> held(source);
+  if (FAILED(source->OpenMonitor(folder.c_str(), KLU_SOURCE_CHANGE_FINDS))) return E_OUTOFMEMORY;
+  *out = held.Detach();
+  return S_OK;
+}
+
+HRESULT CKluFolderSource_Shell_Sync::CreateChangePath(const wchar_t* path, IKluPath** out) {
+  return KluCreateShellPathFromPath(path, out);
+}
+
+HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t) {
+  if (const HRESULT hr = KdaContextCheckThread(context_); FAILED(hr)) return hr;
+  if (!updater) return E_INVALIDARG;
+  KluUpdateBatch* batch = nullptr;
+  if (FAILED(updater->BeginUpdate(&batch))) return S_OK;
+  // Listings and change reports share one owner, the source, so a listing also settles the
+  // items that a change report added.
+  updater->MarkAllRemoved(batch, this, 0);
+  const DWORD attributes = GetFileAttributesW(folder_.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    updater->EndUpdate(batch, 0);
+    return KDA_E_LOCATION_GONE;
+  }
+  uint32_t kinds = kDefaultKinds;
+  if (filter) filter->GetImageTypeMask(&kinds);
+  const bool folders = (kinds & kKindFolders) != 0;
+  const bool files = (kinds & kKindFiles) != 0;
+  std::wstring prefix = folder_;
+  if (prefix.back() != L'/') prefix.push_back(L'/');
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = (folders || files) ? FindFirstFileW((prefix + L"*").c_str(), &entry) : INVALID_HANDLE_VALUE;
+  for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
+    const std::wstring_view name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder ? !folders : !files) continue;
+    // A path longer than a path object holds is left out: a cut path would name another file.
+    kp::ComPtr<IKluPath> path;
+    if (FAILED(KluCreateShellPathFromPath((prefix + std::wstring(name)).c_str(), path.Put()))) continue;
+    updater->ItemFound(batch, path.Get(), this, 0);
+  }
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  updater->EndUpdate(batch, 0);
+  return S_OK;
+}

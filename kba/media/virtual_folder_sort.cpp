@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The folder's order: sort modes, the comparison of two items with its keys and tie-breaks,
+// and the user's own order, kept per disk folder in the sort-order file.
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "kba/media/virtual_folder_internal.h"
+#include "platform/shell/file_info.h"
+#include "platform/shell/namespace.h"
+#include "platform/shell/string_compare.h"
+#include "platform/win/clock.h"
+#include "platform/win/file_ops.h"
+#include "platform/win/files.h"
+#include "platform/win/stdio_files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr int32_t kModeNone = 0;
+constexpr int32_t kModeName = 2;
+constexpr int32_t kModeSize = 3;
+constexpr int32_t kModeExtension = 4;
+constexpr int32_t kModeTypeName = 5;
+constexpr int32_t kModeModified = 6;
+constexpr int32_t kModeUser = 7;
+constexpr int32_t kModeTargetFolder = 9;
+constexpr int32_t kModePixels = 10;
+constexpr int32_t kModePixelBits = 11;
+constexpr int32_t kModeDate = 12;
+constexpr int32_t kModeFirstMetadata = 1000;
+constexpr int32_t kModeLastMetadata = 1180;
+constexpr uint32_t kMaxDetailId = 181;
+constexpr uint16_t kDetailNeedsBuffer = 0x4;
+constexpr size_t kMaxLineBytes = 519;
+constexpr const wchar_t* kSortFileName = L"_@KdaSortData.kda";
+constexpr const char* kSortFileHeader = "[SortIndex]";
+
+// The folder being sorted: a sort that finds one running does nothing.
+CKluVirtualFolder* g_sorting = nullptr;
+
+bool IsMetadataMode(int32_t mode) { return mode >= kModeFirstMetadata && mode <= kModeLastMetadata; }
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+std::wstring FilePathOf(IKdaItem* item) {
+  wchar_t path[MAX_PATH] = {};
+  if (item->GetFilePath(path, MAX_PATH) < 0) return {};
+  return path;
+}
+
+// The part after the last separator (one trailing separator dropped first); the whole text
+// when nothing follows a separator.
+std::wstring NameOfPath(std::wstring path) {
+  if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
+}
+
+std::wstring SortName(IKdaItem* item) {
+  const std::wstring path = FilePathOf(item);
+  if (!path.empty()) return NameOfPath(path);
+  wchar_t name[MAX_PATH] = {};
+  item->GetDisplayName(name, MAX_PATH);
+  return name;
+}
+
+int CompareNames(const std::wstring& a, const std::wstring& b) {
+  if (a.empty() != b.empty()) return a.empty() ? 1 : -1;
+  return StrCmpLogicalW(a.c_str(), b.c_str());
+}
+
+int Sign(int64_t value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+
+uint64_t SizeOf(IKdaItem* item) {
+  uint32_t low = 0;
+  uint32_t high = 0;
+  item->GetFileSize(&low, &high);
+  return (uint64_t{high} << 32) | low;
+}
+
+std::wstring ExtensionOf(IKdaItem* item) {
+  const std::wstring path = FilePathOf(item);
+  const size_t slash = path.find_last_of(L"\\/");
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+FILETIME ModifiedOf(IKdaItem* item) {
+  FILETIME modified{};
+  item->GetFileTimes(nullptr, &modified);
+  return modified;
+}
+
+std::wstring TargetFolderOf(IKdaItem* item) {
+  wchar_t target[MAX_PATH] = {};
+  BOOL isFile = 0;
+  item->GetTargetPath(target, MAX_PATH, &isFile);
+  std::wstring text = target;
+  const size_t slash = text.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? text : text.substr(0, slash);
+}
+
+// Pixel counts: a negative width or height sorts after every measured item.
+int CompareSizes(IKdaItem* a, IKdaItem* b, bool withDepth) {
+  int32_t size[2][3] = {};
+  IKdaItem* items[2] = {a, b};
+  for (int i = 0; i < 2; ++i) items[i]->GetImageInfo(nullptr, &size[i][0], &size[i][1], &size[i][2], nullptr);
+  const bool negativeA = size[0][0] < 0 || size[0][1] < 0;
+  const bool negativeB = size[1][0] < 0 || size[1][1] < 0;
+  if (negativeA || negativeB) return negativeA == negativeB ? 0 : negativeA ? 1 : -1;
+  auto product = [&](int i) {
+    const uint64_t pixels = uint64_t(size[i][0]) * uint64_t(size[i][1]);
+    return withDepth ? pixels * uint64_t(std::max(size[i][2], 0)) : pixels;
+  };
+  return product(0) < product(1) ? -1 : product(0) > product(1) ? 1 : 0;
+}
+
+FILETIME DateOf(const KdaFolderItemRecord* record) {
+  if (record->sortValue.id == KDA_DETAIL_ITEM_DATE && record->sortValue.type == kInfoTypeFileTime) {
+    return record->sortValue.value.time;
+  }
+  FILETIME date{};
+  record->item->GetFileTimes(&date, nullptr);
+  return date;
+}
+
+bool IsDriveRoot(const std::wstring& path) {
+  return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2]);
+}
+
+// The display names of the computer, network, control panel and recycle bin folders, in this
+// order; the ones this system does not have stay empty.
+const std::vector<std::wstring>& SpecialFolderNames() {
+  static const std::vector<std::wstring> names = [] {
+    std::vector<std::wstring> found(4);
+    PIDLIST_ABSOLUTE drives = nullptr;
+    SHFILEINFOW info{};
+    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) &&
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(drives), 0, &info, sizeof(info), SHGFI_PIDL | SHGFI_DISPLAYNAME)) {
+      found[0] = info.szDisplayName;
+    }
+    ILFree(drives);
+    return found;
+  }();
+  return names;
+}
+
+}  // namespace
+
+// ---- Modes ----
+
+HRESULT CKluVirtualFolder::CheckSortMode(int32_t mode) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  const int32_t key = mode < 0 ? -mode : mode;
+  const bool valid = key == kModeNone || (key >= kModeName && key <= kModeUser) ||
+                     (key >= kModeTargetFolder && key <= kModeDate) || IsMetadataMode(key);
+  return valid ? S_OK : S_FALSE;
+}
+
+HRESULT CKluVirtualFolder::SetSortMode(int32_t mode) {
+  if (const HRESULT hr = CheckSortMode(mode); hr != S_OK) return hr;
+  if (mode == sortMode_) return S_OK;
+  sortMode_ = mode;
+  if ((mode == kModeUser || mode == -kModeUser) && !userOrderLoaded_ && !LoadUserOrder()) NumberCurrentOrder();
+  SortList();
+  NotifyFolder(KDA_FOLDER_ORDER_CHANGED);
+  NotifyFolder(KDA_FOLDER_CONTENT_CHANGED);
+  return S_OK;
+}
+
+HRESULT CKluVirtualFolder::GetSortMode(int32_t* mode) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  if (!mode) return E_INVALIDARG;
+  *mode = sortMode_;
+  return S_OK;
+}
+
+// ---- Sorting ----
+
+void CKluVirtualFolder::FetchSortValue(KdaFolderItemRecord* record, uint32_t id) {
+  record->sortBuffer.reset();
+  record->sortValue = InfoItemDetails{};
+  if (id == 0 || id > kMaxDetailId || !record->item) return;
+  record->sortValue.id = id;
+  if (FAILED(record->item->GetDetailValue(nullptr, &record->sortValue))) {
+    record->sortValue = InfoItemDetails{};
+    return;
+  }
+  if (!(record->sortValue.flags & kDetailNeedsBuffer) || record->sortValue.size == 0) return;
+  record->sortBuffer.reset(new (std::nothrow) BYTE[record->sortValue.size]);
+  if (!record->sortBuffer || FAILED(record->item->GetDetailValue(record->sortBuffer.get(), &record->sortValue))) {
+    record->sortBuffer.reset();
+    record->sortValue = InfoItemDetails{};
+  }
+}
+
+void CKluVirtualFolder::SortList() {
+  if (g_sorting) return;
+  const int32_t key = sortMode_ < 0 ? -sortMode_ : sortMode_;
+  if (key == kModeNone) return;
+  std::vector<KdaFolderItemRecord*> records;
+  for (auto* node = items_.First(); node; node = items_.Next(node)) {
+    if (!node->value->Retired()) records.push_back(node->value);
+  }
+  if (IsMetadataMode(key) || key == kModeDate) {
+    const uint32_t id = key == kModeDate ? KDA_DETAIL_ITEM_DATE : static_cast<uint32_t>(key - 999);
+    for (KdaFolderItemRecord* record : records) FetchSortValue(record, id);
+  }
+  g_sorting = this;
+  if (key == kModeUser && !userOrderLoaded_) LoadUserOrder();
+  std::sort(records.begin(), records.end(),
+            [this](KdaFolderItemRecord* a, KdaFolderItemRecord* b) { return Compare(a, b) < 0; });
+  Relink(records);
+  g_sorting = nullptr;
+}
+
+void CKluVirtualFolder::Relink(const std::vector<KdaFolderItemRecord*>& order) {
+  for (KdaFolderItemRecord* record : order) items_.Remove(std::exchange(record->node, nullptr));
+  for (KdaFolderItemRecord* record : order) record->node = items_.Append(record);
+}
+
+int CKluVirtualFolder::Compare(KdaFolderItemRecord* a, KdaFolderItemRecord* b) {
+  IKdaItem* itemA = a->item.Get();
+  IKdaItem* itemB = b->item.Get();
+  const int32_t key = sortMode_ < 0 ? -sortMode_ : sortMode_;
+  const bool descending = sortMode_ < 0 && key != kModeUser;
+  auto directed = [descending](int answer) { return descending ? -answer : answer; };
+  if (isDesktop_ && key == kModeName) {
+    wchar_t nameA[MAX_PATH] = {};
+    wchar_t nameB[MAX_PATH] = {};
+    if (SUCCEEDED(itemA->GetDisplayName(nameA, MAX_PATH)) && SUCCEEDED(itemB->GetDisplayName(nameB, MAX_PATH))) {
+      for (const std::wstring& special : SpecialFolderNames()) {
+        const bool isA = !special.empty() && kp::EqualsNoCase(nameA, special);
+        const bool isB = !special.empty() && kp::EqualsNoCase(nameB, special);
+        if (isA && isB) return 0;
+        if (isA != isB) return directed(isA ? -1 : 1);
+      }
+    }
+  }
+  const std::wstring pathA = FilePathOf(itemA);
+  const std::wstring pathB = FilePathOf(itemB);
+  if (isComputer_ && key == kModeName && !pathA.empty() && !pathB.empty()) {
+    if (IsDriveRoot(pathA) != IsDriveRoot(pathB)) return IsDriveRoot(pathA) ? -1 : 1;
+  }
+  int32_t kindA = 0;
+  int32_t kindB = 0;
+  itemA->GetKind(&kindA);
+  itemB->GetKind(&kindB);
+  if ((kindA == KDA_KIND_FOLDER) != (kindB == KDA_KIND_FOLDER)) return kindA == KDA_KIND_FOLDER ? -1 : 1;
+  if (pathA.empty() != pathB.empty()) return pathA.empty() ? 1 : -1;
+  const std::wstring nameA = SortName(itemA);
+  const std::wstring nameB = SortName(itemB);
+  int answer = 0;
+  switch (key) {
+    case kModeName:
+      return directed(CompareNames(nameA, nameB));
+    case kModeSize: {
+      const uint64_t sizeA = SizeOf(itemA);
+      const uint64_t sizeB = SizeOf(itemB);
+      answer = sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+      break;
+    }
+    case kModeExtension: {
+      const std::wstring extA = ExtensionOf(itemA);
+      const std::wstring extB = ExtensionOf(itemB);
+      answer = extA.empty() != extB.empty() ? (extA.empty() ? 1 : -1) : StrCmpLogicalW(extA.c_str(), extB.c_str());
+      break;
+    }
+    case kModeTypeName: {
+      wchar_t typeA[MAX_PATH] = {};
+      wchar_t typeB[MAX_PATH] = {};
+      itemA->GetTypeName(typeA, MAX_PATH);
+      itemB->GetTypeName(typeB, MAX_PATH);
+      answer = Sign(lstrcmpiW(typeA, typeB));
+      break;
+    }
+    case kModeModified: {
+      const FILETIME timeA = ModifiedOf(itemA);
+      const FILETIME timeB = ModifiedOf(itemB);
+      answer = CompareFileTime(&timeA, &timeB);
+      break;
+    }
+    case kModeUser: {
+      const auto indexA = static_cast<uint32_t>(a->userSortIndex);
+      const auto indexB = static_cast<uint32_t>(b->userSortIndex);
+      answer = indexA < indexB ? -1 : indexA > indexB ? 1 : 0;
+      break;
+    }
+    case kModeTargetFolder:
+      answer = StrCmpLogicalW(TargetFolderOf(itemA).c_str(), TargetFolderOf(itemB).c_str());
+      break;
+    case kModePixels:
+    case kModePixelBits:
+      answer = CompareSizes(itemA, itemB, key == kModePixelBits);
+      break;
+    case kModeDate: {
+      const FILETIME dateA = DateOf(a);
+      const FILETIME dateB = DateOf(b);
+      answer = CompareFileTime(&dateA, &dateB);
+      break;
+    }
+    default: {
+      // Metadata modes: the metadata layer's order, then the names in the same direction.
+      const int metadata = descending ? KimInfoCompareDetails(&b->sortValue, b->sortBuffer.get(), 0, &a->sortValue,
+                                                              a->sortBuffer.get(), 0)
+                                      : KimInfoCompareDetails(&a->sortValue, a->sortBuffer.get(), 0, &b->sortValue,
+                                                              b->sortBuffer.get(), 0);
+      if (metadata != 0) return Sign(metadata);
+      return directed(CompareNames(nameA, nameB));
+    }
+  }
+  if (answer == 0) answer = CompareNames(nameA, nameB);
+  return key == kModeUser ? answer : directed(answer);
+}
+
+// ---- The user order ----
+
+std::wstring CKluVirtualFolder::SortFilePath() const {
+  if (!fileSystemPath_[0]) return {};
+  std::wstring path = fileSystemPath_;
+  if (!IsSeparator(path.back())) path.push_back(L'/');
+  return path + kSortFileName;
+}
+
+bool CKluVirtualFolder::LoadUserOrder() {
+  if (userOrderLoaded_) return true;
+  const std::wstring file = SortFilePath();
+  if (file.empty()) return false;
+  FILE* stream = _wfopen(file.c_str(), L"rt");
+  if (!stream) return false;
+  // One line of at most 519 bytes, without its line end; false at the end of the file.
+  auto readLine = [stream](std::wstring& line) {
+    char bytes[kMaxLineBytes + 1];
+    if (!std::fgets(bytes, sizeof(bytes), stream)) return false;
+    std::string text = bytes;
+    if (text.empty() || text.back() != '\n') {
+      // A longer line: the rest is skipped.
+      for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
+      }
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    line = kp::Utf8ToWide(text).substr(0, MAX_PATH - 1);
+    return true;
+  };
+  std::wstring line;
+  if (!readLine(line) || !kp::EqualsNoCase(line, L"[SortIndex]")) {
+    std::fclose(stream);
+    return false;
+  }
+  int32_t counter = 0;
+  while (readLine(line)) {
+    for (auto* node = items_.First(); node; node = items_.Next(node)) {
+      KdaFolderItemRecord* record = node->value;
+      if (record->Retired() || record->userSortIndex != -1 || !record->item) continue;
+      if (kp::EqualsNoCase(NameOfPath(FilePathOf(record->item.Get())), line)) {
+        record->userSortIndex = counter++;
+        break;
+      }
+    }
+  }
+  std::fclose(stream);
+  if (counter > 0) userOrderLoaded_ = 1;
+  return true;
+}
+
+void CKluVirtualFolder::NumberCurrentOrder() {
+  int32_t index = 0;
+  for (auto* node = items_.First(); node; node = items_.Next(node)) {
+    if (!node->value->Retired()) node->value->userSortIndex = index++;
+  }
+  userOrderLoaded_ = 1;
+}
+
+void CKluVirtualFolder::SaveUserOrder() {
+  if (!userOrderLoaded_ || !userOrderChanged_ || items_.Empty()) return;
+  const std::wstring file = SortFilePath();
+  if (file.empty()) return;
+  std::vector<KdaFolderItemRecord*> records;
+  for (auto* node = items_.First(); node; node = items_.Next(node)) {
+    if (!node->value->Retired()) records.push_back(node->value);
+  }
+  std::vector<KdaFolderItemRecord*> table(records.size(), nullptr);
+  for (KdaFolderItemRecord* record : records) {
+    if (record->userSortIndex >= 0 && static_cast<size_t>(record->userSortIndex) < table.size()) {
+      table[record->userSortIndex] = record;
+    }
+  }
+  std::string text = std::string(kSortFileHeader) + "\r\n";
+  for (KdaFolderItemRecord* record : table) {
+    if (!record || !record->item) continue;
+    const std::wstring path = FilePathOf(record->item.Get());
+    if (path.empty()) continue;
+    const std::wstring name = NameOfPath(path);
+    // A name with a line break cannot be written as one line; it keeps no place in the file.
+    if (name.find_first_of(L"\r\n") != std::wstring::npos) continue;
+    const std::string bytes = kp::WideToUtf8(name);
+    if (bytes.size() > kMaxLineBytes) continue;
+    text += bytes + "\r\n";
+  }
+  if (WriteSortFile(file, text)) userOrderChanged_ = 0;
+}
+
+// Writes the file through a temporary file beside it renamed over the old one, so a crash
+// never leaves half a file; the result carries the hidden and system attributes.
+bool CKluVirtualFolder::WriteSortFile(const std::wstring& file, const std::string& text) {
+  if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  const std::wstring temporary = file + L".tmp";
+  FILE* stream = _wfopen(temporary.c_str(), L"wb");
+  if (!stream) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fclose(stream) != 0 || !written || !MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  return true;
+}
+
+HRESULT CKluVirtualFolder::SortMoveItemsAfter(KDAITEM* items, int32_t count, KDAITEM after) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  if (!items || count <= 0) return E_INVALIDARG;
+  std::vector<KdaFolderItemRecord*> moved;
+  for (int32_t i = 0; i < count; ++i) {
+    if (items[i] && !items[i]->Retired() && std::find(moved.begin(), moved.end(), items[i]) == moved.end()) {
+      moved.push_back(items[i]);
+    }
+  }
+  std::vector<KdaFolderItemRecord*> order;
+  if (!after) order = moved;
+  for (auto* node = items_.First(); node; node = items_.Next(node)) {
+    KdaFolderItemRecord* record = node->value;
+    if (record->Retired()) continue;
+    if (std::find(moved.begin(), moved.end(), record) == moved.end()) order.push_back(record);
+    if (record == after) order.insert(order.end(), moved.begin(), moved.end());
+  }
+  Relink(order);
+  NumberCurrentOrder();
+  userOrderChanged_ = 1;
+  SaveUserOrder();
+  NotifyFolder(KDA_FOLDER_ORDER_CHANGED);
+  NotifyFolder(KDA_FOLDER_CONTENT_CHANGED);
+  return S_OK;
+}
+
+HRESULT CKluVirtualFolder::ResetSortIndex() {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  if (const std::wstring file = SortFilePath(); !file.empty()) {
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(file.c_str());
+  }
+  userOrderLoaded_ = 0;
+  userOrderChanged_ = 0;
+  return S_OK;
+}

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/shell/file_info.h"
+
+#include <gio/gio.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/shell/namespace.h"
+#include "platform/win/files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+template <size_t N>
+void CopyCut(const std::wstring& text, WCHAR (&field)[N]) {
+  const size_t count = std::min(text.size(), N - 1);
+  std::wmemcpy(field, text.data(), count);
+  field[count] = L'\0';
+}
+
+std::wstring LastComponent(const std::wstring& path) {
+  const size_t end = path.find_last_not_of(L'/');
+  if (end == std::wstring::npos) return path.empty() ? path : L"/";
+  const size_t slash = path.rfind(L'/', end);
+  return path.substr(slash == std::wstring::npos ? 0 : slash + 1, end - (slash == std::wstring::npos ? 0 : slash + 1) + 1);
+}
+
+// The description of the file's type from its name alone (folders are "inode/directory").
+std::wstring TypeDescription(const std::wstring& path, bool folder) {
+  gchar* type = nullptr;
+  if (folder) {
+    type = g_strdup("inode/directory");
+  } else {
+    const std::string name = kp::WideToUtf8(LastComponent(path));
+    type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
+  }
+  gchar* description = type ? g_content_type_get_description(type) : nullptr;
+  std::wstring text = description ? kp::Utf8ToWide(description) : std::wstring();
+  g_free(description);
+  g_free(type);
+  return text;
+}
+
+}  // namespace
+
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags) {
+  if (!path || !info || size < sizeof(SHFILEINFOW)) return 0;
+  std::wstring file;
+  if (flags & SHGFI_PIDL) {
+    WCHAR buffer[MAX_PATH];
+    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(path), buffer)) return 0;
+    file = buffer;
+  } else {
+    file = path;
+  }
+  if (file.empty()) return 0;
+  if (!(flags & SHGFI_USEFILEATTRIBUTES)) {
+    attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  }
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (flags & SHGFI_DISPLAYNAME) CopyCut(LastComponent(file), info->szDisplayName);
+  if (flags & SHGFI_TYPENAME) CopyCut(TypeDescription(file, folder), info->szTypeName);
+  if (flags & SHGFI_ATTRIBUTES) info->dwAttributes = attributes;
+  if (flags & SHGFI_SYSICONINDEX) {
+    info->iIcon = !folder ? KP_ICON_FILE : (flags & SHGFI_OPENICON) ? KP_ICON_FOLDER_OPEN : KP_ICON_FOLDER;
+    return 0;
+  }
+  return 1;
+}
