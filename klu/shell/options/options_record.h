@@ -72,6 +72,17 @@ class CKluCoordinator {
  public:
   CKluCoordinator();
 
+  // Fills the record from the registry (a value not stored keeps the default the record was
+  // made with, or the bitmap core's setting where that is the default), hands the settings of
+  // the bitmap core over to it, and clears both masks.
+  void Load();
+  // Writes every option back.
+  void Save() const;
+  // The thumbnail cache's store: "KLUCache.dat" in CachePathEx, or the path that "klu.ini"
+  // beside the program forces (as it stands, or below the program's folder) when it exists.
+  // Empty without a cache folder.
+  void GetCacheStorePath(wchar_t* out, int length) const;
+
   uint32_t ChangeMask = 0;
   uint32_t ChangeMask2 = 0;
   void ClearChanges() { ChangeMask = ChangeMask2 = 0; }
@@ -456,6 +467,11 @@ class CKluCoordinator {
     field = value;
     ChangeMask |= bit;
   }
+  // The options that are not read as they stand: paths, lists, pairs and fallbacks.
+  void LoadSpecialOptions();
+  void HandOverToBitmapCore();
+  void LoadLabelTable();
+  void SaveLabelTable() const;
   // Takes the colour and metadata settings and the label table of the bitmap core.
   void TakeBitmapCoreSettings();
   // Flags change only between off and on: 1 to 2 is no change.
@@ -469,3 +485,8 @@ class CKluCoordinator {
     ChangeMask2 |= OC2_VIEWER;
   }
 };
+
+// "Load Default Settings" chosen for this start (the text of Preferences\LoadSettingsAtStartup):
+// deletes everything below the root but the cache and file-panel settings, so that every
+// option takes its default. True when the settings were deleted.
+bool ApplyLoadDefaultSettings();

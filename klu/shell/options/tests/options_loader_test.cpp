@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loading and saving the options: the defaults written to an empty hive and read back with the
+// sqlite3 program, clamping of stored values, paths kept relative to the home folder, "Load
+// Default Settings", and the cache store path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "kba/kim_info.h"
+#include "kba/kim_settings.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/options/registry_values.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr char kRoot[] = "Software\\KelvoOptionsLoaderTest";
+
+std::wstring Home() { return kp::Utf8ToWide(std::getenv("HOME")); }
+
+// Every value below the root as the sqlite3 program reads the hive: "Key\Name" -> DWORD as
+// decimal text, strings as their text.
+std::map<std::string, std::string> HiveValues() {
+  const std::string db = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db";
+  const std::string query =
+      "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 1 UNION ALL "
+      "SELECT k.id, p.path || '\\' || k.name FROM keys k JOIN p ON k.parent = p.id) "
+      "SELECT p.path || '\\' || v.name, v.type, hex(v.data) FROM key_values v JOIN p ON v.key = p.id "
+      "WHERE p.path LIKE 'Software\\KelvoOptionsLoaderTest%';";
+  const std::string command = "sqlite3 -separator '|' '" + db + "' \"" + query + "\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::map<std::string, std::string> values;
+  if (!pipe) return values;
+  char line[8192];
+  const size_t prefix = std::string(kRoot).size() + 1;
+  while (fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const size_t first = text.find('|'), second = text.find('|', first + 1);
+    const std::string name = text.substr(prefix, first - prefix);
+    const int type = std::stoi(text.substr(first + 1, second - first - 1));
+    const std::string hex = text.substr(second + 1);
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (type == 4) {
+      uint32_t value = 0;
+      for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+      values[name] = std::to_string(static_cast<int32_t>(value));
+    } else if (type == 1) {
+      std::wstring wide;
+      for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        if (c == 0) break;
+        wide += c;
+      }
+      values[name] = kp::WideToUtf8(wide);
+    } else {
+      values[name] = "type " + std::to_string(type);
+    }
+  }
+  EXPECT_EQ(0, pclose(pipe));
+  return values;
+}
+
+class OptionsLoader : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { KbaInit(); }
+  static void TearDownTestSuite() { KbaDone(); }
+  void SetUp() override {
+    KbaSetRegRoot(kRoot);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+  }
+};
+
+TEST_F(OptionsLoader, AnEmptyHiveLoadsTheDefaultsAndSaveWritesThem) {
+  KimSetDefaultJpegQuality(93);
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(0u, options.ChangeMask | options.ChangeMask2);
+  options.SetDataFolder((Home() + L"/Documents/KLU13").c_str());
+  options.Save();
+  const std::map<std::string, std::string> hive = HiveValues();
+  const std::string data = kp::WideToUtf8(Home()) + "/.local/share";
+  const std::pair<const char*, std::string> expected[] = {
+      {"Preferences\\General\\NavigatorShowTimelineIndexingMessage", "0"},
+      {"Preferences\\General\\HideGalButtons", "1"},
+      {"Preferences\\General\\ToolBarSaturation", "100"},
+      {"Preferences\\General\\UIColorTheme", "3"},
+      {"Preferences\\General\\ImageQuality", "3"},
+      {"Preferences\\General\\DefaultJPEGQuality", "93"},  // the bitmap core's default
+      {"Preferences\\General\\FilterPreviewTimer", "300"},
+      {"Preferences\\General\\IgnoreSymbolicLinks", "1"},
+      {"Preferences\\General\\BrowserToolTipDelay", "500"},
+      {"Preferences\\General\\BrowseStatusBarString",
+       "{NAME#S:\".\"}{EXT#S:\" - \"}{ET#S}{F#P:\"F\"#S}{ISO#P:\"ISO \"#S}{FL#P:\"f=\"#S}"},
+      {"Preferences\\Formats\\DisplayAllFiles", "1"},
+      {"Preferences\\Thumbnails\\SizeX", "160"},
+      {"Preferences\\Thumbnails\\SizeY", "120"},
+      {"Preferences\\Thumbnails\\ShowInfo", "0"},
+      {"Preferences\\Cache\\CacheSize", "50000"},
+      {"Preferences\\Cache\\CacheFormat", "0"},
+      {"Preferences\\Cache\\CacheCompression", "75"},
+      {"Preferences\\Cache\\CacheEnabled", "1"},
+      {"Preferences\\Cache\\CachePathEx", data + "/Kelvo/KLU 13/"},
+      {"Preferences\\Cache\\CachePathExRel", "%USERPROFILE%/.local/share/Kelvo/KLU 13/"},
+      {"Preferences\\Folders\\DataFolder", kp::WideToUtf8(Home()) + "/Documents/KLU13"},
+      {"Preferences\\Folders\\DataFolderRel", "%USERPROFILE%/Documents/KLU13"},
+      {"Preferences\\Viewer\\Loop", "1"},
+      {"Preferences\\Viewer\\PlayAudio", "1"},
+      {"Preferences\\Editor\\ScratchMaxUsageForUndoInMB", "2048"},
+      {"Preferences\\Editor\\EditorBkColor", std::to_string(0x737373)},
+      {"Preferences\\Editor\\EditorCropDarkenAlpha", "128"},
+      {"Preferences\\Editor\\TranspCol1", std::to_string(0xC0C0C0)},
+      {"Preferences\\Editor\\TranspGrid", "8"},
+      {"Preferences\\FileTypes\\Shell", "1"},
+      {"Preferences\\Filter\\ApplyOnAllPages", "1"},
+      {"Preferences\\Blowouts\\ShowUnderExposure", "1"},
+      {"Preferences\\Certificate\\CheckRevoked", "1"},
+      {"Preferences\\RAW\\Interpolation", "0"},  // absent: the older flag, off
+      {"Preferences\\RAW\\UseDNGDemosaic", "1"},
+  };
+  for (const auto& [name, value] : expected) {
+    const auto found = hive.find(name);
+    ASSERT_NE(found, hive.end()) << name;
+    EXPECT_EQ(value, found->second) << name;
+  }
+  EXPECT_EQ(hive.end(), hive.find("Preferences\\Folders\\BrowserStartupFolder")) << "empty: not written";
+  EXPECT_GT(hive.size(), 120u);
+}
+
+TEST_F(OptionsLoader, StoredValuesAreClampedAndDiscardedWhereTheTablesSay) {
+  const struct {
+    const wchar_t* key;
+    const wchar_t* name;
+    int stored;
+  } stored[] = {
+      {L"Preferences\\Thumbnails", L"SizeX", 1000},          {L"Preferences\\Thumbnails", L"SizeY", 10},
+      {L"Preferences\\Editor", L"EditorCropDarkenAlpha", 300}, {L"Preferences\\General", L"ImageQuality", 9},
+      {L"Preferences\\General", L"FilterPreviewTimer", 5},   {L"Preferences\\Cache", L"CacheFormat", 30},
+      {L"Preferences\\Cache", L"CacheCompression", 10},      {L"Preferences\\Cache", L"CacheSize", 5},
+      {L"Preferences\\Editor", L"EditorBkColor", 0x808080},  {L"Preferences\\RAW", L"HQInterpolate", 7},
+      {L"Preferences\\General", L"TransferAuxFiles", 0},
+  };
+  for (const auto& value : stored) KbaSaveRegIntW(value.key, value.name, value.stored, 0);
+  KbaSaveRegStringW(L"Preferences\\RAW", L"DNGConverter", (Home() + L"/deleted-converter").c_str(), 0);
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(320, options.GetThumbSizeX());
+  EXPECT_EQ(48, options.GetThumbSizeY());
+  EXPECT_EQ(255, options.GetEditorCropDarkenAlpha());
+  EXPECT_EQ(3, options.GetImageQuality());
+  EXPECT_EQ(10, options.GetFilterPreviewTimer());
+  EXPECT_EQ(0, options.GetCacheFormat()) << "a format other than 0 and 90 is ignored with its quality";
+  EXPECT_EQ(75, options.GetCacheCompression());
+  EXPECT_EQ(1000, options.GetCacheSize(TRUE));
+  EXPECT_EQ(0x7B7B7Bu, options.GetEditorBkColor());
+  EXPECT_EQ(1, options.GetInterpolation());
+  EXPECT_STREQ(L"", options.GetDngConverterPath());
+  EXPECT_FALSE(options.bTransferAuxFiles);
+  EXPECT_TRUE(options.bIgnoreSymbolicLinks) << "each flag is its own value";
+  EXPECT_EQ(0u, options.ChangeMask | options.ChangeMask2);
+  KbaSaveRegIntW(L"Preferences\\Editor", L"EditorCropDarkenAlpha", -5, 0);
+  CKluCoordinator again;
+  again.Load();
+  EXPECT_EQ(0, again.GetEditorCropDarkenAlpha());
+}
+
+TEST_F(OptionsLoader, RelativePathsResolveAgainstTheHomeFolder) {
+  struct Case {
+    const wchar_t* plain;
+    const wchar_t* rel;
+    bool found;
+    std::wstring path;
+  };
+  const Case cases[] = {
+      {L"/old/home/Documents/KLU13", L"%USERPROFILE%/Documents/KLU13", true, Home() + L"/Documents/KLU13"},
+      {L"/srv/photos", L"/srv/photos", true, L"/srv/photos"},
+      {L"/srv/photos", L"%APPDATA%/photos", false, L""},  // another word fails despite the plain value
+      {L"/srv/only-plain", nullptr, true, L"/srv/only-plain"},
+      {nullptr, nullptr, false, L""},
+  };
+  for (const Case& c : cases) {
+    KbaSaveRegStringW(L"Preferences\\Folders", L"DataFolder", c.plain, 0);
+    KbaSaveRegStringW(L"Preferences\\Folders", L"DataFolderRel", c.rel, 0);
+    std::wstring path = L"left over";
+    EXPECT_EQ(c.found, ReadRegPath(L"Preferences\\Folders", L"DataFolder", path)) << (c.rel ? c.rel : L"-");
+    EXPECT_EQ(c.path, path);
+  }
+  WriteRegPath(L"Preferences\\Folders", L"DataFolder", nullptr);
+  std::wstring path;
+  EXPECT_FALSE(ReadRegPath(L"Preferences\\Folders", L"DataFolder", path)) << "a null path deletes both values";
+}
+
+TEST_F(OptionsLoader, LoadDefaultSettingsKeepsOnlyTheCacheAndFilePanelKeys) {
+  KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 1, 0);
+  KbaSaveRegIntW(L"Preferences\\Cache", L"CacheSize", 2000, 0);
+  KbaSaveRegIntW(L"Preferences\\FClient", L"Columns", 4, 0);
+  KbaSaveRegStringW(L"Preferences", L"LoadSettingsAtStartup", L"Some other text", 0);
+  EXPECT_FALSE(ApplyLoadDefaultSettings());
+  KbaSaveRegStringW(L"Preferences", L"LoadSettingsAtStartup", L"Load Default Settings", 0);
+  ASSERT_TRUE(ApplyLoadDefaultSettings());
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(3, options.GetUIColorTheme());
+  EXPECT_EQ(2000, options.GetCacheSize(TRUE));
+  EXPECT_EQ(4, KbaLoadRegIntW(L"Preferences\\FClient", L"Columns", 0, 0, 0, 0));
+}
+
+TEST_F(OptionsLoader, LabelsStopAtTheFirstEmptyName) {
+  KbaSaveRegIntW(L"Preferences\\Info", L"LabelsValid", 5, 0);
+  KbaSaveRegStringW(L"Preferences\\Info", L"Label0", L"Keep", 0);
+  KbaSaveRegIntW(L"Preferences\\Info", L"LabelColor0", 0x00FF00, 0);
+  KbaSaveRegStringW(L"Preferences\\Info", L"Label1", L"Print", 0);
+  KbaSaveRegStringW(L"Preferences\\Info", L"Label3", L"Never read", 0);
+  CKluCoordinator options;
+  options.Load();
+  sLabelInfo table[kInfoMaxLabels]{};
+  int count = kInfoMaxLabels;
+  ASSERT_TRUE(options.GetLabelInfo(&count, table));
+  EXPECT_STREQ(L"Keep", table[0].name);
+  EXPECT_EQ(0x00FF00u, table[0].color);
+  EXPECT_STREQ(L"Print", table[1].name);
+  EXPECT_STREQ(L"", table[2].name);
+  EXPECT_STREQ(L"", table[3].name);
+  KbaSaveRegStringW(L"Preferences\\Info", L"Label0", L"", 0);
+  CKluCoordinator builtin;
+  builtin.Load();
+  sLabelInfo defaults[kInfoMaxLabels]{};
+  int default_count = kInfoMaxLabels;
+  ASSERT_TRUE(KimInfoGetDefaultLabelInfo(&default_count, defaults));
+  count = kInfoMaxLabels;
+  ASSERT_TRUE(builtin.GetLabelInfo(&count, table));
+  EXPECT_STREQ(defaults[0].name, table[0].name);
+}
+
+TEST_F(OptionsLoader, TheCacheStoreLiesInTheCacheFolder) {
+  CKluCoordinator options;
+  wchar_t path[MAX_PATH];
+  options.SetCachePathEx(L"");
+  options.GetCacheStorePath(path, MAX_PATH);
+  EXPECT_STREQ(L"", path);
+  options.SetCachePathEx(L"/var/cache/kelvo");
+  options.GetCacheStorePath(path, MAX_PATH);
+  EXPECT_STREQ(L"/var/cache/kelvo/KLUCache.dat", path);
+  wchar_t small[8];
+  options.GetCacheStorePath(small, 8);
+  EXPECT_STREQ(L"/var/ca", small);
+}
+
+}  // namespace
