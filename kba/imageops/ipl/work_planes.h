@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "kba/imageops/ipl/ipl_image.h"
 #include "kba/imageops/ipl/ipl_memory.h"
@@ -26,7 +27,8 @@ IplCopy<T> IplCopyAs(IppStatus (*copy)(const S*, int, S*, int, IppiSize)) {
 
 template <typename T>
 T* IplOffset(T* first, int64_t bytes) {
-  return reinterpret_cast<T*>(reinterpret_cast<char*>(first) + bytes);
+  using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(first) + bytes);
 }
 
 // An image's working address (its region start), and the distance between its planes.
