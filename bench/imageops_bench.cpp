@@ -17,6 +17,7 @@
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
 #include "bench/reference_tools.h"
+#include "bench/vips_photos.h"
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/transparent_blit_dispatch.h"
 #include "kba/kim.h"
@@ -29,27 +30,12 @@ constexpr int kPhotoHeight = 4000;
 constexpr int kScreenWidth = 3840;
 constexpr int kScreenHeight = 2160;
 
-// The photo of one benchmark, deleted at its end (before the library's leak report).
-struct Photo {
-  HIMAGE image = MakeGradientImage(kPhotoWidth, kPhotoHeight);
-  ~Photo() { KIMDeleteImage(image); }
+// The photo of one benchmark.
+struct Photo : BenchPhoto {
+  Photo() : BenchPhoto(kPhotoWidth, kPhotoHeight) {}
 };
 
-// The photo's rows as a libvips image in memory (three bands, bottom row first, which does
-// not change the work).
-VipsImage* VipsPhoto(const Photo& photo) {
-  return vips_image_new_from_memory(KIMGetBits(photo.image), KIMSizeImage(photo.image), kPhotoWidth, kPhotoHeight, 3,
-                                    VIPS_FORMAT_UCHAR);
-}
-
-// Runs a libvips pipeline into memory.
-void Materialise(VipsImage* out) {
-  size_t size = 0;
-  void* bytes = vips_image_write_to_memory(out, &size);
-  benchmark::DoNotOptimize(bytes);
-  g_free(bytes);
-  g_object_unref(out);
-}
+VipsImage* VipsPhoto(const Photo& photo) { return VipsPictureOf(photo.image); }
 
 void OursResize(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));

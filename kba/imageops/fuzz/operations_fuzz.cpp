@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kba/imageops/fuzz/fuzz_input.h"
 #include "kba/imageops/ipl/alpha_composite.h"
 #include "kba/imageops/ipl/export_frame.h"
 #include "kba/imageops/kim/colour_depth.h"
@@ -24,32 +25,8 @@
 
 namespace {
 
-// Reads the input byte by byte; past its end every value is 0.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  int Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  int Between(int low, int high) { return low + Byte() % (high - low + 1); }
-  RECT Rect() { return RECT{Between(-8, 24), Between(-8, 24), Between(-8, 24), Between(-8, 24)}; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-constexpr int kDepths[] = {1, 4, 8, 16, 24, 32, 48};
-
-// A picture of a depth from the input (mostly `like`'s depth when given), 1 to 17 pixels each
-// way, its bytes from the input too.
-HIMAGE Picture(Input& in, HIMAGE like = 0) {
-  const int bits = like && (in.Byte() & 3) ? KIMbpp(like) : kDepths[in.Byte() % 7];
-  const HIMAGE image = KimCreateImageEx(in.Between(1, 17), in.Between(1, 17), bits, 1, bits == 16 || bits == 48);
-  if (BYTE* pixels = KIMGetBits(image)) {
-    for (DWORD i = 0; i < KIMSizeImage(image); ++i) pixels[i] = static_cast<BYTE>(in.Byte() ^ i);
-  }
-  return image;
-}
+using imageops_fuzz::Input;
+using imageops_fuzz::Picture;
 
 void Resizes(Input& in, HIMAGE source, HIMAGE target) {
   const int mode = in.Between(-2, 40);

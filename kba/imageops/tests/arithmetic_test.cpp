@@ -15,6 +15,7 @@
 
 namespace {
 
+using imageops_test::RandomPicture;
 using imageops_test::Row;
 
 constexpr int kSamples[] = {0, 1, 44, 45, 46, 100, 200, 254, 255};
@@ -25,14 +26,6 @@ HIMAGE Grey8() {
   const HIMAGE image = KIMCreateImage(kCount, 1, 8);
   KimInitAlphaPalette(image);
   for (int x = 0; x < kCount; ++x) Row(image, 0)[x] = static_cast<BYTE>(kSamples[x]);
-  return image;
-}
-
-HIMAGE Random(int width, int height, int bits, unsigned seed) {
-  const HIMAGE image = KIMCreateImage(width, height, bits);
-  if (bits == 8) KimInitAlphaPalette(image);
-  std::mt19937 random(seed);
-  for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = static_cast<BYTE>(random());
   return image;
 }
 
@@ -102,7 +95,7 @@ TEST(IplArithmetic, SixteenBitSamplesSaturateUnsigned) {
 }
 
 TEST(IplArithmetic, TwoPicturesWithRectangles) {
-  const KimImageRef a(Random(12, 9, 24, 1)), b(Random(12, 9, 24, 2)), d(KIMCreateImage(12, 9, 24));
+  const KimImageRef a(RandomPicture(12, 9, 24, 1)), b(RandomPicture(12, 9, 24, 2)), d(KIMCreateImage(12, 9, 24));
   std::memset(KIMGetBits(d.Get()), 7, KIMSizeImage(d.Get()));
   const RECT ra{0, 0, 4, 3}, rb{7, 5, 11, 8}, rd{2, 1, 6, 4};
   ASSERT_EQ(IPLSubtract(a.Get(), b.Get(), d.Get(), &ra, &rb, &rd), 1);
@@ -147,7 +140,7 @@ TEST(IplArithmetic, RefusalsAnswerZeroAndWriteNothing) {
       {"48-bit constant difference", 48, 48, [](HIMAGE s, HIMAGE d) { return IPLSubtractS(s, d, 3, 0); }},
   };
   for (const Case& c : cases) {
-    const KimImageRef source(Random(20, 12, c.bits, 3)), target(Random(20, 12, c.destination_bits, 4));
+    const KimImageRef source(RandomPicture(20, 12, c.bits, 3)), target(RandomPicture(20, 12, c.destination_bits, 4));
     const std::vector<BYTE> before(KIMGetBits(target.Get()), KIMGetBits(target.Get()) + KIMSizeImage(target.Get()));
     EXPECT_EQ(c.run(source.Get(), target.Get()), 0) << c.name;
     EXPECT_TRUE(std::equal(before.begin(), before.end(), KIMGetBits(target.Get()))) << c.name;
@@ -161,12 +154,12 @@ TEST(IplArithmetic, RefusalsAnswerZeroAndWriteNothing) {
 // A one-bit picture 10 pixels wide: NOT inverts both bytes of each row, the six bits past the
 // right edge too; threshold levels apply to every channel alike.
 TEST(IplArithmetic, NotOfOneBitRowsAndThresholdOfColour) {
-  const KimImageRef bits(Random(10, 3, 1, 5)), inverted(KIMCreateImage(10, 3, 1));
+  const KimImageRef bits(RandomPicture(10, 3, 1, 5)), inverted(KIMCreateImage(10, 3, 1));
   ASSERT_EQ(IPLNot(bits.Get(), inverted.Get()), 1);
   for (int y = 0; y < 3; ++y) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(Row(inverted.Get(), y)[i], static_cast<BYTE>(~Row(bits.Get(), y)[i]));
   }
-  const KimImageRef colour(Random(7, 5, 24, 6)), result(KIMCreateImage(7, 5, 24));
+  const KimImageRef colour(RandomPicture(7, 5, 24, 6)), result(KIMCreateImage(7, 5, 24));
   ASSERT_EQ(IPLThreshold(colour.Get(), result.Get(), 128), 1);
   for (int y = 0; y < 5; ++y) {
     for (int i = 0; i < 21; ++i) EXPECT_EQ(Row(result.Get(), y)[i], Row(colour.Get(), y)[i] >= 128 ? 255 : 0);
@@ -203,7 +196,7 @@ TEST(IplArithmetic, AlphaAndNamedChannelsStayApart) {
 TEST(IplErode, AgreesWithVipsRank) {
   const auto dir = kelvo::test::MakeTempDir("erode");
   for (const int bits : {8, 24}) {
-    const KimImageRef picture(Random(37, 23, bits, 7)), eroded(KIMCreateImage(37, 23, bits));
+    const KimImageRef picture(RandomPicture(37, 23, bits, 7)), eroded(KIMCreateImage(37, 23, bits));
     if (bits == 8) KimInitAlphaPalette(eroded.Get());
     ASSERT_EQ(IPLErode(picture.Get(), eroded.Get(), 1), 1);
     const auto in = dir / (bits == 8 ? "in.pgm" : "in.ppm"), out = dir / (bits == 8 ? "out.pgm" : "out.ppm");

@@ -12,14 +12,8 @@
 
 namespace {
 
+using imageops_test::RandomPicture;
 using imageops_test::Sample;
-
-HIMAGE Random(int width, int height, int bits, unsigned seed) {
-  const HIMAGE image = KIMCreateImage(width, height, bits);
-  std::mt19937 random(seed);
-  for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = static_cast<BYTE>(random());
-  return image;
-}
 
 HIMAGE Filled(int width, int height, int bits, BYTE value) {
   const HIMAGE image = KIMCreateImage(width, height, bits);
@@ -48,7 +42,7 @@ TEST(IplBlt, PlacesTheWholeSource) {
   };
   for (const Case& c : {Case{0, 0, 1, {0, 0, 15, 11}}, Case{10, -5, 1, {10, 0, 15, 6}}, Case{3, -2, 1, {3, 0, 15, 9}}, Case{3, 2, 0, {1, 1, 0, 0}},
                         Case{-1, 0, 0, {1, 1, 0, 0}}, Case{0, 5, 0, {1, 1, 0, 0}}}) {
-    const KimImageRef source(Random(16, 12, 24, 1)), destination(Filled(16, 12, 24, 9));
+    const KimImageRef source(RandomPicture(16, 12, 24, 1)), destination(Filled(16, 12, 24, 9));
     EXPECT_EQ(IPLBlt(source.Get(), destination.Get(), c.x, c.y), c.result) << c.x << "," << c.y;
     ExpectPlaced(source.Get(), destination.Get(), c.x, c.y, c.box, "IPLBlt");
   }
@@ -57,7 +51,7 @@ TEST(IplBlt, PlacesTheWholeSource) {
 }
 
 TEST(IplBlt2, CopiesRectanglesClippedToTheDestination) {
-  const KimImageRef source(Random(20, 15, 24, 2));
+  const KimImageRef source(RandomPicture(20, 15, 24, 2));
   {
     const KimImageRef destination(Filled(10, 8, 24, 9));
     // Hanging three columns over the left edge: source columns from 5 + 3 on.
@@ -80,7 +74,7 @@ TEST(IplBlt2, CopiesRectanglesClippedToTheDestination) {
 }
 
 TEST(IplNot2, InvertsARectangleInPlace) {
-  const KimImageRef picture(Random(9, 7, 24, 3)), original(Random(9, 7, 24, 3));
+  const KimImageRef picture(RandomPicture(9, 7, 24, 3)), original(RandomPicture(9, 7, 24, 3));
   const RECT rect{2, 1, 5, 4};
   ASSERT_EQ(IPLNot2(picture.Get(), picture.Get(), rect, rect), 1);
   for (int y = 0; y < 7; ++y) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ inline BYTE* Row(HIMAGE image, int picture_row) {
 // Channel c (0 red, 1 green, 2 blue for 24 bits; 0 for 8 bits) of pixel (x, y), y from the top.
 inline int Sample(HIMAGE image, int x, int y, int c) {
   return KIMbpp(image) == 8 ? Row(image, y)[x] : Row(image, y)[3 * x + 2 - c];
+}
+
+// A picture of random bytes (8 bits: with the grey ramp), the same for the same seed.
+inline HIMAGE RandomPicture(int width, int height, int bits, unsigned seed) {
+  const HIMAGE image = KIMCreateImage(width, height, bits);
+  if (bits == 8) KimInitAlphaPalette(image);
+  std::mt19937 random(seed);
+  for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = static_cast<BYTE>(random());
+  return image;
 }
 
 inline void WritePicture(HIMAGE image, const std::filesystem::path& path) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test patterns and neighbourhood filters over regions of one, three or four interleaved
 // channels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -103,7 +104,8 @@ using Sum = std::conditional_t<std::is_floating_point_v<T>, double, int64_t>;
 
 // Box mean through running sums: for each destination row, the column sums of the mask's rows
 // across the source span, then a sliding window along them. Only the first `filtered` of the
-// `channels` channels are written.
+// `channels` channels are written. Bands of rows run in parallel, each with its own sums, so
+// the cost per pixel does not grow with the mask.
 template <typename T>
 IppStatus Box(const T* source, int source_step, T* target, int target_step, IppiSize size, IppiSize mask,
               IppiPoint anchor, int channels, int filtered) {
@@ -113,30 +115,36 @@ IppStatus Box(const T* source, int source_step, T* target, int target_step, Ippi
   }
   const int span = size.width + mask.width - 1;
   const int64_t count = static_cast<int64_t>(mask.width) * mask.height;
-  std::vector<Sum<T>> columns(static_cast<size_t>(span) * filtered);
   const auto source_row = [&](int y) { return Row(source, source_step, y - anchor.y) - anchor.x * channels; };
-  const auto add_row = [&](int y, int sign) {
-    const T* in = source_row(y);
-    for (int i = 0; i < span; ++i) {
-      for (int c = 0; c < filtered; ++c) columns[i * filtered + c] += sign * static_cast<Sum<T>>(in[i * channels + c]);
-    }
-  };
-  for (int y = 0; y < mask.height; ++y) add_row(y, 1);
-  for (int y = 0; y < size.height; ++y) {
-    if (y > 0) {
-      add_row(y - 1, -1);
-      add_row(y + mask.height - 1, 1);
-    }
-    T* out = Row(target, target_step, y);
-    for (int c = 0; c < filtered; ++c) {
-      Sum<T> window = 0;
-      for (int i = 0; i < mask.width; ++i) window += columns[i * filtered + c];
-      for (int x = 0; x < size.width; ++x) {
-        if (x > 0) window += columns[(x + mask.width - 1) * filtered + c] - columns[(x - 1) * filtered + c];
-        if constexpr (std::is_floating_point_v<T>) {
-          out[x * channels + c] = static_cast<T>(window / static_cast<double>(count));
-        } else {
-          out[x * channels + c] = static_cast<T>((2 * window + count) / (2 * count));
+  const int band = std::max(64, 4 * mask.height);
+  const int bands = (size.height + band - 1) / band;
+#pragma omp parallel for schedule(dynamic, 1) if (bands > 1 && static_cast<int64_t>(size.width) * size.height >= 65536)
+  for (int b = 0; b < bands; ++b) {
+    std::vector<Sum<T>> columns(static_cast<size_t>(span) * filtered);
+    const auto add_row = [&](int y, int sign) {
+      const T* in = source_row(y);
+      for (int i = 0; i < span; ++i) {
+        for (int c = 0; c < filtered; ++c) columns[i * filtered + c] += sign * static_cast<Sum<T>>(in[i * channels + c]);
+      }
+    };
+    const int first = b * band, last = std::min(size.height, first + band);
+    for (int y = first; y < first + mask.height; ++y) add_row(y, 1);
+    for (int y = first; y < last; ++y) {
+      if (y > first) {
+        add_row(y - 1, -1);
+        add_row(y + mask.height - 1, 1);
+      }
+      T* out = Row(target, target_step, y);
+      for (int c = 0; c < filtered; ++c) {
+        Sum<T> window = 0;
+        for (int i = 0; i < mask.width; ++i) window += columns[i * filtered + c];
+        for (int x = 0; x < size.width; ++x) {
+          if (x > 0) window += columns[(x + mask.width - 1) * filtered + c] - columns[(x - 1) * filtered + c];
+          if constexpr (std::is_floating_point_v<T>) {
+            out[x * channels + c] = static_cast<T>(window / static_cast<double>(count));
+          } else {
+            out[x * channels + c] = static_cast<T>((2 * window + count) / (2 * count));
+          }
         }
       }
     }
