@@ -74,6 +74,7 @@ CKdaFilterStd::CKdaFilterStd(tagKdaContext* context) : context_(context) {
 }
 
 CKdaFilterStd::~CKdaFilterStd() {
+  DropReferenceImage();
   KdaFormatDeleteExtFilter(extFilter_);
   if (context_) KdaContextRelease(context_);
 }
@@ -95,10 +96,6 @@ HRESULT CKdaFilterStd::GetClassID(CLSID* clsid) {
 }
 
 HRESULT CKdaFilterStd::IsDirty() { return E_NOTIMPL; }
-
-HRESULT CKdaFilterStd::Prepare() { return context_ ? E_NOTIMPL : E_UNEXPECTED; }
-
-HRESULT CKdaFilterStd::MatchItem(uint32_t, IKdaItem*) { return E_NOTIMPL; }
 
 HRESULT CKdaFilterStd::AttachContext(tagKdaContext* context) {
   if (context_) KdaContextRelease(context_);
@@ -262,6 +259,7 @@ HRESULT CKdaFilterStd::GetInfoValueConditions(InfoItemDetails* records, int32_t*
 }
 
 HRESULT CKdaFilterStd::SetSimilarity(const wchar_t* path, float threshold) {
+  DropReferenceImage();
   threshold_ = std::clamp(threshold, 0.0f, 1.0f);
   if (path && kp::Utf16Length(path) > kMaxSimilarityPath) {
     similarityPath_.clear();
@@ -282,6 +280,7 @@ HRESULT CKdaFilterStd::SetGpsArea(double latitude, double longitude, double radi
   latitude_ = latitude;
   longitude_ = longitude;
   radiusKm_ = radiusKm;
+  gpsBox_ = MakeGpsBox(latitude, longitude, radiusKm);
   return S_OK;
 }
 

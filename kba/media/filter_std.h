@@ -126,4 +126,32 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   // The search-condition text: builds it from the groups, or applies a parsed one.
   HRESULT BuildDocument(CEDOMW& document);
   HRESULT ApplyDocument(CEDOMW& document);
+
+  // The search box of the GPS circle, in radians, and sin^2 of half the angular radius.
+  struct GpsBox {
+    double latitude0 = 0, longitude0 = 0;
+    double latitudeMin = 0, latitudeMax = 0, longitudeMin = 0, longitudeMax = 0;
+    double haversine = 0;
+  };
+  static GpsBox MakeGpsBox(double latitude, double longitude, double radiusKm);
+
+  // The steps of preparation and matching (filter_match.cpp); each test answers S_OK for
+  // an item that passes it, S_FALSE for one it rejects, or an error.
+  void DropReferenceImage();
+  HRESULT ExpandKeywords();
+  HRESULT MatchKindAndExtension(uint32_t mask, IKdaItem* item, bool isFolder);
+  HRESULT MatchExtension(const std::wstring& path);
+  HRESULT MatchPattern(IKdaItem* item);
+  HRESULT MatchDate(uint32_t mask, IKdaItem* item);
+  HRESULT MatchSize(uint32_t mask, IKdaItem* item);
+  HRESULT MatchTexts(uint32_t mask, IKdaItem* item);
+  HRESULT MatchKeywords(uint32_t mask, IKdaItem* item);
+  HRESULT MatchRating(uint32_t mask, IKdaItem* item);
+  HRESULT MatchLabel(uint32_t mask, IKdaItem* item);
+  HRESULT MatchInfoValues(uint32_t mask, IKdaItem* item);
+  HRESULT MatchGps(uint32_t mask, IKdaItem* item);
+  HRESULT MatchInfoTexts(uint32_t mask, IKdaItem* item);
+
+  HIMAGE referenceImage_ = 0;  // made by Prepare, dropped with the similarity path
+  GpsBox gpsBox_;
 };

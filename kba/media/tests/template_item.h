@@ -21,6 +21,7 @@ class TestTemplateItem final : public CKluItem_Base {
   FILETIME date{};
   FILETIME modified{};
   int32_t width = 100, height = 100, depth = 24;
+  int32_t rating = 0;
   std::map<uint32_t, std::wstring> texts;  // text values; a list when the text holds zeros
   std::map<uint32_t, int32_t> integers;
   std::map<uint32_t, GPSCoordinate> positions;
@@ -62,6 +63,10 @@ class TestTemplateItem final : public CKluItem_Base {
     if (h) *h = height;
     if (bpp) *bpp = depth;
     if (flags) *flags = 2;
+    return S_OK;
+  }
+  HRESULT GetRating(int32_t* out, BOOL) override {
+    *out = rating;
     return S_OK;
   }
   HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) override {
