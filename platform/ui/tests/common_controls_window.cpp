@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
-// clicked. Each step's input is
+// clicked, a header item clicked. Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -14,6 +14,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/trackbar.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kTrackbarId = 201;
 constexpr int kSpinEditId = 202;
 constexpr int kUpDownId = 203;
+constexpr int kHeaderId = 204;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;  // the script gives up after this many ticks
@@ -46,6 +48,7 @@ kp::ui::DialogSpec ControlsTemplate() {
                          WS_EX_CLIENTEDGE),
       kp::ui::DialogItem(UPDOWN_CLASSW, L"", kUpDownId,
                          UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0),
+      kp::ui::DialogItem(WC_HEADERW, L"", kHeaderId, HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG, 10, 40, 240, 12),
   };
   return spec;
 }
@@ -80,6 +83,8 @@ class Script {
     SetTimer(dialog, kTickTimer, kTickMs, nullptr);
   }
 
+  void NoteHeaderClick(int item) { header_clicked_ = item; }
+
   void NoteScroll(UINT code, UINT position) {
     if (code == TB_THUMBPOSITION) thumb_released_at_ = static_cast<int>(position);
   }
@@ -111,11 +116,13 @@ class Script {
     SendMessageW(trackbar, TBM_SETPOS, TRUE, 20);
     SendMessageW(Item(kUpDownId), UDM_SETRANGE32, 0, 360);
     SendMessageW(Item(kUpDownId), UDM_SETPOS32, 0, 41);
+    FillHeader();
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
         {"click the up-down's up arrow", [this] { ClickUpArrow(); },
          [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
+        {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
     };
   }
 
@@ -140,6 +147,27 @@ class Script {
     kp::ui::qt_host::FakeClick(ScreenPoint(updown, client.right / 2, client.bottom / 4));
   }
 
+  void FillHeader() {
+    const HWND header = Item(kHeaderId);
+    const wchar_t* names[] = {L"Name", L"Size", L"Date taken"};
+    const int widths[] = {140, 70, 150};
+    for (int i = 0; i < 3; ++i) {
+      HDITEMW item{};
+      item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+      item.pszText = const_cast<wchar_t*>(names[i]);
+      item.cxy = widths[i];
+      item.fmt = HDF_STRING | (i == 0 ? HDF_SORTUP : 0) | (i == 1 ? HDF_RIGHT : 0);
+      SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+  }
+
+  void ClickHeaderItem(int index) {
+    const HWND header = Item(kHeaderId);
+    RECT rect{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    kp::ui::qt_host::FakeClick(ScreenPoint(header, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  }
+
   void Finish() {
     KillTimer(dialog_, kTickTimer);
     for (size_t i = step_; i < steps_.size(); ++i) failures_.push_back(std::string("no effect: ") + steps_[i].what);
@@ -155,6 +183,7 @@ class Script {
   int ticks_ = 0;
   int waited_ = 0;
   int thumb_released_at_ = -1;
+  int header_clicked_ = -1;
   std::vector<std::string> failures_;
 };
 
@@ -171,6 +200,10 @@ class ControlsDialog : public CDialog {
     if (id == kTickTimer) script_.Tick();
   }
   void OnHScroll(UINT code, UINT position, CScrollBar*) { script_.NoteScroll(code, position); }
+  void OnHeaderClick(NMHDR* header, LRESULT* result) {
+    script_.NoteHeaderClick(reinterpret_cast<NMHEADERW*>(header)->iItem);
+    *result = 0;
+  }
 
  private:
   Script& script_;
@@ -181,6 +214,7 @@ class ControlsDialog : public CDialog {
 BEGIN_MESSAGE_MAP(ControlsDialog, CDialog)
   ON_WM_TIMER()
   ON_WM_HSCROLL()
+  ON_NOTIFY(HDN_ITEMCLICKW, kHeaderId, OnHeaderClick)
 END_MESSAGE_MAP()
 
 int Run(const std::string& screenshot) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
@@ -80,6 +81,7 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -115,6 +117,10 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
   return CreateControl(*this, UPDOWN_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
+BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_HEADERW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, WC_SCROLLBARW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
@@ -129,12 +135,30 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
 
-BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+namespace {
+
+// Runs a control's own DrawItem for a reflected WM_DRAWITEM, unless the class left it to
+// the parent.
+template <typename Control>
+BOOL ReflectDrawItem(Control& control, UINT message, LPARAM lParam, LRESULT* pResult) {
   const auto draw = [&] {
-    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
     return LRESULT{TRUE};
   };
-  if (message == WM_DRAWITEM && RunOwnerItemHandler(draw, pResult)) return TRUE;
+  return message == WM_DRAWITEM && RunOwnerItemHandler(draw, pResult);
+}
+
+}  // namespace
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (ReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CHeaderCtrl::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (ReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
@@ -501,6 +502,38 @@ TEST_F(AfxControlsTest, SpinWrappersAnswerWhatTheControlAnswers) {
       {"and reports a text that is no position", [&] { return LRESULT{error}; }, TRUE},
       {"GetPos keeps the error in the high word", [&] { return LRESULT{HIWORD(spin.GetPos()) != 0}; }, 1},
   });
+}
+
+// A header whose own class draws its owner-drawn items.
+class DrawingHeader : public CHeaderCtrl {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT item) override { drawn.push_back(static_cast<int>(item->itemID)); }
+  std::vector<int> drawn;
+};
+
+TEST_F(AfxControlsTest, HeaderWrappersAndItsOwnDrawnItems) {
+  DrawingHeader header;
+  ASSERT_TRUE(header.Create(HDS_BUTTONS | WS_VISIBLE, CRect(10, 10, 310, 34), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(header.m_hWnd), WC_HEADERW);
+  HDITEM item{};
+  item.mask = HDI_WIDTH | HDI_FORMAT;
+  item.cxy = 60;
+  item.fmt = HDF_OWNERDRAW;
+  CRect rect;
+  int order[2] = {};
+  RunCases({
+      {"InsertItem answers the index", [&] { return LRESULT{header.InsertItem(0, &item)}; }, 0},
+      {"a second one", [&] { return LRESULT{header.InsertItem(1, &item)}; }, 1},
+      {"GetItemCount", [&] { return LRESULT{header.GetItemCount()}; }, 2},
+      {"GetItemRect", [&] { return header.GetItemRect(1, &rect), LRESULT{rect.left}; }, 60},
+      {"SetOrderArray", [&] { int swapped[2] = {1, 0}; return LRESULT{header.SetOrderArray(2, swapped)}; }, TRUE},
+      {"GetOrderArray", [&] { return header.GetOrderArray(order, 2), LRESULT{order[0]}; }, 1},
+      {"OrderToIndex", [&] { return LRESULT{header.OrderToIndex(1)}; }, 0},
+      {"DeleteItem", [&] { return LRESULT{header.DeleteItem(0)}; }, TRUE},
+  });
+  header.Invalidate();
+  header.UpdateWindow();
+  EXPECT_EQ(header.drawn, std::vector<int>{0});
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

@@ -7,5 +7,6 @@ namespace kp::ui {
 
 bool RegisterTrackbarClass();
 bool RegisterUpDownClass();
+bool RegisterHeaderClass();
 
 }  // namespace kp::ui
