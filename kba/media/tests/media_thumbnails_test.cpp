@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/cache_manager.h"
+#include "kba/file_previews.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
@@ -264,6 +265,45 @@ TEST_F(MediaThumbnails, ThumbnailAgreesWithVipsthumbnail) {
   EXPECT_GE(psnr, 30.0);
   KIMDeleteImage(theirs);
   KdaFreeLoadedImage(&record);
+}
+
+HRESULT KeepLoaded(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  EXPECT_EQ(code, KDA_EVENT_LOADED);
+  auto* loaded = static_cast<KdaLoadedImage*>(data);
+  *static_cast<KdaLoadedImage*>(user) = *loaded;
+  *loaded = KdaLoadedImage{};
+  return S_OK;
+}
+
+TEST_F(MediaThumbnails, FilePreviewCalls) {
+  const fs::path photo = dir_ / "photo.jpg";
+  SavePicture(photo, kKimFormatJPEG, 320, 240);
+  EXPECT_EQ(KdaGetFilePreviewW(nullptr, photo.wstring().c_str()), 0u);
+  EXPECT_EQ(KdaGetFilePreviewW(context_, nullptr), 0u);
+  EXPECT_EQ(KdaGetFilePreviewAsync_CacheOnlyW(context_, photo.wstring().c_str(), notify_), nullptr)
+      << "nothing is cached yet";
+
+  const HIMAGE now = KdaGetFilePreviewW(context_, photo.wstring().c_str());
+  ASSERT_NE(now, 0u);
+  EXPECT_EQ(KIMWidth(now), 160);
+  EXPECT_EQ(KIMHeight(now), 120);
+  KIMDeleteImage(now);
+  KdaOperation* cached = KdaGetFilePreviewAsync_CacheOnlyW(context_, photo.wstring().c_str(), notify_);
+  ASSERT_NE(cached, nullptr);
+  WaitFor(1);
+  EXPECT_EQ(KIMWidth(received_[cached].image), 160);
+
+  KdaLoadedImage loaded{};
+  KdaNotify* images = KdaNotifyCreateFromCallback(context_, KeepLoaded, &loaded);
+  ASSERT_NE(KdaGetFileImageAsyncW(context_, photo.wstring().c_str(), images), nullptr);
+  for (int round = 0; round < 300 && loaded.kind == KDA_LOADED_NONE; ++round) {
+    tcWaitForCall(100);
+    KdaCheckForEvents(0);
+  }
+  ASSERT_EQ(loaded.kind, KDA_LOADED_IMAGE);
+  EXPECT_EQ(KIMWidth(reinterpret_cast<HIMAGE>(loaded.object)), 320);
+  KdaFreeLoadedImage(&loaded);
+  KdaNotifyClose(images);
 }
 
 }  // namespace
