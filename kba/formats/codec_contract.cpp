@@ -18,6 +18,7 @@
 #include "kba/formats/macpaint_codec.h"
 #include "kba/formats/mdm_codec.h"
 #include "kba/formats/mpo_codec.h"
+#include "kba/formats/pcd_codec.h"
 #include "kba/formats/pcx_codec.h"
 #include "kba/formats/png_codec.h"
 #include "kba/formats/pnm_codec.h"
@@ -117,6 +118,8 @@ const KimCodecEntries kCodecs[] = {
      Guarded<&KimSaveMacPaintToFile>(), nullptr, nullptr},
     {kKimFormatWPG, Guarded<&KimGetInfoWPG>(), Guarded<&KimLoadWPGFromFile>(), Guarded<&KimSaveWPGToFile>(), nullptr,
      nullptr},
+    {kKimFormatPCD, Guarded<&KimGetInfoPCD>(), Guarded<&KimLoadPCDFromFile>(), nullptr,
+     Guarded<&KimLoadPCDFromStream>(), nullptr},
     {kKimFormatDICOM, Guarded<&KimGetInfoDICOM>(), nullptr, nullptr, Guarded<&KimLoadDICOMFromStream>(), nullptr},
     {kKimFormatMDM, Guarded<&KimGetInfoMDM>(), nullptr, nullptr, Guarded<&KimLoadMDMFromStream>(), nullptr},
     {kKimFormatPSD, Guarded<&KimGetInfoPSD>(), nullptr, nullptr, Guarded<&KimLoadPSDFromStream>(), nullptr},
