@@ -93,10 +93,10 @@ struct KBA_API STIEImageDataBufferEx {
   HRESULT InitFromTiled_ReplicateBorder(ITIETiled* source, RECT rect, TIEImageBufferType type);
 };
 
-// A descriptor of width × height pixels at `data` whose region is all of them, placed at
-// `position` of an image.
 // A caller's buffer that can be read or written: pixels, a positive size and a region (inclusive,
 // not inverted) inside it.
 bool TIEIsUsableBuffer(const STIEImageDataBufferEx* buffer);
+// A descriptor of width × height pixels at `data` whose region is all of them, placed at
+// `position` of an image.
 STIEImageDataBufferEx TIEDescribeBuffer(void* data, int stride, int width, int height, TIEImageBufferType type,
                                         POINT position);

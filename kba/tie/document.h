@@ -12,6 +12,7 @@
 #include "kba/export.h"
 #include "kba/histogram_data.h"
 #include "kba/tie/brush_drawer.h"
+#include "kba/tie/brush_tool_layer.h"
 #include "kba/tie/buffer_types.h"
 #include "kba/tie/color.h"
 #include "kba/tie/document_blender.h"
@@ -107,13 +108,14 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT Selection_Operation(STIEImageDataBufferEx* buffer, ETIESelectionOperation operation);
   // Paints brush dabs (document coordinates) into the mask: a first value of 1.0 adds, 0.0
   // removes, anything else draws toward the value. Failed dabs are not reported.
-  HRESULT Selection_DrawCircles(ETIEBrushShape shape, STIEBrushDrawer_DrawCircles_Circle* circles, int count);
+  HRESULT Selection_DrawCircles(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles, int count);
   // Fills the selected area of the background at once; E_UNEXPECTED while a temporary layer exists.
   HRESULT Selection_Fill(const STIEFillConfig& config);
 
   // ---- Temporary layer ----
   // The InitAs methods refuse with E_UNEXPECTED while a layer exists and keep the new layer only
   // when its initialiser succeeds (whose result they answer).
+  HRESULT TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig config);
   HRESULT TemporaryLayer_InitAsFilterResult();
   HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
   // S_OK when a layer exists, S_FALSE otherwise.
@@ -137,7 +139,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_QueryCopyForUndo(CTIETemporaryLayer** copy);
   // A null copy discards the current layer.
   HRESULT TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy);
-  HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, STIEBrushDrawer_DrawCircles_Circle* circles,
+  HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles,
                                               int count, int flag);
   // Blends the layer into the background inside the selection and drops it. A failure leaves
   // the background as it was and keeps the layer; E_UNEXPECTED without background or layer.

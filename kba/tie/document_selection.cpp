@@ -12,7 +12,9 @@ namespace {
 constexpr const wchar_t* kName = L"TIE\\TIEDocument";
 
 // Rounds toward minus infinity / plus infinity to a multiple of 64.
-LONG FloorToTile(LONG v) { return v >= 0 ? v / kTIETileSide * kTIETileSide : -((-v + 63) / kTIETileSide) * kTIETileSide; }
+LONG FloorToTile(LONG v) {
+  return v >= 0 ? v / kTIETileSide * kTIETileSide : -((-v + kTIETileSide - 1) / kTIETileSide) * kTIETileSide;
+}
 LONG CeilToTile(LONG v) { return -FloorToTile(-v); }
 
 bool IsEmptyRect(const RECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
@@ -243,7 +245,7 @@ HRESULT CTIEDocument::Selection_Operation(STIEImageDataBufferEx* buffer, ETIESel
   return status;
 }
 
-HRESULT CTIEDocument::Selection_DrawCircles(ETIEBrushShape shape, STIEBrushDrawer_DrawCircles_Circle* circles,
+HRESULT CTIEDocument::Selection_DrawCircles(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles,
                                             int count) {
   std::lock_guard guard(lock_);
   if (!circles) return E_INVALIDARG;

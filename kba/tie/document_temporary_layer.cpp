@@ -32,6 +32,10 @@ HRESULT CTIEDocument::InitTemporaryLayer(const Arguments&... arguments) {
   return status;
 }
 
+HRESULT CTIEDocument::TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig config) {
+  return InitTemporaryLayer<CTIETemporaryLayer_BrushTool>(config);
+}
+
 HRESULT CTIEDocument::TemporaryLayer_InitAsFilterResult() {
   return InitTemporaryLayer<CTIETemporaryLayer_FilterResult>();
 }
@@ -116,7 +120,7 @@ HRESULT CTIEDocument::TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy) {
 }
 
 HRESULT CTIEDocument::TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape,
-                                                          STIEBrushDrawer_DrawCircles_Circle* circles, int count,
+                                                          const STIEBrushDrawer_DrawCircles_Circle* circles, int count,
                                                           int flag) {
   return WithTemporaryLayer(
       [&](CTIETemporaryLayer* layer) { return layer->DrawCirclesIntoAlpha(shape, circles, count, flag); });

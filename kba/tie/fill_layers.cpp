@@ -12,26 +12,6 @@ namespace {
 constexpr const wchar_t* kFillName = L"TIE\\TIETemporaryLayer_Fill";
 constexpr const wchar_t* kFilterName = L"TIE\\TIETemporaryLayer_FilterResult";
 
-// A new document-size object of the class over the layer's tile manager, or null.
-template <typename T>
-T* MakeObject(CTIETemporaryLayer* layer, SIZE size, TIEImageBufferType type, const wchar_t* name, int tag) {
-  auto* object = new (std::nothrow) T(STIEManagers{nullptr, layer->GetTileManager()}, size.cx, size.cy, type, name, tag);
-  if (object && !object->GetWidth()) {
-    object->Release();
-    return nullptr;
-  }
-  return object;
-}
-
-// Makes every tile of the object read as its fill tile holding the colour: one tile's cost.
-void FillUniformly(ITIETiled* object, const STIEColor& colour) {
-  STIETileBuffer fill;
-  if (FAILED(object->LockStorageBuffer(TIEStorage_Fill, fill, TIEAccess_Overwrite))) return;
-  BufferOp_SetC(colour, fill.pData, fill.nStride, kTIETileSide, kTIETileSide, object->GetBufferType());
-  object->ReleaseTileBuffer(fill);
-  object->AssignAllTilesStorage(TIEStorage_Fill);
-}
-
 }  // namespace
 
 // ---- CTIETemporaryLayer_ImageAndAlpha ----
@@ -65,28 +45,23 @@ CTIETemporaryLayer_Fill::CTIETemporaryLayer_Fill(CTIEDocument* document)
 HRESULT CTIETemporaryLayer_Fill::Init(const STIEFillConfig& config) {
   ReleasePixels();
   SIZE size{};
-  TIEImageBufferType type = TIEImageBufferType_None;
-  int has_alpha = 0;
   Document()->Document_GetSize(size);
-  Document()->Document_GetType(type, has_alpha);
   state_.nComposition = config.nCompositionMode;
   state_.eBlendMode = config.eBlendMode;
   state_.fOpacity = config.fOpacity;
   if (config.bNoContent) return S_OK;
-  const bool wide = TIEBytesPerChannel(type) > 1;
-  const bool grey = TIEChannels(type) == 1;
-  const TIEImageBufferType alpha_type = wide ? TIEImageBufferType_GrayF : TIEImageBufferType_Gray8;
-  const TIEImageBufferType image_type = grey ? alpha_type : wide ? TIEImageBufferType_RGBAF : TIEImageBufferType_BGR8;
-  auto* image = MakeObject<CTIEImage>(this, size, image_type, kFillName, 1);
+  TIEImageBufferType image_type, alpha_type;
+  WorkingTypes(image_type, alpha_type);
+  CTIEImage* image = NewImage(size, image_type, kFillName, 1);
   if (!image) return E_OUTOFMEMORY;
   image_ = image;
-  if (config.crColor != 0) FillUniformly(image_, STIEColor(config.crColor, uint8_t{255}));
+  if (config.crColor != 0) FillAllTiles(image_, STIEColor(config.crColor, uint8_t{255}));
   HRESULT status = S_OK;
   if (config.nAlpha != -1) {
-    alpha_ = MakeObject<CTIEAlpha>(this, size, alpha_type, kFillName, 2);
+    alpha_ = NewAlpha(size, alpha_type, kFillName, 2);
     if (!alpha_) status = E_OUTOFMEMORY;
     if (alpha_ && config.nAlpha != 0) {
-      FillUniformly(alpha_, STIEColor(static_cast<uint8_t>(config.nAlpha & 0xFF), uint8_t{255}));
+      FillAllTiles(alpha_, STIEColor(static_cast<uint8_t>(config.nAlpha & 0xFF), uint8_t{255}));
     }
   }
   state_.size = SIZE{image_->GetWidth(), image_->GetHeight()};
@@ -126,16 +101,16 @@ HRESULT CTIETemporaryLayer_FilterResult::UpdateImageAndAlpha(STIEImageDataBuffer
   HRESULT status = S_OK;
   if (image) {
     status = TIEIsUsableBuffer(image)
-                 ? take(image, MakeObject<CTIEImage>(this, state_.size, image->eType, kFilterName, 1), image_)
+                 ? take(image, NewImage(state_.size, image->eType, kFilterName, 1), image_)
                  : E_INVALIDARG;
   }
   if (SUCCEEDED(status) && alpha) {
     status = TIEIsUsableBuffer(alpha)
-                 ? take(alpha, MakeObject<CTIEAlpha>(this, state_.size, alpha->eType, kFilterName, 2), alpha_)
+                 ? take(alpha, NewAlpha(state_.size, alpha->eType, kFilterName, 2), alpha_)
                  : E_INVALIDARG;
   }
   if (SUCCEEDED(status) && image_ && !alpha_) {
-    alpha_ = MakeObject<CTIEAlpha>(this, state_.size, TIEImageBufferType_Gray8, kFilterName, 3);
+    alpha_ = NewAlpha(state_.size, TIEImageBufferType_Gray8, kFilterName, 3);
     if (alpha_) alpha_->AssignAllTilesStorage(TIEStorage_Full);
     else status = E_OUTOFMEMORY;
   }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/tie/temporary_layer.h"
 
+#include <new>
+
+#include "kba/tie/buffer_operations.h"
 #include "kba/tie/document.h"
 
 CTIETemporaryLayer::CTIETemporaryLayer(CTIEDocument* document, const wchar_t* name, int tag)
@@ -85,4 +88,43 @@ HRESULT CTIETemporaryLayer::StoreImageBlendMode(ETIEImageBlendMode mode) {
   state_.eBlendMode = mode;
   document_->Document_Layers_MarkRectUpdated(nullptr, 0);
   return S_OK;
+}
+
+namespace {
+
+template <typename T>
+T* NewObject(CTIETemporaryLayer* layer, SIZE size, TIEImageBufferType type, const wchar_t* name, int tag) {
+  auto* object = new (std::nothrow) T(STIEManagers{nullptr, layer->GetTileManager()}, size.cx, size.cy, type, name, tag);
+  if (object && !object->GetWidth()) {
+    object->Release();
+    return nullptr;
+  }
+  return object;
+}
+
+}  // namespace
+
+CTIEImage* CTIETemporaryLayer::NewImage(SIZE size, TIEImageBufferType type, const wchar_t* name, int tag) {
+  return NewObject<CTIEImage>(this, size, type, name, tag);
+}
+
+CTIEAlpha* CTIETemporaryLayer::NewAlpha(SIZE size, TIEImageBufferType type, const wchar_t* name, int tag) {
+  return NewObject<CTIEAlpha>(this, size, type, name, tag);
+}
+
+void CTIETemporaryLayer::WorkingTypes(TIEImageBufferType& image, TIEImageBufferType& alpha) {
+  TIEImageBufferType type = TIEImageBufferType_None;
+  int has_alpha = 0;
+  document_->Document_GetType(type, has_alpha);
+  const bool wide = TIEBytesPerChannel(type) > 1;
+  alpha = wide ? TIEImageBufferType_GrayF : TIEImageBufferType_Gray8;
+  image = TIEChannels(type) == 1 ? alpha : wide ? TIEImageBufferType_RGBAF : TIEImageBufferType_BGR8;
+}
+
+void CTIETemporaryLayer::FillAllTiles(ITIETiled* object, const STIEColor& colour) {
+  STIETileBuffer fill;
+  if (FAILED(object->LockStorageBuffer(TIEStorage_Fill, fill, TIEAccess_Overwrite))) return;
+  BufferOp_SetC(colour, fill.pData, fill.nStride, kTIETileSide, kTIETileSide, object->GetBufferType());
+  object->ReleaseTileBuffer(fill);
+  object->AssignAllTilesStorage(TIEStorage_Fill);
 }

@@ -11,6 +11,7 @@
 #include "kba/tie/blend_modes.h"
 #include "kba/tie/brush_drawer.h"
 #include "kba/tie/buffer_types.h"
+#include "kba/tie/color.h"
 #include "kba/tie/image.h"
 #include "kba/tie/object_bases.h"
 #include "kba/tie/referenceable.h"
@@ -100,6 +101,15 @@ class KBA_API CTIETemporaryLayer : public CTIEReferenceable, public CTIEObjectWM
   // the whole document marked for re-blending. StoreOpacity: E_INVALIDARG outside 0..1 or NaN.
   HRESULT StoreOpacity(float opacity);
   HRESULT StoreImageBlendMode(ETIEImageBlendMode mode);
+
+  // New objects of the size over the layer's tile manager, or null.
+  CTIEImage* NewImage(SIZE size, TIEImageBufferType type, const wchar_t* name, int tag);
+  CTIEAlpha* NewAlpha(SIZE size, TIEImageBufferType type, const wchar_t* name, int tag);
+  // The kinds' working types for the document's type: 8-bit grey or blue, green, red with an
+  // 8-bit alpha for documents of one byte per channel, else float grey or colour and alpha.
+  void WorkingTypes(TIEImageBufferType& image, TIEImageBufferType& alpha);
+  // Makes every tile of the object read as its fill tile holding the colour: one tile's cost.
+  static void FillAllTiles(ITIETiled* object, const STIEColor& colour);
 
   STIETemporaryLayerState state_;
 

@@ -716,4 +716,70 @@ TEST_F(DocumentSelectionTest, CommitsStayInsideTheSelection) {
   document_->TemporaryLayer_Discard();
 }
 
+// ---- Brush tool layers ----
+
+// A dab over the block (document pixels, inclusive) at full strength, hard edged.
+STIEBrushDrawer_DrawCircles_Circle Dab(int left, int top, int side) {
+  return STIEBrushDrawer_DrawCircles_Circle{left, top, left + side - 1, top + side - 1, 1.0f, 1.0f, 1.0f, 0.0f};
+}
+
+// Colour, clone, healing and eraser strokes as the commit leaves them; the kinds whose
+// filters are missing and unknown kinds.
+TEST_F(DocumentLayerTest, BrushStrokesByKind) {
+  listener_.zoom = SIZE{50, 40};
+  // Left half 60, right half 140, opaque.
+  picture_.assign(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) std::fill_n(picture_.begin() + 3 * (y * kWidth + x), 3, x < 50 ? 60 : 140);
+  }
+  alpha_.assign(static_cast<size_t>(kWidth) * kHeight, 255);
+  struct Case {
+    const char* what;
+    STIEBrushToolConfig config;
+    int value;  // what the stroke's middle shows after the commit; −1: transparent
+  };
+  const Case cases[] = {
+      {"colour", {TIEBrushTool_Color, 0x202020, TIEBlend_Normal, 0, 0}, 0x20},
+      {"clone from the left half", {TIEBrushTool_Clone, -40, 5, TIEBlend_Normal, 0}, 60},
+      {"healing from the left half", {TIEBrushTool_Healing, -40, 5, TIEBlend_Normal, 0}, 140},
+      {"eraser", {TIEBrushTool_Eraser, 0, 0, 0, 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx alpha = WholeBuffer(alpha_.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(c.config), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_SetOpacity(0.5f), E_NOTIMPL);
+    const STIEBrushDrawer_DrawCircles_Circle dabs[] = {Dab(60, 20, 16), Dab(72, 30, 16)};
+    ASSERT_EQ(document_->TemporaryLayer_DrawCirclesIntoAlpha(TIEBrushShape_Square, dabs, 2, 0), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_DrawCirclesIntoAlpha(TIEBrushShape_Square, dabs, 0, 0), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    const std::vector<uint8_t> after = Background(), after_alpha = BackgroundAlpha();
+    const auto at = [&](int x, int y) { return static_cast<int>(after[3 * (y * kWidth + x)]); };
+    if (c.value < 0) {
+      EXPECT_EQ(after_alpha[30 * kWidth + 70], 0);
+      EXPECT_EQ(after_alpha[30 * kWidth + 90], 255);
+    } else {
+      for (const POINT p : {POINT{61, 21}, POINT{70, 30}, POINT{86, 44}}) EXPECT_NEAR(at(p.x, p.y), c.value, 1) << p.x;
+    }
+    EXPECT_EQ(at(59, 21), 140);  // beside the stroke
+    EXPECT_EQ(at(90, 60), 140);
+  }
+  for (const int kind : {TIEBrushTool_SmoothSharpen, TIEBrushTool_Tone, TIEBrushTool_RedEye}) {
+    EXPECT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{kind, 1, 0, 0, 0}), E_NOTIMPL);
+    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
+  }
+  const std::vector<uint8_t> before = Background();
+  ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{9, 0, 0, 0, 0}), S_OK);
+  const STIEBrushDrawer_DrawCircles_Circle dab = Dab(10, 10, 20);
+  EXPECT_EQ(document_->TemporaryLayer_DrawCirclesIntoAlpha(TIEBrushShape_Disc, &dab, 1, 0), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+  EXPECT_EQ(Background(), before);  // an unknown kind shows nothing
+  // A healing layer without a stroke changes nothing.
+  ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Healing, 10, 10, 0, 0}), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+  EXPECT_EQ(Background(), before);
+}
+
 }  // namespace

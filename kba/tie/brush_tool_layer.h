@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The temporary layer of the painting brushes: a document-size layer image that shows what the
+// brush would put down (a colour, the background displaced for clone and healing, nothing for
+// the eraser) and a stroke mask, drawn dab by dab, that says where and how strongly.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/tie/brush_drawer.h"
+#include "kba/tie/temporary_layer.h"
+
+// How the editor asks for a brush layer.
+struct STIEBrushToolConfig {
+  int32_t nKind;        // TIEBrushTool_*; other values give an inactive layer
+  int32_t nParameter1;  // colour: the colour value; clone, healing: horizontal source offset
+  int32_t nParameter2;  // colour: blend mode; clone, healing: vertical source offset
+  int32_t nParameter3;  // clone, healing: blend mode
+  int32_t nParameter4;
+};
+static_assert(sizeof(STIEBrushToolConfig) == 20);
+
+enum : int32_t {
+  TIEBrushTool_Color = 0,
+  TIEBrushTool_Clone = 1,
+  TIEBrushTool_Healing = 2,
+  TIEBrushTool_SmoothSharpen = 3,
+  TIEBrushTool_Tone = 4,
+  TIEBrushTool_RedEye = 5,
+  TIEBrushTool_Eraser = 6,
+};
+
+class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer {
+ public:
+  explicit CTIETemporaryLayer_BrushTool(CTIEDocument* document);
+  ~CTIETemporaryLayer_BrushTool() override;
+
+  ETIETemporaryLayerType GetType() override { return TIETemporaryLayer_BrushTool; }
+  // Stamps a batch of dabs (document coordinates) into a copy of the stroke mask, which the
+  // mask then takes over. The first circle decides the drawer's mode for the batch: capped
+  // when the flag is set, else uncapped for a cap of exactly 1.0. Refused dabs are skipped.
+  HRESULT DrawCirclesIntoAlpha(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles, int count,
+                               int capped) override;
+  // The healing kind fits the cloned pixels under the stroke to their surroundings.
+  HRESULT PrepareCommit() override;
+  HRESULT GetBlendSource(STIETemporaryBlendSource& source) override;
+
+  // E_NOTIMPL for the smoothing, tone and red-eye kinds, whose filters are not there yet.
+  virtual HRESULT Init(const STIEBrushToolConfig& config);
+
+ private:
+  void ReleaseAll();
+  HRESULT Heal();
+
+  STIEBrushToolConfig config_{};
+  CTIEBrushDrawer* drawer_ = nullptr;
+  ITIETiled* image_ = nullptr;
+  ITIEAlpha* alpha_ = nullptr;
+  ITIEAlpha* stroke_ = nullptr;
+};
