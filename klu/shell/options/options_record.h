@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/kim_info.h"
 #include "platform/win/types.h"
 
@@ -210,7 +211,31 @@ class CKluCoordinator {
 
   // ---- Preferences\Folders ----
   void SetMyPicturesFolder(const wchar_t* value) { AlwaysText(strMyPicturesFolder, value, OC_MYPICTURES); }
-  void SetDataFolder(const wchar_t* value) { AlwaysText(strDataFolder, value, OC_DATA_FOLDER); }
+  // Stores the data folder (null empties it; null with an empty folder does nothing), marks
+  // OC_DATA_FOLDER and derives the folders inside it; when there was a data folder before,
+  // missing folders are made at once.
+  void SetDataFolder(const wchar_t* value);
+  // Makes the photo, data, derived and keywords folders that are missing, falling back once
+  // to the defaults where a folder cannot be made. True when the keyword storage was there.
+  bool EnsureDataFolders(const wchar_t* previous);
+  // Fills the empty photo and data folders (all with `force`) with their defaults.
+  void EnsureDefaultFolders(bool force);
+  // With `check`, a folder that does not exist (the keywords folder: or lacks its keyword
+  // storage) is made first. The derived and keywords folders answer null when unknown.
+  const wchar_t* GetMyPicturesFolder(bool check);
+  const wchar_t* GetDataFolder(bool check);
+  const wchar_t* GetDerivedFolder1(bool check) { return DerivedFolder(0, check); }
+  const wchar_t* GetDerivedFolder2(bool check) { return DerivedFolder(1, check); }
+  const wchar_t* GetDerivedFolder3(bool check) { return DerivedFolder(2, check); }
+  const wchar_t* GetDerivedFolder4(bool check) { return DerivedFolder(3, check); }
+  const wchar_t* GetKeywordsDataFolder(bool check);
+  // The folders as paths of the folder model; false for an empty folder or a failure.
+  bool GetMyPicturesShellPath(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetMyPicturesFolder(check), out); }
+  bool GetDataShellPath(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDataFolder(check), out); }
+  bool GetDerivedShellPath1(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder1(check), out); }
+  bool GetDerivedShellPath2(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder2(check), out); }
+  bool GetDerivedShellPath3(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder3(check), out); }
+  bool GetDerivedShellPath4(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder4(check), out); }
   void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
 
   // ---- Preferences\Editor ----
@@ -437,6 +462,7 @@ class CKluCoordinator {
   BOOL bShell = 1;
   int nShellViewerType = 0;
   std::wstring strMyPicturesFolder, strDataFolder, strBrowserStartupFolder;
+  std::wstring strDerivedFolders[4], strKeywordsFolder;
 
  private:
   template <typename T>
@@ -467,6 +493,9 @@ class CKluCoordinator {
     field = value;
     ChangeMask |= bit;
   }
+  const wchar_t* DerivedFolder(int index, bool check);
+  static bool ShellPath(const wchar_t* folder, kp::ComPtr<IKluPath>& out);
+  void DeriveFolders(const wchar_t* previous);
   // The options that are not read as they stand: paths, lists, pairs and fallbacks.
   void LoadSpecialOptions();
   void HandOverToBitmapCore();
@@ -490,3 +519,8 @@ class CKluCoordinator {
 // deletes everything below the root but the cache and file-panel settings, so that every
 // option takes its default. True when the settings were deleted.
 bool ApplyLoadDefaultSettings();
+
+// The user's Pictures folder, and "KLU13" in the Documents folder (with a closing separator);
+// empty when the desktop cannot tell.
+void GetDefaultMyPicturesFolder(wchar_t* out, int length);
+void GetDefaultDataFolder(wchar_t* out, int length);

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The user's special folders by their Windows numbers, found the desktop's way: the user
+// folders file ("user-dirs.dirs" in the configuration folder) and else the folder of the
+// same name in the home folder.
+#pragma once
+
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+constexpr int CSIDL_PERSONAL = 0x0005;    // Documents
+constexpr int CSIDL_MYPICTURES = 0x0027;  // Pictures
+
+// Copies the folder's path (at most MAX_PATH characters with the terminator) into pszPath.
+// S_OK; E_INVALIDARG for another folder number or a null buffer; E_FAIL without a home
+// folder or for a path that does not fit. The folder is not created. The window, token and
+// flags are not used.
+extern "C" KPLATFORM_API HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Documents and Pictures folders from the user folders file, and without it.
+#include "platform/shell/special_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/com/hresult.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::wstring Path(int csidl) {
+  wchar_t path[MAX_PATH] = L"left over";
+  EXPECT_EQ(S_OK, SHGetFolderPathW(nullptr, csidl, nullptr, 0, path));
+  return path;
+}
+
+TEST(SpecialFolders, UserFoldersFileNamesTheFoldersElseTheHomeFolderHoldsThem) {
+  const std::string home = std::getenv("HOME");
+  const std::filesystem::path dirs = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+  std::filesystem::remove(dirs);
+  EXPECT_EQ(kp::Utf8ToWide(home + "/Documents"), Path(CSIDL_PERSONAL));
+  EXPECT_EQ(kp::Utf8ToWide(home + "/Pictures"), Path(CSIDL_MYPICTURES));
+  kelvo::test::WriteFileBytes(dirs, "# written by the desktop\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                    "XDG_PICTURES_DIR=\"/srv/Bilder\"\n");
+  EXPECT_EQ(kp::Utf8ToWide(home + "/Dokumente"), Path(CSIDL_PERSONAL));
+  EXPECT_EQ(L"/srv/Bilder", Path(CSIDL_MYPICTURES));
+  kelvo::test::WriteFileBytes(dirs, "XDG_PICTURES_DIR=\"relative/Bilder\"\n");
+  EXPECT_EQ(kp::Utf8ToWide(home + "/Pictures"), Path(CSIDL_MYPICTURES)) << "a value that is no path";
+  std::filesystem::remove(dirs);
+  wchar_t path[MAX_PATH];
+  EXPECT_EQ(E_INVALIDARG, SHGetFolderPathW(nullptr, 0x001A, nullptr, 0, path));
+  EXPECT_EQ(E_INVALIDARG, SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, nullptr));
+}
+
+}  // namespace
