@@ -16,6 +16,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/statusbar.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
@@ -117,6 +118,7 @@ class Script {
     SendMessageW(Item(kUpDownId), UDM_SETRANGE32, 0, 360);
     SendMessageW(Item(kUpDownId), UDM_SETPOS32, 0, 41);
     FillHeader();
+    AddStatusBar();
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
@@ -159,6 +161,17 @@ class Script {
       item.fmt = HDF_STRING | (i == 0 ? HDF_SORTUP : 0) | (i == 1 ? HDF_RIGHT : 0);
       SendMessageW(header, HDM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+  }
+
+  // A status bar along the dialog's bottom edge, with three parts.
+  void AddStatusBar() {
+    const HWND bar = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                     dialog_, nullptr, nullptr, nullptr);
+    const int edges[] = {160, 260, -1};
+    SendMessageW(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+    SendMessageW(bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L"640 x 480"));
+    SendMessageW(bar, SB_SETTEXTW, 2 | SBT_POPOUT, reinterpret_cast<LPARAM>(L"RGB 12, 34, 56"));
+    if (!bar) failures_.push_back("the status bar could not be created");
   }
 
   void ClickHeaderItem(int index) {

@@ -12,6 +12,7 @@
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
+#include "platform/ui/afx/afxstatus.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/host_null.h"
@@ -534,6 +535,55 @@ TEST_F(AfxControlsTest, HeaderWrappersAndItsOwnDrawnItems) {
   header.Invalidate();
   header.UpdateWindow();
   EXPECT_EQ(header.drawn, std::vector<int>{0});
+}
+
+TEST_F(AfxControlsTest, StatusBarPanesBecomeTheControlsParts) {
+  CStatusBar bar;
+  ASSERT_TRUE(bar.Create(&parent_, WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(bar.GetDlgCtrlID(), static_cast<int>(AFX_IDW_STATUS_BAR));
+  const UINT ids[5] = {};
+  ASSERT_TRUE(bar.SetIndicators(ids, 5));
+  bar.SetPaneInfo(0, 0, SBPS_DISABLED | SBPS_NOBORDERS, 0);
+  bar.SetPaneInfo(1, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
+  bar.SetPaneInfo(2, 0, SBPS_NORMAL, 160);
+  bar.SetPaneInfo(3, 0, SBPS_NORMAL, 225);
+  bar.SetPaneInfo(4, 0, SBPS_NORMAL, 290);
+  bar.SetWindowPos(nullptr, 0, 300, 1000, 20, SWP_NOZORDER);
+  int edges[5] = {};
+  EXPECT_EQ(bar.SendMessage(SB_GETPARTS, 5, reinterpret_cast<LPARAM>(edges)), 5);
+  EXPECT_EQ(std::vector<int>(edges, edges + 5), (std::vector<int>{0, 325, 485, 710, 1000}))
+      << "the stretching pane takes what the others leave";
+  UINT id = 1;
+  UINT style = 0;
+  int width = -1;
+  bar.GetPaneInfo(1, id, style, width);
+  EXPECT_EQ(width, 0) << "the width set, not the stretched one";
+  EXPECT_EQ(style, SBPS_STRETCH | SBPS_NOBORDERS);
+  EXPECT_TRUE(bar.SetPaneText(0, L"hidden"));
+  EXPECT_TRUE(bar.SetPaneText(2, L"640 x 480"));
+  EXPECT_EQ(bar.GetPaneText(0), CString(L"hidden"));
+  EXPECT_EQ(bar.SendMessage(SB_GETTEXTLENGTHW, 0), MAKELONG(0, SBT_NOBORDERS)) << "a disabled pane shows nothing";
+  EXPECT_FALSE(bar.SetPaneText(5, L"none"));
+  EXPECT_EQ(bar.CommandToIndex(0), 0);
+  EXPECT_EQ(bar.CommandToIndex(7), -1);
+  CRect rect;
+  bar.GetItemRect(3, &rect);
+  EXPECT_EQ(rect.right, 710);
+}
+
+TEST_F(AfxControlsTest, StatusBarCtrlWrappers) {
+  CStatusBarCtrl bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | CCS_NORESIZE, CRect(0, 100, 300, 120), &parent_, kControlId));
+  int edges[] = {100, -1};
+  EXPECT_TRUE(bar.SetParts(2, edges));
+  EXPECT_EQ(bar.GetParts(0, nullptr), 2);
+  EXPECT_TRUE(bar.SetText(L"Ready", 1, SBT_POPOUT));
+  int type = 0;
+  EXPECT_EQ(bar.GetText(1, &type), CString(L"Ready"));
+  EXPECT_EQ(type, static_cast<int>(SBT_POPOUT));
+  EXPECT_EQ(bar.GetTextLength(1), 5);
+  bar.SetSimple(TRUE);
+  EXPECT_TRUE(bar.IsSimple());
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

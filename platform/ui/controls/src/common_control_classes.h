@@ -8,5 +8,6 @@ namespace kp::ui {
 bool RegisterTrackbarClass();
 bool RegisterUpDownClass();
 bool RegisterHeaderClass();
+bool RegisterStatusBarClass();
 
 }  // namespace kp::ui

@@ -34,7 +34,7 @@ BOOL RegisterStandardControlClasses() {
     registered =
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
-        RegisterUpDownClass() && RegisterHeaderClass();
+        RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
