@@ -13,17 +13,15 @@ constexpr const wchar_t* kName = L"TIE\\TIETemporaryLayer_BrushTool";
 }  // namespace
 
 CTIETemporaryLayer_BrushTool::CTIETemporaryLayer_BrushTool(CTIEDocument* document)
-    : CTIETemporaryLayer(document, kName, 0) {}
+    : CTIETemporaryLayer_ImageAndAlpha(document, kName, 0) {}
 
 CTIETemporaryLayer_BrushTool::~CTIETemporaryLayer_BrushTool() { ReleaseAll(); }
 
 void CTIETemporaryLayer_BrushTool::ReleaseAll() {
-  for (ITIEReferenceable* object : std::initializer_list<ITIEReferenceable*>{drawer_, image_, alpha_, stroke_}) {
-    if (object) object->Release();
-  }
+  ReleasePixels();
+  if (drawer_) drawer_->Release();
+  if (stroke_) stroke_->Release();
   drawer_ = nullptr;
-  image_ = nullptr;
-  alpha_ = nullptr;
   stroke_ = nullptr;
   state_.bActive = 0;
 }
@@ -76,17 +74,12 @@ HRESULT CTIETemporaryLayer_BrushTool::Init(const STIEBrushToolConfig& config) {
 }
 
 HRESULT CTIETemporaryLayer_BrushTool::GetBlendSource(STIETemporaryBlendSource& source) {
-  source = STIETemporaryBlendSource{};
-  source.state.bActive = state_.bActive;
-  if (!state_.bActive) return S_OK;
-  source.state = state_;
-  source.pImage = image_;
-  source.pAlpha = alpha_;
-  source.pStrokeMask = stroke_;
-  for (ITIEReferenceable* object : std::initializer_list<ITIEReferenceable*>{image_, alpha_, stroke_}) {
-    if (object) object->AddRef();
+  const HRESULT status = CTIETemporaryLayer_ImageAndAlpha::GetBlendSource(source);
+  if (source.state.bActive && stroke_) {
+    source.pStrokeMask = stroke_;
+    stroke_->AddRef();
   }
-  return S_OK;
+  return status;
 }
 
 HRESULT CTIETemporaryLayer_BrushTool::DrawCirclesIntoAlpha(ETIEBrushShape shape,

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kba/tie/brush_drawer.h"
-#include "kba/tie/temporary_layer.h"
+#include "kba/tie/fill_layers.h"
 
 // How the editor asks for a brush layer.
 struct STIEBrushToolConfig {
@@ -29,7 +29,7 @@ enum : int32_t {
   TIEBrushTool_Eraser = 6,
 };
 
-class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer {
+class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer_ImageAndAlpha {
  public:
   explicit CTIETemporaryLayer_BrushTool(CTIEDocument* document);
   ~CTIETemporaryLayer_BrushTool() override;
@@ -42,6 +42,7 @@ class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer {
                                int capped) override;
   // The healing kind fits the cloned pixels under the stroke to their surroundings.
   HRESULT PrepareCommit() override;
+  // The image and alpha with the stroke mask.
   HRESULT GetBlendSource(STIETemporaryBlendSource& source) override;
 
   // E_NOTIMPL for the smoothing, tone and red-eye kinds, whose filters are not there yet.
@@ -53,7 +54,5 @@ class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer {
 
   STIEBrushToolConfig config_{};
   CTIEBrushDrawer* drawer_ = nullptr;
-  ITIETiled* image_ = nullptr;
-  ITIEAlpha* alpha_ = nullptr;
   ITIEAlpha* stroke_ = nullptr;
 };
