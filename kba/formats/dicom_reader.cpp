@@ -3,7 +3,7 @@
 // the transfer syntax, walked until the first image is read. Sequences and items of undefined
 // length are entered, so that their elements read as if they stood at the top level. Native
 // and run-length pixel data are decoded here; baseline JPEG goes to the JPEG reader on this
-// stream, JPEG 2000 to the JPEG 2000 reader over the joined fragments. Samples are never
+// stream, JPEG 2000 and JPEG-LS to their readers over the joined fragments. Samples are never
 // windowed, rescaled or inverted; only the first frame is read.
 #include <algorithm>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "kba/formats/dicom_image.h"
 #include "kba/formats/jpeg2000_codec.h"
 #include "kba/formats/jpeg_codec.h"
+#include "kba/formats/jpegls_decoder.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim_metadata.h"
@@ -248,7 +249,7 @@ class DicomWalk {
         context_.image = DecodeDicomRunLength(ReadBytes(element.length), image_, context_.flags);
         return kKbaOk;
       }
-      case DicomSyntax::kJpegLs:
+      case DicomSyntax::kJpegLs: return JpegLs(element);
       case DicomSyntax::kJpegExtended:
         // No decoder of these here: the size of the elements and no image.
         RequireSize();
@@ -312,6 +313,17 @@ class DicomWalk {
     const int32_t result = KimLoadJPEG2000FromStream(&memory, &j2k, progress_, user_);
     KimCloseMemoryStream(&memory);
     return TakeOver(j2k, result < 0 ? kKbaNoImageData : result);
+  }
+
+  std::optional<int32_t> JpegLs(const Element& element) {
+    std::vector<uint8_t> bytes = JoinFragments(element);
+    tagSTREAMCB memory{};
+    if (!KimOpenMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size()), &memory, 0)) KimFail(kKbaOutOfMemory);
+    tagKimLoadContext jls{};
+    jls.flags = FragmentFlags(KIMLOAD_16BIT) | (context_.flags & KIMLOAD_PLAIN_MEMORY);
+    const int32_t result = KimLoadJpegLsFromStream(&memory, &jls);
+    KimCloseMemoryStream(&memory);
+    return TakeOver(jls, result < 0 ? kKbaNoImageData : result);
   }
 
   CodecStream& stream_;

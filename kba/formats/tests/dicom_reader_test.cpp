@@ -313,6 +313,80 @@ TEST_F(DicomReader, HandsJpegFragmentsToTheirReaders) {
   ExpectPixelsLikeImageMagick(joined.image(), folder / "big.j2k", 0);
 }
 
+// JPEG-LS data sets are made by DCMTK from native ones, losslessly: the decoded image is the
+// native image, stretch and reduction included, in every interleave mode.
+TEST_F(DicomReader, DecodesJpegLsFragmentsLikeTheNativeData) {
+  const fs::path folder = MakeTempDir();
+  std::string grey12;
+  std::string rgb;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      grey12 += Le16Samples({(x * 37 + y * 101) % 4096});
+      rgb += std::string{static_cast<char>(x * 6), static_cast<char>(y * 8), static_cast<char>((x + y) * 3)};
+    }
+  }
+  struct Case {
+    const char* name;
+    std::string native;
+    const char* options;
+    uint32_t flags;
+  };
+  // The image elements DCMTK needs besides the size.
+  const auto grey_set = [&] {
+    return DataSet(kExplicit)
+        .Add(0x0028, 0x0004, "CS", "MONOCHROME2 ")
+        .Size(30, 40, 1, 16, 12)
+        .Us(0x0028, 0x0102, 11)
+        .Us(0x0028, 0x0103, 0)
+        .Pixels(grey12)
+        .bytes();
+  };
+  const auto rgb_set = [&] {
+    return DataSet(kExplicit)
+        .Add(0x0028, 0x0004, "CS", "RGB ")
+        .Size(30, 40, 3, 8)
+        .Us(0x0028, 0x0006, 0)
+        .Us(0x0028, 0x0102, 7)
+        .Us(0x0028, 0x0103, 0)
+        .Pixels(rgb)
+        .bytes();
+  };
+  const Case cases[] = {
+      {"grey12", grey_set(), "", kDecodeFlags | KIMLOAD_16BIT},
+      {"grey8", grey_set(), "", kDecodeFlags},
+      {"rgb-line", rgb_set(), "+il", kDecodeFlags},
+      {"rgb-sample", rgb_set(), "+is", kDecodeFlags},
+      {"rgb-none", rgb_set(), "+in", kDecodeFlags},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kelvo::test::WriteFileBytes(folder / "native.dcm", c.native);
+    RunShell(folder, std::string("dcmcjpls ") + c.options + " native.dcm ls.dcm");
+    ReaderResult native;
+    Read(c.native, native, c.flags);
+    ReaderResult ls;
+    Read(ReadFileBytes(folder / "ls.dcm"), ls, c.flags);
+    ASSERT_EQ(ls.code, kKbaOk);
+    ASSERT_NE(ls.image(), 0u);
+    ASSERT_EQ(KIMbpp(ls.image()), KIMbpp(native.image()));
+    EXPECT_EQ(ls.context.width, 40);
+    for (int y = 0; y < 30; y += 7) {
+      for (int x = 0; x < 40; x += 3) EXPECT_EQ(PixelRgb16(ls.image(), x, y), PixelRgb16(native.image(), x, y));
+    }
+  }
+  // A stream without its JPEG-LS frame header decodes to no image.
+  kelvo::test::WriteFileBytes(folder / "native.dcm", cases[0].native);
+  RunShell(folder, "dcmcjpls native.dcm ls.dcm");
+  std::string damaged = ReadFileBytes(folder / "ls.dcm");
+  const size_t frame = damaged.find("\xFF\xF7");
+  ASSERT_NE(frame, std::string::npos);
+  damaged[frame + 1] = '\xF6';
+  ReaderResult refused;
+  Read(damaged, refused);
+  EXPECT_EQ(refused.code, kKbaNoImageData);
+  EXPECT_EQ(refused.image(), 0u);
+}
+
 TEST_F(DicomReader, OpensThroughTheBitmapCoreAndProbesTheCorpusSample) {
   const fs::path folder = MakeTempDir();
   WriteFileBytes(folder / "ramp.dcm", DataSet(kExplicit).Size(4, 17, 1, 8).Pixels(Ramp8()).bytes());
