@@ -4,9 +4,10 @@
 // linear (memory bandwidth), box means of 15 and 51 pixels against libvips' separable
 // convolution (our cost must not grow with the size), the 5 x 5 median against libvips' rank
 // filter, and forward transforms of 4096 x 4000 and 6000 x 4000 floats against FFTW's own
-// single-precision plan (the same library, without our packing) and numpy's rfft2 (timed inside
-// its own process). Run from the optimised build: build-release/bench/ipl_filters_bench.
+// single-precision plan with as many threads (the same library, without our gathering and
+// packing) and numpy's rfft2 (one thread, timed inside its own process). Run from the optimised build: build-release/bench/ipl_filters_bench.
 #include <fftw3.h>
+#include <omp.h>
 #include <vips/vips.h>
 
 #include <fstream>
@@ -123,12 +124,15 @@ void OursFft(benchmark::State& state) {
   for (auto _ : state) iplRealFft2D(plane.source, plane.target, 1, nullptr);
 }
 
-// FFTW alone: planning (estimate) and the transform, as ours does for each call.
+// FFTW alone with as many threads: planning (estimate) and the transform, as ours does for
+// each call.
 void FftwPlan(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   float* in = fftwf_alloc_real(static_cast<size_t>(w) * h);
   fftwf_complex* out = fftwf_alloc_complex(static_cast<size_t>(w / 2 + 1) * h);
   for (int64_t i = 0; i < static_cast<int64_t>(w) * h; ++i) in[i] = static_cast<float>(i % 255);
+  fftwf_init_threads();
+  fftwf_plan_with_nthreads(omp_get_max_threads());
   for (auto _ : state) {
     fftwf_plan plan = fftwf_plan_dft_r2c_2d(h, w, in, out, FFTW_ESTIMATE);
     fftwf_execute(plan);

@@ -48,6 +48,7 @@ bool MakeBorderedCopy(const IplImage& header, const T* pixels, int channels, Ipp
     }
   };
   const int64_t right = w + mask.width - 1 - anchor.x;
+#pragma omp parallel for schedule(static) if (ext_w * ext_h >= 65536)
   for (int64_t ey = 0; ey < ext_h; ++ey) {
     T* out = reinterpret_cast<T*>(copy.block.get() + ey * step);
     const int64_t y = ey - anchor.y;
@@ -56,12 +57,12 @@ bool MakeBorderedCopy(const IplImage& header, const T* pixels, int channels, Ipp
       std::memcpy(out + static_cast<int64_t>(anchor.x) * channels, in, static_cast<size_t>(w * pixel));
       fill(out, in, -anchor.x, 0, header.borderModes[2], header.borderValues[2]);
       fill(out, in, w, right, header.borderModes[3], header.borderValues[3]);
-      continue;
+    } else {
+      const int side = y < 0 ? 0 : 1;
+      const int64_t sy = Source(y, h, header.borderModes[side]);
+      fill(out, sy < 0 ? nullptr : source_row(sy), -anchor.x, right, sy < 0 ? 0 : header.borderModes[side],
+           header.borderValues[side]);
     }
-    const int side = y < 0 ? 0 : 1;
-    const int64_t sy = Source(y, h, header.borderModes[side]);
-    fill(out, sy < 0 ? nullptr : source_row(sy), -anchor.x, right, sy < 0 ? 0 : header.borderModes[side],
-         header.borderValues[side]);
   }
   return true;
 }

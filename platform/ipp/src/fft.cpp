@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Real forward transforms on FFTW: each channel is gathered into a contiguous plane, planned
+// Real forward transforms on FFTW: each channel is gathered into FFTW's input block, planned
 // (FFTW's planner is not thread-safe, so planning and destroying plans hold one lock) and
-// transformed outside the lock, then its half spectrum is written in the packed layout.
+// transformed outside the lock, then its half spectrum is written in the packed layout. Large
+// transforms share their work out over the cores with FFTW's OpenMP threads.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -9,8 +10,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+
+#include <omp.h>
 #include <new>
-#include <vector>
 
 #include "platform/ipp/ippi_fft.h"
 #include "platform/ipp/src/rows.h"
@@ -31,20 +33,37 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
+// Transforms of fewer points run on one thread.
+constexpr int64_t kThreadedPoints = int64_t{1} << 18;
+
+// A plan for the blocks (under the planner's lock), with threads for large transforms.
+fftwf_plan MakePlan(IppiSize size, float* input, fftwf_complex* spectrum) {
+  const std::lock_guard<std::mutex> hold(PlannerLock());
+  static const bool threads = fftwf_init_threads() != 0;
+  if (threads) {
+    const int64_t points = static_cast<int64_t>(size.width) * size.height;
+    fftwf_plan_with_nthreads(points >= kThreadedPoints ? omp_get_max_threads() : 1);
+  }
+  return fftwf_plan_dft_r2c_2d(size.height, size.width, input, spectrum, FFTW_ESTIMATE);
+}
+
 struct FftwFree {
   void operator()(void* block) const { fftwf_free(block); }
 };
 
-// One channel of `size` through FFTW into the packed layout.
-void TransformPlane(const float* plane, IppiSize size, Ipp32f* target, int target_step, int channels, int channel,
-                    fftwf_complex* spectrum, float* input) {
+// The channel in FFTW's input block (filled after planning: planning may write it) through
+// FFTW into the packed layout.
+void TransformChannel(const Ipp32f* source, int source_step, IppiSize size, Ipp32f* target, int target_step,
+                      int channels, int channel, fftwf_complex* spectrum, float* input) {
   const int w = size.width, h = size.height, half = w / 2 + 1;
-  fftwf_plan plan = nullptr;
-  {
-    const std::lock_guard<std::mutex> hold(PlannerLock());
-    plan = fftwf_plan_dft_r2c_2d(h, w, input, spectrum, FFTW_ESTIMATE);
+  const fftwf_plan plan = MakePlan(size, input, spectrum);
+  const bool parallel = static_cast<int64_t>(w) * h >= kThreadedPoints;
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int y = 0; y < h; ++y) {
+    const Ipp32f* in = Row(source, source_step, y);
+    float* out = input + static_cast<int64_t>(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = in[x * channels + channel];
   }
-  std::copy(plane, plane + static_cast<int64_t>(w) * h, input);
   fftwf_execute(plan);
   {
     const std::lock_guard<std::mutex> hold(PlannerLock());
@@ -63,6 +82,7 @@ void TransformPlane(const float* plane, IppiSize size, Ipp32f* target, int targe
   };
   pack_column(0, 0);
   if (w % 2 == 0 && w > 1) pack_column(w / 2, w - 1);
+#pragma omp parallel for schedule(static) if (parallel)
   for (int r = 0; r < h; ++r) {
     for (int k = 1; k <= (w - 1) / 2; ++k) {
       put(r, 2 * k - 1, at(r, k)[0]);
@@ -82,19 +102,9 @@ IppStatus Forward(const Ipp32f* source, int source_step, Ipp32f* target, int tar
   std::unique_ptr<float, FftwFree> input(static_cast<float*>(fftwf_malloc(sizeof(float) * points)));
   std::unique_ptr<fftwf_complex, FftwFree> spectrum(
       static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * half)));
-  std::vector<float> plane;
-  try {
-    plane.resize(static_cast<size_t>(points));
-  } catch (const std::bad_alloc&) {
-    return ippStsMemAllocErr;
-  }
   if (!input || !spectrum) return ippStsMemAllocErr;
   for (int c = 0; c < transformed; ++c) {
-    for (int y = 0; y < size.height; ++y) {
-      const Ipp32f* in = Row(source, source_step, y);
-      for (int x = 0; x < size.width; ++x) plane[static_cast<int64_t>(y) * size.width + x] = in[x * channels + c];
-    }
-    TransformPlane(plane.data(), size, target, target_step, channels, c, spectrum.get(), input.get());
+    TransformChannel(source, source_step, size, target, target_step, channels, c, spectrum.get(), input.get());
   }
   return ippStsNoErr;
 }

@@ -101,12 +101,15 @@ IppStatus Ramp(T* target, int step, IppiSize size, int channels, float offset, f
 // Exact sums: 64-bit integers for integer samples, doubles for floats.
 template <typename T>
 using Sum = std::conditional_t<std::is_floating_point_v<T>, double, int64_t>;
+// The box's running sums: 32 bits hold any 8-bit mask of up to 2^23 pixels.
+template <typename T>
+using BoxSum = std::conditional_t<sizeof(T) == 1, int32_t, Sum<T>>;
 
 // Box mean through running sums: for each destination row, the column sums of the mask's rows
 // across the source span, then a sliding window along them. Only the first `filtered` of the
 // `channels` channels are written. Bands of rows run in parallel, each with its own sums, so
 // the cost per pixel does not grow with the mask.
-template <typename T>
+template <typename T, typename S = BoxSum<T>>
 IppStatus Box(const T* source, int source_step, T* target, int target_step, IppiSize size, IppiSize mask,
               IppiPoint anchor, int channels, int filtered) {
   if (const IppStatus status = CheckFilter(source, source_step, target, target_step, size, mask, anchor, channels);
@@ -116,15 +119,20 @@ IppStatus Box(const T* source, int source_step, T* target, int target_step, Ippi
   const int span = size.width + mask.width - 1;
   const int64_t count = static_cast<int64_t>(mask.width) * mask.height;
   const auto source_row = [&](int y) { return Row(source, source_step, y - anchor.y) - anchor.x * channels; };
-  const int band = std::max(64, 4 * mask.height);
+  if constexpr (!std::is_same_v<S, Sum<T>>) {
+    if (count >= (int64_t{1} << 23)) {
+      return Box<T, Sum<T>>(source, source_step, target, target_step, size, mask, anchor, channels, filtered);
+    }
+  }
+  const int band = std::max(32, 2 * mask.height);
   const int bands = (size.height + band - 1) / band;
 #pragma omp parallel for schedule(dynamic, 1) if (bands > 1 && static_cast<int64_t>(size.width) * size.height >= 65536)
   for (int b = 0; b < bands; ++b) {
-    std::vector<Sum<T>> columns(static_cast<size_t>(span) * filtered);
+    std::vector<S> columns(static_cast<size_t>(span) * filtered);
     const auto add_row = [&](int y, int sign) {
       const T* in = source_row(y);
       for (int i = 0; i < span; ++i) {
-        for (int c = 0; c < filtered; ++c) columns[i * filtered + c] += sign * static_cast<Sum<T>>(in[i * channels + c]);
+        for (int c = 0; c < filtered; ++c) columns[i * filtered + c] += sign * static_cast<S>(in[i * channels + c]);
       }
     };
     const int first = b * band, last = std::min(size.height, first + band);
@@ -136,14 +144,14 @@ IppStatus Box(const T* source, int source_step, T* target, int target_step, Ippi
       }
       T* out = Row(target, target_step, y);
       for (int c = 0; c < filtered; ++c) {
-        Sum<T> window = 0;
+        S window = 0;
         for (int i = 0; i < mask.width; ++i) window += columns[i * filtered + c];
         for (int x = 0; x < size.width; ++x) {
           if (x > 0) window += columns[(x + mask.width - 1) * filtered + c] - columns[(x - 1) * filtered + c];
           if constexpr (std::is_floating_point_v<T>) {
             out[x * channels + c] = static_cast<T>(window / static_cast<double>(count));
           } else {
-            out[x * channels + c] = static_cast<T>((2 * window + count) / (2 * count));
+            out[x * channels + c] = static_cast<T>((2 * static_cast<int64_t>(window) + count) / (2 * count));
           }
         }
       }
