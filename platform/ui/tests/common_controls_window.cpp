@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
-// clicked, a header item clicked. Each step's input is
+// clicked, a header item clicked, two lines typed into the multi-line edit. Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -14,6 +14,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/statusbar.h"
@@ -28,6 +29,9 @@ constexpr int kTrackbarId = 201;
 constexpr int kSpinEditId = 202;
 constexpr int kUpDownId = 203;
 constexpr int kHeaderId = 204;
+constexpr int kNotesId = 205;
+constexpr wchar_t kFirstLine[] = L"Typed through X";
+constexpr wchar_t kSecondLine[] = L"second line";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;  // the script gives up after this many ticks
@@ -49,6 +53,9 @@ kp::ui::DialogSpec ControlsTemplate() {
                          WS_EX_CLIENTEDGE),
       kp::ui::DialogItem(UPDOWN_CLASSW, L"", kUpDownId,
                          UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0),
+      kp::ui::DialogItem(L"Edit", L"", kNotesId,
+                         ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 10, 60,
+                         120, 50, WS_EX_CLIENTEDGE),
       kp::ui::DialogItem(WC_HEADERW, L"", kHeaderId, HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG, 10, 40, 240, 12),
   };
   return spec;
@@ -62,8 +69,8 @@ POINT ScreenPoint(HWND control, int x, int y) {
 }
 
 std::wstring TextOf(HWND hwnd) {
-  wchar_t text[64] = {};
-  GetWindowTextW(hwnd, text, 64);
+  wchar_t text[128] = {};
+  GetWindowTextW(hwnd, text, 128);
   return text;
 }
 
@@ -125,6 +132,7 @@ class Script {
         {"click the up-down's up arrow", [this] { ClickUpArrow(); },
          [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
         {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
+        {"type two lines into the multi-line edit", [this] { TypeNotes(); }, [this] { return NotesTyped(); }},
     };
   }
 
@@ -179,6 +187,24 @@ class Script {
     RECT rect{};
     SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
     kp::ui::qt_host::FakeClick(ScreenPoint(header, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  }
+
+  void TypeNotes() {
+    const HWND notes = Item(kNotesId);
+    if (GetFocus() != notes) {
+      kp::ui::qt_host::FakeClick(ScreenPoint(notes, 10, 10));
+      return;
+    }
+    SetWindowTextW(notes, L"");
+    kp::ui::qt_host::FakeTyping(kFirstLine);
+    kp::ui::qt_host::FakeKey(0xFF0D);  // Return
+    kp::ui::qt_host::FakeTyping(kSecondLine);
+  }
+
+  bool NotesTyped() const {
+    const HWND notes = Item(kNotesId);
+    return TextOf(notes) == std::wstring(kFirstLine) + L"\r\n" + kSecondLine &&
+           SendMessageW(notes, EM_GETLINECOUNT, 0, 0) == 2;
   }
 
   void Finish() {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The single-line edit control. The text model (EditText) holds the text, the selection and
-// the undo step; this file turns messages into edits, keeps the caret in view and paints.
-// ES_MULTILINE is treated as a single line. An input method's preedit text shows at the
-// caret, underlined, until it is committed (as typed characters) or removed; it is no part
-// of the text, the selection or the undo step.
+// The edit control. The text model (EditText) holds the text, the selection and the undo
+// step; this file turns messages into edits, keeps the caret in view and paints. A single
+// line scrolls sideways by characters; with ES_MULTILINE the text is laid out in lines
+// (EditLine) that scroll by lines, and sideways by pixels when they are not wrapped. An
+// input method's preedit text shows at the caret, underlined, until it is committed (as
+// typed characters) or removed; it is no part of the text, the selection or the undo step.
 #include "platform/ui/controls/src/edit_control.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <string>
@@ -20,10 +23,13 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/controls/src/control_classes_b.h"
 #include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/controls/src/edit_lines.h"
 #include "platform/ui/controls/src/edit_text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/ime.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
@@ -36,6 +42,7 @@ constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kMaximumLimit = 0x7FFFFFFE;
 constexpr wchar_t kDefaultPasswordChar = L'*';
 constexpr int kCaretWidth = 1;
+constexpr int kWheelLines = 3;
 
 // A DC of the control with its font selected, for measuring.
 class MeasureDc {
@@ -89,6 +96,7 @@ class EditControl {
  private:
   DWORD style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
   bool HasStyle(DWORD flag) const { return (style() & flag) != 0; }
+  bool multiline() const { return HasStyle(ES_MULTILINE); }
   bool focused() const { return GetFocus() == hwnd_; }
   HFONT font() const { return ControlFontOrDefault(font_); }
 
@@ -111,7 +119,9 @@ class EditControl {
   void Clear();
   bool UndoEdit();
   LRESULT OnKeyDown(WPARAM key);
+  bool OnLineKey(int key, bool shift, bool control);
   LRESULT OnChar(wchar_t c);
+  void TypeLineBreak();
 
   // The input method's preedit.
   void OnComposition(LPARAM changed);
@@ -132,6 +142,20 @@ class EditControl {
   size_t FittingInsertLength(std::wstring_view insert) const;
   void ScrollCaretIntoView();
   void UpdateCaret();
+
+  // Lines of a multi-line control (one line for a single line).
+  std::vector<EditLine> Lines() const;
+  int VisibleLines() const;
+  POINT PointOfDisplayIndex(size_t display_index) const;
+  size_t CharFromPoint(POINT point) const;
+  size_t CharOnLine(size_t line, int x) const;
+  size_t CaretLine() const;
+  void ScrollLinesIntoView();
+  bool ScrollLinesTo(size_t first_line, int scroll_x);
+  LRESULT ScrollByCode(int code);
+  void UpdateScrollBar();
+  void PaintLines(HDC dc, const RECT& format);
+  LRESULT LineMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Redraw();
 
   // Messages.
@@ -145,6 +169,7 @@ class EditControl {
   void Paint();
   void PaintText(HDC dc, const RECT& format);
   LRESULT GetLine(LPARAM lParam) const;
+  LRESULT HandleOther(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT GetSel(WPARAM wParam, LPARAM lParam) const;
   void SetSel(WPARAM wParam, LPARAM lParam);
   void SetMargins(WPARAM which, LPARAM lParam);
@@ -160,6 +185,8 @@ class EditControl {
   int left_margin_ = 0;
   int right_margin_ = 0;
   size_t first_visible_ = 0;
+  size_t first_line_ = 0;  // multi-line: the line at the top
+  int scroll_x_ = 0;       // multi-line: pixels scrolled to the left
   bool tracking_ = false;
   std::wstring preedit_;
   size_t preedit_cursor_ = 0;
@@ -184,6 +211,8 @@ void EditControl::SetText(LPCWSTR text) {
   text_.Assign(CaseFiltered(text ? std::wstring(text) : std::wstring()));
   modified_ = false;
   first_visible_ = 0;
+  first_line_ = 0;
+  scroll_x_ = 0;
   AfterTextChange(false);
 }
 
@@ -218,6 +247,7 @@ void EditControl::AfterTextChange(bool truncated) {
   Redraw();
   UpdateWindow(hwnd_);
   UpdateCaret();
+  UpdateScrollBar();
   NotifyParent(hwnd_, EN_CHANGE);
 }
 
@@ -244,13 +274,21 @@ void EditControl::Type(wchar_t c) {
 void EditControl::Backspace() {
   if (HasStyle(ES_READONLY)) return;
   if (text_.has_selection()) return Clear();
-  if (text_.caret() > 0) EraseRange(text_.caret() - 1, text_.caret(), EditText::EditKind::kErasing);
+  if (text_.caret() == 0) return;
+  const std::wstring& text = text_.text();
+  const size_t caret = text_.caret();
+  const bool pair = caret >= 2 && text[caret - 2] == L'\r' && text[caret - 1] == L'\n';
+  EraseRange(caret - (pair ? 2 : 1), caret, EditText::EditKind::kErasing);
 }
 
 void EditControl::DeleteForward() {
   if (HasStyle(ES_READONLY)) return;
   if (text_.has_selection()) return Clear();
-  if (text_.caret() < text_.length()) EraseRange(text_.caret(), text_.caret() + 1, EditText::EditKind::kErasing);
+  const std::wstring& text = text_.text();
+  const size_t caret = text_.caret();
+  if (caret >= text.size()) return;
+  const bool pair = text[caret] == L'\r' && caret + 1 < text.size() && text[caret + 1] == L'\n';
+  EraseRange(caret, caret + (pair ? 2 : 1), EditText::EditKind::kErasing);
 }
 
 // A password never leaves the control.
@@ -269,7 +307,7 @@ void EditControl::Cut() {
 void EditControl::Paste() {
   if (HasStyle(ES_READONLY)) return;
   std::wstring text = TextFromClipboard(hwnd_);
-  text.erase(std::min(text.find_first_of(L"\r\n"), text.size()));
+  if (!multiline()) text.erase(std::min(text.find_first_of(L"\r\n"), text.size()));
   if (!text.empty()) ReplaceSelection(text, true, EditText::EditKind::kOther);
 }
 
@@ -288,6 +326,7 @@ bool EditControl::UndoEdit() {
 LRESULT EditControl::OnKeyDown(WPARAM key) {
   const bool shift = KeyDown(VK_SHIFT);
   const bool control = KeyDown(VK_CONTROL);
+  if (multiline() && OnLineKey(static_cast<int>(key), shift, control)) return 0;
   switch (static_cast<int>(key)) {
     case VK_LEFT:
     case VK_UP:
@@ -317,7 +356,53 @@ LRESULT EditControl::OnKeyDown(WPARAM key) {
   }
 }
 
+// The keys that move between lines, and Left / Right over a "\r\n" pair as one step.
+bool EditControl::OnLineKey(int key, bool shift, bool control) {
+  const std::vector<EditLine> lines = Lines();
+  const size_t line = CaretLine();
+  const std::wstring& text = text_.text();
+  const size_t caret = text_.caret();
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const int step = (key == VK_PRIOR || key == VK_NEXT) ? std::max(1, VisibleLines() - 1) : 1;
+      const bool up = key == VK_UP || key == VK_PRIOR;
+      const size_t target = up ? (line > static_cast<size_t>(step) ? line - step : 0)
+                               : std::min(lines.size() - 1, line + static_cast<size_t>(step));
+      MoveCaret(CharOnLine(target, PointOfDisplayIndex(DisplayCaret()).x), shift);
+      return true;
+    }
+    case VK_HOME:
+      MoveCaret(control ? 0 : TextIndex(lines[line].start), shift);
+      return true;
+    case VK_END:
+      MoveCaret(control ? text_.length() : TextIndex(lines[line].end), shift);
+      return true;
+    case VK_RIGHT:
+      if (control || (text_.has_selection() && !shift) || caret + 1 >= text.size()) return false;
+      if (text[caret] != L'\r' || text[caret + 1] != L'\n') return false;
+      MoveCaret(caret + 2, shift);
+      return true;
+    case VK_LEFT:
+      if (control || (text_.has_selection() && !shift) || caret < 2) return false;
+      if (text[caret - 2] != L'\r' || text[caret - 1] != L'\n') return false;
+      MoveCaret(caret - 2, shift);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void EditControl::TypeLineBreak() {
+  if (HasStyle(ES_READONLY)) return;
+  ReplaceSelection(L"\r\n", true, EditText::EditKind::kTyping);
+}
+
 LRESULT EditControl::OnChar(wchar_t c) {
+  if (multiline() && (c == L'\r' || c == L'\n')) return TypeLineBreak(), 0;
+  if (multiline() && c == L'\t') return Type(c), 0;
   switch (c) {
     case L'\b':
       Backspace();
@@ -420,6 +505,10 @@ RECT EditControl::FormatRect() const {
   RECT format = client;
   format.left += left_margin_;
   format.right = std::max(format.left, format.right - right_margin_);
+  if (multiline()) {
+    format.bottom = std::max(format.bottom, format.top + height);
+    return format;
+  }
   format.top = std::max<LONG>(0, (client.bottom - height) / 2);
   format.bottom = format.top + height;
   return format;
@@ -462,6 +551,139 @@ size_t EditControl::CharFromX(int x) const {
   return TextIndex((relative - *(after - 1) < *after - relative) ? index - 1 : index);
 }
 
+// ---- Lines ----
+
+// Lines wrap at the format width unless the control scrolls sideways.
+std::vector<EditLine> EditControl::Lines() const {
+  const std::wstring shown = DisplayText();
+  const std::vector<int> offsets = Offsets(shown);
+  if (!multiline()) return {EditLine{0, shown.size()}};
+  const RECT format = FormatRect();
+  const bool wraps = !HasStyle(ES_AUTOHSCROLL) && !HasStyle(WS_HSCROLL);
+  const int width = wraps ? std::max(1, static_cast<int>(format.right - format.left) - kCaretWidth) : 0;
+  return LayOutEditLines(shown, offsets, width);
+}
+
+int EditControl::VisibleLines() const {
+  const RECT format = FormatRect();
+  return std::max(1, static_cast<int>(format.bottom - format.top) / std::max(1, LineHeight()));
+}
+
+size_t EditControl::CaretLine() const { return EditLineOf(Lines(), DisplayCaret()); }
+
+// Where a display index shows, in client coordinates (the top of its line).
+POINT EditControl::PointOfDisplayIndex(size_t display_index) const {
+  const RECT format = FormatRect();
+  if (!multiline()) return POINT{XOfDisplayIndex(display_index), format.top};
+  const std::vector<int> offsets = Offsets(DisplayText());
+  const std::vector<EditLine> lines = Lines();
+  const size_t index = std::min(display_index, offsets.size() - 1);
+  const size_t line = EditLineOf(lines, index);
+  const int x = format.left - scroll_x_ + offsets[index] - offsets[lines[line].start];
+  const int y = format.top + (static_cast<int>(line) - static_cast<int>(first_line_)) * LineHeight();
+  return POINT{x, y};
+}
+
+// The text index nearest to x on a line.
+size_t EditControl::CharOnLine(size_t line, int x) const {
+  const std::vector<int> offsets = Offsets(DisplayText());
+  const std::vector<EditLine> lines = Lines();
+  const EditLine& shown = lines[std::min(line, lines.size() - 1)];
+  const int relative = x - (FormatRect().left - scroll_x_) + offsets[shown.start];
+  size_t best = shown.start;
+  for (size_t index = shown.start; index <= shown.end; ++index) {
+    if (std::abs(offsets[index] - relative) < std::abs(offsets[best] - relative)) best = index;
+  }
+  return TextIndex(best);
+}
+
+size_t EditControl::CharFromPoint(POINT point) const {
+  if (!multiline()) return CharFromX(point.x);
+  const int height = std::max(1, LineHeight());
+  const int row = point.y - FormatRect().top;
+  const int lines_down = row >= 0 ? row / height : -((height - 1 - row) / height);
+  const int64_t line = std::clamp<int64_t>(static_cast<int64_t>(first_line_) + lines_down, 0,
+                                           static_cast<int64_t>(Lines().size()) - 1);
+  return CharOnLine(static_cast<size_t>(line), point.x);
+}
+
+// Scrolls so that the caret's line shows and, for lines that do not wrap, the caret itself.
+void EditControl::ScrollLinesIntoView() {
+  const std::vector<EditLine> lines = Lines();
+  const size_t caret = DisplayCaret();
+  const size_t line = EditLineOf(lines, caret);
+  const auto visible = static_cast<size_t>(VisibleLines());
+  size_t first = std::min(first_line_, lines.size() - 1);
+  if (line < first) first = line;
+  if (line >= first + visible) first = line - visible + 1;
+  int scroll_x = scroll_x_;
+  const RECT format = FormatRect();
+  const std::vector<int> offsets = Offsets(DisplayText());
+  const int x = offsets[std::min(caret, offsets.size() - 1)] - offsets[lines[line].start];
+  const int width = std::max(0, static_cast<int>(format.right - format.left) - kCaretWidth);
+  if (x < scroll_x) scroll_x = x;
+  if (x > scroll_x + width) scroll_x = x - width;
+  ScrollLinesTo(first, scroll_x);
+}
+
+// Answers whether anything moved.
+bool EditControl::ScrollLinesTo(size_t first_line, int scroll_x) {
+  first_line = std::min(first_line, Lines().size() - 1);
+  scroll_x = std::max(0, scroll_x);
+  const bool vertical = first_line != first_line_;
+  const bool horizontal = scroll_x != scroll_x_;
+  if (!vertical && !horizontal) return false;
+  first_line_ = first_line;
+  scroll_x_ = scroll_x;
+  Redraw();
+  UpdateCaret();
+  UpdateScrollBar();
+  if (vertical) NotifyParent(hwnd_, EN_VSCROLL);
+  if (horizontal) NotifyParent(hwnd_, EN_HSCROLL);
+  return true;
+}
+
+LRESULT EditControl::ScrollByCode(int code) {
+  const size_t before = first_line_;
+  const auto page = static_cast<size_t>(std::max(1, VisibleLines() - 1));
+  switch (code) {
+    case SB_LINEUP:
+      ScrollLinesTo(first_line_ > 0 ? first_line_ - 1 : 0, scroll_x_);
+      break;
+    case SB_LINEDOWN:
+      ScrollLinesTo(first_line_ + 1, scroll_x_);
+      break;
+    case SB_PAGEUP:
+      ScrollLinesTo(first_line_ > page ? first_line_ - page : 0, scroll_x_);
+      break;
+    case SB_PAGEDOWN:
+      ScrollLinesTo(first_line_ + page, scroll_x_);
+      break;
+    case SB_TOP:
+      ScrollLinesTo(0, scroll_x_);
+      break;
+    case SB_BOTTOM:
+      ScrollLinesTo(Lines().size() - 1, scroll_x_);
+      break;
+    default:
+      return FALSE;
+  }
+  return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(static_cast<int>(first_line_) - static_cast<int>(before))),
+                     TRUE);
+}
+
+// A WS_VSCROLL bar shows the lines, a page of visible lines and the top line.
+void EditControl::UpdateScrollBar() {
+  if (!multiline() || !HasStyle(WS_VSCROLL)) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  info.nMax = static_cast<int>(Lines().size()) - 1;
+  info.nPage = static_cast<UINT>(VisibleLines());
+  info.nPos = static_cast<int>(first_line_);
+  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+}
+
 bool EditControl::FitsWidth(std::wstring_view text) const {
   const RECT format = FormatRect();
   return Offsets(text).back() + kCaretWidth <= format.right - format.left;
@@ -470,7 +692,7 @@ bool EditControl::FitsWidth(std::wstring_view text) const {
 // Without ES_AUTOHSCROLL the text must fit the control: how much of `insert` fits in place
 // of the selection.
 size_t EditControl::FittingInsertLength(std::wstring_view insert) const {
-  if (HasStyle(ES_AUTOHSCROLL) || insert.empty()) return insert.size();
+  if (HasStyle(ES_AUTOHSCROLL) || multiline() || insert.empty()) return insert.size();
   const std::wstring& text = text_.text();
   const auto candidate = [&](size_t count) {
     std::wstring shown = text.substr(0, text_.selection_start());
@@ -489,6 +711,7 @@ size_t EditControl::FittingInsertLength(std::wstring_view insert) const {
 }
 
 void EditControl::ScrollCaretIntoView() {
+  if (multiline()) return ScrollLinesIntoView();
   const std::vector<int> offsets = Offsets(DisplayText());
   const RECT format = FormatRect();
   const int width = std::max<LONG>(0, format.right - format.left - kCaretWidth);
@@ -506,9 +729,10 @@ void EditControl::ScrollCaretIntoView() {
 void EditControl::UpdateCaret() {
   if (!focused()) return;
   const RECT format = FormatRect();
-  const int x = std::clamp(XOfDisplayIndex(DisplayCaret()), static_cast<int>(format.left),
+  const POINT point = PointOfDisplayIndex(DisplayCaret());
+  const int x = std::clamp(static_cast<int>(point.x), static_cast<int>(format.left),
                            std::max(static_cast<int>(format.left), static_cast<int>(format.right) - kCaretWidth));
-  SetCaretPos(x, format.top);
+  SetCaretPos(x, point.y);
 }
 
 void EditControl::Redraw() { InvalidateRect(hwnd_, nullptr, TRUE); }
@@ -542,7 +766,7 @@ void EditControl::OnKillFocus() {
 
 void EditControl::OnButtonDown(WPARAM keys, LPARAM lParam, bool double_click) {
   if (!focused()) SetFocus(hwnd_);
-  const size_t position = CharFromX(GET_X_LPARAM(lParam));
+  const size_t position = CharFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   if (double_click) {
     const auto word = text_.WordAt(position);
     Select(word.first, word.second);
@@ -555,7 +779,7 @@ void EditControl::OnButtonDown(WPARAM keys, LPARAM lParam, bool double_click) {
 
 void EditControl::OnMouseMove(LPARAM lParam) {
   if (!tracking_) return;
-  const size_t position = CharFromX(GET_X_LPARAM(lParam));
+  const size_t position = CharFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   if (position != text_.caret()) MoveCaret(position, true);
 }
 
@@ -576,7 +800,11 @@ void EditControl::Paint() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   FillRect(dc, &client, brush);
-  PaintText(dc, FormatRect());
+  if (multiline()) {
+    PaintLines(dc, FormatRect());
+  } else {
+    PaintText(dc, FormatRect());
+  }
   EndPaint(hwnd_, &paint);
 }
 
@@ -619,6 +847,112 @@ void EditControl::PaintText(HDC dc, const RECT& format) {
   SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   draw(first, last, ETO_CLIPPED | ETO_OPAQUE, highlight);
+}
+
+// Each visible line with the part of the selection and of the preedit on it.
+void EditControl::PaintLines(HDC dc, const RECT& format) {
+  const std::wstring shown = DisplayText();
+  const std::vector<int> offsets = Offsets(shown);
+  const std::vector<EditLine> lines = Lines();
+  const int height = LineHeight();
+  const bool show_selection = (focused() || HasStyle(ES_NOHIDESEL)) && text_.has_selection();
+  const size_t selected_first = DisplayIndex(text_.selection_start());
+  const size_t selected_last = DisplayIndex(text_.selection_end());
+  const size_t preedit_first = text_.caret();
+  const size_t preedit_last = preedit_first + preedit_.size();
+  const COLORREF text_color = GetTextColor(dc);
+  ScopedSelect select(dc, font());
+  const size_t last_line = std::min(lines.size(), first_line_ + static_cast<size_t>(VisibleLines()) + 1);
+  for (size_t line = first_line_; line < last_line; ++line) {
+    const EditLine& part = lines[line];
+    const int y = format.top + static_cast<int>(line - first_line_) * height;
+    const int origin = format.left - scroll_x_ - offsets[part.start];
+    const auto span = [&](size_t first, size_t last) {
+      return RECT{origin + offsets[first], y, origin + offsets[last], y + height};
+    };
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, text_color);
+    ExtTextOutW(dc, origin + offsets[part.start], y, ETO_CLIPPED, &format, shown.c_str() + part.start,
+                static_cast<UINT>(part.end - part.start), nullptr);
+    const size_t under_first = std::max(preedit_first, part.start);
+    const size_t under_last = std::min(preedit_last, part.end);
+    if (!preedit_.empty() && under_first < under_last) {
+      RECT underline = span(under_first, under_last);
+      underline.top = underline.bottom - 1;
+      IntersectRect(&underline, &underline, &format);
+      FillRect(dc, &underline, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
+    const size_t first = std::max(selected_first, part.start);
+    const size_t last = std::min(selected_last, part.end);
+    if (!show_selection || first >= last) continue;
+    RECT highlight = span(first, last);
+    IntersectRect(&highlight, &highlight, &format);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    ExtTextOutW(dc, origin + offsets[first], y, ETO_CLIPPED | ETO_OPAQUE, &highlight, shown.c_str() + first,
+                static_cast<UINT>(last - first), nullptr);
+  }
+}
+
+// The messages about lines and vertical scrolling of a multi-line control.
+LRESULT EditControl::LineMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const std::vector<EditLine> lines = Lines();
+  const auto line_or_caret = [&](WPARAM line) {
+    return static_cast<INT>(line) < 0 ? CaretLine() : static_cast<size_t>(line);
+  };
+  switch (message) {
+    case EM_GETLINECOUNT:
+      return std::ssize(lines);
+    case EM_LINEINDEX: {
+      const size_t line = line_or_caret(wParam);
+      return line < lines.size() ? static_cast<LRESULT>(TextIndex(lines[line].start)) : -1;
+    }
+    case EM_LINEFROMCHAR:
+      if (static_cast<INT>(wParam) < 0) return static_cast<LRESULT>(EditLineOf(lines, DisplayIndex(text_.selection_start())));
+      return static_cast<LRESULT>(EditLineOf(lines, DisplayIndex(std::min<size_t>(wParam, text_.length()))));
+    case EM_LINELENGTH: {
+      const size_t line = EditLineOf(lines, DisplayIndex(static_cast<INT>(wParam) < 0 ? text_.caret() : wParam));
+      return static_cast<LRESULT>(lines[line].end - lines[line].start);
+    }
+    case EM_GETLINE: {
+      auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+      if (!buffer || wParam >= lines.size()) return 0;
+      WORD capacity = 0;
+      std::memcpy(&capacity, buffer, sizeof(capacity));
+      const std::wstring shown = DisplayText();
+      const size_t count = std::min<size_t>(capacity, lines[wParam].end - lines[wParam].start);
+      std::copy_n(shown.data() + lines[wParam].start, count, buffer);
+      return static_cast<LRESULT>(count);
+    }
+    case EM_GETFIRSTVISIBLELINE:
+      return static_cast<LRESULT>(first_line_);
+    case EM_LINESCROLL: {
+      MeasureDc measure(hwnd_, font());
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(measure.dc(), &metrics);
+      const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(first_line_) + static_cast<INT>(lParam));
+      ScrollLinesTo(static_cast<size_t>(first), scroll_x_ + static_cast<INT>(wParam) * metrics.tmAveCharWidth);
+      return TRUE;
+    }
+    case EM_SCROLL:
+      return ScrollByCode(static_cast<int>(wParam));
+    case WM_VSCROLL:
+      if (LOWORD(wParam) == SB_THUMBTRACK || LOWORD(wParam) == SB_THUMBPOSITION) {
+        ScrollLinesTo(HIWORD(wParam), scroll_x_);
+      } else {
+        ScrollByCode(LOWORD(wParam));
+      }
+      return 0;
+    case WM_MOUSEWHEEL: {
+      const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(first_line_) - notches * kWheelLines);
+      ScrollLinesTo(static_cast<size_t>(first), scroll_x_);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
 }
 
 // The buffer's first word holds its size in characters; the line is copied without a
@@ -713,8 +1047,13 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+      // Enter reaches a multi-line control in a dialog only with ES_WANTRETURN.
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      const bool enter = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN;
+      const UINT wants_enter = multiline() && enter && HasStyle(ES_WANTRETURN) ? DLGC_WANTMESSAGE : 0;
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | wants_enter;
+    }
     case WM_SETFOCUS:
       OnSetFocus();
       return 0;
@@ -730,6 +1069,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       ScrollCaretIntoView();
       Redraw();
       UpdateCaret();
+      UpdateScrollBar();
       return 0;
     case WM_ENABLE:
     case WM_STYLECHANGED:
@@ -806,9 +1146,27 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case EM_SETREADONLY:
       SetReadOnly(wParam != 0);
       return TRUE;
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINEFROMCHAR:
+    case EM_LINESCROLL:
+    case EM_SCROLL:
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+      if (multiline()) return LineMessage(message, wParam, lParam);
+      break;
+    default:
+      break;
+  }
+  return HandleOther(message, wParam, lParam);
+}
+
+LRESULT EditControl::HandleOther(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case EM_GETLINE:
-      return GetLine(lParam);
+      return multiline() ? LineMessage(message, wParam, lParam) : GetLine(lParam);
     case EM_LINELENGTH:
+      if (multiline()) return LineMessage(message, wParam, lParam);
       if (static_cast<INT>(wParam) == -1) {
         return static_cast<LRESULT>(text_.length() - (text_.selection_end() - text_.selection_start()));
       }
@@ -820,7 +1178,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case EM_LINEFROMCHAR:
       return 0;
     case EM_GETFIRSTVISIBLELINE:
-      return static_cast<LRESULT>(first_visible_);
+      return static_cast<LRESULT>(multiline() ? first_line_ : first_visible_);
     case EM_SETMARGINS:
       SetMargins(wParam, lParam);
       return 0;
@@ -830,12 +1188,14 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (auto* rect = reinterpret_cast<RECT*>(lParam)) *rect = FormatRect();
       return 0;
     case EM_POSFROMCHAR: {
-      const RECT format = FormatRect();
-      const int x = XOfDisplayIndex(DisplayIndex(wParam));
-      return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(format.top));
+      const POINT point = PointOfDisplayIndex(DisplayIndex(wParam));
+      return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(point.x)), static_cast<WORD>(static_cast<SHORT>(point.y)));
     }
-    case EM_CHARFROMPOS:
-      return MAKELRESULT(static_cast<WORD>(std::min<size_t>(CharFromX(GET_X_LPARAM(lParam)), 0xFFFF)), 0);
+    case EM_CHARFROMPOS: {
+      const size_t index = CharFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      const size_t line = EditLineOf(Lines(), DisplayIndex(index));
+      return MAKELRESULT(static_cast<WORD>(std::min<size_t>(index, 0xFFFF)), static_cast<WORD>(std::min<size_t>(line, 0xFFFF)));
+    }
     case EM_SCROLLCARET:
       ScrollCaretIntoView();
       UpdateCaret();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The single-line edit control, window class "Edit": its styles, messages and notification
-// codes with their Windows values. ES_MULTILINE is accepted and treated as a single line:
-// line breaks in text given to the control are kept as characters, the control shows one line.
+// The edit control, window class "Edit": its styles, messages and notification codes with
+// their Windows values. With ES_MULTILINE it shows the text's lines (broken at "\r\n", "\n"
+// or "\r", and wrapped at words unless ES_AUTOHSCROLL or WS_HSCROLL), scrolls them
+// vertically (a WS_VSCROLL bar follows) and Enter types "\r\n" (in a dialog only with
+// ES_WANTRETURN).
 #pragma once
 
 #include "platform/win/types.h"
@@ -41,6 +43,8 @@ constexpr UINT EM_GETRECT = 0x00B2;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
+constexpr UINT EM_SCROLL = 0x00B5;      // wParam: SB_LINEUP ...; answers MAKELONG(lines moved, TRUE)
+constexpr UINT EM_LINESCROLL = 0x00B6;  // wParam: characters to the right; lParam: lines down
 constexpr UINT EM_GETLINECOUNT = 0x00BA;
 constexpr UINT EM_LINEINDEX = 0x00BB;
 constexpr UINT EM_LINELENGTH = 0x00C1;
