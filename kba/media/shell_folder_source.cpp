@@ -6,6 +6,7 @@
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
 #include "kba/media/shell_path.h"
+#include "platform/shell/namespace.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
 
@@ -17,20 +18,34 @@ constexpr uint32_t kKindFiles = 0x3E;
 
 }  // namespace
 
-CKluFolderSource_Shell_Sync::CKluFolderSource_Shell_Sync(tagKdaContext* context, std::wstring folder)
-    : context_(context), folder_(std::move(folder)) {
+CKluFolderSource_Shell_Sync::CKluFolderSource_Shell_Sync(tagKdaContext* context, std::wstring folder,
+                                                         PIDLIST_ABSOLUTE list)
+    : context_(context), folder_(std::move(folder)), list_(list) {
   KdaContextAddRef(context_);
 }
 
-CKluFolderSource_Shell_Sync::~CKluFolderSource_Shell_Sync() { KdaContextRelease(context_); }
+CKluFolderSource_Shell_Sync::~CKluFolderSource_Shell_Sync() {
+  ILFree(list_);
+  KdaContextRelease(context_);
+}
 
 HRESULT CKluFolderSource_Shell_Sync::Create(tagKdaContext* context, const std::wstring& folder,
-                                            IKluFolderSource** out) {
+                                            PCIDLIST_ABSOLUTE list, IKluFolderSource** out) {
   *out = nullptr;
-  auto* source = new (std::nothrow) CKluFolderSource_Shell_Sync(context, folder);
-  if (!source) return E_OUTOFMEMORY;
+  PIDLIST_ABSOLUTE kept = list ? ILClone(list) : nullptr;
+  if (list && !kept) return E_OUTOFMEMORY;
+  auto* source = new (std::nothrow) CKluFolderSource_Shell_Sync(context, folder, kept);
+  if (!source) {
+    ILFree(kept);
+    return E_OUTOFMEMORY;
+  }
   kp::ComPtr<IKluFolderSource> held(source);
-  if (FAILED(source->OpenMonitor(folder.c_str(), KLU_SOURCE_CHANGE_FINDS))) return E_OUTOFMEMORY;
+  // The computer folder follows the volume roots that the journal reports.
+  const bool computer = folder.empty() && kp::shell::IsComputerFolder(list);
+  const HRESULT opened = computer ? source->OpenMonitor(L"file://", KLU_SOURCE_CHANGE_FINDS | KLU_SOURCE_VOLUME_ROOTS)
+                         : folder.empty() ? S_OK
+                                          : source->OpenMonitor(folder.c_str(), KLU_SOURCE_CHANGE_FINDS);
+  if (FAILED(opened)) return E_OUTOFMEMORY;
   *out = held.Detach();
   return S_OK;
 }
@@ -47,19 +62,34 @@ HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaF
   // Listings and change reports share one owner, the source, so a listing also settles the
   // items that a change report added.
   updater->MarkAllRemoved(batch, this, 0);
-  const DWORD attributes = GetFileAttributesW(folder_.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    updater->EndUpdate(batch, 0);
-    return KDA_E_LOCATION_GONE;
+  if (!folder_.empty()) {
+    const DWORD attributes = GetFileAttributesW(folder_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      updater->EndUpdate(batch, 0);
+      return KDA_E_LOCATION_GONE;
+    }
   }
   uint32_t kinds = kDefaultKinds;
   if (filter) filter->GetImageTypeMask(&kinds);
   const bool folders = (kinds & kKindFolders) != 0;
   const bool files = (kinds & kKindFiles) != 0;
+  if (folders || files) {
+    if (!folder_.empty() && !(list_ && ILIsEmpty(list_))) {
+      ListFileSystem(updater, batch, folders, files);
+    } else {
+      ListShell(updater, batch, folders, files);
+    }
+  }
+  updater->EndUpdate(batch, 0);
+  return S_OK;
+}
+
+void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,
+                                                 bool files) {
   std::wstring prefix = folder_;
   if (prefix.back() != L'/') prefix.push_back(L'/');
   WIN32_FIND_DATAW entry{};
-  HANDLE find = (folders || files) ? FindFirstFileW((prefix + L"*").c_str(), &entry) : INVALID_HANDLE_VALUE;
+  HANDLE find = FindFirstFileW((prefix + L"*").c_str(), &entry);
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &entry)) {
     const std::wstring_view name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -71,6 +101,12 @@ HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaF
     updater->ItemFound(batch, path.Get(), this, 0);
   }
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
-  updater->EndUpdate(batch, 0);
-  return S_OK;
+}
+
+void CKluFolderSource_Shell_Sync::ListShell(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,
+                                            bool files) {
+  for (PIDLIST_ABSOLUTE child : kp::shell::ShellChildren(list_, folders, files)) {
+    kp::ComPtr<IKluPath> path;
+    if (SUCCEEDED(KluCreateShellPathFromPidl(child, 0, path.Put()))) updater->ItemFound(batch, path.Get(), this, 0);
+  }
 }

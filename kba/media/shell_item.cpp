@@ -12,6 +12,7 @@
 #include "kba/media/util.h"
 #include "kba/media/removable_media.h"
 #include "platform/win/clock.h"
+#include "platform/shell/file_info.h"
 #include "platform/win/files.h"
 #include "platform/win/process.h"
 
@@ -41,6 +42,7 @@ CKluShellItem::Record CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumH
   Record record;
   record.path = kp::ComPtr<IKluPath>(path);
   record.pathString = path->PathString();
+  if (record.pathString.empty()) return BuildShellFolder(std::move(record), path->IdList());
   record.target = record.pathString;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const bool known = GetFileAttributesExW(record.target.c_str(), GetFileExInfoStandard, &data) != FALSE;
@@ -63,6 +65,18 @@ CKluShellItem::Record CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumH
   }
   // A folder finds its medium itself, when asked.
   if ((record.flags & kFlagFolder) == 0) record.medium = mediumHint;
+  return record;
+}
+
+// A folder of the shell that has no path (the computer folder): named by the shell.
+CKluShellItem::Record CKluShellItem::BuildShellFolder(Record record, PCIDLIST_ABSOLUTE list) {
+  record.flags = kFlagFolder | KDA_ITEM_NO_FILE_PATH;
+  SHFILEINFOW info{};
+  if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info),
+                     SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME)) {
+    record.displayName = info.szDisplayName;
+    record.typeName = info.szTypeName;
+  }
   return record;
 }
 
@@ -123,7 +137,7 @@ HRESULT CKluShellItem::GetKind(int32_t* kind) {
 
 HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* flags) {
   if (!flags) return E_INVALIDARG;
-  uint32_t answer = record_.flags & mask & kFlagFolder;
+  uint32_t answer = record_.flags & mask & (kFlagFolder | KDA_ITEM_NO_FILE_PATH);
   if ((mask & KDA_ITEM_HIDDEN) && (record_.flags & kFlagHidden)) answer |= KDA_ITEM_HIDDEN;
   *flags = answer;
   return S_OK;

@@ -59,6 +59,7 @@ class CKluShellItem : public CKluItem_Base {
   CKluShellItem(tagKdaContext* context, int32_t options, Record record)
       : CKluItem_Base(context), options_(options), record_(std::move(record)) {}
   static Record Build(CKluPath_Shell* path, int32_t mediumHint);
+  static Record BuildShellFolder(Record record, PCIDLIST_ABSOLUTE list);
 
   int32_t options_;
   Record record_;

@@ -10,6 +10,7 @@
 #include "kba/media/shell_folder_source.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/virtual_folder.h"
+#include "platform/com/malloc.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/errors.h"
 #include "kba/media/util.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
+constexpr uint32_t kKindIdList = 1;
 constexpr uint32_t kKindPathString = 2;
 constexpr size_t kMaxPathBytes = MAX_PATH * 2;
+// A stored list is read only up to this size: a location needs far less.
+constexpr uint32_t kMaxListBytes = 0x10000;
 
 // Reads exactly `size` bytes: a read error as it is, a short read E_FAIL.
 HRESULT ReadExactly(IStream* stream, void* data, ULONG size) {
@@ -53,6 +57,29 @@ void ValidateMissingBranch(std::wstring path) {
 
 CKluPath_Shell::CKluPath_Shell(std::wstring_view path) { SetPath(path); }
 
+CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
+  SetPath(PathOfList(list));
+  if (path_.empty() || ILIsEmpty(list)) {
+    list_ = copy ? ILClone(list) : list;
+  } else if (!copy) {
+    ILFree(list);
+  }
+}
+
+CKluPath_Shell::~CKluPath_Shell() { ILFree(list_); }
+
+void CKluPath_Shell::Clear() {
+  ILFree(std::exchange(list_, nullptr));
+  path_.clear();
+  hash_ = 0;
+}
+
+std::wstring CKluPath_Shell::PathOfList(PCIDLIST_ABSOLUTE list) {
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListW(list, path) || (path[0] == L':' && path[1] == L':')) return {};
+  return path;
+}
+
 void CKluPath_Shell::SetPath(std::wstring_view path) {
   path_ = path;
   if (!IsRoot(path_) && path_.size() > 1 && kba::media::IsPathSeparator(path_.back())) path_.pop_back();
@@ -68,10 +95,26 @@ HRESULT CKluPath_Shell::GetClassID(CLSID* clsid) {
 
 HRESULT CKluPath_Shell::Load(IStream* stream) {
   if (!stream) return E_INVALIDARG;
-  if (!path_.empty()) return E_UNEXPECTED;
+  if (!path_.empty() || list_) return E_UNEXPECTED;
+  const HRESULT hr = LoadFrom(stream);
+  if (FAILED(hr)) Clear();
+  return hr;
+}
+
+HRESULT CKluPath_Shell::LoadFrom(IStream* stream) {
   uint32_t header[2] = {};
   if (const HRESULT hr = ReadExactly(stream, header, sizeof(header)); FAILED(hr)) return hr;
-  // Kind 1 (a shell item identifier list) names no file-system path on this system.
+  if (header[0] == kKindIdList) {
+    // A stored list is hostile until measured: it must be one whole list of exactly N bytes.
+    if (header[1] < 2 || header[1] > kMaxListBytes) return E_FAIL;
+    auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(header[1]));
+    if (!bytes) return E_OUTOFMEMORY;
+    list_ = reinterpret_cast<PIDLIST_ABSOLUTE>(bytes);
+    if (const HRESULT hr = ReadExactly(stream, bytes, header[1]); FAILED(hr)) return hr;
+    if (kp::MeasureIdList(std::span<const BYTE>(bytes, header[1])) != header[1]) return E_FAIL;
+    SetPath(PathOfList(list_));
+    return list_ || !path_.empty() ? S_OK : E_FAIL;
+  }
   if (header[0] != kKindPathString || header[1] > kMaxPathBytes || header[1] < 2 || header[1] % 2 != 0) return E_FAIL;
   char bytes[kMaxPathBytes];
   if (const HRESULT hr = ReadExactly(stream, bytes, header[1]); FAILED(hr)) return hr;
@@ -82,11 +125,20 @@ HRESULT CKluPath_Shell::Load(IStream* stream) {
   return S_OK;
 }
 
+bool CKluPath_Shell::SavesList() const { return list_ && (path_.empty() || ILIsEmpty(list_)); }
+
 HRESULT CKluPath_Shell::Save(IStream* stream, BOOL) {
   if (!stream) return E_INVALIDARG;
-  if (path_.empty()) return E_UNEXPECTED;
-  const std::string bytes = kp::WideToUtf16LEBytes(path_, true);
-  const uint32_t header[2] = {kKindPathString, static_cast<uint32_t>(bytes.size())};
+  if (path_.empty() && !list_) return E_UNEXPECTED;
+  std::string bytes;
+  uint32_t kind = kKindPathString;
+  if (SavesList()) {
+    kind = kKindIdList;
+    bytes.assign(reinterpret_cast<const char*>(list_), ILGetSize(list_));
+  } else {
+    bytes = kp::WideToUtf16LEBytes(path_, true);
+  }
+  const uint32_t header[2] = {kind, static_cast<uint32_t>(bytes.size())};
   if (const HRESULT hr = WriteAll(stream, &header[0], 4); FAILED(hr)) return hr;
   if (const HRESULT hr = WriteAll(stream, &header[1], 4); FAILED(hr)) return hr;
   return WriteAll(stream, bytes.data(), header[1]);
@@ -95,8 +147,8 @@ HRESULT CKluPath_Shell::Save(IStream* stream, BOOL) {
 HRESULT CKluPath_Shell::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_INVALIDARG;
   size->QuadPart = 0;
-  if (path_.empty()) return E_UNEXPECTED;
-  size->QuadPart = kp::Utf16Length(path_) * 2 + 10;
+  if (path_.empty() && !list_) return E_UNEXPECTED;
+  size->QuadPart = SavesList() ? ILGetSize(list_) + 8 : kp::Utf16Length(path_) * 2 + 10;
   return S_OK;
 }
 
@@ -107,20 +159,36 @@ HRESULT CKluPath_Shell::GetHash(uint64_t* hash) {
 }
 
 HRESULT CKluPath_Shell::IsEqual(IKluPath* other) {
-  if (path_.empty()) return E_UNEXPECTED;
+  if (path_.empty() && !list_) return E_UNEXPECTED;
   if (const HRESULT hr = IsSameKind(other); hr != S_OK) return hr;
+  const CKluPath_Shell* shell = KluShellPathOf(other);
   // Names that differ in case are different files here: compared with their case.
-  return KluShellPathOf(other)->path_ == path_ ? S_OK : S_FALSE;
+  if (!path_.empty() && shell->path_ != path_) return S_FALSE;
+  if (list_ && (!shell->list_ || !ILIsEqual(list_, shell->list_))) return S_FALSE;
+  return S_OK;
 }
 
 HRESULT CKluPath_Shell::GetParent(IKluPath** parent) {
   if (!parent) return E_INVALIDARG;
   *parent = nullptr;
-  if (path_.empty()) return E_UNEXPECTED;
-  if (IsRoot(path_)) return S_FALSE;
-  const std::wstring folder = kba::media::ParentFolder(path_);
-  if (folder.empty() || folder == L".") return S_FALSE;
-  auto* made = new (std::nothrow) CKluPath_Shell(folder);
+  if (path_.empty() && !list_) return E_UNEXPECTED;
+  if (list_ && ILIsEmpty(list_)) return S_FALSE;
+  CKluPath_Shell* made = nullptr;
+  if (!path_.empty() && !IsRoot(path_)) {
+    const std::wstring folder = kba::media::ParentFolder(path_);
+    if (folder.empty() || folder == L".") return S_FALSE;
+    made = new (std::nothrow) CKluPath_Shell(folder);
+  } else {
+    // A root's parent is the computer folder, the computer folder's the desktop.
+    PIDLIST_ABSOLUTE list = list_ ? ILClone(list_) : ILCreateFromPathW(path_.c_str());
+    if (!list) return E_OUTOFMEMORY;
+    if (!ILRemoveLastID(list)) {
+      ILFree(list);
+      return S_FALSE;
+    }
+    made = new (std::nothrow) CKluPath_Shell(list, false);
+    if (!made) ILFree(list);
+  }
   if (!made) return E_OUTOFMEMORY;
   made->AddRef();
   *parent = made;
@@ -129,7 +197,7 @@ HRESULT CKluPath_Shell::GetParent(IKluPath** parent) {
 
 HRESULT CKluPath_Shell::CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) {
   if (item) *item = nullptr;
-  if (path_.empty()) return E_UNEXPECTED;
+  if (path_.empty() && !list_) return E_UNEXPECTED;
   if (!item) return E_INVALIDARG;
   int32_t mediumHint = 0;
   if (parent) parent->GetDriveType(&mediumHint);
@@ -138,8 +206,9 @@ HRESULT CKluPath_Shell::CreateItem(tagKdaContext* context, IKdaItem** item, int3
 
 HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** object) {
   if (object) *object = nullptr;
-  if (path_.empty()) return E_UNEXPECTED;
+  if (path_.empty() && !list_) return E_UNEXPECTED;
   if (!context || !object) return E_INVALIDARG;
+  if (path_.empty()) return BindShellFolder(context, iid, object);
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     ValidateMissingBranch(path_);
@@ -150,7 +219,18 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
     return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
   }
   if (IsEqualIID(iid, IID_IKluFolderSource)) {
-    return CKluFolderSource_Shell_Sync::Create(context, path_, reinterpret_cast<IKluFolderSource**>(object));
+    return CKluFolderSource_Shell_Sync::Create(context, path_, list_, reinterpret_cast<IKluFolderSource**>(object));
+  }
+  return E_NOINTERFACE;
+}
+
+// A folder of the shell without a path string: the computer folder.
+HRESULT CKluPath_Shell::BindShellFolder(tagKdaContext* context, REFIID iid, void** object) {
+  if (IsEqualIID(iid, IID_IKdaFolder)) {
+    return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
+  }
+  if (IsEqualIID(iid, IID_IKluFolderSource)) {
+    return CKluFolderSource_Shell_Sync::Create(context, path_, list_, reinterpret_cast<IKluFolderSource**>(object));
   }
   return E_NOINTERFACE;
 }
@@ -191,7 +271,25 @@ HRESULT KluGetPidlFromShellPathObjHack(IKluPath* path, PIDLIST_ABSOLUTE* out, in
   if (!path || !out) return E_INVALIDARG;
   const CKluPath_Shell* shell = KluShellPathOf(path);
   if (!shell) return E_NOTIMPL;
+  if (shell->IdList()) {
+    *out = ILClone(shell->IdList());
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
   if (!create) return E_UNEXPECTED;
   *out = ILCreateFromPathW(shell->PathString().c_str());
   return *out ? S_OK : KDA_E_LOCATION_GONE;
+}
+
+HRESULT KluCreateShellPathFromPidl(PIDLIST_ABSOLUTE list, int copy, IKluPath** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!list) return E_OUTOFMEMORY;
+  auto* made = new (std::nothrow) CKluPath_Shell(list, copy != 0);
+  if (!made) {
+    if (!copy) ILFree(list);
+    return E_OUTOFMEMORY;
+  }
+  made->AddRef();
+  *out = made;
+  return S_OK;
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file-system path: the location of a disk file or folder by its path string. It saves
-// itself as kind 2 (the UTF-16LE string with its terminator), compares and hashes itself,
-// names its parent folder and creates the file-system item of its location.
+// The file-system path: the location of a disk file or folder by its path string, or a shell
+// folder by its item identifier list (the desktop keeps both: its empty list and the desktop
+// folder's string; the computer folder only its list). It saves itself as kind 1 (the list)
+// or kind 2 (the UTF-16LE string with its terminator), compares and hashes itself, names its
+// parent (the computer folder above "/", the desktop above that) and creates the file-system
+// item of its location.
 #pragma once
 
 #include <string>
@@ -18,10 +21,16 @@ class CKluPath_Shell : public CKluPath_Base {
  public:
   // An empty path, filled by Load.
   CKluPath_Shell() = default;
-  // The string cut to 259 characters, one trailing separator dropped unless it is the root.
+  // One trailing separator dropped unless it is the root (the caller keeps it under 260 UTF-16
+  // units).
   explicit CKluPath_Shell(std::wstring_view path);
+  // From a list: takes it over (freeing it when not kept) or, with `copy`, clones what it keeps.
+  CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy);
+  ~CKluPath_Shell() override;
 
   const std::wstring& PathString() const { return path_; }
+  // The kept list, or null.
+  PCIDLIST_ABSOLUTE IdList() const { return list_; }
 
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override { return S_FALSE; }
@@ -36,7 +45,14 @@ class CKluPath_Shell : public CKluPath_Base {
 
  private:
   void SetPath(std::wstring_view path);
+  HRESULT LoadFrom(IStream* stream);
+  bool SavesList() const;
+  HRESULT BindShellFolder(tagKdaContext* context, REFIID iid, void** object);
+  // The path string of a list (empty for the computer folder or a list of another system).
+  static std::wstring PathOfList(PCIDLIST_ABSOLUTE list);
+  void Clear();
 
+  PIDLIST_ABSOLUTE list_ = nullptr;
   std::wstring path_;
   uint64_t hash_ = 0;
 };

@@ -205,6 +205,10 @@ struct IKdaFolderEnum : IUnknown {
 // A file-system path for a path string (one trailing separator dropped unless it is a root).
 // E_INVALIDARG for a null out pointer or a null or empty path.
 extern "C" KBA_API HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out);
+// A file-system path for an item identifier list: with `copy` 0 the path takes the list over
+// (keeping or freeing it), else the caller keeps it. E_INVALIDARG for a null out pointer,
+// E_OUTOFMEMORY for a null list or without memory.
+extern "C" KBA_API HRESULT KluCreateShellPathFromPidl(PIDLIST_ABSOLUTE list, int copy, IKluPath** out);
 // The path string of a file-system path (the buffer is emptied first and always terminated):
 // E_NOTIMPL for another kind of path, E_FAIL when it has no string.
 extern "C" KBA_API HRESULT KluGetPathStringFromShellPathObjHack(IKluPath* path, wchar_t* buffer, size_t length);

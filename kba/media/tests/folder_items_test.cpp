@@ -18,6 +18,7 @@
 #include "kba/media_context.h"
 #include "platform/com/stream.h"
 #include "platform/shell/file_info.h"
+#include "platform/shell/namespace.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
@@ -169,7 +170,9 @@ TEST(ShellPath, LoadRefusesWhatItCannotHold) {
     std::string bytes;
   } cases[] = {
       {"short header", std::string(6, '\0')},
-      {"identifier list", header(1, 2) + std::string(2, '\0')},
+      {"identifier list whose item runs past its end", header(1, 6) + std::string("\x09\x00\x31\x00\x00\x00", 6)},
+      {"identifier list without its terminator", header(1, 4) + std::string("\x04\x00\x31\x00", 4)},
+      {"identifier list larger than any location", header(1, 0x10002) + std::string(0x10002, '\0')},
       {"unknown kind", header(3, 4) + "a\0\0\0"},
       {"longer than 260 units", header(2, 522) + std::string(522, 'a')},
       {"shorter than declared", header(2, 10) + "/\0a\0"},
@@ -187,11 +190,13 @@ TEST(ShellPath, LoadRefusesWhatItCannotHold) {
   }
 }
 
-TEST(ShellPath, ParentsClimbToTheRoot) {
+TEST(ShellPath, ParentsClimbToTheDesktop) {
   std::vector<std::wstring> chain;
   kp::ComPtr<IKluPath> path = PathOf(L"/photos/2024/a.jpg");
   for (;;) {
-    chain.push_back(StringOf(path.Get()));
+    wchar_t text[MAX_PATH] = {};
+    KluGetPathStringFromShellPathObjHack(path.Get(), text, MAX_PATH);
+    chain.push_back(text);
     kp::ComPtr<IKluPath> parent;
     const HRESULT hr = path->GetParent(parent.Put());
     if (hr == S_FALSE) {
@@ -201,8 +206,50 @@ TEST(ShellPath, ParentsClimbToTheRoot) {
     ASSERT_EQ(hr, S_OK);
     path = parent;
   }
-  EXPECT_EQ(chain, (std::vector<std::wstring>{L"/photos/2024/a.jpg", L"/photos/2024", L"/photos", L"/"}));
+  // Above "/" lie the computer folder (no path string) and the desktop (the desktop folder).
+  EXPECT_EQ(chain, (std::vector<std::wstring>{L"/photos/2024/a.jpg", L"/photos/2024", L"/photos", L"/", L"",
+                                              kp::shell::DesktopFolder()}));
   EXPECT_EQ(path->GetParent(nullptr), E_INVALIDARG);
+}
+
+TEST(ShellPath, ShellFoldersSaveTheirLists) {
+  PIDLIST_ABSOLUTE list = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &list), S_OK);
+  kp::ComPtr<IKluPath> desktop;
+  ASSERT_EQ(KluCreateShellPathFromPidl(list, 0, desktop.Put()), S_OK);
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &list), S_OK);
+  kp::ComPtr<IKluPath> computer;
+  ASSERT_EQ(KluCreateShellPathFromPidl(list, 1, computer.Put()), S_OK);
+  ILFree(list);
+  EXPECT_EQ(KluCreateShellPathFromPidl(nullptr, 0, computer.Put()), E_OUTOFMEMORY);
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &list), S_OK);
+  ASSERT_EQ(KluCreateShellPathFromPidl(list, 0, computer.Put()), S_OK);
+
+  // The desktop is kind 1 with only its terminator; a list round-trips and stays equal.
+  for (IKluPath* path : {desktop.Get(), computer.Get()}) {
+    const auto stream = StreamOf("");
+    ASSERT_EQ(path->Save(stream.Get(), TRUE), S_OK);
+    ULARGE_INTEGER max{};
+    ASSERT_EQ(path->GetSizeMax(&max), S_OK);
+    LARGE_INTEGER start{};
+    ULARGE_INTEGER end{};
+    stream->Seek(start, STREAM_SEEK_CUR, &end);
+    EXPECT_EQ(end.QuadPart, max.QuadPart);
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    uint32_t kind = 0;
+    stream->Read(&kind, 4, nullptr);
+    EXPECT_EQ(kind, 1u);
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    const auto loaded = Own<IKluPath>(new CKluPath_Shell());
+    ASSERT_EQ(loaded->Load(stream.Get()), S_OK);
+    EXPECT_EQ(loaded->IsEqual(path), S_OK);
+    EXPECT_EQ(path->IsEqual(loaded.Get()), S_OK);
+  }
+  EXPECT_EQ(desktop->IsEqual(computer.Get()), S_FALSE);
+  EXPECT_EQ(computer->IsEqual(PathOf(L"/").Get()), S_FALSE);
+  ULARGE_INTEGER max{};
+  EXPECT_EQ(desktop->GetSizeMax(&max), S_OK);
+  EXPECT_EQ(max.QuadPart, 10u);
 }
 
 class ShellPathBinding : public ::testing::Test {

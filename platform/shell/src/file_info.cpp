@@ -43,14 +43,32 @@ std::wstring TypeDescription(const std::wstring& path, bool folder) {
   return text;
 }
 
+void FillFields(SHFILEINFOW* info, UINT flags, const std::wstring& name, const std::wstring& type, DWORD attributes,
+                bool folder) {
+  if (flags & SHGFI_DISPLAYNAME) CopyCut(name, info->szDisplayName);
+  if (flags & SHGFI_TYPENAME) CopyCut(type, info->szTypeName);
+  if (flags & SHGFI_ATTRIBUTES) info->dwAttributes = attributes;
+  if (flags & SHGFI_SYSICONINDEX) {
+    info->iIcon = !folder ? KP_ICON_FILE : (flags & SHGFI_OPENICON) ? KP_ICON_FOLDER_OPEN : KP_ICON_FOLDER;
+  }
+}
+
+// The computer folder has no path: it is named by the shell itself.
+DWORD_PTR ComputerFolderInfo(SHFILEINFOW* info, UINT flags) {
+  FillFields(info, flags, L"Computer", TypeDescription(L"", true), FILE_ATTRIBUTE_DIRECTORY, true);
+  return (flags & SHGFI_SYSICONINDEX) ? 0 : 1;
+}
+
 }  // namespace
 
 DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags) {
   if (!path || !info || size < sizeof(SHFILEINFOW)) return 0;
   std::wstring file;
   if (flags & SHGFI_PIDL) {
+    const auto list = reinterpret_cast<PCIDLIST_ABSOLUTE>(path);
+    if (kp::shell::IsComputerFolder(list)) return ComputerFolderInfo(info, flags);
     WCHAR buffer[MAX_PATH];
-    if (!SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(path), buffer)) return 0;
+    if (!SHGetPathFromIDListW(list, buffer)) return 0;
     file = buffer;
   } else {
     file = path;
@@ -61,12 +79,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
   }
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  if (flags & SHGFI_DISPLAYNAME) CopyCut(LastComponent(file), info->szDisplayName);
-  if (flags & SHGFI_TYPENAME) CopyCut(TypeDescription(file, folder), info->szTypeName);
-  if (flags & SHGFI_ATTRIBUTES) info->dwAttributes = attributes;
-  if (flags & SHGFI_SYSICONINDEX) {
-    info->iIcon = !folder ? KP_ICON_FILE : (flags & SHGFI_OPENICON) ? KP_ICON_FOLDER_OPEN : KP_ICON_FOLDER;
-    return 0;
-  }
-  return 1;
+  FillFields(info, flags, LastComponent(file), (flags & SHGFI_TYPENAME) ? TypeDescription(file, folder) : L"",
+             attributes, folder);
+  return (flags & SHGFI_SYSICONINDEX) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/shell/namespace.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -66,6 +67,47 @@ std::wstring DesktopFolder() {
   struct stat info {};
   if (::stat(desktop.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kp::Utf8ToWide(desktop);
   return kp::Utf8ToWide(base);
+}
+
+bool IsComputerFolder(PCIDLIST_ABSOLUTE list) {
+  if (!list) return false;
+  const BYTE* item = Bytes(list);
+  return ItemSize(item) != 0 && ItemTag(item) == kTagComputer && ItemSize(item + ItemSize(item)) == 0;
+}
+
+std::vector<PIDLIST_ABSOLUTE> ShellChildren(PCIDLIST_ABSOLUTE folder, bool folders, bool others) {
+  std::vector<PIDLIST_ABSOLUTE> children;
+  if (IsComputerFolder(folder)) {
+    if (!folders) return children;
+    const char* home = std::getenv("HOME");
+    for (const std::wstring& volume : {std::wstring(L"/"), home && *home ? kp::Utf8ToWide(home) : std::wstring()}) {
+      if (volume.empty() || (volume != L"/" && volume.find_first_not_of(L'/') == std::wstring::npos)) continue;
+      std::vector<BYTE> list;
+      AppendItem(list, kTagComputer, {});
+      if (AppendItem(list, kTagVolume, volume)) children.push_back(Finish(std::move(list)));
+    }
+  } else if (ILIsEmpty(folder) && folder) {
+    if (folders) {
+      std::vector<BYTE> computer;
+      AppendItem(computer, kTagComputer, {});
+      children.push_back(Finish(std::move(computer)));
+    }
+    const std::string desktop = kp::WideToUtf8(DesktopFolder());
+    if (DIR* dir = ::opendir(desktop.c_str())) {
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        const std::string full = desktop + "/" + name;
+        const bool isFolder = ::stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (isFolder ? !folders : !others) continue;
+        if (PIDLIST_ABSOLUTE child = ILCreateFromPathW(kp::Utf8ToWide(full).c_str())) children.push_back(child);
+      }
+      ::closedir(dir);
+    }
+  }
+  children.erase(std::remove(children.begin(), children.end(), nullptr), children.end());
+  return children;
 }
 
 }  // namespace kp::shell

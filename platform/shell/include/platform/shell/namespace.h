@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/shell/idlist.h"
 #include "platform/win/export.h"
@@ -45,5 +46,15 @@ namespace kp::shell {
 
 // The desktop folder: "$HOME/Desktop" when it exists, else the home folder.
 KPLATFORM_API std::wstring DesktopFolder();
+
+// TRUE for the computer folder's list.
+KPLATFORM_API bool IsComputerFolder(PCIDLIST_ABSOLUTE list);
+
+// The absolute lists of the children of a folder that has no path string of its own, or of
+// the desktop: the desktop holds the computer folder and the entries of the desktop folder
+// (hidden ones too); the computer folder holds the volumes "/" and the home folder. Folders
+// and other entries as asked. Other lists have no children here (their folders are listed
+// through the file system). The caller frees each list with ILFree.
+KPLATFORM_API std::vector<PIDLIST_ABSOLUTE> ShellChildren(PCIDLIST_ABSOLUTE folder, bool folders, bool others);
 
 }  // namespace kp::shell
