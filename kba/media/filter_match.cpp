@@ -9,7 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "kba/file_previews.h"
 #include "kba/folder_items.h"
+#include "kba/image_compare.h"
 #include "kba/keyword_hierarchy.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
@@ -130,8 +132,10 @@ void CKdaFilterStd::DropReferenceImage() {
 HRESULT CKdaFilterStd::Prepare() {
   if (!context_) return E_UNEXPECTED;
   DropReferenceImage();
-  // The reference preview comes through the file preview calls of the media services.
-  if (!similarityPath_.empty()) return E_NOTIMPL;
+  if (!similarityPath_.empty()) {
+    referenceImage_ = KdaGetFilePreviewW(context_, similarityPath_.c_str());
+    if (!referenceImage_) return E_FAIL;
+  }
   try {
     return ExpandKeywords();
   } catch (const std::bad_alloc&) {
@@ -188,14 +192,14 @@ HRESULT CKdaFilterStd::MatchItem(uint32_t mask, IKdaItem* item) {
     HRESULT hr = MatchKindAndExtension(mask, item, isFolder);
     if (hr == S_OK && (mask & KDA_FILTER_WILDCARDS) && !wildcards_.empty()) hr = MatchPattern(item);
     if (hr != S_OK || isFolder) return hr;
-    // The archive-media group is never tested here, and the similarity group waits for
-    // the reference preview (see Prepare).
+    // The archive-media group is never tested here.
     using Test = HRESULT (CKdaFilterStd::*)(uint32_t, IKdaItem*);
-    constexpr Test kTests[] = {&CKdaFilterStd::MatchDate,     &CKdaFilterStd::MatchSize,
-                               &CKdaFilterStd::MatchTexts,    &CKdaFilterStd::MatchKeywords,
-                               &CKdaFilterStd::MatchRating,   &CKdaFilterStd::MatchLabel,
-                               &CKdaFilterStd::MatchInfoValues, &CKdaFilterStd::MatchGps,
-                               &CKdaFilterStd::MatchInfoTexts};
+    constexpr Test kTests[] = {
+        &CKdaFilterStd::MatchDate,       &CKdaFilterStd::MatchSize,       &CKdaFilterStd::MatchTexts,
+        &CKdaFilterStd::MatchKeywords,   &CKdaFilterStd::MatchRating,     &CKdaFilterStd::MatchLabel,
+        &CKdaFilterStd::MatchInfoValues, &CKdaFilterStd::MatchSimilarity, &CKdaFilterStd::MatchGps,
+        &CKdaFilterStd::MatchInfoTexts,
+    };
     for (const Test test : kTests) {
       hr = (this->*test)(mask, item);
       if (hr != S_OK) return hr;
@@ -344,6 +348,17 @@ HRESULT CKdaFilterStd::MatchInfoValues(uint32_t mask, IKdaItem* item) {
     if (!holds) return S_FALSE;
   }
   return S_OK;
+}
+
+HRESULT CKdaFilterStd::MatchSimilarity(uint32_t mask, IKdaItem* item) {
+  if (!(mask & KDA_FILTER_SIMILARITY) || !referenceImage_) return S_OK;
+  wchar_t path[kPathLength] = {};
+  if (item->GetTargetPath(path, kPathLength, nullptr) != S_OK) return S_FALSE;
+  const HIMAGE preview = KdaGetFilePreviewW(context_, path);
+  if (!preview) return S_FALSE;
+  const float difference = CompareImages(preview, referenceImage_);
+  KIMDeleteImage(preview);
+  return Verdict(threshold_ <= 1.0f - difference);
 }
 
 HRESULT CKdaFilterStd::MatchGps(uint32_t mask, IKdaItem* item) {

@@ -149,6 +149,7 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   HRESULT MatchRating(uint32_t mask, IKdaItem* item);
   HRESULT MatchLabel(uint32_t mask, IKdaItem* item);
   HRESULT MatchInfoValues(uint32_t mask, IKdaItem* item);
+  HRESULT MatchSimilarity(uint32_t mask, IKdaItem* item);
   HRESULT MatchGps(uint32_t mask, IKdaItem* item);
   HRESULT MatchInfoTexts(uint32_t mask, IKdaItem* item);
 

@@ -249,4 +249,35 @@ TEST_F(FilterMatch, RealFilesByKindSizeAndDate) {
   }
 }
 
+// Similar photos by their colours: the reference and a slightly changed copy pass, a photo of
+// other colours does not; a reference without a preview fails the preparation.
+TEST_F(FilterMatch, SimilarityComparesPreviewsWithTheReference) {
+  const auto folder = kelvo::test::MakeTempDir("similar");
+  const std::pair<const char*, std::vector<std::string>> photos[] = {
+      {"sunset.jpg", {"-size", "160x120", "gradient:orange-red"}},
+      {"sunset2.jpg", {"-size", "160x120", "gradient:orange-red", "-modulate", "103"}},
+      {"sea.jpg", {"-size", "160x120", "gradient:skyblue-navy"}},
+  };
+  for (const auto& [name, arguments] : photos) {
+    std::vector<std::string> command = arguments;
+    command.push_back((folder / name).string());
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", command).exit_code, 0) << name;
+  }
+  FilterPtr filter = NewFilter();
+  filter->SetSimilarity((folder / "missing.jpg").wstring().c_str(), 0.8f);
+  EXPECT_EQ(filter->Prepare(), E_FAIL);
+  filter->SetSimilarity((folder / "sunset.jpg").wstring().c_str(), 0.8f);
+  ASSERT_EQ(filter->Prepare(), S_FALSE);  // no keywords entered
+  const std::pair<const char*, HRESULT> expected[] = {
+      {"sunset.jpg", S_OK}, {"sunset2.jpg", S_OK}, {"sea.jpg", S_FALSE}, {"gone.jpg", S_FALSE}};
+  for (const auto& [name, verdict] : expected) {
+    SCOPED_TRACE(name);
+    const std::wstring target = (folder / name).wstring();
+    EXPECT_EQ(Verdict(filter.get(), [&target](auto& i) { i.target = target; }), verdict);
+  }
+  // A new reference path drops the prepared image: every item passes until Prepare runs.
+  filter->SetSimilarity((folder / "sea.jpg").wstring().c_str(), 0.8f);
+  EXPECT_EQ(Verdict(filter.get(), [&](auto& i) { i.target = (folder / "sunset.jpg").wstring(); }), S_OK);
+}
+
 }  // namespace
