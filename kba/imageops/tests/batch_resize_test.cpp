@@ -15,17 +15,6 @@ namespace {
 
 using namespace imageops_test;  // the picture helpers of these tests
 
-HIMAGE Gradient(int width, int height) {
-  const HIMAGE image = KIMCreateImage(width, height, 24);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      BYTE* p = Row(image, y) + 3 * x;
-      p[0] = static_cast<BYTE>(x * 255 / width), p[1] = static_cast<BYTE>(y * 255 / height), p[2] = 90;
-    }
-  }
-  return image;
-}
-
 TEST(KimConvertResize, RulesGiveTheirSizes) {
   struct Case { uint32_t mode, w, h; int source_w, source_h; uint32_t want_w, want_h; int result; };
   const Case cases[] = {
@@ -57,7 +46,7 @@ TEST(KimConvertResize, FitSizesAgreeWithVipsthumbnail) {
   struct Case { int w, h; const char* size; uint32_t mode; };
   for (const Case c : {Case{1000, 667, "500x500", 1}, Case{640, 480, "300x300", 1}, Case{333, 777, "100x100", 1},
                        Case{800, 600, "123x45!", 4}}) {
-    const KimImageRef source(Gradient(c.w, c.h));
+    const KimImageRef source(SmoothPicture(c.w, c.h));
     WritePicture(source.Get(), dir / "in.ppm");
     RunTool({"vipsthumbnail", (dir / "in.ppm").string(), "--size", c.size, "-o", (dir / "out.ppm").string()});
     const KimImageRef theirs(ReadPicture(dir / "out.ppm"));
@@ -72,7 +61,7 @@ TEST(KimConvertResize, FitSizesAgreeWithVipsthumbnail) {
 
 TEST(KimConvertResize, ResizesIntoTheDestinationAndCropsAligned) {
   if (!KbaSetLastError(0)) KbaErrorInit();  // the thread's error code needs the library's slot
-  const KimImageRef source(Gradient(400, 200));
+  const KimImageRef source(SmoothPicture(400, 200));
   uint32_t w = 100, h = 100;
   ASSERT_EQ(KimConvertResize(source.Get(), 0, w, h, 11, 1, 0, 0), 1);
   const KimImageRef destination(KIMCreateImage(static_cast<int>(w), static_cast<int>(h), 24));
@@ -100,7 +89,7 @@ TEST(KimConvertResize, ResizesIntoTheDestinationAndCropsAligned) {
 }
 
 TEST(KimConvertResizeTransparent, ResizesTheTransparencyAlongside) {
-  const KimImageRef source(Gradient(40, 20));
+  const KimImageRef source(SmoothPicture(40, 20));
   const HIMAGE mask = KIMCreateImage(40, 20, 1);
   for (int y = 0; y < 10; ++y) std::memset(Row(mask, y), 0xFF, 5);  // top half transparent
   ASSERT_EQ(KIMSetImageTransparentEx(source.Get(), mask), 1);
@@ -117,7 +106,7 @@ TEST(KimConvertResizeTransparent, ResizesTheTransparencyAlongside) {
 // Canvas changes place the picture as ImageMagick's gravity and extent do.
 TEST(KimConvertResizeCanvas, AnchorsAgreeWithImageMagickExtent) {
   const auto dir = kelvo::test::MakeTempDir("extent");
-  const KimImageRef source(Gradient(100, 80));
+  const KimImageRef source(SmoothPicture(100, 80));
   WritePicture(source.Get(), dir / "in.ppm");
   const char* gravity[] = {"Center", "NorthWest", "North", "NorthEast", "SouthWest",
                            "South",  "SouthEast", "West",  "East"};

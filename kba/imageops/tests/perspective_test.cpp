@@ -102,19 +102,6 @@ TEST(KimLargestRectInQuad, NearlyMatchesABruteForceSearch) {
   EXPECT_EQ(none[2], 0);
 }
 
-HIMAGE Smooth(int width, int height) {
-  const HIMAGE image = KIMCreateImage(width, height, 24);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      BYTE* p = Row(image, y) + 3 * x;
-      p[0] = static_cast<BYTE>(128 + 100 * std::sin(x * 0.2));
-      p[1] = static_cast<BYTE>(y * 255 / height);
-      p[2] = static_cast<BYTE>(128 + 100 * std::cos((x + y) * 0.15));
-    }
-  }
-  return image;
-}
-
 cv::Mat MatOf(HIMAGE image) {
   cv::Mat m(KIMHeight(image), KIMWidth(image), CV_8UC3);
   for (int y = 0; y < m.rows; ++y) std::memcpy(m.ptr(y), Row(image, y), static_cast<size_t>(3 * m.cols));
@@ -135,7 +122,7 @@ bool DeepInside(const POINT* c, int x, int y, double margin) {
 // Inside the quadrangle the warp agrees with OpenCV's warpPerspective and ImageMagick's
 // perspective distortion (both bilinear); outside it the destination is unchanged.
 TEST(IplWarpPerspectiveQ, AgreesWithOpenCvAndImageMagickInsideTheQuad) {
-  const KimImageRef source(Smooth(64, 48));
+  const KimImageRef source(SmoothPicture(64, 48));
   const POINT corners[4] = {{20, 10}, {105, 18}, {96, 88}, {12, 70}};  // clockwise on screen
   const KimImageRef ours(KIMCreateImage(120, 100, 24));
   ASSERT_EQ(IPLWarpPerspectiveQ(source.Get(), ours.Get(), 0, corners, 1), 1);
@@ -181,7 +168,7 @@ TEST(IplWarpPerspectiveQ, AgreesWithOpenCvAndImageMagickInsideTheQuad) {
 }
 
 TEST(IplWarpPerspectiveQ, EdgeCasesOfTheRules) {
-  const KimImageRef source(Smooth(40, 30));
+  const KimImageRef source(SmoothPicture(40, 30));
   const KimImageRef destination(KIMCreateImage(50, 50, 24));
   std::memset(KIMGetBits(destination.Get()), 77, KIMSizeImage(destination.Get()));
   const auto unchanged = [&] {

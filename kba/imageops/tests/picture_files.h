@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -91,6 +92,21 @@ inline HIMAGE CorpusPicture(const std::filesystem::path& dir) {
   RunTool({"convert", (corpora / "pngsuite" / "PngSuite.png").string(), "-alpha", "off", "-depth", "8",
            (dir / "logo.ppm").string()});
   return ReadPicture(dir / "logo.ppm");
+}
+
+// A smooth 24-bit picture: blue rises along the rows, green down the columns, red in soft
+// waves, so that tools with other sampling conventions differ from ours only a little.
+inline HIMAGE SmoothPicture(int width, int height) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = Row(image, y) + 3 * x;
+      p[0] = static_cast<BYTE>(x * 255 / width);
+      p[1] = static_cast<BYTE>(y * 255 / height);
+      p[2] = static_cast<BYTE>(128 + 100 * std::sin((x + y) * 0.05));
+    }
+  }
+  return image;
 }
 
 // Largest and mean absolute difference of two images of one size and depth, leaving out a
