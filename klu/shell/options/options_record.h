@@ -14,6 +14,8 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
+#include "kba/walk_list.h"
+#include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
 // The outside programs the user has named, and for file extensions the ids of up to eight of
@@ -66,6 +68,12 @@ enum : uint32_t {
   OC_BLOWOUTS = 0x40000000,
   OC_LABELS = 0x80000000,
 };
+// Sent to every module window when options changed; it reads the coordinator's masks.
+constexpr UINT WM_KLU_OPTIONSCHANGED = 0x8077;
+// What a refresh marks: every option but the cache, the look and the index settings.
+constexpr uint32_t OC_FULL_REFRESH = 0xE23FFFF6;
+constexpr uint32_t OC2_FULL_REFRESH = 0xFFFFFFFF;
+
 // Bits of ChangeMask2.
 enum : uint32_t { OC2_VIEWER = 0x2 };
 
@@ -83,6 +91,62 @@ class CKluCoordinator {
   // beside the program forces (as it stands, or below the program's folder) when it exists.
   // Empty without a cache folder.
   void GetCacheStorePath(wchar_t* out, int length) const;
+
+  // ---- Module windows and listeners ----
+  // Told when the first batch operation starts (true) and when the last one ends (false).
+  class Events {
+   public:
+    virtual ~Events() = default;
+    virtual void OnBatchOperation(bool begin) = 0;
+  };
+  using WindowList = KdaWalkList<CWnd*>;
+  using ListenerList = KdaWalkList<Events*>;
+  // Null is ignored; the first browser and editor become the main ones.
+  void AddBrowser(CWnd* browser);
+  void AddEditor(CWnd* editor);
+  void AddVectorEditor(CWnd* editor) { AddTo(vectorEditors, editor); }
+  void AddViewer(CWnd* viewer) { AddTo(viewers, viewer); }
+  void AddFilePanelHolder(CWnd* holder) { AddTo(filePanelHolders, holder); }
+  // A listener added while a batch operation runs is told so at once.
+  void AddListener(Events* listener);
+  // The first live entry goes (only marked while its list is walked). A removed main browser or
+  // editor is replaced by the last live one of its list.
+  void RemoveBrowser(CWnd* browser);
+  void RemoveEditor(CWnd* editor);
+  void RemoveWindow(CWnd* editor) { RemoveFrom(vectorEditors, editor); }
+  void RemoveViewer(CWnd* viewer) { RemoveFrom(viewers, viewer); }
+  void RemoveFilePanelHolder(CWnd* holder) { RemoveFrom(filePanelHolders, holder); }
+  void RemoveListener(Events* listener);
+  void SetNavigator(CWnd* navigator) { pNavigator = navigator; }
+  // Only the registered navigator is cleared.
+  void ClearNavigator(CWnd* navigator) {
+    if (navigator == pNavigator) pNavigator = nullptr;
+  }
+  CWnd* GetNavigator() const { return pNavigator; }
+  CWnd* GetMainBrowser() const { return pMainBrowser; }
+  void SetMainBrowser(CWnd* browser) { pMainBrowser = browser; }
+  HWND GetMainBrowserWindow() const { return pMainBrowser ? pMainBrowser->GetSafeHwnd() : nullptr; }
+  CWnd* GetMainEditor() const { return pMainEditor; }
+  // A registered browser becomes the main one; without any, the last live browser does.
+  void ActivateBrowser(CWnd* browser);
+  CWnd* GetLastVectorEditor() const;
+  WindowList& Browsers() { return browsers; }
+  WindowList& Editors() { return editors; }
+  WindowList& VectorEditors() { return vectorEditors; }
+  WindowList& FilePanelHolders() { return filePanelHolders; }
+  WindowList& Viewers() { return viewers; }
+  // Counts batch operations; the listeners hear the first begin and the last end.
+  void NotifyBatchOperation(bool begin);
+
+  // ---- Applying changes ----
+  // Saves (unless told not to) and, when a mask holds a bit, repaints and sends
+  // WM_KLU_OPTIONSCHANGED to the main window, every registered window and the navigator;
+  // then clears both masks.
+  void ApplyChanges(bool noSave = false);
+  // Every option counts as changed (no cache, index or look change), applied without saving.
+  void RefreshAll();
+  // The same for one new window only, without saving or service steps.
+  void RefreshWindow(CWnd* window);
 
   uint32_t ChangeMask = 0;
   uint32_t ChangeMask2 = 0;
@@ -493,6 +557,17 @@ class CKluCoordinator {
     field = value;
     ChangeMask |= bit;
   }
+  void AddTo(WindowList& list, CWnd* window);
+  static void RemoveFrom(WindowList& list, CWnd* window);
+  // Sends the options message to each live window of the list; removals meanwhile only mark.
+  static void TellWindows(WindowList& list);
+  void SetFullRefresh();
+  WindowList browsers, editors, vectorEditors, filePanelHolders, viewers;
+  ListenerList listeners;
+  int batchOperations = 0;
+  CWnd* pNavigator = nullptr;
+  CWnd* pMainBrowser = nullptr;
+  CWnd* pMainEditor = nullptr;
   const wchar_t* DerivedFolder(int index, bool check);
   static bool ShellPath(const wchar_t* folder, kp::ComPtr<IKluPath>& out);
   void DeriveFolders(const wchar_t* previous);
