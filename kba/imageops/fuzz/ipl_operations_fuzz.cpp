@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drives the IPL layer's per-pixel, neighbourhood, tone, colour-model and Fourier operations
+// Drives the IPL layer's per-pixel, neighbourhood, convolution, tone, colour-model and Fourier operations
 // and the filters' crop, flip and convolution with small pictures of every depth and
 // arbitrary rectangles, windows, anchors, levels and flags taken from the input, through the
 // picture exports and over headers with regions and named channels. No call may touch memory
 // outside an image.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kba/imageops/convolutions.h"
 #include "kba/imageops/fuzz/fuzz_input.h"
@@ -13,6 +14,7 @@
 #include "kba/imageops/ipl/arithmetic.h"
 #include "kba/imageops/ipl/arithmetic_exports.h"
 #include "kba/imageops/ipl/block_copy.h"
+#include "kba/imageops/ipl/convolution.h"
 #include "kba/imageops/ipl/export_frame.h"
 #include "kba/imageops/ipl/hls_hsv.h"
 #include "kba/imageops/ipl/neighbourhood.h"
@@ -58,6 +60,11 @@ void Neighbourhoods(Input& in, HIMAGE a, HIMAGE d) {
   const int kernel[3][3] = {{in.Between(-3, 3), 1, 0}, {2, in.Between(-9, 9), 1}, {0, 1, in.Between(-3, 3)}};
   KimConvolve3x3(a, d, in.Rect(), kernel, in.Between(-50, 50), 0, 5, static_cast<float>(in.Between(-2, 9)),
                  in.Between(0, 3), nullptr, nullptr);
+  IPLConvolve2D(a, d, &kernel[0][0], in.Between(-2, 70));
+  const int width = in.Between(0, 9), height = in.Between(0, 9);
+  std::vector<float> pixels(static_cast<size_t>(width) * height, static_cast<float>(in.Byte()));
+  const float weights[9] = {1, 2, 1, 0, 0, 0, -1, -2, -1};
+  delete[] IPLFilterGreyFP3x3f(pixels.data(), width, height, weights);
 }
 
 void Colours(Input& in, HIMAGE a, HIMAGE d) {

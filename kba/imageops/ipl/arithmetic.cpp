@@ -393,8 +393,11 @@ void Pack(const std::vector<Ipp8u>& bytes, IplImage& image) {
 }
 
 // `iterations` erosions of the whole image (pixel order), ping-ponging through a work copy.
+// After as many iterations as the longer side every sample holds the image's least value, so
+// more change nothing.
 template <typename T>
 int Erode(IplImage& s, IplImage& d, int iterations) {
+  iterations = std::min(iterations, std::max(s.width, s.height));
   const int channels = s.nChannels;
   const bool keep_alpha = d.alphaChannel != 0;
   if (s.width != d.width || s.height != d.height) return 0;

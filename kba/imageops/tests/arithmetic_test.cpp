@@ -217,6 +217,17 @@ TEST(IplErode, AgreesWithVipsRank) {
   }
 }
 
+// Any number of iterations ends, with every sample the picture's least.
+TEST(IplErode, ManyIterationsGiveTheLeastSample) {
+  const KimImageRef picture(RandomPicture(23, 9, 8, 8)), eroded(KIMCreateImage(23, 9, 8));
+  ASSERT_EQ(IPLErode(picture.Get(), eroded.Get(), INT_MAX), 1);
+  int least = 255;
+  for (int y = 0; y < 9; ++y) least = std::min<int>(least, *std::min_element(Row(picture.Get(), y), Row(picture.Get(), y) + 23));
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 23; ++x) ASSERT_EQ(Row(eroded.Get(), y)[x], least);
+  }
+}
+
 // A one-bit picture erodes its set pixels: a 3 x 3 block of set bits keeps only its centre.
 TEST(IplErode, OneBitBlockShrinksToItsCentre) {
   const KimImageRef bits(KIMCreateImage(9, 7, 1)), eroded(KIMCreateImage(9, 7, 1));
