@@ -3,8 +3,8 @@
 // the transfer syntax, walked until the first image is read. Sequences and items of undefined
 // length are entered, so that their elements read as if they stood at the top level. Native
 // and run-length pixel data are decoded here; baseline JPEG goes to the JPEG reader on this
-// stream, JPEG 2000 and JPEG-LS to their readers over the joined fragments. Samples are never
-// windowed, rescaled or inverted; only the first frame is read.
+// stream, JPEG 2000, JPEG-LS and extended or lossless JPEG to their decoders over the joined
+// fragments. Samples are never windowed, rescaled or inverted; only the first frame is read.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "kba/formats/dicom_codec.h"
 #include "kba/formats/dicom_image.h"
 #include "kba/formats/jpeg2000_codec.h"
+#include "kba/formats/jpeg12_decoder.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/jpegls_decoder.h"
 #include "kba/kim/image_object.h"
@@ -250,10 +251,7 @@ class DicomWalk {
         return kKbaOk;
       }
       case DicomSyntax::kJpegLs: return JpegLs(element);
-      case DicomSyntax::kJpegExtended:
-        // No decoder of these here: the size of the elements and no image.
-        RequireSize();
-        return kKbaOk;
+      case DicomSyntax::kJpegExtended: return ExtendedJpeg(element);
       default: stream_.Skip(element.length); return std::nullopt;
     }
   }
@@ -324,6 +322,21 @@ class DicomWalk {
     const int32_t result = KimLoadJpegLsFromStream(&memory, &jls);
     KimCloseMemoryStream(&memory);
     return TakeOver(jls, result < 0 ? kKbaNoImageData : result);
+  }
+
+  // Extended and lossless JPEG: the size from the elements, the pixels from the 12-bit decoder,
+  // which must give the elements' depth.
+  std::optional<int32_t> ExtendedJpeg(const Element& element) {
+    std::vector<uint8_t> bytes = JoinFragments(element);
+    RequireSize();
+    if (!(context_.flags & KIMLOAD_PIXELS)) return kKbaOk;
+    KimImageRef image(KimDecodeJpeg12(bytes.data(), bytes.size(), (context_.flags & KIMLOAD_PLAIN_MEMORY) != 0));
+    if (!image || KIMWidth(image.Get()) != context_.width || KIMHeight(image.Get()) != context_.height ||
+        KIMbpp(image.Get()) != context_.bitsPerPixel) {
+      return kKbaFailed;
+    }
+    context_.image = image.Detach();
+    return kKbaOk;
   }
 
   CodecStream& stream_;

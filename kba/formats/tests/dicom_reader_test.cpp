@@ -313,9 +313,9 @@ TEST_F(DicomReader, HandsJpegFragmentsToTheirReaders) {
   ExpectPixelsLikeImageMagick(joined.image(), folder / "big.j2k", 0);
 }
 
-// JPEG-LS data sets are made by DCMTK from native ones, losslessly: the decoded image is the
-// native image, stretch and reduction included, in every interleave mode.
-TEST_F(DicomReader, DecodesJpegLsFragmentsLikeTheNativeData) {
+// JPEG-LS, lossless and extended JPEG data sets are made by DCMTK from native ones: the decoded
+// image is the native image, stretch and reduction included (within the loss of extended JPEG).
+TEST_F(DicomReader, DecodesJpegLsAndTwelveBitJpegFragmentsLikeTheNativeData) {
   const fs::path folder = MakeTempDir();
   std::string grey12;
   std::string rgb;
@@ -328,8 +328,9 @@ TEST_F(DicomReader, DecodesJpegLsFragmentsLikeTheNativeData) {
   struct Case {
     const char* name;
     std::string native;
-    const char* options;
+    const char* command;   // turns native.dcm into coded.dcm
     uint32_t flags;
+    int tolerance = 0;     // in 16-bit steps
   };
   // The image elements DCMTK needs besides the size.
   const auto grey_set = [&] {
@@ -352,16 +353,20 @@ TEST_F(DicomReader, DecodesJpegLsFragmentsLikeTheNativeData) {
         .bytes();
   };
   const Case cases[] = {
-      {"grey12", grey_set(), "", kDecodeFlags | KIMLOAD_16BIT},
-      {"grey8", grey_set(), "", kDecodeFlags},
-      {"rgb-line", rgb_set(), "+il", kDecodeFlags},
-      {"rgb-sample", rgb_set(), "+is", kDecodeFlags},
-      {"rgb-none", rgb_set(), "+in", kDecodeFlags},
+      {"ls grey12", grey_set(), "dcmcjpls", kDecodeFlags | KIMLOAD_16BIT},
+      {"ls grey8", grey_set(), "dcmcjpls", kDecodeFlags},
+      {"ls rgb line", rgb_set(), "dcmcjpls +il", kDecodeFlags},
+      {"ls rgb sample", rgb_set(), "dcmcjpls +is", kDecodeFlags},
+      {"ls rgb none", rgb_set(), "dcmcjpls +in", kDecodeFlags},
+      {"lossless sv1 grey12", grey_set(), "dcmcjpeg +e1", kDecodeFlags | KIMLOAD_16BIT},
+      {"lossless grey12", grey_set(), "dcmcjpeg +el", kDecodeFlags | KIMLOAD_16BIT},
+      {"lossless rgb", rgb_set(), "dcmcjpeg +e1", kDecodeFlags},
+      {"extended grey12", grey_set(), "dcmcjpeg +ee +q 100", kDecodeFlags, 3 * 257},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     kelvo::test::WriteFileBytes(folder / "native.dcm", c.native);
-    RunShell(folder, std::string("dcmcjpls ") + c.options + " native.dcm ls.dcm");
+    RunShell(folder, std::string(c.command) + " native.dcm ls.dcm");
     ReaderResult native;
     Read(c.native, native, c.flags);
     ReaderResult ls;
@@ -371,7 +376,11 @@ TEST_F(DicomReader, DecodesJpegLsFragmentsLikeTheNativeData) {
     ASSERT_EQ(KIMbpp(ls.image()), KIMbpp(native.image()));
     EXPECT_EQ(ls.context.width, 40);
     for (int y = 0; y < 30; y += 7) {
-      for (int x = 0; x < 40; x += 3) EXPECT_EQ(PixelRgb16(ls.image(), x, y), PixelRgb16(native.image(), x, y));
+      for (int x = 0; x < 40; x += 3) {
+        const std::array<int, 3> coded = PixelRgb16(ls.image(), x, y);
+        const std::array<int, 3> plain = PixelRgb16(native.image(), x, y);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(coded[k], plain[k], c.tolerance) << x << "," << y;
+      }
     }
   }
   // A stream without its JPEG-LS frame header decodes to no image.
