@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
-// clicked, a header item clicked, two lines typed into the multi-line edit. Each step's input is
+// clicked, a header item clicked, two lines typed into the multi-line edit, a rebar band's
+// gripper dragged. Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -17,6 +18,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/trackbar.h"
@@ -126,6 +128,7 @@ class Script {
     SendMessageW(Item(kUpDownId), UDM_SETPOS32, 0, 41);
     FillHeader();
     AddStatusBar();
+    AddRebar();
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
@@ -133,6 +136,7 @@ class Script {
          [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
         {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
         {"type two lines into the multi-line edit", [this] { TypeNotes(); }, [this] { return NotesTyped(); }},
+        {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
     };
   }
 
@@ -182,6 +186,46 @@ class Script {
     if (!bar) failures_.push_back("the status bar could not be created");
   }
 
+  // A rebar with two bands of buttons below the multi-line edit.
+  void AddRebar() {
+    rebar_ = CreateWindowExW(0, REBARCLASSNAMEW, nullptr,
+                             WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NOPARENTALIGN | CCS_NORESIZE |
+                                 CCS_NODIVIDER,
+                             20, 200, 360, 40, dialog_, nullptr, nullptr, nullptr);
+    const wchar_t* captions[] = {L"Open", L"Save"};
+    for (UINT id = 1; id <= 2; ++id) {
+      const HWND button = CreateWindowExW(0, L"Button", captions[id - 1], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 60,
+                                          22, dialog_, nullptr, nullptr, nullptr);
+      REBARBANDINFOW band{};
+      band.cbSize = sizeof band;
+      band.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+      band.fStyle = RBBS_CHILDEDGE | RBBS_GRIPPERALWAYS;
+      band.hwndChild = button;
+      band.cxMinChild = 60;
+      band.cyMinChild = 22;
+      band.cx = 180;
+      band.wID = id;
+      SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    }
+  }
+
+  RECT BandRect(int index) const {
+    RECT rect{};
+    SendMessageW(rebar_, RB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+
+  void DragGripper() {
+    const RECT second = BandRect(1);
+    const int y = (second.top + second.bottom) / 2;
+    kp::ui::qt_host::FakeMouse(ScreenPoint(rebar_, second.left + 4, y), 1, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(rebar_, second.left + 4 - 30, y), 0, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(rebar_, second.left + 4 - 60, y), 0, true);
+    kp::ui::qt_host::FakeMouse(ScreenPoint(rebar_, second.left + 4 - 60, y), 1, false);
+  }
+
+  bool BandMoved() const { return BandRect(0).right == 180 - 60; }
+
   void ClickHeaderItem(int index) {
     const HWND header = Item(kHeaderId);
     RECT rect{};
@@ -223,6 +267,7 @@ class Script {
   int waited_ = 0;
   int thumb_released_at_ = -1;
   int header_clicked_ = -1;
+  HWND rebar_ = nullptr;
   std::vector<std::string> failures_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/src/afx_ddx.h"
@@ -82,6 +83,7 @@ IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CReBarCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -119,6 +121,10 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
 
 BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, WC_HEADERW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CReBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, REBARCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -10,6 +10,7 @@
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxprogress.h"
+#include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/afxstatus.h"
@@ -584,6 +585,31 @@ TEST_F(AfxControlsTest, StatusBarCtrlWrappers) {
   EXPECT_EQ(bar.GetTextLength(1), 5);
   bar.SetSimple(TRUE);
   EXPECT_TRUE(bar.IsSimple());
+}
+
+TEST_F(AfxControlsTest, ReBarWrappersAnswerWhatTheControlAnswers) {
+  CReBarCtrl rebar;
+  ASSERT_TRUE(rebar.Create(WS_VISIBLE | RBS_VARHEIGHT | CCS_NOPARENTALIGN, CRect(0, 0, 300, 10), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(rebar.m_hWnd), REBARCLASSNAMEW);
+  REBARBANDINFO band{};
+  band.cbSize = sizeof band;
+  band.fMask = RBBIM_STYLE | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+  band.cyMinChild = 24;
+  band.cx = 100;
+  CRect rect;
+  RunCases({
+      {"InsertBand", [&] { band.wID = 7; return LRESULT{rebar.InsertBand(static_cast<UINT>(-1), &band)}; }, TRUE},
+      {"a second band on a new row",
+       [&] { band.wID = 8; band.fStyle = RBBS_BREAK; return LRESULT{rebar.InsertBand(static_cast<UINT>(-1), &band)}; }, TRUE},
+      {"GetBandCount", [&] { return LRESULT{rebar.GetBandCount()}; }, 2},
+      {"GetRowCount", [&] { return LRESULT{rebar.GetRowCount()}; }, 2},
+      {"GetBarHeight", [&] { return LRESULT{rebar.GetBarHeight()}; }, 48},
+      {"IDToIndex", [&] { return LRESULT{rebar.IDToIndex(8)}; }, 1},
+      {"ShowBand hides", [&] { return rebar.ShowBand(1, FALSE), LRESULT{rebar.GetBarHeight()}; }, 24},
+      {"MoveBand", [&] { return rebar.MoveBand(1, 0), LRESULT{rebar.IDToIndex(8)}; }, 0},
+      {"GetRect", [&] { return rebar.GetRect(1, &rect), LRESULT{rect.Height()}; }, 24},
+      {"DeleteBand", [&] { return rebar.DeleteBand(0), LRESULT{rebar.GetBandCount()}; }, 1},
+  });
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

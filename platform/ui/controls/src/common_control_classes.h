@@ -9,5 +9,6 @@ bool RegisterTrackbarClass();
 bool RegisterUpDownClass();
 bool RegisterHeaderClass();
 bool RegisterStatusBarClass();
+bool RegisterRebarClass();
 
 }  // namespace kp::ui

@@ -34,7 +34,8 @@ BOOL RegisterStandardControlClasses() {
     registered =
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
-        RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass();
+        RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
+        RegisterRebarClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
