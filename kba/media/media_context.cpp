@@ -170,6 +170,7 @@ extern "C" KBA_API tagKdaContext* KdaContextCreate_ThreadTransfer(tagKdaContext*
 extern "C" KBA_API int KdaContextClose(tagKdaContext* context) {
   if (!OnOwningThread(context)) return 0;
   if (g_mainThread != 0 && GetCurrentThreadId() == g_mainThread) KdaThreadWaitBetweenRequests(kCloseWaitMs);
+  KdaContextReleaseMasterTree(context);
   return KdaContextRelease(context) == 0 ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win/types.h"
 
 class PreviewSettings;
+struct IKdaTree;
 struct KluIndexingThread;
 
 // Answered when a context is used off its owning thread.
@@ -35,6 +36,7 @@ struct tagKdaContext {
   uint32_t indexEnabled = 0;
   IKluIndex* index = nullptr;
   KluIndexingThread* indexingThread = nullptr;
+  IKdaTree* masterTree = nullptr;  // one reference, made on first request
 };
 
 // S_OK on the owning thread, 0xE0000488 elsewhere, E_INVALIDARG for null.
@@ -58,6 +60,9 @@ bool KdaContextRescansSuspended(const tagKdaContext* context);
 // Whether `transfer` was made from `origin`, and whether two contexts share a generation.
 bool KdaContextSameOrigin(const tagKdaContext* transfer, const tagKdaContext* origin);
 bool KdaContextSameGeneration(const tagKdaContext* a, const tagKdaContext* b);
+// Releases the context's master folder tree, and lets it drop the nodes of deleted folders.
+void KdaContextReleaseMasterTree(tagKdaContext* context);
+void KdaContextCheckMasterTree(tagKdaContext* context);
 // The layer's main thread (the thread of KdaInit), 0 while stopped.
 DWORD KdaMainThreadId();
 

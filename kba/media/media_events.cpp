@@ -26,6 +26,7 @@ void RunFolderStage(DWORD deadline) {
   while (!Expired(deadline) && walk.Next()) {
     tagKdaContext* context = walk.Current();
     if (KdaContextRescansSuspended(context)) continue;
+    KdaContextCheckMasterTree(context);
     KdaWalkList<IKdaFolder*>* folders = KdaContextFolders(context);
     if (!folders) continue;
     folders->BeginWalk();

@@ -5,6 +5,8 @@
 
 #include "kba/cache_manager.h"
 #include "kba/kba_error.h"
+#include "kba/kim_formats.h"
+#include "kba/media_formats.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
@@ -111,6 +113,42 @@ HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaIte
   if (!made) return E_OUTOFMEMORY;
   made->AddRef();
   *replacement = made;
+  return S_OK;
+}
+
+HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
+                                    uint32_t* subtype) {
+  for (int32_t* out : {width, height, bitsPerPixel}) {
+    if (out) *out = 0;
+  }
+  if (record_.imageType < 0) {
+    if (record_.flags & kFlagFolder) {
+      record_.imageType = KDA_MEDIA_NONE;
+      record_.subtype = KDA_CAN_PREVIEW;  // folders get composed previews
+    } else {
+      DWORD capabilities = 0;
+      record_.imageType = KdaGetImageTypeExW(record_.target.c_str(), FALSE, nullptr, TRUE, &capabilities);
+      record_.subtype = capabilities;
+    }
+  }
+  if (imageType) *imageType = record_.imageType;
+  if (subtype) *subtype = record_.subtype;
+  const bool raster = record_.imageType == KDA_MEDIA_RASTER || record_.imageType == KDA_MEDIA_ANIMATED_GIF;
+  if (!raster || !(width || height || bitsPerPixel)) return S_OK;
+  if (!record_.sizeKnown) {
+    tagKimFileInfo info{};
+    if (KIMGetInfoFileW(record_.target.c_str(), &info)) {
+      record_.width = info.width;
+      record_.height = info.height;
+      record_.depth = static_cast<int32_t>(info.bits_per_pixel);
+      record_.sizeKnown = true;
+    }
+  }
+  if (record_.sizeKnown) {
+    if (width) *width = record_.width;
+    if (height) *height = record_.height;
+    if (bitsPerPixel) *bitsPerPixel = record_.depth;
+  }
   return S_OK;
 }
 

@@ -38,6 +38,10 @@ class CKluShellItem : public CKluItem_Base {
   HRESULT RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify, KdaOperation** operation) override;
   HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) override;
   HRESULT GetDriveType(int32_t* driveType) override;
+  // The media kind and its capabilities (KDA_CAN_PREVIEW: a thumbnail can be made), settled on
+  // first use; the size and depth of raster files from the file's information.
+  HRESULT GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
+                       uint32_t* subtype) override;
   // A new item when the file changed since this one was made (S_OK), else S_FALSE.
   HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
 
@@ -54,6 +58,12 @@ class CKluShellItem : public CKluItem_Base {
     FILETIME modified{};  // the last write time, the disk cache's key
     FILETIME created{};
     int32_t medium = 0;
+    int32_t imageType = -1;  // -1 until settled
+    uint32_t subtype = 0;
+    bool sizeKnown = false;
+    int32_t width = -1;
+    int32_t height = -1;
+    int32_t depth = -1;
   };
 
   CKluShellItem(tagKdaContext* context, int32_t options, Record record)

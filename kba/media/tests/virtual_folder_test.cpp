@@ -9,12 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "kba/cache_manager.h"
+#include "kba/kim.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
 #include "kba/media/media_context.h"
 #include "kba/media/notify.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media_context.h"
+#include "kba/runtime/cross_thread_calls.h"
+#include "kba/thread_calls.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -24,6 +30,14 @@ namespace fs = std::filesystem;
 namespace {
 
 std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+// A JPEG file of the size (black).
+void SavePicture(const fs::path& path, int width, int height) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  const tagKbaFormatInfo settings{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
+  ASSERT_TRUE(KimSaveImageToFileW(Wide(path).c_str(), image, &settings, nullptr, nullptr, nullptr)) << path;
+  KIMDeleteImage(image);
+}
 
 kp::ComPtr<IKluPath> PathOf(const fs::path& path) {
   kp::ComPtr<IKluPath> made;
@@ -103,6 +117,7 @@ class VirtualFolder : public ::testing::Test {
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("virtual_folder");
+  const fs::path cache_ = kelvo::test::MakeTempDir("virtual_folder_cache");
   tagKdaContext* context_ = nullptr;
   KdaNotify* sink_ = nullptr;
   Recorder recorder_;
@@ -401,6 +416,59 @@ TEST_F(VirtualFolder, SelectionNotifiesOncePerAction) {
   folder_->CheckForEvents();
   EXPECT_EQ(recorder_.Take(), (std::vector<std::string>{"201 a.jpg", "201 b.png", "204", "206"}));
   EXPECT_EQ(Names(KDA_LIST_SELECTION_ORDERED), (std::vector<std::string>{"c.jpg", "d.png", "e.jpg"}));
+}
+
+TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
+  ASSERT_EQ(KdaContextCacheManager(context_)->Open(kp::Utf8ToWide((cache_ / "cache").string()).c_str(), FALSE, 100),
+            S_OK);
+  SavePicture(dir_ / "a.jpg", 320, 240);
+  SavePicture(dir_ / "b.jpg", 200, 300);
+  Touch("notes.txt", "not a picture");
+  Open();
+  recorder_.Take();
+  const KDAITEM a = Find("a.jpg");
+  const KDAITEM b = Find("b.jpg");
+  HIMAGE thumbnail = 0;
+  EXPECT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_FALSE);
+  // Cache only: nothing is cached yet, so the item stays not visible.
+  EXPECT_EQ(folder_->SetItemVisible(a, TRUE, TRUE), S_OK);
+  EXPECT_EQ(folder_->SetItemVisible(a, TRUE, TRUE), S_OK) << "still not visible, so it is asked again";
+  EXPECT_EQ(folder_->SetItemVisible(a, TRUE, FALSE), S_OK);
+  EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_OK);
+  EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_FALSE);
+  auto waitFor = [&](size_t count) {
+    std::vector<std::string> seen;
+    for (int round = 0; round < 300 && seen.size() < count; ++round) {
+      tcWaitForCall(100);
+      KdaCheckForEvents(0);
+      for (const std::string& event : recorder_.Take()) seen.push_back(event);
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(waitFor(2), (std::vector<std::string>{"203 a.jpg", "203 b.jpg"}));
+  ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);
+  EXPECT_EQ(KIMWidth(thumbnail), 160);
+  ASSERT_EQ(folder_->GetItemThumbnail(b, &thumbnail), S_OK);
+  EXPECT_EQ(KIMHeight(thumbnail), 120);
+
+  // Out of view the thumbnail goes; back in view it comes from the cache.
+  EXPECT_EQ(folder_->SetItemVisible(a, FALSE, FALSE), S_OK);
+  EXPECT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_FALSE);
+  EXPECT_EQ(folder_->SetItemVisible(a, TRUE, TRUE), S_OK);
+  EXPECT_EQ(waitFor(1), (std::vector<std::string>{"203 a.jpg"}));
+
+  // A changed file drops its old thumbnail and brings a new one of its new shape.
+  SavePicture(dir_ / "a.jpg", 240, 320);
+  folder_->Refresh();
+  folder_->CheckForEvents();
+  const std::vector<std::string> changed = waitFor(2);
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "202 a.jpg"), changed.end());
+  EXPECT_NE(std::find(changed.begin(), changed.end(), "203 a.jpg"), changed.end());
+  ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);
+  EXPECT_EQ(KIMHeight(thumbnail), 120);
+  EXPECT_EQ(KIMWidth(thumbnail), 90);
+  EXPECT_EQ(folder_->GetItemThumbnail(nullptr, &thumbnail), E_INVALIDARG);
 }
 
 }  // namespace
