@@ -18,6 +18,7 @@
 #include "kba/tie/document_blender.h"
 #include "kba/tie/document_events.h"
 #include "kba/tie/fill_layers.h"
+#include "kba/tie/gradual_filter_layer.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
 #include "kba/tie/layers.h"
@@ -117,6 +118,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // when its initialiser succeeds (whose result they answer).
   HRESULT TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig config);
   HRESULT TemporaryLayer_InitAsFilterResult();
+  HRESULT TemporaryLayer_InitAsGradualFilter();
   HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
   // S_OK when a layer exists, S_FALSE otherwise.
   HRESULT TemporaryLayer_Exists();
@@ -141,6 +143,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy);
   HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles,
                                               int count, int flag);
+  // Only for a gradual filter layer; E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_GradualFilter_UpdateGradientInfo(STIELayer_GradualFilter_GradientInfo info);
+  HRESULT TemporaryLayer_GradualFilter_GetGradientInfo(STIELayer_GradualFilter_GradientInfo& info);
   // Blends the layer into the background inside the selection and drops it. A failure leaves
   // the background as it was and keeps the layer; E_UNEXPECTED without background or layer.
   HRESULT TemporaryLayer_Commit();
@@ -199,6 +204,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // Runs the call on the temporary layer under the lock; E_UNEXPECTED without one.
   template <typename Call>
   HRESULT WithTemporaryLayer(Call call);
+  // The same for a layer of one class only (E_UNEXPECTED for another kind).
+  template <typename Layer, typename Call>
+  HRESULT WithTemporaryLayerOf(Call call);
   // Makes, initialises and keeps a layer of the kind.
   template <typename Layer, typename... Arguments>
   HRESULT InitTemporaryLayer(const Arguments&... arguments);

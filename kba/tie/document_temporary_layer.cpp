@@ -17,6 +17,14 @@ HRESULT CTIEDocument::WithTemporaryLayer(Call call) {
   return call(temporary_layer_);
 }
 
+template <typename Layer, typename Call>
+HRESULT CTIEDocument::WithTemporaryLayerOf(Call call) {
+  return WithTemporaryLayer([&](CTIETemporaryLayer* layer) {
+    auto* kind = dynamic_cast<Layer*>(layer);
+    return kind ? call(kind) : E_UNEXPECTED;
+  });
+}
+
 template <typename Layer, typename... Arguments>
 HRESULT CTIEDocument::InitTemporaryLayer(const Arguments&... arguments) {
   std::lock_guard guard(lock_);
@@ -42,6 +50,20 @@ HRESULT CTIEDocument::TemporaryLayer_InitAsFilterResult() {
 
 HRESULT CTIEDocument::TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config) {
   return InitTemporaryLayer<CTIETemporaryLayer_Fill>(config);
+}
+
+HRESULT CTIEDocument::TemporaryLayer_InitAsGradualFilter() {
+  return InitTemporaryLayer<CTIETemporaryLayer_GradualFilter>();
+}
+
+HRESULT CTIEDocument::TemporaryLayer_GradualFilter_UpdateGradientInfo(STIELayer_GradualFilter_GradientInfo info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_GradualFilter>(
+      [&](CTIETemporaryLayer_GradualFilter* layer) { return layer->UpdateGradientInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_GradualFilter_GetGradientInfo(STIELayer_GradualFilter_GradientInfo& info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_GradualFilter>(
+      [&](CTIETemporaryLayer_GradualFilter* layer) { return layer->GetGradientInfo(info); });
 }
 
 HRESULT CTIEDocument::TemporaryLayer_Exists() {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -780,6 +782,78 @@ TEST_F(DocumentLayerTest, BrushStrokesByKind) {
   ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Healing, 10, 10, 0, 0}), S_OK);
   ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
   EXPECT_EQ(Background(), before);
+}
+
+// ---- Gradual filter ----
+
+// A black graduated filter multiplied over a white 200 × 200 document, as the commit leaves
+// it: full where the line's far side is, none beyond the band, half in its middle.
+TEST_F(DocumentTest, GradualFilterBandsAcrossTheLine) {
+  listener_.zoom = SIZE{50, 50};
+  const int side = 200;
+  struct Case {
+    const char* what;
+    POINT start, end;
+    bool columns;   // the mask changes across columns instead of rows
+    bool mirrored;  // full beyond the band, none before it
+  };
+  const Case cases[] = {{"left to right", {0, 100}, {200, 100}, false, false},
+                        {"right to left", {200, 100}, {0, 100}, false, true},
+                        {"top to bottom", {100, 0}, {100, 200}, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> white(static_cast<size_t>(side) * side * 3, 255);
+    STIEImageDataBufferEx image = WholeBuffer(white.data(), side, side, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, nullptr), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_InitAsGradualFilter(), S_OK);
+    const STIELayer_GradualFilter_GradientInfo info{c.start, c.end, 0x000000, 40};
+    ASSERT_EQ(document_->TemporaryLayer_GradualFilter_UpdateGradientInfo(info), S_OK);
+    STIELayer_GradualFilter_GradientInfo back{};
+    ASSERT_EQ(document_->TemporaryLayer_GradualFilter_GetGradientInfo(back), S_OK);
+    EXPECT_EQ(std::memcmp(&back, &info, sizeof(info)), 0);
+    ETIEImageBlendMode mode{};
+    document_->TemporaryLayer_GetImageBlendMode(mode);
+    EXPECT_EQ(mode, TIEBlend_Multiply);
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    std::vector<uint8_t> after(white.size());
+    STIEImageDataBufferEx read = WholeBuffer(after.data(), side, side, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(document_->BackgroundImage_CopyToBuffer(&read), S_OK);
+    // The value at a distance d along the direction the mask changes in.
+    const auto at = [&](int d) {
+      const int along = c.mirrored ? side - 1 - d : d;
+      const int x = c.columns ? along : 7, y = c.columns ? 7 : along;
+      return static_cast<int>(after[3 * (static_cast<size_t>(y) * side + x)]);
+    };
+    // Full (black) on the near side up to the band, none (white) beyond it.
+    for (const int d : {0, 25, 50}) EXPECT_EQ(at(d), 0) << d;
+    for (const int d : {150, 175, 199}) EXPECT_EQ(at(d), 255) << d;
+    EXPECT_NEAR(at(c.mirrored ? side - 1 - 100 : 100), 128, 3);  // the line's own row or column
+  }
+  // A line of two equal points shows nothing; another kind refuses the gradient methods.
+  ASSERT_EQ(document_->TemporaryLayer_InitAsGradualFilter(), S_OK);
+  const STIELayer_GradualFilter_GradientInfo dot{{50, 50}, {50, 50}, 0, 40};
+  ASSERT_EQ(document_->TemporaryLayer_GradualFilter_UpdateGradientInfo(dot), S_OK);
+  CTIETemporaryLayer* undo = nullptr;
+  ASSERT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&undo), S_OK);
+  ASSERT_NE(undo, nullptr);
+  document_->TemporaryLayer_Discard();
+  ASSERT_EQ(document_->TemporaryLayer_ReplaceFromUndo(undo), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_GradualFilter);
+  undo->Release();
+  document_->TemporaryLayer_Discard();
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  STIELayer_GradualFilter_GradientInfo back{};
+  EXPECT_EQ(document_->TemporaryLayer_GradualFilter_GetGradientInfo(back), E_UNEXPECTED);
+}
+
+TEST(GradualFilterProfile, FallsLogisticallyThroughHalf) {
+  const uint16_t* profile = TIEGradientProfile();
+  EXPECT_GE(profile[0], 65534);
+  EXPECT_LE(profile[9999], 2);
+  EXPECT_NEAR(profile[5000], 32767, 1);
+  EXPECT_TRUE(std::is_sorted(profile, profile + 10000, std::greater<uint16_t>()));
+  EXPECT_FALSE(CheckGradientLine(POINT{10, 10}, POINT{10, 10}, SIZE{100, 100}));
+  EXPECT_TRUE(CheckGradientLine(POINT{0, 50}, POINT{100, 50}, SIZE{100, 100}));
 }
 
 }  // namespace
