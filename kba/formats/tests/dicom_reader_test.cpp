@@ -383,6 +383,21 @@ TEST_F(DicomReader, DecodesJpegLsAndTwelveBitJpegFragmentsLikeTheNativeData) {
       }
     }
   }
+  // GDCM's JPEG-LS coder gives the same pixels as the native data set it coded.
+  std::string raw;
+  for (int i = 0; i < 64 * 48; ++i) raw += Le16Samples({(i * 53) % 4000});
+  kelvo::test::WriteFileBytes(folder / "samples.raw", raw);
+  RunShell(folder, "gdcmimg -i samples.raw -o gdcm-native.dcm --size 64,48 --depth 16 && "
+                   "gdcmconv --jpegls gdcm-native.dcm gdcm-ls.dcm");
+  ReaderResult gdcm_native;
+  Read(ReadFileBytes(folder / "gdcm-native.dcm"), gdcm_native, kDecodeFlags | KIMLOAD_16BIT);
+  ReaderResult gdcm_ls;
+  Read(ReadFileBytes(folder / "gdcm-ls.dcm"), gdcm_ls, kDecodeFlags | KIMLOAD_16BIT);
+  ASSERT_EQ(gdcm_ls.code, kKbaOk);
+  ASSERT_NE(gdcm_ls.image(), 0u);
+  EXPECT_EQ(PixelRgb16(gdcm_ls.image(), 63, 47), PixelRgb16(gdcm_native.image(), 63, 47));
+  EXPECT_EQ(PixelRgb16(gdcm_ls.image(), 10, 20), PixelRgb16(gdcm_native.image(), 10, 20));
+
   // A stream without its JPEG-LS frame header decodes to no image.
   kelvo::test::WriteFileBytes(folder / "native.dcm", cases[0].native);
   RunShell(folder, "dcmcjpls native.dcm ls.dcm");
