@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/themed/theme_button.h"
+
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/gdi_drawing.h"
+#include "klu/utils/image_drawing.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/styles.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/user.h"
+
+IMPLEMENT_DYNCREATE(CThemeButton, CWnd)
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KLUThemeButton";
+constexpr int kStockIconSize = 16;
+
+void RegisterButtonClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(nullptr, kClassName, &wc)) return;
+  wc = WNDCLASSEXW{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+}
+
+// The offset that centres `size` pixels in `extent`, rounded half up.
+int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
+
+}  // namespace
+
+CThemeButton::CThemeButton() { RegisterButtonClass(); }
+
+CThemeButton::~CThemeButton() {
+  if (images) ImageList_Destroy(images);
+  DestroyWindow();
+}
+
+BOOL CThemeButton::Create(CWnd* parent, const CString& caption, const RECT& rect, UINT id, BOOL visible) {
+  const DWORD style = WS_CHILD | (visible ? WS_VISIBLE : 0);
+  return CreateEx(0, kClassName, caption, style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                  parent ? parent->GetSafeHwnd() : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+void CThemeButton::SetIcon(int icon, BOOL useSchemeColours) {
+  stockIcon = icon;
+  hasStockIcon = 1;
+  useScheme = useSchemeColours;
+}
+
+void CThemeButton::SetBitmap(WORD bitmapId, COLORREF mask, BOOL useSchemeColours) {
+  useScheme = useSchemeColours;
+  if (images) ImageList_Destroy(images);
+  images = nullptr;
+  const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId));
+  if (!bitmap) return;
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  imageWidth = info.bmWidth;
+  imageHeight = info.bmHeight;
+  images = ImageList_Create(imageWidth, imageHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
+  ImageList_AddMasked(images, bitmap, mask);
+  DeleteObject(bitmap);
+  AddGrayedIconToImageList(images, theThemeManager.GetColorScheme(useScheme)->clrFace);
+}
+
+int CThemeButton::GetDropDownWidth() const {
+  CString text;
+  GetWindowText(text);
+  return theThemeManager.MeasureMenuText(text).cx;
+}
+
+void CThemeButton::SetDrawCallback(ThemeButtonDropDown handler, void* context) {
+  dropDown = handler;
+  dropDownContext = context;
+}
+
+int CThemeButton::GetState() const {
+  if (m_hWnd && !::IsWindowEnabled(m_hWnd)) return kButtonDisabled;
+  if ((pressed && hot) || dropDownRunning || checked) return kButtonPressed;
+  return hot ? kButtonHot : kButtonNormal;
+}
+
+void CThemeButton::Repaint() {
+  if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CThemeButton::Paint(HDC target) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  ScopedMemDCBuffer buffer(target, client);
+  const HDC dc = buffer.dc();
+  const int state = GetState();
+  CString text;
+  GetWindowText(text);
+  if (dropDown) {
+    PaintParentBackground(m_hWnd, dc);
+    theThemeManager.DrawDropDownButton(dc, client, text.GetString(), state, useScheme);
+    return;
+  }
+  theThemeManager.DrawPushButton(dc, m_hWnd, client, state, checked, useScheme);
+  PaintContent(dc, theThemeManager.GetButtonContentRect(dc, m_hWnd, client, state, useScheme), state);
+}
+
+void CThemeButton::PaintContent(HDC dc, const RECT& content, int state) {
+  const int width = content.right - content.left, height = content.bottom - content.top;
+  const BOOL enabled = state != kButtonDisabled;
+  if (hasStockIcon && stockIcon != -1) {
+    theThemeManager.DrawStockIcon(dc, content.left + Centred(width, kStockIconSize),
+                                  content.top + Centred(height, kStockIconSize), static_cast<unsigned>(stockIcon),
+                                  enabled, FALSE, FALSE, 255);
+    return;
+  }
+  if (images) {
+    ImageList_Draw(images, enabled ? 0 : 1, dc, content.left + Centred(width, imageWidth),
+                   content.top + Centred(height, imageHeight), ILD_NORMAL);
+    return;
+  }
+  const int scheme = theThemeManager.GetScheme(useScheme);
+  COLORREF colour;
+  if (hot) {
+    colour = scheme == 3 ? RGB(255, 255, 255) : theThemeManager.GetSysColor(COLOR_BTNTEXT, scheme);
+  } else {
+    colour = theThemeManager.GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT, scheme);
+  }
+  CString text;
+  GetWindowText(text);
+  theThemeManager.DrawLabelText(dc, text.GetString(), content, theThemeManager.GetDialogFont(),
+                                DT_SINGLELINE | DT_CENTER | DT_VCENTER, colour, FALSE);
+
+}
+
+void CThemeButton::OnMouseMove(POINT point) {
+  if (::GetCapture() == m_hWnd) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int inside = ::PtInRect(&client, point) ? 1 : 0;
+    if (inside != hot) {
+      hot = inside;
+      Repaint();
+    }
+    return;
+  }
+  if (hot) return;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, HOVER_DEFAULT};
+  ::TrackMouseEvent(&track);
+  hot = 1;
+  Repaint();
+}
+
+void CThemeButton::OnButtonDown() {
+  if (dropDown) {
+    RunDropDown();
+    return;
+  }
+  pressed = 1;
+  Repaint();
+  ::SetCapture(m_hWnd);
+}
+
+void CThemeButton::OnButtonUp() {
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (focusWindow) ::SetFocus(focusWindow);
+  if (!pressed) return;
+  const bool click = hot != 0;
+  pressed = 0;
+  Repaint();
+  if (!click) return;
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  if (!owner) owner = ::GetParent(m_hWnd);
+  const int id = ::GetDlgCtrlID(m_hWnd);
+  ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CThemeButton::RunDropDown() {
+  pressed = 1;
+  dropDownRunning = 1;
+  Repaint();
+  const HWND self = m_hWnd;
+  const int chosen = dropDown(self, dropDownContext);
+  dropDownRunning = 0;
+  pressed = 0;
+  Repaint();
+  if (chosen) return;
+  // The press that closed the menu by hitting the button again must not open it anew.
+  MSG waiting{};
+  while (::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
+    RECT window{};
+    ::GetWindowRect(self, &window);
+    if (!::PtInRect(&window, waiting.pt)) break;
+    ::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+    if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
+  }
+}
+
+LRESULT CThemeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      const HDC dc = ::BeginPaint(m_hWnd, &ps);
+      if (dc) Paint(dc);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case WM_MOUSELEAVE:
+      hot = 0;
+      Repaint();
+      return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(); return 0;
+    case WM_LBUTTONUP: OnButtonUp(); return 0;
+    case WM_ENABLE: Repaint(); return 0;
+    case WM_SETTEXT: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      if (!dropDown) Repaint();
+      return result;
+    }
+    default: return CWnd::WindowProc(message, wParam, lParam);
+  }
+}

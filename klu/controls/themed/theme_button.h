@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The suite's push button, drawn entirely by the look object: a caption, a bitmap or an icon
+// of the shared icon strips, and an optional drop-down handler that runs on the press (a
+// popup menu under the button, typically). A completed click sends WM_COMMAND to the owner.
+#pragma once
+
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/image_list.h"
+#include "platform/win/types.h"
+
+// Runs when a drop-down button is pressed; nonzero when it did something, zero when cancelled.
+using ThemeButtonDropDown = int (*)(HWND button, void* context);
+
+// Button states handed to the look object.
+enum ThemeButtonState { kButtonNormal = 1, kButtonHot = 2, kButtonPressed = 3, kButtonDisabled = 4 };
+
+class CThemeButton : public CWnd {
+  DECLARE_DYNCREATE(CThemeButton)
+
+ public:
+  CThemeButton();
+  ~CThemeButton() override;
+
+  BOOL Create(CWnd* parent, const CString& caption, const RECT& rect, UINT id, BOOL visible);
+  // Shows icon `icon` of the shared strips instead of an image or the caption.
+  void SetIcon(int icon, BOOL useSchemeColours);
+  // Shows a bitmap resource of the resource handle, with a greyed copy for the disabled button.
+  void SetBitmap(WORD bitmapId, COLORREF mask, BOOL useSchemeColours);
+  // The width that the caption needs as a drop-down item.
+  int GetDropDownWidth() const;
+  void SetDrawCallback(ThemeButtonDropDown handler, void* context);
+  // The state the button is drawn in now.
+  int GetState() const;
+
+  int useScheme = 0;
+  int hasTooltip = 0;
+  int checked = 0;
+  HWND focusWindow = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Paint(HDC dc);
+  void PaintContent(HDC dc, const RECT& content, int state);
+  void Repaint();
+  void OnMouseMove(POINT point);
+  void OnButtonDown();
+  void OnButtonUp();
+  void RunDropDown();
+
+  int hot = 0;
+  int pressed = 0;
+  HIMAGELIST images = nullptr;
+  int imageWidth = 0, imageHeight = 0;
+  int hasStockIcon = 0;
+  int stockIcon = -1;
+  ThemeButtonDropDown dropDown = nullptr;
+  void* dropDownContext = nullptr;
+  int dropDownRunning = 0;
+};
