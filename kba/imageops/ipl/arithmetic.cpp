@@ -148,6 +148,95 @@ IppiSize ByteRegion(const IplImage& a, const IplImage& d) {
 // The result of an operation's worker: -4 is reported.
 void Finish(int result, const char* name) {
   if (result == -4) Fail(-4, name, "Not enough memory");
+  if (result == -50) Fail(-50, name, "");
+}
+
+// The two-level threshold of 8-bit samples into 8-bit samples over the layer's paths.
+int Threshold8(IplImage& s, IplImage& d, int level) {
+  const auto threshold = [level](IplLayout layout, const Ipp8u* ps, int ss, Ipp8u* pd, int ds, IppiSize size) {
+    const Ipp8u t = static_cast<Ipp8u>(level);
+    const std::array<Ipp8u, 4> levels = {t, t, t, t}, zeros = {0, 0, 0, 0}, full = {255, 255, 255, 255};
+    if (level == 0) {  // every sample is at or above the level
+      kAndC8(layout, ps, ss, 0, pd, ds, size);
+      kXorC8(layout, pd, ds, 0xFF, pd, ds, size);
+      return;
+    }
+    switch (layout) {
+      case IplLayout::kC1:
+        ippiThreshold_LTVal_8u_C1R(ps, ss, pd, ds, size, t, 0);
+        ippiThreshold_GTVal_8u_C1R(pd, ds, pd, ds, size, 0, 255);
+        break;
+      case IplLayout::kC3:
+        ippiThreshold_LTVal_8u_C3R(ps, ss, pd, ds, size, levels.data(), zeros.data());
+        ippiThreshold_GTVal_8u_C3R(pd, ds, pd, ds, size, zeros.data(), full.data());
+        break;
+      case IplLayout::kC4:
+        ippiThreshold_LTVal_8u_C4R(ps, ss, pd, ds, size, levels.data(), zeros.data());
+        ippiThreshold_GTVal_8u_C4R(pd, ds, pd, ds, size, zeros.data(), full.data());
+        break;
+      case IplLayout::kAC4:
+        ippiThreshold_LTVal_8u_AC4R(ps, ss, pd, ds, size, levels.data(), zeros.data());
+        ippiThreshold_GTVal_8u_AC4R(pd, ds, pd, ds, size, zeros.data(), full.data());
+        break;
+    }
+  };
+  return IplRunUnary<Ipp8u>(s, d, threshold);
+}
+
+// The low and high values of a wider destination: each 8-bit result of 0 or 255 becomes one of
+// them, sample by sample, over the samples the 8-bit threshold writes.
+template <typename T>
+void Widen(const IplImage& bytes, IplImage& d, T low, T high) {
+  IppiSize size{};
+  ownCommonRoi2(&bytes, &d, &size);
+  if (size.width <= 0 || size.height <= 0) return;
+  Place<const Ipp8u> from = PlaceOf<const Ipp8u>(bytes);
+  Place<T> to = PlaceOf<T>(d);
+  const bool planes = IplPlanePath(d, {&d});
+  const int n = RoiChannels(d);
+  const int count = planes ? (n == 4 && d.alphaChannel ? 3 : n) : 1;
+  const int step = planes || n == 1 ? 1 : d.nChannels;
+  const int samples = planes || n == 1 ? 1 : n == 4 && d.alphaChannel ? 3 : n;
+  for (int plane = 0; plane < count; ++plane) {
+    for (int y = 0; y < size.height; ++y) {
+      const Ipp8u* in = IplOffset(from.data, static_cast<int64_t>(y) * bytes.widthStep);
+      T* out = IplOffset(to.data, static_cast<int64_t>(y) * d.widthStep);
+      for (int x = 0; x < size.width; ++x) {
+        for (int c = 0; c < samples; ++c) out[x * step + c] = in[x * step + c] ? high : low;
+      }
+    }
+    from.data = IplOffset(from.data, from.plane), to.data = IplOffset(to.data, to.plane);
+  }
+}
+
+// Wider destinations: the threshold into an 8-bit image of the destination's shape, then
+// widened (signed 8, 16, signed 16 and signed 32 bits).
+int ThresholdWide(IplImage& s, IplImage& d, int level) {
+  IplImage* bytes = ownCreateImageHeader(d.nChannels, d.alphaChannel, IPL_DEPTH_8U, d.colorModel, d.channelSeq,
+                                         d.dataOrder, d.origin, d.alignment, d.width, d.height, nullptr, nullptr,
+                                         nullptr, nullptr);
+  if (!bytes) return -4;
+  iplAllocateImage(bytes, 0, 0);
+  IplROI* roi = d.roi ? ownCreateRoi(d.roi->coi, d.roi->xOffset, d.roi->yOffset, d.roi->width, d.roi->height)
+                      : nullptr;
+  int result = !bytes->imageData || (d.roi && !roi) ? -4 : 0;
+  if (result == 0) {
+    bytes->roi = roi;
+    result = Threshold8(s, *bytes, level);
+  }
+  if (result == 0) {
+    switch (d.depth) {
+      case IPL_DEPTH_8S: Widen<int8_t>(*bytes, d, -128, 127); break;
+      case IPL_DEPTH_16U: Widen<uint16_t>(*bytes, d, 0, 65535); break;
+      case IPL_DEPTH_16S: Widen<int16_t>(*bytes, d, -32768, 32767); break;
+      case IPL_DEPTH_32S: Widen<int32_t>(*bytes, d, INT32_MIN, INT32_MAX); break;
+      default: result = -50; break;
+    }
+  }
+  bytes->roi = nullptr;
+  ownDeleteRoi(roi);
+  iplDeallocate(bytes, IPL_IMAGE_ALL);
+  return result;
 }
 
 }  // namespace
@@ -309,37 +398,10 @@ void iplThreshold(IplImage* s, IplImage* d, int level) {
   };
   if (alpha_only(s) || alpha_only(d)) return;
   if (Tiled({s, d})) return void(Fail(-50, kName, ""));
-  // Destinations other than 8 bits are not taken: the exports always give the source's format.
-  if (s->depth != IPL_DEPTH_8U || d->depth != IPL_DEPTH_8U) return void(Fail(-50, kName, ""));
+  if (s->depth != IPL_DEPTH_8U) return void(Fail(-50, kName, ""));
   if (Masked({s, d})) return;
-  const auto threshold = [level](IplLayout layout, const Ipp8u* ps, int ss, Ipp8u* pd, int ds, IppiSize size) {
-    const Ipp8u t = static_cast<Ipp8u>(level);
-    const std::array<Ipp8u, 4> levels = {t, t, t, t}, zeros = {0, 0, 0, 0}, full = {255, 255, 255, 255};
-    if (level == 0) {  // every sample is at or above the level
-      kAndC8(layout, ps, ss, 0, pd, ds, size);
-      kXorC8(layout, pd, ds, 0xFF, pd, ds, size);
-      return;
-    }
-    switch (layout) {
-      case IplLayout::kC1:
-        ippiThreshold_LTVal_8u_C1R(ps, ss, pd, ds, size, t, 0);
-        ippiThreshold_GTVal_8u_C1R(pd, ds, pd, ds, size, 0, 255);
-        break;
-      case IplLayout::kC3:
-        ippiThreshold_LTVal_8u_C3R(ps, ss, pd, ds, size, levels.data(), zeros.data());
-        ippiThreshold_GTVal_8u_C3R(pd, ds, pd, ds, size, zeros.data(), full.data());
-        break;
-      case IplLayout::kC4:
-        ippiThreshold_LTVal_8u_C4R(ps, ss, pd, ds, size, levels.data(), zeros.data());
-        ippiThreshold_GTVal_8u_C4R(pd, ds, pd, ds, size, zeros.data(), full.data());
-        break;
-      case IplLayout::kAC4:
-        ippiThreshold_LTVal_8u_AC4R(ps, ss, pd, ds, size, levels.data(), zeros.data());
-        ippiThreshold_GTVal_8u_AC4R(pd, ds, pd, ds, size, zeros.data(), full.data());
-        break;
-    }
-  };
-  Finish(IplRunUnary<Ipp8u>(*s, *d, threshold), kName);
+  if (d->depth == IPL_DEPTH_8U) return Finish(Threshold8(*s, *d, level), kName);
+  Finish(ThresholdWide(*s, *d, level), kName);
 }
 
 namespace {

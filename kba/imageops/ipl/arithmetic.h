@@ -24,7 +24,9 @@ void iplAndS(IplImage* srcImage, IplImage* dstImage, int value);
 void iplXorS(IplImage* srcImage, IplImage* dstImage, int value);
 // dst = NOT src.
 void ownNot(IplImage* srcImage, IplImage* dstImage);
-// 8-bit source and destination: 0 below the level, 255 at or above it (level 0: all 255).
+// 8-bit source: below the level the destination's lowest value, at or above it its highest
+// (0 and 255; signed 8 bits -128 and 127; 16 bits 0 and 65535; signed 16 and 32 bits their
+// limits); level 0 gives the highest everywhere.
 void iplThreshold(IplImage* srcImage, IplImage* dstImage, int Threshold);
 // Each sample becomes the least of its 3 x 3 neighbourhood (edges repeated), `iterations`
 // times; one-bit images erode their set pixels.

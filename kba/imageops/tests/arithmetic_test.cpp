@@ -191,6 +191,37 @@ TEST(IplArithmetic, AlphaAndNamedChannelsStayApart) {
   for (IplImage* image : {a, d, named}) iplDeallocate(image, IPL_IMAGE_ALL);
 }
 
+// Wider destinations of an 8-bit source take their depth's lowest and highest values.
+TEST(IplThreshold, WiderDestinationsTakeTheirLimits) {
+  struct Case {
+    int depth;
+    int64_t low, high;
+  };
+  IplImage* source = ownCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", 0, 0, 4, 2, 1, nullptr, nullptr, nullptr,
+                                          nullptr);
+  iplAllocateImage(source, 0, 0);
+  const uint8_t samples[] = {10, 99, 100, 200, 0, 255};
+  std::memcpy(source->imageData, samples, sizeof samples);
+  for (const Case& c : {Case{IPL_DEPTH_8S, -128, 127}, Case{IPL_DEPTH_16U, 0, 65535}, Case{IPL_DEPTH_16S, -32768, 32767},
+                        Case{IPL_DEPTH_32S, INT32_MIN, INT32_MAX}}) {
+    IplImage* target = ownCreateImageHeader(3, 0, c.depth, "RGB", "BGR", 0, 0, 4, 2, 1, nullptr, nullptr, nullptr,
+                                            nullptr);
+    iplAllocateImage(target, 0, 0);
+    iplThreshold(source, target, 100);
+    EXPECT_EQ(ownGetErrStatus(), 0) << c.depth;
+    for (int i = 0; i < 6; ++i) {
+      const char* at = target->imageData;
+      const int64_t value = c.depth == IPL_DEPTH_8S    ? reinterpret_cast<const int8_t*>(at)[i]
+                            : c.depth == IPL_DEPTH_16U ? reinterpret_cast<const uint16_t*>(at)[i]
+                            : c.depth == IPL_DEPTH_16S ? reinterpret_cast<const int16_t*>(at)[i]
+                                                       : reinterpret_cast<const int32_t*>(at)[i];
+      EXPECT_EQ(value, samples[i] >= 100 ? c.high : c.low) << c.depth << " sample " << i;
+    }
+    iplDeallocate(target, IPL_IMAGE_ALL);
+  }
+  iplDeallocate(source, IPL_IMAGE_ALL);
+}
+
 // The 3 x 3 erosion agrees with libvips' rank filter (rank 0 of 3 x 3) at 8 and 24 bits; two
 // iterations are one erosion of the first's result; the edge image is picture - eroded.
 TEST(IplErode, AgreesWithVipsRank) {
