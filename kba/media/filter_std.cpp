@@ -469,6 +469,10 @@ HRESULT CKdaFilterStd::CopyTo(uint32_t mask, IKdaFilter* target) {
   return S_OK;
 }
 
+IUnknown* KdaConstructFilterStd(int) {
+  return static_cast<IKdaFilter*>(new (std::nothrow) CKdaFilterStd(nullptr));
+}
+
 IKdaFilter* KdaCreateFilter(tagKdaContext* context) {
   auto* filter = new (std::nothrow) CKdaFilterStd(context);
   if (filter) filter->AddRef();

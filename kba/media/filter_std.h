@@ -156,3 +156,7 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   HIMAGE referenceImage_ = 0;  // made by Prepare, dropped with the similarity path
   GpsBox gpsBox_;
 };
+
+// A new standard filter without context for the component engine (no reference); null when
+// memory runs out.
+IUnknown* KdaConstructFilterStd(int unused);

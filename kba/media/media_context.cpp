@@ -11,6 +11,7 @@
 #include "kba/catalog/catalogue_index.h"
 #include "kba/kim_settings.h"
 #include "kba/media/cache_manager.h"
+#include "kba/media/folder_classes.h"
 #include "kba/media/file_sync_lock.h"
 #include "kba/media/media_formats.h"
 #include "kba/media/media_strings.h"
@@ -88,6 +89,7 @@ extern "C" KBA_API int KdaInit() {
   KdaLoadMediaStrings();
   KimSetFileSyncHandlers(KdaFileSyncReadStart, KdaFileSyncWriteStart, KdaFileSyncEnd);
   KdaBindVectorEngine();
+  KdaRegisterFolderClasses(true);
   tcInit();
   tcAttachThread();
   g_mainThread = GetCurrentThreadId();
@@ -106,6 +108,7 @@ extern "C" KBA_API void KdaDone() {
   Kda::templates::ClearIncludeCache();
   tcDetachThread();
   tcDone();
+  KdaRegisterFolderClasses(false);
   KdaUnbindVectorEngine();
   KimSetFileSyncHandlers(nullptr, nullptr, nullptr);
   KdaFreeMediaStrings();

@@ -293,3 +293,5 @@ HRESULT KluCreateShellPathFromPidl(PIDLIST_ABSOLUTE list, int copy, IKluPath** o
   *out = made;
   return S_OK;
 }
+
+IUnknown* KluConstructShellPath(int) { return static_cast<IKluPath*>(new (std::nothrow) CKluPath_Shell); }

@@ -59,3 +59,7 @@ class CKluPath_Shell : public CKluPath_Base {
 
 // The file-system path behind an IKluPath, or null when it is another kind.
 CKluPath_Shell* KluShellPathOf(IKluPath* path);
+
+// A new, empty file-system path for the component engine (no reference); null when memory
+// runs out.
+IUnknown* KluConstructShellPath(int unused);

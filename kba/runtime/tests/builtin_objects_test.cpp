@@ -60,7 +60,12 @@ TEST(BuiltInObjects, TableMapsEachIdentifierToItsClass) {
 // No class of the table exists yet and the vector engine holds no stock objects, so every
 // row answers null, as for no memory; the library's factory turns that into E_FAIL.
 TEST(BuiltInObjects, RowsWithoutTheirClassAnswerNull) {
-  for (const KbaBuiltInClass& row : KbaBuiltInClasses()) EXPECT_EQ(KbaCreateBuiltInObject(row.clsid), nullptr);
+  for (const KbaBuiltInClass& row : KbaBuiltInClasses()) {
+    SCOPED_TRACE(row.class_name);
+    IUnknown* object = KbaCreateBuiltInObject(row.clsid);
+    EXPECT_EQ(object != nullptr, row.construct != nullptr);
+    if (object) object->Release();
+  }
   EXPECT_EQ(KbaCreateBuiltInObject(Parse(L"{1BE7FFD4-DC7B-11D2-94BC-004F4E01A52F}")), nullptr);
 }
 
