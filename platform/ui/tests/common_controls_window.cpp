@@ -2,7 +2,7 @@
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
 // clicked, a header item clicked, two lines typed into the multi-line edit, a rebar band's
-// gripper dragged. Each step's input is
+// gripper dragged, a list view row clicked. Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -18,6 +18,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -32,6 +33,7 @@ constexpr int kSpinEditId = 202;
 constexpr int kUpDownId = 203;
 constexpr int kHeaderId = 204;
 constexpr int kNotesId = 205;
+constexpr int kListId = 206;
 constexpr wchar_t kFirstLine[] = L"Typed through X";
 constexpr wchar_t kSecondLine[] = L"second line";
 constexpr UINT_PTR kTickTimer = 1;
@@ -58,6 +60,8 @@ kp::ui::DialogSpec ControlsTemplate() {
       kp::ui::DialogItem(L"Edit", L"", kNotesId,
                          ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 10, 60,
                          120, 50, WS_EX_CLIENTEDGE),
+      kp::ui::DialogItem(WC_LISTVIEWW, L"", kListId, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 136, 60,
+                         114, 62),
       kp::ui::DialogItem(WC_HEADERW, L"", kHeaderId, HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG, 10, 40, 240, 12),
   };
   return spec;
@@ -129,6 +133,7 @@ class Script {
     FillHeader();
     AddStatusBar();
     AddRebar();
+    FillList();
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
@@ -137,6 +142,8 @@ class Script {
         {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
         {"type two lines into the multi-line edit", [this] { TypeNotes(); }, [this] { return NotesTyped(); }},
         {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
+        {"click the list's third row", [this] { ClickListRow(2); },
+         [this] { return SendMessageW(Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }},
     };
   }
 
@@ -225,6 +232,40 @@ class Script {
   }
 
   bool BandMoved() const { return BandRect(0).right == 180 - 60; }
+
+  void FillList() {
+    const HWND list = Item(kListId);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* captions[] = {L"File", L"Size"};
+    for (int c = 0; c < 2; ++c) {
+      LVCOLUMNW column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      column.pszText = const_cast<wchar_t*>(captions[c]);
+      column.cx = c == 0 ? 110 : 70;
+      column.fmt = c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT;
+      SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    }
+    const wchar_t* files[][2] = {{L"beach.jpg", L"2.1 MB"}, {L"forest.png", L"6.4 MB"}, {L"harbour.tif", L"18 MB"},
+                                 {L"snow.jpg", L"1.2 MB"}};
+    for (int i = 0; i < 4; ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = const_cast<wchar_t*>(files[i][0]);
+      SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      item.iSubItem = 1;
+      item.pszText = const_cast<wchar_t*>(files[i][1]);
+      SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+  }
+
+  void ClickListRow(int row) {
+    const HWND list = Item(kListId);
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    kp::ui::qt_host::FakeClick(ScreenPoint(list, rect.left + 30, (rect.top + rect.bottom) / 2));
+  }
 
   void ClickHeaderItem(int index) {
     const HWND header = Item(kHeaderId);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxheader.h"
+#include "platform/ui/afx/afxlist.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
@@ -157,6 +158,13 @@ BOOL ReflectDrawItem(Control& control, UINT message, LPARAM lParam, LRESULT* pRe
 }  // namespace
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (ReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CListCtrl::DrawItem(LPDRAWITEMSTRUCT) { LeaveOwnerItemToParent(); }
+
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (ReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }

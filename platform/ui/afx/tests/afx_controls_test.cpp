@@ -9,6 +9,7 @@
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxheader.h"
+#include "platform/ui/afx/afxlist.h"
 #include "platform/ui/afx/afxprogress.h"
 #include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
@@ -610,6 +611,38 @@ TEST_F(AfxControlsTest, ReBarWrappersAnswerWhatTheControlAnswers) {
       {"GetRect", [&] { return rebar.GetRect(1, &rect), LRESULT{rect.Height()}; }, 24},
       {"DeleteBand", [&] { return rebar.DeleteBand(0), LRESULT{rebar.GetBandCount()}; }, 1},
   });
+}
+
+// A report list whose own class draws its owner-drawn rows.
+class DrawingList : public CListCtrl {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT item) override { drawn.push_back(static_cast<int>(item->itemID)); }
+  std::vector<int> drawn;
+};
+
+TEST_F(AfxControlsTest, ListWrappersAndItsOwnDrawnRows) {
+  DrawingList list;
+  ASSERT_TRUE(list.Create(LVS_REPORT | LVS_OWNERDRAWFIXED | WS_VISIBLE, CRect(10, 10, 310, 210), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(list.m_hWnd), WC_LISTVIEWW);
+  RunCases({
+      {"InsertColumn", [&] { return LRESULT{list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120)}; }, 0},
+      {"a second column", [&] { return LRESULT{list.InsertColumn(1, L"Size", LVCFMT_RIGHT, 80)}; }, 1},
+      {"GetColumnWidth", [&] { return LRESULT{list.GetColumnWidth(1)}; }, 80},
+      {"InsertItem", [&] { return LRESULT{list.InsertItem(0, L"first")}; }, 0},
+      {"InsertItem after", [&] { return LRESULT{list.InsertItem(1, L"second")}; }, 1},
+      {"SetItemText of a sub-item", [&] { return LRESULT{list.SetItemText(1, 1, L"12 KB")}; }, TRUE},
+      {"GetItemText", [&] { return LRESULT{list.GetItemText(1, 1) == CString(L"12 KB")}; }, 1},
+      {"SetItemData", [&] { return list.SetItemData(0, 77), static_cast<LRESULT>(list.GetItemData(0)); }, 77},
+      {"SetItemState", [&] { return list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED), LRESULT{list.GetSelectedCount()}; },
+       1},
+      {"GetNextItem", [&] { return LRESULT{list.GetNextItem(-1, LVNI_SELECTED)}; }, 1},
+      {"SetCheck with check boxes",
+       [&] { list.SetExtendedStyle(LVS_EX_CHECKBOXES); return list.SetCheck(0), LRESULT{list.GetCheck(0)}; }, TRUE},
+      {"DeleteItem", [&] { return list.DeleteItem(0), LRESULT{list.GetItemCount()}; }, 1},
+  });
+  list.Invalidate();
+  list.UpdateWindow();
+  EXPECT_EQ(list.drawn, std::vector<int>{0});
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

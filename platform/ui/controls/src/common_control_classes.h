@@ -10,5 +10,6 @@ bool RegisterUpDownClass();
 bool RegisterHeaderClass();
 bool RegisterStatusBarClass();
 bool RegisterRebarClass();
+bool RegisterListViewClass();
 
 }  // namespace kp::ui

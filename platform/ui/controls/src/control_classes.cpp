@@ -35,7 +35,7 @@ BOOL RegisterStandardControlClasses() {
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
-        RegisterRebarClass();
+        RegisterRebarClass() && RegisterListViewClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
