@@ -12,6 +12,7 @@
 #include "kba/kim_flic.h"
 #include "kba/kim_settings.h"
 #include "kba/media/file_sync_lock.h"
+#include "kba/media/folder_previews.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_files.h"
 #include "kba/media/media_formats.h"
@@ -172,8 +173,11 @@ int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadK
                          loadKind == KDA_LOAD_BACKGROUND_THUMBNAIL;
   if (!record || !path || (!context && thumbnail)) return 0;
   bool isFolder = false;
-  // Folder previews come with the folder model; a folder loads nothing until then.
-  if (!KdaPathIsFile(path, attributes, &isFolder)) return 0;
+  if (!KdaPathIsFile(path, attributes, &isFolder)) {
+    const PreviewSettings* settings = KdaContextPreviewSettings(context);
+    if (!isFolder || !settings || settings->folderPreview.load() == 0) return 0;
+    return KdaLoadFolderPreview(context, path, loadKind, record);
+  }
   if (fileSize && *fileSize == 0) return 0;
   KdaSyncLockFile(1);
   if (thumbnail) {

@@ -6,6 +6,7 @@
 #include "kba/cache_manager.h"
 #include "kba/kba_error.h"
 #include "kba/kim_formats.h"
+#include "kba/paths.h"
 #include "kba/media_formats.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
@@ -15,6 +16,8 @@
 #include "kba/media/removable_media.h"
 #include "platform/win/clock.h"
 #include "platform/shell/file_info.h"
+#include "platform/win/file_handles.h"
+#include "platform/win/sync.h"
 #include "platform/win/files.h"
 #include "platform/win/process.h"
 
@@ -38,6 +41,17 @@ uint32_t AttributeFlags(DWORD attributes) {
   return flags;
 }
 
+// The file a link finally names (the link itself when it cannot be followed).
+std::wstring FinalTarget(const std::wstring& link) {
+  const HANDLE file = CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return link;
+  wchar_t target[MAX_PATH] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, target, MAX_PATH, 0);
+  CloseHandle(file);
+  return length > 0 && length < MAX_PATH ? std::wstring(target, length) : link;
+}
+
 }  // namespace
 
 CKluShellItem::Record CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint) {
@@ -46,10 +60,14 @@ CKluShellItem::Record CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumH
   record.pathString = path->PathString();
   if (record.pathString.empty()) return BuildShellFolder(std::move(record), path->IdList());
   record.target = record.pathString;
+  // A symbolic link to a file is a link item: its target is the file it finally names.
+  const bool link = Kba::PathIsSymbolicLink(record.pathString.c_str(), nullptr, nullptr) != 0;
+  if (link) record.target = FinalTarget(record.pathString);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   const bool known = GetFileAttributesExW(record.target.c_str(), GetFileExInfoStandard, &data) != FALSE;
   if (known) {
     record.flags = AttributeFlags(data.dwFileAttributes);
+    if (link && !(record.flags & kFlagFolder)) record.flags |= KDA_ITEM_LINK;
     if ((record.flags & kFlagFolder) == 0) {
       record.fileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
@@ -175,7 +193,7 @@ HRESULT CKluShellItem::GetKind(int32_t* kind) {
 
 HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* flags) {
   if (!flags) return E_INVALIDARG;
-  uint32_t answer = record_.flags & mask & (kFlagFolder | KDA_ITEM_NO_FILE_PATH);
+  uint32_t answer = record_.flags & mask & (KDA_ITEM_LINK | kFlagFolder | KDA_ITEM_NO_FILE_PATH);
   if ((mask & KDA_ITEM_HIDDEN) && (record_.flags & kFlagHidden)) answer |= KDA_ITEM_HIDDEN;
   *flags = answer;
   return S_OK;

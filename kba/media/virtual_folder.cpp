@@ -39,6 +39,7 @@ HRESULT CKluVirtualFolder::Create(tagKdaContext* context, IKluPath* path, IKdaFo
   if (!folder) return E_OUTOFMEMORY;
   folder->AddRef();
   folder->source_ = std::move(source);
+  KluCreateLinkTrackingService(folder->linkTracking_.Put());
   if (const HRESULT hr = folder->Construct(path); FAILED(hr)) {
     folder->Release();
     return hr;
@@ -98,6 +99,7 @@ CKluVirtualFolder::~CKluVirtualFolder() {
   ownItem_.Reset();
   filter_.Reset();
   path_.Reset();
+  linkTracking_.Reset();
   delete updater_;
   KdaContextRelease(context_);
 }

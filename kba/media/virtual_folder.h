@@ -16,6 +16,7 @@
 #include "kba/folder_filter.h"
 #include "kba/kim.h"
 #include "kba/media/folder_source.h"
+#include "kba/media/link_tracking.h"
 #include "kba/media/walk_list.h"
 #include "platform/com/unknown.h"
 
@@ -198,8 +199,10 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   void Deliver(KdaFolderItemRecord* record);
   void RunRemovalSteps(KdaFolderItemRecord* record);
   void Retire(KdaFolderItemRecord* record);
-  // Drops what a record holds for its item: sort value, item, thumbnail.
+  // Drops what a record holds for its item: link registration, sort value, item, thumbnail.
   void ReleaseContent(KdaFolderItemRecord* record);
+  // Registers a new record's shell link with its target for link tracking.
+  void RegisterLinkTarget(KdaFolderItemRecord* record);
   void EndNesting(bool onlyAboveOne);
 
   // Sorting.
@@ -237,6 +240,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   static void ReleaseSourceOnThread(IKluFolderSource* source);
 
   XUpdater* updater_;
+  kp::ComPtr<IKluLinkTrackingService> linkTracking_;
   tagKdaContext* context_;
   int32_t sortMode_ = 0;
   KdaNotify* sink_ = nullptr;

@@ -54,10 +54,16 @@ HRESULT CKluVirtualFolder::CheckForEvents() {
     result = source_->Enumerate(updater_, filter_.Get(), sortMode_);
   } else if (source_ && changeScanning_ == 1) {
     result = source_->CheckForChanges(updater_, filter_.Get(), sortMode_);
+    if (SUCCEEDED(result) && linkTracking_) {
+      const HRESULT links = linkTracking_->ReportChanges(updater_);
+      if (FAILED(links) || links == S_OK) result = links;
+    }
   }
+  // Lost changes (of the folder or of a link's target) are made good by a full listing.
+  if (result == KDA_E_CHANGES_LOST) refreshPending_ = 1;
   const bool gone = result == KDA_E_LOCATION_GONE;
   if (gone) result = S_OK;
-  refreshPending_ = 0;
+  if (result != KDA_E_CHANGES_LOST) refreshPending_ = 0;
   if (gone) NotifyFolder(KDA_FOLDER_LOCATION_GONE);
   g_eventCheckBusy = false;
   EndNesting(true);
@@ -142,6 +148,7 @@ HRESULT CKluVirtualFolder::AddRecord(Batch& batch, IKluPath* path, void* owner, 
   record->state = 0x22000001 | ((flags & kFoundNoPrefetch) ? KDA_RECORD_NO_PREFETCH : 0);
   record->node = items_.Append(record.get());
   if (!record->node) return E_OUTOFMEMORY;
+  RegisterLinkTarget(record.get());
   batch.locations.emplace(key, record.get());
   records_.push_back(std::move(record));
   return created;
@@ -273,7 +280,26 @@ void CKluVirtualFolder::Retire(KdaFolderItemRecord* record) {
   record->state = KDA_RECORD_RETIRED;
 }
 
+void CKluVirtualFolder::RegisterLinkTarget(KdaFolderItemRecord* record) {
+  if (!linkTracking_ || !record->item || record->linkCookie) return;
+  uint32_t flags = 0;
+  record->item->TestFlags(KDA_ITEM_LINK | KDA_ITEM_ZOMBIE, &flags);
+  if ((flags & (KDA_ITEM_LINK | KDA_ITEM_ZOMBIE)) != KDA_ITEM_LINK) return;
+  kp::ComPtr<IKluPath> path;
+  wchar_t target[MAX_PATH] = {};
+  BOOL isFile = 0;
+  if (FAILED(record->item->GetPath(path.Put())) || FAILED(record->item->GetTargetPath(target, MAX_PATH, &isFile)) ||
+      !target[0]) {
+    return;
+  }
+  kp::ComPtr<IKluPath> targetPath;
+  if (SUCCEEDED(KluCreateShellPathFromPath(target, targetPath.Put()))) {
+    linkTracking_->RegisterLink(path.Get(), targetPath.Get(), &record->linkCookie);
+  }
+}
+
 void CKluVirtualFolder::ReleaseContent(KdaFolderItemRecord* record) {
+  if (record->linkCookie && linkTracking_) linkTracking_->UnregisterLink(std::exchange(record->linkCookie, 0));
   record->sortBuffer.reset();
   record->sortValue = InfoItemDetails{};
   record->item.Reset();

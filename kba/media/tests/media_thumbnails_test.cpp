@@ -10,6 +10,8 @@
 
 #include "kba/cache_manager.h"
 #include "kba/file_previews.h"
+#include "kba/folder_previews.h"
+#include "kba/kim_transparency.h"
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
@@ -304,6 +306,38 @@ TEST_F(MediaThumbnails, FilePreviewCalls) {
   EXPECT_EQ(KIMWidth(reinterpret_cast<HIMAGE>(loaded.object)), 320);
   KdaFreeLoadedImage(&loaded);
   KdaNotifyClose(images);
+}
+
+TEST_F(MediaThumbnails, FolderPreviewComposesItsPictures) {
+  const fs::path folder = dir_ / "album";
+  fs::create_directories(folder / "deeper");
+  EXPECT_EQ(KdaLoadFolderPreviewAsHIMAGEW(context_, folder.wstring().c_str(), KDA_LOAD_THUMBNAIL), 0u)
+      << "no picture and no frame: nothing";
+  SavePicture(folder / "a.jpg", kKimFormatJPEG, 320, 240);
+  SavePicture(folder / "b.jpg", kKimFormatJPEG, 240, 320);
+  kelvo::test::WriteFileBytes(folder / "notes.txt", "not a picture");
+  const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, folder.wstring().c_str(), KDA_LOAD_THUMBNAIL);
+  ASSERT_NE(preview, 0u);
+  EXPECT_EQ(KIMWidth(preview), 160);
+  EXPECT_EQ(KIMHeight(preview), 120);
+  const HIMAGE mask = KIMGetImageTransparentImageEx(preview);
+  ASSERT_NE(mask, 0u);
+  // Rows are stored bottom-up.
+  auto maskAt = [&](int x, int y) { return KIMGetBits(mask)[(119 - y) * KIMGetScanBytes(mask) + x]; };
+  auto whiteAt = [&](int x, int y) {
+    const BYTE* pixel = KIMGetBits(preview) + (119 - y) * KIMGetScanBytes(preview) + x * 3;
+    return pixel[0] == 0xFF && pixel[1] == 0xFF && pixel[2] == 0xFF;
+  };
+  // Upper row: the two pictures, opaque; lower row: transparent white.
+  const int upper = 30;
+  const int lower = 90;
+  EXPECT_EQ(maskAt(40, upper), 255);
+  EXPECT_EQ(maskAt(120, upper), 255);
+  EXPECT_FALSE(whiteAt(40, upper));
+  EXPECT_EQ(maskAt(40, lower), 0);
+  EXPECT_EQ(maskAt(120, lower), 0);
+  EXPECT_TRUE(whiteAt(40, lower));
+  KIMDeleteImage(preview);
 }
 
 }  // namespace

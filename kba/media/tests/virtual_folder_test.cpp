@@ -471,4 +471,37 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->GetItemThumbnail(nullptr, &thumbnail), E_INVALIDARG);
 }
 
+TEST_F(VirtualFolder, LinkItemsFollowTheirTargets) {
+  const fs::path elsewhere = kelvo::test::MakeTempDir("virtual_folder_targets");
+  kelvo::test::WriteFileBytes(elsewhere / "target.jpg", "first");
+  fs::create_symlink(elsewhere / "target.jpg", dir_ / "link.jpg");
+  Open();
+  kp::ComPtr<IKdaItem> link;
+  ASSERT_EQ(folder_->GetItem(Find("link.jpg"), link.Put(), 4), S_OK);
+  uint32_t flags = 0;
+  EXPECT_EQ(link->TestFlags(KDA_ITEM_LINK, &flags), S_OK);
+  EXPECT_EQ(flags, KDA_ITEM_LINK);
+  wchar_t target[MAX_PATH] = {};
+  BOOL isFile = 0;
+  EXPECT_EQ(link->GetTargetPath(target, MAX_PATH, &isFile), S_OK);
+  EXPECT_EQ(std::wstring(target), Wide(elsewhere / "target.jpg"));
+  folder_->SetChangeScanning(1);
+  folder_->CheckForEvents();
+  recorder_.Take();
+  auto waitFor = [&](const std::string& wanted) {
+    for (int round = 0; round < 100; ++round) {
+      folder_->CheckForEvents();
+      const std::vector<std::string> events = recorder_.Take();
+      if (std::find(events.begin(), events.end(), wanted) != events.end()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  // Another process changes the target, then deletes it.
+  kelvo::test::RunProgram("/bin/sh", {"-c", "echo changed-target > '" + (elsewhere / "target.jpg").string() + "'"});
+  EXPECT_TRUE(waitFor("202 link.jpg"));
+  fs::remove(elsewhere / "target.jpg");
+  EXPECT_TRUE(waitFor("201 link.jpg"));
+}
+
 }  // namespace
