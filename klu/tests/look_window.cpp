@@ -26,6 +26,7 @@
 #include "klu/controls/histogram_ctrl.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_scrollbar.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/utils/gdi_drawing.h"
@@ -46,6 +47,7 @@ namespace {
 constexpr int kHistogramId = 201;
 constexpr int kComboId = 202;
 constexpr int kScrollId = 203;
+constexpr int kApplyId = 205;
 constexpr int kListId = 204;
 constexpr int kListLines = 12, kListLineHeight = 16;
 constexpr int kOkId = 1;
@@ -194,6 +196,7 @@ class Script {
   void Tick();
   void NoteScrolled(int position) { scrolled_ = position; }
   void NoteCommand(UINT command) { command_ = command; }
+  void NoteApplied() { ++applied_; }
   int ListPosition() const;
   // Runs inside the menu's own loop while the menu is open.
   void MenuTick();
@@ -203,7 +206,8 @@ class Script {
 
  private:
   enum class Stage {
-    kDrag, kAwaitScroll, kClickList, kAwaitList, kOpenMenu, kAwaitMenu, kToSubMenu, kPhotograph, kChoose, kAwaitCommand
+    kDrag, kAwaitScroll, kClickList, kAwaitList, kClickButton, kAwaitButton, kOpenMenu, kAwaitMenu, kToSubMenu,
+    kPhotograph, kChoose, kAwaitCommand
   };
   void Next(Stage stage) {
     stage_ = stage;
@@ -218,6 +222,7 @@ class Script {
   int ticks_ = 0, waited_ = 0;
   int scrolled_ = 0;
   UINT command_ = 0;
+  int applied_ = 0;
   bool menu_open_ = false;
   bool finished_ = false;
   std::vector<std::string> failures_;
@@ -259,12 +264,16 @@ class LookDialog : public CExtDialog {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&picture), 2);
     CreateParts(m_hWnd, RECT{picture.right + 6, picture.top, client.right - 36, picture.top + 80});
     resizeStack.AddDlgItem(m_hWnd, kOkId, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+    button_.useScheme = 1;
+    button_.Create(this, L"Apply", RECT{client.right - 190, client.bottom - 36, client.right - 100, client.bottom - 12},
+                   kApplyId, TRUE);
     BuildMenu();
     RestoreWindowPlacement();
     script_.Start(this);
     return TRUE;
   }
   CThemeScrollBar& Bar() { return bar_; }
+  CThemeButton& Button() { return button_; }
   HWND Combo() const { return ::GetDlgItem(m_hWnd, kComboId); }
   HWND List() const { return list_; }
   HMENU Menu() const { return menu_; }
@@ -305,6 +314,12 @@ class LookDialog : public CExtDialog {
           return 0;
         }
         break;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == kApplyId) {
+          script_.NoteApplied();
+          return 0;
+        }
+        break;
       case WM_RBUTTONDOWN: {
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ::ClientToScreen(m_hWnd, &at);
@@ -339,6 +354,7 @@ class LookDialog : public CExtDialog {
   HIMAGE photo_;
   CHistogramCtrl histogram_;
   CThemeScrollBar bar_;
+  CThemeButton button_;
   HMENU menu_ = nullptr;
   HWND list_ = nullptr;
   HBRUSH face_brush_ = nullptr;
@@ -382,8 +398,20 @@ void Script::Tick() {
       return Next(Stage::kAwaitList);
     }
     case Stage::kAwaitList:
-      if (ListPosition() > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (ListPosition() > 0 && ::GetCapture() == nullptr) return Next(Stage::kClickButton);
       if (++waited_ > kPatience) Next(Stage::kClickList);
+      return;
+    case Stage::kClickButton: {
+      // The themed push button: hovered, pressed and released over it.
+      const POINT centre = ScreenOf(dialog_->Button().m_hWnd, POINT{45, 12});
+      kp::ui::qt_host::FakeMouse(centre, 0, false);
+      kp::ui::qt_host::FakeMouse(centre, 1, true);
+      kp::ui::qt_host::FakeMouse(centre, 1, false);
+      return Next(Stage::kAwaitButton);
+    }
+    case Stage::kAwaitButton:
+      if (applied_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (++waited_ > kPatience) Next(Stage::kClickButton);
       return;
     case Stage::kOpenMenu: {
       // An empty part of the dialog, below the combo box and left of the list.
@@ -467,6 +495,7 @@ void Script::Finish() {
   ThemeGetScrollInfo(dialog_->List(), SB_VERT, &cover);
   if (ListPosition() <= 0) failures_.push_back("the list's installed bar did not scroll it");
   if (cover.nPos != ListPosition()) failures_.push_back("the installed bar shows another position than the list");
+  if (applied_ != 1) failures_.push_back("the themed button sent " + std::to_string(applied_) + " commands");
   if (command_ != kInnerCommand) failures_.push_back("the menu answered command " + std::to_string(command_));
   dialog_->EndDialog(IDOK);
 }
