@@ -2,7 +2,9 @@
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
 // clicked, a header item clicked, two lines typed into the multi-line edit, a rebar band's
-// gripper dragged, a list view row clicked. Each step's input is
+// gripper dragged, a list view row clicked, and in the colour dialog a basic colour clicked
+// and OK pressed. The colour dialog is photographed too, beside the screenshot
+// ("<name>_color.png"). Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
 // the screen yet). Checks what arrived through messages, writes a screenshot of the screen
 // to the path it is given and checks that the picture is not blank. Exits 0 only when
@@ -17,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/header.h"
+#include "platform/ui/color_dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/rebar.h"
@@ -74,6 +77,12 @@ POINT ScreenPoint(HWND control, int x, int y) {
   return point;
 }
 
+POINT CentreOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 std::wstring TextOf(HWND hwnd) {
   wchar_t text[128] = {};
   GetWindowTextW(hwnd, text, 128);
@@ -104,6 +113,7 @@ class Script {
   }
 
   void Tick() {
+    if (color_dialog_ != nullptr) return DriveColorDialog();
     if (++ticks_ > kMaxTicks) return Finish();
     if (step_ >= steps_.size()) return Finish();
     const Step& step = steps_[step_];
@@ -144,6 +154,7 @@ class Script {
         {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
         {"click the list's third row", [this] { ClickListRow(2); },
          [this] { return SendMessageW(Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }},
+        {"choose a basic colour in the colour dialog", [this] { ChooseColor(); }, [this] { return color_chosen_; }},
     };
   }
 
@@ -233,6 +244,50 @@ class Script {
 
   bool BandMoved() const { return BandRect(0).right == 180 - 60; }
 
+  // Runs the colour dialog; the ticks that arrive meanwhile drive it (DriveColorDialog).
+  void ChooseColor() {
+    if (color_open_) return;
+    color_open_ = true;
+    COLORREF custom[16] = {};
+    CHOOSECOLORW request{sizeof request, dialog_, nullptr, 0x02996153, custom, CC_FULLOPEN | CC_RGBINIT, 0, nullptr, nullptr};
+    color_ticks_ = 0;
+    color_swatch_clicked_ = false;
+    color_dialog_ = reinterpret_cast<HWND>(1);
+    const BOOL chosen = ChooseColorW(&request);
+    color_dialog_ = nullptr;
+    color_open_ = false;
+    color_chosen_ = chosen && request.rgbResult != RGB(83, 97, 153) && request.rgbResult == expected_color_;
+  }
+
+  // Inside the colour dialog: click the third basic colour, photograph, press OK. Each input
+  // is sent again when it has shown no effect after a while.
+  void DriveColorDialog() {
+    if (color_dialog_ == reinterpret_cast<HWND>(1)) color_dialog_ = GetActiveWindow();
+    const HWND color = color_dialog_;
+    if (color == nullptr || color == dialog_ || !IsWindow(color)) return;
+    const HWND swatch = GetDlgItem(color, kColorBasicFirstId + 2);
+    if (!color_swatch_clicked_) {
+      if (color_ticks_++ % kPatience == 0) kp::ui::qt_host::FakeClick(CentreOf(swatch));
+      const COLORREF shown = RGB(GetDlgItemInt(color, kColorRedId, nullptr, FALSE),
+                                 GetDlgItemInt(color, kColorGreenId, nullptr, FALSE),
+                                 GetDlgItemInt(color, kColorBlueId, nullptr, FALSE));
+      if (shown != RGB(83, 97, 153)) {
+        color_swatch_clicked_ = true;
+        expected_color_ = shown;
+        PhotographScreen(ColorScreenshot(), kMinColours, failures_);
+        color_ticks_ = 0;
+      }
+      return;
+    }
+    if (color_ticks_++ % kPatience == 0) kp::ui::qt_host::FakeClick(CentreOf(GetDlgItem(color, IDOK)));
+  }
+
+  std::string ColorScreenshot() const {
+    const std::string suffix = ".png";
+    const std::string stem = screenshot_.size() > suffix.size() ? screenshot_.substr(0, screenshot_.size() - suffix.size()) : screenshot_;
+    return stem + "_color.png";
+  }
+
   void FillList() {
     const HWND list = Item(kListId);
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -309,6 +364,12 @@ class Script {
   int thumb_released_at_ = -1;
   int header_clicked_ = -1;
   HWND rebar_ = nullptr;
+  HWND color_dialog_ = nullptr;  // 1 until the open colour dialog is known
+  bool color_open_ = false;
+  bool color_swatch_clicked_ = false;
+  bool color_chosen_ = false;
+  int color_ticks_ = 0;
+  COLORREF expected_color_ = 0;
   std::vector<std::string> failures_;
 };
 
