@@ -7,6 +7,7 @@
 #include "kba/folder_filter.h"
 #include "kba/folder_search.h"
 #include "kba/media/shell_path.h"
+#include "kba/media/snapshot_path.h"
 #include "kba/runtime/builtin_objects.h"
 #include "kba/runtime/components/component_engine.h"
 
@@ -22,5 +23,6 @@ IUnknown* CreateBuiltIn() {
 void KdaRegisterFolderClasses(bool registered) {
   KgiRegisterClass(CLSID_KluPath_Shell, registered ? &CreateBuiltIn<CLSID_KluPath_Shell> : nullptr);
   KgiRegisterClass(CLSID_KluPath_SearchResult, registered ? &CreateBuiltIn<CLSID_KluPath_SearchResult> : nullptr);
+  KgiRegisterClass(CLSID_KluPath_Snapshot, registered ? &CreateBuiltIn<CLSID_KluPath_Snapshot> : nullptr);
   KgiRegisterClass(CLSID_KdaFilterStd, registered ? &CreateBuiltIn<CLSID_KdaFilterStd> : nullptr);
 }

@@ -10,6 +10,7 @@
 #include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media/shell_path.h"
+#include "kba/media/snapshot_path.h"
 #include "kba/media/virtual_folder_internal.h"
 #include "kba/removable_media.h"
 #include "platform/shell/namespace.h"
@@ -202,12 +203,22 @@ HRESULT CKluVirtualFolder::BindItemToObject(KDAITEM item, REFIID iid, void** obj
   return hr;
 }
 
-HRESULT CKluVirtualFolder::CreateSnapshotPath(int32_t, IKluPath** path) {
+HRESULT CKluVirtualFolder::CreateSnapshotPath(int32_t list, IKluPath** path) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
   if (!path) return E_INVALIDARG;
   *path = nullptr;
-  // Snapshot paths come with the snapshot path kind.
-  return E_NOTIMPL;
+  kp::ComPtr<IKdaFolderEnum> items;
+  if (const HRESULT hr = EnumItems(list, TRUE, items.Put()); FAILED(hr)) return hr;
+  auto* snapshot = new (std::nothrow) CKluPath_Snapshot;
+  if (!snapshot) return E_OUTOFMEMORY;
+  kp::ComPtr<IKluPath> hold(snapshot);
+  for (KDAITEM item = nullptr; items->Next(&item) == S_OK;) {
+    kp::ComPtr<IKluPath> itemPath;
+    if (SUCCEEDED(GetItemPath(item, itemPath.Put())) && itemPath) snapshot->AddPath(itemPath.Get());
+  }
+  *path = hold.Get();
+  (*path)->AddRef();
+  return S_OK;
 }
 
 // ---- Navigation ----
