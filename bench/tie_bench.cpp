@@ -83,8 +83,8 @@ struct TwoLayers {
   std::vector<uint8_t> bottom = Photo(kWidth24, kHeight24, 3);
   std::vector<uint8_t> top = Photo(kWidth24, kHeight24, 3);
   std::vector<uint8_t> alpha = std::vector<uint8_t>(static_cast<size_t>(kWidth24) * kHeight24, 128);
-  CTIELayer_Background* lower = new CTIELayer_Background(nullptr, engine.memory, engine.tiles);
-  CTIELayer_Background* upper = new CTIELayer_Background(nullptr, engine.memory, engine.tiles);
+  CTIELayer_Background* lower = new CTIELayer_Background(nullptr, engine.memory, engine.tiles, nullptr);
+  CTIELayer_Background* upper = new CTIELayer_Background(nullptr, engine.memory, engine.tiles, nullptr);
 
   TwoLayers() {
     lower->pImage = ImageOf(engine, bottom, kWidth24, kHeight24, TIEImageBufferType_BGR8);
