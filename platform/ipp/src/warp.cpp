@@ -69,16 +69,21 @@ struct Source {
   }
 };
 
-// One channel value at (sx, sy), in the sample's own scale.
+// The channels of the point (sx, sy) into `out`, in the sample's own scale: the neighbours and
+// their weights are found once for all channels.
 template <typename T>
-double Sample(const Source<T>& s, double sx, double sy, int c, int kind) {
+void Sample(const Source<T>& s, double sx, double sy, int kind, int count, double* out) {
   if (kind == IPPI_INTER_LINEAR) {
     const double fx = std::floor(sx), fy = std::floor(sy);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const double ax = sx - fx, ay = sy - fy;
-    const double top = s.At(x, y)[c] * (1.0 - ax) + s.At(x + 1, y)[c] * ax;
-    const double bottom = s.At(x, y + 1)[c] * (1.0 - ax) + s.At(x + 1, y + 1)[c] * ax;
-    return top * (1.0 - ay) + bottom * ay;
+    const T *p00 = s.At(x, y), *p10 = s.At(x + 1, y), *p01 = s.At(x, y + 1), *p11 = s.At(x + 1, y + 1);
+    for (int c = 0; c < count; ++c) {
+      const double top = p00[c] * (1.0 - ax) + p10[c] * ax;
+      const double bottom = p01[c] * (1.0 - ax) + p11[c] * ax;
+      out[c] = top * (1.0 - ay) + bottom * ay;
+    }
+    return;
   }
   if (kind == IPPI_INTER_CUBIC) {
     const double fx = std::floor(sx), fy = std::floor(sy);
@@ -88,15 +93,17 @@ double Sample(const Source<T>& s, double sx, double sy, int c, int kind) {
       wx[k] = CubicWeight(sx - (fx + k - 1));
       wy[k] = CubicWeight(sy - (fy + k - 1));
     }
-    double sum = 0.0;
+    for (int c = 0; c < count; ++c) out[c] = 0.0;
     for (int j = 0; j < 4; ++j) {
-      double row = 0.0;
-      for (int i = 0; i < 4; ++i) row += wx[i] * s.At(x + i - 1, y + j - 1)[c];
-      sum += wy[j] * row;
+      const T* row[4] = {s.At(x - 1, y + j - 1), s.At(x, y + j - 1), s.At(x + 1, y + j - 1), s.At(x + 2, y + j - 1)};
+      for (int c = 0; c < count; ++c) {
+        out[c] += wy[j] * (wx[0] * row[0][c] + wx[1] * row[1][c] + wx[2] * row[2][c] + wx[3] * row[3][c]);
+      }
     }
-    return sum;
+    return;
   }
-  return s.At(static_cast<int>(std::floor(sx + 0.5)), static_cast<int>(std::floor(sy + 0.5)))[c];
+  const T* p = s.At(static_cast<int>(std::floor(sx + 0.5)), static_cast<int>(std::floor(sy + 0.5)));
+  for (int c = 0; c < count; ++c) out[c] = p[c];
 }
 
 template <typename T>
@@ -149,9 +156,10 @@ void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<doub
       continue;
     }
     T* pixel = out + static_cast<int64_t>(job.destination.x + i) * s.channels;
+    double values[4];
+    Sample(s, sx[i], sy[i], kind, job.written, values);
     for (int c = 0; c < job.written; ++c) {
-      const double value = Sample(s, sx[i], sy[i], c, kind);
-      pixel[c] = ToSample<T>(coverage * value + (1.0 - coverage) * pixel[c]);
+      pixel[c] = coverage == 1.0 ? ToSample<T>(values[c]) : ToSample<T>(coverage * values[c] + (1.0 - coverage) * pixel[c]);
     }
   }
 }

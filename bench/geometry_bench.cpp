@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turns, perspective, resizing by rule and text beside their peers in the same run, on a
+// 6000x4000 photo in memory: a quarter turn (libvips' rot), a 7 degree turn (libvips' rotate,
+// and ImageMagick's scale-rotate-translate distortion, whose time includes reading and writing
+// its files), a perspective warp (OpenCV's warpPerspective), the fit into 2048 pixels
+// (libvips' thumbnail of an image in memory) and three lines of 200-pixel text (ImageMagick's
+// annotate, with its files). Run from the optimised build: build-release/bench/geometry_bench.
+#include <vips/vips.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/bench_images.h"
+#include "bench/bench_main.h"
+#include "bench/reference_tools.h"
+#include "kba/imageops/ipl/perspective.h"
+#include "kba/imageops/kim/batch_resize.h"
+#include "kba/imageops/kim/image_rotation.h"
+#include "kba/imageops/kim/picture_overlays.h"
+#include "kba/kim.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+struct Photo {
+  HIMAGE image = MakeGradientImage(kWidth, kHeight);
+  ~Photo() { KIMDeleteImage(image); }
+};
+
+VipsImage* VipsPhoto(const Photo& photo) {
+  return vips_image_new_from_memory(KIMGetBits(photo.image), KIMSizeImage(photo.image), kWidth, kHeight, 3,
+                                    VIPS_FORMAT_UCHAR);
+}
+
+// Runs a libvips pipeline into an image in memory.
+void Materialise(VipsImage* out) {
+  VipsImage* memory = vips_image_new_memory();
+  vips_image_write(out, memory);
+  benchmark::DoNotOptimize(memory);
+  g_object_unref(memory);
+  g_object_unref(out);
+}
+
+// The photo as a file for the command-line peers, written once.
+const std::string& PhotoFile() {
+  static const std::string path = [] {
+    const auto file = BenchFolder() / "photo.ppm";
+    WritePhotoPpm(file, kWidth, kHeight);
+    return file.string();
+  }();
+  return path;
+}
+
+void OursQuarterTurn(benchmark::State& state) {
+  const Photo photo;
+  for (auto _ : state) KIMDeleteImage(KIMRotateImage(photo.image, 90, 0, nullptr));
+}
+
+void VipsQuarterTurn(benchmark::State& state) {
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_rot(in, &out, VIPS_ANGLE_D90, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(in);
+}
+
+// Nearest (fast) and cubic with smooth edges.
+void OursRotate7(benchmark::State& state) {
+  const Photo photo;
+  for (auto _ : state) KIMDeleteImage(KIMRotateImageEx(photo.image, 7.0, 0xFFFFFF, static_cast<int>(state.range(0))));
+}
+
+void VipsRotate7(benchmark::State& state) {
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_rotate(in, &out, 7.0, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(in);
+}
+
+void MagickRotate7(benchmark::State& state) {
+  const std::string out = Quoted(BenchFolder() / "srt.ppm");
+  for (auto _ : state) RunReference("convert " + Quoted(PhotoFile()) + " +distort SRT 7 " + out);
+}
+
+const POINT kCorners[4] = {{400, 150}, {5700, 500}, {5400, 3800}, {200, 3500}};
+
+void OursPerspective(benchmark::State& state) {
+  const Photo photo;
+  const HIMAGE target = KIMCreateImage(kWidth, kHeight, 24);
+  for (auto _ : state) IPLWarpPerspectiveQ(photo.image, target, 0, kCorners, 1);
+  KIMDeleteImage(target);
+}
+
+void OpenCvPerspective(benchmark::State& state) {
+  const Photo photo;
+  const cv::Mat in(kHeight, kWidth, CV_8UC3, KIMGetBits(photo.image));
+  cv::Mat out(kHeight, kWidth, CV_8UC3);
+  const cv::Point2f from[4] = {{0, 0}, {kWidth - 1, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}};
+  cv::Point2f to[4];
+  for (int i = 0; i < 4; ++i) to[i] = cv::Point2f(kCorners[i].x, kCorners[i].y);
+  const cv::Mat m = cv::getPerspectiveTransform(from, to);
+  for (auto _ : state) cv::warpPerspective(in, out, m, out.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+}
+
+void OursFit2048(benchmark::State& state) {
+  const Photo photo;
+  for (auto _ : state) {
+    uint32_t w = 2048, h = 2048;
+    KimConvertResize(photo.image, 0, w, h, 1, 3, 0, 0);
+    const HIMAGE target = KIMCreateImage(static_cast<int>(w), static_cast<int>(h), 24);
+    KimConvertResize(photo.image, target, w, h, 1, 3, 0, 0);
+    KIMDeleteImage(target);
+  }
+}
+
+void VipsFit2048(benchmark::State& state) {
+  const Photo photo;
+  VipsImage* in = VipsPhoto(photo);
+  for (auto _ : state) {
+    VipsImage* out = nullptr;
+    vips_thumbnail_image(in, &out, 2048, nullptr);
+    Materialise(out);
+  }
+  g_object_unref(in);
+}
+
+constexpr wchar_t kLines[] = L"Kelvo batch text\r\nthree lines of it\r\nat two hundred pixels";
+
+void OursText(benchmark::State& state) {
+  LOGFONTW font{};
+  font.lfHeight = -200;
+  const wchar_t face[] = L"DejaVu Sans";
+  for (int i = 0; face[i]; ++i) font.lfFaceName[i] = face[i];
+  const Photo photo;
+  for (auto _ : state) {
+    KimConvertAddOverlayText(photo.image, 0, kLines, &font, 100, 0, 0, 0, 0, 0xFFFFFF, 1, 1, 0, 0, 0, 1.0f, nullptr,
+                             nullptr);
+  }
+}
+
+void MagickText(benchmark::State& state) {
+  const std::string out = Quoted(BenchFolder() / "text.ppm");
+  for (auto _ : state) {
+    RunReference("convert " + Quoted(PhotoFile()) +
+                 " -font DejaVu-Sans -pointsize 200 -fill white -gravity center -annotate +0+0 "
+                 "'Kelvo batch text\nthree lines of it\nat two hundred pixels' " + out);
+  }
+}
+
+void MagickRead(benchmark::State& state) {
+  const std::string out = Quoted(BenchFolder() / "copy.ppm");
+  for (auto _ : state) RunReference("convert " + Quoted(PhotoFile()) + " " + out);
+}
+
+BENCHMARK(OursQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursRotate7)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsRotate7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MagickRotate7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(OursPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenCvPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursFit2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsFit2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MagickText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(MagickRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }
