@@ -62,11 +62,10 @@ struct Source {
   IppiRect rect;  // cut to the source size
   int channels;
 
-  const T* At(int x, int y) const {
-    x = std::clamp(x, rect.x, rect.x + rect.width - 1);
-    y = std::clamp(y, rect.y, rect.y + rect.height - 1);
-    return Row(data, step, y) + x * channels;
-  }
+  // The sample offset of column x and the row y, held to the rectangle (edges repeat).
+  int Column(int x) const { return std::clamp(x, rect.x, rect.x + rect.width - 1) * channels; }
+  const T* RowAt(int y) const { return Row(data, step, std::clamp(y, rect.y, rect.y + rect.height - 1)); }
+  const T* At(int x, int y) const { return RowAt(y) + Column(x); }
 };
 
 // The channels of the point (sx, sy) into `out`, in the sample's own scale: the neighbours and
@@ -77,10 +76,11 @@ void Sample(const Source<T>& s, double sx, double sy, int kind, int count, doubl
     const double fx = std::floor(sx), fy = std::floor(sy);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const double ax = sx - fx, ay = sy - fy;
-    const T *p00 = s.At(x, y), *p10 = s.At(x + 1, y), *p01 = s.At(x, y + 1), *p11 = s.At(x + 1, y + 1);
+    const int c0 = s.Column(x), c1 = s.Column(x + 1);
+    const T *r0 = s.RowAt(y), *r1 = s.RowAt(y + 1);
     for (int c = 0; c < count; ++c) {
-      const double top = p00[c] * (1.0 - ax) + p10[c] * ax;
-      const double bottom = p01[c] * (1.0 - ax) + p11[c] * ax;
+      const double top = r0[c0 + c] * (1.0 - ax) + r0[c1 + c] * ax;
+      const double bottom = r1[c0 + c] * (1.0 - ax) + r1[c1 + c] * ax;
       out[c] = top * (1.0 - ay) + bottom * ay;
     }
     return;
@@ -93,11 +93,13 @@ void Sample(const Source<T>& s, double sx, double sy, int kind, int count, doubl
       wx[k] = CubicWeight(sx - (fx + k - 1));
       wy[k] = CubicWeight(sy - (fy + k - 1));
     }
+    const int columns[4] = {s.Column(x - 1), s.Column(x), s.Column(x + 1), s.Column(x + 2)};
     for (int c = 0; c < count; ++c) out[c] = 0.0;
     for (int j = 0; j < 4; ++j) {
-      const T* row[4] = {s.At(x - 1, y + j - 1), s.At(x, y + j - 1), s.At(x + 1, y + j - 1), s.At(x + 2, y + j - 1)};
+      const T* row = s.RowAt(y + j - 1);
       for (int c = 0; c < count; ++c) {
-        out[c] += wy[j] * (wx[0] * row[0][c] + wx[1] * row[1][c] + wx[2] * row[2][c] + wx[3] * row[3][c]);
+        out[c] += wy[j] * (wx[0] * row[columns[0] + c] + wx[1] * row[columns[1] + c] + wx[2] * row[columns[2] + c] +
+                           wx[3] * row[columns[3] + c]);
       }
     }
     return;
