@@ -64,34 +64,13 @@ HRESULT LoadObject(IStream* stream, REFIID iid, kp::ComPtr<Interface>& out) {
 }
 
 // The item that stands for a search-result folder.
-class CKluSearchResultFolderItem final : public CKluItem_Base {
+class CKluSearchResultFolderItem final : public CKluListFolderItem {
  public:
   CKluSearchResultFolderItem(IKluPath* path, const FILETIME& time, IKdaFilter* condition)
-      : CKluItem_Base(nullptr), path_(path), time_(time), condition_(condition) {}
-
-  BOOL IsAlive() override { return path_ ? TRUE : FALSE; }
-  HRESULT GetPath(IKluPath** path) override {
-    if (!path) return E_INVALIDARG;
-    *path = path_.Get();
-    if (*path) (*path)->AddRef();
-    return *path ? S_OK : E_UNEXPECTED;
-  }
-  HRESULT GetKind(int32_t* kind) override {
-    if (!IsAlive()) return E_UNEXPECTED;
-    if (!kind) return E_INVALIDARG;
-    *kind = KDA_KIND_FOLDER;
-    return S_OK;
-  }
-  HRESULT TestFlags(uint32_t, uint32_t* flags) override {
-    if (!IsAlive()) return E_UNEXPECTED;
-    if (!flags) return E_INVALIDARG;
-    *flags = 0x6;
-    return S_OK;
-  }
+      : CKluListFolderItem(path), time_(time), condition_(condition) {}
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override;
 
  private:
-  kp::ComPtr<IKluPath> path_;
   FILETIME time_;
   kp::ComPtr<IKdaFilter> condition_;
 };
@@ -206,25 +185,6 @@ HRESULT CKluPath_SearchResult::LoadFrom(IStream* stream) {
   includeSubfolders_ = fields[1];
   contextPending_ = true;
   return S_OK;
-}
-
-HRESULT CKluPath_SearchResult::GetHash(uint64_t* hash) {
-  if (hash) *hash = 0;
-  return S_FALSE;
-}
-
-HRESULT CKluPath_SearchResult::IsEqual(IKluPath* other) {
-  const HRESULT kind = IsSameKind(other);
-  if (kind != S_OK) return kind;
-  kp::ComPtr<IUnknown> mine, theirs;
-  QueryInterface(IID_IUnknown, mine.PutVoid());
-  other->QueryInterface(IID_IUnknown, theirs.PutVoid());
-  return mine.Get() == theirs.Get() ? S_OK : S_FALSE;
-}
-
-HRESULT CKluPath_SearchResult::GetParent(IKluPath** parent) {
-  if (parent) *parent = nullptr;
-  return S_FALSE;
 }
 
 HRESULT CKluPath_SearchResult::CreateItem(tagKdaContext* context, IKdaItem** item, int32_t, IKdaItem*) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kba/folder_search.h"
-#include "kba/media/item_base.h"
+#include "kba/media/list_paths.h"
 
-class CKluPath_SearchResult final : public CKluPath_Base {
+class CKluPath_SearchResult final : public CKluPath_ListBase {
  public:
   CKluPath_SearchResult() = default;
   // The path over the roots, flag and condition at `time`; E_OUTOFMEMORY.
@@ -20,9 +20,6 @@ class CKluPath_SearchResult final : public CKluPath_Base {
   HRESULT Load(IStream* stream) override;
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-  HRESULT GetHash(uint64_t* hash) override;
-  HRESULT IsEqual(IKluPath* other) override;
-  HRESULT GetParent(IKluPath** parent) override;
   HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) override;
   HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) override;
 

@@ -37,28 +37,9 @@ class CKluFolderSource_Snapshot final : public CKluFolderSource_JournalBase {
   CKluPath_Snapshot* snapshot_;
 };
 
-class CKluSnapshotFolderItem final : public CKluItem_Base {
+class CKluSnapshotFolderItem final : public CKluListFolderItem {
  public:
-  explicit CKluSnapshotFolderItem(IKluPath* path) : CKluItem_Base(nullptr), path_(path) {}
-
-  BOOL IsAlive() override { return path_ ? TRUE : FALSE; }
-  HRESULT GetPath(IKluPath** path) override {
-    if (!path) return E_INVALIDARG;
-    *path = path_.Get();
-    if (!*path) return E_UNEXPECTED;
-    (*path)->AddRef();
-    return S_OK;
-  }
-  HRESULT GetKind(int32_t* kind) override {
-    if (!kind) return E_INVALIDARG;
-    *kind = KDA_KIND_FOLDER;
-    return S_OK;
-  }
-  HRESULT TestFlags(uint32_t, uint32_t* flags) override {
-    if (!flags) return E_INVALIDARG;
-    *flags = 0x6;
-    return S_OK;
-  }
+  using CKluListFolderItem::CKluListFolderItem;
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override {
     if (!buffer || length == 0) return E_INVALIDARG;
     buffer[0] = L'\0';
@@ -66,9 +47,6 @@ class CKluSnapshotFolderItem final : public CKluItem_Base {
     KdaCopyItemText(L"#Snapshot#", buffer, length);
     return S_OK;
   }
-
- private:
-  kp::ComPtr<IKluPath> path_;
 };
 
 }  // namespace
@@ -85,25 +63,6 @@ HRESULT CKluPath_Snapshot::GetClassID(CLSID* clsid) {
   if (!clsid) return E_INVALIDARG;
   *clsid = CLSID_KluPath_Snapshot;
   return S_OK;
-}
-
-HRESULT CKluPath_Snapshot::GetHash(uint64_t* hash) {
-  if (hash) *hash = 0;
-  return S_FALSE;
-}
-
-HRESULT CKluPath_Snapshot::IsEqual(IKluPath* other) {
-  const HRESULT kind = IsSameKind(other);
-  if (kind != S_OK) return kind;
-  kp::ComPtr<IUnknown> mine, theirs;
-  QueryInterface(IID_IUnknown, mine.PutVoid());
-  other->QueryInterface(IID_IUnknown, theirs.PutVoid());
-  return mine.Get() == theirs.Get() ? S_OK : S_FALSE;
-}
-
-HRESULT CKluPath_Snapshot::GetParent(IKluPath** parent) {
-  if (parent) *parent = nullptr;
-  return S_FALSE;
 }
 
 HRESULT CKluPath_Snapshot::CreateItem(tagKdaContext* context, IKdaItem** item, int32_t, IKdaItem*) {

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "kba/media/item_base.h"
+#include "kba/media/list_paths.h"
 
 inline constexpr CLSID CLSID_KluPath_Snapshot = {
     0x563E7B04, 0x764B, 0x44C4, {0x85, 0x6F, 0xB1, 0x63, 0x55, 0x3E, 0x5C, 0xDE}};
 
-class CKluPath_Snapshot final : public CKluPath_Base {
+class CKluPath_Snapshot final : public CKluPath_ListBase {
  public:
   // Appends the path with one reference; a null path, or one that no memory is left for, is
   // not added.
@@ -23,9 +23,6 @@ class CKluPath_Snapshot final : public CKluPath_Base {
   HRESULT Load(IStream*) override { return E_NOTIMPL; }
   HRESULT Save(IStream*, BOOL) override { return E_NOTIMPL; }
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT GetHash(uint64_t* hash) override;
-  HRESULT IsEqual(IKluPath* other) override;
-  HRESULT GetParent(IKluPath** parent) override;
   HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) override;
   HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) override;
 
