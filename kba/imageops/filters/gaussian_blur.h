@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Gaussian blur: a truncated Gaussian run as two separable passes over 8-, 16-, 24- and
+// 48-bit images.
+#pragma once
+
+#include <cstdint>
+
+#include "kba/kim.h"
+#include "kba/kim_codecs.h"
+
+// The job of one blur. The half kernel: weights[0] is the centre, weights[i] the weight at
+// distance i; `taps` entries are used, so the full kernel has 2 x taps - 1 taps.
+struct CGaussianBlur {
+  HIMAGE source = 0;
+  HIMAGE destination = 0;
+  double sigma = 0;
+  int32_t width = 0, height = 0;
+  uint32_t bytesPerPixel = 0;
+  float weights[129] = {};
+  uint32_t taps = 0;
+
+  // 1 when both images exist and agree in size and depth, at 8, 16, 24 or 48 bits; else 0.
+  int Init(HIMAGE sourceImage, HIMAGE destinationImage, double sigmaValue);
+  // The normalised half kernel, cut where a weight beyond distance 2 falls below 0.2 and at 128
+  // taps. A sigma of 0 keeps only the centre, so the blur copies.
+  void MakeKernel();
+  // Both passes: horizontal from the source into the destination, then vertical in place.
+  // Edges repeat the border pixels. False when a buffer could not be had (the destination then
+  // holds what was written).
+  bool Run(KimProgressCallback progress, void* user);
+};
+
+// Blurs `source` into `destination` (may be the same image) with a Gaussian of `sigma` pixels.
+// 0 for a null image, images that differ in size or depth, another depth, or a buffer that
+// could not be had; else 1, also when a negative progress answer stopped a pass (each pass
+// stops at its first negative answer). Progress hears (lines started, lines in both passes)
+// about every 32 lines, from any thread, one call at a time.
+int KimGaussianBlur(HIMAGE source, HIMAGE destination, double sigma, KimProgressCallback progress, void* user);

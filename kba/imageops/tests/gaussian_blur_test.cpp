@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/imageops/filters/gaussian_blur.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "kba/imageops/tests/picture_files.h"
+#include "kba/kim/image_object.h"
+
+namespace {
+
+using imageops_test::RandomPicture;
+using imageops_test::Row;
+
+int Stop(int, int, void*) { return -1; }
+
+struct KernelCase {
+  double sigma;
+  uint32_t taps;
+};
+
+// Kernel lengths, the weights of sigma 1 before normalisation, and the full kernel summing to 1.
+TEST(CGaussianBlur, KernelIsCutAtOneFifth) {
+  for (const KernelCase& c : {KernelCase{0, 3}, {0.5, 3}, {1, 3}, {1.6, 3}, {3, 6}, {10, 18}, {70, 126}, {100, 128}}) {
+    CGaussianBlur job;
+    job.sigma = c.sigma;
+    job.MakeKernel();
+    EXPECT_EQ(job.taps, c.taps) << c.sigma;
+    double sum = job.weights[0];
+    for (uint32_t i = 1; i < job.taps; ++i) sum += 2.0 * job.weights[i];
+    EXPECT_NEAR(sum, 1.0, 1e-6) << c.sigma;
+    EXPECT_EQ(job.weights[job.taps], 0.0f) << c.sigma;
+  }
+  CGaussianBlur one;
+  one.sigma = 1;
+  one.MakeKernel();
+  const double norm = 1 + 2 * (std::exp(-0.5) + std::exp(-2.0));
+  EXPECT_FLOAT_EQ(one.weights[0], static_cast<float>(1 / norm));
+  EXPECT_FLOAT_EQ(one.weights[1], static_cast<float>(std::exp(-0.5) / norm));
+  EXPECT_FLOAT_EQ(one.weights[2], static_cast<float>(std::exp(-2.0) / norm));
+}
+
+// OpenCV's Gaussian in single precision with the same number of taps and replicated edges, on
+// the image's own rows, rounded back to the image's samples.
+cv::Mat OpenCvBlur(HIMAGE image, double sigma) {
+  CGaussianBlur job;
+  job.sigma = sigma;
+  job.MakeKernel();
+  const int bits = KIMbpp(image);
+  const int channels = bits == 8 || bits == 16 ? 1 : 3;
+  const cv::Mat in(KIMHeight(image), KIMWidth(image), CV_MAKETYPE(bits % 16 == 0 ? CV_16U : CV_8U, channels),
+                   KIMGetBits(image), KIMGetScanBytes(image));
+  cv::Mat floats, blurred, out;
+  in.convertTo(floats, CV_MAKETYPE(CV_32F, channels));
+  const int size = static_cast<int>(2 * job.taps - 1);
+  cv::GaussianBlur(floats, blurred, cv::Size(size, size), sigma, sigma, cv::BORDER_REPLICATE);
+  blurred.convertTo(out, in.type());
+  return out;
+}
+
+// Largest difference of every sample against OpenCV's result.
+int LargestDifference(HIMAGE image, const cv::Mat& reference) {
+  const int bits = KIMbpp(image);
+  const int samples = KIMWidth(image) * (bits == 8 || bits == 16 ? 1 : 3);
+  int largest = 0;
+  for (int y = 0; y < KIMHeight(image); ++y) {
+    const BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
+    for (int i = 0; i < samples; ++i) {
+      const int ours = bits % 16 == 0 ? reinterpret_cast<const uint16_t*>(row)[i] : row[i];
+      const int theirs = bits % 16 == 0 ? reference.ptr<uint16_t>(y)[i] : reference.ptr<uint8_t>(y)[i];
+      largest = std::max(largest, std::abs(ours - theirs));
+    }
+  }
+  return largest;
+}
+
+// Random 8-, 16-, 24- and 48-bit pictures agree with OpenCV in float within one level
+// everywhere (edges repeat in both) and with libvips in float within one level inside.
+TEST(KimGaussianBlur, AgreesWithOpenCvAndVips) {
+  const auto dir = kelvo::test::MakeTempDir("gauss");
+  for (const int bits : {8, 16, 24, 48}) {
+    const KimImageRef picture(RandomPicture(70, 53, bits, static_cast<unsigned>(bits)));
+    for (const double sigma : {1.0, 3.0, 10.0}) {
+      const KimImageRef blurred(KIMCreateImage(70, 53, bits));
+      ASSERT_EQ(KimGaussianBlur(picture.Get(), blurred.Get(), sigma, nullptr, nullptr), 1);
+      EXPECT_LE(LargestDifference(blurred.Get(), OpenCvBlur(picture.Get(), sigma)), 1) << bits << " " << sigma;
+      if (bits % 16 == 0) continue;
+      imageops_test::WritePicture(picture.Get(), dir / "in.ppm");
+      const auto sums = dir / "sums.v", rounded = dir / "rounded.v", out = dir / "out.ppm";
+      // libvips' cut is its minimum amplitude; below sigma 5/3 ours keeps two taps each side.
+      const std::string amplitude = sigma < 1.67 ? "0.1" : "0.2";
+      imageops_test::RunTool({"vips", "gaussblur", (dir / "in.ppm").string(), sums.string(), std::to_string(sigma),
+                              "--min-ampl", amplitude, "--precision", "float"});
+      imageops_test::RunTool({"vips", "round", sums.string(), rounded.string(), "rint"});
+      imageops_test::RunTool({"vips", "cast", rounded.string(), out.string(), "uchar"});
+      const KimImageRef reference(imageops_test::ReadPicture(out));
+      ASSERT_TRUE(reference.Get());
+      const int margin = static_cast<int>(std::ceil(1.8 * sigma)) + 2;
+      EXPECT_LE(imageops_test::Compare(blurred.Get(), reference.Get(), margin).largest, 1) << bits << " " << sigma;
+    }
+  }
+}
+
+// In place equals into another image; sigma 0 copies; a flat picture stays flat; a one-pixel-wide
+// picture keeps its samples along x and is blurred along y.
+TEST(KimGaussianBlur, InPlaceFlatAndThinPictures) {
+  const KimImageRef picture(RandomPicture(41, 37, 24, 5)), blurred(KIMCreateImage(41, 37, 24));
+  ASSERT_EQ(KimGaussianBlur(picture.Get(), blurred.Get(), 2.5, nullptr, nullptr), 1);
+  const KimImageRef copy(RandomPicture(41, 37, 24, 5));
+  ASSERT_EQ(KimGaussianBlur(copy.Get(), blurred.Get(), 0, nullptr, nullptr), 1);
+  EXPECT_EQ(imageops_test::Compare(blurred.Get(), picture.Get(), 0).largest, 0);
+  ASSERT_EQ(KimGaussianBlur(picture.Get(), picture.Get(), 2.5, nullptr, nullptr), 1);
+  ASSERT_EQ(KimGaussianBlur(copy.Get(), blurred.Get(), 2.5, nullptr, nullptr), 1);
+  EXPECT_EQ(imageops_test::Compare(blurred.Get(), picture.Get(), 0).largest, 0);
+
+  const KimImageRef flat(KIMCreateImage(30, 20, 48));
+  auto* words = reinterpret_cast<uint16_t*>(KIMGetBits(flat.Get()));
+  std::fill(words, words + KIMSizeImage(flat.Get()) / 2, uint16_t{54321});
+  ASSERT_EQ(KimGaussianBlur(flat.Get(), flat.Get(), 40, nullptr, nullptr), 1);
+  EXPECT_TRUE(std::all_of(words, words + 30 * 3, [](uint16_t w) { return w == 54321; }));
+
+  const KimImageRef column(KIMCreateImage(1, 9, 8)), thin(KIMCreateImage(1, 9, 8));
+  for (int y = 0; y < 9; ++y) Row(column.Get(), y)[0] = y == 4 ? 200 : 0;
+  ASSERT_EQ(KimGaussianBlur(column.Get(), thin.Get(), 1, nullptr, nullptr), 1);
+  CGaussianBlur job;
+  job.sigma = 1;
+  job.MakeKernel();
+  for (int d = 0; d <= 2; ++d) EXPECT_EQ(Row(thin.Get(), 4 + d)[0], std::nearbyint(200 * job.weights[d])) << d;
+  EXPECT_EQ(Row(thin.Get(), 7)[0], 0);
+}
+
+// Refusals leave the destination as it was; a negative progress answer still answers 1 and
+// stops each pass at its first report.
+TEST(KimGaussianBlur, RefusesAndStops) {
+  const KimImageRef picture(RandomPicture(20, 10, 24, 6)), other(KIMCreateImage(20, 10, 32));
+  std::memset(KIMGetBits(other.Get()), 7, KIMSizeImage(other.Get()));
+  EXPECT_EQ(KimGaussianBlur(picture.Get(), other.Get(), 2, nullptr, nullptr), 0);
+  EXPECT_EQ(KIMGetBits(other.Get())[3], 7);
+  const KimImageRef wide(KIMCreateImage(21, 10, 24)), one_bit(KIMCreateImage(20, 10, 1)), one_bit2(KIMCreateImage(20, 10, 1));
+  EXPECT_EQ(KimGaussianBlur(picture.Get(), wide.Get(), 2, nullptr, nullptr), 0);
+  EXPECT_EQ(KimGaussianBlur(picture.Get(), 0, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(KimGaussianBlur(0, picture.Get(), 2, nullptr, nullptr), 0);
+  EXPECT_EQ(KimGaussianBlur(one_bit.Get(), one_bit2.Get(), 2, nullptr, nullptr), 0);
+
+  const KimImageRef stopped(KIMCreateImage(20, 10, 24));
+  std::memset(KIMGetBits(stopped.Get()), 7, KIMSizeImage(stopped.Get()));
+  struct Calls {
+    int count = 0, total = 0;
+  } calls;
+  const auto stop = [](int done, int total, void* user) {
+    auto* c = static_cast<Calls*>(user);
+    EXPECT_EQ(done % 32, 0);
+    c->total = total;
+    ++c->count;
+    return -1;
+  };
+  EXPECT_EQ(KimGaussianBlur(picture.Get(), stopped.Get(), 2, stop, &calls), 1);
+  EXPECT_EQ(calls.total, 3 * 20 + 10);
+  EXPECT_EQ(calls.count, 2);  // the first line of the first pass, the first report of the second
+  EXPECT_EQ(KIMGetBits(stopped.Get())[3], 7);
+  EXPECT_EQ(KimGaussianBlur(picture.Get(), stopped.Get(), 2, Stop, nullptr), 1);
+}
+
+}  // namespace
