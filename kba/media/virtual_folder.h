@@ -208,7 +208,9 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   // Sorting.
   void SortList();
   void FetchSortValue(KdaFolderItemRecord* record, uint32_t id);
-  int Compare(KdaFolderItemRecord* a, KdaFolderItemRecord* b);
+  struct SortKey;
+  SortKey KeyOf(KdaFolderItemRecord* record, int32_t mode) const;
+  int Compare(const SortKey& a, const SortKey& b) const;
   bool LoadUserOrder();
   void NumberCurrentOrder();
   void SaveUserOrder();

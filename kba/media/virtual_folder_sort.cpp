@@ -103,19 +103,17 @@ std::wstring TargetFolderOf(IKdaItem* item) {
   return slash == std::wstring::npos ? text : text.substr(0, slash);
 }
 
-// Pixel counts: a negative width or height sorts after every measured item.
-int CompareSizes(IKdaItem* a, IKdaItem* b, bool withDepth) {
-  int32_t size[2][3] = {};
-  IKdaItem* items[2] = {a, b};
-  for (int i = 0; i < 2; ++i) items[i]->GetImageInfo(nullptr, &size[i][0], &size[i][1], &size[i][2], nullptr);
-  const bool negativeA = size[0][0] < 0 || size[0][1] < 0;
-  const bool negativeB = size[1][0] < 0 || size[1][1] < 0;
+// Pixel counts of {width, height, depth}: a negative width or height sorts after every
+// measured item.
+int CompareSizes(const int32_t (&a)[3], const int32_t (&b)[3], bool withDepth) {
+  const bool negativeA = a[0] < 0 || a[1] < 0;
+  const bool negativeB = b[0] < 0 || b[1] < 0;
   if (negativeA || negativeB) return negativeA == negativeB ? 0 : negativeA ? 1 : -1;
-  auto product = [&](int i) {
-    const uint64_t pixels = uint64_t(size[i][0]) * uint64_t(size[i][1]);
-    return withDepth ? pixels * uint64_t(std::max(size[i][2], 0)) : pixels;
+  auto product = [withDepth](const int32_t (&size)[3]) {
+    const uint64_t pixels = uint64_t(size[0]) * uint64_t(size[1]);
+    return withDepth ? pixels * uint64_t(std::max(size[2], 0)) : pixels;
   };
-  return product(0) < product(1) ? -1 : product(0) > product(1) ? 1 : 0;
+  return product(a) < product(b) ? -1 : product(a) > product(b) ? 1 : 0;
 }
 
 FILETIME DateOf(const KdaFolderItemRecord* record) {
@@ -197,22 +195,88 @@ void CKluVirtualFolder::FetchSortValue(KdaFolderItemRecord* record, uint32_t id)
   }
 }
 
+// What the comparison reads of one record, taken once before a sort.
+struct CKluVirtualFolder::SortKey {
+  KdaFolderItemRecord* record = nullptr;
+  std::wstring path;
+  std::wstring name;
+  std::wstring displayName;
+  bool hasDisplayName = false;
+  bool folder = false;
+  std::wstring text;  // extension, type name or target folder, by the mode
+  uint64_t size = 0;
+  FILETIME time{};
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;
+};
+
+CKluVirtualFolder::SortKey CKluVirtualFolder::KeyOf(KdaFolderItemRecord* record, int32_t mode) const {
+  SortKey key;
+  key.record = record;
+  IKdaItem* item = record->item.Get();
+  if (!item) return key;
+  key.path = FilePathOf(item);
+  key.name = SortName(item);
+  int32_t kind = 0;
+  item->GetKind(&kind);
+  key.folder = kind == KDA_KIND_FOLDER;
+  if (isDesktop_ && mode == kModeName) {
+    wchar_t name[MAX_PATH] = {};
+    key.hasDisplayName = SUCCEEDED(item->GetDisplayName(name, MAX_PATH));
+    key.displayName = name;
+  }
+  switch (mode) {
+    case kModeSize:
+      key.size = SizeOf(item);
+      break;
+    case kModeExtension:
+      key.text = ExtensionOf(item);
+      break;
+    case kModeTypeName: {
+      wchar_t type[MAX_PATH] = {};
+      item->GetTypeName(type, MAX_PATH);
+      key.text = type;
+      break;
+    }
+    case kModeModified:
+      key.time = ModifiedOf(item);
+      break;
+    case kModeTargetFolder:
+      key.text = TargetFolderOf(item);
+      break;
+    case kModePixels:
+    case kModePixelBits:
+      item->GetImageInfo(nullptr, &key.width, &key.height, &key.depth, nullptr);
+      break;
+    case kModeDate:
+      key.time = DateOf(record);
+      break;
+    default:
+      break;
+  }
+  return key;
+}
+
 void CKluVirtualFolder::SortList() {
   if (g_sorting) return;
-  const int32_t key = sortMode_ < 0 ? -sortMode_ : sortMode_;
-  if (key == kModeNone) return;
+  const int32_t mode = sortMode_ < 0 ? -sortMode_ : sortMode_;
+  if (mode == kModeNone) return;
   std::vector<KdaFolderItemRecord*> records;
   for (auto* node = items_.First(); node; node = items_.Next(node)) {
     if (!node->value->Retired()) records.push_back(node->value);
   }
-  if (IsMetadataMode(key) || key == kModeDate) {
-    const uint32_t id = key == kModeDate ? KDA_DETAIL_ITEM_DATE : static_cast<uint32_t>(key - 999);
+  if (IsMetadataMode(mode) || mode == kModeDate) {
+    const uint32_t id = mode == kModeDate ? KDA_DETAIL_ITEM_DATE : static_cast<uint32_t>(mode - 999);
     for (KdaFolderItemRecord* record : records) FetchSortValue(record, id);
   }
   g_sorting = this;
-  if (key == kModeUser && !userOrderLoaded_) LoadUserOrder();
-  std::sort(records.begin(), records.end(),
-            [this](KdaFolderItemRecord* a, KdaFolderItemRecord* b) { return Compare(a, b) < 0; });
+  if (mode == kModeUser && !userOrderLoaded_) LoadUserOrder();
+  std::vector<SortKey> keys;
+  keys.reserve(records.size());
+  for (KdaFolderItemRecord* record : records) keys.push_back(KeyOf(record, mode));
+  std::sort(keys.begin(), keys.end(), [this](const SortKey& a, const SortKey& b) { return Compare(a, b) < 0; });
+  for (size_t i = 0; i < keys.size(); ++i) records[i] = keys[i].record;
   Relink(records);
   g_sorting = nullptr;
 }
@@ -222,98 +286,66 @@ void CKluVirtualFolder::Relink(const std::vector<KdaFolderItemRecord*>& order) {
   for (KdaFolderItemRecord* record : order) record->node = items_.Append(record);
 }
 
-int CKluVirtualFolder::Compare(KdaFolderItemRecord* a, KdaFolderItemRecord* b) {
-  IKdaItem* itemA = a->item.Get();
-  IKdaItem* itemB = b->item.Get();
-  const int32_t key = sortMode_ < 0 ? -sortMode_ : sortMode_;
-  const bool descending = sortMode_ < 0 && key != kModeUser;
+int CKluVirtualFolder::Compare(const SortKey& a, const SortKey& b) const {
+  const int32_t mode = sortMode_ < 0 ? -sortMode_ : sortMode_;
+  const bool descending = sortMode_ < 0 && mode != kModeUser;
   auto directed = [descending](int answer) { return descending ? -answer : answer; };
-  if (isDesktop_ && key == kModeName) {
-    wchar_t nameA[MAX_PATH] = {};
-    wchar_t nameB[MAX_PATH] = {};
-    if (SUCCEEDED(itemA->GetDisplayName(nameA, MAX_PATH)) && SUCCEEDED(itemB->GetDisplayName(nameB, MAX_PATH))) {
-      for (const std::wstring& special : SpecialFolderNames()) {
-        const bool isA = !special.empty() && kp::EqualsNoCase(nameA, special);
-        const bool isB = !special.empty() && kp::EqualsNoCase(nameB, special);
-        if (isA && isB) return 0;
-        if (isA != isB) return directed(isA ? -1 : 1);
-      }
+  if (isDesktop_ && mode == kModeName && a.hasDisplayName && b.hasDisplayName) {
+    for (const std::wstring& special : SpecialFolderNames()) {
+      const bool isA = !special.empty() && kp::EqualsNoCase(a.displayName, special);
+      const bool isB = !special.empty() && kp::EqualsNoCase(b.displayName, special);
+      if (isA && isB) return 0;
+      if (isA != isB) return directed(isA ? -1 : 1);
     }
   }
-  const std::wstring pathA = FilePathOf(itemA);
-  const std::wstring pathB = FilePathOf(itemB);
-  if (isComputer_ && key == kModeName && !pathA.empty() && !pathB.empty()) {
-    if (IsDriveRoot(pathA) != IsDriveRoot(pathB)) return IsDriveRoot(pathA) ? -1 : 1;
+  if (isComputer_ && mode == kModeName && !a.path.empty() && !b.path.empty()) {
+    if (IsDriveRoot(a.path) != IsDriveRoot(b.path)) return IsDriveRoot(a.path) ? -1 : 1;
   }
-  int32_t kindA = 0;
-  int32_t kindB = 0;
-  itemA->GetKind(&kindA);
-  itemB->GetKind(&kindB);
-  if ((kindA == KDA_KIND_FOLDER) != (kindB == KDA_KIND_FOLDER)) return kindA == KDA_KIND_FOLDER ? -1 : 1;
-  if (pathA.empty() != pathB.empty()) return pathA.empty() ? 1 : -1;
-  const std::wstring nameA = SortName(itemA);
-  const std::wstring nameB = SortName(itemB);
+  if (a.folder != b.folder) return a.folder ? -1 : 1;
+  if (a.path.empty() != b.path.empty()) return a.path.empty() ? 1 : -1;
   int answer = 0;
-  switch (key) {
+  switch (mode) {
     case kModeName:
-      return directed(CompareNames(nameA, nameB));
-    case kModeSize: {
-      const uint64_t sizeA = SizeOf(itemA);
-      const uint64_t sizeB = SizeOf(itemB);
-      answer = sizeA < sizeB ? -1 : sizeA > sizeB ? 1 : 0;
+      return directed(CompareNames(a.name, b.name));
+    case kModeSize:
+      answer = a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
       break;
-    }
-    case kModeExtension: {
-      const std::wstring extA = ExtensionOf(itemA);
-      const std::wstring extB = ExtensionOf(itemB);
-      answer = extA.empty() != extB.empty() ? (extA.empty() ? 1 : -1) : StrCmpLogicalW(extA.c_str(), extB.c_str());
+    case kModeExtension:
+      answer = a.text.empty() != b.text.empty() ? (a.text.empty() ? 1 : -1)
+                                                : StrCmpLogicalW(a.text.c_str(), b.text.c_str());
       break;
-    }
-    case kModeTypeName: {
-      wchar_t typeA[MAX_PATH] = {};
-      wchar_t typeB[MAX_PATH] = {};
-      itemA->GetTypeName(typeA, MAX_PATH);
-      itemB->GetTypeName(typeB, MAX_PATH);
-      answer = Sign(lstrcmpiW(typeA, typeB));
+    case kModeTypeName:
+      answer = Sign(lstrcmpiW(a.text.c_str(), b.text.c_str()));
       break;
-    }
-    case kModeModified: {
-      const FILETIME timeA = ModifiedOf(itemA);
-      const FILETIME timeB = ModifiedOf(itemB);
-      answer = CompareFileTime(&timeA, &timeB);
+    case kModeModified:
+    case kModeDate:
+      answer = CompareFileTime(&a.time, &b.time);
       break;
-    }
     case kModeUser: {
-      const auto indexA = static_cast<uint32_t>(a->userSortIndex);
-      const auto indexB = static_cast<uint32_t>(b->userSortIndex);
+      const auto indexA = static_cast<uint32_t>(a.record->userSortIndex);
+      const auto indexB = static_cast<uint32_t>(b.record->userSortIndex);
       answer = indexA < indexB ? -1 : indexA > indexB ? 1 : 0;
       break;
     }
     case kModeTargetFolder:
-      answer = StrCmpLogicalW(TargetFolderOf(itemA).c_str(), TargetFolderOf(itemB).c_str());
+      answer = StrCmpLogicalW(a.text.c_str(), b.text.c_str());
       break;
     case kModePixels:
     case kModePixelBits:
-      answer = CompareSizes(itemA, itemB, key == kModePixelBits);
+      answer = CompareSizes({a.width, a.height, a.depth}, {b.width, b.height, b.depth}, mode == kModePixelBits);
       break;
-    case kModeDate: {
-      const FILETIME dateA = DateOf(a);
-      const FILETIME dateB = DateOf(b);
-      answer = CompareFileTime(&dateA, &dateB);
-      break;
-    }
     default: {
       // Metadata modes: the metadata layer's order, then the names in the same direction.
-      const int metadata = descending ? KimInfoCompareDetails(&b->sortValue, b->sortBuffer.get(), 0, &a->sortValue,
-                                                              a->sortBuffer.get(), 0)
-                                      : KimInfoCompareDetails(&a->sortValue, a->sortBuffer.get(), 0, &b->sortValue,
-                                                              b->sortBuffer.get(), 0);
+      const KdaFolderItemRecord* first = descending ? b.record : a.record;
+      const KdaFolderItemRecord* second = descending ? a.record : b.record;
+      const int metadata = KimInfoCompareDetails(&first->sortValue, first->sortBuffer.get(), 0, &second->sortValue,
+                                                 second->sortBuffer.get(), 0);
       if (metadata != 0) return Sign(metadata);
-      return directed(CompareNames(nameA, nameB));
+      return directed(CompareNames(a.name, b.name));
     }
   }
-  if (answer == 0) answer = CompareNames(nameA, nameB);
-  return key == kModeUser ? answer : directed(answer);
+  if (answer == 0) answer = CompareNames(a.name, b.name);
+  return mode == kModeUser ? answer : directed(answer);
 }
 
 // ---- The user order ----
