@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tiled image engine at photo sizes: an undo copy of a 100-megapixel image, a full blend of
 // a 24-megapixel two-layer document beside libvips' composite, the first zoom of it to
-// 1920 × 1280 beside libvips' resize, a re-zoom after one changed tile, and the resident memory
-// of an idle 100-megapixel document.
+// 1920 × 1280 beside libvips' resize, a re-zoom after one changed tile, the resident memory
+// of an idle 100-megapixel document, brush dabs shown on screen one by one, the commit of a
+// whole-document filter result, and the healing of a 256 × 256 stroke.
 #include <vips/vips.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "bench/bench_main.h"
 #include "kba/tie/document.h"
 #include "kba/tie/document_blender.h"
+#include "kba/tie/heal.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/zoomer.h"
 
@@ -233,6 +235,83 @@ void IdleDocumentOf100MP(benchmark::State& state) {
   document->Release();
 }
 BENCHMARK(IdleDocumentOf100MP)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 24-megapixel document shown at 1920 × 1280.
+struct OpenDocument {
+  CTIEDocument* document = CTIEDocument::New(BenchFolder().wstring().c_str(), nullptr, 0);
+  std::vector<uint8_t> pixels = Photo(kWidth24, kHeight24, 3);
+
+  OpenDocument() {
+    document->Document_SetCallback(
+        [](ETIECallbackReason reason, void* data, void*) {
+          if (reason == TIECallback_SizeChanged) static_cast<STIESizeChange*>(data)->zoom = SIZE{1920, 1280};
+        },
+        nullptr);
+    STIEImageDataBufferEx buffer = TIEDescribeBuffer(pixels.data(), kWidth24 * 3, kWidth24, kHeight24,
+                                                     TIEImageBufferType_BGR8, POINT{0, 0});
+    document->Document_Open(&buffer, nullptr);
+  }
+  ~OpenDocument() {
+    document->Document_Close();
+    document->Release();
+  }
+};
+
+// One soft 100-pixel dab a call, each blended and re-zoomed before the next, as a stroke is
+// drawn: the time of one is the time until it is on screen (the goal is 16 ms).
+void BrushDabOn24MP(benchmark::State& state) {
+  OpenDocument open;
+  open.document->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Color, 0x2040C0, 0, 0, 0});
+  int step = 0;
+  for (auto _ : state) {
+    const int x = 200 + (step * 37) % (kWidth24 - 400), y = 200 + (step * 23) % (kHeight24 - 400);
+    const STIEBrushDrawer_DrawCircles_Circle dab{x, y, x + 99, y + 99, 0.5f, 1.0f, 1.0f, 0.3f};
+    open.document->TemporaryLayer_DrawCirclesIntoAlpha(TIEBrushShape_Disc, &dab, 1, 0);
+    ++step;
+  }
+  open.document->TemporaryLayer_Discard();
+}
+BENCHMARK(BrushDabOn24MP)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A filter result as large as the document, handed over and committed into the background.
+void FilterResultCommitOf24MP(benchmark::State& state) {
+  OpenDocument open;
+  std::vector<uint8_t> result = Photo(kWidth24, kHeight24, 3);
+  for (uint8_t& v : result) v = static_cast<uint8_t>(255 - v);
+  for (auto _ : state) {
+    STIEImageDataBufferEx buffer = TIEDescribeBuffer(result.data(), kWidth24 * 3, kWidth24, kHeight24,
+                                                     TIEImageBufferType_BGR8, POINT{0, 0});
+    open.document->Document_BeginUpdate();
+    open.document->TemporaryLayer_InitAsFilterResult();
+    open.document->TemporaryLayer_UpdateImageAndAlpha(&buffer, nullptr);
+    open.document->TemporaryLayer_Commit();
+    open.document->Document_EndUpdate();
+  }
+}
+BENCHMARK(FilterResultCommitOf24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The healing solve of a 256 × 256 stroke (a disc) in colour.
+void HealingOf256Stroke(benchmark::State& state) {
+  constexpr int kSide = 320;
+  const std::vector<uint8_t> source = Photo(kSide, kSide, 3);
+  std::vector<uint8_t> destination(source.size()), mask(static_cast<size_t>(kSide) * kSide, 0), output(source.size());
+  for (size_t i = 0; i < destination.size(); ++i) destination[i] = static_cast<uint8_t>(80 + (i / 3) % kSide / 4);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      if ((x - 160) * (x - 160) + (y - 160) * (y - 160) <= 128 * 128) mask[y * kSide + x] = 255;
+    }
+  }
+  for (auto _ : state) {
+    std::vector<uint8_t> work = destination, copy = source;
+    STIEImageDataBufferEx out = TIEDescribeBuffer(output.data(), kSide * 3, kSide, kSide, TIEImageBufferType_BGR8, {});
+    STIEImageDataBufferEx dst = TIEDescribeBuffer(work.data(), kSide * 3, kSide, kSide, TIEImageBufferType_BGR8, {});
+    STIEImageDataBufferEx src = TIEDescribeBuffer(copy.data(), kSide * 3, kSide, kSide, TIEImageBufferType_BGR8, {});
+    STIEImageDataBufferEx msk = TIEDescribeBuffer(mask.data(), kSide, kSide, kSide, TIEImageBufferType_Gray8, {});
+    TIEHeal(&out, &dst, nullptr, &src, &msk);
+    benchmark::DoNotOptimize(output.data());
+  }
+}
+BENCHMARK(HealingOf256Stroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
