@@ -2,7 +2,7 @@
 // The common controls in a real window on the desktop, driven by input that goes through
 // the X server as a user's would: the trackbar's thumb is dragged, the up-down's up arrow
 // clicked, a header item clicked, two lines typed into the multi-line edit, a rebar band's
-// gripper dragged, a list view row clicked, and in the colour dialog a basic colour clicked
+// gripper dragged, a list view row clicked, a tab clicked, and in the colour dialog a basic colour clicked
 // and OK pressed. The colour dialog is photographed too, beside the screenshot
 // ("<name>_color.png"). Each step's input is
 // sent again when its effect has not shown after a while (the window may not have been on
@@ -24,6 +24,7 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/statusbar.h"
+#include "platform/ui/tab_control.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/trackbar.h"
 #include "platform/ui/updown.h"
@@ -37,6 +38,7 @@ constexpr int kUpDownId = 203;
 constexpr int kHeaderId = 204;
 constexpr int kNotesId = 205;
 constexpr int kListId = 206;
+constexpr int kTabsId = 207;
 constexpr wchar_t kFirstLine[] = L"Typed through X";
 constexpr wchar_t kSecondLine[] = L"second line";
 constexpr UINT_PTR kTickTimer = 1;
@@ -52,7 +54,7 @@ kp::ui::DialogSpec ControlsTemplate() {
   spec.x = 40;
   spec.y = 30;
   spec.cx = 260;
-  spec.cy = 170;
+  spec.cy = 200;
   spec.title = L"Common controls";
   spec.items = {
       kp::ui::DialogItem(TRACKBAR_CLASSW, L"", kTrackbarId, TBS_AUTOTICKS | WS_TABSTOP, 10, 10, 160, 22),
@@ -65,6 +67,7 @@ kp::ui::DialogSpec ControlsTemplate() {
                          120, 50, WS_EX_CLIENTEDGE),
       kp::ui::DialogItem(WC_LISTVIEWW, L"", kListId, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 136, 60,
                          114, 62),
+      kp::ui::DialogItem(WC_TABCONTROLW, L"", kTabsId, WS_TABSTOP, 10, 152, 240, 30),
       kp::ui::DialogItem(WC_HEADERW, L"", kHeaderId, HDS_BUTTONS | HDS_DRAGDROP | HDS_FULLDRAG, 10, 40, 240, 12),
   };
   return spec;
@@ -144,6 +147,12 @@ class Script {
     AddStatusBar();
     AddRebar();
     FillList();
+    for (const wchar_t* name : {L"General", L"Colors", L"Files"}) {
+      TCITEMW tab{};
+      tab.mask = TCIF_TEXT;
+      tab.pszText = const_cast<wchar_t*>(name);
+      SendMessageW(Item(kTabsId), TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&tab));
+    }
     steps_ = {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
@@ -154,6 +163,7 @@ class Script {
         {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
         {"click the list's third row", [this] { ClickListRow(2); },
          [this] { return SendMessageW(Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }},
+        {"click the third tab", [this] { ClickTab(2); }, [this] { return SendMessageW(Item(kTabsId), TCM_GETCURSEL, 0, 0) == 2; }},
         {"choose a basic colour in the colour dialog", [this] { ChooseColor(); }, [this] { return color_chosen_; }},
     };
   }
@@ -209,7 +219,7 @@ class Script {
     rebar_ = CreateWindowExW(0, REBARCLASSNAMEW, nullptr,
                              WS_CHILD | WS_VISIBLE | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NOPARENTALIGN | CCS_NORESIZE |
                                  CCS_NODIVIDER,
-                             20, 200, 360, 40, dialog_, nullptr, nullptr, nullptr);
+                             20, 196, 360, 36, dialog_, nullptr, nullptr, nullptr);
     const wchar_t* captions[] = {L"Open", L"Save"};
     for (UINT id = 1; id <= 2; ++id) {
       const HWND button = CreateWindowExW(0, L"Button", captions[id - 1], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 60,
@@ -312,6 +322,13 @@ class Script {
       item.pszText = const_cast<wchar_t*>(files[i][1]);
       SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     }
+  }
+
+  void ClickTab(int index) {
+    const HWND tabs = Item(kTabsId);
+    RECT rect{};
+    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+    kp::ui::qt_host::FakeClick(ScreenPoint(tabs, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
   }
 
   void ClickListRow(int row) {

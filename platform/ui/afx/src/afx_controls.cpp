@@ -12,6 +12,7 @@
 #include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
+#include "platform/ui/afx/afxtab.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
@@ -85,6 +86,7 @@ IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CReBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -126,6 +128,10 @@ BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
 
 BOOL CReBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, REBARCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, WC_TABCONTROLW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -14,6 +14,7 @@
 #include "platform/ui/afx/afxrebar.h"
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
+#include "platform/ui/afx/afxtab.h"
 #include "platform/ui/afx/afxstatus.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
@@ -643,6 +644,22 @@ TEST_F(AfxControlsTest, ListWrappersAndItsOwnDrawnRows) {
   list.Invalidate();
   list.UpdateWindow();
   EXPECT_EQ(list.drawn, std::vector<int>{0});
+}
+
+TEST_F(AfxControlsTest, TabWrappersAnswerWhatTheControlAnswers) {
+  CTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_VISIBLE, CRect(10, 10, 310, 210), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(tabs.m_hWnd), WC_TABCONTROLW);
+  CRect area(0, 0, 300, 200);
+  RunCases({
+      {"InsertItem", [&] { return LRESULT{tabs.InsertItem(0, L"One")}; }, 0},
+      {"InsertItem at the end", [&] { return LRESULT{tabs.InsertItem(5, L"Two")}; }, 1},
+      {"GetItemCount", [&] { return LRESULT{tabs.GetItemCount()}; }, 2},
+      {"SetCurSel answers the tab before", [&] { return LRESULT{tabs.SetCurSel(1)}; }, 0},
+      {"GetCurSel", [&] { return LRESULT{tabs.GetCurSel()}; }, 1},
+      {"AdjustRect to the display area", [&] { return tabs.AdjustRect(FALSE, &area), LRESULT{area.top > 10}; }, 1},
+      {"DeleteAllItems", [&] { return tabs.DeleteAllItems(), LRESULT{tabs.GetCurSel()}; }, -1},
+  });
 }
 
 TEST_F(AfxControlsTest, ScrollBarFromTheHandleMapActsOnItsControl) {

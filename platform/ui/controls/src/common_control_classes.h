@@ -11,5 +11,6 @@ bool RegisterHeaderClass();
 bool RegisterStatusBarClass();
 bool RegisterRebarClass();
 bool RegisterListViewClass();
+bool RegisterTabControlClass();
 
 }  // namespace kp::ui

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/controls/src/button_class.h"
 #include "platform/ui/controls/src/combobox_control.h"
 #include "platform/ui/controls/src/common_control_classes.h"
@@ -35,7 +36,8 @@ BOOL RegisterStandardControlClasses() {
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
-        RegisterRebarClass() && RegisterListViewClass();
+        RegisterRebarClass() && RegisterListViewClass() &&
+        RegisterTabControlClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);
@@ -68,6 +70,28 @@ bool HandleCaptionBasics(HWND control, CaptionBasics& basics, UINT message, WPAR
     default:
       return false;
   }
+}
+
+int FontHeightOf(HWND control, HGDIOBJ font) {
+  HDC dc = GetDC(control);
+  TEXTMETRICW metrics{};
+  {
+    const ScopedSelect selected(dc, font);
+    GetTextMetricsW(dc, &metrics);
+  }
+  ReleaseDC(control, dc);
+  return metrics.tmHeight;
+}
+
+int TextWidthOf(HWND control, HGDIOBJ font, std::wstring_view text) {
+  HDC dc = GetDC(control);
+  SIZE size{};
+  {
+    const ScopedSelect selected(dc, font);
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  }
+  ReleaseDC(control, dc);
+  return size.cx;
 }
 
 void NotifyParent(HWND control, WORD code) {

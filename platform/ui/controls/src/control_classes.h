@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/controls/src/control_paint.h"
 #include "platform/ui/notify.h"
@@ -132,6 +133,10 @@ void PaintNow(HWND control, Paint&& paint) {
   paint(dc);
   ReleaseDC(control, dc);
 }
+
+// The height (tmHeight) of `font`, and the width of `text` in it, measured on the control's DC.
+int FontHeightOf(HWND control, HGDIOBJ font);
+int TextWidthOf(HWND control, HGDIOBJ font, std::wstring_view text);
 
 // Sends WM_COMMAND with the control's id and `code` to the control's parent.
 void NotifyParent(HWND control, WORD code);

@@ -112,12 +112,7 @@ int DropPosition(const HeaderState& state, int x) {
 
 int HeaderHeight(HWND hwnd, const HeaderState& state) {
   if (WindowStyle(hwnd) & HDS_HIDDEN) return 0;
-  HDC dc = GetDC(hwnd);
-  const ScopedSelect font(dc, state.basics.DrawingFont());
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  ReleaseDC(hwnd, dc);
-  return metrics.tmHeight + 6;
+  return FontHeightOf(hwnd, state.basics.DrawingFont()) + 6;
 }
 
 // ---- Notifications ----

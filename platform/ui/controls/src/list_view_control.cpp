@@ -87,14 +87,7 @@ SIZE ImageSize(HIMAGELIST list) {
   return SIZE{cx, cy};
 }
 
-int FontHeight(HWND hwnd, const ListViewState& state) {
-  HDC dc = GetDC(hwnd);
-  const ScopedSelect font(dc, state.basics.DrawingFont());
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  ReleaseDC(hwnd, dc);
-  return metrics.tmHeight;
-}
+int FontHeight(HWND hwnd, const ListViewState& state) { return FontHeightOf(hwnd, state.basics.DrawingFont()); }
 
 // ---- Geometry ----
 
@@ -610,12 +603,7 @@ int ColumnWidth(const ListViewState& state, WPARAM column) {
 }
 
 int TextWidth(HWND hwnd, const ListViewState& state, const std::wstring& text) {
-  HDC dc = GetDC(hwnd);
-  const ScopedSelect font(dc, state.basics.DrawingFont());
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ReleaseDC(hwnd, dc);
-  return size.cx + 2 * kLabelMargin;
+  return TextWidthOf(hwnd, state.basics.DrawingFont(), text) + 2 * kLabelMargin;
 }
 
 // LVSCW_AUTOSIZE fits the widest text of the column; LVSCW_AUTOSIZE_USEHEADER also its

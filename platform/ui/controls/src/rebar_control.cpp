@@ -75,13 +75,7 @@ bool ShowsGripper(const RebarState& state, const Band& band) {
 }
 
 int TextWidth(HWND hwnd, const RebarState& state, const std::wstring& text) {
-  if (text.empty()) return 0;
-  HDC dc = GetDC(hwnd);
-  const ScopedSelect font(dc, state.basics.DrawingFont());
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ReleaseDC(hwnd, dc);
-  return size.cx + kTextGap;
+  return text.empty() ? 0 : TextWidthOf(hwnd, state.basics.DrawingFont(), text) + kTextGap;
 }
 
 int BandHeight(const Band& band) {

@@ -49,12 +49,7 @@ struct StatusBarState {
 };
 
 int BarHeight(HWND hwnd, const StatusBarState& state) {
-  HDC dc = GetDC(hwnd);
-  const ScopedSelect font(dc, state.basics.DrawingFont());
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  ReleaseDC(hwnd, dc);
-  return std::max(state.min_height, static_cast<int>(metrics.tmHeight)) + 2 * kVerticalBorder + 2;
+  return std::max(state.min_height, FontHeightOf(hwnd, state.basics.DrawingFont())) + 2 * kVerticalBorder + 2;
 }
 
 // Along the parent's bottom edge, as wide as the parent (height only with CCS_NOPARENTALIGN).
