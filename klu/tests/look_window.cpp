@@ -27,6 +27,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_button.h"
+#include "klu/controls/themed/theme_check_box.h"
 #include "klu/controls/themed/theme_scrollbar.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/utils/gdi_drawing.h"
@@ -48,6 +49,7 @@ constexpr int kHistogramId = 201;
 constexpr int kComboId = 202;
 constexpr int kScrollId = 203;
 constexpr int kApplyId = 205;
+constexpr int kKeepId = 206;
 constexpr int kListId = 204;
 constexpr int kListLines = 12, kListLineHeight = 16;
 constexpr int kOkId = 1;
@@ -267,6 +269,9 @@ class LookDialog : public CExtDialog {
     button_.useScheme = 1;
     button_.Create(this, L"Apply", RECT{client.right - 190, client.bottom - 36, client.right - 100, client.bottom - 12},
                    kApplyId, TRUE);
+    check_.useScheme = 1;
+    check_.Create(this, L"Keep", RECT{12, client.bottom - 34, 92, client.bottom - 14}, kKeepId);
+    check_.ShowWindow(SW_SHOW);
     BuildMenu();
     RestoreWindowPlacement();
     script_.Start(this);
@@ -274,6 +279,7 @@ class LookDialog : public CExtDialog {
   }
   CThemeScrollBar& Bar() { return bar_; }
   CThemeButton& Button() { return button_; }
+  CThemeCheckBox& Check() { return check_; }
   HWND Combo() const { return ::GetDlgItem(m_hWnd, kComboId); }
   HWND List() const { return list_; }
   HMENU Menu() const { return menu_; }
@@ -355,6 +361,7 @@ class LookDialog : public CExtDialog {
   CHistogramCtrl histogram_;
   CThemeScrollBar bar_;
   CThemeButton button_;
+  CThemeCheckBox check_;
   HMENU menu_ = nullptr;
   HWND list_ = nullptr;
   HBRUSH face_brush_ = nullptr;
@@ -407,10 +414,14 @@ void Script::Tick() {
       kp::ui::qt_host::FakeMouse(centre, 0, false);
       kp::ui::qt_host::FakeMouse(centre, 1, true);
       kp::ui::qt_host::FakeMouse(centre, 1, false);
+      const POINT keep = ScreenOf(dialog_->Check().m_hWnd, POINT{10, 10});
+      kp::ui::qt_host::FakeMouse(keep, 0, false);
+      kp::ui::qt_host::FakeMouse(keep, 1, true);
+      kp::ui::qt_host::FakeMouse(keep, 1, false);
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
-      if (applied_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
       if (++waited_ > kPatience) Next(Stage::kClickButton);
       return;
     case Stage::kOpenMenu: {
@@ -495,6 +506,7 @@ void Script::Finish() {
   ThemeGetScrollInfo(dialog_->List(), SB_VERT, &cover);
   if (ListPosition() <= 0) failures_.push_back("the list's installed bar did not scroll it");
   if (cover.nPos != ListPosition()) failures_.push_back("the installed bar shows another position than the list");
+  if (dialog_->Check().GetCheck() != 1) failures_.push_back("the themed check box was not checked by its click");
   if (applied_ != 1) failures_.push_back("the themed button sent " + std::to_string(applied_) + " commands");
   if (command_ != kInnerCommand) failures_.push_back("the menu answered command " + std::to_string(command_));
   dialog_->EndDialog(IDOK);

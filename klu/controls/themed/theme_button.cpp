@@ -20,25 +20,12 @@ namespace {
 constexpr wchar_t kClassName[] = L"KLUThemeButton";
 constexpr int kStockIconSize = 16;
 
-void RegisterButtonClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExW(nullptr, kClassName, &wc)) return;
-  wc = WNDCLASSEXW{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);
-}
-
 // The offset that centres `size` pixels in `extent`, rounded half up.
 int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
 
 }  // namespace
 
-CThemeButton::CThemeButton() { RegisterButtonClass(); }
+CThemeButton::CThemeButton() { RegisterThemedControlClass(kClassName); }
 
 CThemeButton::~CThemeButton() {
   if (images) ImageList_Destroy(images);
@@ -90,10 +77,6 @@ int CThemeButton::GetState() const {
   return hot ? kButtonHot : kButtonNormal;
 }
 
-void CThemeButton::Repaint() {
-  if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
 void CThemeButton::Paint(HDC target) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
@@ -139,48 +122,6 @@ void CThemeButton::PaintContent(HDC dc, const RECT& content, int state) {
 
 }
 
-void CThemeButton::OnMouseMove(POINT point) {
-  if (::GetCapture() == m_hWnd) {
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const int inside = ::PtInRect(&client, point) ? 1 : 0;
-    if (inside != hot) {
-      hot = inside;
-      Repaint();
-    }
-    return;
-  }
-  if (hot) return;
-  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-  ::TrackMouseEvent(&track);
-  hot = 1;
-  Repaint();
-}
-
-void CThemeButton::OnButtonDown() {
-  if (dropDown) {
-    RunDropDown();
-    return;
-  }
-  pressed = 1;
-  Repaint();
-  ::SetCapture(m_hWnd);
-}
-
-void CThemeButton::OnButtonUp() {
-  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  if (focusWindow) ::SetFocus(focusWindow);
-  if (!pressed) return;
-  const bool click = hot != 0;
-  pressed = 0;
-  Repaint();
-  if (!click) return;
-  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-  if (!owner) owner = ::GetParent(m_hWnd);
-  const int id = ::GetDlgCtrlID(m_hWnd);
-  ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
-}
-
 void CThemeButton::RunDropDown() {
   pressed = 1;
   dropDownRunning = 1;
@@ -203,26 +144,22 @@ void CThemeButton::RunDropDown() {
 }
 
 LRESULT CThemeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleCommon(message, wParam, lParam, &result)) return result;
   switch (message) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      const HDC dc = ::BeginPaint(m_hWnd, &ps);
-      if (dc) Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
+    case WM_LBUTTONDOWN:
+      if (dropDown) {
+        RunDropDown();
+      } else {
+        PressStart();
+      }
       return 0;
-    }
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    case WM_LBUTTONUP:
+      if (PressEnd()) {
+        Repaint();
+        NotifyClick();
+      }
       return 0;
-    case WM_MOUSELEAVE:
-      hot = 0;
-      Repaint();
-      return 0;
-    case WM_LBUTTONDOWN: OnButtonDown(); return 0;
-    case WM_LBUTTONUP: OnButtonUp(); return 0;
-    case WM_ENABLE: Repaint(); return 0;
     case WM_SETTEXT: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       if (!dropDown) Repaint();

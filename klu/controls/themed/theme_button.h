@@ -4,7 +4,7 @@
 // popup menu under the button, typically). A completed click sends WM_COMMAND to the owner.
 #pragma once
 
-#include "platform/ui/afx/afxwnd.h"
+#include "klu/controls/themed/theme_pressable.h"
 #include "platform/ui/image_list.h"
 #include "platform/win/types.h"
 
@@ -14,7 +14,7 @@ using ThemeButtonDropDown = int (*)(HWND button, void* context);
 // Button states handed to the look object.
 enum ThemeButtonState { kButtonNormal = 1, kButtonHot = 2, kButtonPressed = 3, kButtonDisabled = 4 };
 
-class CThemeButton : public CWnd {
+class CThemeButton : public CThemePressable {
   DECLARE_DYNCREATE(CThemeButton)
 
  public:
@@ -35,22 +35,15 @@ class CThemeButton : public CWnd {
   int useScheme = 0;
   int hasTooltip = 0;
   int checked = 0;
-  HWND focusWindow = nullptr;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint(HDC dc);
+  void Paint(HDC dc) override;
   void PaintContent(HDC dc, const RECT& content, int state);
-  void Repaint();
-  void OnMouseMove(POINT point);
-  void OnButtonDown();
-  void OnButtonUp();
   void RunDropDown();
 
-  int hot = 0;
-  int pressed = 0;
   HIMAGELIST images = nullptr;
   int imageWidth = 0, imageHeight = 0;
   int hasStockIcon = 0;
