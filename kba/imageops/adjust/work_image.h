@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The working record of the in-place corrections: the bound 24- or 48-bit image, its luminance
+// histogram with the black and white point search, the tone weights that confine a correction
+// to shadows or highlights, the fit of out-of-range colours back into the pixel range at the
+// same luminance, and the phase adaptor that lets several passes share one progress bar.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "kba/kim.h"
+#include "kba/kim_codecs.h"
+
+// What the image analysis of the automatic enhancement finds; zero until it runs.
+struct AIPAnalysis {
+  int32_t sceneClass = 0;
+  int32_t toneClass = 0;
+  double medianX = 0, medianY = 0;
+  double castGainR = 0, castGainG = 0, castGainB = 0;
+  int32_t lowLevel = 0, highLevel = 0, medianLevel = 0;
+  double shadowDeviation = 0, highlightDeviation = 0;
+  std::array<double, 256> cumulativeLuminance{};
+};
+
+using AIPTable = std::array<double, 256>;
+
+class CAIPWorkImage {
+ public:
+  CAIPWorkImage();
+  ~CAIPWorkImage() { Free(); }
+  CAIPWorkImage(const CAIPWorkImage&) = delete;
+  CAIPWorkImage& operator=(const CAIPWorkImage&) = delete;
+
+  // Binds a 24-bit image (or a 48-bit one with allow48) with the whole image as the rectangle;
+  // 0 for anything else. Clears the thread's last error.
+  int Attach(HIMAGE image, int allow48);
+  // Frees the owned tables and grey image and clears the thread's last error.
+  void Free();
+  void FreeChannelTables();
+  // The 256-bin luminance histogram (with makeGrey also the 8-bit grey image of the bins):
+  // 0, or -3 no image, -2 no memory for the histogram, -1 no grey image; also the last error.
+  int BuildHistogram(int makeGrey);
+  // The black and white points from the histogram's tails: 0, or -1 when they lie closer than
+  // minRange (stored anyway), or the histogram's failure.
+  int FindBlackWhite(int freeHistogram, int makeGrey);
+  // Running sums of the table divided by count (pixelCount for 0); 0 for no table.
+  int CumulateHistogram(double* table, int count);
+  int SetToneWeights(int percent, int highlights, int shadows);
+  // The colour brought into 0..255 at luminance y, rounded by the current rounding mode, or
+  // by adding one half and truncating.
+  void FitToGamut(double r, double g, double b, double y, int& outR, int& outG, int& outB) const;
+  void FitToGamutHalfUp(double r, double g, double b, double y, int& outR, int& outG, int& outB) const;
+
+  AIPAnalysis analysis;
+  HIMAGE image = 0;
+  int32_t maxLevel = 0;
+  int32_t levels = 0;
+  uint32_t width = 0, height = 0;
+  int32_t pixelCount = 0;
+  BYTE* bits = nullptr;
+  uint32_t stride = 0;
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+  int32_t histogramStart = 0;
+  double weightR = 0.299, weightG = 0.587, weightB = 0.114;
+  double darkClip = 0.0001;
+  double brightClip = 0.00004;
+  int32_t minRange = 16;
+  double defaultDarkFraction = 0.06;
+  int32_t exposureLimit = 80, exposureLimitRGB = 80;
+  std::unique_ptr<double[]> histogram;
+  int32_t blackPoint = 0, whitePoint = 0;
+  int32_t pointsGiven = 0;
+  double black = 0, white = 0;
+  double rangeScale = 0;
+  HIMAGE greyImage = 0;
+  std::array<double, 9> kernel{};
+  double darkLimit = 0;
+  double gainR = 1, gainG = 1, gainB = 1;
+  AIPTable lumR{}, lumG{}, lumB{};
+  AIPTable curve{};
+  AIPTable toneWeight{};
+  std::unique_ptr<double[]> channelR, channelG, channelB;
+
+  bool IsSixteenBit() const;
+  // Pixel x of memory row `row`; 48-bit images as words.
+  BYTE* MemoryRow(uint32_t row) const { return bits + static_cast<size_t>(row) * stride; }
+
+ private:
+  int LuminanceBin(const BYTE* pixel) const;
+};
+
+// The 16-bit twin of FitToGamut, into 0..65535 with the fixed weights.
+void AIPFitToGamut16(double r, double g, double b, double y, int& outR, int& outG, int& outB);
+
+// The user data of KimAIPPhaseProgress.
+struct KimAIPProgressPhase {
+  KimProgressCallback callback = nullptr;
+  void* userData = nullptr;
+  uint32_t phaseIndex = 0;
+  uint32_t phaseCount = 1;
+};
+
+// Passes (done + total x phaseIndex, total x phaseCount) to the caller and answers its answer;
+// 0 without a record or callback.
+int KimAIPPhaseProgress(int done, int total, void* phase);
+
+// A new 16-bit grey image of the luminance of a 48-bit image, rounded to nearest; 0 on failure.
+HIMAGE KimAIPMakeLuminance16(HIMAGE image);
+// Counts the grey image's values into 2^bpp bins of the caller's array, zeroed first.
+void KimAIPHistogram16(HIMAGE grey, double* bins);
+
+// Sets round-to-nearest for its lifetime and restores the caller's mode.
+class RoundingToNearest {
+ public:
+  RoundingToNearest();
+  ~RoundingToNearest();
+  RoundingToNearest(const RoundingToNearest&) = delete;
+  RoundingToNearest& operator=(const RoundingToNearest&) = delete;
+
+ private:
+  unsigned saved_;
+};
