@@ -13,6 +13,12 @@
 //   flatten COLORREF         Background_Flatten
 //   write-blended FILE.png   the blended image, straight colour
 //   write-zoomed FILE.png
+//   undo-copy                keeps a copy of the background for undo
+//   select X Y W H           selects that rectangle (document pixels)
+//   filter-result FILE.pnm   shows the picture as a filter result (a temporary layer)
+//   commit                   commits the temporary layer into the background
+//   write-background FILE.png
+//   write-undo FILE.png      the undo copy
 // Exit status 0 when every line succeeded; the first failure is reported and ends the run.
 #include <png.h>
 #include <unistd.h>
@@ -113,6 +119,16 @@ struct Session {
   Picture image;
   Picture alpha;
   bool has_alpha = false;
+  ITIEImage* undo = nullptr;
+  ITIEAlpha* undo_alpha = nullptr;
+
+  ~Session() { ReleaseUndo(); }
+  void ReleaseUndo() {
+    if (undo) undo->Release();
+    if (undo_alpha) undo_alpha->Release();
+    undo = nullptr;
+    undo_alpha = nullptr;
+  }
 
   static void Callback(ETIECallbackReason reason, void* data, void* user) {
     if (reason == TIECallback_SizeChanged) static_cast<STIESizeChange*>(data)->zoom = static_cast<Session*>(user)->zoom;
@@ -151,8 +167,34 @@ struct Session {
       words >> colour;
       return SUCCEEDED(document->Background_Flatten(1, static_cast<COLORREF>(std::stoul(colour, nullptr, 16))));
     }
+    if (verb == "undo-copy") {
+      ReleaseUndo();
+      return document->Background_QueryCopy(&undo, &undo_alpha, 1) == S_OK;
+    }
+    if (verb == "select") {
+      int x = 0, y = 0, width = 0, height = 0;
+      if (!(words >> x >> y >> width >> height) || width < 1 || height < 1) return false;
+      std::vector<uint8_t> full(static_cast<size_t>(width) * height, 255);
+      STIEImageDataBufferEx buffer =
+          TIEDescribeBuffer(full.data(), width, width, height, TIEImageBufferType_Gray8, POINT{x, y});
+      return document->Selection_Operation(&buffer, TIESelectionOperation_Replace) == S_OK;
+    }
+    if (verb == "commit") return document->TemporaryLayer_Commit() == S_OK;
     std::string name;
     words >> name;
+    if (verb == "filter-result") {
+      Picture result;
+      if (!ReadPnm(folder / name, result)) return false;
+      STIEImageDataBufferEx buffer = result.Buffer();
+      return document->TemporaryLayer_InitAsFilterResult() == S_OK &&
+             document->TemporaryLayer_UpdateImageAndAlpha(&buffer, nullptr) == S_OK;
+    }
+    if (verb == "write-background") {
+      Picture back = image;
+      STIEImageDataBufferEx buffer = back.Buffer();
+      return document->BackgroundImage_CopyToBuffer(&buffer) == S_OK && WritePng(folder / name, back);
+    }
+    if (verb == "write-undo") return undo && WritePng(folder / name, ReadTiled(undo));
     if (verb == "write-blended") return WriteBlended(folder / name);
     if (verb == "write-zoomed") {
       return document->ZoomedImage() && WritePng(folder / name, ReadTiled(document->ZoomedImage()));

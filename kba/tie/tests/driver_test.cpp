@@ -60,7 +60,8 @@ TEST(TIEDriver, ScriptsOverARealPhoto) {
       {"grey8.pgm", {photo, "-crop", "864x576+0+0", "+repage", "-colorspace", "Gray", "-depth", "8"}},
       {"grey16.pgm", {photo, "-crop", "864x576+0+0", "+repage", "-colorspace", "Gray", "-depth", "16"}},
       {"alpha8.pgm", {"-size", "576x864", "gradient:", "-rotate", "90", "-depth", "8"}},
-      {"alpha16.pgm", {"-size", "576x864", "gradient:", "-rotate", "90", "-depth", "16"}}};
+      {"alpha16.pgm", {"-size", "576x864", "gradient:", "-rotate", "90", "-depth", "16"}},
+      {"negative8.ppm", {photo, "-crop", "864x576+0+0", "+repage", "-negate", "-depth", "8"}}};
   for (const Input& input : inputs) {
     std::vector<std::string> arguments = input.arguments;
     arguments.push_back((dir / input.name).string());
@@ -105,6 +106,18 @@ TEST(TIEDriver, ScriptsOverARealPhoto) {
                                                  "white", "-flatten"};
     EXPECT_LE(LargestDifference(Samples(dir / "flattened.png", 3), Samples(source, 3, over_white)), 2);
   }
+
+  // The tools: the negative committed inside the selected rectangle, ImageMagick's composite of
+  // the same crop; the undo copy is the photo byte for byte.
+  const auto tools =
+      RunProgram(fs::path(KELVO_TEST_DIR) / "tie_driver", {(scripts / "tools.txt").string(), dir.string()});
+  ASSERT_EQ(tools.exit_code, 0) << tools.err;
+  const std::vector<std::string> inside = {"(", (dir / "negative8.ppm").string(), "-crop", "300x200+100+100", ")",
+                                           "-geometry", "+100+100", "-composite"};
+  const std::string expected = Samples(dir / "photo8.ppm", 3, inside);
+  EXPECT_EQ(LargestDifference(Samples(dir / "shown.png", 3), expected), 0);
+  EXPECT_EQ(LargestDifference(Samples(dir / "committed.png", 3), expected), 0);
+  EXPECT_EQ(LargestDifference(Samples(dir / "undo.png", 3), Samples(dir / "photo8.ppm", 3)), 0);
 }
 
 }  // namespace
