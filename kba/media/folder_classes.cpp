@@ -6,6 +6,7 @@
 
 #include "kba/folder_filter.h"
 #include "kba/folder_search.h"
+#include "kba/media/aggregator_path.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/snapshot_path.h"
 #include "kba/runtime/builtin_objects.h"
@@ -24,5 +25,6 @@ void KdaRegisterFolderClasses(bool registered) {
   KgiRegisterClass(CLSID_KluPath_Shell, registered ? &CreateBuiltIn<CLSID_KluPath_Shell> : nullptr);
   KgiRegisterClass(CLSID_KluPath_SearchResult, registered ? &CreateBuiltIn<CLSID_KluPath_SearchResult> : nullptr);
   KgiRegisterClass(CLSID_KluPath_Snapshot, registered ? &CreateBuiltIn<CLSID_KluPath_Snapshot> : nullptr);
+  KgiRegisterClass(CLSID_KluPath_Aggregator, registered ? &CreateBuiltIn<CLSID_KluPath_Aggregator> : nullptr);
   KgiRegisterClass(CLSID_KdaFilterStd, registered ? &CreateBuiltIn<CLSID_KdaFilterStd> : nullptr);
 }

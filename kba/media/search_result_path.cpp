@@ -6,12 +6,11 @@
 #include <new>
 #include <string>
 
-#include "kba/components.h"
+#include "kba/media/path_data.h"
 #include "kba/media/search_engine.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/resource_modules.h"
 #include "kba/strings.h"
-#include "platform/com/com.h"
 #include "platform/win/clock.h"
 #include "platform/win/locale.h"
 
@@ -19,49 +18,6 @@ namespace {
 
 constexpr uint32_t kVersion = 2;
 constexpr UINT kCaptionId = 2521;
-// Stored paths are hostile: nesting of search paths inside search paths is bounded.
-constexpr int kMaxLoadDepth = 8;
-thread_local int loadDepth = 0;
-
-HRESULT WriteBytes(IStream* stream, const void* data, ULONG size) {
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(data, size, &written);
-  return FAILED(hr) ? hr : (written == size ? S_OK : E_FAIL);
-}
-
-HRESULT ReadBytes(IStream* stream, void* data, ULONG size) {
-  ULONG read = 0;
-  const HRESULT hr = stream->Read(data, size, &read);
-  return FAILED(hr) ? hr : (read == size ? S_OK : E_FAIL);
-}
-
-// The class identifier, then the object's own data.
-HRESULT SaveObject(IStream* stream, IPersistStream* object, BOOL clearDirty) {
-  CLSID clsid{};
-  HRESULT hr = object->GetClassID(&clsid);
-  if (SUCCEEDED(hr)) hr = WriteBytes(stream, &clsid, sizeof clsid);
-  return SUCCEEDED(hr) ? object->Save(stream, clearDirty) : hr;
-}
-
-HRESULT AddObjectSize(IPersistStream* object, ULARGE_INTEGER* size) {
-  ULARGE_INTEGER own{};
-  const HRESULT hr = object->GetSizeMax(&own);
-  if (SUCCEEDED(hr)) size->QuadPart += own.QuadPart + sizeof(CLSID);
-  return hr;
-}
-
-// Reads a class identifier, makes the object through the component engine and lets it load.
-template <typename Interface>
-HRESULT LoadObject(IStream* stream, REFIID iid, kp::ComPtr<Interface>& out) {
-  CLSID clsid{};
-  HRESULT hr = ReadBytes(stream, &clsid, sizeof clsid);
-  if (FAILED(hr)) return hr;
-  kp::ComPtr<IPersistStream> object;
-  hr = KgiCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, object.PutVoid());
-  if (SUCCEEDED(hr)) hr = object->Load(stream);
-  if (SUCCEEDED(hr)) hr = object->QueryInterface(iid, out.PutVoid());
-  return hr;
-}
 
 // The item that stands for a search-result folder.
 class CKluSearchResultFolderItem final : public CKluListFolderItem {
@@ -136,9 +92,9 @@ HRESULT CKluPath_SearchResult::Save(IStream* stream, BOOL clearDirty) {
   if (roots_.empty() || !condition_) return E_UNEXPECTED;
   const uint32_t header[] = {kVersion, time_.dwLowDateTime, time_.dwHighDateTime,
                              static_cast<uint32_t>(roots_.size()), static_cast<uint32_t>(includeSubfolders_)};
-  HRESULT hr = WriteBytes(stream, header, sizeof header);
-  for (size_t i = 0; SUCCEEDED(hr) && i < roots_.size(); ++i) hr = SaveObject(stream, roots_[i].Get(), clearDirty);
-  return SUCCEEDED(hr) ? SaveObject(stream, condition_.Get(), clearDirty) : hr;
+  HRESULT hr = KluWriteBytes(stream, header, sizeof header);
+  for (size_t i = 0; SUCCEEDED(hr) && i < roots_.size(); ++i) hr = KluSaveObject(stream, roots_[i].Get(), clearDirty);
+  return SUCCEEDED(hr) ? KluSaveObject(stream, condition_.Get(), clearDirty) : hr;
 }
 
 HRESULT CKluPath_SearchResult::GetSizeMax(ULARGE_INTEGER* size) {
@@ -146,40 +102,33 @@ HRESULT CKluPath_SearchResult::GetSizeMax(ULARGE_INTEGER* size) {
   if (roots_.empty() || !condition_) return E_UNEXPECTED;
   size->QuadPart = 20;
   HRESULT hr = S_OK;
-  for (size_t i = 0; SUCCEEDED(hr) && i < roots_.size(); ++i) hr = AddObjectSize(roots_[i].Get(), size);
-  return SUCCEEDED(hr) ? AddObjectSize(condition_.Get(), size) : hr;
+  for (size_t i = 0; SUCCEEDED(hr) && i < roots_.size(); ++i) hr = KluAddObjectSize(roots_[i].Get(), size);
+  return SUCCEEDED(hr) ? KluAddObjectSize(condition_.Get(), size) : hr;
 }
 
 HRESULT CKluPath_SearchResult::Load(IStream* stream) {
   if (!stream) return E_INVALIDARG;
   if (!roots_.empty()) return E_UNEXPECTED;
-  if (loadDepth >= kMaxLoadDepth) return E_FAIL;
-  ++loadDepth;
-  HRESULT hr = E_OUTOFMEMORY;
-  try {
-    hr = LoadFrom(stream);
-  } catch (const std::bad_alloc&) {
-  }
-  --loadDepth;
+  const HRESULT hr = KluLoadNested([&] { return LoadFrom(stream); });
   if (FAILED(hr)) ClearRoots();
   return hr;
 }
 
 HRESULT CKluPath_SearchResult::LoadFrom(IStream* stream) {
   uint32_t version = 0;
-  if (FAILED(ReadBytes(stream, &version, 4)) || (version != 1 && version != 2)) return E_FAIL;
+  if (FAILED(KluReadBytes(stream, &version, 4)) || (version != 1 && version != 2)) return E_FAIL;
   FILETIME time{};
-  if (version == 2 && FAILED(ReadBytes(stream, &time, sizeof time))) return E_FAIL;
+  if (version == 2 && FAILED(KluReadBytes(stream, &time, sizeof time))) return E_FAIL;
   int32_t fields[2] = {};
-  if (FAILED(ReadBytes(stream, fields, sizeof fields)) || fields[0] < 0) return E_FAIL;
+  if (FAILED(KluReadBytes(stream, fields, sizeof fields)) || fields[0] < 0) return E_FAIL;
   for (int32_t i = 0; i < fields[0]; ++i) {
     kp::ComPtr<IKluPath> root;
-    const HRESULT hr = LoadObject(stream, IID_IKluPath, root);
+    const HRESULT hr = KluLoadObject(stream, IID_IKluPath, root.PutVoid());
     if (FAILED(hr)) return hr;
     roots_.push_back(std::move(root));
     rootPointers_.push_back(roots_.back().Get());
   }
-  const HRESULT hr = LoadObject(stream, IID_IKdaFilter, condition_);
+  const HRESULT hr = KluLoadObject(stream, IID_IKdaFilter, condition_.PutVoid());
   if (FAILED(hr)) return hr;
   time_ = time;
   includeSubfolders_ = fields[1];

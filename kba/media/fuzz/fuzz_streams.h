@@ -41,3 +41,21 @@ inline void FuzzCheckRoundTrip(IPersistStream* first, IPersistStream* second, co
   FuzzCheck(FuzzLoadBytes(second, saved.data(), saved.size()) == S_OK);
   FuzzCheck(FuzzSavedBytes(second) == saved);
 }
+
+// Two new objects of a class made by `construct` (as the built-in class table makes them),
+// checked with FuzzCheckRoundTrip.
+inline void FuzzCheckNewObjects(IUnknown* (*construct)(int), const void* data, size_t size) {
+  IUnknown* first = construct(0);
+  IUnknown* second = construct(0);
+  first->AddRef();
+  second->AddRef();
+  IPersistStream* a = nullptr;
+  IPersistStream* b = nullptr;
+  FuzzCheck(first->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&a)) == S_OK);
+  FuzzCheck(second->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&b)) == S_OK);
+  FuzzCheckRoundTrip(a, b, data, size);
+  a->Release();
+  b->Release();
+  first->Release();
+  second->Release();
+}

@@ -1,22 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Feeds arbitrary bytes to the search-result path's reader; a path that loads is written
-// again, and those bytes must load and write back the same.
+// Feeds arbitrary bytes to the search-result path's reader; a path that loads must write and load back the same.
 
 #include <cstdint>
 
 #include "fuzz_streams.h"
 #include "kba/media/folder_classes.h"
 #include "kba/media/search_result_path.h"
-
-namespace {
-
-IKluPath* NewPath() {
-  IUnknown* object = KluConstructSearchResultPath(0);
-  object->AddRef();
-  return static_cast<IKluPath*>(object);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The classes that path data names, registered as the media layer's start registers them.
@@ -26,10 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   FuzzCheck(started);
-  IKluPath* path = NewPath();
-  IKluPath* again = NewPath();
-  FuzzCheckRoundTrip(path, again, data, size);
-  again->Release();
-  path->Release();
+  FuzzCheckNewObjects(KluConstructSearchResultPath, data, size);
   return 0;
 }

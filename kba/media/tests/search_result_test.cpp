@@ -12,12 +12,13 @@
 
 #include "kba/components.h"
 #include "kba/folder_search.h"
+#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/persisted_bytes.h"
 #include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/strings.h"
 #include "platform/com/com.h"
-#include "platform/com/stream.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -29,25 +30,6 @@ kp::ComPtr<IKluPath> DiskPath(const fs::path& path) {
   kp::ComPtr<IKluPath> made;
   EXPECT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(path.string()).c_str(), made.Put()), S_OK);
   return made;
-}
-
-std::string Bytes(IPersistStream* object) {
-  kp::ComPtr<IStream> stream;
-  stream.Attach(SHCreateMemStream(nullptr, 0));
-  EXPECT_EQ(object->Save(stream.Get(), FALSE), S_OK);
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::string bytes(stat.cbSize.QuadPart, '\0');
-  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-  ULONG read = 0;
-  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-  return bytes;
-}
-
-HRESULT LoadBytes(IPersistStream* object, const std::string& bytes) {
-  kp::ComPtr<IStream> stream;
-  stream.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
-  return object->Load(stream.Get());
 }
 
 kp::ComPtr<IKluPath> NewSearchPathObject() {
@@ -103,15 +85,7 @@ class SearchResult : public StartedMedia {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     folder->CheckForEvents();
-    std::vector<std::string> names;
-    kp::ComPtr<IKdaFolderEnum> walk;
-    folder->EnumItems(KDA_LIST_ITEMS, TRUE, walk.Put());
-    for (KDAITEM item = nullptr; walk && walk->Next(&item) == S_OK;) {
-      kp::ComPtr<IKdaItem> object;
-      wchar_t name[MAX_PATH] = {};
-      if (SUCCEEDED(folder->GetItem(item, object.Put(), 5))) object->GetDisplayName(name, MAX_PATH);
-      names.push_back(kp::WideToUtf8(name));
-    }
+    std::vector<std::string> names = ListedNames(folder.Get());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -135,14 +109,14 @@ TEST_F(SearchResult, CreationNeedsRootsAndACondition) {
 TEST_F(SearchResult, PathDataRoundTripsThroughTheComponentEngine) {
   kp::ComPtr<IKluPath> other = DiskPath(root_ / "sub");
   kp::ComPtr<IKluPath> path = MakeSearch(1, {DiskPath(root_), other});
-  const std::string bytes = Bytes(path.Get());
+  const std::string bytes = SavedBytes(path.Get());
   ULARGE_INTEGER size{};
   ASSERT_EQ(path->GetSizeMax(&size), S_OK);
   EXPECT_EQ(size.QuadPart, bytes.size());
 
   kp::ComPtr<IKluPath> loaded = NewSearchPathObject();
   ASSERT_EQ(LoadBytes(loaded.Get(), bytes), S_OK);
-  EXPECT_EQ(Bytes(loaded.Get()), bytes);  // roots, flag, condition and time came back
+  EXPECT_EQ(SavedBytes(loaded.Get()), bytes);  // roots, flag, condition and time came back
   IKluPath** roots = nullptr;
   int count = 0;
   ASSERT_EQ(KluGetPathRawDataFromSearchResultPathHack(loaded.Get(), &roots, &count), S_OK);
@@ -160,7 +134,7 @@ TEST_F(SearchResult, PathDataRoundTripsThroughTheComponentEngine) {
 }
 
 TEST_F(SearchResult, VersionOneRecordHasNoTimeAndItsItemNoDate) {
-  const std::string bytes = Bytes(MakeSearch(0).Get());
+  const std::string bytes = SavedBytes(MakeSearch(0).Get());
   std::string old = std::string("\x01\0\0\0", 4) + bytes.substr(12);  // no time field
   kp::ComPtr<IKluPath> loaded = NewSearchPathObject();
   ASSERT_EQ(LoadBytes(loaded.Get(), old), S_OK);

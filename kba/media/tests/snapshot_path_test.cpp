@@ -9,6 +9,7 @@
 #include "kba/components.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/snapshot_path.h"
+#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media/tests/started_media.h"
 #include "platform/com/com.h"
@@ -43,18 +44,6 @@ class Snapshot : public StartedMedia {
     folder->CheckForEvents();
     return folder;
   }
-  static std::vector<std::string> Names(IKdaFolder* folder) {
-    std::vector<std::string> names;
-    kp::ComPtr<IKdaFolderEnum> walk;
-    folder->EnumItems(KDA_LIST_ITEMS, TRUE, walk.Put());
-    for (KDAITEM item = nullptr; walk->Next(&item) == S_OK;) {
-      kp::ComPtr<IKdaItem> object;
-      wchar_t name[MAX_PATH] = {};
-      if (SUCCEEDED(folder->GetItem(item, object.Put(), 5))) object->GetDisplayName(name, MAX_PATH);
-      names.push_back(kp::WideToUtf8(name));
-    }
-    return names;
-  }
   KDAITEM Find(const char* name) {
     KDAITEM item = nullptr;
     EXPECT_EQ(folder_->FindItem(PathOf(dir_ / name).Get(), &item), S_OK);
@@ -71,7 +60,7 @@ TEST_F(Snapshot, FolderOfASelectionListsExactlyThoseItems) {
   kp::ComPtr<IKluPath> snapshot;
   ASSERT_EQ(folder_->CreateSnapshotPath(KDA_LIST_SELECTION_ORDERED, snapshot.Put()), S_OK);
   kp::ComPtr<IKdaFolder> shown = Open(snapshot.Get());
-  EXPECT_EQ(Names(shown.Get()), (std::vector<std::string>{"b.jpg", "d.jpg"}));
+  EXPECT_EQ(ListedNames(shown.Get()), (std::vector<std::string>{"b.jpg", "d.jpg"}));
 
   kp::ComPtr<IKdaItem> item;
   ASSERT_EQ(snapshot->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
@@ -99,7 +88,7 @@ TEST_F(Snapshot, EmptySnapshotListsNothingAndIsMadeByClass) {
   EXPECT_EQ(source->Enumerate(nullptr, nullptr, 0), E_INVALIDARG);
   kp::ComPtr<IKluPath> all;
   ASSERT_EQ(folder_->CreateSnapshotPath(KDA_LIST_ITEMS, all.Put()), S_OK);
-  EXPECT_EQ(Names(Open(all.Get()).Get()).size(), 4u);
+  EXPECT_EQ(ListedNames(Open(all.Get()).Get()).size(), 4u);
 }
 
 }  // namespace
