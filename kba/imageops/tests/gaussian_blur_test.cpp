@@ -92,14 +92,10 @@ TEST(KimGaussianBlur, AgreesWithOpenCvAndVips) {
       EXPECT_LE(LargestDifference(blurred.Get(), OpenCvBlur(picture.Get(), sigma)), 1) << bits << " " << sigma;
       if (bits % 16 == 0) continue;
       imageops_test::WritePicture(picture.Get(), dir / "in.ppm");
-      const auto sums = dir / "sums.v", rounded = dir / "rounded.v", out = dir / "out.ppm";
       // libvips' cut is its minimum amplitude; below sigma 5/3 ours keeps two taps each side.
       const std::string amplitude = sigma < 1.67 ? "0.1" : "0.2";
-      imageops_test::RunTool({"vips", "gaussblur", (dir / "in.ppm").string(), sums.string(), std::to_string(sigma),
-                              "--min-ampl", amplitude, "--precision", "float"});
-      imageops_test::RunTool({"vips", "round", sums.string(), rounded.string(), "rint"});
-      imageops_test::RunTool({"vips", "cast", rounded.string(), out.string(), "uchar"});
-      const KimImageRef reference(imageops_test::ReadPicture(out));
+      const KimImageRef reference(imageops_test::VipsRounded(
+          dir, "gaussblur", dir / "in.ppm", {std::to_string(sigma), "--min-ampl", amplitude, "--precision", "float"}));
       ASSERT_TRUE(reference.Get());
       const int margin = static_cast<int>(std::ceil(1.8 * sigma)) + 2;
       EXPECT_LE(imageops_test::Compare(blurred.Get(), reference.Get(), margin).largest, 1) << bits << " " << sigma;

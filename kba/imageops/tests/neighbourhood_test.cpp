@@ -49,13 +49,8 @@ TEST(IplBlur, AgreesWithVipsConvsep) {
     std::string mask = std::to_string(size) + " 1 " + std::to_string(size) + " 0\n";
     for (int i = 0; i < size; ++i) mask += "1 ";
     kelvo::test::WriteFileBytes(dir / "mask.mat", mask + "\n");
-    const auto out = dir / ("box" + std::to_string(size) + ".ppm");
-    const auto sums = dir / "sums.v", rounded = dir / "rounded.v";
-    imageops_test::RunTool({"vips", "convsep", (dir / "in.ppm").string(), sums.string(), (dir / "mask.mat").string(),
-                            "--precision", "float"});
-    imageops_test::RunTool({"vips", "round", sums.string(), rounded.string(), "rint"});
-    imageops_test::RunTool({"vips", "cast", rounded.string(), out.string(), "uchar"});
-    const KimImageRef reference(imageops_test::ReadPicture(out));
+    const KimImageRef reference(imageops_test::VipsRounded(dir, "convsep", dir / "in.ppm",
+                                                           {(dir / "mask.mat").string(), "--precision", "float"}));
     ASSERT_TRUE(reference.Get());
     EXPECT_LE(imageops_test::Compare(blurred.Get(), reference.Get(), size / 2).largest, 1) << size;
   }

@@ -85,6 +85,19 @@ inline void RunTool(const std::vector<std::string>& arguments) {
   ASSERT_EQ(run.exit_code, 0) << arguments[0] << " failed: " << run.err;
 }
 
+// libvips' float result of `operation` (its arguments after the input file), rounded to the
+// nearest level: a new 8- or 24-bit image, or 0. Files go into `dir`.
+inline HIMAGE VipsRounded(const std::filesystem::path& dir, const std::string& operation,
+                          const std::filesystem::path& input, std::vector<std::string> arguments) {
+  const auto sums = dir / "sums.v", rounded = dir / "rounded.v", out = dir / "rounded.ppm";
+  std::vector<std::string> command{"vips", operation, input.string(), sums.string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  RunTool(command);
+  RunTool({"vips", "round", sums.string(), rounded.string(), "rint"});
+  RunTool({"vips", "cast", rounded.string(), out.string(), "uchar"});
+  return ReadPicture(out);
+}
+
 // The PngSuite logo as a 24-bit image, or 0 (the test skips) without the corpora.
 inline HIMAGE CorpusPicture(const std::filesystem::path& dir) {
   const auto corpora = kelvo::test::CorporaDir();
