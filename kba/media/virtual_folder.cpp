@@ -52,8 +52,9 @@ HRESULT CKluVirtualFolder::Create(tagKdaContext* context, IKluPath* path, IKdaFo
 HRESULT CKluVirtualFolder::Construct(IKluPath* path) {
   KdaWalkList<IKdaFolder*>* folders = KdaContextFolders(context_);
   if (!folders || !folders->Append(this)) return E_OUTOFMEMORY;
-  filter_.Attach(KdaCreateFilter(context_));
-  if (!filter_) return E_OUTOFMEMORY;
+  ownFilter_ = new (std::nothrow) XFilter(context_, this);
+  if (!ownFilter_) return E_OUTOFMEMORY;
+  filter_ = kp::ComPtr<IKdaFilter>(ownFilter_);
   path_ = kp::ComPtr<IKluPath>(path);
   ownNotify_ = KdaNotifyCreateFromCallback(context_, &CKluVirtualFolder::OnMediaEvent, this);
   if (ownNotify_) KdaMediumAddNotify(ownNotify_);
@@ -98,6 +99,7 @@ CKluVirtualFolder::~CKluVirtualFolder() {
   if (source_ && !source_->IsComplete() && !source_->ReleaseIsQuick()) ReleaseSourceOnThread(source_.Detach());
   source_.Reset();
   ownItem_.Reset();
+  if (ownFilter_) ownFilter_->ForgetFolder();
   filter_.Reset();
   path_.Reset();
   linkTracking_.Reset();

@@ -168,6 +168,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
 
  private:
   class XUpdater;
+  class XFilter;
   class DelegatingItem;
   class Enumerator;
   struct Batch;
@@ -259,6 +260,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   kp::ComPtr<IKluPath> path_;
   kp::ComPtr<IKluFolderSource> source_;
   kp::ComPtr<IKdaFilter> filter_;
+  XFilter* ownFilter_ = nullptr;  // filter_ as the folder's own filter class
   wchar_t fileSystemPath_[MAX_PATH] = {};
   BOOL isDesktop_ = 0;
   BOOL isComputer_ = 0;

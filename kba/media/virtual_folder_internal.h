@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "kba/media/filter_std.h"
 #include "kba/media/virtual_folder.h"
 
 // Passes every item operation to the wrapped item; E_UNEXPECTED without one.
@@ -57,6 +58,24 @@ class CKluVirtualFolder::DelegatingItem final : public COrvUnknown<IKdaItem, IID
 
  private:
   kp::ComPtr<IKdaItem> item_;
+};
+
+// The folder's own filter: preparing it (after its conditions changed) lists the folder again
+// while the folder follows its location. It knows the folder without a reference; the folder
+// forgets itself here when it goes, so a caller that keeps the filter longer is safe.
+class CKluVirtualFolder::XFilter final : public CKdaFilterStd {
+ public:
+  XFilter(tagKdaContext* context, CKluVirtualFolder* folder) : CKdaFilterStd(context), folder_(folder) {}
+  void ForgetFolder() { folder_ = nullptr; }
+
+  HRESULT Prepare() override {
+    const HRESULT hr = CKdaFilterStd::Prepare();
+    if (folder_ && folder_->changeScanning_ != 0) folder_->Refresh();
+    return hr;
+  }
+
+ private:
+  CKluVirtualFolder* folder_;
 };
 
 // Walks one list of the folder; holds no reference on it.

@@ -77,11 +77,16 @@ TEST_F(FolderApi, OpensAndForwards) {
   EXPECT_EQ(KdaFolderGetPrevItem(folder_, nodes[2]), nodes[1]);
   EXPECT_EQ(KdaFolderGetPrevItem(folder_, nodes[0]), nullptr);
 
-  // Folders only: the previous mask comes back, and the next listing keeps the folder alone.
+  // Folders only: the previous mask comes back, and while the folder follows its location the
+  // prepared filter lists it again by itself, keeping the folder alone.
+  EXPECT_TRUE(KdaFolderSetChangeScanning(folder_, 1));
+  kp::ComPtr<IKdaFolder> object;
+  folder_->QueryInterface(IID_IKdaFolder, object.PutVoid());
+  object->CheckForEvents();
   const uint32_t all = KdaFolderGetFilter(folder_);
   EXPECT_EQ(KdaFolderSetFilter(folder_, 1), all);
   EXPECT_EQ(KdaFolderGetFilter(folder_), 1u);
-  Relist(folder_);
+  object->CheckForEvents();
   EXPECT_EQ(KdaFolderGetItemCount(folder_), 1);
 
   // A duplicate takes the state over; a folder opened on an item lists that folder.
