@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "kba/imageops/filters/gaussian_blur.h"
+#include "kba/kim.h"
 #include "kba/media/util.h"
 #include "kba/tie/aligned_memory.h"
 #include "kba/tie/mersenne_twister.h"
@@ -114,6 +116,37 @@ void RandomFill(const SPlane& d, const SPlane& m, int w, int h, const std::vecto
       for (int c = 0; c < d.channels; ++c) d.Set(x, y, c, best->value[c]);
     }
   }
+}
+
+// Smooths the inside of the mask toward its surroundings: a Gaussian blur of radius 20, then
+// four of radius 5, each time putting the pixels outside the mask back as they were.
+void Smooth(const SPlane& d, const SPlane& m, int w, int h) {
+  const int bits = d.wide ? 16 : 8, row = w * d.channels * (bits / 8);
+  std::vector<uint8_t> kept(static_cast<size_t>(d.stride) * h);
+  std::memcpy(kept.data(), d.first, kept.size());
+  const HIMAGE attached = KimCreateImageAttachBuffer(w, h, d.channels, bits, d.first, d.stride);
+  const HIMAGE blurred = KimCreateImageEx(w, h, d.channels * bits, 0, 1);
+  const auto back = [&] {
+    const BYTE* from = KIMGetBits(blurred);
+    const int from_stride = KIMGetScanBytes(blurred);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(d.first + static_cast<ptrdiff_t>(y) * d.stride, from + static_cast<ptrdiff_t>(y) * from_stride, row);
+      for (int x = 0; x < w; ++x) {
+        if (m.Get(x, y, 0) != 0) continue;
+        const size_t at = static_cast<size_t>(y) * d.stride + static_cast<size_t>(x) * (row / w);
+        std::memcpy(d.first + at, kept.data() + at, row / w);
+      }
+    }
+  };
+  if (attached && blurred && KimGaussianBlur(attached, blurred, 20.0, nullptr, nullptr)) {
+    for (int pass = 0; pass < 4; ++pass) {
+      back();
+      if (!KimGaussianBlur(attached, blurred, 5.0, nullptr, nullptr)) break;
+    }
+    back();
+  }
+  if (blurred) KIMDeleteImage(blurred);
+  if (attached) KIMDeleteImage(attached);
 }
 
 // The two float buffers of the ratio and the rule of one pass over a band of rows.
@@ -262,6 +295,7 @@ void TIEHeal(STIEImageDataBufferEx* output, STIEImageDataBufferEx* destination,
     }
   }
   RandomFill(d, m, w, h, BoundarySamples(d, m, has_alpha ? &alpha : nullptr, w, h));
+  Smooth(d, m, w, h);
   for (size_t i = 0; i < values; ++i) {
     const size_t pixel = i / channels;
     const int x = static_cast<int>(pixel % w), y = static_cast<int>(pixel / w), c = static_cast<int>(i % channels);
