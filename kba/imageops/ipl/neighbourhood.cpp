@@ -174,6 +174,8 @@ int IPLBlurCenter(HIMAGE source, HIMAGE destination, int size) {
   return IPLBlur(source, destination, size, size, size / 2, size / 2);
 }
 
+int IPLFixedFilter(HIMAGE, HIMAGE, KIMIplFilter) { return 0; }
+
 HIMAGE IPLMedianFilter(HIMAGE image, int cols, int rows, int ax, int ay) {
   const IplFloatingPointScope floating_point;
   if (!image || !ValidWindow(cols, rows, ax, ay)) return 0;

@@ -20,6 +20,12 @@ void iplMedianFilter(IplImage* srcImage, IplImage* dstImage, int nCols, int nRow
 int IPLBlur(HIMAGE source, HIMAGE destination, int nCols, int nRows, int anchorX, int anchorY);
 // IPLBlur with a size x size window anchored at size / 2.
 int IPLBlurCenter(HIMAGE source, HIMAGE destination, int size);
+
+// The kinds of fixed filter; no kind names a filter yet.
+enum KIMIplFilter : int;
+// Applies the fixed filter of `kind`. No kind has a filter, so the destination is left as it
+// is and the answer is 0 (nothing was filtered), as it is for a missing picture.
+int IPLFixedFilter(HIMAGE source, HIMAGE destination, KIMIplFilter kind);
 // A new picture with the median of each window, edges repeated: grey, palette and other
 // pictures under 24 bits come back at 24 bits; 48-bit pictures are filtered at 16 bits a
 // channel with a 3 x 3 window anchored at its centre (or nearer the corner), else through 24

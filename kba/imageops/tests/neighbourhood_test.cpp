@@ -82,6 +82,17 @@ TEST(IplBlur, WindowsAnchorsAndEdges) {
   EXPECT_EQ(reinterpret_cast<const uint16_t*>(Row(deep_out.Get(), 5))[7], 0x1212);
 }
 
+// No fixed filter exists: every kind leaves the destination alone and answers 0.
+TEST(IplFixedFilter, FiltersNothingAndSaysSo) {
+  const KimImageRef picture(RandomPicture(6, 4, 24, 5)), target(RandomPicture(6, 4, 24, 6)),
+      before(RandomPicture(6, 4, 24, 6));
+  for (const int kind : {0, 1, 7, -1}) {
+    EXPECT_EQ(IPLFixedFilter(picture.Get(), target.Get(), static_cast<KIMIplFilter>(kind)), 0) << kind;
+    EXPECT_EQ(std::memcmp(KIMGetBits(target.Get()), KIMGetBits(before.Get()), KIMSizeImage(target.Get())), 0);
+  }
+  EXPECT_EQ(IPLFixedFilter(0, 0, static_cast<KIMIplFilter>(0)), 0);
+}
+
 TEST(IplMedianFilter, DepthsAndWindows) {
   // Grey pictures come back at 24 bits.
   const KimImageRef grey(RandomPicture(9, 7, 8, 5));
