@@ -29,12 +29,6 @@ constexpr int kMaxTicks = 160;   // the script gives up after this many
 constexpr int kPatience = 8;     // ticks before a click is sent again
 constexpr int kMinColours = 16;  // a dialog with text and edges has many more
 
-POINT CentreOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 struct Script {
   std::string screenshot;
   HWND dialog = nullptr;

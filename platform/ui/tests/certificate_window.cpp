@@ -12,6 +12,7 @@
 #include "platform/ui/certificate_dialogs.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -22,12 +23,6 @@ constexpr int kShownTicks = 4;   // ticks the dialog is left to show itself befo
 constexpr int kMaxTicks = 120;   // the script gives up after this many
 constexpr int kPatience = 8;     // ticks before a click or typing is sent again
 constexpr wchar_t kTyped[] = L"Secret42";
-
-POINT CentreOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
 
 // What the owner's timer does while a dialog runs over it.
 struct Script {

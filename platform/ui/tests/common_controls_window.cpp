@@ -80,12 +80,6 @@ POINT ScreenPoint(HWND control, int x, int y) {
   return point;
 }
 
-POINT CentreOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 std::wstring TextOf(HWND hwnd) {
   wchar_t text[128] = {};
   GetWindowTextW(hwnd, text, 128);

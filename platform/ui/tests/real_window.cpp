@@ -69,12 +69,6 @@ kp::ui::DialogSpec ControlsTemplate() {
   return spec;
 }
 
-POINT CentreOf(HWND hwnd) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 std::wstring TextOf(HWND hwnd) {
   std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1);
   GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));

@@ -21,6 +21,14 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+// The centre of a window on the screen, where the scripts point the mouse.
+inline POINT CentreOf(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
 // The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
 // cannot tell. The program runs without a shell, so the path is passed as it is.
