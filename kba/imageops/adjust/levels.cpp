@@ -40,17 +40,13 @@ struct Balance {
   }
 };
 
-// Runs `pixel` over every pixel from the top row down with a report every 32 rows; false when
-// the report answered negative.
+// Runs `pixel` over every pixel with the record's report; false when stopped.
 template <typename Sample, typename Pixel>
 bool ForEachPixel(const CAIPWorkImage& work, const Balance& balance, Pixel pixel) {
-  const int rows = static_cast<int>(work.height);
-  for (int y = 0; y < rows; ++y) {
-    if (y % 32 == 0 && balance.Report(y, rows) < 0) return false;
-    auto* p = reinterpret_cast<Sample*>(work.MemoryRow(work.height - 1 - y));
+  return work.ForEachRow(balance.progress, balance.user, [&](BYTE* row, int) {
+    auto* p = reinterpret_cast<Sample*>(row);
     for (uint32_t x = 0; x < work.width; ++x, p += 3) pixel(p);
-  }
-  return true;
+  });
 }
 
 // One pixel (red, green, blue) of the per-pixel kernel.

@@ -82,7 +82,25 @@ class CAIPWorkImage {
   AIPTable toneWeight{};
   std::unique_ptr<double[]> channelR, channelG, channelB;
 
+  // The histogram exposure corrections (defined with them).
+  int MakeSmoothCurve(double* table, int width);
+  int ExposureByHistogram(int highlights, int shadows, int strength, int mode, KimProgressCallback progress,
+                          void* user);
+  int ExposureByChannels(int highlights, int shadows, int strength, int type, KimProgressCallback progress,
+                         void* user);
+
   bool IsSixteenBit() const;
+  // Runs visit(memory row, picture row) from the top row down with a report (picture row,
+  // height) before every 32nd row; false when a report answered negative.
+  template <typename Visit>
+  bool ForEachRow(KimProgressCallback progress, void* user, Visit visit) const {
+    const int rows = static_cast<int>(height);
+    for (int y = 0; y < rows; ++y) {
+      if (y % 32 == 0 && progress && progress(y, rows, user) < 0) return false;
+      visit(MemoryRow(height - 1 - y), y);
+    }
+    return true;
+  }
   // Pixel x of memory row `row`; 48-bit images as words.
   BYTE* MemoryRow(uint32_t row) const { return bits + static_cast<size_t>(row) * stride; }
 
