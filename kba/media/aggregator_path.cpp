@@ -132,6 +132,10 @@ class CKluAggregatorItem final : public CKluListFolderItem {
   using CKluListFolderItem::CKluListFolderItem;
   std::vector<kp::ComPtr<IKdaItem>> items;
 
+  HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) override {
+    return GetGenericFolderIcons(icon, openIcon, overlayIcon, overlayIndex);
+  }
+
   // The names of the parts joined by ", ", cut to the buffer.
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override {
     if (!buffer || length == 0) return E_INVALIDARG;

@@ -2,6 +2,11 @@
 // The list path base and the folder item of list paths.
 #include "kba/media/list_paths.h"
 
+#include <utility>
+
+#include "platform/shell/file_info.h"
+#include "platform/win/files.h"
+
 HRESULT CKluPath_ListBase::GetHash(uint64_t* hash) {
   if (hash) *hash = 0;
   return S_FALSE;
@@ -26,6 +31,24 @@ HRESULT CKluListFolderItem::GetPath(IKluPath** path) {
   *path = path_.Get();
   if (!*path) return E_UNEXPECTED;
   (*path)->AddRef();
+  return S_OK;
+}
+
+HRESULT CKluListFolderItem::GetGenericFolderIcons(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon,
+                                                  int32_t* overlayIndex) {
+  for (int32_t* index : {icon, openIcon, overlayIcon}) {
+    if (index) *index = -1;
+  }
+  if (overlayIndex) *overlayIndex = 0;
+  if (!IsAlive()) return E_UNEXPECTED;
+  const std::pair<int32_t*, UINT> wanted[] = {{icon, 0}, {openIcon, SHGFI_OPENICON}};
+  for (const auto& [index, open] : wanted) {
+    SHFILEINFOW info{};
+    if (!index) continue;
+    SHGetFileInfoW(L"test", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                   SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | open);
+    *index = info.iIcon;
+  }
   return S_OK;
 }
 

@@ -29,5 +29,9 @@ class CKluListFolderItem : public CKluItem_Base {
   HRESULT TestFlags(uint32_t mask, uint32_t* flags) override;
 
  protected:
+  // The system image-list indexes of a generic folder's icon and open icon (no overlay), as
+  // the search-result and aggregator items show them.
+  HRESULT GetGenericFolderIcons(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex);
+
   kp::ComPtr<IKluPath> path_;
 };

@@ -25,6 +25,9 @@ class CKluSearchResultFolderItem final : public CKluListFolderItem {
   CKluSearchResultFolderItem(IKluPath* path, const FILETIME& time, IKdaFilter* condition)
       : CKluListFolderItem(path), time_(time), condition_(condition) {}
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override;
+  HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) override {
+    return GetGenericFolderIcons(icon, openIcon, overlayIcon, overlayIndex);
+  }
 
  private:
   FILETIME time_;

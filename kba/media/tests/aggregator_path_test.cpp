@@ -15,6 +15,8 @@
 #include "kba/media/tests/persisted_bytes.h"
 #include "kba/media/tests/started_media.h"
 #include "platform/com/com.h"
+#include "platform/shell/file_info.h"
+#include "platform/win/files.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -95,7 +97,19 @@ TEST_F(Aggregator, EqualityComparesTheLocationsAsSets) {
 }
 
 TEST_F(Aggregator, ItemJoinsTheNamesOfItsParts) {
-  EXPECT_EQ(NameOf(Of({Disk("Photos"), Disk("Scans")}).Get()), "Photos, Scans");
+  kp::ComPtr<IKluPath> path = Of({Disk("Photos"), Disk("Scans")});
+  EXPECT_EQ(NameOf(path.Get()), "Photos, Scans");
+  // The icons of a generic folder, as the shell names them for any folder.
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(path->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
+  int32_t icon = 0, open = 0, overlay = 0, overlayIndex = 1;
+  EXPECT_EQ(item->GetIconInfo(&icon, &open, &overlay, &overlayIndex), S_OK);
+  SHFILEINFOW folder{};
+  SHGetFileInfoW(L"x", FILE_ATTRIBUTE_DIRECTORY, &folder, sizeof folder, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES);
+  EXPECT_EQ(icon, folder.iIcon);
+  EXPECT_NE(open, -1);
+  EXPECT_EQ(overlay, -1);
+  EXPECT_EQ(overlayIndex, 0);
 }
 
 TEST_F(Aggregator, FlatAggregatorTakesEveryVisibleFolderDepthFirst) {
