@@ -216,7 +216,6 @@ class Script {
     waited_ = 0;
   }
   void Finish();
-  void Photograph();
 
   const std::string screenshot_;
   LookDialog* dialog_ = nullptr;
@@ -474,7 +473,7 @@ void Script::MenuTick() {
       return;
     }
     case Stage::kPhotograph:
-      Photograph();
+      PhotographScreen(screenshot_, kMinColours, failures_);
       // Down reaches the sub-menu's second item, Enter chooses it.
       kp::ui::qt_host::FakeKey(kDown);
       kp::ui::qt_host::FakeKey(kReturn);
@@ -485,17 +484,6 @@ void Script::MenuTick() {
     default:
       return;
   }
-}
-
-void Script::Photograph() {
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(screenshot_).parent_path(), ignored);
-  if (!kp::ui::qt_host::GrabScreenPng(screenshot_)) {
-    failures_.push_back("the screenshot could not be written to " + screenshot_);
-    return;
-  }
-  const int colours = ColoursOf(screenshot_);
-  if (colours < kMinColours) failures_.push_back("the screenshot has " + std::to_string(colours) + " colours");
 }
 
 void Script::Finish() {
