@@ -13,11 +13,15 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/global_blocks.h"
 #include "platform/win/errors.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 
 namespace {
+
+using kp::ui::BlockBytes;
+using kp::ui::BlockOf;
 
 constexpr UINT kFirstRegisteredFormat = 0xC000;
 constexpr UINT kLastRegisteredFormat = 0xFFFF;
@@ -78,24 +82,6 @@ std::wstring FormatName(const Clipboard& clipboard, UINT format) {
 }
 
 // ---- Global blocks and bytes ----
-
-std::vector<uint8_t> BlockBytes(HANDLE block) {
-  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(block));
-  if (!bytes) return {};
-  std::vector<uint8_t> copy(bytes, bytes + GlobalSize(block));
-  GlobalUnlock(block);
-  return copy;
-}
-
-HGLOBAL BlockOf(const std::vector<uint8_t>& bytes) {
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  if (!block) return nullptr;
-  if (void* memory = GlobalLock(block)) {
-    if (!bytes.empty()) std::memcpy(memory, bytes.data(), bytes.size());
-    GlobalUnlock(block);
-  }
-  return block;
-}
 
 // A bitmap as a packed DIB: a 40-byte header and 32-bit BI_RGB rows, bottom row first, as
 // Windows makes CF_DIB from CF_BITMAP. Nothing for pixels beyond what a DIB section may hold

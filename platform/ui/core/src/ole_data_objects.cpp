@@ -10,6 +10,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/global_blocks.h"
 #include "platform/ui/ole.h"
 #include "platform/win/global_memory.h"
 
@@ -73,23 +74,6 @@ class FormatEnumerator final : public Object<IEnumFORMATETC, IID_IEnumFORMATETC>
   size_t position_;
 };
 
-HGLOBAL GlobalOf(const std::vector<uint8_t>& bytes) {
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.empty() ? 1 : bytes.size());
-  if (!block) return nullptr;
-  if (!bytes.empty()) std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  if (!bytes.empty()) GlobalUnlock(block);
-  return block;
-}
-
-std::vector<uint8_t> BytesOf(HGLOBAL block) {
-  std::vector<uint8_t> bytes(GlobalSize(block));
-  if (const void* memory = GlobalLock(block)) {
-    std::memcpy(bytes.data(), memory, bytes.size());
-    GlobalUnlock(block);
-  }
-  return bytes;
-}
-
 class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
  public:
   explicit ItemsDataObject(std::vector<ClipboardItem> items) : items_(std::move(items)) {
@@ -102,7 +86,7 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
     const ClipboardItem* item = Find(format);
     if (!item) return DV_E_FORMATETC;
     medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = GlobalOf(item->bytes);
+    medium->hGlobal = BlockOf(item->bytes);
     medium->pUnkForRelease = nullptr;
     return medium->hGlobal ? S_OK : E_OUTOFMEMORY;
   }
@@ -115,7 +99,7 @@ class ItemsDataObject final : public Object<IDataObject, IID_IDataObject> {
   // Takes global memory only, as a copy; the object frees the block it was handed.
   HRESULT SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release) override {
     if (!format || !medium || !release || medium->tymed != TYMED_HGLOBAL || medium->pUnkForRelease) return E_NOTIMPL;
-    std::vector<uint8_t> bytes = BytesOf(medium->hGlobal);
+    std::vector<uint8_t> bytes = BlockBytes(medium->hGlobal);
     for (ClipboardItem& item : items_) {
       if (item.format == format->cfFormat) {
         item.bytes = std::move(bytes);
@@ -187,7 +171,7 @@ class DragSourceHelper final : public Object<IDragSourceHelper, IID_IDragSourceH
     FORMATETC format{static_cast<CLIPFORMAT>(DragImageFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     medium.tymed = TYMED_HGLOBAL;
-    medium.hGlobal = GlobalOf(bytes);
+    medium.hGlobal = BlockOf(bytes);
     if (!medium.hGlobal) return E_OUTOFMEMORY;
     const HRESULT hr = data->SetData(&format, &medium, TRUE);
     if (FAILED(hr)) GlobalFree(medium.hGlobal);
@@ -207,7 +191,7 @@ bool ReadDragImage(IDataObject* data, DragImageHeader* header, std::vector<uint3
   FORMATETC format{static_cast<CLIPFORMAT>(DragImageFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (data->GetData(&format, &medium) != S_OK) return false;
-  const std::vector<uint8_t> bytes = medium.tymed == TYMED_HGLOBAL ? BytesOf(medium.hGlobal) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> bytes = medium.tymed == TYMED_HGLOBAL ? BlockBytes(medium.hGlobal) : std::vector<uint8_t>{};
   ReleaseStgMedium(&medium);
   if (bytes.size() < sizeof *header) return false;
   std::memcpy(header, bytes.data(), sizeof *header);
@@ -230,7 +214,7 @@ std::vector<ClipboardItem> DataObjectItems(IDataObject* data) {
     STGMEDIUM medium{};
     if (data->GetData(&format, &medium) != S_OK) continue;
     if (medium.tymed == TYMED_HGLOBAL) {
-      ClipboardItem item{format.cfFormat, {}, BytesOf(medium.hGlobal)};
+      ClipboardItem item{format.cfFormat, {}, BlockBytes(medium.hGlobal)};
       wchar_t name[256];
       if (format.cfFormat >= 0xC000 && GetClipboardFormatNameW(format.cfFormat, name, 256) > 0) item.name = name;
       items.push_back(std::move(item));

@@ -182,7 +182,8 @@ TEST_F(DragDrop, AnotherProgramsDragReachesTheTargetsAsItems) {
   int asked = 0;
   const auto items = [&] {
     ++asked;
-    return std::vector<kp::ui::ClipboardItem>{{CF_UNICODETEXT, {}, text}, {0, L"Kelvo Test Format", {1, 2, 3}}};
+    return std::vector<kp::ui::ClipboardItem>{
+        {CF_UNICODETEXT, {}, text}, {0, L"Kelvo Test Format", {1, 2, 3}}, {0, L"Kelvo Empty Format", {}}};
   };
   EXPECT_EQ(kp::ui::HostDragOver({150, 250}, 0, DROPEFFECT_COPY, items), DROPEFFECT_COPY);
   EXPECT_EQ(kp::ui::HostDragOver({450, 250}, 0, DROPEFFECT_COPY, items), DROPEFFECT_COPY);
@@ -197,10 +198,12 @@ TEST_F(DragDrop, AnotherProgramsDragReachesTheTargetsAsItems) {
   EXPECT_EQ(calls_.back(), "right leave");
   // The dropped data object was a copy of the items, now released; a fresh one shows them.
   const std::vector<kp::ui::ClipboardItem> back = kp::ui::DataObjectItems(kp::ui::MakeItemsDataObject(items()).Get());
-  ASSERT_EQ(back.size(), 2u);
+  ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0].bytes, text);
   EXPECT_EQ(back[1].name, L"Kelvo Test Format");
   EXPECT_EQ(back[1].bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(back[2].name, L"Kelvo Empty Format");
+  EXPECT_TRUE(back[2].bytes.empty());  // an empty item stays empty, with no stray byte
 }
 
 TEST(DragImage, TravelsInTheDataObject) {
