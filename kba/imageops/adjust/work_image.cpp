@@ -119,23 +119,33 @@ int CAIPWorkImage::BuildHistogram(int makeGrey) {
     }
     return fail(0);
   }
+  if (!MakeGreyImage()) return fail(-1);
+  const BYTE* greyBits = KIMGetBits(greyImage);
+  const size_t greyStride = static_cast<size_t>(KIMGetScanBytes(greyImage));
+  for (uint32_t row = 0; row < height; ++row) {
+    const BYTE* grey = greyBits + row * greyStride;
+    for (uint32_t x = 0; x < width; ++x) histogram[grey[x]] += 1;
+  }
+  return fail(0);
+}
+
+int CAIPWorkImage::MakeGreyImage() {
   KIMDeleteImage(greyImage);
   greyImage = KimCreateImageEx(static_cast<int>(width), static_cast<int>(height), 8, 0, 1);
-  if (!greyImage) return fail(-1);
+  if (!greyImage) return 0;
   const RoundingToNearest nearest;
   BYTE* greyBits = KIMGetBits(greyImage);
   const size_t greyStride = static_cast<size_t>(KIMGetScanBytes(greyImage));
+  const int pixelBytes = IsSixteenBit() ? 6 : 3;
   for (uint32_t row = 0; row < height; ++row) {
     const BYTE* pixel = MemoryRow(row);
     BYTE* grey = greyBits + row * greyStride;
     for (uint32_t x = 0; x < width; ++x, pixel += pixelBytes) {
-      const int bin = IsSixteenBit() ? LuminanceBin(pixel)
-                                     : static_cast<int>(std::nearbyint(lumR[pixel[2]] + lumG[pixel[1]] + lumB[pixel[0]]));
-      histogram[bin] += 1;
-      grey[x] = static_cast<BYTE>(bin);
+      grey[x] = static_cast<BYTE>(IsSixteenBit() ? LuminanceBin(pixel)
+                                                 : std::nearbyint(lumR[pixel[2]] + lumG[pixel[1]] + lumB[pixel[0]]));
     }
   }
-  return fail(0);
+  return 1;
 }
 
 int CAIPWorkImage::FindBlackWhite(int freeHistogram, int makeGrey) {

@@ -41,6 +41,9 @@ class CAIPWorkImage {
   // The 256-bin luminance histogram (with makeGrey also the 8-bit grey image of the bins):
   // 0, or -3 no image, -2 no memory for the histogram, -1 no grey image; also the last error.
   int BuildHistogram(int makeGrey);
+  // greyImage alone: the 8-bit luminance of every pixel, rounded to nearest; 0 when it cannot
+  // be created.
+  int MakeGreyImage();
   // The black and white points from the histogram's tails: 0, or -1 when they lie closer than
   // minRange (stored anyway), or the histogram's failure.
   int FindBlackWhite(int freeHistogram, int makeGrey);
@@ -88,6 +91,10 @@ class CAIPWorkImage {
                           void* user);
   int ExposureByChannels(int highlights, int shadows, int strength, int type, KimProgressCallback progress,
                          void* user);
+
+  // The unsharp mask of a bound 24-bit image (defined with it).
+  int Unsharp(double amount, double radius, int threshold, int luminance, int gaussian, KimProgressCallback progress,
+              void* user);
 
   bool IsSixteenBit() const;
   // Runs visit(memory row, picture row) from the top row down with a report (picture row,
