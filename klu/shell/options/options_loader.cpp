@@ -236,14 +236,6 @@ void SaveList(const wchar_t* key, const wchar_t* name, const std::vector<std::ws
   KbaSaveRegDNTStringW(key, name, joined.c_str(), 0);
 }
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  const size_t slash = folder.rfind(L'/');
-  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
@@ -296,7 +288,7 @@ void CKluCoordinator::LoadSpecialOptions() {
   if (nInterpolation == -1) nInterpolation = KbaLoadRegBOOLW(kRaw, L"HQInterpolate", 0, 0) ? 1 : 0;
   if (strDNGConverter.empty()) {
     // A converter program beside ours is taken when there is one.
-    const std::wstring beside = ProgramFolder() + L"Adobe DNG Converter.exe";
+    const std::wstring beside = kp::ProgramDirectory() + L"Adobe DNG Converter.exe";
     if (Exists(beside)) strDNGConverter = beside;
   } else if (!Exists(strDNGConverter)) {
     strDNGConverter.clear();
@@ -408,13 +400,14 @@ void CKluCoordinator::GetCacheStorePath(wchar_t* out, int length) const {
   std::wstring path = strCachePathEx;
   if (path.back() != L'/') path += L'/';
   path += L"KLUCache.dat";
-  const std::wstring ini = ProgramFolder() + L"klu.ini";
+  const std::wstring program = kp::ProgramDirectory();
+  const std::wstring ini = program + L"klu.ini";
   wchar_t forced[MAX_PATH] = {};
   GetPrivateProfileStringW(L"General", L"ForceThumbnailCachePath", L"", forced, MAX_PATH, ini.c_str());
   if (forced[0]) {
     if (Exists(forced)) {
       path = forced;
-    } else if (const std::wstring beside = ProgramFolder() + forced; forced[0] != L'/' && Exists(beside)) {
+    } else if (const std::wstring beside = program + forced; forced[0] != L'/' && Exists(beside)) {
       path = beside;
     }
   }
