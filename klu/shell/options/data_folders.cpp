@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own folders: the photo folder, the data folder with the folders derived
 // from it, and the keywords folder that holds the keyword tree of the media context.
-#include <cwchar>
 #include <string>
 
 #include "kba/album.h"
@@ -21,10 +20,7 @@ constexpr wchar_t kKeywordsFolderName[] = L"_@Keywords";
 // The offline archive's kind of folder (the folder model's new-folder kinds).
 constexpr int kArchiveFolderKind = 3;
 
-bool FolderExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool FolderExists(const std::wstring& path) { return KdaUtilFolderExistsW(path.c_str(), FALSE) != FALSE; }
 
 bool MakeFolder(const std::wstring& path) {
   return KdaUtilCreateDirectoryRecursiveW(nullptr, path.c_str(), FALSE, FALSE) != 0;
@@ -38,12 +34,6 @@ bool KeywordStoragePresent(const std::wstring& folder) {
 std::wstring WithSeparator(std::wstring path) {
   if (!path.empty() && path.back() != L'/') path += L'/';
   return path;
-}
-
-// Copies as much of the text as fits, always terminated.
-void CopyBounded(wchar_t* out, int length, const wchar_t* text) {
-  std::wcsncpy(out, text, static_cast<size_t>(length) - 1);
-  out[length - 1] = L'\0';
 }
 
 std::wstring DerivedName(UINT id) {
@@ -74,7 +64,7 @@ void GetDefaultMyPicturesFolder(wchar_t* out, int length) {
   if (length <= 0) return;
   out[0] = L'\0';
   if (SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, 0, path) != S_OK) return;
-  CopyBounded(out, length, path);
+  KdaUtilWcsCopyN(out, path, static_cast<size_t>(length));
 }
 
 void GetDefaultDataFolder(wchar_t* out, int length) {
@@ -82,7 +72,7 @@ void GetDefaultDataFolder(wchar_t* out, int length) {
   if (length <= 0) return;
   out[0] = L'\0';
   if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path) != S_OK) return;
-  CopyBounded(out, length, (WithSeparator(path) + L"KLU13/").c_str());
+  KdaUtilWcsCopyN(out, (WithSeparator(path) + L"KLU13/").c_str(), static_cast<size_t>(length));
 }
 
 void CKluCoordinator::SetDataFolder(const wchar_t* value) {

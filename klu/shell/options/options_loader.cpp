@@ -236,7 +236,7 @@ void SaveList(const wchar_t* key, const wchar_t* name, const std::vector<std::ws
   KbaSaveRegDNTStringW(key, name, joined.c_str(), 0);
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 
@@ -411,8 +411,7 @@ void CKluCoordinator::GetCacheStorePath(wchar_t* out, int length) const {
       path = beside;
     }
   }
-  std::wcsncpy(out, path.c_str(), static_cast<size_t>(length) - 1);
-  out[length - 1] = L'\0';
+  KdaUtilWcsCopyN(out, path.c_str(), static_cast<size_t>(length));
 }
 
 bool ApplyLoadDefaultSettings() {
