@@ -243,7 +243,6 @@ bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) 
 void CKluCoordinator::Load() {
   ClearChanges();
   for (const Option& option : kOptions) LoadOption(*this, option);
-  KimExifPreviewsEnable(bExifPreviews);
   for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
   LoadSpecialOptions();
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
