@@ -9,8 +9,6 @@ class CExtComboBox : public CComboBox {
  public:
   CExtComboBox() = default;
 
-  HWND hwndReserved = nullptr;  // kept for derived boxes; unused here
-
  protected:
   // Handles CBN_DROPDOWN and CBN_CLOSEUP itself; the parent still receives them.
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
