@@ -16,7 +16,7 @@ typename KdaWalkList<T*>::Node* FindLive(KdaWalkList<T*>& list, T* object) {
   return nullptr;
 }
 
-CWnd* LastLive(CKluCoordinator::WindowList& list) {
+CWnd* LastLive(const CKluCoordinator::WindowList& list) {
   const auto* node = list.Last();
   return node ? node->value : nullptr;
 }
@@ -70,10 +70,7 @@ void CKluCoordinator::ActivateBrowser(CWnd* browser) {
   if (!pMainBrowser) pMainBrowser = LastLive(browsers);
 }
 
-CWnd* CKluCoordinator::GetLastVectorEditor() const {
-  const auto* node = vectorEditors.Last();
-  return node ? node->value : nullptr;
-}
+CWnd* CKluCoordinator::GetLastVectorEditor() const { return LastLive(vectorEditors); }
 
 void CKluCoordinator::NotifyBatchOperation(bool begin) {
   batchOperations += begin ? 1 : -1;
