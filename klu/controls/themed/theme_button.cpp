@@ -91,10 +91,10 @@ void CThemeButton::Paint(HDC target) {
     return;
   }
   theThemeManager.DrawPushButton(dc, m_hWnd, client, state, checked, useScheme);
-  PaintContent(dc, theThemeManager.GetButtonContentRect(dc, m_hWnd, client, state, useScheme), state);
+  PaintContent(dc, theThemeManager.GetButtonContentRect(dc, m_hWnd, client, state, useScheme), state, text);
 }
 
-void CThemeButton::PaintContent(HDC dc, const RECT& content, int state) {
+void CThemeButton::PaintContent(HDC dc, const RECT& content, int state, const CString& text) {
   const int width = content.right - content.left, height = content.bottom - content.top;
   const BOOL enabled = state != kButtonDisabled;
   if (hasStockIcon && stockIcon != -1) {
@@ -115,11 +115,8 @@ void CThemeButton::PaintContent(HDC dc, const RECT& content, int state) {
   } else {
     colour = theThemeManager.GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT, scheme);
   }
-  CString text;
-  GetWindowText(text);
   theThemeManager.DrawLabelText(dc, text.GetString(), content, theThemeManager.GetDialogFont(),
                                 DT_SINGLELINE | DT_CENTER | DT_VCENTER, colour, FALSE);
-
 }
 
 void CThemeButton::RunDropDown() {

@@ -41,7 +41,8 @@ class CThemeButton : public CThemePressable {
 
  private:
   void Paint(HDC dc) override;
-  void PaintContent(HDC dc, const RECT& content, int state);
+  // The icon, the bitmap or the caption `text` inside the button's content rectangle.
+  void PaintContent(HDC dc, const RECT& content, int state, const CString& text);
   void RunDropDown();
 
   HIMAGELIST images = nullptr;
