@@ -173,12 +173,10 @@ uint64_t CTIELayer_Background::GetMemorySize() {
 HRESULT CTIELayer_Background::PrepareForBlend(POINT selectionPosition, ITIEAlpha* selection, int* sublayers) {
   if (sublayers) *sublayers = 1;
   CTIETemporaryLayer* layer = temporary_ ? *temporary_ : nullptr;
+  const bool painting = layer && TIEIsPaintingTemporaryLayer(layer->GetType()) && pImage;
   // A background replaced by other objects (a new size or type) needs a blender over those.
-  if (!layer || !TIEIsPaintingTemporaryLayer(layer->GetType()) || !pImage || blended_from_image_ != pImage ||
-      blended_from_alpha_ != pAlpha) {
-    ReleaseCombined();
-  }
-  if (!layer || !TIEIsPaintingTemporaryLayer(layer->GetType()) || !pImage) return S_OK;
+  if (!painting || blended_from_image_ != pImage || blended_from_alpha_ != pAlpha) ReleaseCombined();
+  if (!painting) return S_OK;
   const int outputs_new = !combined_image_ && !combined_alpha_;
   if (!combined_image_) pImage->QueryCopy(&combined_image_, 1, L"TIE\\TIELayer_Background", 64);
   if (!combined_alpha_ && pAlpha) pAlpha->QueryCopy(&combined_alpha_, 1, L"TIE\\TIELayer_Background", 69);
