@@ -8,16 +8,16 @@
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/util.h"
 #include "kba/media_events.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/namespace.h"
 
 namespace {
 
+using kba::media::IsPathSeparator;
+
 constexpr uint32_t kFailedMask = 0xFFFFFFFF;
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 
 IUnknown* Bind(tagKdaContext* context, IKluPath* path) {
   kp::ComPtr<IKdaFolder> folder;
@@ -172,11 +172,11 @@ void KdaFolderRefreshAll(tagKdaContext* context) {
 // ---- Path string classes ----
 
 BOOL KdaFolderIsPureDiskPathW(const wchar_t* path) {
-  return path && path[0] && path[1] == L':' && IsSeparator(path[2]) && !path[3] ? TRUE : FALSE;
+  return path && path[0] && path[1] == L':' && IsPathSeparator(path[2]) && !path[3] ? TRUE : FALSE;
 }
 
 BOOL KdaFolderIsNetworkPathW(const wchar_t* path) {
-  return path && IsSeparator(path[0]) && IsSeparator(path[1]) ? TRUE : FALSE;
+  return path && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) ? TRUE : FALSE;
 }
 
 BOOL KdaFolderIsPureNetworkPathW(const wchar_t* path) {

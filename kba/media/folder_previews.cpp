@@ -16,6 +16,7 @@
 #include "kba/media/media_loader.h"
 #include "kba/media/preview_settings.h"
 #include "kba/media/shell_item.h"
+#include "kba/media/util.h"
 #include "kba/media_util.h"
 #include "platform/com/unknown.h"
 #include "platform/win/files.h"
@@ -23,6 +24,8 @@
 #include "platform/win/text.h"
 
 namespace {
+
+using kba::media::IsPathSeparator;
 
 constexpr size_t kGridPictures = 4;
 
@@ -32,11 +35,9 @@ struct Picture {
   ~Picture() { KIMDeleteImage(image); }
 };
 
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
 std::wstring Join(const std::wstring& folder, std::wstring_view name) {
   std::wstring path = folder;
-  if (path.empty() || !IsSeparator(path.back())) path.push_back(L'/');
+  if (path.empty() || !IsPathSeparator(path.back())) path.push_back(L'/');
   return path.append(name);
 }
 
@@ -52,7 +53,7 @@ HIMAGE PictureOf(tagKdaContext* context, const std::wstring& path, const WIN32_F
   constexpr DWORD kSkipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   if ((entry.dwFileAttributes & kSkipped) || (entry.nFileSizeLow == 0 && entry.nFileSizeHigh == 0)) return 0;
   const size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos || IsSeparator(path[path.size() - 1]) || path.find_last_of(L"\\/") > dot) return 0;
+  if (dot == std::wstring::npos || IsPathSeparator(path[path.size() - 1]) || path.find_last_of(L"\\/") > dot) return 0;
   kp::ComPtr<IKdaItem> item;
   item.Attach(KdaCreateShellItem(context, path.c_str(), KDA_ITEM_OPTIONS_FOLDER));
   int32_t type = 0;

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kba/media/util.h"
 #include "kba/media/virtual_folder_internal.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
@@ -17,6 +18,8 @@
 #include "platform/win/text.h"
 
 namespace {
+
+using kba::media::IsPathSeparator;
 
 constexpr int32_t kModeNone = 0;
 constexpr int32_t kModeName = 2;
@@ -41,7 +44,6 @@ constexpr const char* kSortFileHeader = "[SortIndex]";
 CKluVirtualFolder* g_sorting = nullptr;
 
 bool IsMetadataMode(int32_t mode) { return mode >= kModeFirstMetadata && mode <= kModeLastMetadata; }
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 std::wstring FilePathOf(IKdaItem* item) {
   wchar_t path[MAX_PATH] = {};
@@ -52,7 +54,7 @@ std::wstring FilePathOf(IKdaItem* item) {
 // The part after the last separator (one trailing separator dropped first); the whole text
 // when nothing follows a separator.
 std::wstring NameOfPath(std::wstring path) {
-  if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+  if (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
   const size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos || slash + 1 == path.size()) return path;
   return path.substr(slash + 1);
@@ -126,7 +128,7 @@ FILETIME DateOf(const KdaFolderItemRecord* record) {
 }
 
 bool IsDriveRoot(const std::wstring& path) {
-  return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && IsSeparator(path[2]);
+  return path.size() == 3 && iswalpha(path[0]) && path[1] == L':' && IsPathSeparator(path[2]);
 }
 
 // The display names of the computer, network, control panel and recycle bin folders, in this
@@ -353,7 +355,7 @@ int CKluVirtualFolder::Compare(const SortKey& a, const SortKey& b) const {
 std::wstring CKluVirtualFolder::SortFilePath() const {
   if (!fileSystemPath_[0]) return {};
   std::wstring path = fileSystemPath_;
-  if (!IsSeparator(path.back())) path.push_back(L'/');
+  if (!IsPathSeparator(path.back())) path.push_back(L'/');
   return path + kSortFileName;
 }
 
