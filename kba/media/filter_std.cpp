@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/media/filter_std.h"
+#include "kba/media_util.h"
 #include "media_context.h"
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
@@ -26,13 +27,8 @@ wchar_t* TextOrNull(std::wstring& text) { return text.empty() ? nullptr : text.d
 // The strings of a double-zero-terminated list, each with its terminator, and
 // the final zero.
 std::wstring CopyMultiString(const wchar_t* list) {
-  std::wstring copy;
-  if (!list || !*list) return copy;
-  for (const wchar_t* entry = list; *entry; entry += std::wcslen(entry) + 1) {
-    copy.append(entry, std::wcslen(entry) + 1);
-  }
-  copy.push_back(L'\0');
-  return copy;
+  if (!list || !*list) return {};
+  return std::wstring(list, KdaUtilMultiStringLength(list) + 1);
 }
 
 bool IsKeywordSpace(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || c == L' '; }
