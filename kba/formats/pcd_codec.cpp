@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kBaseLevel = 3;
 constexpr uint32_t kLevelBits = 0x7F;
-constexpr int16_t kVariantGrey = 0x40;
 constexpr wchar_t kDescription[] = L"Photo YCC format";
 constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
 constexpr size_t kColourTableBytes = 256 * sizeof(RGBQUAD);
@@ -113,7 +112,7 @@ bool ChooseOlderFormat(tagKimFileRecord& record, PcdPackReader* pack) {
   PcdPalette* made = nullptr;
   if (PcdCreatePalette(nullptr, 256, 3, 3, 2, true, true, &made) != kPcdOk) return false;
   const std::unique_ptr<PcdPalette, PaletteRelease> palette(made);
-  const int format = record.variantBits == kVariantGrey ? kPcdFormatGrey : kPcdFormatPalette;
+  const int format = record.variantBits == kPcdVariantGrey ? kPcdFormatGrey : kPcdFormatPalette;
   if (PcdSetPalette(pack, made) != kPcdOk || PcdSetFormat(pack, format) != kPcdOk) return false;
   record.variantBits = kKimPaletteChangedWhileLoading;
   return true;

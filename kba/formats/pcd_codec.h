@@ -14,6 +14,11 @@ constexpr int16_t kPcdSelectBase = -1;
 constexpr int16_t kPcdSelectLowest = -2;
 constexpr int16_t kPcdSelectAll = -3;
 
+// variantBits of an 8-bit record that asks for the grey form; the options dialog's depth answer
+// for it.
+constexpr int16_t kPcdVariantGrey = 0x40;
+constexpr int kPcdDepthGrey = 9;
+
 // Fills the record: 24 bits, "Photo YCC format", the size of level 3 (or the lowest level for
 // kPcdSelectLowest) in the pack's orientation, and resolutionSelection as a level set. 1 when
 // the file or the pack cannot be opened, 2 when the pack information or a setting fails.

@@ -23,7 +23,6 @@ constexpr int kBaseLevel = 3;
 constexpr int kLevelsShown = 8;
 constexpr int kDepthTrueColour = 24;
 constexpr int kDepthColours = 8;
-constexpr int kDepthGrey = 9;
 constexpr UINT kSelectionChanged = 1;
 
 // What the dialog exchanges with its caller.
@@ -117,7 +116,7 @@ void Confirm(HWND dialog) {
     exchange.depth = kDepthTrueColour;
   } else {
     exchange.levels = 1U << SelectedLevel(dialog);
-    exchange.depth = Checked(dialog, IDC_PCD_GREY)          ? kDepthGrey
+    exchange.depth = Checked(dialog, IDC_PCD_GREY)          ? kPcdDepthGrey
                      : Checked(dialog, IDC_PCD_256_COLOURS) ? kDepthColours
                                                             : kDepthTrueColour;
   }

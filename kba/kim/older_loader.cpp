@@ -4,6 +4,7 @@
 // variables and therefore run one at a time across all processes under the named mutex
 // "KIMLoadImageMutex".
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "kba/formats/bmi_codec.h"
 #include "kba/formats/gif_data.h"
+#include "kba/formats/pcd_codec.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kba_error.h"
 #include "kba/kim/current_stream.h"
@@ -339,9 +341,34 @@ HIMAGE LoadOffset(const wchar_t* path, int32_t offset, KimOldProgressFunction pr
   return older.Detach();
 }
 
+// A Photo CD pack that offers more than one resolution asks the user which one to load and
+// in what form; none offered means resolution 8. The grey form is read as 8 bits with the
+// grey variant.
+void ChoosePhotoCdResolution(HWND parent, tagKimFileRecord& record) {
+  const uint32_t offered = static_cast<uint16_t>(record.resolutionSelection) & 0xFFU;
+  if (offered == 0) {
+    record.resolutionSelection = 8;
+    return;
+  }
+  if (std::popcount(offered) < 2) return;
+  uint32_t levels = offered;
+  int depth = record.bitsPerPixel;
+  int width = record.width;
+  int height = record.height;
+  KimPhotoCdOptions(parent, &levels, &depth, &width, &height);
+  record.resolutionSelection = static_cast<int16_t>(levels);
+  record.width = width;
+  record.height = height;
+  if (depth == kPcdDepthGrey) {
+    depth = 8;
+    record.variantBits = kPcdVariantGrey;
+  }
+  record.bitsPerPixel = static_cast<int16_t>(depth);
+}
+
 }  // namespace
 
-HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t option, tagKimFileRecord* record,
+HIMAGE KimLoadImageFileOld(HWND parent, const char* path, int32_t offset, uint32_t option, tagKimFileRecord* record,
                            int photo_cd_choice, KimOldProgressFunction progress) {
   if (!path || !record) return 0;
   LoadMutexHold hold;
@@ -356,6 +383,7 @@ HIMAGE KimLoadImageFileOld(HWND, const char* path, int32_t offset, uint32_t opti
   record->saveOption = option;
   if (format_id == kKimFormatPCD) record->resolutionSelection = static_cast<int16_t>(photo_cd_choice);
   if (KimGetFileInfoByFormat(record, wide_path.c_str(), offset, format_id) != KIM_OLD_OK) return 0;
+  if (format_id == kKimFormatPCD) ChoosePhotoCdResolution(parent, *record);
   const HIMAGE image = ReadRecordImage(record, FileBytesAfter(path, offset), progress, [&](KimRowCallback per_row) {
     return KimLoadFileByFormat(record, path, offset, format_id, per_row);
   });

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "kba/formats/pcd_codec.h"
+#include "kba/formats/tests/reader_test_support.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim/older_loader.h"
 #include "kba/kim/tests/started_library.h"
 #include "kba/res/resource_ids.h"
 #include "platform/ui/button.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -159,6 +163,30 @@ TEST_F(PcdOptions, HelpGoesToTheOwnerAsTheDialogsContext) {
   EXPECT_EQ(help.dwContextId, static_cast<DWORD_PTR>(IDD_PHOTO_CD_OPTIONS));
   EXPECT_EQ(help.iCtrlId, 0);
   EXPECT_FALSE(log_.Messages({WM_HELP}).empty());
+}
+
+// The older loader asks through the dialog when a pack offers several levels, and reads the
+// answer's level and form; a single level asked for loads without a question.
+TEST_F(PcdOptions, OlderLoaderAsksWhenSeveralLevelsAreOffered) {
+  const std::filesystem::path folder = kelvo::test::MakeTempDir();
+  RunShell(folder, "convert -size 512x768 plasma:fractal -seed 9 p.pcd");
+  const std::string pack = (folder / "p.pcd").string();
+  ClickOn(IDC_PCD_CUSTOM);
+  ClickOn(IDC_PCD_GREY);
+  ClickOn(IDOK);
+  tagKimFileRecord record{};
+  const KimImageRef grey(KimLoadImageFileOld(owner_, pack.c_str(), 0, 0, &record, kPcdSelectAll, nullptr));
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(KIMbpp(grey.Get()), 8);
+  EXPECT_EQ(KIMWidth(grey.Get()), 512);
+  EXPECT_EQ(KIMHeight(grey.Get()), 768);
+
+  record = tagKimFileRecord{};
+  const KimImageRef base(KimLoadImageFileOld(owner_, pack.c_str(), 0, 0, &record, 8, nullptr));
+  ASSERT_TRUE(base);
+  EXPECT_EQ(KIMbpp(base.Get()), 24);
+  EXPECT_EQ(KIMWidth(base.Get()), 512);
+  EXPECT_EQ(KIMHeight(base.Get()), 768);
 }
 
 }  // namespace
