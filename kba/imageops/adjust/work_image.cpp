@@ -120,12 +120,7 @@ int CAIPWorkImage::BuildHistogram(int makeGrey) {
     return fail(0);
   }
   if (!MakeGreyImage()) return fail(-1);
-  const BYTE* greyBits = KIMGetBits(greyImage);
-  const size_t greyStride = static_cast<size_t>(KIMGetScanBytes(greyImage));
-  for (uint32_t row = 0; row < height; ++row) {
-    const BYTE* grey = greyBits + row * greyStride;
-    for (uint32_t x = 0; x < width; ++x) histogram[grey[x]] += 1;
-  }
+  KimAIPHistogram16(greyImage, histogram.get());
   return fail(0);
 }
 
