@@ -23,11 +23,6 @@ std::unique_ptr<double[]> Widen(const AIPTable& levels, Value value) {
   return table;
 }
 
-// The record's work with its own setup: dark limit from the caller's fraction.
-void SetDarkLimit(CAIPWorkImage& work, double darkFraction) {
-  if (darkFraction >= 0 && darkFraction < 1) work.darkLimit = darkFraction * 256;
-}
-
 }  // namespace
 
 int CAIPWorkImage::MakeSmoothCurve(double* table, int width) {
@@ -164,7 +159,7 @@ int KimAIPEnhanceExposure(HIMAGE image, int highlights, int shadows, int strengt
     if ((!highlights && !shadows) || mode == 6) return 0;
     CAIPWorkImage work;
     if (!work.Attach(image, 1)) return 0;
-    SetDarkLimit(work, darkFraction);
+    work.SetDarkFraction(darkFraction);
     return work.ExposureByHistogram(highlights, shadows, strength, mode, progress, user);
   } catch (...) {
     return 0;
@@ -176,7 +171,7 @@ int KimAIPEnhanceExposureRGB(HIMAGE image, int highlights, int shadows, int stre
   try {
     CAIPWorkImage work;
     if (!work.Attach(image, 1)) return 0;
-    SetDarkLimit(work, darkFraction);
+    work.SetDarkFraction(darkFraction);
     return work.ExposureByChannels(highlights, shadows, strength, type, progress, user);
   } catch (...) {
     return 0;

@@ -97,7 +97,7 @@ int PerPixel24(CAIPWorkImage& w, const Balance& b) {
 int Balance24(HIMAGE image, const Balance& b) {
   CAIPWorkImage w;
   if (!w.Attach(image, 0)) return 0;
-  if (b.darkFraction >= 0 && b.darkFraction < 1) w.darkLimit = b.darkFraction * 256;
+  w.SetDarkFraction(b.darkFraction);
   if (b.givenBlack > 0 && b.givenWhite > 0) {
     w.blackPoint = b.givenBlack, w.whitePoint = b.givenWhite, w.pointsGiven = 1;
   }

@@ -50,6 +50,11 @@ class CAIPWorkImage {
   // Running sums of the table divided by count (pixelCount for 0); 0 for no table.
   int CumulateHistogram(double* table, int count);
   int SetToneWeights(int percent, int highlights, int shadows);
+  // The dark limit from the caller's fraction of the levels; fractions outside 0..1 (or not a
+  // number) keep the default.
+  void SetDarkFraction(double fraction) {
+    if (fraction >= 0 && fraction < 1) darkLimit = fraction * 256;
+  }
   // The colour brought into 0..255 at luminance y, rounded by the current rounding mode, or
   // by adding one half and truncating.
   void FitToGamut(double r, double g, double b, double y, int& outR, int& outG, int& outB) const;
