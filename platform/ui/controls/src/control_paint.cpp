@@ -26,6 +26,12 @@ ScopedSelect::~ScopedSelect() {
 
 void FillSysColor(HDC dc, const RECT& rect, int color_index) { FillRect(dc, &rect, GetSysColorBrush(color_index)); }
 
+void FillColor(HDC dc, const RECT& rect, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
 void FrameSysColor(HDC dc, const RECT& rect, int color_index) { FrameRect(dc, &rect, GetSysColorBrush(color_index)); }
 
 namespace {

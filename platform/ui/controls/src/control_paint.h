@@ -35,6 +35,9 @@ struct ButtonFace {
 // Fills `rect` with the system colour `color_index` (COLOR_*).
 void FillSysColor(HDC dc, const RECT& rect, int color_index);
 
+// Fills `rect` with the colour `color`.
+void FillColor(HDC dc, const RECT& rect, COLORREF color);
+
 // Draws a one-pixel frame in the system colour `color_index` just inside `rect`.
 void FrameSysColor(HDC dc, const RECT& rect, int color_index);
 

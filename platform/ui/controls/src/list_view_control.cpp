@@ -350,12 +350,6 @@ LVHITTESTINFO HitTest(HWND hwnd, const ListViewState& state, POINT point) {
 
 // ---- Painting ----
 
-void FillColor(HDC dc, const RECT& rect, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
 const std::wstring& TextOf(const ListItem& item, int sub_item) {
   static const std::wstring empty;
   if (sub_item == 0) return item.text;

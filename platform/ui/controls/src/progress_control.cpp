@@ -55,12 +55,6 @@ COLORREF ColorOr(COLORREF color, int system_color) {
   return color == CLR_DEFAULT ? GetSysColor(system_color) : color;
 }
 
-void FillColor(HDC dc, const RECT& rect, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
 // How many of `length` pixels the position fills.
 int FilledLength(const ProgressState& state, int length) {
   const int64_t span = static_cast<int64_t>(state.high) - state.low;

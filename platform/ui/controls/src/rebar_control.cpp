@@ -196,11 +196,7 @@ void PaintRebar(HWND hwnd, const RebarState& state, HDC dc) {
   const bool borders = (WindowStyle(hwnd) & RBS_BANDBORDERS) != 0;
   for (const Band& band : state.bands) {
     if (Hidden(band)) continue;
-    if (band.back != CLR_DEFAULT) {
-      HBRUSH brush = CreateSolidBrush(band.back);
-      FillRect(dc, &band.rect, brush);
-      DeleteObject(brush);
-    }
+    if (band.back != CLR_DEFAULT) FillColor(dc, band.rect, band.back);
     if (ShowsGripper(state, band)) PaintGripper(dc, band.rect);
     if (!band.text.empty()) {
       RECT text{band.rect.left + (ShowsGripper(state, band) ? kGripperWidth : 0), band.rect.top,
