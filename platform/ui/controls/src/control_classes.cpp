@@ -106,6 +106,11 @@ LRESULT NotifyParentOf(HWND control, NMHDR& header, UINT code) {
   return SendMessageW(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
+LRESULT NotifyParentOf(HWND control, UINT code) {
+  NMHDR header{};
+  return NotifyParentOf(control, header, code);
+}
+
 LRESULT SendCustomDraw(HWND control, NMCUSTOMDRAW& draw, DWORD stage) {
   draw.dwDrawStage = stage;
   return NotifyParentOf(control, draw.hdr, NM_CUSTOMDRAW);

@@ -144,6 +144,8 @@ void NotifyParent(HWND control, WORD code);
 // Sends WM_NOTIFY with `header` to the control's parent after filling in the control's
 // handle, its id and `code`; answers what the parent answers.
 LRESULT NotifyParentOf(HWND control, NMHDR& header, UINT code);
+// The same with a header that carries nothing else.
+LRESULT NotifyParentOf(HWND control, UINT code);
 
 // Sends NM_CUSTOMDRAW for `stage` to the control's parent and answers the CDRF_ bits.
 LRESULT SendCustomDraw(HWND control, NMCUSTOMDRAW& draw, DWORD stage);

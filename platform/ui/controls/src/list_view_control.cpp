@@ -924,11 +924,9 @@ void OnKeyDown(HWND hwnd, ListViewState& state, WPARAM key) {
     case VK_SPACE:
       if (focus >= 0 && (state.extended & LVS_EX_CHECKBOXES)) ToggleCheck(hwnd, state, static_cast<size_t>(focus));
       break;
-    case VK_RETURN: {
-      NMHDR header{};
-      NotifyParentOf(hwnd, header, NM_RETURN);
+    case VK_RETURN:
+      NotifyParentOf(hwnd, NM_RETURN);
       break;
-    }
     default:
       break;
   }
@@ -1029,12 +1027,10 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
       PaintClient(hwnd, [&](HDC dc) { PaintListView(hwnd, state, dc); });
       return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      NMHDR header{};
-      NotifyParentOf(hwnd, header, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+    case WM_KILLFOCUS:
+      NotifyParentOf(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_NOTIFY: return OnHeaderNotify(hwnd, state, lParam);
     case WM_LBUTTONDOWN: OnButtonDown(hwnd, state, wParam, lParam, false); return 0;

@@ -120,11 +120,6 @@ void PlaceChild(const Band& band) {
   ShowWindow(band.child, SW_SHOWNA);
 }
 
-void Notify(HWND hwnd, UINT code) {
-  NMHDR header{};
-  NotifyParentOf(hwnd, header, code);
-}
-
 // Lays the bands out in rows, places their children, and reports a new bar height.
 void Layout(HWND hwnd, RebarState& state) {
   RECT client{};
@@ -175,7 +170,7 @@ void Layout(HWND hwnd, RebarState& state) {
     SetWindowPos(hwnd, nullptr, 0, 0, align ? parent.right : client.right, top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (align ? 0 : SWP_NOMOVE));
   }
-  Notify(hwnd, RBN_HEIGHTCHANGE);
+  NotifyParentOf(hwnd, RBN_HEIGHTCHANGE);
 }
 
 // ---- Painting ----

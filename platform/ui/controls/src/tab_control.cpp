@@ -131,18 +131,13 @@ void PaintTabs(HWND hwnd, const TabState& state, HDC dc) {
 
 // ---- Selection ----
 
-LRESULT Notify(HWND hwnd, UINT code) {
-  NMHDR header{};
-  return NotifyParentOf(hwnd, header, code);
-}
-
 // A change the user makes: asked first, told after.
 void SelectByUser(HWND hwnd, TabState& state, int index) {
   if (!IsTab(state, static_cast<WPARAM>(index)) || index == state.selected) return;
-  if (Notify(hwnd, TCN_SELCHANGING) || !IsWindow(hwnd)) return;
+  if (NotifyParentOf(hwnd, TCN_SELCHANGING) || !IsWindow(hwnd)) return;
   state.selected = index;
   InvalidateRect(hwnd, nullptr, TRUE);
-  Notify(hwnd, TCN_SELCHANGE);
+  NotifyParentOf(hwnd, TCN_SELCHANGE);
 }
 
 int HitTest(HWND hwnd, const TabState& state, POINT point, UINT* flags) {
