@@ -47,7 +47,7 @@ void BlendCoverageRowsTarget(uint32_t* pixels, ptrdiff_t stride, const uint8_t* 
   const auto ink_g = hn::Set(du, (ink >> 8) & 0x00FF00FFu);
   for (int y = 0; y < height; ++y, pixels += stride, coverage += width) {
     if (width < lanes) {
-      BlendCoverageRowScalar(pixels, coverage, 0, width, ink);
+      BlendCoverageRowScalar(pixels, coverage, width, ink);
       continue;
     }
     int x = 0;
@@ -81,8 +81,8 @@ uint32_t BlendCoverage(uint32_t ink, uint32_t paper, uint32_t coverage) {
 
 // Coverage is mostly none or full at a glyph's edges and in its stems: those pixels skip the
 // arithmetic, whose result they equal.
-void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int begin, int count, uint32_t ink) {
-  for (int i = begin; i < count; ++i) {
+void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t ink) {
+  for (int i = 0; i < count; ++i) {
     const uint32_t c = coverage[i];
     pixels[i] = c == 0 ? pixels[i] & 0xFFFFFF : c == 255 ? ink : BlendCoverage(ink, pixels[i] & 0xFFFFFF, c);
   }

@@ -18,7 +18,7 @@ uint32_t BlendCoverage(uint32_t ink, uint32_t paper, uint32_t coverage);
 // `coverage` (rows `width` values apart); the pixels' alpha byte becomes zero, as a write of
 // the colour leaves it.
 void BlendCoverageRows(uint32_t* pixels, ptrdiff_t stride, const uint8_t* coverage, int width, int height, uint32_t ink);
-// The scalar form of one row, over pixels [begin, count).
-void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int begin, int count, uint32_t ink);
+// The scalar form of one row of `count` pixels.
+void BlendCoverageRowScalar(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t ink);
 
 }  // namespace kp::gdi

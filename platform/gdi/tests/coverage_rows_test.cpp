@@ -27,7 +27,7 @@ TEST(CoverageRows, EveryTargetMatchesTheScalarRows) {
     for (int width = 1; width <= 33; ++width) {
       std::vector<uint32_t> expected = paper;
       for (int row = 0; row < kRows; ++row)
-        kp::gdi::BlendCoverageRowScalar(expected.data() + row * kStride, coverage.data() + row * width, 0, width, ink);
+        kp::gdi::BlendCoverageRowScalar(expected.data() + row * kStride, coverage.data() + row * width, width, ink);
       for (const int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
         std::vector<uint32_t> down = paper, up = paper;
