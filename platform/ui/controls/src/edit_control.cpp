@@ -356,10 +356,9 @@ LRESULT EditControl::OnKeyDown(WPARAM key) {
   }
 }
 
-// The keys that move between lines, and Left / Right over a "\r\n" pair as one step.
+// The keys that move between lines, and Left / Right over a "\r\n" pair as one step; the
+// lines are laid out only for the keys that move between them.
 bool EditControl::OnLineKey(int key, bool shift, bool control) {
-  const std::vector<EditLine> lines = Lines();
-  const size_t line = CaretLine();
   const std::wstring& text = text_.text();
   const size_t caret = text_.caret();
   switch (key) {
@@ -367,6 +366,8 @@ bool EditControl::OnLineKey(int key, bool shift, bool control) {
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT: {
+      const std::vector<EditLine> lines = Lines();
+      const size_t line = EditLineOf(lines, DisplayCaret());
       const int step = (key == VK_PRIOR || key == VK_NEXT) ? std::max(1, VisibleLines() - 1) : 1;
       const bool up = key == VK_UP || key == VK_PRIOR;
       const size_t target = up ? (line > static_cast<size_t>(step) ? line - step : 0)
@@ -375,11 +376,16 @@ bool EditControl::OnLineKey(int key, bool shift, bool control) {
       return true;
     }
     case VK_HOME:
-      MoveCaret(control ? 0 : TextIndex(lines[line].start), shift);
+    case VK_END: {
+      const std::vector<EditLine> lines = Lines();
+      const EditLine& line = lines[EditLineOf(lines, DisplayCaret())];
+      if (key == VK_HOME) {
+        MoveCaret(control ? 0 : TextIndex(line.start), shift);
+      } else {
+        MoveCaret(control ? text_.length() : TextIndex(line.end), shift);
+      }
       return true;
-    case VK_END:
-      MoveCaret(control ? text_.length() : TextIndex(lines[line].end), shift);
-      return true;
+    }
     case VK_RIGHT:
       if (control || (text_.has_selection() && !shift) || caret + 1 >= text.size()) return false;
       if (text[caret] != L'\r' || text[caret + 1] != L'\n') return false;
@@ -556,12 +562,11 @@ size_t EditControl::CharFromX(int x) const {
 // Lines wrap at the format width unless the control scrolls sideways.
 std::vector<EditLine> EditControl::Lines() const {
   const std::wstring shown = DisplayText();
-  const std::vector<int> offsets = Offsets(shown);
   if (!multiline()) return {EditLine{0, shown.size()}};
   const RECT format = FormatRect();
   const bool wraps = !HasStyle(ES_AUTOHSCROLL) && !HasStyle(WS_HSCROLL);
   const int width = wraps ? std::max(1, static_cast<int>(format.right - format.left) - kCaretWidth) : 0;
-  return LayOutEditLines(shown, offsets, width);
+  return LayOutEditLines(shown, Offsets(shown), width);
 }
 
 int EditControl::VisibleLines() const {
