@@ -56,6 +56,7 @@ void KimCodecConvertLoadedImage(tagKimLoadContext& context) {
 
 HIMAGE KimReduceDeepImage(KimImageRef& image, uint32_t flags) {
   constexpr unsigned long kGreyDepth = 35;  // the grey-ramp 8-bit target of the conversion
+  if (flags & KIMLOAD_16BIT) return image.Detach();
   const int depth = KIMbpp(image.Get());
   if (depth == 48) {
     const HIMAGE reduced = KimMakeTrueColor(image.Get(), -1);

@@ -20,7 +20,7 @@ void KimCodecAttachProfile(HIMAGE image, const std::vector<uint8_t>& profile);
 // a profile becomes a 24-bit image in sRGB, the image is converted to sRGB (code 0), and the
 // EXIF data say the image was custom rendered.
 void KimCodecConvertLoadedImage(tagKimLoadContext& context);
-// Unless the image is kept deep: a 48-bit image as a 24-bit copy, a 16-bit grey image as an
+// Unless the load keeps deep images (KIMLOAD_16BIT): a 48-bit image as a 24-bit copy, a 16-bit grey image as an
 // 8-bit grey image (made in plain memory with KIMLOAD_PLAIN_MEMORY); other images as they are.
 // Raises kKbaOutOfMemory when an image cannot be made, kKbaFailed when the grey conversion fails.
 HIMAGE KimReduceDeepImage(KimImageRef& image, uint32_t flags);

@@ -159,6 +159,5 @@ HIMAGE FinishDicomImage(HIMAGE image, const DicomImage& description, uint32_t fl
     KIMFillDIBColorTable(image);
   }
   if (KIMbpp(image) == 16) Stretch(image, description);
-  if (flags & KIMLOAD_16BIT) return held.Detach();
   return KimReduceDeepImage(held, flags);
 }

@@ -165,7 +165,7 @@ int32_t KimLoadJpegLsFromStream(tagSTREAMCB* stream, tagKimLoadContext* context)
     KimImageRef image(KimJlsDecodeImage(&decoder, stream, (context->flags & KIMLOAD_PLAIN_MEMORY) ? 1 : 0,
                                         header.bitsPerPixel));
     if (!image) return kKbaUnsupported;
-    context->image = (context->flags & KIMLOAD_16BIT) ? image.Detach() : KimReduceDeepImage(image, context->flags);
+    context->image = KimReduceDeepImage(image, context->flags);
     return kKbaOk;
   });
 }

@@ -396,7 +396,7 @@ int32_t PspReader::Load(int64_t start) {
     context_.image = 0;
     return result;
   }
-  if (result == kKbaOk && !(flags & KIMLOAD_16BIT)) {
+  if (result == kKbaOk) {
     KimImageRef held(context_.image);
     context_.image = 0;
     context_.image = KimReduceDeepImage(held, flags);
