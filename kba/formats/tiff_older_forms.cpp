@@ -22,6 +22,7 @@
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_io.h"
+#include "platform/ui/bell.h"
 
 namespace {
 
@@ -169,7 +170,10 @@ WORD PlanRows(TIFF* tiff, tagKimFileRecord& record, RowPlan& plan) {
     plan.d = TiffCurrentDirectory(tiff);
     plan.d.photometric = PHOTOMETRIC_RGB;
   }
-  if (plan.d.photometric == PHOTOMETRIC_MASK) return KIM_OLD_READ_ERROR;
+  if (plan.d.photometric == PHOTOMETRIC_MASK) {  // a transparency mask is no picture: alert and refuse
+    MessageBeep(0xFFFFFFFF);
+    return KIM_OLD_READ_ERROR;
+  }
   if (TIFFIsTiled(tiff) || plan.d.planar != PLANARCONFIG_CONTIG || plan.d.width == 0 || plan.d.pixelBytes > 16 ||
       static_cast<int64_t>(plan.d.width) != record.width || static_cast<int64_t>(plan.d.height) != record.height) {
     return KIM_OLD_WRONG_FORMAT;

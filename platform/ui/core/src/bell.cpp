@@ -16,3 +16,9 @@ extern "C" KPLATFORM_API BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
   }
   return TRUE;
 }
+
+extern "C" KPLATFORM_API BOOL MessageBeep(UINT) {
+  constexpr DWORD kAlertFrequency = 750;
+  constexpr DWORD kAlertDuration = 150;
+  return Beep(kAlertFrequency, kAlertDuration);
+}

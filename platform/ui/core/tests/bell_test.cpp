@@ -33,4 +33,19 @@ TEST(Bell, TonesReachTheHostsBellAndTakeTheirTime) {
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
+TEST(Bell, AlertsSoundOneShortTone) {
+  {
+    null_host::Scope host;
+    EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+    EXPECT_TRUE(MessageBeep(0x30));
+    const std::vector<null_host::Tone> tones = null_host::TakeTones();
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].frequency, tones[1].frequency);
+    EXPECT_GT(tones[0].duration, 0u);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(MessageBeep(0xFFFFFFFF)) << "no host, no bell";
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
 }  // namespace

@@ -9,3 +9,7 @@
 // has sounded. FALSE with ERROR_INVALID_PARAMETER for a frequency outside that range, and
 // with ERROR_NOT_SUPPORTED when the host has no bell.
 extern "C" KPLATFORM_API BOOL Beep(DWORD dwFreq, DWORD dwDuration);
+
+// The system's alert sound: every alert type (0xFFFFFFFF, the simple beep, included) sounds the
+// same short tone on the host's bell. FALSE with ERROR_NOT_SUPPORTED when the host has no bell.
+extern "C" KPLATFORM_API BOOL MessageBeep(UINT uType);
