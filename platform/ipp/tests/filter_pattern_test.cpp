@@ -138,4 +138,20 @@ TEST(IppiFilters, RefuseBadArgumentsWithoutWriting) {
   EXPECT_EQ(target, std::vector<Ipp8u>(16, 7));
 }
 
+// 16 x the centre minus the eight neighbours, over 8: flat areas stay, a spot is lifted and
+// its ring darkened, both saturating.
+TEST(IppiFilterSharpen, SixteenEighthsOfTheCentreLessAnEighthOfEachNeighbour) {
+  constexpr int kSide = 5;
+  std::vector<Ipp8u> image(kSide * kSide, 100);
+  image[2 * kSide + 2] = 140;
+  std::vector<Ipp8u> out(3 * 3);
+  ASSERT_EQ(ippiFilterSharpen_8u_C1R(image.data() + kSide + 1, kSide, out.data(), 3, {3, 3}), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<Ipp8u>{95, 95, 95, 95, 180, 95, 95, 95, 95}));
+  std::vector<Ipp8u> rgb(3 * 3 * 3, 250);
+  rgb[4 * 3 + 1] = 0;
+  std::vector<Ipp8u> one(3);
+  ASSERT_EQ(ippiFilterSharpen_8u_C3R(rgb.data() + 4 * 3, 9, one.data(), 3, {1, 1}), ippStsNoErr);
+  EXPECT_EQ(one, (std::vector<Ipp8u>{250, 0, 250}));
+}
+
 }  // namespace
