@@ -745,6 +745,10 @@ TEST_F(DocumentLayerTest, BrushStrokesByKind) {
       {"clone from the left half", {TIEBrushTool_Clone, -40, 5, TIEBlend_Normal, 0}, 60},
       {"healing from the left half", {TIEBrushTool_Healing, -40, 5, TIEBlend_Normal, 0}, 140},
       {"eraser", {TIEBrushTool_Eraser, 0, 0, 0, 0}, -1},
+      {"gamma brush", {TIEBrushTool_Tone, 1, 100, 0, 0}, 240},
+      {"brightness brush", {TIEBrushTool_Tone, 0, -100, 0, 0}, 0},
+      {"smoothing brush", {TIEBrushTool_SmoothSharpen, 2, 0, 0, 0}, 140},
+      {"red-eye brush on the picked grey", {TIEBrushTool_RedEye, 1, 0x8C8C8C, 0, 50}, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -768,10 +772,10 @@ TEST_F(DocumentLayerTest, BrushStrokesByKind) {
     EXPECT_EQ(at(59, 21), 140);  // beside the stroke
     EXPECT_EQ(at(90, 60), 140);
   }
-  for (const int kind : {TIEBrushTool_SmoothSharpen, TIEBrushTool_Tone, TIEBrushTool_RedEye}) {
-    EXPECT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{kind, 1, 0, 0, 0}), E_NOTIMPL);
-    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
-  }
+  // A tone brush of no known filter is refused, and the document keeps no layer.
+  EXPECT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Tone, 5, 0, 0, 0}),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
   const std::vector<uint8_t> before = Background();
   ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{9, 0, 0, 0, 0}), S_OK);
   const STIEBrushDrawer_DrawCircles_Circle dab = Dab(10, 10, 20);

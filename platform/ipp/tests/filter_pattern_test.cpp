@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/ipp/ippi_filter_pattern.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -152,6 +156,38 @@ TEST(IppiFilterSharpen, SixteenEighthsOfTheCentreLessAnEighthOfEachNeighbour) {
   std::vector<Ipp8u> one(3);
   ASSERT_EQ(ippiFilterSharpen_8u_C3R(rgb.data() + 4 * 3, 9, one.data(), 3, {1, 1}), ippStsNoErr);
   EXPECT_EQ(one, (std::vector<Ipp8u>{250, 0, 250}));
+}
+
+// ImageMagick's convolution with the same kernel, scaled by 1/8, agrees inside the picture.
+TEST(IppiFilterSharpen, AgreesWithImageMagicksConvolution) {
+  constexpr int kWidth = 48, kHeight = 32;
+  std::mt19937 random(3);
+  std::vector<Ipp8u> image(kWidth * kHeight);
+  for (auto& v : image) v = static_cast<Ipp8u>(random());
+  const auto dir = kelvo::test::MakeTempDir("sharpen");
+  std::ostringstream pgm;
+  pgm << "P5\n" << kWidth << " " << kHeight << "\n255\n";
+  pgm.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  kelvo::test::WriteFileBytes(dir / "in.pgm", pgm.str());
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/convert", {(dir / "in.pgm").string(), "-define", "convolve:scale=0.125", "-morphology", "Convolve",
+                           "3x3: -1,-1,-1 -1,16,-1 -1,-1,-1", "-depth", "8", (dir / "out.pgm").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string theirs = kelvo::test::ReadFileBytes(dir / "out.pgm");
+  const std::string header = "P5\n48 32\n255\n";
+  ASSERT_EQ(theirs.compare(0, header.size(), header), 0);
+  constexpr int kInner = kWidth - 2;
+  std::vector<Ipp8u> ours(kInner * (kHeight - 2));
+  ASSERT_EQ(ippiFilterSharpen_8u_C1R(image.data() + kWidth + 1, kWidth, ours.data(), kInner, {kInner, kHeight - 2}),
+            ippStsNoErr);
+  int worst = 0;
+  for (int y = 0; y < kHeight - 2; ++y) {
+    for (int x = 0; x < kInner; ++x) {
+      const int their = static_cast<Ipp8u>(theirs[header.size() + (y + 1) * kWidth + x + 1]);
+      worst = std::max(worst, std::abs(their - ours[y * kInner + x]));
+    }
+  }
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace
