@@ -18,6 +18,7 @@
 #include "kba/tie/document_blender.h"
 #include "kba/tie/document_events.h"
 #include "kba/tie/fill_layers.h"
+#include "kba/tie/floating_image_layer.h"
 #include "kba/tie/gradual_filter_layer.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
@@ -120,6 +121,7 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_InitAsFilterResult();
   HRESULT TemporaryLayer_InitAsGradualFilter();
   HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
+  HRESULT TemporaryLayer_InitAsFloatingImage();
   // S_OK when a layer exists, S_FALSE otherwise.
   HRESULT TemporaryLayer_Exists();
   ETIETemporaryLayerType TemporaryLayer_GetType();
@@ -143,6 +145,13 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy);
   HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles,
                                               int count, int flag);
+  // Only for the floating kinds (a text or symbol layer is a floating image layer too);
+  // E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_FloatingImage_SetAlphaBlur(int radius);
+  HRESULT TemporaryLayer_FloatingImage_GetAlphaBlur(int& radius);
+  HRESULT TemporaryLayer_FloatingImage_UpdateWarpInfo(STIELayer_FloatingImage_WarpInfo info);
+  HRESULT TemporaryLayer_FloatingImage_GetWarpInfo(STIELayer_FloatingImage_WarpInfo& info);
+  HRESULT TemporaryLayer_FloatingImage_ResetWarpInfo();
   // Only for a gradual filter layer; E_UNEXPECTED otherwise.
   HRESULT TemporaryLayer_GradualFilter_UpdateGradientInfo(STIELayer_GradualFilter_GradientInfo info);
   HRESULT TemporaryLayer_GradualFilter_GetGradientInfo(STIELayer_GradualFilter_GradientInfo& info);

@@ -52,6 +52,35 @@ HRESULT CTIEDocument::TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config) 
   return InitTemporaryLayer<CTIETemporaryLayer_Fill>(config);
 }
 
+HRESULT CTIEDocument::TemporaryLayer_InitAsFloatingImage() {
+  return InitTemporaryLayer<CTIETemporaryLayer_FloatingImage>();
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_SetAlphaBlur(int radius) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->SetAlphaBlur(radius); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_GetAlphaBlur(int& radius) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->GetAlphaBlur(radius); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_UpdateWarpInfo(STIELayer_FloatingImage_WarpInfo info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->UpdateWarpInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_GetWarpInfo(STIELayer_FloatingImage_WarpInfo& info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->GetWarpInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_ResetWarpInfo() {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [](CTIETemporaryLayer_FloatingImage* layer) { return layer->ResetWarpInfo(); });
+}
+
 HRESULT CTIEDocument::TemporaryLayer_InitAsGradualFilter() {
   return InitTemporaryLayer<CTIETemporaryLayer_GradualFilter>();
 }

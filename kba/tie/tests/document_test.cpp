@@ -860,4 +860,218 @@ TEST(GradualFilterProfile, FallsLogisticallyThroughHalf) {
   EXPECT_TRUE(CheckGradientLine(POINT{0, 50}, POINT{100, 50}, SIZE{100, 100}));
 }
 
+// ---- Floating image ----
+
+// An opaque grey-50 document and a 20 x 10 paste of grey 200, with or without an alpha.
+class FloatingImageTest : public DocumentLayerTest {
+ protected:
+  static constexpr int kPasteWidth = 20, kPasteHeight = 10;
+  void SetUp() override {
+    DocumentLayerTest::SetUp();
+    listener_.zoom = SIZE{50, 40};
+    picture_.assign(static_cast<size_t>(kWidth) * kHeight * 3, 50);
+    alpha_.assign(static_cast<size_t>(kWidth) * kHeight, 255);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx alpha = WholeBuffer(alpha_.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+    paste_.assign(static_cast<size_t>(kPasteWidth) * kPasteHeight * 3, 200);
+  }
+  STIEImageDataBufferEx Paste() {
+    return WholeBuffer(paste_.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_BGR8, {0, 0});
+  }
+  static STIELayer_FloatingImage_WarpInfo Placed(STIEDoublePoint a, STIEDoublePoint b, STIEDoublePoint c,
+                                                 STIEDoublePoint d, int rectangular) {
+    STIELayer_FloatingImage_WarpInfo info{};
+    info.corners[0] = a;
+    info.corners[1] = b;
+    info.corners[2] = c;
+    info.corners[3] = d;
+    info.center = STIEDoublePoint((a.x + c.x) / 2, (a.y + c.y) / 2);
+    info.rectangular = rectangular;
+    return info;
+  }
+  // The paste at its own size with its top-left corner at (x, y).
+  static STIELayer_FloatingImage_WarpInfo At(double x, double y) {
+    return Placed({x, y}, {x + kPasteWidth - 1, y}, {x + kPasteWidth - 1, y + kPasteHeight - 1},
+                  {x, y + kPasteHeight - 1}, 1);
+  }
+  int At(const std::vector<uint8_t>& pixels, int x, int y) { return pixels[3 * (y * kWidth + x)]; }
+  std::vector<uint8_t> paste_;
+};
+
+// Axis-aligned: resampled, with a wholly opaque alpha; any other placement: warped, opaque
+// inside the quadrangle only. The commit puts the pixels where the layer shows them.
+TEST_F(FloatingImageTest, PlacedPastesCommitWhereTheyAreShown) {
+  struct Case {
+    const char* what;
+    STIELayer_FloatingImage_WarpInfo info;
+    POINT inside, outside;
+  };
+  const Case cases[] = {
+      {"rectangle", At(30, 20), {49, 29}, {50, 29}},
+      {"twice the size", Placed({10, 10}, {49, 10}, {49, 29}, {10, 29}, 1), {48, 28}, {50, 30}},
+      {"turned", Placed({40, 10}, {60, 25}, {50, 40}, {30, 25}, 0), {45, 25}, {32, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingImage);
+    STIEImageDataBufferEx paste = Paste();
+    ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&paste, nullptr), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_FloatingImage_UpdateWarpInfo(c.info), S_OK);
+    const std::vector<uint8_t> shown = Blended();
+    EXPECT_NEAR(At(shown, c.inside.x, c.inside.y), 200, 1);
+    EXPECT_EQ(At(shown, c.outside.x, c.outside.y), 50);
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    const std::vector<uint8_t> after = Background();
+    EXPECT_NEAR(At(after, c.inside.x, c.inside.y), 200, 1);
+    EXPECT_EQ(At(after, c.outside.x, c.outside.y), 50);
+    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
+    picture_.assign(picture_.size(), 50);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(document_->BackgroundImage_Update(&image), S_OK);
+  }
+}
+
+// Position and size come from the corners' bounds rounded half away from zero; the caller
+// gets its points back; a reset puts the source upright at its size around the centre.
+TEST_F(FloatingImageTest, PlacementBoundsReadBackAndReset) {
+  CTIETemporaryLayer_FloatingImage layer(document_);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  const STIELayer_FloatingImage_WarpInfo info = Placed({10.4, 20.6}, {109.5, 20.6}, {109.5, 119.4}, {10.4, 119.4}, 1);
+  ASSERT_EQ(layer.UpdateWarpInfo(info), S_OK);
+  POINT position{};
+  SIZE size{};
+  layer.GetPosition(position);
+  layer.GetSize(size);
+  EXPECT_EQ(position.x, 10);
+  EXPECT_EQ(position.y, 21);
+  EXPECT_EQ(size.cx, 101);
+  EXPECT_EQ(size.cy, 99);
+  STIELayer_FloatingImage_WarpInfo back{};
+  ASSERT_EQ(layer.GetWarpInfo(back), S_OK);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(back.corners[i].x, info.corners[i].x, 1e-9);
+    EXPECT_NEAR(back.corners[i].y, info.corners[i].y, 1e-9);
+  }
+  // A 200 x 100 source around (50, 50).
+  std::vector<uint8_t> wide(200 * 100 * 3, 9);
+  STIEImageDataBufferEx big = WholeBuffer(wide.data(), 200, 100, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&big, nullptr), S_OK);
+  STIELayer_FloatingImage_WarpInfo centred = info;
+  centred.center = STIEDoublePoint(50, 50);
+  ASSERT_EQ(layer.UpdateWarpInfo(centred), S_OK);
+  ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+  ASSERT_EQ(layer.GetWarpInfo(back), S_OK);
+  const double want[4][2] = {{-50, 0}, {149, 0}, {149, 99}, {-50, 99}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(back.corners[i].x, want[i][0], 1e-9);
+    EXPECT_NEAR(back.corners[i].y, want[i][1], 1e-9);
+  }
+  EXPECT_EQ(back.rectangular, 1);
+  EXPECT_EQ(back.fitInside, 1);
+  CTIETemporaryLayer_FloatingImage empty(document_);
+  EXPECT_EQ(empty.ResetWarpInfo(), E_INVALIDARG);
+}
+
+// A pure move (or a corner moved by at most 0.001) keeps the rendered pixels; an unchanged
+// blur neither drops them nor marks the document.
+TEST_F(FloatingImageTest, MovesAndUnchangedSettingsKeepTheRenderedPixels) {
+  CTIETemporaryLayer_FloatingImage layer(document_);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({30, 20}, {52, 24}, {50, 35}, {28, 30}, 0)), S_OK);
+  const auto rendered = [&] {
+    STIETemporaryBlendSource source;
+    EXPECT_EQ(layer.GetBlendSource(source), S_OK);
+    EXPECT_EQ(source.state.bActive, 1);
+    ITIETiled* image = source.pImage;
+    if (source.pImage) source.pImage->Release();
+    if (source.pAlpha) source.pAlpha->Release();
+    return image;
+  };
+  ITIETiled* first = rendered();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_EQ(rendered(), first);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33.0005, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_EQ(rendered(), first);
+  const size_t marks = listener_.updated.size();
+  ASSERT_EQ(layer.SetAlphaBlur(0), S_OK);
+  EXPECT_EQ(listener_.updated.size(), marks);
+  EXPECT_EQ(rendered(), first);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33, 25}, {56, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_NE(rendered(), first);
+}
+
+// A feathered shape stays inside the source alpha; without feathering the alpha is the
+// source's own. An alpha that fits no image is refused and the layer keeps its pixels.
+TEST_F(FloatingImageTest, FeatheringStaysInsideTheShape) {
+  std::vector<uint8_t> disc(kPasteWidth * kPasteHeight, 0);
+  for (int y = 0; y < kPasteHeight; ++y) {
+    for (int x = 0; x < kPasteWidth; ++x) {
+      if (std::hypot(x - 9.5, y - 4.5) <= 4.5) disc[y * kPasteWidth + x] = 255;
+    }
+  }
+  STIEImageDataBufferEx paste = Paste();
+  STIEImageDataBufferEx alpha = WholeBuffer(disc.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_Gray8, {0, 0});
+  for (const int blur : {0, 1, 3}) {
+    SCOPED_TRACE(blur);
+    CTIETemporaryLayer_FloatingImage layer(document_);
+    ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, &alpha), S_OK);
+    ASSERT_EQ(layer.SetAlphaBlur(blur), S_OK);
+    ASSERT_EQ(layer.UpdateWarpInfo(At(0, 0)), S_OK);
+    STIETemporaryBlendSource source;
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    ASSERT_NE(source.pAlpha, nullptr);
+    std::vector<uint8_t> shown(disc.size());
+    STIEImageDataBufferEx out = WholeBuffer(shown.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(source.pAlpha->CopyRect(&out, 0), S_OK);
+    source.pImage->Release();
+    source.pAlpha->Release();
+    if (blur < 1) EXPECT_EQ(shown, disc);
+    for (size_t i = 0; i < disc.size(); ++i) {
+      if (!disc[i]) EXPECT_EQ(shown[i], 0) << i;
+    }
+    if (blur >= 1) {
+      EXPECT_LT(shown[4 * kPasteWidth + 6], 255);  // the edge is soft
+      EXPECT_GT(shown[4 * kPasteWidth + 9], 150);  // the middle stays strong
+    }
+    std::vector<uint8_t> small(4, 255);
+    STIEImageDataBufferEx wrong = WholeBuffer(small.data(), 2, 2, TIEImageBufferType_Gray8, {0, 0});
+    EXPECT_EQ(layer.UpdateImageAndAlpha(nullptr, &wrong), E_INVALIDARG);
+    EXPECT_EQ(layer.UpdateImageAndAlpha(nullptr, nullptr), E_INVALIDARG);
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    EXPECT_EQ(source.state.bActive, 1);
+    source.pImage->Release();
+    source.pAlpha->Release();
+  }
+}
+
+// An undo copy brings the placed paste back after it was discarded; the kind-specific calls
+// refuse other kinds.
+TEST_F(FloatingImageTest, UndoCopiesAndOtherKinds) {
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingImage_UpdateWarpInfo(At(5, 5)), S_OK);
+  CTIETemporaryLayer* copy = nullptr;
+  ASSERT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), S_OK);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(At(Blended(), 10, 10), 50);
+  ASSERT_EQ(document_->TemporaryLayer_ReplaceFromUndo(copy), S_OK);
+  copy->Release();
+  EXPECT_EQ(At(Blended(), 10, 10), 200);
+  int blur = -1;
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_GetAlphaBlur(blur), S_OK);
+  EXPECT_EQ(blur, 0);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_SetAlphaBlur(3), E_UNEXPECTED);
+  ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Color, 0, 0, 0, 0}), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_SetAlphaBlur(3), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_ResetWarpInfo(), E_UNEXPECTED);
+}
+
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "platform/ipp/ippi_filter_pattern.h"
@@ -165,17 +163,13 @@ TEST(IppiFilterSharpen, AgreesWithImageMagicksConvolution) {
   std::vector<Ipp8u> image(kWidth * kHeight);
   for (auto& v : image) v = static_cast<Ipp8u>(random());
   const auto dir = kelvo::test::MakeTempDir("sharpen");
-  std::ostringstream pgm;
-  pgm << "P5\n" << kWidth << " " << kHeight << "\n255\n";
-  pgm.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  kelvo::test::WriteFileBytes(dir / "in.pgm", pgm.str());
+  kelvo::test::WriteGreyPgm(dir / "in.pgm", image, kWidth, kHeight);
   const auto run = kelvo::test::RunProgram(
       "/usr/bin/convert", {(dir / "in.pgm").string(), "-define", "convolve:scale=0.125", "-morphology", "Convolve",
                            "3x3: -1,-1,-1 -1,16,-1 -1,-1,-1", "-depth", "8", (dir / "out.pgm").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string theirs = kelvo::test::ReadFileBytes(dir / "out.pgm");
-  const std::string header = "P5\n48 32\n255\n";
-  ASSERT_EQ(theirs.compare(0, header.size(), header), 0);
+  const std::vector<uint8_t> theirs = kelvo::test::ReadGreyPgm(dir / "out.pgm", kWidth, kHeight);
+  ASSERT_FALSE(theirs.empty());
   constexpr int kInner = kWidth - 2;
   std::vector<Ipp8u> ours(kInner * (kHeight - 2));
   ASSERT_EQ(ippiFilterSharpen_8u_C1R(image.data() + kWidth + 1, kWidth, ours.data(), kInner, {kInner, kHeight - 2}),
@@ -183,7 +177,7 @@ TEST(IppiFilterSharpen, AgreesWithImageMagicksConvolution) {
   int worst = 0;
   for (int y = 0; y < kHeight - 2; ++y) {
     for (int x = 0; x < kInner; ++x) {
-      const int their = static_cast<Ipp8u>(theirs[header.size() + (y + 1) * kWidth + x + 1]);
+      const int their = theirs[(y + 1) * kWidth + x + 1];
       worst = std::max(worst, std::abs(their - ours[y * kInner + x]));
     }
   }

@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <sstream>
-#include <string>
 #include <vector>
 
 #include "platform/ipp/ippi_geometry.h"
@@ -218,13 +216,6 @@ TEST(IppiWarpBilinear, EachDestinationPixelShowsTheSourcePointThatMapsOntoIt) {
   EXPECT_GT(drawn, 1500);
 }
 
-std::string Pgm(const std::vector<Ipp8u>& pixels, int width, int height) {
-  std::ostringstream out;
-  out << "P5\n" << width << " " << height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  return out.str();
-}
-
 // ImageMagick's forward bilinear distortion of the same picture onto the same quadrangle (its
 // pixel centres lie at +0.5) agrees with ours inside the quadrangle, away from its edges.
 TEST(IppiWarpBilinear, AgreesWithImageMagicksBilinearDistortion) {
@@ -244,7 +235,7 @@ TEST(IppiWarpBilinear, AgreesWithImageMagicksBilinearDistortion) {
             ippStsNoErr);
 
   const auto dir = kelvo::test::MakeTempDir("bilinear");
-  kelvo::test::WriteFileBytes(dir / "in.pgm", Pgm(source, kWidth, kHeight));
+  kelvo::test::WriteGreyPgm(dir / "in.pgm", source, kWidth, kHeight);
   std::ostringstream points;
   const double corners[4][2] = {{0, 0}, {kWidth - 1, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}};
   for (int i = 0; i < 4; ++i) {
@@ -256,9 +247,8 @@ TEST(IppiWarpBilinear, AgreesWithImageMagicksBilinearDistortion) {
                            "distort:viewport=80x80+0+0", "-distort", "BilinearForward", points.str(), "-depth", "8",
                            (dir / "out.pgm").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string theirs = kelvo::test::ReadFileBytes(dir / "out.pgm");
-  const std::string header = "P5\n80 80\n255\n";
-  ASSERT_EQ(theirs.compare(0, header.size(), header), 0) << theirs.substr(0, 20);
+  const std::vector<uint8_t> theirs = kelvo::test::ReadGreyPgm(dir / "out.pgm", kOut, kOut);
+  ASSERT_FALSE(theirs.empty());
   // Compared: the pixels that points two pixels or more inside the picture map onto.
   std::vector<bool> inside(kOut * kOut, false);
   for (double y = 2; y <= kHeight - 3; y += 0.25) {
@@ -273,7 +263,7 @@ TEST(IppiWarpBilinear, AgreesWithImageMagicksBilinearDistortion) {
   for (int i = 0; i < kOut * kOut; ++i) {
     if (!inside[i]) continue;
     ++compared;
-    worst = std::max(worst, std::abs(ours[i] - static_cast<Ipp8u>(theirs[header.size() + i])));
+    worst = std::max(worst, std::abs(ours[i] - theirs[i]));
   }
   EXPECT_GT(compared, 1000);
   EXPECT_LE(worst, 2);
