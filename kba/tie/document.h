@@ -19,6 +19,7 @@
 #include "kba/tie/document_events.h"
 #include "kba/tie/fill_layers.h"
 #include "kba/tie/floating_image_layer.h"
+#include "kba/tie/floating_text_layer.h"
 #include "kba/tie/gradual_filter_layer.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
@@ -122,6 +123,8 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_InitAsGradualFilter();
   HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
   HRESULT TemporaryLayer_InitAsFloatingImage();
+  HRESULT TemporaryLayer_InitAsFloatingText();
+  HRESULT TemporaryLayer_InitAsFloatingSymbol();
   // S_OK when a layer exists, S_FALSE otherwise.
   HRESULT TemporaryLayer_Exists();
   ETIETemporaryLayerType TemporaryLayer_GetType();
@@ -152,6 +155,12 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_FloatingImage_UpdateWarpInfo(STIELayer_FloatingImage_WarpInfo info);
   HRESULT TemporaryLayer_FloatingImage_GetWarpInfo(STIELayer_FloatingImage_WarpInfo& info);
   HRESULT TemporaryLayer_FloatingImage_ResetWarpInfo();
+  // Only for a floating text or symbol layer; E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfo(const STIELayer_FloatingText_TextInfo& info);
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(int draw);
+  HRESULT TemporaryLayer_FloatingText_GetTextInfo(STIELayer_FloatingText_TextInfo& info);
+  HRESULT TemporaryLayer_FloatingText_CheckNewToolSize(const STIEDoubleSize& unused, STIEDoubleSize& size,
+                                                       int& fontHeight, int fitWidth, int fitHeight);
   // Only for a gradual filter layer; E_UNEXPECTED otherwise.
   HRESULT TemporaryLayer_GradualFilter_UpdateGradientInfo(STIELayer_GradualFilter_GradientInfo info);
   HRESULT TemporaryLayer_GradualFilter_GetGradientInfo(STIELayer_GradualFilter_GradientInfo& info);
@@ -219,6 +228,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // Makes, initialises and keeps a layer of the kind.
   template <typename Layer, typename... Arguments>
   HRESULT InitTemporaryLayer(const Arguments&... arguments);
+  // Keeps a made layer (null: E_OUTOFMEMORY) when no layer exists and its Init succeeds.
+  template <typename Layer, typename... Arguments>
+  HRESULT KeepTemporaryLayer(Layer* layer, const Arguments&... arguments);
   // After a change of the mask: an aligned mask reports the rectangle (document pixels; null:
   // the whole mask) itself, an unaligned one is aligned.
   HRESULT SelectionChanged(const RECT* rect);

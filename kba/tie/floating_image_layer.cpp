@@ -104,13 +104,13 @@ CTIETemporaryLayer_FloatingImage::CTIETemporaryLayer_FloatingImage(CTIEDocument*
     : CTIETemporaryLayer(document, kName, 0) {}
 
 CTIETemporaryLayer_FloatingImage::~CTIETemporaryLayer_FloatingImage() {
-  DropAll();
+  DropSource();
   if (zoomer_) zoomer_->Release();
   if (warper_) warper_->Release();
 }
 
 HRESULT CTIETemporaryLayer_FloatingImage::Init() {
-  DropAll();
+  DropSource();
   return S_OK;
 }
 
@@ -163,12 +163,13 @@ bool FillBlock(CTIEMemoryManager* memory, const STIEPixelBlock& block, const STI
 
 }  // namespace
 
-void CTIETemporaryLayer_FloatingImage::DropAll() {
+void CTIETemporaryLayer_FloatingImage::DropSource() {
   DropRendered();
   CTIEMemoryManager* memory = MemoryManager();
   for (STIEPixelBlock* block : {&source_image_, &source_alpha_, &blurred_alpha_, &premultiplied_}) {
     ReleaseBlock(memory, *block);
   }
+  state_.bActive = 0;
 }
 
 HRESULT CTIETemporaryLayer_FloatingImage::DropRendered() {
@@ -479,12 +480,16 @@ HRESULT CTIETemporaryLayer_FloatingImage::QueryCopyForUndo(CTIETemporaryLayer** 
   auto* layer = new (std::nothrow) CTIETemporaryLayer_FloatingImage(Document());
   *copy = layer;
   if (!layer) return E_OUTOFMEMORY;
-  CopyBaseStateTo(layer);
-  ShareBlock(MemoryManager(), source_image_, layer->source_image_);
-  ShareBlock(MemoryManager(), source_alpha_, layer->source_alpha_);
-  layer->alpha_blur_ = alpha_blur_;
-  layer->warp_ = warp_;
+  CopyFloatingStateTo(layer);
   return S_OK;
+}
+
+void CTIETemporaryLayer_FloatingImage::CopyFloatingStateTo(CTIETemporaryLayer_FloatingImage* copy) {
+  CopyBaseStateTo(copy);
+  ShareBlock(MemoryManager(), source_image_, copy->source_image_);
+  ShareBlock(MemoryManager(), source_alpha_, copy->source_alpha_);
+  copy->alpha_blur_ = alpha_blur_;
+  copy->warp_ = warp_;
 }
 
 HRESULT CTIETemporaryLayer_FloatingImage::ReplaceFromUndo(CTIETemporaryLayer** slot) {

@@ -67,9 +67,13 @@ class CTIETemporaryLayer_FloatingImage : public CTIETemporaryLayer {
   virtual HRESULT DropRendered();
 
  protected:
-  // Releases the rendered objects and every block.
-  void DropAll();
+  // Releases the rendered objects and every block; the layer shows nothing.
+  void DropSource();
   void MarkDocument();
+  // The size of the source pixels; 0 by 0 without any.
+  SIZE SourceSize() const { return SIZE{source_image_.nWidth, source_image_.nHeight}; }
+  // Gives an undo copy the base state, the source pixels (shared), the blur and the placement.
+  void CopyFloatingStateTo(CTIETemporaryLayer_FloatingImage* copy);
 
  private:
   HRESULT Feather();

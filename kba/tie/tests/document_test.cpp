@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "kba/kim.h"
 #include "kba/tie/temporary_layer.h"
+#include "kba/tie/text_rasteriser.h"
 #include "kba/tie/tests/engine_test_support.h"
 
 namespace {
@@ -1072,6 +1075,145 @@ TEST_F(FloatingImageTest, UndoCopiesAndOtherKinds) {
   ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Color, 0, 0, 0, 0}), S_OK);
   EXPECT_EQ(document_->TemporaryLayer_FloatingImage_SetAlphaBlur(3), E_UNEXPECTED);
   EXPECT_EQ(document_->TemporaryLayer_FloatingImage_ResetWarpInfo(), E_UNEXPECTED);
+}
+
+// ---- Floating text ----
+
+class FloatingTextTest : public FloatingImageTest {
+ protected:
+  static STIELayer_FloatingText_TextInfo Text(const wchar_t* text, int height, int boxed = 0) {
+    STIELayer_FloatingText_TextInfo info;
+    info.renderText = text;
+    info.font.lfHeight = -height;
+    info.font.lfWeight = 400;
+    wcsncpy(info.font.lfFaceName, L"DejaVu Sans", LF_FACESIZE - 1);
+    info.textColor = 0x3070B0;  // red 0xB0, green 0x70, blue 0x30
+    info.lineSpacing = 1.0f;
+    info.boxed = boxed;
+    info.boxColor = 0xFFFFFF;
+    info.boxTextOpacity = 1.0f;
+    info.renderQuality = 1;
+    return info;
+  }
+  // The rendered image and alpha of the layer placed upright at its size at (0, 0).
+  static void Rendered(CTIETemporaryLayer_FloatingText& layer, std::vector<uint8_t>& image,
+                       std::vector<uint8_t>& alpha, SIZE& size) {
+    ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+    layer.GetSize(size);
+    STIETemporaryBlendSource source;
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    ASSERT_EQ(source.state.bActive, 1);
+    image.assign(static_cast<size_t>(size.cx) * size.cy * 3, 0);
+    alpha.assign(static_cast<size_t>(size.cx) * size.cy, 0);
+    STIEImageDataBufferEx i = WholeBuffer(image.data(), size.cx, size.cy, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx a = WholeBuffer(alpha.data(), size.cx, size.cy, TIEImageBufferType_Gray8, {0, 0});
+    EXPECT_EQ(source.pImage->CopyRect(&i, 0), S_OK);
+    EXPECT_EQ(source.pAlpha->CopyRect(&a, 0), S_OK);
+    source.pImage->Release();
+    source.pAlpha->Release();
+  }
+};
+
+// Plain text is the text colour seen through the glyph coverage; boxed text is opaque.
+TEST_F(FloatingTextTest, PlainTextIsColourThroughCoverageAndBoxedTextIsOpaque) {
+  for (const int boxed : {0, 1}) {
+    SCOPED_TRACE(boxed);
+    CTIETemporaryLayer_FloatingText layer(document_, 0);
+    ASSERT_EQ(layer.Init(), S_OK);
+    ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo", 30, boxed)), S_OK);
+    std::vector<uint8_t> image, alpha;
+    SIZE size{};
+    Rendered(layer, image, alpha, size);
+    ASSERT_GT(size.cx, 40);
+    const auto full = std::count(alpha.begin(), alpha.end(), 255), clear = std::count(alpha.begin(), alpha.end(), 0);
+    if (boxed) {
+      EXPECT_EQ(full, static_cast<long>(alpha.size()));
+      EXPECT_GT(std::count(image.begin(), image.end(), 255), 0);  // the white box around the glyphs
+    } else {
+      EXPECT_GT(full, 30);
+      EXPECT_GT(clear, 30);
+      for (size_t i = 0; i < alpha.size(); ++i) {
+        if (alpha[i] != 255) continue;
+        ASSERT_EQ(image[3 * i], 0x30);
+        ASSERT_EQ(image[3 * i + 1], 0x70);
+        ASSERT_EQ(image[3 * i + 2], 0xB0);
+      }
+    }
+  }
+}
+
+// A longer text widens the frame to the right and keeps its left edge; fitting the current
+// frame changes the font height instead.
+TEST_F(FloatingTextTest, TheFrameFollowsTheTextOrTheTextTheFrame) {
+  CTIETemporaryLayer_FloatingText layer(document_, 0);
+  ASSERT_EQ(layer.Init(), S_OK);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kel", 24)), S_OK);
+  ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+  STIELayer_FloatingImage_WarpInfo before{}, after{};
+  layer.GetWarpInfo(before);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo", 24)), S_OK);
+  layer.GetWarpInfo(after);
+  EXPECT_NEAR(after.corners[0].x, before.corners[0].x, 1e-9);
+  EXPECT_NEAR(after.corners[3].x, before.corners[3].x, 1e-9);
+  EXPECT_GT(after.corners[1].x, before.corners[1].x + 10);
+  EXPECT_NEAR(after.corners[2].y, before.corners[2].y, 1e-9);
+  // Twice as wide a frame of the same height: the text fills it by height.
+  STIELayer_FloatingImage_WarpInfo frame = after;
+  frame.corners[1].x = frame.corners[2].x = frame.corners[0].x + 2 * (after.corners[1].x - after.corners[0].x);
+  frame.fitInside = 0;
+  ASSERT_EQ(layer.UpdateWarpInfo(frame), S_OK);
+  ASSERT_EQ(layer.UpdateTextInfoFromCurrentSize(1), S_OK);
+  STIELayer_FloatingText_TextInfo info;
+  layer.GetTextInfo(info);
+  EXPECT_NE(info.font.lfHeight, -24);
+  STIELayer_FloatingImage_WarpInfo kept{};
+  layer.GetWarpInfo(kept);
+  EXPECT_NEAR(kept.corners[1].x, frame.corners[1].x, 1e-9);  // the frame stayed
+}
+
+// The font height for a frame: the text fits the requested directions and one pixel more
+// would not; without a direction nothing is searched.
+TEST_F(FloatingTextTest, FontHeightForARequestedSize) {
+  CTIETemporaryLayer_FloatingText layer(document_, 1);
+  ASSERT_EQ(layer.Init(), S_OK);
+  EXPECT_EQ(layer.GetType(), TIETemporaryLayer_FloatingSymbol);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo\r\nphotos", 20)), S_OK);
+  STIEDoubleSize size(300, 120);
+  int32_t height = 0;
+  EXPECT_EQ(layer.CheckNewToolSize(STIEDoubleSize(), size, height, 0, 0), S_FALSE);
+  ASSERT_EQ(layer.CheckNewToolSize(STIEDoubleSize(), size, height, 1, 1), S_OK);
+  ASSERT_LT(height, 0);
+  EXPECT_LE(size.cx, 300);
+  EXPECT_LE(size.cy, 120);
+  STIELayer_FloatingText_TextInfo info;
+  layer.GetTextInfo(info);
+  info.font.lfHeight = height - 1;
+  const SIZE larger = RasterizeText(nullptr, nullptr, info.renderText.c_str(), info.font, STIEColor(0.0f, 1.0f), 0.0f,
+                                    info.alignment, info.lineSpacing, info.renderQuality, 1);
+  EXPECT_TRUE(larger.cx > 300 || larger.cy > 120) << larger.cx << " x " << larger.cy;
+}
+
+TEST_F(FloatingTextTest, DocumentCallsByKindAndUndo) {
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingText(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingText);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingText_UpdateTextInfo(Text(L"Kelvo", 30)), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingImage_ResetWarpInfo(), S_OK);  // a text layer is a floating image
+  STIELayer_GradualFilter_GradientInfo gradient{};
+  EXPECT_EQ(document_->TemporaryLayer_GradualFilter_GetGradientInfo(gradient), E_UNEXPECTED);
+  CTIETemporaryLayer* copy = nullptr;
+  ASSERT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), S_OK);
+  const std::vector<uint8_t> shown = Blended();
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_None);
+  ASSERT_EQ(document_->TemporaryLayer_ReplaceFromUndo(copy), S_OK);
+  copy->Release();
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingText);
+  EXPECT_EQ(Blended(), shown);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  STIELayer_FloatingText_TextInfo info;
+  EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
 }
 
 }  // namespace
