@@ -1033,9 +1033,13 @@ TEST_F(FloatingImageTest, FeatheringStaysInsideTheShape) {
     ASSERT_EQ(source.pAlpha->CopyRect(&out, 0), S_OK);
     source.pImage->Release();
     source.pAlpha->Release();
-    if (blur < 1) EXPECT_EQ(shown, disc);
+    if (blur < 1) {
+      EXPECT_EQ(shown, disc);
+    }
     for (size_t i = 0; i < disc.size(); ++i) {
-      if (!disc[i]) EXPECT_EQ(shown[i], 0) << i;
+      if (!disc[i]) {
+        EXPECT_EQ(shown[i], 0) << i;
+      }
     }
     if (blur >= 1) {
       EXPECT_LT(shown[4 * kPasteWidth + 6], 255);  // the edge is soft
