@@ -114,6 +114,15 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT Selection_DrawCircles(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles, int count);
   // Fills the selected area of the background at once; E_UNEXPECTED while a temporary layer exists.
   HRESULT Selection_Fill(const STIEFillConfig& config);
+  // Replaces the selection (or the mask given, placed at the origin) by a processed copy: grown
+  // (grow above 0) or shrunk by a disc, then a band along its edge (inside it for an inner
+  // width, outside for an outer one) softened by `feather`, then box-smoothed. The new mask
+  // is larger by the widest of them on every side. E_FAIL, E_OUTOFMEMORY: unchanged.
+  HRESULT Selection_Modify(ITIEAlpha* alpha, POINT origin, int grow, int innerWidth, int outerWidth, int feather,
+                           int smooth);
+  // Paints the fill along the selection's edge into the background and keeps the selection;
+  // E_UNEXPECTED with a temporary layer or without a mask.
+  HRESULT Selection_Stroke(unsigned innerWidth, unsigned outerWidth, unsigned feather, const STIEFillConfig& config);
 
   // ---- Temporary layer ----
   // The InitAs methods refuse with E_UNEXPECTED while a layer exists and keep the new layer only

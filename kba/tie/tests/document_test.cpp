@@ -17,6 +17,7 @@
 #include "kba/tie/temporary_layer.h"
 #include "kba/tie/text_rasteriser.h"
 #include "kba/tie/tests/engine_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -1218,6 +1219,127 @@ TEST_F(FloatingTextTest, DocumentCallsByKindAndUndo) {
   EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
   ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
   EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
+}
+
+// ---- Selection as a whole ----
+
+class SelectionModifyTest : public DocumentSelectionTest {
+ protected:
+  void SetUp() override {
+    DocumentSelectionTest::SetUp();
+    OpenPicture();
+  }
+  // Only the block selected.
+  void SelectOnly(const RECT& block) {
+    ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectNone), S_OK);
+    SelectBlock(block);
+  }
+  // The mask over the document.
+  std::vector<uint8_t> Mask() {
+    ITIEAlpha* copy = nullptr;
+    POINT origin{};
+    EXPECT_EQ(document_->Selection_QueryCopy(&copy, origin), S_OK);
+    std::vector<uint8_t> mask(static_cast<size_t>(kWidth) * kHeight);
+    STIEImageDataBufferEx buffer = WholeBuffer(mask.data(), kWidth, kHeight, TIEImageBufferType_Gray8,
+                                               {-origin.x, -origin.y});
+    EXPECT_EQ(copy->CopyRect(&buffer, 0), S_OK);
+    copy->Release();
+    return mask;
+  }
+  void Select(std::vector<uint8_t> mask) {
+    ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectNone), S_OK);
+    STIEImageDataBufferEx buffer = WholeBuffer(mask.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Selection_Operation(&buffer, TIESelectionOperation_Replace), S_OK);
+  }
+};
+
+// Growing one pixel by 2 gives the 13 pixels of a radius-2 disc, by 1 a cross; a feather
+// without a border changes nothing.
+TEST_F(SelectionModifyTest, GrowingAPixelGivesADisc) {
+  for (const int grow : {1, 2}) {
+    SCOPED_TRACE(grow);
+    SelectOnly(RECT{50, 40, 50, 40});
+    ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, grow, 0, 0, 0, 0), S_OK);
+    const std::vector<uint8_t> mask = Mask();
+    int selected = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (!mask[y * kWidth + x]) continue;
+        ++selected;
+        EXPECT_LE(std::hypot(x - 50, y - 40), grow) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(selected, grow == 1 ? 5 : 13);
+  }
+  const std::vector<uint8_t> before = Mask();
+  EXPECT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 0, 0, 5, 0), S_OK);
+  EXPECT_EQ(Mask(), before);
+}
+
+// Growing and shrinking a shape agree with scipy's grey dilation and erosion by the same disc,
+// with nothing selected beyond the mask.
+TEST_F(SelectionModifyTest, GrowAndShrinkAgreeWithScipy) {
+  std::vector<uint8_t> shape(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool blob = std::hypot(x - 40, y - 35) < 22 || (x > 55 && x < 90 && y > 10 && y < 30);
+      shape[y * kWidth + x] = blob ? ((x * 7 + y) % 3 == 0 ? 180 : 255) : 0;
+    }
+  }
+  const auto dir = kelvo::test::MakeTempDir("selection");
+  kelvo::test::WriteGreyPgm(dir / "shape.pgm", shape, kWidth, kHeight);
+  kelvo::test::WriteFileBytes(dir / "morph.py", R"(import sys
+import numpy as np
+from scipy import ndimage
+folder, r = sys.argv[1], int(sys.argv[2])
+data = open(folder + "/shape.pgm", "rb").read()
+shape = np.frombuffer(data[-100 * 80:], dtype=np.uint8).reshape(80, 100)
+i, j = np.mgrid[-r:r + 1, -r:r + 1].astype(np.float32)
+disc = np.sqrt((i / np.float32(r)) ** 2 + (j / np.float32(r)) ** 2) <= np.float32(1)
+header = b"P5\n100 80\n255\n"
+for name, result in (("grown", ndimage.grey_dilation(shape, footprint=disc, mode="constant", cval=0)),
+                     ("shrunk", ndimage.grey_erosion(shape, footprint=disc, mode="constant", cval=0))):
+    open(folder + "/" + name + ".pgm", "wb").write(header + result.astype(np.uint8).tobytes())
+)");
+  const auto run = kelvo::test::RunProgram("/usr/bin/python3", {(dir / "morph.py").string(), dir.string(), "3"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const int grow : {3, -3}) {
+    SCOPED_TRACE(grow);
+    Select(shape);
+    ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, grow, 0, 0, 0, 0), S_OK);
+    const std::vector<uint8_t> want = kelvo::test::ReadGreyPgm(dir / (grow > 0 ? "grown.pgm" : "shrunk.pgm"), kWidth,
+                                                               kHeight);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(Mask(), want);
+  }
+}
+
+// An inner border is a band inside the edge, an outer one outside it; the stroke paints the
+// band and leaves the selection as it was.
+TEST_F(SelectionModifyTest, BordersAndTheStroke) {
+  SelectOnly(RECT{20, 20, 69, 59});
+  ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 3, 0, 0, 0), S_OK);
+  std::vector<uint8_t> mask = Mask();
+  EXPECT_EQ(mask[30 * kWidth + 20], 255);  // on the edge, inside
+  EXPECT_EQ(mask[30 * kWidth + 19], 0);    // outside
+  EXPECT_EQ(mask[40 * kWidth + 45], 0);    // deep inside
+  SelectOnly(RECT{20, 20, 69, 59});
+  ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 0, 3, 0, 0), S_OK);
+  mask = Mask();
+  EXPECT_EQ(mask[30 * kWidth + 18], 255);
+  EXPECT_EQ(mask[30 * kWidth + 21], 0);
+
+  SelectOnly(RECT{20, 20, 69, 59});
+  const std::vector<uint8_t> selected = Mask(), before = Background();
+  const STIEFillConfig fill{1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x0000FF, -1};
+  ASSERT_EQ(document_->Selection_Stroke(2, 2, 0, fill), S_OK);
+  EXPECT_EQ(Mask(), selected);
+  const std::vector<uint8_t> after = Background();
+  const auto red = [&](int x, int y) { return after[3 * (y * kWidth + x) + 2]; };
+  EXPECT_EQ(red(20, 40), 255);                               // on the edge
+  EXPECT_EQ(after[3 * (40 * kWidth + 45) + 2], before[3 * (40 * kWidth + 45) + 2]);  // far inside
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  EXPECT_EQ(document_->Selection_Stroke(2, 2, 0, fill), E_UNEXPECTED);
 }
 
 }  // namespace
