@@ -87,6 +87,21 @@ TEST_P(LocaleTexts, FollowTheLocaleOfTheEnvironment) {
   EXPECT_EQ(Formatted(GetDateFormatW, DATE_LONGDATE | LOCALE_NOUSEROVERRIDE), c.long_date);
   EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.time);
   EXPECT_EQ(Formatted(GetTimeFormatW, TIME_NOSECONDS), c.time_without_seconds);
+  // The locale's pictures give the same texts as the default forms.
+  const struct {
+    LCTYPE type;
+    FormatFunction function;
+    const wchar_t* text;
+  } pictures[] = {{LOCALE_SSHORTDATE, GetDateFormatW, c.short_date},
+                  {LOCALE_SLONGDATE, GetDateFormatW, c.long_date},
+                  {LOCALE_STIMEFORMAT, GetTimeFormatW, c.time}};
+  for (const auto& picture : pictures) {
+    wchar_t format[64] = {};
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, picture.type, format, 64), 0);
+    wchar_t text[128] = {};
+    ASSERT_GT(picture.function(LOCALE_USER_DEFAULT, 0, &kMoment, format, text, 128), 0) << format;
+    EXPECT_STREQ(text, picture.text) << format;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,6 +209,10 @@ TEST(LocaleTest, RefusesBadArguments) {
       {"picture with a date form",
        [] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, L"yyyy", buffer, 64); },
        ERROR_INVALID_FLAGS},
+      {"unknown locale information", [] { return GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x2, buffer, 64); },
+       ERROR_INVALID_FLAGS},
+      {"short buffer for a picture", [] { return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLONGDATE, buffer, 3); },
+       ERROR_INSUFFICIENT_BUFFER},
   };
   for (const Case& c : cases) {
     SetLastError(ERROR_SUCCESS);

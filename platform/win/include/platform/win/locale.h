@@ -41,3 +41,14 @@ extern "C" KPLATFORM_API int GetDateFormatW(LCID locale, DWORD flags, const SYST
 // HH, m, mm, s, ss, t and tt. Results and errors as GetDateFormatW.
 extern "C" KPLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
                                             LPWSTR buffer, int size);
+
+// What GetLocaleInfoW answers: the locale's short date, long date and time pictures, in the
+// codes the format calls above take, so that formatting with the picture gives the text of
+// the default form.
+using LCTYPE = DWORD;
+constexpr LCTYPE LOCALE_SSHORTDATE = 0x0000001F;
+constexpr LCTYPE LOCALE_SLONGDATE = 0x00000020;
+constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
+
+// Results and errors as GetDateFormatW; another LCTYPE is ERROR_INVALID_FLAGS.
+extern "C" KPLATFORM_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
