@@ -56,6 +56,23 @@ icu::Locale EnvironmentLocale() {
   return icu::Locale(name.c_str());
 }
 
+// The language the environment names for messages: LC_ALL, LC_MESSAGES, then LANG.
+LANGID EnvironmentUiLanguage() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  constexpr LANGID kUsEnglish = 0x0409;
+  if (name.empty() || name == "C" || name == "POSIX") return kUsEnglish;
+  const uint32_t lcid = uloc_getLCID(name.c_str());
+  return lcid != 0 ? static_cast<LANGID>(lcid & 0xFFFF) : kUsEnglish;
+}
+
 std::optional<icu::Locale> LocaleOf(LCID lcid) {
   if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale();
   char name[ULOC_FULLNAME_CAPACITY];
@@ -317,5 +334,13 @@ int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
     return picture ? CopyOut(*picture, lpLCData, cchData) : Fail(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+LANGID GetUserDefaultUILanguage() {
+  try {
+    return EnvironmentUiLanguage();
+  } catch (...) {
+    return 0x0409;
   }
 }

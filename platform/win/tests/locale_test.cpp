@@ -44,7 +44,7 @@ class ScopedLocaleEnvironment {
   }
 
  private:
-  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LANG"};
+  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -129,6 +129,25 @@ TEST(LocaleTest, LcAllOverridesLcTimeWhichOverridesLang) {
     const ScopedLocaleEnvironment scope(c.environment);
     EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.expected);
   }
+}
+
+TEST(LocaleTest, InterfaceLanguageFollowsTheMessagesLocale) {
+  const struct {
+    Environment environment;
+    LANGID language;
+  } cases[] = {
+      {{{"LANG", "ja_JP.UTF-8"}}, 0x0411},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, 0x0407},
+      {{{"LANG", "de_DE"}, {"LC_TIME", "ja_JP"}}, 0x0407},
+      {{{"LANG", "C"}}, 0x0409},
+      {{}, 0x0409},
+  };
+  for (const auto& c : cases) {
+    const ScopedLocaleEnvironment scope(c.environment);
+    EXPECT_EQ(GetUserDefaultUILanguage(), c.language);
+  }
+  const ScopedLocaleEnvironment japanese(Environment{{"LANG", "ja_JP.UTF-8"}});
+  EXPECT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_JAPANESE);
 }
 
 TEST(LocaleTest, ExplicitLocaleIdIgnoresTheEnvironment) {

@@ -52,3 +52,12 @@ constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
 
 // Results and errors as GetDateFormatW; another LCTYPE is ERROR_INVALID_FLAGS.
 extern "C" KPLATFORM_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+
+// The user's interface language, from LC_ALL, LC_MESSAGES or LANG (the first that is set and
+// not empty) on every call; US English (0x0409) for "C", "POSIX", nothing set or a name ICU
+// does not know.
+extern "C" KPLATFORM_API LANGID GetUserDefaultUILanguage();
+
+constexpr WORD LANG_ENGLISH = 0x09;
+constexpr WORD LANG_JAPANESE = 0x11;
+constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FF); }
