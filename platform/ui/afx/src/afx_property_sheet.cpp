@@ -156,9 +156,9 @@ void CPropertySheet::AddPage(CPropertyPage* pPage) {
   m_pages.push_back(pPage);
   if (m_hWnd == nullptr) return;
   HPROPSHEETPAGE handle = CreatePropertySheetPageW(&pPage->m_psp);
-  if (handle != nullptr && !SendMessage(PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(handle))) {
-    DestroyPropertySheetPage(handle);
-  }
+  if (handle != nullptr && SendMessage(PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(handle))) return;
+  if (handle != nullptr) DestroyPropertySheetPage(handle);
+  m_pages.pop_back();
 }
 
 int CPropertySheet::GetPageCount() const { return static_cast<int>(m_pages.size()); }

@@ -301,7 +301,7 @@ BOOL IsSheetMessage(HWND sheet, SheetState& state, MSG* msg) {
 
 // The new page becomes active when it is the only one.
 BOOL AddPage(HWND sheet, SheetState& state, HPROPSHEETPAGE handle, bool activate = true) {
-  if (handle == nullptr) return FALSE;
+  if (handle == nullptr || !PageSpec(handle)) return FALSE;  // a page that could never be shown
   state.pages.push_back(Page{handle, nullptr});
   std::wstring title = PageTitle(handle);
   TCITEMW item{};

@@ -77,7 +77,8 @@ class KPLATFORM_API CPropertySheet : public CWnd {
   void Construct(LPCWSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
 
   // ---- Pages ----
-  // Appends the page (kept by the caller); on a sheet that exists it is added at once.
+  // Appends the page (kept by the caller); on a sheet that exists it is added at once, and
+  // left out when the sheet cannot take it.
   void AddPage(CPropertyPage* pPage);
   int GetPageCount() const;
   // The page at that index; null outside the pages.
