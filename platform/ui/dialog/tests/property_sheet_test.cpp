@@ -171,6 +171,15 @@ TEST_F(PropertySheets, PagesAreMadeWhenFirstShownAndHandOverInOrder) {
   RECT widest{0, 0, 160, 60};
   MapDialogRect(Current(), &widest);
   EXPECT_EQ(page.right, widest.right) << "every page takes the size of the largest";
+  SetFocus(Tab());
+  HWND edit = GetDlgItem(Current(), kPageEdit);
+  RECT box{};
+  GetWindowRect(edit, &box);
+  const POINT centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, centre);
+  kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, centre);
+  Pump();
+  EXPECT_EQ(GetFocus(), edit) << "a click on the page reaches its control through the tabs' display area";
 
   Answers()[{2, PSN_KILLACTIVE}] = TRUE;
   Heards().clear();
