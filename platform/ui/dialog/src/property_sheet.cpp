@@ -137,15 +137,18 @@ bool SetActivePage(HWND sheet, SheetState& state, int index, int step, bool ask_
   if (ask_current && state.CurrentWindow() != nullptr && NotifyPage(sheet, state.CurrentWindow(), PSN_KILLACTIVE)) {
     return false;
   }
-  for (size_t tries = 0; tries <= state.pages.size(); ++tries) {
+  // Each page is asked at most once; pages that keep sending the sheet on refuse it.
+  bool accepted = false;
+  for (size_t tries = 0; !accepted && tries < state.pages.size(); ++tries) {
     if (index < 0 || index >= static_cast<int>(state.pages.size()) || !EnsurePageWindow(sheet, state, index)) {
       return false;
     }
     const LRESULT answer = NotifyPage(sheet, state.pages[static_cast<size_t>(index)].window, PSN_SETACTIVE);
     if (!IsWindow(sheet)) return false;
-    if (answer == 0 || !state.Wizard()) break;
-    index = answer == -1 ? index + step : IndexOfTemplateId(state, answer);
+    accepted = answer == 0 || !state.Wizard();
+    if (!accepted) index = answer == -1 ? index + step : IndexOfTemplateId(state, answer);
   }
+  if (!accepted) return false;
   HWND before = state.CurrentWindow();
   HWND after = state.pages[static_cast<size_t>(index)].window;
   state.current = index;

@@ -301,6 +301,11 @@ TEST_F(PropertySheets, WizardTravelsRefusesAndSkipsPages) {
       << "passed over going back too";
   EXPECT_EQ(CurrentNumber(), 0);
 
+  Answers()[{2, PSN_SETACTIVE}] = -1;
+  Click(ID_WIZNEXT);
+  EXPECT_EQ(CurrentNumber(), 0) << "when every page after it passes, the page stays";
+  EXPECT_TRUE(IsWindowVisible(Current()));
+
   SendMessageW(sheet_, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet_, ID_WIZNEXT))) << "Finish takes the place of Next";
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet_, ID_WIZFINISH)));
