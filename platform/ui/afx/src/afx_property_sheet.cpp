@@ -268,7 +268,7 @@ INT_PTR CPropertySheet::Run(CWnd* pParentWnd, bool modeless) {
 BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD dwExStyle) {
   m_dwCreateStyle = dwStyle;
   m_dwCreateExStyle = dwExStyle;
-  return Run(pParentWnd, true) > 0 && m_hWnd != nullptr;
+  return Run(pParentWnd, true) != -1 && m_hWnd != nullptr;
 }
 
 INT_PTR CPropertySheet::DoModal() {

@@ -206,8 +206,6 @@ void OnKeyDown(HWND hwnd, PickerState& state, WPARAM key) {
     }
     case VK_UP: Step(hwnd, state, 1); break;
     case VK_DOWN: Step(hwnd, state, -1); break;
-    case VK_ADD: Step(hwnd, state, 1); break;
-    case VK_SUBTRACT: Step(hwnd, state, -1); break;
     default: break;
   }
 }

@@ -2,7 +2,8 @@
 // The date and time picker class ("SysDateTimePick32") with its Windows styles, messages and
 // notification. The control shows a date and/or time in fields laid out by a picture (the
 // codes of GetDateFormatW and GetTimeFormatW; by default the locale's short date, long date
-// or time picture as the style says), with arrow buttons at its right edge. Left and Right
+// or time picture as the style says), with arrow buttons at its right edge (with DTS_UPDOWN or
+// without: there is no drop-down calendar). Left and Right
 // select a field, Up and Down (or the arrows) step it, digits type it and, for the AM/PM
 // field, its first letter sets it. DTS_SHOWNONE adds a check box in front: unchecked, the
 // control holds no time (GDT_NONE); Space toggles it. Every change the user makes is told
