@@ -215,15 +215,6 @@ BOOL CPropertySheet::PressButton(int nButton) {
   return static_cast<BOOL>(SendMessage(PSM_PRESSBUTTON, static_cast<WPARAM>(nButton)));
 }
 
-void CPropertySheet::SetTitle(LPCWSTR lpszText, UINT nStyle) {
-  m_strCaption = lpszText;
-  if (m_hWnd != nullptr) {
-    SendMessage(PSM_SETTITLEW, nStyle, reinterpret_cast<LPARAM>(m_strCaption.GetString()));
-    return;
-  }
-  m_psh.dwFlags = (m_psh.dwFlags & ~PSH_PROPTITLE) | (nStyle & PSH_PROPTITLE);
-}
-
 // ---- Running ----
 
 // Gives the sheet's own template the style Create asked for, keeping its font.

@@ -453,12 +453,6 @@ void MarkChanged(HWND sheet, SheetState& state, HWND page, bool changed) {
   EnableItem(sheet, ID_APPLY_NOW, !state.changed.empty());
 }
 
-void SetTitle(HWND sheet, WPARAM flags, LPCWSTR text) {
-  std::wstring title = TextOrString(nullptr, text);
-  if (flags & PSH_PROPTITLE) title += L" Properties";
-  SetWindowTextW(sheet, title.c_str());
-}
-
 bool OnSheetMessage(HWND sheet, SheetState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case PSM_SETCURSEL: {
@@ -466,8 +460,6 @@ bool OnSheetMessage(HWND sheet, SheetState& state, UINT message, WPARAM wParam, 
       const int index = handle != nullptr ? IndexOfHandle(state, handle) : static_cast<int>(wParam);
       return Answer(sheet, SetActivePage(sheet, state, index, 1, true) ? TRUE : FALSE);
     }
-    case PSM_SETCURSELID:
-      return Answer(sheet, SetActivePage(sheet, state, IndexOfTemplateId(state, lParam), 1, true) ? TRUE : FALSE);
     case PSM_ADDPAGE: return Answer(sheet, AddPage(sheet, state, reinterpret_cast<HPROPSHEETPAGE>(lParam)));
     case PSM_CHANGED: MarkChanged(sheet, state, reinterpret_cast<HWND>(wParam), true); return Answer(sheet, 0);
     case PSM_UNCHANGED: MarkChanged(sheet, state, reinterpret_cast<HWND>(wParam), false); return Answer(sheet, 0);
@@ -477,7 +469,6 @@ bool OnSheetMessage(HWND sheet, SheetState& state, UINT message, WPARAM wParam, 
     case PSM_ISDIALOGMESSAGE: return Answer(sheet, IsSheetMessage(sheet, state, reinterpret_cast<MSG*>(lParam)));
     case PSM_GETCURRENTPAGEHWND:
       return Answer(sheet, state.ended ? 0 : reinterpret_cast<LRESULT>(state.CurrentWindow()));
-    case PSM_SETTITLEW: SetTitle(sheet, wParam, reinterpret_cast<LPCWSTR>(lParam)); return Answer(sheet, 0);
     case PSM_SETFINISHTEXTW: SetFinishText(sheet, reinterpret_cast<LPCWSTR>(lParam)); return Answer(sheet, 0);
     default: return false;
   }

@@ -173,13 +173,10 @@ constexpr UINT PSM_CHANGED = WM_USER + 104;            // wParam: the page's win
 constexpr UINT PSM_UNCHANGED = WM_USER + 109;          // wParam: the page's window
 constexpr UINT PSM_SETWIZBUTTONS = WM_USER + 112;      // lParam: PSWIZB_ flags
 constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;        // wParam: PSBTN_
-constexpr UINT PSM_SETCURSELID = WM_USER + 114;        // lParam: the page's template id
 constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 constexpr UINT PSM_ISDIALOGMESSAGE = WM_USER + 117;    // lParam: MSG*
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118; // null once the sheet has ended
-constexpr UINT PSM_SETTITLEW = WM_USER + 120;          // wParam: PSH_PROPTITLE or 0; lParam: text
 constexpr UINT PSM_SETFINISHTEXTW = WM_USER + 121;     // lParam: text; hides Back and Next
-constexpr UINT PSM_SETTITLE = PSM_SETTITLEW;
 constexpr UINT PSM_SETFINISHTEXT = PSM_SETFINISHTEXTW;
 
 constexpr DWORD PSWIZB_BACK = 0x00000001;

@@ -100,7 +100,6 @@ class KPLATFORM_API CPropertySheet : public CWnd {
   void SetWizardButtons(DWORD dwFlags);
   void SetFinishText(LPCWSTR lpszText);
   BOOL PressButton(int nButton);
-  void SetTitle(LPCWSTR lpszText, UINT nStyle = 0);
 
   // ---- Running ----
   // A modeless sheet; dwStyle -1 is the default popup (WS_CHILD | WS_VISIBLE puts the sheet
