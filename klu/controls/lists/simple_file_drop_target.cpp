@@ -85,7 +85,7 @@ const wchar_t* CSimpleFileDropTarget::DraggedFiles() const {
 }
 
 void CSimpleFileDropTarget::FreeFiles() {
-  delete[] reinterpret_cast<BYTE*>(files);
+  delete[] files;
   files = nullptr;
   hasFiles = FALSE;
 }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -30,13 +30,13 @@ struct Notice {
   friend void PrintTo(const Notice& n, std::ostream* out) { *out << "{" << n.code << ", " << n.value << "}"; }
 };
 
-// The list's parent: keeps every notification (code 4 with its text) and answers `refuse`'s
-// value for the codes it names.
+// The list's parent: keeps every notification (code 4 with its text) and answers what
+// `answer` says (0, allowing everything, without one).
 class RecordingParent : public CWnd {
  public:
   std::vector<Notice> notices;
   std::vector<std::wstring> texts;
-  std::map<int, LRESULT> refuse;
+  std::function<LRESULT(int code, LPARAM value)> answer;
 
   std::vector<Notice> Take(int code) {
     std::vector<Notice> matching;
@@ -57,8 +57,7 @@ class RecordingParent : public CWnd {
     const int code = HIWORD(wParam);
     notices.push_back({code, lParam});
     if (code == kExtListFileDropped) texts.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
-    const auto answer = refuse.find(code);
-    return answer == refuse.end() ? 0 : answer->second;
+    return answer ? answer(code, lParam) : 0;
   }
 };
 
