@@ -85,6 +85,7 @@ CExtListCtrl::~CExtListCtrl() {
   allItems.clear();
   if (mediaNotify) KdaNotifyClose(mediaNotify);
   if (glyphFont) DeleteObject(glyphFont);
+  if (paintBitmap) DeleteObject(paintBitmap);
   CancelDrag();
 }
 
@@ -603,8 +604,9 @@ void CExtListCtrl::OnVScroll(int code, int position) {
   if (thumbnails) KdaCheckForPreviewEvents(0);
   RECT area = GetListRect();
   if (scrollBarVisible) area.right -= scrollBarWidth;
-  ::ScrollWindowEx(m_hWnd, 0, distance, &area, &area, nullptr, nullptr, 0);
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASENOW | RDW_UPDATENOW | RDW_INVALIDATE);
+  // The moved pixels stay; only the rows the scroll uncovered are painted, at once.
+  ::ScrollWindowEx(m_hWnd, 0, distance, &area, &area, nullptr, nullptr, SW_INVALIDATE);
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASENOW | RDW_UPDATENOW);
   UpdateToolTips();
   HideItemsOutside(topIndex, GetLastVisibleIndex());
   SCROLLINFO moved{kScrollInfoSize, SIF_POS, 0, 0, 0, row, 0};

@@ -257,6 +257,7 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
 
   // Painting.
   void OnPaint();
+  HBITMAP PaintBitmap(HDC like, const RECT& area);
   void OnNcPaint();
   void RequestThumbnail(ExtListItem& item);
   void DrawPlaceholder(HDC dc, const ExtListItem& item, const RECT& box);
@@ -312,6 +313,10 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
   int dragSource = -1, dropIndex = -1;
   BOOL drawingIntoImage = FALSE;
   BOOL tracking = FALSE;
+
+  // Painting.
+  HBITMAP paintBitmap = nullptr;
+  SIZE paintBitmapSize{};
 };
 
 // Redraws the window at once when it exists.

@@ -32,18 +32,12 @@ constexpr BYTE kUncheckedAlpha = 100;
 
 int RoundHalf(double value) { return static_cast<int>(std::lround(value)); }
 
-// An off-screen bitmap for `area` whose DC takes the area's coordinates.
+// A DC on the list's paint bitmap whose coordinates are those of `area`.
 class OffscreenArea {
  public:
-  OffscreenArea(HDC like, const RECT& area)
-      : bitmap_(CreateCompatibleBitmap(like, area.right - area.left, area.bottom - area.top)), dc_(bitmap_) {
+  OffscreenArea(HBITMAP bitmap, const RECT& area) : dc_(bitmap) {
     if (dc_.Get()) SetWindowOrgEx(dc_.Get(), area.left, area.top, nullptr);
   }
-  ~OffscreenArea() {
-    if (bitmap_) DeleteObject(bitmap_);
-  }
-  OffscreenArea(const OffscreenArea&) = delete;
-  OffscreenArea& operator=(const OffscreenArea&) = delete;
   HDC Get() const { return dc_.Get(); }
   // Copies the area to the same place of `target`.
   void CopyTo(HDC target, const RECT& area) const {
@@ -52,13 +46,23 @@ class OffscreenArea {
   }
 
  private:
-  HBITMAP bitmap_;
   kp::gdi::BitmapDC dc_;
 };
 
 }  // namespace
 
 // ---- States ----
+
+// The off-screen bitmap that paints are composed in, kept between paints and grown to the
+// rectangle's size when it is larger.
+HBITMAP CExtListCtrl::PaintBitmap(HDC like, const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (paintBitmap && paintBitmapSize.cx >= width && paintBitmapSize.cy >= height) return paintBitmap;
+  if (paintBitmap) DeleteObject(paintBitmap);
+  paintBitmapSize = SIZE{std::max<LONG>(width, paintBitmapSize.cx), std::max<LONG>(height, paintBitmapSize.cy)};
+  paintBitmap = CreateCompatibleBitmap(like, paintBitmapSize.cx, paintBitmapSize.cy);
+  return paintBitmap;
+}
 
 int CExtListCtrl::GetItemVisualState(int index, BOOL selected) const {
   if (!::IsWindowEnabled(m_hWnd)) return 4;
@@ -87,18 +91,26 @@ void CExtListCtrl::OnPaint() {
     ::EndPaint(m_hWnd, &ps);
     return;
   }
-  const RECT area = GetListRect();
+  // Only the part of the list area that needs painting is composed and copied.
+  const RECT listArea = GetListRect();
+  RECT area{};
+  if (!::IntersectRect(&area, &listArea, &ps.rcPaint)) area = listArea;
   {
-    const OffscreenArea buffer(paintDc, area);
+    const OffscreenArea buffer(PaintBitmap(paintDc, listArea), listArea);
     const HDC dc = buffer.Get() ? buffer.Get() : paintDc;
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     DrawBackground(dc);
     const int last = GetLastVisibleIndex();
     OnBeginPaintItems(topIndex, last);
     for (int i = topIndex; i <= last; ++i) {
+      RECT item = GetItemRect(i), shown{};
+      if (!::IntersectRect(&shown, &item, &area)) continue;
       RequestThumbnail(*rows[i]);
       PaintItem(dc, i, RowSelected(i), FALSE);
     }
     OnEndPaintItems();
+    RestoreDC(dc, saved);
     if (buffer.Get()) buffer.CopyTo(paintDc, area);
   }
   ::EndPaint(m_hWnd, &ps);
@@ -111,7 +123,7 @@ void CExtListCtrl::RedrawItem(int index) {
   const HDC windowDc = ::GetDC(m_hWnd);
   if (!windowDc) return;
   {
-    const OffscreenArea buffer(windowDc, r);
+    const OffscreenArea buffer(PaintBitmap(windowDc, r), r);
     if (buffer.Get()) {
       drawingIntoImage = TRUE;
       PaintItem(buffer.Get(), index, RowSelected(index), TRUE);
@@ -326,7 +338,9 @@ void CExtListCtrl::DrawItemImage(HDC dc, int index) {
   }
   const int insetX = RoundHalf((boxWidth - drawnWidth) * 0.5), insetY = RoundHalf((boxHeight - drawnHeight) * 0.5);
   RECT drawn{box.left + insetX, box.top + insetY, box.left + insetX + drawnWidth, box.top + insetY + drawnHeight};
-  if (drawnWidth > 0 && drawnHeight > 0) {
+  if (drawnWidth == width && drawnHeight == height && item->check == 1) {
+    KIMBitBlt(dc, &drawn, item->thumbnail, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);  // scaling would copy it
+  } else if (drawnWidth > 0 && drawnHeight > 0) {
     const HIMAGE scaled = KIMCreateImage(drawnWidth, drawnHeight, 24);
     if (scaled && IPLResize(item->thumbnail, scaled, drawnWidth, drawnHeight, 1, 1)) {
       if (item->check == 1) {
@@ -343,7 +357,9 @@ void CExtListCtrl::DrawItemImage(HDC dc, int index) {
     if (scaled) KIMDeleteImage(scaled);
   }
   ::InflateRect(&drawn, 1, 1);
-  DrawFrameRect(dc, drawn, PS_SOLID, 1, theThemeManager.GetColorScheme(useScheme)->clrDarkShadow);
+  const HBRUSH frame = CreateSolidBrush(theThemeManager.GetColorScheme(useScheme)->clrDarkShadow);
+  FrameRect(dc, &drawn, frame);
+  DeleteObject(frame);
 }
 
 void CExtListCtrl::RequestThumbnail(ExtListItem& item) {

@@ -130,6 +130,33 @@ TEST_F(ExtListPaint, ItemsWithoutTextsNeverAskForPreviewsAndShowThePlaceholder) 
   KbaDone();
 }
 
+TEST_F(ExtListPaint, ScrolledPixelsMatchAWholePaint) {
+  CExtListCtrl list;
+  MakeGrid(list, 60);
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    list.GetItem(i)->thumbnail = SolidPicture(100, 100, static_cast<BYTE>(i * 4), static_cast<BYTE>(255 - i * 4), 90);
+  }
+  list.UpdateWindow();
+  const HDC dc = GetDC(list.m_hWnd);
+  RECT client{};
+  GetClientRect(list.m_hWnd, &client);
+  const auto sample = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; y += 5) {
+      for (int x = 0; x < client.right - list.scrollBarWidth; x += 7) pixels.push_back(GetPixel(dc, x, y));
+    }
+    return pixels;
+  };
+  for (const WPARAM step : {WPARAM{SB_LINEDOWN}, WPARAM{SB_PAGEDOWN}, WPARAM{SB_LINEUP}}) {
+    list.SendMessage(WM_VSCROLL, step);
+    const std::vector<COLORREF> scrolled = sample();
+    list.InvalidateRect(nullptr, FALSE);
+    list.UpdateWindow();
+    EXPECT_EQ(scrolled, sample()) << "after scroll code " << step << " to row " << list.GetTopIndex() / 3;
+  }
+  ReleaseDC(list.m_hWnd, dc);
+}
+
 TEST_F(ExtListPaint, SuppressedPaintChangesNoPixel) {
   CExtListCtrl list;
   list.SetItemSize(100, 20);
