@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The extended list's mouse and keys on the headless host: selection by click, Ctrl and
-// Shift, check boxes, navigation in the three modes, the keys told to the parent, and hot
-// tracking.
+// Shift, check boxes, navigation in the three modes, the keys told to the parent, hot
+// tracking, the press on a selected row that waits for the release, and tips.
 #include "klu/controls/lists/tests/list_test_support.h"
 #include <functional>
 
 #include "platform/ui/keys.h"
+#include "platform/ui/notify.h"
 
 namespace {
 
@@ -193,6 +194,39 @@ TEST_F(ExtListInput, ClickInSingleSelectionReportsOnlyChanges) {
   null_host::Click(ScreenOf(list, POINT{50, 95}));  // below the rows: nothing
   EXPECT_EQ(list.GetCurSel(), 1);
   EXPECT_EQ(parent_.notices, (std::vector<Notice>{{kExtListCurrentChanged, -1}}));
+}
+
+TEST_F(ExtListInput, PressOnASelectedRowDecidesOnRelease) {
+  CExtListCtrl list;
+  list.SetMultiSelect(TRUE);
+  list.EnableDrag(TRUE);
+  list.SetItemSize(100, 20);
+  Make(list, 200, 250, 5);
+  for (int i : {1, 2, 3}) list.GetItem(i)->selected = 1;
+  list.SetCurrent(1, FALSE, FALSE, FALSE);
+  null_host::MouseDown(CentreOf(list, 2));
+  EXPECT_EQ(Selected(list), (std::vector<int>{1, 2, 3})) << "kept while a drag may start";
+  null_host::MouseUp(CentreOf(list, 2));
+  EXPECT_EQ(Selected(list), (std::vector<int>{2}));
+  EXPECT_EQ(list.GetCurSel(), 2);
+  EXPECT_EQ(parent_.notices, (std::vector<Notice>{{kExtListCurrentChanged, 1}}));
+}
+
+TEST_F(ExtListInput, TipsOfThumbnailRowsAreTheirFiles) {
+  CExtListCtrl list;
+  list.SetItemSize(100, 20);
+  Make(list, 200, 100, 0);
+  list.AddItem(NewExtListItem(L"/photos/a.jpg"), FALSE, TRUE);
+  NMTTDISPINFOW info{};
+  info.hdr.code = TTN_NEEDTEXTW;
+  info.hdr.idFrom = 1;
+  EXPECT_EQ(list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)), FALSE) << "no tip without thumbnails";
+  list.thumbnails = TRUE;
+  EXPECT_EQ(list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+  EXPECT_STREQ(info.lpszText, L"/photos/a.jpg");
+  info.hdr.idFrom = 2;
+  EXPECT_EQ(list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)), FALSE) << "past the last item";
+  list.thumbnails = FALSE;
 }
 
 }  // namespace
