@@ -157,6 +157,32 @@ TEST_F(ExtListPaint, ScrolledPixelsMatchAWholePaint) {
   ReleaseDC(list.m_hWnd, dc);
 }
 
+TEST_F(ExtListPaint, GroupHeadsAreGradientBarsWithLines) {
+  CExtListCtrl list;
+  list.EnableGroups(TRUE);
+  list.SetItemSize(100, 24);
+  Make(list, 200, 100, 0);
+  for (const int level : {0, 1}) {
+    ExtListItem* item = NewExtListItem(L"group");
+    item->level = level;
+    item->head = level == 0;
+    item->expanded = 1;
+    list.AddItem(item, FALSE, TRUE);
+  }
+  const ColorScheme* scheme = theThemeManager.GetColorScheme(FALSE);
+  const RECT head = list.GetItemRect(0);
+  Surface surface(200, 100);
+  list.PaintItem(surface.Get(), 0, FALSE, TRUE);
+  const HDC dc = surface.Get();
+  const int x = head.right - 20;
+  EXPECT_EQ(GetPixel(dc, x, head.bottom - 1), scheme->clrShadow);
+  EXPECT_EQ(GetPixel(dc, x, head.top + 1), scheme->clrHighlight);
+  EXPECT_EQ(GetPixel(dc, x, head.bottom - 2), scheme->clrHighlight);
+  const COLORREF top = GetPixel(dc, x, head.top + 3), bottom = GetPixel(dc, x, head.bottom - 4);
+  EXPECT_LT(GetGValue(top), GetGValue(bottom)) << "darker at the top";
+  EXPECT_NEAR(GetGValue(top), std::max(0, GetGValue(scheme->clrFace) - 30), 6);
+}
+
 TEST_F(ExtListPaint, SuppressedPaintChangesNoPixel) {
   CExtListCtrl list;
   list.SetItemSize(100, 20);
