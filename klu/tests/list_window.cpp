@@ -2,9 +2,10 @@
 // The extended list on a real desktop: a grid of thumbnails of pictures that ImageMagick
 // makes, delivered by the media services, in the dark scheme. The program photographs it once
 // every shown cell holds its thumbnail, then works it through the X server (XTEST): another
-// program drags files onto the list (text/uri-list and x-special/gnome-copied-files, with an
-// address that is no local file and a text file among them), a cell is dragged to another
-// place, and a cell is dragged out of the list and let go there. It checks that exactly the
+// program drags files onto the list twice (text/uri-list with x-special/gnome-copied-files,
+// then x-special/gnome-copied-files alone; each time with an address that is no local file and
+// a text file among them), a cell is dragged to another place, and a cell is dragged out of
+// the list and let go there. It checks that exactly the
 // local pictures arrived, the new order, and that the drag outside moved nothing. Exits 0
 // only when every check passes.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,15 +93,16 @@ class Peer {
     }
     if (output_ >= 0) close(output_);
   }
-  bool Start(const std::vector<std::string>& files) {
+  bool Start(const std::vector<std::string>& files, bool copiedOnly) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
-                                          std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)};
+    std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
+    if (copiedOnly) arguments.push_back("--copied-only");
+    arguments.insert(arguments.end(), {std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)});
     arguments.insert(arguments.end(), files.begin(), files.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -139,8 +142,9 @@ class ListFrame;
 
 class Script {
  public:
-  Script(std::string screenshot, std::vector<std::wstring> pictures, std::vector<std::string> dropped)
-      : screenshot_(std::move(screenshot)), pictures_(std::move(pictures)), dropped_(std::move(dropped)) {}
+  // `drops`: the files of each drag from the other program.
+  Script(std::string screenshot, std::vector<std::vector<std::string>> drops)
+      : screenshot_(std::move(screenshot)), drops_(std::move(drops)) {}
   void Tick(ListFrame& frame);
   bool Finished() const { return finished_; }
   std::vector<std::string> Failures() const { return failures_; }
@@ -155,11 +159,12 @@ class Script {
   void Finish(ListFrame& frame);
 
   const std::string screenshot_;
-  const std::vector<std::wstring> pictures_;
-  const std::vector<std::string> dropped_;
+  const std::vector<std::vector<std::string>> drops_;
   Stage stage_ = Stage::kAwaitThumbnails;
   int ticks_ = 0, waited_ = 0, step_ = 0;
-  Peer peer_;
+  size_t round_ = 0;  // which of the drops runs
+  size_t expected_ = 0;  // the pictures dropped so far and in this round
+  std::unique_ptr<Peer> peer_;
   std::wstring before_;
   bool finished_ = false;
   std::vector<std::string> failures_;
@@ -245,13 +250,15 @@ void Script::Tick(ListFrame& frame) {
       }
       return;
     case Stage::kStartPeer:
-      if (!peer_.Start(dropped_)) {
+      peer_ = std::make_unique<Peer>();
+      for (const std::string& file : drops_[round_]) expected_ += fs::path(file).extension() == ".jpg";
+      if (!peer_->Start(drops_[round_], round_ == 1)) {
         failures_.push_back("the dragging program could not be started");
         return Next(Stage::kReorder);
       }
       return Next(Stage::kAwaitPeer);
     case Stage::kAwaitPeer:
-      if (peer_.Output().find("ready") != std::string::npos) return Next(Stage::kDragFiles);
+      if (peer_->Output().find("ready") != std::string::npos) return Next(Stage::kDragFiles);
       if (++waited_ > kPatience) {
         failures_.push_back("the dragging program never showed its window");
         Next(Stage::kReorder);
@@ -276,9 +283,9 @@ void Script::Tick(ListFrame& frame) {
       return;
     }
     case Stage::kAwaitDrop:
-      if (peer_.Status() >= 0 && frame.dropped.size() >= 2) {
-        if (peer_.Output().find("copy") == std::string::npos) failures_.push_back("the other program saw no copy");
-        return Next(Stage::kReorder);
+      if (peer_->Status() >= 0 && frame.dropped.size() >= expected_) {
+        if (peer_->Output().find("copy") == std::string::npos) failures_.push_back("the other program saw no copy");
+        return Next(++round_ < drops_.size() ? Stage::kStartPeer : Stage::kReorder);
       }
       if (++waited_ > kPatience) {
         failures_.push_back("the drop did not end: " + std::to_string(frame.dropped.size()) + " files arrived");
@@ -340,8 +347,10 @@ void Script::Finish(ListFrame& frame) {
   finished_ = true;
   stage_ = Stage::kDone;
   std::vector<std::wstring> expected;
-  for (const std::string& file : dropped_) {
-    if (fs::path(file).extension() == ".jpg") expected.push_back(fs::path(file).wstring());
+  for (const std::vector<std::string>& drop : drops_) {
+    for (const std::string& file : drop) {
+      if (fs::path(file).extension() == ".jpg") expected.push_back(fs::path(file).wstring());
+    }
   }
   if (frame.dropped != expected) {
     failures_.push_back("the list took " + std::to_string(frame.dropped.size()) + " dropped files, not the " +
@@ -352,7 +361,7 @@ void Script::Finish(ListFrame& frame) {
     failures_.push_back("the dragged cell did not move behind the third: " + fs::path(order).string());
   }
   if (order != before_) failures_.push_back("the drag that left the list moved a cell");
-  if (frame.dragsEnded < 2) failures_.push_back("the parent heard of " + std::to_string(frame.dragsEnded) + " drag ends");
+  if (frame.dragsEnded < 4) failures_.push_back("the parent heard of " + std::to_string(frame.dragsEnded) + " drag ends");
 }
 
 int Run(const std::string& screenshot) {
@@ -371,10 +380,8 @@ int Run(const std::string& screenshot) {
   const fs::path notes = folder / "notes.txt";
   std::FILE* file = std::fopen(notes.c_str(), "w");
   if (file) std::fclose(file);
-  const std::vector<std::string> dropped = {fs::path(pictures[3]).string(), notes.string(),
-                                            fs::path(pictures[7]).string()};
-
-  Script script(screenshot, pictures, dropped);
+  const auto name = [&](int index) { return fs::path(pictures[index]).string(); };
+  Script script(screenshot, {{name(3), notes.string(), name(7)}, {name(11), notes.string(), name(13)}});
   std::vector<std::string> failures;
   {
     ListFrame frame(script);
