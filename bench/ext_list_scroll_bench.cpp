@@ -125,7 +125,8 @@ class OurGrid {
   }
   // One scroll step, painted at once; with `whole` the whole list is painted again after it.
   void Scroll(int code, bool whole) {
-    if (list_.GetLastVisibleIndex() >= list_.GetItemCount() - 1) list_.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
+    if (list_.GetLastVisibleIndex() >= list_.GetItemCount() - 1)
+      list_.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
     list_.SendMessage(WM_VSCROLL, static_cast<WPARAM>(code));
     if (!whole) return;
     list_.InvalidateRect(nullptr, FALSE);

@@ -100,7 +100,8 @@ class Peer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
+    std::vector<std::string> arguments = {
+        (fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
     if (copiedOnly) arguments.push_back("--copied-only");
     arguments.insert(arguments.end(), {std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)});
     arguments.insert(arguments.end(), files.begin(), files.end());
@@ -162,7 +163,7 @@ class Script {
   const std::vector<std::vector<std::string>> drops_;
   Stage stage_ = Stage::kAwaitThumbnails;
   int ticks_ = 0, waited_ = 0, step_ = 0;
-  size_t round_ = 0;  // which of the drops runs
+  size_t round_ = 0;     // which of the drops runs
   size_t expected_ = 0;  // the pictures dropped so far and in this round
   std::unique_ptr<Peer> peer_;
   std::wstring before_;
@@ -215,8 +216,11 @@ class ListFrame : public CWnd {
                       theThemeManager.GetColorScheme(TRUE)->clrFace);
         return 1;
       }
-      case WM_DESTROY: ::PostQuitMessage(0); break;
-      default: break;
+      case WM_DESTROY:
+        ::PostQuitMessage(0);
+        break;
+      default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -339,7 +343,8 @@ void Script::Tick(ListFrame& frame) {
       ++step_;
       return;
     }
-    case Stage::kDone: return;
+    case Stage::kDone:
+      return;
   }
 }
 
@@ -361,7 +366,8 @@ void Script::Finish(ListFrame& frame) {
     failures_.push_back("the dragged cell did not move behind the third: " + fs::path(order).string());
   }
   if (order != before_) failures_.push_back("the drag that left the list moved a cell");
-  if (frame.dragsEnded < 4) failures_.push_back("the parent heard of " + std::to_string(frame.dragsEnded) + " drag ends");
+  if (frame.dragsEnded < 4)
+    failures_.push_back("the parent heard of " + std::to_string(frame.dragsEnded) + " drag ends");
 }
 
 int Run(const std::string& screenshot) {
@@ -370,9 +376,11 @@ int Run(const std::string& screenshot) {
   if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
   tagKdaContext* context = KdaContextCreate_V6W(0, 0);
   kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
+  if (!kp::ui::RegisterStandardControlClasses())
+    throw std::runtime_error("the standard controls could not be registered");
   theThemeManager.Initialize(3, 0, 100, 0);
-  const HMODULE texts = LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  const HMODULE texts =
+      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
   AfxSetResourceHandle(texts);
   const fs::path folder = fs::temp_directory_path() / ("list-window-" + std::to_string(getpid()));
   fs::create_directories(folder);

@@ -29,7 +29,6 @@ constexpr wchar_t kMeasureText[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopq
 constexpr UINT kScrollInfoSize = 28;
 constexpr UINT kScrollBarId = 1;
 
-
 // The height of the measuring text in the look object's dialog font.
 int DialogTextHeight() {
   const HDC dc = CreateCompatibleDC(nullptr);
@@ -128,8 +127,8 @@ void CExtListCtrl::SetCacheOnlyPreviews(BOOL on) {
 void CExtListCtrl::EnableGroups(BOOL on) {
   groupMode = on;
   if (glyphFont) DeleteObject(glyphFont);
-  glyphFont = CreateFontW(rowHeight - 2, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, 0, 0, 0, 0,
-                          L"Marlett");
+  glyphFont =
+      CreateFontW(rowHeight - 2, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET, 0, 0, 0, 0, L"Marlett");
 }
 
 void CExtListCtrl::SetLargeIcons(BOOL large) {
@@ -426,9 +425,15 @@ int CExtListCtrl::SetCurrent(int index, BOOL notify, BOOL force, BOOL repaint) {
 int CExtListCtrl::GetLastVisibleIndex() const {
   int last = 0;
   switch (viewMode) {
-    case kExtListRows: last = topIndex + visibleRows - 1; break;
-    case kExtListGrid: last = topIndex + columns * visibleRows - 1; break;
-    default: last = GetItemCount(); break;
+    case kExtListRows:
+      last = topIndex + visibleRows - 1;
+      break;
+    case kExtListGrid:
+      last = topIndex + columns * visibleRows - 1;
+      break;
+    default:
+      last = GetItemCount();
+      break;
   }
   return std::max(0, std::min(last, GetItemCount() - 1));
 }
@@ -480,7 +485,9 @@ void CExtListCtrl::LayOut(const RECT& area) {
       visibleRows = totalRows = rowsPerColumn;
       columns = std::max(1, GetItemCount() / rowsPerColumn);
       break;
-    default: LayOutGrid(width, height); break;
+    default:
+      LayOutGrid(width, height);
+      break;
   }
 }
 
@@ -512,8 +519,8 @@ void CExtListCtrl::RecalcLayout() {
     const int cols = std::max(1, columns);
     const int topRow = std::min(topIndex / cols, std::max(0, totalRows - visibleRows + 1));
     topIndex = topRow * cols;
-    SCROLLINFO info{kScrollInfoSize, SIF_RANGE | SIF_PAGE | SIF_POS, 0, totalRows, static_cast<UINT>(visibleRows),
-                    topRow, 0};
+    SCROLLINFO info{
+        kScrollInfoSize, SIF_RANGE | SIF_PAGE | SIF_POS, 0, totalRows, static_cast<UINT>(visibleRows), topRow, 0};
     if (viewMode == kExtListColumns) {
       scrollBarVisible = FALSE;
       info.nMax = 0;
@@ -589,13 +596,25 @@ void CExtListCtrl::OnVScroll(int code, int position) {
   if (t < v) return;
   int row = 0;
   switch (code) {
-    case SB_LINEUP: row = p - 1; break;
-    case SB_LINEDOWN: row = p + 1; break;
-    case SB_PAGEUP: row = p - v + 1; break;
-    case SB_PAGEDOWN: row = p + v - 1; break;
+    case SB_LINEUP:
+      row = p - 1;
+      break;
+    case SB_LINEDOWN:
+      row = p + 1;
+      break;
+    case SB_PAGEUP:
+      row = p - v + 1;
+      break;
+    case SB_PAGEDOWN:
+      row = p + v - 1;
+      break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: row = position; break;
-    default: row = 0; break;
+    case SB_THUMBTRACK:
+      row = position;
+      break;
+    default:
+      row = 0;
+      break;
   }
   row = std::max(0, std::min(row, t - v));
   topIndex = std::max(1, columns) * row;
@@ -739,7 +758,9 @@ LRESULT CExtListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (fileDrop) Revoke();
       CancelDrag();
       break;
-    case WM_PAINT: OnPaint(); return 0;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
     case WM_NCPAINT:
       if (marginLeft == 0 && marginTop == 0 && marginRight == 0 && marginBottom == 0) break;
       OnNcPaint();
@@ -753,7 +774,8 @@ LRESULT CExtListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       rect->bottom -= marginBottom;
       return result;
     }
-    case WM_ERASEBKGND: return TRUE;
+    case WM_ERASEBKGND:
+      return TRUE;
     case WM_SIZE:
       if (LOWORD(lParam) != 0 || HIWORD(lParam) != 0) OnSize();
       break;
@@ -766,11 +788,21 @@ LRESULT CExtListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SendMessageW(m_hWnd, WM_VSCROLL, delta <= 0 ? SB_LINEDOWN : SB_LINEUP, 0);
       }
       break;
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), point); return 0;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), point); return 0;
-    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), point); break;
-    case WM_MOUSELEAVE: OnMouseLeave(); break;
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), point); break;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(static_cast<UINT>(wParam), point);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnLButtonDblClk(static_cast<UINT>(wParam), point);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(static_cast<UINT>(wParam), point);
+      break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      break;
+    case WM_LBUTTONUP:
+      OnLButtonUp(static_cast<UINT>(wParam), point);
+      break;
     case WM_TIMER:
       if (wParam == dragTimer && dragTimer != 0) OnDragTimer();
       break;
@@ -785,7 +817,8 @@ LRESULT CExtListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header && header->code == TTN_NEEDTEXTW) return OnToolTipText(header);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

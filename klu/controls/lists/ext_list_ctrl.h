@@ -162,8 +162,7 @@ class CExtListCtrl : public CWnd, public CSimpleFileDropTarget {
   KdaNotify* AddFiles(tagKdaContext* context, const wchar_t* const* paths, int count);
   void RedrawItem(int index);
   void DrawRowStockIcon(HDC dc, const RECT& rowRect, int iconIndex, BOOL enabled);
-  static HRESULT OnPreviewEvent(void* list, tagKdaContext* context, int32_t event, KdaOperation* request,
-                                void* image);
+  static HRESULT OnPreviewEvent(void* list, tagKdaContext* context, int32_t event, KdaOperation* request, void* image);
 
   // ---- Overridable operations ----
   virtual void OnCreateBottomBar() {}

@@ -8,8 +8,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/scroll.h"
-#include "platform/ui/sysmetrics.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -224,8 +224,12 @@ BOOL CExtListCtrl::OnNavigationKey(UINT key) {
       if (cols_mode) return TRUE;
       target = grid ? c + (v - 1) * cols : c + v - 1;
       break;
-    case VK_END: target = n - 1; break;
-    case VK_HOME: target = 0; break;
+    case VK_END:
+      target = n - 1;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
     case VK_LEFT:
       if (cols_mode && c < rpc) return TRUE;
       target = cols_mode ? c - rpc : c - 1;

@@ -15,14 +15,14 @@
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
-#include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/win/resource.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/resource.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ class OffscreenArea {
   HDC Get() const { return dc_.Get(); }
   // Copies the area to the same place of `target`.
   void CopyTo(HDC target, const RECT& area) const {
-    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_.Get(), area.left,
-           area.top, SRCCOPY);
+    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_.Get(), area.left, area.top,
+           SRCCOPY);
   }
 
  private:
@@ -194,8 +194,7 @@ void CExtListCtrl::DrawFocusRect(HDC dc, int index, const RECT& rect) {
   if (keyboard && ::GetFocus() == m_hWnd && index == current) theThemeManager.DrawListFocusRect(dc, rect, useScheme);
 }
 
-void CExtListCtrl::DrawItemText(HDC dc, const wchar_t* text, BOOL selected, BOOL enabled, const RECT& rect,
-                                BOOL bold) {
+void CExtListCtrl::DrawItemText(HDC dc, const wchar_t* text, BOOL selected, BOOL enabled, const RECT& rect, BOOL bold) {
   const int state = (!enabled || !::IsWindowEnabled(m_hWnd)) ? 4 : selected ? 3 : 1;
   theThemeManager.DrawControlText(dc, text, rect, state, bold, 0, useScheme);
 }

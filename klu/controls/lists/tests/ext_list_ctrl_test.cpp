@@ -96,8 +96,13 @@ TEST_F(ExtList, ScrollsByLinePageThumbAndWheel) {
     int top;
   };
   // 30 rows, 5 visible: the last top row is 31 - 5 = 26.
-  const Step steps[] = {{SB_LINEDOWN, 1},  {SB_PAGEDOWN, 5}, {MAKEWPARAM(SB_THUMBTRACK, 20), 20},
-                        {MAKEWPARAM(SB_THUMBTRACK, 40), 26}, {SB_LINEDOWN, 26}, {SB_PAGEUP, 22}, {SB_LINEUP, 21}};
+  const Step steps[] = {{SB_LINEDOWN, 1},
+                        {SB_PAGEDOWN, 5},
+                        {MAKEWPARAM(SB_THUMBTRACK, 20), 20},
+                        {MAKEWPARAM(SB_THUMBTRACK, 40), 26},
+                        {SB_LINEDOWN, 26},
+                        {SB_PAGEUP, 22},
+                        {SB_LINEUP, 21}};
   for (const Step& step : steps) {
     list.SendMessage(WM_VSCROLL, step.command);
     EXPECT_EQ(list.GetTopIndex(), step.top) << step.command;
@@ -117,7 +122,8 @@ TEST_F(ExtList, MoveItemTakesTheRowOutAndPutsItBeforeTheOldRow) {
     int from, before;
     const wchar_t* order;
   };
-  const Case cases[] = {{2, 5, L"A B D E C F"}, {4, 1, L"A E B C D F"}, {1, -1, L"A C D E F B"}, {0, 6, L"B C D E F A"}};
+  const Case cases[] = {
+      {2, 5, L"A B D E C F"}, {4, 1, L"A E B C D F"}, {1, -1, L"A C D E F B"}, {0, 6, L"B C D E F A"}};
   for (const Case& c : cases) {
     CExtListCtrl list;
     ASSERT_TRUE(list.Create(RECT{0, 0, 200, 200}, &parent_, kListId, FALSE));

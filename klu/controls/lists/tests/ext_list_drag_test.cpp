@@ -253,8 +253,8 @@ TEST_F(ExtListFileDrop, OnlyLocalImagesPassAndLinksGiveTheirTargets) {
                                      L"relative.jpg", longName, link.wstring()});
   EXPECT_EQ(effect & ~DROPEFFECT_SCROLL, DROPEFFECT_COPY);
   EXPECT_EQ(parent_.texts, (std::vector<std::wstring>{photo.wstring(), other.wstring()}));
-  EXPECT_EQ(parent_.Codes(), (std::vector<int>{kExtListBeginUpdate, kExtListFileDropped, kExtListFileDropped,
-                                               kExtListEndUpdate}));
+  EXPECT_EQ(parent_.Codes(),
+            (std::vector<int>{kExtListBeginUpdate, kExtListFileDropped, kExtListFileDropped, kExtListEndUpdate}));
 }
 
 TEST_F(ExtListFileDrop, ExtensionListAndRefusedDrops) {
@@ -303,10 +303,14 @@ TEST_F(ExtListFileDrop, KeysChooseTheEffect) {
   };
   const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   const Case cases[] = {
-      {MK_CONTROL | MK_SHIFT, all, DROPEFFECT_LINK}, {MK_ALT, DROPEFFECT_COPY, DROPEFFECT_LINK},
-      {MK_CONTROL, all, DROPEFFECT_COPY},            {MK_SHIFT, all, DROPEFFECT_MOVE},
-      {0, all, DROPEFFECT_COPY},                     {0, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE},
-      {0, DROPEFFECT_LINK, DROPEFFECT_LINK},         {MK_CONTROL | MK_SHIFT, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+      {MK_CONTROL | MK_SHIFT, all, DROPEFFECT_LINK},
+      {MK_ALT, DROPEFFECT_COPY, DROPEFFECT_LINK},
+      {MK_CONTROL, all, DROPEFFECT_COPY},
+      {MK_SHIFT, all, DROPEFFECT_MOVE},
+      {0, all, DROPEFFECT_COPY},
+      {0, DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_MOVE},
+      {0, DROPEFFECT_LINK, DROPEFFECT_LINK},
+      {MK_CONTROL | MK_SHIFT, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
   };
   CExtListCtrl host;
   Make(host, 200, 200, 0);

@@ -2,9 +2,9 @@
 // The extended list's mouse and keys on the headless host: selection by click, Ctrl and
 // Shift, check boxes, navigation in the three modes, the keys told to the parent, hot
 // tracking, the press on a selected row that waits for the release, and tips.
-#include "klu/controls/lists/tests/list_test_support.h"
 #include <functional>
 
+#include "klu/controls/lists/tests/list_test_support.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/notify.h"
 
@@ -50,8 +50,7 @@ TEST_F(ExtListInput, ShiftClickAndShiftDownExtendFromTheAnchor) {
   EXPECT_TRUE(Key(list, VK_HOME));
   EXPECT_EQ(Selected(list), (std::vector<int>{0}));
   // Plain clicks and Ctrl+clicks report also an unchanged current row.
-  EXPECT_EQ(parent_.Take(kExtListCurrentChanged),
-            (std::vector<Notice>{{0, -1}, {0, 1}, {0, 3}, {0, 4}, {0, 2}}));
+  EXPECT_EQ(parent_.Take(kExtListCurrentChanged), (std::vector<Notice>{{0, -1}, {0, 1}, {0, 3}, {0, 4}, {0, 2}}));
 }
 
 TEST_F(ExtListInput, CtrlAWithoutACurrentRowMakesTheFirstCurrent) {
@@ -105,12 +104,15 @@ TEST_F(ExtListInput, NavigationKeysPerMode) {
   };
   // Grid: 4 columns of 45 in 200 pixels; rows: 5 visible; columns: 5 rows each.
   const Case cases[] = {
-      {kExtListGrid, 10, 6, VK_DOWN, 6},     {kExtListGrid, 10, 5, VK_DOWN, 9},  {kExtListGrid, 10, 2, VK_UP, 2},
-      {kExtListGrid, 10, 5, VK_UP, 1},       {kExtListGrid, 10, 5, VK_RIGHT, 6}, {kExtListGrid, 10, 0, VK_NEXT, 9},
-      {kExtListRows, 12, 0, VK_NEXT, 4},     {kExtListRows, 12, 8, VK_PRIOR, 4}, {kExtListRows, 12, 3, VK_END, 11},
-      {kExtListRows, 12, 3, VK_HOME, 0},     {kExtListColumns, 12, 7, VK_NEXT, 7}, {kExtListColumns, 12, 7, VK_PRIOR, 7},
-      {kExtListColumns, 12, 3, VK_LEFT, 3},  {kExtListColumns, 12, 7, VK_LEFT, 2}, {kExtListColumns, 12, 3, VK_RIGHT, 8},
-      {kExtListColumns, 12, 8, VK_RIGHT, 8}, {kExtListColumns, 12, 3, VK_DOWN, 4},
+      {kExtListGrid, 10, 6, VK_DOWN, 6},     {kExtListGrid, 10, 5, VK_DOWN, 9},
+      {kExtListGrid, 10, 2, VK_UP, 2},       {kExtListGrid, 10, 5, VK_UP, 1},
+      {kExtListGrid, 10, 5, VK_RIGHT, 6},    {kExtListGrid, 10, 0, VK_NEXT, 9},
+      {kExtListRows, 12, 0, VK_NEXT, 4},     {kExtListRows, 12, 8, VK_PRIOR, 4},
+      {kExtListRows, 12, 3, VK_END, 11},     {kExtListRows, 12, 3, VK_HOME, 0},
+      {kExtListColumns, 12, 7, VK_NEXT, 7},  {kExtListColumns, 12, 7, VK_PRIOR, 7},
+      {kExtListColumns, 12, 3, VK_LEFT, 3},  {kExtListColumns, 12, 7, VK_LEFT, 2},
+      {kExtListColumns, 12, 3, VK_RIGHT, 8}, {kExtListColumns, 12, 8, VK_RIGHT, 8},
+      {kExtListColumns, 12, 3, VK_DOWN, 4},
   };
   for (const Case& c : cases) {
     CExtListCtrl list;
@@ -158,10 +160,9 @@ TEST_F(ExtListInput, InsertAndDeleteGoToTheParentUnlessMasked) {
   EXPECT_TRUE(Key(list, VK_DELETE));
   EXPECT_TRUE(Key(list, VK_ADD));
   EXPECT_TRUE(Key(list, VK_SUBTRACT));
-  EXPECT_EQ(parent_.notices, (std::vector<Notice>{{kExtListInsertKey, 2},
-                                                  {kExtListDeleteKey, 0},
-                                                  {kExtListKeyExpand, 0},
-                                                  {kExtListKeyCollapse, 0}}));
+  EXPECT_EQ(parent_.notices,
+            (std::vector<Notice>{
+                {kExtListInsertKey, 2}, {kExtListDeleteKey, 0}, {kExtListKeyExpand, 0}, {kExtListKeyCollapse, 0}}));
   list.keyOptions = 3;
   parent_.notices.clear();
   for (UINT key : {VK_INSERT, VK_DELETE, VK_ADD, VK_SUBTRACT}) EXPECT_FALSE(Key(list, key));

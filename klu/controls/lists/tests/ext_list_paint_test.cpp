@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "kba/kim_formats.h"
 #include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
@@ -87,9 +87,9 @@ TEST_F(ExtListPaint, WideThumbnailIsCentredInItsBoxWithAFrameAndFadesWhenUncheck
     list.PaintItem(surface.Get(), 0, FALSE, TRUE);
     const HDC dc = surface.Get();
     const auto blend = [&](int channel, int background) { return (channel * 100 + background * 155) / 255; };
-    const COLORREF inside = check ? RGB(255, 0, 0)
-                                  : RGB(blend(255, GetRValue(window)), blend(0, GetGValue(window)),
-                                        blend(0, GetBValue(window)));
+    const COLORREF inside =
+        check ? RGB(255, 0, 0)
+              : RGB(blend(255, GetRValue(window)), blend(0, GetGValue(window)), blend(0, GetBValue(window)));
     const COLORREF centre = GetPixel(dc, box.left + 50, box.top + 50);
     EXPECT_NEAR(GetRValue(centre), GetRValue(inside), 2) << "check " << check;
     EXPECT_NEAR(GetGValue(centre), GetGValue(inside), 2) << "check " << check;
