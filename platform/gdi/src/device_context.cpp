@@ -6,7 +6,6 @@
 #include <limits>
 #include <mutex>
 
-#include "platform/gdi/src/brush.h"
 #include "platform/gdi/src/palette_object.h"
 #include "platform/gdi/src/rop3.h"
 
@@ -276,7 +275,7 @@ void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x
   const bool uses_pattern = Rop3UsesPattern(index);
   const std::shared_ptr<BrushBase> brush = uses_pattern ? dc.Brush() : nullptr;
   if (uses_pattern && (!brush || brush->Hollow())) return;
-  if (index == kCopyIndex && dynamic_cast<const SolidBrush*>(brush.get())) {
+  if (index == kCopyIndex && brush->Uniform()) {
     uint32_t colour = 0;
     dc.PatternRow(x0, y, 1, &colour);
     if (FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
