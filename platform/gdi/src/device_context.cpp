@@ -277,7 +277,7 @@ void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x
   if (uses_pattern && (!brush || brush->Hollow())) return;
   if (index == kCopyIndex && brush->Uniform()) {
     uint32_t colour = 0;
-    dc.PatternRow(x0, y, 1, &colour);
+    brush->PatternRow(dc.State(), POINT{}, x0, y, 1, &colour);  // the same everywhere
     if (FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
   }
   std::vector<uint32_t> pattern;
