@@ -123,14 +123,14 @@ class OurGrid {
     for (const HIMAGE picture : pictures_) KIMDeleteImage(picture);
     theThemeManager.Release();
   }
-  // One scroll step, painted at once; with `whole` the whole list is painted again after it.
+  // One scroll step, painted at once; with `whole` the whole list is invalid beforehand, so
+  // that the step paints all of it again.
   void Scroll(int code, bool whole) {
-    if (list_.GetLastVisibleIndex() >= list_.GetItemCount() - 1)
+    if (list_.GetLastVisibleIndex() >= list_.GetItemCount() - 1) {
       list_.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
+    }
+    if (whole) list_.InvalidateRect(nullptr, FALSE);
     list_.SendMessage(WM_VSCROLL, static_cast<WPARAM>(code));
-    if (!whole) return;
-    list_.InvalidateRect(nullptr, FALSE);
-    list_.UpdateWindow();
   }
 
  private:
