@@ -333,9 +333,13 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
                                !dest.mono_device && !source->surface.mono_device && DefaultLayout(dest) &&
                                DefaultLayout(source->surface);
   if (between_layouts) {
-    ForEachRun(area, [&](LONG line, LONG x0, LONG x1) {
+    std::vector<RowRun> runs;
+    ForEachRun(area, [&](LONG line, LONG x0, LONG x1) { runs.push_back(RowRun{line, x0, x1}); });
+    // Source rows are read in the order they lie in memory.
+    if (source->surface.stride < 0) std::reverse(runs.begin(), runs.end());
+    for (const auto& [line, x0, x1] : runs) {
       CopyBetweenLayouts(source->surface, xs.First(x0), ys.First(line), dest, x0, line, x1 - x0);
-    });
+    }
     return true;
   }
 
