@@ -297,8 +297,8 @@ void FolderPane::Attach(HWND dialog) {
     const wchar_t* caption;
     int width;
     int format;
-  } columns[] = {{L"Name", 220, LVCFMT_LEFT}, {L"Size", 80, LVCFMT_RIGHT}, {L"Type", 90, LVCFMT_LEFT},
-                 {L"Modified", 120, LVCFMT_LEFT}};
+  } columns[] = {{L"Name", 160, LVCFMT_LEFT}, {L"Size", 70, LVCFMT_RIGHT}, {L"Type", 70, LVCFMT_LEFT},
+                 {L"Modified", 110, LVCFMT_LEFT}};
   for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
