@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,24 +63,6 @@ fs::path MakePhotos() {
   return folder;
 }
 
-POINT ScreenPoint(HWND control, int x, int y) {
-  POINT point{x, y};
-  ClientToScreen(control, &point);
-  return point;
-}
-
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[1024] = {};
-  GetWindowTextW(hwnd, text, 1024);
-  return text;
-}
-
-struct Step {
-  const char* what;
-  std::function<void()> send;
-  std::function<bool()> done;
-};
-
 class Script {
  public:
   Script(std::string screenshot, fs::path photos) : screenshot_(std::move(screenshot)), photos_(std::move(photos)) {}
@@ -96,18 +77,7 @@ class Script {
     if (!running_) return RunDialog();
     if (++ticks_ > kMaxTicks) return GiveUp();
     if (dialog_ == nullptr) dialog_ = FindDialog();
-    if (dialog_ == nullptr || step_ >= steps_.size()) return;
-    const Step& step = steps_[step_];
-    if (sent_ && step.done()) {
-      ++step_;
-      sent_ = false;
-      return;
-    }
-    if (!sent_ || ++waited_ > kPatience) {
-      step.send();
-      sent_ = true;
-      waited_ = 0;
-    }
+    if (dialog_ != nullptr) runner_.Tick();
   }
 
   std::vector<std::string> Failures() const { return failures_; }
@@ -125,16 +95,16 @@ class Script {
 
   void RunDialog() {
     running_ = true;
-    steps_ = {
+    runner_.Set({
         {"click the folder Trips and press Enter", [this] { OpenTrips(); },
-         [this] { return TextOf(Item(kFolderFieldId)) == Photos("Trips"); }},
+         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos("Trips"); }},
         {"click Up", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId))); },
-         [this] { return TextOf(Item(kFolderFieldId)) == Photos(); }},
+         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
         {"click Details", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kDetailsViewId))); },
          [this] { return (GetWindowLongW(Item(kFileListId), GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }},
-        {"type the name", [this] { TypeName(); }, [this] { return TextOf(Item(kFileNameId)) == kTyped; }},
-        {"photograph and click Open", [this] { ClickOpen(); }, [] { return false; }},
-    };
+        {"type the name", [this] { TypeName(); }, [this] { return WindowTextOf(Item(kFileNameId)) == kTyped; }},
+        {"photograph and click Open", [this] { ClickOpen(); }, [this] { return dialog_closed_; }},
+    });
     std::vector<wchar_t> buffer(MAX_PATH, L'\0');
     const std::wstring folder = Photos();
     OPENFILENAMEW request{};
@@ -147,8 +117,10 @@ class Script {
     request.lpstrInitialDir = folder.c_str();
     request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     const BOOL chosen = GetOpenFileNameW(&request);
+    dialog_closed_ = true;
+    runner_.Tick();
     KillTimer(owner_, kTickTimer);
-    for (size_t i = step_; i + 1 < steps_.size(); ++i) failures_.push_back(std::string("no effect: ") + steps_[i].what);
+    runner_.AddUnfinished(failures_);
     const std::wstring expected = Photos("beach.jpg");
     if (!chosen) {
       failures_.push_back("the dialog answered no file (error " + std::to_string(CommDlgExtendedError()) + ")");
@@ -198,11 +170,9 @@ class Script {
   HWND dialog_ = nullptr;
   bool running_ = false;
   bool photographed_ = false;
-  std::vector<Step> steps_;
-  size_t step_ = 0;
-  bool sent_ = false;
+  bool dialog_closed_ = false;
+  StepRunner runner_{kPatience};
   int ticks_ = 0;
-  int waited_ = 0;
   std::vector<std::string> failures_;
 };
 

@@ -23,6 +23,63 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
+// A point of a control's client area in screen coordinates.
+inline POINT ScreenPoint(HWND control, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(control, &point);
+  return point;
+}
+
+// A window's text (up to 1023 characters).
+inline std::wstring WindowTextOf(HWND hwnd) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return text;
+}
+
+// One step of a script: the input it sends and the check that its effect has shown.
+struct ScriptStep {
+  const char* what;
+  std::function<void()> send;
+  std::function<bool()> done;
+};
+
+// Runs a script's steps on its ticks: a step's input is sent, and sent again when its effect
+// has not shown after `patience` ticks (the window may not have been on the screen yet); the
+// next step starts once it has.
+class StepRunner {
+ public:
+  explicit StepRunner(int patience) : patience_(patience) {}
+  void Set(std::vector<ScriptStep> steps) { steps_ = std::move(steps); }
+  // One tick; false once every step is done.
+  bool Tick() {
+    if (step_ >= steps_.size()) return false;
+    const ScriptStep& step = steps_[step_];
+    if (sent_ && step.done()) {
+      ++step_;
+      sent_ = false;
+      return step_ < steps_.size();
+    }
+    if (!sent_ || ++waited_ > patience_) {
+      step.send();
+      sent_ = true;
+      waited_ = 0;
+    }
+    return true;
+  }
+  // "no effect: <what>" for each step not done.
+  void AddUnfinished(std::vector<std::string>& failures) const {
+    for (size_t i = step_; i < steps_.size(); ++i) failures.push_back(std::string("no effect: ") + steps_[i].what);
+  }
+
+ private:
+  const int patience_;
+  std::vector<ScriptStep> steps_;
+  size_t step_ = 0;
+  bool sent_ = false;
+  int waited_ = 0;
+};
+
 // The centre of a window on the screen, where the scripts point the mouse.
 inline POINT CentreOf(HWND hwnd) {
   RECT rect{};
