@@ -65,11 +65,15 @@ bool MatchesLower(std::wstring_view name, std::wstring_view pattern) {
   return p == pattern.size();
 }
 
-bool EntryBefore(const FolderEntry& a, const FolderEntry& b) {
-  if (a.folder != b.folder) return a.folder;
-  const std::wstring la = Lower(a.name);
-  const std::wstring lb = Lower(b.name);
-  return la != lb ? la < lb : a.native < b.native;
+// An entry with its name in lower case, the key it is sorted by.
+struct KeyedEntry {
+  std::wstring key;
+  FolderEntry entry;
+};
+
+bool EntryBefore(const KeyedEntry& a, const KeyedEntry& b) {
+  if (a.entry.folder != b.entry.folder) return a.entry.folder;
+  return a.key != b.key ? a.key < b.key : a.entry.native < b.entry.native;
 }
 
 std::string Native(const std::wstring& path) { return WideToUtf8(path); }
@@ -206,10 +210,12 @@ int ListFolder(const std::string& folder, bool files, bool hidden, const std::ve
   const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
   std::vector<std::wstring> lower_patterns;
   for (const std::wstring& pattern : patterns) lower_patterns.push_back(Lower(pattern));
+  std::vector<KeyedEntry> keyed;
   while (const dirent* found = ::readdir(directory.get())) {
     const std::string native = found->d_name;
     if (native == "." || native == ".." || (!hidden && native.front() == '.')) continue;
-    FolderEntry entry;
+    KeyedEntry item;
+    FolderEntry& entry = item.entry;
     entry.native = native;
     entry.name = Utf8ToWide(native);
     entry.named = IsUtf8Name(native);
@@ -217,19 +223,21 @@ int ListFolder(const std::string& folder, bool files, bool hidden, const std::ve
     const std::string full = prefix + native;
     if (::stat(full.c_str(), &info) != 0 && ::lstat(full.c_str(), &info) != 0) continue;
     entry.folder = S_ISDIR(info.st_mode);
+    item.key = Lower(entry.name);
     if (!entry.folder) {
       if (!files) continue;
-      const std::wstring lower = Lower(entry.name);
       const bool matches = lower_patterns.empty() ||
                            std::any_of(lower_patterns.begin(), lower_patterns.end(),
-                                       [&](const std::wstring& pattern) { return MatchesLower(lower, pattern); });
+                                       [&](const std::wstring& pattern) { return MatchesLower(item.key, pattern); });
       if (!matches) continue;
     }
     entry.size = info.st_size;
     entry.modified = info.st_mtime;
-    entries.push_back(std::move(entry));
+    keyed.push_back(std::move(item));
   }
-  std::sort(entries.begin(), entries.end(), EntryBefore);
+  std::sort(keyed.begin(), keyed.end(), EntryBefore);
+  entries.reserve(keyed.size());
+  for (KeyedEntry& item : keyed) entries.push_back(std::move(item.entry));
   return 0;
 }
 
@@ -350,6 +358,17 @@ void FolderPane::Fill() {
     item.iImage = entry.folder ? kFolderIcon : kFileIcon;
     item.lParam = i;
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  details_filled_ = false;
+  if ((GetWindowLongW(list_, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT) FillDetails();
+}
+
+// The size, type and date columns, written when the details view is first shown.
+void FolderPane::FillDetails() {
+  if (details_filled_) return;
+  details_filled_ = true;
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+    const FolderEntry& entry = entries_[static_cast<size_t>(i)];
     SetItemText(list_, i, 1, SizeText(entry));
     SetItemText(list_, i, 2, TypeText(entry));
     SetItemText(list_, i, 3, DateText(entry.modified));
@@ -402,6 +421,7 @@ bool FolderPane::OnCommand(int id, int code) {
     case kDetailsViewId:
       if (code == BN_CLICKED) {
         const LONG style = GetWindowLongW(list_, GWL_STYLE) & ~static_cast<LONG>(LVS_TYPEMASK);
+        if (id == kDetailsViewId) FillDetails();
         SetWindowLongW(list_, GWL_STYLE, style | static_cast<LONG>(id == kListViewId ? LVS_LIST : LVS_REPORT));
         InvalidateRect(list_, nullptr, TRUE);
       }

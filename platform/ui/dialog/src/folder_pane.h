@@ -109,6 +109,7 @@ class FolderPane {
 
  private:
   void Fill();
+  void FillDetails();
   void Activate(int entry);
   void ShowError(const std::wstring& folder, int error) const;
 
@@ -122,6 +123,7 @@ class FolderPane {
   std::wstring root_;
   std::vector<std::wstring> patterns_;
   std::vector<FolderEntry> entries_;
+  bool details_filled_ = false;
   std::vector<Place> places_;
 };
 
