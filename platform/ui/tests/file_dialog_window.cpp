@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialog in a real window on the desktop, in a folder of photos the program makes
 // with ImageMagick, driven by input that goes through the X server: a folder row is clicked
-// and Enter opens it, the Up button goes back, the details view is chosen, a name is typed
-// into the file name field, and Open is clicked. Each step's input is sent again when its
+// and Enter opens it, the Up button goes back, a double click opens it again, Up, the details
+// view is chosen, a name is typed into the file name field, and Open is clicked. Each step's input is sent again when its
 // effect has not shown after a while. The screen is photographed before Open; the program
 // checks the path the dialog answers and exits 0 only when every check passes.
 #include <spawn.h>
@@ -100,6 +100,10 @@ class Script {
          [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos("Trips"); }},
         {"click Up", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId))); },
          [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
+        {"double-click the folder Trips", [this] { DoubleClickTrips(); },
+         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos("Trips"); }},
+        {"click Up again", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kFolderUpId))); },
+         [this] { return WindowTextOf(Item(kFolderFieldId)) == Photos(); }},
         {"click Details", [this] { kp::ui::qt_host::FakeClick(CentreOf(Item(kDetailsViewId))); },
          [this] { return (GetWindowLongW(Item(kFileListId), GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT; }},
         {"type the name", [this] { TypeName(); }, [this] { return WindowTextOf(Item(kFileNameId)) == kTyped; }},
@@ -130,15 +134,24 @@ class Script {
     EndDialog(owner_, IDOK);
   }
 
-  // Folders come first: the first row is Trips. The click and the key reach the dialog in
-  // the order the server sends them.
-  void OpenTrips() {
+  // Folders come first: the first row is Trips.
+  POINT TripsRow() const {
     const HWND list = Item(kFileListId);
     RECT row{};
     row.left = LVIR_LABEL;
     SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-    kp::ui::qt_host::FakeClick(ScreenPoint(list, row.left + 8, (row.top + row.bottom) / 2));
+    return ScreenPoint(list, row.left + 8, (row.top + row.bottom) / 2);
+  }
+
+  // The click and the key reach the dialog in the order the server sends them.
+  void OpenTrips() {
+    kp::ui::qt_host::FakeClick(TripsRow());
     kp::ui::qt_host::FakeKey(0xFF0D);  // Return
+  }
+
+  void DoubleClickTrips() {
+    kp::ui::qt_host::FakeClick(TripsRow());
+    kp::ui::qt_host::FakeClick(TripsRow());
   }
 
   void TypeName() {
