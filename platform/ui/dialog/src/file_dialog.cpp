@@ -250,7 +250,8 @@ void OnOk(HWND dialog, FileDialogState& state) {
 
 DialogSpec FileTemplate(const FileDialogState& state) {
   DialogSpec spec;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER |
+               ((state.request.Flags & OFN_ENABLESIZING) ? WS_THICKFRAME : 0);
   spec.title = state.request.lpstrTitle ? state.request.lpstrTitle : (state.open ? L"Open" : L"Save As");
   spec.cx = kWidth;
   spec.cy = 6 + 16 + kPaneHeight + 42;
@@ -287,6 +288,7 @@ void OnInit(HWND dialog, FileDialogState& state) {
   };
   if (!state.pane.Open(state.initial_folder)) state.pane.Open(L"/");
   SetDlgItemTextW(dialog, kFileNameId, state.initial_name.c_str());
+  state.pane.KeepLayout();
   const HWND name = GetDlgItem(dialog, kFileNameId);
   SetFocus(name);
   SendMessageW(name, EM_SETSEL, 0, -1);
@@ -300,7 +302,7 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
   }
   auto* state = reinterpret_cast<FileDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!state) return FALSE;
-  if (message == WM_NOTIFY) return state->pane.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)) ? TRUE : FALSE;
+  if (state->pane.OnDialogMessage(message, lParam)) return TRUE;
   if (message != WM_COMMAND) return FALSE;
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);

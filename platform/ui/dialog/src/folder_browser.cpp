@@ -79,7 +79,8 @@ void OnOk(HWND dialog, BrowserState& state) {
 DialogSpec BrowserTemplate(const BrowserState& state) {
   const UINT flags = state.info.ulFlags;
   DialogSpec spec;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER |
+               ((flags & BIF_NEWDIALOGSTYLE) ? WS_THICKFRAME : 0);
   spec.title = L"Browse for Folder";
   spec.cx = kWidth;
   SHORT y = 6;
@@ -107,6 +108,7 @@ DialogSpec BrowserTemplate(const BrowserState& state) {
 void OnInit(HWND dialog, BrowserState& state) {
   FolderPane& pane = state.pane;
   pane.Attach(dialog);
+  pane.KeepLayout();
   const std::wstring root = PathOfList(state.info.pidlRoot);
   pane.SetRoot(root);
   const char* home = std::getenv("HOME");
@@ -147,7 +149,7 @@ INT_PTR BrowserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<BrowserState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!state) return FALSE;
   if (OnCallbackMessage(dialog, *state, message, wParam, lParam)) return TRUE;
-  if (message == WM_NOTIFY) return state->pane.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)) ? TRUE : FALSE;
+  if (state->pane.OnDialogMessage(message, lParam)) return TRUE;
   if (message != WM_COMMAND) return FALSE;
   const int id = LOWORD(wParam);
   if (id == IDOK) {

@@ -412,6 +412,61 @@ void FolderPane::OpenTypedFolder() {
   if (*typed) Open(typed);
 }
 
+void FolderPane::KeepLayout() {
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  made_ = {client.right, client.bottom};
+  RECT window{};
+  GetWindowRect(dialog_, &window);
+  made_window_ = {window.right - window.left, window.bottom - window.top};
+  layout_.clear();
+  for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&rect), 2);
+    layout_.push_back({child, rect});
+  }
+}
+
+void FolderPane::OnSize() {
+  if (layout_.empty()) return;
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  const int dx = std::max(0, static_cast<int>(client.right - made_.cx));
+  const int dy = std::max(0, static_cast<int>(client.bottom - made_.cy));
+  RECT list{};
+  for (const Placed& placed : layout_) {
+    if (placed.control == list_) list = placed.rect;
+  }
+  for (const Placed& placed : layout_) {
+    RECT rect = placed.rect;
+    const int id = GetDlgCtrlID(placed.control);
+    const bool below = rect.top >= list.bottom;
+    const bool right = id == IDOK || id == IDCANCEL || id == kFolderUpId || id == kListViewId || id == kDetailsViewId;
+    if (placed.control == list_) {
+      rect.right += dx;
+      rect.bottom += dy;
+    } else if (id == kPlacesId) {
+      rect.bottom += dy;
+    } else if (right) {
+      OffsetRect(&rect, dx, below ? dy : 0);
+    } else if (id == kFolderFieldId || (below && (id == kFileNameId || id == kFileTypeId))) {
+      rect.right += dx;
+      if (below) OffsetRect(&rect, 0, dy);
+    } else if (below) {
+      OffsetRect(&rect, 0, dy);
+    }
+    SetWindowPos(placed.control, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(dialog_, nullptr, TRUE);
+}
+
+void FolderPane::OnMinMaxInfo(MINMAXINFO& info) const {
+  if (layout_.empty()) return;
+  info.ptMinTrackSize = {made_window_.cx, made_window_.cy};
+}
+
 bool FolderPane::OnCommand(int id, int code) {
   switch (id) {
     case kFolderUpId:
@@ -433,6 +488,21 @@ bool FolderPane::OnCommand(int id, int code) {
       }
       return true;
     case kFolderFieldId:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool FolderPane::OnDialogMessage(UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SIZE:
+      OnSize();
+      return true;
+    case WM_GETMINMAXINFO:
+      OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return true;
     default:
       return false;

@@ -95,9 +95,16 @@ class FolderPane {
   bool FolderFieldTyped() const;
   bool ListHasFocus() const;
 
-  // Handles the pane's buttons, places and list; true when the message was theirs.
+  // Keeps the dialog's layout as made (call once its controls exist), then, on each size
+  // change, moves and stretches its controls: the list takes the new room, the places grow
+  // down, the folder field across; the controls below the list follow the bottom edge and
+  // its fields widen; buttons at the right follow the right edge. Never below the size made.
+  void KeepLayout();
+
+  // Handles the pane's buttons, places and list (WM_COMMAND, WM_NOTIFY) and the dialog's size
+  // changes and size limit; true when the message was theirs.
   bool OnCommand(int id, int code);
-  bool OnNotify(const NMHDR& header);
+  bool OnDialogMessage(UINT message, LPARAM lParam);
   // Goes to the folder typed in the folder field.
   void OpenTypedFolder();
 
@@ -108,6 +115,9 @@ class FolderPane {
   std::function<void(int)> on_file_activated;
 
  private:
+  bool OnNotify(const NMHDR& header);
+  void OnSize();
+  void OnMinMaxInfo(MINMAXINFO& info) const;
   void Fill();
   void FillDetails();
   void Activate(int entry);
@@ -125,6 +135,13 @@ class FolderPane {
   std::vector<FolderEntry> entries_;
   bool details_filled_ = false;
   std::vector<Place> places_;
+  struct Placed {
+    HWND control;
+    RECT rect;  // in the dialog's client area, as made
+  };
+  std::vector<Placed> layout_;
+  SIZE made_{};         // the client size as made
+  SIZE made_window_{};  // the window size as made
 };
 
 }  // namespace kp::ui

@@ -400,6 +400,39 @@ TEST_F(FileDialogs, PlacesLeadToHomeTheUserFoldersAndMountedVolumes) {
   for (size_t i = 3; i < folders.size(); ++i) EXPECT_TRUE(mounted.count(folders[i])) << kp::WideToUtf8(folders[i]);
 }
 
+TEST_F(FileDialogs, ASizableDialogGivesTheListTheNewRoom) {
+  std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+  OPENFILENAMEW request = Request(OFN_EXPLORER | OFN_ENABLESIZING, buffer, folder_.c_str());
+  const auto rect_of = [](HWND dialog, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    return rect;
+  };
+  RECT list{}, ok{}, places{}, grown_list{}, moved_ok{}, grown_places{}, window{};
+  DWORD style = 0;
+  OnFirstIdle([&](HWND dialog) {
+    style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
+    list = rect_of(dialog, kFileListId);
+    ok = rect_of(dialog, IDOK);
+    places = rect_of(dialog, kPlacesId);
+    GetWindowRect(dialog, &window);
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 60,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(dialog, &window);
+    grown_list = rect_of(dialog, kFileListId);
+    moved_ok = rect_of(dialog, IDOK);
+    grown_places = rect_of(dialog, kPlacesId);
+  });
+  EXPECT_FALSE(GetOpenFileNameW(&request));
+  EXPECT_TRUE(style & WS_THICKFRAME);
+  EXPECT_EQ(grown_list.right - grown_list.left, list.right - list.left + 100);
+  EXPECT_EQ(grown_list.bottom - grown_list.top, list.bottom - list.top + 60);
+  EXPECT_EQ(moved_ok.left - ok.left, 100);
+  EXPECT_EQ(moved_ok.top - ok.top, 60);
+  EXPECT_EQ(grown_places.right - grown_places.left, places.right - places.left) << "the places keep their width";
+  EXPECT_EQ(grown_places.bottom - grown_places.top, places.bottom - places.top + 60);
+}
+
 TEST_F(FileDialogs, StartsFromTheFileThenTheInitialFolderAndRefusesWhatItDoesNotOffer) {
   std::vector<wchar_t> buffer(MAX_PATH, L'\0');
   const std::wstring proposed = photos_.Path("Albums/new name.png");
