@@ -450,7 +450,8 @@ void FolderPane::OnSize() {
       rect.bottom += dy;
     } else if (right) {
       OffsetRect(&rect, dx, below ? dy : 0);
-    } else if (id == kFolderFieldId || (below && (id == kFileNameId || id == kFileTypeId))) {
+    } else if (id == kFolderFieldId || id == kBrowseTitleId || id == kBrowseStatusId ||
+               (below && (id == kFileNameId || id == kFileTypeId))) {
       rect.right += dx;
       if (below) OffsetRect(&rect, 0, dy);
     } else if (below) {
@@ -519,6 +520,8 @@ bool FolderPane::OnNotify(const NMHDR& header) {
   } else if (header.code == NM_DBLCLK) {
     const int item = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
     if (item >= 0) Activate(item);
+  } else if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_BACK) {
+    OnCommand(kFolderUpId, BN_CLICKED);
   } else if (header.code == NM_RETURN) {
     const int item = static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (item >= 0) Activate(item);

@@ -109,7 +109,7 @@ class FolderPane {
   void OpenTypedFolder();
 
   // Called when the shown folder changed, when the selection changed, and when a file entry
-  // was activated (double click or Enter).
+  // was activated (double click or Enter). Backspace in the list goes one folder up.
   std::function<void()> on_folder;
   std::function<void()> on_selection;
   std::function<void(int)> on_file_activated;

@@ -55,6 +55,7 @@ class Photos {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
+  std::wstring Folder() const { return kp::Utf8ToWide(fs::path(root_).parent_path().string()); }
   std::wstring Path(const std::string& name = "") const { return kp::Utf8ToWide(name.empty() ? root_ : root_ + "/" + name); }
 
  private:
@@ -240,6 +241,9 @@ TEST_F(FileDialogs, GoesThroughFoldersAndAnswersThePathPicked) {
     InjectKey(dialog, VK_RETURN, true);  // Enter on a folder opens it
     InjectKey(dialog, VK_RETURN, false);
     shown.push_back(FolderShown(dialog));
+    InjectKey(dialog, VK_BACK, true);  // Backspace in the list goes up
+    InjectKey(dialog, VK_BACK, false);
+    shown.push_back(FolderShown(dialog));
     Click(dialog, kFolderUpId);
     shown.push_back(FolderShown(dialog));
     SetDlgItemTextW(dialog, kFolderFieldId, (photos_.Path() + L"/Albums/../Albums/").c_str());
@@ -253,7 +257,7 @@ TEST_F(FileDialogs, GoesThroughFoldersAndAnswersThePathPicked) {
   });
   ASSERT_TRUE(GetOpenFileNameW(&request));
   EXPECT_EQ(shown, (std::vector<std::wstring>{photos_.Path(), photos_.Path("to-albums"), photos_.Path(),
-                                              photos_.Path("Albums")}));
+                                              photos_.Folder(), photos_.Path("Albums")}));
   EXPECT_EQ(picked, L"winter.png") << "the selection shows in the name field";
   const std::wstring path = photos_.Path("Albums/winter.png");
   EXPECT_EQ(std::wstring(buffer.data()), path);
