@@ -191,7 +191,7 @@ bool WriteResult(OPENFILENAMEW& request, const std::vector<std::wstring>& paths,
   }
   result += L'\0';
   if (multiple) result += L'\0';
-  if (result.size() > request.nMaxFile || result.size() > 0xFFFF) {
+  if (result.size() > request.nMaxFile || name_at > 0xFFFF) {
     if (request.nMaxFile > 0) request.lpstrFile[0] = static_cast<wchar_t>(result.size());
     return false;
   }
