@@ -2,6 +2,7 @@
 #include "platform/ui/dialog/src/folder_pane.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -207,7 +208,6 @@ int ListFolder(const std::string& folder, bool files, bool hidden, const std::ve
   entries.clear();
   const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
   if (!directory) return errno;
-  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
   std::vector<std::wstring> lower_patterns;
   for (const std::wstring& pattern : patterns) lower_patterns.push_back(Lower(pattern));
   std::vector<KeyedEntry> keyed;
@@ -219,9 +219,12 @@ int ListFolder(const std::string& folder, bool files, bool hidden, const std::ve
     entry.native = native;
     entry.name = Utf8ToWide(native);
     entry.named = IsUtf8Name(native);
+    // A link tells of its target; a broken link of itself.
     struct stat info {};
-    const std::string full = prefix + native;
-    if (::stat(full.c_str(), &info) != 0 && ::lstat(full.c_str(), &info) != 0) continue;
+    const int at = ::dirfd(directory.get());
+    if (::fstatat(at, native.c_str(), &info, 0) != 0 && ::fstatat(at, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
     entry.folder = S_ISDIR(info.st_mode);
     item.key = Lower(entry.name);
     if (!entry.folder) {
