@@ -37,7 +37,7 @@ struct FileType {
 struct FileDialogState {
   FileDialogState(OPENFILENAMEW& r, bool o)
       : request(r), open(o),
-        pane(true, (r.Flags & OFN_ALLOWMULTISELECT) != 0, (r.Flags & OFN_FORCESHOWHIDDEN) != 0) {}
+        pane(true, (r.Flags & OFN_FORCESHOWHIDDEN) != 0) {}
   OPENFILENAMEW& request;
   const bool open;
   FolderPane pane;

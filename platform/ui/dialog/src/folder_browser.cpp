@@ -26,7 +26,7 @@ constexpr SHORT kWidth = 320;
 constexpr SHORT kPaneHeight = 130;
 
 struct BrowserState {
-  explicit BrowserState(BROWSEINFOW& i) : info(i), pane(false, false, false) {}
+  explicit BrowserState(BROWSEINFOW& i) : info(i), pane(false, false) {}
   BROWSEINFOW& info;
   FolderPane pane;
   std::wstring selected;

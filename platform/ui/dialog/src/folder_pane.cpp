@@ -325,9 +325,12 @@ void FolderPane::Attach(HWND dialog) {
 
 bool FolderPane::Open(const std::wstring& folder) {
   const std::wstring normal = ResolveTypedPath(folder_.empty() ? L"/" : folder_, folder);
+  if (!root_.empty() && normal != root_ && !normal.starts_with(JoinPath(root_, L""))) {
+    ShowWarning(dialog_, L"\"" + normal + L"\" lies outside \"" + root_ + L"\".", MB_OK);
+    return false;
+  }
   std::vector<FolderEntry> entries;
-  int error = ListFolder(Native(normal), files_, hidden_, patterns_, entries);
-  if (error == 0 && !root_.empty() && normal != root_ && !normal.starts_with(JoinPath(root_, L""))) error = EACCES;
+  const int error = ListFolder(Native(normal), files_, hidden_, patterns_, entries);
   if (error != 0) {
     ShowError(normal, error);
     return false;
@@ -412,7 +415,8 @@ bool FolderPane::ListHasFocus() const { return GetFocus() == list_; }
 void FolderPane::OpenTypedFolder() {
   wchar_t typed[4096] = {};
   GetDlgItemTextW(dialog_, kFolderFieldId, typed, static_cast<int>(std::size(typed)));
-  if (*typed) Open(typed);
+  // A folder that cannot be shown leaves the field showing where the pane is.
+  if (*typed && !Open(typed)) SetDlgItemTextW(dialog_, kFolderFieldId, folder_.c_str());
 }
 
 void FolderPane::KeepLayout() {

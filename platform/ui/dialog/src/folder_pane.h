@@ -70,7 +70,9 @@ std::vector<Place> Places();
 // kListViewId, kDetailsViewId, kFileListId).
 class FolderPane {
  public:
-  FolderPane(bool files, bool multiple, bool hidden) : files_(files), multiple_(multiple), hidden_(hidden) {}
+  // With `files`, files are listed beside the folders; with `hidden`, names that start with a
+  // dot too.
+  FolderPane(bool files, bool hidden) : files_(files), hidden_(hidden) {}
   ~FolderPane();
   FolderPane(const FolderPane&) = delete;
   FolderPane& operator=(const FolderPane&) = delete;
@@ -105,7 +107,8 @@ class FolderPane {
   // changes and size limit; true when the message was theirs.
   bool OnCommand(int id, int code);
   bool OnDialogMessage(UINT message, LPARAM lParam);
-  // Goes to the folder typed in the folder field.
+  // Goes to the folder typed in the folder field; when it cannot, the field shows the folder
+  // shown again.
   void OpenTypedFolder();
 
   // Called when the shown folder changed, when the selection changed, and when a file entry
@@ -124,7 +127,6 @@ class FolderPane {
   void ShowError(const std::wstring& folder, int error) const;
 
   const bool files_;
-  const bool multiple_;
   const bool hidden_;
   HWND dialog_ = nullptr;
   HWND list_ = nullptr;

@@ -133,36 +133,14 @@ void TypeName(HWND dialog, const std::wstring& name) {
 
 std::wstring FolderShown(HWND dialog) { return TextOf(GetDlgItem(dialog, kFolderFieldId)); }
 
-// The next message box is answered with the button and its text kept: a thread timer fires
-// inside the box's own loop and clicks the button.
-struct BoxAnswer {
-  int button = 0;
-  std::wstring text;
-  int shown = 0;
-};
-BoxAnswer* g_answer = nullptr;
-
-void AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
-  const HWND box = GetActiveWindow();
-  if (!g_answer || !box || !GetDlgItem(box, g_answer->button)) return;
-  KillTimer(nullptr, timer);
-  g_answer->text = TextOf(GetDlgItem(box, 0xFFFF));
-  ++g_answer->shown;
-  Click(box, g_answer->button);
-}
-
-// Clicks the control while the next box is answered.
-void ClickAnswering(HWND dialog, int id, BoxAnswer& answer) {
-  g_answer = &answer;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, AnswerBox);
-  Click(dialog, id);
-  KillTimer(nullptr, timer);
-  g_answer = nullptr;
-}
-
 // Runs the dialog with the steps done at its first idle; the steps end it.
 class FileDialogs : public OwnerTest {
  protected:
+  // The dialogs make the chosen file's folder the current one; the test's folders go away.
+  void TearDown() override {
+    fs::current_path(cwd_);
+    OwnerTest::TearDown();
+  }
   OPENFILENAMEW Request(DWORD flags, std::vector<wchar_t>& buffer, const wchar_t* initial = nullptr) {
     OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
@@ -183,6 +161,7 @@ class FileDialogs : public OwnerTest {
       if (IsWindow(dialog) && IsWindowVisible(dialog)) Click(dialog, IDCANCEL);
     };
   }
+  const fs::path cwd_ = fs::current_path();
   Photos photos_;
   const std::wstring folder_ = photos_.Path();
   bool done_ = false;
@@ -233,7 +212,6 @@ TEST_F(FileDialogs, GoesThroughFoldersAndAnswersThePathPicked) {
   request.nFilterIndex = 3;
   std::vector<std::wstring> shown;
   std::wstring picked;
-  const fs::path before = fs::current_path();
   OnFirstIdle([&](HWND dialog) {
     shown.push_back(FolderShown(dialog));
     SetFocus(GetDlgItem(dialog, kFileListId));
@@ -266,7 +244,6 @@ TEST_F(FileDialogs, GoesThroughFoldersAndAnswersThePathPicked) {
   EXPECT_EQ(std::wstring(title), L"winter.png");
   EXPECT_EQ(request.nFilterIndex, 3u);
   EXPECT_EQ(fs::current_path(), fs::path(kp::WideToUtf8(photos_.Path("Albums")))) << "without OFN_NOCHANGEDIR";
-  fs::current_path(before);
 }
 
 TEST_F(FileDialogs, TypedNamesAreCheckedAsTheFlagsAsk) {
@@ -291,7 +268,6 @@ TEST_F(FileDialogs, TypedNamesAreCheckedAsTheFlagsAsk) {
       {false, OFN_OVERWRITEPROMPT, L"kfp", 3, {L"preset"}, IDYES, 0, L"preset.kfp"},
       {false, 0, nullptr, 1, {L"Albums/../plain"}, IDYES, 0, L"plain"},
   };
-  const fs::path before = fs::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(kp::WideToUtf8(c.typed.back()) + (c.open ? " open" : " save"));
     done_ = false;
@@ -314,7 +290,7 @@ TEST_F(FileDialogs, TypedNamesAreCheckedAsTheFlagsAsk) {
       EXPECT_EQ(std::wstring(buffer.data()), photos_.Path(kp::WideToUtf8(c.chosen)));
     }
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    EXPECT_EQ(fs::current_path(), before) << "OFN_NOCHANGEDIR";
+    EXPECT_EQ(fs::current_path(), cwd_) << "OFN_NOCHANGEDIR";
   }
 }
 

@@ -119,13 +119,17 @@ TEST_F(FolderBrowser, TheCallbackMovesTheStartHearsEachSelectionAndSetsTheStatus
 TEST_F(FolderBrowser, TheEditBoxTakesATypedFolderAndTheRootBoundsTheBrowser) {
   PIDLIST_ABSOLUTE root = ILCreateFromPathW(Path().c_str());
   BROWSEINFOW info{owner_, root, nullptr, nullptr, BIF_EDITBOX | BIF_NEWDIALOGSTYLE, nullptr, 0, 0};
-  std::wstring field;
+  std::wstring field, shown;
   bool up_enabled = true;
-  int boxes = 0;
+  int idles = 0;
+  BoxAnswer outside{IDOK, {}, 0};
   OnIdle() = [&](HWND dialog) {
-    if (boxes++ > 0) return;
+    if (idles++ > 0) return;
     up_enabled = IsWindowEnabled(GetDlgItem(dialog, kFolderUpId)) != FALSE;
     field = TextOf(GetDlgItem(dialog, kFileNameId));
+    SetDlgItemTextW(dialog, kFolderFieldId, L"/");  // above the root: refused
+    ClickAnswering(dialog, IDOK, outside);
+    shown = TextOf(GetDlgItem(dialog, kFolderFieldId));
     SetDlgItemTextW(dialog, kFileNameId, L"Albums/2024");
     SetFocus(GetDlgItem(dialog, kFileNameId));
     SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
@@ -136,6 +140,9 @@ TEST_F(FolderBrowser, TheEditBoxTakesATypedFolderAndTheRootBoundsTheBrowser) {
   EXPECT_EQ(PathOf(chosen), Path("Albums/2024"));
   ILFree(chosen);
   EXPECT_FALSE(up_enabled) << "the root is the top";
+  EXPECT_EQ(outside.shown, 1);
+  EXPECT_NE(outside.text.find(L"lies outside"), std::wstring::npos);
+  EXPECT_EQ(shown, Path());
   EXPECT_EQ(field, L"browse") << "the selected folder's name";
 
   OnIdle() = [](HWND dialog) { SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0); };
