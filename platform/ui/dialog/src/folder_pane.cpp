@@ -17,6 +17,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/shell/special_folders.h"
+#include "platform/shell/string_compare.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
@@ -66,15 +67,18 @@ bool MatchesLower(std::wstring_view name, std::wstring_view pattern) {
   return p == pattern.size();
 }
 
-// An entry with its name in lower case, the key it is sorted by.
+// An entry with its name in lower case, the key its patterns are matched against.
 struct KeyedEntry {
   std::wstring key;
   FolderEntry entry;
 };
 
+// Folders first, then names as people count ("IMG_2" before "IMG_10"), without case; the
+// bytes decide between names that compare equal.
 bool EntryBefore(const KeyedEntry& a, const KeyedEntry& b) {
   if (a.entry.folder != b.entry.folder) return a.entry.folder;
-  return a.key != b.key ? a.key < b.key : a.entry.native < b.entry.native;
+  const int order = StrCmpLogicalW(a.entry.name.c_str(), b.entry.name.c_str());
+  return order != 0 ? order < 0 : a.entry.native < b.entry.native;
 }
 
 std::string Native(const std::wstring& path) { return WideToUtf8(path); }

@@ -38,7 +38,8 @@ std::vector<std::wstring> SplitPatterns(std::wstring_view list);
 
 // The entries of a folder: its folders, and (with `files`) the files that match one of the
 // patterns (all files when there are none); names that start with a dot only with `hidden`.
-// Folders first, then by name without case. 0, or the errno of opening the folder.
+// Folders first, then by name as people count ("IMG_2" before "IMG_10"), without case. 0, or
+// the errno of opening the folder.
 int ListFolder(const std::string& folder, bool files, bool hidden, const std::vector<std::wstring>& patterns,
                std::vector<FolderEntry>& entries);
 

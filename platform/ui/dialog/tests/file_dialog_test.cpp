@@ -42,6 +42,7 @@ class Photos {
     std::string base = std::string(tmp ? tmp : "/tmp") + "/photos-XXXXXX";
     root_ = mkdtemp(base.data()) ? base : std::string(mkdtemp(pattern));
     for (const char* name : {"beach.jpg", "Forest.PNG", "notes.txt", ".hidden.jpg", "odd name \xc3\xbc (1).jpg",
+                             "IMG_10.jpg", "IMG_9.jpg",
                              "bad\xff.jpg", "Albums/summer.jpg", "Albums/winter.png"}) {
       Write(name);
     }
@@ -191,14 +192,15 @@ TEST_F(FileDialogs, ListsFoldersAndTheFilesOfTheTypeWithoutHiddenOnes) {
   EXPECT_EQ(buffer[0], L'\0');
   const std::vector<std::wstring> folders = {L"Albums", L"locked", L"to-albums"};
   std::vector<std::wstring> expected = folders;
-  for (const wchar_t* name : {L"bad\uFFFD.jpg", L"beach.jpg", L"Forest.PNG", L"link.jpg", L"odd name \u00FC (1).jpg"}) {
+  for (const wchar_t* name : {L"bad\uFFFD.jpg", L"beach.jpg", L"Forest.PNG", L"IMG_9.jpg", L"IMG_10.jpg", L"link.jpg",
+                              L"odd name \u00FC (1).jpg"}) {
     expected.push_back(name);
   }
-  EXPECT_EQ(images, expected) << "folders first, then by name without case; patterns without case";
+  EXPECT_EQ(images, expected) << "folders first, then by name as people count, without case; patterns without case";
   expected = folders;
   expected.push_back(L"notes.txt");
   EXPECT_EQ(texts, expected);
-  EXPECT_EQ(all.size(), 9u) << "every file but the hidden one";
+  EXPECT_EQ(all.size(), 11u) << "every file but the hidden one";
   EXPECT_EQ(size, L"5 bytes");
   EXPECT_EQ(type, L"JPG File");
 }
