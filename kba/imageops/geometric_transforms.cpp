@@ -96,18 +96,6 @@ HIMAGE TransformOne(HIMAGE image, int code, bool copy) {
   }
 }
 
-// Sets the EXIF orientation and the XMP tiff:Orientation of the picture to 1 where present.
-void MarkUpright(HIMAGE image) {
-  const KimImageLock object(image, kKimLockWrite);
-  if (!object) return;
-  if (object->exif_data) {
-    if (ExifEntry* entry = object->exif_data->FindMainTag(kExifTagOrientation)) entry->SetNumber(kExifTypeShort, 1);
-  }
-  if (object->xmp_data && object->xmp_data->Has(kXmpTiffNamespace, "Orientation")) {
-    object->xmp_data->SetText(kXmpTiffNamespace, "Orientation", "1");
-  }
-}
-
 int OrientationOf(HIMAGE image) {
   const KimImageLock object(image, kKimLockRead);
   if (!object) return 0;
@@ -181,14 +169,61 @@ int KimGetCombinedOperation(int first, int second) {
   return kCombined[first][second];
 }
 
+namespace {
+// The upright code of each orientation value 1 to 8.
+constexpr int kUprightCodes[9] = {0, 0, 2, 4, 1, 6, 3, 7, 5};
+
+// Each code as the matrix that maps centred picture coordinates (y downwards) onto the result's.
+struct Matrix {
+  int a, b, c, d;
+  bool operator==(const Matrix&) const = default;
+  Matrix Then(const Matrix& next) const {
+    return {next.a * a + next.b * c, next.a * b + next.b * d, next.c * a + next.d * c, next.c * b + next.d * d};
+  }
+};
+constexpr Matrix kMatrices[8] = {{1, 0, 0, 1},  {1, 0, 0, -1}, {-1, 0, 0, 1}, {0, -1, 1, 0},
+                                 {-1, 0, 0, -1}, {0, 1, -1, 0}, {0, 1, 1, 0},  {0, -1, -1, 0}};
+}  // namespace
+
+int KimUprightTransform(int orientation) {
+  return orientation >= 1 && orientation <= 8 ? kUprightCodes[orientation] : 0;
+}
+
+int KimOrientationOfUpright(int code) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    if (kUprightCodes[orientation] == code) return orientation;
+  }
+  return 1;
+}
+
+int KimComposeTransforms(int first, int second) {
+  if (static_cast<unsigned>(first) > 7 || static_cast<unsigned>(second) > 7) return -1;
+  const Matrix both = kMatrices[first].Then(kMatrices[second]);
+  for (int code = 0; code < 8; ++code) {
+    if (kMatrices[code] == both) return code;
+  }
+  return -1;
+}
+
 HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy) {
   if (!KimIsLiveImage(image) || code < 1 || code > 7) return 0;
   const HIMAGE result = TransformOne(image, code, copy != 0);
   if (!result) return 0;
   if (second_out) *second_out = second ? TransformOne(second, code, copy != 0) : 0;
   if (result != image) KimTransferExtendedData(image, result);
-  MarkUpright(result);
+  KimMarkUpright(result);
   return result;
+}
+
+void KimMarkUpright(HIMAGE image) {
+  const KimImageLock object(image, kKimLockWrite);
+  if (!object) return;
+  if (object->exif_data) {
+    if (ExifEntry* entry = object->exif_data->FindMainTag(kExifTagOrientation)) entry->SetNumber(kExifTypeShort, 1);
+  }
+  if (object->xmp_data && object->xmp_data->Has(kXmpTiffNamespace, "Orientation")) {
+    object->xmp_data->SetText(kXmpTiffNamespace, "Orientation", "1");
+  }
 }
 
 int KimGetRotateAngleFromFlag(HIMAGE image) {

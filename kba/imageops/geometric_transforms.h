@@ -31,12 +31,21 @@ int KimGetOrientationFromTransform(int code);
 // The single code that has the effect of `second` followed by `first`: the other code when
 // one is 0, -1 for a first code outside 0 to 7 or a second outside 0 to 5.
 int KimGetCombinedOperation(int first, int second);
+// The code that shows a picture stored under the orientation value upright (0 for 1, none or
+// another value), and the orientation whose upright code is the code (1 for others). Unlike
+// KimGetTransformFromOrientation, 5 and 7 are turned by the transpose and the transverse.
+int KimUprightTransform(int orientation);
+int KimOrientationOfUpright(int code);
+// The single code that has the effect of `first` followed by `second` (codes 0 to 7), or -1.
+int KimComposeTransforms(int first, int second);
 // The picture transformed by code 1 to 7. Flips (1, 2, 4) work in place unless `copy` asks
 // for a new picture; turns always make one. With `second_out` the second picture (when not 0)
 // is transformed alike into it. A new answer gets the picture's extended data; the answer's
 // EXIF orientation and XMP tiff:Orientation, where present, become 1. 0 for code 0, another
 // code, an invalid picture or a failed copy or turn.
 HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
+// Sets the picture's EXIF orientation and XMP tiff:Orientation to 1 where present.
+void KimMarkUpright(HIMAGE image);
 // 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
 // (3: 180, 6: 90, 8: 270; every other value 0).
 int KimGetRotateAngleFromFlag(HIMAGE image);

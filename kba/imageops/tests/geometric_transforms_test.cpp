@@ -96,6 +96,11 @@ TEST(KimGetCombinedOperation, EachEntryActsAsItsTwoCodes) {
       EXPECT_TRUE(SamePixels(both.Get(), single.Get())) << a << " after " << b;
     }
   }
+  for (int a = 0; a <= 7; ++a) {
+    for (int b = 0; b <= 5; ++b) EXPECT_EQ(KimComposeTransforms(b, a), KimGetCombinedOperation(a, b)) << a << "," << b;
+  }
+  EXPECT_EQ(KimComposeTransforms(6, 6), 0);
+  EXPECT_EQ(KimComposeTransforms(8, 0), -1);
   EXPECT_EQ(KimGetCombinedOperation(3, 5), 0);
   EXPECT_EQ(KimGetCombinedOperation(6, 6), -1);
   EXPECT_EQ(KimGetCombinedOperation(0, 9), 9);
