@@ -291,3 +291,29 @@ TEST(KimGetAutoCropRectForRotated, KeepsOnlyThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KIMCropImageEx, CarriesKeysAndTheAttachedMaskCropped) {
+  const KimImageRef picture(RandomPicture(10, 8, 24, 15));
+  const HIMAGE mask = RandomPicture(10, 8, 8, 16);
+  ASSERT_EQ(KIMSetImageTransparentEx(picture.Get(), mask), 1);
+  const tagKimTransparentKey key{1, 2, 3, 4, 0, 0, 0};
+  ASSERT_EQ(KIMSetImageTransparent(picture.Get(), &key, 1), 1);
+  const RECT rect{2, 1, 6, 5};
+  const KimImageRef crop(KIMCropImageEx(picture.Get(), &rect, 1));
+  ASSERT_TRUE(crop.Get());
+  int count = 0;
+  const tagKimTransparentKey* keys = KIMGetImageTransparentData(crop.Get(), &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(keys->tolerance, 4);
+  const HIMAGE cropped_mask = KIMGetImageTransparentImageEx(crop.Get());
+  ASSERT_TRUE(cropped_mask);
+  EXPECT_EQ(KIMWidth(cropped_mask), 5);
+  EXPECT_EQ(Row(cropped_mask, 0)[0], Row(mask, 1)[2]);
+  const KimImageRef plain(KIMCropImageEx(picture.Get(), &rect, 0));
+  EXPECT_FALSE(KIMGetImageTransparentImageEx(plain.Get()));
+  EXPECT_FALSE(KIMCropImageEx(picture.Get(), nullptr, 1));
+}
+
+}  // namespace
