@@ -15,6 +15,8 @@
 #include "kba/kim/crash_points.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_file_transforms.h"
+#include "kba/kim_codecs.h"
+#include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 
 namespace fs = std::filesystem;
@@ -237,13 +239,19 @@ TEST_F(FileTransforms, RawFilesChangeOnlyTheirSideFile) {
   const std::wstring path = raw.wstring(), other = raw.wstring();
   EXPECT_EQ(KimTransformBitmapW(path.c_str(), other.c_str(), 3, 0, 1), 0) << "two pointers";
   ASSERT_EQ(KimTransformBitmapW(path.c_str(), path.c_str(), 3, 0, 1), 1);
-  KimSetReadFromAdobeXMP(read_xmp);
   EXPECT_EQ(ReadFileBytes(raw), bytes);
   ASSERT_TRUE(fs::exists(dir_ / "photo.xmp"));
   // Upright by the old value, then a quarter turn clockwise.
   const int upright[9] = {0, 0, 2, 4, 1, 6, 3, 7, 5};
   const int after = Orientation(dir_ / "photo.xmp");
   EXPECT_EQ(KimComposeTransforms(upright[before], 3), upright[after]) << before << " -> " << after;
+  // The library reads the new value back from the side file (the orientation item itself
+  // still answers the file's own EXIF value first).
+  const KimImageRef reread(KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(reread.Get());
+  const int angles[9] = {0, 0, 0, 180, 0, 0, 90, 0, 270};
+  EXPECT_EQ(KimGetRotateAngleFromFlag(reread.Get()), angles[after]);
+  KimSetReadFromAdobeXMP(read_xmp);
 }
 
 }  // namespace
