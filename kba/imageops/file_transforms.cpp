@@ -203,41 +203,41 @@ Reencoded Reencode(const fs::path& source, const fs::path& result, int upright, 
   return saved ? Reencoded::kWritten : Reencoded::kFailed;
 }
 
-// Whether the file holds a picture that the loader reads again, of the size expected (when
-// given): the check before the backup goes.
-bool ReadsBack(const fs::path& path, std::optional<std::pair<int, int>> size) {
+// Whether the file holds a picture that the loader reads again: the check before the backup
+// goes.
+bool ReadsBack(const fs::path& path) {
   std::error_code error;
   if (fs::file_size(path, error) == 0 || error) return false;
   const KimImageRef image(LoadMetadata(path));
-  if (!image) return false;
-  return !size || (KIMWidth(image.Get()) == size->first && KIMHeight(image.Get()) == size->second);
+  return static_cast<bool>(image);
 }
 
 // Puts the finished work file in place of the destination: the destination (when there is
 // one) is first copied aside, the work file renamed over it and read back; only then does the
 // copy go. A result that does not read back is replaced by the copy again.
-bool Install(WorkFile& work, const fs::path& destination, std::optional<std::pair<int, int>> size) {
-  if (!ReadsBack(work.path(), size)) return false;
+bool Install(WorkFile& work, const fs::path& destination) {
+  if (!ReadsBack(work.path())) return false;
   KimCrashPoint(kKimStepTransformWritten);
   std::error_code error;
   const bool existed = fs::exists(destination, error);
-  WorkFile backup(destination, destination, "backup");
+  std::optional<WorkFile> backup;
   if (existed) {
+    backup.emplace(destination, destination, "backup");
     struct stat original {};
-    if (!backup || !CopyBytes(destination, backup.path())) return false;
+    if (!*backup || !CopyBytes(destination, backup->path())) return false;
     if (stat(destination.c_str(), &original) == 0) chmod(work.path().c_str(), original.st_mode & 07777);
   }
   KimCrashPoint(kKimStepTransformBackedUp);
   if (rename(work.path().c_str(), destination.c_str()) != 0) return false;
   work.Keep();
   KimCrashPoint(kKimStepTransformReplaced);
-  if (ReadsBack(destination, size)) return true;
-  if (!existed) {
-    fs::remove(destination, error);
-  } else if (rename(backup.path().c_str(), destination.c_str()) == 0) {
-    backup.Keep();
+  if (ReadsBack(destination)) return true;
+  if (existed) {
+    // The copy goes back in place; should even that fail, it stays beside the file.
+    rename(backup->path().c_str(), destination.c_str());
+    backup->Keep();
   } else {
-    backup.Keep();  // the only copy of the original: never deleted
+    fs::remove(destination, error);
   }
   return false;
 }
@@ -306,8 +306,7 @@ int TransformFile(const fs::path& source, const fs::path& destination, UINT form
     } else if (!LosslessJpeg(source, work.path(), effective)) {
       return 0;
     }
-    // Trimmed edges make the size unknown beforehand: any readable picture passes.
-    if (!Install(work, destination, std::nullopt)) return 0;
+    if (!Install(work, destination)) return 0;
   } else {
     const Reencoded reencoded = Reencode(source, work.path(), upright, code, all_pages);
     if (reencoded == Reencoded::kFailed) return 0;
@@ -315,7 +314,7 @@ int TransformFile(const fs::path& source, const fs::path& destination, UINT form
       if (SameFile(source, destination)) return 1;
       if (!CopyBytes(source, work.path())) return 0;
     }
-    if (!Install(work, destination, std::nullopt)) return 0;
+    if (!Install(work, destination)) return 0;
   }
   KluJournalNotifyChangeOrAddFileOrFolder(destination.wstring().c_str(), 0, nullptr);
   return 1;
