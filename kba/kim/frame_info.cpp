@@ -94,7 +94,7 @@ bool ResetGifData(tagKimImage& frame) {
 // describes the transparency.
 void StoreTransparency(HIMAGE frame, int32_t transparency) {
   if (((static_cast<uint32_t>(transparency) >> 24) & 0xFF) == 1) {
-    const tagKimTransparentKey key{0, 0, static_cast<uint32_t>(transparency) & 0xFF, 0, 1, 0, 0};
+    const tagKimTransparentKey key{0, 0, transparency & 0xFF, 0, 1, 0, 0};
     KIMSetImageTransparent(frame, &key, 1);
     return;
   }
