@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/imageops/file_transforms.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "kba/formats/tests/jpeg_test_support.h"
 #include "kba/imageops/geometric_transforms.h"
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/crash_points.h"
 #include "kba/kim/image_object.h"
-#include "kba/kim_file_transforms.h"
 #include "kba/kim_codecs.h"
+#include "kba/kim_file_transforms.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_settings.h"
 
@@ -72,7 +72,8 @@ class FileTransforms : public ::testing::Test {
   std::string Jpegtran(int code, const fs::path& jpeg, const std::vector<std::string>& more = {"-perfect"}) {
     std::vector<std::string> command{"jpegtran", "-copy", "all"};
     command.insert(command.end(), more.begin(), more.end());
-    command.insert(command.end(), jpeg_test::kJpegtranOperations[code].begin(), jpeg_test::kJpegtranOperations[code].end());
+    command.insert(command.end(), jpeg_test::kJpegtranOperations[code].begin(),
+                   jpeg_test::kJpegtranOperations[code].end());
     command.insert(command.end(), {"-outfile", (dir_ / "reference.jpg").string(), jpeg.string()});
     RunTool(command);
     const std::string decoded = Decoded(dir_ / "reference.jpg");
@@ -184,6 +185,15 @@ TEST_F(FileTransforms, ShapeCodesAndOtherFormats) {
   ASSERT_EQ(KIMWidth(turned.Get()), KIMWidth(shown.Get()));
   EXPECT_EQ(imageops_test::Compare(turned.Get(), shown.Get(), 0).largest, 0);
   EXPECT_EQ(Orientation(dir_ / "tagged.tif"), 1);
+
+  // A two-page TIFF: every page turns, or only the first.
+  RunTool({"convert", "-size", "6x4", "xc:red", "-size", "8x2", "xc:blue", (dir_ / "pages.tif").string()});
+  fs::copy_file(dir_ / "pages.tif", dir_ / "first.tif");
+  const std::wstring pages = (dir_ / "pages.tif").wstring(), first = (dir_ / "first.tif").wstring();
+  ASSERT_EQ(KimTransformBitmapW(pages.c_str(), pages.c_str(), 3, 0, 1), 1);
+  ASSERT_EQ(KimTransformBitmapW(first.c_str(), first.c_str(), 3, 0, 0), 1);
+  EXPECT_EQ(Output({"identify", "-format", "%wx%h ", (dir_ / "pages.tif").string()}), "4x6 2x8 ");
+  EXPECT_EQ(Output({"identify", "-format", "%wx%h ", (dir_ / "first.tif").string()}), "4x6 8x2 ");
 
   kelvo::test::WriteFileBytes(dir_ / "broken.jpg", ReadFileBytes(landscape).substr(0, 200));
   const std::string broken = ReadFileBytes(dir_ / "broken.jpg");
