@@ -6,3 +6,5 @@
 
 // True for an 8-bit image whose 256 colour-table entries are (i, i, i) for i = 0 to 255.
 bool KimIsGrey8(HIMAGE image);
+// True for 256 palette entries (i, i, i) for i = 0 to 255; false for null.
+bool KimIsGrey8(const RGBQUAD* palette);
