@@ -19,6 +19,13 @@ void RegisterThemedControlClass(const wchar_t* name) {
   RegisterClassExW(&wc);
 }
 
+BOOL CThemePressable::CreateChild(const wchar_t* className, CWnd* parent, const CString& caption, const RECT& rect,
+                                  UINT id, DWORD style) {
+  return CreateEx(0, className, caption, WS_CHILD | style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
 void CThemePressable::Repaint() {
   if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -47,9 +54,9 @@ void CThemePressable::PressStart() {
   ::SetCapture(m_hWnd);
 }
 
-bool CThemePressable::PressEnd() {
+bool CThemePressable::PressEnd(bool giveFocus) {
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  if (focusWindow) ::SetFocus(focusWindow);
+  if (giveFocus && focusWindow) ::SetFocus(focusWindow);
   if (!pressed) return false;
   const bool click = hot != 0;
   pressed = 0;
@@ -62,6 +69,33 @@ void CThemePressable::NotifyClick() {
   if (!owner) owner = ::GetParent(m_hWnd);
   const int id = ::GetDlgCtrlID(m_hWnd);
   ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CThemePressable::CompleteClick(bool giveFocus) {
+  if (!PressEnd(giveFocus)) return;
+  Repaint();
+  NotifyClick();
+}
+
+void CThemePressable::RunDropDown(bool setPressed) {
+  if (setPressed) pressed = 1;
+  dropDownRunning = 1;
+  Repaint();
+  const HWND self = m_hWnd;
+  const int chosen = dropDown(self, dropDownContext);
+  dropDownRunning = 0;
+  pressed = 0;
+  Repaint();
+  if (chosen) return;
+  // The press that closed the menu by hitting the button again must not open it anew.
+  MSG waiting{};
+  while (::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
+    RECT window{};
+    ::GetWindowRect(self, &window);
+    if (!::PtInRect(&window, waiting.pt)) break;
+    ::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+    if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
+  }
 }
 
 bool CThemePressable::HandleCommon(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

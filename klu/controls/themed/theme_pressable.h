@@ -12,19 +12,37 @@
 // Registers a class of the suite's self-drawn controls once (arrow cursor, no background).
 void RegisterThemedControlClass(const wchar_t* name);
 
+// Runs when a drop-down button is pressed; nonzero when it did something, zero when cancelled.
+using ThemeButtonDropDown = int (*)(HWND button, void* context);
+
+// The offset that centres `size` pixels in `extent`, rounded half up.
+inline int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
+
+// Button states handed to the look object.
+enum ThemeButtonState { kButtonNormal = 1, kButtonHot = 2, kButtonPressed = 3, kButtonDisabled = 4 };
+
 class CThemePressable : public CWnd {
  public:
   // Receives the keyboard focus after every click; none: focus untouched.
   HWND focusWindow = nullptr;
 
  protected:
+  // A child window of the class with the caption and the id.
+  BOOL CreateChild(const wchar_t* className, CWnd* parent, const CString& caption, const RECT& rect, UINT id,
+                   DWORD style);
   void Repaint();
   // Hot follows the pointer while captured; otherwise the first move makes the window hot.
   void TrackMove(POINT point);
   void PressStart();
-  // Ends the press: true when the click completed over the window.
-  bool PressEnd();
+  // Ends the press: true when the click completed over the window. With giveFocus, the focus
+  // window takes the focus.
+  bool PressEnd(bool giveFocus = true);
   void NotifyClick();
+  // Ends the press of a push button: a completed click repaints and notifies.
+  void CompleteClick(bool giveFocus = true);
+  // Runs the drop-down handler drawn pressed (with setPressed also as pressed); a cancelled
+  // handler leaves no press in the queue that would open it again.
+  void RunDropDown(bool setPressed);
   // Paints the whole client area into the DC.
   virtual void Paint(HDC dc) = 0;
   // Painting (WM_PAINT, WM_PRINTCLIENT into the given DC, no erasing) and hovering
@@ -34,4 +52,7 @@ class CThemePressable : public CWnd {
 
   int hot = 0;
   int pressed = 0;
+  ThemeButtonDropDown dropDown = nullptr;
+  void* dropDownContext = nullptr;
+  int dropDownRunning = 0;
 };

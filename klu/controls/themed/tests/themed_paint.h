@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi/blit.h"
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/message_log.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/user.h"
@@ -93,6 +96,46 @@ inline int ShownNear(HWND hwnd, const RECT& area, COLORREF colour, int tolerance
   Canvas canvas(client.right, client.bottom);
   PrintClient(hwnd, canvas.dc());
   return canvas.Count(area, [&](COLORREF pixel) { return Near(pixel, colour, tolerance); });
+}
+
+// A visible top-level window at (100, 100), 300 by 200, that writes down the WM_COMMAND
+// messages it receives, attached to a CWnd for the controls' Create.
+class CommandOwner {
+ public:
+  explicit CommandOwner(const wchar_t* className) : log_(className) {
+    log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+      if (message == WM_COMMAND) {
+        commands.push_back(wParam);
+        senders.push_back(lParam);
+      }
+      return std::nullopt;
+    });
+    hwnd = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                           nullptr, nullptr, nullptr);
+    wnd.Attach(hwnd);
+  }
+  ~CommandOwner() {
+    wnd.Detach();
+    DestroyWindow(hwnd);
+  }
+  CommandOwner(const CommandOwner&) = delete;
+  CommandOwner& operator=(const CommandOwner&) = delete;
+  const std::wstring& ClassName() const { return log_.ClassName(); }
+
+  HWND hwnd = nullptr;
+  CWnd wnd;
+  std::vector<WPARAM> commands;
+  std::vector<LPARAM> senders;
+
+ private:
+  kp::ui::null_host::MessageLog log_;
+};
+
+// A point of a window's client area in screen coordinates.
+inline POINT ScreenPoint(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  return p;
 }
 
 }  // namespace themed_test
