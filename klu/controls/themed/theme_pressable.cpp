@@ -64,11 +64,14 @@ bool CThemePressable::PressEnd(bool giveFocus) {
   return click;
 }
 
+HWND NotificationTarget(HWND control) {
+  const HWND owner = ::GetWindow(control, GW_OWNER);
+  return owner ? owner : ::GetParent(control);
+}
+
 void CThemePressable::NotifyClick() {
-  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-  if (!owner) owner = ::GetParent(m_hWnd);
-  const int id = ::GetDlgCtrlID(m_hWnd);
-  ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), 0),
+                 reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CThemePressable::CompleteClick(bool giveFocus) {

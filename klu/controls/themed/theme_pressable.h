@@ -15,6 +15,9 @@ void RegisterThemedControlClass(const wchar_t* name);
 // Runs when a drop-down button is pressed; nonzero when it did something, zero when cancelled.
 using ThemeButtonDropDown = int (*)(HWND button, void* context);
 
+// Where a control's notifications go: its owner, or its parent when it has none.
+HWND NotificationTarget(HWND control);
+
 // The offset that centres `size` pixels in `extent`, rounded half up.
 inline int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
 

@@ -121,6 +121,8 @@ class CommandOwner {
   CommandOwner(const CommandOwner&) = delete;
   CommandOwner& operator=(const CommandOwner&) = delete;
   const std::wstring& ClassName() const { return log_.ClassName(); }
+  // The messages received so far, of the given kinds.
+  std::vector<UINT> Messages(const std::vector<UINT>& only) const { return log_.Messages(only); }
 
   HWND hwnd = nullptr;
   CWnd wnd;
