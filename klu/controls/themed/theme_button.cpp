@@ -58,17 +58,11 @@ void CThemeButton::SetIcon(int icon, BOOL useSchemeColours) {
 void CThemeButton::SetBitmap(WORD bitmapId, COLORREF mask, BOOL useSchemeColours) {
   useScheme = useSchemeColours;
   if (images) ImageList_Destroy(images);
-  images = nullptr;
-  const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId));
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  imageWidth = info.bmWidth;
-  imageHeight = info.bmHeight;
-  images = ImageList_Create(imageWidth, imageHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
-  ImageList_AddMasked(images, bitmap, mask);
-  DeleteObject(bitmap);
-  AddGrayedIconToImageList(images, theThemeManager.GetColorScheme(useScheme)->clrFace);
+  SIZE cell{};
+  images = LoadImageListWithGreyCopy(AfxGetResourceHandle(), bitmapId, 0, mask,
+                                     theThemeManager.GetColorScheme(useScheme)->clrFace, &cell);
+  imageWidth = cell.cx;
+  imageHeight = cell.cy;
 }
 
 int CThemeButton::GetDropDownWidth() const {

@@ -90,15 +90,22 @@ void CThemePressable::RunDropDown(bool setPressed) {
   pressed = 0;
   Repaint();
   if (chosen) return;
-  // The press that closed the menu by hitting the button again must not open it anew.
+  RECT window{};
+  ::GetWindowRect(self, &window);
+  SwallowClosingPress(self, window);
+}
+
+bool SwallowClosingPress(HWND button, const RECT& zone) {
   MSG waiting{};
-  while (::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
-    RECT window{};
-    ::GetWindowRect(self, &window);
-    if (!::PtInRect(&window, waiting.pt)) break;
-    ::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+  bool removed = false;
+  // A quick second press on a class with double clicks arrives as WM_LBUTTONDBLCLK.
+  while (::PeekMessageW(&waiting, button, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE)) {
+    if (waiting.message == WM_LBUTTONUP || !::PtInRect(&zone, waiting.pt)) break;
+    ::PeekMessageW(&waiting, button, waiting.message, waiting.message, PM_REMOVE);
     if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
+    removed = true;
   }
+  return removed;
 }
 
 bool CThemePressable::HandleCommon(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -18,6 +18,12 @@ using ThemeButtonDropDown = int (*)(HWND button, void* context);
 // Where a control's notifications go: its owner, or its parent when it has none.
 HWND NotificationTarget(HWND control);
 
+// After a cancelled drop-down: removes a left press (or double click) waiting for the button
+// whose point lies in `zone` (screen coordinates), the press that closed the menu by hitting
+// the button again, so that it does not open the menu anew. A quit request met on the way is
+// posted again. True when a press was removed.
+bool SwallowClosingPress(HWND button, const RECT& zone);
+
 // The offset that centres `size` pixels in `extent`, rounded half up.
 inline int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
 
