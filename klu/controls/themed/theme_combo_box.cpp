@@ -49,6 +49,12 @@ LRESULT CThemeComboListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
+BOOL CThemeComboListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (!owner || !IsControlColorMessage(message)) return CListBox::OnChildNotify(message, wParam, lParam, pResult);
+  if (pResult) *pResult = reinterpret_cast<LRESULT>(owner->ControlColour(reinterpret_cast<HDC>(wParam)));
+  return TRUE;
+}
+
 CThemeComboBox::~CThemeComboBox() {
   DestroyWindow();
   ReleaseList();

@@ -21,9 +21,14 @@ class CThemeComboListBox : public CListBox {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The list's colour requests come back to it from the window it reports to: the combo box
+  // answers them.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CThemeComboBox : public CExtComboBox {
+  friend class CThemeComboListBox;
+
  public:
   CThemeComboBox() = default;
   ~CThemeComboBox() override;
