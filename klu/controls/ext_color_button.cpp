@@ -80,8 +80,8 @@ BOOL CExtColorButton::InPickerPart(POINT point) const {
 }
 
 void CExtColorButton::Post(UINT message) {
-  ::PostMessageW(notifyWindow ? notifyWindow : ::GetParent(m_hWnd), message, static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)),
-                 0);
+  ::PostMessageW(notifyWindow ? notifyWindow : ::GetParent(m_hWnd), message,
+                 static_cast<WPARAM>(::GetDlgCtrlID(m_hWnd)), 0);
 }
 
 void CExtColorButton::Repaint() {
@@ -125,7 +125,8 @@ void CExtColorButton::DrawItem(LPDRAWITEMSTRUCT item) {
   GradientFillVFromColor(dc, client, scheme.clrFace, scheme.nFaceGradient);
   DrawEdges(dc, client, b, swatchSunken, pickerSunken, scheme.clrHighlight, border);
   if (picking) {
-    FillSolidRect(dc, RECT{b + 2, client.top + 2, client.right, client.bottom}, OffsetColor(scheme.clrFace, kPickingLift));
+    FillSolidRect(dc, RECT{b + 2, client.top + 2, client.right, client.bottom},
+                  OffsetColor(scheme.clrFace, kPickingLift));
   }
   const int s = swatchSunken ? 1 : 0;
   FillSolidRect(dc, RECT{client.left + 2 + s, client.top + 2 + s, b + s, client.bottom - 1 + s}, swatch);
@@ -170,9 +171,7 @@ LRESULT CExtColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         Post(WM_KLU_PICKENDED);
       }
       break;
-    case WM_LBUTTONDBLCLK:
-      ::SendMessageW(m_hWnd, WM_LBUTTONDOWN, wParam, lParam);
-      break;
+    case WM_LBUTTONDBLCLK: ::SendMessageW(m_hWnd, WM_LBUTTONDOWN, wParam, lParam); break;
     case WM_LBUTTONUP: {
       // The button's own release first, so that the picker opens with the mouse free.
       const LRESULT result = CButton::WindowProc(message, wParam, lParam);

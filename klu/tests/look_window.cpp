@@ -233,9 +233,24 @@ class Script {
 
  private:
   enum class Stage {
-    kDrag, kAwaitScroll, kClickList, kAwaitList, kClickButton, kAwaitButton, kDragSlider, kAwaitSlider,
-    kClickControls, kAwaitControls, kDropCombo, kPhotographCombo, kOpenMenu, kAwaitMenu, kToSubMenu, kPhotograph,
-    kChoose, kAwaitCommand
+    kDrag,
+    kAwaitScroll,
+    kClickList,
+    kAwaitList,
+    kClickButton,
+    kAwaitButton,
+    kDragSlider,
+    kAwaitSlider,
+    kClickControls,
+    kAwaitControls,
+    kDropCombo,
+    kPhotographCombo,
+    kOpenMenu,
+    kAwaitMenu,
+    kToSubMenu,
+    kPhotograph,
+    kChoose,
+    kAwaitCommand
   };
   void Next(Stage stage) {
     stage_ = stage;
@@ -546,13 +561,15 @@ void Script::Tick() {
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
-      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) return Next(Stage::kDragSlider);
+      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr)
+        return Next(Stage::kDragSlider);
       if (++waited_ > kPatience) Next(Stage::kClickButton);
       return;
     case Stage::kDragSlider: {
       // The slider's thumb, grabbed and moved 60 pixels to the right.
       const RECT thumb = dialog_->Slider().ThumbRect();
-      const POINT grab = ScreenOf(dialog_->Slider().m_hWnd, POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+      const POINT grab =
+          ScreenOf(dialog_->Slider().m_hWnd, POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
       kp::ui::qt_host::FakeMouse(grab, 0, false);
       kp::ui::qt_host::FakeMouse(grab, 1, true);
       kp::ui::qt_host::FakeMouse(POINT{grab.x + 30, grab.y}, 0, false);
@@ -588,7 +605,8 @@ void Script::Tick() {
       info.cbSize = sizeof info;
       dialog_->ThemedCombo().GetComboBoxInfo(&info);
       const RECT& button = info.rcButton;
-      Click(ScreenOf(dialog_->ThemedCombo().m_hWnd, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+      Click(ScreenOf(dialog_->ThemedCombo().m_hWnd,
+                     POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
       return Next(Stage::kPhotographCombo);
     }
     case Stage::kPhotographCombo:

@@ -85,8 +85,9 @@ void CKBitmapButton::DrawItem(LPDRAWITEMSTRUCT item) {
   const int width = content.right - content.left, height = content.bottom - content.top;
   const bool enabled = state != kButtonDisabled;
   if (iconMode && iconIndex != -1) {
-    theThemeManager.DrawStockIcon(dc, content.left + Centred(width, kIconSize), content.top + Centred(height, kIconSize),
-                                  static_cast<unsigned>(iconIndex), enabled, FALSE, FALSE, 255);
+    theThemeManager.DrawStockIcon(dc, content.left + Centred(width, kIconSize),
+                                  content.top + Centred(height, kIconSize), static_cast<unsigned>(iconIndex), enabled,
+                                  FALSE, FALSE, 255);
   } else if (images) {
     ImageList_Draw(images, enabled ? 0 : 1, dc, content.left + Centred(width, bitmapWidth),
                    content.top + Centred(height, bitmapHeight), ILD_NORMAL);
@@ -103,9 +104,7 @@ BOOL CKBitmapButton::PreTranslateMessage(MSG* msg) {
   return FALSE;
 }
 
-void CKBitmapButton::Redraw() {
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-}
+void CKBitmapButton::Redraw() { ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE); }
 
 void CKBitmapButton::RunCallback() {
   callbackRunning = 1;

@@ -74,20 +74,19 @@ void CComboButton::DrawItem(LPDRAWITEMSTRUCT item) {
   const int iconState = IconState(item->itemState), arrowState = ArrowState(item->itemState);
   if (hot || checked) {
     theThemeManager.DrawToolbarButtonPart(dc, iconPart, 1, iconState, useThemeColours);
-    if (arrowState != kButtonNormal) theThemeManager.DrawToolbarButtonPart(dc, arrowPart, 2, arrowState, useThemeColours);
+    if (arrowState != kButtonNormal)
+      theThemeManager.DrawToolbarButtonPart(dc, arrowPart, 2, arrowState, useThemeColours);
   }
   const bool disabled = (item->itemState & ODS_DISABLED) != 0;
   DrawMarlettGlyph(dc, arrowPart, L'u', kArrowGlyph, disabled ? scheme.clrGrayText : scheme.clrMenuText,
                    hot && scheme.bDark);
   const int width = iconPart.right - iconPart.left, height = iconPart.bottom - iconPart.top;
   theThemeManager.DrawCommandIcon(dc, iconPart.left + static_cast<int>(width * 0.5 + 0.5) - iconSize / 2,
-                                  iconPart.top + static_cast<int>(height * 0.5 + 0.5) - iconSize / 2, command, !disabled,
-                                  largeIcons, TRUE);
+                                  iconPart.top + static_cast<int>(height * 0.5 + 0.5) - iconSize / 2, command,
+                                  !disabled, largeIcons, TRUE);
 }
 
-void CComboButton::Redraw() {
-  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-}
+void CComboButton::Redraw() { ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE); }
 
 void CComboButton::StartHoverTimer() { timer = ::SetTimer(m_hWnd, kHoverTimer, kHoverMs, nullptr); }
 

@@ -176,13 +176,9 @@ LRESULT CThemeComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (result != -1) SubclassList();
       return result;
     }
-    case WM_DESTROY:
-      ReleaseList();
-      break;
+    case WM_DESTROY: ReleaseList(); break;
     case WM_ERASEBKGND: return 1;
-    case WM_MOUSEMOVE:
-      TrackMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-      break;
+    case WM_MOUSEMOVE: TrackMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}); break;
     case WM_MOUSELEAVE:
       hover = 0;
       buttonHot = 0;

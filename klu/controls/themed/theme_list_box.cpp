@@ -2,8 +2,8 @@
 #include "klu/controls/themed/theme_list_box.h"
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/utils/gdi_drawing.h"
 #include "klu/controls/themed/control_painting.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/user.h"
 
 void CThemeListBox::PaintBorder() {

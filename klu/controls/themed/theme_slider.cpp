@@ -87,9 +87,10 @@ void CThemeSlider::PaintGradients(HDC dc, const RECT& bar) {
   const int count = std::min(stopCount, kMaxStops);
   const auto x = [&](int percent) { return inner.left + static_cast<int>(percent * width / 100.0 + 0.5); };
   for (int i = 1; i < count; ++i) {
-    GradientFillH(dc, RECT{x(upperStops[i - 1].percent), inner.top, x(upperStops[i].percent),
-                           twoTracks ? lowerTop : inner.bottom},
-                  upperStops[i - 1].colour, upperStops[i].colour);
+    GradientFillH(
+        dc,
+        RECT{x(upperStops[i - 1].percent), inner.top, x(upperStops[i].percent), twoTracks ? lowerTop : inner.bottom},
+        upperStops[i - 1].colour, upperStops[i].colour);
     if (!twoTracks) continue;
     GradientFillH(dc, RECT{x(lowerStops[i - 1].percent), lowerTop, x(lowerStops[i].percent), inner.bottom},
                   lowerStops[i - 1].colour, lowerStops[i].colour);
@@ -131,14 +132,15 @@ void CThemeSlider::ValueFromPointer(int x, bool delayedReport) {
   const SIZE thumb = theThemeManager.GetSliderThumbSize(useScheme);
   const int room = Width(track) - thumb.cx;
   if (room <= 0) return;
-  const float raw = static_cast<float>(x - static_cast<int>(thumb.cx * 0.5 + 0.5) - track.left) *
-                        (maximum - minimum) / static_cast<float>(room) +
+  const float raw = static_cast<float>(x - static_cast<int>(thumb.cx * 0.5 + 0.5) - track.left) * (maximum - minimum) /
+                        static_cast<float>(room) +
                     minimum;
   ApplyValue(std::clamp(std::round(raw / step) * step, minimum, maximum), true, delayedReport);
 }
 
 void CThemeSlider::SendChange() {
-  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), EN_CHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CThemeSlider::NotifyChange(bool delayedReport) {

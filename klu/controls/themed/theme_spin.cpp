@@ -51,8 +51,7 @@ CThemeSpin::~CThemeSpin() {
   delete edit;
 }
 
-BOOL CThemeSpin::Create(CWnd* parent, const RECT* rect, UINT id, float low, float high, float by,
-                        const CString& text) {
+BOOL CThemeSpin::Create(CWnd* parent, const RECT* rect, UINT id, float low, float high, float by, const CString& text) {
   format = text;
   minimum = low;
   maximum = high;
@@ -93,7 +92,8 @@ BOOL CThemeSpin::CreateFromPlaceholder(CWnd* dialog, UINT id, float low, float h
 CString CThemeSpin::FormatValue(float shown) const {
   // Formats and texts are held to 19 characters; the format is formatted in a buffer ample
   // for any conversion of a float such a format can ask for, and the text then cut.
-  const std::wstring pattern = std::wstring(format.IsEmpty() ? kDefaultFormat : format.GetString()).substr(0, kTextBuffer - 1);
+  const std::wstring pattern =
+      std::wstring(format.IsEmpty() ? kDefaultFormat : format.GetString()).substr(0, kTextBuffer - 1);
   wchar_t buffer[kFormatRoom]{};
   if (std::swprintf(buffer, kFormatRoom, pattern.c_str(), static_cast<double>(shown)) < 0) buffer[0] = L'\0';
   return CString(Trimmed(std::wstring(buffer).substr(0, kTextBuffer - 1)).c_str());
@@ -308,7 +308,8 @@ BOOL CThemeSpin::PreTranslateMessage(MSG* msg) {
 }
 
 void CThemeSpin::NotifyOwner() {
-  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), EN_CHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 LRESULT CThemeSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -68,7 +68,8 @@ void CThemeStatic::Draw(HDC dc) {
 void CThemeStaticDiv::Draw(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  DrawSolidLine(dc, client.left - 1, client.top, client.right, client.top, theThemeManager.GetSysColor(COLOR_BTNSHADOW, -1));
+  DrawSolidLine(dc, client.left - 1, client.top, client.right, client.top,
+                theThemeManager.GetSysColor(COLOR_BTNSHADOW, -1));
   DrawSolidLine(dc, client.left - 1, client.top + 1, client.right, client.top + 1,
                 theThemeManager.GetSysColor(COLOR_BTNHIGHLIGHT, -1));
 }

@@ -59,7 +59,8 @@ class ButtonsTest : public testing::TestWithParam<int> {
 TEST_P(ButtonsTest, ADisabledBitmapButtonShowsTheDisabledFaceAndTheGreyIcon) {
   CKBitmapButton button;
   button.useThemeColours = 1;
-  ASSERT_TRUE(button.Create(L"Save preset", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 40, 34}, &owner_.wnd, 5));
+  ASSERT_TRUE(
+      button.Create(L"Save preset", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 40, 34}, &owner_.wnd, 5));
   button.SetStockIcon(17, FALSE);
   Canvas shown(30, 24), expected(30, 24);
   DRAWITEMSTRUCT item{};

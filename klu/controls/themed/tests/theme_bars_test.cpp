@@ -65,7 +65,9 @@ TEST_P(ThemeBarsTest, HeaderSeparatorsBottomLineAndSortArrow) {
                   }),
             Shown(header.m_hWnd, strip));
   EXPECT_EQ(Drawn(header.m_hWnd, RECT{130, 0, 170, 5},
-                  [&](HDC dc) { DrawGlossyGradient(dc, RECT{0, 0, 300, 16}, Scheme().clrFace); }),
+                  [&](HDC dc) {
+                    DrawGlossyGradient(dc, RECT{0, 0, 300, 16}, Scheme().clrFace);
+                  }),
             Shown(header.m_hWnd, RECT{130, 0, 170, 5}))
       << "no arrow on an unsorted item";
   header.DestroyWindow();

@@ -78,7 +78,8 @@ class ThemeCheckBoxTest : public testing::TestWithParam<int> {
                     [&](HDC dc) {
                       int count = 0;
                       for (int y = 2; y < 18; ++y)
-                        for (int x = BoxSize() + 3; x < 110; ++x) count += themed_test::Near(GetPixel(dc, x, y), colour) ? 1 : 0;
+                        for (int x = BoxSize() + 3; x < 110; ++x)
+                          count += themed_test::Near(GetPixel(dc, x, y), colour) ? 1 : 0;
                       return count;
                     });
   }

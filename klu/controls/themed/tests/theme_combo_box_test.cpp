@@ -36,8 +36,8 @@ class ThemeComboBoxTest : public testing::TestWithParam<int> {
   void Create(int keepList = 0) {
     combo_.useScheme = 1;
     combo_.keepList = keepList;
-    ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, RECT{10, 10, 150, 200}, &parent_,
-                              kId));
+    ASSERT_TRUE(
+        combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, RECT{10, 10, 150, 200}, &parent_, kId));
     for (const wchar_t* text : {L"Luminance", L"Red", L"Green"}) combo_.AddString(text);
     combo_.SetCurSel(0);
   }
@@ -91,10 +91,22 @@ TEST_P(ThemeComboBoxTest, FrameAndButtonStatesFollowPointerListAndEnabling) {
     int frame, button;
   };
   const Case cases[] = {
-      {"pointer away", [&] { null_host::MoveMouse(POINT{5, 5}); }, 1, 1},
-      {"over the field", [&] { null_host::MoveMouse(Screen(POINT{20, 8})); }, 2, 1},
+      {"pointer away",
+       [&] {
+         null_host::MoveMouse(POINT{5, 5});
+       },
+       1, 1},
+      {"over the field",
+       [&] {
+         null_host::MoveMouse(Screen(POINT{20, 8}));
+       },
+       2, 1},
       {"over the button", [&] { null_host::MoveMouse(Screen(onButton)); }, 2, 2},
-      {"left through the button", [&] { null_host::MoveMouse(POINT{5, 5}); }, 1, 1},
+      {"left through the button",
+       [&] {
+         null_host::MoveMouse(POINT{5, 5});
+       },
+       1, 1},
       {"dropped", [&] { combo_.ShowDropDown(TRUE); }, 3, 3},
       {"closed", [&] { combo_.ShowDropDown(FALSE); }, 1, 1},
       {"disabled", [&] { combo_.EnableWindow(FALSE); }, 4, 4},
@@ -133,7 +145,8 @@ TEST_P(ThemeComboBoxTest, TheListBorderIsTheShadowColourUnlessTheListIsKept) {
   RECT window{};
   GetWindowRect(list, &window);
   const HDC dc = GetWindowDC(list);
-  for (const POINT p : {POINT{0, 0}, POINT{window.right - window.left - 1, 5}, POINT{5, window.bottom - window.top - 1}}) {
+  for (const POINT p :
+       {POINT{0, 0}, POINT{window.right - window.left - 1, 5}, POINT{5, window.bottom - window.top - 1}}) {
     EXPECT_EQ(shadow, GetPixel(dc, p.x, p.y)) << p.x << "," << p.y;
   }
   ReleaseDC(list, dc);

@@ -43,8 +43,8 @@ class ThemeEditTest : public testing::TestWithParam<int> {
   };
   Colours Asked() {
     const HDC dc = GetDC(edit_.m_hWnd);
-    const auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(parent_.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit_.m_hWnd)));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        parent_.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(edit_.m_hWnd)));
     LOGBRUSH logged{};
     GetObjectW(brush, sizeof logged, &logged);
     const Colours colours{logged.lbColor, GetTextColor(dc), GetBkColor(dc)};

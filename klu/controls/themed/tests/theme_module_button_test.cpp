@@ -73,7 +73,8 @@ TEST_P(ThemeModuleButtonTest, FacesAndCaptionsFollowTheState) {
     EXPECT_EQ(c.state, button_.GetState()) << c.what;
     EXPECT_EQ(c.caption, button_.GetCaptionColour()) << c.what;
     EXPECT_EQ(Face(c.shape, c.state), Shown(button_.m_hWnd, kEdge)) << c.what;
-    EXPECT_GT(themed_test::ShownNear(button_.m_hWnd, RECT{10, 2, 90, 26}, c.caption, themed_test::kTextTolerance / 3), 0)
+    EXPECT_GT(themed_test::ShownNear(button_.m_hWnd, RECT{10, 2, 90, 26}, c.caption, themed_test::kTextTolerance / 3),
+              0)
         << c.what;
     if (c.press) null_host::MouseUp(Screen(50, 14));
   }

@@ -155,8 +155,10 @@ TEST_P(ThemeSliderTest, TheBarIsPlainWithoutTwoStopsOrWhenDisabled) {
   const int width = inside.right - inside.left;
   const RECT leftInside{inside.left, inside.top, inside.left + 100, inside.bottom};
   EXPECT_EQ(Drawn(slider_.m_hWnd, leftInside,
-                  [&](HDC dc) { GradientFillH(dc, RECT{inside.left, inside.top, inside.left + width, inside.bottom},
-                                              RGB(255, 0, 0), RGB(0, 0, 255)); }),
+                  [&](HDC dc) {
+                    GradientFillH(dc, RECT{inside.left, inside.top, inside.left + width, inside.bottom}, RGB(255, 0, 0),
+                                  RGB(0, 0, 255));
+                  }),
             Shown(slider_.m_hWnd, leftInside));
   const RECT thumb = slider_.ThumbRect();
   for (const bool enabled : {true, false}) {

@@ -70,7 +70,7 @@ TEST_P(ThemeSpinTest, ValuesAreFormattedAsPrintfDoesWithinNineteenCharacters) {
       {L"%3.0f", 2.5f, L"2"},
       {L"%.2f", 1.5f, L"1.50"},
       {L"%.1f %%", 12.25f, L"12.2 %"},
-      {L"%.15f", 1234.5f, L"1234.50000000000000"},        // the text is cut to 19 characters
+      {L"%.15f", 1234.5f, L"1234.50000000000000"},               // the text is cut to 19 characters
       {L"%.1f and a longer tail", 3.0f, L"3.0 and a longer t"},  // so is the format
   };
   for (const Case& c : cases) {
@@ -96,7 +96,8 @@ TEST_P(ThemeSpinTest, TypedTextIsReadWithACommaAsThePoint) {
   SetWindowTextW(spin_.GetEditWindow(), L"2,5");
   EXPECT_EQ(2.5f, spin_.GetValueFromEdit());
   EXPECT_STREQ(L"2,5", Text().GetString()) << "read, not rewritten";
-  SendMessageW(spin_.m_hWnd, WM_COMMAND, MAKEWPARAM(1000, EN_KILLFOCUS), reinterpret_cast<LPARAM>(spin_.GetEditWindow()));
+  SendMessageW(spin_.m_hWnd, WM_COMMAND, MAKEWPARAM(1000, EN_KILLFOCUS),
+               reinterpret_cast<LPARAM>(spin_.GetEditWindow()));
   EXPECT_STREQ(L"2.5", Text().GetString()) << "written again when the edit loses the focus";
 }
 

@@ -28,8 +28,8 @@ class ThemeStaticTest : public testing::TestWithParam<int> {
     // A dialog in the scheme's face colour, as the suite's dialogs are.
     face_ = CreateSolidBrush(theThemeManager.GetColorScheme(TRUE)->clrFace);
     log_ = std::make_unique<null_host::MessageLog>(L"FaceDialog", 0, face_);
-    parent_.Attach(CreateWindowExW(0, L"FaceDialog", L"Dialog", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr, nullptr, nullptr));
+    parent_.Attach(CreateWindowExW(0, L"FaceDialog", L"Dialog", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                   nullptr, nullptr));
   }
   void TearDown() override {
     DestroyWindow(parent_.Detach());
@@ -44,9 +44,9 @@ class ThemeStaticTest : public testing::TestWithParam<int> {
 };
 
 TEST_P(ThemeStaticTest, APlaceholderBecomesAThemedTextInTheSchemeColours) {
-  const HWND placeholder = CreateWindowExW(0, L"Static", L"Quality:", WS_CHILD | WS_VISIBLE, 12, 40, 120, 20,
-                                           parent_.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(31)), nullptr,
-                                           nullptr);
+  const HWND placeholder =
+      CreateWindowExW(0, L"Static", L"Quality:", WS_CHILD | WS_VISIBLE, 12, 40, 120, 20, parent_.m_hWnd,
+                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(31)), nullptr, nullptr);
   ASSERT_NE(nullptr, placeholder);
   CThemeStatic text;
   EXPECT_FALSE(text.CreateFromPlaceholder(&parent_, 99, TRUE)) << "no such item";

@@ -16,7 +16,6 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
-#include "klu/utils/gdi_drawing.h"
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_check_box.h"
 #include "klu/controls/themed/theme_combo_box.h"
@@ -32,6 +31,7 @@
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/controls/themed/tip_button.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/header.h"
@@ -199,21 +199,30 @@ class ThemedLooksTest : public testing::Test {
     status_.SetPaneInfo(1, 0, 0, 120);
     status_.SetPaneText(0, L"24 photos");
     status_.SetPaneText(1, L"1920 x 1080");
-    RedrawWindow(dialog_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RedrawWindow(dialog_.m_hWnd, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   }
   void TearDown() override {
     dialog_.DestroyWindow();
     theThemeManager.Release();
   }
   std::vector<Kind> Kinds() {
-    return {{"button", &button_, Capture::kClient},       {"check_box", &check_, Capture::kClient},
-            {"combo_box", &combo_, Capture::kClient},     {"list_box", &list_, Capture::kWindow},
-            {"tool_bar_button", &tool_, Capture::kClient}, {"module_button", &module_, Capture::kClient},
-            {"tip_button", &tip_, Capture::kWindow},      {"edit", &edit_, Capture::kWindow},
-            {"header", &header_, Capture::kClient},       {"static", &text_, Capture::kClient},
-            {"divider", &divider_, Capture::kClient},     {"progress", &progress_, Capture::kClient},
-            {"spin", &spin_, Capture::kClient, SpinButtons()}, {"slider", &slider_, Capture::kClient},
-            {"scroll_bar", &bar_, Capture::kWindow},      {"status_bar", &status_, Capture::kClient}};
+    return {{"button", &button_, Capture::kClient},
+            {"check_box", &check_, Capture::kClient},
+            {"combo_box", &combo_, Capture::kClient},
+            {"list_box", &list_, Capture::kWindow},
+            {"tool_bar_button", &tool_, Capture::kClient},
+            {"module_button", &module_, Capture::kClient},
+            {"tip_button", &tip_, Capture::kWindow},
+            {"edit", &edit_, Capture::kWindow},
+            {"header", &header_, Capture::kClient},
+            {"static", &text_, Capture::kClient},
+            {"divider", &divider_, Capture::kClient},
+            {"progress", &progress_, Capture::kClient},
+            {"spin", &spin_, Capture::kClient, SpinButtons()},
+            {"slider", &slider_, Capture::kClient},
+            {"scroll_bar", &bar_, Capture::kWindow},
+            {"status_bar", &status_, Capture::kClient}};
   }
   RECT SpinButtons() const {
     const RECT up = spin_.UpButton(), down = spin_.DownButton();
@@ -266,7 +275,8 @@ TEST_F(ThemedLooksTest, ASchemeChangeRepaintsEveryThemedControl) {
   const auto followsScheme = [&](const Kind& kind) { return kind.control != &tip_; };
   theThemeManager.SetScheme(3);
   dialog_.SendMessageToDescendants(WM_KLU_SCHEMECHANGED, 3, 0);
-  RedrawWindow(dialog_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  RedrawWindow(dialog_.m_hWnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   const std::vector<Kind> kinds = Kinds();
   for (size_t i = 0; i < kinds.size(); ++i) {
     const Kind& kind = kinds[i];

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/gdi/blit.h"
-#include "platform/ui/afx/afxwnd.h"
-#include "platform/ui/message_log.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
 
 namespace themed_test {

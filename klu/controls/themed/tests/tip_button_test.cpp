@@ -32,8 +32,8 @@ class TipButtonTest : public testing::TestWithParam<int> {
     theThemeManager.Release();
   }
   void Create(int height) {
-    ASSERT_TRUE(button_.Create(L"Publish", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 110, 10 + height},
-                               &parent_, 12));
+    ASSERT_TRUE(
+        button_.Create(L"Publish", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 110, 10 + height}, &parent_, 12));
   }
   // The button drawn for an owner-draw state into a canvas.
   void DrawInto(const Canvas& canvas, UINT itemState, int height) {
