@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/values/value_parent.h"
 #include "klu/controls/values/value_text.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
@@ -22,13 +23,6 @@ constexpr int kDragBandHalf = 2;
 
 void RedrawNow(HWND hwnd) {
   if (::IsWindow(hwnd)) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-// Answers WM_PAINT without drawing.
-void ValidatePaint(HWND hwnd) {
-  PAINTSTRUCT ps{};
-  ::BeginPaint(hwnd, &ps);
-  ::EndPaint(hwnd, &ps);
 }
 
 // Whether the class name starts, ignoring case, with the prefix.

@@ -3,6 +3,8 @@
 
 #include <locale.h>
 
+#include <wchar.h>
+
 #include <cwchar>
 #include <string>
 
@@ -11,24 +13,12 @@ namespace {
 constexpr int kReadLength = 18;
 constexpr wchar_t kDefaultFormat[] = L"%10.4f";
 
-// Puts the C locale in force on the calling thread while it lives, so that the conversion
-// reads a full stop as the decimal point; other threads keep their locale.
-class CLocaleScope {
- public:
-  CLocaleScope() : previous_(Locale() ? uselocale(Locale()) : nullptr) {}
-  ~CLocaleScope() {
-    if (previous_) uselocale(previous_);
-  }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  static locale_t Locale() {
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return c_locale;
-  }
-  locale_t previous_;
-};
+// The C locale, made once: the conversion reads a full stop as the decimal point whatever
+// locale the program or the thread has set.
+locale_t CLocale() {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c_locale;
+}
 
 }  // namespace
 
@@ -36,8 +26,7 @@ double ParseValueText(const wchar_t* text) {
   std::wstring cut(text ? text : L"");
   if (cut.size() > kReadLength) cut.resize(kReadLength);
   if (const size_t comma = cut.find(L','); comma != std::wstring::npos) cut[comma] = L'.';
-  const CLocaleScope c_locale;
-  return std::wcstod(cut.c_str(), nullptr);
+  return CLocale() ? wcstod_l(cut.c_str(), nullptr, CLocale()) : std::wcstod(cut.c_str(), nullptr);
 }
 
 CString FormatValueText(const wchar_t* format, double value) {
