@@ -29,3 +29,12 @@ bool PaintControlMessage(HWND hwnd, UINT message, WPARAM wParam, const std::func
   EndPaint(hwnd, &ps);
   return true;
 }
+
+bool TakePlaceholder(HWND parent, UINT id, RECT* rect) {
+  const HWND placeholder = parent ? GetDlgItem(parent, static_cast<int>(id)) : nullptr;
+  if (!placeholder) return false;
+  GetWindowRect(placeholder, rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(rect), 2);
+  DestroyWindow(placeholder);
+  return true;
+}

@@ -13,3 +13,6 @@ bool RegisterControlClass(const wchar_t* name, UINT style);
 // For WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (into the DC given),
 // calls paint with the DC and answers true; false for other messages.
 bool PaintControlMessage(HWND hwnd, UINT message, WPARAM wParam, const std::function<void(HDC)>& paint);
+// The window rectangle of the parent's control of that id, in the parent's client
+// coordinates, into rect; the control is destroyed. False when the parent has no such control.
+bool TakePlaceholder(HWND parent, UINT id, RECT* rect);

@@ -41,12 +41,8 @@ BOOL CExtRatingCtrl::Create(CWnd* parent, const RECT& rect, int rating, UINT id,
 }
 
 BOOL CExtRatingCtrl::CreateFromPlaceholder(CWnd* dialog, UINT id, int rating, BOOL visible, BOOL transparent) {
-  const HWND placeholder = dialog ? ::GetDlgItem(dialog->m_hWnd, static_cast<int>(id)) : nullptr;
-  if (!placeholder) return FALSE;
   RECT rect{};
-  ::GetWindowRect(placeholder, &rect);
-  ::MapWindowPoints(nullptr, dialog->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
-  ::DestroyWindow(placeholder);
+  if (!dialog || !TakePlaceholder(dialog->m_hWnd, id, &rect)) return FALSE;
   return Create(dialog, rect, rating, id, visible, transparent);
 }
 

@@ -11,11 +11,9 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
+#include "klu/tests/control_pixels.h"
 #include "klu/utils/image_drawing.h"
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
-#include "platform/gdi/objects.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
@@ -57,31 +55,12 @@ class RatingCtrlTest : public testing::TestWithParam<int> {
     ClientToScreen(rating_.m_hWnd, &p);
     return p;
   }
-  // The pixels of a cell, shown by the control or drawn from a strip over the background.
-  template <typename Draw>
-  static std::vector<COLORREF> CellPixels(const RECT& cell, Draw draw) {
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 20);
-    const HGDIOBJ old = SelectObject(dc, bitmap);
-    draw(dc);
-    std::vector<COLORREF> out;
-    for (int y = cell.top; y < cell.bottom; ++y)
-      for (int x = cell.left; x < cell.right; ++x) out.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return out;
-  }
   std::vector<COLORREF> Shown(int cell) const {
-    return CellPixels(rating_.CellRect(cell), [&](HDC dc) {
-      SendMessageW(rating_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), 0);
-    });
+    return control_pixels::PrintedPixels(rating_.m_hWnd, rating_.CellRect(cell));
   }
   std::vector<COLORREF> Drawn(int cell, HIMAGE strip, std::optional<COLORREF> back) const {
     const RECT r = rating_.CellRect(cell);
-    return CellPixels(r, [&](HDC dc) {
+    return control_pixels::PixelsAfter(SIZE{100, 20}, r, [&](HDC dc) {
       if (back) {
         RECT all{0, 0, 100, 20};
         FillSolidRect(dc, all, *back);
