@@ -210,13 +210,7 @@ LRESULT CExtSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       if (buddy && buddy->GetSpin()) buddy->GetSpin()->StepByWheel(static_cast<short>(HIWORD(wParam)) > 0);
       return 0;
-    case WM_SETFOCUS:
-      if (buddy) {
-        buddy->FocusWithSelection();
-      } else if (wParam) {
-        ::SetFocus(reinterpret_cast<HWND>(wParam));
-      }
-      return 0;
+    case WM_SETFOCUS: PassFocusToBuddy(buddy, reinterpret_cast<HWND>(wParam)); return 0;
     case WM_ENABLE:
       if (buddy) buddy->Enable(static_cast<BOOL>(wParam));
       break;

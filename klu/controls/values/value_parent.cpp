@@ -14,6 +14,14 @@ constexpr UINT_PTR kNotifyTimer = 1;
 
 int ValueNotifyDelay() { return theThemeManager.GetFilterPreviewTimer(); }
 
+void PassFocusToBuddy(CExtSliderSpin* buddy, HWND previous) {
+  if (buddy) {
+    buddy->FocusWithSelection();
+  } else if (previous) {
+    ::SetFocus(previous);
+  }
+}
+
 void ValidatePaint(HWND hwnd) {
   PAINTSTRUCT ps{};
   ::BeginPaint(hwnd, &ps);

@@ -48,5 +48,8 @@ class CExtValueParent : public CWnd {
 
 // The notification delay of the value controls, in milliseconds.
 int ValueNotifyDelay();
+// What a value control does on gaining the focus: the buddy takes it with its text selected;
+// without a buddy it goes back to the window that had it.
+void PassFocusToBuddy(CExtSliderSpin* buddy, HWND previous);
 // Answers WM_PAINT without drawing.
 void ValidatePaint(HWND hwnd);
