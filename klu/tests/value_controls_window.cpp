@@ -25,6 +25,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -76,8 +77,20 @@ class Script {
   std::vector<std::string> Failures() const { return failures_; }
 
  private:
-  enum class Stage { kDrag, kAwaitSlider, kClickField, kType, kAwaitSpin, kRate, kAwaitRating, kLabel, kAwaitLabel, kTurn,
-                     kAwaitAngle, kPhotograph };
+  enum class Stage {
+    kDrag,
+    kAwaitSlider,
+    kClickField,
+    kType,
+    kAwaitSpin,
+    kRate,
+    kAwaitRating,
+    kLabel,
+    kAwaitLabel,
+    kTurn,
+    kAwaitAngle,
+    kPhotograph
+  };
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
@@ -165,7 +178,8 @@ void Script::Tick() {
     case Stage::kDrag: {
       RECT thumb{};
       d.slider.GetThumbRect(&thumb);
-      const POINT grab = ScreenOf(d.slider.m_hWnd, POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+      const POINT grab =
+          ScreenOf(d.slider.m_hWnd, POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
       qt::FakeMouse(grab, 0, false);
       qt::FakeMouse(grab, 1, true);
       qt::FakeMouse(POINT{grab.x + 40, grab.y}, 0, false);
@@ -228,15 +242,19 @@ void Script::Finish() {
   CString buddy;
   d.slider.GetBuddy()->GetWindowText(buddy);
   if (buddy != (std::to_wstring(static_cast<int>(d.slider.GetValue())) + L"%").c_str()) {
-    failures_.push_back("the slider's buddy shows \"" + std::string(buddy.GetString(), buddy.GetString() + buddy.GetLength()) +
-                        "\" for " + std::to_string(d.slider.GetValue()));
+    failures_.push_back("the slider's buddy shows \"" + kp::WideToUtf8(buddy.GetString()) + "\" for " +
+                        std::to_string(d.slider.GetValue()));
   }
   if (!changed_.count(kSpinId) || d.spin.GetValue() != 42.5f) {
     failures_.push_back("typing into the spin edit gave " + std::to_string(d.spin.GetValue()));
   }
-  if (d.rating.GetRating() != kPickedRating) failures_.push_back("the rating is " + std::to_string(d.rating.GetRating()));
+  if (d.rating.GetRating() != kPickedRating) {
+    failures_.push_back("the rating is " + std::to_string(d.rating.GetRating()));
+  }
   if (!d.label.IsChecked(kPickedLabel)) failures_.push_back("the colour label's click chose nothing");
-  if (std::fabs(d.angle.GetAngle() - 90) >= 1) failures_.push_back("the dial shows " + std::to_string(d.angle.GetAngle()));
+  if (std::fabs(d.angle.GetAngle() - 90) >= 1) {
+    failures_.push_back("the dial shows " + std::to_string(d.angle.GetAngle()));
+  }
   d.EndDialog(IDOK);
 }
 

@@ -70,7 +70,7 @@ void CExtRatingCtrl::Paint(HDC target) {
   if (bTransparent) {
     PaintParentBackground(m_hWnd, dc);
   } else {
-    FillSolidRect(dc, client, clrBack);
+    FillSolidRect(dc, RECT{0, 0, client.right + 1, client.bottom + 1}, clrBack);
   }
   const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
   for (int i = 0; i < kCells; ++i) {
@@ -115,7 +115,8 @@ LRESULT CExtRatingCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_LBUTTONDOWN:
-      if (::IsWindowEnabled(m_hWnd)) Pick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      if (::IsWindowEnabled(m_hWnd))
+        Pick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       break;
     case WM_SETCURSOR: ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW)); return TRUE;
     default: break;

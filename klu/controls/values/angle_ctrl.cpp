@@ -37,8 +37,8 @@ HRGN CreateDiscRegion(int left, int top, int right, int bottom) {
     const double dy = y + 0.5 - cy;
     if (std::fabs(dy) >= r) continue;
     const double half = std::sqrt(r * r - dy * dy);
-    const HRGN row = CreateRectRgn(static_cast<int>(std::lround(cx - half)), y, static_cast<int>(std::lround(cx + half)),
-                                   y + 1);
+    const HRGN row =
+        CreateRectRgn(static_cast<int>(std::lround(cx - half)), y, static_cast<int>(std::lround(cx + half)), y + 1);
     CombineRgn(disc, disc, row, RGN_OR);
     DeleteObject(row);
   }

@@ -226,7 +226,8 @@ LRESULT CExtColorLabelCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_LBUTTONDOWN:
       RelayToTip(message, wParam, lParam);
-      if (::IsWindowEnabled(m_hWnd)) Click(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      if (::IsWindowEnabled(m_hWnd))
+        Click(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: RelayToTip(message, wParam, lParam); break;

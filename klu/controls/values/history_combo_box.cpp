@@ -87,7 +87,8 @@ void CHistoryComboBox::SaveHistory() {
   CString current;
   GetWindowText(current);
   int written = 0;
-  if (!current.IsEmpty()) KbaSaveRegStringW(registryKey.GetString(), ValueName(written++).c_str(), current.GetString(), 0);
+  if (!current.IsEmpty())
+    KbaSaveRegStringW(registryKey.GetString(), ValueName(written++).c_str(), current.GetString(), 0);
   for (int index = defaultEntry ? 1 : 0; index < GetCount() && written < historyLength; ++index) {
     CString entry;
     GetLBText(index, entry);

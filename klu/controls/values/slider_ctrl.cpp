@@ -194,10 +194,10 @@ void CExtSliderCtrl::ClickChannel(POINT point) {
   if (channel.right == channel.left) return;
   const int centre = static_cast<int>((channel.left + channel.right) * 0.5 + 0.5);
   const int x = point.x > centre ? point.x + 2 : point.x - 2;
-  const int position =
-      minimum + static_cast<int>(static_cast<float>(maximum - minimum) / static_cast<float>(channel.right - channel.left) *
-                                     static_cast<float>(x - channel.left) +
-                                 0.5f);
+  const int position = minimum + static_cast<int>(static_cast<float>(maximum - minimum) /
+                                                      static_cast<float>(channel.right - channel.left) *
+                                                      static_cast<float>(x - channel.left) +
+                                                  0.5f);
   SendMessage(TBM_SETPOS, TRUE, position);
   ::SendMessageW(parent.m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(m_hWnd));
 }

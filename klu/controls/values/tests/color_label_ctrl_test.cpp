@@ -109,8 +109,9 @@ TEST_P(ColorLabelCtrlTest, SquaresShowTheSwatchOfTheirState) {
   EXPECT_EQ(Swatch(2, TRUE, TRUE), Shown(2));
   EXPECT_EQ(Swatch(3, FALSE, TRUE), Shown(3));
   // Squares without a label are not drawn: the background shows there.
-  EXPECT_EQ(control_pixels::PixelsAfter(SIZE{140, 20}, Area(4), [&](HDC dc) { PaintParentBackground(label_->m_hWnd, dc); }),
-            Shown(4));
+  EXPECT_EQ(
+      control_pixels::PixelsAfter(SIZE{140, 20}, Area(4), [&](HDC dc) { PaintParentBackground(label_->m_hWnd, dc); }),
+      Shown(4));
 }
 
 TEST_P(ColorLabelCtrlTest, ClicksChooseOnlyDrawnSquaresAndRefusalsChangeNothing) {
