@@ -49,6 +49,9 @@ class CAIPWorkImage {
   int FindBlackWhite(int freeHistogram, int makeGrey);
   // Running sums of the table divided by count (pixelCount for 0); 0 for no table.
   int CumulateHistogram(double* table, int count);
+  // The histogram turned in place into the cumulative curve stretched from the black point
+  // (0) to the white point (255), clamped and not rounded; 0 for no table.
+  int MakeTransferCurve(double* table);
   int SetToneWeights(int percent, int highlights, int shadows);
   // The dark limit from the caller's fraction of the levels; fractions outside 0..1 (or not a
   // number) keep the default.
@@ -97,6 +100,13 @@ class CAIPWorkImage {
   int ExposureByChannels(int highlights, int shadows, int strength, int type, KimProgressCallback progress,
                          void* user);
 
+  // The automatic enhancement (defined with it): the analysis into `analysis` (0 for no image or
+  // one under 24 x 24 pixels), the colour-cast matrix pass and the tone-curve pass (0 when both
+  // tone flags are 0); progress answers never stop them.
+  int Analyze();
+  int CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user);
+  int ApplyAutoCurve(int strength, int highlights, int shadows, int type, KimProgressCallback progress, void* user);
+
   // The unsharp mask of a bound 24-bit image (defined with it).
   int Unsharp(double amount, double radius, int threshold, int luminance, int gaussian, KimProgressCallback progress,
               void* user);
@@ -113,12 +123,35 @@ class CAIPWorkImage {
     }
     return true;
   }
+  // ForEachRow for passes whose reports never stop them.
+  template <typename Visit>
+  void ForEachRowToEnd(KimProgressCallback progress, void* user, Visit visit) const {
+    struct Caller {
+      KimProgressCallback progress;
+      void* user;
+    } caller{progress, user};
+    const auto heard = [](int done, int total, void* data) {
+      const auto* c = static_cast<const Caller*>(data);
+      c->progress(done, total, c->user);
+      return 0;
+    };
+    ForEachRow(progress ? +heard : nullptr, &caller, visit);
+  }
   // Pixel x of memory row `row`; 48-bit images as words.
   BYTE* MemoryRow(uint32_t row) const { return bits + static_cast<size_t>(row) * stride; }
 
  private:
   int LuminanceBin(const BYTE* pixel) const;
 };
+
+// On a non-decreasing 256-entry table: the last index i >= 1 below the first entry that
+// reaches x (the whole table when none does) where the table rises; 0 when there is none.
+int AIPFindSegment(const double* table, double x);
+// current when proposed equals it, else their mix by d = exp(-((proposed - current) / width)^2 / 2)
+// (0 for width 0): small moves are kept, large ones fade back to current.
+double AIPGaussianBlend(double proposed, double current, double width);
+// out = b x a for 4 x 4 matrices stored row by row; out may be a.
+void AIPMultiplyMatrix4x4(const double* a, const double* b, double* out);
 
 // The 16-bit twin of FitToGamut, into 0..65535 with the fixed weights.
 void AIPFitToGamut16(double r, double g, double b, double y, int& outR, int& outG, int& outB);
