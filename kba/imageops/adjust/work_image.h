@@ -107,6 +107,16 @@ class CAIPWorkImage {
   int CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user);
   int ApplyAutoCurve(int strength, int highlights, int shadows, int type, KimProgressCallback progress, void* user);
 
+  // The 3 x 3 `kernel` over each channel (from a plain copy), or over greyImage (made when
+  // missing) scaling every pixel above darkLimit by its new to old luminance: 1, or 0 when a
+  // working image cannot be made. A negative progress answer stops the pass.
+  int ConvolveChannels(KimProgressCallback progress, void* user);
+  int ConvolveLuminance(KimProgressCallback progress, void* user);
+
+  // The contrast mask of a bound 24-bit image (defined with it).
+  int ContrastMask(int shadow, int highlight, int maskType, double blur, double midTone, KimProgressCallback progress,
+                   void* user);
+
   // The unsharp mask of a bound 24-bit image (defined with it).
   int Unsharp(double amount, double radius, int threshold, int luminance, int gaussian, KimProgressCallback progress,
               void* user);
