@@ -248,28 +248,17 @@ TEST(AutoEnhance, TypesForceTheToneCurve) {
   EXPECT_EQ(Row(ramp.Get(), 0)[3 * 64], static_cast<int>(std::nearbyint((128 - lo) * 255 / (hi - lo))));
 }
 
-struct Reports {
-  std::vector<std::array<int, 2>> calls;
-  int answer = 0;
-};
-
-int Record(int done, int total, void* data) {
-  auto* reports = static_cast<Reports*>(data);
-  reports->calls.push_back({done, total});
-  return reports->answer;
-}
-
 // With the colour pass the caller's count runs over twice the rows; negative answers change
 // nothing. A picture whose colour space is stored as YCC is not stretched.
 TEST(AutoEnhance, ProgressSpansBothPassesAndNeverStops) {
   const KimImageRef heard(imageops_test::SmoothPicture(40, 64));
-  Reports reports;
-  ASSERT_EQ(KimAIPAutoEnhance(heard.Get(), 1, Record, &reports), 1);
+  imageops_test::ProgressLog reports;
+  ASSERT_EQ(KimAIPAutoEnhance(heard.Get(), 1, imageops_test::RecordProgress, &reports), 1);
   ASSERT_EQ(reports.calls.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(reports.calls[i], (std::array<int, 2>{32 * static_cast<int>(i), 128}));
   const KimImageRef stopped(imageops_test::SmoothPicture(40, 64));
-  Reports stop{{}, -1};
-  ASSERT_EQ(KimAIPAutoEnhance(stopped.Get(), 1, Record, &stop), 1);
+  imageops_test::ProgressLog stop{{}, -1};
+  ASSERT_EQ(KimAIPAutoEnhance(stopped.Get(), 1, imageops_test::RecordProgress, &stop), 1);
   EXPECT_EQ(Bytes(stopped.Get()), Bytes(heard.Get()));
 
   const KimImageRef ycc(Noisy(64, 64, 125, 125, 110, 55));

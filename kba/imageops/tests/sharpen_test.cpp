@@ -135,19 +135,10 @@ TEST(SharpenCorrection, LuminanceModeKeepsHueAndDarkPixels) {
   }
 }
 
-int StopAtOnce(int, int, void*) { return -1; }
-
-struct Reports {
-  std::vector<std::array<int, 2>> calls;
-};
-int Record(int done, int total, void* data) {
-  static_cast<Reports*>(data)->calls.push_back({done, total});
-  return 0;
-}
-
 // Refusals leave the picture and answer 0; a stop before the first row answers 1 with nothing
 // changed; progress comes every 32 rows.
 TEST(SharpenCorrection, RefusalsStopsAndProgress) {
+  imageops_test::ProgressLog stop{{}, -1};
   struct Case {
     const char* name;
     int width, height, bits;
@@ -173,10 +164,10 @@ TEST(SharpenCorrection, RefusalsStopsAndProgress) {
       const KimImageRef deep(bits == 48 ? KIMCreateImage(10, 70, 48) : 0);
       const HIMAGE target = deep ? deep.Get() : picture.Get();
       const auto before = Bytes(target);
-      EXPECT_EQ(KimAIPSharpen(target, 1, mode, 0, StopAtOnce, nullptr), 1) << bits;
+      EXPECT_EQ(KimAIPSharpen(target, 1, mode, 0, imageops_test::RecordProgress, &stop), 1) << bits;
       EXPECT_EQ(Bytes(target), before) << bits;
-      Reports reports;
-      EXPECT_EQ(KimAIPSharpen(target, 1, mode, 0, Record, &reports), 1);
+      imageops_test::ProgressLog reports;
+      EXPECT_EQ(KimAIPSharpen(target, 1, mode, 0, imageops_test::RecordProgress, &reports), 1);
       EXPECT_EQ(reports.calls, (std::vector<std::array<int, 2>>{{0, 70}, {32, 70}, {64, 70}})) << bits;
     }
   }
