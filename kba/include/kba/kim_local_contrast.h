@@ -21,3 +21,14 @@
 // answer during the blur leaves the image unchanged and answers 1 at both depths.
 extern "C" KBA_API int KimAIPContrastMask(HIMAGE image, int shadow, int highlight, int maskType, double blur,
                                           double midTone, KimProgressCallback progress, void* user);
+
+// Clarity of a 24- or 48-bit source into a destination of the same size and depth (may be the
+// same image): every pixel's luma moves along an S-curve of `strength` (1 the full curve, 0
+// none, negative flattens) by how far it differs from the mean of the 61 x 61 box around it, so
+// flat areas keep their luma; hue and saturation stay. Progress is not reported and the call
+// cannot be stopped. 1 done; 0 for missing or mismatched images, another depth, a strength that
+// is not a finite number or a working picture that cannot be made (the destination is then
+// unchanged, or, when only the blurred luma was missing, the source passed through the luma,
+// hue and saturation picture).
+extern "C" KBA_API int KimClarify(HIMAGE source, HIMAGE destination, double strength, KimProgressCallback progress,
+                                  void* user);
