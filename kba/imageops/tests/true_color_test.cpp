@@ -24,7 +24,7 @@ TEST(KimIsGrey8, NeedsEightBitsAndTheWholeRamp) {
   EXPECT_FALSE(KimIsGrey8(cube.Get()));
   const KimImageRef colour(KIMCreateImage(4, 4, 24));
   EXPECT_FALSE(KimIsGrey8(colour.Get()));
-  EXPECT_FALSE(KimIsGrey8(0));
+  EXPECT_FALSE(KimIsGrey8(HIMAGE{0}));
 }
 
 // Grey, 48-bit and palette pictures become 24-bit pictures of the same colours, with the
