@@ -70,7 +70,8 @@ void MarkGrey(BYTE v, BYTE* out, bool decolorize, bool shadows) {
     std::memcpy(out, L::kClippedColour, 3);
   } else {
     const uint32_t level = v;
-    out[0] = out[1] = out[2] = static_cast<BYTE>(decolorize && level > L::kKnee ? L::kKnee + (level - L::kKnee) / 4 : level);
+    const uint32_t shown = decolorize && level > L::kKnee ? L::kKnee + (level - L::kKnee) / 4 : level;
+    out[0] = out[1] = out[2] = static_cast<BYTE>(shown);
   }
 }
 

@@ -30,6 +30,17 @@ HIMAGE ReducedCopy(HIMAGE image) {
   return copy.Detach();
 }
 
+// visit(memory row, picture row) for every row from the top with a report (picture row,
+// height) before every 32nd row whose answer is not looked at.
+template <typename Visit>
+void ForEachRowToEnd(const CAIPWorkImage& work, KimProgressCallback progress, void* user, Visit visit) {
+  const int rows = static_cast<int>(work.height);
+  for (int y = 0; y < rows; ++y) {
+    if (y % 32 == 0 && progress) progress(y, rows, user);
+    visit(work.MemoryRow(work.height - 1 - y), y);
+  }
+}
+
 // The four histograms of the analysis and the pixels they counted.
 struct AnalysisCounts {
   AIPTable luminance{}, channels{}, chromaX{}, chromaY{};
@@ -293,7 +304,7 @@ int CAIPWorkImage::CorrectColourCast(int strength, int enabled, KimProgressCallb
     const double turned = r * m[column] + g * m[4 + column] + b * m[8 + column] + m[12 + column];
     return std::clamp(std::nearbyint(k * turned + (1 - k) * own), 0.0, maximum);
   };
-  ForEachRowToEnd(progress, user, [&](BYTE* row, int) {
+  ForEachRowToEnd(*this, progress, user, [&](BYTE* row, int) {
     for (uint32_t x = 0; x < width; ++x) {
       if (deep) {
         auto* p = reinterpret_cast<uint16_t*>(row) + 3 * x;
@@ -342,7 +353,7 @@ int CAIPWorkImage::ApplyAutoCurve(int strength, int highlights, int shadows, int
 
   const RoundingToNearest nearest;
   if (!IsSixteenBit()) {
-    ForEachRowToEnd(progress, user, [&](BYTE* row, int) {
+    ForEachRowToEnd(*this, progress, user, [&](BYTE* row, int) {
       for (uint32_t x = 0; x < width; ++x, row += 3) {
         const int y = static_cast<int>(std::nearbyint(lumR[row[2]] + lumG[row[1]] + lumB[row[0]]));
         int r, g, b;
@@ -360,7 +371,7 @@ int CAIPWorkImage::ApplyAutoCurve(int strength, int highlights, int shadows, int
       table[257 * q + j] = std::clamp(std::nearbyint(v), 0.0, 65535.0);
     }
   }
-  ForEachRowToEnd(progress, user, [&](BYTE* row, int) {
+  ForEachRowToEnd(*this, progress, user, [&](BYTE* row, int) {
     auto* p16 = reinterpret_cast<uint16_t*>(row);
     for (uint32_t x = 0; x < width; ++x, p16 += 3) {
       const int y = static_cast<int>(std::nearbyint(0.299 * p16[2] + 0.587 * p16[1] + 0.114 * p16[0]));

@@ -115,9 +115,10 @@ int ContrastMaskOf(HIMAGE image, int shadow, int highlight, int maskType, double
       const uint32_t l = Luminance(p);
       if (l == 0) continue;
       const double level = l, under = m[x];
+      const double top = kMaximum;
       const double o = l < (kMaximum + 1) / 2
-                           ? std::trunc(2 * level * under / kMaximum + 0.5)
-                           : std::max(0.0, std::trunc(kMaximum - (kMaximum - level) * 2 * (kMaximum - under) / kMaximum + 0.5));
+                           ? std::trunc(2 * level * under / top + 0.5)
+                           : std::max(0.0, std::trunc(top - (top - level) * 2 * (top - under) / top + 0.5));
       const double w = tables.weight[l];
       const double f = (o / level * w + (1 - w)) * tables.midTone[l];
       for (int c = 0; c < 3; ++c) p[c] = static_cast<T>(std::clamp(std::nearbyint(p[c] * f), 0.0, double{kMaximum}));
@@ -143,8 +144,10 @@ int CAIPWorkImage::ContrastMask(int shadow, int highlight, int maskType, double 
 int KimAIPContrastMask(HIMAGE image, int shadow, int highlight, int maskType, double blur, double midTone,
                        KimProgressCallback progress, void* user) {
   try {
-    if (!image || !std::isfinite(midTone) || std::isnan(blur) || std::isinf(blur)) return 0;
-    if (KIMbpp(image) == 48) return AIPContrastMask48(image, shadow, highlight, maskType, blur, midTone, progress, user);
+    if (!image || !std::isfinite(midTone) || !std::isfinite(blur)) return 0;
+    if (KIMbpp(image) == 48) {
+      return AIPContrastMask48(image, shadow, highlight, maskType, blur, midTone, progress, user);
+    }
     CAIPWorkImage work;
     if (!work.Attach(image, 0)) return 0;
     return work.ContrastMask(shadow, highlight, maskType, blur, midTone, progress, user);

@@ -25,6 +25,18 @@ struct AIPAnalysis {
 
 using AIPTable = std::array<double, 256>;
 
+// Sets round-to-nearest for its lifetime and restores the caller's mode.
+class RoundingToNearest {
+ public:
+  RoundingToNearest();
+  ~RoundingToNearest();
+  RoundingToNearest(const RoundingToNearest&) = delete;
+  RoundingToNearest& operator=(const RoundingToNearest&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
 class CAIPWorkImage {
  public:
   CAIPWorkImage();
@@ -133,20 +145,6 @@ class CAIPWorkImage {
     }
     return true;
   }
-  // ForEachRow for passes whose reports never stop them.
-  template <typename Visit>
-  void ForEachRowToEnd(KimProgressCallback progress, void* user, Visit visit) const {
-    struct Caller {
-      KimProgressCallback progress;
-      void* user;
-    } caller{progress, user};
-    const auto heard = [](int done, int total, void* data) {
-      const auto* c = static_cast<const Caller*>(data);
-      c->progress(done, total, c->user);
-      return 0;
-    };
-    ForEachRow(progress ? +heard : nullptr, &caller, visit);
-  }
   // Pixel x of memory row `row`; 48-bit images as words.
   BYTE* MemoryRow(uint32_t row) const { return bits + static_cast<size_t>(row) * stride; }
 
@@ -182,15 +180,3 @@ int KimAIPPhaseProgress(int done, int total, void* phase);
 HIMAGE KimAIPMakeLuminance16(HIMAGE image);
 // Counts the grey image's values into 2^bpp bins of the caller's array, zeroed first.
 void KimAIPHistogram16(HIMAGE grey, double* bins);
-
-// Sets round-to-nearest for its lifetime and restores the caller's mode.
-class RoundingToNearest {
- public:
-  RoundingToNearest();
-  ~RoundingToNearest();
-  RoundingToNearest(const RoundingToNearest&) = delete;
-  RoundingToNearest& operator=(const RoundingToNearest&) = delete;
-
- private:
-  unsigned saved_;
-};

@@ -31,7 +31,8 @@ BINHIMAGE* HIMAGE2BINHIMAGE(HIMAGE image) {
   const BYTE* profile = KimICMGetImageICCProfile(image, profileSize);
   if (!profile || profileSize < 0) profileSize = 0;
   const uint16_t entries = PaletteEntries(bits);
-  const uint64_t total = uint64_t{kHeaderSize} + 3u * entries + KIMSizeImage(image) + static_cast<uint32_t>(profileSize);
+  const uint64_t total =
+      uint64_t{kHeaderSize} + 3u * entries + KIMSizeImage(image) + static_cast<uint32_t>(profileSize);
   if (total > UINT32_MAX) return nullptr;
   BYTE* bytes = new (std::nothrow) BYTE[total];
   if (!bytes) return nullptr;

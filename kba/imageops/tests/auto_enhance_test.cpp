@@ -128,8 +128,9 @@ TEST(AutoEnhance, RefusesAndLeavesAlone) {
                         Case{"no tones", 64, 64, 24, kExNoTones, 0}, Case{"small in mode 6", 20, 100, 24, kModeSix, 1},
                         Case{"48 bits in mode 6", 64, 64, 48, kModeSix, 0},
                         Case{"no tones in mode 6", 64, 64, 24, kModeSixNoTones, 0}}) {
-    const KimImageRef picture(c.bits == 24 || c.bits == 48 ? Noisy(c.width, c.height, 90, 120, 60, 40, c.bits)
-                                                           : imageops_test::RandomPicture(c.width, c.height, c.bits, 5));
+    const bool colour = c.bits == 24 || c.bits == 48;
+    const KimImageRef picture(colour ? Noisy(c.width, c.height, 90, 120, 60, 40, c.bits)
+                                     : imageops_test::RandomPicture(c.width, c.height, c.bits, 5));
     const auto before = Bytes(picture.Get());
     const HIMAGE p = picture.Get();
     const int result = c.call == kAuto      ? KimAIPAutoEnhance(p, 1, nullptr, nullptr)
@@ -157,7 +158,8 @@ double MeanRatio(HIMAGE image, int numerator, int denominator) {
   double sum = 0;
   for (int y = 0; y < KIMHeight(image); ++y) {
     for (int x = 0; x < KIMWidth(image); ++x) {
-      sum += (imageops_test::Sample(image, x, y, numerator) + 1.0) / (imageops_test::Sample(image, x, y, denominator) + 1.0);
+      const double above = imageops_test::Sample(image, x, y, numerator) + 1.0;
+      sum += above / (imageops_test::Sample(image, x, y, denominator) + 1.0);
     }
   }
   return sum / (static_cast<double>(KIMWidth(image)) * KIMHeight(image));

@@ -37,7 +37,10 @@ TEST(Clarity, StrengthZeroAndFlatPicturesPassThrough) {
   const KimImageRef flat(KIMCreateImage(50, 40, 24));
   const KimImageRef passed(KIMCreateImage(50, 40, 24));
   for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 50; ++x) Row(flat.Get(), y)[3 * x] = 40, Row(flat.Get(), y)[3 * x + 1] = 160, Row(flat.Get(), y)[3 * x + 2] = 220;
+    for (int x = 0; x < 50; ++x) {
+      BYTE* p = Row(flat.Get(), y) + 3 * x;
+      p[0] = 40, p[1] = 160, p[2] = 220;
+    }
   }
   ASSERT_EQ(KimClarify(flat.Get(), passed.Get(), 0, nullptr, nullptr), 1);
   ASSERT_EQ(KimClarify(flat.Get(), flat.Get(), 1, nullptr, nullptr), 1);

@@ -18,6 +18,8 @@ namespace {
 
 using imageops_test::Row;
 
+std::array<LONG, 4> Sides(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 HIMAGE Filled(int width, int height, COLORREF colour, int bitsPerPixel = 24) {
   const HIMAGE image = KIMCreateImage(width, height, bitsPerPixel);
   KIMFillImageByRGBColor(image, colour);
@@ -62,7 +64,7 @@ TEST(CompareImagesSpecial, FindsTheDifferingRectangle) {
     const KimImageRef base(bits == 16 || bits == 48 || bits == 1 ? KIMCreateImage(20, 10, bits) : Copy(a.Get()));
     const KimImageRef b(Copy(base.Get()));
     ASSERT_EQ(KIMCompareImagesSpecial(base.Get(), b.Get(), &diff), 1) << bits;
-    EXPECT_EQ((std::array<LONG, 4>{diff.left, diff.top, diff.right, diff.bottom}), (std::array<LONG, 4>{-1, -1, -1, -1}));
+    EXPECT_EQ(Sides(diff), (std::array<LONG, 4>{-1, -1, -1, -1}));
     const int bytes = bits == 1 ? 0 : bits / 8;
     const auto flip = [&](int x, int y) {
       if (bits == 1) {
@@ -73,13 +75,13 @@ TEST(CompareImagesSpecial, FindsTheDifferingRectangle) {
     };
     flip(5, 2);
     ASSERT_EQ(KIMCompareImagesSpecial(base.Get(), b.Get(), &diff), 1) << bits;
-    EXPECT_EQ((std::array<LONG, 4>{diff.left, diff.top, diff.right, diff.bottom}), (std::array<LONG, 4>{5, 2, 5, 2}))
+    EXPECT_EQ(Sides(diff), (std::array<LONG, 4>{5, 2, 5, 2}))
         << bits;
     flip(17, 8);
     flip(9, 4);
     flip(1, 6);
     ASSERT_EQ(KIMCompareImagesSpecial(base.Get(), b.Get(), &diff), 1) << bits;
-    EXPECT_EQ((std::array<LONG, 4>{diff.left, diff.top, diff.right, diff.bottom}), (std::array<LONG, 4>{1, 2, 17, 8}))
+    EXPECT_EQ(Sides(diff), (std::array<LONG, 4>{1, 2, 17, 8}))
         << bits;
   }
 }
@@ -109,7 +111,7 @@ TEST(CompareImagesSpecial, RefusalsAndProfiles) {
   ASSERT_TRUE(profile);
   ASSERT_EQ(KimICMSetImageICCProfile(profiled.Get(), KIM_ICM_EMBEDDED, profile.get(), size, 1), 1);
   ASSERT_EQ(KIMCompareImagesSpecial(a.Get(), profiled.Get(), &diff), 1);
-  EXPECT_EQ((std::array<LONG, 4>{diff.left, diff.top, diff.right, diff.bottom}), (std::array<LONG, 4>{0, 0, 1, 1}));
+  EXPECT_EQ(Sides(diff), (std::array<LONG, 4>{0, 0, 1, 1}));
 }
 
 }  // namespace
