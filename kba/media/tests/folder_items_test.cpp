@@ -391,8 +391,9 @@ TEST_F(Items, FileItemKnowsItsFile) {
   wchar_t text[MAX_PATH];
   EXPECT_EQ(item->GetDisplayName(text, MAX_PATH), S_OK);
   EXPECT_STREQ(text, L"Big Photo.JPG");
+  // The type name is the shared MIME database's description of the type.
   EXPECT_EQ(item->GetTypeName(text, MAX_PATH), S_OK);
-  EXPECT_STREQ(text, L".JPG");
+  EXPECT_NE(std::wstring(text).find(L"JPEG"), std::wstring::npos) << kp::WideToUtf8(text);
   BOOL isFile = FALSE;
   EXPECT_EQ(item->GetTargetPath(text, MAX_PATH, &isFile), S_OK);
   EXPECT_EQ(text, Wide(big));
