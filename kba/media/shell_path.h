@@ -48,6 +48,7 @@ class CKluPath_Shell : public CKluPath_Base {
   HRESULT LoadFrom(IStream* stream);
   bool SavesList() const;
   HRESULT BindShellFolder(tagKdaContext* context, REFIID iid, void** object);
+  HRESULT BindArchive(tagKdaContext* context, REFIID iid, void** object);
   // The path string of a list (empty for the computer folder or a list of another system).
   static std::wstring PathOfList(PCIDLIST_ABSOLUTE list);
   void Clear();
