@@ -72,10 +72,6 @@ HRESULT CKluFolderSource_Shell_Sync::Create(tagKdaContext* context, const std::w
   return S_OK;
 }
 
-HRESULT CKluFolderSource_Shell_Sync::CreateChangePath(const wchar_t* path, IKluPath** out) {
-  return KluCreateShellPathFromPath(path, out);
-}
-
 HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t) {
   if (const HRESULT hr = KdaContextCheckThread(context_); FAILED(hr)) return hr;
   if (!updater) return E_INVALIDARG;

@@ -21,7 +21,6 @@ class CKluFolderSource_Shell_Sync final : public CKluFolderSource_JournalBase {
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
 
  protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override;
 
  private:
   CKluFolderSource_Shell_Sync(tagKdaContext* context, std::wstring folder, PIDLIST_ABSOLUTE list);
