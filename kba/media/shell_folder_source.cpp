@@ -128,6 +128,9 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
     // A path longer than a path object holds is left out: a cut path would name another file.
     kp::ComPtr<IKluPath> path;
     if (FAILED(KluCreateShellPathFromPath((prefix + std::wstring(name)).c_str(), path.Put()))) continue;
+    KluShellPathOf(path.Get())->SetListedAttributes(WIN32_FILE_ATTRIBUTE_DATA{
+        entry.dwFileAttributes, entry.ftCreationTime, entry.ftLastAccessTime, entry.ftLastWriteTime,
+        entry.nFileSizeHigh, entry.nFileSizeLow});
     updater->ItemFound(batch, path.Get(), this, 0);
   }
   if (find != INVALID_HANDLE_VALUE) FindClose(find);

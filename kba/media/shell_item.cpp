@@ -110,13 +110,17 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
   record->pathString = path->PathString();
   if (record->pathString.empty()) return BuildShellFolder(path->IdList(), record);
   record->target = record->pathString;
-  // A symbolic link is resolved: the item shows what it finally names.
-  if (Kba::PathIsSymbolicLink(record->pathString.c_str(), nullptr, nullptr)) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  bool known = path->TakeListedAttributes(&data) ||
+               GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  // A symbolic link is resolved: the item shows what it finally names. Only a path read as a
+  // reparse point (or not read at all: a dangling link) can be one.
+  const bool mayBeLink = !known || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (mayBeLink && Kba::PathIsSymbolicLink(record->pathString.c_str(), nullptr, nullptr)) {
     record->target = FinalTarget(record->pathString);
     record->flags |= flags::kResolved;
+    known = GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
   }
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  const bool known = GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
   const bool folder = known && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   if (known) {
     record->flags |= AttributeFlags(data.dwFileAttributes);
@@ -139,10 +143,6 @@ HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* r
       record->flags |= flags::kMetadataWritable | flags::kMetadataReadable;
     } else if (IsExifCompatibleByNameForRead(record->target.c_str())) {
       record->flags |= flags::kMetadataReadable;
-    }
-    if ((record->flags & flags::kMetadataReadable) &&
-        GetFileAttributesW((record->target + L".exifbak").c_str()) != INVALID_FILE_ATTRIBUTES) {
-      record->flags |= flags::kBackupExists;
     }
     record->medium = mediumHint;
   }
@@ -219,7 +219,8 @@ HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaIte
   const bool wasHidden = (record_.flags & flags::kHidden) != 0;
   const bool isHidden = (fresh.flags & flags::kHidden) != 0;
   if (changes && wasHidden != isHidden) *changes = isHidden ? 0x1 : 0x2;
-  constexpr uint32_t kComparedFlags = 0xFFF;
+  // Flags settled only when asked are left out: a fresh record has not been asked yet.
+  constexpr uint32_t kComparedFlags = 0xFFF & ~(flags::kHasSubfolders | flags::kBackupExists);
   const bool same = (fresh.flags & kComparedFlags) == (record_.flags & kComparedFlags) &&
                     fresh.fileSize == record_.fileSize && CompareFileTime(&fresh.modified, &record_.modified) == 0 &&
                     CompareFileTime(&fresh.created, &record_.created) == 0 && fresh.pathString == record_.pathString &&

@@ -86,6 +86,7 @@ class CKluShellItem : public CKluItem_Base {
     std::wstring typeName;
     bool typeNameSettled = false;
     bool subfoldersSettled = false;
+    bool backupSettled = false;
     uint32_t flags = 0;
     uint64_t fileSize = 0;
     FILETIME modified{};  // the last write time, the disk cache's key

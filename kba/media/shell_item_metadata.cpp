@@ -179,6 +179,13 @@ HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* out) {
   constexpr uint32_t kLoadingMask = KDA_ITEM_AUDIO_NOTE | KDA_ITEM_CAMERA_DATA | KDA_ITEM_TEXT_DESCRIPTION |
                                     KDA_ITEM_METADATA_89;
   if (!(mask & KDA_ITEM_NO_LOAD) && (mask & kLoadingMask)) LoadInformation(0);
+  // Whether the metadata backup exists is read when first asked.
+  if ((mask & KDA_ITEM_BACKUP_EXISTS) && !record_.backupSettled && (record_.flags & flags::kMetadataReadable)) {
+    if (GetFileAttributesW((record_.target + L".exifbak").c_str()) != INVALID_FILE_ATTRIBUTES) {
+      record_.flags |= flags::kBackupExists;
+    }
+    record_.backupSettled = true;
+  }
   // Whether a disk folder has subfolders is read when first asked.
   if ((mask & KDA_ITEM_HAS_SUBFOLDERS) && !record_.subfoldersSettled && (record_.flags & flags::kFolder) &&
       !record_.target.empty()) {

@@ -99,6 +99,17 @@ CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
 
 CKluPath_Shell::~CKluPath_Shell() { ILFree(list_); }
 
+void CKluPath_Shell::SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  listed_ = data;
+  hasListed_.store(true, std::memory_order_release);
+}
+
+bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data) {
+  if (!hasListed_.exchange(false, std::memory_order_acq_rel)) return false;
+  *data = listed_;
+  return true;
+}
+
 void CKluPath_Shell::Clear() {
   ILFree(std::exchange(list_, nullptr));
   path_.clear();

@@ -353,6 +353,23 @@ TEST_F(ShellPathBinding, AlbumsDecideTheirListingAndTheirNamespace) {
   EXPECT_EQ(PathOf(Wide(album))->BindToObject(context_, IID_IKdaFolder, &object), E_NOINTERFACE);
 }
 
+TEST_F(ShellPathBinding, ListedAttributesServeTheFirstItemOnly) {
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "12345");
+  const auto path = PathOf(Wide(dir_ / "a.jpg"));
+  WIN32_FILE_ATTRIBUTE_DATA listed{};
+  listed.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  listed.nFileSizeLow = 3;  // as the listing saw the file
+  KluShellPathOf(path.Get())->SetListedAttributes(listed);
+  uint32_t sizes[2] = {};
+  for (uint32_t& size : sizes) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(path->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    item->GetFileSize(&size, nullptr);
+  }
+  EXPECT_EQ(sizes[0], 3u);
+  EXPECT_EQ(sizes[1], 5u) << "later items read the disk";
+}
+
 class Items : public ShellPathBinding {};
 
 TEST_F(Items, BaseAnswersNoneAndGuardsDeadItems) {

@@ -75,27 +75,58 @@ bool IsDirectory(const std::wstring& path) {
   return ::stat(kp::WideToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The file-system entries of a folder as one-item lists.
-HRESULT ListFolder(const std::wstring& path, DWORD flags, std::vector<PITEMID_CHILD>* lists) {
-  const std::string folder = kp::WideToUtf8(path);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return FromErrno(errno);
-  const std::string base = folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (name[0] == '.' && !(flags & SHCONTF_INCLUDEHIDDEN)) continue;
-    struct stat info {};
-    const bool isFolder = ::stat((base + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    if (!(flags & (isFolder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))) continue;
-    PIDLIST_ABSOLUTE full = ILCreateFromPathW(kp::Utf8ToWide(base + name).c_str());
-    PITEMID_CHILD child = full ? ILClone(ILFindLastID(full)) : nullptr;
-    ILFree(full);
-    if (child) lists->push_back(child);
+// The entries of an open file-system folder, read as they are asked for.
+class FolderEntries final : public Object<IEnumIDList, IID_IEnumIDList> {
+ public:
+  FolderEntries(std::string folder, DIR* dir, DWORD flags)
+      : base_(folder.back() == '/' ? folder : folder + "/"), dir_(dir), flags_(flags) {}
+  ~FolderEntries() override { ::closedir(dir_); }
+  HRESULT Next(ULONG count, PITEMID_CHILD* children, ULONG* fetched) override {
+    if (!children || (!fetched && count != 1)) return E_POINTER;
+    ULONG done = 0;
+    while (done < count) {
+      PITEMID_CHILD child = ReadChild();
+      if (!child) break;
+      children[done++] = child;
+    }
+    if (fetched) *fetched = done;
+    return done == count ? S_OK : S_FALSE;
   }
-  ::closedir(dir);
-  return S_OK;
-}
+  HRESULT Skip(ULONG count) override {
+    for (ULONG i = 0; i < count; ++i) {
+      PITEMID_CHILD child = ReadChild();
+      if (!child) return S_FALSE;
+      ILFree(child);
+    }
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    ::rewinddir(dir_);
+    return S_OK;
+  }
+
+ private:
+  // The next entry the flags ask for as a one-item list, or null at the end.
+  PITEMID_CHILD ReadChild() {
+    while (const dirent* entry = ::readdir(dir_)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (name[0] == '.' && !(flags_ & SHCONTF_INCLUDEHIDDEN)) continue;
+      struct stat info {};
+      const bool isFolder = ::stat((base_ + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      if (!(flags_ & (isFolder ? SHCONTF_FOLDERS : SHCONTF_NONFOLDERS))) continue;
+      PIDLIST_ABSOLUTE full = ILCreateFromPathW(kp::Utf8ToWide(base_ + name).c_str());
+      PITEMID_CHILD child = full ? ILClone(ILFindLastID(full)) : nullptr;
+      ILFree(full);
+      if (child) return child;
+    }
+    return nullptr;
+  }
+
+  std::string base_;
+  DIR* dir_;
+  DWORD flags_;
+};
 
 class ShellFolder final : public Object<IShellFolder, IID_IShellFolder> {
  public:
@@ -105,25 +136,31 @@ class ShellFolder final : public Object<IShellFolder, IID_IShellFolder> {
   HRESULT EnumObjects(HWND, DWORD flags, IEnumIDList** children) override {
     if (!children) return E_INVALIDARG;
     *children = nullptr;
-    std::vector<PITEMID_CHILD> lists;
-    HRESULT hr = S_OK;
+    IEnumIDList* made = nullptr;
     if (ILIsEmpty(list_) || kp::shell::IsComputerFolder(list_)) {
       // The desktop's and the computer folder's children are absolute lists below them.
+      std::vector<PITEMID_CHILD> lists;
       for (PIDLIST_ABSOLUTE child : kp::shell::ShellChildren(list_, flags & SHCONTF_FOLDERS,
                                                               flags & SHCONTF_NONFOLDERS)) {
         PITEMID_CHILD relative = ILClone(ILFindChild(list_, child));
         ILFree(child);
         if (relative) lists.push_back(relative);
       }
+      made = new (std::nothrow) Children(lists);
+      if (!made) {
+        for (PITEMID_CHILD list : lists) ILFree(list);
+      }
     } else {
+      // A folder of the file system is opened now and read as its entries are asked for.
       const std::wstring path = FolderPath(list_);
-      hr = path.empty() ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : ListFolder(path, flags, &lists);
+      if (path.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+      const std::string folder = kp::WideToUtf8(path);
+      DIR* dir = ::opendir(folder.c_str());
+      if (!dir) return FromErrno(errno);
+      made = new (std::nothrow) FolderEntries(folder, dir, flags);
+      if (!made) ::closedir(dir);
     }
-    auto* made = SUCCEEDED(hr) ? new (std::nothrow) Children(lists) : nullptr;
-    if (!made) {
-      for (PITEMID_CHILD list : lists) ILFree(list);
-      return FAILED(hr) ? hr : E_OUTOFMEMORY;
-    }
+    if (!made) return E_OUTOFMEMORY;
     made->AddRef();
     *children = made;
     return S_OK;
