@@ -82,6 +82,13 @@ POINT ScreenOf(HWND hwnd, POINT client) {
   return client;
 }
 
+// Hovers, presses and releases the left button at a screen point.
+void ClickAt(POINT at) {
+  kp::ui::qt_host::FakeMouse(at, 0, false);
+  kp::ui::qt_host::FakeMouse(at, 1, true);
+  kp::ui::qt_host::FakeMouse(at, 1, false);
+}
+
 // A photograph: ImageMagick's built-in picture of a rose, written as PNG and loaded.
 HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
   const std::string png = (folder / ("rose-" + std::to_string(getpid()) + ".png")).string();
@@ -398,9 +405,7 @@ void Script::Tick() {
       own.cbSize = sizeof own;
       ::GetScrollBarInfo(dialog_->List(), OBJID_VSCROLL, &own);
       const POINT arrow{(own.rcScrollBar.left + own.rcScrollBar.right) / 2, own.rcScrollBar.bottom - 4};
-      kp::ui::qt_host::FakeMouse(arrow, 0, false);
-      kp::ui::qt_host::FakeMouse(arrow, 1, true);
-      kp::ui::qt_host::FakeMouse(arrow, 1, false);
+      ClickAt(arrow);
       return Next(Stage::kAwaitList);
     }
     case Stage::kAwaitList:
@@ -408,20 +413,17 @@ void Script::Tick() {
       if (++waited_ > kPatience) Next(Stage::kClickList);
       return;
     case Stage::kClickButton: {
-      // The themed push button: hovered, pressed and released over it.
-      const POINT centre = ScreenOf(dialog_->Button().m_hWnd, POINT{45, 12});
-      kp::ui::qt_host::FakeMouse(centre, 0, false);
-      kp::ui::qt_host::FakeMouse(centre, 1, true);
-      kp::ui::qt_host::FakeMouse(centre, 1, false);
-      const POINT keep = ScreenOf(dialog_->Check().m_hWnd, POINT{10, 10});
-      kp::ui::qt_host::FakeMouse(keep, 0, false);
-      kp::ui::qt_host::FakeMouse(keep, 1, true);
-      kp::ui::qt_host::FakeMouse(keep, 1, false);
+      // The themed push button and the check box: hovered, pressed and released over each.
+      // A retry after a slow round clicks only what has not answered yet, so a late answer
+      // neither counts twice nor unchecks the box again.
+      if (applied_ == 0) ClickAt(ScreenOf(dialog_->Button().m_hWnd, POINT{45, 12}));
+      if (dialog_->Check().GetCheck() != 1) ClickAt(ScreenOf(dialog_->Check().m_hWnd, POINT{10, 10}));
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
       if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
-      if (++waited_ > kPatience) Next(Stage::kClickButton);
+      // A click is retried late: one still on its way would otherwise count twice.
+      if (++waited_ > kPatience * 4) Next(Stage::kClickButton);
       return;
     case Stage::kOpenMenu: {
       // An empty part of the dialog, below the combo box and left of the list.
