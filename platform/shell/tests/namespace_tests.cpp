@@ -72,6 +72,21 @@ TEST(ShellNamespace, SpecialFoldersAndListOperations) {
   EXPECT_FALSE(ILRemoveLastID(desktop.get()));
 }
 
+TEST(ShellNamespace, ComputerFolderHoldsTheRootHomeAndRemovableVolumes) {
+  const std::vector<kp::MountedVolume> mounted = {
+      {L"/", DRIVE_FIXED, "/dev/sda1", true},          {L"/media/stick/", DRIVE_REMOVABLE, "/dev/sdb1", true},
+      {L"/boot/", DRIVE_FIXED, "/dev/sda2", true},     {L"/media/disc/", DRIVE_CDROM, "/dev/sr0", true},
+      {L"/mnt/share/", DRIVE_REMOTE, "server:/", false}, {L"/media/old/", DRIVE_REMOVABLE, "/dev/sdc1", true},
+      {L"/media/old/", DRIVE_FIXED, "/dev/sda3", true},
+  };
+  const std::vector<std::wstring> volumes = kp::shell::ComputerVolumes(mounted);
+  ASSERT_GE(volumes.size(), 3u);
+  EXPECT_EQ(volumes.front(), L"/");
+  EXPECT_EQ(std::vector<std::wstring>(volumes.end() - 2, volumes.end()),
+            (std::vector<std::wstring>{L"/media/stick", L"/media/disc"}))
+      << "fixed, network and covered mounts are not listed";
+}
+
 TEST(ShellFileInfo, NamesTypesAndIconSlots) {
   SHFILEINFOW info{};
   EXPECT_EQ(SHGetFileInfoW(L"/photos/a.jpg", FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
