@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_format_ids.h"
@@ -156,6 +157,37 @@ TEST_F(ShellItems, NamesDecideHiddenSideFilesRawCameraDataAndTheBackupFlag) {
   EXPECT_EQ(Flags(Item(dir_).Get(), KDA_ITEM_HAS_SUBFOLDERS), KDA_ITEM_HAS_SUBFOLDERS);
   EXPECT_EQ(folder->CheckValid(0), E_INVALIDARG);
   EXPECT_EQ(folder->CheckValid(1), S_OK);
+}
+
+TEST_F(ShellItems, FolderDetailsComeFromTheAlbumsWebSiteTexts) {
+  const std::wstring folder = kp::Utf8ToWide(dir_.string());
+  ASSERT_TRUE(KdaAlbumSetAttrW(folder.c_str(), L"HtmlSite", L"Description", L"Harbour at dusk"));
+  kp::ComPtr<IKdaItem> item = Item(dir_);
+  InfoItemDetails description{};
+  description.id = 6;
+  ASSERT_EQ(item->GetDetailValue(nullptr, &description), S_OK);
+  EXPECT_EQ(description.size, 16 * sizeof(wchar_t)) << "the length with the terminator, without a buffer";
+  wchar_t text[32] = {};
+  description.size = sizeof(text);
+  ASSERT_EQ(item->GetDetailValue(text, &description), S_OK);
+  EXPECT_STREQ(text, L"Harbour at dusk");
+  const struct {
+    uint32_t id;
+    int32_t value;
+  } integers[] = {{3, 1}, {1, 0}, {89, 0}};
+  for (const auto& c : integers) {
+    InfoItemDetails details{};
+    details.id = c.id;
+    ASSERT_EQ(item->GetDetailValue(nullptr, &details), S_OK) << c.id;
+    EXPECT_EQ(details.value.integer, c.value) << c.id;
+  }
+  InfoItemDetails title{};
+  title.id = 4;
+  ASSERT_EQ(item->GetDetailValue(nullptr, &title), S_OK);
+  EXPECT_EQ(title.size, sizeof(wchar_t)) << "a missing title is empty";
+  InfoItemDetails other{};
+  other.id = 91;
+  EXPECT_EQ(item->GetDetailValue(nullptr, &other), S_FALSE);
 }
 
 TEST_F(ShellItems, RenameCarriesTheSideFilesAndNeverReplaces) {
