@@ -79,8 +79,12 @@ void Sample(const Source<T>& s, double sx, double sy, int kind, int count, doubl
     const double fx = std::floor(sx), fy = std::floor(sy);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const double ax = sx - fx, ay = sy - fy;
-    const int c0 = s.Column(x), c1 = s.Column(x + 1);
-    const T *r0 = s.RowAt(y), *r1 = s.RowAt(y + 1);
+    // Inside the rectangle the four neighbours need no holding to its edges.
+    const bool interior = x >= s.rect.x && y >= s.rect.y && x + 1 < s.rect.x + s.rect.width &&
+                          y + 1 < s.rect.y + s.rect.height;
+    const int c0 = interior ? x * s.channels : s.Column(x), c1 = interior ? c0 + s.channels : s.Column(x + 1);
+    const T* r0 = interior ? Row(s.data, s.step, y) : s.RowAt(y);
+    const T* r1 = interior ? Row(s.data, s.step, y + 1) : s.RowAt(y + 1);
     for (int c = 0; c < count; ++c) {
       const double top = r0[c0 + c] * (1.0 - ax) + r0[c1 + c] * ax;
       const double bottom = r1[c0 + c] * (1.0 - ax) + r1[c1 + c] * ax;
@@ -221,8 +225,15 @@ struct Job {
 // outline measured in destination pixels (the row's local scale).
 double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vector<double>& sy, int i, int width) {
   const int j = i + 1 < width ? i + 1 : i - 1;
+  const double inside = Inside(r, sx[i], sy[i]);
+  if (j >= 0) {
+    // |dx| + |dy| bounds the step from above: pixels clearly inside or outside need no root.
+    const double bound = std::fabs(sx[j] - sx[i]) + std::fabs(sy[j] - sy[i]);
+    if (bound > 1e-9 && inside >= 0.5 * bound) return 1.0;
+    if (bound > 1e-9 && inside <= -0.5 * bound) return 0.0;
+  }
   const double step = j >= 0 ? std::hypot(sx[j] - sx[i], sy[j] - sy[i]) : 1.0;
-  const double depth = Inside(r, sx[i], sy[i]) / (step > 1e-9 ? step : 1.0);
+  const double depth = inside / (step > 1e-9 ? step : 1.0);
   return std::clamp(depth + 0.5, 0.0, 1.0);
 }
 
