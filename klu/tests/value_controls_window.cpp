@@ -191,7 +191,8 @@ class ValuesDialog : public CExtDialog {
     shifts.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{290, 150, 480, 262},
                   this, kShiftListId);
     int column = 0;
-    for (const wchar_t* title : {L"Colour", L"Hue", L"Sat.", L"Value", L""}) shifts.InsertColumn(column++, title, 0, 36);
+    for (const wchar_t* title : {L"Colour", L"Hue", L"Sat.", L"Value", L""})
+      shifts.InsertColumn(column++, title, 0, 36);
     shifts.SetColumnWidth(4, 4);
     for (ColorShiftEntry& entry : entries_) AddColorItem(shifts, L"", &entry);
     SetupTipsAndHeader(shifts);
@@ -235,7 +236,8 @@ class ValuesDialog : public CExtDialog {
 
   Script& script_;
   HIMAGE picture_ = 0;
-  ColorShiftEntry entries_[3] = {{200, 60, 40, {}, 40, 1, 1}, {40, 150, 60, {}, 0, 2, 1}, {70, 90, 220, {}, -30, 1, 0.6f}};
+  ColorShiftEntry entries_[3] = {
+      {200, 60, 40, {}, 40, 1, 1}, {40, 150, 60, {}, 0, 2, 1}, {70, 90, 220, {}, -30, 1, 0.6f}};
 
  public:
   ~ValuesDialog() override {
