@@ -3,8 +3,12 @@
 // a 24-megapixel two-layer document beside libvips' composite, the first zoom of it to
 // 1920 × 1280 beside libvips' resize, a re-zoom after one changed tile, the resident memory
 // of an idle 100-megapixel document, brush dabs shown on screen one by one, the commit of a
-// whole-document filter result, and the healing of a 256 × 256 stroke.
+// whole-document filter result, the healing of a 256 × 256 stroke, and a 4000 × 3000 paste
+// warped onto the 24-megapixel document beside OpenCV's perspective warp with as many threads.
 #include <vips/vips.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "kba/tie/document_blender.h"
 #include "kba/tie/heal.h"
 #include "kba/tie/memory_manager.h"
+#include "kba/tie/warper.h"
 #include "kba/tie/zoomer.h"
 
 namespace {
@@ -312,6 +317,44 @@ void HealingOf256Stroke(benchmark::State& state) {
   }
 }
 BENCHMARK(HealingOf256Stroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The paste's corners on the document: turned and foreshortened.
+constexpr double kPasteCorners[4][2] = {{700, 300}, {5200, 800}, {4900, 3700}, {1000, 3300}};
+constexpr int kPasteWidth = 4000, kPasteHeight = 3000;
+
+void WarpOfPasteOnto24MP(benchmark::State& state) {
+  Engine engine;
+  std::vector<uint8_t> paste = Photo(kPasteWidth, kPasteHeight, 3);
+  const STIEImageDataBufferEx source = TIEDescribeBuffer(paste.data(), kPasteWidth * 3, kPasteWidth, kPasteHeight,
+                                                         TIEImageBufferType_BGR8, POINT{0, 0});
+  auto* target = new CTIEImage(engine.Managers(), kWidth24, kHeight24, TIEImageBufferType_BGR8, nullptr, 0);
+  auto* warper = new CTIEWarper();
+  STIEDoublePoint quad[4];
+  for (int i = 0; i < 4; ++i) quad[i] = STIEDoublePoint(kPasteCorners[i][0], kPasteCorners[i][1]);
+  const RECT all{0, 0, kWidth24 - 1, kHeight24 - 1};
+  for (auto _ : state) warper->Warp(&source, target, &all, quad, 0, static_cast<int32_t>(state.range(0)));
+  warper->Release();
+  target->Release();
+}
+BENCHMARK(WarpOfPasteOnto24MP)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// OpenCV on the same pixels with eight threads, as many as the engine's pool has at most.
+void OpenCvWarpOfPasteOnto24MP(benchmark::State& state) {
+  cv::setNumThreads(8);
+  std::vector<uint8_t> paste = Photo(kPasteWidth, kPasteHeight, 3);
+  const cv::Mat in(kPasteHeight, kPasteWidth, CV_8UC3, paste.data());
+  cv::Mat out(kHeight24, kWidth24, CV_8UC3);
+  const cv::Point2f from[4] = {
+      {0, 0}, {kPasteWidth - 1, 0}, {kPasteWidth - 1, kPasteHeight - 1}, {0, kPasteHeight - 1}};
+  cv::Point2f to[4];
+  for (int i = 0; i < 4; ++i) {
+    to[i] = cv::Point2f(static_cast<float>(kPasteCorners[i][0]), static_cast<float>(kPasteCorners[i][1]));
+  }
+  const cv::Mat m = cv::getPerspectiveTransform(from, to);
+  const int interpolation = state.range(0) == 1 ? cv::INTER_LINEAR : cv::INTER_CUBIC;
+  for (auto _ : state) cv::warpPerspective(in, out, m, out.size(), interpolation, cv::BORDER_CONSTANT);
+}
+BENCHMARK(OpenCvWarpOfPasteOnto24MP)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -2,13 +2,53 @@
 #include "kba/tie/brush_tool_layer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kba/tie/document.h"
 #include "kba/tie/heal.h"
+#include "kba/tie/retouch_filters.h"
+#include "kba/tie/tone_filters.h"
 
 namespace {
 
 constexpr const wchar_t* kName = L"TIE\\TIETemporaryLayer_BrushTool";
+
+// The tone filter that the tone kind's first parameter chooses, over the background copy.
+CTIEFilterSimpleBase* NewToneFilter(STIEManagers managers, ITIETiled* background, const STIEBrushToolConfig& config) {
+  switch (config.nParameter1) {
+    case 0: return new (std::nothrow) CTIEFilter_Brightness(managers, background, config.nParameter2);
+    case 1: return new (std::nothrow) CTIEFilter_Gamma(managers, background, config.nParameter2);
+    case 2: return new (std::nothrow) CTIEFilter_Contrast(managers, background, config.nParameter2);
+    case 3: return new (std::nothrow) CTIEFilter_Saturation(managers, background, config.nParameter2);
+    case 4: return new (std::nothrow) CTIEFilter_SmoothSharpen(managers, background, 0);
+    default: return nullptr;
+  }
+}
+
+// The filter that shows what a smoothing, tone or red-eye stroke would put down; null when it
+// cannot be made.
+ITIETiled* NewBrushFilter(STIEManagers managers, ITIETiled* background, const STIEBrushToolConfig& config) {
+  CTIEFilterSimpleBase* filter = nullptr;
+  switch (config.nKind) {
+    case TIEBrushTool_SmoothSharpen:
+      filter = new (std::nothrow) CTIEFilter_SmoothSharpen(managers, background, config.nParameter1);
+      break;
+    case TIEBrushTool_Tone:
+      filter = NewToneFilter(managers, background, config);
+      break;
+    case TIEBrushTool_RedEye:
+      filter = new (std::nothrow) CTIEFilter_RER(managers, background, config.nParameter1, config.nParameter2,
+                                                 config.nParameter3, config.nParameter4);
+      break;
+    default:
+      break;
+  }
+  if (filter && !filter->GetWidth()) {  // its storage could not be made
+    filter->Release();
+    return nullptr;
+  }
+  return filter;
+}
 
 }  // namespace
 
@@ -55,8 +95,16 @@ HRESULT CTIETemporaryLayer_BrushTool::Init(const STIEBrushToolConfig& config) {
     }
     case TIEBrushTool_SmoothSharpen:
     case TIEBrushTool_Tone:
-    case TIEBrushTool_RedEye:
-      return E_NOTIMPL;
+    case TIEBrushTool_RedEye: {
+      ITIEImage* background = nullptr;
+      if (const HRESULT status = Document()->Background_QueryCopy(&background, &alpha_, 1); FAILED(status)) {
+        return status;
+      }
+      image_ = NewBrushFilter(STIEManagers{nullptr, GetTileManager()}, background, config);
+      background->Release();  // the filter holds its own reference
+      if (!image_) return config.nKind == TIEBrushTool_RedEye ? E_INVALIDARG : E_OUTOFMEMORY;
+      break;
+    }
     case TIEBrushTool_Eraser:
       image_ = NewImage(size, image_type, kName, 2);
       alpha_ = NewAlpha(size, alpha_type, kName, 3);

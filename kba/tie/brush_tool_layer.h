@@ -45,7 +45,8 @@ class CTIETemporaryLayer_BrushTool : public CTIETemporaryLayer_ImageAndAlpha {
   // The image and alpha with the stroke mask.
   HRESULT GetBlendSource(STIETemporaryBlendSource& source) override;
 
-  // E_NOTIMPL for the smoothing, tone and red-eye kinds, whose filters are not there yet.
+  // Smoothing, tone and red-eye kinds show a filter over a copy of the background: without
+  // one, E_OUTOFMEMORY (E_INVALIDARG for red-eye).
   virtual HRESULT Init(const STIEBrushToolConfig& config);
 
  private:

@@ -18,6 +18,8 @@
 #include "kba/tie/document_blender.h"
 #include "kba/tie/document_events.h"
 #include "kba/tie/fill_layers.h"
+#include "kba/tie/floating_image_layer.h"
+#include "kba/tie/floating_text_layer.h"
 #include "kba/tie/gradual_filter_layer.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/image.h"
@@ -112,6 +114,15 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT Selection_DrawCircles(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles, int count);
   // Fills the selected area of the background at once; E_UNEXPECTED while a temporary layer exists.
   HRESULT Selection_Fill(const STIEFillConfig& config);
+  // Replaces the selection (or the mask given, placed at the origin) by a processed copy: grown
+  // (grow above 0) or shrunk by a disc, then a band along its edge (inside it for an inner
+  // width, outside for an outer one) softened by `feather`, then box-smoothed. The new mask
+  // is larger by the widest of them on every side. E_FAIL, E_OUTOFMEMORY: unchanged.
+  HRESULT Selection_Modify(ITIEAlpha* alpha, POINT origin, int grow, int innerWidth, int outerWidth, int feather,
+                           int smooth);
+  // Paints the fill along the selection's edge into the background and keeps the selection;
+  // E_UNEXPECTED with a temporary layer or without a mask.
+  HRESULT Selection_Stroke(unsigned innerWidth, unsigned outerWidth, unsigned feather, const STIEFillConfig& config);
 
   // ---- Temporary layer ----
   // The InitAs methods refuse with E_UNEXPECTED while a layer exists and keep the new layer only
@@ -120,6 +131,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_InitAsFilterResult();
   HRESULT TemporaryLayer_InitAsGradualFilter();
   HRESULT TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config);
+  HRESULT TemporaryLayer_InitAsFloatingImage();
+  HRESULT TemporaryLayer_InitAsFloatingText();
+  HRESULT TemporaryLayer_InitAsFloatingSymbol();
   // S_OK when a layer exists, S_FALSE otherwise.
   HRESULT TemporaryLayer_Exists();
   ETIETemporaryLayerType TemporaryLayer_GetType();
@@ -143,6 +157,19 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   HRESULT TemporaryLayer_ReplaceFromUndo(CTIETemporaryLayer* copy);
   HRESULT TemporaryLayer_DrawCirclesIntoAlpha(ETIEBrushShape shape, const STIEBrushDrawer_DrawCircles_Circle* circles,
                                               int count, int flag);
+  // Only for the floating kinds (a text or symbol layer is a floating image layer too);
+  // E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_FloatingImage_SetAlphaBlur(int radius);
+  HRESULT TemporaryLayer_FloatingImage_GetAlphaBlur(int& radius);
+  HRESULT TemporaryLayer_FloatingImage_UpdateWarpInfo(STIELayer_FloatingImage_WarpInfo info);
+  HRESULT TemporaryLayer_FloatingImage_GetWarpInfo(STIELayer_FloatingImage_WarpInfo& info);
+  HRESULT TemporaryLayer_FloatingImage_ResetWarpInfo();
+  // Only for a floating text or symbol layer; E_UNEXPECTED otherwise.
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfo(const STIELayer_FloatingText_TextInfo& info);
+  HRESULT TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(int draw);
+  HRESULT TemporaryLayer_FloatingText_GetTextInfo(STIELayer_FloatingText_TextInfo& info);
+  HRESULT TemporaryLayer_FloatingText_CheckNewToolSize(const STIEDoubleSize& unused, STIEDoubleSize& size,
+                                                       int& fontHeight, int fitWidth, int fitHeight);
   // Only for a gradual filter layer; E_UNEXPECTED otherwise.
   HRESULT TemporaryLayer_GradualFilter_UpdateGradientInfo(STIELayer_GradualFilter_GradientInfo info);
   HRESULT TemporaryLayer_GradualFilter_GetGradientInfo(STIELayer_GradualFilter_GradientInfo& info);
@@ -210,6 +237,9 @@ class KBA_API CTIEDocument : public CTIEReferenceable, public CTIEObjectWMM, pub
   // Makes, initialises and keeps a layer of the kind.
   template <typename Layer, typename... Arguments>
   HRESULT InitTemporaryLayer(const Arguments&... arguments);
+  // Keeps a made layer (null: E_OUTOFMEMORY) when no layer exists and its Init succeeds.
+  template <typename Layer, typename... Arguments>
+  HRESULT KeepTemporaryLayer(Layer* layer, const Arguments&... arguments);
   // After a change of the mask: an aligned mask reports the rectangle (document pixels; null:
   // the whole mask) itself, an unaligned one is aligned.
   HRESULT SelectionChanged(const RECT* rect);

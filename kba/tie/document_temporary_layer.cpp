@@ -27,10 +27,17 @@ HRESULT CTIEDocument::WithTemporaryLayerOf(Call call) {
 
 template <typename Layer, typename... Arguments>
 HRESULT CTIEDocument::InitTemporaryLayer(const Arguments&... arguments) {
+  return KeepTemporaryLayer(new (std::nothrow) Layer(this), arguments...);
+}
+
+template <typename Layer, typename... Arguments>
+HRESULT CTIEDocument::KeepTemporaryLayer(Layer* layer, const Arguments&... arguments) {
   std::lock_guard guard(lock_);
-  if (temporary_layer_) return E_UNEXPECTED;
-  auto* layer = new (std::nothrow) Layer(this);
   if (!layer) return E_OUTOFMEMORY;
+  if (temporary_layer_) {
+    layer->Release();
+    return E_UNEXPECTED;
+  }
   const HRESULT status = layer->Init(arguments...);
   if (FAILED(status)) {
     layer->Release();
@@ -50,6 +57,65 @@ HRESULT CTIEDocument::TemporaryLayer_InitAsFilterResult() {
 
 HRESULT CTIEDocument::TemporaryLayer_InitAsFillAndStroke(STIEFillConfig config) {
   return InitTemporaryLayer<CTIETemporaryLayer_Fill>(config);
+}
+
+HRESULT CTIEDocument::TemporaryLayer_InitAsFloatingImage() {
+  return InitTemporaryLayer<CTIETemporaryLayer_FloatingImage>();
+}
+
+HRESULT CTIEDocument::TemporaryLayer_InitAsFloatingText() {
+  return KeepTemporaryLayer(new (std::nothrow) CTIETemporaryLayer_FloatingText(this, 0));
+}
+
+HRESULT CTIEDocument::TemporaryLayer_InitAsFloatingSymbol() {
+  return KeepTemporaryLayer(new (std::nothrow) CTIETemporaryLayer_FloatingText(this, 1));
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingText_UpdateTextInfo(const STIELayer_FloatingText_TextInfo& info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingText>(
+      [&](CTIETemporaryLayer_FloatingText* layer) { return layer->UpdateTextInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingText_UpdateTextInfoFromCurrentSize(int draw) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingText>(
+      [&](CTIETemporaryLayer_FloatingText* layer) { return layer->UpdateTextInfoFromCurrentSize(draw); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingText_GetTextInfo(STIELayer_FloatingText_TextInfo& info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingText>(
+      [&](CTIETemporaryLayer_FloatingText* layer) { return layer->GetTextInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingText_CheckNewToolSize(const STIEDoubleSize& unused, STIEDoubleSize& size,
+                                                                   int& fontHeight, int fitWidth, int fitHeight) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingText>([&](CTIETemporaryLayer_FloatingText* layer) {
+    return layer->CheckNewToolSize(unused, size, fontHeight, fitWidth, fitHeight);
+  });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_SetAlphaBlur(int radius) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->SetAlphaBlur(radius); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_GetAlphaBlur(int& radius) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->GetAlphaBlur(radius); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_UpdateWarpInfo(STIELayer_FloatingImage_WarpInfo info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->UpdateWarpInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_GetWarpInfo(STIELayer_FloatingImage_WarpInfo& info) {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [&](CTIETemporaryLayer_FloatingImage* layer) { return layer->GetWarpInfo(info); });
+}
+
+HRESULT CTIEDocument::TemporaryLayer_FloatingImage_ResetWarpInfo() {
+  return WithTemporaryLayerOf<CTIETemporaryLayer_FloatingImage>(
+      [](CTIETemporaryLayer_FloatingImage* layer) { return layer->ResetWarpInfo(); });
 }
 
 HRESULT CTIEDocument::TemporaryLayer_InitAsGradualFilter() {

@@ -146,16 +146,6 @@ HRESULT CTIETemporaryLayer_GradualFilter::ReplaceFromUndo(CTIETemporaryLayer** s
   CTIETemporaryLayer* copy = nullptr;
   if (FAILED(QueryCopyForUndo(&copy))) return E_OUTOFMEMORY;
   static_cast<CTIETemporaryLayer_GradualFilter*>(copy)->UpdateLayers();
-  RECT rect{};
-  copy->GetRect(rect);
-  if (*slot) {
-    RECT current{};
-    (*slot)->GetRect(current);
-    rect = RECT{std::min(rect.left, current.left), std::min(rect.top, current.top), std::max(rect.right, current.right),
-                std::max(rect.bottom, current.bottom)};
-    (*slot)->Release();
-  }
-  *slot = copy;
-  Document()->Document_Layers_MarkRectUpdated(&rect, 0);
+  PutInSlot(copy, slot);
   return S_OK;
 }

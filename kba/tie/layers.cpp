@@ -17,6 +17,7 @@ CTIELayerBase::CTIELayerBase(ITIEDocumentEvents* document, CTIEMemoryManager* me
     : CTIEObjectWMM(memoryManager), CTIEObjectWTM(STIEManagers{memoryManager, tileManager}), document_(document) {}
 
 CTIELayerBase::~CTIELayerBase() {
+  ReleaseShadow();
   if (versions_) versions_->Release();
 }
 
@@ -101,11 +102,6 @@ HRESULT CTIELayerBase::GetSublayer(int index, STIEBlendSublayer* sublayer) {
   return status;
 }
 
-HRESULT CTIELayerBase::FillEffectSublayer(STIEBlendSublayer* sublayer) {
-  *sublayer = STIEBlendSublayer{};
-  return S_OK;
-}
-
 void CTIELayerBase::MarkUpdated(const RECT* rect) {
   if (!document_) return;
   RECT area;
@@ -122,11 +118,10 @@ void CTIELayerBase::GetBounds(RECT& bounds) {
     bounds = content;
     return;
   }
-  const int margin = (effects_.nSize + 63) / 64 * 64;
-  const double angle = (static_cast<double>(effects_.fAngle) - 90.0) * 0.017453292519943295;
-  const int dx = static_cast<int>(std::cos(angle) * effects_.nDistance + 0.5);
-  const int dy = static_cast<int>(std::sin(angle) * effects_.nDistance + 0.5);
-  const RECT effect{dx - margin, dy - margin, size_.cx - 1 + effects_.nSize + dx, size_.cy - 1 + effects_.nSize + dy};
+  const STIEShadowGeometry g = TIEShadowGeometry(effects_);
+  const int dx = g.offset.x, dy = g.offset.y;
+  const RECT effect{dx - g.margin, dy - g.margin, size_.cx - 1 + effects_.nSize + dx,
+                    size_.cy - 1 + effects_.nSize + dy};
   if (content.left == 0 && content.top == 0 && content.right == 0 && content.bottom == 0) {
     bounds = effect;
     return;

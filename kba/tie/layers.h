@@ -29,6 +29,14 @@ struct STIELayer_EffectsInfo {
   int32_t nSize;  // blur radius
 };
 
+// Where a drop shadow lies: its margin (the blur size rounded up to whole tiles) and the offset
+// that the angle and distance give.
+struct STIEShadowGeometry {
+  int margin;
+  POINT offset;
+};
+STIEShadowGeometry TIEShadowGeometry(const STIELayer_EffectsInfo& effects);
+
 // One sublayer as a layer hands it to the blender; the caller releases the two references.
 struct STIEBlendSublayer {
   int32_t bEnabled;
@@ -122,7 +130,9 @@ class CTIELayerBase : public virtual ITIELayer, public CTIEObjectWMM, public CTI
   // The extent in layer coordinates, the effect included.
   virtual void GetBounds(RECT& bounds);
   virtual HRESULT FillContentSublayer(STIEBlendSublayer* sublayer) = 0;
-  // The drop shadow; shadows are not computed yet, so the effect takes no part.
+  // The drop shadow: the content's alpha blurred, moved by the effect's angle and distance,
+  // cut out where the content is, in the effect's colour. Tiles are recomputed where the
+  // content's alpha changed or the geometry did. S_FALSE with the effect off.
   virtual HRESULT FillEffectSublayer(STIEBlendSublayer* sublayer);
 
  protected:
@@ -136,8 +146,16 @@ class CTIELayerBase : public virtual ITIELayer, public CTIEObjectWMM, public CTI
   ETIEImageBlendMode mode_ = TIEBlend_Normal;
 
  private:
+  // The shadow of the content record, into the effect's own objects.
+  HRESULT ComputeShadow(const STIEBlendSublayer& content, int margin, POINT offset, bool geometryChanged);
+  void ReleaseShadow();
+
   CTIESublayersVersionInfo* versions_ = nullptr;
   STIELayer_EffectsInfo effects_{0, 0, 0.75f, 1, TIEBlend_Multiply, 135.0f, 30, 10};
+  STIELayer_EffectsInfo computed_{};  // the settings the shadow was last computed with
+  CTIETileManager* effect_tiles_ = nullptr;
+  ITIEAlpha* shadow_alpha_ = nullptr;
+  ITIETiled* shadow_colour_ = nullptr;
 };
 
 // While a painting temporary layer (brush tool, filter result, gradual filter, fill) exists,

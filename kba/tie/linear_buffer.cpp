@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kWriteAccess = 4;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ CTIELinearBuffer* CTIELinearBuffer::New(CTIEMemoryManager* memoryManager, CTIESp
                                         int tag) {
   auto* buffer = new (std::nothrow) CTIELinearBuffer(memoryManager, sparse, width, height, format, name, tag);
   if (!buffer || !mapNow) return buffer;
-  buffer->held_ = buffer->block_ ? memoryManager->LockBlock(buffer->block_, kWriteAccess) : nullptr;
+  buffer->held_ = buffer->block_ ? memoryManager->LockBlock(buffer->block_, kTIEBlockWrite) : nullptr;
   if (!buffer->held_) {
     buffer->Release();
     return nullptr;
@@ -85,7 +84,7 @@ HRESULT CTIELinearBuffer::LockBuffer(STIEImageDataBufferEx& buffer) {
   buffer.nHeight = GetHeight();
   buffer.eType = GetBufferType();
   buffer.nStride = row_size_;
-  buffer.pData = MemoryManager()->LockBlock(block_, kWriteAccess);
+  buffer.pData = MemoryManager()->LockBlock(block_, kTIEBlockWrite);
   return buffer.pData ? S_OK : E_FAIL;
 }
 

@@ -33,6 +33,10 @@ struct STIEMemorySystem {
   static STIEMemorySystem Real();
 };
 
+// The access a block is locked for (the mapping allows both either way).
+constexpr int kTIEBlockRead = 2;
+constexpr int kTIEBlockWrite = 4;
+
 class CTIEMemoryManager : public CTIEReferenceable {
  public:
   static constexpr uint32_t kBlockCount = 65536;

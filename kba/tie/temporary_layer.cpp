@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/tie/temporary_layer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "kba/tie/buffer_operations.h"
@@ -127,4 +128,20 @@ void CTIETemporaryLayer::FillAllTiles(ITIETiled* object, const STIEColor& colour
   BufferOp_SetC(colour, fill.pData, fill.nStride, kTIETileSide, kTIETileSide, object->GetBufferType());
   object->ReleaseTileBuffer(fill);
   object->AssignAllTilesStorage(TIEStorage_Fill);
+}
+
+void CTIETemporaryLayer::PutInSlot(CTIETemporaryLayer* copy, CTIETemporaryLayer** slot) {
+  RECT rect{};
+  copy->GetRect(rect);
+  if (*slot) {
+    RECT current{};
+    (*slot)->GetRect(current);
+    const bool empty = rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0;
+    rect = empty ? current
+                 : RECT{std::min(rect.left, current.left), std::min(rect.top, current.top),
+                        std::max(rect.right, current.right), std::max(rect.bottom, current.bottom)};
+    (*slot)->Release();
+  }
+  *slot = copy;
+  document_->Document_Layers_MarkRectUpdated(&rect, 0);
 }

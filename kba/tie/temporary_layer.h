@@ -108,6 +108,9 @@ class KBA_API CTIETemporaryLayer : public CTIEReferenceable, public CTIEObjectWM
   // The kinds' working types for the document's type: 8-bit grey or blue, green, red with an
   // 8-bit alpha for documents of one byte per channel, else float grey or colour and alpha.
   void WorkingTypes(TIEImageBufferType& image, TIEImageBufferType& alpha);
+  // Puts an undo copy into the document's slot in place of the current layer (released) and
+  // marks both layers' rectangles for re-blending.
+  void PutInSlot(CTIETemporaryLayer* copy, CTIETemporaryLayer** slot);
   // Makes every tile of the object read as its fill tile holding the colour: one tile's cost.
   static void FillAllTiles(ITIETiled* object, const STIEColor& colour);
 

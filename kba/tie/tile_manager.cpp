@@ -15,8 +15,6 @@ namespace {
 constexpr int kTileBytes = 65536;  // one 64 × 64 tile of the widest format
 constexpr int kFullIntegerOffset = kTileBytes;
 constexpr int kFullFloatOffset = 2 * kTileBytes;
-constexpr int kReadAccess = 2;
-constexpr int kWriteAccess = 4;
 
 int TileBytes(TIEImageBufferType format) { return 4096 * TIEBytesPerPixel(format); }
 int TileStride(TIEImageBufferType format) { return 64 * TIEBytesPerPixel(format); }
@@ -27,13 +25,13 @@ CTIESparseTileManager::CTIESparseTileManager(CTIEMemoryManager* memoryManager, c
     : CTIEReferenceable(name, tag), CTIEObjectWMM(memoryManager) {
   if (memoryManager) block_ = memoryManager->AllocateBlock(kBlockBytes, false);
   if (block_) {
-    auto* bytes = static_cast<uint8_t*>(memoryManager->LockBlock(block_, kWriteAccess));
+    auto* bytes = static_cast<uint8_t*>(memoryManager->LockBlock(block_, kTIEBlockWrite));
     if (bytes) {
       KimFastMemSet(bytes, 0, kTileBytes);
       KimFastMemSet(bytes + kFullIntegerOffset, 0xFF, kTileBytes);
       ippiSet_32f_C1R(1.0f, reinterpret_cast<Ipp32f*>(bytes + kFullFloatOffset), 1024, {256, 64});
       memoryManager->UnlockBlock(block_, false);
-      block_address_ = static_cast<uint8_t*>(memoryManager->LockBlock(block_, kReadAccess));
+      block_address_ = static_cast<uint8_t*>(memoryManager->LockBlock(block_, kTIEBlockRead));
     }
     // A block that cannot be mapped gives no constant tiles.
     if (!block_address_) {
@@ -231,7 +229,7 @@ HRESULT CTIETileManager::LockTile(TIETileHandle handle, STIETileBuffer& buffer) 
   buffer.nStride = TileStride(group.format);
   buffer.hTile = handle;
   group.slots[slot].references.fetch_add(1);
-  auto* bytes = static_cast<uint8_t*>(MemoryManager()->LockBlock(group.block, kWriteAccess));
+  auto* bytes = static_cast<uint8_t*>(MemoryManager()->LockBlock(group.block, kTIEBlockWrite));
   if (!bytes) {
     // The callers do not unlock after a failed lock: the reference taken goes back at once.
     buffer.pData = nullptr;

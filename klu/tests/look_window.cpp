@@ -104,6 +104,13 @@ POINT ScreenOf(HWND hwnd, POINT client) {
   return client;
 }
 
+// Hovers, presses and releases the left button at a screen point.
+void ClickAt(POINT at) {
+  kp::ui::qt_host::FakeMouse(at, 0, false);
+  kp::ui::qt_host::FakeMouse(at, 1, true);
+  kp::ui::qt_host::FakeMouse(at, 1, false);
+}
+
 // A photograph: ImageMagick's built-in picture of a rose, written as PNG and loaded.
 HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
   const std::string png = (folder / ("rose-" + std::to_string(getpid()) + ".png")).string();
@@ -257,12 +264,6 @@ class Script {
     waited_ = 0;
   }
   void Finish();
-  // Hover, press and release at a screen point.
-  static void Click(POINT at) {
-    kp::ui::qt_host::FakeMouse(at, 0, false);
-    kp::ui::qt_host::FakeMouse(at, 1, true);
-    kp::ui::qt_host::FakeMouse(at, 1, false);
-  }
   // The second picture, with the themed combo box open, beside the first.
   std::string ControlsScreenshot() const {
     const std::filesystem::path path(screenshot_);
@@ -539,9 +540,7 @@ void Script::Tick() {
       own.cbSize = sizeof own;
       ::GetScrollBarInfo(dialog_->List(), OBJID_VSCROLL, &own);
       const POINT arrow{(own.rcScrollBar.left + own.rcScrollBar.right) / 2, own.rcScrollBar.bottom - 4};
-      kp::ui::qt_host::FakeMouse(arrow, 0, false);
-      kp::ui::qt_host::FakeMouse(arrow, 1, true);
-      kp::ui::qt_host::FakeMouse(arrow, 1, false);
+      ClickAt(arrow);
       return Next(Stage::kAwaitList);
     }
     case Stage::kAwaitList:
@@ -549,21 +548,19 @@ void Script::Tick() {
       if (++waited_ > kPatience) Next(Stage::kClickList);
       return;
     case Stage::kClickButton: {
-      // The themed push button: hovered, pressed and released over it.
-      const POINT centre = ScreenOf(dialog_->Button().m_hWnd, POINT{45, 12});
-      kp::ui::qt_host::FakeMouse(centre, 0, false);
-      kp::ui::qt_host::FakeMouse(centre, 1, true);
-      kp::ui::qt_host::FakeMouse(centre, 1, false);
-      const POINT keep = ScreenOf(dialog_->Check().m_hWnd, POINT{10, 10});
-      kp::ui::qt_host::FakeMouse(keep, 0, false);
-      kp::ui::qt_host::FakeMouse(keep, 1, true);
-      kp::ui::qt_host::FakeMouse(keep, 1, false);
+      // The themed push button and the check box: hovered, pressed and released over each.
+      // A retry after a slow round clicks only what has not answered yet, so a late answer
+      // neither counts twice nor unchecks the box again.
+      if (applied_ == 0) ClickAt(ScreenOf(dialog_->Button().m_hWnd, POINT{45, 12}));
+      if (dialog_->Check().GetCheck() != 1) ClickAt(ScreenOf(dialog_->Check().m_hWnd, POINT{10, 10}));
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
-      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr)
+      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) {
         return Next(Stage::kDragSlider);
-      if (++waited_ > kPatience) Next(Stage::kClickButton);
+      }
+      // A click is retried late: one still on its way would otherwise count twice.
+      if (++waited_ > kPatience * 4) Next(Stage::kClickButton);
       return;
     case Stage::kDragSlider: {
       // The slider's thumb, grabbed and moved 60 pixels to the right.
@@ -582,30 +579,32 @@ void Script::Tick() {
       if (dialog_->Slider().GetValue() > kSliderStart && sliderChanges_ > 0 && ::GetCapture() == nullptr) {
         return Next(Stage::kClickControls);
       }
-      if (++waited_ > kPatience) Next(Stage::kDragSlider);
+      // A drag is retried late: one still being reported would otherwise count twice.
+      if (++waited_ > kPatience * 4) Next(Stage::kDragSlider);
       return;
     case Stage::kClickControls: {
       const RECT up = dialog_->Spin().UpButton();
-      Click(ScreenOf(dialog_->Spin().m_hWnd, POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
-      Click(ScreenOf(dialog_->Tool().m_hWnd, POINT{12, 12}));
+      ClickAt(ScreenOf(dialog_->Spin().m_hWnd, POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+      ClickAt(ScreenOf(dialog_->Tool().m_hWnd, POINT{12, 12}));
       RECT swatch{};
       ::GetClientRect(dialog_->Swatch().m_hWnd, &swatch);
-      Click(ScreenOf(dialog_->Swatch().m_hWnd, POINT{swatch.right - swatch.bottom / 2, swatch.bottom / 2}));
+      ClickAt(ScreenOf(dialog_->Swatch().m_hWnd, POINT{swatch.right - swatch.bottom / 2, swatch.bottom / 2}));
       return Next(Stage::kAwaitControls);
     }
     case Stage::kAwaitControls:
       if (dialog_->Spin().GetValue() == 4.5f && toolClicks_ > 0 && pickings_ > 0 && ::GetCapture() == nullptr) {
         return Next(Stage::kDropCombo);
       }
-      if (++waited_ > kPatience) failures_.push_back("the spin, tool button or swatch did not answer its click");
-      if (waited_ > kPatience) Next(Stage::kDropCombo);
+      // No retry: a second click would step the spin and toggle the swatch again; the checks
+      // at the end say what did not answer.
+      if (++waited_ > kPatience * 4) Next(Stage::kDropCombo);
       return;
     case Stage::kDropCombo: {
       COMBOBOXINFO info{};
       info.cbSize = sizeof info;
       dialog_->ThemedCombo().GetComboBoxInfo(&info);
       const RECT& button = info.rcButton;
-      Click(ScreenOf(dialog_->ThemedCombo().m_hWnd,
+      ClickAt(ScreenOf(dialog_->ThemedCombo().m_hWnd,
                      POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
       return Next(Stage::kPhotographCombo);
     }

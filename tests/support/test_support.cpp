@@ -165,4 +165,20 @@ RunResult CompileResources(const std::filesystem::path& dir, const std::string& 
   return RunProgram(compiler, {"-o", (dir / (stem + ".res")).string(), source.string()});
 }
 
+static std::string PgmHeader(int width, int height) {
+  return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+void WriteGreyPgm(const std::filesystem::path& path, const std::vector<uint8_t>& pixels, int width, int height) {
+  WriteFileBytes(path, PgmHeader(width, height) + std::string(pixels.begin(), pixels.end()));
+}
+
+std::vector<uint8_t> ReadGreyPgm(const std::filesystem::path& path, int width, int height) {
+  const std::string bytes = ReadFileBytes(path);
+  const std::string header = PgmHeader(width, height);
+  const size_t size = static_cast<size_t>(width) * height;
+  if (bytes.size() != header.size() + size || bytes.compare(0, header.size(), header) != 0) return {};
+  return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(header.size()), bytes.end());
+}
+
 }  // namespace kelvo::test

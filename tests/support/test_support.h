@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,6 +40,11 @@ bool CorporaRequired();
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A grey picture of packed 8-bit rows as a binary PGM file, and read back: empty when the
+// file is not an 8-bit PGM of that size.
+void WriteGreyPgm(const std::filesystem::path& path, const std::vector<uint8_t>& pixels, int width, int height);
+std::vector<uint8_t> ReadGreyPgm(const std::filesystem::path& path, int width, int height);
 
 struct RunResult {
   int exit_code = -1;      // exit status, or 128 + signal number when killed

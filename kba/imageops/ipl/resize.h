@@ -9,6 +9,7 @@
 // pixels lie in memory. Results: 1 done, 0 refused.
 #pragma once
 
+#include "kba/image_scaling.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
@@ -18,8 +19,7 @@
 // and its picture's. `transfer` copies the source's extended data afterwards.
 int IPLResize(HIMAGE source, HIMAGE destination, int destination_width, int source_width, int destination_height,
               int source_height, int mode, int transfer);
-// The whole source into the destination's bottom-left width x height.
-int IPLResize(HIMAGE source, HIMAGE destination, int width, int height, int mode, int transfer);
+// The whole source into the destination's bottom-left width x height: kba/image_scaling.h.
 // The same for one-channel alpha images (8 or 16 bits per pixel), without transfer.
 int IPLResizeAlpha(HIMAGE source, HIMAGE destination, int destination_width, int source_width,
                    int destination_height, int source_height, int mode);

@@ -247,4 +247,152 @@ TEST_F(BlenderTest, LayerBoundsEffectsAndReports) {
   EXPECT_EQ(sublayer.bEnabled, 0);
 }
 
+// ---- Drop shadow ----
+
+class DropShadowTest : public BlenderTest {
+ protected:
+  // A 100 x 50 content with an alpha of 255 inside the rectangle and 0 elsewhere.
+  void Content(const RECT& opaque) {
+    Picture(100, 50, TIEImageBufferType_BGR8);
+    auto* alpha = new CTIEAlpha(Managers(), 100, 50, TIEImageBufferType_Gray8, nullptr, 0);
+    mask_.assign(100 * 50, 0);
+    for (LONG y = opaque.top; y <= opaque.bottom; ++y) {
+      for (LONG x = opaque.left; x <= opaque.right; ++x) mask_[y * 100 + x] = 255;
+    }
+    STIEImageDataBufferEx buffer = WholeBuffer(mask_.data(), 100, 50, TIEImageBufferType_Gray8, {0, 0});
+    EXPECT_EQ(alpha->CopyRect(&buffer, 1), S_OK);
+    alpha->ShareUniformTiles();
+    background_->pAlpha = alpha;
+  }
+  STIEBlendSublayer Shadow(const STIELayer_EffectsInfo& effects) {
+    EXPECT_EQ(background_->SetEffectsInfo(effects), S_OK);
+    STIEBlendSublayer content{}, shadow{};
+    EXPECT_EQ(background_->GetSublayer(0, &content), S_OK);
+    if (content.pImage) content.pImage->Release();
+    if (content.pAlpha) content.pAlpha->Release();
+    EXPECT_EQ(background_->GetSublayer(1, &shadow), S_OK);
+    return shadow;
+  }
+  static STIELayer_EffectsInfo Effects(int size, int distance, float angle) {
+    return STIELayer_EffectsInfo{1, 0, 0.75f, 1, TIEBlend_Multiply, angle, distance, size};
+  }
+  static uint32_t Stamp(ITIETiled* object, int tx, int ty) {
+    STIETileBuffer tile;
+    EXPECT_EQ(object->LockTileBuffer(tx, ty, tile, TIEAccess_Stamp), S_OK);
+    object->ReleaseTileBuffer(tile);
+    return tile.nStamp;
+  }
+  std::vector<uint8_t> mask_;
+};
+
+// The default effect on a 100 x 50 content: margin 64 and offset (21, 21), so 174 x 124 at
+// (-43, -43); the effect off answers S_FALSE.
+TEST_F(DropShadowTest, GeometryOfTheDefaultEffect) {
+  Content(RECT{10, 10, 60, 30});
+  STIELayer_EffectsInfo effects{};
+  background_->GetEffectsInfo(effects);
+  effects.bEnabled = 1;
+  STIEBlendSublayer shadow = Shadow(effects);
+  ASSERT_NE(shadow.pAlpha, nullptr);
+  EXPECT_EQ(shadow.nWidth, 174);
+  EXPECT_EQ(shadow.nHeight, 124);
+  EXPECT_EQ(shadow.x, -43);
+  EXPECT_EQ(shadow.y, -43);
+  EXPECT_EQ(shadow.eBlendMode, TIEBlend_Multiply);
+  EXPECT_FLOAT_EQ(shadow.fOpacity, 0.75f);
+  EXPECT_EQ(shadow.pAlpha->GetWidth(), 174);
+  shadow.pImage->Release();
+  shadow.pAlpha->Release();
+  effects.bEnabled = 0;
+  ASSERT_EQ(background_->SetEffectsInfo(effects), S_OK);
+  EXPECT_EQ(background_->GetSublayer(1, &shadow), S_FALSE);
+  EXPECT_EQ(shadow.pAlpha, nullptr);
+}
+
+// Each shadow pixel is the box mean of the content alpha around it, times what the content
+// leaves uncovered where the shadow shows: against that formula pixel by pixel.
+TEST_F(DropShadowTest, ShadowIsTheBlurredAlphaWithTheContentCutOut) {
+  Content(RECT{20, 8, 70, 40});
+  const STIELayer_EffectsInfo effects = Effects(3, 10, 135.0f);
+  const STIEShadowGeometry g = TIEShadowGeometry(effects);
+  ASSERT_EQ(g.margin, 64);
+  STIEBlendSublayer shadow = Shadow(effects);
+  ASSERT_NE(shadow.pAlpha, nullptr);
+  const int w = shadow.nWidth, h = shadow.nHeight, s = effects.nSize;
+  std::vector<uint8_t> got(static_cast<size_t>(w) * h);
+  STIEImageDataBufferEx out = WholeBuffer(got.data(), w, h, TIEImageBufferType_Gray8, {0, 0});
+  ASSERT_EQ(shadow.pAlpha->CopyRect(&out, 0), S_OK);
+  const auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= 100 || y >= 50 ? 0 : mask_[y * 100 + x]; };
+  int worst = 0, lit = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (int j = -s; j <= s; ++j) {
+        for (int i = -s; i <= s; ++i) sum += alpha(x - g.margin + i, y - g.margin + j);
+      }
+      const int count = (2 * s + 1) * (2 * s + 1);
+      const int blurred = (2 * sum + count) / (2 * count);
+      const int uncovered = 255 - alpha(x + g.offset.x - g.margin, y + g.offset.y - g.margin);
+      const int want = (2 * blurred * uncovered + 255) / (2 * 255);
+      worst = std::max(worst, std::abs(want - got[y * w + x]));
+      lit += want > 0;
+    }
+  }
+  EXPECT_GT(lit, 300);
+  EXPECT_LE(worst, 1);
+  shadow.pImage->Release();
+  shadow.pAlpha->Release();
+}
+
+// Without an alpha, or opaque over every cut-out, nothing shows: constant empty tiles.
+TEST_F(DropShadowTest, NoShadowWhereTheContentCoversIt) {
+  for (const bool with_alpha : {false, true}) {
+    SCOPED_TRACE(with_alpha);
+    if (with_alpha) {
+      Content(RECT{0, 0, 99, 49});
+    } else {
+      Picture(100, 50, TIEImageBufferType_BGR8);
+    }
+    STIEBlendSublayer shadow = Shadow(Effects(0, 0, 135.0f));
+    ASSERT_NE(shadow.pAlpha, nullptr);
+    EXPECT_EQ(shadow.nWidth, 100);  // size 0: no margin, the content's size
+    for (int ty = 0; ty < shadow.pAlpha->GetTileCountY(); ++ty) {
+      for (int tx = 0; tx < shadow.pAlpha->GetTileCountX(); ++tx) {
+        int index = -1;
+        EXPECT_TRUE(shadow.pAlpha->GetTileStorageIndex(tx, ty, &index));
+        EXPECT_EQ(index, TIEStorage_Zero);
+      }
+    }
+    shadow.pImage->Release();
+    shadow.pAlpha->Release();
+    background_->pImage->Release();
+    background_->pImage = nullptr;
+    if (background_->pAlpha) background_->pAlpha->Release();
+    background_->pAlpha = nullptr;
+  }
+}
+
+// A new colour refills the colour image only; a new distance recomputes the alpha's tiles.
+TEST_F(DropShadowTest, OnlyWhatChangedIsRecomputed) {
+  Content(RECT{20, 8, 70, 40});
+  STIELayer_EffectsInfo effects = Effects(3, 10, 135.0f);
+  STIEBlendSublayer first = Shadow(effects);
+  const uint32_t stamp = Stamp(first.pAlpha, 1, 1);
+  effects.crColor = 0x0000FF;
+  STIEBlendSublayer recoloured = Shadow(effects);
+  EXPECT_EQ(recoloured.pAlpha, first.pAlpha);
+  EXPECT_EQ(Stamp(recoloured.pAlpha, 1, 1), stamp);
+  std::vector<uint8_t> pixel(3);
+  STIEImageDataBufferEx one = WholeBuffer(pixel.data(), 1, 1, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(recoloured.pImage->CopyRect(&one, 0), S_OK);
+  EXPECT_EQ(pixel, (std::vector<uint8_t>{0, 0, 255}));
+  effects.nDistance = 20;
+  STIEBlendSublayer moved = Shadow(effects);
+  EXPECT_NE(Stamp(moved.pAlpha, 1, 1), stamp);
+  for (STIEBlendSublayer* s : {&first, &recoloured, &moved}) {
+    s->pImage->Release();
+    s->pAlpha->Release();
+  }
+}
+
 }  // namespace

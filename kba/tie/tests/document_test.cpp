@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -13,7 +15,9 @@
 
 #include "kba/kim.h"
 #include "kba/tie/temporary_layer.h"
+#include "kba/tie/text_rasteriser.h"
 #include "kba/tie/tests/engine_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -745,6 +749,10 @@ TEST_F(DocumentLayerTest, BrushStrokesByKind) {
       {"clone from the left half", {TIEBrushTool_Clone, -40, 5, TIEBlend_Normal, 0}, 60},
       {"healing from the left half", {TIEBrushTool_Healing, -40, 5, TIEBlend_Normal, 0}, 140},
       {"eraser", {TIEBrushTool_Eraser, 0, 0, 0, 0}, -1},
+      {"gamma brush", {TIEBrushTool_Tone, 1, 100, 0, 0}, 240},
+      {"brightness brush", {TIEBrushTool_Tone, 0, -100, 0, 0}, 0},
+      {"smoothing brush", {TIEBrushTool_SmoothSharpen, 2, 0, 0, 0}, 140},
+      {"red-eye brush on the picked grey", {TIEBrushTool_RedEye, 1, 0x8C8C8C, 0, 50}, 75},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -768,10 +776,10 @@ TEST_F(DocumentLayerTest, BrushStrokesByKind) {
     EXPECT_EQ(at(59, 21), 140);  // beside the stroke
     EXPECT_EQ(at(90, 60), 140);
   }
-  for (const int kind : {TIEBrushTool_SmoothSharpen, TIEBrushTool_Tone, TIEBrushTool_RedEye}) {
-    EXPECT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{kind, 1, 0, 0, 0}), E_NOTIMPL);
-    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
-  }
+  // A tone brush of no known filter is refused, and the document keeps no layer.
+  EXPECT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Tone, 5, 0, 0, 0}),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
   const std::vector<uint8_t> before = Background();
   ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{9, 0, 0, 0, 0}), S_OK);
   const STIEBrushDrawer_DrawCircles_Circle dab = Dab(10, 10, 20);
@@ -854,6 +862,484 @@ TEST(GradualFilterProfile, FallsLogisticallyThroughHalf) {
   EXPECT_TRUE(std::is_sorted(profile, profile + 10000, std::greater<uint16_t>()));
   EXPECT_FALSE(CheckGradientLine(POINT{10, 10}, POINT{10, 10}, SIZE{100, 100}));
   EXPECT_TRUE(CheckGradientLine(POINT{0, 50}, POINT{100, 50}, SIZE{100, 100}));
+}
+
+// ---- Floating image ----
+
+// An opaque grey-50 document and a 20 x 10 paste of grey 200, with or without an alpha.
+class FloatingImageTest : public DocumentLayerTest {
+ protected:
+  static constexpr int kPasteWidth = 20, kPasteHeight = 10;
+  void SetUp() override {
+    DocumentLayerTest::SetUp();
+    listener_.zoom = SIZE{50, 40};
+    picture_.assign(static_cast<size_t>(kWidth) * kHeight * 3, 50);
+    alpha_.assign(static_cast<size_t>(kWidth) * kHeight, 255);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx alpha = WholeBuffer(alpha_.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Document_Open(&image, &alpha), S_OK);
+    paste_.assign(static_cast<size_t>(kPasteWidth) * kPasteHeight * 3, 200);
+  }
+  STIEImageDataBufferEx Paste() {
+    return WholeBuffer(paste_.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_BGR8, {0, 0});
+  }
+  static STIELayer_FloatingImage_WarpInfo Placed(STIEDoublePoint a, STIEDoublePoint b, STIEDoublePoint c,
+                                                 STIEDoublePoint d, int rectangular) {
+    STIELayer_FloatingImage_WarpInfo info{};
+    info.corners[0] = a;
+    info.corners[1] = b;
+    info.corners[2] = c;
+    info.corners[3] = d;
+    info.center = STIEDoublePoint((a.x + c.x) / 2, (a.y + c.y) / 2);
+    info.rectangular = rectangular;
+    return info;
+  }
+  // The paste at its own size with its top-left corner at (x, y).
+  static STIELayer_FloatingImage_WarpInfo At(double x, double y) {
+    return Placed({x, y}, {x + kPasteWidth - 1, y}, {x + kPasteWidth - 1, y + kPasteHeight - 1},
+                  {x, y + kPasteHeight - 1}, 1);
+  }
+  int At(const std::vector<uint8_t>& pixels, int x, int y) { return pixels[3 * (y * kWidth + x)]; }
+  std::vector<uint8_t> paste_;
+};
+
+// Axis-aligned: resampled, with a wholly opaque alpha; any other placement: warped, opaque
+// inside the quadrangle only. The commit puts the pixels where the layer shows them.
+TEST_F(FloatingImageTest, PlacedPastesCommitWhereTheyAreShown) {
+  struct Case {
+    const char* what;
+    STIELayer_FloatingImage_WarpInfo info;
+    POINT inside, outside;
+  };
+  const Case cases[] = {
+      {"rectangle", At(30, 20), {49, 29}, {50, 29}},
+      {"twice the size", Placed({10, 10}, {49, 10}, {49, 29}, {10, 29}, 1), {48, 28}, {50, 30}},
+      {"turned", Placed({40, 10}, {60, 25}, {50, 40}, {30, 25}, 0), {45, 25}, {32, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+    EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingImage);
+    STIEImageDataBufferEx paste = Paste();
+    ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&paste, nullptr), S_OK);
+    ASSERT_EQ(document_->TemporaryLayer_FloatingImage_UpdateWarpInfo(c.info), S_OK);
+    const std::vector<uint8_t> shown = Blended();
+    EXPECT_NEAR(At(shown, c.inside.x, c.inside.y), 200, 1);
+    EXPECT_EQ(At(shown, c.outside.x, c.outside.y), 50);
+    ASSERT_EQ(document_->TemporaryLayer_Commit(), S_OK);
+    const std::vector<uint8_t> after = Background();
+    EXPECT_NEAR(At(after, c.inside.x, c.inside.y), 200, 1);
+    EXPECT_EQ(At(after, c.outside.x, c.outside.y), 50);
+    EXPECT_EQ(document_->TemporaryLayer_Exists(), S_FALSE);
+    picture_.assign(picture_.size(), 50);
+    STIEImageDataBufferEx image = WholeBuffer(picture_.data(), kWidth, kHeight, TIEImageBufferType_BGR8, {0, 0});
+    ASSERT_EQ(document_->BackgroundImage_Update(&image), S_OK);
+  }
+}
+
+// Position and size come from the corners' bounds rounded half away from zero; the caller
+// gets its points back; a reset puts the source upright at its size around the centre.
+TEST_F(FloatingImageTest, PlacementBoundsReadBackAndReset) {
+  CTIETemporaryLayer_FloatingImage layer(document_);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  const STIELayer_FloatingImage_WarpInfo info = Placed({10.4, 20.6}, {109.5, 20.6}, {109.5, 119.4}, {10.4, 119.4}, 1);
+  ASSERT_EQ(layer.UpdateWarpInfo(info), S_OK);
+  POINT position{};
+  SIZE size{};
+  layer.GetPosition(position);
+  layer.GetSize(size);
+  EXPECT_EQ(position.x, 10);
+  EXPECT_EQ(position.y, 21);
+  EXPECT_EQ(size.cx, 101);
+  EXPECT_EQ(size.cy, 99);
+  STIELayer_FloatingImage_WarpInfo back{};
+  ASSERT_EQ(layer.GetWarpInfo(back), S_OK);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(back.corners[i].x, info.corners[i].x, 1e-9);
+    EXPECT_NEAR(back.corners[i].y, info.corners[i].y, 1e-9);
+  }
+  // A 200 x 100 source around (50, 50).
+  std::vector<uint8_t> wide(200 * 100 * 3, 9);
+  STIEImageDataBufferEx big = WholeBuffer(wide.data(), 200, 100, TIEImageBufferType_BGR8, {0, 0});
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&big, nullptr), S_OK);
+  STIELayer_FloatingImage_WarpInfo centred = info;
+  centred.center = STIEDoublePoint(50, 50);
+  ASSERT_EQ(layer.UpdateWarpInfo(centred), S_OK);
+  ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+  ASSERT_EQ(layer.GetWarpInfo(back), S_OK);
+  const double want[4][2] = {{-50, 0}, {149, 0}, {149, 99}, {-50, 99}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(back.corners[i].x, want[i][0], 1e-9);
+    EXPECT_NEAR(back.corners[i].y, want[i][1], 1e-9);
+  }
+  EXPECT_EQ(back.rectangular, 1);
+  EXPECT_EQ(back.fitInside, 1);
+  CTIETemporaryLayer_FloatingImage empty(document_);
+  EXPECT_EQ(empty.ResetWarpInfo(), E_INVALIDARG);
+}
+
+// A pure move (or a corner moved by at most 0.001) keeps the rendered pixels; an unchanged
+// blur neither drops them nor marks the document.
+TEST_F(FloatingImageTest, MovesAndUnchangedSettingsKeepTheRenderedPixels) {
+  CTIETemporaryLayer_FloatingImage layer(document_);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({30, 20}, {52, 24}, {50, 35}, {28, 30}, 0)), S_OK);
+  const auto rendered = [&] {
+    STIETemporaryBlendSource source;
+    EXPECT_EQ(layer.GetBlendSource(source), S_OK);
+    EXPECT_EQ(source.state.bActive, 1);
+    ITIETiled* image = source.pImage;
+    if (source.pImage) source.pImage->Release();
+    if (source.pAlpha) source.pAlpha->Release();
+    return image;
+  };
+  ITIETiled* first = rendered();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_EQ(rendered(), first);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33.0005, 25}, {55, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_EQ(rendered(), first);
+  const size_t marks = listener_.updated.size();
+  ASSERT_EQ(layer.SetAlphaBlur(0), S_OK);
+  EXPECT_EQ(listener_.updated.size(), marks);
+  EXPECT_EQ(rendered(), first);
+  ASSERT_EQ(layer.UpdateWarpInfo(Placed({33, 25}, {56, 29}, {53, 40}, {31, 35}, 0)), S_OK);
+  EXPECT_NE(rendered(), first);
+}
+
+// A feathered shape stays inside the source alpha; without feathering the alpha is the
+// source's own. An alpha that fits no image is refused and the layer keeps its pixels.
+TEST_F(FloatingImageTest, FeatheringStaysInsideTheShape) {
+  std::vector<uint8_t> disc(kPasteWidth * kPasteHeight, 0);
+  for (int y = 0; y < kPasteHeight; ++y) {
+    for (int x = 0; x < kPasteWidth; ++x) {
+      if (std::hypot(x - 9.5, y - 4.5) <= 4.5) disc[y * kPasteWidth + x] = 255;
+    }
+  }
+  STIEImageDataBufferEx paste = Paste();
+  STIEImageDataBufferEx alpha = WholeBuffer(disc.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_Gray8, {0, 0});
+  for (const int blur : {0, 1, 3}) {
+    SCOPED_TRACE(blur);
+    CTIETemporaryLayer_FloatingImage layer(document_);
+    ASSERT_EQ(layer.UpdateImageAndAlpha(&paste, &alpha), S_OK);
+    ASSERT_EQ(layer.SetAlphaBlur(blur), S_OK);
+    ASSERT_EQ(layer.UpdateWarpInfo(At(0, 0)), S_OK);
+    STIETemporaryBlendSource source;
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    ASSERT_NE(source.pAlpha, nullptr);
+    std::vector<uint8_t> shown(disc.size());
+    STIEImageDataBufferEx out = WholeBuffer(shown.data(), kPasteWidth, kPasteHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(source.pAlpha->CopyRect(&out, 0), S_OK);
+    source.pImage->Release();
+    source.pAlpha->Release();
+    if (blur < 1) {
+      EXPECT_EQ(shown, disc);
+    }
+    for (size_t i = 0; i < disc.size(); ++i) {
+      if (!disc[i]) {
+        EXPECT_EQ(shown[i], 0) << i;
+      }
+    }
+    if (blur >= 1) {
+      EXPECT_LT(shown[4 * kPasteWidth + 6], 255);  // the edge is soft
+      EXPECT_GT(shown[4 * kPasteWidth + 9], 150);  // the middle stays strong
+    }
+    std::vector<uint8_t> small(4, 255);
+    STIEImageDataBufferEx wrong = WholeBuffer(small.data(), 2, 2, TIEImageBufferType_Gray8, {0, 0});
+    EXPECT_EQ(layer.UpdateImageAndAlpha(nullptr, &wrong), E_INVALIDARG);
+    EXPECT_EQ(layer.UpdateImageAndAlpha(nullptr, nullptr), E_INVALIDARG);
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    EXPECT_EQ(source.state.bActive, 1);
+    source.pImage->Release();
+    source.pAlpha->Release();
+  }
+}
+
+// An undo copy brings the placed paste back after it was discarded; the kind-specific calls
+// refuse other kinds.
+TEST_F(FloatingImageTest, UndoCopiesAndOtherKinds) {
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+  STIEImageDataBufferEx paste = Paste();
+  ASSERT_EQ(document_->TemporaryLayer_UpdateImageAndAlpha(&paste, nullptr), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingImage_UpdateWarpInfo(At(5, 5)), S_OK);
+  CTIETemporaryLayer* copy = nullptr;
+  ASSERT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), S_OK);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(At(Blended(), 10, 10), 50);
+  ASSERT_EQ(document_->TemporaryLayer_ReplaceFromUndo(copy), S_OK);
+  copy->Release();
+  EXPECT_EQ(At(Blended(), 10, 10), 200);
+  int blur = -1;
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_GetAlphaBlur(blur), S_OK);
+  EXPECT_EQ(blur, 0);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_SetAlphaBlur(3), E_UNEXPECTED);
+  ASSERT_EQ(document_->TemporaryLayer_InitAsBrushTool(STIEBrushToolConfig{TIEBrushTool_Color, 0, 0, 0, 0}), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_SetAlphaBlur(3), E_UNEXPECTED);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingImage_ResetWarpInfo(), E_UNEXPECTED);
+}
+
+// ---- Floating text ----
+
+class FloatingTextTest : public FloatingImageTest {
+ protected:
+  static STIELayer_FloatingText_TextInfo Text(const wchar_t* text, int height, int boxed = 0) {
+    STIELayer_FloatingText_TextInfo info;
+    info.renderText = text;
+    info.font.lfHeight = -height;
+    info.font.lfWeight = 400;
+    wcsncpy(info.font.lfFaceName, L"DejaVu Sans", LF_FACESIZE - 1);
+    info.textColor = 0x3070B0;  // red 0xB0, green 0x70, blue 0x30
+    info.lineSpacing = 1.0f;
+    info.boxed = boxed;
+    info.boxColor = 0xFFFFFF;
+    info.boxTextOpacity = 1.0f;
+    info.renderQuality = 1;
+    return info;
+  }
+  // The rendered image and alpha of the layer placed upright at its size at (0, 0).
+  static void Rendered(CTIETemporaryLayer_FloatingText& layer, std::vector<uint8_t>& image,
+                       std::vector<uint8_t>& alpha, SIZE& size) {
+    ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+    layer.GetSize(size);
+    STIETemporaryBlendSource source;
+    ASSERT_EQ(layer.GetBlendSource(source), S_OK);
+    ASSERT_EQ(source.state.bActive, 1);
+    image.assign(static_cast<size_t>(size.cx) * size.cy * 3, 0);
+    alpha.assign(static_cast<size_t>(size.cx) * size.cy, 0);
+    STIEImageDataBufferEx i = WholeBuffer(image.data(), size.cx, size.cy, TIEImageBufferType_BGR8, {0, 0});
+    STIEImageDataBufferEx a = WholeBuffer(alpha.data(), size.cx, size.cy, TIEImageBufferType_Gray8, {0, 0});
+    EXPECT_EQ(source.pImage->CopyRect(&i, 0), S_OK);
+    EXPECT_EQ(source.pAlpha->CopyRect(&a, 0), S_OK);
+    source.pImage->Release();
+    source.pAlpha->Release();
+  }
+};
+
+// Plain text is the text colour seen through the glyph coverage; boxed text is opaque.
+TEST_F(FloatingTextTest, PlainTextIsColourThroughCoverageAndBoxedTextIsOpaque) {
+  for (const int boxed : {0, 1}) {
+    SCOPED_TRACE(boxed);
+    CTIETemporaryLayer_FloatingText layer(document_, 0);
+    ASSERT_EQ(layer.Init(), S_OK);
+    ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo", 30, boxed)), S_OK);
+    std::vector<uint8_t> image, alpha;
+    SIZE size{};
+    Rendered(layer, image, alpha, size);
+    ASSERT_GT(size.cx, 40);
+    const auto full = std::count(alpha.begin(), alpha.end(), 255), clear = std::count(alpha.begin(), alpha.end(), 0);
+    if (boxed) {
+      EXPECT_EQ(full, static_cast<long>(alpha.size()));
+      EXPECT_GT(std::count(image.begin(), image.end(), 255), 0);  // the white box around the glyphs
+    } else {
+      EXPECT_GT(full, 30);
+      EXPECT_GT(clear, 30);
+      for (size_t i = 0; i < alpha.size(); ++i) {
+        if (alpha[i] != 255) continue;
+        ASSERT_EQ(image[3 * i], 0x30);
+        ASSERT_EQ(image[3 * i + 1], 0x70);
+        ASSERT_EQ(image[3 * i + 2], 0xB0);
+      }
+    }
+  }
+}
+
+// A longer text widens the frame to the right and keeps its left edge; fitting the current
+// frame changes the font height instead.
+TEST_F(FloatingTextTest, TheFrameFollowsTheTextOrTheTextTheFrame) {
+  CTIETemporaryLayer_FloatingText layer(document_, 0);
+  ASSERT_EQ(layer.Init(), S_OK);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kel", 24)), S_OK);
+  ASSERT_EQ(layer.ResetWarpInfo(), S_OK);
+  STIELayer_FloatingImage_WarpInfo before{}, after{};
+  layer.GetWarpInfo(before);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo", 24)), S_OK);
+  layer.GetWarpInfo(after);
+  EXPECT_NEAR(after.corners[0].x, before.corners[0].x, 1e-9);
+  EXPECT_NEAR(after.corners[3].x, before.corners[3].x, 1e-9);
+  EXPECT_GT(after.corners[1].x, before.corners[1].x + 10);
+  EXPECT_NEAR(after.corners[2].y, before.corners[2].y, 1e-9);
+  // Twice as wide a frame of the same height: the text fills it by height.
+  STIELayer_FloatingImage_WarpInfo frame = after;
+  frame.corners[1].x = frame.corners[2].x = frame.corners[0].x + 2 * (after.corners[1].x - after.corners[0].x);
+  frame.fitInside = 0;
+  ASSERT_EQ(layer.UpdateWarpInfo(frame), S_OK);
+  ASSERT_EQ(layer.UpdateTextInfoFromCurrentSize(1), S_OK);
+  STIELayer_FloatingText_TextInfo info;
+  layer.GetTextInfo(info);
+  EXPECT_NE(info.font.lfHeight, -24);
+  STIELayer_FloatingImage_WarpInfo kept{};
+  layer.GetWarpInfo(kept);
+  EXPECT_NEAR(kept.corners[1].x, frame.corners[1].x, 1e-9);  // the frame stayed
+}
+
+// The font height for a frame: the text fits the requested directions and one pixel more
+// would not; without a direction nothing is searched.
+TEST_F(FloatingTextTest, FontHeightForARequestedSize) {
+  CTIETemporaryLayer_FloatingText layer(document_, 1);
+  ASSERT_EQ(layer.Init(), S_OK);
+  EXPECT_EQ(layer.GetType(), TIETemporaryLayer_FloatingSymbol);
+  ASSERT_EQ(layer.UpdateTextInfo(Text(L"Kelvo\r\nphotos", 20)), S_OK);
+  STIEDoubleSize size(300, 120);
+  int32_t height = 0;
+  EXPECT_EQ(layer.CheckNewToolSize(STIEDoubleSize(), size, height, 0, 0), S_FALSE);
+  ASSERT_EQ(layer.CheckNewToolSize(STIEDoubleSize(), size, height, 1, 1), S_OK);
+  ASSERT_LT(height, 0);
+  EXPECT_LE(size.cx, 300);
+  EXPECT_LE(size.cy, 120);
+  STIELayer_FloatingText_TextInfo info;
+  layer.GetTextInfo(info);
+  info.font.lfHeight = height - 1;
+  const SIZE larger = RasterizeText(nullptr, nullptr, info.renderText.c_str(), info.font, STIEColor(0.0f, 1.0f), 0.0f,
+                                    info.alignment, info.lineSpacing, info.renderQuality, 1);
+  EXPECT_TRUE(larger.cx > 300 || larger.cy > 120) << larger.cx << " x " << larger.cy;
+}
+
+TEST_F(FloatingTextTest, DocumentCallsByKindAndUndo) {
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingText(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingText);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingText_UpdateTextInfo(Text(L"Kelvo", 30)), S_OK);
+  ASSERT_EQ(document_->TemporaryLayer_FloatingImage_ResetWarpInfo(), S_OK);  // a text layer is a floating image
+  STIELayer_GradualFilter_GradientInfo gradient{};
+  EXPECT_EQ(document_->TemporaryLayer_GradualFilter_GetGradientInfo(gradient), E_UNEXPECTED);
+  CTIETemporaryLayer* copy = nullptr;
+  ASSERT_EQ(document_->TemporaryLayer_QueryCopyForUndo(&copy), S_OK);
+  const std::vector<uint8_t> shown = Blended();
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_None);
+  ASSERT_EQ(document_->TemporaryLayer_ReplaceFromUndo(copy), S_OK);
+  copy->Release();
+  EXPECT_EQ(document_->TemporaryLayer_GetType(), TIETemporaryLayer_FloatingText);
+  EXPECT_EQ(Blended(), shown);
+  ASSERT_EQ(document_->TemporaryLayer_Discard(), S_OK);
+  STIELayer_FloatingText_TextInfo info;
+  EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFloatingImage(), S_OK);
+  EXPECT_EQ(document_->TemporaryLayer_FloatingText_GetTextInfo(info), E_UNEXPECTED);
+}
+
+// ---- Selection as a whole ----
+
+class SelectionModifyTest : public DocumentSelectionTest {
+ protected:
+  void SetUp() override {
+    DocumentSelectionTest::SetUp();
+    OpenPicture();
+  }
+  // Only the block selected.
+  void SelectOnly(const RECT& block) {
+    ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectNone), S_OK);
+    SelectBlock(block);
+  }
+  // The mask over the document.
+  std::vector<uint8_t> Mask() {
+    ITIEAlpha* copy = nullptr;
+    POINT origin{};
+    EXPECT_EQ(document_->Selection_QueryCopy(&copy, origin), S_OK);
+    std::vector<uint8_t> mask(static_cast<size_t>(kWidth) * kHeight);
+    STIEImageDataBufferEx buffer = WholeBuffer(mask.data(), kWidth, kHeight, TIEImageBufferType_Gray8,
+                                               {-origin.x, -origin.y});
+    EXPECT_EQ(copy->CopyRect(&buffer, 0), S_OK);
+    copy->Release();
+    return mask;
+  }
+  void Select(std::vector<uint8_t> mask) {
+    ASSERT_EQ(document_->Selection_Operation(nullptr, TIESelectionOperation_SelectNone), S_OK);
+    STIEImageDataBufferEx buffer = WholeBuffer(mask.data(), kWidth, kHeight, TIEImageBufferType_Gray8, {0, 0});
+    ASSERT_EQ(document_->Selection_Operation(&buffer, TIESelectionOperation_Replace), S_OK);
+  }
+};
+
+// Growing one pixel by 2 gives the 13 pixels of a radius-2 disc, by 1 a cross; a feather
+// without a border changes nothing.
+TEST_F(SelectionModifyTest, GrowingAPixelGivesADisc) {
+  for (const int grow : {1, 2}) {
+    SCOPED_TRACE(grow);
+    SelectOnly(RECT{50, 40, 50, 40});
+    ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, grow, 0, 0, 0, 0), S_OK);
+    const std::vector<uint8_t> mask = Mask();
+    int selected = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (!mask[y * kWidth + x]) continue;
+        ++selected;
+        EXPECT_LE(std::hypot(x - 50, y - 40), grow) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(selected, grow == 1 ? 5 : 13);
+  }
+  const std::vector<uint8_t> before = Mask();
+  EXPECT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 0, 0, 5, 0), S_OK);
+  EXPECT_EQ(Mask(), before);
+}
+
+// Growing and shrinking a shape agree with scipy's grey dilation and erosion by the same disc,
+// with nothing selected beyond the mask.
+TEST_F(SelectionModifyTest, GrowAndShrinkAgreeWithScipy) {
+  std::vector<uint8_t> shape(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool blob = std::hypot(x - 40, y - 35) < 22 || (x > 55 && x < 90 && y > 10 && y < 30);
+      shape[y * kWidth + x] = blob ? ((x * 7 + y) % 3 == 0 ? 180 : 255) : 0;
+    }
+  }
+  const auto dir = kelvo::test::MakeTempDir("selection");
+  kelvo::test::WriteGreyPgm(dir / "shape.pgm", shape, kWidth, kHeight);
+  kelvo::test::WriteFileBytes(dir / "morph.py", R"(import sys
+import numpy as np
+from scipy import ndimage
+folder, r = sys.argv[1], int(sys.argv[2])
+data = open(folder + "/shape.pgm", "rb").read()
+shape = np.frombuffer(data[-100 * 80:], dtype=np.uint8).reshape(80, 100)
+i, j = np.mgrid[-r:r + 1, -r:r + 1].astype(np.float32)
+disc = np.sqrt((i / np.float32(r)) ** 2 + (j / np.float32(r)) ** 2) <= np.float32(1)
+header = b"P5\n100 80\n255\n"
+for name, result in (("grown", ndimage.grey_dilation(shape, footprint=disc, mode="constant", cval=0)),
+                     ("shrunk", ndimage.grey_erosion(shape, footprint=disc, mode="constant", cval=0))):
+    open(folder + "/" + name + ".pgm", "wb").write(header + result.astype(np.uint8).tobytes())
+)");
+  const auto run = kelvo::test::RunProgram("/usr/bin/python3", {(dir / "morph.py").string(), dir.string(), "3"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const int grow : {3, -3}) {
+    SCOPED_TRACE(grow);
+    Select(shape);
+    ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, grow, 0, 0, 0, 0), S_OK);
+    const std::vector<uint8_t> want = kelvo::test::ReadGreyPgm(dir / (grow > 0 ? "grown.pgm" : "shrunk.pgm"), kWidth,
+                                                               kHeight);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(Mask(), want);
+  }
+}
+
+// An inner border is a band inside the edge, an outer one outside it; the stroke paints the
+// band and leaves the selection as it was.
+TEST_F(SelectionModifyTest, BordersAndTheStroke) {
+  SelectOnly(RECT{20, 20, 69, 59});
+  ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 3, 0, 0, 0), S_OK);
+  std::vector<uint8_t> mask = Mask();
+  EXPECT_EQ(mask[30 * kWidth + 20], 255);  // on the edge, inside
+  EXPECT_EQ(mask[30 * kWidth + 19], 0);    // outside
+  EXPECT_EQ(mask[40 * kWidth + 45], 0);    // deep inside
+  SelectOnly(RECT{20, 20, 69, 59});
+  ASSERT_EQ(document_->Selection_Modify(nullptr, POINT{}, 0, 0, 3, 0, 0), S_OK);
+  mask = Mask();
+  EXPECT_EQ(mask[30 * kWidth + 18], 255);
+  EXPECT_EQ(mask[30 * kWidth + 21], 0);
+
+  SelectOnly(RECT{20, 20, 69, 59});
+  const std::vector<uint8_t> selected = Mask(), before = Background();
+  const STIEFillConfig fill{1.0f, TIEComposition_Over, TIEBlend_Normal, 0, 0x0000FF, -1};
+  ASSERT_EQ(document_->Selection_Stroke(2, 2, 0, fill), S_OK);
+  EXPECT_EQ(Mask(), selected);
+  const std::vector<uint8_t> after = Background();
+  const auto red = [&](int x, int y) { return after[3 * (y * kWidth + x) + 2]; };
+  EXPECT_EQ(red(20, 40), 255);                               // on the edge
+  EXPECT_EQ(after[3 * (40 * kWidth + 45) + 2], before[3 * (40 * kWidth + 45) + 2]);  // far inside
+  ASSERT_EQ(document_->TemporaryLayer_InitAsFilterResult(), S_OK);
+  EXPECT_EQ(document_->Selection_Stroke(2, 2, 0, fill), E_UNEXPECTED);
 }
 
 }  // namespace

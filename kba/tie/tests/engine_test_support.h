@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "kba/tie/filter.h"
+#include "kba/tie/image.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/tile_manager.h"
 #include "kba/tie/tiled.h"
@@ -61,4 +64,42 @@ inline uint8_t FirstByte(ITIETiled* object, int tx, int ty) {
   const uint8_t value = *static_cast<uint8_t*>(tile.pData);
   object->ReleaseTileBuffer(tile);
   return value;
+}
+
+// What a filter made over a picture shows: its pixels in its own type, and whether its first
+// tile could be read (a copy skips tiles it cannot read, so the tile itself tells).
+struct FilteredPixels {
+  std::vector<uint8_t> bytes;
+  TIEImageBufferType type = TIEImageBufferType_None;
+  HRESULT tile_read = E_FAIL;
+
+  template <typename T>
+  std::vector<T> As() const {
+    std::vector<T> samples(bytes.size() / sizeof(T));
+    memcpy(samples.data(), bytes.data(), samples.size() * sizeof(T));
+    return samples;
+  }
+};
+
+// A width x height picture of the samples in `type`, under the filter that `make(managers,
+// picture)` returns.
+template <typename T, typename Make>
+FilteredPixels ReadFiltered(STIEManagers managers, const std::vector<T>& samples, int width, int height,
+                            TIEImageBufferType type, Make make) {
+  auto* image = new CTIEImage(managers, width, height, type, nullptr, 0);
+  std::vector<T> pixels = samples;
+  STIEImageDataBufferEx in = WholeBuffer(pixels.data(), width, height, type, {0, 0});
+  EXPECT_EQ(image->CopyRect(&in, 1), S_OK);
+  CTIEFilterSimpleBase* filter = make(managers, image);
+  FilteredPixels result;
+  result.type = filter->GetBufferType();
+  result.bytes.resize(static_cast<size_t>(width) * height * TIEBytesPerPixel(result.type));
+  STIEImageDataBufferEx out = WholeBuffer(result.bytes.data(), width, height, result.type, {0, 0});
+  EXPECT_EQ(filter->CopyRect(&out, 0), S_OK);
+  STIETileBuffer tile;
+  result.tile_read = filter->LockTileBuffer(0, 0, tile, TIEAccess_Read);
+  if (SUCCEEDED(result.tile_read)) filter->ReleaseTileBuffer(tile);
+  filter->Release();
+  image->Release();
+  return result;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -112,6 +113,13 @@ TEST(TextRasteriser, QualitiesDrawAliasedOrGrey) {
   const Drawn fine = Draw(L"Kelvo", large, 2);
   EXPECT_GT(levels(fine), 20);
   EXPECT_NEAR(fine.size.cx, Measure(L"Kelvo", large, 1).cx, 3);
+  // Below 60 pixels the glyphs are drawn stretched and averaged back: as much ink as the grey
+  // glyphs of the font itself.
+  const auto ink = [](const Drawn& d) { return std::accumulate(d.alpha.begin(), d.alpha.end(), 0.0); };
+  const Drawn small_grey = Draw(L"Kelvo ag", Font(-24), 1), small_fine = Draw(L"Kelvo ag", Font(-24), 2);
+  EXPECT_GT(levels(small_fine), 20);
+  EXPECT_NEAR(ink(small_fine) / ink(small_grey), 1.0, 0.15);
+  EXPECT_NEAR(small_fine.size.cx, small_grey.size.cx, 3);
 }
 
 // A bold underline is 0.07 of the ascent thick, under the ink from the first non-space character.

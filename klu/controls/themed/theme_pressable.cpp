@@ -6,13 +6,13 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
-void RegisterThemedControlClass(const wchar_t* name) {
+void RegisterThemedControlClass(const wchar_t* name, UINT extraStyles) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (GetClassInfoExW(nullptr, name, &wc)) return;
   wc = WNDCLASSEXW{};
   wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW | extraStyles;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = name;

@@ -9,8 +9,9 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
-// Registers a class of the suite's self-drawn controls once (arrow cursor, no background).
-void RegisterThemedControlClass(const wchar_t* name);
+// Registers a class of the suite's self-drawn controls once (arrow cursor, no background),
+// with the class styles added to the redraw and byte-alignment ones.
+void RegisterThemedControlClass(const wchar_t* name, UINT extraStyles = 0);
 
 // Runs when a drop-down button is pressed; nonzero when it did something, zero when cancelled.
 using ThemeButtonDropDown = int (*)(HWND button, void* context);

@@ -264,6 +264,35 @@ class SourceSampler {
 
 }  // namespace
 
+namespace {
+
+// Copies `count` pixels of a row from the 24-bit layout to the 32-bit 0x00RRGGBB one, or back.
+void CopyBetweenLayouts(const Surface& from, LONG from_x, LONG from_y, const Surface& to, LONG to_x, LONG to_y,
+                        LONG count) {
+  const size_t in_step = from.bit_count / 8, out_step = to.bit_count / 8;
+  const BYTE* in = from.Row(from_y) + in_step * static_cast<size_t>(from_x);
+  BYTE* out = to.Row(to_y) + out_step * static_cast<size_t>(to_x);
+  if (out_step == 4) {
+    // Four pixels from three 32-bit words at a time, the rest one by one.
+    LONG i = 0;
+    for (; i + 4 <= count; i += 4, in += 12, out += 16) {
+      uint32_t word[3];
+      std::memcpy(word, in, sizeof word);
+      const uint32_t pixels[4] = {word[0] & 0xFFFFFF, ((word[0] >> 24) | (word[1] << 8)) & 0xFFFFFF,
+                                  ((word[1] >> 16) | (word[2] << 16)) & 0xFFFFFF, word[2] >> 8};
+      std::memcpy(out, pixels, sizeof pixels);
+    }
+    for (; i < count; ++i, in += 3, out += 4) {
+      const uint32_t value = in[0] | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16);
+      std::memcpy(out, &value, 4);
+    }
+    return;
+  }
+  for (LONG i = 0; i < count; ++i, in += in_step, out += out_step) std::memcpy(out, in, 3);
+}
+
+}  // namespace
+
 bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* source, Extent source_x,
               Extent source_y, DWORD rop, int stretch_mode) {
   const uint8_t index = Rop3Index(rop);
@@ -296,6 +325,21 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
   };
   if (as_they_are) {
     ForEachRun(area, copy_run);
+    return true;
+  }
+  // Unscaled copies between 24-bit pixels and 32-bit 0x00RRGGBB pixels only move the colour
+  // bytes.
+  const bool between_layouts = with_source && index == Rop3Index(SRCCOPY) && xs.Straight() && ys.Straight() &&
+                               !dest.mono_device && !source->surface.mono_device && DefaultLayout(dest) &&
+                               DefaultLayout(source->surface);
+  if (between_layouts) {
+    std::vector<RowRun> runs;
+    ForEachRun(area, [&](LONG line, LONG x0, LONG x1) { runs.push_back(RowRun{line, x0, x1}); });
+    // Source rows are read in the order they lie in memory.
+    if (source->surface.stride < 0) std::reverse(runs.begin(), runs.end());
+    for (const auto& [line, x0, x1] : runs) {
+      CopyBetweenLayouts(source->surface, xs.First(x0), ys.First(line), dest, x0, line, x1 - x0);
+    }
     return true;
   }
 

@@ -32,6 +32,7 @@ class Brush : public BrushBase {
 class SolidBrush final : public Brush {
  public:
   explicit SolidBrush(COLORREF color) : color_(color) {}
+  bool Uniform() const override { return true; }
   void PatternRow(const DcState& state, POINT origin, LONG x, LONG y, LONG count, uint32_t* out) const override;
 
  protected:
@@ -44,6 +45,7 @@ class SolidBrush final : public Brush {
 // The stock DC_BRUSH: solid in the colour SetDCBrushColor gives the DC.
 class DcColorBrush final : public Brush {
  public:
+  bool Uniform() const override { return true; }
   void PatternRow(const DcState& state, POINT origin, LONG x, LONG y, LONG count, uint32_t* out) const override;
 
  protected:

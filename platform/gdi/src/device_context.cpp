@@ -240,8 +240,24 @@ int CombineClip(DeviceContext& dc, const Region* region, RegionOp op) {
 
 std::shared_ptr<DeviceContext> LookupDC(HDC handle) { return LookupObjectAs<DeviceContext>(handle); }
 
+namespace {
+
+constexpr uint8_t kCopyIndex = 0xF0;  // the pattern (or pen) copied as it is
+
+// Fills the clipped parts of a row of a 32-bit surface with one value; false for other depths.
+bool FillRuns32(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t native) {
+  if (surface.bit_count != 32) return false;
+  ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
+    std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
+  });
+  return true;
+}
+
+}  // namespace
+
 void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb) {
   const uint8_t index = Rop2ToRop3(dc.State().rop2);
+  if (index == kCopyIndex && FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, rgb))) return;
   std::vector<uint32_t> pen;
   std::vector<uint32_t> row;
   ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
@@ -257,7 +273,13 @@ void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, 
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop) {
   const uint8_t index = Rop3Index(rop);
   const bool uses_pattern = Rop3UsesPattern(index);
-  if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return;
+  const std::shared_ptr<BrushBase> brush = uses_pattern ? dc.Brush() : nullptr;
+  if (uses_pattern && (!brush || brush->Hollow())) return;
+  if (index == kCopyIndex && brush->Uniform()) {
+    uint32_t colour = 0;
+    brush->PatternRow(dc.State(), POINT{}, x0, y, 1, &colour);  // the same everywhere
+    if (FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
+  }
   std::vector<uint32_t> pattern;
   std::vector<uint32_t> row;
   ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {

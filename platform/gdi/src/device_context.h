@@ -37,6 +37,8 @@ class BrushBase : public Object {
   DWORD Type() const override { return OBJ_BRUSH; }
   // A hollow brush paints nothing.
   virtual bool Hollow() const = 0;
+  // Whether every pixel of the pattern has one colour (solid brushes and the DC brush).
+  virtual bool Uniform() const { return false; }
   // The brush's RGB pixels (0x00RRGGBB) for `count` surface pixels of row `y` from column
   // `x` on. `origin` is the brush origin in surface coordinates (patterns repeat from it);
   // `state` gives the text and background colours that hatched and monochrome pattern

@@ -76,10 +76,19 @@ void FillGradientRect(const DeviceContext& dc, GradientWriter& writer, const TRI
     for (size_t c = 0; c < 4; ++c) channels[c] = first[c] + (last[c] - first[c]) * position / length;
     return Pack(channels);
   };
-  std::vector<uint32_t> row(static_cast<size_t>(visible.right - visible.left));
-  for (LONG y = visible.top; y < visible.bottom; ++y) {
+  // A vertical shade is one colour a row; a horizontal one the same row every time.
+  std::vector<uint32_t> shades(static_cast<size_t>(visible.right - visible.left));
+  if (!vertical) {
     for (LONG x = visible.left; x < visible.right; ++x) {
-      row[static_cast<size_t>(x - visible.left)] = colour_at(vertical ? y - rect.top : x - rect.left);
+      shades[static_cast<size_t>(x - visible.left)] = colour_at(x - rect.left);
+    }
+  }
+  std::vector<uint32_t> row(shades.size());
+  for (LONG y = visible.top; y < visible.bottom; ++y) {
+    if (vertical) {
+      std::fill(row.begin(), row.end(), colour_at(y - rect.top));
+    } else {
+      std::copy(shades.begin(), shades.end(), row.begin());  // the writer converts the row in place
     }
     writer.Row(y, visible.left, row);
   }

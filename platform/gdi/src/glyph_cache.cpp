@@ -66,12 +66,19 @@ FT_GlyphSlot LoadOutline(const ResolvedFont& font, const SizedFace& face, uint32
   return slot;
 }
 
-GlyphMask Render(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
+// The glyph's mask; with a transform, its outline is transformed after loading (hinted at the
+// font's size) and before rendering.
+GlyphMask Render(const ResolvedFont& font, const FontFace& face, uint32_t glyph, const FT_Matrix* transform) {
   const auto sized = SizedFaceOf(font, face);
   if (!sized) return {};
   const auto lock = sized->Lock();
   FT_GlyphSlot slot = LoadOutline(font, *sized, glyph);
-  if (!slot || FT_Render_Glyph(slot, font.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return {};
+  if (!slot) return {};
+  if (transform) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return {};
+    FT_Outline_Transform(&slot->outline, transform);
+  }
+  if (FT_Render_Glyph(slot, font.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return {};
   return Copy(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
 }
 
@@ -113,6 +120,11 @@ void RenderGlyphRuns(const ResolvedFont& font, const FontFace& face, uint32_t gl
   FT_Outline_Render(slot->library, &slot->outline, &params);
 }
 
+GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph,
+                                 const FT_Matrix& transform) {
+  return Render(font, face, glyph, &transform);
+}
+
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph) {
   static auto* const mutex = new std::mutex();
   static auto* const cache = new std::map<GlyphKey, std::shared_ptr<const GlyphMask>>();
@@ -124,7 +136,7 @@ std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const Fon
   }
   // Rendered outside the cache's lock, so other threads find their glyphs meanwhile; a
   // thread that rendered the same glyph first has its mask kept.
-  auto mask = std::make_shared<const GlyphMask>(Render(font, face, glyph));
+  auto mask = std::make_shared<const GlyphMask>(Render(font, face, glyph, nullptr));
   const size_t bytes = mask->coverage.size() + sizeof(GlyphMask);
   const std::lock_guard lock(*mutex);
   if (cached_bytes + bytes > kMaxCachedBytes) {

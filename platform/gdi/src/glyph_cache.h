@@ -28,6 +28,10 @@ RECT GlyphBounds(const ResolvedFont& font, const FontFace& face);
 // cannot be rendered.
 std::shared_ptr<const GlyphMask> RenderGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph);
 
+// The mask of `glyph` with its outline transformed (16.16 matrix, y up), rendered each time.
+GlyphMask RenderTransformedGlyph(const ResolvedFont& font, const FontFace& face, uint32_t glyph,
+                                 const FT_Matrix& transform);
+
 // Glyphs of sizes up to this many pixels per em are kept as masks; larger ones are rendered
 // run by run, each time, only where they may be drawn.
 constexpr FT_F26Dot6 kLargestKeptEm = 256 * 64;

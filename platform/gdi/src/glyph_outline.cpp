@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph images and kerning pairs of the selected font: the rendered masks of the glyph cache
-// handed out in the customary bitmap forms, and the pairs of the font's 'kern' table.
+// handed out in the customary bitmap forms (stretched along either axis when the transform
+// asks, rendered afresh each time), and the pairs of the font's 'kern' table.
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -18,11 +19,16 @@ using kp::gdi::ResolvedFont;
 
 namespace {
 
-bool IsIdentity(const MAT2& m) {
-  const auto one = [](FIXED f) { return f.value == 1 && f.fract == 0; };
-  const auto zero = [](FIXED f) { return f.value == 0 && f.fract == 0; };
-  return one(m.eM11) && zero(m.eM12) && zero(m.eM21) && one(m.eM22);
+FT_Fixed Fixed(FIXED f) { return static_cast<FT_Fixed>(f.value) * 65536 + f.fract; }
+
+// The scale of a transform that only stretches each axis (the forms text is drawn in):
+// false for turns, shears, mirrors and empty scales.
+bool AxisScale(const MAT2& m, FT_Matrix* scale) {
+  *scale = {Fixed(m.eM11), Fixed(m.eM21), Fixed(m.eM12), Fixed(m.eM22)};
+  return scale->xy == 0 && scale->yx == 0 && scale->xx > 0 && scale->yy > 0;
 }
+
+bool IsIdentity(const FT_Matrix& scale) { return scale.xx == 65536 && scale.yy == 65536; }
 
 // Grey levels of a bitmap form: 0 for one bit a pixel.
 int LevelsOf(UINT kind) {
@@ -54,8 +60,8 @@ void WriteImage(const kp::gdi::GlyphMask& mask, UINT kind, DWORD stride, BYTE* o
   }
 }
 
-DWORD GlyphImage(const ResolvedFont& font, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
-                 BYTE* buffer) {
+DWORD GlyphImage(const ResolvedFont& font, UINT character, UINT format, const FT_Matrix& scale,
+                 GLYPHMETRICS* metrics, DWORD size, BYTE* buffer) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   kp::gdi::FaceGlyph found;
   if (format & GGO_GLYPH_INDEX) {
@@ -67,11 +73,15 @@ DWORD GlyphImage(const ResolvedFont& font, UINT character, UINT format, GLYPHMET
   // One-bit images are rendered as one-bit glyphs, as a font without smoothing draws them.
   ResolvedFont mono = font;
   mono.mono = true;
-  const auto mask = kp::gdi::RenderGlyph(kind == GGO_BITMAP ? mono : font, *found.face, found.glyph);
+  const ResolvedFont& rendered = kind == GGO_BITMAP ? mono : font;
+  const auto mask = IsIdentity(scale) ? kp::gdi::RenderGlyph(rendered, *found.face, found.glyph)
+                                      : std::make_shared<const kp::gdi::GlyphMask>(kp::gdi::RenderTransformedGlyph(
+                                            rendered, *found.face, found.glyph, scale));
   LONG advance = 0;
   {
     const auto lock = found.sized->Lock();
-    advance = kp::gdi::RoundPixels(hb_font_get_glyph_h_advance(found.sized->Hb(), found.glyph));
+    const int64_t unscaled = hb_font_get_glyph_h_advance(found.sized->Hb(), found.glyph);
+    advance = kp::gdi::RoundPixels(static_cast<hb_position_t>(unscaled * scale.xx / 65536));
   }
   const bool ink = mask->width > 0 && mask->height > 0;
   *metrics = {ink ? static_cast<UINT>(mask->width) : 1u, ink ? static_cast<UINT>(mask->height) : 1u,
@@ -150,12 +160,13 @@ extern "C" KPLATFORM_API DWORD GetGlyphOutlineW(HDC dc, UINT character, UINT for
                                                DWORD size, LPVOID buffer, const MAT2* transform) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   const bool known = kind == GGO_METRICS || kind == GGO_BITMAP || LevelsOf(kind) != 0;
-  if (!metrics || !transform || !IsIdentity(*transform) || !known) {
+  FT_Matrix scale{};
+  if (!metrics || !transform || !AxisScale(*transform, &scale) || !known) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
   return kp::gdi::WithFont(dc, GDI_ERROR, [&](DeviceContext&, const ResolvedFont& font) {
-    return GlyphImage(font, character, format, metrics, size, static_cast<BYTE*>(buffer));
+    return GlyphImage(font, character, format, scale, metrics, size, static_cast<BYTE*>(buffer));
   });
 }
 

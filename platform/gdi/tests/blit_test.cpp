@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/draw.h"
@@ -85,6 +86,34 @@ TEST(BitBlt, SameFormatCopiesKeepEveryByte) {
         const uint8_t* want = from + (kHeight - 1 - (y + 1)) * stride + (x - 1) * bytes;
         for (int b = 0; b < bytes; ++b) {
           EXPECT_EQ(got[b], drawn ? want[b] : 0xEE) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(BitBlt, CopiesBetween24And32BitsKeepTheColoursAndClearTheFourthByte) {
+  // Widths around the four-pixel blocks of the conversion, both ways.
+  for (const int width : {1, 3, 4, 5, 8, 11}) {
+    for (const bool to32 : {true, false}) {
+      SCOPED_TRACE(std::to_string(width) + (to32 ? " to 32" : " to 24"));
+      auto source = MakeCanvas(PackedDib(InfoHeader(width, 2, to32 ? 24 : 32)));
+      auto dest = MakeCanvas(PackedDib(InfoHeader(width + 2, 2, to32 ? 32 : 24)));
+      const int in = to32 ? 3 : 4, out = to32 ? 4 : 3;
+      const int inStride = (width * in + 3) & ~3, outStride = ((width + 2) * out + 3) & ~3;
+      auto* from = static_cast<uint8_t*>(source.bits);
+      auto* to = static_cast<uint8_t*>(dest.bits);
+      for (int i = 0; i < inStride * 2; ++i) from[i] = static_cast<uint8_t>(i * 13 + 5);
+      std::memset(to, 0xEE, static_cast<size_t>(outStride) * 2);
+      ASSERT_TRUE(BitBlt(dest.dc.get(), 1, 0, width, 2, source.dc.get(), 0, 0, SRCCOPY));
+      for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < width + 2; ++x) {
+          const uint8_t* got = to + row * outStride + x * out;
+          const bool drawn = x >= 1 && x <= width;
+          for (int b = 0; b < out; ++b) {
+            const uint8_t want = !drawn ? 0xEE : b == 3 ? 0 : from[row * inStride + (x - 1) * in + b];
+            EXPECT_EQ(got[b], want) << x << "," << row << " byte " << b;
+          }
         }
       }
     }

@@ -99,6 +99,36 @@ TEST(GetGlyphOutlineW, OneBitImagesMatchFreeTypesMonochromeRendering) {
   }
 }
 
+// A transform that stretches the axes (as text is drawn supersampled) gives the glyph that
+// many times wider and taller, with as much more ink, and a stretched advance.
+TEST(GetGlyphOutlineW, AxisScalesStretchTheGlyph) {
+  Canvas canvas;
+  const HDC dc = canvas.text.dc();
+  constexpr MAT2 kStretch{{0, 4}, {0, 0}, {0, 0}, {0, 2}};
+  const auto ink = [](const std::vector<BYTE>& image) {
+    double sum = 0;
+    for (const BYTE level : image) sum += level;
+    return sum;
+  };
+  for (const wchar_t c : std::wstring(L"Ag8")) {
+    GLYPHMETRICS plain{}, stretched{};
+    std::vector<BYTE> a(GetGlyphOutlineW(dc, c, GGO_GRAY8_BITMAP, &plain, 0, nullptr, &kIdentity));
+    ASSERT_EQ(GetGlyphOutlineW(dc, c, GGO_GRAY8_BITMAP, &plain, a.size(), a.data(), &kIdentity), a.size());
+    const DWORD size = GetGlyphOutlineW(dc, c, GGO_GRAY8_BITMAP, &stretched, 0, nullptr, &kStretch);
+    ASSERT_NE(size, GDI_ERROR);
+    std::vector<BYTE> b(size);
+    ASSERT_EQ(GetGlyphOutlineW(dc, c, GGO_GRAY8_BITMAP, &stretched, size, b.data(), &kStretch), size);
+    EXPECT_NEAR(stretched.gmBlackBoxX, 4.0 * plain.gmBlackBoxX, 4) << char(c);
+    EXPECT_NEAR(stretched.gmBlackBoxY, 2.0 * plain.gmBlackBoxY, 2) << char(c);
+    EXPECT_NEAR(stretched.gmptGlyphOrigin.y, 2.0 * plain.gmptGlyphOrigin.y, 2) << char(c);
+    EXPECT_NEAR(stretched.gmCellIncX, 4.0 * plain.gmCellIncX, 2) << char(c);
+    EXPECT_NEAR(ink(b) / ink(a), 8.0, 0.5) << char(c);
+  }
+  const MAT2 mirrored{{0, -1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS m{};
+  EXPECT_EQ(GetGlyphOutlineW(dc, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &mirrored), GDI_ERROR);
+}
+
 TEST(GetGlyphOutlineW, SizesBlankGlyphsAndRefusals) {
   Canvas canvas;
   const HDC dc = canvas.text.dc();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RGB to and from HLS, RGB to HSV and channel reordering, pixel by pixel in double precision.
+// RGB to and from HLS, RGB to HSV, channel reordering and the colour twist, pixel by pixel (the
+// models in double precision, the twist in single precision as its matrix is given).
 // The destination may be the source (the same region). Rows run in parallel.
 #include <algorithm>
 #include <array>
@@ -101,6 +102,27 @@ IppStatus Swap(const T* source, int source_step, T* target, int target_step, Ipp
   return ippStsNoErr;
 }
 
+template <typename T>
+IppStatus Twist(const T* source, int source_step, T* target, int target_step, IppiSize size, const Ipp32f m[3][4]) {
+  if (!m) return ippStsNullPtrErr;
+  const IppStatus status = Check(source, source_step, target, target_step, size);
+  if (status != ippStsNoErr) return status;
+  constexpr float kFull = std::numeric_limits<T>::max();
+#pragma omp parallel for schedule(static) if (static_cast<int64_t>(size.width) * size.height >= 65536)
+  for (int y = 0; y < size.height; ++y) {
+    const T* in = Row(source, source_step, y);
+    T* out = Row(target, target_step, y);
+    for (int x = 0; x < size.width; ++x) {
+      const float a = in[3 * x], b = in[3 * x + 1], c = in[3 * x + 2];
+      for (int k = 0; k < 3; ++k) {
+        const float v = m[k][0] * a + m[k][1] * b + m[k][2] * c + m[k][3];
+        out[3 * x + k] = static_cast<T>(std::nearbyint(std::clamp(v, 0.0f, kFull)));
+      }
+    }
+  }
+  return ippStsNoErr;
+}
+
 }  // namespace
 
 #define KELVO_IPP_COLOUR_MODELS(type, suffix)                                                                   \
@@ -116,6 +138,10 @@ IppStatus Swap(const T* source, int source_step, T* target, int target_step, Ipp
   IppStatus ippiSwapChannels_##suffix##_C3R(const type* pSrc, int srcStep, type* pDst, int dstStep,            \
                                             IppiSize size, const int dstOrder[3]) {                             \
     return Swap(pSrc, srcStep, pDst, dstStep, size, dstOrder);                                                  \
+  }                                                                                                             \
+  IppStatus ippiColorTwist32f_##suffix##_C3R(const type* pSrc, int srcStep, type* pDst, int dstStep,           \
+                                             IppiSize size, const Ipp32f twist[3][4]) {                         \
+    return Twist(pSrc, srcStep, pDst, dstStep, size, twist);                                                    \
   }
 KELVO_IPP_COLOUR_MODELS(Ipp8u, 8u)
 KELVO_IPP_COLOUR_MODELS(Ipp16u, 16u)

@@ -231,3 +231,15 @@ KELVO_IPP_FILTER(Ipp8u, 8u, C1R, 1)
 KELVO_IPP_FILTER(Ipp8u, 8u, C3R, 3)
 KELVO_IPP_FILTER(Ipp16u, 16u, C1R, 1)
 KELVO_IPP_FILTER(Ipp16u, 16u, C3R, 3)
+
+namespace {
+constexpr Ipp32s kSharpenKernel[9] = {-1, -1, -1, -1, 16, -1, -1, -1, -1};
+}  // namespace
+
+IppStatus ippiFilterSharpen_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize dstRoiSize) {
+  return Convolve(pSrc, srcStep, pDst, dstStep, dstRoiSize, kSharpenKernel, {3, 3}, {1, 1}, 8, 1);
+}
+
+IppStatus ippiFilterSharpen_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize dstRoiSize) {
+  return Convolve(pSrc, srcStep, pDst, dstStep, dstRoiSize, kSharpenKernel, {3, 3}, {1, 1}, 8, 3);
+}

@@ -64,3 +64,15 @@ IppStatus Multiply(const T* a, int a_step, const T* b, int b_step, T* d, int d_s
 
 KELVO_IPP_MULS(Ipp8u, 8u)
 KELVO_IPP_MULS(Ipp16u, 16u)
+
+// A second image's step of 0 would read as the constant form: refused like any short step.
+IppStatus ippiMulScale_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
+  if (srcStep <= 0) return ippStsStepErr;
+  return Multiply(pSrcDst, srcDstStep, pSrc, srcStep, pSrcDst, srcDstStep, roiSize, 1, 1);
+}
+
+IppStatus ippiMulScale_16u_C1IR(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                IppiSize roiSize) {
+  if (srcStep <= 0) return ippStsStepErr;
+  return Multiply(pSrcDst, srcDstStep, pSrc, srcStep, pSrcDst, srcDstStep, roiSize, 1, 1);
+}

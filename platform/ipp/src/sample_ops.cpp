@@ -122,14 +122,15 @@ IppStatus ScaledConstantOp(SampleOp op, const T* a, int as, const T* constant, T
 }
 
 // Threshold: samples beyond the level (below it for LTVal, above for GTVal) take the value.
-IppStatus Threshold(bool below, const Ipp8u* a, int as, Ipp8u* d, int ds, IppiSize size, const Ipp8u* level,
-                    const Ipp8u* value, Layout layout) {
-  const IppStatus status = CheckRegion<Ipp8u>(a, level, d, size, layout, {as, ds});
+template <typename T>
+IppStatus Threshold(bool below, const T* a, int as, T* d, int ds, IppiSize size, const T* level, const T* value,
+                    Layout layout) {
+  const IppStatus status = CheckRegion<T>(a, level, d, size, layout, {as, ds});
   if (status != ippStsNoErr) return status;
   if (!value) return ippStsNullPtrErr;
   ForRows(size, layout.channels, [&](int y) {
-    const Ipp8u* in = Row(a, as, y);
-    Ipp8u* out = Row(d, ds, y);
+    const T* in = Row(a, as, y);
+    T* out = Row(d, ds, y);
     for (int64_t x = 0; x < size.width; ++x) {
       for (int c = 0; c < layout.processed; ++c) {
         const int64_t i = x * layout.channels + c;
@@ -155,12 +156,39 @@ bool MakeTable(const Ipp32s* values, const Ipp32s* levels, int count, std::vecto
   return true;
 }
 
+// The value of one sample through the key intervals, by a search of the levels: cheaper than
+// a whole 16-bit table for regions with fewer samples than the table has entries.
+template <typename T>
+T LookUpOne(T v, const Ipp32s* values, const Ipp32s* levels, int count) {
+  const Ipp32s* above = std::upper_bound(levels, levels + count, static_cast<Ipp32s>(v));
+  const int k = static_cast<int>(above - levels) - 1;
+  return k >= 0 && k + 1 < count ? Saturate<T>(values[k]) : v;
+}
+
+// One-channel lookup of a region too small to pay for a table; the levels must rise.
+template <typename T>
+bool LookUpSearched(const T* a, int as, T* d, int ds, IppiSize size, const Ipp32s* values, const Ipp32s* levels,
+                    int count) {
+  if (static_cast<int64_t>(size.width) * size.height >= int64_t{std::numeric_limits<T>::max()}) return false;
+  if (!std::is_sorted(levels, levels + count)) return false;
+  for (int y = 0; y < size.height; ++y) {
+    const T* in = Row(a, as, y);
+    T* out = Row(d, ds, y);
+    for (int64_t x = 0; x < size.width; ++x) out[x] = LookUpOne(in[x], values, levels, count);
+  }
+  return true;
+}
+
 template <typename T>
 IppStatus Lookup(const T* a, int as, T* d, int ds, IppiSize size, const Ipp32s* const* values,
                  const Ipp32s* const* levels, const int* counts, Layout layout) {
   const IppStatus status = CheckRegion<T>(a, values, d, size, layout, {as, ds});
   if (status != ippStsNoErr) return status;
   if (!levels || !counts) return ippStsNullPtrErr;
+  if (layout.channels == 1 && counts[0] >= 2 && values[0] && levels[0] &&
+      LookUpSearched(a, as, d, ds, size, values[0], levels[0], counts[0])) {
+    return ippStsNoErr;
+  }
   std::array<std::vector<T>, 3> tables;
   for (int c = 0; c < layout.channels; ++c) {
     if (counts[c] < 2) return ippStsBadArgErr;
@@ -237,6 +265,21 @@ KELVO_IPP_SAMPLE_TYPE(Ipp16u, 16u)
                                                IppiSize roiSize, value_type threshold, value_type value) {     \
     return Threshold(false, pSrc, srcStep, pDst, dstStep, roiSize, One(threshold), One(value), layout_value);  \
   }
+IppStatus ippiThreshold_LTVal_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp8u threshold,
+                                      Ipp8u value) {
+  return Threshold(true, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, &threshold, &value, kC1);
+}
+
+IppStatus ippiThreshold_GTVal_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp8u threshold,
+                                      Ipp8u value) {
+  return Threshold(false, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, &threshold, &value, kC1);
+}
+
+IppStatus ippiThreshold_GTVal_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                      Ipp16u threshold, Ipp16u value) {
+  return Threshold(false, pSrc, srcStep, pDst, dstStep, roiSize, &threshold, &value, kC1);
+}
+
 KELVO_IPP_THRESHOLD_FORMS(C1, Ipp8u, kC1)
 KELVO_IPP_THRESHOLD_FORMS(C3, const Ipp8u*, kC3)
 KELVO_IPP_THRESHOLD_FORMS(C4, const Ipp8u*, kC4)
@@ -251,6 +294,11 @@ IppStatus ippiLUT_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstSte
                          const Ipp32s* pValues[3], const Ipp32s* pLevels[3], int nLevels[3]) {
   if (!pValues) return ippStsNullPtrErr;
   return Lookup(pSrc, srcStep, pDst, dstStep, roiSize, pValues, pLevels, nLevels, kC3);
+}
+
+IppStatus ippiLUT_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                          const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels) {
+  return Lookup(pSrc, srcStep, pDst, dstStep, roiSize, &pValues, &pLevels, &nLevels, kC1);
 }
 
 IppStatus ippiLUT_16u_C3R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep, IppiSize roiSize,

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Perspective warps and rotations: each destination pixel of the destination rectangle is
-// mapped back to the source through the inverse of the forward coefficients (rows in parallel),
-// then sampled by nearest neighbour, linear or Catmull-Rom cubic interpolation.
+// Perspective and bilinear warps and rotations: each destination pixel of the destination
+// rectangle is mapped back to the source (through the inverse of a perspective matrix, or by
+// solving the bilinear transform for the source point), then sampled by nearest neighbour,
+// linear or Catmull-Rom cubic interpolation. Rows run in parallel when the region is large
+// enough to pay for it (callers warp small tiles from their own threads too).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ipp/ippi_geometry.h"
@@ -76,8 +79,12 @@ void Sample(const Source<T>& s, double sx, double sy, int kind, int count, doubl
     const double fx = std::floor(sx), fy = std::floor(sy);
     const int x = static_cast<int>(fx), y = static_cast<int>(fy);
     const double ax = sx - fx, ay = sy - fy;
-    const int c0 = s.Column(x), c1 = s.Column(x + 1);
-    const T *r0 = s.RowAt(y), *r1 = s.RowAt(y + 1);
+    // Inside the rectangle the four neighbours need no holding to its edges.
+    const bool interior = x >= s.rect.x && y >= s.rect.y && x + 1 < s.rect.x + s.rect.width &&
+                          y + 1 < s.rect.y + s.rect.height;
+    const int c0 = interior ? x * s.channels : s.Column(x), c1 = interior ? c0 + s.channels : s.Column(x + 1);
+    const T* r0 = interior ? Row(s.data, s.step, y) : s.RowAt(y);
+    const T* r1 = interior ? Row(s.data, s.step, y + 1) : s.RowAt(y + 1);
     for (int c = 0; c < count; ++c) {
       const double top = r0[c0 + c] * (1.0 - ax) + r0[c1 + c] * ax;
       const double bottom = r1[c0 + c] * (1.0 - ax) + r1[c1 + c] * ax;
@@ -110,8 +117,12 @@ void Sample(const Source<T>& s, double sx, double sy, int kind, int count, doubl
 
 template <typename T>
 T ToSample(double v) {
-  constexpr double high = sizeof(T) == 1 ? 255.0 : 65535.0;
-  return static_cast<T>(std::clamp(std::floor(v + 0.5), 0.0, high));
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(v);
+  } else {
+    constexpr double high = sizeof(T) == 1 ? 255.0 : 65535.0;
+    return static_cast<T>(std::clamp(std::floor(v + 0.5), 0.0, high));
+  }
 }
 
 // How far inside the rectangle's outline (in source pixels) a point lies; negative outside.
@@ -121,32 +132,115 @@ double Inside(const IppiRect& r, double sx, double sy) {
   return std::min(std::min(left, right), std::min(bottom, top));
 }
 
-struct Job {
-  Matrix inverse;
-  IppiRect destination;
-  int interpolation;
-  int written;  // channels written of each pixel
-};
-
 // Whether a point lies on a pixel of the rectangle: from its outline's low edges on, short of
 // its high edges.
 bool OnRect(const IppiRect& r, double sx, double sy) {
   return sx >= r.x - 0.5 && sx < r.x + r.width - 0.5 && sy >= r.y - 0.5 && sy < r.y + r.height - 0.5;
 }
 
+// How destination points map back to the source: through the inverse of a perspective matrix,
+// or by solving the forward bilinear transform X = f0 xy + f1 x + f2 y + f3,
+// Y = f4 xy + f5 x + f6 y + f7 for (x, y).
+struct Mapping {
+  bool valid = false;  // false for a singular perspective matrix or a degenerate bilinear transform
+  bool bilinear = false;
+  Matrix inverse{};
+  double forward[8]{};
+};
+
+Mapping PerspectiveMapping(const Matrix& forward) {
+  Mapping mapping;
+  mapping.valid = Invert(forward, &mapping.inverse);
+  return mapping;
+}
+
+// A bilinear transform is usable when its Jacobian at the source rectangle's centre is not zero.
+Mapping BilinearMapping(const double c[2][4], IppiRect source) {
+  Mapping mapping;
+  mapping.bilinear = true;
+  for (int i = 0; i < 8; ++i) mapping.forward[i] = c[i / 4][i % 4];
+  const double* f = mapping.forward;
+  const double cx = source.x + (source.width - 1) * 0.5, cy = source.y + (source.height - 1) * 0.5;
+  const double det = (f[0] * cy + f[1]) * (f[4] * cx + f[6]) - (f[0] * cx + f[2]) * (f[4] * cy + f[5]);
+  mapping.valid = std::isfinite(det) && std::fabs(det) > 1e-300;
+  for (const double v : mapping.forward) mapping.valid = mapping.valid && std::isfinite(v);
+  return mapping;
+}
+
+// The source point of (X, Y) under a bilinear transform: of the two solutions, the one on the
+// source rectangle (nearer its centre when both or neither are).
+void BilinearSourcePoint(const double* f, const IppiRect& r, double X, double Y, double* sx, double* sy) {
+  const double xp = X - f[3], yp = Y - f[7];
+  const double a = f[2] * f[4] - f[0] * f[6];
+  const double b = f[0] * yp - f[4] * xp + f[2] * f[5] - f[1] * f[6];
+  const double c = f[1] * yp - f[5] * xp;
+  double roots[2];
+  int count = 0;
+  if (a == 0.0) {
+    if (b != 0.0) roots[count++] = -c / b;
+  } else {
+    const double discriminant = b * b - 4.0 * a * c;
+    if (discriminant >= 0.0) {
+      const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+      if (q != 0.0) roots[count++] = c / q;
+      roots[count++] = q / a;
+    }
+  }
+  const double cx = r.x + (r.width - 1) * 0.5, cy = r.y + (r.height - 1) * 0.5;
+  bool found = false, best_on = false;
+  double best_distance = 0.0, best_x = kp::ipp::kBehind, best_y = kp::ipp::kBehind;
+  for (int k = 0; k < count; ++k) {
+    const double y = roots[k];
+    const double d0 = f[0] * y + f[1], d1 = f[4] * y + f[5];
+    if (d0 == 0.0 && d1 == 0.0) continue;
+    const double x = std::fabs(d0) >= std::fabs(d1) ? (xp - f[2] * y) / d0 : (yp - f[6] * y) / d1;
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    const bool on = OnRect(r, x, y);
+    const double distance = std::hypot(x - cx, y - cy);
+    if (!found || (on && !best_on) || (on == best_on && distance < best_distance)) {
+      found = true;
+      best_on = on;
+      best_distance = distance;
+      best_x = x;
+      best_y = y;
+    }
+  }
+  *sx = best_x;
+  *sy = best_y;
+}
+
+void MapRow(const Mapping& mapping, const IppiRect& source, int y, int x0, int count, double* sx, double* sy) {
+  if (!mapping.bilinear) return kp::ipp::MapWarpRow(mapping.inverse.m, y, x0, count, sx, sy);
+  for (int i = 0; i < count; ++i) BilinearSourcePoint(mapping.forward, source, x0 + i, y, sx + i, sy + i);
+}
+
+struct Job {
+  Mapping mapping;
+  IppiRect destination;
+  int interpolation;
+  int written;  // channels written of each pixel
+};
+
 // How much of destination pixel i the source covers, from the depth of its centre inside the
 // outline measured in destination pixels (the row's local scale).
 double Coverage(const IppiRect& r, const std::vector<double>& sx, const std::vector<double>& sy, int i, int width) {
   const int j = i + 1 < width ? i + 1 : i - 1;
+  const double inside = Inside(r, sx[i], sy[i]);
+  if (j >= 0) {
+    // |dx| + |dy| bounds the step from above: pixels clearly inside or outside need no root.
+    const double bound = std::fabs(sx[j] - sx[i]) + std::fabs(sy[j] - sy[i]);
+    if (bound > 1e-9 && inside >= 0.5 * bound) return 1.0;
+    if (bound > 1e-9 && inside <= -0.5 * bound) return 0.0;
+  }
   const double step = j >= 0 ? std::hypot(sx[j] - sx[i], sy[j] - sy[i]) : 1.0;
-  const double depth = Inside(r, sx[i], sy[i]) / (step > 1e-9 ? step : 1.0);
+  const double depth = inside / (step > 1e-9 ? step : 1.0);
   return std::clamp(depth + 0.5, 0.0, 1.0);
 }
 
 template <typename T>
 void WarpRow(const Source<T>& s, T* out, const Job& job, int y, std::vector<double>& sx, std::vector<double>& sy) {
   const int width = job.destination.width;
-  kp::ipp::MapWarpRow(job.inverse.m, y, job.destination.x, width, sx.data(), sy.data());
+  MapRow(job.mapping, s.rect, y, job.destination.x, width, sx.data(), sy.data());
   const bool smooth = (job.interpolation & IPPI_SMOOTH_EDGE) != 0;
   const int kind = job.interpolation & ~IPPI_SMOOTH_EDGE;
   for (int i = 0; i < width; ++i) {
@@ -173,7 +267,7 @@ bool KnownInterpolation(int interpolation) {
 
 template <typename T>
 IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_rect, T* destination,
-               int destination_step, IppiRect destination_rect, const Matrix& forward, int interpolation,
+               int destination_step, IppiRect destination_rect, const Mapping& mapping, int interpolation,
                int channels, int written) {
   if (!source || !destination) return ippStsNullPtrErr;
   if (size.width <= 0 || size.height <= 0 || destination_rect.width <= 0 || destination_rect.height <= 0 ||
@@ -188,10 +282,10 @@ IppStatus Warp(const T* source, IppiSize size, int source_step, IppiRect source_
   if (!KnownInterpolation(interpolation)) return ippStsInterpolationErr;
   const Source<T> s{source, source_step, CutToSize(source_rect, size), channels};
   if (s.rect.width == 0) return ippStsRectErr;
-  Job job{{}, destination_rect, interpolation, written};
-  if (!Invert(forward, &job.inverse)) return ippStsCoeffErr;
+  if (!mapping.valid) return ippStsCoeffErr;
+  const Job job{mapping, destination_rect, interpolation, written};
   bool failed = false;
-#pragma omp parallel
+#pragma omp parallel if (static_cast<int64_t>(destination_rect.width) * destination_rect.height >= (1 << 15))
   {
     std::vector<double> sx, sy;
     try {
@@ -266,7 +360,8 @@ IppStatus WarpQuad(const T* source, IppiSize size, int source_step, IppiRect sou
   if (!from || !to) return ippStsNullPtrErr;
   Matrix forward;
   if (!QuadToQuad(from, to, &forward)) return ippStsQuadErr;
-  return Warp(source, size, source_step, source_rect, destination, destination_step, destination_rect, forward,
+  return Warp(source, size, source_step, source_rect, destination, destination_step, destination_rect,
+              PerspectiveMapping(forward),
               interpolation, channels, channels);
 }
 
@@ -280,10 +375,10 @@ IppStatus RotatePlanes(const Ipp8u* const* source, IppiSize size, int source_ste
                        Ipp8u* const* destination, int destination_step, IppiRect destination_rect, double angle,
                        double x_shift, double y_shift, int interpolation, int planes) {
   if (!source || !destination) return ippStsNullPtrErr;
-  const Matrix forward = RotationMatrix(angle, x_shift, y_shift);
+  const Mapping mapping = PerspectiveMapping(RotationMatrix(angle, x_shift, y_shift));
   for (int p = 0; p < planes; ++p) {
     const IppStatus status = Warp(source[p], size, source_step, source_rect, destination[p], destination_step,
-                                  destination_rect, forward, interpolation, 1, 1);
+                                  destination_rect, mapping, interpolation, 1, 1);
     if (status != ippStsNoErr) return status;
   }
   return ippStsNoErr;
@@ -304,13 +399,40 @@ IppStatus ippiGetPerspectiveTransform(IppiRect srcRoi, const double quad[4][2], 
   return ippStsNoErr;
 }
 
+IppStatus ippiGetBilinearTransform(IppiRect srcRoi, const double quad[4][2], double coeffs[2][4]) {
+  if (!quad || !coeffs) return ippStsNullPtrErr;
+  if (srcRoi.width < 1 || srcRoi.height < 1) return ippStsRectErr;
+  if (srcRoi.width == 1 || srcRoi.height == 1) return ippStsSizeErr;
+  if (!Convex(quad)) return ippStsQuadErr;
+  // P(u, v) = q0 + (q1 - q0) u + (q3 - q0) v + (q0 - q1 + q2 - q3) u v over the unit square,
+  // with u = (x - x0) sx and v = (y - y0) sy, expanded in x and y.
+  const double sx = 1.0 / (srcRoi.width - 1), sy = 1.0 / (srcRoi.height - 1);
+  const double x0 = srcRoi.x, y0 = srcRoi.y;
+  for (int k = 0; k < 2; ++k) {
+    const double q0 = quad[0][k], du = quad[1][k] - q0, dv = quad[3][k] - q0;
+    const double e = q0 - quad[1][k] + quad[2][k] - quad[3][k];
+    coeffs[k][0] = e * sx * sy;
+    coeffs[k][1] = du * sx - e * sx * sy * y0;
+    coeffs[k][2] = dv * sy - e * sx * sy * x0;
+    coeffs[k][3] = q0 - du * sx * x0 - dv * sy * y0 + e * sx * sy * x0 * y0;
+  }
+  return ippStsNoErr;
+}
+
 #define KELVO_IPP_WARP_DEFINITIONS(type, suffix, layout, channels)                                             \
   IppStatus ippiWarpPerspective_##suffix##_##layout(const type* pSrc, IppiSize srcSize, int srcStep,           \
                                                     IppiRect srcRoi, type* pDst, int dstStep, IppiRect dstRoi, \
                                                     const double coeffs[3][3], int interpolation) {            \
     if (!coeffs) return ippStsNullPtrErr;                                                                      \
-    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, FromCoefficients(coeffs), interpolation, \
-                channels, channels);                                                                           \
+    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, PerspectiveMapping(FromCoefficients(coeffs)), \
+                interpolation, channels, channels);                                                            \
+  }                                                                                                            \
+  IppStatus ippiWarpBilinear_##suffix##_##layout(const type* pSrc, IppiSize srcSize, int srcStep,             \
+                                                 IppiRect srcRoi, type* pDst, int dstStep, IppiRect dstRoi,    \
+                                                 const double coeffs[2][4], int interpolation) {               \
+    if (!coeffs) return ippStsNullPtrErr;                                                                      \
+    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, BilinearMapping(coeffs, srcRoi),        \
+                interpolation, channels, channels);                                                            \
   }                                                                                                            \
   IppStatus ippiWarpPerspectiveQuad_##suffix##_##layout(                                                       \
       const type* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, const double srcQuad[4][2], type* pDst, \
@@ -322,6 +444,8 @@ KELVO_IPP_WARP_DEFINITIONS(Ipp8u, 8u, C1R, 1)
 KELVO_IPP_WARP_DEFINITIONS(Ipp8u, 8u, C3R, 3)
 KELVO_IPP_WARP_DEFINITIONS(Ipp16u, 16u, C1R, 1)
 KELVO_IPP_WARP_DEFINITIONS(Ipp16u, 16u, C3R, 3)
+KELVO_IPP_WARP_DEFINITIONS(Ipp32f, 32f, C1R, 1)
+KELVO_IPP_WARP_DEFINITIONS(Ipp32f, 32f, C4R, 4)
 #undef KELVO_IPP_WARP_DEFINITIONS
 
 IppStatus ippiAddRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
@@ -336,8 +460,8 @@ IppStatus ippiAddRotateShift(double xCenter, double yCenter, double angle, doubl
   IppStatus ippiRotate_8u_##layout(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi,           \
                                    Ipp8u* pDst, int dstStep, IppiRect dstRoi, double angle, double xShift,      \
                                    double yShift, int interpolation) {                                          \
-    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi, RotationMatrix(angle, xShift, yShift),   \
-                interpolation, channels, written);                                                              \
+    return Warp(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoi,                                          \
+                PerspectiveMapping(RotationMatrix(angle, xShift, yShift)), interpolation, channels, written);   \
   }
 KELVO_IPP_ROTATE_DEFINITION(C1R, 1, 1)
 KELVO_IPP_ROTATE_DEFINITION(C3R, 3, 3)

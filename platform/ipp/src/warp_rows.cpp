@@ -9,13 +9,6 @@
 
 #include "platform/ipp/src/warp_rows.h"
 
-#ifndef KELVO_WARP_ROWS_ONCE
-#define KELVO_WARP_ROWS_ONCE
-namespace kp::ipp {
-constexpr double kBehind = -1e30;
-}
-#endif
-
 HWY_BEFORE_NAMESPACE();
 namespace kp::ipp {
 namespace HWY_NAMESPACE {

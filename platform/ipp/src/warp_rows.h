@@ -9,6 +9,9 @@
 
 namespace kp::ipp {
 
+// The source point of a destination pixel that maps to no source point.
+inline constexpr double kBehind = -1e30;
+
 void MapWarpRow(const double* m, double y, int x0, int count, double* sx, double* sy);
 void MapWarpRowScalar(const double* m, double y, int x0, int begin, int count, double* sx, double* sy);
 

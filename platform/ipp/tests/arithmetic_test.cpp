@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/ipp/ippi.h"
 #include "platform/ipp/ippi_arithmetic.h"
 
 namespace {
@@ -52,6 +53,19 @@ TEST(IppiArithmetic, RefusesWithoutWriting) {
     EXPECT_EQ(ippiAdd_8u_C1IRSfs(c.source, c.source_step, c.target, c.step, c.size, c.scale), c.status);
   }
   EXPECT_EQ(target, (std::vector<Ipp8u>{1, 2, 3, 4}));
+}
+
+// In place, scaled by full scale and rounded to nearest; a step of 0 is refused.
+TEST(IppiArithmetic, MulScaleInPlaceTreatsFullScaleAsOne) {
+  std::vector<Ipp8u> target = {255, 128, 200, 3};
+  const std::vector<Ipp8u> factor = {255, 255, 128, 0};
+  ASSERT_EQ(ippiMulScale_8u_C1IR(factor.data(), 2, target.data(), 2, {2, 2}), ippStsNoErr);
+  EXPECT_EQ(target, (std::vector<Ipp8u>{255, 128, 100, 0}));
+  std::vector<Ipp16u> words = {65535, 40000};
+  const std::vector<Ipp16u> half = {32768, 65535};
+  ASSERT_EQ(ippiMulScale_16u_C1IR(half.data(), 4, words.data(), 4, {2, 1}), ippStsNoErr);
+  EXPECT_EQ(words, (std::vector<Ipp16u>{32768, 40000}));
+  EXPECT_EQ(ippiMulScale_8u_C1IR(factor.data(), 0, target.data(), 2, {2, 2}), ippStsStepErr);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "platform/ipp/ippi_filter_pattern.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -136,6 +138,50 @@ TEST(IppiFilters, RefuseBadArgumentsWithoutWriting) {
     }
   }
   EXPECT_EQ(target, std::vector<Ipp8u>(16, 7));
+}
+
+// 16 x the centre minus the eight neighbours, over 8: flat areas stay, a spot is lifted and
+// its ring darkened, both saturating.
+TEST(IppiFilterSharpen, SixteenEighthsOfTheCentreLessAnEighthOfEachNeighbour) {
+  constexpr int kSide = 5;
+  std::vector<Ipp8u> image(kSide * kSide, 100);
+  image[2 * kSide + 2] = 140;
+  std::vector<Ipp8u> out(3 * 3);
+  ASSERT_EQ(ippiFilterSharpen_8u_C1R(image.data() + kSide + 1, kSide, out.data(), 3, {3, 3}), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<Ipp8u>{95, 95, 95, 95, 180, 95, 95, 95, 95}));
+  std::vector<Ipp8u> rgb(3 * 3 * 3, 250);
+  rgb[4 * 3 + 1] = 0;
+  std::vector<Ipp8u> one(3);
+  ASSERT_EQ(ippiFilterSharpen_8u_C3R(rgb.data() + 4 * 3, 9, one.data(), 3, {1, 1}), ippStsNoErr);
+  EXPECT_EQ(one, (std::vector<Ipp8u>{250, 0, 250}));
+}
+
+// ImageMagick's convolution with the same kernel, scaled by 1/8, agrees inside the picture.
+TEST(IppiFilterSharpen, AgreesWithImageMagicksConvolution) {
+  constexpr int kWidth = 48, kHeight = 32;
+  std::mt19937 random(3);
+  std::vector<Ipp8u> image(kWidth * kHeight);
+  for (auto& v : image) v = static_cast<Ipp8u>(random());
+  const auto dir = kelvo::test::MakeTempDir("sharpen");
+  kelvo::test::WriteGreyPgm(dir / "in.pgm", image, kWidth, kHeight);
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/convert", {(dir / "in.pgm").string(), "-define", "convolve:scale=0.125", "-morphology", "Convolve",
+                           "3x3: -1,-1,-1 -1,16,-1 -1,-1,-1", "-depth", "8", (dir / "out.pgm").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<uint8_t> theirs = kelvo::test::ReadGreyPgm(dir / "out.pgm", kWidth, kHeight);
+  ASSERT_FALSE(theirs.empty());
+  constexpr int kInner = kWidth - 2;
+  std::vector<Ipp8u> ours(kInner * (kHeight - 2));
+  ASSERT_EQ(ippiFilterSharpen_8u_C1R(image.data() + kWidth + 1, kWidth, ours.data(), kInner, {kInner, kHeight - 2}),
+            ippStsNoErr);
+  int worst = 0;
+  for (int y = 0; y < kHeight - 2; ++y) {
+    for (int x = 0; x < kInner; ++x) {
+      const int their = theirs[(y + 1) * kWidth + x + 1];
+      worst = std::max(worst, std::abs(their - ours[y * kInner + x]));
+    }
+  }
+  EXPECT_LE(worst, 1);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "platform/ipp/ippi_geometry.h"
 #include "platform/ipp/src/warp_rows.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -119,6 +121,152 @@ TEST(IppiWarpPerspective, WritesOnlyWhereTheSourceLandsAndSmoothsItsEdge) {
     EXPECT_EQ(target[5 * 12 + 1], smooth ? 30000 : 60000);
     EXPECT_EQ(target[5 * 12 + 9], smooth ? 30000 : 0);
   }
+}
+
+// Where a bilinear transform takes (x, y).
+void Forward(const double c[2][4], double x, double y, double* X, double* Y) {
+  *X = c[0][0] * x * y + c[0][1] * x + c[0][2] * y + c[0][3];
+  *Y = c[1][0] * x * y + c[1][1] * x + c[1][2] * y + c[1][3];
+}
+
+TEST(IppiWarpBilinear, TransformMapsTheRectangleCornersOntoTheQuad) {
+  const double quad[4][2] = {{10, 5}, {90, 12}, {70, 60}, {20, 55}};
+  double c[2][4];
+  ASSERT_EQ(ippiGetBilinearTransform({2, 3, 41, 21}, quad, c), ippStsNoErr);
+  const double corners[4][2] = {{2, 3}, {42, 3}, {42, 23}, {2, 23}};
+  for (int i = 0; i < 4; ++i) {
+    double X, Y;
+    Forward(c, corners[i][0], corners[i][1], &X, &Y);
+    EXPECT_NEAR(X, quad[i][0], 1e-9);
+    EXPECT_NEAR(Y, quad[i][1], 1e-9);
+  }
+  const double concave[4][2] = {{0, 0}, {10, 0}, {2, 2}, {0, 10}};
+  EXPECT_EQ(ippiGetBilinearTransform({0, 0, 4, 4}, concave, c), ippStsQuadErr);
+  EXPECT_EQ(ippiGetBilinearTransform({0, 0, 0, 4}, quad, c), ippStsRectErr);
+  EXPECT_EQ(ippiGetBilinearTransform({0, 0, 4, 1}, quad, c), ippStsSizeErr);
+  const double flat[2][4] = {};
+  std::vector<Ipp8u> source(16, 1), target(16, 7);
+  EXPECT_EQ(ippiWarpBilinear_8u_C1R(source.data(), {4, 4}, 4, {0, 0, 4, 4}, target.data(), 4, {0, 0, 4, 4}, flat,
+                                    IPPI_INTER_NN),
+            ippStsCoeffErr);
+  EXPECT_EQ(target, std::vector<Ipp8u>(16, 7));
+}
+
+// On a parallelogram the bilinear transform is the affine one: both warps give the same pixels.
+TEST(IppiWarpBilinear, MatchesThePerspectiveWarpOnAParallelogram) {
+  constexpr int kSide = 32;
+  std::vector<Ipp8u> source(kSide * kSide * 3);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<Ipp8u>((i * 37) ^ (i >> 5));
+  const double quad[4][2] = {{6, 4}, {40, 10}, {36, 44}, {2, 38}};
+  double bilinear[2][4], perspective[3][3];
+  ASSERT_EQ(ippiGetBilinearTransform({0, 0, kSide, kSide}, quad, bilinear), ippStsNoErr);
+  ASSERT_EQ(ippiGetPerspectiveTransform({0, 0, kSide, kSide}, quad, perspective), ippStsNoErr);
+  EXPECT_NEAR(bilinear[0][0], 0.0, 1e-12);
+  for (const int interpolation : {IPPI_INTER_NN, IPPI_INTER_LINEAR, IPPI_INTER_CUBIC | IPPI_SMOOTH_EDGE}) {
+    std::vector<Ipp8u> a(48 * 48 * 3, 9), b(48 * 48 * 3, 9);
+    ASSERT_EQ(ippiWarpBilinear_8u_C3R(source.data(), {kSide, kSide}, kSide * 3, {0, 0, kSide, kSide}, a.data(),
+                                      48 * 3, {0, 0, 48, 48}, bilinear, interpolation),
+              ippStsNoErr);
+    ASSERT_EQ(ippiWarpPerspective_8u_C3R(source.data(), {kSide, kSide}, kSide * 3, {0, 0, kSide, kSide}, b.data(),
+                                         48 * 3, {0, 0, 48, 48}, perspective, interpolation),
+              ippStsNoErr);
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += std::abs(a[i] - b[i]) > 1;
+    EXPECT_LE(differing, 6) << interpolation;  // rounding at pixels exactly on an edge
+  }
+}
+
+// Float ramps of x and y sampled linearly give back, at each destination pixel, the source
+// point it was mapped to: that point must go forward onto the pixel itself.
+TEST(IppiWarpBilinear, EachDestinationPixelShowsTheSourcePointThatMapsOntoIt) {
+  constexpr int kWidth = 40, kHeight = 30;
+  std::vector<Ipp32f> source(kWidth * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      Ipp32f* p = &source[(y * kWidth + x) * 4];
+      p[0] = static_cast<Ipp32f>(x);
+      p[1] = static_cast<Ipp32f>(y);
+      p[2] = 1.0f;
+      p[3] = 0.5f;
+    }
+  }
+  const double quad[4][2] = {{5, 3}, {70, 12}, {60, 55}, {12, 40}};  // not a parallelogram
+  double c[2][4];
+  ASSERT_EQ(ippiGetBilinearTransform({0, 0, kWidth, kHeight}, quad, c), ippStsNoErr);
+  constexpr int kOut = 80;
+  std::vector<Ipp32f> target(kOut * kOut * 4, -1.0f);
+  ASSERT_EQ(ippiWarpBilinear_32f_C4R(source.data(), {kWidth, kHeight}, kWidth * 16, {0, 0, kWidth, kHeight},
+                                     target.data(), kOut * 16, {0, 0, kOut, kOut}, c, IPPI_INTER_LINEAR),
+            ippStsNoErr);
+  int drawn = 0;
+  for (int Y = 0; Y < kOut; ++Y) {
+    for (int X = 0; X < kOut; ++X) {
+      const Ipp32f* p = &target[(Y * kOut + X) * 4];
+      if (p[2] < 0.0f) continue;  // not on the source: left as it was
+      ++drawn;
+      EXPECT_EQ(p[3], 0.5f);
+      // Inside the rectangle's pixel centres the ramps are exact; at the edges they repeat.
+      if (p[0] <= 0.0f || p[0] >= kWidth - 1 || p[1] <= 0.0f || p[1] >= kHeight - 1) continue;
+      double fx, fy;
+      Forward(c, p[0], p[1], &fx, &fy);
+      EXPECT_NEAR(fx, X, 1e-3) << X << "," << Y;
+      EXPECT_NEAR(fy, Y, 1e-3) << X << "," << Y;
+    }
+  }
+  EXPECT_GT(drawn, 1500);
+}
+
+// ImageMagick's forward bilinear distortion of the same picture onto the same quadrangle (its
+// pixel centres lie at +0.5) agrees with ours inside the quadrangle, away from its edges.
+TEST(IppiWarpBilinear, AgreesWithImageMagicksBilinearDistortion) {
+  constexpr int kWidth = 40, kHeight = 30, kOut = 80;
+  std::vector<Ipp8u> source(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      source[y * kWidth + x] = static_cast<Ipp8u>(std::lround(128 + 100 * std::sin(x / 5.0) * std::cos(y / 4.0)));
+    }
+  }
+  const double quad[4][2] = {{5, 3}, {70, 12}, {60, 70}, {12, 50}};
+  double c[2][4];
+  ASSERT_EQ(ippiGetBilinearTransform({0, 0, kWidth, kHeight}, quad, c), ippStsNoErr);
+  std::vector<Ipp8u> ours(kOut * kOut, 0);
+  ASSERT_EQ(ippiWarpBilinear_8u_C1R(source.data(), {kWidth, kHeight}, kWidth, {0, 0, kWidth, kHeight}, ours.data(),
+                                    kOut, {0, 0, kOut, kOut}, c, IPPI_INTER_LINEAR),
+            ippStsNoErr);
+
+  const auto dir = kelvo::test::MakeTempDir("bilinear");
+  kelvo::test::WriteGreyPgm(dir / "in.pgm", source, kWidth, kHeight);
+  std::ostringstream points;
+  const double corners[4][2] = {{0, 0}, {kWidth - 1, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}};
+  for (int i = 0; i < 4; ++i) {
+    points << corners[i][0] + 0.5 << "," << corners[i][1] + 0.5 << " " << quad[i][0] + 0.5 << ","
+           << quad[i][1] + 0.5 << " ";
+  }
+  const auto run = kelvo::test::RunProgram(
+      "/usr/bin/convert", {(dir / "in.pgm").string(), "-virtual-pixel", "edge", "-interpolate", "bilinear", "-define",
+                           "distort:viewport=80x80+0+0", "-distort", "BilinearForward", points.str(), "-depth", "8",
+                           (dir / "out.pgm").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<uint8_t> theirs = kelvo::test::ReadGreyPgm(dir / "out.pgm", kOut, kOut);
+  ASSERT_FALSE(theirs.empty());
+  // Compared: the pixels that points two pixels or more inside the picture map onto.
+  std::vector<bool> inside(kOut * kOut, false);
+  for (double y = 2; y <= kHeight - 3; y += 0.25) {
+    for (double x = 2; x <= kWidth - 3; x += 0.25) {
+      double fx, fy;
+      Forward(c, x, y, &fx, &fy);
+      const int X = static_cast<int>(std::lround(fx)), Y = static_cast<int>(std::lround(fy));
+      if (X >= 0 && Y >= 0 && X < kOut && Y < kOut) inside[Y * kOut + X] = true;
+    }
+  }
+  int compared = 0, worst = 0;
+  for (int i = 0; i < kOut * kOut; ++i) {
+    if (!inside[i]) continue;
+    ++compared;
+    worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+  }
+  EXPECT_GT(compared, 1000);
+  EXPECT_LE(worst, 2);
 }
 
 }  // namespace

@@ -100,4 +100,40 @@ TEST(RankFilters, AgreeWithSortedWindows) {
   EXPECT_EQ(ippiFilterMin_8u_C1R(&one, 1, &one, 1, {1, 1}, {3, 3}, {3, 0}), ippStsAnchorErr);
 }
 
+// A 16-bit table with level i = i: every sample v becomes values[v]; a small region (searched
+// levels) and a large one (a whole table) give the same answer, and samples past the last
+// level stay.
+TEST(SampleOps, SixteenBitLookupThroughKeyIntervals) {
+  std::vector<Ipp32s> levels(1001), values(1001);
+  for (int i = 0; i <= 1000; ++i) {
+    levels[i] = i;
+    values[i] = 70000 - 70 * i;  // saturates below 71
+  }
+  for (const int width : {4, 300}) {
+    std::vector<Ipp16u> image(static_cast<size_t>(width) * 300);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<Ipp16u>(i * 7 % 1200);
+    std::vector<Ipp16u> out(image.size());
+    ASSERT_EQ(ippiLUT_16u_C1R(image.data(), width * 2, out.data(), width * 2, {width, 300}, values.data(),
+                              levels.data(), 1001),
+              ippStsNoErr);
+    for (size_t i = 0; i < image.size(); ++i) {
+      const int v = image[i];
+      const int want = v >= 1000 ? v : std::min(65535, 70000 - 70 * v);
+      ASSERT_EQ(out[i], want) << width << " at " << i;
+    }
+  }
+}
+
+TEST(SampleOps, ThresholdsInPlaceAndOnSixteenBits) {
+  std::vector<Ipp8u> mask = {0, 127, 128, 200};
+  ASSERT_EQ(ippiThreshold_LTVal_8u_C1IR(mask.data(), 4, {4, 1}, 128, 0), ippStsNoErr);
+  ASSERT_EQ(ippiThreshold_GTVal_8u_C1IR(mask.data(), 4, {4, 1}, 127, 255), ippStsNoErr);
+  EXPECT_EQ(mask, (std::vector<Ipp8u>{0, 0, 255, 255}));
+  const std::vector<Ipp16u> alpha = {0, 1, 65535, 0};
+  std::vector<Ipp16u> out(4);
+  ASSERT_EQ(ippiThreshold_GTVal_16u_C1R(alpha.data(), 4, out.data(), 4, {2, 2}, 0, 65535), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<Ipp16u>{0, 65535, 65535, 0}));
+  EXPECT_EQ(ippiThreshold_GTVal_16u_C1R(alpha.data(), 3, out.data(), 4, {2, 2}, 0, 65535), ippStsStepErr);
+}
+
 }  // namespace

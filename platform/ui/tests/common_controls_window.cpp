@@ -73,26 +73,6 @@ kp::ui::DialogSpec ControlsTemplate() {
   return spec;
 }
 
-// A point of a control's client area in screen coordinates.
-POINT ScreenPoint(HWND control, int x, int y) {
-  POINT point{x, y};
-  ClientToScreen(control, &point);
-  return point;
-}
-
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[128] = {};
-  GetWindowTextW(hwnd, text, 128);
-  return text;
-}
-
-// One step of the script: the input it sends and the check that its effect has shown.
-struct Step {
-  const char* what;
-  std::function<void()> send;
-  std::function<bool()> done;
-};
-
 class Script {
  public:
   explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
@@ -111,19 +91,7 @@ class Script {
 
   void Tick() {
     if (color_dialog_ != nullptr) return DriveColorDialog();
-    if (++ticks_ > kMaxTicks) return Finish();
-    if (step_ >= steps_.size()) return Finish();
-    const Step& step = steps_[step_];
-    if (sent_ && step.done()) {
-      ++step_;
-      sent_ = false;
-      return;
-    }
-    if (!sent_ || ++waited_ > kPatience) {
-      step.send();
-      sent_ = true;
-      waited_ = 0;
-    }
+    if (!steps_.Tick()) Finish();
   }
 
   std::vector<std::string> Failures() const { return failures_; }
@@ -147,11 +115,11 @@ class Script {
       tab.pszText = const_cast<wchar_t*>(name);
       SendMessageW(Item(kTabsId), TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&tab));
     }
-    steps_ = {
+    steps_.SetSteps({
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
         {"click the up-down's up arrow", [this] { ClickUpArrow(); },
-         [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
+         [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && WindowTextOf(Item(kSpinEditId)) == L"42"; }},
         {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
         {"type two lines into the multi-line edit", [this] { TypeNotes(); }, [this] { return NotesTyped(); }},
         {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
@@ -159,7 +127,7 @@ class Script {
          [this] { return SendMessageW(Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }},
         {"click the third tab", [this] { ClickTab(2); }, [this] { return SendMessageW(Item(kTabsId), TCM_GETCURSEL, 0, 0) == 2; }},
         {"choose a basic colour in the colour dialog", [this] { ChooseColor(); }, [this] { return color_chosen_; }},
-    };
+    });
   }
 
   void DragThumb() {
@@ -354,24 +322,20 @@ class Script {
 
   bool NotesTyped() const {
     const HWND notes = Item(kNotesId);
-    return TextOf(notes) == std::wstring(kFirstLine) + L"\r\n" + kSecondLine &&
+    return WindowTextOf(notes) == std::wstring(kFirstLine) + L"\r\n" + kSecondLine &&
            SendMessageW(notes, EM_GETLINECOUNT, 0, 0) == 2;
   }
 
   void Finish() {
     KillTimer(dialog_, kTickTimer);
-    for (size_t i = step_; i < steps_.size(); ++i) failures_.push_back(std::string("no effect: ") + steps_[i].what);
+    for (const std::string& failure : steps_.Unfinished()) failures_.push_back(failure);
     PhotographScreen(screenshot_, kMinColours, failures_);
     EndDialog(dialog_, IDOK);
   }
 
   const std::string screenshot_;
   HWND dialog_ = nullptr;
-  std::vector<Step> steps_;
-  size_t step_ = 0;
-  bool sent_ = false;
-  int ticks_ = 0;
-  int waited_ = 0;
+  StepScript steps_{kMaxTicks, kPatience};
   int thumb_released_at_ = -1;
   int header_clicked_ = -1;
   HWND rebar_ = nullptr;

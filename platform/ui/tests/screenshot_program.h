@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/afx/afxdlg.h"
@@ -22,6 +23,70 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+
+// A point of a control's client area in screen coordinates.
+inline POINT ScreenPoint(HWND control, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(control, &point);
+  return point;
+}
+
+// A window's text (up to 1023 characters).
+inline std::wstring WindowTextOf(HWND hwnd) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return text;
+}
+
+// One step of a script: the input it sends and the check that its effect has shown.
+struct ScriptStep {
+  const char* what;
+  std::function<void()> send;
+  std::function<bool()> done;
+};
+
+// Steps run one after the other on a timer's ticks: each step's input is sent, and sent
+// again when its effect has not shown after `patience` ticks (the window may not have been
+// on the screen yet); the script gives up after `max_ticks` ticks.
+class StepScript {
+ public:
+  StepScript(int max_ticks, int patience) : max_ticks_(max_ticks), patience_(patience) {}
+
+  void SetSteps(std::vector<ScriptStep> steps) { steps_ = std::move(steps); }
+
+  // Runs one tick; false once every step is done or the ticks ran out.
+  bool Tick() {
+    if (++ticks_ > max_ticks_ || step_ >= steps_.size()) return false;
+    const ScriptStep& step = steps_[step_];
+    if (sent_ && step.done()) {
+      ++step_;
+      sent_ = false;
+      return true;
+    }
+    if (!sent_ || ++waited_ > patience_) {
+      step.send();
+      sent_ = true;
+      waited_ = 0;
+    }
+    return true;
+  }
+
+  // "no effect: <what>" for each step not done.
+  std::vector<std::string> Unfinished() const {
+    std::vector<std::string> failures;
+    for (size_t i = step_; i < steps_.size(); ++i) failures.push_back(std::string("no effect: ") + steps_[i].what);
+    return failures;
+  }
+
+ private:
+  const int max_ticks_;
+  const int patience_;
+  std::vector<ScriptStep> steps_;
+  size_t step_ = 0;
+  bool sent_ = false;
+  int ticks_ = 0;
+  int waited_ = 0;
+};
 
 // The centre of a window on the screen, where the scripts point the mouse.
 inline POINT CentreOf(HWND hwnd) {

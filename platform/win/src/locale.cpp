@@ -56,6 +56,23 @@ icu::Locale EnvironmentLocale() {
   return icu::Locale(name.c_str());
 }
 
+// The language the environment names for messages: LC_ALL, LC_MESSAGES, then LANG.
+LANGID EnvironmentUiLanguage() {
+  std::string name;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = getenv(variable);
+    if (value && *value) {
+      name = value;
+      break;
+    }
+  }
+  name = name.substr(0, name.find_first_of(".@"));
+  constexpr LANGID kUsEnglish = 0x0409;
+  if (name.empty() || name == "C" || name == "POSIX") return kUsEnglish;
+  const uint32_t lcid = uloc_getLCID(name.c_str());
+  return lcid != 0 ? static_cast<LANGID>(lcid & 0xFFFF) : kUsEnglish;
+}
+
 std::optional<icu::Locale> LocaleOf(LCID lcid) {
   if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT) return EnvironmentLocale();
   char name[ULOC_FULLNAME_CAPACITY];
@@ -187,6 +204,66 @@ std::unique_ptr<icu::DateFormat> FormatterFor(const Request& request, const icu:
   return formatter;
 }
 
+// One run of an ICU pattern letter as the Windows picture code of the same field; empty for
+// fields a picture cannot show (time zones, fractions of a second).
+std::wstring PictureCode(char16_t letter, int32_t run) {
+  switch (letter) {
+    case u'd': return run >= 2 ? L"dd" : L"d";
+    case u'E':
+    case u'c':
+    case u'e': return run >= 4 ? L"dddd" : L"ddd";
+    case u'M':
+    case u'L': return run >= 4 ? L"MMMM" : run == 3 ? L"MMM" : run == 2 ? L"MM" : L"M";
+    case u'y': return run == 2 ? L"yy" : L"yyyy";
+    case u'G': return L"g";
+    case u'h':
+    case u'K': return run >= 2 ? L"hh" : L"h";
+    case u'H':
+    case u'k': return run >= 2 ? L"HH" : L"H";
+    case u'm': return run >= 2 ? L"mm" : L"m";
+    case u's': return run >= 2 ? L"ss" : L"s";
+    case u'a': return L"tt";
+    default: return {};
+  }
+}
+
+bool IsPatternLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// The Windows picture of an ICU pattern: quoted text stays quoted, other characters as they
+// stand (the narrow no-break space as a blank, as the texts have it).
+std::wstring PictureOfPattern(const icu::UnicodeString& pattern) {
+  std::wstring picture;
+  for (int32_t i = 0; i < pattern.length();) {
+    const char16_t c = pattern[i];
+    if (c == u'\'') {
+      int32_t end = i + 1;
+      while (end < pattern.length() && pattern[end] != u'\'') ++end;
+      picture.append(L"'");
+      for (int32_t k = i + 1; k < end; ++k) picture.push_back(static_cast<wchar_t>(pattern[k]));
+      picture.append(L"'");
+      i = std::min(end + 1, pattern.length());
+      continue;
+    }
+    int32_t end = i + 1;
+    if (IsPatternLetter(c)) {
+      while (end < pattern.length() && pattern[end] == c) ++end;
+      picture.append(PictureCode(c, end - i));
+    } else {
+      picture.push_back(c == kNarrowNoBreakSpace ? L' ' : static_cast<wchar_t>(c));
+    }
+    i = end;
+  }
+  return picture;
+}
+
+std::optional<std::wstring> DefaultPicture(const Request& request, const icu::Locale& locale) {
+  const std::unique_ptr<icu::DateFormat> formatter = FormatterFor(request, locale);
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(formatter.get());
+  if (!simple) return std::nullopt;
+  icu::UnicodeString pattern;
+  return PictureOfPattern(simple->toPattern(pattern));
+}
+
 std::optional<std::wstring> Text(const Request& request, const icu::Locale& locale, UDate moment) {
   const std::unique_ptr<icu::DateFormat> formatter = FormatterFor(request, locale);
   if (!formatter) return std::nullopt;
@@ -240,4 +317,30 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
   if (form != 0 && form != TIME_NOSECONDS) return Fail(ERROR_INVALID_FLAGS);
   const Request request{false, form == TIME_NOSECONDS ? icu::DateFormat::kShort : icu::DateFormat::kMedium, {}};
   return FormatMoment(locale, request, time, format, buffer, size);
+}
+
+int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
+  if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
+  const LCTYPE type = LCType & ~LOCALE_NOUSEROVERRIDE;
+  std::optional<Request> request;
+  if (type == LOCALE_SSHORTDATE) request = Request{true, icu::DateFormat::kShort, {}};
+  if (type == LOCALE_SLONGDATE) request = Request{true, icu::DateFormat::kFull, {}};
+  if (type == LOCALE_STIMEFORMAT) request = Request{false, icu::DateFormat::kMedium, {}};
+  if (!request) return Fail(ERROR_INVALID_FLAGS);
+  const std::optional<icu::Locale> locale = LocaleOf(Locale);
+  if (!locale) return Fail(ERROR_INVALID_PARAMETER);
+  try {
+    const std::optional<std::wstring> picture = DefaultPicture(*request, *locale);
+    return picture ? CopyOut(*picture, lpLCData, cchData) : Fail(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+LANGID GetUserDefaultUILanguage() {
+  try {
+    return EnvironmentUiLanguage();
+  } catch (...) {
+    return 0x0409;
+  }
 }

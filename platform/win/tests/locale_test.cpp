@@ -44,7 +44,7 @@ class ScopedLocaleEnvironment {
   }
 
  private:
-  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LANG"};
+  static constexpr std::array kNames = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -87,6 +87,21 @@ TEST_P(LocaleTexts, FollowTheLocaleOfTheEnvironment) {
   EXPECT_EQ(Formatted(GetDateFormatW, DATE_LONGDATE | LOCALE_NOUSEROVERRIDE), c.long_date);
   EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.time);
   EXPECT_EQ(Formatted(GetTimeFormatW, TIME_NOSECONDS), c.time_without_seconds);
+  // The locale's pictures give the same texts as the default forms.
+  const struct {
+    LCTYPE type;
+    FormatFunction function;
+    const wchar_t* text;
+  } pictures[] = {{LOCALE_SSHORTDATE, GetDateFormatW, c.short_date},
+                  {LOCALE_SLONGDATE, GetDateFormatW, c.long_date},
+                  {LOCALE_STIMEFORMAT, GetTimeFormatW, c.time}};
+  for (const auto& picture : pictures) {
+    wchar_t format[64] = {};
+    ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, picture.type, format, 64), 0);
+    wchar_t text[128] = {};
+    ASSERT_GT(picture.function(LOCALE_USER_DEFAULT, 0, &kMoment, format, text, 128), 0) << format;
+    EXPECT_STREQ(text, picture.text) << format;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +129,25 @@ TEST(LocaleTest, LcAllOverridesLcTimeWhichOverridesLang) {
     const ScopedLocaleEnvironment scope(c.environment);
     EXPECT_EQ(Formatted(GetTimeFormatW, 0), c.expected);
   }
+}
+
+TEST(LocaleTest, InterfaceLanguageFollowsTheMessagesLocale) {
+  const struct {
+    Environment environment;
+    LANGID language;
+  } cases[] = {
+      {{{"LANG", "ja_JP.UTF-8"}}, 0x0411},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, 0x0407},
+      {{{"LANG", "de_DE"}, {"LC_TIME", "ja_JP"}}, 0x0407},
+      {{{"LANG", "C"}}, 0x0409},
+      {{}, 0x0409},
+  };
+  for (const auto& c : cases) {
+    const ScopedLocaleEnvironment scope(c.environment);
+    EXPECT_EQ(GetUserDefaultUILanguage(), c.language);
+  }
+  const ScopedLocaleEnvironment japanese(Environment{{"LANG", "ja_JP.UTF-8"}});
+  EXPECT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_JAPANESE);
 }
 
 TEST(LocaleTest, ExplicitLocaleIdIgnoresTheEnvironment) {
@@ -194,6 +228,10 @@ TEST(LocaleTest, RefusesBadArguments) {
       {"picture with a date form",
        [] { return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kMoment, L"yyyy", buffer, 64); },
        ERROR_INVALID_FLAGS},
+      {"unknown locale information", [] { return GetLocaleInfoW(LOCALE_USER_DEFAULT, 0x2, buffer, 64); },
+       ERROR_INVALID_FLAGS},
+      {"short buffer for a picture", [] { return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLONGDATE, buffer, 3); },
+       ERROR_INSUFFICIENT_BUFFER},
   };
   for (const Case& c : cases) {
     SetLastError(ERROR_SUCCESS);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxdatetime.h"
 #include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxlist.h"
 #include "platform/ui/afx/afxprogress.h"
@@ -87,6 +88,7 @@ IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CReBarCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 
 // ---- Creation ----
 
@@ -120,6 +122,10 @@ BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT
 
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CreateControl(*this, UPDOWN_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  return CreateControl(*this, DATETIMEPICK_CLASSW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

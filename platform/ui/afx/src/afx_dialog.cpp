@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <atomic>
+#include <memory>
 
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/src/afx_modal.h"
 #include "platform/ui/afx/src/afx_scopes.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/user.h"
@@ -21,27 +23,33 @@ std::atomic<HINSTANCE>& ResourceHandle() {
   return handle;
 }
 
+}  // namespace
+
 // ---- PreTranslateMessage inside the dialog manager's modal loop ----
 
-// The modal dialogs the calling thread runs, innermost first, linked through the stack.
-struct ModalDialog {
-  CDialog* dialog;
-  const ModalDialog* outer;
+namespace kp::afx {
+
+namespace {
+
+// The modal windows the calling thread runs, innermost first, linked through the stack.
+struct ModalWindow {
+  CWnd* window;
+  const ModalWindow* outer;
 };
 
-const ModalDialog*& InnermostModal() {
-  thread_local const ModalDialog* innermost = nullptr;
+const ModalWindow*& InnermostModal() {
+  thread_local const ModalWindow* innermost = nullptr;
   return innermost;
 }
 
 // The modal loop offers every message to the WH_MSGFILTER hooks before the dialog keyboard
 // interface sees it; here it goes through PreTranslateMessage from its window up to the
-// innermost modal dialog (whose own PreTranslateMessage runs the keyboard interface).
+// innermost modal window (whose own PreTranslateMessage runs the keyboard interface).
 LRESULT PreTranslateModalMessage(int code, WPARAM wParam, LPARAM lParam) {
-  const ModalDialog* modal = InnermostModal();
-  if (code == MSGF_DIALOGBOX && modal != nullptr && modal->dialog->m_hWnd != nullptr) {
+  const ModalWindow* modal = InnermostModal();
+  if (code == MSGF_DIALOGBOX && modal != nullptr && modal->window->m_hWnd != nullptr) {
     try {
-      if (CWnd::WalkPreTranslateTree(modal->dialog->m_hWnd, reinterpret_cast<MSG*>(lParam))) return TRUE;
+      if (CWnd::WalkPreTranslateTree(modal->window->m_hWnd, reinterpret_cast<MSG*>(lParam))) return TRUE;
     } catch (...) {
       // A handler's failure leaves the message to the loop.
     }
@@ -49,19 +57,26 @@ LRESULT PreTranslateModalMessage(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Registers a running modal dialog; the outermost one installs the filter hook.
-class ModalScope {
- public:
-  explicit ModalScope(CDialog* dialog)
-      : modal_{dialog, InnermostModal()},
-        hook_(WH_MSGFILTER, modal_.outer == nullptr ? &PreTranslateModalMessage : nullptr),
-        innermost_(InnermostModal(), &modal_) {}
+}  // namespace
 
- private:
-  ModalDialog modal_;
-  kp::afx::ThreadHook hook_;
-  kp::afx::ScopedValue<const ModalDialog*> innermost_;
+struct ModalScope::Link {
+  ModalWindow modal;
+  ThreadHook hook;
+  ScopedValue<const ModalWindow*> innermost;
+
+  explicit Link(CWnd* window)
+      : modal{window, InnermostModal()},
+        hook(WH_MSGFILTER, modal.outer == nullptr ? &PreTranslateModalMessage : nullptr),
+        innermost(InnermostModal(), &modal) {}
 };
+
+ModalScope::ModalScope(CWnd* window) : link_(std::make_unique<Link>(window)) {}
+
+ModalScope::~ModalScope() = default;
+
+}  // namespace kp::afx
+
+namespace {
 
 // The dialog procedure of every CDialog: the dialog manager calls it for what neither the
 // message map nor the object took; WM_INITDIALOG goes to OnInitDialog.
@@ -146,7 +161,7 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEW lpDialogTemplate, CWnd* pParentW
 
 INT_PTR CDialog::DoModal() {
   if (m_hWnd != nullptr) return -1;
-  const ModalScope modal(this);
+  const kp::afx::ModalScope modal(this);
   return FromTemplate(this, &DialogBoxIndirectParamW, &DialogBoxParamW);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/afx/afxtab.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/afx/src/afx_msgmap.h"
@@ -64,13 +65,14 @@ LRESULT AttachCreatedWindow(int code, WPARAM wParam, LPARAM lParam) {
 
 HWND HandleOf(LPARAM lParam) { return reinterpret_cast<HWND>(lParam); }
 
-// A temporary object of the class that handlers receive for the window: scroll-bar
-// notifications hand over CScrollBar pointers, so a bar without an object of its own gets
-// a CScrollBar (it adds no data to CWnd).
+// A temporary object of the class that callers receive for the window: scroll-bar
+// notifications hand over CScrollBar pointers and property sheets their CTabCtrl, so such a
+// control without an object of its own gets one of its class (neither adds data to CWnd).
 std::unique_ptr<CWnd> MakeTemporaryFor(HWND hwnd) {
-  wchar_t class_name[16] = {};
+  wchar_t class_name[32] = {};
   GetClassNameW(hwnd, class_name, static_cast<int>(std::size(class_name)));
   if (kp::EqualsNoCase(class_name, L"ScrollBar")) return std::make_unique<CScrollBar>();
+  if (kp::EqualsNoCase(class_name, WC_TABCONTROLW)) return std::make_unique<CTabCtrl>();
   return std::make_unique<CWnd>();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxdatetime.h"
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/afxheader.h"
 #include "platform/ui/afx/afxlist.h"
@@ -481,6 +482,27 @@ TEST_F(AfxControlsTest, SliderWrappersAnswerWhatTheControlAnswers) {
       {"GetLineSize", [&] { return LRESULT{slider.GetLineSize()}; }, 4},
       {"GetNumTics", [&] { return LRESULT{slider.GetNumTics()}; }, 0},
       {"GetChannelRect", [&] { return slider.GetChannelRect(&channel), LRESULT{channel.left}; }, 8},
+  });
+}
+
+TEST_F(AfxControlsTest, DateTimeWrappersAnswerWhatTheControlAnswers) {
+  CDateTimeCtrl picker;
+  ASSERT_TRUE(picker.Create(DTS_SHOWNONE | WS_VISIBLE, CRect(10, 10, 210, 34), &parent_, kControlId));
+  EXPECT_EQ(ClassOf(picker.m_hWnd), DATETIMEPICK_CLASSW);
+  const SYSTEMTIME day = {2024, 5, 0, 17, 8, 30, 0, 0};
+  const SYSTEMTIME low = {2024, 1, 0, 1, 0, 0, 0, 0};
+  SYSTEMTIME got{};
+  SYSTEMTIME got_low{};
+  RunCases({
+      {"SetTime", [&] { return LRESULT{picker.SetTime(&day)}; }, TRUE},
+      {"GetTime", [&] { return LRESULT{picker.GetTime(&got)} * 100 + got.wDay; }, GDT_VALID * 100 + 17},
+      {"the weekday comes back", [&] { return LRESULT{got.wDayOfWeek}; }, 5},
+      {"SetFormat", [&] { return picker.SetFormat(L"yyyy-MM-dd"), LRESULT{picker.GetWindowTextLength()}; }, 10},
+      {"SetRange with one end", [&] { return LRESULT{picker.SetRange(&low, nullptr)}; }, TRUE},
+      {"GetRange", [&] { return LRESULT{picker.GetRange(&got_low, nullptr)} * 10000 + got_low.wYear; },
+       GDTR_MIN * 10000 + 2024},
+      {"SetTime(null) clears the box", [&] { return picker.SetTime(nullptr), LRESULT{picker.GetTime(&got)}; },
+       GDT_NONE},
   });
 }
 

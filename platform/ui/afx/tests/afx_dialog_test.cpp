@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/tests/afx_resource_test_support.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/module.h"
@@ -14,6 +15,9 @@
 #include "tests/support/test_support.h"
 
 namespace {
+
+using afx_test::PumpWithPreTranslate;
+using afx_test::WhenIdle;
 
 constexpr UINT kRenameDialog = 100;
 constexpr UINT kPanelDialog = 200;
@@ -78,22 +82,6 @@ void PressInLoop(UINT vk) {
   kp::ui::InjectKey(vk, false);
 }
 
-// Actions run one each time a modal loop waits.
-void WhenIdle(std::initializer_list<std::function<void()>> actions) {
-  for (const auto& action : actions) kp::ui::null_host::WhenIdle(action);
-}
-
-// The loop a program runs beside modeless dialogs: each message first goes through
-// PreTranslateMessage of its window and the windows above it.
-void PumpWithPreTranslate() {
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 void PressPumping(UINT vk) {
   kp::ui::InjectKey(vk, true);
   PumpWithPreTranslate();
@@ -118,30 +106,15 @@ class RenameDialog : public CDialog {
   }
 };
 
-class Dialogs : public testing::Test {
+class Dialogs : public afx_test::ResourceTest {
  protected:
+  Dialogs() : ResourceTest(kScript) {}
   void SetUp() override {
     Log().clear();
-    const std::filesystem::path dir = kelvo::test::MakeTempDir();
-    const kelvo::test::RunResult result = kelvo::test::CompileResources(dir, kScript, "dialogs");
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    module_ = LoadLibraryW(kp::Utf8ToWide((dir / "dialogs.res").string()).c_str());
-    ASSERT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
-    ASSERT_TRUE(owner_.CreateEx(0, nullptr, L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
-                                nullptr));
-  }
-  void TearDown() override {
-    owner_.DestroyWindow();
-    AfxSetResourceHandle(nullptr);
-    if (module_ != nullptr) FreeLibrary(module_);
+    ResourceTest::SetUp();
   }
 
   HWND Item(const CWnd& dialog, int id) const { return GetDlgItem(dialog.m_hWnd, id); }
-
-  kp::ui::null_host::Scope host_;
-  HMODULE module_ = nullptr;
-  CWnd owner_;
 };
 
 TEST_F(Dialogs, EnterEndsWithOkAndSavesTheMembers) {

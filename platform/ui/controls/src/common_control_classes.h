@@ -12,5 +12,6 @@ bool RegisterStatusBarClass();
 bool RegisterRebarClass();
 bool RegisterListViewClass();
 bool RegisterTabControlClass();
+bool RegisterDateTimePickerClass();
 
 }  // namespace kp::ui

@@ -37,7 +37,7 @@ BOOL RegisterStandardControlClasses() {
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
         RegisterRebarClass() && RegisterListViewClass() &&
-        RegisterTabControlClass();
+        RegisterTabControlClass() && RegisterDateTimePickerClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });
   if (!registered) SetLastError(error);

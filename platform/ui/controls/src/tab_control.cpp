@@ -3,7 +3,8 @@
 // area framed below them. A click on another tab, Ctrl+Tab / Ctrl+Shift+Tab and the arrow
 // keys ask the parent with TCN_SELCHANGING (a non-zero answer keeps the current tab), change
 // the selection and tell TCN_SELCHANGE; TCM_SETCURSEL changes it without notifications.
-// TCM_ADJUSTRECT converts between the window rectangle and the display area.
+// TCM_ADJUSTRECT converts between the window rectangle and the display area, which lets the
+// mouse through to the windows below it.
 #include "platform/ui/tab_control.h"
 
 #include <algorithm>
@@ -290,6 +291,14 @@ LRESULT HandleTabs(HWND hwnd, TabState& state, UINT message, WPARAM wParam, LPAR
       OnKeyDown(hwnd, state, wParam);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_NCHITTEST: {
+      // Off the tabs, the display area lets the mouse through to what lies over it in the
+      // parent (a property sheet's page sits below the tabs in z-order).
+      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(hwnd, &point);
+      if (HitTest(hwnd, state, point, nullptr) < 0) return HTTRANSPARENT;
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_SIZE:

@@ -99,6 +99,11 @@ TEST_F(TabControlTest, ClicksAndKeysAskThenTell) {
   hit.pt.y = 150;
   EXPECT_EQ(SendMessageW(tabs_, TCM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
   EXPECT_EQ(hit.flags, TCHT_NOWHERE);
+  const POINT on_tab = TabCentre(1);
+  const POINT in_area = RecordingParent::ScreenPoint(tabs_, 100, 150);
+  EXPECT_NE(SendMessageW(tabs_, WM_NCHITTEST, 0, MAKELPARAM(on_tab.x, on_tab.y)), HTTRANSPARENT);
+  EXPECT_EQ(SendMessageW(tabs_, WM_NCHITTEST, 0, MAKELPARAM(in_area.x, in_area.y)), HTTRANSPARENT)
+      << "the display area lets the mouse through";
 }
 
 }  // namespace

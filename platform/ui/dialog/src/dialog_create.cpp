@@ -11,14 +11,10 @@
 #include "platform/ui/dialog/src/dialog_state.h"
 #include "platform/ui/dialog/src/dialog_template.h"
 #include "platform/ui/monitor.h"
-#include "platform/win/resource.h"
 
 namespace kp::ui {
 
 namespace {
-
-// A template given only by its address is read until its own fields say it ends.
-constexpr size_t kUnknownTemplateSize = SIZE_MAX;
 
 struct DialogRequest {
   HINSTANCE instance = nullptr;
@@ -141,20 +137,6 @@ HWND CreateFromSpec(const DialogSpec& spec, const DialogRequest& request) {
   return dialog;
 }
 
-std::optional<DialogSpec> TemplateFromResource(HINSTANCE instance, LPCWSTR name) {
-  if (!IS_INTRESOURCE(name)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return std::nullopt;
-  }
-  const auto data = kp::FindResourceData(instance, RT_DIALOG, LOWORD(reinterpret_cast<uintptr_t>(name)));
-  if (!data) return std::nullopt;
-  return ParseDialogTemplate(data->data(), data->size());
-}
-
-std::optional<DialogSpec> TemplateFromMemory(LPCDLGTEMPLATEW dialog_template) {
-  return ParseDialogTemplate(reinterpret_cast<const std::byte*>(dialog_template), kUnknownTemplateSize);
-}
-
 HWND CreateFromTemplate(const std::optional<DialogSpec>& spec, const DialogRequest& request) {
   if (!spec) {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
@@ -236,7 +218,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
                                 DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   return kp::ui::RunGuarded<HWND>(nullptr, [&] {
     SetLastError(ERROR_SUCCESS);
-    return kp::ui::CreateFromTemplate(kp::ui::TemplateFromMemory(lpTemplate),
+    return kp::ui::CreateFromTemplate(kp::ui::ReadDialogTemplate(lpTemplate),
                                       {hInstance, hWndParent, lpDialogFunc, dwInitParam});
   });
 }
@@ -245,7 +227,7 @@ HWND CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
                         LPARAM dwInitParam) {
   return kp::ui::RunGuarded<HWND>(nullptr, [&] {
     SetLastError(ERROR_SUCCESS);
-    return kp::ui::CreateFromTemplate(kp::ui::TemplateFromResource(hInstance, lpTemplateName),
+    return kp::ui::CreateFromTemplate(kp::ui::ReadDialogTemplate(hInstance, lpTemplateName),
                                       {hInstance, hWndParent, lpDialogFunc, dwInitParam});
   });
 }
@@ -254,7 +236,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemp
                                 DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   return kp::ui::RunGuarded<INT_PTR>(-1, [&] {
     SetLastError(ERROR_SUCCESS);
-    return kp::ui::DialogBoxFromTemplate(kp::ui::TemplateFromMemory(hDialogTemplate),
+    return kp::ui::DialogBoxFromTemplate(kp::ui::ReadDialogTemplate(hDialogTemplate),
                                          {hInstance, hWndParent, lpDialogFunc, dwInitParam});
   });
 }
@@ -263,7 +245,7 @@ INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndPa
                         LPARAM dwInitParam) {
   return kp::ui::RunGuarded<INT_PTR>(-1, [&] {
     SetLastError(ERROR_SUCCESS);
-    return kp::ui::DialogBoxFromTemplate(kp::ui::TemplateFromResource(hInstance, lpTemplateName),
+    return kp::ui::DialogBoxFromTemplate(kp::ui::ReadDialogTemplate(hInstance, lpTemplateName),
                                          {hInstance, hWndParent, lpDialogFunc, dwInitParam});
   });
 }

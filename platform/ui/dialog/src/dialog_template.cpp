@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string_view>
 
+#include "platform/win/resource.h"
 #include "platform/win/src/resource_template.h"
 #include "platform/win/text.h"
 
@@ -178,6 +180,24 @@ std::vector<std::byte> DialogTemplateBytes(const DialogSpec& spec) try {
   return writer.Take();
 } catch (const std::bad_alloc&) {
   return {};
+}
+
+// A template given only by its address is read until its own fields say it ends.
+constexpr size_t kUnknownTemplateSize = SIZE_MAX;
+
+std::optional<DialogSpec> ReadDialogTemplate(HINSTANCE instance, LPCWSTR name) {
+  if (!IS_INTRESOURCE(name)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return std::nullopt;
+  }
+  const auto data = kp::FindResourceData(instance, RT_DIALOG, LOWORD(reinterpret_cast<uintptr_t>(name)));
+  if (!data) return std::nullopt;
+  return ParseDialogTemplate(data->data(), data->size());
+}
+
+std::optional<DialogSpec> ReadDialogTemplate(LPCDLGTEMPLATEW dialog_template) {
+  if (dialog_template == nullptr) return std::nullopt;
+  return ParseDialogTemplate(reinterpret_cast<const std::byte*>(dialog_template), kUnknownTemplateSize);
 }
 
 }  // namespace kp::ui

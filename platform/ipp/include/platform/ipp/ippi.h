@@ -137,3 +137,8 @@ KELVO_IPP_MUL_LAYOUTS(Ipp8u, 8u)
 KELVO_IPP_MUL_LAYOUTS(Ipp16u, 16u)
 #undef KELVO_IPP_MUL_LAYOUTS
 #undef KELVO_IPP_MUL_DECLARATIONS
+// pSrcDst = pSrcDst x pSrc / full scale, in place.
+extern "C" KPLATFORM_API IppStatus ippiMulScale_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst,
+                                                       int srcDstStep, IppiSize roiSize);
+extern "C" KPLATFORM_API IppStatus ippiMulScale_16u_C1IR(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst,
+                                                        int srcDstStep, IppiSize roiSize);

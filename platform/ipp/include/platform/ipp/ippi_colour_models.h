@@ -25,3 +25,11 @@ constexpr IppStatus ippStsChannelOrderErr = -60;
 KELVO_IPP_COLOUR_MODEL_DECLARATIONS(Ipp8u, 8u)
 KELVO_IPP_COLOUR_MODEL_DECLARATIONS(Ipp16u, 16u)
 #undef KELVO_IPP_COLOUR_MODEL_DECLARATIONS
+
+// Colour twist: every channel c of the destination is twist[c][0] × ch0 + twist[c][1] × ch1 +
+// twist[c][2] × ch2 + twist[c][3], computed in single precision, rounded to nearest and
+// saturated to the sample range.
+extern "C" KPLATFORM_API IppStatus ippiColorTwist32f_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize roiSize, const Ipp32f twist[3][4]);
+extern "C" KPLATFORM_API IppStatus ippiColorTwist32f_16u_C3R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst,
+                                                            int dstStep, IppiSize roiSize, const Ipp32f twist[3][4]);

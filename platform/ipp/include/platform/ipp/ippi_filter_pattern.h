@@ -81,3 +81,11 @@ KELVO_IPP_FILTER_DECLARATION(Ipp8u, 8u, C3R)
 KELVO_IPP_FILTER_DECLARATION(Ipp16u, 16u, C1R)
 KELVO_IPP_FILTER_DECLARATION(Ipp16u, 16u, C3R)
 #undef KELVO_IPP_FILTER_DECLARATION
+
+// ---- Sharpening: the fixed 3 x 3 kernel, 16/8 at the centre and −1/8 at the eight neighbours,
+// rounded and saturated as the integer kernel is. The source reaches one pixel beyond the
+// region on every side. ----
+extern "C" KPLATFORM_API IppStatus ippiFilterSharpen_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize dstRoiSize);
+extern "C" KPLATFORM_API IppStatus ippiFilterSharpen_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                                           IppiSize dstRoiSize);

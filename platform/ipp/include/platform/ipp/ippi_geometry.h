@@ -15,6 +15,9 @@
 //
 // Coefficients c[3][3] map a source point to the destination:
 // X = (c00 x + c01 y + c02) / (c20 x + c21 y + c22), Y = (c10 x + c11 y + c12) / (same).
+// Bilinear coefficients c[2][4]: X = c00 xy + c01 x + c02 y + c03, Y = c10 xy + c11 x + c12 y + c13;
+// a destination pixel maps back to the solution (x, y) that lies on the source rectangle.
+// Float forms neither round nor saturate.
 // Every function answers an IppStatus: 0, or a negative refusal that writes nothing.
 #pragma once
 
@@ -31,17 +34,26 @@ constexpr IppStatus ippStsCoeffErr = -59;
 extern "C" KPLATFORM_API IppStatus ippiGetPerspectiveTransform(IppiRect srcRoi, const double quad[4][2],
                                                               double coeffs[3][3]);
 
+// The bilinear coefficients for the same corners, with the same refusals.
+extern "C" KPLATFORM_API IppStatus ippiGetBilinearTransform(IppiRect srcRoi, const double quad[4][2],
+                                                           double coeffs[2][4]);
+
 #define KELVO_IPP_WARP_DECLARATIONS(type, suffix, layout)                                                      \
   extern "C" KPLATFORM_API IppStatus ippiWarpPerspective_##suffix##_##layout(                                 \
       const type* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, type* pDst, int dstStep, IppiRect dstRoi, \
       const double coeffs[3][3], int interpolation);                                                           \
   extern "C" KPLATFORM_API IppStatus ippiWarpPerspectiveQuad_##suffix##_##layout(                             \
       const type* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, const double srcQuad[4][2], type* pDst,  \
-      int dstStep, IppiRect dstRoi, const double dstQuad[4][2], int interpolation);
+      int dstStep, IppiRect dstRoi, const double dstQuad[4][2], int interpolation);                              \
+  extern "C" KPLATFORM_API IppStatus ippiWarpBilinear_##suffix##_##layout(                                    \
+      const type* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, type* pDst, int dstStep, IppiRect dstRoi, \
+      const double coeffs[2][4], int interpolation);
 KELVO_IPP_WARP_DECLARATIONS(Ipp8u, 8u, C1R)
 KELVO_IPP_WARP_DECLARATIONS(Ipp8u, 8u, C3R)
 KELVO_IPP_WARP_DECLARATIONS(Ipp16u, 16u, C1R)
 KELVO_IPP_WARP_DECLARATIONS(Ipp16u, 16u, C3R)
+KELVO_IPP_WARP_DECLARATIONS(Ipp32f, 32f, C1R)
+KELVO_IPP_WARP_DECLARATIONS(Ipp32f, 32f, C4R)
 #undef KELVO_IPP_WARP_DECLARATIONS
 
 // ---- Rotation: X = x cos a + y sin a + xShift, Y = -x sin a + y cos a + yShift, a in degrees ----

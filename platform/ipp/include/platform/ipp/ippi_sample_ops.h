@@ -80,6 +80,14 @@ KELVO_IPP_SAMPLE_LAYOUTS(Ipp16u, 16u)
                                                                        Ipp8u* pDst, int dstStep,              \
                                                                        IppiSize roiSize, value_type threshold, \
                                                                        value_type value);
+// In place: pSrcDst takes the value where it is below (LTVal) or above (GTVal) the threshold.
+extern "C" KPLATFORM_API IppStatus ippiThreshold_LTVal_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                                              Ipp8u threshold, Ipp8u value);
+extern "C" KPLATFORM_API IppStatus ippiThreshold_GTVal_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                                              Ipp8u threshold, Ipp8u value);
+extern "C" KPLATFORM_API IppStatus ippiThreshold_GTVal_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst,
+                                                              int dstStep, IppiSize roiSize, Ipp16u threshold,
+                                                              Ipp16u value);
 KELVO_IPP_THRESHOLD_DECLARATIONS(C1, Ipp8u)
 KELVO_IPP_THRESHOLD_DECLARATIONS(C3, const Ipp8u*)
 KELVO_IPP_THRESHOLD_DECLARATIONS(C4, const Ipp8u*)
@@ -94,6 +102,9 @@ extern "C" KPLATFORM_API IppStatus ippiLUT_8u_C1R(const Ipp8u* pSrc, int srcStep
 extern "C" KPLATFORM_API IppStatus ippiLUT_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                  IppiSize roiSize, const Ipp32s* pValues[3],
                                                  const Ipp32s* pLevels[3], int nLevels[3]);
+extern "C" KPLATFORM_API IppStatus ippiLUT_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                                  IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                                  int nLevels);
 extern "C" KPLATFORM_API IppStatus ippiLUT_16u_C3R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
                                                   IppiSize roiSize, const Ipp32s* pValues[3],
                                                   const Ipp32s* pLevels[3], int nLevels[3]);

@@ -41,3 +41,23 @@ extern "C" KPLATFORM_API int GetDateFormatW(LCID locale, DWORD flags, const SYST
 // HH, m, mm, s, ss, t and tt. Results and errors as GetDateFormatW.
 extern "C" KPLATFORM_API int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format,
                                             LPWSTR buffer, int size);
+
+// What GetLocaleInfoW answers: the locale's short date, long date and time pictures, in the
+// codes the format calls above take, so that formatting with the picture gives the text of
+// the default form.
+using LCTYPE = DWORD;
+constexpr LCTYPE LOCALE_SSHORTDATE = 0x0000001F;
+constexpr LCTYPE LOCALE_SLONGDATE = 0x00000020;
+constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
+
+// Results and errors as GetDateFormatW; another LCTYPE is ERROR_INVALID_FLAGS.
+extern "C" KPLATFORM_API int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
+
+// The user's interface language, from LC_ALL, LC_MESSAGES or LANG (the first that is set and
+// not empty) on every call; US English (0x0409) for "C", "POSIX", nothing set or a name ICU
+// does not know.
+extern "C" KPLATFORM_API LANGID GetUserDefaultUILanguage();
+
+constexpr WORD LANG_ENGLISH = 0x09;
+constexpr WORD LANG_JAPANESE = 0x11;
+constexpr WORD PRIMARYLANGID(LANGID language) { return static_cast<WORD>(language & 0x3FF); }

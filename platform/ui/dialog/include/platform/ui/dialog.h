@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,12 @@ KPLATFORM_API DialogItemSpec DialogItem(const wchar_t* class_name, const std::ws
 // A DLGTEMPLATEEX in the Windows layout (16-bit words, UTF-16 strings, items on 4-byte
 // boundaries); its data() is what the Indirect dialog functions take.
 KPLATFORM_API std::vector<std::byte> DialogTemplateBytes(const DialogSpec& spec);
+
+// The content of a dialog template: from a resource module by integer name
+// (MAKEINTRESOURCE), or from memory. Nothing when it cannot be read; the last error says why
+// when the resource is missing.
+KPLATFORM_API std::optional<DialogSpec> ReadDialogTemplate(HINSTANCE instance, LPCWSTR name);
+KPLATFORM_API std::optional<DialogSpec> ReadDialogTemplate(LPCDLGTEMPLATEW dialog_template);
 
 }  // namespace kp::ui
 

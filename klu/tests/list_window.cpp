@@ -1,0 +1,437 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The extended list on a real desktop: a grid of thumbnails of pictures that ImageMagick
+// makes, delivered by the media services, in the dark scheme. The program photographs it once
+// every shown cell holds its thumbnail, then works it through the X server (XTEST): another
+// program drags files onto the list twice (text/uri-list with x-special/gnome-copied-files,
+// then x-special/gnome-copied-files alone; each time with an address that is no local file and
+// a text file among them), a cell is dragged to another place, and a cell is dragged out of
+// the list and let go there. It checks that exactly the
+// local pictures arrived, the new order, and that the drag outside moved nothing. Exits 0
+// only when every check passes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/lists/ext_list_ctrl.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kListId = 300;
+constexpr UINT_PTR kTickTimer = 7;
+constexpr UINT kTickMs = 100;
+constexpr int kMaxTicks = 600;
+constexpr int kPatience = 80;
+constexpr int kMinColours = 200;
+constexpr int kPictures = 30;
+constexpr POINT kFramePlace{10, 10};
+constexpr SIZE kFrameSize{1000, 720};
+constexpr POINT kPeerPlace{1080, 300};
+
+// Runs a program without a shell and answers whether it exited with 0.
+bool RunQuietly(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Pictures with the look of photographs: ImageMagick's plasma fractals and built-in pictures,
+// written as JPEG files of camera proportions.
+std::vector<std::wstring> MakePictures(const fs::path& folder) {
+  const char* builtins[] = {"rose:", "logo:", "wizard:", "netscape:", "granite:"};
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < kPictures; ++i) {
+    const fs::path path = folder / ("picture" + std::to_string(i) + ".jpg");
+    const bool builtin = i % 6 == 5;
+    std::vector<std::string> command = {"convert"};
+    if (builtin) {
+      command.insert(command.end(), {builtins[(i / 6) % 5], "-resize", "480x360!"});
+    } else {
+      command.insert(command.end(), {"-size", i % 4 == 3 ? "300x400" : "480x360", "-seed", std::to_string(i + 1),
+                                     "plasma:fractal", "-blur", "0x2"});
+    }
+    command.push_back(path.string());
+    if (!RunQuietly(command)) throw std::runtime_error("ImageMagick's convert could not make " + path.string());
+    paths.push_back(path.wstring());
+  }
+  return paths;
+}
+
+// The other program and what it prints.
+class Peer {
+ public:
+  ~Peer() {
+    if (child_ > 0) {
+      kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+    if (output_ >= 0) close(output_);
+  }
+  bool Start(const std::vector<std::string>& files, bool copiedOnly) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> arguments = {
+        (fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
+    if (copiedOnly) arguments.push_back("--copied-only");
+    arguments.insert(arguments.end(), {std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)});
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    output_ = pipeEnds[0];
+    fcntl(output_, F_SETFL, O_NONBLOCK);
+    return spawned == 0;
+  }
+  // What it printed so far.
+  const std::string& Output() {
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(output_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(got));
+    return text_;
+  }
+  // Its exit status once it ended, else -1.
+  int Status() {
+    if (child_ <= 0) return status_;
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) != child_) return -1;
+    child_ = 0;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    return status_;
+  }
+
+ private:
+  pid_t child_ = 0;
+  int output_ = -1;
+  int status_ = -1;
+  std::string text_;
+};
+
+class ListFrame;
+
+class Script {
+ public:
+  // `drops`: the files of each drag from the other program.
+  Script(std::string screenshot, std::vector<std::vector<std::string>> drops)
+      : screenshot_(std::move(screenshot)), drops_(std::move(drops)) {}
+  void Tick(ListFrame& frame);
+  bool Finished() const { return finished_; }
+  std::vector<std::string> Failures() const { return failures_; }
+
+ private:
+  enum class Stage { kAwaitThumbnails, kStartPeer, kAwaitPeer, kDragFiles, kAwaitDrop, kReorder, kDragOut, kDone };
+  void Next(Stage stage) {
+    stage_ = stage;
+    waited_ = 0;
+    step_ = 0;
+  }
+  void Finish(ListFrame& frame);
+
+  const std::string screenshot_;
+  const std::vector<std::vector<std::string>> drops_;
+  Stage stage_ = Stage::kAwaitThumbnails;
+  int ticks_ = 0, waited_ = 0, step_ = 0;
+  size_t round_ = 0;     // which of the drops runs
+  size_t expected_ = 0;  // the pictures dropped so far and in this round
+  std::unique_ptr<Peer> peer_;
+  std::wstring before_;
+  bool finished_ = false;
+  std::vector<std::string> failures_;
+};
+
+// The top-level window around the list: adds the files dropped on the list as the
+// application's windows do, and runs the script on its timer.
+class ListFrame : public CWnd {
+ public:
+  explicit ListFrame(Script& script) : script_(script) {}
+  CExtListCtrl list;
+  std::vector<std::wstring> dropped;
+  int dragsEnded = 0;
+
+  std::wstring Order() const {
+    std::wstring order;
+    for (int i = 0; i < list.GetItemCount(); ++i) order += fs::path(list.GetItemText(i)).stem().wstring() + L" ";
+    return order;
+  }
+  POINT ScreenCentre(int index) const {
+    const RECT r = list.GetItemRect(index);
+    POINT point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(list.m_hWnd, &point);
+    return point;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_EXTLIST_NOTIFY:
+        if (HIWORD(wParam) == kExtListFileDropped) {
+          const auto* path = reinterpret_cast<const wchar_t*>(lParam);
+          dropped.emplace_back(path);
+          list.AddItem(NewExtListItem(path), FALSE, TRUE);
+        }
+        if (HIWORD(wParam) == kExtListEndUpdate) ++dragsEnded;
+        return 0;
+      case WM_TIMER:
+        if (wParam != kTickTimer) break;
+        KdaCheckForEvents(0);
+        script_.Tick(*this);
+        if (script_.Finished()) ::DestroyWindow(m_hWnd);
+        return 0;
+      case WM_ERASEBKGND: {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
+                      theThemeManager.GetColorScheme(TRUE)->clrFace);
+        return 1;
+      }
+      case WM_DESTROY:
+        ::PostQuitMessage(0);
+        break;
+      default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  Script& script_;
+};
+
+int ShownWithoutThumbnail(const CExtListCtrl& list) {
+  int missing = 0;
+  for (int i = list.GetTopIndex(); i <= list.GetLastVisibleIndex(); ++i) missing += list.GetItem(i)->thumbnail == 0;
+  return missing;
+}
+
+void Script::Tick(ListFrame& frame) {
+  if (finished_) return;
+  if (++ticks_ > kMaxTicks) {
+    failures_.push_back("the script ran out of time");
+    return Finish(frame);
+  }
+  CExtListCtrl& list = frame.list;
+  switch (stage_) {
+    case Stage::kAwaitThumbnails:
+      if (ShownWithoutThumbnail(list) == 0) {
+        PhotographScreen(screenshot_, kMinColours, failures_);
+        return Next(Stage::kStartPeer);
+      }
+      if (++waited_ > kPatience) {
+        failures_.push_back(std::to_string(ShownWithoutThumbnail(list)) + " shown cells never got a thumbnail");
+        Next(Stage::kStartPeer);
+      }
+      return;
+    case Stage::kStartPeer:
+      peer_ = std::make_unique<Peer>();
+      for (const std::string& file : drops_[round_]) expected_ += fs::path(file).extension() == ".jpg";
+      if (!peer_->Start(drops_[round_], round_ == 1)) {
+        failures_.push_back("the dragging program could not be started");
+        return Next(Stage::kReorder);
+      }
+      return Next(Stage::kAwaitPeer);
+    case Stage::kAwaitPeer:
+      if (peer_->Output().find("ready") != std::string::npos) return Next(Stage::kDragFiles);
+      if (++waited_ > kPatience) {
+        failures_.push_back("the dragging program never showed its window");
+        Next(Stage::kReorder);
+      }
+      return;
+    case Stage::kDragFiles: {
+      // One step a tick, so the other program's drag sees every move.
+      const POINT start{kPeerPlace.x + 80, kPeerPlace.y + 60};
+      const POINT target = frame.ScreenCentre(list.GetTopIndex() + 1);
+      const int steps = 8;
+      if (step_ == 0) {
+        kp::ui::qt_host::FakeMouse(start, 0, false);
+        kp::ui::qt_host::FakeMouse(start, 1, true);
+      } else if (step_ <= steps) {
+        const POINT at{start.x + (target.x - start.x) * step_ / steps, start.y + (target.y - start.y) * step_ / steps};
+        kp::ui::qt_host::FakeMouse(at, 0, false);
+      } else if (step_ == steps + 2) {
+        kp::ui::qt_host::FakeMouse(target, 1, false);
+        return Next(Stage::kAwaitDrop);
+      }
+      ++step_;
+      return;
+    }
+    case Stage::kAwaitDrop:
+      if (peer_->Status() >= 0 && frame.dropped.size() >= expected_) {
+        if (peer_->Output().find("copy") == std::string::npos) failures_.push_back("the other program saw no copy");
+        return Next(++round_ < drops_.size() ? Stage::kStartPeer : Stage::kReorder);
+      }
+      if (++waited_ > kPatience) {
+        failures_.push_back("the drop did not end: " + std::to_string(frame.dropped.size()) + " files arrived");
+        Next(Stage::kReorder);
+      }
+      return;
+    case Stage::kReorder: {
+      // Cell 0 goes behind cell 2: pressed on it, then over the right half of cell 2.
+      if (step_ == 0) {
+        list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
+        before_ = frame.Order();
+        const POINT from = frame.ScreenCentre(0);
+        kp::ui::qt_host::FakeMouse(from, 0, false);
+        kp::ui::qt_host::FakeMouse(from, 1, true);
+      } else if (step_ == 1) {
+        const POINT from = frame.ScreenCentre(0);
+        kp::ui::qt_host::FakeMouse(POINT{from.x + 20, from.y + 10}, 0, false);
+      } else if (step_ == 2) {
+        const RECT r = list.GetItemRect(2);
+        POINT to{r.right - 10, (r.top + r.bottom) / 2};
+        ::ClientToScreen(list.m_hWnd, &to);
+        kp::ui::qt_host::FakeMouse(to, 0, false);
+      } else if (step_ == 3) {
+        const RECT r = list.GetItemRect(2);
+        POINT to{r.right - 8, (r.top + r.bottom) / 2};
+        ::ClientToScreen(list.m_hWnd, &to);
+        kp::ui::qt_host::FakeMouse(to, 1, false);
+      } else if (step_ == 5) {
+        return Next(Stage::kDragOut);
+      }
+      ++step_;
+      return;
+    }
+    case Stage::kDragOut: {
+      // The current cell is dragged below the list and let go outside it.
+      if (step_ == 0) {
+        before_ = frame.Order();
+        const POINT from = frame.ScreenCentre(list.GetCurSel());
+        kp::ui::qt_host::FakeMouse(from, 0, false);
+        kp::ui::qt_host::FakeMouse(from, 1, true);
+      } else if (step_ == 1) {
+        const POINT from = frame.ScreenCentre(list.GetCurSel());
+        kp::ui::qt_host::FakeMouse(POINT{from.x + 15, from.y + 15}, 0, false);
+      } else if (step_ == 2) {
+        kp::ui::qt_host::FakeMouse(POINT{kFramePlace.x + 40, kFramePlace.y + kFrameSize.cy - 12}, 0, false);
+      } else if (step_ == 3) {
+        kp::ui::qt_host::FakeMouse(POINT{kFramePlace.x + 40, kFramePlace.y + kFrameSize.cy - 10}, 1, false);
+      } else if (step_ == 5) {
+        return Finish(frame);
+      }
+      ++step_;
+      return;
+    }
+    case Stage::kDone:
+      return;
+  }
+}
+
+void Script::Finish(ListFrame& frame) {
+  finished_ = true;
+  stage_ = Stage::kDone;
+  std::vector<std::wstring> expected;
+  for (const std::vector<std::string>& drop : drops_) {
+    for (const std::string& file : drop) {
+      if (fs::path(file).extension() == ".jpg") expected.push_back(fs::path(file).wstring());
+    }
+  }
+  if (frame.dropped != expected) {
+    failures_.push_back("the list took " + std::to_string(frame.dropped.size()) + " dropped files, not the " +
+                        std::to_string(expected.size()) + " local pictures");
+  }
+  const std::wstring order = frame.Order();
+  if (order.rfind(L"picture1 picture2 picture0 ", 0) != 0) {
+    failures_.push_back("the dragged cell did not move behind the third: " + fs::path(order).string());
+  }
+  if (order != before_) failures_.push_back("the drag that left the list moved a cell");
+  if (frame.dragsEnded < 4)
+    failures_.push_back("the parent heard of " + std::to_string(frame.dragsEnded) + " drag ends");
+}
+
+int Run(const std::string& screenshot) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KelvoListWindow");
+  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  kp::ui::qt_host::Scope host;
+  if (!kp::ui::RegisterStandardControlClasses())
+    throw std::runtime_error("the standard controls could not be registered");
+  theThemeManager.Initialize(3, 0, 100, 0);
+  const HMODULE texts =
+      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  AfxSetResourceHandle(texts);
+  const fs::path folder = fs::temp_directory_path() / ("list-window-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::vector<std::wstring> pictures = MakePictures(folder);
+  const fs::path notes = folder / "notes.txt";
+  std::FILE* file = std::fopen(notes.c_str(), "w");
+  if (file) std::fclose(file);
+  const auto name = [&](int index) { return fs::path(pictures[index]).string(); };
+  Script script(screenshot, {{name(3), notes.string(), name(7)}, {name(11), notes.string(), name(13)}});
+  std::vector<std::string> failures;
+  {
+    ListFrame frame(script);
+    if (!frame.CreateEx(0, nullptr, L"Photos", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, kFramePlace.x,
+                        kFramePlace.y, kFrameSize.cx, kFrameSize.cy, nullptr, nullptr)) {
+      throw std::runtime_error("the window could not be made");
+    }
+    RECT client{};
+    frame.GetClientRect(&client);
+    CExtListCtrl& list = frame.list;
+    list.useScheme = TRUE;
+    list.SetViewMode(kExtListGrid);
+    list.SetItemSize(166, 126);  // image boxes of 160 x 120, the media services' thumbnail size
+    list.EnableDrag(TRUE);
+    list.EnableFileDrop(TRUE, 1, TRUE, nullptr);
+    if (!list.Create(RECT{8, 8, client.right - 8, client.bottom - 40}, &frame, kListId, TRUE)) {
+      throw std::runtime_error("the list could not be made");
+    }
+    std::vector<const wchar_t*> names;
+    for (const std::wstring& picture : pictures) names.push_back(picture.c_str());
+    list.AddFiles(context, names.data(), static_cast<int>(names.size()));
+    list.SetCurSel(4, FALSE, TRUE);
+    ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
+    MSG msg{};
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    failures = script.Failures();
+  }
+  theThemeManager.Release();
+  AfxSetResourceHandle(nullptr);
+  if (texts) FreeLibrary(texts);
+  KdaContextClose(context);
+  KdaDone();
+  KbaDone();
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  for (const std::string& failure : failures) std::fprintf(stderr, "list_window: %s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "list_window", Run); }

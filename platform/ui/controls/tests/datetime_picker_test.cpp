@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui/datetime_picker.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/controls/tests/button_test_parent.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+#include "platform/win/locale.h"
+
+namespace kp::ui {
+namespace {
+
+using testing::RecordingParent;
+
+constexpr wchar_t kPicture[] = L"dd/MM/yyyy HH:mm:ss";
+// Wednesday, 31 January 2024, 10:20:30.
+constexpr SYSTEMTIME kStart = {2024, 1, 3, 31, 10, 20, 30, 0};
+
+class DateTimePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* lang = getenv("LC_ALL");
+    saved_lang_ = lang ? std::optional<std::string>(lang) : std::nullopt;
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    parent_.notify_answer = [this](const NMHDR& header) -> LRESULT {
+      if (header.code == DTN_DATETIMECHANGE) changes_.push_back(*reinterpret_cast<const NMDATETIMECHANGE*>(&header));
+      return 0;
+    };
+  }
+  void TearDown() override {
+    parent_.notify_answer = nullptr;
+    if (saved_lang_) setenv("LC_ALL", saved_lang_->c_str(), 1);
+    else unsetenv("LC_ALL");
+  }
+
+  HWND Make(DWORD style = 0, const wchar_t* picture = kPicture) {
+    picker_ = parent_.Add(DATETIMEPICK_CLASSW, nullptr, WS_TABSTOP | style, RECT{10, 10, 250, 34}, 7);
+    if (picture != nullptr) SendMessageW(picker_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(picture));
+    EXPECT_TRUE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&kStart)));
+    return picker_;
+  }
+  std::wstring Text() const {
+    wchar_t text[128] = {};
+    GetWindowTextW(picker_, text, 128);
+    return text;
+  }
+  LRESULT Get(SYSTEMTIME* time) const { return SendMessageW(picker_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(time)); }
+
+  RecordingParent parent_;
+  HWND picker_ = nullptr;
+  std::vector<NMDATETIMECHANGE> changes_;
+  std::optional<std::string> saved_lang_;
+};
+
+TEST_F(DateTimePickerTest, HoldsTheTimeItIsGiven) {
+  Make();
+  EXPECT_EQ(Text(), L"31/01/2024 10:20:30");
+  const SYSTEMTIME leap = {2024, 2, 0, 29, 13, 5, 9, 0};
+  ASSERT_TRUE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&leap)));
+  SYSTEMTIME got{};
+  EXPECT_EQ(Get(&got), GDT_VALID);
+  EXPECT_EQ(got.wDay, 29);
+  EXPECT_EQ(got.wDayOfWeek, 4) << "the weekday is filled in: a Thursday";
+  EXPECT_EQ(Text(), L"29/02/2024 13:05:09");
+  EXPECT_TRUE(changes_.empty()) << "a time set by its owner is not told back";
+
+  const SYSTEMTIME no_such_day = {2023, 2, 0, 29, 0, 0, 0, 0};
+  EXPECT_FALSE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&no_such_day)));
+  EXPECT_FALSE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_VALID, 0));
+  EXPECT_FALSE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_NONE, 0)) << "no check box, no empty time";
+  EXPECT_EQ(Get(nullptr), GDT_ERROR);
+  EXPECT_EQ(Text(), L"29/02/2024 13:05:09");
+}
+
+TEST_F(DateTimePickerTest, KeysEditTheSelectedField) {
+  struct Case {
+    std::vector<UINT> keys;
+    std::wstring typed;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {{VK_UP}, L"", L"01/01/2024 10:20:30"},                    // the day wraps within its month
+      {{VK_DOWN}, L"", L"30/01/2024 10:20:30"},
+      {{VK_RIGHT, VK_UP}, L"", L"29/02/2024 10:20:30"},          // the day shrinks to the new month
+      {{VK_RIGHT, VK_RIGHT, VK_DOWN}, L"", L"31/01/2023 10:20:30"},
+      {{VK_LEFT, VK_UP}, L"", L"01/01/2024 10:20:30"},           // nothing left of the first field
+      {{}, L"15", L"15/01/2024 10:20:30"},
+      {{}, L"4", L"04/01/2024 10:20:30"},
+      {{VK_RIGHT}, L"13", L"31/03/2024 10:20:30"},               // 13 is no month: the 3 starts again
+      {{VK_RIGHT, VK_RIGHT}, L"1999", L"31/01/1999 10:20:30"},
+      {{VK_RIGHT, VK_RIGHT, VK_RIGHT}, L"7", L"31/01/2024 07:20:30"},
+      {{VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RIGHT}, L"", L"31/01/2024 10:20:29"},
+  };
+  for (const Case& c : cases) {
+    Make();
+    SetFocus(picker_);
+    changes_.clear();
+    for (UINT key : c.keys) null_host::PressKey(key);
+    null_host::TypeText(c.typed);
+    EXPECT_EQ(Text(), c.text);
+    SYSTEMTIME got{};
+    EXPECT_EQ(Get(&got), GDT_VALID);
+    ASSERT_FALSE(changes_.empty()) << "told: " << ::testing::PrintToString(c.text);
+    EXPECT_EQ(changes_.back().dwFlags, GDT_VALID);
+    EXPECT_EQ(changes_.back().st.wYear, got.wYear);
+    EXPECT_EQ(changes_.back().st.wDay, got.wDay);
+    DestroyWindow(picker_);
+  }
+}
+
+TEST_F(DateTimePickerTest, CheckBoxHoldsNoTime) {
+  Make(DTS_SHOWNONE);
+  SetFocus(picker_);
+  null_host::TypeText(L" ");
+  SYSTEMTIME got{};
+  EXPECT_EQ(Get(&got), static_cast<LRESULT>(GDT_NONE));
+  ASSERT_EQ(changes_.size(), 1u);
+  EXPECT_EQ(changes_[0].dwFlags, GDT_NONE);
+  null_host::PressKey(VK_UP);
+  EXPECT_EQ(Get(&got), GDT_VALID) << "editing a field checks the box again";
+  EXPECT_EQ(got.wDay, 1);
+
+  ASSERT_TRUE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_NONE, 0));
+  EXPECT_EQ(Get(&got), static_cast<LRESULT>(GDT_NONE));
+  changes_.clear();
+  RECT client{};
+  GetClientRect(picker_, &client);
+  null_host::Click(RecordingParent::ScreenPoint(picker_, 4 + 6, client.bottom / 2));
+  EXPECT_EQ(Get(&got), GDT_VALID) << "a click on the box checks it";
+  EXPECT_EQ(changes_.size(), 1u);
+}
+
+TEST_F(DateTimePickerTest, StaysWithinItsRange) {
+  Make();
+  SYSTEMTIME range[2] = {{2024, 1, 0, 10, 0, 0, 0, 0}, {2024, 1, 0, 20, 23, 59, 59, 0}};
+  ASSERT_TRUE(SendMessageW(picker_, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range)));
+  SYSTEMTIME got{};
+  Get(&got);
+  EXPECT_EQ(got.wDay, 20) << "the time moves into the new range";
+  const SYSTEMTIME outside = {2024, 1, 0, 21, 0, 0, 0, 0};
+  EXPECT_FALSE(SendMessageW(picker_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&outside)));
+  SetFocus(picker_);
+  null_host::PressKey(VK_UP);
+  Get(&got);
+  EXPECT_EQ(got.wDay, 20) << "a step past the end stops there";
+  SYSTEMTIME read[2] = {};
+  EXPECT_EQ(SendMessageW(picker_, DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(read)), GDTR_MIN | GDTR_MAX);
+  EXPECT_EQ(read[0].wDay, 10);
+  EXPECT_EQ(read[1].wSecond, 59);
+  SYSTEMTIME reversed[2] = {range[1], range[0]};
+  EXPECT_FALSE(SendMessageW(picker_, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(reversed)));
+  ASSERT_TRUE(SendMessageW(picker_, DTM_SETRANGE, 0, 0));
+  EXPECT_EQ(SendMessageW(picker_, DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(read)), 0);
+}
+
+TEST_F(DateTimePickerTest, FormatsFollowTheStyleTheLocaleAndThePicture) {
+  wchar_t expected[128] = {};
+  struct Case {
+    DWORD style;
+    std::wstring text;
+  };
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &kStart, nullptr, expected, 128);
+  const std::wstring short_date = expected;
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, &kStart, nullptr, expected, 128);
+  const std::wstring long_date = expected;
+  GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &kStart, nullptr, expected, 128);
+  const std::wstring time = expected;
+  for (const Case& c : {Case{DTS_SHORTDATEFORMAT, short_date}, Case{DTS_LONGDATEFORMAT, long_date},
+                        Case{DTS_TIMEFORMAT, time}}) {
+    Make(c.style, nullptr);
+    EXPECT_EQ(Text(), c.text);
+    DestroyWindow(picker_);
+  }
+  EXPECT_EQ(short_date, L"1/31/2024");
+  Make(0, L"'Day' d, MMMM yyyy 'o''clock'");
+  EXPECT_EQ(Text(), L"Day 31, January 2024 o'clock");
+  SendMessageW(picker_, DTM_SETFORMATW, 0, 0);
+  EXPECT_EQ(Text(), short_date) << "no picture: the style's again";
+  DestroyWindow(picker_);
+
+  Make(0, L"hh:mm tt");
+  SetFocus(picker_);
+  null_host::PressKey(VK_RIGHT);
+  null_host::PressKey(VK_RIGHT);
+  null_host::TypeText(L"p");
+  EXPECT_EQ(Text(), L"10:20 PM");
+  null_host::PressKey(VK_LEFT);
+  null_host::PressKey(VK_LEFT);
+  null_host::TypeText(L"12");
+  SYSTEMTIME got{};
+  Get(&got);
+  EXPECT_EQ(got.wHour, 12) << "12 PM is noon";
+}
+
+TEST_F(DateTimePickerTest, ArrowsStepTheFieldClickedLast) {
+  Make();
+  RECT client{};
+  GetClientRect(picker_, &client);
+  // The month field sits right after "31/".
+  HDC dc = GetDC(picker_);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE day{};
+  GetTextExtentPoint32W(dc, L"31/0", 4, &day);
+  ReleaseDC(picker_, dc);
+  null_host::Click(RecordingParent::ScreenPoint(picker_, 4 + day.cx, client.bottom / 2));
+  const int arrow_x = client.right - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  null_host::Click(RecordingParent::ScreenPoint(picker_, arrow_x, 4));
+  EXPECT_EQ(Text(), L"29/02/2024 10:20:30");
+  null_host::Click(RecordingParent::ScreenPoint(picker_, arrow_x, client.bottom - 4));
+  EXPECT_EQ(Text(), L"29/01/2024 10:20:30");
+  EXPECT_EQ(changes_.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kp::ui
