@@ -49,6 +49,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -59,6 +60,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -697,6 +699,9 @@ void Script::Finish() {
   if (dialog_->Spin().GetValue() != 4.5f) failures_.push_back("the spin's up button did not step it");
   if (toolClicks_ != 1) failures_.push_back("the tool button sent " + std::to_string(toolClicks_) + " commands");
   if (!dialog_->Swatch().IsPicking()) failures_.push_back("the swatch's picker part did not start picking");
+  if (dialog_->Swatch().TipText() != L"Red 200, green 120, blue 40 (0xC87828)") {
+    failures_.push_back("the swatch's tip does not give its colour");
+  }
   dialog_->EndDialog(IDOK);
 }
 
@@ -706,6 +711,10 @@ int Run(const std::string& screenshot) {
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
   theThemeManager.Initialize(3, 0, 100, 0);
+  // The texts and pictures of the resource module beside the program (the swatch's icon and tip).
+  const HMODULE resources = LoadLibraryW(
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  AfxSetResourceHandle(resources);
   const HIMAGE photo = LoadPhotograph(std::filesystem::temp_directory_path());
   if (!photo) throw std::runtime_error("the photograph could not be made or loaded");
   const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(LookTemplate());
@@ -723,6 +732,8 @@ int Run(const std::string& screenshot) {
   if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
   KIMDeleteImage(photo);
   theThemeManager.Release();
+  AfxSetResourceHandle(nullptr);
+  if (resources) FreeLibrary(resources);
   KbaDone();
   for (const std::string& failure : failures) std::fprintf(stderr, "look_window: %s\n", failure.c_str());
   return failures.empty() ? 0 : 1;
