@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/catalogue_index.h"
 
-HRESULT KluIndexOpen(IKluIndex** index, const wchar_t*) {
-  if (index) *index = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT KluIndexingThreadStart(KluIndexingThread** thread, tagKdaContext*) {
   if (thread) *thread = nullptr;
   return E_NOTIMPL;
