@@ -317,20 +317,8 @@ HRESULT KluCreateIndex(IKluIndex** index, const wchar_t* cacheFolder) {
   return result;
 }
 
-// The parts that come with the query language and the configuration.
+// The configuration object comes with the preferences' editing of the folder rules.
 HRESULT CKluIndex::GetConfig(IKluIndexConfig** config) {
   if (config) *config = nullptr;
   return config ? E_NOTIMPL : E_INVALIDARG;
-}
-
-HRESULT CKluIndex::CountQuery(const wchar_t*, int32_t* count) {
-  if (count) *count = 0;
-  return E_NOTIMPL;
-}
-
-HRESULT CKluIndex::GetMatchOffsets(const wchar_t*, int64_t, wchar_t*, size_t) { return E_NOTIMPL; }
-
-HRESULT CKluIndex::CountFullTextMatches(const wchar_t*, const wchar_t*, int32_t* count) {
-  if (count) *count = 0;
-  return E_NOTIMPL;
 }
