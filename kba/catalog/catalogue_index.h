@@ -50,8 +50,12 @@ struct IKluIndex : IUnknown {
 // E_INVALIDARG for a null out or an empty folder; E_FAIL when the file can be neither opened
 // nor created.
 HRESULT KluCreateIndex(IKluIndex** index, const wchar_t* cacheFolder);
-// E_NOTIMPL: no indexing thread can be started.
+// Starts an indexing thread for the context (null: one that only serves deletions and
+// requests): S_OK with its handle; E_FAIL when no thread can be started. The first thread
+// started in the process takes the marks, requests and deletions.
 HRESULT KluIndexingThreadStart(KluIndexingThread** thread, tagKdaContext* context);
-void KluIndexingThreadStop(KluIndexingThread* thread);
-// E_INVALIDARG for an empty path, else S_FALSE: no indexing thread runs.
+// Stops the thread and frees its record: S_OK; E_INVALIDARG for null.
+HRESULT KluIndexingThreadStop(KluIndexingThread* thread);
+// Puts the path on the work list of the process's indexing thread: S_OK; S_FALSE when none
+// runs; E_INVALIDARG for an empty path.
 HRESULT KluIndexingThreadMarkPath(const wchar_t* path);

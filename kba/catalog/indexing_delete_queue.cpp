@@ -73,7 +73,7 @@ DeleteQueue& Queue() {
 
 }  // namespace
 
-HRESULT KluIndexingQueueDeleteFile(const wchar_t* path) { return Queue().Add(path); }
+HRESULT KluQueueFileDeletion(const wchar_t* path) { return Queue().Add(path); }
 
 void KluIndexingDeleteQueueStart() { Queue().Start(); }
 

@@ -9,7 +9,7 @@
 
 // Queues a file for deletion: S_OK; E_INVALIDARG for a null or empty path or one of 260
 // characters or more; E_UNEXPECTED when the indexing thread is not running; E_OUTOFMEMORY.
-HRESULT KluIndexingQueueDeleteFile(const wchar_t* path);
+HRESULT KluQueueFileDeletion(const wchar_t* path);
 
 // Run by the indexing thread: when it starts (the queue takes paths from then on), on its
 // rounds (queued files that can now be deleted are), and when it stops (every queued file is
