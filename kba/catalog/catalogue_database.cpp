@@ -316,9 +316,3 @@ HRESULT KluCreateIndex(IKluIndex** index, const wchar_t* cacheFolder) {
   *index = created;
   return result;
 }
-
-// The configuration object comes with the preferences' editing of the folder rules.
-HRESULT CKluIndex::GetConfig(IKluIndexConfig** config) {
-  if (config) *config = nullptr;
-  return config ? E_NOTIMPL : E_INVALIDARG;
-}

@@ -73,6 +73,11 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   // Takes the lock and a transaction of its own: S_FALSE for an empty list.
   HRESULT DeleteImages(const std::vector<int64_t>& ids);
 
+  // The configuration as the preferences edit it: a copy of the cache, and the saving of an
+  // edited copy (rules, tokenizer, images of folders no longer indexed, configuration version).
+  HRESULT CopyConfigState(KluIndexConfigState& copy);
+  HRESULT SaveConfig(KluIndexConfigState& state);
+
   // The configuration cache, refreshed when the stored version changed; with the lock held.
   void LoadConfigState();
   const KluIndexConfigState& config() const { return config_; }
