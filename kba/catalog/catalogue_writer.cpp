@@ -2,7 +2,9 @@
 // Putting images into the catalogue and taking them out, and the counts of the timeline.
 // Changes take the write lock when they begin (an immediate transaction): a transaction that
 // reads first and writes later cannot wait for another process's write in WAL mode and would
-// fail at once, where an immediate one waits out the busy time-out.
+// fail at once, where an immediate one waits out the busy time-out. Tests stop a write at a
+// named step with KELVO_CRASH_AT (index-folder-row, index-fts-rows, index-gps-row,
+// index-image-row, index-before-commit, index-after-commit).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "kba/catalog/catalogue_crash_points.h"
+#include "kba/kim/crash_points.h"
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/change_journal.h"
@@ -247,9 +249,9 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
         const Bound capture = TimeValue(item, KDA_DETAIL_TAKEN);
         const int64_t capture_time = std::holds_alternative<int64_t>(capture) ? std::get<int64_t>(capture) : 0;
         KluJournalNotifyChangeOrAddIndex(NoticeText(NoticeRest(id, capture_time)).c_str(), 0, &notices);
-        KluCrashPoint("before-commit");
+        KimCrashPoint("index-before-commit");
         transaction.Commit();
-        KluCrashPoint("after-commit");
+        KimCrashPoint("index-after-commit");
         KluJournalNotifyFlushTransaction(&notices);
         return S_OK;
       },
@@ -292,7 +294,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
       folder_id = StepForId(db_, insert);
     }
   }
-  KluCrashPoint("folder-row");
+  KimCrashPoint("index-folder-row");
 
   const Bound texts[] = {TextValue(item, kItemName), TextValue(item, kItemAuthor), TextValue(item, kItemDescription),
                          TextValue(item, kItemKeywords), path};
@@ -307,7 +309,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
     for (int column = 0; column < 5; ++column) Bind(insert, column + 1, texts[column]);
     fts_ids[table] = StepForId(db_, insert);
   }
-  KluCrashPoint("fts-rows");
+  KimCrashPoint("index-fts-rows");
 
   int64_t gps_id = 0;
   const Bound longitude = RadiansValue(item, kItemLongitude);
@@ -323,7 +325,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
     Bind(insert, 4, latitude);
     gps_id = StepForId(db_, insert);
   }
-  KluCrashPoint("gps-row");
+  KimCrashPoint("index-gps-row");
 
   Bound rating = IntegerValue(item, kItemRating);
   if (std::holds_alternative<int64_t>(rating) && std::get<int64_t>(rating) == 0) rating = {};
@@ -345,7 +347,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   for (size_t column = 0; column < std::size(values); ++column) Bind(insert, static_cast<int>(column + 1), values[column]);
   const int64_t id = StepForId(db_, insert);
-  KluCrashPoint("image-row");
+  KimCrashPoint("index-image-row");
   return id;
 }
 

@@ -169,7 +169,7 @@ TEST_F(CatalogueWriter, ProcessKilledAtAStepLeavesAFileThatResumes) {
     if (child == 0) {
       kp::ComPtr<IKluIndex> own;
       if (KluCreateIndex(own.Put(), folder_.wstring().c_str()) != S_OK) _exit(2);
-      setenv("KELVO_CATALOGUE_KILL_AT", step, 1);
+      setenv("KELVO_CRASH_AT", (std::string("index-") + step).c_str(), 1);
       own->WriteItem(&item);
       _exit(3);
     }
