@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/kim/file_replacement.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,21 @@ TEST_F(IndexingDeleteQueue, RetriesUntilTheFileCanGoAndDeletesTheRestAtStop) {
   ASSERT_EQ(KluQueueFileDeletion(later.wstring().c_str()), S_OK);
   KluIndexingDeleteQueueStop();
   EXPECT_FALSE(fs::exists(later));
+}
+
+// A file queued before it exists is deleted once it appears; between tries of a missing file a
+// second passes.
+TEST_F(IndexingDeleteQueue, FileThatAppearsLaterIsDeletedOnceItExists) {
+  KluIndexingDeleteQueueStart();
+  const fs::path late = dir_ / "late.tmp";
+  ASSERT_EQ(KluQueueFileDeletion(late.wstring().c_str()), S_OK);
+  KluIndexingDeleteQueuedFiles();  // not there yet: kept
+  WriteFileBytes(late, "moved into place");
+  KluIndexingDeleteQueuedFiles();  // within the second: not tried again
+  EXPECT_TRUE(fs::exists(late));
+  Sleep(1100);
+  KluIndexingDeleteQueuedFiles();
+  EXPECT_FALSE(fs::exists(late));
 }
 
 // A backup that a save cannot delete goes to the queue while the indexing thread runs.
