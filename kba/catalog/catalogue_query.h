@@ -38,6 +38,8 @@ struct IKluIndexQuery : IUnknown {
   virtual HRESULT GetGpsPositionCount(int32_t* count) = 0;
   virtual HRESULT GetGpsPosition(int32_t index, double* latitude, double* longitude, double* radius) = 0;
   virtual HRESULT SetGpsPosition(BOOL remove, double latitude, double longitude, double radius) = 0;
+  // The line that names the query in the browser; S_FALSE and an empty text for none.
+  virtual HRESULT GetDisplayText(std::wstring* text) = 0;
   virtual HRESULT GetQueryText(std::wstring* text) = 0;
 
  protected:
@@ -69,6 +71,7 @@ class CKluIndexQuery final : public COrvUnknown<IKluIndexQuery, IID_IKluIndexQue
   HRESULT GetGpsPositionCount(int32_t* count) override { return Count(kKluConditionGpsCircle, count); }
   HRESULT GetGpsPosition(int32_t index, double* latitude, double* longitude, double* radius) override;
   HRESULT SetGpsPosition(BOOL remove, double latitude, double longitude, double radius) override;
+  HRESULT GetDisplayText(std::wstring* text) override;
   HRESULT GetQueryText(std::wstring* text) override;
 
   const std::vector<KluQueryCondition>& conditions() const { return conditions_; }

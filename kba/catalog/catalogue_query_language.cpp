@@ -161,13 +161,6 @@ bool ScanCoordinate(const wchar_t*& p, int& axis, double& degrees) {
   return true;
 }
 
-// A number with a fixed count of decimals, whatever the process locale.
-std::wstring Fixed(double value, int decimals) {
-  char buffer[400];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return error == std::errc() ? kp::Utf8ToWide(std::string_view(buffer, end - buffer)) : L"0";
-}
-
 std::wstring Quoted(const std::wstring& text) {
   std::wstring out = L"\"";
   for (const wchar_t c : text) out += c == L'"' ? L"\"\"" : std::wstring(1, c);
@@ -178,7 +171,7 @@ std::wstring CoordinateText(double value, int axis) {
   double degrees = 0, minutes = 0, seconds = 0;
   char letter = 'N';
   DegreeToGPSCoordinate(value, axis, &degrees, &minutes, &seconds, &letter);
-  return Fixed(degrees, 0) + L"-" + Fixed(minutes, 0) + L"-" + Fixed(seconds, 2) + L"-" + wchar_t(letter);
+  return KluFormatFixed(degrees, 0) + L"-" + KluFormatFixed(minutes, 0) + L"-" + KluFormatFixed(seconds, 2) + L"-" + wchar_t(letter);
 }
 
 // The text of one condition; false for one that cannot be written.
@@ -203,8 +196,8 @@ bool ConditionText(const KluQueryCondition& condition, std::wstring& out) {
       return true;
     case kKluConditionGpsCircle:
       out += L"gps:" + CoordinateText(condition.latitude, 0) + L"," + CoordinateText(condition.longitude, 1) + L",";
-      out += condition.radius > kKilometreThreshold ? Fixed(condition.radius / 1000, 3) + L"km"
-                                                    : Fixed(condition.radius, 0) + L"m";
+      out += condition.radius > kKilometreThreshold ? KluFormatFixed(condition.radius / 1000, 3) + L"km"
+                                                    : KluFormatFixed(condition.radius, 0) + L"m";
       return true;
     case kKluConditionRating:
       if (condition.rating_operator < 0 || condition.rating_operator > 5 || condition.rating < 0 ||
@@ -232,6 +225,15 @@ bool ConditionText(const KluQueryCondition& condition, std::wstring& out) {
 }
 
 }  // namespace
+
+std::wstring KluFormatFixed(double value, int decimals, int width) {
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::wstring text = error == std::errc() ? kp::Utf8ToWide(std::string_view(buffer, end - buffer)) : L"0";
+  const size_t point = std::min(text.find(L'.'), text.size());
+  if (point < static_cast<size_t>(width)) text.insert(0, width - point, L'0');
+  return text;
+}
 
 int32_t KluFieldFromName(std::wstring_view name) {
   for (int32_t field = 1; field < kKluFullTextFields; ++field) {

@@ -93,5 +93,8 @@ bool KluParseGpsCondition(const std::wstring& value, double& latitude, double& l
 bool KluParseRatingCondition(const std::wstring& value, int32_t& rating_operator, int32_t& rating);
 bool KluParseLabelList(const std::wstring& value, KluQueryCondition& condition);
 std::wstring KluNormalizeFolderPattern(const std::wstring& value);
+// A number with a fixed count of decimals, at least `width` digits before the point (zeros in
+// front), whatever the process locale.
+std::wstring KluFormatFixed(double value, int decimals, int width = 0);
 // Appends a label name when the list keeps within its room; false otherwise.
 bool KluAppendLabel(std::vector<std::wstring>& list, const std::wstring& name);

@@ -27,8 +27,15 @@ constexpr int kBelowNormalPriority = -1;
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
  public:
+  // Named by the query's display line, or by its text when that gives none.
   CKluIndexQueryFolderItem(tagKdaContext* context, CKluPath_IndexQuery* path)
-      : CKluItem_Base(context), path_(path), name_(path->text()) {}
+      : CKluItem_Base(context), path_(path) {
+    CKluIndexQuery query;
+    query.AddRef();
+    if (SUCCEEDED(query.Parse(path->text().c_str()))) query.GetDisplayText(&name_);
+    name_ = name_.substr(0, 259);
+    if (name_.empty()) name_ = path->text();
+  }
 
   BOOL IsAlive() override { return TRUE; }
   HRESULT GetPath(IKluPath** out) override {

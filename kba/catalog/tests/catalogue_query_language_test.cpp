@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kba/catalog/catalogue_query.h"
+#include "kba/kim/tests/started_library.h"
 #include "platform/com/unknown.h"
 #include "platform/win/clock.h"
 #include "platform/win/text.h"
@@ -152,6 +153,28 @@ TEST(CatalogueQueryLanguage, SettersChangeTheQueryAndCheckIt) {
   EXPECT_EQ(query->SetFullText(L"", nullptr), S_OK);
   EXPECT_EQ(query->SetLabels(TRUE, FALSE, FALSE, nullptr, nullptr), S_OK);
   EXPECT_EQ(kp::WideToUtf8(Printed(query.Get())), "index://*");
+}
+
+// The display line in the support library's words (the test runs with its resources).
+class CatalogueQueryDisplay : public StartedLibrary {};
+
+TEST_F(CatalogueQueryDisplay, DisplayLineNamesEveryCondition) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"index://*", L"Catalogue \u2014 All photos"},
+      {L"index://ft-keywords:tulip;rating: >=3", L"Catalogue \u2014 Rating >= 3 + Text: Keywords \u2014 tulip"},
+      {L"index://rating: =NA;gps: none", L"Catalogue \u2014 Rating = no rating + Without position"},
+      {L"index://label:red -none", L"Catalogue \u2014 Label: - no label, red"},
+      {L"index://gps:50-5-5.00-N,14-25-16.00-W,3.5km",
+       L"Catalogue \u2014 Position:  50\u00B0 05' 05\" North, 14\u00B0 25' 16\" West, 3.500km"},
+  };
+  for (const auto& [text, line] : cases) {
+    std::wstring display;
+    EXPECT_EQ(Parsed(text, S_OK)->GetDisplayText(&display), S_OK);
+    EXPECT_EQ(kp::WideToUtf8(display), kp::WideToUtf8(line));
+  }
+  std::wstring display = L"x";
+  EXPECT_EQ(Parsed(L"index://", S_FALSE)->GetDisplayText(&display), S_FALSE);
+  EXPECT_TRUE(display.empty());
 }
 
 }  // namespace

@@ -80,7 +80,10 @@ TEST_F(CatalogueQueryPath, BindsItsParsedQueryAndMakesAFolderItem) {
   EXPECT_EQ(kind, KDA_KIND_FOLDER);
   wchar_t name[MAX_PATH];
   EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
-  EXPECT_STREQ(name, L"index://ft:cat");
+  EXPECT_STREQ(name, L"Catalogue \u2014 Text: cat");
+  ASSERT_EQ(QueryPath(L"index://unknown")->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
+  EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
+  EXPECT_STREQ(name, L"index://unknown");  // no display line: the text itself
   kp::ComPtr<IKluPath> parent;
   EXPECT_EQ(QueryPath(L"index://*")->GetParent(parent.Put()), S_FALSE);
 }
