@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <new>
 
+#include "kba/catalog/catalogue_query_path.h"
+
 namespace {
 
 // The names of a list, each ended by a zero, one more zero at the end.
@@ -214,4 +216,12 @@ HRESULT CKluIndexQuery::GetQueryText(std::wstring* text) {
     text->clear();
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CKluIndexQuery::CreatePath(IKluPath** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  std::wstring text;
+  const HRESULT written = GetQueryText(&text);
+  return FAILED(written) ? written : KluCreateIndexQueryPath(text.c_str(), out);
 }

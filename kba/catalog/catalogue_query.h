@@ -41,6 +41,8 @@ struct IKluIndexQuery : IUnknown {
   // The line that names the query in the browser; S_FALSE and an empty text for none.
   virtual HRESULT GetDisplayText(std::wstring* text) = 0;
   virtual HRESULT GetQueryText(std::wstring* text) = 0;
+  // A catalogue-query location for the query text, with one reference.
+  virtual HRESULT CreatePath(IKluPath** out) = 0;
 
  protected:
   ~IKluIndexQuery() = default;
@@ -73,6 +75,7 @@ class CKluIndexQuery final : public COrvUnknown<IKluIndexQuery, IID_IKluIndexQue
   HRESULT SetGpsPosition(BOOL remove, double latitude, double longitude, double radius) override;
   HRESULT GetDisplayText(std::wstring* text) override;
   HRESULT GetQueryText(std::wstring* text) override;
+  HRESULT CreatePath(IKluPath** out) override;
 
   const std::vector<KluQueryCondition>& conditions() const { return conditions_; }
   int32_t count(int32_t kind) const { return counts_[kind]; }

@@ -84,6 +84,13 @@ TEST_F(CatalogueIndexingThread, IndexesMarkedFilesAndFollowsTheJournal) {
   EXPECT_TRUE(Eventually([&] { return Rows("SELECT COUNT(*) FROM CatImages") == "0"; }));
 }
 
+TEST_F(CatalogueIndexingThread, CachePrefetchWritesTheItemToo) {
+  const fs::path photo = photos_ / "prefetched.jpg";
+  MakePhoto(photo, "40x30");
+  ASSERT_EQ(KdaCachePrefetchImage(context_, photo.wstring().c_str(), nullptr), S_OK);
+  EXPECT_EQ(Rows("SELECT CIM_ImageWidth,CIM_ImageHeight FROM CatImages"), "40|30");
+}
+
 TEST(CatalogueIndexingThreadAlone, WithoutAContextItServesRequestsAndDeletions) {
   KluMatchRequest request;
   EXPECT_EQ(KluQueueMatchRequest(&request), E_UNEXPECTED);

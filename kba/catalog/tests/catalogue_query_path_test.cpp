@@ -84,6 +84,11 @@ TEST_F(CatalogueQueryPath, BindsItsParsedQueryAndMakesAFolderItem) {
   ASSERT_EQ(QueryPath(L"index://unknown")->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
   EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
   EXPECT_STREQ(name, L"index://unknown");  // no display line: the text itself
+  kp::ComPtr<IKluPath> made;
+  ASSERT_EQ(KluCreateIndexQuery(query.Put()), S_OK);
+  ASSERT_EQ(query->Parse(L"index://rating: >=3;ft:cat"), S_OK);
+  ASSERT_EQ(query->CreatePath(made.Put()), S_OK);
+  EXPECT_EQ(made->IsEqual(QueryPath(L"index://rating: >=3;ft:cat").Get()), S_OK);
   kp::ComPtr<IKluPath> parent;
   EXPECT_EQ(QueryPath(L"index://*")->GetParent(parent.Put()), S_FALSE);
 }
