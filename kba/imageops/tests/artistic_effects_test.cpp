@@ -15,20 +15,13 @@
 namespace {
 
 using imageops_test::RandomPicture;
+using imageops_test::PixelAt;
+using imageops_test::PixelBytes;
 using imageops_test::Row;
 using Effect = std::function<void(HIMAGE, HIMAGE, RECT, KimProgressCallback, void*)>;
 
 const RECT kAll{0, 0, 1 << 20, 1 << 20};
 
-// The pixel bytes of every row, without the padding at the rows' ends.
-std::vector<BYTE> Bytes(HIMAGE image) {
-  std::vector<BYTE> bytes;
-  const int rowBytes = KIMWidth(image) * KIMbpp(image) / 8;
-  for (int y = 0; y < KIMHeight(image); ++y) bytes.insert(bytes.end(), Row(image, y), Row(image, y) + rowBytes);
-  return bytes;
-}
-
-BYTE* PixelAt(HIMAGE image, int x, int y) { return Row(image, y) + x * (KIMbpp(image) / 8); }
 
 Effect Oil(int mask) {
   return [=](HIMAGE s, HIMAGE d, RECT r, KimProgressCallback p, void* u) { OilifyRGB(s, d, r, mask, p, u); };
@@ -67,10 +60,10 @@ TEST(ArtisticEffects, IdentitySettingsCopyTheSource) {
     const KimImageRef source(RandomPicture(13, 13, c.bits, 7));
     const KimImageRef destination(KIMCreateImage(13, 13, c.bits));
     c.effect(source.Get(), destination.Get(), kAll, nullptr, nullptr);
-    EXPECT_EQ(Bytes(destination.Get()), Bytes(source.Get()));
-    const auto before = Bytes(source.Get());
+    EXPECT_EQ(PixelBytes(destination.Get()), PixelBytes(source.Get()));
+    const auto before = PixelBytes(source.Get());
     c.effect(source.Get(), source.Get(), kAll, nullptr, nullptr);
-    EXPECT_EQ(Bytes(source.Get()), before);
+    EXPECT_EQ(PixelBytes(source.Get()), before);
   }
 }
 
@@ -135,7 +128,7 @@ TEST(ArtisticEffects, ReflectiveWaveKeepsTheCentreAndMovesTheRest) {
   const KimImageRef destination(KIMCreateImage(15, 11, 24));
   Wave(source.Get(), destination.Get(), RECT{}, 0.3, 3, 30, 0, 1, nullptr, nullptr);
   EXPECT_EQ(std::memcmp(PixelAt(destination.Get(), 7, 5), PixelAt(source.Get(), 7, 5), 3), 0);
-  EXPECT_NE(Bytes(destination.Get()), Bytes(source.Get()));
+  EXPECT_NE(PixelBytes(destination.Get()), PixelBytes(source.Get()));
 
   // A half-pixel diagonal shift (phase 90, amplitude 0.5) blends each pixel with its lower right
   // neighbours; the last column and row meet black outside, unless clamped.
@@ -272,16 +265,16 @@ TEST(ArtisticEffects, UnsupportedImagesAreLeftAlone) {
     const HIMAGE input = c.sourceBits == 48 ? source48.Get() : source.Get();
     const KimImageRef destination(KIMCreateImage(9, 9, c.destinationBits));
     std::memset(KIMGetBits(destination.Get()), 0x5A, KIMSizeImage(destination.Get()));
-    const auto before = Bytes(destination.Get());
+    const auto before = PixelBytes(destination.Get());
     c.effect(input, destination.Get(), kAll, nullptr, nullptr);
-    EXPECT_EQ(Bytes(destination.Get()), before);
+    EXPECT_EQ(PixelBytes(destination.Get()), before);
   }
   // Images of different sizes.
   const KimImageRef small(RandomPicture(4, 4, 24, 1));
   const KimImageRef large(KIMCreateImage(5, 4, 24));
-  const auto before = Bytes(large.Get());
+  const auto before = PixelBytes(large.Get());
   OilifyRGB(small.Get(), large.Get(), kAll, 3, nullptr, nullptr);
-  EXPECT_EQ(Bytes(large.Get()), before);
+  EXPECT_EQ(PixelBytes(large.Get()), before);
 }
 
 }  // namespace
