@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The archive database file: its schema, its creation, and the opening of a manager on it.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -11,7 +9,6 @@
 #include "kba/catalog/archive_records.h"
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/media/media_context.h"
-#include "platform/com/malloc.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/text.h"
 
@@ -107,21 +104,6 @@ std::wstring FolderOf(const std::wstring& databasePath) {
   return last == std::wstring::npos ? std::wstring() : databasePath.substr(0, last);
 }
 
-// Two spellings of one database file: the same text, or the same file on disk (paths keep
-// their case, so only the file system can say that two texts name one file).
-bool SameDatabase(const std::wstring& a, const std::wstring& b) {
-  if (a == b) return true;
-  struct stat first = {};
-  struct stat second = {};
-  return stat(Narrow(a).c_str(), &first) == 0 && stat(Narrow(b).c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::vector<CKdaArchiveManager*>& Managers() {
-  static std::vector<CKdaArchiveManager*> managers;
-  return managers;
-}
-
 }  // namespace
 
 std::wstring KdaArchiveDatabasePath(const wchar_t* folder) {
@@ -154,48 +136,6 @@ HRESULT KdaArchiveCreateDatabase(const wchar_t* folder) {
 
 // ---- The manager's database work ----
 
-CKdaArchiveManager::CKdaArchiveManager(tagKdaContext* context) : context_(context) {
-  if (context_) KdaContextAddRef(context_);
-  Managers().push_back(this);
-}
-
-CKdaArchiveManager::~CKdaArchiveManager() {
-  CloseAll();
-  std::erase(Managers(), this);
-  if (context_) KdaContextRelease(context_);
-}
-
-CKdaArchiveManager* CKdaArchiveManager::Find(const std::wstring& databasePath) {
-  for (CKdaArchiveManager* manager : Managers()) {
-    if (manager->IsOpen() && !manager->databasePath_.empty() && SameDatabase(manager->databasePath_, databasePath)) {
-      return manager;
-    }
-  }
-  return nullptr;
-}
-
-HRESULT CKdaArchiveManager::IsReadOnly() {
-  if (const HRESULT thread = KdaContextCheckThread(context_); FAILED(thread)) return thread;
-  return readOnly_ ? S_OK : S_FALSE;
-}
-
-HRESULT CKdaArchiveManager::GetDatabasePath(wchar_t** path) {
-  if (const HRESULT thread = KdaContextCheckThread(context_); FAILED(thread)) return thread;
-  if (!path) return E_INVALIDARG;
-  *path = nullptr;
-  if (databasePath_.empty()) return S_FALSE;
-  const size_t bytes = (databasePath_.size() + 1) * sizeof(wchar_t);
-  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-  if (!copy) return E_OUTOFMEMORY;
-  std::memcpy(copy, databasePath_.c_str(), bytes);
-  *path = copy;
-  return S_OK;
-}
-
-const wchar_t* CKdaArchiveManager::GetArchiveFolderPath() const {
-  return main_ && !archiveFolderPath_.empty() ? archiveFolderPath_.c_str() : nullptr;
-}
-
 BOOL CKdaArchiveManager::OpenDatabase(PCIDLIST_ABSOLUTE folder, const wchar_t* databasePath) {
   if (!folder || !databasePath || !*databasePath) return FALSE;
   const std::wstring path = std::wstring(databasePath).substr(0, kPathCapacity - 1);
@@ -217,7 +157,7 @@ BOOL CKdaArchiveManager::Connect(PCIDLIST_ABSOLUTE folder, const wchar_t* databa
   }
   if (main_) folderList_ = reinterpret_cast<PIDLIST_ABSOLUTE>(ILClone(folder));
   rootName_ = rootName && *rootName ? rootName : L"#root";
-  if (!main_ || !folderList_ || FAILED(CheckVersion())) {
+  if (!main_ || !folderList_ || FAILED(CheckVersion()) || FAILED(LoadMediums(false))) {
     CloseAll();
     return FALSE;
   }
@@ -270,6 +210,9 @@ void CKdaArchiveManager::ClosePreviewConnection() {
 
 void CKdaArchiveManager::CloseAll() {
   std::lock_guard guard(lock_);
+  mediums_.clear();
+  mediumsLoaded_ = false;
+  transaction_.reset();
   ClosePreviewConnection();
   sqlite3_close(std::exchange(main_, nullptr));
   ILFree(reinterpret_cast<PIDLIST_RELATIVE>(std::exchange(folderList_, nullptr)));

@@ -6,13 +6,21 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "kba/catalog/archive_medium.h"
+#include "kba/catalog/sqlite_transaction.h"
 
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/hresult.h"
 #include "platform/shell/idlist.h"
 
+struct KdaNotify;
 struct tagKdaContext;
 
 constexpr HRESULT KDA_E_ARCHIVE_READ_ONLY = static_cast<HRESULT>(0xE0000483);
@@ -31,6 +39,22 @@ struct IKdaArchive : IUnknown {
 
  protected:
   ~IKdaArchive() = default;
+};
+
+// Codes of the archive's change notices.
+constexpr int32_t kArchiveMediumAdded = 1;
+constexpr int32_t kArchiveMediumDeleted = 2;
+constexpr int32_t kArchiveMediumRenamed = 3;
+constexpr int32_t kArchiveMountChanged = 5;
+constexpr int32_t kArchiveImageKeywordsChanged = 6;
+constexpr int32_t kArchiveLargePreviewsRemoved = 7;
+
+// A listener of an archive's changes: (code, argument, context).
+using ArchiveListenerCallback = void (*)(int32_t code, intptr_t argument, void* context);
+struct ArchiveListener {
+  ArchiveListenerCallback callback;
+  void* context;
+  bool deleted;
 };
 
 // The name of the database file in an archive folder.
@@ -63,8 +87,33 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // Writes the Version row when there is none, refuses every version but 1, and sets the
   // read-only flag by whether the Version row can be written.
   HRESULT CheckVersion();
-  // Closes the connections and forgets the paths.
+  // Closes the connections, drops the mediums and forgets the paths.
   void CloseAll();
+
+  // (Re)reads the medium list; without `reload` a list that is loaded stays as it is. After a
+  // read the drives present now are reported as arrivals, so the mount paths start afresh.
+  HRESULT LoadMediums(bool reload);
+  // The medium of a MED_ID, borrowed; null for -1 or none.
+  ArchiveMedium* FindMedium(int32_t mediumId) const;
+  const std::vector<kp::ComPtr<ArchiveMedium>>& mediums() const { return mediums_; }
+  // A volume arrived at the root with the serial number / the volume at the root left. The
+  // listeners hear of a change with kArchiveMountChanged.
+  void MountBySerial(const std::wstring& root, DWORD serial);
+  void UnmountByRoot(const std::wstring& root);
+
+  // The description of an image, or empty when it has none or cannot be read.
+  std::wstring GetImageTextDescription(int32_t imageId);
+
+  // One change of the archive on the main connection. Throws SqliteException: SQLITE_MISUSE
+  // while closed or when none (or another) is under way.
+  void BeginTransaction();
+  void EndTransaction(bool rollback);
+
+  // Listeners are told in the order they were added; one removed during a notice is not called
+  // afterwards. AddListener answers null for a null callback.
+  ArchiveListener* AddListener(ArchiveListenerCallback callback, void* context);
+  void RemoveListener(ArchiveListener* listener);
+  void NotifyListeners(int32_t code, intptr_t argument);
 
   // The second connection, for the preview worker; made on first use, none when it cannot be
   // opened or while closed. Borrowed: it lives until the manager closes.
@@ -85,6 +134,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
 
  private:
   void ClosePreviewConnection();
+  static HRESULT OnMediumNotify(void* self, tagKdaContext* context, int32_t code, struct KdaOperation* operation,
+                                void* data);
 
   sqlite3* main_ = nullptr;
   sqlite3* preview_ = nullptr;
@@ -95,6 +146,12 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   std::wstring archiveFolderPath_;
   PIDLIST_ABSOLUTE folderList_ = nullptr;
   tagKdaContext* context_ = nullptr;
+  KdaNotify* mediumNotify_ = nullptr;
+  std::vector<kp::ComPtr<ArchiveMedium>> mediums_;
+  bool mediumsLoaded_ = false;
+  std::unique_ptr<KluSqliteTransaction> transaction_;
+  std::list<ArchiveListener> listeners_;
+  int notifying_ = 0;  // depth of notices under way: removed listeners are only marked then
 };
 
 // The manager of an archive folder's database, shared with every other opener of the same
