@@ -36,6 +36,9 @@ struct IKdaArchive : IUnknown {
   // A new string with the database path, freed with CoTaskMemFree; null and S_FALSE while
   // closed; E_INVALIDARG for a null out pointer.
   virtual HRESULT GetDatabasePath(wchar_t** path) = 0;
+  // Every keyword name as a multi-string (each name ends with a zero, one more zero ends the
+  // list) in name order, freed with CoTaskMemFree; null and S_FALSE when there is none.
+  virtual HRESULT GetKeywordList(wchar_t** list) = 0;
 
  protected:
   ~IKdaArchive() = default;
@@ -48,6 +51,11 @@ constexpr int32_t kArchiveMediumRenamed = 3;
 constexpr int32_t kArchiveMountChanged = 5;
 constexpr int32_t kArchiveImageKeywordsChanged = 6;
 constexpr int32_t kArchiveLargePreviewsRemoved = 7;
+
+// Join types of an image's keyword.
+constexpr int32_t kArchiveJoinFromFile = 1;  // read from the image file when its medium was added
+constexpr int32_t kArchiveJoinAdded = 2;     // given by the user in the archive
+constexpr int32_t kArchiveJoinRemoved = 3;   // taken away by the user: the row stays, marked
 
 // A listener of an archive's changes: (code, argument, context).
 using ArchiveListenerCallback = void (*)(int32_t code, intptr_t argument, void* context);
@@ -79,6 +87,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
 
   HRESULT IsReadOnly() override;
   HRESULT GetDatabasePath(wchar_t** path) override;
+  HRESULT GetKeywordList(wchar_t** list) override;
 
   // Opens the database of the path for the folder's item id list: read-write, else read-only;
   // then checks the version. FALSE when it cannot be opened.
@@ -103,6 +112,26 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
 
   // The description of an image, or empty when it has none or cannot be read.
   std::wstring GetImageTextDescription(int32_t imageId);
+  // The Images / Authors row of an id: E_INVALIDARG for -1, E_FAIL without a readable row.
+  HRESULT GetImageRecord(int32_t imageId, ADOBImageRecord& record);
+  HRESULT GetAuthorRecord(int32_t authorId, ADOBAuthorRecord& record);
+  // Whether the image has keywords (joins not marked removed) / keywords that did not come
+  // from its file.
+  BOOL ImageHasKeywords(int32_t imageId);
+  BOOL ImageHasChangedKeywords(int32_t imageId);
+  // The image's keywords in name order as a multi-string (its final zero included); the
+  // length in characters, 0 when it has none.
+  size_t GetImageKeywords(int32_t imageId, std::wstring* list);
+  // The KEY_ID of the keyword of that name (compared without case; names are kept to 49
+  // characters), added when missing.
+  HRESULT FindOrAddKeyword(const wchar_t* name, int32_t* keywordId);
+  // Makes the join of the image and the keyword that of the type, adding it when missing.
+  HRESULT SetImageKeyword(int32_t imageId, int32_t keywordId, int32_t joinType);
+  // Makes the image's keywords those of the multi-string (null: none): names the image lacks
+  // are joined as given by the user, names it has and the list lacks are marked removed. One
+  // transaction, rolled back whole on a failure, whose code is returned; the listeners hear
+  // kArchiveImageKeywordsChanged after a change. 0xE0000483 when read-only.
+  HRESULT SetImageKeywords(int32_t imageId, const wchar_t* list);
 
   // One change of the archive on the main connection. Throws SqliteException: SQLITE_MISUSE
   // while closed or when none (or another) is under way.
@@ -134,6 +163,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
 
  private:
   void ClosePreviewConnection();
+  // The keyword list of an image; throws SqliteException.
+  std::wstring ImageKeywordsOf(int32_t imageId);
   static HRESULT OnMediumNotify(void* self, tagKdaContext* context, int32_t code, struct KdaOperation* operation,
                                 void* data);
 

@@ -12,6 +12,7 @@
 
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media_context.h"
+#include "platform/com/malloc.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -169,6 +170,109 @@ TEST_F(ArchiveManagerTest, TheDescriptionIsReadOnItsOwn) {
   EXPECT_EQ(manager_->GetImageTextDescription(1), L"Evening 'light'");
   EXPECT_EQ(manager_->GetImageTextDescription(2), L"");
   EXPECT_EQ(manager_->GetImageTextDescription(-1), L"");
+}
+
+// A multi-string with its final zero.
+std::wstring MultiString(const wchar_t* list) {
+  const wchar_t* end = list;
+  while (*end) end += std::wcslen(end) + 1;
+  return std::wstring(list, end + 1);
+}
+
+class ArchiveKeywordsTest : public ArchiveManagerTest {
+ protected:
+  int32_t Keyword(const wchar_t* name) {
+    int32_t id = -1;
+    EXPECT_EQ(manager_->FindOrAddKeyword(name, &id), S_OK);
+    return id;
+  }
+  std::wstring Keywords(int32_t image) {
+    std::wstring list;
+    manager_->GetImageKeywords(image, &list);
+    return list;
+  }
+};
+
+TEST_F(ArchiveKeywordsTest, KeywordsAreFoundWithoutCaseAndKeptToTheirLength) {
+  wchar_t* list = nullptr;
+  EXPECT_EQ(manager_->GetKeywordList(&list), S_FALSE);
+  EXPECT_EQ(list, nullptr);
+
+  const int32_t sunset = Keyword(L"Sunset");
+  EXPECT_EQ(Keyword(L"SUNSET"), sunset);
+  const int32_t quoted = Keyword(L"Rock 'n' roll");
+  EXPECT_EQ(Keyword(L"rock 'n' ROLL"), quoted);
+  EXPECT_EQ(Keyword(L"50% off_"), Keyword(L"50% off_"));
+  const std::wstring sixty(60, L'k');
+  const int32_t cut = Keyword(sixty.c_str());
+  EXPECT_EQ(Keyword(sixty.c_str()), cut);  // the long name finds the row it made
+  EXPECT_EQ(Sqlite3(database_, "SELECT length(KEY_Name) FROM Keywords WHERE KEY_ID=" + std::to_string(cut)), "49");
+  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Keywords"), "4");
+  int32_t none = 0;
+  EXPECT_EQ(manager_->FindOrAddKeyword(nullptr, &none), E_INVALIDARG);
+  EXPECT_EQ(none, -1);
+
+  ASSERT_EQ(manager_->GetKeywordList(&list), S_OK);
+  EXPECT_EQ(MultiString(list), std::wstring(L"50% off_\0", 9) + std::wstring(49, L'k') +
+                                  std::wstring(L"\0Rock 'n' roll\0Sunset\0\0", 23));
+  CoTaskMemFree(list);
+}
+
+TEST_F(ArchiveKeywordsTest, JoinTypesDecideWhichKeywordsAnImageHas) {
+  Sqlite3(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg'), ('b.jpg'), ('c.jpg')");
+  const int32_t b = Keyword(L"b");
+  const int32_t a = Keyword(L"A");
+  ASSERT_EQ(manager_->SetImageKeyword(1, b, kArchiveJoinFromFile), S_OK);
+  ASSERT_EQ(manager_->SetImageKeyword(1, a, kArchiveJoinFromFile), S_OK);
+  EXPECT_EQ(Keywords(1), std::wstring(L"A\0b\0\0", 5));
+  EXPECT_EQ(manager_->GetImageKeywords(1, nullptr), 5u);
+  EXPECT_TRUE(manager_->ImageHasKeywords(1));
+  EXPECT_FALSE(manager_->ImageHasChangedKeywords(1));
+
+  ASSERT_EQ(manager_->SetImageKeyword(2, a, kArchiveJoinRemoved), S_OK);
+  EXPECT_EQ(manager_->GetImageKeywords(2, nullptr), 0u);
+  EXPECT_FALSE(manager_->ImageHasKeywords(2));
+  EXPECT_TRUE(manager_->ImageHasChangedKeywords(2));
+
+  ASSERT_EQ(manager_->SetImageKeyword(3, a, 0), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT ifnull(IKJ_joinType, 'NULL') FROM ImageKeywordJoin WHERE IKJ_ImageID=3"), "NULL");
+  EXPECT_TRUE(manager_->ImageHasKeywords(3));
+  ASSERT_EQ(manager_->SetImageKeyword(3, a, 0), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM ImageKeywordJoin"), "4");  // one row per pair
+  EXPECT_EQ(manager_->SetImageKeyword(-1, a, 1), E_INVALIDARG);
+}
+
+TEST_F(ArchiveKeywordsTest, SettingAnImagesKeywordsAddsAndMarksAsOneChange) {
+  Sqlite3(database_, "INSERT INTO Images (IMG_FileName) VALUES ('a.jpg')");
+  manager_->SetImageKeyword(1, Keyword(L"Beach"), kArchiveJoinFromFile);
+  manager_->SetImageKeyword(1, Keyword(L"Dog"), kArchiveJoinFromFile);
+  std::vector<intptr_t> heard;
+  manager_->AddListener([](int32_t code, intptr_t argument, void* context) {
+    if (code == kArchiveImageKeywordsChanged) static_cast<std::vector<intptr_t>*>(context)->push_back(argument);
+  }, &heard);
+
+  EXPECT_EQ(manager_->SetImageKeywords(1, L"beach\0DOG\0"), S_OK);  // the same in another case
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(manager_->SetImageKeywords(1, L"Beach\0Sea\0"), S_OK);
+  EXPECT_EQ(Keywords(1), std::wstring(L"Beach\0Sea\0\0", 11));
+  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name || '=' || IKJ_joinType, ' ') FROM (SELECT * FROM "
+                               "ImageKeywordJoin JOIN Keywords ON KEY_ID=IKJ_KeywordID ORDER BY KEY_Name)"),
+            "Beach=1 Dog=3 Sea=2");
+  EXPECT_EQ(heard, (std::vector<intptr_t>{1}));
+
+  // Reading the keywords, then finding, adding and joining two new ones and marking two.
+  for (int failing = 1; failing <= 15; ++failing) {
+    archive_rows::FailNthStatementForTesting(failing);
+    const HRESULT result = manager_->SetImageKeywords(1, L"Sky\0Sand\0");
+    archive_rows::FailNthStatementForTesting(0);
+    ASSERT_EQ(result, E_FAIL) << failing;
+    EXPECT_EQ(Keywords(1), std::wstring(L"Beach\0Sea\0\0", 11)) << failing;
+    EXPECT_EQ(Sqlite3(database_, "SELECT count(*) FROM Keywords"), "3") << failing;
+  }
+  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_EQ(manager_->SetImageKeywords(1, L"Sky\0Sand\0"), S_OK);
+  EXPECT_EQ(Keywords(1), std::wstring(L"Sand\0Sky\0\0", 10));
+  EXPECT_EQ(manager_->SetImageKeywords(-1, nullptr), E_INVALIDARG);
 }
 
 }  // namespace
