@@ -157,7 +157,7 @@ BOOL CKdaArchiveManager::Connect(PCIDLIST_ABSOLUTE folder, const wchar_t* databa
   }
   if (main_) folderList_ = reinterpret_cast<PIDLIST_ABSOLUTE>(ILClone(folder));
   rootName_ = rootName && *rootName ? rootName : L"#root";
-  if (!main_ || !folderList_ || FAILED(CheckVersion()) || FAILED(LoadMediums(false))) {
+  if (!main_ || !folderList_ || FAILED(CheckVersion()) || FAILED(RebuildFolders(false))) {
     CloseAll();
     return FALSE;
   }
@@ -210,6 +210,8 @@ void CKdaArchiveManager::ClosePreviewConnection() {
 
 void CKdaArchiveManager::CloseAll() {
   std::lock_guard guard(lock_);
+  browseRoot_.Reset();
+  pathTree_.Reset();
   mediums_.clear();
   mediumsLoaded_ = false;
   transaction_.reset();

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kba/media/media_context.h"
+#include "kba/media/media_strings.h"
 #include "kba/media/removable_media.h"
 #include "kba/media_events.h"
 #include "kba/removable_media.h"
@@ -211,4 +212,71 @@ void CKdaArchiveManager::NotifyListeners(int32_t code, intptr_t argument) {
     if (!listener.deleted) listener.callback(code, argument, listener.context);
   }
   if (--notifying_ == 0) listeners_.remove_if([](const ArchiveListener& entry) { return entry.deleted; });
+}
+
+// ---- Folder trees ----
+
+HRESULT CKdaArchiveManager::RebuildFolders(bool reload) {
+  browseRoot_.Reset();
+  if (reload) pathTree_.Reset();
+  if (const HRESULT loaded = LoadMediums(reload); FAILED(loaded)) return loaded;
+  if (!pathTree_) {
+    if (const HRESULT built = CreatePathTree(pathTree_); FAILED(built)) return built;
+  }
+  const HRESULT result = CreatePathTree(browseRoot_);
+  try {
+    if (!browseRoot_) browseRoot_ = kp::ComPtr<ArchiveFolder>(new ArchiveFolder(rootName_));
+    browseRoot_->SortByName();
+    const wchar_t* allImages = KdaMediaString(KdaMediaText::kArchiveFlatFolder);
+    browseRoot_->AppendChild(new ArchiveFolder_Flat(allImages ? allImages : L""));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return result;
+}
+
+HRESULT CKdaArchiveManager::CreatePathTree(kp::ComPtr<ArchiveFolder>& root) {
+  try {
+    root = kp::ComPtr<ArchiveFolder>(new ArchiveFolder(rootName_));
+    FillPathTree(-1, root.Get(), nullptr);
+    return S_OK;
+  } catch (const SqliteException& failure) {
+    return failure.code() == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+// A top-level row stands for its medium and is named with the medium's display name; a row
+// whose medium is not in the list keeps its own name and has no medium. Ids are unique and
+// every row has one parent, so the tree below -1 has no cycle unless a row claims the id -1,
+// which is passed over.
+void CKdaArchiveManager::FillPathTree(int32_t parentId, ArchiveFolder* folder, ArchiveMedium* medium) {
+  if (!main_) throw SqliteException(SQLITE_MISUSE);
+  KluSqliteStatement rows;
+  archive_rows::Prepare(main_, "SELECT * FROM Paths WHERE PTH_ParentID=?", rows);
+  rows.BindInt(1, parentId);
+  std::vector<std::pair<ArchiveFolder*, ArchiveMedium*>> filled;
+  while (rows.Step() == SQLITE_ROW) {
+    ADOBPathRecord path;
+    path.Fetch(rows);
+    if (!path.CompleteRead() || path.pathId == -1) continue;
+    ArchiveMedium* own = parentId == -1 ? FindMedium(path.mediumId) : medium;
+    const std::wstring name = parentId == -1 && own ? own->row.displayName : path.pathName;
+    auto* child = new ArchiveFolder_Tree(name, path.pathId, own);
+    folder->AppendChild(child);
+    filled.emplace_back(child, own);
+  }
+  rows.Finalize();
+  for (const auto& [child, own] : filled) FillPathTree(child->GetPathId(), child, own);
+}
+
+std::unique_ptr<KluSqliteStatement> CKdaArchiveManager::OpenImages(ArchiveFolder* folder,
+                                                                   const ArchiveCondition& condition, int sortCode,
+                                                                   bool* ordered) {
+  if (ordered) *ordered = false;
+  if (!main_ || !folder) return nullptr;
+  const char* ordering = ArchiveOrderingOf(sortCode);
+  if (ordering && *ordering && ordered) *ordered = true;
+  return folder->OpenRecordset(main_, condition, ordering ? ordering : "");
 }

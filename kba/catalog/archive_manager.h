@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_medium.h"
 #include "kba/catalog/sqlite_transaction.h"
 
@@ -110,6 +111,20 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   void MountBySerial(const std::wstring& root, DWORD serial);
   void UnmountByRoot(const std::wstring& root);
 
+  // Builds the folder trees again (with `reload`, from a medium list read again): the path
+  // tree when it is missing, and a new browse root sorted by name that ends with the folder of
+  // every image.
+  HRESULT RebuildFolders(bool reload);
+  // A new root named with the root name, filled from the Paths table; handed out also when the
+  // fill fails part way.
+  HRESULT CreatePathTree(kp::ComPtr<ArchiveFolder>& root);
+  // The images of a folder matching the condition, ordered by the sort code when the archive
+  // can order by it (`ordered` tells), null when they cannot be opened.
+  std::unique_ptr<KluSqliteStatement> OpenImages(ArchiveFolder* folder, const ArchiveCondition& condition,
+                                                 int sortCode, bool* ordered);
+  ArchiveFolder* pathTree() const { return pathTree_.Get(); }
+  ArchiveFolder* browseRoot() const { return browseRoot_.Get(); }
+
   // The description of an image, or empty when it has none or cannot be read.
   std::wstring GetImageTextDescription(int32_t imageId);
   // The Images / Authors row of an id: E_INVALIDARG for -1, E_FAIL without a readable row.
@@ -163,6 +178,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
 
  private:
   void ClosePreviewConnection();
+  void FillPathTree(int32_t parentId, ArchiveFolder* folder, ArchiveMedium* medium);
   // The keyword list of an image; throws SqliteException.
   std::wstring ImageKeywordsOf(int32_t imageId);
   static HRESULT OnMediumNotify(void* self, tagKdaContext* context, int32_t code, struct KdaOperation* operation,
@@ -179,6 +195,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   tagKdaContext* context_ = nullptr;
   KdaNotify* mediumNotify_ = nullptr;
   std::vector<kp::ComPtr<ArchiveMedium>> mediums_;
+  kp::ComPtr<ArchiveFolder> pathTree_;
+  kp::ComPtr<ArchiveFolder> browseRoot_;
   bool mediumsLoaded_ = false;
   std::unique_ptr<KluSqliteTransaction> transaction_;
   std::list<ArchiveListener> listeners_;

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The archive's folder trees: mediums and their folders from the database, names, relative
+// paths, and the images of a folder with a condition and an ordering.
+#include "kba/catalog/archive_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/catalog/archive_manager.h"
+#include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/media_strings.h"
+#include "kba/media_context.h"
+#include "platform/win/text.h"
+
+namespace {
+
+using kba_archive_test::NewArchiveFolder;
+using kba_archive_test::Sqlite3;
+namespace fs = std::filesystem;
+
+std::vector<std::wstring> ChildNames(const ArchiveFolder* folder) {
+  std::vector<std::wstring> names;
+  for (const auto& child : folder->children()) names.push_back(child->name());
+  return names;
+}
+
+TEST(ArchiveFolderTree, NamesSortAsTextWithoutCaseAndRelativePathsFit) {
+  kp::ComPtr<ArchiveFolder> root(new ArchiveFolder(L"#root"));
+  auto* medium = new ArchiveFolder_Tree(L"Card", 1, nullptr);
+  root->AppendChild(medium);
+  for (const wchar_t* name : {L"2", L"10", L"1", L"Photos"}) medium->AppendChild(new ArchiveFolder_Tree(name, 0, nullptr));
+  root->SortByName();
+  EXPECT_EQ(ChildNames(medium), (std::vector<std::wstring>{L"1", L"10", L"2", L"Photos"}));
+  ASSERT_NE(medium->FindChild(L"PHOTOS"), nullptr);
+  EXPECT_EQ(medium->FindChild(nullptr), nullptr);
+
+  auto* photos = static_cast<ArchiveFolder_Tree*>(medium->FindChild(L"Photos"));
+  auto* year = new ArchiveFolder_Tree(L"2005", 9, nullptr);
+  photos->AppendChild(year);
+  EXPECT_STREQ(medium->GetRelativePath(), L"");
+  EXPECT_STREQ(photos->GetRelativePath(), L"Photos");
+  EXPECT_STREQ(year->GetRelativePath(), L"Photos/2005");
+  EXPECT_EQ(root->FindByPathId(9), year);
+  EXPECT_EQ(root->FindByPathId(42), nullptr);
+
+  ArchiveFolder* deep = year;
+  for (int level = 0; level < 10; ++level) {
+    auto* next = new ArchiveFolder_Tree(std::wstring(30, L'd'), 100 + level, nullptr);
+    deep->AppendChild(next);
+    deep = next;
+  }
+  EXPECT_STREQ(deep->GetRelativePath(), L"");  // too long to fit
+
+  kp::ComPtr<ArchiveFolder> held(photos);
+  root->ReleaseChildren();
+  EXPECT_EQ(held->parent(), nullptr);  // a folder held elsewhere survives detached and empty
+  EXPECT_TRUE(held->children().empty());
+}
+
+TEST(ArchiveOrdering, SortCodesGiveTheirClausesOrNone) {
+  struct Case {
+    int code;
+    const char* clause;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {2, "ORDER BY IMG_FileName ASC"},
+      {-2, "ORDER BY IMG_FileName DESC"},
+      {3, "ORDER BY IMG_FileSize ASC, IMG_FileName ASC"},
+      {-3, "ORDER BY IMG_FileSize DESC, IMG_FileName DESC"},
+      {1001, "ORDER BY IMG_CameraDataPresent DESC, IMG_FileName ASC"},
+      {-1000, "ORDER BY IMG_AudioDataPresent ASC, IMG_FileName DESC"},
+      {1054, "ORDER BY IMG_ImageDPI ASC, IMG_FileName ASC"},
+      {7, nullptr},
+  };
+  for (const Case& test : cases) {
+    const char* clause = ArchiveOrderingOf(test.code);
+    if (!test.clause) {
+      EXPECT_EQ(clause, nullptr) << test.code;
+    } else {
+      EXPECT_STREQ(clause, test.clause) << test.code;
+    }
+  }
+}
+
+class ArchiveFoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KdaInit();
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    // Two mediums, Beta with Photos/2005 and alpha, and a root row of a medium that is gone.
+    Sqlite3(database_,
+            "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
+            "(1, 11, 'Beta', 1, '/media/u/BETA'), (2, 22, 'alpha', 1, '/media/u/ALPHA');"
+            "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
+            "(1, -1, 'BETA', 1), (2, 1, 'Photos', 1), (3, 2, '2005', 1), (4, -1, 'ALPHA', 2), (5, -1, 'GONE', 9);"
+            "INSERT INTO Images (IMG_PathID, IMG_FileName, IMG_FileSize, IMG_TextName, IMG_AudioDataPresent, "
+            "IMG_CameraDataPresent, IMG_TextDataPresent) VALUES (3, 'b.jpg', 300, 'Dune', 0, 0, 0), "
+            "(3, 'a.jpg', 100, 'Sea', 0, 0, 0), (3, 'c.jpg', 200, NULL, 0, 0, 0), (4, 'z.jpg', 50, 'Sea', 0, 0, 0);");
+    manager_ = kp::ComPtr<CKdaArchiveManager>(KdaArchiveOpen(context_, folder_.wstring().c_str()));
+    ASSERT_TRUE(manager_);
+  }
+  void TearDown() override {
+    manager_.Reset();
+    KdaContextClose(context_);
+    KdaDone();
+  }
+  std::vector<std::wstring> Names(std::unique_ptr<KluSqliteStatement> rows) {
+    std::vector<std::wstring> names;
+    if (!rows) return {L"<none>"};
+    while (rows->Step() == SQLITE_ROW) {
+      ADOBImageRecord image;
+      image.Fetch(*rows);
+      EXPECT_TRUE(image.CompleteRead());
+      names.emplace_back(image.fileName);
+    }
+    return names;
+  }
+
+  fs::path folder_ = NewArchiveFolder("archive_folders");
+  fs::path database_ = folder_ / "kdadb.mdb";
+  tagKdaContext* context_ = nullptr;
+  kp::ComPtr<CKdaArchiveManager> manager_;
+};
+
+TEST_F(ArchiveFoldersTest, TheBrowseRootListsMediumsByNameAndEndsWithEveryImage) {
+  ArchiveFolder* root = manager_->browseRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name(), folder_.filename().wstring());
+  const std::vector<std::wstring> names = ChildNames(root);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + 3),
+            (std::vector<std::wstring>{L"alpha", L"Beta", L"GONE"}));
+  const wchar_t* allImages = KdaMediaString(KdaMediaText::kArchiveFlatFolder);
+  EXPECT_EQ(names.back(), allImages ? allImages : L"");
+  EXPECT_FALSE(root->children().back()->IsPathFolder());
+
+  ArchiveFolder* gone = root->FindChild(L"GONE");
+  EXPECT_EQ(gone->GetMediumId(), -1);
+  EXPECT_FALSE(gone->IsMediumMounted());
+  ArchiveFolder* year = manager_->pathTree()->FindByPathId(3);
+  ASSERT_NE(year, nullptr);
+  EXPECT_EQ(year->GetMediumId(), 1);
+  EXPECT_STREQ(year->GetRelativePath(), L"Photos/2005");
+  EXPECT_EQ(year->GetMedium(), manager_->FindMedium(1));  // every folder of a medium shares it
+  manager_->FindMedium(1)->SetMountPath(L"/media/u/BETA/");
+  EXPECT_TRUE(year->IsMediumMounted());
+
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);  // again after a reload: still the last
+  EXPECT_FALSE(manager_->browseRoot()->children().back()->IsPathFolder());
+  EXPECT_EQ(manager_->browseRoot()->children().size(), 4u);
+}
+
+TEST_F(ArchiveFoldersTest, AFoldersImagesOpenWithTheConditionAndTheOrdering) {
+  ArchiveFolder* year = manager_->pathTree()->FindByPathId(3);
+  ArchiveFolder* all = manager_->browseRoot()->children().back().Get();
+  bool ordered = true;
+  EXPECT_EQ(Names(manager_->OpenImages(year, {}, 0, &ordered)).size(), 3u);
+  EXPECT_FALSE(ordered);
+  EXPECT_EQ(Names(manager_->OpenImages(year, {}, -3, &ordered)), (std::vector<std::wstring>{L"b.jpg", L"c.jpg", L"a.jpg"}));
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(Names(manager_->OpenImages(year, {}, 7, &ordered)).size(), 3u);
+  EXPECT_FALSE(ordered);
+
+  const ArchiveCondition sea{"IMG_TextName=? OR IMG_FileSize>?", {std::wstring(L"SEA"), int64_t{250}}};
+  EXPECT_EQ(Names(manager_->OpenImages(year, sea, 2, &ordered)), (std::vector<std::wstring>{L"a.jpg", L"b.jpg"}));
+  EXPECT_EQ(Names(manager_->OpenImages(all, sea, 2, &ordered)),
+            (std::vector<std::wstring>{L"a.jpg", L"b.jpg", L"z.jpg"}));
+  EXPECT_EQ(Names(manager_->OpenImages(all, {}, 2, &ordered)).size(), 4u);
+  EXPECT_EQ(Names(manager_->OpenImages(manager_->browseRoot(), {}, 2, &ordered)), (std::vector<std::wstring>{L"<none>"}));
+  EXPECT_EQ(Names(manager_->OpenImages(year, {"no such column=1", {}}, 2, &ordered)),
+            (std::vector<std::wstring>{L"<none>"}));
+}
+
+}  // namespace
