@@ -125,6 +125,28 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   ArchiveFolder* pathTree() const { return pathTree_.Get(); }
   ArchiveFolder* browseRoot() const { return browseRoot_.Get(); }
 
+  // ---- Archive item id lists (elements of the archive's own format) ----
+  // One numeric element; E_INVALIDARG for -1 or a null out. Freed with CoTaskMemFree.
+  static HRESULT MakeIdList(int32_t id, PIDLIST_RELATIVE* list);
+  // One name element with the folder's name (empty for a root).
+  static HRESULT MakeNameIdList(const ArchiveFolder* folder, PIDLIST_RELATIVE* list);
+  // The name elements of the folder's chain below the root, then the tail (or nothing).
+  static HRESULT MakeFolderIdList(const ArchiveFolder* folder, PCUIDLIST_RELATIVE tail, PIDLIST_RELATIVE* list);
+  // The first numeric id of a list: S_FALSE (id -1) without one, E_UNEXPECTED for an element
+  // of another format, E_FAIL for an unknown kind.
+  static HRESULT GetIdFromIdList(PCUIDLIST_RELATIVE list, int32_t* id);
+  // Follows the name elements from `start` down, stopping at the first name without a folder;
+  // S_FALSE and no folder at a numeric element.
+  static HRESULT ResolveFolder(ArchiveFolder* start, PCUIDLIST_RELATIVE list, ArchiveFolder** folder);
+
+  // ---- Folders by path id, from the path tree ----
+  // The disk path of the folder: its medium's mount path (or archived path) and its relative
+  // path. S_FALSE for -1, E_FAIL without such a folder, E_UNEXPECTED without medium or tree.
+  HRESULT GetFolderPathOfPathId(std::wstring& path, int32_t pathId);
+  BOOL IsPathIdMounted(int32_t pathId);
+  int32_t GetMediumIdOfPathId(int32_t pathId);
+  HRESULT GetMediumRowOfPathId(int32_t pathId, ADOBMediumRecord* row);
+
   // The description of an image, or empty when it has none or cannot be read.
   std::wstring GetImageTextDescription(int32_t imageId);
   // The Images / Authors row of an id: E_INVALIDARG for -1, E_FAIL without a readable row.

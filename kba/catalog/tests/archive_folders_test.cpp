@@ -13,6 +13,7 @@
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media/media_strings.h"
 #include "kba/media_context.h"
+#include "platform/com/malloc.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -174,6 +175,74 @@ TEST_F(ArchiveFoldersTest, AFoldersImagesOpenWithTheConditionAndTheOrdering) {
   EXPECT_EQ(Names(manager_->OpenImages(manager_->browseRoot(), {}, 2, &ordered)), (std::vector<std::wstring>{L"<none>"}));
   EXPECT_EQ(Names(manager_->OpenImages(year, {"no such column=1", {}}, 2, &ordered)),
             (std::vector<std::wstring>{L"<none>"}));
+}
+
+TEST_F(ArchiveFoldersTest, LocationListsNameTheFolderChainAndResolveBack) {
+  ArchiveFolder* year = manager_->browseRoot()->FindChild(L"Beta")->FindChild(L"Photos")->FindChild(L"2005");
+  ASSERT_NE(year, nullptr);
+  PIDLIST_RELATIVE id = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeIdList(42, &id), S_OK);
+  PIDLIST_RELATIVE list = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(year->parent(), id, &list), S_OK);
+  // Two name elements ("Beta" 20 bytes, "Photos" 24), one numeric element and the terminator.
+  ASSERT_EQ(ILGetSize(list), 20u + 24u + 14u + 2u);
+  const auto* bytes = reinterpret_cast<const BYTE*>(list);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 12),
+            std::string("\x14\0\x1D\x11\xB2\xA1\x01\0\0\0B\0", 12));
+  int32_t image = 0;
+  EXPECT_EQ(CKdaArchiveManager::GetIdFromIdList(list, &image), S_OK);
+  EXPECT_EQ(image, 42);
+  ArchiveFolder* resolved = nullptr;
+  EXPECT_EQ(CKdaArchiveManager::ResolveFolder(manager_->browseRoot(), list, &resolved), S_FALSE);  // ends at the id
+  EXPECT_EQ(resolved, nullptr);
+  CoTaskMemFree(list);
+
+  ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(year, nullptr, &list), S_OK);
+  ASSERT_EQ(CKdaArchiveManager::ResolveFolder(manager_->browseRoot(), list, &resolved), S_OK);
+  EXPECT_EQ(resolved, year);
+  EXPECT_EQ(CKdaArchiveManager::GetIdFromIdList(list, &image), S_FALSE);
+  EXPECT_EQ(image, -1);
+  CoTaskMemFree(list);
+
+  // A name without a folder stops the walk at the folder above it.
+  PIDLIST_RELATIVE missing = nullptr;
+  kp::ComPtr<ArchiveFolder> x(new ArchiveFolder_Tree(L"X", 77, nullptr));
+  ArchiveFolder* beta = manager_->browseRoot()->FindChild(L"Beta");
+  beta->AppendChild(x.Get());
+  ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(x.Get(), nullptr, &missing), S_OK);
+  beta->ReleaseChildren();
+  ASSERT_EQ(CKdaArchiveManager::ResolveFolder(manager_->browseRoot(), missing, &resolved), S_OK);
+  EXPECT_EQ(resolved, beta);
+  reinterpret_cast<BYTE*>(missing)[2] ^= 0xFF;  // another format's element
+  EXPECT_EQ(CKdaArchiveManager::ResolveFolder(manager_->browseRoot(), missing, &resolved), E_UNEXPECTED);
+  EXPECT_EQ(CKdaArchiveManager::GetIdFromIdList(missing, &image), E_UNEXPECTED);
+  CoTaskMemFree(missing);
+  CoTaskMemFree(id);
+}
+
+TEST_F(ArchiveFoldersTest, APathIdGivesItsFolderOnTheMountedOrArchivedMedium) {
+  std::wstring path;
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, 3), S_OK);
+  EXPECT_EQ(path, L"/media/u/BETA/Photos/2005");
+  EXPECT_FALSE(manager_->IsPathIdMounted(3));
+  const fs::path mount = kelvo::test::MakeTempDir("archive_mount");
+  fs::create_directories(mount / "Photos/2005");
+  manager_->MountBySerial(mount.wstring() + L"/", 11);
+  EXPECT_TRUE(manager_->IsPathIdMounted(3));
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, 3), S_OK);
+  EXPECT_EQ(path, mount.wstring() + L"/Photos/2005");
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, 1), S_OK);
+  EXPECT_EQ(path, mount.wstring() + L"/");  // the medium folder is the volume's root
+
+  EXPECT_EQ(manager_->GetMediumIdOfPathId(3), 1);
+  EXPECT_EQ(manager_->GetMediumIdOfPathId(5), -1);
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, 5), E_UNEXPECTED);  // a folder without medium
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, 99), E_FAIL);
+  EXPECT_EQ(manager_->GetFolderPathOfPathId(path, -1), S_FALSE);
+  ADOBMediumRecord row;
+  ASSERT_EQ(manager_->GetMediumRowOfPathId(2, &row), S_OK);
+  EXPECT_EQ(std::wstring(row.displayName), L"Beta");
+  EXPECT_EQ(manager_->GetMediumRowOfPathId(5, &row), E_FAIL);
 }
 
 }  // namespace
