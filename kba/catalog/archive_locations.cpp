@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "kba/catalog/archive_manager.h"
+#include "kba/catalog/archive_path.h"
+#include "kba/folder_items.h"
+#include "kba/media/media_context.h"
 #include "platform/com/malloc.h"
 #include "platform/win/text.h"
 
@@ -183,4 +186,50 @@ HRESULT CKdaArchiveManager::GetMediumRowOfPathId(int32_t pathId, ADOBMediumRecor
   if (!medium) return E_FAIL;
   row->CopyFrom(medium->row);
   return S_OK;
+}
+
+// ---- Locations ----
+
+HRESULT CKdaArchiveManager::CreatePath(const ArchiveFolder* folder, PCUIDLIST_RELATIVE tail, IKluPath** out) {
+  if (out) *out = nullptr;
+  if (!folder || !out) return E_INVALIDARG;
+  if (!folderList_) return E_UNEXPECTED;
+  if (folder == browseRoot_.Get() && !tail) {
+    PIDLIST_ABSOLUTE copy = reinterpret_cast<PIDLIST_ABSOLUTE>(ILClone(folderList_));
+    if (!copy) return E_OUTOFMEMORY;
+    return KluCreateShellPathFromPidl(copy, 0, out);
+  }
+  if (archiveFolderPath_.empty()) return E_FAIL;
+  PIDLIST_RELATIVE list = nullptr;
+  if (const HRESULT made = MakeFolderIdList(folder, tail, &list); FAILED(made)) return made;
+  const HRESULT hr = KdaArchiveCreatePath(archiveFolderPath_.c_str(), list, 0, out);
+  if (FAILED(hr)) CoTaskMemFree(list);
+  return hr;
+}
+
+HRESULT CKdaArchiveManager::CreatePathForId(const ArchiveFolder* folder, int32_t id, IKluPath** out) {
+  if (out) *out = nullptr;
+  if (!folder || !out || id == -1) return E_INVALIDARG;
+  if (!folderList_) return E_UNEXPECTED;
+  PIDLIST_RELATIVE tail = nullptr;
+  if (const HRESULT made = MakeIdList(id, &tail); FAILED(made)) return made;
+  const HRESULT hr = CreatePath(folder, tail, out);
+  CoTaskMemFree(tail);
+  return hr;
+}
+
+HRESULT CKdaArchiveManager::GetRootPath(IKluPath** path) {
+  if (const HRESULT thread = KdaContextCheckThread(context_); FAILED(thread)) return thread;
+  if (!path) return E_INVALIDARG;
+  *path = nullptr;
+  if (!browseRoot_) return E_UNEXPECTED;
+  return CreatePath(browseRoot_.Get(), nullptr, path);
+}
+
+HRESULT CKdaArchiveManager::GetAllImagesPath(IKluPath** path) {
+  if (const HRESULT thread = KdaContextCheckThread(context_); FAILED(thread)) return thread;
+  if (!path) return E_INVALIDARG;
+  *path = nullptr;
+  if (!browseRoot_ || browseRoot_->children().empty()) return E_UNEXPECTED;
+  return CreatePath(browseRoot_->children().back().Get(), nullptr, path);
 }

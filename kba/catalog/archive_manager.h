@@ -21,6 +21,8 @@
 #include "platform/com/hresult.h"
 #include "platform/shell/idlist.h"
 
+struct IKluPath;
+
 struct KdaNotify;
 struct tagKdaContext;
 
@@ -40,6 +42,10 @@ struct IKdaArchive : IUnknown {
   // Every keyword name as a multi-string (each name ends with a zero, one more zero ends the
   // list) in name order, freed with CoTaskMemFree; null and S_FALSE when there is none.
   virtual HRESULT GetKeywordList(wchar_t** list) = 0;
+  // The archive folder's own disk location / the archive location of the all-images folder.
+  // E_UNEXPECTED while closed.
+  virtual HRESULT GetRootPath(IKluPath** path) = 0;
+  virtual HRESULT GetAllImagesPath(IKluPath** path) = 0;
 
  protected:
   ~IKdaArchive() = default;
@@ -89,6 +95,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   HRESULT IsReadOnly() override;
   HRESULT GetDatabasePath(wchar_t** path) override;
   HRESULT GetKeywordList(wchar_t** list) override;
+  HRESULT GetRootPath(IKluPath** path) override;
+  HRESULT GetAllImagesPath(IKluPath** path) override;
 
   // Opens the database of the path for the folder's item id list: read-write, else read-only;
   // then checks the version. FALSE when it cannot be opened.
@@ -124,6 +132,12 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
                                                  int sortCode, bool* ordered);
   ArchiveFolder* pathTree() const { return pathTree_.Get(); }
   ArchiveFolder* browseRoot() const { return browseRoot_.Get(); }
+
+  // The location of a folder with an optional tail list: the archive folder's disk location
+  // for the browse root without a tail, else an archive location.
+  HRESULT CreatePath(const ArchiveFolder* folder, PCUIDLIST_RELATIVE tail, IKluPath** out);
+  // The location of an image (its IMG_ID) in a folder.
+  HRESULT CreatePathForId(const ArchiveFolder* folder, int32_t id, IKluPath** out);
 
   // ---- Archive item id lists (elements of the archive's own format) ----
   // One numeric element; E_INVALIDARG for -1 or a null out. Freed with CoTaskMemFree.

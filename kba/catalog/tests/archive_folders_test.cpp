@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kba/catalog/archive_manager.h"
+#include "kba/catalog/archive_path.h"
+#include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media/media_strings.h"
 #include "kba/media_context.h"
@@ -243,6 +245,98 @@ TEST_F(ArchiveFoldersTest, APathIdGivesItsFolderOnTheMountedOrArchivedMedium) {
   ASSERT_EQ(manager_->GetMediumRowOfPathId(2, &row), S_OK);
   EXPECT_EQ(std::wstring(row.displayName), L"Beta");
   EXPECT_EQ(manager_->GetMediumRowOfPathId(5, &row), E_FAIL);
+}
+
+// The stored bytes of a location.
+std::string Saved(IKluPath* path) {
+  kp::ComPtr<IStream> stream;
+  *stream.Put() = SHCreateMemStream(nullptr, 0);
+  EXPECT_EQ(path->Save(stream.Get(), FALSE), S_OK);
+  STATSTG stat{};
+  stream->Stat(&stat, 0);
+  std::string bytes(stat.cbSize.QuadPart, '\0');
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+  return bytes;
+}
+
+HRESULT Loaded(const std::string& bytes, kp::ComPtr<IKluPath>& path) {
+  path = kp::ComPtr<IKluPath>(static_cast<IKluPath*>(KluConstructOfflineArchivePath(0)));
+  kp::ComPtr<IStream> stream;
+  *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+  return path->Load(stream.Get());
+}
+
+TEST_F(ArchiveFoldersTest, LocationsAreStoredReadBackComparedAndClimbToTheDiskFolder) {
+  ArchiveFolder* year = manager_->browseRoot()->FindChild(L"Beta")->FindChild(L"Photos")->FindChild(L"2005");
+  kp::ComPtr<IKluPath> image;
+  ASSERT_EQ(manager_->CreatePathForId(year, 42, image.Put()), S_OK);
+  const std::string bytes = Saved(image.Get());
+  ULARGE_INTEGER size{};
+  ASSERT_EQ(image->GetSizeMax(&size), S_OK);
+  EXPECT_EQ(size.QuadPart, bytes.size());
+  const size_t pathBytes = 2 * folder_.wstring().size() + 2;
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\1\0\0\0", 4) + std::string(1, static_cast<char>(pathBytes & 0xFF)) +
+                                    std::string(1, static_cast<char>(pathBytes >> 8)) + std::string(2, '\0'));
+
+  kp::ComPtr<IKluPath> loaded;
+  ASSERT_EQ(Loaded(bytes, loaded), S_OK);
+  EXPECT_EQ(loaded->IsEqual(image.Get()), S_OK);
+  uint64_t first = 0;
+  uint64_t second = 0;
+  image->GetHash(&first);
+  loaded->GetHash(&second);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, 0u);
+
+  std::string changed = bytes;
+  changed[changed.size() - 4] ^= 1;  // one byte of the image id
+  kp::ComPtr<IKluPath> other;
+  ASSERT_EQ(Loaded(changed, other), S_OK);
+  EXPECT_EQ(other->IsEqual(image.Get()), S_FALSE);
+
+  struct Broken {
+    const char* what;
+    std::string bytes;
+  };
+  std::string version2 = bytes;
+  version2[0] = 2;
+  std::string longPath = bytes;
+  longPath[4] = static_cast<char>(522 & 0xFF);
+  longPath[5] = static_cast<char>(522 >> 8);
+  std::string badList = bytes;
+  badList[8 + pathBytes] = 1;  // a list length that does not match its elements
+  const Broken broken[] = {{"version 2", version2}, {"a path of 522 bytes", longPath},
+                           {"a short read", bytes.substr(0, bytes.size() - 1)}, {"a bad list", badList}};
+  for (const Broken& test : broken) {
+    kp::ComPtr<IKluPath> failed;
+    EXPECT_EQ(Loaded(test.bytes, failed), E_FAIL) << test.what;
+    EXPECT_EQ(failed->IsEqual(image.Get()), E_UNEXPECTED) << test.what;
+  }
+
+  kp::ComPtr<IKluPath> folderPath;
+  ASSERT_EQ(image->GetParent(folderPath.Put()), S_OK);
+  kp::ComPtr<IKluPath> expected;
+  ASSERT_EQ(manager_->CreatePath(year, nullptr, expected.Put()), S_OK);
+  EXPECT_EQ(folderPath->IsEqual(expected.Get()), S_OK);
+
+  kp::ComPtr<IKluPath> beta;
+  ASSERT_EQ(manager_->CreatePath(manager_->browseRoot()->FindChild(L"Beta"), nullptr, beta.Put()), S_OK);
+  kp::ComPtr<IKluPath> disk;
+  ASSERT_EQ(beta->GetParent(disk.Put()), S_OK);
+  wchar_t text[MAX_PATH] = {};
+  ASSERT_EQ(KluGetPathStringFromShellPathObjHack(disk.Get(), text, MAX_PATH), S_OK);
+  EXPECT_EQ(fs::path(text), folder_);
+  kp::ComPtr<IKluPath> root;
+  ASSERT_EQ(manager_->GetRootPath(root.Put()), S_OK);
+  EXPECT_EQ(root->IsEqual(disk.Get()), S_OK);  // the archive's top is the disk folder itself
+
+  kp::ComPtr<IKluPath> all;
+  ASSERT_EQ(manager_->GetAllImagesPath(all.Put()), S_OK);
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_EQ(all->BindToObject(context_, IID_IKdaArchive, archive.PutVoid()), S_OK);
+  EXPECT_EQ(archive.Get(), static_cast<IKdaArchive*>(manager_.Get()));
 }
 
 }  // namespace
