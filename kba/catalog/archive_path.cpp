@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "kba/catalog/archive_folder_source.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/media/item_base.h"
 #include "kba/media/path_data.h"
 #include "kba/media/util.h"
+#include "kba/media/virtual_folder.h"
 #include "platform/com/malloc.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/text.h"
@@ -199,6 +201,15 @@ HRESULT CKluPath_OfflineArchive::BindToObject(tagKdaContext* context, REFIID iid
   if (!manager) return E_FAIL;
   kp::ComPtr<CKdaArchiveManager> held(manager);
   if (IsEqualIID(iid, IID_IKdaArchive)) return manager->QueryInterface(iid, object);
+  if (IsEqualIID(iid, IID_IKluFolderSource)) {
+    ArchiveFolder* folder = nullptr;
+    if (!manager->browseRoot()) return E_FAIL;
+    const HRESULT resolved = CKdaArchiveManager::ResolveFolder(manager->browseRoot(), list_, &folder);
+    if (FAILED(resolved)) return resolved;
+    if (!folder) return E_FAIL;
+    return KdaArchiveCreateFolderSource(context, manager, folder, iid, object);
+  }
+  if (IsEqualIID(iid, IID_IKdaFolder)) return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
   return E_NOINTERFACE;
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "kba/catalog/archive_manager.h"
+#include "kba/catalog/archive_folder_source.h"
 #include "kba/catalog/archive_path.h"
+#include "kba/media/filter_std.h"
 #include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media/media_strings.h"
@@ -337,6 +339,89 @@ TEST_F(ArchiveFoldersTest, LocationsAreStoredReadBackComparedAndClimbToTheDiskFo
   kp::ComPtr<IKdaArchive> archive;
   ASSERT_EQ(all->BindToObject(context_, IID_IKdaArchive, archive.PutVoid()), S_OK);
   EXPECT_EQ(archive.Get(), static_cast<IKdaArchive*>(manager_.Get()));
+}
+
+// An updater that writes down what a source reports: "+" found, "~" changed, then the image id
+// or "folder".
+class RecordingUpdater final : public COrvUnknown<IKluFolderUpdater, IID_IKluFolderUpdater> {
+ public:
+  HRESULT BeginUpdate(KluUpdateBatch** batch) override {
+    *batch = reinterpret_cast<KluUpdateBatch*>(this);
+    reports.clear();
+    return S_OK;
+  }
+  HRESULT EndUpdate(KluUpdateBatch*, uint32_t flags) override {
+    endFlags = flags;
+    ++batches;
+    return S_OK;
+  }
+  HRESULT MarkAllRemoved(KluUpdateBatch*, void*, uint32_t) override { return S_OK; }
+  HRESULT ItemFound(KluUpdateBatch*, IKluPath* path, void*, uint32_t) override { return Note("+", path); }
+  HRESULT ItemChanged(KluUpdateBatch*, IKluPath* path, void*, uint32_t) override { return Note("~", path); }
+  HRESULT ItemRemoved(KluUpdateBatch*, IKluPath*, IKluPath*, uint32_t) override { return S_OK; }
+
+  std::vector<std::string> reports;
+  uint32_t endFlags = 0;
+  int batches = 0;
+
+ private:
+  HRESULT Note(const char* kind, IKluPath* path) {
+    PCUIDLIST_RELATIVE list = nullptr;
+    if (!KdaArchivePathParts(path, nullptr, &list)) return E_FAIL;
+    int32_t id = -1;
+    const bool image = CKdaArchiveManager::GetIdFromIdList(list, &id) == S_OK;
+    reports.push_back(kind + (image ? std::to_string(id) : std::string("folder")));
+    return S_OK;
+  }
+};
+
+TEST_F(ArchiveFoldersTest, TheFolderSourceListsUnderTheFilterAndUpdatesIncrementally) {
+  kp::ComPtr<IKluPath> location;
+  ArchiveFolder* year = manager_->browseRoot()->FindChild(L"Beta")->FindChild(L"Photos")->FindChild(L"2005");
+  ASSERT_EQ(manager_->CreatePath(year, nullptr, location.Put()), S_OK);
+  kp::ComPtr<IKluFolderSource> source;
+  ASSERT_EQ(location->BindToObject(context_, IID_IKluFolderSource, source.PutVoid()), S_OK);
+  kp::ComPtr<RecordingUpdater> updater(new RecordingUpdater());
+  kp::ComPtr<CKdaFilterStd> filter(new CKdaFilterStd(context_));
+
+  ASSERT_EQ(source->Enumerate(updater.Get(), filter.Get(), -3), S_OK);  // largest file first
+  EXPECT_EQ(updater->reports, (std::vector<std::string>{"+1", "+3", "+2"}));
+  EXPECT_EQ(updater->endFlags, KLU_UPDATE_KEEP_ORDER);
+  filter->SetName(L"sea");
+  ASSERT_EQ(source->Enumerate(updater.Get(), filter.Get(), 7), S_OK);
+  EXPECT_EQ(updater->reports, (std::vector<std::string>{"+2"}));
+  EXPECT_EQ(updater->endFlags, 0u);
+  filter->SetName(nullptr);
+
+  const int before = updater->batches;
+  EXPECT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), S_FALSE);  // nothing pending
+  EXPECT_EQ(updater->batches, before);
+  ASSERT_EQ(manager_->SetImageKeywords(2, L"sea\0"), S_OK);
+  ASSERT_EQ(manager_->SetImageKeywords(1, L"dune\0"), S_OK);
+  ASSERT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), S_OK);
+  EXPECT_EQ(updater->reports, (std::vector<std::string>{"~2", "~1"}));
+
+  manager_->NotifyListeners(kArchiveMountChanged, 0);
+  manager_->NotifyListeners(kArchiveMediumAdded, 0);  // two kinds of change: listed again
+  ASSERT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), S_OK);
+  EXPECT_EQ(updater->reports, (std::vector<std::string>{"+2", "+1", "+3"}));
+
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);  // the source finds its folder in the new view
+  ASSERT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), S_OK);
+  EXPECT_EQ(updater->reports.size(), 3u);
+
+  kp::ComPtr<IKluPath> beta;
+  ASSERT_EQ(manager_->CreatePath(manager_->browseRoot()->FindChild(L"Beta"), nullptr, beta.Put()), S_OK);
+  kp::ComPtr<IKluFolderSource> folders;
+  ASSERT_EQ(beta->BindToObject(context_, IID_IKluFolderSource, folders.PutVoid()), S_OK);
+  ASSERT_EQ(folders->Enumerate(updater.Get(), nullptr, 0), S_OK);  // without a filter only folders
+  EXPECT_EQ(updater->reports, (std::vector<std::string>{"+folder"}));
+  kp::ComPtr<IKdaArchive> engine;
+  EXPECT_EQ(folders->GetSearchEngine(IID_IKdaArchive, engine.PutVoid()), S_OK);
+
+  Sqlite3(database_, "DELETE FROM Paths WHERE PTH_ID IN (2, 3)");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  EXPECT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), KDA_E_ARCHIVE_FOLDER_GONE);
 }
 
 }  // namespace
