@@ -8,6 +8,7 @@
 #include "kba/catalog/archive_filter.h"
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
+#include "platform/shell/namespace.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -220,4 +221,19 @@ CKdaArchiveManager* KdaArchiveOpenForFolder(tagKdaContext* context, const wchar_
   CKdaArchiveManager* manager = KdaArchiveGetManager(context, list, KdaArchiveDatabasePath(folder).c_str());
   if (manager) manager->AddRef();
   return manager;
+}
+
+HRESULT KdaArchiveBindFolder(tagKdaContext* context, const wchar_t* folder, PCIDLIST_ABSOLUTE list, REFIID iid,
+                             void** object) {
+  if (!object) return E_INVALIDARG;
+  *object = nullptr;
+  if (!IsEqualIID(iid, IID_IKluFolderSource) && !IsEqualIID(iid, IID_IKdaArchive)) return E_NOINTERFACE;
+  PIDLIST_ABSOLUTE made = list ? nullptr : ILCreateFromPathW(folder);
+  kp::ComPtr<CKdaArchiveManager> manager;
+  *manager.Put() = KdaArchiveOpenForFolder(context, folder, list ? list : made);
+  ILFree(reinterpret_cast<PIDLIST_RELATIVE>(made));
+  if (!manager) return E_FAIL;
+  if (IsEqualIID(iid, IID_IKdaArchive)) return manager->QueryInterface(iid, object);
+  if (!manager->browseRoot()) return E_FAIL;
+  return KdaArchiveCreateFolderSource(context, manager.Get(), manager->browseRoot(), iid, object);
 }

@@ -15,3 +15,9 @@ HRESULT KdaArchiveCreateFolderSource(tagKdaContext* context, CKdaArchiveManager*
 // The manager of the archive in a disk folder, with a reference added; null when it cannot be
 // opened.
 CKdaArchiveManager* KdaArchiveOpenForFolder(tagKdaContext* context, const wchar_t* folder, PCIDLIST_ABSOLUTE list);
+
+// What a disk folder of the archive kind answers besides its browser folder: the folder source
+// of the archive's top (E_FAIL when the archive cannot be opened) and, for IKdaArchive, the
+// manager; E_NOINTERFACE otherwise.
+HRESULT KdaArchiveBindFolder(tagKdaContext* context, const wchar_t* folder, PCIDLIST_ABSOLUTE list, REFIID iid,
+                             void** object);

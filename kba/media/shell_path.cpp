@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "kba/album.h"
+#include "kba/catalog/archive_folder_source.h"
 #include "kba/change_journal.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/media_context.h"
@@ -217,6 +219,12 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return E_UNEXPECTED;
   if (IsEqualIID(iid, IID_IKdaFolder)) {
     return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
+  }
+  // A folder of the offline-archive kind shows the archive it holds.
+  tagKdaAlbumAttr album{};
+  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+  if (KdaAlbumGetAlbumAttrW(path_.c_str(), &album) && IsEqualGUID(album.namespaceExtension, kKdaOfflineArchiveNamespace)) {
+    return KdaArchiveBindFolder(context, path_.c_str(), list_, iid, object);
   }
   if (IsEqualIID(iid, IID_IKluFolderSource)) {
     return CKluFolderSource_Shell_Sync::Create(context, path_, list_, reinterpret_cast<IKluFolderSource**>(object));

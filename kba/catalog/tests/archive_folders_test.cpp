@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/catalog/archive_manager.h"
+#include "kba/album.h"
 #include "kba/catalog/archive_folder_source.h"
 #include "kba/catalog/archive_path.h"
 #include "kba/media/filter_std.h"
@@ -422,6 +423,26 @@ TEST_F(ArchiveFoldersTest, TheFolderSourceListsUnderTheFilterAndUpdatesIncrement
   Sqlite3(database_, "DELETE FROM Paths WHERE PTH_ID IN (2, 3)");
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
   EXPECT_EQ(source->CheckForChanges(updater.Get(), filter.Get(), 2), KDA_E_ARCHIVE_FOLDER_GONE);
+}
+
+TEST_F(ArchiveFoldersTest, ADiskFolderOfTheArchiveKindShowsItsArchive) {
+  kp::ComPtr<IKluPath> disk;
+  ASSERT_EQ(KluCreateShellPathFromPath(folder_.wstring().c_str(), disk.Put()), S_OK);
+  kp::ComPtr<IKdaArchive> archive;
+  EXPECT_EQ(disk->BindToObject(context_, IID_IKdaArchive, archive.PutVoid()), E_NOINTERFACE);  // not marked yet
+
+  tagKdaAlbumAttr album{};
+  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+  album.namespaceExtension = kKdaOfflineArchiveNamespace;
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(folder_.wstring().c_str()));
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(folder_.wstring().c_str(), &album));
+  ASSERT_EQ(disk->BindToObject(context_, IID_IKdaArchive, archive.PutVoid()), S_OK);
+  EXPECT_EQ(archive.Get(), static_cast<IKdaArchive*>(manager_.Get()));
+  kp::ComPtr<IKluFolderSource> source;
+  ASSERT_EQ(disk->BindToObject(context_, IID_IKluFolderSource, source.PutVoid()), S_OK);
+  kp::ComPtr<RecordingUpdater> updater(new RecordingUpdater());
+  ASSERT_EQ(source->Enumerate(updater.Get(), nullptr, 0), S_OK);
+  EXPECT_EQ(updater->reports.size(), 4u);  // three medium folders and every image
 }
 
 }  // namespace
