@@ -26,7 +26,9 @@ struct IKluPath;
 struct KdaNotify;
 struct tagKdaContext;
 
+constexpr HRESULT KDA_E_ARCHIVE_NAME_TAKEN = static_cast<HRESULT>(0xE0000482);
 constexpr HRESULT KDA_E_ARCHIVE_READ_ONLY = static_cast<HRESULT>(0xE0000483);
+constexpr HRESULT KDA_E_ARCHIVE_FOREIGN_PATH = static_cast<HRESULT>(0xE0000487);
 
 // {C7A1322C-3DBD-49C4-88B1-89AD95B4E8E4}
 inline constexpr IID IID_IKdaArchive = {0xC7A1322C, 0x3DBD, 0x49C4, {0x88, 0xB1, 0x89, 0xAD, 0x95, 0xB4, 0xE8, 0xE4}};
@@ -161,6 +163,25 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   int32_t GetMediumIdOfPathId(int32_t pathId);
   HRESULT GetMediumRowOfPathId(int32_t pathId, ADOBMediumRecord* row);
 
+  // ---- Mediums ----
+  HRESULT GetMediumCount(int32_t* count);
+  // The MED_IDs in display-name order, up to the capacity; the rest -1.
+  HRESULT GetMediumIds(int32_t* ids, int32_t capacity);
+  // A new string (CoTaskMemFree) with the medium's display name; E_INVALIDARG for no medium.
+  HRESULT GetMediumName(int32_t mediumId, wchar_t** name);
+  // 1 when no medium has the name (compared without case) and it is not the all-images
+  // folder's, 0 when taken (`mediumId` the holder's MED_ID when asked), or an error.
+  HRESULT IsMediumNameFree(const wchar_t* name, int32_t* mediumId);
+  // Gives a medium folder (a child of the top) a new, free display name. 0xE0000482 when taken.
+  HRESULT RenameMedium(const ArchiveFolder* mediumFolder, const wchar_t* name);
+  // Removes a medium with its folders, images, joins and previews, then its preview folder.
+  HRESULT DeleteMedium(int32_t mediumId);
+  // Drops the large previews of every medium / of one, in the database and as files.
+  HRESULT RemoveAllLargePreviews();
+  HRESULT RemoveMediumLargePreviews(int32_t mediumId);
+  // The MED_ID of the medium that holds an archive location of this archive.
+  HRESULT GetPathMediumId(IKluPath* path, int32_t* mediumId);
+
   // The description of an image, or empty when it has none or cannot be read.
   std::wstring GetImageTextDescription(int32_t imageId);
   // The Images / Authors row of an id: E_INVALIDARG for -1, E_FAIL without a readable row.
@@ -215,6 +236,8 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
  private:
   void ClosePreviewConnection();
   void FillPathTree(int32_t parentId, ArchiveFolder* folder, ArchiveMedium* medium);
+  // Runs the statements with their integer values as one change; throws SqliteException.
+  void RunChange(const std::vector<std::pair<const char*, std::vector<int32_t>>>& statements);
   // The keyword list of an image; throws SqliteException.
   std::wstring ImageKeywordsOf(int32_t imageId);
   static HRESULT OnMediumNotify(void* self, tagKdaContext* context, int32_t code, struct KdaOperation* operation,

@@ -445,4 +445,82 @@ TEST_F(ArchiveFoldersTest, ADiskFolderOfTheArchiveKindShowsItsArchive) {
   EXPECT_EQ(updater->reports.size(), 4u);  // three medium folders and every image
 }
 
+TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
+  int32_t count = 0;
+  ASSERT_EQ(manager_->GetMediumCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  int32_t ids[3] = {};
+  ASSERT_EQ(manager_->GetMediumIds(ids, 3), S_OK);
+  EXPECT_EQ(std::vector<int32_t>(ids, ids + 3), (std::vector<int32_t>{2, 1, -1}));  // alpha, Beta
+  wchar_t* name = nullptr;
+  ASSERT_EQ(manager_->GetMediumName(1, &name), S_OK);
+  EXPECT_STREQ(name, L"Beta");
+  CoTaskMemFree(name);
+  EXPECT_EQ(manager_->GetMediumName(42, &name), E_INVALIDARG);
+  int32_t holder = 0;
+  EXPECT_EQ(manager_->IsMediumNameFree(L"BETA", &holder), 0);
+  EXPECT_EQ(holder, 1);
+  EXPECT_EQ(manager_->IsMediumNameFree(L"Gamma", &holder), 1);
+  EXPECT_EQ(holder, -1);
+
+  std::vector<int32_t> heard;
+  manager_->AddListener([](int32_t code, intptr_t, void* context) {
+    static_cast<std::vector<int32_t>*>(context)->push_back(code);
+  }, &heard);
+  EXPECT_EQ(manager_->RenameMedium(manager_->browseRoot()->FindChild(L"Beta"), L"ALPHA"), KDA_E_ARCHIVE_NAME_TAKEN);
+  EXPECT_EQ(manager_->RenameMedium(manager_->browseRoot()->FindChild(L"Beta")->FindChild(L"Photos"), L"x"),
+            E_INVALIDARG);
+  ASSERT_EQ(manager_->RenameMedium(manager_->browseRoot()->FindChild(L"Beta"), L"Gamma"), S_OK);
+  ASSERT_NE(manager_->browseRoot()->FindChild(L"Gamma"), nullptr);
+
+  kp::ComPtr<IKluPath> image;
+  ASSERT_EQ(manager_->CreatePathForId(manager_->pathTree()->FindByPathId(3), 1, image.Put()), S_OK);
+  int32_t medium = 0;
+  ASSERT_EQ(manager_->GetPathMediumId(image.Get(), &medium), S_OK);
+  EXPECT_EQ(medium, 1);
+  PIDLIST_RELATIVE list = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeIdList(1, &list), S_OK);
+  kp::ComPtr<IKluPath> foreign;
+  ASSERT_EQ(KdaArchiveCreatePath(L"/elsewhere/archive", list, 0, foreign.Put()), S_OK);
+  EXPECT_EQ(manager_->GetPathMediumId(foreign.Get(), &medium), KDA_E_ARCHIVE_FOREIGN_PATH);
+
+  // Medium 1 with previews, keywords and preview files; medium 2 keeps everything.
+  Sqlite3(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (1, X'01'), (2, X'02'), (3, X'03');"
+                     "UPDATE Images SET IMG_ImagePreviewID=1, IMG_ImageLargePreviewID=2 WHERE IMG_ID=1;"
+                     "UPDATE Images SET IMG_ImagePreviewID=3 WHERE IMG_ID=4;"
+                     "INSERT INTO ImageKeywordJoin (IKJ_KeywordID, IKJ_ImageID, IKJ_joinType) VALUES (1, 1, 1), (1, 4, 1);");
+  fs::create_directories(folder_ / "1");
+  kelvo::test::WriteFileBytes(folder_ / "1" / "5.jpg", "a preview");
+  kelvo::test::WriteFileBytes(folder_ / "1" / "5.lp.jpg", "a large preview");
+  const char* kState = "SELECT (SELECT count(*) FROM Mediums) || (SELECT count(*) FROM Paths) || "
+                       "(SELECT count(*) FROM Images) || (SELECT count(*) FROM Previews) || "
+                       "(SELECT count(*) FROM ImageKeywordJoin)";
+  EXPECT_EQ(Sqlite3(database_, kState), "25432");
+  for (int failing = 1; failing <= 6; ++failing) {
+    archive_rows::FailNthStatementForTesting(failing);
+    EXPECT_EQ(manager_->DeleteMedium(1), E_FAIL) << failing;
+    archive_rows::FailNthStatementForTesting(0);
+    EXPECT_EQ(Sqlite3(database_, kState), "25432") << failing;
+    EXPECT_TRUE(fs::exists(folder_ / "1" / "5.jpg")) << failing;
+  }
+  ASSERT_EQ(manager_->DeleteMedium(1), S_OK);
+  EXPECT_EQ(Sqlite3(database_, kState), "12111");
+  EXPECT_FALSE(fs::exists(folder_ / "1"));
+  EXPECT_EQ(manager_->browseRoot()->FindChild(L"Gamma"), nullptr);
+  EXPECT_EQ(heard, (std::vector<int32_t>{kArchiveMediumRenamed, kArchiveMediumDeleted}));
+  EXPECT_EQ(manager_->DeleteMedium(1), E_INVALIDARG);
+
+  Sqlite3(database_, "INSERT INTO Previews (PRV_ID, PRV_Data) VALUES (4, X'04');"
+                     "UPDATE Images SET IMG_ImageLargePreviewID=4 WHERE IMG_ID=4;");
+  fs::create_directories(folder_ / "2");
+  kelvo::test::WriteFileBytes(folder_ / "2" / "9.jpg", "a preview");
+  kelvo::test::WriteFileBytes(folder_ / "2" / "9.lp.jpg", "a large preview");
+  ASSERT_EQ(manager_->RemoveAllLargePreviews(), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(PRV_ID) FROM Previews"), "3");
+  EXPECT_EQ(Sqlite3(database_, "SELECT IMG_ImageLargePreviewID IS NULL FROM Images WHERE IMG_ID=4"), "1");
+  EXPECT_TRUE(fs::exists(folder_ / "2" / "9.jpg"));
+  EXPECT_FALSE(fs::exists(folder_ / "2" / "9.lp.jpg"));
+  EXPECT_EQ(heard.back(), kArchiveLargePreviewsRemoved);
+}
+
 }  // namespace
