@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "kba/archive.h"
+#include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_records.h"
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/kim.h"
-#include "kba/kim_formats.h"
-#include "kba/kim_saving.h"
 #include "kba/media/preview_blob.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/text.h"
@@ -23,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCompactionQuality = 80;
-constexpr UINT kJpegFormat = 90;
-constexpr UINT kJpegCompression = 16;
 
 struct PreviewPass {
   const char* query;
@@ -46,9 +43,8 @@ fs::path Native(const std::wstring& path) { return fs::path(kp::WideToUtf8(path)
 HRESULT FromSqlite(int32_t code) { return code == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL; }
 
 // Saves the stored preview of the id as a file; false when it does not decode (it then stays).
-// Throws SqliteException; a preview that decodes but cannot be written is E_FAIL.
-bool ExportOne(sqlite3* db, int32_t previewId, const fs::path& file, const tagKbaFormatInfo& settings,
-               HRESULT& failure) {
+// Throws SqliteException; a preview that decodes but cannot be written sets E_FAIL.
+bool ExportOne(sqlite3* db, int32_t previewId, const fs::path& file, int quality, HRESULT& failure) {
   KluSqliteStatement row;
   archive_rows::Prepare(db, "SELECT PRV_Data FROM Previews WHERE PRV_ID=?", row);
   row.BindInt(1, previewId);
@@ -60,7 +56,7 @@ bool ExportOne(sqlite3* db, int32_t previewId, const fs::path& file, const tagKb
   if (!image) return false;
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
-  const bool saved = KimSaveImageToFileW(file.wstring().c_str(), image, &settings, nullptr, nullptr, nullptr) != 0;
+  const bool saved = KdaArchiveSaveJpeg(image, file.wstring().c_str(), quality);
   KIMDeleteImage(image);
   if (!saved) {
     failure = E_FAIL;
@@ -74,7 +70,7 @@ bool ExportOne(sqlite3* db, int32_t previewId, const fs::path& file, const tagKb
   return true;
 }
 
-HRESULT ExportPreviews(sqlite3* db, const fs::path& folder, const tagKbaFormatInfo& settings) {
+HRESULT ExportPreviews(sqlite3* db, const fs::path& folder, int quality) {
   KluSqliteTransaction transaction(db, kKluTransactionImmediate, nullptr);
   for (const PreviewPass& pass : kPasses) {
     std::vector<std::pair<int32_t, int32_t>> previews;
@@ -90,7 +86,7 @@ HRESULT ExportPreviews(sqlite3* db, const fs::path& folder, const tagKbaFormatIn
     for (const auto& [previewId, mediumId] : previews) {
       HRESULT failure = S_OK;
       const fs::path file = folder / std::to_string(mediumId) / (std::to_string(previewId) + pass.suffix);
-      ExportOne(db, previewId, file, settings, failure);
+      ExportOne(db, previewId, file, quality, failure);
       if (FAILED(failure)) return failure;  // the transaction rolls back
     }
   }
@@ -128,7 +124,6 @@ HRESULT KdaArchiveExportPreviews(const wchar_t* databasePath, int quality) {
   const std::wstring path = databasePath;
   const size_t separator = path.find_last_of(L"/\\");
   if (separator == std::wstring::npos || !fs::is_regular_file(Native(path), error)) return E_INVALIDARG;
-  const tagKbaFormatInfo settings = {kJpegFormat, kJpegCompression, static_cast<double>(quality), 0, 0, 0, 0};
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(kp::WideToUtf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -136,7 +131,7 @@ HRESULT KdaArchiveExportPreviews(const wchar_t* databasePath, int quality) {
   }
   HRESULT result = S_OK;
   try {
-    result = ExportPreviews(db, Native(path.substr(0, separator + 1)), settings);
+    result = ExportPreviews(db, Native(path.substr(0, separator + 1)), quality);
   } catch (const SqliteException& failure) {
     result = FromSqlite(failure.code());
   } catch (const std::bad_alloc&) {

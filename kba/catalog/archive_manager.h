@@ -17,6 +17,7 @@
 #include "kba/catalog/archive_medium.h"
 #include "kba/catalog/sqlite_transaction.h"
 
+#include "kba/kim.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/hresult.h"
 #include "platform/shell/idlist.h"
@@ -73,6 +74,18 @@ struct ArchiveListener {
   void* context;
   bool deleted;
 };
+
+// The size and encoding of one kind of stored preview: a box, the block format (90 JPEG, 0 an
+// uncompressed picture) and the encoder's quality.
+struct tagKdaArchivePreviewSpec {
+  int32_t maxWidth;
+  int32_t maxHeight;
+  int32_t format;
+  int32_t quality;
+};
+
+// Saves a preview as the JPEG file of the archive's preview layout; false when it cannot.
+bool KdaArchiveSaveJpeg(HIMAGE image, const wchar_t* file, int quality);
 
 // The name of the database file in an archive folder.
 inline constexpr wchar_t kArchiveDatabaseName[] = L"kdadb.mdb";
@@ -179,6 +192,17 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // Drops the large previews of every medium / of one, in the database and as files.
   HRESULT RemoveAllLargePreviews();
   HRESULT RemoveMediumLargePreviews(int32_t mediumId);
+  // Mounts the medium at the path: S_OK, 1 when no such medium is loaded, E_FAIL when it is
+  // mounted already. The listeners hear kArchiveMountChanged.
+  HRESULT MountMediumById(const wchar_t* mountPath, int32_t mediumId);
+  // Stores the image as a new Previews row, as a JPEG file beside the database with `asFile`
+  // (the block in the row when the file cannot be written); `previewId` -1 when nothing was
+  // stored. Runs inside the caller's change; throws nothing.
+  HRESULT StorePreview(HIMAGE image, const tagKdaArchivePreviewSpec& spec, int32_t mediumId, int32_t* previewId,
+                       bool large, bool asFile);
+  // The stored preview: its block, else its large or thumbnail file; reduced to the media
+  // context's thumbnail size with `fit`. 0 when there is none.
+  HIMAGE LoadPreview(int32_t mediumId, int32_t previewId, sqlite3* db, bool fit);
   // The MED_ID of the medium that holds an archive location of this archive.
   HRESULT GetPathMediumId(IKluPath* path, int32_t* mediumId);
 

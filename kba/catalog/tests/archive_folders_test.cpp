@@ -13,6 +13,7 @@
 #include "kba/album.h"
 #include "kba/catalog/archive_folder_source.h"
 #include "kba/catalog/archive_path.h"
+#include "kba/kim.h"
 #include "kba/media/filter_std.h"
 #include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
@@ -521,6 +522,45 @@ TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {
   EXPECT_TRUE(fs::exists(folder_ / "2" / "9.jpg"));
   EXPECT_FALSE(fs::exists(folder_ / "2" / "9.lp.jpg"));
   EXPECT_EQ(heard.back(), kArchiveLargePreviewsRemoved);
+}
+
+TEST_F(ArchiveFoldersTest, PreviewsAreStoredAsBlocksOrFilesAndLoadedBackToFit) {
+  const HIMAGE picture = KIMCreateImage(400, 200, 24);
+  const tagKdaArchivePreviewSpec spec = {400, 400, 90, 80};
+  int32_t inRow = -1;
+  int32_t inFile = -1;
+  ASSERT_EQ(manager_->StorePreview(picture, spec, 1, &inRow, false, false), S_OK);
+  ASSERT_EQ(manager_->StorePreview(picture, spec, 1, &inFile, true, true), S_OK);
+  KIMDeleteImage(picture);
+  ASSERT_NE(inRow, -1);
+  ASSERT_NE(inFile, -1);
+  EXPECT_EQ(Sqlite3(database_, "SELECT length(PRV_Data) > 12 FROM Previews WHERE PRV_ID=" + std::to_string(inRow)), "1");
+  EXPECT_EQ(Sqlite3(database_, "SELECT PRV_Data IS NULL FROM Previews WHERE PRV_ID=" + std::to_string(inFile)), "1");
+  const fs::path file = folder_ / "1" / (std::to_string(inFile) + ".lp.jpg");
+  const kelvo::test::RunResult identify = kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%m %wx%h", file.string()});
+  EXPECT_EQ(identify.out, "JPEG 400x200");
+
+  for (const int32_t id : {inRow, inFile}) {
+    HIMAGE full = manager_->LoadPreview(1, id, manager_->GetConnection(), false);
+    ASSERT_NE(full, 0u) << id;
+    EXPECT_EQ(KIMWidth(full), 400) << id;
+    KIMDeleteImage(full);
+    HIMAGE fitted = manager_->LoadPreview(1, id, manager_->GetPreviewConnection(), true);
+    ASSERT_NE(fitted, 0u) << id;
+    EXPECT_EQ(KIMWidth(fitted), 160) << id;  // the context's thumbnail box, proportions kept
+    KIMDeleteImage(fitted);
+  }
+  fs::remove(file);
+  EXPECT_EQ(manager_->LoadPreview(1, inFile, manager_->GetConnection(), false), 0u);  // empty block, no file
+  EXPECT_EQ(manager_->LoadPreview(1, 999, manager_->GetConnection(), false), 0u);
+  int32_t none = 0;
+  EXPECT_EQ(manager_->StorePreview(0, spec, 1, &none, false, false), S_OK);
+  EXPECT_EQ(none, -1);
+
+  EXPECT_EQ(manager_->MountMediumById(L"/media/u/BETA/", 1), S_OK);
+  EXPECT_TRUE(manager_->IsPathIdMounted(3));
+  EXPECT_EQ(manager_->MountMediumById(L"/media/u/BETA/", 1), E_FAIL);
+  EXPECT_EQ(manager_->MountMediumById(L"/media/u/X/", 42), 1);
 }
 
 }  // namespace
