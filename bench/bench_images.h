@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kba/kim.h"
@@ -84,4 +87,16 @@ inline HIMAGE MakeMazeImage(int width, int height) {
       row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 0;
     }
   });
+}
+
+// WritePhotoPpm's picture of the size as "photo-<width>x<height>.ppm" in the folder, written on
+// the first request for that size.
+inline const std::filesystem::path& PhotoPpmFile(const std::filesystem::path& folder, int width, int height) {
+  static std::map<std::pair<int, int>, std::filesystem::path> files;
+  std::filesystem::path& file = files[{width, height}];
+  if (file.empty()) {
+    file = folder / ("photo-" + std::to_string(width) + "x" + std::to_string(height) + ".ppm");
+    WritePhotoPpm(file, width, height);
+  }
+  return file;
 }

@@ -70,7 +70,7 @@ void PngquantFloydSteinberg256(benchmark::State& state) {
 // The maze's white paths from the top-left corner, which reach most of the picture.
 void OursFloodFill(benchmark::State& state) {
   const HIMAGE maze = MakeMazeImage(kWidth, kHeight);
-  const KimFloodFillKey key{255, 255, 255, 0, 2, 0, 0};
+  const tagKimTransparentKey key{255, 255, 255, 0, 2, 0, 0};
   for (auto _ : state) {
     const HIMAGE mask = KIMFloodFillMask(maze, &key);
     if (!mask) state.SkipWithError("flood fill failed");

@@ -72,15 +72,8 @@ void VipsShrink(benchmark::State& state) {
   g_object_unref(in);
 }
 
-// The photo as a PPM file for ImageMagick, written once.
-const std::filesystem::path& PhotoFile() {
-  static const std::filesystem::path path = [] {
-    const std::filesystem::path file = BenchFolder() / "photo.ppm";
-    WritePhotoPpm(file, kPhotoWidth, kPhotoHeight);
-    return file;
-  }();
-  return path;
-}
+// The photo as a PPM file for ImageMagick.
+const std::filesystem::path& PhotoFile() { return PhotoPpmFile(BenchFolder(), kPhotoWidth, kPhotoHeight); }
 
 // Filters 1 Triangle (linear) and 2 Catrom (cubic) of -resize, 3 the box means of -scale.
 void ImageMagickResize(benchmark::State& state) {

@@ -8,7 +8,6 @@
 #include "kba/catalog/archive_filter.h"
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
-#include "platform/shell/namespace.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -206,14 +205,13 @@ HRESULT CKluFolderSource_Archive::CheckForChanges(IKluFolderUpdater* updater, IK
 }  // namespace
 
 HRESULT KdaArchiveCreateFolderSource(tagKdaContext* context, CKdaArchiveManager* manager, ArchiveFolder* folder,
-                                     REFIID iid, void** source) {
-  if (!source) return E_INVALIDARG;
-  *source = nullptr;
-  if (!context || !manager || !folder) return E_INVALIDARG;
+                                     void** out) {
+  if (out) *out = nullptr;
+  if (!context || !manager || !folder || !out) return E_INVALIDARG;
   auto* made = new (std::nothrow) CKluFolderSource_Archive(context, manager, folder);
   if (!made) return E_OUTOFMEMORY;
   kp::ComPtr<CKluFolderSource_Archive> held(made);
-  return made->QueryInterface(iid, source);
+  return made->QueryInterface(IID_IKluFolderSource, out);
 }
 
 CKdaArchiveManager* KdaArchiveOpenForFolder(tagKdaContext* context, const wchar_t* folder, PCIDLIST_ABSOLUTE list) {
@@ -221,19 +219,4 @@ CKdaArchiveManager* KdaArchiveOpenForFolder(tagKdaContext* context, const wchar_
   CKdaArchiveManager* manager = KdaArchiveGetManager(context, list, KdaArchiveDatabasePath(folder).c_str());
   if (manager) manager->AddRef();
   return manager;
-}
-
-HRESULT KdaArchiveBindFolder(tagKdaContext* context, const wchar_t* folder, PCIDLIST_ABSOLUTE list, REFIID iid,
-                             void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (!IsEqualIID(iid, IID_IKluFolderSource) && !IsEqualIID(iid, IID_IKdaArchive)) return E_NOINTERFACE;
-  PIDLIST_ABSOLUTE made = list ? nullptr : ILCreateFromPathW(folder);
-  kp::ComPtr<CKdaArchiveManager> manager;
-  *manager.Put() = KdaArchiveOpenForFolder(context, folder, list ? list : made);
-  ILFree(reinterpret_cast<PIDLIST_RELATIVE>(made));
-  if (!manager) return E_FAIL;
-  if (IsEqualIID(iid, IID_IKdaArchive)) return manager->QueryInterface(iid, object);
-  if (!manager->browseRoot()) return E_FAIL;
-  return KdaArchiveCreateFolderSource(context, manager.Get(), manager->browseRoot(), iid, object);
 }

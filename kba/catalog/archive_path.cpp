@@ -207,7 +207,7 @@ HRESULT CKluPath_OfflineArchive::BindToObject(tagKdaContext* context, REFIID iid
     const HRESULT resolved = CKdaArchiveManager::ResolveFolder(manager->browseRoot(), list_, &folder);
     if (FAILED(resolved)) return resolved;
     if (!folder) return E_FAIL;
-    return KdaArchiveCreateFolderSource(context, manager, folder, iid, object);
+    return KdaArchiveCreateFolderSource(context, manager, folder, object);
   }
   if (IsEqualIID(iid, IID_IKdaFolder)) return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
   return E_NOINTERFACE;

@@ -113,10 +113,10 @@ ImageBlock ReadImageBlock(CodecStream& stream, tagKimFileRecord& record) {
   return block;
 }
 
-void ReadKeys(CodecStream& stream, KimColorKey* keys, int* key_count) {
+void ReadKeys(CodecStream& stream, tagKimTransparentKey* keys, int* key_count) {
   auto count = static_cast<int32_t>(stream.ReadU32());
   if (count < 0 || count > kKimMaxColorKeys) count = kKimMaxColorKeys;
-  stream.Read(keys, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(KimColorKey)));
+  stream.Read(keys, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(tagKimTransparentKey)));
   if (key_count) *key_count = count;
 }
 
@@ -160,7 +160,7 @@ WORD DeliverRows(CodecStream& stream, const ImageBlock& block, tagKimFileRecord&
 // What a walk of the directory does with the blocks it meets.
 struct WalkActions {
   bool readHeaderPalette = true;
-  KimColorKey* keys = nullptr;
+  tagKimTransparentKey* keys = nullptr;
   int* keyCount = nullptr;
   KimRowCallback perRow = nullptr;
   bool deliverRows = false;
@@ -284,7 +284,7 @@ WORD WriteImageBlock(CodecStream& stream, tagKimFileRecord& record, KimRowCallba
 }
 
 WORD WriteFirstImage(CodecStream& stream, tagKimFileRecord& record, int64_t base, KimRowCallback per_row,
-                     const KimColorKey* keys, int key_count, BmiSlots* slots) {
+                     const tagKimTransparentKey* keys, int key_count, BmiSlots* slots) {
   const int entries = PaletteEntries(record.bitsPerPixel);
   stream.Write(kBmiSignature, 9);
   WriteU16(stream, static_cast<uint16_t>(record.width));
@@ -305,7 +305,7 @@ WORD WriteFirstImage(CodecStream& stream, tagKimFileRecord& record, int64_t base
   const int64_t key_block = stream.Tell() - base;
   const int count = keys ? std::clamp(key_count, 0, kKimMaxColorKeys) : 0;
   WriteU32(stream, static_cast<uint32_t>(count));
-  stream.Write(keys, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(KimColorKey)));
+  stream.Write(keys, static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(tagKimTransparentKey)));
   const int64_t rotation = stream.Tell() - base;
   WriteU32(stream, static_cast<uint32_t>(record.rotation));
   const int64_t image = stream.Tell() - base;
@@ -344,7 +344,7 @@ WORD WriteSecondImage(CodecStream& stream, tagKimFileRecord& record, int64_t bas
   return KIM_OLD_OK;
 }
 
-WORD Save(tagKimFileRecord& record, FILE* file, int64_t base, KimRowCallback per_row, const KimColorKey* keys,
+WORD Save(tagKimFileRecord& record, FILE* file, int64_t base, KimRowCallback per_row, const tagKimTransparentKey* keys,
           int key_count, BmiSlots* slots) {
   tagSTREAMCB raw = KimOlderSourceStream(file);
   CodecStream stream(raw);
@@ -375,7 +375,7 @@ WORD OnStream(Stream* stream, void (*set_stream)(Stream*), Body&& body) {
 // or always when asked.
 template <typename Stream>
 WORD InfoOn(Stream* stream, void (*set_stream)(Stream*), bool always_back, tagKimFileRecord* record,
-            KimColorKey* keys, int* key_count) {
+            tagKimTransparentKey* keys, int* key_count) {
   return OnStream(stream, set_stream, [&](DWORD start) {
     const WORD result = KimGetInfoBMI(record, nullptr, start, keys, key_count);
     if (always_back || result != KIM_OLD_OK) KimCurStreamSeek(nullptr, static_cast<int32_t>(start), SEEK_SET);
@@ -385,13 +385,13 @@ WORD InfoOn(Stream* stream, void (*set_stream)(Stream*), bool always_back, tagKi
 
 template <typename Stream>
 WORD LoadOn(Stream* stream, void (*set_stream)(Stream*), tagKimFileRecord* record, KimRowCallback per_row,
-            KimColorKey* keys, int* key_count) {
+            tagKimTransparentKey* keys, int* key_count) {
   return OnStream(stream, set_stream,
                   [&](DWORD start) { return KimLoadBMIFromFile(record, nullptr, start, per_row, keys, key_count); });
 }
 
 template <typename Stream>
-WORD SaveOn(Stream* stream, void (*set_stream)(Stream*), tagKimFileRecord* record, const KimColorKey* keys,
+WORD SaveOn(Stream* stream, void (*set_stream)(Stream*), tagKimFileRecord* record, const tagKimTransparentKey* keys,
             int key_count, BmiSlots* slots) {
   return OnStream(stream, set_stream, [&](DWORD start) {
     return KimSaveBMIToFile(record, nullptr, start, nullptr, keys, key_count, slots);
@@ -400,7 +400,8 @@ WORD SaveOn(Stream* stream, void (*set_stream)(Stream*), tagKimFileRecord* recor
 
 }  // namespace
 
-WORD KimGetInfoBMI(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimColorKey* keys, int* key_count) {
+WORD KimGetInfoBMI(tagKimFileRecord* record, const wchar_t* path, DWORD offset, tagKimTransparentKey* keys,
+                   int* key_count) {
   if (!record) return KIM_OLD_CANNOT_OPEN;
   record->description[0] = L'\0';
   if (!HasSource(path)) return KIM_OLD_CANNOT_OPEN;
@@ -412,7 +413,7 @@ WORD KimGetInfoBMI(tagKimFileRecord* record, const wchar_t* path, DWORD offset, 
 }
 
 WORD KimLoadBMIFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row,
-                        KimColorKey* keys, int* key_count) {
+                        tagKimTransparentKey* keys, int* key_count) {
   if (!record || !HasSource(path)) return KIM_OLD_CANNOT_OPEN;
   return KimWithOlderSource(path, "rb", KIM_OLD_CANNOT_OPEN, [&](FILE* file) {
     return Walk(*record, file, offset, WalkActions{false, keys, key_count, per_row, true});
@@ -420,7 +421,7 @@ WORD KimLoadBMIFromFile(tagKimFileRecord* record, const char* path, DWORD offset
 }
 
 WORD KimSaveBMIToFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row,
-                      const KimColorKey* keys, int key_count, BmiSlots* slots) {
+                      const tagKimTransparentKey* keys, int key_count, BmiSlots* slots) {
   if (!record || !record->rowSource) return KIM_OLD_WRITE_ERROR;
   if (record->width > kLargestSide || record->height > kLargestSide) return KIM_OLD_WRITE_ERROR;
   if (record->width <= 0 || record->height <= 0 || record->bitsPerPixel <= 0) return KIM_OLD_WRITE_ERROR;
@@ -444,31 +445,31 @@ WORD KimSaveBMIToFile(tagKimFileRecord* record, const char* path, DWORD offset, 
   return result;
 }
 
-WORD KimGetInfoBMIOle(tagKimFileRecord* record, IStream* stream, KimColorKey* keys, int* key_count) {
+WORD KimGetInfoBMIOle(tagKimFileRecord* record, IStream* stream, tagKimTransparentKey* keys, int* key_count) {
   return InfoOn(stream, &KimSetCurrentOleStream, true, record, keys, key_count);
 }
 
-WORD KimLoadBMIFromOle(tagKimFileRecord* record, IStream* stream, KimRowCallback per_row, KimColorKey* keys,
+WORD KimLoadBMIFromOle(tagKimFileRecord* record, IStream* stream, KimRowCallback per_row, tagKimTransparentKey* keys,
                        int* key_count) {
   return LoadOn(stream, &KimSetCurrentOleStream, record, per_row, keys, key_count);
 }
 
-WORD KimSaveBMIToOle(tagKimFileRecord* record, IStream* stream, const KimColorKey* keys, int key_count,
+WORD KimSaveBMIToOle(tagKimFileRecord* record, IStream* stream, const tagKimTransparentKey* keys, int key_count,
                      BmiSlots* slots) {
   return SaveOn(stream, &KimSetCurrentOleStream, record, keys, key_count, slots);
 }
 
-WORD KimGetInfoBMICallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimColorKey* keys, int* key_count) {
+WORD KimGetInfoBMICallback(tagKimFileRecord* record, tagSTREAMCB* stream, tagKimTransparentKey* keys, int* key_count) {
   return InfoOn(stream, &KimSetCurrentCallbackStream, false, record, keys, key_count);
 }
 
-WORD KimLoadBMIFromCallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimRowCallback per_row, KimColorKey* keys,
-                            int* key_count) {
+WORD KimLoadBMIFromCallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimRowCallback per_row,
+                            tagKimTransparentKey* keys, int* key_count) {
   return LoadOn(stream, &KimSetCurrentCallbackStream, record, per_row, keys, key_count);
 }
 
-WORD KimSaveBMIToCallback(tagKimFileRecord* record, tagSTREAMCB* stream, const KimColorKey* keys, int key_count,
-                          BmiSlots* slots) {
+WORD KimSaveBMIToCallback(tagKimFileRecord* record, tagSTREAMCB* stream, const tagKimTransparentKey* keys,
+                          int key_count, BmiSlots* slots) {
   return SaveOn(stream, &KimSetCurrentCallbackStream, record, keys, key_count, slots);
 }
 

@@ -11,7 +11,7 @@
 #include "kba/formats/codec_contract.h"
 
 struct IStream;
-struct KimColorKey;
+struct tagKimTransparentKey;
 
 // The signature; readers compare its first eight bytes.
 constexpr char kBmiSignature[] = "KelvoBMIa";
@@ -28,27 +28,28 @@ struct BmiSlots {
 // Information reader: description, size, depth, sizes, palette and frameCount (the number of
 // images) for image `imageIndex`; the colour keys go to `keys` (room for 10) and `key_count`
 // when given. An older code.
-WORD KimGetInfoBMI(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimColorKey* keys, int* key_count);
+WORD KimGetInfoBMI(tagKimFileRecord* record, const wchar_t* path, DWORD offset, tagKimTransparentKey* keys,
+                   int* key_count);
 // Row-by-row reader of image `imageIndex`: rows top row first to the record's rowSink.
 WORD KimLoadBMIFromFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row,
-                        KimColorKey* keys, int* key_count);
+                        tagKimTransparentKey* keys, int* key_count);
 // Row-by-row writer: image 0 starts a new BMI; image 1 is added to the BMI that the call for
 // image 0 wrote, through the slots it left. A file that cannot be completed is removed.
 WORD KimSaveBMIToFile(tagKimFileRecord* record, const char* path, DWORD offset, KimRowCallback per_row,
-                      const KimColorKey* keys, int key_count, BmiSlots* slots);
+                      const tagKimTransparentKey* keys, int key_count, BmiSlots* slots);
 
 // The forms over an OLE or a callback stream: each makes the stream current for the call and
 // works from its position, which it restores on failure (the OLE information reader always).
-WORD KimGetInfoBMIOle(tagKimFileRecord* record, IStream* stream, KimColorKey* keys, int* key_count);
-WORD KimLoadBMIFromOle(tagKimFileRecord* record, IStream* stream, KimRowCallback per_row, KimColorKey* keys,
+WORD KimGetInfoBMIOle(tagKimFileRecord* record, IStream* stream, tagKimTransparentKey* keys, int* key_count);
+WORD KimLoadBMIFromOle(tagKimFileRecord* record, IStream* stream, KimRowCallback per_row, tagKimTransparentKey* keys,
                        int* key_count);
-WORD KimSaveBMIToOle(tagKimFileRecord* record, IStream* stream, const KimColorKey* keys, int key_count,
+WORD KimSaveBMIToOle(tagKimFileRecord* record, IStream* stream, const tagKimTransparentKey* keys, int key_count,
                      BmiSlots* slots);
-WORD KimGetInfoBMICallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimColorKey* keys, int* key_count);
-WORD KimLoadBMIFromCallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimRowCallback per_row, KimColorKey* keys,
-                            int* key_count);
-WORD KimSaveBMIToCallback(tagKimFileRecord* record, tagSTREAMCB* stream, const KimColorKey* keys, int key_count,
-                          BmiSlots* slots);
+WORD KimGetInfoBMICallback(tagKimFileRecord* record, tagSTREAMCB* stream, tagKimTransparentKey* keys, int* key_count);
+WORD KimLoadBMIFromCallback(tagKimFileRecord* record, tagSTREAMCB* stream, KimRowCallback per_row,
+                            tagKimTransparentKey* keys, int* key_count);
+WORD KimSaveBMIToCallback(tagKimFileRecord* record, tagSTREAMCB* stream, const tagKimTransparentKey* keys,
+                          int key_count, BmiSlots* slots);
 
 // The entry roles of the codec table: with a null path the current stream from its position
 // (which the information reader keeps); no colour keys.

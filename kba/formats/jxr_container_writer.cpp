@@ -15,7 +15,7 @@
 #include "kba/formats/jxr_pixel_formats.h"
 #include "kba/imageops/grey_palette.h"
 #include "kba/imageops/kim/colour_depth.h"
-#include "kba/imageops/sharpen.h"
+#include "kba/kim_sharpen.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/xmp_record_access.h"

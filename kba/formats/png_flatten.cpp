@@ -30,10 +30,10 @@ Layer LayerOf(HIMAGE layer, int width, int height) {
 
 bool MaskBit(const BYTE* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); }
 
-std::vector<KimColorKey> ImageKeys(HIMAGE image) {
+std::vector<tagKimTransparentKey> ImageKeys(HIMAGE image) {
   const KimImageLock object(image, kKimLockRead);
   if (!object || object->color_key_count <= 0) return {};
-  return std::vector<KimColorKey>(object->color_keys, object->color_keys + object->color_key_count);
+  return std::vector<tagKimTransparentKey>(object->color_keys, object->color_keys + object->color_key_count);
 }
 
 // The opacity of pixel x: 0 under a mask bit, else the alpha mask's (the high byte of a 16-bit
@@ -84,7 +84,7 @@ HIMAGE Flatten(HIMAGE image, COLORREF colour) {
   const bool deep = depth == 16 || depth == 48;
   KimImageRef result(KimCreateImageEx(width, height, deep ? 48 : 24, 0, 0));
   if (!result) return 0;
-  const std::vector<KimColorKey> keys = ImageKeys(image);
+  const std::vector<tagKimTransparentKey> keys = ImageKeys(image);
   const KimImageRef key_mask(
       keys.empty() ? 0 : KIMCreateMaskImageFrom(image, keys.data(), static_cast<int>(keys.size())));
   const HIMAGE attached = KIMGetImageTransparentImageEx(image);

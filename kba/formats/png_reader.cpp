@@ -34,7 +34,7 @@ struct DecodePlan {
   bool expand = false;        // palette to colour, or 16-bit grey with a tRNS level to grey and alpha
   bool transToAlpha = false;  // tRNS becomes an alpha channel
   KeyKind key = KeyKind::kNone;
-  KimColorKey keyRecord{};
+  tagKimTransparentKey keyRecord{};
 };
 
 // What libpng reports once the transformations are set; plain data, filled in a guarded step.
@@ -45,10 +45,10 @@ struct RowLayout {
   int bitDepth = 0;
 };
 
-KimColorKey IndexKey(uint32_t index) { return KimColorKey{0, 0, index, 0, 1, 0, 0}; }
-// Colour keys carry the colour as 0x00BBGGRR in their first word, as the mask builder reads them.
-KimColorKey ColourKey(uint32_t red, uint32_t green, uint32_t blue) {
-  return KimColorKey{red | green << 8 | blue << 16, 0, 0, 0, 0, 0, 0};
+tagKimTransparentKey IndexKey(int index) { return tagKimTransparentKey{0, 0, index, 0, 1, 0, 0}; }
+// A colour key carries red, green and blue in its first three words, matched exactly.
+tagKimTransparentKey ColourKey(int red, int green, int blue) {
+  return tagKimTransparentKey{red, green, blue, 0, 0, 0, 0};
 }
 
 // A palette whose tRNS gives one alpha value belongs to entry 0: fully transparent, it is a

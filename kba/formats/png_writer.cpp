@@ -124,10 +124,11 @@ int TransparentIndexes(HIMAGE image, int entries, png_byte* alpha) {
   int count = 0;
   std::fill(alpha, alpha + entries, png_byte{255});
   for (int i = 0; i < object->color_key_count; ++i) {
-    const KimColorKey& key = object->color_keys[i];
-    if (key.kind != 1 || key.palette_index >= static_cast<uint32_t>(entries)) continue;
-    alpha[key.palette_index] = 0;
-    count = std::max(count, static_cast<int>(key.palette_index) + 1);
+    const tagKimTransparentKey& key = object->color_keys[i];
+    const int index = key.blue & 0xFF;
+    if (key.kind != 1 || index >= entries) continue;
+    alpha[index] = 0;
+    count = std::max(count, index + 1);
   }
   return count;
 }

@@ -1,14 +1,58 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Cropping and flipping of pictures: a new picture of a rectangle's pixels, and flips in place.
+// Right-angle geometry of pictures: flips in place, crops to a rectangle, the eight transform
+// codes (flips and quarter turns) with their combinations and their mapping to and from the
+// orientation values 1 to 8, and the crop that removes the empty corners of a turned picture.
+// Rectangles are in picture coordinates (y downwards) and include all four edges.
+//
+// Transform codes: 0 none, 1 flip top to bottom, 2 mirror left to right, 3 quarter turn
+// clockwise, 4 half turn, 5 quarter turn anticlockwise, 6 quarter turn clockwise then mirror
+// (transpose), 7 quarter turn clockwise then flip (transverse).
 #pragma once
 
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
-// A new picture of the rectangle's pixels (picture coordinates, y downwards, both edges
-// included). The rectangle is put in order and each coordinate cut to the picture, in place;
-// `transfer` copies the picture's extended data to the result. 0 for an invalid picture.
+// A new picture of the rectangle's pixels. The rectangle is put in order and each coordinate
+// cut to the picture, in place; `transfer` copies the picture's format settings, metadata,
+// special data and colour profile to the result. 0 for an invalid picture or no memory.
 HIMAGE KIMCropImage(HIMAGE image, RECT& rect, int transfer);
-// Flips in place: flag 2 reverses the row order, flag 1 mirrors the columns, 3 both (a half
-// turn). 1 done, 0 for an invalid picture.
+// KIMCropImage of a copy of the rectangle, always transferring; with `transparency` the crop
+// also gets the colour keys and the attached mask cropped alike.
+HIMAGE KIMCropImageEx(HIMAGE image, const RECT* rect, int transparency);
+// Flips in place: flag 1 mirrors the columns, flag 2 reverses the rows, 3 both (a half turn);
+// the key mask, the attached mask and the kept turned copy are flipped alike, and a change of
+// pixels resets the checksum. 1 done, 0 for an invalid picture.
 int KIMFlipImage(HIMAGE image, int flags);
+
+// The code that the orientation value 2 to 8 names (0 for other values), and back (1 for
+// codes outside 1 to 7); 5 and 7 map to 7 and 6 in both directions.
+int KimGetTransformFromOrientation(int orientation);
+int KimGetOrientationFromTransform(int code);
+// The single code that has the effect of `second` followed by `first`: the other code when
+// one is 0, -1 for a first code outside 0 to 7 or a second outside 0 to 5.
+int KimGetCombinedOperation(int first, int second);
+// The code that shows a picture stored under the orientation value upright (0 for 1, none or
+// another value), and the orientation whose upright code is the code (1 for others). Unlike
+// KimGetTransformFromOrientation, 5 and 7 are turned by the transpose and the transverse.
+int KimUprightTransform(int orientation);
+int KimOrientationOfUpright(int code);
+// The single code that has the effect of `first` followed by `second` (codes 0 to 7), or -1.
+int KimComposeTransforms(int first, int second);
+// The picture transformed by code 1 to 7. Flips (1, 2, 4) work in place unless `copy` asks
+// for a new picture; turns always make one. With `second_out` the second picture (when not 0)
+// is transformed alike into it. A new answer gets the picture's extended data; the answer's
+// EXIF orientation and XMP tiff:Orientation, where present, become 1. 0 for code 0, another
+// code, an invalid picture or a failed copy or turn.
+HIMAGE KimTransformHIMAGE(HIMAGE image, HIMAGE second, HIMAGE* second_out, int code, int copy);
+// Sets the picture's EXIF orientation and XMP tiff:Orientation to 1 where present.
+void KimMarkUpright(HIMAGE image);
+// 0, 90, 180 or 270: the quarter turns that the XMP orientation (else the EXIF one) asks for
+// (3: 180, 6: 90, 8: 270; every other value 0).
+int KimGetRotateAngleFromFlag(HIMAGE image);
+
+// The largest upright rectangle inside a picture of width x height turned by `angle` degrees,
+// in the coordinates of the turned picture's bounding box.
+RECT KimGetAutoCropRectForRotated(double angle, int width, int height);
+// The turned picture cropped to that rectangle, with its colour keys and attached mask; 0 on
+// failure.
+HIMAGE KimAutoCropRotatedImage(HIMAGE rotated, double angle, int width, int height);

@@ -18,35 +18,31 @@ void DropLink(HIMAGE& link) {
   if (old) KIMDeleteImage(old);
 }
 
-bool SameKeys(const tagKimImage& image, const KimColorKey* keys, int count) {
-  return image.color_key_count == count && std::memcmp(image.color_keys, keys, sizeof(KimColorKey) * count) == 0;
-}
-
 }  // namespace
 
-int KIMSetImageTransparent(HIMAGE image, const KimColorKey* keys, int count) {
+int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int count) {
   KimImageLock object(image, kKimLockWrite);
-  if (!object) return 0;
+  if (!object || (keys && count < 0)) return 0;
   DropLink(object->color_key_mask);
-  if (!keys || count <= 0) {
+  if (!keys || count == 0) {
     object->color_key_count = 0;
+    std::fill(object->color_keys, object->color_keys + kKimMaxColorKeys, tagKimTransparentKey{});
     return 1;
   }
   count = std::min(count, kKimMaxColorKeys);
-  if (!SameKeys(*object.Get(), keys, count)) {
-    std::copy(keys, keys + count, object->color_keys);
-    object->color_key_count = count;
-  }
+  std::copy(keys, keys + count, object->color_keys);
+  object->color_key_count = count;
   return 1;
 }
 
 int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask) {
   if (mask == image || (mask && !KimIsLiveImage(mask))) return 0;
-  const int depth = KIMbpp(mask);
-  if (depth != 0 && depth != 1 && depth != 8 && depth != 16) return 0;
   KimImageLock object(image, kKimLockWrite);
   if (!object) return 0;
+  // The previous mask goes even when the new one is refused.
   DropLink(object->transparency_image);
+  const int depth = KIMbpp(mask);
+  if (depth != 0 && depth != 1 && depth != 8 && depth != 16) return 0;
   object->transparency_image = mask;
   return 1;
 }
@@ -56,7 +52,7 @@ HIMAGE KIMGetImageTransparentImageEx(HIMAGE image) {
   return object ? object->transparency_image : 0;
 }
 
-const KimColorKey* KIMGetImageTransparentData(HIMAGE image, int* count) {
+const tagKimTransparentKey* KIMGetImageTransparentData(HIMAGE image, int* count) {
   KimImageLock object(image, kKimLockRead);
   const int keys = object ? object->color_key_count : 0;
   if (count) *count = keys;

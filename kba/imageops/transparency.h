@@ -8,24 +8,13 @@
 #include "kba/kim.h"
 #include "kba/kim_transparency.h"
 
-// A transparent colour key: seven 32-bit words.
-struct KimColorKey {
-  uint32_t color;
-  uint32_t reserved1;
-  uint32_t palette_index;
-  uint32_t reserved2;
-  uint32_t kind;  // 1 = a palette index
-  uint32_t value_low;
-  uint32_t value_high;
-};
-static_assert(sizeof(KimColorKey) == 28);
-
-// Sets up to 10 colour keys (more are cut to 10); no keys clears them. The mask built from the
-// previous keys is dropped. 1 on success, 0 for an invalid image.
-int KIMSetImageTransparent(HIMAGE image, const KimColorKey* keys, int count);
+// Sets up to 10 colour keys (more are cut to 10); a count of 0 or no keys clears them. The mask
+// built from the previous keys is dropped. 1 on success, 0 (nothing changed) for an invalid
+// image or a negative count with keys.
+int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int count);
 // The image's colour keys (no copy; valid while the image keeps them) with their number in
 // *count, or null with *count 0 when it has none or the image is invalid.
-const KimColorKey* KIMGetImageTransparentData(HIMAGE image, int* count);
+const tagKimTransparentKey* KIMGetImageTransparentData(HIMAGE image, int* count);
 // The image's transparency as opacity of the image's size (0 transparent): an 8- or 16-bit
 // transparency image itself (*owned 0; a 16-bit one as a new 8-bit copy, *owned 1, unless
 // keep_16_bits); a 1-bit mask (the transparency image, else the colour-key mask) as a new

@@ -1,37 +1,98 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/transparency_masks.h"
 
-#include <span>
+#include <cstdlib>
 
 #include "kba/imageops/kim/image_rotation.h"
+#include "kba/kim/depth_conversion.h"
 #include "kba/kim/image_layout.h"
 #include "kba/kim/image_object.h"
 
 namespace {
 
-COLORREF ColorOf(BYTE red, BYTE green, BYTE blue) { return red | (green << 8) | (blue << 16); }
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+};
 
-// The palette index of pixel x of a row at 1 to 8 bits per pixel.
-uint32_t IndexAt(const BYTE* row, int x, int depth) {
-  const int bit = x * depth;
-  return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+// Only the low byte of a key's colour and tolerance takes part in a comparison.
+bool WithinTolerance(const Rgb& pixel, const tagKimTransparentKey& key) {
+  const int tolerance = key.tolerance & 0xFF;
+  return std::abs(pixel.red - (key.red & 0xFF)) <= tolerance &&
+         std::abs(pixel.green - (key.green & 0xFF)) <= tolerance &&
+         std::abs(pixel.blue - (key.blue & 0xFF)) <= tolerance;
 }
 
-bool Matches(const BITMAPINFOHEADER& header, const BYTE* row, int x, std::span<const KimColorKey> keys) {
-  const int depth = header.biBitCount;
-  for (const KimColorKey& key : keys) {
-    if (depth <= 8) {
-      const uint32_t index = IndexAt(row, x, depth);
-      const RGBQUAD& entry = KimColorTable(const_cast<BITMAPINFOHEADER*>(&header))[index];
-      if (key.kind == 1 ? index == key.palette_index : ColorOf(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) == key.color) {
-        return true;
-      }
-    } else if (depth == 24 || depth == 32) {
-      const BYTE* pixel = row + x * (depth / 8);
-      if (key.kind != 1 && ColorOf(pixel[2], pixel[1], pixel[0]) == key.color) return true;
+// The colour of pixel x of a row above 8 bits per pixel, 8 bits a channel: 24 and 32 bits as
+// stored (blue first), 48 bits by the high byte of each channel, 16-bit grey by its high byte.
+Rgb DirectColour(const BYTE* row, int x, int depth) {
+  switch (depth) {
+    case 16: {
+      const int grey = row[2 * x + 1];
+      return {grey, grey, grey};
+    }
+    case 32:
+      return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+    case 48:
+      return {row[6 * x + 5], row[6 * x + 3], row[6 * x + 1]};
+    default:
+      return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+  }
+}
+
+// Whether pixel x of a row matches a key of kind 0 or 1.
+class RowMatcher {
+ public:
+  RowMatcher(const tagKimImage& source, const tagKimTransparentKey& key)
+      : key_(key),
+        depth_(source.header->biBitCount),
+        table_(KimColorTable(source.header)),
+        entries_(KimColorTableRoom(source)) {}
+
+  bool operator()(const BYTE* row, int x) const {
+    if (depth_ > 8) return key_.kind == 0 && WithinTolerance(DirectColour(row, x, depth_), key_);
+    const int index = KimPixelIndex(row, x, depth_);
+    if (key_.kind == 1) return depth_ == 1 ? index == ((key_.blue & 0xFF) != 0) : index == (key_.blue & 0xFF);
+    if (index >= entries_) return false;
+    const RGBQUAD& entry = table_[index];
+    return WithinTolerance({entry.rgbRed, entry.rgbGreen, entry.rgbBlue}, key_);
+  }
+
+ private:
+  const tagKimTransparentKey& key_;
+  int depth_;
+  const RGBQUAD* table_;
+  int entries_;
+};
+
+bool KnownDepth(int depth) {
+  return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32 || depth == 48;
+}
+
+// Sets the mask bit of every pixel that the key of kind 0 or 1 selects.
+void MarkMatches(const tagKimImage& source, const tagKimTransparentKey& key, BYTE* mask, int64_t mask_stride) {
+  const BITMAPINFOHEADER& header = *source.header;
+  const int width = header.biWidth;
+  const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  const int64_t stride = CalcDibScanBytes(width, header.biBitCount);
+  const RowMatcher matches(source, key);
+  for (int64_t y = 0; y < height; ++y) {
+    const BYTE* row = source.bits + y * stride;
+    BYTE* mask_row = mask + y * mask_stride;
+    for (int x = 0; x < width; ++x) {
+      if (matches(row, x)) mask_row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
     }
   }
-  return false;
+}
+
+// ORs the region connected to the key's seed into the mask; a seed that selects nothing adds
+// nothing.
+void MarkRegion(HIMAGE image, const tagKimTransparentKey& key, BYTE* mask, int64_t bytes) {
+  const KimImageRef region(KIMFloodFillMask(image, &key));
+  const BYTE* region_bits = KIMGetBits(region.Get());
+  if (!region_bits) return;
+  for (int64_t i = 0; i < bytes; ++i) mask[i] |= region_bits[i];
 }
 
 }  // namespace
@@ -42,25 +103,20 @@ int KIMIsImageTransparent(HIMAGE image) {
                     object->rotation_angle != 0);
 }
 
-HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count) {
+HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const tagKimTransparentKey* keys, int count) {
   if (!keys || count <= 0) return 0;
   KimImageLock source(image, kKimLockRead);
-  if (!source || !source->header || !source->bits) return 0;
-  const BITMAPINFOHEADER& header = *source->header;
-  const int width = header.biWidth;
-  const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  if (!source || !source->header || !source->bits || !KnownDepth(source->header->biBitCount)) return 0;
+  const int width = source->header->biWidth;
+  const int height = source->header->biHeight < 0 ? -source->header->biHeight : source->header->biHeight;
   KimImageRef mask(KIMCreateImage(width, height, 1));
   BYTE* mask_bits = KIMGetBits(mask.Get());
   if (!mask_bits) return 0;
-  const int64_t stride = CalcDibScanBytes(width, header.biBitCount);
   const int64_t mask_stride = CalcDibScanBytes(width, 1);
-  const std::span<const KimColorKey> key_span(keys, static_cast<size_t>(count));
-  for (int y = 0; y < height; ++y) {
-    const BYTE* row = source->bits + y * stride;
-    BYTE* mask_row = mask_bits + y * mask_stride;
-    for (int x = 0; x < width; ++x) {
-      if (Matches(header, row, x, key_span)) mask_row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-    }
+  for (int i = 0; i < count; ++i) {
+    const tagKimTransparentKey& key = keys[i];
+    if (key.kind == 0 || key.kind == 1) MarkMatches(*source.Get(), key, mask_bits, mask_stride);
+    if (key.kind == 2) MarkRegion(image, key, mask_bits, mask_stride * height);
   }
   return mask.Detach();
 }

@@ -10,11 +10,13 @@
 // Nonzero when the image carries transparency: colour keys, a colour-key mask, a
 // transparency image or a display rotation.
 int KIMIsImageTransparent(HIMAGE image);
-// A new 1-bit image of the image's size whose bit is 1 for each pixel matching one of the
-// keys: palette-index keys (kind 1) by index, other keys by the colour 0x00BBGGRR in their
-// first word (compared at 1 to 8, 24 and 32 bits per pixel). 0 for no keys, an invalid
-// image or no memory.
-HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const KimColorKey* keys, int count);
+// A new 1-bit image of the image's size whose bit is 1 for each pixel that one of the keys
+// selects, the keys adding up: kind 0 a colour within the tolerance (at 1 to 8 bits that of
+// the pixel's palette entry), kind 1 a pixel value or palette index (never at more than 8
+// bits), kind 2 the region connected to the seed; other kinds select nothing. Pixels of 16,
+// 32 and 48 bits are compared by the high byte of each channel. 0 for no keys, an invalid
+// image, another depth or no memory.
+HIMAGE KIMCreateMaskImageFrom(HIMAGE image, const tagKimTransparentKey* keys, int count);
 // A new reference to the image's mask: its colour-key mask (made from the keys on demand and
 // kept on the image), else its transparency image; 0 when it has neither. For an image with a
 // display rotation: the first of its turned colour-key mask, its turned transparency image and

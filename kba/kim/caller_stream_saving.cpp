@@ -42,7 +42,7 @@ WORD SaveToCallerStream(HIMAGE image, WORD format_id, const std::function<WORD(t
 WORD KIMSaveImageOleStream(HIMAGE image, IStream* stream, WORD format_id) {
   if (!stream) return 0;
   int key_count = 0;
-  const KimColorKey* keys = KIMGetImageTransparentData(image, &key_count);
+  const tagKimTransparentKey* keys = KIMGetImageTransparentData(image, &key_count);
   BmiSlots slots;
   return SaveToCallerStream(image, format_id, [&](tagKimFileRecord* record) {
     return format_id == kKimFormatBMI ? KimSaveBMIToOle(record, stream, keys, key_count, &slots)
@@ -53,7 +53,7 @@ WORD KIMSaveImageOleStream(HIMAGE image, IStream* stream, WORD format_id) {
 WORD KIMSaveImageStreamCB(HIMAGE image, tagSTREAMCB* stream, WORD format_id) {
   if (!stream) return 0;
   int key_count = 0;
-  const KimColorKey* keys = KIMGetImageTransparentData(image, &key_count);
+  const tagKimTransparentKey* keys = KIMGetImageTransparentData(image, &key_count);
   BmiSlots slots;
   return SaveToCallerStream(image, format_id, [&](tagKimFileRecord* record) {
     return format_id == kKimFormatBMI ? KimSaveBMIToCallback(record, stream, keys, key_count, &slots)

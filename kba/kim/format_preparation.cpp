@@ -45,7 +45,7 @@ void WhitenTransparentEntry(HIMAGE image) {
   {
     const KimImageLock object(image, kKimLockRead);
     if (!object || object->color_key_count <= 0) return;
-    index = static_cast<WORD>(object->color_keys[0].palette_index);
+    index = static_cast<WORD>(object->color_keys[0].blue);
   }
   KIMSetColorToPalette(image, index, kTransparentEntryColor);
   KIMFillDIBColorTable(image);

@@ -37,7 +37,7 @@ Record* CopyRecord(const std::unique_ptr<Record>& record) {
 
 int32_t TransparencyOf(const tagKimImage& frame) {
   if (frame.color_key_count != 1 || frame.color_keys[0].kind != 1) return 0;
-  return static_cast<int32_t>(frame.color_keys[0].palette_index & 0xFF) | kTransparentIndexFlag;
+  return static_cast<int32_t>(frame.color_keys[0].blue & 0xFF) | kTransparentIndexFlag;
 }
 
 void FillFromGifData(const CGifData& data, KimFrameInfo& info) {
@@ -94,7 +94,7 @@ bool ResetGifData(tagKimImage& frame) {
 // describes the transparency.
 void StoreTransparency(HIMAGE frame, int32_t transparency) {
   if (((static_cast<uint32_t>(transparency) >> 24) & 0xFF) == 1) {
-    const KimColorKey key{0, 0, static_cast<uint32_t>(transparency) & 0xFF, 0, 1, 0, 0};
+    const tagKimTransparentKey key{0, 0, transparency & 0xFF, 0, 1, 0, 0};
     KIMSetImageTransparent(frame, &key, 1);
     return;
   }

@@ -119,10 +119,10 @@ bool IsWorkingDepth(HIMAGE image) {
   return bits == 16 || bits == 24 || bits == 48 || KimSaveDepthCode(image) == kKimDepthGrey8;
 }
 
-std::vector<KimColorKey> ColorKeys(HIMAGE image) {
+std::vector<tagKimTransparentKey> ColorKeys(HIMAGE image) {
   const KimImageLock object(image, kKimLockRead);
   if (!object || object->color_key_count <= 0) return {};
-  return std::vector<KimColorKey>(object->color_keys, object->color_keys + object->color_key_count);
+  return std::vector<tagKimTransparentKey>(object->color_keys, object->color_keys + object->color_key_count);
 }
 
 // The mask made by a dithered conversion of the alpha image to black and white, or 0.
@@ -135,7 +135,7 @@ HIMAGE DisplayTransparent(HIMAGE image, HIMAGE alpha, HIMAGE& mask_out, COLORREF
   const int width = KIMWidth(image);
   const int height = KIMHeight(image);
   if (width <= 0 || height <= 0) return 0;
-  const std::vector<KimColorKey> keys = ColorKeys(image);
+  const std::vector<tagKimTransparentKey> keys = ColorKeys(image);
   KimImageRef key_mask(keys.empty() ? 0
                                     : KIMCreateMaskImageFrom(image, keys.data(), static_cast<int>(keys.size())));
   if (!keys.empty() && !key_mask) return 0;

@@ -142,7 +142,7 @@ void KimLeaveSection(CRITICAL_SECTION** holder) {
 tagKimImage* KimNewImageObject() {
   auto* object = static_cast<tagKimImage*>(std::calloc(1, sizeof(tagKimImage)));
   if (!object) return nullptr;
-  object->color_keys = new (std::nothrow) KimColorKey[kKimMaxColorKeys]();
+  object->color_keys = new (std::nothrow) tagKimTransparentKey[kKimMaxColorKeys]();
   object->reference_count = 1;
   object->format.quality = 80.0;
   object->format.mode = 4;

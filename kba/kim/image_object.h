@@ -17,7 +17,7 @@ class PhotoInfo;
 struct InfoDataAccessContainer;
 struct KimXMPData;
 struct KimSpecialDataSection;
-struct KimColorKey;
+struct tagKimTransparentKey;
 class KimMakerNoteList;
 
 // Number of colour-key records that every image object carries room for.
@@ -44,7 +44,7 @@ struct tagKimImage {
   int32_t checksum;         // cached checksum of pixels and palette, 0 = not computed
   HIMAGE next_frame;        // linked (one reference)
   HIMAGE first_frame;       // not counted
-  KimColorKey* color_keys;  // kKimMaxColorKeys records, new[] with the object
+  tagKimTransparentKey* color_keys;  // kKimMaxColorKeys records, new[] with the object
   int32_t color_key_count;
   HIMAGE color_key_mask;     // linked
   HIMAGE transparency_image; // linked

@@ -145,9 +145,9 @@ void KeepReaderFrameData(HIMAGE image, tagKimFileRecord& record) {
 // colour key.
 void SetReaderTransparency(HIMAGE image, const CGifData& produced) {
   if (!GifHasTransparentIndex(produced.transparency)) return;
-  KimColorKey key{};
+  tagKimTransparentKey key{};
   key.kind = 1;
-  key.palette_index = GifTransparentIndex(produced.transparency);
+  key.blue = GifTransparentIndex(produced.transparency);
   KIMSetImageTransparent(image, &key, 1);
 }
 
@@ -229,7 +229,7 @@ int64_t FileBytesAfter(const std::string& path, int32_t offset) {
 void AddBmiTransparency(HIMAGE image, int32_t start, KimOldProgressFunction progress) {
   tagKimFileRecord record{};
   record.imageIndex = 1;
-  KimColorKey keys[kKimMaxColorKeys] = {};
+  tagKimTransparentKey keys[kKimMaxColorKeys] = {};
   int key_count = 0;
   if (KimGetInfoBMI(&record, nullptr, static_cast<DWORD>(start), keys, &key_count) != KIM_OLD_OK) return;
   if (key_count > 0) KIMSetImageTransparent(image, keys, key_count);

@@ -136,9 +136,9 @@ std::unique_ptr<CGifData> GifDataForWriting(const tagKimImage& object, const tag
   if (!gif) return copy;
   if (copy->screen_width == 0) copy->screen_width = static_cast<uint32_t>(record.width);
   if (copy->screen_height == 0) copy->screen_height = static_cast<uint32_t>(record.height);
-  const KimColorKey* key = object.color_key_count > 0 ? object.color_keys : nullptr;
-  copy->transparency = key && key->kind == 1 ? GifTransparencyCode(static_cast<uint8_t>(key->palette_index))
-                                             : kGifNoTransparency;
+  const tagKimTransparentKey* key = object.color_key_count > 0 ? object.color_keys : nullptr;
+  copy->transparency =
+      key && key->kind == 1 ? GifTransparencyCode(static_cast<uint8_t>(key->blue)) : kGifNoTransparency;
   return copy;
 }
 

@@ -171,7 +171,7 @@ struct Mapping {
 };
 
 int TransparentIndexOf(const tagKimImage& image) {
-  return image.color_key_count > 0 ? static_cast<int>(image.color_keys[0].palette_index) : -1;
+  return image.color_key_count > 0 ? static_cast<int>(image.color_keys[0].blue) : -1;
 }
 
 bool ValidInputs(const tagKimImage* destination, const tagKimImage* source, const tagKimImage* mask) {
@@ -205,10 +205,10 @@ Slot TransparentSlot(const tagKimImage& destination, bool indexed_source, bool m
 // Names the slot in the destination's colour keys: the first record is rewritten, or set up
 // when there were none.
 void MarkTransparentSlot(HIMAGE image, const tagKimImage& destination, int index) {
-  std::array<KimColorKey, kKimMaxColorKeys> keys = {};
+  std::array<tagKimTransparentKey, kKimMaxColorKeys> keys = {};
   const int count = std::clamp(destination.color_key_count, 1, kKimMaxColorKeys);
   std::copy(destination.color_keys, destination.color_keys + destination.color_key_count, keys.begin());
-  keys[0] = KimColorKey{0, 0, static_cast<uint32_t>(index), 0, 1, 0, 0};
+  keys[0] = tagKimTransparentKey{0, 0, index, 0, 1, 0, 0};
   KIMSetImageTransparent(image, keys.data(), count);
 }
 

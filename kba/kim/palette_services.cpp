@@ -43,7 +43,7 @@ bool SameHeaders(const BITMAPINFOHEADER& first, const BITMAPINFOHEADER& second) 
 bool SameColorKeys(const tagKimImage& first, const tagKimImage& second) {
   if (first.color_key_count != second.color_key_count) return false;
   const int count = std::clamp(first.color_key_count, 0, kKimMaxColorKeys);
-  return count == 0 || std::memcmp(first.color_keys, second.color_keys, count * sizeof(KimColorKey)) == 0;
+  return count == 0 || std::memcmp(first.color_keys, second.color_keys, count * sizeof(tagKimTransparentKey)) == 0;
 }
 
 // Equal sizes, rotation, checksum and content, equal alpha images (or none) and equal colour

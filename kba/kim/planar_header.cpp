@@ -173,7 +173,7 @@ HeaderPtr BuildHeader(HIMAGE image) {
   header->image = image;
   if (header->palette) CopyPaletteIn(*header, *object.Get());
   if (header->indexed && object->color_key_count > 0) {
-    header->transparent_index = static_cast<int32_t>(object->color_keys[0].palette_index);
+    header->transparent_index = static_cast<int32_t>(object->color_keys[0].blue);
   }
   if (!LinkMask(*header, image, object->transparency_image)) return nullptr;
   return header;

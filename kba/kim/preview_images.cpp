@@ -16,7 +16,7 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/imageops/auto_rotation.h"
 #include "kba/imageops/ipl/resize.h"
-#include "kba/imageops/sharpen.h"
+#include "kba/kim_sharpen.h"
 #include "kba/imageops/transparency.h"
 #include "kba/imageops/transparency_masks.h"
 #include "kba/kba_error.h"

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "kba/media/folder_handles.h"
 #include "kba/media/util.h"
 #include "platform/win/file_ops.h"
 
@@ -59,7 +60,7 @@ HRESULT CKluCacheManager::Open(const wchar_t* folder, BOOL recreate, int capacit
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   CloseLocked();
   // A file where the folder should be gives way to it.
-  if (KdaUtilFileExistsW(folder)) DeleteFileW(folder);
+  if (KdaFolderIsExistingFile(folder, nullptr)) DeleteFileW(folder);
   if (!KdaUtilCreateDirectoryPath(folder, TRUE, FALSE)) return E_FAIL;
   std::wstring withSeparator = folder;
   KdaUtilWStringAddBackslash(&withSeparator);

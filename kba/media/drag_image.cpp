@@ -7,6 +7,7 @@
 
 #include "kba/compositing.h"
 #include "kba/drag_drop.h"
+#include "kba/folder_api.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_effects.h"
@@ -14,10 +15,13 @@
 #include "kba/media/media_loader.h"
 #include "kba/paths.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/shell/file_info.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 
@@ -131,6 +135,28 @@ void DrawCount(HDC color, HDC mask, size_t count) {
   SelectObject(color, old_font);
 }
 
+// Draws the file's system icon (of the large list, else the medium one) centred at the
+// centre, with its shape into the mask; false when there is none.
+bool DrawSystemIcon(HDC color, HDC mask, const std::wstring& file, int centre) {
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(file.c_str(), 0, &info, sizeof(info), SHGFI_SYSICONINDEX) || info.iIcon < 0) return false;
+  HIMAGELIST list = KdaFolderGetLargeImageList();
+  if (!list) list = KdaFolderGetMediumImageList();
+  int width = 0, height = 0;
+  if (!list || !ImageList_GetIconSize(list, &width, &height)) return false;
+  const int x = centre - width / 2;
+  const int y = centre - height / 2;
+  if (!ImageList_Draw(list, info.iIcon, color, x, y, ILD_TRANSPARENT)) return false;
+  // The icon's mask is black where it shows: turned white, it joins the shapes drawn so far.
+  Surface shape(width, height);
+  if (!shape) return true;
+  const kp::gdi::BitmapDC shape_dc(shape.Section());
+  ImageList_Draw(list, info.iIcon, shape_dc.Get(), 0, 0, ILD_MASK);
+  PatBlt(shape_dc.Get(), 0, 0, width, height, DSTINVERT);
+  BitBlt(mask, x, y, width, height, shape_dc.Get(), 0, 0, SRCPAINT);
+  return true;
+}
+
 // The names of a wide file list (terminated names ended by an empty one).
 std::vector<std::wstring> NamesOf(const wchar_t* list) {
   std::vector<std::wstring> names;
@@ -176,7 +202,13 @@ bool KdaMakeFileDragImage(tagKdaContext* context, const std::vector<std::wstring
     int drawn = 0;
     for (size_t i = 0; i < files.size() && drawn < kMostFilesDrawn; ++i) {
       const HIMAGE preview = PreviewOf(context, files[i], kBoxSize - 2 * kFrameMargin);
-      if (!preview) continue;  // the system icon would stand in here
+      if (!preview) {
+        if (DrawSystemIcon(color_dc.Get(), mask_dc.Get(), files[i], centre)) {
+          centre += kCascadeStep;
+          ++drawn;
+        }
+        continue;
+      }
       const int width = KIMWidth(preview);
       const int height = KIMHeight(preview);
       RECT fitted{centre - width / 2, centre - height / 2, 0, 0};

@@ -12,6 +12,7 @@
 #include "kba/media_events.h"
 #include "platform/com/unknown.h"
 #include "platform/shell/namespace.h"
+#include "platform/win/files.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ IUnknown* BindItem(IUnknown* handle, KDAITEM node, int copyState) {
   return opened.Detach();
 }
 
-// The first separator of the text from `from` on: a backslash, else a slash.
-size_t NextSeparator(std::wstring_view text, size_t from) {
-  const size_t backslash = text.find(L'\\', from);
-  return backslash != std::wstring_view::npos ? backslash : text.find(L'/', from);
-}
+// The nearest separator of either kind from `from` on.
+size_t NextSeparator(std::wstring_view text, size_t from) { return text.find_first_of(L"\\/", from); }
 
 }  // namespace
 
@@ -172,7 +170,9 @@ void KdaFolderRefreshAll(tagKdaContext* context) {
 // ---- Path string classes ----
 
 BOOL KdaFolderIsPureDiskPathW(const wchar_t* path) {
-  return path && path[0] && path[1] == L':' && IsPathSeparator(path[2]) && !path[3] ? TRUE : FALSE;
+  if (!path || !path[0]) return FALSE;
+  if (path[0] == L'/' && !path[1]) return TRUE;  // the root stands where a drive root stood
+  return path[1] == L':' && IsPathSeparator(path[2]) && !path[3] ? TRUE : FALSE;
 }
 
 BOOL KdaFolderIsNetworkPathW(const wchar_t* path) {
@@ -194,6 +194,26 @@ BOOL KdaFolderIsPureNetworkServerPathW(const wchar_t* path) {
   const std::wstring_view text(path);
   const size_t server = NextSeparator(text, 2);
   return server == std::wstring_view::npos || server + 1 == text.size() ? TRUE : FALSE;
+}
+
+// ---- File tests ----
+
+BOOL KdaFolderPathExists(const wchar_t* path) {
+  if (!path) return FALSE;
+  return KdaFolderIsPureDiskPathW(path) || GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? TRUE : FALSE;
+}
+
+BOOL KdaFolderIsExistingFile(const wchar_t* path, DWORD* attributes) {
+  if (!path || KdaFolderIsPureDiskPathW(path)) return FALSE;
+  if (attributes && *attributes != INVALID_FILE_ATTRIBUTES) return (*attributes & FILE_ATTRIBUTE_DIRECTORY) ? FALSE : TRUE;
+  const DWORD read = GetFileAttributesW(path);
+  if (attributes) *attributes = read;
+  return read != INVALID_FILE_ATTRIBUTES && !(read & FILE_ATTRIBUTE_DIRECTORY) ? TRUE : FALSE;
+}
+
+BOOL KdaFolderIsFileByAttributes(const wchar_t* path, DWORD attributes) {
+  if (!path || KdaFolderIsPureDiskPathW(path)) return FALSE;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FALSE : TRUE;
 }
 
 // ---- Requests to the change journal ----

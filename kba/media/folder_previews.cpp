@@ -11,6 +11,7 @@
 #include "kba/album.h"
 #include "kba/imageops/ipl/block_copy.h"
 #include "kba/kim_effects.h"
+#include "kba/kim_stretch.h"
 #include "kba/kim_transparency.h"
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
@@ -154,24 +155,6 @@ HIMAGE BlankCanvas(int width, int height) {
   return canvas;
 }
 
-// The rectangle narrowed, centred, to the aspect ratio of width by height (edges inclusive).
-RECT FitCentred(RECT rect, int width, int height) {
-  const int boxWidth = rect.right - rect.left + 1;
-  const int boxHeight = rect.bottom - rect.top + 1;
-  if (width <= 0 || height <= 0) return rect;
-  int fitWidth = boxWidth;
-  int fitHeight = static_cast<int>(static_cast<int64_t>(boxWidth) * height / width);
-  if (fitHeight > boxHeight) {
-    fitHeight = boxHeight;
-    fitWidth = static_cast<int>(static_cast<int64_t>(boxHeight) * width / height);
-  }
-  rect.left += (boxWidth - fitWidth) / 2;
-  rect.top += (boxHeight - fitHeight) / 2;
-  rect.right = rect.left + fitWidth - 1;
-  rect.bottom = rect.top + fitHeight - 1;
-  return rect;
-}
-
 // Makes the rectangle (edges inclusive, top row first) opaque; images keep their rows bottom-up.
 void FillMaskRect(HIMAGE mask, const RECT& rect) {
   BYTE* bits = KIMGetBits(mask);
@@ -213,7 +196,8 @@ HIMAGE Compose(tagKdaContext* context, const std::wstring& folder, int32_t loadK
       place.right = place.left + cell.cx;
       place.bottom = place.top + cell.cy;
     }
-    const RECT fitted = FitCentred(place, KIMWidth(pictures[i]), KIMHeight(pictures[i]));
+    RECT fitted = place;
+    KimCalcStretchRect(&fitted, KIMWidth(pictures[i]), KIMHeight(pictures[i]), TRUE);
     IPLBlt(pictures[i], canvas, fitted.left, fitted.top);
     if (mask) FillMaskRect(mask, fitted);
   }

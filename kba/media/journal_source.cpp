@@ -8,6 +8,8 @@
 
 #include "kba/media/directory_monitor_changes.h"
 #include "kba/media/image_side_files.h"
+#include "kba/media/prebinded_path.h"
+#include "kba/folder_items.h"
 #include "platform/win/clock.h"
 #include "platform/win/sync.h"
 #include "platform/win/volumes.h"
@@ -92,8 +94,9 @@ kp::ComPtr<IKluPath> CKluFolderSource_JournalBase::PathOf(const wchar_t* scheme,
   if (!EqualNoCase(scheme, L"file://")) return nullptr;
   if ((source_flags_ & KLU_SOURCE_VOLUME_ROOTS) && !IsVolumeRoot(path)) return nullptr;
   KdaCollectSideFileOwners(path, &batch.owners, mayBeGone);
+  // A path too long for a path object is skipped: a cut path would name another file.
   kp::ComPtr<IKluPath> object;
-  if (FAILED(CreateChangePath(path, object.Put()))) return nullptr;
+  if (FAILED(KluCreateShellPathFromPath(path, object.Put()))) return nullptr;
   return object;
 }
 
@@ -129,7 +132,7 @@ void CKluFolderSource_JournalBase::RefreshOwners(Batch& batch) {
     const bool reported = std::any_of(batch.paths.begin(), batch.paths.end(),
                                       [&](const std::wstring& path) { return EqualNoCase(path, owner.path); });
     kp::ComPtr<IKluPath> object;
-    if (reported || FAILED(CreateChangePath(owner.path.c_str(), object.Put()))) continue;
+    if (reported || FAILED(KluCreateShellPathFromPath(owner.path.c_str(), object.Put()))) continue;
     batch.updater->ItemChanged(batch.handle, object.Get(), this, 0);
   }
   FreeSideFileEntries(&batch.owners);
@@ -142,6 +145,13 @@ CKluFolderSource_ThreadSafePathList::~CKluFolderSource_ThreadSafePathList() {
     entry->path->Release();
     entry = entry->next;
   }
+}
+
+HRESULT CKluFolderSource_ThreadSafePathList::AddItem(IKluPath* path, int32_t creationFlags, IKdaItem* item) {
+  if (!item) return AddPath(path);
+  kp::ComPtr<IKluPath> carrying;
+  if (const HRESULT hr = CreatePreBindedItemPath(path, creationFlags, item, carrying.Put()); FAILED(hr)) return hr;
+  return AddPath(carrying.Get());
 }
 
 HRESULT CKluFolderSource_ThreadSafePathList::AddPath(IKluPath* path) {

@@ -34,10 +34,6 @@ class CKluFolderSource_JournalBase : public COrvUnknown<IKluFolderSource, IID_IK
   // flags are the KLU_SOURCE_ flags.
   HRESULT OpenMonitor(const wchar_t* path, uint32_t flags);
 
- protected:
-  // Makes the path object of a changed file or folder (a disk path); a failure skips the change.
-  virtual HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) = 0;
-
  private:
   struct Batch;
   // The path object of one part of a change, noting the images whose side file it is.
@@ -66,6 +62,9 @@ class CKluFolderSource_ThreadSafePathList : public CKluFolderSource_JournalBase 
 
   // From any thread: queues the path (with a reference) for the folder.
   HRESULT AddPath(IKluPath* path);
+  // From any thread: queues the path with its item (made with the creation flags), so that
+  // the folder need not make it again; without an item the path alone.
+  HRESULT AddItem(IKluPath* path, int32_t creationFlags, IKdaItem* item);
   // Starts the worker: E_UNEXPECTED while a thread handle exists. Releases the paths of the
   // list and numbers new paths from the start.
   HRESULT StartThread(LPTHREAD_START_ROUTINE procedure, void* argument, int priority);

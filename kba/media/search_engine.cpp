@@ -62,11 +62,6 @@ class CKluFolderSource_SearchResult final : public CKluFolderSource_ThreadSafePa
     return CKluFolderSource_ThreadSafePathList::GetSearchEngine(iid, engine);
   }
 
- protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override {
-    return KluCreateShellPathFromPath(path, out);
-  }
-
  private:
   kp::ComPtr<CKdaSearchEngine> engine_;
 };
@@ -147,14 +142,12 @@ void CKdaSearchEngine::SearchFolder(const std::wstring& folder) {
     path.resize(std::wcslen(path.c_str()));
     kp::ComPtr<IKluPath> found;
     kp::ComPtr<IKdaItem> item;
-    kp::ComPtr<IKluPath> carrying;
     if (path.empty() || FAILED(KluCreateShellPathFromPath(path.c_str(), found.Put())) ||
         FAILED(found->CreateItem(nullptr, item.Put(), kItemOptions, nullptr)) ||
-        filter_->MatchItem(KDA_FILTER_ALL, item.Get()) != S_OK ||
-        FAILED(CreatePreBindedItemPath(found.Get(), kItemOptions, item.Get(), carrying.Put()))) {
+        filter_->MatchItem(KDA_FILTER_ALL, item.Get()) != S_OK) {
       continue;
     }
-    source_->AddPath(carrying.Get());
+    source_->AddItem(found.Get(), kItemOptions, item.Get());
   }
 }
 

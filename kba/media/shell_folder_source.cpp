@@ -3,11 +3,16 @@
 
 #include <new>
 
+#include <cwchar>
+
+#include "kba/album.h"
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
+#include "kba/media/removable_media.h"
 #include "kba/media/shell_path.h"
 #include "platform/shell/namespace.h"
 #include "platform/win/files.h"
+#include "platform/win/volumes.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -15,6 +20,19 @@ namespace {
 constexpr uint32_t kDefaultKinds = 0x3F;
 constexpr uint32_t kKindFolders = 0x01;
 constexpr uint32_t kKindFiles = 0x3E;
+
+bool RescanDisabledAt(const wchar_t* folder) {
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_RESCAN_DISABLED;
+  return KdaAlbumGetAlbumAttrW(folder, &attributes) && attributes.rescanDisabled;
+}
+
+// Tells the removable-media watcher that the volume holding the folder is in use.
+void MarkDriveInUse(const std::wstring& folder) {
+  wchar_t root[MAX_PATH] = {};
+  if (!GetVolumePathNameW(folder.c_str(), root, MAX_PATH)) return;
+  if (const wchar_t letter = KdaMediumDriveFromRoot(root)) KdaMediumWatchDrive(letter);
+}
 
 }  // namespace
 
@@ -46,17 +64,18 @@ HRESULT CKluFolderSource_Shell_Sync::Create(tagKdaContext* context, const std::w
                          : folder.empty() ? S_OK
                                           : source->OpenMonitor(folder.c_str(), KLU_SOURCE_CHANGE_FINDS);
   if (FAILED(opened)) return E_OUTOFMEMORY;
+  if (!folder.empty()) {
+    MarkDriveInUse(folder);
+    source->inAlbum_ = KdaAlbumIsAlbumPathW(folder.c_str()) != FALSE;
+  }
   *out = held.Detach();
   return S_OK;
-}
-
-HRESULT CKluFolderSource_Shell_Sync::CreateChangePath(const wchar_t* path, IKluPath** out) {
-  return KluCreateShellPathFromPath(path, out);
 }
 
 HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t) {
   if (const HRESULT hr = KdaContextCheckThread(context_); FAILED(hr)) return hr;
   if (!updater) return E_INVALIDARG;
+  if (RescanDisabled()) return S_OK;
   KluUpdateBatch* batch = nullptr;
   if (FAILED(updater->BeginUpdate(&batch))) return S_OK;
   // Listings and change reports share one owner, the source, so a listing also settles the
@@ -84,6 +103,17 @@ HRESULT CKluFolderSource_Shell_Sync::Enumerate(IKluFolderUpdater* updater, IKdaF
   return S_OK;
 }
 
+bool CKluFolderSource_Shell_Sync::RescanDisabled() const {
+  if (!inAlbum_) return false;
+  std::wstring root = folder_;
+  root.resize(root.size() + MAX_PATH);
+  if (KdaAlbumIsolateRootW(root.data())) {
+    root.resize(std::wcslen(root.c_str()));
+    if (RescanDisabledAt(root.c_str())) return true;
+  }
+  return RescanDisabledAt(folder_.c_str());
+}
+
 void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders,
                                                  bool files) {
   std::wstring prefix = folder_;
@@ -98,6 +128,9 @@ void CKluFolderSource_Shell_Sync::ListFileSystem(IKluFolderUpdater* updater, Klu
     // A path longer than a path object holds is left out: a cut path would name another file.
     kp::ComPtr<IKluPath> path;
     if (FAILED(KluCreateShellPathFromPath((prefix + std::wstring(name)).c_str(), path.Put()))) continue;
+    KluShellPathOf(path.Get())->SetListedAttributes(WIN32_FILE_ATTRIBUTE_DATA{
+        entry.dwFileAttributes, entry.ftCreationTime, entry.ftLastAccessTime, entry.ftLastWriteTime,
+        entry.nFileSizeHigh, entry.nFileSizeLow});
     updater->ItemFound(batch, path.Get(), this, 0);
   }
   if (find != INVALID_HANDLE_VALUE) FindClose(find);

@@ -21,15 +21,17 @@ class CKluFolderSource_Shell_Sync final : public CKluFolderSource_JournalBase {
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override;
 
  protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override;
 
  private:
   CKluFolderSource_Shell_Sync(tagKdaContext* context, std::wstring folder, PIDLIST_ABSOLUTE list);
   // Reports the folder's entries, each as its own path: E_OUTOFMEMORY is the only failure.
   void ListFileSystem(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders, bool files);
+  // Whether the folder's album, or the folder itself, has its rescans turned off.
+  bool RescanDisabled() const;
   void ListShell(IKluFolderUpdater* updater, KluUpdateBatch* batch, bool folders, bool files);
 
   tagKdaContext* context_;
   std::wstring folder_;
+  bool inAlbum_ = false;
   PIDLIST_ABSOLUTE list_;  // the desktop's or the computer folder's, owned
 };

@@ -1,44 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The file-system item's record: built once from the file system, names, icons, sizes and
+// the kind of media, and the fresh copy that reconciling with the disk makes.
 #include "kba/media/shell_item.h"
 
+#include <cwctype>
 #include <new>
 
-#include "kba/cache_manager.h"
-#include "kba/kba_error.h"
+#include "kba/album.h"
 #include "kba/kim_formats.h"
-#include "kba/paths.h"
-#include "kba/media_formats.h"
-#include "kba/media/image_requests.h"
+#include "kba/kim_info_support.h"
+#include "kba/media/folder_handles.h"
 #include "kba/media/media_context.h"
-#include "kba/media/media_loader.h"
+#include "kba/media/removable_media.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/util.h"
-#include "kba/media/removable_media.h"
-#include "platform/win/clock.h"
+#include "kba/media_context.h"
+#include "kba/media_formats.h"
+#include "kba/paths.h"
 #include "platform/shell/file_info.h"
 #include "platform/win/file_handles.h"
-#include "platform/win/sync.h"
 #include "platform/win/files.h"
-#include "platform/win/process.h"
+#include "platform/win/sync.h"
+
+namespace flags = kba::media::item_flags;
 
 namespace {
 
-constexpr uint32_t kFlagFolder = 0x2;
-constexpr uint32_t kFlagHidden = 0x800;
-constexpr uint32_t kFlagHiddenAttribute = 0x1000;
-constexpr uint32_t kFlagSystemAttribute = 0x2000;
-constexpr uint32_t kFlagReadOnlyAttribute = 0x4000;
-
-bool IsThumbnail(int32_t kind) {
-  return kind == KDA_LOAD_THUMBNAIL || kind == KDA_LOAD_CACHED_THUMBNAIL || kind == KDA_LOAD_BACKGROUND_THUMBNAIL;
-}
+// Extensions of camera RAW files: such a file carries camera data before its metadata is read.
+constexpr const wchar_t* kRawExtensions[] = {L".crw", L".raw", L".orf", L".nef", L".mrw", L".cr2", L".pef", L".dng",
+                                             L".raf", L".arw", L".thm", L".sr2", L".srf", L".kdc", L".erf", L".mef",
+                                             L".3fr", L".x3f", L".rw2", L".nrw", L".fff", L".rwz", L".rwl", L".srw"};
 
 uint32_t AttributeFlags(DWORD attributes) {
-  uint32_t flags = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kFlagFolder : 0;
-  if (attributes & FILE_ATTRIBUTE_HIDDEN) flags |= kFlagHidden | kFlagHiddenAttribute;
-  if (attributes & FILE_ATTRIBUTE_SYSTEM) flags |= kFlagSystemAttribute;
-  if (attributes & FILE_ATTRIBUTE_READONLY) flags |= kFlagReadOnlyAttribute;
-  return flags;
+  uint32_t answer = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? flags::kFolder : 0;
+  if (attributes & FILE_ATTRIBUTE_HIDDEN) answer |= flags::kHidden | flags::kHiddenAttribute;
+  if (attributes & FILE_ATTRIBUTE_SYSTEM) {
+    answer |= flags::kSystemAttribute;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) answer |= flags::kHidden;  // system files never show
+  }
+  if (attributes & FILE_ATTRIBUTE_READONLY) answer |= flags::kReadOnlyAttribute;
+  return answer;
 }
 
 // The file a link finally names (the link itself when it cannot be followed).
@@ -52,86 +53,216 @@ std::wstring FinalTarget(const std::wstring& link) {
   return length > 0 && length < MAX_PATH ? std::wstring(target, length) : link;
 }
 
+// The extension from the last dot of the name on, or empty.
+std::wstring Extension(const std::wstring& name) {
+  const size_t dot = name.find_last_of(L'.');
+  return dot == std::wstring::npos || dot == 0 ? std::wstring() : name.substr(dot);
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  }
+  return true;
+}
+
+bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
+  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
+// The last component of the path (the path itself for a root); for a plain file without a
+// final ".lnk", and without its extension when the shell hides them.
+std::wstring DisplayName(const std::wstring& path, bool plainFile) {
+  const size_t root = kba::media::RootLength(path);
+  const size_t slash = path.find_last_of(L"\\/");
+  std::wstring name = path.substr(slash == std::wstring::npos || slash < root ? root : slash + 1);
+  if (!plainFile) return name.empty() ? path : name;
+  if (EndsWithNoCase(name, L".lnk")) name.resize(name.size() - 4);
+  if (KdaHideFileExtensionInShell()) {
+    if (const size_t dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) name.resize(dot);
+  }
+  return name.empty() ? path : name;
+}
+
+// The album attributes that mark a folder: an offline-archive medium, another album, hidden.
+uint32_t AlbumFlags(const std::wstring& folder) {
+  if (!KdaAlbumIsAlbumPathW(folder.c_str())) return 0;
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_NAMESPACE_EXTENSION | KDA_ALBUM_FORCE_HIDE;
+  if (!KdaAlbumGetAlbumAttrW(folder.c_str(), &attributes)) return 0;
+  uint32_t answer = 0;
+  if (IsEqualGUID(attributes.namespaceExtension, kKdaOfflineArchiveNamespace)) {
+    answer |= flags::kOfflineArchive | flags::kHasSubfolders;
+  } else if (attributes.namespaceExtension != GUID{}) {
+    answer |= flags::kAlbum;
+  }
+  if (attributes.forceHide) answer |= flags::kHidden;
+  return answer;
+}
+
 }  // namespace
 
-CKluShellItem::Record CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint) {
-  Record record;
-  record.path = kp::ComPtr<IKluPath>(path);
-  record.pathString = path->PathString();
-  if (record.pathString.empty()) return BuildShellFolder(std::move(record), path->IdList());
-  record.target = record.pathString;
-  // A symbolic link to a file is a link item: its target is the file it finally names.
-  const bool link = Kba::PathIsSymbolicLink(record.pathString.c_str(), nullptr, nullptr) != 0;
-  if (link) record.target = FinalTarget(record.pathString);
+HRESULT CKluShellItem::Build(CKluPath_Shell* path, int32_t mediumHint, Record* record) {
+  *record = Record{};
+  record->flags = flags::kLoadable;
+  record->path = kp::ComPtr<IKluPath>(path);
+  record->pathString = path->PathString();
+  if (record->pathString.empty()) return BuildShellFolder(path->IdList(), record);
+  record->target = record->pathString;
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  const bool known = GetFileAttributesExW(record.target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  bool known = path->TakeListedAttributes(&data) ||
+               GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  // A symbolic link is resolved: the item shows what it finally names. Only a path read as a
+  // reparse point (or not read at all: a dangling link) can be one.
+  const bool mayBeLink = !known || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (mayBeLink && Kba::PathIsSymbolicLink(record->pathString.c_str(), nullptr, nullptr)) {
+    record->target = FinalTarget(record->pathString);
+    record->flags |= flags::kResolved;
+    known = GetFileAttributesExW(record->target.c_str(), GetFileExInfoStandard, &data) != FALSE;
+  }
+  const bool folder = known && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   if (known) {
-    record.flags = AttributeFlags(data.dwFileAttributes);
-    if (link && !(record.flags & kFlagFolder)) record.flags |= KDA_ITEM_LINK;
-    if ((record.flags & kFlagFolder) == 0) {
-      record.fileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    }
-    record.modified = data.ftLastWriteTime;
-    record.created = data.ftCreationTime;
+    record->flags |= AttributeFlags(data.dwFileAttributes);
+    if (!folder) record->fileSize = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    record->modified = data.ftLastWriteTime;
+    record->created = data.ftCreationTime;
   }
-  const size_t root = kba::media::RootLength(record.pathString);
-  const size_t slash = record.pathString.find_last_of(L"\\/");
-  record.displayName = record.pathString.substr(slash == std::wstring::npos || slash < root ? root : slash + 1);
-  if (record.displayName.empty()) record.displayName = record.pathString;
-  if ((record.flags & kFlagFolder) == 0) {
-    if (const size_t dot = record.displayName.find_last_of(L'.'); dot != std::wstring::npos && dot > 0) {
-      record.typeName = record.displayName.substr(dot);
-    }
+  // An entry whose attributes cannot be read (a name that is not UTF-8, a dangling link) still
+  // makes an item, so that it lists beside the rest of its folder.
+  if (folder) {
+    // A link to a folder is followed, not tracked: only links to files are link items.
+    record->flags &= ~flags::kResolved;
+    record->flags |= AlbumFlags(record->target);
   }
-  // A folder finds its medium itself, when asked.
-  if ((record.flags & kFlagFolder) == 0) record.medium = mediumHint;
-  return record;
+  record->displayName = DisplayName(record->pathString, known && !folder);
+  if (!folder) {
+    const std::wstring extension = Extension(record->target);
+    if (EqualsNoCase(extension, L".exifbak") || EqualsNoCase(extension, L".xmp")) record->flags |= flags::kHidden;
+    if (IsExifCompatibleByNameForReadAndWrite(record->target.c_str())) {
+      record->flags |= flags::kMetadataWritable | flags::kMetadataReadable;
+    } else if (IsExifCompatibleByNameForRead(record->target.c_str())) {
+      record->flags |= flags::kMetadataReadable;
+    }
+    record->medium = mediumHint;
+  }
+  ApplyRawTable(record);
+  return S_OK;
 }
 
 // A folder of the shell that has no path (the computer folder): named by the shell.
-CKluShellItem::Record CKluShellItem::BuildShellFolder(Record record, PCIDLIST_ABSOLUTE list) {
-  record.flags = kFlagFolder | KDA_ITEM_NO_FILE_PATH;
+HRESULT CKluShellItem::BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record) {
+  record->flags |= flags::kFolder | flags::kHasSubfolders;
+  record->medium = KDA_MEDIUM_SHELL_FOLDER;
   SHFILEINFOW info{};
-  if (SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info),
-                     SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME)) {
-    record.displayName = info.szDisplayName;
-    record.typeName = info.szTypeName;
+  if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof(info),
+                      SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME)) {
+    return E_FAIL;
   }
-  return record;
+  record->displayName = info.szDisplayName;
+  record->typeName = info.szTypeName;
+  record->typeNameSettled = true;
+  return S_OK;
+}
+
+void CKluShellItem::ApplyRawTable(Record* record) {
+  if (!record->information) {
+    record->flags &= ~flags::kBlocks;
+    record->rating = 0;
+    record->label.clear();
+  }
+  if (record->target.empty() || !(record->flags & flags::kMetadataReadable)) return;
+  const std::wstring extension = Extension(record->target);
+  for (const wchar_t* raw : kRawExtensions) {
+    if (EqualsNoCase(extension, raw)) {
+      record->flags |= flags::kCamera;
+      return;
+    }
+  }
 }
 
 HRESULT CKluShellItem::Create(tagKdaContext* context, CKluPath_Shell* path, int32_t options, int32_t mediumHint,
                               IKdaItem** out) {
-  auto* item = new (std::nothrow) CKluShellItem(context, options, Build(path, mediumHint));
+  Record record;
+  if (const HRESULT hr = Build(path, mediumHint, &record); FAILED(hr)) return hr;
+  auto* item = new (std::nothrow) CKluShellItem(context, options, std::move(record));
   if (!item) return E_OUTOFMEMORY;
   item->AddRef();
+  if (options & KDA_ITEM_LOAD_INFO) {
+    if (const HRESULT hr = item->LoadInformation(0); FAILED(hr)) {
+      item->Release();
+      return hr;
+    }
+  }
   *out = item;
   return S_OK;
 }
+
+CKluShellItem::~CKluShellItem() {
+  if (record_.information && (record_.flags & flags::kChangesPending)) CommitChanges();
+  ReleaseInformation();
+}
+
+bool CKluShellItem::IsFile() const { return !(record_.flags & flags::kFolder) && !record_.pathString.empty(); }
 
 HRESULT CKluShellItem::Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) {
   if (replacement) *replacement = nullptr;
   if (changes) *changes = 0;
   if (!replacement) return E_INVALIDARG;
+  if (record_.flags & flags::kChangesPending) return E_UNEXPECTED;
   int32_t mediumHint = 0;
   if (parent) parent->GetDriveType(&mediumHint);
   CKluPath_Shell* location = KluShellPathOf(path);
   if (!location || location->PathString().empty()) location = KluShellPathOf(record_.path.Get());
-  Record fresh = Build(location, mediumHint);
-  const bool wasHidden = (record_.flags & kFlagHidden) != 0;
-  const bool isHidden = (fresh.flags & kFlagHidden) != 0;
+  Record fresh;
+  if (const HRESULT hr = Build(location, mediumHint, &fresh); FAILED(hr)) return hr;
+  const bool wasHidden = (record_.flags & flags::kHidden) != 0;
+  const bool isHidden = (fresh.flags & flags::kHidden) != 0;
   if (changes && wasHidden != isHidden) *changes = isHidden ? 0x1 : 0x2;
-  constexpr uint32_t kComparedFlags = 0xFFF;
+  // Flags settled only when asked are left out: a fresh record has not been asked yet.
+  constexpr uint32_t kComparedFlags = 0xFFF & ~(flags::kHasSubfolders | flags::kBackupExists);
   const bool same = (fresh.flags & kComparedFlags) == (record_.flags & kComparedFlags) &&
                     fresh.fileSize == record_.fileSize && CompareFileTime(&fresh.modified, &record_.modified) == 0 &&
                     CompareFileTime(&fresh.created, &record_.created) == 0 && fresh.pathString == record_.pathString &&
                     fresh.displayName == record_.displayName && fresh.target == record_.target;
-  if (same) return S_FALSE;
+  // An unchanged file still counts as changed when its side files did.
+  if (same && !(record_.information &&
+                KimInfoCheckExternalDataFilesChanged(record_.target.c_str(), record_.information, 0))) {
+    return S_FALSE;
+  }
   auto* made = new (std::nothrow) CKluShellItem(Context(), options_, std::move(fresh));
   if (!made) return E_OUTOFMEMORY;
   made->AddRef();
   *replacement = made;
   return S_OK;
+}
+
+void CKluShellItem::SettleDimensions() {
+  if (record_.flags & flags::kDimensionsKnown) return;
+  if (record_.information) {
+    int32_t* values[] = {&record_.width, &record_.height, &record_.depth};
+    bool all = true;
+    for (uint32_t id = 99; id <= 101; ++id) {
+      InfoItemDetails details{};
+      details.id = id;
+      if (KimInfoGetDataValue(record_.information, nullptr, &details)) {
+        *values[id - 99] = details.value.integer;
+      } else {
+        all = false;
+      }
+    }
+    if (all) {
+      record_.flags |= flags::kDimensionsKnown;
+      return;
+    }
+  }
+  tagKimFileInfo info{};
+  if (KIMGetInfoFileW(record_.target.c_str(), &info)) {
+    record_.width = info.width;
+    record_.height = info.height;
+    record_.depth = static_cast<int32_t>(info.bits_per_pixel);
+    record_.flags |= flags::kDimensionsKnown;
+  }
 }
 
 HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
@@ -140,7 +271,7 @@ HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t*
     if (out) *out = 0;
   }
   if (record_.imageType < 0) {
-    if (record_.flags & kFlagFolder) {
+    if (record_.flags & flags::kFolder) {
       record_.imageType = KDA_MEDIA_NONE;
       record_.subtype = KDA_CAN_PREVIEW;  // folders get composed previews
     } else {
@@ -153,16 +284,8 @@ HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t*
   if (subtype) *subtype = record_.subtype;
   const bool raster = record_.imageType == KDA_MEDIA_RASTER || record_.imageType == KDA_MEDIA_ANIMATED_GIF;
   if (!raster || !(width || height || bitsPerPixel)) return S_OK;
-  if (!record_.sizeKnown) {
-    tagKimFileInfo info{};
-    if (KIMGetInfoFileW(record_.target.c_str(), &info)) {
-      record_.width = info.width;
-      record_.height = info.height;
-      record_.depth = static_cast<int32_t>(info.bits_per_pixel);
-      record_.sizeKnown = true;
-    }
-  }
-  if (record_.sizeKnown) {
+  SettleDimensions();
+  if (record_.flags & flags::kDimensionsKnown) {
     if (width) *width = record_.width;
     if (height) *height = record_.height;
     if (bitsPerPixel) *bitsPerPixel = record_.depth;
@@ -170,9 +293,24 @@ HRESULT CKluShellItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t*
   return S_OK;
 }
 
+CKluShellItem::Record CKluShellItem::CloneRecord() const {
+  Record copy = record_;
+  const bool share = (options_ & KDA_ITEM_CACHED_INFO_OK) && (options_ & KDA_ITEM_READ_ONLY);
+  if (share && copy.information) {
+    copy.information = KIMCreateImageFrom(copy.information, 1);
+  } else {
+    copy.information = 0;
+    copy.rating = 0;
+    copy.label.clear();
+    copy.flags &= ~(flags::kChangesPending | flags::kFromCache | flags::kBlocks);
+    ApplyRawTable(&copy);
+  }
+  return copy;
+}
+
 HRESULT CKluShellItem::Clone(IKdaItem** clone) {
   if (!clone) return E_INVALIDARG;
-  *clone = new (std::nothrow) CKluShellItem(Context(), options_, record_);
+  *clone = new (std::nothrow) CKluShellItem(Context(), options_, CloneRecord());
   if (!*clone) return E_OUTOFMEMORY;
   (*clone)->AddRef();
   return S_OK;
@@ -187,24 +325,24 @@ HRESULT CKluShellItem::GetPath(IKluPath** path) {
 
 HRESULT CKluShellItem::GetKind(int32_t* kind) {
   if (!kind) return E_INVALIDARG;
-  *kind = (record_.flags & kFlagFolder) ? KDA_KIND_FOLDER : KDA_KIND_FILE;
-  return S_OK;
-}
-
-HRESULT CKluShellItem::TestFlags(uint32_t mask, uint32_t* flags) {
-  if (!flags) return E_INVALIDARG;
-  uint32_t answer = record_.flags & mask & (KDA_ITEM_LINK | kFlagFolder | KDA_ITEM_NO_FILE_PATH);
-  if ((mask & KDA_ITEM_HIDDEN) && (record_.flags & kFlagHidden)) answer |= KDA_ITEM_HIDDEN;
-  *flags = answer;
+  *kind = (record_.flags & flags::kFolder) ? KDA_KIND_FOLDER : KDA_KIND_FILE;
   return S_OK;
 }
 
 HRESULT CKluShellItem::GetFilePath(wchar_t* buffer, size_t length) {
+  if (record_.flags & flags::kOfflineArchive) {
+    if (buffer && length) buffer[0] = L'\0';
+    return S_FALSE;
+  }
   return KdaCopyItemText(record_.pathString.c_str(), buffer, length);
 }
 
 HRESULT CKluShellItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFile) {
   if (isFile) *isFile = FALSE;
+  if (record_.flags & flags::kOfflineArchive) {
+    if (buffer && length) buffer[0] = L'\0';
+    return S_FALSE;
+  }
   const HRESULT hr = KdaCopyItemText(record_.target.c_str(), buffer, length);
   if (isFile && SUCCEEDED(hr)) *isFile = TRUE;
   return hr;
@@ -215,11 +353,23 @@ HRESULT CKluShellItem::GetDisplayName(wchar_t* buffer, size_t length) {
 }
 
 HRESULT CKluShellItem::GetTypeName(wchar_t* buffer, size_t length) {
+  if (!record_.typeNameSettled && !record_.target.empty()) {
+    SHFILEINFOW info{};
+    const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    if (SHGetFileInfoW(record_.target.c_str(), attributes, &info, sizeof(info),
+                       SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES)) {
+      record_.typeName = info.szTypeName;
+    }
+    record_.typeNameSettled = true;
+  }
   return KdaCopyItemText(record_.typeName.c_str(), buffer, length);
 }
 
 HRESULT CKluShellItem::GetFileSize(uint32_t* low, uint32_t* high) {
   if (!low) return E_INVALIDARG;
+  *low = 0;
+  if (high) *high = 0;
+  if (!IsFile()) return S_FALSE;
   if (high) {
     *low = static_cast<uint32_t>(record_.fileSize);
     *high = static_cast<uint32_t>(record_.fileSize >> 32);
@@ -229,70 +379,44 @@ HRESULT CKluShellItem::GetFileSize(uint32_t* low, uint32_t* high) {
   return S_OK;
 }
 
-HRESULT CKluShellItem::GetDetailValue(void* buffer, InfoItemDetails* details) {
-  if (!details) return E_INVALIDARG;
-  const bool date = details->id == static_cast<uint32_t>(KDA_DETAIL_ITEM_DATE);
-  if (!date && details->id != static_cast<uint32_t>(KDA_DETAIL_MODIFIED)) {
-    return CKluItem_Base::GetDetailValue(buffer, details);
+HRESULT CKluShellItem::GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) {
+  if (icon) *icon = -1;
+  if (openIcon) *openIcon = -1;
+  if (overlayIcon) *overlayIcon = -1;
+  if (overlayIndex) *overlayIndex = 0;
+  const std::pair<int32_t*, UINT> wanted[] = {{&record_.icon, 0}, {&record_.openIcon, SHGFI_OPENICON}};
+  for (const auto& [kept, open] : wanted) {
+    if (*kept >= 0) continue;
+    SHFILEINFOW info{};
+    info.iIcon = -1;
+    const bool list = record_.pathString.empty();
+    const LPCWSTR name = list ? reinterpret_cast<LPCWSTR>(KluShellPathOf(record_.path.Get())->IdList())
+                              : record_.target.c_str();
+    const DWORD attributes = (record_.flags & flags::kFolder) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    SHGetFileInfoW(name, attributes, &info, sizeof(info),
+                   SHGFI_SYSICONINDEX | open | (list ? SHGFI_PIDL : SHGFI_USEFILEATTRIBUTES));
+    *kept = info.iIcon;
   }
-  details->flags = 1;
-  details->type = kInfoTypeFileTime;
-  details->value.time = date ? record_.created : record_.modified;
-  return S_OK;
-}
-
-HRESULT CKluShellItem::RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify,
-                                    KdaOperation** operation) {
-  if (operation) *operation = nullptr;
-  if (!notify || !operation || !context) return E_INVALIDARG;
-  if (const HRESULT hr = KdaContextCheckThread(context); FAILED(hr)) return hr;
-  if (record_.target.empty()) return S_FALSE;
-  // The worker loads from its own copy of the item.
-  kp::ComPtr<IKdaItem> clone;
-  if (const HRESULT hr = Clone(clone.Put()); FAILED(hr)) return hr;
-  if (const HRESULT hr = clone->DetachContext(); FAILED(hr)) return hr;
-  *operation = KdaThreadRequestItemImage(context, record_.path.Get(), clone.Get(), loadKind, notify, TRUE, FALSE,
-                                         (record_.flags & kFlagFolder) != 0);
-  return *operation ? S_OK : S_FALSE;
-}
-
-HRESULT CKluShellItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) {
-  if (!image) return E_INVALIDARG;
-  *image = KdaLoadedImage{};
-  if (!context) return E_INVALIDARG;
-  if (const HRESULT hr = KdaContextCheckThread(context); FAILED(hr)) return hr;
-  const bool file = (record_.flags & kFlagFolder) == 0;
-  IKluCacheManager* cache = KdaContextCacheManager(context);
-  const auto sizeLow = static_cast<DWORD>(record_.fileSize);
-  const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
-  const wchar_t* target = record_.target.c_str();
-  if (file && IsThumbnail(loadKind) && cache) {
-    HIMAGE cached = 0;
-    if (cache->Get(target, &record_.modified, sizeLow, sizeHigh, &cached, nullptr) == S_OK) {
-      *image = KdaLoadedImage{KDA_LOADED_IMAGE, reinterpret_cast<void*>(cached), GetCurrentThreadId()};
-      return S_OK;
-    }
-  }
-  if (loadKind == KDA_LOAD_CACHED_THUMBNAIL) return S_FALSE;
-  DWORD attributes = INVALID_FILE_ATTRIBUTES;
-  int error = 0;
-  uint64_t size = record_.fileSize;
-  if (!KdaLoadMediaFileW(context, target, loadKind, image, &attributes, &error, &size)) {
-    return error == kKbaCannotOpen ? E_ACCESSDENIED : S_FALSE;
-  }
-  const bool storable = loadKind == KDA_LOAD_THUMBNAIL || loadKind == KDA_LOAD_BACKGROUND_THUMBNAIL;
-  if (storable && file && cache && (options_ & KDA_ITEM_NEVER_CACHE) == 0 && image->kind == KDA_LOADED_IMAGE) {
-    cache->Put(target, &record_.modified, sizeLow, sizeHigh, reinterpret_cast<HIMAGE>(image->object), 0);
-  }
+  if (icon) *icon = record_.icon;
+  if (openIcon) *openIcon = record_.openIcon;
+  // The desktops of this system draw no overlays: the lookup fails once and is not repeated.
+  record_.flags |= flags::kOverlayFailed;
+  if (!IsFile()) record_.icon = record_.openIcon = -1;  // asked again next time
   return S_OK;
 }
 
 HRESULT CKluShellItem::GetDriveType(int32_t* driveType) {
   if (!driveType) return E_INVALIDARG;
-  if (record_.medium == 0) record_.medium = KdaMediumGetTypeW(record_.target.c_str(), nullptr, nullptr, 0);
+  if (record_.medium == 0) {
+    record_.medium = (record_.flags & flags::kOfflineArchive) ? KDA_MEDIUM_OFFLINE_ARCHIVE
+                     : record_.target.empty() ? KDA_MEDIUM_SHELL_FOLDER
+                                              : KdaMediumGetTypeW(record_.target.c_str(), nullptr, nullptr, 0);
+  }
   *driveType = record_.medium;
   return S_OK;
 }
+
+HRESULT CKluShellItem::CheckValid(uintptr_t reason) { return reason == 0 ? E_INVALIDARG : S_OK; }
 
 IKdaItem* KdaCreateShellItem(tagKdaContext* context, const wchar_t* path, int32_t creationOptions) {
   kp::ComPtr<IKluPath> shellPath;

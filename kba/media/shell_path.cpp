@@ -4,9 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
 #include "kba/album.h"
-#include "kba/catalog/archive_folder_source.h"
 #include "kba/change_journal.h"
+#include "kba/folder_api.h"
+#include "kba/offline_archive.h"
+#include "kba/paths.h"
 #include "kba/media/folder_source.h"
 #include "kba/media/media_context.h"
 #include "kba/media/shell_folder_source.h"
@@ -44,6 +50,29 @@ bool IsRoot(std::wstring_view path) { return !path.empty() && kba::media::RootLe
 
 // Asks the journal to check the highest missing folder of a path (the root when nothing of it
 // exists), so that the folders that still show it learn that it is gone.
+// The path with "." and ".." components taken out as written (a ".." above the root stays at
+// the root) and runs of "/" made one. A backslash is part of a name here.
+std::wstring CanonicalPath(const std::wstring& path) {
+  const size_t root = std::min(path.find_first_not_of(L'/'), path.size());
+  std::vector<std::wstring> parts;
+  for (size_t start = root; start <= path.size();) {
+    const size_t end = std::min(path.find(L'/', start), path.size());
+    const std::wstring part = path.substr(start, end - start);
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::wstring canonical = path.substr(0, root);
+  for (const std::wstring& part : parts) {
+    if (!canonical.empty() && canonical.back() != L'/') canonical.push_back(L'/');
+    canonical += part;
+  }
+  return canonical.empty() ? path : canonical;
+}
+
 void ValidateMissingBranch(std::wstring path) {
   kba::media::RemoveTrailingSeparator(path);
   std::wstring missing = path;
@@ -69,6 +98,17 @@ CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
 }
 
 CKluPath_Shell::~CKluPath_Shell() { ILFree(list_); }
+
+void CKluPath_Shell::SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  listed_ = data;
+  hasListed_.store(true, std::memory_order_release);
+}
+
+bool CKluPath_Shell::TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data) {
+  if (!hasListed_.exchange(false, std::memory_order_acq_rel)) return false;
+  *data = listed_;
+  return true;
+}
 
 void CKluPath_Shell::Clear() {
   ILFree(std::exchange(list_, nullptr));
@@ -211,23 +251,55 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
   if (path_.empty() && !list_) return E_UNEXPECTED;
   if (!context || !object) return E_INVALIDARG;
   if (path_.empty()) return BindShellFolder(context, iid, object);
+  // The folder is bound where it really is: "." and ".." taken out, a link to a folder followed.
+  std::wstring location = CanonicalPath(path_);
+  if (wchar_t resolved[MAX_PATH]; kp::Utf16Length(location) < MAX_PATH) {
+    std::wcsncpy(resolved, location.c_str(), MAX_PATH);
+    if (Kba::PathResolveToFinalPath(resolved, MAX_PATH, 1, nullptr, nullptr)) location = resolved;
+  }
+  if (location != path_) {
+    kp::ComPtr<IKluPath> real;
+    if (const HRESULT hr = KluCreateShellPathFromPath(location.c_str(), real.Put()); FAILED(hr)) return hr;
+    return real->BindToObject(context, iid, object);
+  }
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     ValidateMissingBranch(path_);
     return KDA_E_FOLDER_MISSING;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return E_UNEXPECTED;
+  PIDLIST_ABSOLUTE list = ILCreateFromPathW(path_.c_str());
+  const BOOL enumerable = list && KdaFolderIsEnumerable(context, list);
+  ILFree(list);
+  if (!enumerable) return E_FAIL;
+  tagKdaAlbumAttr album{};
+  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+  if (!KdaAlbumGetAlbumAttrW(path_.c_str(), &album)) album.namespaceExtension = GUID{};
+  const bool archive = IsEqualGUID(album.namespaceExtension, kKdaOfflineArchiveNamespace);
+  if (!archive && album.namespaceExtension != GUID{}) return E_NOINTERFACE;
   if (IsEqualIID(iid, IID_IKdaFolder)) {
     return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
   }
-  // A folder of the offline-archive kind shows the archive it holds.
-  tagKdaAlbumAttr album{};
-  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
-  if (KdaAlbumGetAlbumAttrW(path_.c_str(), &album) && IsEqualGUID(album.namespaceExtension, kKdaOfflineArchiveNamespace)) {
-    return KdaArchiveBindFolder(context, path_.c_str(), list_, iid, object);
-  }
+  if (archive) return BindArchive(context, iid, object);
   if (IsEqualIID(iid, IID_IKluFolderSource)) {
     return CKluFolderSource_Shell_Sync::Create(context, path_, list_, reinterpret_cast<IKluFolderSource**>(object));
+  }
+  return E_NOINTERFACE;
+}
+
+// A folder standing for a medium of the offline archive: its source and manager come from the
+// archive that the folder's database holds.
+HRESULT CKluPath_Shell::BindArchive(tagKdaContext* context, REFIID iid, void** object) {
+  if (IsEqualIID(iid, IID_IKluFolderSource)) {
+    CKdaArchiveManager* manager = KdaArchiveFindManager(context, path_.c_str());
+    ArchiveFolder* folder = manager ? KdaArchiveCurrentFolder(manager) : nullptr;
+    return folder ? KdaArchiveCreateFolderSource(context, manager, folder, object) : E_FAIL;
+  }
+  if (IsEqualIID(iid, IID_KdaArchiveManager)) {
+    PIDLIST_ABSOLUTE list = list_ ? nullptr : ILCreateFromPathW(path_.c_str());
+    *object = KdaArchiveGetManagerObject(context, path_.c_str(), list_ ? list_ : list);
+    ILFree(list);
+    return *object ? S_OK : E_FAIL;
   }
   return E_NOINTERFACE;
 }

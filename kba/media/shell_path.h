@@ -7,6 +7,10 @@
 // item of its location.
 #pragma once
 
+#include <atomic>
+
+#include "platform/win/file_ops.h"
+
 #include <string>
 
 #include "kba/media/item_base.h"
@@ -29,6 +33,10 @@ class CKluPath_Shell : public CKluPath_Base {
   ~CKluPath_Shell() override;
 
   const std::wstring& PathString() const { return path_; }
+  // The attributes the folder listing read for this path, handed to the first item made from
+  // it (or reconciled with it) in place of reading them again; later items read the disk.
+  void SetListedAttributes(const WIN32_FILE_ATTRIBUTE_DATA& data);
+  bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data);
   // The kept list, or null.
   PCIDLIST_ABSOLUTE IdList() const { return list_; }
 
@@ -48,6 +56,7 @@ class CKluPath_Shell : public CKluPath_Base {
   HRESULT LoadFrom(IStream* stream);
   bool SavesList() const;
   HRESULT BindShellFolder(tagKdaContext* context, REFIID iid, void** object);
+  HRESULT BindArchive(tagKdaContext* context, REFIID iid, void** object);
   // The path string of a list (empty for the computer folder or a list of another system).
   static std::wstring PathOfList(PCIDLIST_ABSOLUTE list);
   void Clear();
@@ -55,6 +64,8 @@ class CKluPath_Shell : public CKluPath_Base {
   PIDLIST_ABSOLUTE list_ = nullptr;
   std::wstring path_;
   uint64_t hash_ = 0;
+  WIN32_FILE_ATTRIBUTE_DATA listed_{};
+  std::atomic<bool> hasListed_{false};
 };
 
 // The file-system path behind an IKluPath, or null when it is another kind.

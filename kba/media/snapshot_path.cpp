@@ -27,11 +27,6 @@ class CKluFolderSource_Snapshot final : public CKluFolderSource_JournalBase {
     return updater->EndUpdate(batch, 0);
   }
 
- protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override {
-    return KluCreateShellPathFromPath(path, out);
-  }
-
  private:
   kp::ComPtr<IKluPath> path_;  // keeps the snapshot alive
   CKluPath_Snapshot* snapshot_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kba/media/util.h"
+#include "platform/shell/namespace.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -234,4 +235,14 @@ BOOL KdaUtilIsJpegExtension(const wchar_t* path) {
     if (kp::EqualsNoCase(extension, jpeg)) return TRUE;
   }
   return FALSE;
+}
+
+BOOL KdaUtilPathFromIDList(PCIDLIST_ABSOLUTE list, wchar_t* path) {
+  if (!path) return FALSE;
+  path[0] = L'\0';
+  if (!list || !SHGetPathFromIDListW(list, path) || !path[0] || (path[0] == L':' && path[1] == L':')) {
+    path[0] = L'\0';
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kba/media/sort_file.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder_internal.h"
 #include "platform/shell/file_info.h"
@@ -359,10 +360,8 @@ std::wstring CKluVirtualFolder::SortFilePath() const {
   return path + kSortFileName;
 }
 
-bool CKluVirtualFolder::LoadUserOrder() {
-  if (userOrderLoaded_) return true;
-  const std::wstring file = SortFilePath();
-  if (file.empty()) return false;
+bool KdaReadSortFile(const std::wstring& file, std::vector<std::wstring>* names) {
+  names->clear();
   FILE* stream = _wfopen(file.c_str(), L"rt");
   if (!stream) return false;
   // One line of at most 519 bytes, without its line end; false at the end of the file.
@@ -380,22 +379,28 @@ bool CKluVirtualFolder::LoadUserOrder() {
     return true;
   };
   std::wstring line;
-  if (!readLine(line) || !kp::EqualsNoCase(line, L"[SortIndex]")) {
-    std::fclose(stream);
-    return false;
-  }
+  const bool header = readLine(line) && kp::EqualsNoCase(line, L"[SortIndex]");
+  while (header && readLine(line)) names->push_back(line);
+  std::fclose(stream);
+  return header;
+}
+
+bool CKluVirtualFolder::LoadUserOrder() {
+  if (userOrderLoaded_) return true;
+  const std::wstring file = SortFilePath();
+  std::vector<std::wstring> names;
+  if (file.empty() || !KdaReadSortFile(file, &names)) return false;
   int32_t counter = 0;
-  while (readLine(line)) {
+  for (const std::wstring& name : names) {
     for (auto* node = items_.First(); node; node = items_.Next(node)) {
       KdaFolderItemRecord* record = node->value;
       if (record->Retired() || record->userSortIndex != -1 || !record->item) continue;
-      if (kp::EqualsNoCase(NameOfPath(FilePathOf(record->item.Get())), line)) {
+      if (kp::EqualsNoCase(NameOfPath(FilePathOf(record->item.Get())), name)) {
         record->userSortIndex = counter++;
         break;
       }
     }
   }
-  std::fclose(stream);
   if (counter > 0) userOrderLoaded_ = 1;
   return true;
 }

@@ -19,6 +19,8 @@ struct _Xmp;
 // domain, which is reserved and never resolves, so the URI can be nobody else's.
 inline constexpr char kKelvoXmpNamespace[] = "http://ns.kelvo.invalid/1.0/";
 inline constexpr char kKelvoXmpPrefix[] = "kelvo";
+// The namespace of the TIFF properties (tiff:Orientation and the like).
+inline constexpr char kXmpTiffNamespace[] = "http://ns.adobe.com/tiff/1.0/";
 
 // Starts the XMP layer and registers the suite's namespace; false when the toolkit cannot
 // start. Any other use of the layer starts it as well. The toolkit stays started until the

@@ -11,10 +11,12 @@
 #include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_formats.h"
+#include "kba/shell_links.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
 #include "platform/gdi/text.h"
+#include "platform/shell/namespace.h"
 #include "platform/ui/bell.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/folder_browser.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/user.h"
 #include "platform/win/clock.h"
@@ -164,6 +167,47 @@ int AppMessageBoxStr(HWND owner, const wchar_t* text, UINT type, const wchar_t* 
 int AppMessageBoxId(HWND owner, UINT textId, UINT type, int captionId) {
   const std::wstring caption = LoadText(captionId == -1 ? kAppTitleText : static_cast<UINT>(captionId));
   return AppMessageBox(owner, LoadText(textId).c_str(), type, caption.c_str());
+}
+
+namespace {
+
+// Starts the browser at the folder passed as its value and shows each selected folder's path.
+int BrowseForFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+  } else if (message == BFFM_SELCHANGED) {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path)) {
+      SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+    }
+  }
+  return 0;
+}
+
+// The shell from version 5 on has the new-style browser with its edit box.
+UINT BrowserStyleFlags() { return KdaGetDllVersionW(L"shell32.dll") > 0x4FFFF ? BIF_NEWDIALOGSTYLE | BIF_EDITBOX : 0; }
+
+LPITEMIDLIST RunFolderBrowser(HWND owner, UINT titleId, UINT flags, BFFCALLBACK callback, LPARAM data) {
+  const std::wstring title = titleId != 0 ? LoadText(titleId) : std::wstring();
+  BROWSEINFOW info{owner, nullptr, nullptr, title.c_str(), flags | BIF_STATUSTEXT | BrowserStyleFlags(), callback, data, 0};
+  return SHBrowseForFolderW(&info);
+}
+
+}  // namespace
+
+BOOL BrowseForFolder(HWND owner, UINT titleId, wchar_t* path) {
+  if (!path) return FALSE;
+  LPITEMIDLIST chosen =
+      RunFolderBrowser(owner, titleId, BIF_RETURNONLYFSDIRS, BrowseForFolderCallback, reinterpret_cast<LPARAM>(path));
+  if (!chosen) return FALSE;
+  const BOOL converted = SHGetPathFromIDListW(chosen, path);
+  if (!converted) path[0] = L'\0';
+  ILFree(chosen);
+  return converted;
+}
+
+LPITEMIDLIST BrowseForFolderIdList(HWND owner, UINT titleId, UINT extraFlags) {
+  return RunFolderBrowser(owner, titleId, extraFlags, nullptr, 0);
 }
 
 void PumpMessages(HWND window, UINT first, UINT last) { Pump(window, first, last, true); }

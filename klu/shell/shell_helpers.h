@@ -13,6 +13,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/shell/idlist.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
@@ -60,6 +61,18 @@ int AppMessageBoxId(HWND owner, UINT textId, UINT type, int captionId);
 void PumpMessages(HWND window, UINT first, UINT last);
 // The same without PreTranslateMessage, for background threads.
 void PumpThreadMessages(HWND window, UINT first, UINT last);
+
+// ---- Folder pickers ----
+
+// The folder browser titled with the language module's text (none for id 0), starting at the
+// buffer's folder (MAX_PATH characters) and showing each selected folder's path as its
+// status; TRUE with the chosen folder's path in the buffer. FALSE on Cancel, and with an
+// empty buffer when the choice has no file-system path. The new-style browser with its edit
+// box where the shell is recent enough.
+BOOL BrowseForFolder(HWND owner, UINT titleId, wchar_t* path);
+// The same browser without a start and without limiting it to file-system folders, with the
+// caller's extra flags; the chosen item list, which the caller frees with ILFree, or null.
+LPITEMIDLIST BrowseForFolderIdList(HWND owner, UINT titleId, UINT extraFlags);
 
 // ---- Paths and names ----
 

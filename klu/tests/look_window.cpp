@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's look on a real desktop: a dialog of the dialog base in the dark scheme with a
 // themed scroll bar, a list whose own scroll bar is covered by an installed themed bar, a combo
-// box, the histogram of a photograph, a strip of tool-bar parts and a context menu open on a
-// sub-menu. Input goes through
-// the X server (XTEST): the scroll thumb is dragged, the list's bar clicked on its down arrow,
-// the menu opened with the right button and worked with the arrows and Enter. The program
-// checks the chosen command and both scroll positions, photographs the screen while the
-// sub-menu is open and checks that the picture is not blank. Exits 0 only when every check
-// passes.
+// box, the histogram of a photograph, a strip of tool-bar parts, the themed controls (buttons,
+// check box, combo box, edit, header, static text and divider, slider with its spin, spin,
+// tool-bar and module buttons, combo button, colour swatch, progress and status bars) and a
+// context menu open on a sub-menu. Input goes through the X server (XTEST): the scroll thumb is
+// dragged, the list's bar clicked on its down arrow, the slider's thumb dragged, the spin's up
+// button, a tool-bar button and the swatch's picker part clicked, the menu opened with the
+// right button and worked with the arrows and Enter. The program checks the chosen command, the
+// scroll positions and the controls' values, photographs the screen with the themed combo box
+// open and again while the sub-menu is open, and checks that the pictures are not blank. Exits
+// 0 only when every check passes.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,26 +25,42 @@
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/ext_color_button.h"
 #include "klu/controls/histogram_ctrl.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_check_box.h"
+#include "klu/controls/themed/theme_combo_box.h"
+#include "klu/controls/themed/theme_edit.h"
+#include "klu/controls/themed/theme_header_ctrl.h"
+#include "klu/controls/themed/theme_module_button.h"
+#include "klu/controls/themed/theme_progress_ctrl.h"
 #include "klu/controls/themed/theme_scrollbar.h"
 #include "klu/controls/themed/theme_scrollbar_install.h"
+#include "klu/controls/themed/theme_slider.h"
+#include "klu/controls/themed/theme_spin.h"
+#include "klu/controls/themed/theme_static.h"
+#include "klu/controls/themed/theme_status_bar.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/header.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -51,6 +70,11 @@ constexpr int kScrollId = 203;
 constexpr int kApplyId = 205;
 constexpr int kKeepId = 206;
 constexpr int kListId = 204;
+constexpr int kThemedComboId = 207, kEditId = 208, kHeaderId = 209, kSliderId = 210, kSpinId = 211;
+constexpr int kToolId = 212, kModuleId = 213, kComboButtonId = 214, kSwatchId = 215, kProgressId = 216;
+constexpr int kTextId = 217;
+constexpr float kSliderStart = 20;
+constexpr UINT kSaveCommand = 10273;  // a command whose icon holds a picture
 constexpr int kListLines = 12, kListLineHeight = 16;
 constexpr int kOkId = 1;
 constexpr UINT kFirstCommand = 300, kInnerCommand = 311, kOtherInner = 310;
@@ -66,13 +90,13 @@ kp::ui::DialogSpec LookTemplate() {
   spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
   spec.x = 30;
   spec.y = 20;
-  spec.cx = 260;
-  spec.cy = 160;
+  spec.cx = 380;
+  spec.cy = 300;
   spec.title = L"The suite's look";
   spec.items = {
       kp::ui::DialogItem(L"Button", L"", kHistogramId, BS_OWNERDRAW, 10, 10, 180, 70),
       kp::ui::DialogItem(L"ComboBox", L"", kComboId, CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 10, 90, 120, 80),
-      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 200, 140, 50, 14),
+      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 320, 280, 50, 14),
   };
   return spec;
 }
@@ -206,6 +230,9 @@ class Script {
   void NoteScrolled(int position) { scrolled_ = position; }
   void NoteCommand(UINT command) { command_ = command; }
   void NoteApplied() { ++applied_; }
+  void NoteSliderChanged() { ++sliderChanges_; }
+  void NoteToolClicked() { ++toolClicks_; }
+  void NotePicking() { ++pickings_; }
   int ListPosition() const;
   // Runs inside the menu's own loop while the menu is open.
   void MenuTick();
@@ -215,14 +242,35 @@ class Script {
 
  private:
   enum class Stage {
-    kDrag, kAwaitScroll, kClickList, kAwaitList, kClickButton, kAwaitButton, kOpenMenu, kAwaitMenu, kToSubMenu,
-    kPhotograph, kChoose, kAwaitCommand
+    kDrag,
+    kAwaitScroll,
+    kClickList,
+    kAwaitList,
+    kClickButton,
+    kAwaitButton,
+    kDragSlider,
+    kAwaitSlider,
+    kClickControls,
+    kAwaitControls,
+    kDropCombo,
+    kPhotographCombo,
+    kOpenMenu,
+    kAwaitMenu,
+    kToSubMenu,
+    kPhotograph,
+    kChoose,
+    kAwaitCommand
   };
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
   }
   void Finish();
+  // The second picture, with the themed combo box open, beside the first.
+  std::string ControlsScreenshot() const {
+    const std::filesystem::path path(screenshot_);
+    return (path.parent_path() / (path.stem().string() + "_controls.png")).string();
+  }
 
   const std::string screenshot_;
   LookDialog* dialog_ = nullptr;
@@ -231,6 +279,7 @@ class Script {
   int scrolled_ = 0;
   UINT command_ = 0;
   int applied_ = 0;
+  int sliderChanges_ = 0, toolClicks_ = 0, pickings_ = 0;
   bool menu_open_ = false;
   bool finished_ = false;
   std::vector<std::string> failures_;
@@ -238,7 +287,8 @@ class Script {
 
 class LookDialog : public CExtDialog {
  public:
-  LookDialog(Script& script, HIMAGE photo) : CExtDialog(0), script_(script), photo_(photo) {
+  LookDialog(Script& script, HIMAGE photo)
+      : CExtDialog(0), script_(script), photo_(photo), comboButton_(kSaveCommand, RGB(192, 192, 192)) {
     strRegistryKey = L"Dialogs\\Look";
     bGripUsesScheme = TRUE;
   }
@@ -278,6 +328,7 @@ class LookDialog : public CExtDialog {
     check_.useScheme = 1;
     check_.Create(this, L"Keep", RECT{12, client.bottom - 34, 92, client.bottom - 14}, kKeepId);
     check_.ShowWindow(SW_SHOW);
+    CreateThemedControls(RECT{12, field.top + 84, client.right - 40, client.bottom - 44});
     BuildMenu();
     RestoreWindowPlacement();
     script_.Start(this);
@@ -286,6 +337,11 @@ class LookDialog : public CExtDialog {
   CThemeScrollBar& Bar() { return bar_; }
   CThemeButton& Button() { return button_; }
   CThemeCheckBox& Check() { return check_; }
+  CThemeSlider& Slider() { return slider_; }
+  CThemeSpin& Spin() { return spin_; }
+  CThemeToolBarButton& Tool() { return tool_; }
+  CExtColorButton& Swatch() { return swatch_; }
+  CThemeComboBox& ThemedCombo() { return themedCombo_; }
   HWND Combo() const { return ::GetDlgItem(m_hWnd, kComboId); }
   HWND List() const { return list_; }
   HMENU Menu() const { return menu_; }
@@ -331,7 +387,10 @@ class LookDialog : public CExtDialog {
           script_.NoteApplied();
           return 0;
         }
+        if (LOWORD(wParam) == kSliderId && HIWORD(wParam) == EN_CHANGE) script_.NoteSliderChanged();
+        if (LOWORD(wParam) == kToolId) script_.NoteToolClicked();
         break;
+      case WM_KLU_PICKSTARTED: script_.NotePicking(); return 0;
       case WM_RBUTTONDOWN: {
         POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ::ClientToScreen(m_hWnd, &at);
@@ -351,6 +410,71 @@ class LookDialog : public CExtDialog {
   }
 
  private:
+  // The themed controls in rows inside `area`.
+  void CreateThemedControls(const RECT& area) {
+    const int x = area.left, y = area.top;
+    themedCombo_.useScheme = 1;
+    themedCombo_.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, RECT{x, y, x + 140, y + 160}, this,
+                        kThemedComboId);
+    for (const wchar_t* text : {L"Sharpen", L"Unsharp mask with a long name", L"Soften", L"Blur"}) {
+      themedCombo_.AddString(text);
+    }
+    themedCombo_.SetCurSel(0);
+    edit_.useScheme = 1;
+    edit_.ownFrame = 1;
+    edit_.CreateEx(0, L"Edit", L"IMG_4711.jpg", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, x + 150, y, 110, 22, m_hWnd,
+                   reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)));
+    edit_.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetDialogFont()), FALSE);
+    header_.Create(WS_CHILD | WS_VISIBLE, RECT{x + 270, y, x + 470, y + 20}, this, kHeaderId);
+    wchar_t name[] = L"Name", date[] = L"Date";
+    HDITEMW item{HDI_TEXT | HDI_WIDTH | HDI_FORMAT, 110, name, nullptr, 0, HDF_STRING | HDF_SORTUP};
+    header_.InsertItem(0, &item);
+    item.pszText = date;
+    item.cxy = 90;
+    item.fmt = HDF_STRING;
+    header_.InsertItem(1, &item);
+    const RECT sliderPlace{x, y + 32, x + 250, y + 56};
+    slider_.useScheme = 1;
+    slider_.upperStops[0] = {0, RGB(40, 40, 40)};
+    slider_.upperStops[1] = {100, RGB(230, 230, 230)};
+    slider_.stopCount = 2;
+    slider_.Create(this, &sliderPlace, kSliderId, 0, 100, 1, L"%3.0f", CThemeSlider::kWithSpin);
+    slider_.SetValue(kSliderStart, FALSE);
+    slider_.ShowWindow(SW_SHOW);
+    const RECT spinPlace{x + 260, y + 33, x + 340, y + 55};
+    spin_.useScheme = 1;
+    spin_.Create(this, &spinPlace, kSpinId, 0, 10, 0.5f, L"%.1f");
+    spin_.SetValue(4, FALSE, FALSE);
+    spin_.ShowWindow(SW_SHOW);
+    tool_.useScheme = 1;
+    tool_.Create(this, RECT{x + 350, y + 32, x + 374, y + 56}, kToolId);
+    tool_.SetIcon(5, TRUE);
+    tool_.ShowWindow(SW_SHOW);
+    module_.useScheme = 1;
+    module_.Create(this, L"Browser", RECT{x + 384, y + 30, x + 484, y + 58}, kModuleId, TRUE);
+    module_.SetActive(TRUE);
+    comboButton_.useThemeColours = 1;
+    comboButton_.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{x, y + 66, x + 40, y + 90}, this,
+                        kComboButtonId);
+    swatch_.SetThemeColors(TRUE);
+    swatch_.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{x + 50, y + 67, x + 130, y + 89}, this, kSwatchId);
+    swatch_.SetColor(RGB(200, 120, 40));
+    progress_.Create(WS_CHILD | WS_VISIBLE, RECT{x + 140, y + 72, x + 340, y + 84}, this, kProgressId);
+    progress_.SetPos(60);
+    text_.useScheme = 1;
+    text_.CreateEx(0, nullptr, L"Quality: high", WS_CHILD | WS_VISIBLE, x + 350, y + 68, 130, 20, m_hWnd,
+                   reinterpret_cast<HMENU>(static_cast<intptr_t>(kTextId)));
+    divider_.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, x, y + 100, area.right - x, 2, m_hWnd, nullptr);
+    status_.Create(this);
+    status_.MoveWindow(x, y + 108, area.right - x, 22);
+    const UINT panes[] = {0, 0};
+    status_.SetIndicators(panes, 2);
+    status_.SetPaneInfo(0, 0, 0, 0);
+    status_.SetPaneInfo(1, 0, 0, 120);
+    status_.SetPaneText(0, L"<b>24</b> photos selected");
+    status_.SetPaneText(1, L"1920 x 1080");
+  }
+
   void BuildMenu() {
     HMENU inner = CreatePopupMenu();
     AppendMenuW(inner, MF_STRING, kOtherInner, L"&Cumulative");
@@ -368,6 +492,19 @@ class LookDialog : public CExtDialog {
   CThemeScrollBar bar_;
   CThemeButton button_;
   CThemeCheckBox check_;
+  CThemeComboBox themedCombo_;
+  CThemeEdit edit_;
+  CThemeHeaderCtrl header_;
+  CThemeSlider slider_;
+  CThemeSpin spin_;
+  CThemeToolBarButton tool_;
+  CThemeModuleButton module_;
+  CComboButton comboButton_;
+  CExtColorButton swatch_;
+  CThemeProgressCtrl progress_;
+  CThemeStatic text_;
+  CThemeStaticDiv divider_;
+  CThemeStatusBar status_;
   HMENU menu_ = nullptr;
   HWND list_ = nullptr;
   HBRUSH face_brush_ = nullptr;
@@ -421,15 +558,71 @@ void Script::Tick() {
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
-      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) return Next(Stage::kOpenMenu);
+      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) {
+        return Next(Stage::kDragSlider);
+      }
       // A click is retried late: one still on its way would otherwise count twice.
       if (++waited_ > kPatience * 4) Next(Stage::kClickButton);
       return;
+    case Stage::kDragSlider: {
+      // The slider's thumb, grabbed and moved 60 pixels to the right.
+      const RECT thumb = dialog_->Slider().ThumbRect();
+      const POINT grab =
+          ScreenOf(dialog_->Slider().m_hWnd, POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
+      kp::ui::qt_host::FakeMouse(grab, 0, false);
+      kp::ui::qt_host::FakeMouse(grab, 1, true);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x + 30, grab.y}, 0, false);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x + 60, grab.y}, 0, false);
+      kp::ui::qt_host::FakeMouse(POINT{grab.x + 60, grab.y}, 1, false);
+      return Next(Stage::kAwaitSlider);
+    }
+    case Stage::kAwaitSlider:
+      // The change is reported 300 ms after the last move.
+      if (dialog_->Slider().GetValue() > kSliderStart && sliderChanges_ > 0 && ::GetCapture() == nullptr) {
+        return Next(Stage::kClickControls);
+      }
+      // A drag is retried late: one still being reported would otherwise count twice.
+      if (++waited_ > kPatience * 4) Next(Stage::kDragSlider);
+      return;
+    case Stage::kClickControls: {
+      const RECT up = dialog_->Spin().UpButton();
+      ClickAt(ScreenOf(dialog_->Spin().m_hWnd, POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+      ClickAt(ScreenOf(dialog_->Tool().m_hWnd, POINT{12, 12}));
+      RECT swatch{};
+      ::GetClientRect(dialog_->Swatch().m_hWnd, &swatch);
+      ClickAt(ScreenOf(dialog_->Swatch().m_hWnd, POINT{swatch.right - swatch.bottom / 2, swatch.bottom / 2}));
+      return Next(Stage::kAwaitControls);
+    }
+    case Stage::kAwaitControls:
+      if (dialog_->Spin().GetValue() == 4.5f && toolClicks_ > 0 && pickings_ > 0 && ::GetCapture() == nullptr) {
+        return Next(Stage::kDropCombo);
+      }
+      // No retry: a second click would step the spin and toggle the swatch again; the checks
+      // at the end say what did not answer.
+      if (++waited_ > kPatience * 4) Next(Stage::kDropCombo);
+      return;
+    case Stage::kDropCombo: {
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof info;
+      dialog_->ThemedCombo().GetComboBoxInfo(&info);
+      const RECT& button = info.rcButton;
+      ClickAt(ScreenOf(dialog_->ThemedCombo().m_hWnd,
+                     POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+      return Next(Stage::kPhotographCombo);
+    }
+    case Stage::kPhotographCombo:
+      if (!dialog_->ThemedCombo().GetDroppedState()) {
+        if (++waited_ > kPatience) Next(Stage::kDropCombo);
+        return;
+      }
+      PhotographScreen(ControlsScreenshot(), kMinColours, failures_);
+      kp::ui::qt_host::FakeKey(0xFF1B);  // Escape closes the list
+      return Next(Stage::kOpenMenu);
     case Stage::kOpenMenu: {
-      // An empty part of the dialog, below the combo box and left of the list.
-      RECT combo{};
-      ::GetWindowRect(dialog_->Combo(), &combo);
-      const POINT at{combo.left + 20, combo.bottom + 40};
+      // An empty part of the dialog, right of the photo list.
+      RECT list{};
+      ::GetWindowRect(dialog_->List(), &list);
+      const POINT at{list.right + 30, list.top + 20};
       kp::ui::qt_host::FakeMouse(at, 3, true);
       kp::ui::qt_host::FakeMouse(at, 3, false);
       return Next(Stage::kAwaitMenu);
@@ -499,6 +692,16 @@ void Script::Finish() {
   if (dialog_->Check().GetCheck() != 1) failures_.push_back("the themed check box was not checked by its click");
   if (applied_ != 1) failures_.push_back("the themed button sent " + std::to_string(applied_) + " commands");
   if (command_ != kInnerCommand) failures_.push_back("the menu answered command " + std::to_string(command_));
+  if (dialog_->Slider().GetValue() <= kSliderStart) failures_.push_back("dragging the slider left its value");
+  if (sliderChanges_ != 1) {
+    failures_.push_back("the slider's drag was reported " + std::to_string(sliderChanges_) + " times");
+  }
+  if (dialog_->Spin().GetValue() != 4.5f) failures_.push_back("the spin's up button did not step it");
+  if (toolClicks_ != 1) failures_.push_back("the tool button sent " + std::to_string(toolClicks_) + " commands");
+  if (!dialog_->Swatch().IsPicking()) failures_.push_back("the swatch's picker part did not start picking");
+  if (dialog_->Swatch().TipText() != L"Red 200, green 120, blue 40 (0xC87828)") {
+    failures_.push_back("the swatch's tip does not give its colour");
+  }
   dialog_->EndDialog(IDOK);
 }
 
@@ -508,6 +711,10 @@ int Run(const std::string& screenshot) {
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
   theThemeManager.Initialize(3, 0, 100, 0);
+  // The texts and pictures of the resource module beside the program (the swatch's icon and tip).
+  const HMODULE resources = LoadLibraryW(
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  AfxSetResourceHandle(resources);
   const HIMAGE photo = LoadPhotograph(std::filesystem::temp_directory_path());
   if (!photo) throw std::runtime_error("the photograph could not be made or loaded");
   const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(LookTemplate());
@@ -525,6 +732,8 @@ int Run(const std::string& screenshot) {
   if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
   KIMDeleteImage(photo);
   theThemeManager.Release();
+  AfxSetResourceHandle(nullptr);
+  if (resources) FreeLibrary(resources);
   KbaDone();
   for (const std::string& failure : failures) std::fprintf(stderr, "look_window: %s\n", failure.c_str());
   return failures.empty() ? 0 : 1;

@@ -188,6 +188,21 @@ HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background) {
   return grayed;
 }
 
+HIMAGELIST LoadImageListWithGreyCopy(HINSTANCE instance, UINT bitmapId, int cellWidth, COLORREF mask,
+                                     COLORREF background, SIZE* cell) {
+  const HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(bitmapId));
+  if (!bitmap) return nullptr;
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  const SIZE size{cellWidth > 0 ? cellWidth : info.bmWidth, info.bmHeight};
+  if (cell) *cell = size;
+  const HIMAGELIST list = ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 1, 0);
+  ImageList_AddMasked(list, bitmap, mask);
+  DeleteObject(bitmap);
+  AddGrayedIconToImageList(list, background);
+  return list;
+}
+
 void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background) {
   const HICON icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
   if (!icon) return;

@@ -39,6 +39,11 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
 HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background);
 // Appends a greyed copy of the list's icon 0 with the icon's own mask.
 void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background);
+// A masked 24-bit list of a bitmap resource's first cell (cellWidth 0: the whole bitmap) and
+// its greyed copy over the background; the cell's size in *cell. Null when the resource is
+// missing.
+HIMAGELIST LoadImageListWithGreyCopy(HINSTANCE instance, UINT bitmapId, int cellWidth, COLORREF mask,
+                                     COLORREF background, SIZE* cell);
 // The picture of a yellow folder of w by h pixels (with its alpha) on which up to four
 // thumbnails are drawn, and the four thumbnail rectangles; 0 when no image can be made.
 HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large);

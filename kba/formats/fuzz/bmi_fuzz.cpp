@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.set_position(0);
     tagKimFileRecord record{};
     record.imageIndex = index;
-    KimColorKey keys[kKimMaxColorKeys] = {};
+    tagKimTransparentKey keys[kKimMaxColorKeys] = {};
     int key_count = 0;
     if (KimGetInfoBMICallback(&record, source.stream(), keys, &key_count) != KIM_OLD_OK) return 0;
     source.set_position(0);

@@ -73,9 +73,9 @@ TEST_F(BmiCodec, MaskAndColourKeysTravelThroughACallersStream) {
   for (DWORD i = 0; i < KIMSizeImage(mask.Get()); ++i) KIMGetBits(mask.Get())[i] = static_cast<BYTE>(0xA5 ^ i);
   ASSERT_TRUE(KIMSetImageTransparentEx(image.Get(), mask.Get()));
   const HIMAGE kept_mask = mask.Detach();
-  KimColorKey key{};
+  tagKimTransparentKey key{};
   key.kind = 1;
-  key.palette_index = 7;
+  key.blue = 7;
   ASSERT_TRUE(KIMSetImageTransparent(image.Get(), &key, 1));
 
   MemoryStream stream(std::string(5, 'x'));
@@ -84,12 +84,12 @@ TEST_F(BmiCodec, MaskAndColourKeysTravelThroughACallersStream) {
 
   stream.set_position(5);
   tagKimFileRecord record{};
-  KimColorKey keys[10] = {};
+  tagKimTransparentKey keys[10] = {};
   int key_count = 0;
   ASSERT_EQ(KimGetInfoBMICallback(&record, stream.stream(), keys, &key_count), KIM_OLD_OK);
   EXPECT_EQ(record.frameCount, 2);
   ASSERT_EQ(key_count, 1);
-  EXPECT_EQ(keys[0].palette_index, 7u);
+  EXPECT_EQ(keys[0].blue, 7);
 
   stream.set_position(5);
   const KimImageRef loaded(KIMLoadImageStreamCB(stream.stream(), nullptr));
@@ -99,9 +99,9 @@ TEST_F(BmiCodec, MaskAndColourKeysTravelThroughACallersStream) {
   ASSERT_NE(loaded_mask, 0u);
   ExpectSamePixels(kept_mask, loaded_mask);
   int loaded_keys = 0;
-  const KimColorKey* loaded_key = KIMGetImageTransparentData(loaded.Get(), &loaded_keys);
+  const tagKimTransparentKey* loaded_key = KIMGetImageTransparentData(loaded.Get(), &loaded_keys);
   ASSERT_EQ(loaded_keys, 1);
-  EXPECT_EQ(loaded_key->palette_index, 7u);
+  EXPECT_EQ(loaded_key->blue, 7);
   EXPECT_EQ(stream.position(), static_cast<int64_t>(stream.bytes().size()));
 }
 
@@ -117,7 +117,7 @@ WORD InfoOf(const fs::path& folder, const std::string& bytes, int* key_count = n
   const fs::path file = folder / "damaged.bmi";
   WriteFileBytes(file, bytes);
   tagKimFileRecord record{};
-  KimColorKey keys[10] = {};
+  tagKimTransparentKey keys[10] = {};
   return KimGetInfoBMI(&record, file.wstring().c_str(), 0, keys, key_count);
 }
 

@@ -112,18 +112,10 @@ class JpegLosslessTest : public StartedLibrary {
 
   // The reference tool's result for the same transform, with partial edge blocks trimmed.
   std::string Reference(const std::string& input, int transform) {
-    static const std::vector<std::string> kOptions[] = {{},
-                                                        {"-flip", "vertical"},
-                                                        {"-flip", "horizontal"},
-                                                        {"-rotate", "90"},
-                                                        {"-rotate", "180"},
-                                                        {"-rotate", "270"},
-                                                        {"-transpose"},
-                                                        {"-transverse"}};
     const std::filesystem::path in = folder_ / "reference-in.jpg";
     const std::filesystem::path out = folder_ / "reference-out.jpg";
     kelvo::test::WriteFileBytes(in, input);
-    std::vector<std::string> args = kOptions[transform];
+    std::vector<std::string> args = jpeg_test::kJpegtranOperations[transform];
     args.insert(args.end(), {"-trim", "-copy", "none", "-outfile", out.string(), in.string()});
     jpeg_test::RunTool("jpegtran", args);
     return kelvo::test::ReadFileBytes(out);

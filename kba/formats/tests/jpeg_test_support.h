@@ -86,6 +86,16 @@ inline void RunTool(const std::string& tool, const std::vector<std::string>& arg
   ASSERT_EQ(result.exit_code, 0) << tool << ": " << result.err;
 }
 
+// jpegtran's options for each lossless transform code 0 to 7.
+inline const std::vector<std::string> kJpegtranOperations[8] = {{},
+                                                                {"-flip", "vertical"},
+                                                                {"-flip", "horizontal"},
+                                                                {"-rotate", "90"},
+                                                                {"-rotate", "180"},
+                                                                {"-rotate", "270"},
+                                                                {"-transpose"},
+                                                                {"-transverse"}};
+
 // Encodes a picture with cjpeg and the given options; answers the file's bytes.
 inline std::string Cjpeg(const std::filesystem::path& folder, const RawImage& picture,
                          const std::vector<std::string>& options) {

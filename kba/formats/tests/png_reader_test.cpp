@@ -283,8 +283,8 @@ TEST_F(PngReader, MarksPaletteEntryZeroOfASingleTransparentEntryAsAColourKey) {
     const KimImageLock object(load.image(), kKimLockRead);
     ASSERT_EQ(object->color_key_count, c.keys);
     if (c.keys == 0) continue;
-    EXPECT_EQ(object->color_keys[0].kind, 1u);
-    EXPECT_EQ(object->color_keys[0].palette_index, 0u);
+    EXPECT_EQ(object->color_keys[0].kind, 1);
+    EXPECT_EQ(object->color_keys[0].blue, 0);
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(PngWriter, WritesTransparentPaletteIndexesUpToTheHighestOne) {
   const Case cases[] = {{3, std::string("\xFF\xFF\xFF\x00", 4), 24}, {0, std::string(1, '\0'), 8}, {16, "", 8}};
   for (const Case& c : cases) {
     const KimImageRef image(PatternImage(4));
-    const KimColorKey keys[2] = {{0, 0, c.index, 0, 1, 0, 0}, {0x00FFFFFF, 0, 1, 0, 0, 0, 0}};
+    const tagKimTransparentKey keys[2] = {{0, 0, c.index, 0, 1, 0, 0}, {0x00FFFFFF, 0, 1, 0, 0, 0, 0}};
     KIMSetImageTransparent(image.Get(), keys, 2);
     const std::string bytes = Save(image.Get(), 0);
     EXPECT_EQ(ChunkData(bytes, "tRNS"), c.trns) << c.index;

@@ -156,10 +156,11 @@ int CAIPWorkImage::ExposureByChannels(int highlights, int shadows, int strength,
 int KimAIPEnhanceExposure(HIMAGE image, int highlights, int shadows, int strength, double darkFraction, int mode,
                           KimProgressCallback progress, void* user) {
   try {
-    if ((!highlights && !shadows) || mode == 6) return 0;
+    if (!highlights && !shadows) return 0;
     CAIPWorkImage work;
-    if (!work.Attach(image, 1)) return 0;
+    if (!work.Attach(image, mode != 6)) return 0;
     work.SetDarkFraction(darkFraction);
+    if (mode == 6) return work.Analyze() ? work.ApplyAutoCurve(strength, highlights, shadows, -1, progress, user) : 1;
     return work.ExposureByHistogram(highlights, shadows, strength, mode, progress, user);
   } catch (...) {
     return 0;

@@ -185,6 +185,40 @@ int CAIPWorkImage::CumulateHistogram(double* table, int count) {
   return 1;
 }
 
+int CAIPWorkImage::MakeTransferCurve(double* table) {
+  if (!table) return 0;
+  CumulateHistogram(table, 0);
+  const double base = table[blackPoint];
+  const double span = table[whitePoint] - base;
+  for (int i = 0; i < 256; ++i) {
+    // No pixel between the points leaves nothing to stretch: the identity.
+    const double value = span > 0 ? (table[i] - base) * 255 / span : i;
+    table[i] = std::clamp(value, 0.0, 255.0);
+  }
+  return 1;
+}
+
+int AIPFindSegment(const double* table, double x) {
+  int reached = 0;
+  while (reached < 256 && !(table[reached] >= x)) ++reached;
+  for (int i = reached - 1; i >= 1; --i) {
+    if (table[i] != table[i - 1]) return i;
+  }
+  return 0;
+}
+
+void AIPMultiplyMatrix4x4(const double* a, const double* b, double* out) {
+  double product[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += b[4 * i + k] * a[4 * k + j];
+      product[4 * i + j] = sum;
+    }
+  }
+  std::copy(product, product + 16, out);
+}
+
 int CAIPWorkImage::SetToneWeights(int percent, int highlights, int shadows) {
   const double w = percent / 100.0;
   for (int i = 0; i < 256; ++i) {

@@ -25,6 +25,18 @@ struct AIPAnalysis {
 
 using AIPTable = std::array<double, 256>;
 
+// Sets round-to-nearest for its lifetime and restores the caller's mode.
+class RoundingToNearest {
+ public:
+  RoundingToNearest();
+  ~RoundingToNearest();
+  RoundingToNearest(const RoundingToNearest&) = delete;
+  RoundingToNearest& operator=(const RoundingToNearest&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
 class CAIPWorkImage {
  public:
   CAIPWorkImage();
@@ -49,6 +61,9 @@ class CAIPWorkImage {
   int FindBlackWhite(int freeHistogram, int makeGrey);
   // Running sums of the table divided by count (pixelCount for 0); 0 for no table.
   int CumulateHistogram(double* table, int count);
+  // The histogram turned in place into the cumulative curve stretched from the black point
+  // (0) to the white point (255), clamped and not rounded; 0 for no table.
+  int MakeTransferCurve(double* table);
   int SetToneWeights(int percent, int highlights, int shadows);
   // The dark limit from the caller's fraction of the levels; fractions outside 0..1 (or not a
   // number) keep the default.
@@ -97,6 +112,23 @@ class CAIPWorkImage {
   int ExposureByChannels(int highlights, int shadows, int strength, int type, KimProgressCallback progress,
                          void* user);
 
+  // The automatic enhancement (defined with it): the analysis into `analysis` (0 for no image or
+  // one under 24 x 24 pixels), the colour-cast matrix pass and the tone-curve pass (0 when both
+  // tone flags are 0); progress answers never stop them.
+  int Analyze();
+  int CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user);
+  int ApplyAutoCurve(int strength, int highlights, int shadows, int type, KimProgressCallback progress, void* user);
+
+  // The 3 x 3 `kernel` over each channel (from a plain copy), or over greyImage (made when
+  // missing) scaling every pixel above darkLimit by its new to old luminance: 1, or 0 when a
+  // working image cannot be made. A negative progress answer stops the pass.
+  int ConvolveChannels(KimProgressCallback progress, void* user);
+  int ConvolveLuminance(KimProgressCallback progress, void* user);
+
+  // The contrast mask of a bound 24-bit image (defined with it).
+  int ContrastMask(int shadow, int highlight, int maskType, double blur, double midTone, KimProgressCallback progress,
+                   void* user);
+
   // The unsharp mask of a bound 24-bit image (defined with it).
   int Unsharp(double amount, double radius, int threshold, int luminance, int gaussian, KimProgressCallback progress,
               void* user);
@@ -120,6 +152,15 @@ class CAIPWorkImage {
   int LuminanceBin(const BYTE* pixel) const;
 };
 
+// On a non-decreasing 256-entry table: the last index i >= 1 below the first entry that
+// reaches x (the whole table when none does) where the table rises; 0 when there is none.
+int AIPFindSegment(const double* table, double x);
+// current when proposed equals it, else their mix by d = exp(-((proposed - current) / width)^2 / 2)
+// (0 for width 0): small moves are kept, large ones fade back to current.
+double AIPGaussianBlend(double proposed, double current, double width);
+// out = b x a for 4 x 4 matrices stored row by row; out may be a.
+void AIPMultiplyMatrix4x4(const double* a, const double* b, double* out);
+
 // The 16-bit twin of FitToGamut, into 0..65535 with the fixed weights.
 void AIPFitToGamut16(double r, double g, double b, double y, int& outR, int& outG, int& outB);
 
@@ -139,15 +180,3 @@ int KimAIPPhaseProgress(int done, int total, void* phase);
 HIMAGE KimAIPMakeLuminance16(HIMAGE image);
 // Counts the grey image's values into 2^bpp bins of the caller's array, zeroed first.
 void KimAIPHistogram16(HIMAGE grey, double* bins);
-
-// Sets round-to-nearest for its lifetime and restores the caller's mode.
-class RoundingToNearest {
- public:
-  RoundingToNearest();
-  ~RoundingToNearest();
-  RoundingToNearest(const RoundingToNearest&) = delete;
-  RoundingToNearest& operator=(const RoundingToNearest&) = delete;
-
- private:
-  unsigned saved_;
-};

@@ -1,16 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drives the decolorize filters, the levels balance and the exposure corrections with small
-// pictures of every depth, arbitrary rectangles (outside the pictures too), pictures of other
-// sizes as destinations, and arbitrary gains, gammas, points, strengths and modes. No call may
-// touch memory outside an image.
+// Drives the decolorize filters, the levels balance, the exposure corrections, the automatic
+// enhancement, sharpening, the unsharp and contrast masks, clarity, the image comparisons,
+// blow-outs and the packed image block with small pictures of every depth, arbitrary
+// rectangles (outside the pictures too), pictures of other sizes as destinations, arbitrary
+// gains, gammas, points, strengths, amounts (not numbers too) and modes, and progress that
+// stops. No call may touch memory outside an image.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
+#include "kba/image_compare.h"
 #include "kba/imageops/fuzz/fuzz_input.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_blowouts.h"
 #include "kba/kim_decolorize.h"
 #include "kba/kim_exposure.h"
 #include "kba/kim_levels.h"
+#include "kba/kim_local_contrast.h"
+#include "kba/kim_packed_image.h"
+#include "kba/kim_sharpen.h"
+#include "kba/kim_unsharp.h"
 
 namespace {
 
@@ -46,6 +57,58 @@ void Corrections(Input& in, HIMAGE image) {
                            in.Between(0, 3), nullptr, nullptr);
 }
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Answers the int its user data points at: negative answers stop the passes that listen.
+int Answer(int, int, void* answer) { return *static_cast<int*>(answer); }
+
+double Amount(Input& in) {
+  const double amounts[] = {0, 1, -1, 2.5, -3, 40, 1e300, -1e300, kNaN, kInfinity};
+  return amounts[in.Byte() % 10];
+}
+
+void Enhancements(Input& in, HIMAGE image) {
+  KimAIPAutoEnhance(image, in.Byte() & 1, nullptr, nullptr);
+  KimAIPEnhanceExposureEx(image, in.Byte() & 1, in.Byte() & 1, in.Byte() & 1, in.Between(-10, 200),
+                          in.Between(-2, 4), nullptr, nullptr);
+}
+
+void Sharpening(Input& in, HIMAGE image, int& answer) {
+  const double thresholds[] = {-1, 0, 0.5, 1, 2, kNaN};
+  const double factors[] = {0.05, 0.25, 0.5, 0.99, 1, -1, kNaN};
+  KimAIPSharpen(image, Amount(in), in.Byte() & 1, thresholds[in.Byte() % 6], Answer, &answer);
+  KimAIPBlur(image, Amount(in), in.Byte() & 1, thresholds[in.Byte() % 6], nullptr, nullptr);
+  KimAIPSharpenAuto(image, factors[in.Byte() % 7], in.Byte() & 1, thresholds[in.Byte() % 6], nullptr, nullptr);
+  KimAIPUnsharp(image, Amount(in), in.Between(0, 40), in.Between(-1, 30), in.Byte() & 1, in.Byte() & 1, Answer,
+                &answer);
+}
+
+void LocalContrast(Input& in, HIMAGE image, HIMAGE other, int& answer) {
+  const double blurs[] = {0, -1, 0.5, 3, 40, kNaN, kInfinity};
+  const double midTones[] = {0, 100, -100, 1e6, kNaN, kInfinity};
+  KimAIPContrastMask(image, in.Between(-50, 250), in.Between(-50, 250), in.Between(-1, 8), blurs[in.Byte() % 7],
+                     midTones[in.Byte() % 6], Answer, &answer);
+  const double strengths[] = {0, 1, -1, 5, -5, kNaN};
+  KimClarify(image, other, strengths[in.Byte() % 6], nullptr, nullptr);
+  KimClarify(image, image, strengths[in.Byte() % 6], nullptr, nullptr);
+}
+
+// Comparisons, blow-outs and a packed block with one header field of the input's choice.
+void Tests(Input& in, HIMAGE a, HIMAGE b) {
+  CompareImages(a, b);
+  RECT diff;
+  KIMCompareImagesSpecial(a, b, &diff);
+  KIMDeleteImage(KIMDetectBlowOuts(a, in.Byte() & 1, in.Byte() & 1, in.Byte() & 1));
+  KIMDetectBlowOutsCoverage(a);
+  BINHIMAGE* block = HIMAGE2BINHIMAGE(a);
+  if (!block) return;
+  // Width, height, depth, palette entries or colour space changed alone.
+  reinterpret_cast<BYTE*>(block)[in.Between(8, 19)] ^= static_cast<BYTE>(in.Byte() & 1 ? in.Byte() : 0);
+  KIMDeleteImage(BINHIMAGE2HIMAGE(block));
+  Delete(block);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,5 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Decolorize(in, source.Get(), target.Get());
   Decolorize(in, source.Get(), source.Get());
   Corrections(in, target.Get());
+  int answer = in.Byte() & 1 ? -1 : 0;
+  const KimImageRef large(Picture(in, target.Get(), 40));
+  Enhancements(in, large.Get());
+  Sharpening(in, large.Get(), answer);
+  const KimImageRef other(Picture(in, large.Get(), 40));
+  LocalContrast(in, large.Get(), other.Get(), answer);
+  Tests(in, large.Get(), other.Get());
   return 0;
 }

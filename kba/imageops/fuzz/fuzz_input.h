@@ -27,11 +27,12 @@ class Input {
 
 constexpr int kDepths[] = {1, 4, 8, 16, 24, 32, 48};
 
-// A picture of a depth from the input (mostly `like`'s depth when given), 1 to 17 pixels each
-// way, its bytes from the input too.
-inline HIMAGE Picture(Input& in, HIMAGE like = 0) {
+// A picture of a depth from the input (mostly `like`'s depth when given), 1 to `largest` pixels
+// each way, its bytes from the input too.
+inline HIMAGE Picture(Input& in, HIMAGE like = 0, int largest = 17) {
   const int bits = like && (in.Byte() & 3) ? KIMbpp(like) : kDepths[in.Byte() % 7];
-  const HIMAGE image = KimCreateImageEx(in.Between(1, 17), in.Between(1, 17), bits, 1, bits == 16 || bits == 48);
+  const HIMAGE image =
+      KimCreateImageEx(in.Between(1, largest), in.Between(1, largest), bits, 1, bits == 16 || bits == 48);
   if (BYTE* pixels = KIMGetBits(image)) {
     for (DWORD i = 0; i < KIMSizeImage(image); ++i) pixels[i] = static_cast<BYTE>(in.Byte() ^ i);
   }

@@ -102,7 +102,8 @@ void Fills(Input& in, HIMAGE image) {
   KIMFillImageByRGBColor2(image, colour, r.left, r.top, r.right, r.bottom);
   KIMFillImageByChessBoard(image, in.Between(-3, 9), in.Between(-3, 9), in.Between(-20, 20), in.Between(-20, 20),
                            colour, ~colour);
-  const KimFloodFillKey key{in.Byte(), in.Byte(), in.Byte(), in.Between(0, 40), 2, in.Between(-2, 18), in.Between(-2, 18)};
+  const tagKimTransparentKey key{in.Byte(), in.Byte(), in.Byte(), in.Between(0, 40), 2, in.Between(-2, 18),
+                                 in.Between(-2, 18)};
   KIMDeleteImage(KIMFloodFillMask(image, &key));
   RECT content{};
   KIMGetOptimalRect(&content, image, static_cast<unsigned>(in.Byte()));

@@ -12,6 +12,7 @@
 #include "kba/compositing.h"
 #include "kba/kim/extended_data.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_resample.h"
 #include "platform/ipp/ippi.h"
 #include "platform/win/activation_context.h"
 
@@ -72,8 +73,10 @@ bool ResizeByDepth(HIMAGE source, HIMAGE destination, const Geometry& g, bool co
 
 bool Between(int value, int high) { return value >= 1 && value <= high; }
 
-// The filters' high-quality resampler is not part of this library yet: its modes are refused.
-bool FilterResample(HIMAGE, HIMAGE, int) { return false; }
+// The filters' high-quality resampler, whole source into whole destination.
+bool FilterResample(HIMAGE source, HIMAGE destination, int mode) {
+  return J58ResizeImage(source, destination, mode, nullptr, nullptr) != 0;
+}
 
 int ResizeRegions(HIMAGE source, HIMAGE destination, int destination_width, int source_width,
                   int destination_height, int source_height, int mode, bool colour) {

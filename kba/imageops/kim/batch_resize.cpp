@@ -160,7 +160,7 @@ HIMAGE AlphaOf(HIMAGE source, KimImageRef& owner) {
   KimImageRef mask(KIMGetImageTransparentImage(source));
   if (!mask) {
     int count = 0;
-    const KimColorKey* keys = KIMGetImageTransparentData(source, &count);
+    const tagKimTransparentKey* keys = KIMGetImageTransparentData(source, &count);
     if (count > 0) mask.Reset(KIMCreateMaskImageFrom(source, keys, count));
   }
   if (!mask) return 0;

@@ -174,7 +174,7 @@ class PixelColours {
 
 class FloodFill {
  public:
-  FloodFill(const PixelColours& pixels, const KimFloodFillKey& key, BYTE* mask, int64_t mask_stride)
+  FloodFill(const PixelColours& pixels, const tagKimTransparentKey& key, BYTE* mask, int64_t mask_stride)
       : pixels_(pixels), key_(key), mask_(mask), mask_stride_(mask_stride) {}
 
   bool Matches(int x, int y) const {
@@ -250,7 +250,7 @@ class FloodFill {
     int y;
   };
   const PixelColours& pixels_;
-  const KimFloodFillKey& key_;
+  const tagKimTransparentKey& key_;
   BYTE* mask_;
   int64_t mask_stride_;
   std::vector<Point> stack_;
@@ -258,7 +258,7 @@ class FloodFill {
 
 }  // namespace
 
-HIMAGE KIMFloodFillMask(HIMAGE image, const KimFloodFillKey* key) {
+HIMAGE KIMFloodFillMask(HIMAGE image, const tagKimTransparentKey* key) {
   if (!key || !image) return 0;
   KimImageLock object(image, kKimLockRead);
   if (!object || !object->header || !object->bits) return 0;

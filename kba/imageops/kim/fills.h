@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kba/kim.h"
+#include "kba/kim_transparency.h"
 #include "platform/win/types.h"
 
 // 1 when filled: 24, 48 and 16 bits (grey 0.3 R + 0.59 G + 0.11 B), and palette depths by
@@ -22,22 +23,10 @@ int KIMFillImageByRGBColor2(HIMAGE image, COLORREF color, int x0, int y0, int x1
 int KIMFillImageByChessBoard(HIMAGE image, int cellWidth, int cellHeight, int offsetX, int offsetY, COLORREF color1,
                              COLORREF color2);
 
-// A colour key of the flood-fill kind: the key colour, its tolerance and the seed pixel.
-struct KimFloodFillKey {
-  int32_t red;
-  int32_t green;
-  int32_t blue;
-  int32_t tolerance;
-  uint8_t kind;  // 2 for a flood fill
-  int32_t seed_x;
-  int32_t seed_y;
-};
-static_assert(sizeof(KimFloodFillKey) == 28);
-
 // A new 1-bit mask of the image's size whose set bits are the pixels reached 4-connected from
 // the seed through pixels within the tolerance of the key colour (1, 4, 8 and 24 bits); null
 // for other depths, a seed outside the image or outside the tolerance, or no memory.
-HIMAGE KIMFloodFillMask(HIMAGE image, const KimFloodFillKey* key);
+HIMAGE KIMFloodFillMask(HIMAGE image, const tagKimTransparentKey* key);
 // The smallest rectangle (edges included) holding every pixel of a 1-, 4- or 8-bit image
 // that differs from the background value: 0; all background: bottom -1 and 1. Other depths:
 // the whole image and 0. Only row padding is written.

@@ -77,15 +77,13 @@ TEST(KimConvertResize, ResizesIntoTheDestinationAndCropsAligned) {
   w = 20, h = 20;
   ASSERT_EQ(KimConvertResize(mask.Get(), grey.Get(), w, h, 4, 1, 0, 1), 1) << KbaGetLastError();
   EXPECT_EQ(Row(grey.Get(), 10)[10], 255);
-  // A destination too small, of the wrong depth, or the filter resampler's codes: refused.
+  // A destination too small or of the wrong depth: refused.
   const KimImageRef small(KIMCreateImage(10, 10, 24)), wrong(KIMCreateImage(100, 100, 8));
   w = 50, h = 50;
   EXPECT_EQ(KimConvertResize(source.Get(), small.Get(), w, h, 4, 1, 0, 0), 0);
   EXPECT_EQ(KbaGetLastError(), -3);
   w = 50, h = 50;
   EXPECT_EQ(KimConvertResize(source.Get(), wrong.Get(), w, h, 4, 1, 0, 0), 0);
-  w = 50, h = 50;
-  EXPECT_EQ(KimConvertResize(source.Get(), destination.Get(), w, h, 4, 12, 0, 0), 0);
 }
 
 TEST(KimConvertResizeTransparent, ResizesTheTransparencyAlongside) {

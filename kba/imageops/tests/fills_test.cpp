@@ -109,7 +109,8 @@ TEST(FloodFill, AgreesWithImageMagickAtToleranceZero) {
   if (!image) GTEST_SKIP() << "the test corpora are missing (KELVO_CORPORA_DIR)";
   WritePicture(image.Get(), dir / "in.ppm");
   for (const auto& [x, y] : {std::pair{3, 3}, {128, 40}, {60, 200}, {200, 120}}) {
-    KimFloodFillKey key{Sample(image.Get(), x, y, 0), Sample(image.Get(), x, y, 1), Sample(image.Get(), x, y, 2), 0, 2, x, y};
+    tagKimTransparentKey key{
+        Sample(image.Get(), x, y, 0), Sample(image.Get(), x, y, 1), Sample(image.Get(), x, y, 2), 0, 2, x, y};
     const KimImageRef mask(KIMFloodFillMask(image.Get(), &key));
     ASSERT_TRUE(mask);
     const std::string at = std::to_string(x) + "," + std::to_string(y);
@@ -136,7 +137,7 @@ TEST(FloodFill, FourConnectedWithinTheTolerance) {
     for (int x = 1; x <= 4; ++x) Row(image.Get(), y)[3 * x] = Row(image.Get(), y)[3 * x + 1] = Row(image.Get(), y)[3 * x + 2] = 101;
   }
   for (int c = 0; c < 3; ++c) Row(image.Get(), 5)[15 + c] = 99;
-  KimFloodFillKey key{100, 100, 100, 1, 2, 2, 2};
+  tagKimTransparentKey key{100, 100, 100, 1, 2, 2, 2};
   const KimImageRef mask(KIMFloodFillMask(image.Get(), &key));
   ASSERT_TRUE(mask);
   for (int y = 0; y < 7; ++y) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,18 @@ inline Difference Compare(HIMAGE a, HIMAGE b, int margin) {
   }
   d.mean = count ? static_cast<double>(total) / count : 0;
   return d;
+}
+
+// The progress reports heard (done, total) and the answer given to each.
+struct ProgressLog {
+  std::vector<std::array<int, 2>> calls;
+  int answer = 0;
+};
+
+inline int RecordProgress(int done, int total, void* log) {
+  auto* progress = static_cast<ProgressLog*>(log);
+  progress->calls.push_back({done, total});
+  return progress->answer;
 }
 
 }  // namespace imageops_test

@@ -10,6 +10,7 @@
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_resample.h"
 
 namespace {
 
@@ -111,8 +112,11 @@ TEST(IplResize, ModesFollowTheirRules) {
   EXPECT_FALSE(same(3, 2, 20, 15));
   EXPECT_TRUE(same(7, 1, 23, 17));
   EXPECT_TRUE(same(-4, 1, 23, 17));
-  const KimImageRef target(KIMCreateImage(20, 15, 24));
-  EXPECT_EQ(IPLResize(source.Get(), target.Get(), 20, 15, 12, 0), 0);
+  // Modes from 10 reach the filters' resampler, whole picture into whole picture.
+  const KimImageRef target(KIMCreateImage(20, 15, 24)), direct(KIMCreateImage(20, 15, 24));
+  EXPECT_EQ(IPLResize(source.Get(), target.Get(), 20, 15, 12, 0), 1);
+  ASSERT_EQ(J58ResizeImage(source.Get(), direct.Get(), 12, nullptr, nullptr), 1);
+  EXPECT_EQ(std::memcmp(KIMGetBits(target.Get()), KIMGetBits(direct.Get()), KIMSizeImage(direct.Get())), 0);
   const KimImageRef grey(Textured(40, 30, 8));
   const KimImageRef wide(KIMCreateImage(20, 15, 32));
   EXPECT_EQ(IPLResize(grey.Get(), wide.Get(), 20, 15, 1, 0), 0);

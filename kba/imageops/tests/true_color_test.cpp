@@ -24,7 +24,7 @@ TEST(KimIsGrey8, NeedsEightBitsAndTheWholeRamp) {
   EXPECT_FALSE(KimIsGrey8(cube.Get()));
   const KimImageRef colour(KIMCreateImage(4, 4, 24));
   EXPECT_FALSE(KimIsGrey8(colour.Get()));
-  EXPECT_FALSE(KimIsGrey8(0));
+  EXPECT_FALSE(KimIsGrey8(HIMAGE{0}));
 }
 
 // Grey, 48-bit and palette pictures become 24-bit pictures of the same colours, with the
@@ -118,11 +118,11 @@ TEST(KimGetImageTransparentData, AnswersTheKeysAndTheirCount) {
   int count = -1;
   EXPECT_EQ(KIMGetImageTransparentData(image.Get(), &count), nullptr);
   EXPECT_EQ(count, 0);
-  const KimColorKey keys[2] = {{0x0000FF, 0, 0, 0, 0, 0, 0}, {0, 0, 7, 0, 1, 0, 0}};
+  const tagKimTransparentKey keys[2] = {{0x0000FF, 0, 0, 0, 0, 0, 0}, {0, 0, 7, 0, 1, 0, 0}};
   ASSERT_EQ(KIMSetImageTransparent(image.Get(), keys, 2), 1);
-  const KimColorKey* answered = KIMGetImageTransparentData(image.Get(), &count);
+  const tagKimTransparentKey* answered = KIMGetImageTransparentData(image.Get(), &count);
   ASSERT_EQ(count, 2);
-  EXPECT_EQ(answered[1].palette_index, 7u);
+  EXPECT_EQ(answered[1].blue, 7);
   EXPECT_EQ(KIMGetImageTransparentData(0, &count), nullptr);
 }
 

@@ -13,9 +13,12 @@
 
 #include "kba/export.h"
 #include "kba/folder_items.h"
+#include "platform/shell/idlist.h"
+#include "platform/ui/image_list.h"
 #include "platform/win/types.h"
 
 struct IDataObject;
+struct IShellFolder;
 
 // ---- Opening and closing (null on any failure) ----
 extern "C" KBA_API IUnknown* KdaFolderOpenFromPathW(tagKdaContext* context, const wchar_t* path);
@@ -68,3 +71,23 @@ extern "C" KBA_API HRESULT KdaFolderFillDataObject(IDataObject* target, IUnknown
 // The shell item list alone: S_FALSE when the nodes do not share one parent folder.
 extern "C" KBA_API HRESULT KdaFolderFillDataObjectWith_CFSTR_SHELLIDLIST(IDataObject* target, IUnknown* folder,
                                                                         KDAITEM* nodes, int count, int* dropEffects);
+
+// ---- Shell helpers ----
+// The shell folder of a list, bound from the desktop one item at a time (the desktop for an
+// empty or null list); null when a step fails. The caller releases it.
+extern "C" KBA_API IShellFolder* KdaFloderGetShellFolderFromPIDL(PCIDLIST_ABSOLUTE list);
+// TRUE when the list's shell folder can be listed.
+extern "C" KBA_API BOOL KdaFolderIsEnumerable(tagKdaContext* context, PCIDLIST_ABSOLUTE list);
+// TRUE for a path whose folder can be listed now (an offline-archive medium or a path of
+// another kind always); FALSE for null.
+extern "C" KBA_API BOOL KdaFolderIsPathMounted(tagKdaContext* context, IKluPath* path);
+
+// ---- System image lists (kept for the process; callers never destroy them) ----
+// The list of the shell's size code (SHIL_*), or null.
+extern "C" KBA_API HIMAGELIST KdaFolderGetSystemImageList(int which);
+extern "C" KBA_API HIMAGELIST KdaFolderGetSmallImageList();        // 16 pixels
+extern "C" KBA_API HIMAGELIST KdaFolderGetMediumImageList();       // 32 pixels
+extern "C" KBA_API HIMAGELIST KdaFolderGetLargeImageList();        // 48 pixels, else the medium list
+extern "C" KBA_API HIMAGELIST KdaFolderGetExtraLargeImageList();   // 256 pixels
+// The medium list for nonzero `medium`, else the small list.
+extern "C" KBA_API HIMAGELIST KdaFolderGetImageList(int medium);

@@ -39,6 +39,22 @@ constexpr uint32_t KDA_ITEM_FOLDER = 0x002;
 constexpr uint32_t KDA_ITEM_NO_FILE_PATH = 0x010;
 constexpr uint32_t KDA_ITEM_HIDDEN = 0x040;
 constexpr uint32_t KDA_ITEM_ZOMBIE = 0x100;
+// More flags of file-system items.
+constexpr uint32_t KDA_ITEM_HAS_SUBFOLDERS = 0x004;
+constexpr uint32_t KDA_ITEM_ALBUM = 0x008;
+constexpr uint32_t KDA_ITEM_BACKUP_EXISTS = 0x020;          // the EXIF backup side file
+constexpr uint32_t KDA_ITEM_METADATA_READABLE = 0x080;
+constexpr uint32_t KDA_ITEM_ANSWERS_FLAGS = 0x200;          // always answered by file-system items
+constexpr uint32_t KDA_ITEM_AUDIO_NOTE = 0x400;
+constexpr uint32_t KDA_ITEM_CAMERA_DATA = 0x800;
+constexpr uint32_t KDA_ITEM_TEXT_DESCRIPTION = 0x1000;
+constexpr uint32_t KDA_ITEM_METADATA_89 = 0x2000;
+constexpr uint32_t KDA_ITEM_METADATA_92 = 0x4000;
+constexpr uint32_t KDA_ITEM_GPS = 0x8000;
+constexpr uint32_t KDA_ITEM_METADATA_WRITABLE = 0x10000;
+constexpr uint32_t KDA_ITEM_READ_ONLY_FILE = 0x20000;
+// With this bit clear, asking for the audio, camera, text or item-89 flags loads the metadata.
+constexpr uint32_t KDA_ITEM_NO_LOAD = 0x80000000;
 
 // The item's own detail values (IKdaItem::GetDetailValue).
 constexpr int32_t KDA_DETAIL_ITEM_DATE = 174;

@@ -1,12 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The transparency image attached to an image (a 1-bit mask or an 8- or 16-bit alpha image).
+// Transparency of images: the transparent-colour key record and the transparency image
+// attached to an image (a 1-bit mask or an 8- or 16-bit alpha image).
 #pragma once
+
+#include <cstdint>
 
 #include "kba/kim.h"
 
+// One transparent-colour key, 28 bytes as stored in files and passed by callers. Only the low
+// byte of red, green, blue and tolerance takes part in a comparison.
+struct tagKimTransparentKey {
+  int32_t red;
+  int32_t green;
+  int32_t blue;       // kind 1: the pixel value or palette index
+  int32_t tolerance;  // largest difference per channel that still matches
+  uint8_t kind;       // 0 colour within tolerance, 1 exact pixel value or index, 2 region around the seed
+  int32_t seed_x;     // kind 2: the seed pixel, rows counted from the top
+  int32_t seed_y;
+};
+static_assert(sizeof(tagKimTransparentKey) == 28);
+
 // Attaches a transparency image of 1, 8 or 16 bits per pixel (or none, for mask 0); the image
 // takes over the caller's reference and gives back the one of its previous transparency
-// image. 0 (the caller keeps the mask) for an invalid image, another depth or the image itself.
+// image. A mask of another depth is refused (0, the caller keeps it) after the previous one
+// is gone; an invalid image or the image itself as its mask changes nothing and answers 0.
 KBA_API int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask);
 // The attached transparency image itself (no new reference), or 0.
 KBA_API HIMAGE KIMGetImageTransparentImageEx(HIMAGE image);

@@ -20,6 +20,7 @@
 
 #include "kba/export.h"
 #include "platform/win/clock.h"
+#include "platform/shell/idlist.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/types.h"
 
@@ -171,6 +172,10 @@ KBA_API BOOL KdaUtilFileExistsA(const char* path);
 KBA_API BOOL KdaUtilFolderExistsW(const wchar_t* path, BOOL parentOnly);
 // Exists as a file or folder.
 KBA_API BOOL KdaUtilPathExistsW(const wchar_t* path);
+// The file-system path of an item identifier list into a buffer of MAX_PATH characters; 0
+// with an empty buffer when the list has no path (the computer folder) or names a shell
+// namespace ("::").
+KBA_API BOOL KdaUtilPathFromIDList(PCIDLIST_ABSOLUTE list, wchar_t* path);
 // GetFileAttributesExW; a folder's size at the standard level is 0.
 KBA_API BOOL KdaUtilGetFileAttributesEx(const wchar_t* path, GET_FILEEX_INFO_LEVELS level,
                                         WIN32_FILE_ATTRIBUTE_DATA* data);

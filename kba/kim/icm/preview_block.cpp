@@ -12,7 +12,7 @@
 #include "kba/formats/png_codec.h"
 #include "kba/imageops/ipl/resize.h"
 #include "kba/imageops/kim/true_color.h"
-#include "kba/imageops/sharpen.h"
+#include "kba/kim_sharpen.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_icm.h"

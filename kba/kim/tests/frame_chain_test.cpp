@@ -107,7 +107,7 @@ TEST(FrameInfo, RoundTripsFrameRecord) {
 
 TEST(FrameInfo, ClearsKeysWithoutIndexRequest) {
   const HIMAGE frame = NewFrame();
-  const KimColorKey key{0, 0, 9, 0, 1, 0, 0};
+  const tagKimTransparentKey key{0, 0, 9, 0, 1, 0, 0};
   KIMSetImageTransparent(frame, &key, 1);
   KimFrameInfo info{};
   info.keep_transparency = 1;

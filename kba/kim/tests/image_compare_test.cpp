@@ -96,10 +96,10 @@ TEST(CompareImages, SizeDepthRotationAndColorKeysMustAgree) {
   const ImagePair keyed(24);
   Object(keyed.first.Get()).color_key_count = 1;
   Object(keyed.second.Get()).color_key_count = 1;
-  Object(keyed.first.Get()).color_keys[0] = KimColorKey{};
-  Object(keyed.second.Get()).color_keys[0] = KimColorKey{};
+  Object(keyed.first.Get()).color_keys[0] = tagKimTransparentKey{};
+  Object(keyed.second.Get()).color_keys[0] = tagKimTransparentKey{};
   EXPECT_EQ(KIMCompareImages(keyed.first.Get(), keyed.second.Get()), 1);
-  Object(keyed.second.Get()).color_keys[0].color = 0x123456;
+  Object(keyed.second.Get()).color_keys[0].red = 0x56;
   EXPECT_EQ(KIMCompareImages(keyed.first.Get(), keyed.second.Get()), 0);
 }
 

@@ -26,7 +26,7 @@ HIMAGE MakeDecoratedImage() {
   const HIMAGE image = KIMCreateImage(11, 5, 8);
   kim_test::FillPattern(image);
   KimColorTable(KIMGetBitmapInfoHeader(image))[3] = RGBQUAD{1, 2, 3, 0};
-  const KimColorKey keys[2] = {{0, 0, 3, 0, 1, 0, 0}, {0, 0, 9, 0, 1, 0, 0}};
+  const tagKimTransparentKey keys[2] = {{0, 0, 3, 0, 1, 0, 0}, {0, 0, 9, 0, 1, 0, 0}};
   KIMSetImageTransparent(image, keys, 2);
   Object(image).rotation_angle = 90;
   const HIMAGE mask = KIMCreateImage(11, 5, 1);
@@ -102,7 +102,7 @@ TEST(ImageCopy, FullCopyCarriesPixelsPaletteKeysAndLinkedImages) {
   EXPECT_EQ(std::memcmp(&kim_test::SectionColors(copy, 256)[3], &PaletteEntry(image, 3), sizeof(RGBQUAD)), 0);
   const tagKimImage& target = Object(copy);
   EXPECT_EQ(target.color_key_count, 2);
-  EXPECT_EQ(target.color_keys[1].palette_index, 9u);
+  EXPECT_EQ(target.color_keys[1].blue, 9);
   EXPECT_EQ(target.rotation_angle, 90);
   for (auto [from, to] : {std::pair{source.transparency_image, target.transparency_image},
                           std::pair{source.next_frame, target.next_frame},

@@ -368,7 +368,7 @@ TEST(GifPreparationTest, FlattensAlphaPagesOverWhiteWithATransparentEntry) {
   const tagKimImage& object = Object(result.Get());
   ASSERT_GE(object.color_key_count, 1);
   const BYTE* row = KIMGetBits(result.Get());
-  EXPECT_EQ(row[0], object.color_keys[0].palette_index);
+  EXPECT_EQ(row[0], object.color_keys[0].blue);
   EXPECT_TRUE(kim_test::SameColor(kim_test::PaletteEntry(result.Get(), row[0]), 255, 255, 255));
   // The opaque pixels keep their colour; the half-transparent one is composed over white.
   EXPECT_TRUE(kim_test::SameColor(kim_test::PaletteEntry(result.Get(), row[1]), 0x20, 0x40, 0x80));

@@ -332,9 +332,9 @@ TEST_F(ImageSaving, OlderSaveWritesThroughTheNarrowPathAndReportsProgress) {
 
 TEST_F(ImageSaving, GifSaveWritesImagesWithoutFrameDataAndKeepsTheTransparentIndex) {
   const KimImageRef image(PatternImage(8));
-  KimColorKey key{};
+  tagKimTransparentKey key{};
   key.kind = 1;
-  key.palette_index = 7;
+  key.blue = 7;
   ASSERT_TRUE(KIMSetImageTransparent(image.Get(), &key, 1));
   const fs::path target = dir_ / "plain.gif";
   ASSERT_EQ(KIMSaveImageW(image.Get(), target.wstring().c_str(), kKimFormatGIF, 0, 0, nullptr), 1);
@@ -343,8 +343,8 @@ TEST_F(ImageSaving, GifSaveWritesImagesWithoutFrameDataAndKeepsTheTransparentInd
   EXPECT_EQ(PixelBytes(loaded.Get()), PixelBytes(image.Get()));
   const KimImageLock object(loaded.Get(), kKimLockRead);
   ASSERT_EQ(object->color_key_count, 1);
-  EXPECT_EQ(object->color_keys[0].kind, 1u);
-  EXPECT_EQ(object->color_keys[0].palette_index, 7u);
+  EXPECT_EQ(object->color_keys[0].kind, 1);
+  EXPECT_EQ(object->color_keys[0].blue, 7);
 }
 
 TEST_F(ImageSaving, OlderSaveRefusesUnknownFormatsAndLeavesTheFile) {

@@ -119,9 +119,9 @@ TEST_F(OlderLoader, GivesNoImageForFilesItCannotRead) {
 
 TEST_F(OlderLoader, GifFrameDataGoesToTheImageAndStaysInTheRecordForTheCaller) {
   const KimImageRef saved(KIMCreateImage(6, 3, 8));
-  KimColorKey key{};
+  tagKimTransparentKey key{};
   key.kind = 1;
-  key.palette_index = 3;
+  key.blue = 3;
   ASSERT_TRUE(KIMSetImageTransparent(saved.Get(), &key, 1));
   const std::string path = (dir_ / "keyed.gif").string();
   ASSERT_EQ(KIMSaveImageA(saved.Get(), path.c_str(), kKimFormatGIF, 0, 0, nullptr), 1);

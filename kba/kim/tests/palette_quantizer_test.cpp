@@ -93,8 +93,8 @@ TEST(PaletteQuantizer, IndexedSourceReservesRedSlotAt255) {
   ASSERT_EQ(KIMFineColorConvert(destination.Get(), source.Get(), 0, 256, 0, 0, nullptr, 0), 1);
   EXPECT_TRUE(SameColor(PaletteEntry(destination.Get(), 255), 255, 0, 0));
   ASSERT_EQ(Object(destination.Get()).color_key_count, 1);
-  EXPECT_EQ(Object(destination.Get()).color_keys[0].palette_index, 255u);
-  EXPECT_EQ(Object(destination.Get()).color_keys[0].kind, 1u);
+  EXPECT_EQ(Object(destination.Get()).color_keys[0].blue, 255);
+  EXPECT_EQ(Object(destination.Get()).color_keys[0].kind, 1);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       ASSERT_NE(Row(destination.Get(), y)[x], 255);
@@ -108,7 +108,7 @@ TEST(PaletteQuantizer, IndexedSourceReservesRedSlotAt255) {
 TEST(PaletteQuantizer, TransparentSourceIndexAndMaskGoToTheSlot) {
   const KimImageRef source(KIMCreateImage(4, 1, 8));
   Row(source.Get(), 0)[1] = 7;
-  KimColorKey key = {0, 0, 7, 0, 1, 0, 0};
+  tagKimTransparentKey key = {0, 0, 7, 0, 1, 0, 0};
   ASSERT_EQ(KIMSetImageTransparent(source.Get(), &key, 1), 1);
   const KimImageRef destination(KIMCreateImage(4, 1, 8));
   ASSERT_EQ(KIMFineColorConvert(destination.Get(), source.Get(), 0, 16, 0, 0, nullptr, 0), 1);

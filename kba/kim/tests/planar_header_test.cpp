@@ -136,9 +136,9 @@ TEST(PlanarHeader, DeletingAfterTheImageIsGoneOnlyFreesTheView) {
 
 TEST(PlanarHeader, LinksTheMaskAndTheFirstKeyIndex) {
   KimImageRef image(NewImage(4, 4, 8));
-  KimColorKey key{};
+  tagKimTransparentKey key{};
   key.kind = 1;
-  key.palette_index = 9;
+  key.blue = 9;
   ASSERT_EQ(KIMSetImageTransparent(image.Get(), &key, 1), 1);
   const HIMAGE mask = KIMCreateImage(4, 4, 1);
   ASSERT_EQ(KIMSetImageTransparentEx(image.Get(), mask), 1);

@@ -273,8 +273,11 @@ TEST(AutoRotationTest, NothingToTurnGivesNoImage) {
   }
   const HIMAGE mask = KIMCreateImage(3, 2, 1);
   SetOrientation(mask, 6);
-  EXPECT_EQ(KimAutoRotateImage(mask), 0u);
+  const HIMAGE turned = KimAutoRotateImage(mask);  // packed depths turn as well
+  EXPECT_EQ(KIMWidth(turned), 2);
+  EXPECT_EQ(KIMHeight(turned), 3);
   EXPECT_EQ(KimAutoRotateImage(0), 0u);
+  KIMDeleteImage(turned);
   KIMDeleteImage(mask);
   KIMDeleteImage(image);
 }

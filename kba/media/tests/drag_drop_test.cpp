@@ -428,6 +428,23 @@ TEST_F(Drags, SevenFilesShowFourCascadedThumbnailsAndTheirNumber) {
   EXPECT_GT(at(3, 64) >> 24, 0u);
 }
 
+TEST_F(Drags, AFileWithoutThumbnailShowsItsSystemIcon) {
+  const fs::path notes = dir_ / "notes.txt";
+  kelvo::test::WriteFileBytes(notes, "no picture here");
+  const auto data = NewDataObject();
+  const std::vector<uint8_t> drop = DropBlock({notes.wstring()});
+  ASSERT_EQ(Put(data.Get(), CF_HDROP, BlockOf(drop.data(), drop.size())), S_OK);
+  SHDRAGIMAGE image{};
+  ASSERT_TRUE(KdaMakeDragImage(context_, data.Get(), RGB(40, 110, 220), &image));
+  const std::vector<uint32_t> pixels = Look(image, screenshots_ / "drag_image_icon.png");
+  DeleteObject(image.hbmpDragImage);
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * 128 + x)]; };
+  // The 48-pixel file icon centred at 64: its white sheet opaque, its clear corner translucent.
+  EXPECT_EQ(at(64, 70), 0xFFFFFFFFu);
+  EXPECT_LT(at(41, 41) >> 24, 255u);
+  EXPECT_LT(at(20, 64) >> 24, 255u) << "beside the icon the highlight shows through";
+}
+
 TEST_F(Drags, NineKeywordsShowEightLinesAndPoints) {
   std::wstring list;
   for (int i = 1; i <= 9; ++i) list += L"keyword " + std::to_wstring(i) + L'\0';

@@ -11,12 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "kba/media/aggregator_path.h"
 #include "kba/media/clipboard_formats.h"
+#include "kba/media/folder_handles.h"
 #include "kba/media/tests/journal_listener.h"
 #include "kba/media_context.h"
+#include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
+#include "platform/shell/shell_folder.h"
+#include "platform/shell/system_image_list.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/ole.h"
+#include "platform/win/files.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -159,6 +165,10 @@ TEST(FolderPaths, Classes) {
       {L"\\\\server\\", 0, 1, 1, 1}, {L"\\\\server\\share", 0, 1, 1, 0},
       {L"\\\\server\\share\\", 0, 1, 1, 0}, {L"\\\\server\\share\\dir", 0, 1, 0, 0},
       {L"//server/share", 0, 1, 1, 0}, {L"/home", 0, 0, 0, 0},
+      {L"/", 1, 0, 0, 0},           {L"//", 0, 1, 1, 1},
+      // Mixed separators: each level ends at the nearest separator of either kind.
+      {L"\\\\server/share\\dir", 0, 1, 0, 0}, {L"//server\\share/", 0, 1, 1, 0},
+      {L"\\\\server/", 0, 1, 1, 1},
       {nullptr, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -168,6 +178,96 @@ TEST(FolderPaths, Classes) {
     EXPECT_EQ(KdaFolderIsPureNetworkPathW(c.path), c.pureNetwork) << name;
     EXPECT_EQ(KdaFolderIsPureNetworkServerPathW(c.path), c.server) << name;
   }
+}
+
+TEST(FolderPaths, FileTests) {
+  const fs::path dir = kelvo::test::MakeTempDir("folder_file_tests");
+  kelvo::test::WriteFileBytes(dir / "a.jpg", "x");
+  const std::wstring file = kp::Utf8ToWide((dir / "a.jpg").string());
+  const std::wstring folder = kp::Utf8ToWide(dir.string());
+  const std::wstring missing = folder + L"/missing";
+  EXPECT_TRUE(KdaFolderPathExists(L"/"));
+  EXPECT_TRUE(KdaFolderPathExists(file.c_str()));
+  EXPECT_FALSE(KdaFolderPathExists(missing.c_str()));
+  EXPECT_FALSE(KdaFolderPathExists(nullptr));
+
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  EXPECT_TRUE(KdaFolderIsExistingFile(file.c_str(), &attributes));
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the attributes read are handed back";
+  attributes = INVALID_FILE_ATTRIBUTES;
+  EXPECT_FALSE(KdaFolderIsExistingFile(folder.c_str(), &attributes));
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_FALSE(KdaFolderIsExistingFile(missing.c_str(), nullptr));
+  // Attributes the caller knows decide without asking the disk.
+  attributes = FILE_ATTRIBUTE_NORMAL;
+  EXPECT_TRUE(KdaFolderIsExistingFile(missing.c_str(), &attributes));
+  EXPECT_FALSE(KdaFolderIsExistingFile(L"/", nullptr));
+  EXPECT_FALSE(KdaFolderIsFileByAttributes(L"C:\\", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(KdaFolderIsFileByAttributes(missing.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_FALSE(KdaFolderIsFileByAttributes(file.c_str(), FILE_ATTRIBUTE_DIRECTORY));
+  fs::remove_all(dir);
+}
+
+TEST_F(FolderApi, ShellFoldersAndTheMountedTest) {
+  fs::create_directory(dir_ / "sub");
+  const std::wstring sub = kp::Utf8ToWide((dir_ / "sub").string());
+  PIDLIST_ABSOLUTE list = ILCreateFromPathW(sub.c_str());
+  IShellFolder* folder = KdaFloderGetShellFolderFromPIDL(list);
+  ASSERT_NE(folder, nullptr);
+  folder->Release();
+  EXPECT_TRUE(KdaFolderIsEnumerable(context_, list));
+  folder = KdaFloderGetShellFolderFromPIDL(nullptr);
+  ASSERT_NE(folder, nullptr) << "the desktop";
+  folder->Release();
+
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(KluCreateShellPathFromPath(sub.c_str(), path.Put()), S_OK);
+  EXPECT_TRUE(KdaFolderIsPathMounted(context_, path.Get()));
+  EXPECT_TRUE(KdaFolderIsPathMounted(nullptr, path.Get()));
+  fs::remove(dir_ / "sub");
+  EXPECT_FALSE(KdaFolderIsEnumerable(nullptr, list));
+  EXPECT_EQ(KdaFloderGetShellFolderFromPIDL(list), nullptr);
+  EXPECT_FALSE(KdaFolderIsPathMounted(context_, path.Get()));
+  EXPECT_FALSE(KdaFolderIsPathMounted(context_, nullptr));
+  ILFree(list);
+  // A path of another kind counts as mounted.
+  kp::ComPtr<IKluPath> folderPath;
+  ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(dir_.string()).c_str(), folderPath.Put()), S_OK);
+  IKluPath* parts[] = {folderPath.Get()};
+  kp::ComPtr<IKluPath> aggregated;
+  ASSERT_EQ(KluCreateAggregatorPath(parts, 1, aggregated.Put()), S_OK);
+  EXPECT_TRUE(KdaFolderIsPathMounted(context_, aggregated.Get()));
+}
+
+TEST(FolderImageLists, SizesKeptAndTheSmallOrMediumChoice) {
+  const struct {
+    HIMAGELIST (*get)();
+    int size;
+  } cases[] = {{KdaFolderGetSmallImageList, 16},
+               {KdaFolderGetMediumImageList, 32},
+               {KdaFolderGetLargeImageList, 48},
+               {KdaFolderGetExtraLargeImageList, 256}};
+  for (const auto& c : cases) {
+    HIMAGELIST list = c.get();
+    ASSERT_NE(list, nullptr) << c.size;
+    EXPECT_EQ(c.get(), list);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, c.size);
+    // The icon indexes of files and folders are images of every list.
+    SHFILEINFOW info{};
+    SHGetFileInfoW(L"/", 0, &info, sizeof(info), SHGFI_SYSICONINDEX);
+    EXPECT_LT(info.iIcon, ImageList_GetImageCount(list));
+  }
+  EXPECT_EQ(KdaFolderGetImageList(1), KdaFolderGetMediumImageList());
+  EXPECT_EQ(KdaFolderGetImageList(0), KdaFolderGetSmallImageList());
+  EXPECT_EQ(KdaFolderGetSystemImageList(SHIL_EXTRALARGE), KdaFolderGetLargeImageList());
+  EXPECT_EQ(KdaFolderGetSystemImageList(7), nullptr);
+
+  int icon = 5, index = 5;
+  KdaFolderGetLinkOverlay(&icon, &index);
+  EXPECT_EQ(icon, -1);
+  EXPECT_EQ(index, 0);
 }
 
 TEST_F(FolderApi, FileListsAndDataObjects) {

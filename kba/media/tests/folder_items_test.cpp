@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "kba/album.h"
 #include "kba/folder_items.h"
+#include "kba/offline_archive.h"
+#include "kba/media/folder_source.h"
 #include "kba/media/media_context.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/prebinded_path.h"
@@ -293,6 +296,80 @@ TEST_F(ShellPathBinding, MissingFolderAsksTheJournalToCheckItsHighestMissingBran
   }
 }
 
+// The path string of the folder a path binds to.
+std::wstring BoundPath(tagKdaContext* context, const std::wstring& path) {
+  kp::ComPtr<IKdaFolder> folder;
+  if (PathOf(path)->BindToObject(context, IID_IKdaFolder, folder.PutVoid()) != S_OK) return L"<not bound>";
+  kp::ComPtr<IKdaItem> item;
+  folder->GetItem(nullptr, item.Put(), 5);
+  wchar_t bound[MAX_PATH] = {};
+  if (item) item->GetFilePath(bound, MAX_PATH);
+  return bound;
+}
+
+int ListedCount(tagKdaContext* context, const std::wstring& path) {
+  kp::ComPtr<IKdaFolder> folder;
+  if (PathOf(path)->BindToObject(context, IID_IKdaFolder, folder.PutVoid()) != S_OK) return -1;
+  folder->Refresh();
+  folder->CheckForEvents();
+  int32_t count = -1;
+  folder->GetItemCount(&count, KDA_LIST_ITEMS);
+  return count;
+}
+
+TEST_F(ShellPathBinding, BindsWhereTheFolderReallyIs) {
+  fs::create_directories(dir_ / "real" / "sub");
+  fs::create_directory_symlink(dir_ / "real", dir_ / "link");
+  EXPECT_EQ(BoundPath(context_, Wide(dir_ / "real" / "sub" / "..")), Wide(dir_ / "real"));
+  EXPECT_EQ(BoundPath(context_, Wide(dir_) + L"/./real//sub"), Wide(dir_ / "real" / "sub"));
+  EXPECT_EQ(BoundPath(context_, Wide(dir_ / "link")), Wide(dir_ / "real")) << "a link to a folder is followed";
+  EXPECT_EQ(BoundPath(context_, Wide(dir_ / "real")), Wide(dir_ / "real"));
+}
+
+TEST_F(ShellPathBinding, AlbumsDecideTheirListingAndTheirNamespace) {
+  const fs::path album = dir_ / "album";
+  fs::create_directory(album);
+  kelvo::test::WriteFileBytes(album / "a.jpg", "x");
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(Wide(album).c_str()));
+  EXPECT_EQ(ListedCount(context_, Wide(album)), 1);
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_RESCAN_DISABLED;
+  attributes.rescanDisabled = 1;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(Wide(album).c_str(), &attributes));
+  EXPECT_EQ(ListedCount(context_, Wide(album)), 0) << "an album with its rescans turned off lists nothing";
+
+  // An offline-archive medium is bound through its archive, and none answers yet; a folder of
+  // another namespace is not ours to bind.
+  attributes.mask = KDA_ALBUM_RESCAN_DISABLED | KDA_ALBUM_NAMESPACE_EXTENSION;
+  attributes.rescanDisabled = 0;
+  attributes.namespaceExtension = kKdaOfflineArchiveNamespace;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(Wide(album).c_str(), &attributes));
+  void* object = nullptr;
+  EXPECT_TRUE(FAILED(PathOf(Wide(album))->BindToObject(context_, IID_IKdaFolder, &object)));
+  EXPECT_EQ(PathOf(Wide(album))->BindToObject(context_, IID_IKluFolderSource, &object), E_FAIL);
+  EXPECT_EQ(PathOf(Wide(album))->BindToObject(context_, IID_KdaArchiveManager, &object), E_FAIL);
+  attributes.namespaceExtension = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(Wide(album).c_str(), &attributes));
+  EXPECT_EQ(PathOf(Wide(album))->BindToObject(context_, IID_IKdaFolder, &object), E_NOINTERFACE);
+}
+
+TEST_F(ShellPathBinding, ListedAttributesServeTheFirstItemOnly) {
+  kelvo::test::WriteFileBytes(dir_ / "a.jpg", "12345");
+  const auto path = PathOf(Wide(dir_ / "a.jpg"));
+  WIN32_FILE_ATTRIBUTE_DATA listed{};
+  listed.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+  listed.nFileSizeLow = 3;  // as the listing saw the file
+  KluShellPathOf(path.Get())->SetListedAttributes(listed);
+  uint32_t sizes[2] = {};
+  for (uint32_t& size : sizes) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(path->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    item->GetFileSize(&size, nullptr);
+  }
+  EXPECT_EQ(sizes[0], 3u);
+  EXPECT_EQ(sizes[1], 5u) << "later items read the disk";
+}
+
 class Items : public ShellPathBinding {};
 
 TEST_F(Items, BaseAnswersNoneAndGuardsDeadItems) {
@@ -391,8 +468,9 @@ TEST_F(Items, FileItemKnowsItsFile) {
   wchar_t text[MAX_PATH];
   EXPECT_EQ(item->GetDisplayName(text, MAX_PATH), S_OK);
   EXPECT_STREQ(text, L"Big Photo.JPG");
+  // The type name is the shared MIME database's description of the type.
   EXPECT_EQ(item->GetTypeName(text, MAX_PATH), S_OK);
-  EXPECT_STREQ(text, L".JPG");
+  EXPECT_NE(std::wstring(text).find(L"JPEG"), std::wstring::npos) << kp::WideToUtf8(text);
   BOOL isFile = FALSE;
   EXPECT_EQ(item->GetTargetPath(text, MAX_PATH, &isFile), S_OK);
   EXPECT_EQ(text, Wide(big));

@@ -26,7 +26,12 @@ namespace {
 class TestPath : public CKluPath_Shell {
  public:
   using CKluPath_Shell::CKluPath_Shell;
-  static std::string NameOf(IKluPath* path) { return path ? kp::WideToUtf8(KluShellPathOf(path)->PathString()) : "-"; }
+  // The last component of a path, "-" for none.
+  static std::string NameOf(IKluPath* path) {
+    if (!path) return "-";
+    const std::string text = kp::WideToUtf8(KluShellPathOf(path)->PathString());
+    return text.substr(text.find_last_of('/') + 1);
+  }
 };
 
 template <typename T, typename... Args>
@@ -68,31 +73,16 @@ class RecordingUpdater : public IKluFolderUpdater {
   }
 };
 
-// A source whose paths are the changed files' names relative to its folder.
+// A source of a folder that records its listings.
 class FolderTestSource : public CKluFolderSource_JournalBase {
  public:
-  explicit FolderTestSource(std::wstring folder) : folder_(std::move(folder)) {}
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter*, int32_t) override {
     static_cast<RecordingUpdater*>(updater)->calls.push_back("enumerate");
     return S_OK;
   }
-
- protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override {
-    std::wstring name(path);
-    if (name.starts_with(folder_)) name = name.substr(folder_.size() + 1);
-    *out = Make<TestPath>(name).Detach();
-    return S_OK;
-  }
-
- private:
-  std::wstring folder_;
 };
 
-class ListTestSource : public CKluFolderSource_ThreadSafePathList {
- protected:
-  HRESULT CreateChangePath(const wchar_t*, IKluPath**) override { return E_NOTIMPL; }
-};
+class ListTestSource : public CKluFolderSource_ThreadSafePathList {};
 
 std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
 
@@ -136,7 +126,7 @@ TEST(JournalSourceTest, FolderChangesBecomeUpdates) {
       {KLU_SOURCE_CHANGE_FINDS, {"begin", "found a.jpg 0", "end 0"}},
   };
   for (const auto& test : cases) {
-    const auto source = Make<FolderTestSource>(Wide(folder));
+    const auto source = Make<FolderTestSource>();
     ASSERT_EQ(source->OpenMonitor(Wide(folder).c_str(), test.flags), S_OK);
     RecordingUpdater updater;
     EXPECT_EQ(source->CheckForChanges(&updater, nullptr, 0), S_FALSE);
@@ -150,13 +140,13 @@ TEST(JournalSourceTest, FolderChangesBecomeUpdates) {
     source->CheckForChanges(&updater, nullptr, 0);
     EXPECT_EQ(updater.Take(), (std::vector<std::string>{"begin", "removed b.jpg - 4", "end 0"}));
   }
-  EXPECT_EQ(Make<FolderTestSource>(L"")->CheckForChanges(nullptr, nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(Make<FolderTestSource>()->CheckForChanges(nullptr, nullptr, 0), E_INVALIDARG);
 }
 
 TEST(JournalSourceTest, ChangedSideFileRefreshesItsImage) {
   const fs::path folder = kelvo::test::MakeTempDir("raw");
   Touch(folder / "shot.nef");
-  const auto source = Make<FolderTestSource>(Wide(folder));
+  const auto source = Make<FolderTestSource>();
   ASSERT_EQ(source->OpenMonitor(Wide(folder).c_str(), 0), S_OK);
   RecordingUpdater updater;
   Touch(folder / "shot.xmp");
@@ -172,7 +162,7 @@ TEST(JournalSourceTest, ChangedSideFileRefreshesItsImage) {
 
 TEST(JournalSourceTest, LostChangesListAgainAndAGoneFolderIsReported) {
   const fs::path folder = kelvo::test::MakeTempDir("busy");
-  const auto source = Make<FolderTestSource>(Wide(folder));
+  const auto source = Make<FolderTestSource>();
   ASSERT_EQ(source->OpenMonitor(Wide(folder).c_str(), 0), S_OK);
   RecordingUpdater updater;
   const int limit = std::stoi(kelvo::test::ReadFileBytes("/proc/sys/fs/inotify/max_queued_events"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Materializing a real folder object: the files collected (all, or the selection with the
-// subfolders reached from it), the target folders made, the progress callback and its stop.
+// subfolders reached from it), the target folders made, the files copied in order, the
+// progress callback and its stop.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +89,32 @@ TEST_F(Materialize, CollectsEverySubfolderIntoTargetFoldersAndStopsWhenAsked) {
   EXPECT_EQ(Run(FALSE, FALSE, target_, flat), KDA_S_MATERIALIZE_STOPPED);
   // Without subfolders the folder item is one more record of the top folder.
   EXPECT_EQ(flat.calls.front(), (std::pair<uint32_t, uint32_t>{0, 3}));
+}
+
+TEST_F(Materialize, CopiesEveryFileInListOrderAndNeverOverwrites) {
+  kelvo::test::Listener listener;
+  Progress progress;
+  ASSERT_EQ(Run(FALSE, TRUE, target_, progress), S_OK);
+  EXPECT_EQ(progress.calls.back(), (std::pair<uint32_t, uint32_t>{5, 5}));
+  const std::vector<std::string> names = {"a.jpg", "b.jpg", "trip/c.jpg", "trip/d.jpg", "trip/deep/e.jpg"};
+  for (const std::string& name : names) EXPECT_EQ(kelvo::test::ReadFileBytes(target_ / name), name);
+  // The copies were made in the folder's order, each reported to the journal.
+  std::vector<std::string> copied;
+  for (const kelvo::test::Record& record : kelvo::test::ReadJournal()) {
+    const std::string subject = kp::WideToUtf8(record.subject);
+    const std::string base = target_.string() + "/";
+    if (subject.rfind(base, 0) == 0 && subject.size() > base.size() + 4 && subject.ends_with(".jpg")) {
+      copied.push_back(subject.substr(base.size()));
+    }
+  }
+  EXPECT_EQ(copied, names);
+  // A second run keeps the first copies and takes free names.
+  kelvo::test::WriteFileBytes(target_ / "a.jpg", "changed since");
+  Progress again;
+  ASSERT_EQ(Run(FALSE, TRUE, target_, again), S_OK);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target_ / "a.jpg"), "changed since");
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target_ / "a (1).jpg"), "a.jpg");
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target_ / "trip" / "deep" / "e (1).jpg"), "trip/deep/e.jpg");
 }
 
 TEST_F(Materialize, SelectedOnlyTakesTheSelectionAndWholeSubfoldersReachedFromIt) {

@@ -482,7 +482,8 @@ TEST_F(TextTemplates, FillsTextsFromAFileThroughItsShellItem) {
   EXPECT_EQ(fill(context, photo), 1);
   EXPECT_EQ(std::wstring(output), L"harbour.jpg|" + folder.wstring() + L"/|" + size + L"|FILE|photo");
   EXPECT_EQ(fill(context, folder), 1);
-  EXPECT_EQ(std::wstring(output), folder.filename().wstring() + L"|" + folder.parent_path().wstring() + L"/|0|FOLDER|");
+  EXPECT_EQ(std::wstring(output), folder.filename().wstring() + L"|" + folder.parent_path().wstring() + L"/||FOLDER|")
+      << "a folder has no file size";
   EXPECT_EQ(fill(nullptr, photo), 0);
   EXPECT_EQ(output[0], L'\0');
   KdaContextClose(context);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "platform/com/hresult.h"
+#include "platform/shell/namespace.h"
+
 #include <string>
 #include <vector>
 
@@ -167,6 +170,21 @@ TEST(UtilPaths, CleanedPathIsCutToItsBuffer) {
     const std::wstring expected = size >= 8 ? L"/ab/cd/" : std::wstring(L"/ab/cd").substr(0, size - 1);
     EXPECT_EQ(buffer.Text(), expected);
   }
+}
+
+TEST(UtilPaths, PathOfAnItemList) {
+  PIDLIST_ABSOLUTE photo = ILCreateFromPathW(L"/photos/a.jpg");
+  wchar_t path[MAX_PATH] = {L'?'};
+  EXPECT_TRUE(KdaUtilPathFromIDList(photo, path));
+  EXPECT_STREQ(path, L"/photos/a.jpg");
+  ILFree(photo);
+  PIDLIST_ABSOLUTE computer = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer), S_OK);
+  path[0] = L'?';
+  EXPECT_FALSE(KdaUtilPathFromIDList(computer, path));
+  EXPECT_STREQ(path, L"");
+  ILFree(computer);
+  EXPECT_FALSE(KdaUtilPathFromIDList(nullptr, path));
 }
 
 TEST(UtilPaths, RecognisesJpegExtensions) {

@@ -8,6 +8,7 @@
 
 #include "kba/kim_transparency.h"
 #include "klu/controls/theme/resource_zip.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/image_drawing.h"
 #include "klu/utils/system_info.h"
@@ -292,10 +293,12 @@ BOOL CThemeManager::DrawStockIcon(HDC dc, int x, int y, unsigned index, BOOL ena
   return TRUE;
 }
 
-// The command table that gives commands their icon cells is not part of the suite yet.
-BOOL CThemeManager::DrawCommandIcon(HDC /*dc*/, int /*x*/, int /*y*/, unsigned /*commandId*/, BOOL /*enabled*/,
-                                    BOOL /*large*/, BOOL /*adjusted*/) const {
-  return FALSE;
+BOOL CThemeManager::DrawCommandIcon(HDC dc, int x, int y, unsigned commandId, BOOL enabled, BOOL large,
+                                    BOOL adjusted) const {
+  // The icon strips are ordered like the command table.
+  const int icon = CCommandTable::GetImageIndex(static_cast<int>(commandId));
+  if (icon < 0) return FALSE;
+  return DrawStockIcon(dc, x, y, static_cast<unsigned>(icon), enabled, large, adjusted, 255);
 }
 
 void CThemeManager::DrawOverlayIcon(HDC dc, int x, int y, unsigned index) const {

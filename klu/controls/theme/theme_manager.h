@@ -124,6 +124,8 @@ class CThemeManager {
   }
   void DrawPushButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
   void DrawToolButton(HDC dc, HWND hwnd, const RECT& rect, int state, BOOL checked, BOOL useScheme) const;
+  // One part of a split tool button: 1 the button, 2 the drop-down arrow.
+  void DrawToolbarButtonPart(HDC dc, const RECT& rect, int part, int state, BOOL useScheme) const;
   void DrawToolSeparator(HDC dc, HWND hwnd, const RECT& rect, BOOL horizontalBar, BOOL useScheme) const {
     DrawToolSeparatorImpl(dc, hwnd, rect, horizontalBar, GetScheme(useScheme));
   }

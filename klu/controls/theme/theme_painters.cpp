@@ -187,6 +187,11 @@ void CThemeManager::DrawToolButton(HDC dc, HWND /*hwnd*/, const RECT& rect, int 
   }
 }
 
+void CThemeManager::DrawToolbarButtonPart(HDC dc, const RECT& rect, int /*part*/, int state, BOOL useScheme) const {
+  // The button part and the drop-down part of a split button share the tool button's face.
+  DrawToolButton(dc, nullptr, rect, state, FALSE, useScheme);
+}
+
 void CThemeManager::DrawToolSeparatorImpl(HDC dc, HWND /*hwnd*/, const RECT& rect, BOOL horizontalBar,
                                          int scheme) const {
   const ColorScheme& s = *GetColorSchemeByIndex(scheme);

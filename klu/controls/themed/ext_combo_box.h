@@ -9,6 +9,9 @@ class CExtComboBox : public CComboBox {
  public:
   CExtComboBox() = default;
 
+  // Receives the keyboard focus where a derived combo box hands it on; unused here.
+  HWND focusWindow = nullptr;
+
  protected:
   // Handles CBN_DROPDOWN and CBN_CLOSEUP itself; the parent still receives them.
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

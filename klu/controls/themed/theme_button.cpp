@@ -19,23 +19,34 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"KLUThemeButton";
 constexpr int kStockIconSize = 16;
-
-// The offset that centres `size` pixels in `extent`, rounded half up.
-int Centred(int extent, int size) { return static_cast<int>((extent - size) * 0.5 + 0.5); }
+constexpr UINT kTipDelayMs = 300;
 
 }  // namespace
 
 CThemeButton::CThemeButton() { RegisterThemedControlClass(kClassName); }
 
 CThemeButton::~CThemeButton() {
+  tooltip.DestroyWindow();
   if (images) ImageList_Destroy(images);
   DestroyWindow();
 }
 
 BOOL CThemeButton::Create(CWnd* parent, const CString& caption, const RECT& rect, UINT id, BOOL visible) {
-  const DWORD style = WS_CHILD | (visible ? WS_VISIBLE : 0);
-  return CreateEx(0, kClassName, caption, style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                  parent ? parent->GetSafeHwnd() : nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+  if (!CreateChild(kClassName, parent, caption, rect, id, visible ? WS_VISIBLE : 0)) return FALSE;
+  if (hasTooltip && tooltip.Create(this, TTS_ALWAYSTIP)) {
+    tooltip.SetDelayTime(kTipDelayMs);
+    tooltip.AddTool(this, caption.GetString());
+  }
+  return TRUE;
+}
+
+BOOL CThemeButton::PreTranslateMessage(MSG* msg) {
+  if (CThemePressable::PreTranslateMessage(msg)) return TRUE;
+  if (hasTooltip && tooltip.m_hWnd && msg->message >= WM_MOUSEMOVE && msg->message <= 0x20D) {
+    tooltip.RelayEvent(msg);
+    tooltip.Activate(TRUE);
+  }
+  return FALSE;
 }
 
 void CThemeButton::SetIcon(int icon, BOOL useSchemeColours) {
@@ -47,17 +58,11 @@ void CThemeButton::SetIcon(int icon, BOOL useSchemeColours) {
 void CThemeButton::SetBitmap(WORD bitmapId, COLORREF mask, BOOL useSchemeColours) {
   useScheme = useSchemeColours;
   if (images) ImageList_Destroy(images);
-  images = nullptr;
-  const HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(bitmapId));
-  if (!bitmap) return;
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  imageWidth = info.bmWidth;
-  imageHeight = info.bmHeight;
-  images = ImageList_Create(imageWidth, imageHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
-  ImageList_AddMasked(images, bitmap, mask);
-  DeleteObject(bitmap);
-  AddGrayedIconToImageList(images, theThemeManager.GetColorScheme(useScheme)->clrFace);
+  SIZE cell{};
+  images = LoadImageListWithGreyCopy(AfxGetResourceHandle(), bitmapId, 0, mask,
+                                     theThemeManager.GetColorScheme(useScheme)->clrFace, &cell);
+  imageWidth = cell.cx;
+  imageHeight = cell.cy;
 }
 
 int CThemeButton::GetDropDownWidth() const {
@@ -119,44 +124,18 @@ void CThemeButton::PaintContent(HDC dc, const RECT& content, int state, const CS
                                 DT_SINGLELINE | DT_CENTER | DT_VCENTER, colour, FALSE);
 }
 
-void CThemeButton::RunDropDown() {
-  pressed = 1;
-  dropDownRunning = 1;
-  Repaint();
-  const HWND self = m_hWnd;
-  const int chosen = dropDown(self, dropDownContext);
-  dropDownRunning = 0;
-  pressed = 0;
-  Repaint();
-  if (chosen) return;
-  // The press that closed the menu by hitting the button again must not open it anew.
-  MSG waiting{};
-  while (::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE)) {
-    RECT window{};
-    ::GetWindowRect(self, &window);
-    if (!::PtInRect(&window, waiting.pt)) break;
-    ::PeekMessageW(&waiting, self, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
-    if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
-  }
-}
-
 LRESULT CThemeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleCommon(message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_LBUTTONDOWN:
       if (dropDown) {
-        RunDropDown();
+        RunDropDown(true);
       } else {
         PressStart();
       }
       return 0;
-    case WM_LBUTTONUP:
-      if (PressEnd()) {
-        Repaint();
-        NotifyClick();
-      }
-      return 0;
+    case WM_LBUTTONUP: CompleteClick(); return 0;
     case WM_SETTEXT: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       if (!dropDown) Repaint();

@@ -2,17 +2,13 @@
 // The suite's push button, drawn entirely by the look object: a caption, a bitmap or an icon
 // of the shared icon strips, and an optional drop-down handler that runs on the press (a
 // popup menu under the button, typically). A completed click sends WM_COMMAND to the owner.
+// With a tooltip, the caption shows as the tip while the pointer rests on the button.
 #pragma once
 
 #include "klu/controls/themed/theme_pressable.h"
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/image_list.h"
 #include "platform/win/types.h"
-
-// Runs when a drop-down button is pressed; nonzero when it did something, zero when cancelled.
-using ThemeButtonDropDown = int (*)(HWND button, void* context);
-
-// Button states handed to the look object.
-enum ThemeButtonState { kButtonNormal = 1, kButtonHot = 2, kButtonPressed = 3, kButtonDisabled = 4 };
 
 class CThemeButton : public CThemePressable {
   DECLARE_DYNCREATE(CThemeButton)
@@ -21,6 +17,7 @@ class CThemeButton : public CThemePressable {
   CThemeButton();
   ~CThemeButton() override;
 
+  // With has tooltip set, also the tip control, whose one tool is the button with the caption.
   BOOL Create(CWnd* parent, const CString& caption, const RECT& rect, UINT id, BOOL visible);
   // Shows icon `icon` of the shared strips instead of an image or the caption.
   void SetIcon(int icon, BOOL useSchemeColours);
@@ -31,6 +28,7 @@ class CThemeButton : public CThemePressable {
   void SetDrawCallback(ThemeButtonDropDown handler, void* context);
   // The state the button is drawn in now.
   int GetState() const;
+  CToolTipCtrl& GetToolTip() { return tooltip; }
 
   int useScheme = 0;
   int hasTooltip = 0;
@@ -38,18 +36,17 @@ class CThemeButton : public CThemePressable {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Hands the mouse messages to the tip control.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
   void Paint(HDC dc) override;
   // The icon, the bitmap or the caption `text` inside the button's content rectangle.
   void PaintContent(HDC dc, const RECT& content, int state, const CString& text);
-  void RunDropDown();
 
   HIMAGELIST images = nullptr;
   int imageWidth = 0, imageHeight = 0;
   int hasStockIcon = 0;
   int stockIcon = -1;
-  ThemeButtonDropDown dropDown = nullptr;
-  void* dropDownContext = nullptr;
-  int dropDownRunning = 0;
+  CToolTipCtrl tooltip;
 };

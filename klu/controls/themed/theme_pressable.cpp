@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/themed/theme_pressable.h"
 
+#include "klu/controls/themed/control_painting.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -16,6 +17,13 @@ void RegisterThemedControlClass(const wchar_t* name, UINT extraStyles) {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = name;
   RegisterClassExW(&wc);
+}
+
+BOOL CThemePressable::CreateChild(const wchar_t* className, CWnd* parent, const CString& caption, const RECT& rect,
+                                  UINT id, DWORD style) {
+  return CreateEx(0, className, caption, WS_CHILD | style, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
 void CThemePressable::Repaint() {
@@ -46,9 +54,9 @@ void CThemePressable::PressStart() {
   ::SetCapture(m_hWnd);
 }
 
-bool CThemePressable::PressEnd() {
+bool CThemePressable::PressEnd(bool giveFocus) {
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
-  if (focusWindow) ::SetFocus(focusWindow);
+  if (giveFocus && focusWindow) ::SetFocus(focusWindow);
   if (!pressed) return false;
   const bool click = hot != 0;
   pressed = 0;
@@ -56,25 +64,56 @@ bool CThemePressable::PressEnd() {
   return click;
 }
 
+HWND NotificationTarget(HWND control) {
+  const HWND owner = ::GetWindow(control, GW_OWNER);
+  return owner ? owner : ::GetParent(control);
+}
+
 void CThemePressable::NotifyClick() {
-  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-  if (!owner) owner = ::GetParent(m_hWnd);
-  const int id = ::GetDlgCtrlID(m_hWnd);
-  ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(m_hWnd));
+  ::SendMessageW(NotificationTarget(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), 0),
+                 reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CThemePressable::CompleteClick(bool giveFocus) {
+  if (!PressEnd(giveFocus)) return;
+  Repaint();
+  NotifyClick();
+}
+
+void CThemePressable::RunDropDown(bool setPressed) {
+  if (setPressed) pressed = 1;
+  dropDownRunning = 1;
+  Repaint();
+  const HWND self = m_hWnd;
+  const int chosen = dropDown(self, dropDownContext);
+  dropDownRunning = 0;
+  pressed = 0;
+  Repaint();
+  if (chosen) return;
+  RECT window{};
+  ::GetWindowRect(self, &window);
+  SwallowClosingPress(self, window);
+}
+
+bool SwallowClosingPress(HWND button, const RECT& zone) {
+  MSG waiting{};
+  bool removed = false;
+  // A quick second press on a class with double clicks arrives as WM_LBUTTONDBLCLK.
+  while (::PeekMessageW(&waiting, button, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE)) {
+    if (waiting.message == WM_LBUTTONUP || !::PtInRect(&zone, waiting.pt)) break;
+    ::PeekMessageW(&waiting, button, waiting.message, waiting.message, PM_REMOVE);
+    if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
+    removed = true;
+  }
+  return removed;
 }
 
 bool CThemePressable::HandleCommon(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   *result = 0;
   switch (message) {
     case WM_ERASEBKGND: *result = 1; return true;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      const HDC dc = ::BeginPaint(m_hWnd, &ps);
-      if (dc) Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return true;
-    }
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return true;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: return PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); });
     case WM_MOUSEMOVE: TrackMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}); return true;
     case WM_MOUSELEAVE:
       hot = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@
 #include "klu/shell/aligned_array.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/shell/namespace.h"
 #include "platform/ui/afx/afxcombo.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/folder_browser.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
@@ -386,3 +390,66 @@ TEST(AlignedArray, GrowsByAnEighthAndKeepsItsElementsAligned) {
 }
 
 }  // namespace
+
+namespace {
+
+std::function<void(HWND)> g_on_browser_idle;
+
+LRESULT BrowserOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERIDLE && g_on_browser_idle) {
+    auto run = std::move(g_on_browser_idle);
+    run(reinterpret_cast<HWND>(lParam));
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND CreateBrowserOwner() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = BrowserOwnerProc;
+  wc.lpszClassName = L"BrowserOwner";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(ShellHelpers, FolderPickersStartAtTheBufferAndAnswerTheChoice) {
+  null_host::Scope host;
+  const HWND owner = CreateBrowserOwner();
+  const std::filesystem::path start = std::filesystem::path(std::getenv("TMPDIR")) / "pick from here";
+  std::filesystem::create_directories(start / "inner");
+  wchar_t path[MAX_PATH] = {};
+  const std::wstring wide_start = kp::Utf8ToWide(start.string());
+  std::copy(wide_start.begin(), wide_start.end(), path);
+  std::wstring status;
+  bool edit_box = false;
+  g_on_browser_idle = [&](HWND browser) {
+    wchar_t text[MAX_PATH] = {};
+    GetWindowTextW(GetDlgItem(browser, kBrowseStatusId), text, MAX_PATH);
+    status = text;
+    edit_box = GetDlgItem(browser, kFileNameId) != nullptr;
+    LVITEMW state{};
+    state.state = state.stateMask = LVIS_SELECTED;
+    SendDlgItemMessageW(browser, kFileListId, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    SendDlgItemMessageW(browser, IDOK, BM_CLICK, 0, 0);
+  };
+  ASSERT_TRUE(BrowseForFolder(owner, 0, path));
+  EXPECT_EQ(std::wstring(path), wide_start + L"/inner");
+  EXPECT_EQ(status, wide_start) << "the start's path as status";
+  EXPECT_TRUE(edit_box) << "the shell stand-in is version 6";
+
+  g_on_browser_idle = [](HWND browser) { SendDlgItemMessageW(browser, IDCANCEL, BM_CLICK, 0, 0); };
+  EXPECT_FALSE(BrowseForFolder(owner, 0, path));
+  EXPECT_EQ(std::wstring(path), wide_start + L"/inner") << "kept on Cancel";
+
+  g_on_browser_idle = [](HWND browser) { SendDlgItemMessageW(browser, IDOK, BM_CLICK, 0, 0); };
+  LPITEMIDLIST chosen = BrowseForFolderIdList(owner, 0, 0);
+  ASSERT_NE(chosen, nullptr);
+  wchar_t home[MAX_PATH] = {};
+  EXPECT_TRUE(SHGetPathFromIDListW(chosen, home));
+  EXPECT_EQ(std::wstring(home), kp::Utf8ToWide(std::getenv("HOME"))) << "no start: the home folder";
+  ILFree(chosen);
+  DestroyWindow(owner);
+}

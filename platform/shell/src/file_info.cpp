@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/shell/namespace.h"
+#include "platform/shell/system_image_list.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
 
@@ -53,10 +54,18 @@ void FillFields(SHFILEINFOW* info, UINT flags, const std::wstring& name, const s
   }
 }
 
+// A call asking for icon indexes answers the system image list of the size asked.
+DWORD_PTR Answer(UINT flags) {
+  if (!(flags & SHGFI_SYSICONINDEX)) return 1;
+  void* list = nullptr;
+  SHGetImageList((flags & SHGFI_SMALLICON) ? SHIL_SMALL : SHIL_LARGE, IID_IImageList, &list);
+  return reinterpret_cast<DWORD_PTR>(list);
+}
+
 // The computer folder has no path: it is named by the shell itself.
 DWORD_PTR ComputerFolderInfo(SHFILEINFOW* info, UINT flags) {
   FillFields(info, flags, L"Computer", TypeDescription(L"", true), FILE_ATTRIBUTE_DIRECTORY, true);
-  return (flags & SHGFI_SYSICONINDEX) ? 0 : 1;
+  return Answer(flags);
 }
 
 }  // namespace
@@ -81,5 +90,5 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   FillFields(info, flags, LastComponent(file), (flags & SHGFI_TYPENAME) ? TypeDescription(file, folder) : L"",
              attributes, folder);
-  return (flags & SHGFI_SYSICONINDEX) ? 0 : 1;
+  return Answer(flags);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,13 +77,31 @@ bool IsComputerFolder(PCIDLIST_ABSOLUTE list) {
   return ItemSize(item) != 0 && ItemTag(item) == kTagComputer && ItemSize(item + ItemSize(item)) == 0;
 }
 
+std::vector<std::wstring> ComputerVolumes(const std::vector<kp::MountedVolume>& mounted) {
+  std::vector<std::wstring> volumes = {L"/"};
+  const char* home = std::getenv("HOME");
+  const std::wstring homeFolder = home && *home ? kp::Utf8ToWide(home) : std::wstring();
+  if (homeFolder.find_first_not_of(L'/') != std::wstring::npos) volumes.push_back(homeFolder);
+  for (auto it = mounted.begin(); it != mounted.end(); ++it) {
+    const kp::MountedVolume& volume = *it;
+    if (volume.drive_type != DRIVE_REMOVABLE && volume.drive_type != DRIVE_CDROM) continue;
+    // A later mount at the same point covers this one.
+    const auto covers = [&](const kp::MountedVolume& later) { return later.root == volume.root; };
+    if (std::any_of(std::next(it), mounted.end(), covers)) continue;
+    std::wstring root = volume.root;
+    while (root.size() > 1 && root.back() == L'/') root.pop_back();
+    if (std::find(volumes.begin(), volumes.end(), root) == volumes.end()) volumes.push_back(root);
+  }
+  return volumes;
+}
+
 std::vector<PIDLIST_ABSOLUTE> ShellChildren(PCIDLIST_ABSOLUTE folder, bool folders, bool others) {
   std::vector<PIDLIST_ABSOLUTE> children;
   if (IsComputerFolder(folder)) {
     if (!folders) return children;
-    const char* home = std::getenv("HOME");
-    for (const std::wstring& volume : {std::wstring(L"/"), home && *home ? kp::Utf8ToWide(home) : std::wstring()}) {
-      if (volume.empty() || (volume != L"/" && volume.find_first_not_of(L'/') == std::wstring::npos)) continue;
+    std::ifstream table("/proc/self/mountinfo");
+    const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    for (const std::wstring& volume : ComputerVolumes(kp::ParseMountInfo(text))) {
       std::vector<BYTE> list;
       AppendItem(list, kTagComputer, {});
       if (AppendItem(list, kTagVolume, volume)) children.push_back(Finish(std::move(list)));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/shell/special_folders.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
@@ -11,15 +13,18 @@
 
 namespace {
 
-struct UserFolder {
+struct UserFolderName {
   int csidl;
   const char* variable;  // in the user folders file
   const char* fallback;  // below the home folder
 };
 
-constexpr UserFolder kUserFolders[] = {
-    {CSIDL_PERSONAL, "XDG_DOCUMENTS_DIR", "Documents"},
-    {CSIDL_MYPICTURES, "XDG_PICTURES_DIR", "Pictures"},
+// The user's folders in the order a places list shows them; those with a folder number are
+// answered by SHGetFolderPathW too.
+constexpr UserFolderName kUserFolders[] = {
+    {0, "XDG_DESKTOP_DIR", "Desktop"}, {CSIDL_PERSONAL, "XDG_DOCUMENTS_DIR", "Documents"},
+    {0, "XDG_DOWNLOAD_DIR", "Downloads"}, {0, "XDG_MUSIC_DIR", "Music"},
+    {CSIDL_MYPICTURES, "XDG_PICTURES_DIR", "Pictures"}, {0, "XDG_VIDEOS_DIR", "Videos"},
 };
 
 std::string ConfigFolder(const std::string& home) {
@@ -43,21 +48,43 @@ std::string FromUserDirs(const std::string& home, const char* variable) {
   return {};
 }
 
+std::string UserFolderPath(const std::string& home, const UserFolderName& folder) {
+  std::string path = FromUserDirs(home, folder.variable);
+  return path.empty() ? home + "/" + folder.fallback : path;
+}
+
 }  // namespace
+
+namespace kp::shell {
+
+std::vector<UserFolder> ExistingUserFolders() {
+  std::vector<UserFolder> folders;
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return folders;
+  for (const UserFolderName& folder : kUserFolders) {
+    std::string path = UserFolderPath(home, folder);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat info {};
+    // A folder the desktop has switched off is named as the home folder itself.
+    if (path == home || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+    folders.push_back({kp::Utf8ToWide(folder.fallback), kp::Utf8ToWide(path)});
+  }
+  return folders;
+}
+
+}  // namespace kp::shell
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {
   if (!pszPath) return E_INVALIDARG;
   pszPath[0] = L'\0';
-  const UserFolder* folder = nullptr;
-  for (const UserFolder& candidate : kUserFolders) {
-    if (candidate.csidl == (csidl & 0xFF)) folder = &candidate;
+  const UserFolderName* folder = nullptr;
+  for (const UserFolderName& candidate : kUserFolders) {
+    if (candidate.csidl != 0 && candidate.csidl == (csidl & 0xFF)) folder = &candidate;
   }
   if (!folder) return E_INVALIDARG;
   const char* home = std::getenv("HOME");
   if (!home || *home != '/') return E_FAIL;
-  std::string path = FromUserDirs(home, folder->variable);
-  if (path.empty()) path = std::string(home) + "/" + folder->fallback;
-  const std::wstring wide = kp::Utf8ToWide(path);
+  const std::wstring wide = kp::Utf8ToWide(UserFolderPath(home, *folder));
   if (wide.size() >= MAX_PATH) return E_FAIL;
   std::wcscpy(pszPath, wide.c_str());
   return S_OK;

@@ -73,19 +73,6 @@ kp::ui::DialogSpec ControlsTemplate() {
   return spec;
 }
 
-// A point of a control's client area in screen coordinates.
-POINT ScreenPoint(HWND control, int x, int y) {
-  POINT point{x, y};
-  ClientToScreen(control, &point);
-  return point;
-}
-
-std::wstring TextOf(HWND hwnd) {
-  wchar_t text[128] = {};
-  GetWindowTextW(hwnd, text, 128);
-  return text;
-}
-
 class Script {
  public:
   explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
@@ -132,7 +119,7 @@ class Script {
         {"drag the trackbar's thumb", [this] { DragThumb(); },
          [this] { return thumb_released_at_ == kDraggedTo && SendMessageW(Item(kTrackbarId), TBM_GETPOS, 0, 0) == kDraggedTo; }},
         {"click the up-down's up arrow", [this] { ClickUpArrow(); },
-         [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && TextOf(Item(kSpinEditId)) == L"42"; }},
+         [this] { return SendMessageW(Item(kUpDownId), UDM_GETPOS32, 0, 0) == 42 && WindowTextOf(Item(kSpinEditId)) == L"42"; }},
         {"click the header's second item", [this] { ClickHeaderItem(1); }, [this] { return header_clicked_ == 1; }},
         {"type two lines into the multi-line edit", [this] { TypeNotes(); }, [this] { return NotesTyped(); }},
         {"drag the second band's gripper to the left", [this] { DragGripper(); }, [this] { return BandMoved(); }},
@@ -335,7 +322,7 @@ class Script {
 
   bool NotesTyped() const {
     const HWND notes = Item(kNotesId);
-    return TextOf(notes) == std::wstring(kFirstLine) + L"\r\n" + kSecondLine &&
+    return WindowTextOf(notes) == std::wstring(kFirstLine) + L"\r\n" + kSecondLine &&
            SendMessageW(notes, EM_GETLINECOUNT, 0, 0) == 2;
   }
 

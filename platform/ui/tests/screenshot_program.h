@@ -24,6 +24,20 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
+// A point of a control's client area in screen coordinates.
+inline POINT ScreenPoint(HWND control, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(control, &point);
+  return point;
+}
+
+// A window's text (up to 1023 characters).
+inline std::wstring WindowTextOf(HWND hwnd) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return text;
+}
+
 // One step of a script: the input it sends and the check that its effect has shown.
 struct ScriptStep {
   const char* what;

@@ -124,7 +124,19 @@ TEST_F(Theme, StockIconsDrawTheirCellsUpToTheLast) {
   EXPECT_TRUE(theThemeManager.DrawStockIcon(canvas.dc, 0, 0, 252, FALSE, TRUE, TRUE, 128));
   EXPECT_FALSE(theThemeManager.DrawStockIcon(canvas.dc, 0, 0, 253, TRUE, FALSE, FALSE, 255));
   EXPECT_FALSE(theThemeManager.DrawStockIcon(nullptr, 0, 0, 0, TRUE, FALSE, FALSE, 255));
-  EXPECT_FALSE(theThemeManager.DrawCommandIcon(canvas.dc, 0, 0, 100, TRUE, FALSE, FALSE));
+  EXPECT_FALSE(theThemeManager.DrawCommandIcon(canvas.dc, 0, 0, 100, TRUE, FALSE, FALSE)) << "no such command";
+  // A command's icon is the strip cell that the command table gives it (the editor's save: 17).
+  Canvas command(16, 16, 0x808080), cell(16, 16, 0x808080);
+  ASSERT_TRUE(theThemeManager.DrawCommandIcon(command.dc, 0, 0, 10273, TRUE, FALSE, FALSE));
+  theThemeManager.DrawStockIcon(cell.dc, 0, 0, 17, TRUE, FALSE, FALSE, 255);
+  int drawn = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(GetPixel(cell.dc, x, y), GetPixel(command.dc, x, y));
+      drawn += GetPixel(command.dc, x, y) != RGB(128, 128, 128);
+    }
+  }
+  EXPECT_GT(drawn, 0) << "cell 17 holds a picture";
   // Overlay cell 19 does not exist.
   Canvas overlay(14, 14, 0x808080);
   theThemeManager.DrawOverlayIcon(overlay.dc, 0, 0, 19);

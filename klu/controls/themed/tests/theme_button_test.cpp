@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/tests/themed_paint.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -27,38 +28,18 @@ namespace null_host = kp::ui::null_host;
 constexpr UINT kId = 41;
 constexpr RECT kButtonRect{20, 20, 120, 50};
 
-bool Near(COLORREF a, COLORREF b) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) return false;
-  }
-  return true;
-}
-
 class ThemeButtonTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     theThemeManager.Initialize(GetParam(), 0, 100, 0);
-    log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-      if (message == WM_COMMAND) commands_.push_back({wParam, lParam});
-      return std::nullopt;
-    });
-    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
-    parent_.Attach(owner_);
-    ASSERT_TRUE(button_.Create(&parent_, L"Apply", kButtonRect, kId, TRUE));
+    ASSERT_TRUE(button_.Create(&owner_.wnd, L"Apply", kButtonRect, kId, TRUE));
     button_.useScheme = 1;
   }
   void TearDown() override {
     button_.DestroyWindow();
-    parent_.Detach();
-    DestroyWindow(owner_);
     theThemeManager.Release();
   }
-  POINT Screen(int x, int y) const {
-    POINT p{x, y};
-    ClientToScreen(button_.m_hWnd, &p);
-    return p;
-  }
+  POINT Screen(int x, int y) const { return themed_test::ScreenPoint(button_.m_hWnd, x, y); }
   // The button painted into a bitmap (WM_PRINTCLIENT), and the look object's face for a state.
   template <typename Read>
   auto Printed(Read read) {
@@ -96,18 +77,15 @@ class ThemeButtonTest : public testing::TestWithParam<int> {
     return Printed([&](HDC dc) {
       int count = 0;
       for (int y = 8; y < 22; ++y) {
-        for (int x = 30; x < 70; ++x) count += Near(GetPixel(dc, x, y), colour) ? 1 : 0;
+        for (int x = 30; x < 70; ++x) count += themed_test::Near(GetPixel(dc, x, y), colour) ? 1 : 0;
       }
       return count;
     });
   }
 
   null_host::Scope host_;
-  null_host::MessageLog log_{L"ThemeButtonOwner"};
-  HWND owner_ = nullptr;
-  CWnd parent_;
+  themed_test::CommandOwner owner_{L"ThemeButtonOwner"};
   CThemeButton button_;
-  std::vector<std::pair<WPARAM, LPARAM>> commands_;
 };
 
 TEST_P(ThemeButtonTest, EachStateShowsItsFaceAndCaptionColour) {
@@ -142,16 +120,16 @@ TEST_P(ThemeButtonTest, EachStateShowsItsFaceAndCaptionColour) {
 
 TEST_P(ThemeButtonTest, AClickCompletesOnlyWhenReleasedOverTheButton) {
   null_host::Click(Screen(50, 15));
-  ASSERT_EQ(1u, commands_.size());
-  EXPECT_EQ(MAKEWPARAM(kId, 0), commands_[0].first);
-  EXPECT_EQ(reinterpret_cast<LPARAM>(button_.m_hWnd), commands_[0].second);
+  ASSERT_EQ(1u, owner_.commands.size());
+  EXPECT_EQ(MAKEWPARAM(kId, 0), owner_.commands[0]);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(button_.m_hWnd), owner_.senders[0]);
 
   null_host::MoveMouse(Screen(50, 15));
   null_host::MouseDown(Screen(50, 15));
   null_host::MoveMouse(Screen(250, 15));
   EXPECT_EQ(kButtonNormal, button_.GetState()) << "pressed but not over the button";
   null_host::MouseUp(Screen(250, 15));
-  EXPECT_EQ(1u, commands_.size()) << "released outside: no command";
+  EXPECT_EQ(1u, owner_.commands.size()) << "released outside: no command";
   null_host::MoveMouse(Screen(50, 15));
   EXPECT_EQ(kButtonHot, button_.GetState()) << "back over it: hot, not pressed";
 }
@@ -182,10 +160,35 @@ TEST_P(ThemeButtonTest, ACancelledDropDownSwallowsThePressThatClosedIt) {
   null_host::Click(Screen(50, 15));
   EXPECT_EQ(1, run.runs) << "the closing press did not open the menu again";
   EXPECT_EQ(kButtonPressed, run.state_during);
-  EXPECT_TRUE(commands_.empty());
+  EXPECT_TRUE(owner_.commands.empty());
   run.press_again = Screen(250, 150);  // a press elsewhere stays for its own window
   null_host::Click(Screen(50, 15));
   EXPECT_EQ(2, run.runs);
+}
+
+TEST_P(ThemeButtonTest, ATooltipShowsTheCaptionWhileThePointerRests) {
+  CThemeButton tipped;
+  tipped.hasTooltip = 1;
+  ASSERT_TRUE(tipped.Create(&owner_.wnd, L"Rotate left", RECT{150, 20, 250, 50}, kId + 1, TRUE));
+  CToolTipCtrl& tip = tipped.GetToolTip();
+  ASSERT_NE(nullptr, tip.m_hWnd);
+  EXPECT_EQ(1, tip.GetToolCount());
+  EXPECT_EQ(300, tip.GetDelayTime(TTDT_INITIAL));
+  POINT over{50, 15};
+  ClientToScreen(tipped.m_hWnd, &over);
+  null_host::MoveMouse(over);
+  MSG move{tipped.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 15), 0, over};
+  EXPECT_FALSE(CWnd::WalkPreTranslateTree(owner_.hwnd, &move)) << "relayed, not eaten";
+  null_host::AdvanceClock(350);
+  null_host::PumpMessages();
+  EXPECT_TRUE(IsWindowVisible(tip.m_hWnd));
+  wchar_t text[64]{};
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszText = text;
+  EXPECT_TRUE(SendMessageW(tip.m_hWnd, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_STREQ(L"Rotate left", text);
+  EXPECT_EQ(nullptr, button_.GetToolTip().m_hWnd) << "no tooltip unless asked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ThemeButtonTest, testing::Values(0, 3));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/tests/themed_paint.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -25,39 +26,19 @@ namespace null_host = kp::ui::null_host;
 
 constexpr UINT kId = 12;
 
-bool Near(COLORREF a, COLORREF b) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) return false;
-  }
-  return true;
-}
-
 class ThemeCheckBoxTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     theThemeManager.Initialize(GetParam(), 0, 100, 0);
-    log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-      if (message == WM_COMMAND) commands_.push_back(wParam);
-      return std::nullopt;
-    });
-    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
-    parent_.Attach(owner_);
-    ASSERT_TRUE(box_.Create(&parent_, L"Show all", RECT{10, 10, 130, 30}, kId));
+    ASSERT_TRUE(box_.Create(&owner_.wnd, L"Show all", RECT{10, 10, 130, 30}, kId));
     box_.useScheme = 1;
     box_.ShowWindow(SW_SHOW);
   }
   void TearDown() override {
     box_.DestroyWindow();
-    parent_.Detach();
-    DestroyWindow(owner_);
     theThemeManager.Release();
   }
-  POINT Screen(int x, int y) const {
-    POINT p{x, y};
-    ClientToScreen(box_.m_hWnd, &p);
-    return p;
-  }
+  POINT Screen(int x, int y) const { return themed_test::ScreenPoint(box_.m_hWnd, x, y); }
   // Paints the control (or the look object's box for a state) into a bitmap and reads it.
   template <typename Draw, typename Read>
   static auto InBitmap(Draw draw, Read read) {
@@ -97,17 +78,15 @@ class ThemeCheckBoxTest : public testing::TestWithParam<int> {
                     [&](HDC dc) {
                       int count = 0;
                       for (int y = 2; y < 18; ++y)
-                        for (int x = BoxSize() + 3; x < 110; ++x) count += Near(GetPixel(dc, x, y), colour) ? 1 : 0;
+                        for (int x = BoxSize() + 3; x < 110; ++x)
+                          count += themed_test::Near(GetPixel(dc, x, y), colour) ? 1 : 0;
                       return count;
                     });
   }
 
   null_host::Scope host_;
-  null_host::MessageLog log_{L"CheckOwner"};
-  HWND owner_ = nullptr;
-  CWnd parent_;
+  themed_test::CommandOwner owner_{L"CheckOwner"};
   CThemeCheckBox box_;
-  std::vector<WPARAM> commands_;
 };
 
 TEST_P(ThemeCheckBoxTest, PartStatesFollowCheckMouseAndEnabling) {
@@ -138,7 +117,7 @@ TEST_P(ThemeCheckBoxTest, PartStatesFollowCheckMouseAndEnabling) {
       null_host::MouseUp(Screen(250, 150));
     }
   }
-  EXPECT_TRUE(commands_.empty());
+  EXPECT_TRUE(owner_.commands.empty());
 }
 
 TEST_P(ThemeCheckBoxTest, ClicksToggleAndAMixedBoxBecomesUnchecked) {
@@ -149,7 +128,7 @@ TEST_P(ThemeCheckBoxTest, ClicksToggleAndAMixedBoxBecomesUnchecked) {
   EXPECT_EQ(1, box_.GetCheck());
   null_host::Click(Screen(60, 10));
   EXPECT_EQ(0, box_.GetCheck());
-  EXPECT_EQ(std::vector<WPARAM>(3, MAKEWPARAM(kId, 0)), commands_);
+  EXPECT_EQ(std::vector<WPARAM>(3, MAKEWPARAM(kId, 0)), owner_.commands);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ThemeCheckBoxTest, testing::Values(0, 3));

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data objects and the drag-image helper the core makes itself, and the release of media.
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/com/malloc.h"
+#include "platform/com/object.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
@@ -17,29 +17,8 @@
 namespace kp::ui {
 namespace {
 
-// The reference count of the core's small COM objects.
 template <typename Interface, const IID& kId>
-class Object : public Interface {
- public:
-  virtual ~Object() = default;
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kId)) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> references_{0};
-};
+using Object = kp::ComObject<Interface, kId>;
 
 class FormatEnumerator final : public Object<IEnumFORMATETC, IID_IEnumFORMATETC> {
  public:

@@ -175,6 +175,29 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+namespace {
+
+BoxAnswer* g_answer = nullptr;
+
+void AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND box = GetActiveWindow();
+  if (!g_answer || !box || !GetDlgItem(box, g_answer->button)) return;
+  KillTimer(nullptr, timer);
+  g_answer->text = TextOf(GetDlgItem(box, 0xFFFF));
+  ++g_answer->shown;
+  SendDlgItemMessageW(box, g_answer->button, BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
+void ClickAnswering(HWND dialog, int id, BoxAnswer& answer) {
+  g_answer = &answer;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, AnswerBox);
+  SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
+  KillTimer(nullptr, timer);
+  g_answer = nullptr;
+}
+
 void PumpDialog(HWND dialog) {
   MSG msg{};
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -82,6 +82,17 @@ void InjectKey(HWND dialog, UINT vk, bool down);
 // loop as above.
 void InjectLeftButton(HWND dialog, HWND item, bool down);
 
+// A message box answered while a control is clicked: the button to click in it, and what
+// the box said and how many boxes were answered.
+struct BoxAnswer {
+  int button = 0;
+  std::wstring text;
+  int shown = 0;
+};
+// Clicks the control (BM_CLICK); a box shown meanwhile is answered from a thread timer that
+// fires inside the box's own loop.
+void ClickAnswering(HWND dialog, int id, BoxAnswer& answer);
+
 // A test on the headless host with a clean log that destroys the dialog it made.
 class DialogTest : public testing::Test {
  protected:

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Names, type descriptions and icon indexes of files, as the shell tells them. Type names
 // come from the shared MIME database (through GIO's content types). Icon indexes are fixed
-// slots of the system image list: a generic file, a closed folder and an open folder; the
-// image list itself is not made here, so the call never answers its handle.
+// slots of the system image list (system_image_list.h): a generic file, a closed folder and
+// an open folder.
 #pragma once
 
 #include "platform/win/export.h"
@@ -32,9 +32,9 @@ constexpr int KP_ICON_FOLDER_OPEN = 4;
 
 // Fills the asked fields for the path (an item identifier list with SHGFI_PIDL). With
 // SHGFI_USEFILEATTRIBUTES the disk is not touched: the attributes given say whether it is a
-// folder. Otherwise the file must exist. Answers 0 on failure; nonzero on success, except
-// that a call with SHGFI_SYSICONINDEX answers the image list's handle, which is 0 here (the
-// index is still filled). Display names are the last path component; type names are cut to
-// 79 characters.
+// folder. Otherwise the file must exist. Answers 0 on failure; nonzero on success, and a
+// call with SHGFI_SYSICONINDEX answers the system image list's handle (16 pixels with
+// SHGFI_SMALLICON, else 32). Display names are the last path component; type names are cut
+// to 79 characters.
 extern "C" KPLATFORM_API DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size,
                                                  UINT flags);

@@ -14,6 +14,7 @@
 
 #include "platform/shell/idlist.h"
 #include "platform/win/export.h"
+#include "platform/win/volumes.h"
 #include "platform/win/types.h"
 
 // Special folders of SHGetSpecialFolderLocation.
@@ -50,10 +51,14 @@ KPLATFORM_API std::wstring DesktopFolder();
 // TRUE for the computer folder's list.
 KPLATFORM_API bool IsComputerFolder(PCIDLIST_ABSOLUTE list);
 
+// The volumes of the computer folder: "/", the home folder, then the removable and optical
+// volumes of the mount table (their mount points, in mount order, each once).
+KPLATFORM_API std::vector<std::wstring> ComputerVolumes(const std::vector<kp::MountedVolume>& mounted);
+
 // The absolute lists of the children of a folder that has no path string of its own, or of
 // the desktop: the desktop holds the computer folder and the entries of the desktop folder
-// (hidden ones too); the computer folder holds the volumes "/" and the home folder. Folders
-// and other entries as asked. Other lists have no children here (their folders are listed
+// (hidden ones too); the computer folder holds the volumes of ComputerVolumes for the mount
+// table now. Folders and other entries as asked. Other lists have no children here (their folders are listed
 // through the file system). The caller frees each list with ILFree.
 KPLATFORM_API std::vector<PIDLIST_ABSOLUTE> ShellChildren(PCIDLIST_ABSOLUTE folder, bool folders, bool others);
 

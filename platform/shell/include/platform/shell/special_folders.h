@@ -15,3 +15,20 @@ constexpr int CSIDL_MYPICTURES = 0x0027;  // Pictures
 // folder or for a path that does not fit. The folder is not created. The window, token and
 // flags are not used.
 extern "C" KPLATFORM_API HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
+
+#include <string>
+#include <vector>
+
+namespace kp::shell {
+
+// One of the user's folders: its usual name ("Pictures") and its path.
+struct UserFolder {
+  std::wstring name;
+  std::wstring path;
+};
+
+// The user's desktop, documents, downloads, music, pictures and videos folders found the same
+// way, in that order, those that exist as folders only; empty without a home folder.
+KPLATFORM_API std::vector<UserFolder> ExistingUserFolders();
+
+}  // namespace kp::shell

@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The metadata list: editors opened by a double click on editable rows only, values the owner
+// accepts, changes or refuses, Enter, Escape and scrolling, the choices of a custom field, the
+// date editor, check boxes, fitting the value column and rows freed with the list.
+#include "klu/controls/lists/metadata_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kba/kim_info.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+#include "platform/win/clock.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+
+constexpr char kFields[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<custompanel>
+  <element label="Stage" type="text" prefix="proj" namespace="http://example.invalid/project/" name="Stage"
+           choices="a;b;;c"/>
+</custompanel>
+)";
+constexpr int kText = 0, kChoice = 1, kDate = 2, kFixed = 3, kBare = 4;
+
+struct Asked {
+  UINT message;
+  int row;
+  std::wstring text;
+  SYSTEMTIME time;
+};
+
+class MetadataListTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(0, 0, 100, 0);
+    const std::filesystem::path file = kelvo::test::MakeTempDir("fields") / "custominfo.xml";
+    kelvo::test::WriteFileBytes(file, kFields);
+    KimSetCustomInfoXMLPath(kp::Utf8ToWide(file.string()).c_str(), 1);
+    log_.SetHandler([this](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+      if (message != WM_METADATA_SETTEXT && message != WM_METADATA_SETDATE) return std::nullopt;
+      auto* result = reinterpret_cast<MetadataEditResult*>(lParam);
+      asked_.push_back(Asked{message, result->row, result->text, result->time});
+      if (!replacement_.empty()) wcsncpy(result->text, replacement_.c_str(), static_cast<size_t>(result->size) - 1);
+      return accept_;
+    });
+    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 420, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+    parent_.SubclassWindow(owner_);
+    ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 400, 110},
+                             &parent_, 50));
+    list_.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    list_.InsertColumn(0, L"Field", LVCFMT_LEFT, 180);
+    list_.InsertColumn(1, L"Value", LVCFMT_LEFT, 150);
+    list_.InsertColumn(2, L"", LVCFMT_LEFT, 20);
+    list_.Init(0, L"-");
+    AddRow(L"Project", L"Kelvo", MLE_TEXT, 0);
+    AddRow(L"Stage", L"zzz", MLE_CHOICE, 109);
+    AddRow(L"Shot on", L"01/02/2024 10:00:00", MLE_DATE, 0);
+    AddRow(L"Fixed", L"42", MLE_NONE, 0);
+    list_.InsertItem(kBare, L"Bare");
+  }
+  void TearDown() override {
+    list_.DestroyWindow();
+    parent_.UnsubclassWindow();
+    DestroyWindow(owner_);
+    KimSetCustomInfoXMLPath(nullptr, 1);
+    theThemeManager.Release();
+  }
+  void AddRow(const wchar_t* name, const wchar_t* value, int kind, int field) {
+    const int row = list_.InsertItem(list_.GetItemCount(), name);
+    list_.SetItemText(row, 1, value);
+    auto* record = new MetadataRow{};
+    record->editKind = kind;
+    record->fieldId = field;
+    if (kind == MLE_DATE) {
+      const SYSTEMTIME time{2024, 2, 4, 1, 10, 0, 0, 0};
+      SystemTimeToFileTime(&time, &record->date);
+    }
+    list_.SetItemData(row, reinterpret_cast<DWORD_PTR>(record));
+  }
+  POINT OnValue(int row) const {
+    const RECT cell = list_.ValueRect(row);
+    POINT p{cell.left + 10, (cell.top + cell.bottom) / 2};
+    ClientToScreen(list_.m_hWnd, &p);
+    return p;
+  }
+  POINT OnName(int row, int x) const {
+    RECT bounds{};
+    list_.GetItemRect(row, &bounds, LVIR_BOUNDS);
+    POINT p{bounds.left + x, (bounds.top + bounds.bottom) / 2};
+    ClientToScreen(list_.m_hWnd, &p);
+    return p;
+  }
+  std::wstring Value(int row) const { return list_.GetItemText(row, 1).GetString(); }
+  void Key(UINT vk) { null_host::PressKey(vk); }
+
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"MetadataOwner"};
+  HWND owner_ = nullptr;
+  CWnd parent_;
+  CMetadataListCtrl list_;
+  std::vector<Asked> asked_;
+  LRESULT accept_ = 1;
+  std::wstring replacement_;
+};
+
+TEST_F(MetadataListTest, OnlyEditableRowsOpenAnEditorAndNotLeftOfTheName) {
+  null_host::DoubleClick(OnName(kText, 10));  // on the check box's side of the name
+  EXPECT_EQ(nullptr, list_.GetTextEditor());
+  for (const int row : {kFixed, kBare}) {
+    null_host::DoubleClick(OnValue(row));
+    EXPECT_EQ(nullptr, list_.GetTextEditor()) << row;
+    EXPECT_EQ(-1, list_.GetEditedRow()) << row;
+  }
+  null_host::DoubleClick(OnValue(kText));
+  ASSERT_NE(nullptr, list_.GetTextEditor());
+  EXPECT_EQ(kText, list_.GetEditedRow());
+  EXPECT_EQ(list_.GetTextEditor()->m_hWnd, GetFocus());
+  EXPECT_EQ(kMetadataEditorId, static_cast<UINT>(GetDlgCtrlID(list_.GetTextEditor()->m_hWnd)));
+  CString shown;
+  list_.GetTextEditor()->GetWindowText(shown);
+  EXPECT_STREQ(L"Kelvo", shown.GetString());
+}
+
+TEST_F(MetadataListTest, EnterAsksTheOwnerWhoMayChangeOrRefuseTheText) {
+  struct Case {
+    LRESULT accept;
+    const wchar_t* replacement;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{1, L"", L"Hello"}, Case{1, L"Changed", L"Changed"}, Case{0, L"", L"Changed"}}) {
+    accept_ = c.accept;
+    replacement_ = c.replacement;
+    null_host::DoubleClick(OnValue(kText));
+    ASSERT_NE(nullptr, list_.GetTextEditor());
+    null_host::TypeText(L"Hello");
+    Key(VK_RETURN);
+    EXPECT_EQ(nullptr, list_.GetTextEditor());
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_EQ(static_cast<UINT>(WM_METADATA_SETTEXT), asked_.back().message);
+    EXPECT_EQ(kText, asked_.back().row);
+    EXPECT_EQ(L"Hello", asked_.back().text);
+    EXPECT_EQ(c.shown, Value(kText));
+  }
+}
+
+TEST_F(MetadataListTest, EscapeScrollingAndOverlongTextsAskNothing) {
+  null_host::DoubleClick(OnValue(kText));
+  null_host::TypeText(L"Lost");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(nullptr, list_.GetTextEditor());
+  null_host::DoubleClick(OnValue(kText));
+  null_host::TypeText(L"Lost too");
+  null_host::Wheel(OnValue(kFixed), -WHEEL_DELTA);
+  EXPECT_EQ(nullptr, list_.GetTextEditor());
+  null_host::DoubleClick(OnValue(kText));
+  list_.GetTextEditor()->SetWindowText(std::wstring(256, L'x').c_str());
+  list_.EndEdit();
+  EXPECT_EQ(nullptr, list_.GetTextEditor());
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(L"Kelvo", Value(kText));
+}
+
+TEST_F(MetadataListTest, ChoicesOfTheFieldWithTheValueAddedLast) {
+  null_host::DoubleClick(OnValue(kChoice));
+  ASSERT_NE(nullptr, list_.GetChoiceEditor());
+  auto& combo = *list_.GetChoiceEditor();
+  std::vector<std::wstring> entries;
+  for (int i = 0; i < combo.GetCount(); ++i) {
+    CString entry;
+    combo.GetLBText(i, entry);
+    entries.emplace_back(entry.GetString());
+  }
+  EXPECT_EQ((std::vector<std::wstring>{L"", L"a", L"b", L"c", L"zzz"}), entries);
+  EXPECT_EQ(4, combo.GetCurSel());
+  combo.SetCurSel(2);
+  Key(VK_RETURN);
+  ASSERT_EQ(1u, asked_.size());
+  EXPECT_EQ(L"b", asked_[0].text);
+  EXPECT_EQ(L"b", Value(kChoice));
+}
+
+TEST_F(MetadataListTest, TheDateEditorKeepsTheDateOnEscapeAndAsksOnEnter) {
+  auto* record = reinterpret_cast<MetadataRow*>(list_.GetItemData(kDate));
+  const FILETIME before = record->date;
+  null_host::DoubleClick(OnValue(kDate));
+  ASSERT_NE(nullptr, list_.GetDateEditor());
+  SYSTEMTIME shown{};
+  list_.GetDateEditor()->GetTime(&shown);
+  EXPECT_EQ(2024, shown.wYear);
+  EXPECT_EQ(2, shown.wMonth);
+  const SYSTEMTIME later{2025, 7, 0, 9, 8, 30, 15, 0};
+  list_.GetDateEditor()->SetTime(&later);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(before.dwLowDateTime, record->date.dwLowDateTime);
+  EXPECT_TRUE(asked_.empty());
+  null_host::DoubleClick(OnValue(kDate));
+  list_.GetDateEditor()->SetTime(&later);
+  Key(VK_RETURN);
+  ASSERT_EQ(1u, asked_.size());
+  EXPECT_EQ(static_cast<UINT>(WM_METADATA_SETDATE), asked_[0].message);
+  EXPECT_EQ(2025, asked_[0].time.wYear);
+  EXPECT_EQ(L"09/07/2025 08:30:15", asked_[0].text);
+  EXPECT_EQ(L"09/07/2025 08:30:15", Value(kDate));
+  SYSTEMTIME stored{};
+  FileTimeToSystemTime(&record->date, &stored);
+  EXPECT_EQ(2025, stored.wYear);
+  EXPECT_EQ(15, stored.wSecond);
+}
+
+TEST_F(MetadataListTest, TheCheckBoxTogglesAndTheValueColumnFits) {
+  EXPECT_FALSE(list_.GetCheck(kFixed));
+  null_host::Click(OnName(kFixed, 8));
+  EXPECT_TRUE(list_.GetCheck(kFixed));
+  null_host::Click(OnName(kFixed, 40));
+  EXPECT_TRUE(list_.GetCheck(kFixed));
+  list_.bFitValueColumn = 1;
+  list_.MoveWindow(10, 10, 300, 100);
+  RECT client{};
+  GetClientRect(list_.m_hWnd, &client);
+  EXPECT_EQ(client.right - 200, list_.GetColumnWidth(1));
+  list_.MoveWindow(10, 10, 150, 100);
+  EXPECT_EQ(20, list_.GetColumnWidth(1));
+}
+
+TEST_F(MetadataListTest, RowsAreFreedWithTheirRowsAndTheWindow) {
+  list_.DeleteRow(kText);
+  EXPECT_EQ(4, list_.GetItemCount());
+  list_.DeleteItem(0);  // deleted by the owner directly: the record goes too
+  EXPECT_EQ(3, list_.GetItemCount());
+  list_.DeleteAllRows();
+  EXPECT_EQ(0, list_.GetItemCount());
+  AddRow(L"Kept", L"", MLE_TEXT, 0);
+  EXPECT_EQ(L"", Value(0));  // the placeholder is only drawn
+}
+
+}  // namespace
