@@ -116,7 +116,8 @@ class OurColumn {
     apply_.Create(parent, L"Apply", RECT{x + 260, 230, x + 350, 256}, base + 10, TRUE);
     reset_.Create(parent, L"Reset", RECT{x + 360, 230, x + 450, 256}, base + 11, TRUE);
     const HFONT font = theThemeManager.GetDialogFont();
-    for (CWnd* control : std::initializer_list<CWnd*>{&title_, &place_, &keep_, &subfolders_, &sort_, &apply_, &reset_}) {
+    for (CWnd* control :
+         std::initializer_list<CWnd*>{&title_, &place_, &keep_, &subfolders_, &sort_, &apply_, &reset_}) {
       ::SendMessageW(control->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       control->ShowWindow(SW_SHOW);
     }
@@ -171,8 +172,7 @@ void OurControlsPaint(benchmark::State& state) {
     for (auto _ : state) {
       for (int i = 0; i < kFrames; ++i) {
         times.Time([&] {
-          ::RedrawWindow(frame.m_hWnd, nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          ::RedrawWindow(frame.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         });
       }
     }

@@ -73,8 +73,7 @@ void CKluVectorBar::Paint(HDC dc) {
   SetTextColor(dc, theThemeManager.GetColorScheme(TRUE)->clrButtonText);
   const int mode = SetBkMode(dc, TRANSPARENT);
   const UINT align = SetTextAlign(dc, TA_LEFT);
-  TextOutW(dc, client.left + 2 * (client.bottom - client.top + 1), client.top + 5, text.GetString(),
-           text.GetLength());
+  TextOutW(dc, client.left + 2 * (client.bottom - client.top + 1), client.top + 5, text.GetString(), text.GetLength());
   SetTextAlign(dc, align);
   SetBkMode(dc, mode);
   SelectObject(dc, old);

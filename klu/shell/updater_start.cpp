@@ -32,9 +32,9 @@ int UpdaterValue(const std::wstring& key, const wchar_t* name, int def) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return def;
   DWORD value = 0, type = 0, size = sizeof(value);
-  const bool read = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-                        ERROR_SUCCESS &&
-                    type == REG_DWORD;
+  const bool read =
+      RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+      type == REG_DWORD;
   RegCloseKey(opened);
   return read ? static_cast<int>(value) : def;
 }
@@ -77,10 +77,10 @@ HRESULT PrepareUpdaterProcess(CProcess* process, const wchar_t* reason, const wc
     if (!messageId || !*messageId || std::wcspbrk(messageId, L" \t\r\n\"")) return E_INVALIDARG;
     extra = std::wstring(L" /messageid ") + messageId;
   }
-  process->strArguments = kp::FormatW(L"/reason %s /kluplatform x64 /currentbuild %d /productid %d "
-                                      L"/customizationid %d /language %s",
-                                      reason, kCurrentBuild, product.product, product.customization,
-                                      LanguageCode().c_str()) +
+  process->strArguments = kp::FormatW(
+                              L"/reason %s /kluplatform x64 /currentbuild %d /productid %d "
+                              L"/customizationid %d /language %s",
+                              reason, kCurrentBuild, product.product, product.customization, LanguageCode().c_str()) +
                           extra;
   process->strProgram = kUpdaterProgram;
   process->dwFlags = CProcess::kProgramInFolder | CProcess::kWorkInFolder | CProcess::kHelperFolder;

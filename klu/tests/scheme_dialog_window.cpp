@@ -189,7 +189,8 @@ class SchemeDialog : public CExtDialog {
          [this] {
            RECT thumb{};
            slider.GetThumbRect(&thumb);
-           const POINT grab = ScreenPoint(slider.m_hWnd, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
+           const POINT grab =
+               ScreenPoint(slider.m_hWnd, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2);
            qt::FakeMouse(grab, 0, false);
            qt::FakeMouse(grab, 1, true);
            qt::FakeMouse(POINT{grab.x + 40, grab.y}, 0, false);

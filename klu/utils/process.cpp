@@ -46,8 +46,8 @@ HRESULT CProcess::Start() {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEOFFFEEDBACK;
   startup.wShowWindow = 0;
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                      &startup, &processInfo)) {
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                      &processInfo)) {
     processInfo = PROCESS_INFORMATION{};
     return E_FAIL;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kba/kim_drawing.h"
 #include "kba/registry.h"
 #include "klu/controls/panels/histogram_panel.h"
 #include "klu/controls/panels/panel_group_header.h"
@@ -22,14 +23,13 @@
 #include "klu/controls/values/history_combo_box.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
-#include "kba/kim_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/datetime_picker.h"
-#include "platform/ui/sysmetrics.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 IMPLEMENT_DYNAMIC(CExtPanelContainer, CWnd)
@@ -244,8 +244,7 @@ PanelItem* CExtPanelContainer::AddColorLabel(UINT id, const wchar_t* label) {
   return item;
 }
 
-PanelItem* CExtPanelContainer::AddHistoryCombo(UINT id, const wchar_t* label, const wchar_t* historyName,
-                                               UINT flags) {
+PanelItem* CExtPanelContainer::AddHistoryCombo(UINT id, const wchar_t* label, const wchar_t* historyName, UINT flags) {
   auto* combo = new CHistoryComboBox();
   if (!combo->Create(WS_CHILD | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS, RECT{0, 0, 250, 500}, this, id)) {
     delete combo;
@@ -402,9 +401,9 @@ BOOL CExtPanelContainer::GetItemValue(UINT id, int* value) const {
     }
     case kDataCombo: {
       const LRESULT selected = ::SendMessageW(item->hWnd, CB_GETCURSEL, 0, 0);
-      *value = selected < 0 ? 0
-                            : static_cast<int>(::SendMessageW(item->hWnd, CB_GETITEMDATA, static_cast<WPARAM>(selected),
-                                                              0));
+      *value = selected < 0
+                   ? 0
+                   : static_cast<int>(::SendMessageW(item->hWnd, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
       return TRUE;
     }
     default: return FALSE;

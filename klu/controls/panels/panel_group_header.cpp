@@ -25,8 +25,8 @@ CPanelGroupHeader::CPanelGroupHeader() {
 CPanelGroupHeader::~CPanelGroupHeader() { DestroyWindow(); }
 
 BOOL CPanelGroupHeader::Create(CWnd* parent, const wchar_t* caption, const RECT& rect) {
-  return CreateEx(0, kClassName, caption, WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr);
+  return CreateEx(0, kClassName, caption, WS_CHILD, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                  parent ? parent->m_hWnd : nullptr, nullptr);
 }
 
 void CPanelGroupHeader::Paint(HDC target) {

@@ -174,17 +174,16 @@ void CExtPanelCtrl::DrawItem(HDC dc, int panel) {
   const RECT glyph{r.right - height + 6, r.top + 6, r.right - 6, r.bottom - 6};
   DrawMarlettGlyph(dc, glyph, entry.bExpanded ? L'u' : L'3', glyph.bottom - glyph.top, colour, s.bDark);
   const HFONT font = theThemeManager.CreateDialogFont(-14, FALSE, FALSE, FALSE);
-  theThemeManager.DrawLabelText(dc, entry.strCaption.GetString(), RECT{r.left + 5, r.top, r.right - nHeaderHeight, r.bottom},
-                                font, DT_HIDEPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT, colour,
-                                s.bDark);
+  theThemeManager.DrawLabelText(
+      dc, entry.strCaption.GetString(), RECT{r.left + 5, r.top, r.right - nHeaderHeight, r.bottom}, font,
+      DT_HIDEPREFIX | DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_RIGHT, colour, s.bDark);
   if (font) DeleteObject(font);
   if (container && container->bHasCheck) {
     theThemeManager.DrawPanelCheckBox(dc, m_hWnd, HeaderSquare(r, 6, kCheckSize), checked ? 5 : 1, bUseScheme);
   }
   if (container && container->bHasOptions) {
     const RECT icon = HeaderSquare(r, 26, kIconSize);
-    theThemeManager.DrawStockIcon(dc, icon.left, icon.top, kOptionsIcon, checked, FALSE, FALSE,
-                                  s.bDark ? 170 : 255);
+    theThemeManager.DrawStockIcon(dc, icon.left, icon.top, kOptionsIcon, checked, FALSE, FALSE, s.bDark ? 170 : 255);
   }
   DrawSolidLine(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, s.clrShadow);
   DrawSolidLine(dc, r.right - 1, r.top, r.right - 1, r.bottom, s.clrShadow);
@@ -252,7 +251,8 @@ HMENU CExtPanelCtrl::BuildPanelMenu() const {
 }
 
 void CExtPanelCtrl::OnPanelMenuCommand(UINT command) {
-  PanelEntry* entry = command >= kFirstPanelCommand ? GetPanel(static_cast<int>(command - kFirstPanelCommand)) : nullptr;
+  PanelEntry* entry =
+      command >= kFirstPanelCommand ? GetPanel(static_cast<int>(command - kFirstPanelCommand)) : nullptr;
   if (!entry) return;
   entry->bVisible = !entry->bVisible;
   if (entry->pContainer) entry->pContainer->bVisible = entry->bVisible;

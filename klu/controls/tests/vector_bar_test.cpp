@@ -40,8 +40,8 @@ class VectorBarTest : public testing::Test {
     theThemeManager.Initialize(3, 0, 100, 0);
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
-    preview_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
-                               nullptr, nullptr, nullptr, nullptr);
+    preview_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
     previewWnd_.Attach(preview_);
     bar_.SetOwnerPreview(&previewWnd_, &pages_);
   }
@@ -54,8 +54,8 @@ class VectorBarTest : public testing::Test {
     theThemeManager.Release();
   }
   void Make() {
-    ASSERT_TRUE(bar_.Create(nullptr, L"", WS_CHILD | WS_VISIBLE,
-                            RECT{0, 300 - CKluVectorBar::GetHeight(), 400, 300}, &previewWnd_, 5));
+    ASSERT_TRUE(bar_.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 300 - CKluVectorBar::GetHeight(), 400, 300},
+                            &previewWnd_, 5));
   }
   void Click(CWnd& button) {
     RECT r{};

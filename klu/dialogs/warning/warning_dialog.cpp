@@ -50,8 +50,7 @@ BOOL CWarningDlg::OnInitDialog() {
 
 void CWarningDlg::OnOK() {
   if (!strValueName.IsEmpty()) {
-    KbaSaveRegIntW(kShowOnceKey, strValueName.GetString(), IsDlgButtonChecked(kDontShowId) == BST_CHECKED ? 1 : 0,
-                   0);
+    KbaSaveRegIntW(kShowOnceKey, strValueName.GetString(), IsDlgButtonChecked(kDontShowId) == BST_CHECKED ? 1 : 0, 0);
   }
   CDialog::OnOK();
 }

@@ -22,8 +22,8 @@ class CWarningDlg : public CDialog {
   CWarningDlg(CWnd* owner, UINT heading, UINT body, const wchar_t* valueName, BOOL informationOnly,
               UINT templateId = kTemplate);
   // Heading and body as ready texts.
-  CWarningDlg(CWnd* owner, const wchar_t* heading, const wchar_t* body, const wchar_t* valueName,
-              BOOL informationOnly, UINT templateId = kTemplate);
+  CWarningDlg(CWnd* owner, const wchar_t* heading, const wchar_t* body, const wchar_t* valueName, BOOL informationOnly,
+              UINT templateId = kTemplate);
 
   BOOL OnInitDialog() override;
   void OnOK() override;

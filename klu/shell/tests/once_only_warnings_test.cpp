@@ -91,13 +91,18 @@ TEST_F(OnceOnlyWarningsTest, EachWarningShowsItsTextsAndIsSilencedByItsValue) {
     std::wstring body;
     bool question;
   };
-  const auto notice = [](auto f) { return [f](CWnd* w) { f(w); return TRUE; }; };
+  const auto notice = [](auto f) {
+    return [f](CWnd* w) {
+      f(w);
+      return TRUE;
+    };
+  };
   const Case cases[] = {
       {notice(ShowBadSignatureWarning), L"HideBadSignatureWarning", 31668, Text(31669), false},
       {notice([](CWnd* w) { ShowRawPreviewWarning(w, TRUE, L"NEF"); }), L"HideRAWPreviewWarning", 31697,
        L"This NEF file is shown from its embedded preview.", false},
-      {notice([](CWnd* w) { ShowCantOpenInModuleWarning(w, L"/photos/trip/beach.jpg", 3); }),
-       L"HideCantOpenInModule", 31750, L"The file \"beach.jpg\" cannot be opened in this module.", false},
+      {notice([](CWnd* w) { ShowCantOpenInModuleWarning(w, L"/photos/trip/beach.jpg", 3); }), L"HideCantOpenInModule",
+       31750, L"The file \"beach.jpg\" cannot be opened in this module.", false},
       {[](CWnd* w) { return ConfirmNonRGBWarning(w, L"scan.tif", TRUE); }, L"HideNonRGBWarning", 31694,
        L"\"scan.tif\" is not an RGB picture; it will be converted to RGB. Do you want to go on?", true},
       {ConfirmChangeOriginal, L"HideChangeOrigFileWarning", 31672, Text(31673), true},

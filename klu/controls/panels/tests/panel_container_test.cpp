@@ -103,7 +103,8 @@ TEST_F(PanelContainerTest, RowsFollowTheFlagsAndLabels) {
   EXPECT_EQ((Place{4 + wideWidth + 3, y, 4 + wideWidth + 3 + fixed->cx, y + row}), PlaceInParent(fixed->hWnd));
   y += row + 3;
   const int checkWidth = kWidth - 8 - (after->cx + 3);
-  EXPECT_EQ((Place{127, y, 4 + checkWidth, y + row}), PlaceInParent(check->hWnd)) << "a check box leaves the label room";
+  EXPECT_EQ((Place{127, y, 4 + checkWidth, y + row}), PlaceInParent(check->hWnd))
+      << "a check box leaves the label room";
   y += row + 3;
   EXPECT_EQ((Place{4, y, kWidth - 4, y + row}), PlaceInParent(full->hWnd)) << "alone, no label, full width";
   EXPECT_EQ(y + row + 4, c().nHeight) << "no spacing after the last item";
@@ -178,8 +179,8 @@ TEST_F(PanelContainerTest, ValuesGoThroughTheirIds) {
     int written;
     int read;
   };
-  for (const Case& k : {Case{20, 2, 2}, Case{21, 32, 32}, Case{21, 99, 16}, Case{22, 0, 0}, Case{22, 7, 1},
-                        Case{23, 4, 4}}) {
+  for (const Case& k :
+       {Case{20, 2, 2}, Case{21, 32, 32}, Case{21, 99, 16}, Case{22, 0, 0}, Case{22, 7, 1}, Case{23, 4, 4}}) {
     c().SetItemValue(k.id, k.written);
     int value = -5;
     EXPECT_TRUE(c().GetItemValue(k.id, &value)) << k.id;
