@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // White balance by temperature and by a grey pick: a diagonal gain matrix in CIE XYZ, applied to
 // linearised pixels with the correction faded out towards the reference white and the linear
-// luma of each pixel kept.
+// luma of each pixel kept; and the colour enhancement over the automatic enhancement's analysis.
 #include "kba/imageops/adjust/colour_temperature.h"
 
 #include <omp.h>
@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "kba/imageops/adjust/work_image.h"
 #include "kba/kim_colour_temperature.h"
 
 namespace {
@@ -200,4 +201,14 @@ int KimAIPConvertTemperatureRGB(HIMAGE image, int red, int green, int blue, int,
   AIPMatrix matrix{};
   if (!AIPGreyPickGains(red, green, blue, matrix)) return 0;
   return ApplyToDepth(image, matrix, progress, user);
+}
+
+int KimAIPEnhanceColors(HIMAGE image, int, int, int strength, KimProgressCallback progress, void* user) {
+  try {
+    CAIPWorkImage work;
+    if (!TakesImage(image) || !work.Attach(image, 1) || !work.Analyze()) return 0;
+    return work.EnhanceColours(strength, progress, user);
+  } catch (...) {
+    return 0;
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "kba/imageops/tests/picture_files.h"
@@ -179,6 +180,81 @@ TEST(KimAIPConvertTemperature, StopsOnANegativeAnswer) {
   EXPECT_EQ(KimAIPConvertTemperature(picture.Get(), 3000, 5600, 0, count, &seen), 1);
   EXPECT_EQ(seen.height, 200);
   EXPECT_GE(seen.calls, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A warm picture: red above green above blue, with noise, at 24 bits or the same values at 48.
+HIMAGE WarmPicture(int width, int height, int bits) {
+  const HIMAGE image = KIMCreateImage(width, height, bits);
+  std::mt19937 random(11);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
+    for (int i = 0; i < 3 * width; ++i) {
+      const int value = (i % 3 == 2 ? 150 : i % 3 == 1 ? 110 : 70) + static_cast<int>(random() % 60);
+      if (bits == 24) row[i] = static_cast<BYTE>(value);
+      else reinterpret_cast<uint16_t*>(row)[i] = static_cast<uint16_t>(value * 257);
+    }
+  }
+  return image;
+}
+
+double MeanRedOverBlue(HIMAGE image) {
+  double sum = 0;
+  const int count = KIMWidth(image) * KIMHeight(image);
+  for (int i = 0; i < count; ++i) {
+    const auto rgb = Rgb(image, i);
+    sum += rgb[0] - rgb[2];
+  }
+  return sum / count;
+}
+
+// Refusals leave the image; greys have no cast and strength 0 moves nothing; a warm cast is
+// pulled towards neutral, and a 48-bit picture (analysed on a reduced 24-bit copy) moves as its
+// 24-bit twin does.
+TEST(KimAIPEnhanceColors, CorrectsACast) {
+  for (const int bits : {8, 16, 32}) {
+    const KimImageRef other(KIMCreateImage(40, 40, bits));
+    EXPECT_EQ(KimAIPEnhanceColors(other.Get(), 0, 0, 100, nullptr, nullptr), 0) << bits;
+  }
+  EXPECT_EQ(KimAIPEnhanceColors(0, 0, 0, 100, nullptr, nullptr), 0);
+  const KimImageRef narrow(WarmPicture(23, 100, 24)), narrowCopy(WarmPicture(23, 100, 24));
+  EXPECT_EQ(KimAIPEnhanceColors(narrow.Get(), 0, 0, 100, nullptr, nullptr), 0);
+  EXPECT_EQ(std::memcmp(KIMGetBits(narrow.Get()), KIMGetBits(narrowCopy.Get()), KIMSizeImage(narrow.Get())), 0);
+
+  const KimImageRef grey(KIMCreateImage(30, 30, 24));
+  std::memset(KIMGetBits(grey.Get()), 128, KIMSizeImage(grey.Get()));
+  EXPECT_EQ(KimAIPEnhanceColors(grey.Get(), 0, 0, 100, nullptr, nullptr), 1);
+  for (int i = 0; i < 900; i += 97) EXPECT_EQ(Rgb(grey.Get(), i), (std::array<int, 3>{128, 128, 128}));
+
+  const KimImageRef still(WarmPicture(64, 48, 24)), stillCopy(WarmPicture(64, 48, 24));
+  EXPECT_EQ(KimAIPEnhanceColors(still.Get(), 0, 0, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(std::memcmp(KIMGetBits(still.Get()), KIMGetBits(stillCopy.Get()), KIMSizeImage(still.Get())), 0);
+
+  const KimImageRef warm(WarmPicture(64, 48, 24));
+  const double before = MeanRedOverBlue(warm.Get());
+  EXPECT_EQ(KimAIPEnhanceColors(warm.Get(), 7, 9, 100, nullptr, nullptr), 1);
+  EXPECT_LT(MeanRedOverBlue(warm.Get()), before - 10);
+
+  const KimImageRef large(WarmPicture(700, 500, 24)), deep(WarmPicture(700, 500, 48));
+  EXPECT_EQ(KimAIPEnhanceColors(large.Get(), 0, 0, 100, nullptr, nullptr), 1);
+  EXPECT_EQ(KimAIPEnhanceColors(deep.Get(), 0, 0, 100, nullptr, nullptr), 1);
+  EXPECT_LT(MeanRedOverBlue(large.Get()), before - 10);
+  int largest = 0;
+  for (int i = 0; i < 700 * 500; i += 101) {
+    const auto a = Rgb(large.Get(), i), b = Rgb(deep.Get(), i);
+    for (int c = 0; c < 3; ++c) largest = std::max(largest, std::abs(a[c] * 257 - b[c]));
+  }
+  EXPECT_LE(largest, 257);
+}
+
+// A negative progress answer ends the pass with 0; rows not reached keep their values.
+TEST(KimAIPEnhanceColors, StopsOnANegativeAnswer) {
+  const KimImageRef warm(WarmPicture(64, 48, 24)), copy(WarmPicture(64, 48, 24));
+  EXPECT_EQ(KimAIPEnhanceColors(warm.Get(), 0, 0, 100, [](int, int, void*) { return -1; }, nullptr), 0);
+  EXPECT_EQ(std::memcmp(KIMGetBits(warm.Get()), KIMGetBits(copy.Get()), KIMSizeImage(copy.Get())), 0);
 }
 
 }  // namespace

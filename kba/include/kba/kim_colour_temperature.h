@@ -21,3 +21,11 @@ extern "C" KBA_API int KimAIPConvertTemperature(HIMAGE image, int source, int ta
 extern "C" KBA_API int KimAIPConvertTemperatureRGB(HIMAGE image, int red, int green, int blue, int unused1,
                                                    int unused2, int unused3, KimProgressCallback progress,
                                                    void* user);
+// Finds the colour cast of the image's brighter pixels (from a copy fitted into 320 x 240 when
+// the image exceeds 640 x 480) and blends the matrix that corrects that kind of cast into the
+// stored values by `strength` percent; the two ints before it are not used. 1 done (an image
+// without a cast keeps its values); 0 for a null image, another depth, a side under 24 pixels,
+// or a negative progress answer (rows done stay changed). Progress hears (rows, height) every
+// 32 rows from the calling thread.
+extern "C" KBA_API int KimAIPEnhanceColors(HIMAGE image, int unused1, int unused2, int strength,
+                                           KimProgressCallback progress, void* user);
