@@ -81,9 +81,6 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     return CKluFolderSource_ThreadSafePathList::Enumerate(updater, filter, sortMode);
   }
 
- protected:
-  HRESULT CreateChangePath(const wchar_t* path, IKluPath** out) override { return KluCreateShellPathFromPath(path, out); }
-
  private:
   static DWORD Worker(void* argument) {
     auto* source = static_cast<CKluFolderSource_IndexQuery*>(argument);
