@@ -7,7 +7,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "kba/imageops/adjust/work_image.h"
+#include "kba/imageops/filters/filter_frame.h"
 #include "kba/kim_colour_temperature.h"
 
 namespace {
@@ -108,28 +108,14 @@ int ApplyXyzMatrix(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback pr
   const int height = KIMHeight(image), width = KIMWidth(image);
   BYTE* bits = KIMGetBits(image);
   const int64_t stride = KIMGetScanBytes(image);
-  std::atomic<int> counter{0};
-  std::atomic<bool> stopped{false};
+  ParallelRowProgress rows(progress, user, height);
 #pragma omp parallel for schedule(dynamic, 1)
   for (int y = 0; y < height; ++y) {
-    if (stopped.load()) continue;
-    if (progress) {
-      const int done = counter.load();
-      if (done % 64 == 0) {
-        int answer;
-#pragma omp critical(kelvo_colour_temperature_progress)
-        answer = progress(done, height, user);
-        if (answer < 0) {
-          stopped.store(true);
-          continue;
-        }
-      }
-      counter.fetch_add(1);
-    }
+    if (!rows.BeginRow()) continue;
     auto* row = reinterpret_cast<Sample*>(bits + y * stride);
     for (int x = 0; x < width; ++x) CorrectPixel(row + 3 * x, matrix, linear.get(), kTop);
   }
-  return stopped.load() ? 0 : 1;
+  return rows.Stopped() ? 0 : 1;
 }
 
 int ApplyToDepth(HIMAGE image, const AIPMatrix& matrix, KimProgressCallback progress, void* user) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -162,11 +163,17 @@ TEST(KimAIPConvertTemperatureRGB, PickedColourTurnsGrey) {
   for (const int v : Rgb(patch.Get(), 1)) EXPECT_GE(v, 65535 - 8);
 }
 
-// A negative progress answer stops the kernel: 0, and rows not yet done stay as they were.
+// A negative progress answer stops the kernel: 0, and rows not yet begun stay as they were (each
+// thread's first row asks and runs).
 TEST(KimAIPConvertTemperature, StopsOnANegativeAnswer) {
   const KimImageRef picture(RandomPicture(40, 200, 24, 8)), copy(RandomPicture(40, 200, 24, 8));
   EXPECT_EQ(KimAIPConvertTemperature(picture.Get(), 3000, 5600, 0, [](int, int, void*) { return -1; }, nullptr), 0);
-  EXPECT_EQ(std::memcmp(KIMGetBits(picture.Get()), KIMGetBits(copy.Get()), KIMSizeImage(copy.Get())), 0);
+  int changed = 0;
+  for (int y = 0; y < 200; ++y) {
+    const size_t at = static_cast<size_t>(y) * KIMGetScanBytes(copy.Get());
+    changed += std::memcmp(KIMGetBits(picture.Get()) + at, KIMGetBits(copy.Get()) + at, 120) != 0;
+  }
+  EXPECT_LE(changed, omp_get_max_threads());
   struct Seen {
     int calls = 0, height = 0;
   } seen;

@@ -12,8 +12,8 @@
 // towards magenta) through a gain matrix in linear XYZ that spares the colours near white and
 // keeps each pixel's luminance. 1 done (also at once when the temperatures match and the tint is
 // 0); 0 for a null image, another depth, a temperature out of range (a source of 0 too), or a
-// negative progress answer (rows done stay changed). Progress hears (rows, height) from any
-// thread, one call at a time, about every 64 rows.
+// negative progress answer (rows done or begun stay changed). Progress hears (rows, height)
+// from any thread, about every 64 rows.
 extern "C" KBA_API int KimAIPConvertTemperature(HIMAGE image, int source, int target, int tint,
                                                 KimProgressCallback progress, void* user);
 // Makes the picked colour (red, green, blue, 0..255 each) neutral by the same kernel; the three
