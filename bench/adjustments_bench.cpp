@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The corrections and blurs beside their peers in the same run, on a 6000 x 4000 photo-like
-// picture in memory (24 bits, and its 48-bit twin): the Gaussian at sigma 1, 3, 10 and 30
-// (libvips' gaussblur, OpenCV's GaussianBlur, ImageMagick's -gaussian-blur at sigma 3), the box
+// picture in memory (24 bits, and its 48-bit twin): the Gaussian at sigma 1 to 40, its direct
+// passes alone where the frequency domain takes over (libvips' gaussblur, OpenCV's GaussianBlur, ImageMagick's -gaussian-blur at sigma 3), the box
 // blur at radius 5 and 50 (OpenCV's blur), the unsharp mask at radius 2 (libvips' sharpen,
 // ImageMagick's -unsharp), the levels balance through tables (libvips' maplut), the automatic
 // enhancement (ImageMagick's -auto-level), the 3 x 3 sharpen (OpenCV's filter2D), and the
@@ -81,6 +81,17 @@ void OursGaussian(benchmark::State& state) {
   const Picture picture(static_cast<int>(state.range(1)));
   const HIMAGE target = KIMCreateImage(kWidth, kHeight, static_cast<int>(state.range(1)));
   for (auto _ : state) KimGaussianBlur(picture.image, target, static_cast<double>(state.range(0)), nullptr, nullptr);
+  KIMDeleteImage(target);
+}
+
+// The direct passes alone, for the sigmas where the frequency domain takes over.
+void OursGaussianDirect(benchmark::State& state) {
+  const Picture picture(static_cast<int>(state.range(1)));
+  const HIMAGE target = KIMCreateImage(kWidth, kHeight, static_cast<int>(state.range(1)));
+  CGaussianBlur job;
+  job.Init(picture.image, target, static_cast<double>(state.range(0)));
+  job.MakeKernel();
+  for (auto _ : state) job.RunDirect(nullptr, nullptr);
   KIMDeleteImage(target);
 }
 
@@ -202,8 +213,9 @@ void OursClarity(benchmark::State& state) {
 }
 
 #define BENCH_MS(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()
-BENCH_MS(OursGaussian)->ArgsProduct({{1, 3, 10, 30}, {24, 48}});
-BENCH_MS(VipsGaussian)->ArgsProduct({{1, 3, 10, 30}, {24, 48}});
+BENCH_MS(OursGaussian)->ArgsProduct({{1, 3, 4, 10, 20, 30, 40}, {24, 48}});
+BENCH_MS(OursGaussianDirect)->ArgsProduct({{4, 10, 20, 40}, {24, 48}});
+BENCH_MS(VipsGaussian)->ArgsProduct({{1, 3, 4, 10, 20, 30, 40}, {24, 48}});
 BENCH_MS(OpenCvGaussian)->ArgsProduct({{1, 3, 10, 30}, {24, 48}});
 BENCH_MS(MagickGaussian3)->Iterations(1);
 BENCH_MS(MagickRead)->Iterations(2);

@@ -141,8 +141,9 @@ CastTerms StrongCastTerms(std::array<double, 3> inverse, double lo, double hi) {
   return terms;
 }
 
-// The terms for the scene class; false for a class that gets no matrix.
-bool CastTermsOf(const CAIPWorkImage& work, CastTerms& terms) {
+// The terms for the scene class; false for a class that gets no matrix. The colour enhancement
+// moves green and blue alike for class 2 and keeps red's factor at 0.85 or more.
+bool CastTermsOf(const CAIPWorkImage& work, bool colourEnhancement, CastTerms& terms) {
   const AIPAnalysis& analysis = work.analysis;
   const std::array<double, 3> inverse{std::min(1 / analysis.castGainR, 8.0), std::min(1 / analysis.castGainG, 8.0),
                                       std::min(1 / analysis.castGainB, 8.0)};
@@ -160,7 +161,14 @@ bool CastTermsOf(const CAIPWorkImage& work, CastTerms& terms) {
       for (int x = 0; x < 3; ++x) terms.factor[x] = 1 + 0.05 * (inverse[x] - 1);
       terms.diagonal.fill(terms.saturation);
       return true;
-    case 2: scaled(std::clamp(lo - wsum, 0.7, 1.0), {1, 0.85, 0.65}); return true;
+    case 2:
+      if (!colourEnhancement) {
+        scaled(std::clamp(lo - wsum, 0.7, 1.0), {1, 0.85, 0.65});
+        return true;
+      }
+      scaled(std::clamp(lo - wsum, 0.7, 1.0), {1, 0.65, 0.65});
+      terms.factor[0] = std::max(terms.factor[0], 0.85);
+      return true;
     case 16: scaled(std::clamp(lo - wsum, 0.5, 1.0), {0.5, 0.1, 0.2}); return true;
     case 4: terms = NeutralTerms(inverse, lo, hi, wsum); return true;
     case 8: terms = StrongCastTerms(inverse, lo, hi); return true;
@@ -288,24 +296,22 @@ int CAIPWorkImage::Analyze() {
   return 1;
 }
 
-int CAIPWorkImage::CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user) {
-  if (!image) return 0;
-  std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  CastTerms terms;
-  if (enabled && CastTermsOf(*this, terms)) {
-    const std::array<double, 16> cast = CastMatrix(terms);
-    AIPMultiplyMatrix4x4(m.data(), cast.data(), m.data());
-  }
+namespace {
+
+// (R', G', B') = (R, G, B, 1) x M blended with the pixel by strength in percent, row by row from
+// the top; false when `stoppable` and a report answered negative.
+bool ApplyCastMatrix(const CAIPWorkImage& work, const std::array<double, 16>& m, int strength, bool stoppable,
+                     KimProgressCallback progress, void* user) {
   const double k = strength / 100.0;
-  const bool deep = IsSixteenBit();
+  const bool deep = work.IsSixteenBit();
   const double maximum = deep ? 65535 : 255;
   const RoundingToNearest nearest;
   const auto mix = [&](double r, double g, double b, int column, double own) {
     const double turned = r * m[column] + g * m[4 + column] + b * m[8 + column] + m[12 + column];
     return std::clamp(std::nearbyint(k * turned + (1 - k) * own), 0.0, maximum);
   };
-  ForEachRowToEnd(*this, progress, user, [&](BYTE* row, int) {
-    for (uint32_t x = 0; x < width; ++x) {
+  const auto pixels = [&](BYTE* row, int) {
+    for (uint32_t x = 0; x < work.width; ++x) {
       if (deep) {
         auto* p = reinterpret_cast<uint16_t*>(row) + 3 * x;
         const double r = p[2], g = p[1], b = p[0];
@@ -320,8 +326,34 @@ int CAIPWorkImage::CorrectColourCast(int strength, int enabled, KimProgressCallb
         p[0] = static_cast<BYTE>(mix(r, g, b, 2, b));
       }
     }
-  });
+  };
+  if (stoppable) return work.ForEachRow(progress, user, pixels);
+  ForEachRowToEnd(work, progress, user, pixels);
+  return true;
+}
+
+// The cast matrix of the analysed class, or the identity.
+std::array<double, 16> CastMatrixOf(const CAIPWorkImage& work, bool enabled, bool colourEnhancement) {
+  std::array<double, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CastTerms terms;
+  if (enabled && CastTermsOf(work, colourEnhancement, terms)) {
+    const std::array<double, 16> cast = CastMatrix(terms);
+    AIPMultiplyMatrix4x4(m.data(), cast.data(), m.data());
+  }
+  return m;
+}
+
+}  // namespace
+
+int CAIPWorkImage::CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user) {
+  if (!image) return 0;
+  ApplyCastMatrix(*this, CastMatrixOf(*this, enabled, false), strength, false, progress, user);
   return 1;
+}
+
+int CAIPWorkImage::EnhanceColours(int strength, KimProgressCallback progress, void* user) {
+  if (!image) return 0;
+  return ApplyCastMatrix(*this, CastMatrixOf(*this, true, true), strength, true, progress, user) ? 1 : 0;
 }
 
 int CAIPWorkImage::ApplyAutoCurve(int strength, int highlights, int shadows, int type, KimProgressCallback progress,

@@ -118,6 +118,10 @@ class CAIPWorkImage {
   int Analyze();
   int CorrectColourCast(int strength, int enabled, KimProgressCallback progress, void* user);
   int ApplyAutoCurve(int strength, int highlights, int shadows, int type, KimProgressCallback progress, void* user);
+  // The colour enhancement after Analyze: the matrix of the cast class (the identity when no cast
+  // was found) blended in by strength in percent. 1 done; 0 when a progress answer was negative
+  // (the rows done stay changed).
+  int EnhanceColours(int strength, KimProgressCallback progress, void* user);
 
   // The 3 x 3 `kernel` over each channel (from a plain copy), or over greyImage (made when
   // missing) scaling every pixel above darkLimit by its new to old luminance: 1, or 0 when a

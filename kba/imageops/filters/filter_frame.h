@@ -45,6 +45,8 @@ class ParallelRowProgress {
       : progress_(progress), user_(user), rows_(rows) {}
   // False when the pass has been stopped: the row is skipped.
   bool BeginRow();
+  // Whether a report answered negative.
+  bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
  private:
   KimProgressCallback progress_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/filters/gaussian_blur.h"
 
+#include "kba/imageops/filters/gaussian_fft.h"
+
 #include <omp.h>
 
 #include <algorithm>
@@ -25,15 +27,6 @@ double Gauss(int i, double sigma) {
   if (sigma == 0) return i == 0 ? 1.0 : 0.0;
   const double t = i / sigma;
   return std::exp(-0.5 * t * t);
-}
-
-// Rounds a sum to the nearest sample, ties to even; not-a-number gives 0.
-template <typename Sample>
-Sample ToSample(float sum) {
-  constexpr float kTop = static_cast<float>(static_cast<Sample>(~Sample{0}));
-  if (!(sum > 0)) return 0;
-  if (sum >= kTop) return static_cast<Sample>(kTop);
-  return static_cast<Sample>(std::nearbyint(sum));
 }
 
 // Filters `n` samples whose neighbours lie `step` apart; `in` holds `taps` x `step` samples of
@@ -67,7 +60,7 @@ void FilterSamples(const Sample* in, int64_t n, int step, const float* weights, 
         for (int64_t q = 0; q < count; ++q) sums[q] += w * static_cast<float>(int32_t{left[q]} + int32_t{right[q]});
       }
     }
-    for (int64_t q = 0; q < count; ++q) out[begin + q] = ToSample<Sample>(sums[q]);
+    for (int64_t q = 0; q < count; ++q) out[begin + q] = RoundedSample<Sample>(sums[q]);
   }
 }
 
@@ -225,6 +218,12 @@ void CGaussianBlur::MakeKernel() {
 
 bool CGaussianBlur::Run(KimProgressCallback progress, void* user) {
   MakeKernel();
+  const bool sixteen = bytesPerPixel == 2 || bytesPerPixel == 6;
+  if (GaussianUsesFft(*this)) return sixteen ? AIPGaussianFFT16(*this, progress, user) : AIPGaussianFFT8(*this, progress, user);
+  return RunDirect(progress, user);
+}
+
+bool CGaussianBlur::RunDirect(KimProgressCallback progress, void* user) {
   if (bytesPerPixel == 2 || bytesPerPixel == 6) return RunPasses<uint16_t>(*this, progress, user);
   return RunPasses<uint8_t>(*this, progress, user);
 }

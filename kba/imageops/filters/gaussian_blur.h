@@ -3,10 +3,20 @@
 // 48-bit images.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "kba/kim.h"
 #include "kba/kim_codecs.h"
+
+// A filtered value rounded to the nearest sample, ties to even, saturated; not-a-number gives 0.
+template <typename Sample>
+Sample RoundedSample(float value) {
+  constexpr float kTop = static_cast<float>(static_cast<Sample>(~Sample{0}));
+  if (!(value > 0)) return 0;
+  if (value >= kTop) return static_cast<Sample>(kTop);
+  return static_cast<Sample>(std::nearbyint(value));
+}
 
 // The job of one blur. The half kernel: weights[0] is the centre, weights[i] the weight at
 // distance i; `taps` entries are used, so the full kernel has 2 x taps - 1 taps.
@@ -27,12 +37,16 @@ struct CGaussianBlur {
   // Both passes: horizontal from the source into the destination, then vertical in place.
   // Edges repeat the border pixels. False when a buffer could not be had (the destination then
   // holds what was written).
+  // Wide kernels on large images run in the frequency domain (gaussian_fft.h), the rest directly.
   bool Run(KimProgressCallback progress, void* user);
+  // The direct passes with the kernel made, on all threads.
+  bool RunDirect(KimProgressCallback progress, void* user);
 };
 
 // Blurs `source` into `destination` (may be the same image) with a Gaussian of `sigma` pixels.
 // 0 for a null image, images that differ in size or depth, another depth, or a buffer that
 // could not be had; else 1, also when a negative progress answer stopped a pass (each pass
 // stops at its first negative answer). Progress hears (lines started, lines in both passes)
-// about every 32 lines, from any thread, one call at a time.
+// about every 32 lines, from any thread, one call at a time; in the frequency domain (rows or
+// columns started, width + height) from the calling thread.
 int KimGaussianBlur(HIMAGE source, HIMAGE destination, double sigma, KimProgressCallback progress, void* user);

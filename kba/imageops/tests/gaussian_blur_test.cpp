@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/filters/gaussian_blur.h"
+#include "kba/imageops/filters/gaussian_fft.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "kba/imageops/tests/picture_files.h"
 #include "kba/kim/image_object.h"
@@ -161,6 +164,121 @@ TEST(KimGaussianBlur, RefusesAndStops) {
   EXPECT_EQ(calls.count, 2);  // the first line of the first pass, the first report of the second
   EXPECT_EQ(KIMGetBits(stopped.Get())[3], 7);
   EXPECT_EQ(KimGaussianBlur(picture.Get(), stopped.Get(), 2, Stop, nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct FftCase {
+  int width, height, bits;
+  double sigma;
+  bool fft;
+  int lengthX, lengthY;
+};
+
+// Large pictures with wide kernels go through the frequency domain, with lines padded to a power
+// of two; just below the thresholds, or with a side of 256, the direct passes serve.
+TEST(GaussianFft, ChosenAboveTheThresholds) {
+  const FftCase cases[] = {{300, 300, 8, 6, true, 512, 512},      {257, 257, 24, 5.0, false, 0, 0},
+                           {257, 257, 24, 5.01, true, 512, 512},  {257, 256, 24, 30, false, 0, 0},
+                           {1000, 400, 16, 4, true, 1024, 512},   {300, 280, 48, 3.0, false, 0, 0},
+                           {300, 280, 48, 3.01, true, 512, 512}};
+  for (const FftCase& c : cases) {
+    const KimImageRef picture(KIMCreateImage(c.width, c.height, c.bits));
+    CGaussianBlur job;
+    ASSERT_EQ(job.Init(picture.Get(), picture.Get(), c.sigma), 1);
+    job.MakeKernel();
+    EXPECT_EQ(GaussianUsesFft(job), c.fft) << c.width << "x" << c.height << " " << c.bits << " " << c.sigma;
+    if (!c.fft) continue;
+    EXPECT_EQ(FftLength(c.width + 2 * static_cast<int>(job.taps)), c.lengthX);
+    EXPECT_EQ(FftLength(c.height + 2 * static_cast<int>(job.taps)), c.lengthY);
+  }
+}
+
+// The picture's samples as an OpenCV matrix over its own rows.
+cv::Mat Samples(HIMAGE image) {
+  const int bits = KIMbpp(image);
+  const int channels = bits == 8 || bits == 16 ? 1 : 3;
+  return cv::Mat(KIMHeight(image), KIMWidth(image), CV_MAKETYPE(bits % 16 == 0 ? CV_16U : CV_8U, channels),
+                 KIMGetBits(image), KIMGetScanBytes(image));
+}
+
+// The frequency domain gives the direct passes' samples within one level (float rounding of a
+// different order of sums), and OpenCV's within one, at every depth, in place and not.
+TEST(GaussianFft, EqualsTheDirectPasses) {
+  const FftCase cases[] = {{300, 300, 8, 6}, {257, 261, 24, 5.01}, {1000, 400, 16, 4}, {290, 270, 48, 12}};
+  for (const FftCase& c : cases) {
+    const KimImageRef picture(RandomPicture(c.width, c.height, c.bits, static_cast<unsigned>(c.width)));
+    const KimImageRef fft(KIMCreateImage(c.width, c.height, c.bits)), direct(KIMCreateImage(c.width, c.height, c.bits));
+    ASSERT_EQ(KimGaussianBlur(picture.Get(), fft.Get(), c.sigma, nullptr, nullptr), 1);
+    CGaussianBlur job;
+    ASSERT_EQ(job.Init(picture.Get(), direct.Get(), c.sigma), 1);
+    job.MakeKernel();
+    ASSERT_TRUE(job.RunDirect(nullptr, nullptr));
+    EXPECT_LE(LargestDifference(fft.Get(), Samples(direct.Get())), 1) << c.bits;
+    EXPECT_LE(LargestDifference(fft.Get(), OpenCvBlur(picture.Get(), c.sigma)), 1) << c.bits;
+    ASSERT_EQ(KimGaussianBlur(picture.Get(), picture.Get(), c.sigma, nullptr, nullptr), 1);
+    EXPECT_EQ(LargestDifference(picture.Get(), Samples(fft.Get())), 0) << c.bits;
+  }
+}
+
+// Flat pictures stay flat (the margins repeat the edges, the kernel sums to one), at the ends of
+// the sample range too.
+TEST(GaussianFft, FlatPicturesStayFlat) {
+  for (const int bits : {8, 48}) {
+    for (const int level : {0, 1, 255}) {
+      const KimImageRef flat(KIMCreateImage(300, 270, bits));
+      const int value = bits == 8 ? level : level * 257;
+      for (int y = 0; y < 270; ++y) {
+        for (int i = 0; i < 300 * bits / 8; ++i) {
+          if (bits == 8) Row(flat.Get(), y)[i] = static_cast<BYTE>(value);
+          else if (i % 2 == 0) reinterpret_cast<uint16_t*>(Row(flat.Get(), y))[i / 2] = static_cast<uint16_t>(value);
+        }
+      }
+      ASSERT_EQ(KimGaussianBlur(flat.Get(), flat.Get(), 20, nullptr, nullptr), 1);
+      for (int y = 0; y < 270; y += 13) {
+        for (int x = 0; x < 300; x += 7) {
+          const int got = bits == 8 ? Row(flat.Get(), y)[x] : reinterpret_cast<const uint16_t*>(Row(flat.Get(), y))[x * 3 + 2];
+          ASSERT_EQ(got, value) << bits << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Rows report (row, width + height) every 32 rows and columns (height + column); a stop ends
+// only its own pass: the answer stays 1 and a picture stopped at once is left as it was.
+TEST(GaussianFft, ReportsAndStopsEachPass) {
+  const KimImageRef picture(RandomPicture(300, 270, 8, 9));
+  struct Calls {
+    std::vector<int> done;
+    int total = 0, stopAt = -1;
+  };
+  const auto record = [](int done, int total, void* user) {
+    auto* c = static_cast<Calls*>(user);
+    c->done.push_back(done);
+    c->total = total;
+    return static_cast<int>(c->done.size()) == c->stopAt ? -1 : 0;
+  };
+  Calls all;
+  const KimImageRef blurred(KIMCreateImage(300, 270, 8));
+  ASSERT_EQ(KimGaussianBlur(picture.Get(), blurred.Get(), 8, record, &all), 1);
+  EXPECT_EQ(all.total, 570);
+  ASSERT_EQ(all.done.size(), 9u + 10u);  // rows 0, 32 ... 256; columns 0, 32 ... 288
+  EXPECT_EQ(all.done[8], 256);
+  EXPECT_EQ(all.done[9], 270);
+  EXPECT_EQ(all.done.back(), 270 + 288);
+
+  Calls first;
+  first.stopAt = 1;
+  const KimImageRef untouched(KIMCreateImage(300, 270, 8));
+  std::memset(KIMGetBits(untouched.Get()), 7, KIMSizeImage(untouched.Get()));
+  ASSERT_EQ(KimGaussianBlur(picture.Get(), untouched.Get(), 8, [](int, int, void*) { return -1; }, nullptr), 1);
+  EXPECT_TRUE(std::all_of(KIMGetBits(untouched.Get()), KIMGetBits(untouched.Get()) + KIMSizeImage(untouched.Get()),
+                          [](BYTE b) { return b == 7; }));
+  ASSERT_EQ(KimGaussianBlur(picture.Get(), untouched.Get(), 8, record, &first), 1);
+  EXPECT_EQ(first.done, (std::vector<int>{0, 270, 302, 334, 366, 398, 430, 462, 494, 526, 558}));
 }
 
 }  // namespace

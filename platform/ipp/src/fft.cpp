@@ -19,6 +19,7 @@
 
 struct IppiFFTSpec_R_32f {
   IppiSize size;
+  int flag;
 };
 struct IppiDFTSpec_R_32f {
   IppiSize size;
@@ -45,6 +46,13 @@ fftwf_plan MakePlan(IppiSize size, float* input, fftwf_complex* spectrum) {
     fftwf_plan_with_nthreads(points >= kThreadedPoints ? omp_get_max_threads() : 1);
   }
   return fftwf_plan_dft_r2c_2d(size.height, size.width, input, spectrum, FFTW_ESTIMATE);
+}
+
+fftwf_plan MakeInversePlan(IppiSize size, fftwf_complex* spectrum, float* output) {
+  const std::lock_guard<std::mutex> hold(PlannerLock());
+  static const bool threads = fftwf_init_threads() != 0;
+  if (threads) fftwf_plan_with_nthreads(1);
+  return fftwf_plan_dft_c2r_2d(size.height, size.width, spectrum, output, FFTW_ESTIMATE);
 }
 
 struct FftwFree {
@@ -109,6 +117,98 @@ IppStatus Forward(const Ipp32f* source, int source_step, Ipp32f* target, int tar
   return ippStsNoErr;
 }
 
+// Whether packed column `column` of a width `w` holds a real sequence down the rows (the
+// coefficients of x frequency 0 and, for even widths, w / 2).
+bool RealColumn(int column, int w) { return column == 0 || (w % 2 == 0 && column == w - 1); }
+
+// Coefficient (r, k), 0 <= k <= w / 2, of channel `channel` of a packed spectrum; the real
+// columns give the lower half of their rows from the upper by conjugate symmetry.
+void Unpacked(const Ipp32f* packed, int step, IppiSize size, int channels, int channel, int r, int k, float* out) {
+  const int w = size.width, h = size.height;
+  const auto get = [&](int row, int column) { return Row(packed, step, row)[column * channels + channel]; };
+  if (k == 0 || (w % 2 == 0 && k == w / 2)) {
+    const int column = k == 0 ? 0 : w - 1;
+    const bool upper = 2 * r <= h;
+    const int j = upper ? r : h - r;
+    if (j == 0 || (h % 2 == 0 && 2 * j == h)) {
+      out[0] = get(j == 0 ? 0 : h - 1, column);
+      out[1] = 0;
+    } else {
+      out[0] = get(2 * j - 1, column);
+      out[1] = upper ? get(2 * j, column) : -get(2 * j, column);
+    }
+    return;
+  }
+  out[0] = get(r, 2 * k - 1);
+  out[1] = get(r, 2 * k);
+}
+
+IppStatus Inverse(const Ipp32f* source, int source_step, Ipp32f* target, int target_step,
+                  const IppiFFTSpec_R_32f* spec, int channels) {
+  if (!source || !target || !spec) return ippStsNullPtrErr;
+  const IppiSize size = spec->size;
+  const int64_t row = static_cast<int64_t>(size.width) * channels * static_cast<int64_t>(sizeof(Ipp32f));
+  if (source_step < row || target_step < row) return ippStsStepErr;
+  const int w = size.width, h = size.height, half = w / 2 + 1;
+  const int64_t points = static_cast<int64_t>(w) * h;
+  std::unique_ptr<float, FftwFree> output(static_cast<float*>(fftwf_malloc(sizeof(float) * points)));
+  std::unique_ptr<fftwf_complex, FftwFree> spectrum(
+      static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * half * h)));
+  if (!output || !spectrum) return ippStsMemAllocErr;
+  const float scale = (spec->flag & IPP_FFT_DIV_INV_BY_N) ? 1.0f / static_cast<float>(points) : 1.0f;
+  for (int c = 0; c < channels; ++c) {
+    const fftwf_plan plan = MakeInversePlan(size, spectrum.get(), output.get());
+    for (int r = 0; r < h; ++r) {
+      for (int k = 0; k < half; ++k) Unpacked(source, source_step, size, channels, c, r, k, spectrum.get()[int64_t{r} * half + k]);
+    }
+    fftwf_execute(plan);
+    {
+      const std::lock_guard<std::mutex> hold(PlannerLock());
+      fftwf_destroy_plan(plan);
+    }
+    for (int y = 0; y < h; ++y) {
+      Ipp32f* out = Row(target, target_step, y);
+      const float* in = output.get() + static_cast<int64_t>(y) * w;
+      for (int x = 0; x < w; ++x) out[x * channels + c] = in[x] * scale;
+    }
+  }
+  return ippStsNoErr;
+}
+
+// Complex products position by position: pairs along the rows, pairs down the real columns, and
+// the lone real coefficients of those columns multiplied as reals.
+IppStatus MultiplyPacked(const Ipp32f* a, int a_step, const Ipp32f* b, int b_step, Ipp32f* d, int d_step,
+                         IppiSize size, int channels) {
+  if (!a || !b || !d) return ippStsNullPtrErr;
+  if (size.width <= 0 || size.height <= 0) return ippStsSizeErr;
+  const int64_t row = static_cast<int64_t>(size.width) * channels * static_cast<int64_t>(sizeof(Ipp32f));
+  if (a_step < row || b_step < row || d_step < row) return ippStsStepErr;
+  const int w = size.width, h = size.height;
+  const auto at = [&](const Ipp32f* p, int step, int r, int column, int c) {
+    return Row(p, step, r)[column * channels + c];
+  };
+  const auto put = [&](int r, int column, int c, float value) { Row(d, d_step, r)[column * channels + c] = value; };
+  // (re, im) at two positions of each spectrum into the same positions of the product.
+  const auto pair = [&](int r0, int c0, int r1, int c1, int c) {
+    const float ar = at(a, a_step, r0, c0, c), ai = at(a, a_step, r1, c1, c);
+    const float br = at(b, b_step, r0, c0, c), bi = at(b, b_step, r1, c1, c);
+    put(r0, c0, c, ar * br - ai * bi);
+    put(r1, c1, c, ar * bi + ai * br);
+  };
+  for (int c = 0; c < channels; ++c) {
+    for (int column = 0; column < w; ++column) {
+      if (!RealColumn(column, w)) continue;
+      put(0, column, c, at(a, a_step, 0, column, c) * at(b, b_step, 0, column, c));
+      for (int j = 1; j <= (h - 1) / 2; ++j) pair(2 * j - 1, column, 2 * j, column, c);
+      if (h % 2 == 0 && h > 1) put(h - 1, column, c, at(a, a_step, h - 1, column, c) * at(b, b_step, h - 1, column, c));
+    }
+    for (int r = 0; r < h; ++r) {
+      for (int k = 1; k <= (w - 1) / 2; ++k) pair(r, 2 * k - 1, r, 2 * k, c);
+    }
+  }
+  return ippStsNoErr;
+}
+
 template <typename Spec>
 IppStatus Make(Spec** spec, IppiSize size) {
   if (!spec) return ippStsNullPtrErr;
@@ -143,9 +243,11 @@ IppStatus ToFloat(const In* source, int source_step, Ipp32f* target, int target_
 
 }  // namespace
 
-IppStatus ippiFFTInitAlloc_R_32f(IppiFFTSpec_R_32f** spec, int orderX, int orderY, int, IppHintAlgorithm) {
+IppStatus ippiFFTInitAlloc_R_32f(IppiFFTSpec_R_32f** spec, int orderX, int orderY, int flag, IppHintAlgorithm) {
   if (orderX < 0 || orderY < 0 || orderX > 30 || orderY > 30) return ippStsBadArgErr;
-  return Make(spec, IppiSize{1 << orderX, 1 << orderY});
+  const IppStatus status = Make(spec, IppiSize{1 << orderX, 1 << orderY});
+  if (status == ippStsNoErr) (*spec)->flag = flag;
+  return status;
 }
 IppStatus ippiFFTGetBufSize_R_32f(const IppiFFTSpec_R_32f* spec, int* size) { return BufferSize(spec, size); }
 IppStatus ippiFFTFree_R_32f(IppiFFTSpec_R_32f* spec) {
@@ -172,6 +274,19 @@ IppStatus ippiDFTFree_R_32f(IppiDFTSpec_R_32f* spec) {
     if (!pDFTSpec) return ippStsNullPtrErr;                                                                    \
     return Forward(pSrc, srcStep, pDst, dstStep, pDFTSpec->size, channels, transformed);                       \
   }
+#define KELVO_IPP_FFT_INVERSE_FORMS(layout, channels)                                                        \
+  IppStatus ippiFFTInv_PackToR_32f_##layout(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,        \
+                                            const IppiFFTSpec_R_32f* pFFTSpec, Ipp8u*) {                        \
+    return Inverse(pSrc, srcStep, pDst, dstStep, pFFTSpec, channels);                                          \
+  }                                                                                                            \
+  IppStatus ippiMulPack_32f_##layout(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,     \
+                                     Ipp32f* pDst, int dstStep, IppiSize roiSize) {                            \
+    return MultiplyPacked(pSrc1, src1Step, pSrc2, src2Step, pDst, dstStep, roiSize, channels);                 \
+  }
+KELVO_IPP_FFT_INVERSE_FORMS(C1R, 1)
+KELVO_IPP_FFT_INVERSE_FORMS(C3R, 3)
+#undef KELVO_IPP_FFT_INVERSE_FORMS
+
 KELVO_IPP_FFT_FORMS(C1R, 1, 1)
 KELVO_IPP_FFT_FORMS(C3R, 3, 3)
 KELVO_IPP_FFT_FORMS(C4R, 4, 4)

@@ -45,6 +45,21 @@ KELVO_IPP_FFT_DECLARATIONS(C4R)
 KELVO_IPP_FFT_DECLARATIONS(AC4R)
 #undef KELVO_IPP_FFT_DECLARATIONS
 
+// The inverse of an FFT specification's forward transform, from the packed layout back to real
+// samples, divided by W x H when the specification was made with IPP_FFT_DIV_INV_BY_N; and the
+// element-wise complex product of two packed spectra of the same size.
+#define KELVO_IPP_FFT_INVERSE_DECLARATIONS(layout)                                                           \
+  extern "C" KPLATFORM_API IppStatus ippiFFTInv_PackToR_32f_##layout(const Ipp32f* pSrc, int srcStep,       \
+                                                                    Ipp32f* pDst, int dstStep,              \
+                                                                    const IppiFFTSpec_R_32f* pFFTSpec,      \
+                                                                    Ipp8u* pBuffer);                        \
+  extern "C" KPLATFORM_API IppStatus ippiMulPack_32f_##layout(const Ipp32f* pSrc1, int src1Step,            \
+                                                             const Ipp32f* pSrc2, int src2Step,             \
+                                                             Ipp32f* pDst, int dstStep, IppiSize roiSize);
+KELVO_IPP_FFT_INVERSE_DECLARATIONS(C1R)
+KELVO_IPP_FFT_INVERSE_DECLARATIONS(C3R)
+#undef KELVO_IPP_FFT_INVERSE_DECLARATIONS
+
 // Conversions of integer samples to floats.
 extern "C" KPLATFORM_API IppStatus ippiConvert_8u32f_C1R(const Ipp8u* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                                         IppiSize roiSize);

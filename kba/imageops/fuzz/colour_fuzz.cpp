@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drives the white balance, the colour enhancement, the channel mixer, the ProPhoto-Lab
+// conversions, the vignetting corrections and the image blend with small pictures of every
+// depth, pictures of other sizes as destinations, arbitrary rectangles (outside the pictures
+// too), temperatures, tints, picks, weights (not numbers too) and strengths, and progress that
+// stops. No call may touch memory outside an image.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "kba/imageops/fuzz/fuzz_input.h"
+#include "kba/kim/image_object.h"
+#include "kba/kim_channel_mixer.h"
+#include "kba/kim_colour_temperature.h"
+#include "kba/kim_prophoto_lab.h"
+#include "kba/kim_vignetting.h"
+
+namespace {
+
+using imageops_fuzz::Input;
+using imageops_fuzz::Picture;
+
+int Answer(int, int, void* answer) { return *static_cast<int*>(answer); }
+
+double Weight(Input& in) {
+  const double weights[] = {0, 1, -1, 0.5, 2.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+  return weights[in.Byte() % 9];
+}
+
+void WhiteBalance(Input& in, HIMAGE image, int& answer) {
+  KimAIPConvertTemperature(image, in.Between(-1, 10) * 1000, in.Between(2, 10) * 1000, in.Between(-2000, 2000), Answer,
+                           &answer);
+  KimAIPConvertTemperatureRGB(image, in.Between(-1, 256), in.Between(-1, 256), in.Between(-1, 256), 0, 0, 0, Answer,
+                              &answer);
+  KimAIPEnhanceColors(image, 0, 0, in.Between(-100, 300), Answer, &answer);
+}
+
+void Mixer(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  double w[12];
+  for (double& v : w) v = Weight(in);
+  KimMixImageChannels(source, target, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
+                      in.Rect(), Answer, &answer);
+  KimMixImageChannels16(source, source, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
+                        in.Rect(), Answer, &answer);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  int answer = in.Byte() & 1 ? -1 : 0;
+  const KimImageRef source(Picture(in, 0, 40));
+  const KimImageRef target(Picture(in, source.Get(), 40));
+  WhiteBalance(in, source.Get(), answer);
+  Mixer(in, source.Get(), target.Get(), answer);
+  KimAIPLinearProPhotoRGB2LAB(source.Get(), target.Get());
+  KimAIPLAB2LinearProPhotoRGB(target.Get(), target.Get());
+  KimMixImages(source.Get(), target.Get(), Weight(in));
+  KimAIPAntiVignetting(source.Get(), in.Between(-300, 300), Answer, &answer);
+  KimAIPAntiVignettingCos4(target.Get(), in.Between(-300, 300), in.Between(-1, 300), Answer, &answer);
+  return 0;
+}
