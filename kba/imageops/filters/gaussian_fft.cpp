@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/filters/gaussian_fft.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -94,6 +98,41 @@ class LineFilter {
   bool ready_ = false;
 };
 
+// One filter per thread, each with its own transform and lines.
+template <typename Sample>
+using LineFilters = std::vector<std::unique_ptr<LineFilter<Sample>>>;
+
+template <typename Sample>
+bool MakeFilters(const CGaussianBlur& job, int n, int channels, LineFilters<Sample>& filters) {
+  filters.resize(static_cast<size_t>(std::max(1, omp_get_max_threads())));
+  for (auto& filter : filters) {
+    filter.reset(new (std::nothrow) LineFilter<Sample>(job, n, channels));
+    if (!filter || !filter->Ready()) return false;
+  }
+  return true;
+}
+
+// Runs `line(filter, i)` for i in 0 .. count - 1, 32 lines at a time spread over the threads;
+// before each group the progress hears (offset + its first line), and a stop ends the pass
+// there. False when a line failed.
+template <typename Sample, typename Line>
+bool RunLines(LineFilters<Sample>& filters, int count, int offset, int total, KimProgressCallback progress, void* user,
+              const Line& line) {
+  bool failed = false;
+  for (int start = 0; start < count && !failed; start += kReportEvery) {
+    if (progress && progress(offset + start, total, user) < 0) break;
+    const int end = std::min(count, start + kReportEvery);
+#pragma omp parallel for schedule(static, 1)
+    for (int i = start; i < end; ++i) {
+      if (!line(*filters[static_cast<size_t>(omp_get_thread_num())], i)) {
+#pragma omp atomic write
+        failed = true;
+      }
+    }
+  }
+  return !failed;
+}
+
 template <typename Sample>
 bool RunFft(CGaussianBlur& job, KimProgressCallback progress, void* user) {
   const int channels = static_cast<int>(job.bytesPerPixel / sizeof(Sample));
@@ -104,27 +143,31 @@ bool RunFft(CGaussianBlur& job, KimProgressCallback progress, void* user) {
   const int64_t sourceStride = KIMGetScanBytes(job.source), targetStride = KIMGetScanBytes(job.destination);
   const int taps = static_cast<int>(job.taps);
   {
-    LineFilter<Sample> rows(job, FftLength(width + 2 * taps), channels);
-    if (!rows.Ready()) return false;
-    for (int y = 0; y < height; ++y) {
-      if (y % kReportEvery == 0 && progress && progress(y, total, user) < 0) break;
-      std::memcpy(rows.Samples(), source + y * sourceStride, width * pixel);
-      rows.RepeatEdges(width);
-      if (!rows.Filter()) return false;
-      std::memcpy(target + y * targetStride, rows.Result(), width * pixel);
-    }
+    LineFilters<Sample> rows;
+    if (!MakeFilters(job, FftLength(width + 2 * taps), channels, rows)) return false;
+    const bool done = RunLines(rows, height, 0, total, progress, user, [&](LineFilter<Sample>& filter, int y) {
+      std::memcpy(filter.Samples(), source + y * sourceStride, width * pixel);
+      filter.RepeatEdges(width);
+      if (!filter.Filter()) return false;
+      std::memcpy(target + y * targetStride, filter.Result(), width * pixel);
+      return true;
+    });
+    if (!done) return false;
   }
-  LineFilter<Sample> columns(job, FftLength(height + 2 * taps), channels);
-  if (!columns.Ready()) return false;
-  for (int x = 0; x < width; ++x) {
-    if (x % kReportEvery == 0 && progress && progress(x + height, total, user) < 0) break;
+  LineFilters<Sample> columns;
+  if (!MakeFilters(job, FftLength(height + 2 * taps), channels, columns)) return false;
+  return RunLines(columns, width, height, total, progress, user, [&](LineFilter<Sample>& filter, int x) {
     BYTE* column = target + x * pixel;
-    for (int y = 0; y < height; ++y) std::memcpy(columns.Samples() + static_cast<int64_t>(y) * channels, column + y * targetStride, pixel);
-    columns.RepeatEdges(height);
-    if (!columns.Filter()) return false;
-    for (int y = 0; y < height; ++y) std::memcpy(column + y * targetStride, columns.Result() + static_cast<int64_t>(y) * channels, pixel);
-  }
-  return true;
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(filter.Samples() + static_cast<int64_t>(y) * channels, column + y * targetStride, pixel);
+    }
+    filter.RepeatEdges(height);
+    if (!filter.Filter()) return false;
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(column + y * targetStride, filter.Result() + static_cast<int64_t>(y) * channels, pixel);
+    }
+    return true;
+  });
 }
 
 }  // namespace
