@@ -30,6 +30,8 @@ constexpr char kNeutralTokenizer[] = "kelvo_neutral";
 // transactions but never leaves a damaged file.
 constexpr char kPragmas[] = "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;PRAGMA cache_size=20000;";
 
+constexpr const char* kFullTextTables[] = {"CatImageFTS", "CatImageSimpleFTS"};
+
 constexpr const char* kIndexedColumns[] = {
     "CIM_DisplayNameWithExt", "CIM_Extension", "CIM_Size", "CIM_CaptureTime", "CIM_CreationTime",
     "CIM_ImageWidth", "CIM_ImageHeight", "CIM_ImageBpp", "CIM_ImageDimesionsSort", "CIM_ImageSizeSort",
@@ -221,6 +223,11 @@ void CKluIndex::CreateSchema() {
   KluSqlExec(db_,
              "CREATE VIRTUAL TABLE CatImageSimpleFTS USING fts3(Name TEXT,Author TEXT,Description TEXT,"
              "Keywords TEXT,Path TEXT,tokenize=simple)");
+  // Each write adds an index segment; merging them as they build up keeps searches from
+  // reading one segment per photo written.
+  for (const char* table : kFullTextTables) {
+    KluSqlExec(db_, ("INSERT INTO " + std::string(table) + "(" + table + ") VALUES('automerge=8')").c_str());
+  }
   KluSqlExec(db_, SchemaText().c_str());
   int32_t cookie = static_cast<int32_t>(GetTickCount());
   if (cookie == 0) cookie = 1;  // 0 means "not open"
@@ -273,6 +280,27 @@ HRESULT CKluIndex::Locked(const std::function<HRESULT()>& body, bool writer) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CKluIndex::MergeFullTextSegments() {
+  for (const char* table : kFullTextTables) {
+    const std::string merge = "INSERT INTO " + std::string(table) + "(" + table + ") VALUES('merge=1000,2')";
+    // A slice that changes fewer than two rows found nothing more to merge.
+    for (int changed = 2; changed >= 2;) {
+      const HRESULT merged = Locked(
+          [&]() -> HRESULT {
+            KluSqliteTransaction transaction(db_, kKluTransactionImmediate, &broken_);
+            const int before = sqlite3_total_changes(db_);
+            KluSqlExec(db_, merge.c_str());
+            changed = sqlite3_total_changes(db_) - before;
+            transaction.Commit();
+            return S_OK;
+          },
+          true);
+      if (FAILED(merged)) return merged;
+    }
+  }
+  return S_OK;
 }
 
 std::wstring CKluIndex::NoticeText(const std::wstring& rest) const {

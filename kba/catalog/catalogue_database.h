@@ -72,6 +72,9 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   void DeleteFolderImages(int64_t folder_id);
   // Takes the lock and a transaction of its own: S_FALSE for an empty list.
   HRESULT DeleteImages(const std::vector<int64_t>& ids);
+  // Merges the full-text tables' index segments after a bulk load, a slice per transaction so
+  // that other writers get their turn, until nothing is left to merge.
+  HRESULT MergeFullTextSegments();
 
   // The configuration as the preferences edit it: a copy of the cache, and the saving of an
   // edited copy (rules, tokenizer, images of folders no longer indexed, configuration version).

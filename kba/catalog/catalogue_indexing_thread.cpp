@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/indexing_delete_queue.h"
 #include "kba/directory_monitor.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr size_t kLongestPath = 259;
 constexpr auto kPassInterval = std::chrono::milliseconds(1000);
+// A pass that indexes this many files is a bulk load, after which the full-text segments are merged.
+constexpr int kBulkLoad = 1000;
 
 template <typename Entry>
 class LockFreeList {
@@ -110,12 +113,14 @@ class ThreadWork {
   }
 
   void IndexMarked() {
+    int written = 0;
     for (WorkEntry* entry = owner_.work.TakeAll(); entry;) {
       WorkEntry* next = entry->next;
-      if (index_) index_->RefreshFile(context_, entry->path.c_str());
+      if (index_ && index_->RefreshFile(context_, entry->path.c_str()) == S_OK) ++written;
       delete entry;
       entry = next;
     }
+    if (written >= kBulkLoad) static_cast<CKluIndex*>(index_.Get())->MergeFullTextSegments();
   }
 
   void AnswerRequests() {

@@ -12,15 +12,12 @@
 #include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/indexing_delete_queue.h"
-#include "kba/catalog/tests/catalog_test_support.h"
+#include "kba/catalog/tests/context_catalogue.h"
 #include "kba/change_journal.h"
-#include "kba/media/tests/started_media.h"
 #include "platform/com/unknown.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
-using kba_catalog_test::SqliteCli;
-
 namespace {
 
 // Waits up to ten seconds for the condition.
@@ -36,26 +33,9 @@ void MakePhoto(const fs::path& path, const char* size) {
   ASSERT_EQ(kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", size, "xc:green", path.string()}).exit_code, 0);
 }
 
-class CatalogueIndexingThread : public StartedMedia {
+class CatalogueIndexingThread : public ContextCatalogue {
  protected:
-  void SetUp() override {
-    StartedMedia::SetUp();
-    ASSERT_EQ(KdaContextEnableIndex(context_), S_OK);
-    kp::ComPtr<IKluCacheManager> manager;
-    ASSERT_EQ(KdaContextGetCacheManager(context_, manager.Put()), S_OK);
-    ASSERT_EQ(manager->Open(cache_.wstring().c_str(), FALSE, 10), S_OK);
-    ASSERT_EQ(KdaContextGetIndex(context_, index_.Put()), S_OK);
-  }
-  void TearDown() override {
-    index_ = nullptr;
-    StartedMedia::TearDown();
-  }
-
-  std::string Rows(const std::string& sql) { return SqliteCli(cache_ / "data.kelvo-index-cache", sql); }
-
-  fs::path cache_ = kelvo::test::MakeTempDir("cache");
   fs::path photos_ = kelvo::test::MakeTempDir("photos");
-  kp::ComPtr<IKluIndex> index_;
 };
 
 TEST_F(CatalogueIndexingThread, IndexesMarkedFilesAndFollowsTheJournal) {

@@ -27,17 +27,6 @@ namespace {
 constexpr double kCentreLatitude = 50 + 5 / 60.0 + 15 / 3600.0;
 constexpr double kCentreLongitude = 14 + 25 / 60.0 + 16.68 / 3600.0;
 
-uint64_t Day(int year, int month, int day, int hour) {
-  SYSTEMTIME when{};
-  when.wYear = WORD(year);
-  when.wMonth = WORD(month);
-  when.wDay = WORD(day);
-  when.wHour = WORD(hour);
-  FILETIME file{};
-  SystemTimeToFileTime(&when, &file);
-  return (uint64_t{file.dwHighDateTime} << 32) | file.dwLowDateTime;
-}
-
 GPSCoordinate Coordinate(double degrees, char positive, char negative) {
   const double value = std::fabs(degrees);
   const double whole = std::floor(value);
@@ -77,7 +66,7 @@ class CatalogueQueries : public ::testing::Test {
       item.texts[9] = std::wstring(L"flowers\0spring\0", 15);
       item.integers[91] = 5;
       item.texts[107] = L"Red";
-      item.times[176] = Day(2010, 5, 1, 10);
+      item.times[176] = CatalogueFileTime(2010, 5, 1, 10);
       item.positions[83] = Coordinate(kCentreLatitude, 'N', 'S');
       item.positions[82] = Coordinate(kCentreLongitude, 'E', 'W');
     });
@@ -87,7 +76,7 @@ class CatalogueQueries : public ::testing::Test {
       item.texts[6] = L"A garden of roses";
       item.integers[91] = 3;
       item.texts[107] = L"Dark Blue";
-      item.times[176] = Day(2010, 5, 31, 23);
+      item.times[176] = CatalogueFileTime(2010, 5, 31, 23);
       item.positions[83] = Coordinate(north_latitude, 'N', 'S');
       item.positions[82] = Coordinate(north_longitude, 'E', 'W');
     });
@@ -95,7 +84,7 @@ class CatalogueQueries : public ::testing::Test {
     Add(L"/P/City/city.jpg", [&](CatalogueTestItem& item) {
       item.texts[4] = L"Old town";
       item.texts[5] = L"Jana";
-      item.times[176] = Day(2011, 1, 1, 0);
+      item.times[176] = CatalogueFileTime(2011, 1, 1, 0);
       item.positions[83] = Coordinate(east_latitude, 'N', 'S');
       item.positions[82] = Coordinate(east_longitude, 'E', 'W');
     });

@@ -11,6 +11,7 @@
 #include "kba/catalog/catalogue_index.h"
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/tests/catalog_test_support.h"
+#include "kba/catalog/tests/query_folder_names.h"
 #include "kba/media/path_data.h"
 #include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/started_media.h"
@@ -112,23 +113,7 @@ TEST_F(CatalogueQueryPath, QueryFolderListsThePhotosFound) {
   }
   fs::remove(photos / "Garden" / "roses.jpg");
 
-  const auto listing = [&](const std::wstring& text) {
-    kp::ComPtr<IKdaFolder> folder;
-    EXPECT_EQ(QueryPath(text)->BindToObject(context_, IID_IKdaFolder, folder.PutVoid()), S_OK);
-    std::vector<std::string> names;
-    for (int i = 0; i < 200 && folder; ++i) {
-      folder->Refresh();
-      folder->CheckForEvents();
-      if (folder->IsSourceComplete()) break;
-      Sleep(20);
-    }
-    if (folder) {
-      folder->CheckForEvents();
-      names = ListedNames(folder.Get());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  };
+  const auto listing = [&](const std::wstring& text) { return QueryFolderNames(context_, text); };
   EXPECT_EQ(listing(L"index://folder: " + (photos / "Garden").wstring() + L"*"), std::vector<std::string>{"tulips.jpg"});
   EXPECT_EQ(listing(L"index://folder: " + photos.wstring()), std::vector<std::string>{"city.jpg"});
   int32_t count = 0;

@@ -7,6 +7,19 @@
 #include <string>
 
 #include "kba/media/tests/template_item.h"
+#include "platform/win/clock.h"
+
+// A FILETIME value, as the items' times hold it, of a whole hour of a day.
+inline uint64_t CatalogueFileTime(int year, int month, int day, int hour) {
+  SYSTEMTIME when{};
+  when.wYear = WORD(year);
+  when.wMonth = WORD(month);
+  when.wDay = WORD(day);
+  when.wHour = WORD(hour);
+  FILETIME file{};
+  SystemTimeToFileTime(&when, &file);
+  return (uint64_t{file.dwHighDateTime} << 32) | file.dwLowDateTime;
+}
 
 class CatalogueTestItem final : public TestTemplateItem {
  public:

@@ -154,6 +154,30 @@ TEST_F(CatalogueWriter, CountsDeletionsAndClearing) {
 
 // A write cut off at any of its steps leaves a file that opens, holds the image whole or not
 // at all, and takes the next write.
+// Photos written one at a time leave many index segments; merging them after the load leaves
+// one per level, and every photo is still found.
+TEST_F(CatalogueWriter, MergingFullTextSegmentsKeepsEveryPhoto) {
+  for (int i = 0; i < 60; ++i) {
+    CatalogueTestItem item(Photo("IMG_" + std::to_string(i) + ".jpg"));
+    item.texts[4] = L"Harbour at dusk";
+    ASSERT_EQ(index_->WriteItem(&item), S_OK);
+  }
+  for (const std::string table : {"CatImageFTS", "CatImageSimpleFTS"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(Sql("SELECT value FROM " + table + "_stat WHERE id=2"), "8");  // automerge is on
+    EXPECT_GT(std::stoi(Sql("SELECT COUNT(*) FROM " + table + "_segdir")), 2);
+  }
+  ASSERT_EQ(static_cast<CKluIndex*>(index_.Get())->MergeFullTextSegments(), S_OK);
+  for (const std::string table : {"CatImageFTS", "CatImageSimpleFTS"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(Sql("SELECT COUNT(*)=COUNT(DISTINCT level) FROM " + table + "_segdir"), "1");
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CatImageSimpleFTS WHERE CatImageSimpleFTS MATCH 'dusk'"), "60");
+  int32_t found = 0;
+  EXPECT_EQ(index_->CountQuery(L"index://ft:dusk", &found), S_OK);
+  EXPECT_EQ(found, 60);
+}
+
 TEST_F(CatalogueWriter, ProcessKilledAtAStepLeavesAFileThatResumes) {
   const std::pair<const char*, const char*> steps[] = {
       {"folder-row", "0"}, {"fts-rows", "0"}, {"gps-row", "0"}, {"image-row", "0"}, {"before-commit", "0"},

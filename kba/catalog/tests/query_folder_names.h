@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sorted names of the photos a catalogue query lists when it is opened as a folder of the
+// folder model, once its source has finished.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kba/catalog/catalogue_query_path.h"
+#include "kba/media/tests/folder_names.h"
+#include "platform/com/unknown.h"
+#include "platform/win/process.h"
+#include "platform/win/text.h"
+
+inline std::vector<std::string> QueryFolderNames(tagKdaContext* context, const std::wstring& text) {
+  kp::ComPtr<IKluPath> path;
+  EXPECT_EQ(KluCreateIndexQueryPath(text.c_str(), path.Put()), S_OK) << kp::WideToUtf8(text);
+  kp::ComPtr<IKdaFolder> folder;
+  if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  std::vector<std::string> names;
+  for (int i = 0; i < 250 && folder; ++i) {
+    folder->Refresh();
+    folder->CheckForEvents();
+    if (folder->IsSourceComplete()) break;
+    Sleep(20);
+  }
+  if (folder) {
+    folder->CheckForEvents();
+    names = ListedNames(folder.Get());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
