@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/controls/bars/tests/hive_values.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/control_pixels.h"
 #include "platform/ui/host_null.h"
@@ -26,30 +25,6 @@ namespace null_host = kp::ui::null_host;
 
 constexpr char kRoot[] = "Software\\KelvoStoredRebarTest";
 constexpr wchar_t kKey[] = L"Bands";
-
-// The DWORD values of the rebar's key as the sqlite3 program reads them from the hive.
-std::map<std::string, int> StoredValues() {
-  const std::string db = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db";
-  const std::string query =
-      "SELECT v.name, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id JOIN keys p ON k.parent = p.id "
-      "WHERE k.name = 'Bands' AND p.name = 'KelvoStoredRebarTest';";
-  FILE* pipe = popen(("sqlite3 -separator '|' '" + db + "' \"" + query + "\"").c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::map<std::string, int> values;
-  if (!pipe) return values;
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    const std::string text(line);
-    const size_t bar = text.find('|');
-    uint32_t value = 0;
-    for (int byte = 3; byte >= 0; --byte) {
-      value = value << 8 | static_cast<uint32_t>(std::stoul(text.substr(bar + 1 + 2 * static_cast<size_t>(byte), 2), nullptr, 16));
-    }
-    values[text.substr(0, bar)] = static_cast<int>(value);
-  }
-  pclose(pipe);
-  return values;
-}
 
 struct Band {
   UINT id;
@@ -133,7 +108,7 @@ TEST_F(StoredRebarTest, DestroyWritesTheLayoutAndRestoreGivesItBack) {
   ASSERT_TRUE(saved[2].hidden);
   rebar_->DestroyWindow();
 
-  const std::map<std::string, int> stored = StoredValues();
+  const std::map<std::string, int> stored = StoredDwords("KelvoStoredRebarTest", "Bands");
   const std::map<std::string, int> expected = {
       {"BandCount", 3}, {"ID_0", 12}, {"cx_0", static_cast<int>(saved[0].cx)}, {"BreakLine_0", 0}, {"Hidden_0", 0},
       {"ID_1", 13},     {"cx_1", 150}, {"BreakLine_1", 1}, {"Hidden_1", 0},

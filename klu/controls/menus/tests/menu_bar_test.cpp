@@ -8,22 +8,18 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/control_pixels.h"
+#include "klu/tests/resource_module_suite.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
-#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
-#include "platform/win/text.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
@@ -37,18 +33,8 @@ constexpr UINT kAlt = 0x10000;
 
 class MenuBarTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoMenuBarTest");
-    module_ = LoadLibraryW(kp::Utf8ToWide((kelvo::test::TestBinDir() / "barmenus.res").string()).c_str());
-    ASSERT_NE(module_, nullptr);
-    AfxSetResourceHandle(module_);
-  }
-  static void TearDownTestSuite() {
-    AfxSetResourceHandle(nullptr);
-    FreeLibrary(module_);
-    KbaDone();
-  }
+  static void SetUpTestSuite() { module_ = resource_module_suite::Open("Software\\KelvoMenuBarTest", "barmenus.res"); }
+  static void TearDownTestSuite() { resource_module_suite::Close(module_); }
   void SetUp() override {
     KbaDeleteRegKeyRecursiveW(L"CommandConfig", 0);
     CCommandTable::Initialize();
