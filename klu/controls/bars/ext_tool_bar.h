@@ -34,6 +34,7 @@ struct SExtToolBarEntry {
   int group;
   int id;
   int kind;
+  bool operator==(const SExtToolBarEntry&) const = default;
 };
 static_assert(sizeof(SExtToolBarEntry) == 12);
 
