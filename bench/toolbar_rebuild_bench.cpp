@@ -8,7 +8,7 @@
 #include "bench/bench_main.h"
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/toolbar_layouts.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 

@@ -2,7 +2,7 @@
 // The tool bar layouts: default lists with their separators tidied, a bar stored by stable
 // command number and read back with the sqlite3 program, older or broken stored layouts, the
 // bars that a full save writes, and a layout handed to a tool bar control.
-#include "klu/shell/toolbar_layouts.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/shell/toolbar_layouts.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 
 #include <cstdio>
 #include <cstdlib>
