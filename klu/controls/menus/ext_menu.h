@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's own popup menus: levels drawn in the colour schemes and driven by a master
 // with its own modal loop and a keyboard hook; ExtTrackPopupMenu replaces TrackPopupMenu.
+// A master in bar mode is a menu bar shown in a CExtMenuHost, whose items drop down levels.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,23 +121,107 @@ class CExtMenuMaster {
   BOOL OnKey(UINT vk, LPARAM flags);
   BOOL PopupMode() const { return bPopupMode; }
 
+  // ---- Bar mode. The owner sets bUseScheme and bAlwaysCompact before CreateBar; the menu
+  // comes from the resource module through the command table. `reserved` is kept unused.
+  BOOL CreateBar(CWnd* owner, UINT menuId, int align, int reserved, BOOL allItems);
+  void SetBarWindow(HWND bar) { hWndBar = bar; }
+  void GetBarRect(RECT* rect) const { *rect = rcBar; }
+  int GetBarWidth(BOOL full) const;
+  BOOL HitTestBar(POINT point) const { return BarItemAt(point) >= 0; }
+  void LayoutBar();
+  void PaintBar(HDC dc);
+  // state: 0 normal, 1 hot, 2 open; atOrigin draws the item with its top-left corner at (0, 0).
+  void DrawBarItem(HDC dc, int index, int state, BOOL atOrigin);
+  void RedrawBar();
+  void OnBarMouseMove(POINT point);
+  BOOL OnBarLButtonDown(POINT point);
+  void OnBarMouseLeave();
+  void OnBarSize(const RECT& client);
+  BOOL OpenBarItem(int index);
+  void OpenBarItemFromKey(int index);
+  void SetHotBarItem(int index);
+  void CancelMenu();
+  void InvalidateMenu() { bNeedReload = TRUE; }
+  void ReloadMenu();
+
+  int BarItemCount() const { return static_cast<int>(pBarItems.size()); }
+  const ExtMenuItem& BarItem(int index) const { return pBarItems[static_cast<size_t>(index)]; }
+  int HotBarItem() const { return nHotBarItem; }
+  BOOL IsCompact() const { return bCompact; }
+  BOOL KeyboardMode() const { return bKeyboardMode; }
+  CExtMenuPopup* OpenLevel() const { return pPopup.get(); }
+  HMENU BarMenu() const { return hBarMenu; }
+
+  BOOL bUseScheme = FALSE;
+  BOOL bAlwaysCompact = FALSE;
+
   // The master whose menu is open now, and the one running a context-menu loop.
   static CExtMenuMaster* ActiveMaster();
   static CExtMenuMaster* ModalMaster();
+  // The bars that receive keys while no menu is active: the current module tab's and the
+  // main menu's; registered by the main bar (null: none).
+  static void SetModuleBarMaster(CExtMenuMaster* master);
+  static void SetMainMenuMaster(CExtMenuMaster* master);
+  static CExtMenuMaster* ModuleBarMaster();
+  static CExtMenuMaster* MainMenuMaster();
 
  private:
+  int BarItemAt(POINT point) const;
+  int BarItemWithMnemonic(UINT vk) const;
+  int NeighbourBarItem(int step) const;
+  void LeaveKeyboardMode();
+  void TakeHookReference();
+  void MakeActive();
+  void ExpandMenu(const std::wstring& number);
+  HMENU LoadBarMenu(const wchar_t* expand, HMENU* expanded, UINT options) const;
+  int BarItemWidth(HDC dc, const ExtMenuItem& item) const;
+
+  UINT nMenuId = 0;
+  uint16_t nModuleMask = 0xFFFF;
   HWND hWndBar = nullptr;
+  RECT rcBar{}, rcFull{}, rcCompact{};
   HWND hWndOwner = nullptr;
+  int nBarWidth = 0;
+  int nAlign = 0;
   BOOL bCountsInHook = FALSE;
   BOOL bPopupMode = FALSE;
   BOOL bReturnCmd = FALSE;
   UINT nResult = 0;
+  BOOL bCompact = FALSE, bIconBar = FALSE, bNeedReload = FALSE, bExpanded = FALSE, bReopening = FALSE;
   HMENU hMenu = nullptr;
+  HMENU hBarMenu = nullptr;
+  std::vector<ExtMenuItem> pBarItems;
+  int nHotBarItem = -1;
   BOOL bPopupOpen = FALSE;
+  BOOL bKeyboardMode = FALSE;
+  POINT ptLastMouse{-1, -1};
+  BOOL bAltAfterPopup = FALSE;
   BOOL bAltDown = FALSE;
   BOOL bActive = TRUE;
   std::unique_ptr<CExtMenuPopup> pPopup;
 };
+
+// The child window that shows a bar: it paints the bar, passes the mouse on and never keeps
+// the focus.
+class CExtMenuHost : public CWnd {
+ public:
+  BOOL Create(CWnd* parent, const RECT& rect);
+
+  BOOL bTrackingLeave = FALSE;
+  CExtMenuMaster* pMaster = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The frame-activation message a host passes to its bar (wParam TRUE: the frame is active).
+constexpr UINT WM_KLU_FRAMEACTIVATE = 0x8072;
+
+// True when target lies below root; path then holds the item positions from root down to it.
+BOOL FindSubMenuPath(HMENU root, HMENU target, std::vector<int>* path);
+
+// The upper-case character after the first "&" of a menu text, 0 without one.
+WCHAR MenuMnemonic(const std::wstring& text);
 
 constexpr UINT kMenuExpanderCommand = 10623;
 constexpr UINT TPM_RIGHTALIGN = 0x0008;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The driver of a menu: the modal loop of a context menu, the keyboard hook shared by every
-// master, and the choice that becomes a command of the owner.
+// master, the keys of a menu bar, and the choice that becomes a command of the owner.
 #include <cwctype>
 
 #include "klu/controls/menus/ext_menu.h"
@@ -20,6 +20,8 @@ namespace {
 // Process-wide state of the user-interface thread.
 CExtMenuMaster* g_active = nullptr;
 CExtMenuMaster* g_modal = nullptr;
+CExtMenuMaster* g_module_bar = nullptr;
+CExtMenuMaster* g_main_menu = nullptr;
 HHOOK g_hook = nullptr;
 int g_hook_count = 0;
 
@@ -34,9 +36,16 @@ bool CaptureIsElsewhere() {
 LRESULT MenuKeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
   // Keys are looked at when they are taken from the queue (HC_ACTION), not when peeked at.
   if (code != HC_ACTION || CaptureIsElsewhere()) return CallNextHookEx(g_hook, code, wParam, lParam);
-  if (g_active && g_active->OnKey(static_cast<UINT>(wParam), lParam)) return 1;
+  const UINT vk = static_cast<UINT>(wParam);
+  if (g_active) {
+    if (g_active->OnKey(vk, lParam)) return 1;
+  } else if ((g_module_bar && g_module_bar->OnKey(vk, lParam)) || (g_main_menu && g_main_menu->OnKey(vk, lParam))) {
+    return 1;
+  }
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }
+
+bool ShiftOrControlHeld() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0; }
 
 void HoldHook() {
   if (g_hook_count++ == 0) g_hook = SetWindowsHookExW(WH_KEYBOARD, MenuKeyboardHookProc, nullptr, GetCurrentThreadId());
@@ -53,13 +62,34 @@ void ReleaseHook() {
 
 CExtMenuMaster* CExtMenuMaster::ActiveMaster() { return g_active; }
 CExtMenuMaster* CExtMenuMaster::ModalMaster() { return g_modal; }
+void CExtMenuMaster::SetModuleBarMaster(CExtMenuMaster* master) { g_module_bar = master; }
+void CExtMenuMaster::SetMainMenuMaster(CExtMenuMaster* master) { g_main_menu = master; }
+CExtMenuMaster* CExtMenuMaster::ModuleBarMaster() { return g_module_bar; }
+CExtMenuMaster* CExtMenuMaster::MainMenuMaster() { return g_main_menu; }
 
 CExtMenuMaster::CExtMenuMaster() = default;
+
+void CExtMenuMaster::TakeHookReference() {
+  if (bCountsInHook) return;
+  HoldHook();
+  bCountsInHook = TRUE;
+}
+
+void CExtMenuMaster::MakeActive() { g_active = this; }
+
+void CExtMenuMaster::LeaveKeyboardMode() {
+  bKeyboardMode = FALSE;
+  if (g_active == this) g_active = nullptr;
+  SetHotBarItem(-1);
+}
 
 CExtMenuMaster::~CExtMenuMaster() {
   pPopup.reset();
   if (g_active == this) g_active = nullptr;
   if (g_modal == this) g_modal = nullptr;
+  if (g_module_bar == this) g_module_bar = nullptr;
+  if (g_main_menu == this) g_main_menu = nullptr;
+  if (!bPopupMode && hMenu) DestroyMenu(hMenu);
   if (bCountsInHook) ReleaseHook();
 }
 
@@ -68,8 +98,7 @@ UINT CExtMenuMaster::TrackPopup(HWND owner, const RECT& anchor, HMENU menu, UINT
   bPopupMode = TRUE;
   bReturnCmd = (flags & TPM_RETURNCMD) != 0;
   hWndBar = hWndOwner = owner;
-  HoldHook();
-  bCountsInHook = TRUE;
+  TakeHookReference();
   hMenu = menu;
   RECT local = anchor;
   MapWindowPoints(nullptr, owner, reinterpret_cast<POINT*>(&local), 2);
@@ -113,12 +142,18 @@ BOOL CExtMenuMaster::ClosePopups() {
 void CExtMenuMaster::CloseMenus() {
   if (!pPopup) return;
   ClosePopups();
-  bPopupOpen = FALSE;
+  nHotBarItem = -1;
+  bPopupOpen = bKeyboardMode = FALSE;
+  if (!bPopupMode) RedrawBar();
 }
 
 void CExtMenuMaster::EndMenu(BOOL active) {
   bActive = active;
   if (active) return;
+  if (!bPopupMode) {
+    CancelMenu();
+    return;
+  }
   CloseMenus();
   bAltDown = FALSE;
   if (g_modal == this) g_modal = nullptr;
@@ -133,7 +168,11 @@ UINT CExtMenuMaster::GetHotCommand() const {
   return hot >= 0 ? level->Item(hot).nCommand : 0;
 }
 
-void CExtMenuMaster::OnItemChosen(UINT command, const std::wstring& /*text*/) {
+void CExtMenuMaster::OnItemChosen(UINT command, const std::wstring& text) {
+  if (command == kMenuExpanderCommand && !bPopupMode) {
+    ExpandMenu(text);
+    return;
+  }
   CloseMenus();
   if (hWndOwner) SetFocus(hWndOwner);
   if (bReturnCmd) {
@@ -143,8 +182,23 @@ void CExtMenuMaster::OnItemChosen(UINT command, const std::wstring& /*text*/) {
   }
 }
 
-// A press outside every level closes the menu and reaches the window under the pointer.
+// A press outside every level closes the menu and reaches the window under the pointer; over
+// a bar, moves and left presses are the bar's own.
 void CExtMenuMaster::OnMouseOutside(UINT message, POINT screen) {
+  if (!bPopupMode && hWndBar) {
+    POINT client = screen;
+    ScreenToClient(hWndBar, &client);
+    RECT bar{};
+    GetClientRect(hWndBar, &bar);
+    if (message == WM_MOUSEMOVE && PtInRect(&bar, client)) {
+      OnBarMouseMove(client);
+      return;
+    }
+    if (message == WM_LBUTTONDOWN && BarItemAt(client) >= 0) {
+      OnBarLButtonDown(client);
+      return;
+    }
+  }
   if (message == WM_MOUSEMOVE) {
     if (pPopup) pPopup->ForwardMouseMove(screen);
     return;
@@ -156,19 +210,29 @@ void CExtMenuMaster::OnMouseOutside(UINT message, POINT screen) {
   mouse_event(MOUSEEVENTF_ABSOLUTE | (left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN), 0, 0, 0, 0);
 }
 
-// Keys of a context menu: the levels first; Escape at the first level and Alt end the menu.
+// Keys of a context menu and of a bar; TRUE swallows the key.
 BOOL CExtMenuMaster::OnKey(UINT vk, LPARAM flags) {
   if (!bActive || !hWndBar || !IsWindow(hWndBar) || !IsWindowVisible(hWndBar)) return FALSE;
   const bool released = (flags & (1u << 31)) != 0;
   const bool alt = (flags & (1 << 29)) != 0;
   if (vk == VK_MENU) {
     if (released) {
+      if (!pPopup && bAltDown) {
+        if (bAltAfterPopup) {
+          bAltAfterPopup = FALSE;
+          return TRUE;
+        }
+        if (bKeyboardMode) LeaveKeyboardMode();
+        bAltDown = FALSE;
+        return TRUE;
+      }
       bAltDown = FALSE;
       return FALSE;
     }
     bAltDown = alt ? TRUE : FALSE;
     if (alt && pPopup) {
       CloseMenus();
+      bAltAfterPopup = TRUE;
       return TRUE;
     }
   } else if (released) {
@@ -177,13 +241,56 @@ BOOL CExtMenuMaster::OnKey(UINT vk, LPARAM flags) {
   } else {
     bAltDown = FALSE;
   }
-  if (pPopup && pPopup->HandleKey(vk)) return TRUE;
-  if (vk == VK_ESCAPE && pPopup) {
-    ClosePopups();
-    bPopupOpen = FALSE;
+  if (vk == VK_TAB && bKeyboardMode) {
+    SetHotBarItem(NeighbourBarItem(GetKeyState(VK_SHIFT) < 0 ? -1 : 1));
     return TRUE;
   }
-  return FALSE;
+  // A mnemonic with Alt, or alone in keyboard mode; an Alt key no bar item takes is left to
+  // the hot keys.
+  if (vk != VK_MENU && ((alt && !pPopup && !ShiftOrControlHeld()) || bKeyboardMode)) {
+    const int item = BarItemWithMnemonic(vk);
+    if (item >= 0) {
+      OpenBarItemFromKey(item);
+      return TRUE;
+    }
+  }
+  if (pPopup && pPopup->HandleKey(vk)) return TRUE;
+  if (vk == VK_ESCAPE) {
+    if (bKeyboardMode && !pPopup) {
+      LeaveKeyboardMode();
+      return TRUE;
+    }
+    if (pPopup) {
+      ClosePopups();
+      bPopupOpen = FALSE;
+      if (!bPopupMode) {
+        bKeyboardMode = TRUE;
+        MakeActive();
+        RedrawBar();
+      }
+      return TRUE;
+    }
+  }
+  if (vk == VK_RETURN && !pPopup && bKeyboardMode && nHotBarItem >= 0) {
+    OpenBarItemFromKey(nHotBarItem);
+    return TRUE;
+  }
+  if (!bKeyboardMode && !pPopup) return FALSE;
+  if (vk == VK_RIGHT || vk == VK_LEFT) {
+    if (nHotBarItem < 0) return bKeyboardMode;
+    const int next = NeighbourBarItem(vk == VK_RIGHT ? 1 : -1);
+    if (pPopup) {
+      OpenBarItemFromKey(next);
+    } else {
+      SetHotBarItem(next);
+    }
+    return TRUE;
+  }
+  if ((vk == VK_UP || vk == VK_DOWN) && bKeyboardMode) {
+    if (nHotBarItem >= 0) OpenBarItemFromKey(nHotBarItem);
+    return TRUE;
+  }
+  return bKeyboardMode;
 }
 
 UINT ExtTrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, HWND hWndOwner, const RECT* anchor,

@@ -39,13 +39,6 @@ bool RegisterLevelClass() {
   return RegisterClassExW(&wc) != 0;
 }
 
-// The upper-case character after the first "&" of the text, 0 without one.
-WCHAR Mnemonic(const std::wstring& text) {
-  const size_t amp = text.find(L'&');
-  if (amp == std::wstring::npos || amp + 1 >= text.size()) return 0;
-  return static_cast<WCHAR>(std::towupper(text[amp + 1]));
-}
-
 RECT WorkAreaOf(HWND hwnd) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -70,6 +63,12 @@ COLORREF LabelColour(UINT command) {
 }
 
 }  // namespace
+
+WCHAR MenuMnemonic(const std::wstring& text) {
+  const size_t amp = text.find(L'&');
+  if (amp == std::wstring::npos || amp + 1 >= text.size()) return 0;
+  return static_cast<WCHAR>(std::towupper(text[amp + 1]));
+}
 
 CExtMenuPopup::CExtMenuPopup() {
   UINT delay = 400;
@@ -197,7 +196,7 @@ void CExtMenuPopup::Measure() {
     }
     item.rcItem = RECT{x, y, x, y + nItemHeight};
     y += nItemHeight;
-    item.chMnemonic = Mnemonic(whole);
+    item.chMnemonic = MenuMnemonic(whole);
     const size_t tab = whole.find(L'\t');
     item.pszText = whole.substr(0, tab);
     if (tab != std::wstring::npos) {

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/bars/stored_rebar.h"
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int kMaxStoredBands = 50;
+constexpr int kMaxStoredValue = 65535;
+
+struct BandLayout {
+  int id = 0;
+  int cx = 0;
+  BOOL lineBreak = FALSE;
+  BOOL hidden = FALSE;
+};
+
+// "ID_0", "cx_3" and so on: the value name of one band's field.
+std::wstring BandValueName(const wchar_t* field, int position) {
+  wchar_t suffix[16];
+  std::swprintf(suffix, 16, L"_%i", position);
+  return std::wstring(field) + suffix;
+}
+
+REBARBANDINFOW LayoutInfo() {
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID;
+  return info;
+}
+
+}  // namespace
+
+BOOL CKReBarCtrl::Create(const RECT& rect, CWnd* parent, UINT id) {
+  return CReBarCtrl::Create(kStoredRebarStyle, rect, parent, id);
+}
+
+void CKReBarCtrl::SaveBands() {
+  const int count = static_cast<int>(GetBandCount());
+  const wchar_t* key = registryKey.GetString();
+  KbaSaveRegIntW(key, L"BandCount", count, 0);
+  for (int i = 0; i < count; ++i) {
+    REBARBANDINFOW info = LayoutInfo();
+    GetBandInfo(static_cast<UINT>(i), &info);
+    KbaSaveRegIntW(key, BandValueName(L"ID", i).c_str(), static_cast<int>(info.wID), 0);
+    KbaSaveRegIntW(key, BandValueName(L"cx", i).c_str(), static_cast<int>(info.cx), 0);
+    KbaSaveRegBOOLW(key, BandValueName(L"BreakLine", i).c_str(), (info.fStyle & RBBS_BREAK) != 0, 0);
+    KbaSaveRegBOOLW(key, BandValueName(L"Hidden", i).c_str(), (info.fStyle & RBBS_HIDDEN) != 0, 0);
+  }
+}
+
+void CKReBarCtrl::RestoreBands(int requiredId) {
+  const wchar_t* key = registryKey.GetString();
+  const int count = KbaLoadRegIntW(key, L"BandCount", 0, 0, kMaxStoredBands, 0);
+  if (count == 0) return;
+  std::vector<BandLayout> bands(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    BandLayout& band = bands[static_cast<size_t>(i)];
+    band.id = KbaLoadRegIntW(key, BandValueName(L"ID", i).c_str(), 0, 0, kMaxStoredValue, 0);
+    band.cx = KbaLoadRegIntW(key, BandValueName(L"cx", i).c_str(), 0, 0, kMaxStoredValue, 0);
+    band.lineBreak = KbaLoadRegBOOLW(key, BandValueName(L"BreakLine", i).c_str(), FALSE, 0);
+    band.hidden = KbaLoadRegBOOLW(key, BandValueName(L"Hidden", i).c_str(), FALSE, 0);
+  }
+  if (requiredId != -1) {
+    bool found = false;
+    for (const BandLayout& band : bands) found = found || band.id == requiredId;
+    if (!found) return;  // saved before that band existed
+  }
+  for (int i = 0; i < count; ++i) {
+    const BandLayout& band = bands[static_cast<size_t>(i)];
+    // An id that no longer exists moves nothing; its width and break then go to the band
+    // that sits at its position.
+    MoveBand(static_cast<UINT>(IDToIndex(static_cast<UINT>(band.id))), static_cast<UINT>(i));
+    REBARBANDINFOW info = LayoutInfo();
+    if (!GetBandInfo(static_cast<UINT>(i), &info)) continue;
+    info.cx = static_cast<UINT>(band.cx);
+    info.fStyle = band.lineBreak ? info.fStyle | RBBS_BREAK : info.fStyle & ~RBBS_BREAK;
+    SetBandInfo(static_cast<UINT>(i), &info);
+  }
+}
+
+bool CKReBarCtrl::DrawsOwnFace() const {
+  return theThemeManager.GetScheme(useScheme) != 0 || theThemeManager.GetToolBarBackground() != 0;
+}
+
+void CKReBarCtrl::EraseBackground(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(useScheme);
+  theThemeManager.DrawRebarBackground(dc, m_hWnd, client, useScheme);
+  const int count = static_cast<int>(GetBandCount());
+  for (int i = 0; i < count; ++i) {
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_STYLE;
+    if (!GetBandInfo(static_cast<UINT>(i), &info) || (info.fStyle & RBBS_HIDDEN)) continue;
+    RECT band{}, borders{};
+    GetRect(static_cast<UINT>(i), &band);
+    GetBandBorders(static_cast<UINT>(i), &borders);
+    band.top -= borders.top;
+    band.bottom += borders.bottom;
+    band.right += 3;
+    band.left = band.left == 2 ? 0 : band.left - 1;
+    Draw3DFrame(dc, band, scheme.clrHighlight, scheme.clrShadow);
+    const RECT gripper{band.left + 2, band.top, band.left + 2 + theThemeManager.GetRebarGripperWidth(dc, m_hWnd, useScheme),
+                       band.bottom};
+    theThemeManager.DrawRebarGripper(dc, m_hWnd, gripper, useScheme);
+  }
+}
+
+LRESULT CKReBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      SaveBands();
+      break;
+    case WM_PAINT:
+      if (!DrawsOwnFace()) break;
+      ::ValidateRect(m_hWnd, nullptr);
+      return 0;
+    case WM_ERASEBKGND: {
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      if (DrawsOwnFace()) {
+        EraseBackground(dc);
+      } else {
+        CReBarCtrl::WindowProc(message, wParam, lParam);
+      }
+      RECT client{};
+      ::GetClientRect(m_hWnd, &client);
+      const ColorScheme& scheme = *theThemeManager.GetColorScheme(useScheme);
+      Draw3DFrame(dc, client, scheme.clrHighlight, scheme.clrShadow);
+      return 1;
+    }
+    default:
+      break;
+  }
+  return CReBarCtrl::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The own tool bar: item places in a row, a column and two columns, the group length, tables
+// added twice and layouts loaded again, tips with hot keys, item values in the registry read
+// back with the sqlite3 program, and the owner's update handlers setting enable and check
+// states on idle.
+#include "klu/controls/bars/ext_tool_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/browser/buttons/combo_button.h"
+#include "klu/controls/bars/tests/hive_values.h"
+#include "klu/controls/ext_color_button.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_spin.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/tests/resource_module_suite.h"
+#include "platform/ui/afx/afxframe.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+
+constexpr int kCopy = 10386, kPaste = 10420, kCut = 10391, kRename = 10434, kCopyTo = 10387;
+constexpr int kSpin = 500, kCheck = 501, kUnstoredCheck = 502, kColour = 503, kCombo = 504;
+constexpr UINT kLabelText = 30169;  // "No label"
+
+class Owner : public CWnd {
+ public:
+  void OnUpdatePaste(CCmdUI* ui) { ui->Enable(FALSE); }
+  void OnUpdateCut(CCmdUI* ui) { ui->SetCheck(1); }
+  void OnUpdateCheck(CCmdUI* ui) { ui->SetCheck(1); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Owner, CWnd)
+ON_UPDATE_COMMAND_UI(kPaste, OnUpdatePaste)
+ON_UPDATE_COMMAND_UI(kCut, OnUpdateCut)
+ON_UPDATE_COMMAND_UI(kCheck, OnUpdateCheck)
+END_MESSAGE_MAP()
+
+class ToolBarTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { module_ = resource_module_suite::Open("Software\\KelvoToolBarTest", "KLURes.res"); }
+  static void TearDownTestSuite() { resource_module_suite::Close(module_); }
+  void SetUp() override {
+    KbaDeleteRegKeyRecursiveW(L"ToolBar", 0);
+    KbaDeleteRegKeyRecursiveW(L"CommandConfig", 0);
+    CCommandTable::Initialize();
+    theThemeManager.Initialize(3, 0, 100, 0);
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr, nullptr));
+    Make();
+  }
+  void TearDown() override {
+    bar_.reset();
+    owner_.DestroyWindow();
+    theThemeManager.Release();
+    CCommandTable::Shutdown(false);
+  }
+  void Make(BOOL horizontal = TRUE, BOOL twoColumns = FALSE) {
+    bar_ = std::make_unique<CExtToolBarCtrl>();
+    bar_->bHorizontal = horizontal;
+    bar_->bTwoColumns = twoColumns;
+    const RECT r{0, 0, 500, horizontal ? 35 : 200};
+    ASSERT_TRUE(bar_->Create(&owner_, &r));
+    bar_->SetRegistryKey(L"ToolBar");
+  }
+  POINT At(int id) const {
+    RECT r{};
+    ::GetWindowRect(bar_->FindItem(id)->window, &r);
+    ::MapWindowPoints(nullptr, bar_->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return POINT{r.left, r.top};
+  }
+  int Width(HWND window) const {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    return r.right - r.left;
+  }
+
+  static HMODULE module_;
+  null_host::Scope host_;
+  Owner owner_;
+  std::unique_ptr<CExtToolBarCtrl> bar_;
+};
+
+HMODULE ToolBarTest::module_ = nullptr;
+
+TEST_F(ToolBarTest, ARowPlacesLabelsBeforeTheirControlsAndGapsAllButButtonsAndTheLastEntry) {
+  ASSERT_TRUE(bar_->AddSpin(kSpin, 0, 100, 1, L"%3.0f", 5, L"", kLabelText));
+  ASSERT_TRUE(bar_->AddColorButton(kColour, RGB(1, 2, 3), L""));
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON}, {1, 0, TBI_SEPARATOR}, {1, kSpin, TBI_SPIN},
+                                    {1, kPaste, TBI_BUTTON}, {1, kColour, TBI_COLORBUTTON}, {-1, 0, 0}};
+  bar_->AddButtons(table);
+  bar_->SelectItemGroup(1);
+  const SExtToolBarItem* spin = bar_->FindItem(kSpin);
+  const int label = Width(spin->label->m_hWnd);
+  EXPECT_EQ(At(kCopy).x, 0);
+  EXPECT_EQ(spin->labelX, 24 + 8);
+  EXPECT_EQ(At(kSpin).x, 32 + label);
+  EXPECT_EQ(At(kPaste).x, 32 + label + spin->width + 3);
+  EXPECT_EQ(At(kColour).x, 32 + label + spin->width + 3 + 24);
+  // Vertically centred in the 35-pixel bar.
+  EXPECT_EQ(At(kCopy).y, 6);
+  // The colour button is the last entry: no gap after it.
+  EXPECT_EQ(bar_->CalcGroupWidth(1), 32 + label + spin->width + 3 + 24 + 46);
+  EXPECT_EQ(bar_->CalcMaxGroupWidth(), bar_->CalcGroupWidth(1));
+  EXPECT_EQ(bar_->CalcGroupWidth(2), 0);
+  bar_->SetItemVisible(kSpin, FALSE);
+  EXPECT_EQ(At(kPaste).x, 32);
+  EXPECT_FALSE(::IsWindowVisible(spin->window));
+}
+
+TEST_F(ToolBarTest, ColumnsPlaceOnlyButtonsAndTwoColumnsAlternate) {
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON},   {1, 0, TBI_SEPARATOR},     {1, kPaste, TBI_BUTTON},
+                                    {1, kCut, TBI_BUTTON},    {1, kRename, TBI_BUTTON},  {1, kCopyTo, TBI_BUTTON},
+                                    {1, kCopy, TBI_TEXT},     {-1, 0, 0}};
+  struct Case {
+    BOOL twoColumns;
+    std::vector<POINT> places;
+  };
+  const Case cases[] = {
+      {FALSE, {{0, 0}, {0, 32}, {0, 56}, {0, 80}, {0, 104}}},
+      {TRUE, {{0, 0}, {24, 0}, {0, 24}, {24, 24}, {0, 48}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twoColumns);
+    Make(FALSE, c.twoColumns);
+    bar_->AddButtons(table);
+    bar_->SelectItemGroup(1);
+    std::vector<POINT> places;
+    for (int id : {kCopy, kPaste, kCut, kRename, kCopyTo}) places.push_back(At(id));
+    for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_EQ(places[i].x, c.places[i].x) << i;
+      EXPECT_EQ(places[i].y, c.places[i].y) << i;
+    }
+  }
+}
+
+TEST_F(ToolBarTest, TablesAddEachButtonOnceAndALoadedLayoutRecreatesButtonsWithCaptions) {
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON}, {1, kPaste, TBI_BUTTON}, {-1, 0, 0}};
+  bar_->AddButtons(table);
+  const HWND copy = bar_->FindItem(kCopy)->window;
+  bar_->AddButtons(table);
+  EXPECT_EQ(bar_->Entries().size(), 4u);
+  EXPECT_EQ(bar_->FindItem(kCopy)->window, copy);
+
+  bar_->LoadLayout({{1, kCopy, TBI_BUTTONTEXT}, {1, kPaste, TBI_BUTTON}});
+  EXPECT_EQ(bar_->Entries().size(), 2u);
+  EXPECT_EQ(bar_->GetItemGroup(), 1);
+  const SExtToolBarItem* recreated = bar_->FindItem(kCopy);
+  EXPECT_EQ(recreated->width, bar_->CalcButtonSize(kCopy, TRUE).cx);
+  EXPECT_GT(recreated->width, 24);
+  EXPECT_EQ(Width(recreated->window), recreated->width);
+  EXPECT_TRUE(::IsWindowVisible(recreated->window));
+  EXPECT_EQ(bar_->GetSpin(kCopy), nullptr);  // another kind
+  EXPECT_NE(bar_->GetToolButton(kCopy), nullptr);
+  EXPECT_EQ(bar_->GetToolButton(999), nullptr);
+}
+
+TEST_F(ToolBarTest, TipsAddTheFirstHotKeyInParentheses) {
+  uint64_t key = 0;
+  uint32_t flags = 0;
+  ASSERT_NE(CCommandTable::FindHotkey(0, kCopy, &key, &flags, kContextAll), 0);
+  wchar_t keyText[64]{};
+  ASSERT_TRUE(CCommandTable::FormatHotkey(key, flags, keyText, 64));
+  const CString name = CCommandTable::GetName(kCopy);
+  EXPECT_EQ(ToolBarCommandTip(kCopy), name + L" (" + keyText + L")");
+  int bare = 0;
+  for (int id : {kCopyTo, kRename, kCut, 10682, 10663}) {
+    if (!bare && CCommandTable::FindHotkey(0, id, &key, &flags, kContextAll) == 0) bare = id;
+  }
+  ASSERT_NE(bare, 0) << "a command without a default hot key";
+  EXPECT_EQ(ToolBarCommandTip(bare), CString(CCommandTable::GetName(bare)));
+}
+
+TEST_F(ToolBarTest, ValuesComeFromTheRegistryAndAreSavedUnderTheirNames) {
+  KbaSaveRegIntW(L"ToolBar", L"Size", 12, 0);
+  ASSERT_TRUE(bar_->AddSpin(kSpin, 0, 100, 0.5f, L"%4.1f", 2.5f, L"Size", 0));
+  ASSERT_TRUE(bar_->AddSpin(kSpin + 10, 0, 100, 0.5f, L"%4.1f", 2.5f, L"Missing", 0));
+  ASSERT_TRUE(bar_->AddCheckBox(kCheck, kLabelText, 1, L"Snap"));
+  ASSERT_TRUE(bar_->AddCheckBox(kUnstoredCheck, kLabelText, 0, L""));
+  ASSERT_TRUE(bar_->AddColorButton(kColour, RGB(10, 20, 30), L"Colour"));
+  EXPECT_EQ(bar_->GetItemValue(kSpin), 12);
+  EXPECT_EQ(bar_->GetItemValue(kSpin + 10), 2);  // the default cut toward zero
+  EXPECT_EQ(bar_->GetItemValue(kCheck), 1);
+  EXPECT_EQ(bar_->GetItemValue(kColour), 0);  // read through the colour button
+  EXPECT_EQ(bar_->GetColorButton(kColour)->GetColor(), RGB(10, 20, 30));
+  EXPECT_EQ(bar_->GetItemValue(999), 0);
+
+  bar_->SetItemValueFloat(kSpin, 7.75f);
+  bar_->SetItemValue(kCheck, 0);
+  bar_->SetItemValue(kUnstoredCheck, 1);
+  EXPECT_TRUE(bar_->GetItemCheck(kUnstoredCheck));
+  bar_->GetColorButton(kColour)->SetColor(RGB(200, 100, 50));
+  bar_->SaveItemValues();
+  const std::map<std::string, int> expected = {
+      {"Size", 7}, {"Missing", 2}, {"Snap", 0}, {"Colour", static_cast<int>(RGB(200, 100, 50))}};
+  EXPECT_EQ(StoredDwords("KelvoToolBarTest", "ToolBar"), expected);
+}
+
+TEST_F(ToolBarTest, IdleUpdatesTakeTheOwnersHandlersAndLeaveUnhandledCommandsEnabled) {
+  ASSERT_TRUE(bar_->AddCheckBox(kCheck, kLabelText, 0, L""));
+  ASSERT_TRUE(bar_->AddComboButton(kCombo));
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON},      {1, kPaste, TBI_BUTTON}, {1, kCut, TBI_BUTTON},
+                                    {1, kCheck, TBI_CHECKBOX},  {1, kCombo, TBI_COMBOBUTTON}, {2, kRename, TBI_BUTTON},
+                                    {-1, 0, 0}};
+  bar_->AddButtons(table);
+  bar_->SelectItemGroup(1);
+  struct Case {
+    BOOL checkBoxesFollow;
+    int checkAfter;
+  };
+  for (const Case c : {Case{FALSE, 0}, Case{TRUE, 1}}) {
+    bar_->bCheckBoxesFollowCommands = c.checkBoxesFollow;
+    ::EnableWindow(bar_->FindItem(kCopy)->window, FALSE);
+    ::SendMessageW(bar_->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(::IsWindowEnabled(bar_->FindItem(kCopy)->window));  // no handler
+    EXPECT_FALSE(bar_->GetItemCheck(kCopy));
+    EXPECT_FALSE(::IsWindowEnabled(bar_->FindItem(kPaste)->window));
+    EXPECT_TRUE(bar_->GetItemCheck(kCut));
+    EXPECT_EQ(bar_->GetItemValue(kCheck), c.checkAfter);
+    EXPECT_FALSE(bar_->GetComboButton(kCombo)->GetChecked());
+  }
+  // Only the current group is updated.
+  ::EnableWindow(bar_->FindItem(kRename)->window, FALSE);
+  ::SendMessageW(bar_->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_FALSE(::IsWindowEnabled(bar_->FindItem(kRename)->window));
+}
+
+TEST_F(ToolBarTest, CommandsOfItsControlsGoToTheOwner) {
+  struct Recorder : public CWnd {
+    std::vector<UINT> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } recorder;
+  ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"Recorder", WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr, nullptr));
+  CExtToolBarCtrl bar;
+  const RECT r{0, 0, 300, 35};
+  ASSERT_TRUE(bar.Create(&recorder, &r));
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON}, {-1, 0, 0}};
+  bar.AddButtons(table);
+  bar.SelectItemGroup(1);
+  const HWND button = bar.FindItem(kCopy)->window;
+  ::SendMessageW(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(kCopy, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  ::SendMessageW(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(kPaste, 0), 0);  // not from a control: the bar's own
+  EXPECT_EQ(recorder.commands, (std::vector<UINT>{static_cast<UINT>(kCopy)}));
+  bar.DestroyWindow();
+  recorder.DestroyWindow();
+}
+
+}  // namespace
