@@ -19,6 +19,7 @@
 #include "kba/kim_exposure.h"
 #include "kba/kim_levels.h"
 #include "kba/kim_local_contrast.h"
+#include "kba/kim_noise_reduction.h"
 #include "kba/kim_packed_image.h"
 #include "kba/kim_sharpen.h"
 #include "kba/kim_unsharp.h"
@@ -94,6 +95,19 @@ void LocalContrast(Input& in, HIMAGE image, HIMAGE other, int& answer) {
   KimClarify(image, image, strengths[in.Byte() % 6], nullptr, nullptr);
 }
 
+void NoiseReduction(Input& in, HIMAGE image, int& answer) {
+  const float strengths[] = {0, 50, -50, 400, 1e30f, static_cast<float>(kNaN)};
+  KimWaveletNoiseReduction(image, in.Byte() & 1, strengths[in.Byte() % 6], strengths[in.Byte() % 6], in.Byte() & 1,
+                           Answer, &answer);
+  float gains[5], colourGains[5];
+  for (int l = 0; l < 5; ++l) gains[l] = strengths[in.Byte() % 6], colourGains[l] = in.Between(-2, 3);
+  KimWaveletEQ(image, in.Between(-1, 2), gains, colourGains, Answer, &answer);
+  KimConservativeSmoothing(image, in.Between(-1, 16));
+  KimAIPMedian3x3(image, in.Between(-1, 16));
+  KimFilterImageNoise(image, in.Byte() & 1, in.Between(-1, 3), in.Byte() & 1, in.Between(-1, 3), in.Between(0, 2),
+                      in.Between(-10, 500), in.Between(-10, 500), Answer, &answer);
+}
+
 // Comparisons, blow-outs and a packed block with one header field of the input's choice.
 void Tests(Input& in, HIMAGE a, HIMAGE b) {
   CompareImages(a, b);
@@ -124,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sharpening(in, large.Get(), answer);
   const KimImageRef other(Picture(in, large.Get(), 40));
   LocalContrast(in, large.Get(), other.Get(), answer);
+  NoiseReduction(in, other.Get(), answer);
   Tests(in, large.Get(), other.Get());
   return 0;
 }
