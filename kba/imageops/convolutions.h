@@ -39,3 +39,14 @@ void KimConvolve3x3Ver2(HIMAGE source, HIMAGE destination, const int kernel[3][3
 // strengths that are not positive numbers are refused. Reports (row, rows) before every 64th row.
 void Edge(HIMAGE source, HIMAGE destination, RECT rect, float strength, int borderMode, KimProgressCallback callback,
           void* user);
+
+// Each channel of the destination's pixels inside the rectangle (picture coordinates, edges
+// included, cut to the pictures) becomes Σ kernel × source neighbourhood / scale + offset,
+// rounded half away from zero and limited to the channel's range. kernel[r][c] weighs the
+// pixel c - 2 columns along and r - 2 scan lines up (rows lie bottom-up in memory, so row 0 is
+// two picture rows below). The rectangle stands for the whole picture: its edge lines and
+// pixels repeat beyond it. 24- or 48-bit pictures of one size and depth (48 bits: the offset in
+// 8-bit units, times 257); scale 0 counts as 1. The callback hears (line, lines) before every
+// 32nd line and cannot stop the pass. Source and destination may be one.
+void KimConvolve5x5(HIMAGE source, HIMAGE destination, RECT rect, const float kernel[5][5], float offset,
+                    float scale, KimProgressCallback progress, void* user);

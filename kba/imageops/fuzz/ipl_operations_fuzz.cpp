@@ -68,6 +68,12 @@ void Neighbourhoods(Input& in, HIMAGE a, HIMAGE d) {
                  in.Between(0, 3), nullptr, nullptr);
   KimConvolve3x3Ver2(a, d, kernel, in.Between(-50, 50), in.Between(-2, 9), nullptr, nullptr);
   KimConvolve3x3Ver2(a, d, kernel, in.Between(-50, 50), 0, 5, in.Between(-2, 9));
+  float floats[5][5];
+  for (auto& row : floats) {
+    for (float& k : row) k = static_cast<float>(in.Between(-20, 20)) / 4;
+  }
+  KimConvolve5x5(a, d, in.Rect(), floats, in.Between(-50, 50), static_cast<float>(in.Between(-2, 9)), nullptr, nullptr);
+  KimConvolve5x5(d, d, in.Rect(), floats, 0, 1, nullptr, nullptr);
   Edge(a, d, in.Rect(), static_cast<float>(in.Between(-1, 30)) / 10, in.Between(0, 3), nullptr, nullptr);
   IPLConvolve2D(a, d, &kernel[0][0], in.Between(-2, 70));
   const int width = in.Between(0, 9), height = in.Between(0, 9);

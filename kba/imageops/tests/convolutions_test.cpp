@@ -58,6 +58,12 @@ HIMAGE Flat(int width, int height, int bits, BYTE level) {
   return image;
 }
 
+HIMAGE Copy(HIMAGE image) {
+  const HIMAGE copy = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
+  std::memcpy(KIMGetBits(copy), KIMGetBits(image), KIMSizeImage(image));
+  return copy;
+}
+
 // Inside the rectangle a sum rounds to nearest, ties to even; on its edge toward zero. A box of
 // nine over a flat grey keeps it, except on the picture's edge with black neighbours.
 TEST(KimConvolve3x3, RoundingAndBorderModes) {
@@ -188,6 +194,78 @@ TEST(Edge, AgreesWithOpenCvSobel) {
   const KimImageRef untouched(Flat(8, 4, 8, 3));
   for (const float strength : {0.f, -1.f, NAN}) Edge(step.Get(), untouched.Get(), RECT{0, 0, 7, 3}, strength, 1, nullptr, nullptr);
   EXPECT_EQ(KIMGetBits(untouched.Get())[0], 3);
+}
+
+// libvips' float convolution, rounded, inside: within one level (the two round halves apart).
+// The kernel's row 0 weighs the row two below, so it is libvips' last mask row.
+TEST(KimConvolve5x5, AgreesWithVipsConvf) {
+  const auto dir = kelvo::test::MakeTempDir("convf");
+  const KimImageRef picture(RandomPicture(37, 29, 24, 5)), result(KIMCreateImage(37, 29, 24));
+  float kernel[5][5];
+  std::mt19937 random(3);
+  for (auto& row : kernel) {
+    for (float& k : row) k = static_cast<float>(static_cast<int>(random() % 41) - 20) / 8;
+  }
+  std::string mask = "5 5 3.5 20\n";
+  for (int r = 4; r >= 0; --r) {
+    for (const float k : kernel[r]) mask += std::to_string(k) + " ";
+    mask += "\n";
+  }
+  imageops_test::WritePicture(picture.Get(), dir / "in.ppm");
+  kelvo::test::WriteFileBytes(dir / "mask.mat", mask);
+  const KimImageRef reference(imageops_test::VipsRounded(dir, "convf", dir / "in.ppm", {(dir / "mask.mat").string()}));
+  ASSERT_TRUE(reference.Get());
+  KimConvolve5x5(picture.Get(), result.Get(), RECT{0, 0, 36, 28}, kernel, 20, 3.5f, nullptr, nullptr);
+  EXPECT_LE(imageops_test::Compare(result.Get(), reference.Get(), 2).largest, 1);
+}
+
+// The centre copies; a box of 25 counts the rectangle's corner pixel nine times; scale 0 acts as
+// 1; weights summing to 0 with offset 128 give 128; at 48 bits offset 1 adds 257; a one-line
+// rectangle serves all five rows; a stop is not heard; a rectangle beyond the pictures is cut to
+// them and nothing outside it is written; other depths are left alone.
+TEST(KimConvolve5x5, EdgeCases) {
+  float centre[5][5] = {}, box[5][5], balanced[5][5] = {};
+  centre[2][2] = 1;
+  for (auto& row : box) std::fill(row, row + 5, 1.f);
+  balanced[2][2] = 4, balanced[1][2] = balanced[3][2] = balanced[2][1] = balanced[2][3] = -1;
+  const KimImageRef picture(RandomPicture(9, 8, 24, 7)), copy(KIMCreateImage(9, 8, 24));
+  KimConvolve5x5(picture.Get(), copy.Get(), RECT{0, 0, 8, 7}, centre, 0, 0, Stop, nullptr);
+  EXPECT_EQ(imageops_test::Compare(copy.Get(), picture.Get(), 0).largest, 0);
+
+  const KimImageRef dot(Flat(6, 6, 24, 0)), averaged(Flat(6, 6, 24, 7));
+  Row(dot.Get(), 1)[3] = 250;  // the corner pixel (1, 1) of the rectangle (1, 1)-(4, 4)
+  KimConvolve5x5(dot.Get(), averaged.Get(), RECT{1, 1, 4, 4}, box, 0, 25, nullptr, nullptr);
+  EXPECT_EQ(Row(averaged.Get(), 1)[3], 90);
+  EXPECT_EQ(Row(averaged.Get(), 0)[3], 7);
+  EXPECT_EQ(Row(averaged.Get(), 5)[15], 7);
+
+  const KimImageRef flat(Flat(7, 5, 24, 60)), grey(KIMCreateImage(7, 5, 24));
+  KimConvolve5x5(flat.Get(), grey.Get(), RECT{0, 0, 6, 4}, balanced, 128, 1, nullptr, nullptr);
+  EXPECT_EQ(Sample(grey.Get(), 3, 2, 0), 128);
+
+  const KimImageRef deep(Flat(5, 4, 48, 0)), raised(KIMCreateImage(5, 4, 48));
+  KimConvolve5x5(deep.Get(), raised.Get(), RECT{0, 0, 4, 3}, centre, 1, 1, nullptr, nullptr);
+  EXPECT_EQ(reinterpret_cast<const WORD*>(KIMGetBits(raised.Get()))[4], 257);
+
+  float upper[5][5] = {};
+  upper[4][2] = 1;  // two scan lines up
+  const KimImageRef line(RandomPicture(6, 3, 24, 2)), same(Copy(line.Get()));
+  KimConvolve5x5(line.Get(), same.Get(), RECT{0, 1, 5, 1}, upper, 0, 1, nullptr, nullptr);
+  EXPECT_EQ(imageops_test::Compare(same.Get(), line.Get(), 0).largest, 0);
+
+  imageops_test::ProgressLog log;
+  log.answer = -1;
+  const KimImageRef big(RandomPicture(4, 70, 24, 9)), cut(Flat(4, 70, 24, 5));
+  KimConvolve5x5(big.Get(), cut.Get(), RECT{2, 0, 400, 900}, centre, 0, 1, imageops_test::RecordProgress, &log);
+  EXPECT_EQ(log.calls.size(), 3u);
+  EXPECT_EQ(Sample(cut.Get(), 1, 69, 0), 5);
+  EXPECT_EQ(Sample(cut.Get(), 3, 69, 0), Sample(big.Get(), 3, 69, 0));
+
+  const KimImageRef quad(Flat(5, 5, 32, 9)), quadOut(Flat(5, 5, 32, 3)), mixed(Flat(9, 8, 48, 3));
+  KimConvolve5x5(quad.Get(), quadOut.Get(), RECT{0, 0, 4, 4}, centre, 0, 1, nullptr, nullptr);
+  KimConvolve5x5(picture.Get(), mixed.Get(), RECT{0, 0, 4, 4}, centre, 0, 1, nullptr, nullptr);
+  EXPECT_EQ(KIMGetBits(quadOut.Get())[0], 3);
+  EXPECT_EQ(KIMGetBits(mixed.Get())[0], 3);
 }
 
 TEST(KimAIPMakeGrey24, UsesTheLuminance) {
