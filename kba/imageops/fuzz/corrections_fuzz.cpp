@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "kba/image_compare.h"
 #include "kba/imageops/fuzz/fuzz_input.h"
@@ -22,6 +23,7 @@
 #include "kba/kim_noise_reduction.h"
 #include "kba/kim_packed_image.h"
 #include "kba/kim_sharpen.h"
+#include "kba/kim_sharpen_matrix.h"
 #include "kba/kim_unsharp.h"
 
 namespace {
@@ -83,6 +85,12 @@ void Sharpening(Input& in, HIMAGE image, int& answer) {
   KimAIPSharpenAuto(image, factors[in.Byte() % 7], in.Byte() & 1, thresholds[in.Byte() % 6], nullptr, nullptr);
   KimAIPUnsharp(image, Amount(in), in.Between(0, 40), in.Between(-1, 30), in.Byte() & 1, in.Byte() & 1, Answer,
                 &answer);
+  const unsigned size = in.Between(0, 9);
+  std::vector<float> kernel(size * size);
+  for (float& k : kernel) k = static_cast<float>(in.Between(-8, 8)) / 4;
+  const KimImageRef sharpened(in.Byte() & 1 ? Picture(in, image, 40)
+                                            : KimCreateImageEx(KIMWidth(image), KIMHeight(image), KIMbpp(image), 1, 0));
+  KimMatrixSharpen(image, sharpened.Get(), kernel.data(), size, Answer, &answer);
 }
 
 void LocalContrast(Input& in, HIMAGE image, HIMAGE other, int& answer) {
