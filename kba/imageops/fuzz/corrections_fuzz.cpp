@@ -88,6 +88,11 @@ void Sharpening(Input& in, HIMAGE image, int& answer) {
   const unsigned size = in.Between(0, 9);
   std::vector<float> kernel(size * size);
   for (float& k : kernel) k = static_cast<float>(in.Between(-8, 8)) / 4;
+  const float designs[] = {0, 0.5f, 1.5f, -1, 40, static_cast<float>(kNaN)};
+  KimDelete(KimComputeSharpenMatrix(in.Between(0, 3), designs[in.Byte() % 6], designs[in.Byte() % 6],
+                                    designs[in.Byte() % 6], designs[in.Byte() % 6], in.Byte() & 1,
+                                    in.Between(-180, 180), designs[in.Byte() % 6], designs[in.Byte() % 6], nullptr,
+                                    nullptr));
   const KimImageRef sharpened(in.Byte() & 1 ? Picture(in, image, 40)
                                             : KimCreateImageEx(KIMWidth(image), KIMHeight(image), KIMbpp(image), 1, 0));
   KimMatrixSharpen(image, sharpened.Get(), kernel.data(), size, Answer, &answer);
