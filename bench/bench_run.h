@@ -28,7 +28,3 @@ inline const std::filesystem::path& BenchFolder() {
   static const RunScope scope;
   return scope.folder;
 }
-
-// Runs a reference program (found through PATH) with its arguments and waits for it; true
-// when it started and ended with status 0.
-inline bool RunReference(std::vector<std::string> args) { return SpawnAndWait(std::move(args), false) == 0; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -31,3 +32,7 @@ inline int SpawnAndWait(std::vector<std::string> args, bool quiet) {
   posix_spawn_file_actions_destroy(&actions);
   return ran ? status : -1;
 }
+
+// Runs a reference program (found through PATH) with its arguments and waits for it; true
+// when it started and ended with status 0.
+inline bool RunReference(std::vector<std::string> args) { return SpawnAndWait(std::move(args), false) == 0; }

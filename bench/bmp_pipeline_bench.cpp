@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
+#include "bench/bench_spawn.h"
 #include "kba/formats/bmp_codec.h"
 #include "kba/formats/codec_contract.h"
 #include "kba/kim.h"
@@ -86,10 +87,10 @@ void LoadConvertSave(benchmark::State& state) {
 
 // The reference: ImageMagick reads the same file, reduces it to 256 colours and writes a BMP.
 void ImageMagickLoadConvertSave(benchmark::State& state) {
-  const std::string command = "convert '" + SourceFile().string() + "' -dither None -colors 256 'BMP3:" +
-                              (BenchFolder() / "reference.bmp").string() + "'";
+  const std::vector<std::string> command = {"convert",    SourceFile().string(), "-dither", "None", "-colors", "256",
+                                            "BMP3:" + (BenchFolder() / "reference.bmp").string()};
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
+    if (!RunReference(command)) state.SkipWithError("convert failed");
   }
 }
 

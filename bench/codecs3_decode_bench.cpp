@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_images.h"
 #include "bench/bench_run.h"
@@ -25,23 +27,23 @@ constexpr int kHeight = 4000;  // 24 megapixels
 const std::filesystem::path& Folder() { return BenchFolder(); }
 
 // The photo once as PPM, then coded by a command given the PPM and the output path.
-std::filesystem::path MakeFile(const char* name, const std::string& coder) {
+std::filesystem::path MakeFile(const char* name, std::vector<std::string> coder) {
   const auto ppm = Folder() / "photo.ppm";
   if (!std::filesystem::exists(ppm)) WritePhotoPpm(ppm, kWidth, kHeight);
   const auto file = Folder() / name;
-  const std::string command = coder + " -i '" + ppm.string() + "' -o '" + file.string() + "' >/dev/null";
-  if (std::system(command.c_str()) != 0) std::abort();
+  coder.insert(coder.end(), {"-i", ppm.string(), "-o", file.string()});
+  if (SpawnAndWait(std::move(coder), true) != 0) std::abort();
   return file;
 }
 
 // Lossy at 1:20, as cameras and archives write it.
 const std::filesystem::path& Jpeg2000File() {
-  static const std::filesystem::path path = MakeFile("photo.jp2", "opj_compress -r 20");
+  static const std::filesystem::path path = MakeFile("photo.jp2", {"opj_compress", "-r", "20"});
   return path;
 }
 // Quality 0.9 in 4:4:4, the reference encoder's usual photo setting.
 const std::filesystem::path& JpegXrFile() {
-  static const std::filesystem::path path = MakeFile("photo.jxr", "JxrEncApp -c 9 -q 0.9");
+  static const std::filesystem::path path = MakeFile("photo.jxr", {"JxrEncApp", "-c", "9", "-q", "0.9"});
   return path;
 }
 

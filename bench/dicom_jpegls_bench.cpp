@@ -42,10 +42,10 @@ const std::filesystem::path& SourceFile() {
     const auto coded = BenchFolder() / "ct-jpegls.dcm";
     WriteSamples(raw);
     const std::string side = std::to_string(kSide);
-    const std::string command = "gdcmimg -i '" + raw.string() + "' -o '" + native.string() + "' --size " + side + "," +
-                                side + " --depth 16 && gdcmconv --jpegls '" + native.string() + "' '" +
-                                coded.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
+    if (!RunReference({"gdcmimg", "-i", raw.string(), "-o", native.string(), "--size", side + "," + side, "--depth", "16"}) ||
+        !RunReference({"gdcmconv", "--jpegls", native.string(), coded.string()})) {
+      std::abort();
+    }
     std::filesystem::remove(raw);
     std::filesystem::remove(native);
     return coded;

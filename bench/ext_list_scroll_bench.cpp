@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/frame_times.h"
 #include "kba/kim.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -70,27 +71,6 @@ QPixmap QtPicture(int index) {
   }
   return QPixmap::fromImage(image);
 }
-
-// Frame times in milliseconds, reported as the median and the 99th percentile.
-class FrameTimes {
- public:
-  template <typename Step>
-  void Time(Step step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    frames_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  void Report(benchmark::State& state) {
-    std::sort(frames_.begin(), frames_.end());
-    if (frames_.empty()) return;
-    state.counters["median_ms"] = frames_[frames_.size() / 2];
-    state.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
-    state.counters["frames"] = static_cast<double>(frames_.size());
-  }
-
- private:
-  std::vector<double> frames_;
-};
 
 // ---- The extended list ----
 

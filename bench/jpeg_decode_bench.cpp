@@ -39,8 +39,7 @@ const std::filesystem::path& SourceFile() {
     const auto ppm = Folder() / "photo.ppm";
     const auto jpeg = Folder() / "photo.jpg";
     WritePhotoPpm(ppm, kWidth, kHeight);
-    const std::string command = "cjpeg -quality 92 -sample 2x2 -outfile '" + jpeg.string() + "' '" + ppm.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
+    if (!RunReference({"cjpeg", "-quality", "92", "-sample", "2x2", "-outfile", jpeg.string(), ppm.string()})) std::abort();
     std::filesystem::remove(ppm);
     return jpeg;
   }();

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bench/bench_images.h"
 #include "bench/bench_main.h"
+#include "bench/bench_spawn.h"
 #include "kba/kim.h"
 #include "kba/kim_depth.h"
 #include "kba/kim_saving.h"
@@ -48,10 +49,10 @@ void FineColorConvert(benchmark::State& state) {
 // The reference: ImageMagick reads the same photo and reduces it to 256 colours, without
 // dithering, writing nothing.
 void ImageMagickColors256(benchmark::State& state) {
-  const std::string command = "convert '" + PhotoFile(static_cast<int>(state.range(0))).string() +
-                              "' +dither -colors 256 null:";
+  const std::vector<std::string> command = {"convert", PhotoFile(static_cast<int>(state.range(0))).string(), "+dither",
+                                            "-colors", "256", "null:"};
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("convert failed");
+    if (!RunReference(command)) state.SkipWithError("convert failed");
   }
 }
 

@@ -34,10 +34,10 @@ const std::filesystem::path& SourceFile() {
     const auto png = BenchFolder() / "photo-alpha.png";
     WritePhotoPpm(ppm, kWidth, kHeight);
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    const std::string command = "convert '" + ppm.string() + "' \\( -size " + size +
-                                " gradient:white-black \\) -alpha off -compose CopyOpacity -composite '" + png.string() +
-                                "'";
-    if (std::system(command.c_str()) != 0) std::abort();
+    if (!RunReference({"convert", ppm.string(), "(", "-size", size, "gradient:white-black", ")", "-alpha", "off", "-compose",
+                       "CopyOpacity", "-composite", png.string()})) {
+      std::abort();
+    }
     std::filesystem::remove(ppm);
     return png;
   }();

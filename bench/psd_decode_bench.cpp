@@ -25,8 +25,7 @@ const std::filesystem::path& SourceFile() {
     const auto ppm = BenchFolder() / "photo.ppm";
     const auto psd = BenchFolder() / "photo.psd";
     WritePhotoPpm(ppm, kWidth, kHeight);
-    const std::string command = "convert '" + ppm.string() + "' -compress RLE '" + psd.string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
+    if (!RunReference({"convert", ppm.string(), "-compress", "RLE", psd.string()})) std::abort();
     std::filesystem::remove(ppm);
     return psd;
   }();

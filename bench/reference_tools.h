@@ -3,12 +3,13 @@
 // the run's folder.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_spawn.h"
+
 // Runs a reference tool through the shell; true when it ended with status 0.
-inline bool RunReference(const std::string& command) { return std::system(command.c_str()) == 0; }
+inline bool RunReference(const std::string& command) { return RunReference({"/bin/sh", "-c", command}); }
 
 // A path quoted for the shell (the run's folder holds no quotes).
 inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }

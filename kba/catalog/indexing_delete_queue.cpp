@@ -9,12 +9,23 @@
 #include <vector>
 
 #include "kba/change_journal.h"
+#include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
 
 namespace {
 
 constexpr size_t kLongestPath = 259;
+// A file that is not there yet (its writer has not renamed it into place) is looked for about
+// once a second, at most this many times.
+constexpr int kNotFoundTries = 60;
+constexpr DWORD kNotFoundInterval = 1000;
+
+struct Queued {
+  std::wstring path;
+  int missing_tries = 0;
+  DWORD last_missing = 0;  // tick of the last try that did not find the file
+};
 
 class DeleteQueue {
  public:
@@ -25,7 +36,7 @@ class DeleteQueue {
     const std::lock_guard lock(mutex_);
     if (!running_) return E_UNEXPECTED;
     try {
-      paths_.push_back(whole);
+      paths_.push_back({whole});
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -39,30 +50,43 @@ class DeleteQueue {
 
   // Deletes what it can; the rest stays queued unless the queue stops.
   void DeleteQueued(bool stopping) {
-    std::vector<std::wstring> taken;
+    std::vector<Queued> taken;
     {
       const std::lock_guard lock(mutex_);
       taken = std::exchange(paths_, {});
       if (stopping) running_ = false;
     }
-    std::erase_if(taken, [](const std::wstring& path) { return DeleteNow(path); });
+    const DWORD now = GetTickCount();
+    std::erase_if(taken, [&](Queued& queued) {
+      if (!stopping && queued.missing_tries && now - queued.last_missing <= kNotFoundInterval) return false;
+      switch (DeleteNow(queued.path)) {
+        case Outcome::kDeleted: return true;
+        case Outcome::kMissing:
+          queued.last_missing = now;
+          return ++queued.missing_tries >= kNotFoundTries;
+        case Outcome::kFailed: return false;
+      }
+      return true;
+    });
     if (stopping || taken.empty()) return;
     const std::lock_guard lock(mutex_);
     paths_.insert(paths_.begin(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
   }
 
  private:
-  // True when the file is gone: deleted now (and reported) or already removed by someone else.
-  static bool DeleteNow(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  enum class Outcome { kDeleted, kMissing, kFailed };
+
+  // Deleted now (and reported), not there (yet), or still refused.
+  static Outcome DeleteNow(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return Outcome::kMissing;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(path.c_str())) return false;
+    if (!DeleteFileW(path.c_str())) return Outcome::kFailed;
     KluJournalNotifyRemoveFileOrFolder(path.c_str(), 0, nullptr);
-    return true;
+    return Outcome::kDeleted;
   }
 
   std::mutex mutex_;
-  std::vector<std::wstring> paths_;
+  std::vector<Queued> paths_;
   bool running_ = false;
 };
 
@@ -73,7 +97,7 @@ DeleteQueue& Queue() {
 
 }  // namespace
 
-HRESULT KluIndexingQueueDeleteFile(const wchar_t* path) { return Queue().Add(path); }
+HRESULT KluQueueFileDeletion(const wchar_t* path) { return Queue().Add(path); }
 
 void KluIndexingDeleteQueueStart() { Queue().Start(); }
 

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The offline archive's entry points for the folder model. No archive manager exists yet, so
-// no folder holds an archive.
+// The offline archive's entry points for the folder model: the manager of the archive in a
+// folder, its current top folder, and (in archive_folder_source.cpp) the folder source.
 #include "kba/offline_archive.h"
 
-CKdaArchiveManager* KdaArchiveFindManager(tagKdaContext*, const wchar_t*) { return nullptr; }
+#include "kba/catalog/archive_folder_source.h"
+#include "kba/catalog/archive_manager.h"
 
-ArchiveFolder* KdaArchiveCurrentFolder(CKdaArchiveManager*) { return nullptr; }
+CKdaArchiveManager* KdaArchiveFindManager(tagKdaContext* context, const wchar_t* folderPath) {
+  return KdaArchiveOpen(context, folderPath);
+}
 
-CKdaArchiveManager* KdaArchiveGetManagerObject(tagKdaContext*, const wchar_t*, PCIDLIST_ABSOLUTE) { return nullptr; }
+ArchiveFolder* KdaArchiveCurrentFolder(CKdaArchiveManager* manager) {
+  return manager ? manager->browseRoot() : nullptr;
+}
 
-HRESULT KdaArchiveCreateFolderSource(tagKdaContext*, CKdaArchiveManager* manager, ArchiveFolder* folder, void** out) {
-  if (out) *out = nullptr;
-  if (!manager || !folder || !out) return E_INVALIDARG;
-  return E_OUTOFMEMORY;
+CKdaArchiveManager* KdaArchiveGetManagerObject(tagKdaContext* context, const wchar_t* folderPath,
+                                               PCIDLIST_ABSOLUTE list) {
+  return KdaArchiveOpenForFolder(context, folderPath, list);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/formats/bmp_codec.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/older_forms.h"
 #include "kba/kim/codec_texts.h"
@@ -47,7 +48,7 @@ void SetDescription(tagKimFileRecord& record, UINT text_id) {
 // and gets a grey ramp for 24 bits.
 void ReadRecordPalette(CodecStream& stream, const BmpHeaders& headers, tagKimFileRecord& record, bool from_file) {
   if (!from_file && headers.bitsPerPixel == 24) {
-    for (int i = 0; i < 256; ++i) record.palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+    KimSetGreyPalette(record);
     return;
   }
   if (headers.bitsPerPixel == 0 || headers.bitsPerPixel > 8) return;

@@ -13,3 +13,7 @@ void KimSetGreyRamp(HIMAGE image, int entries) {
   }
   KIMFillDIBColorTable(image);
 }
+
+void KimSetGreyPalette(tagKimFileRecord& record) {
+  for (int i = 0; i < 256; ++i) record.palette[i] = KimPaletteEntry{BYTE(i), BYTE(i), BYTE(i)};
+}

@@ -5,13 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/win/clock.h"
 #include "platform/win/quiet_spawn.h"
 
 namespace {
@@ -34,17 +34,11 @@ class Descriptor {
   int fd_;
 };
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Reads the pipe until its end; false when the output passes the limit or time runs out.
 bool ReadAll(int input, size_t limit, int64_t deadline, std::string& out) {
   std::string chunk(kReadChunk, '\0');
   for (;;) {
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - kp::ProcessMilliseconds();
     if (left <= 0) return false;
     pollfd ready{input, POLLIN, 0};
     const int polled = poll(&ready, 1, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
@@ -65,7 +59,7 @@ std::optional<int> Finish(pid_t pid, int64_t deadline, bool kill_now) {
   while (!kill_now) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-    if ((done < 0 && errno != EINTR) || NowMs() >= deadline) break;
+    if ((done < 0 && errno != EINTR) || kp::ProcessMilliseconds() >= deadline) break;
     // The output has ended: the program is leaving; its exit is awaited in short steps.
     poll(nullptr, 0, 5);
   }
@@ -89,7 +83,7 @@ std::optional<std::string> RawRunDcraw(const std::vector<std::string>& arguments
   const pid_t pid = *started;
   // Only the program writes now: its end of the pipe closes when it exits.
   output.Close();
-  const int64_t deadline = NowMs() + limit_ms;
+  const int64_t deadline = kp::ProcessMilliseconds() + limit_ms;
   std::string out;
   const bool complete = ReadAll(input.Get(), limit, deadline, out);
   const std::optional<int> status = Finish(pid, deadline, !complete);

@@ -108,5 +108,3 @@ void StoreJpegSpecialData(const std::vector<JpegSegment>& segments, const JpegMe
 // image's orientation. True when it was taken.
 bool TakeJpegExifThumbnail(const std::vector<JpegSegment>& segments, const jpeg_decompress_struct& info,
                            int wanted_width, int wanted_height, tagKimLoadContext& context);
-// Gives an 8-bit image the grey ramp palette (entry i = i, i, i).
-void SetJpegGreyRamp(HIMAGE image);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kba/formats/codec_colour.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/kim/image_layout.h"
@@ -207,7 +208,7 @@ HIMAGE StreamReader::CreateImage() {
     const HIMAGE image =
         KimCreateImageEx(static_cast<int>(info.output_width), static_cast<int>(info.output_height), depth, 0, plain);
     if (image) {
-      if (depth == 8) SetJpegGreyRamp(image);
+      if (depth == 8) KimSetGreyRamp(image, 256);
       return image;
     }
     if (info.scale_denom > 7) KimFail(kKbaOutOfMemory);

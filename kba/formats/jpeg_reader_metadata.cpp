@@ -141,11 +141,3 @@ bool TakeJpegExifThumbnail(const std::vector<JpegSegment>& segments, const jpeg_
   return true;
 }
 
-void SetJpegGreyRamp(HIMAGE image) {
-  RGBQUAD* table = KimColorTable(KIMGetBitmapInfoHeader(image));
-  for (int i = 0; i < 256; ++i) {
-    const auto level = static_cast<BYTE>(i);
-    table[i] = RGBQUAD{level, level, level, 0};
-  }
-  KIMFillDIBColorTable(image);
-}

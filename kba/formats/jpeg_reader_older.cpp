@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/older_forms.h"
 #include "kba/kim/codec_texts.h"
@@ -60,12 +61,7 @@ void FillInfoRecord(tagKimFileRecord& record, const jpeg_decompress_struct& info
   }
   record.bitsPerPixel = info.num_components < 3 ? 8 : 24;
   if (IsCmyk(info.jpeg_color_space)) record.bitsPerPixel = 32;
-  if (record.bitsPerPixel == 8) {
-    for (int i = 0; i < 256; ++i) {
-      const auto level = static_cast<BYTE>(i);
-      record.palette[i] = KimPaletteEntry{level, level, level};
-    }
-  }
+  if (record.bitsPerPixel == 8) KimSetGreyPalette(record);
   const int orientation = KimGetAutoRotateImage() ? SegmentOrientation(JpegSavedSegments(info)) : 0;
   if (orientation >= 5 && orientation <= 8) {
     std::swap(record.width, record.height);

@@ -4,17 +4,14 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <type_traits>
 
 #include "kba/formats/codec_contract.h"
 #include "kba/kim_streams.h"
+#include "platform/win/stdio_files.h"
 
-struct KimFileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using KimOwnedFile = std::unique_ptr<FILE, KimFileCloser>;
+using KimOwnedFile = kp::OwnedFile;
 
 // Bytes in the file, at most INT32_MAX; 0 when the length cannot be told. The position moves to
 // the end.

@@ -9,6 +9,7 @@
 
 #include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_file_info.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/psd_codec.h"
@@ -249,7 +250,7 @@ UINT DescriptionOf(const tagKimLoadContext& context) {
 WORD GetInfo(tagKimFileRecord* record, const wchar_t* path, DWORD offset, KimStreamReader reader) {
   const WORD result = KimStreamReaderFileInfo(record, path, offset, reader, &DescriptionOf);
   if (result != KIM_OLD_OK) return result;
-  for (int i = 0; i < 256; ++i) record->palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+  KimSetGreyPalette(*record);
   return result;
 }
 

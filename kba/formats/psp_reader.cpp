@@ -10,6 +10,7 @@
 
 #include "kba/formats/codec_colour.h"
 #include "kba/formats/codec_file_info.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/jpeg_codec.h"
 #include "kba/formats/psp_codec.h"
@@ -464,6 +465,6 @@ int32_t KimLoadPSPFromStream(tagSTREAMCB* stream, tagKimLoadContext* context, Ki
 WORD KimGetInfoPSP(tagKimFileRecord* record, const wchar_t* path, DWORD offset) {
   const WORD result = KimStreamReaderFileInfo(record, path, offset, &KimLoadPSPFromStream, IDS_COMPRESSION_NONE);
   if (result != KIM_OLD_OK) return result;
-  for (int i = 0; i < 256; ++i) record->palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+  KimSetGreyPalette(*record);
   return result;
 }

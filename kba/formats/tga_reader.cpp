@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kba/formats/codec_byte_source.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/codec_stream.h"
 #include "kba/formats/older_forms.h"
 #include "kba/formats/tga_codec.h"
@@ -92,7 +93,7 @@ WORD ReadInfo(tagKimFileRecord& record, FILE* file, DWORD offset) {
     record.palette[0] = {0, 0, 0};
     record.palette[1] = {255, 255, 255};
   } else if (header.mapType == 0 && header.bitsPerPixel == 8) {
-    for (int i = 0; i < 256; ++i) record.palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+    KimSetGreyPalette(record);
   }
   if (!file) stream.SeekTo(start);
   return KIM_OLD_OK;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/formats/codec_file_info.h"
+#include "kba/formats/codec_palette.h"
 #include "kba/formats/older_forms.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/tiff_codec.h"
@@ -94,6 +95,6 @@ WORD KimGetTIFFFileInfoW(tagKimFileRecord* record, const wchar_t* path, DWORD of
     std::swap(record->xDpi, record->yDpi);
   }
   SetDescription(*record, context);
-  for (int i = 0; i < 256; ++i) record->palette[i] = {BYTE(i), BYTE(i), BYTE(i)};
+  KimSetGreyPalette(*record);
   return KIM_OLD_OK;
 }

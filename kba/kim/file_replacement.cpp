@@ -62,7 +62,7 @@ std::wstring KimBackupName(const wchar_t* target, int64_t process_milliseconds) 
 
 void KimRemoveBackup(const std::wstring& backup) {
   if (RemoveFile(backup)) return;
-  if (SUCCEEDED(KluIndexingQueueDeleteFile(backup.c_str()))) return;
+  if (SUCCEEDED(KluQueueFileDeletion(backup.c_str()))) return;
   KluJournalNotifyChangeOrAddFileOrFolder(backup.c_str(), 0, nullptr);
 }
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "kba/kim/file_access_scopes.h"
@@ -16,6 +15,7 @@
 #include "kba/kim_streams.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/activation_context.h"
+#include "platform/win/stdio_files.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -37,13 +37,9 @@ constexpr std::array<UINT, 17> kTrustedGuesses = {kKimFormatPCD, kKimFormatPSD, 
                                                   kKimFormatX3F, kKimFormatRWZ, kKimFormatMPO, kKimFormatCS1,
                                                   kKimFormatJXR};
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-
 bool ReadSignature(const wchar_t* path, int32_t offset, Signature& bytes) {
   KimFileSyncReadScope sync;
-  std::unique_ptr<FILE, FileCloser> file(KimFOpenW(path, L"rb"));
+  kp::OwnedFile file(KimFOpenW(path, L"rb"));
   if (!file || std::fseek(file.get(), offset, SEEK_SET) != 0) return false;
   return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kba/album.h"
+#include "kba/catalog/archive_manager.h"
 #include "kba/media/album_data.h"
 #include "kba/media/util.h"
 #include "kba/res/resource_ids.h"
@@ -74,15 +75,15 @@ struct FolderKind {
   uint32_t mask;
   int32_t disc_album;
   int32_t html_site;
+  bool archive;  // an offline archive: its database is created in the new folder
 };
 
-// Kind 3 (offline archive, "_@KdaArchive.ico" and IDS_ALBUM_TIP_ARCHIVE) needs the offline
-// archive's database, which this build does not have, so it is refused with the other kinds
-// that are not listed.
-constexpr std::array<FolderKind, 3> kAlbumKinds = {{
-    {1, L"_@KdaAlbum.ico", IDS_ALBUM_TIP_ALBUM, KDA_ALBUM_SEARCH_RESULT_MODE, 0, 0},
-    {5, L"_@KdaCDBurn.ico", IDS_ALBUM_TIP_DISC_ALBUM, KDA_ALBUM_SEARCH_RESULT_MODE | KDA_ALBUM_CD_BURN, 1, 0},
-    {6, L"_@KdaHtmlSite.ico", IDS_ALBUM_TIP_HTML_SITE, KDA_ALBUM_SEARCH_RESULT_MODE | KDA_ALBUM_HTML_SITE, 0, 1},
+constexpr std::array<FolderKind, 4> kAlbumKinds = {{
+    {1, L"_@KdaAlbum.ico", IDS_ALBUM_TIP_ALBUM, KDA_ALBUM_SEARCH_RESULT_MODE, 0, 0, false},
+    {3, L"_@KdaArchive.ico", IDS_ALBUM_TIP_ARCHIVE, KDA_ALBUM_NAMESPACE_EXTENSION, 0, 0, true},
+    {5, L"_@KdaCDBurn.ico", IDS_ALBUM_TIP_DISC_ALBUM, KDA_ALBUM_SEARCH_RESULT_MODE | KDA_ALBUM_CD_BURN, 1, 0, false},
+    {6, L"_@KdaHtmlSite.ico", IDS_ALBUM_TIP_HTML_SITE, KDA_ALBUM_SEARCH_RESULT_MODE | KDA_ALBUM_HTML_SITE, 0, 1,
+     false},
 }};
 
 const FolderKind* FindKind(int kind) {
@@ -147,7 +148,14 @@ bool MakeAlbumFolder(const std::wstring& folder, const FolderKind& kind) {
   attr.mask = kind.mask;
   attr.cdBurnAlbum = kind.disc_album;
   attr.htmlSiteAlbum = kind.html_site;
+  attr.namespaceExtension = kKdaOfflineArchiveNamespace;
   KdaAlbumSetAlbumAttrW(folder.c_str(), &attr);
+  if (kind.archive && FAILED(KdaArchiveCreateDatabase(folder.c_str()))) {
+    // The new folder holds only what was made here: it goes again.
+    std::error_code ignored;
+    std::filesystem::remove_all(kp::WideToUtf8(folder), ignored);
+    return false;
+  }
   return true;
 }
 

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the disk cache ahead of time: the thumbnail of a file's item is loaded through the
-// cache, which stores what it decodes.
+// cache, which stores what it decodes, and the item goes into the context's catalogue.
 #include "kba/cache_manager.h"
+#include "kba/catalog/catalogue_index.h"
 #include "kba/folder_items.h"
+#include "kba/media_context.h"
 #include "kba/media_loader.h"
 #include "platform/com/unknown.h"
 
 namespace {
 
-// A private item of the caller that is never handed to the catalogue.
+// A private item of the caller.
 constexpr int32_t kPrefetchItemFlags = static_cast<int32_t>(0x80000020);
 
 }  // namespace
@@ -31,6 +33,11 @@ extern "C" KBA_API HRESULT KdaCachePrefetch(tagKdaContext* context, IKluPath* pa
     record = KdaLoadedImage{};
   }
   KdaFreeLoadedImage(&record);
+  kp::ComPtr<IKluIndex> index;
+  if (KdaContextGetIndex(context, index.Put()) == S_OK && index) {
+    const HRESULT written = index->WriteItem(item.Get());
+    if (SUCCEEDED(result)) result = written;
+  }
   return FAILED(result) ? result : S_OK;
 }
 

@@ -88,6 +88,11 @@ class CKdaFilterStd : public COrvUnknown<IKdaFilter, IID_IKdaFilter> {
   HRESULT GetExtraProperty(const wchar_t* name, const wchar_t** value) override;
   HRESULT ClearExtraProperties() override;
 
+ protected:
+  // The keyword mode and list as the last preparation left them (the list a multi-string).
+  int32_t preparedKeywordMode() const { return keywordMode_; }
+  const std::wstring& preparedKeywords() const { return expandedKeywords_; }
+
  private:
   static HRESULT SetText(std::wstring& field, const wchar_t* text);
   static HRESULT GetText(std::wstring& field, wchar_t** text);

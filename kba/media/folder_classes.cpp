@@ -4,6 +4,7 @@
 // from the support library's table of built-in classes.
 #include "kba/media/folder_classes.h"
 
+#include "kba/catalog/catalogue_query_path.h"
 #include "kba/folder_filter.h"
 #include "kba/folder_search.h"
 #include "kba/media/aggregator_path.h"
@@ -27,4 +28,5 @@ void KdaRegisterFolderClasses(bool registered) {
   KgiRegisterClass(CLSID_KluPath_Snapshot, registered ? &CreateBuiltIn<CLSID_KluPath_Snapshot> : nullptr);
   KgiRegisterClass(CLSID_KluPath_Aggregator, registered ? &CreateBuiltIn<CLSID_KluPath_Aggregator> : nullptr);
   KgiRegisterClass(CLSID_KdaFilterStd, registered ? &CreateBuiltIn<CLSID_KdaFilterStd> : nullptr);
+  KgiRegisterClass(CLSID_KluPath_IndexQuery, registered ? &CreateBuiltIn<CLSID_KluPath_IndexQuery> : nullptr);
 }

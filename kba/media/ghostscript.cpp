@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 
 #include "kba/kim_codecs.h"
 #include "kba/kim_loading.h"
+#include "platform/win/clock.h"
 #include "platform/win/quiet_spawn.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
@@ -64,23 +64,17 @@ std::optional<std::string> NewOutputFile() {
   return path;
 }
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Waits for the process at most `limitMs`; a process still running then is killed. Its exit
 // status, or nothing when it was killed.
 std::optional<int> WaitOrKill(pid_t pid, int limitMs) {
   const UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-  const int64_t deadline = NowMs() + limitMs;
+  const int64_t deadline = kp::ProcessMilliseconds() + limitMs;
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) return status;
     if (done < 0 && errno != EINTR) return std::nullopt;
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - kp::ProcessMilliseconds();
     if (left <= 0) break;
     pollfd ready{pidfd.Get(), POLLIN, 0};
     const int slice = pidfd.Get() >= 0 ? static_cast<int>(left) : std::min<int>(static_cast<int>(left), kPollSliceMs);

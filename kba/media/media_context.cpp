@@ -230,7 +230,7 @@ extern "C" KBA_API HRESULT KdaContextGetIndex(tagKdaContext* context, IKluIndex*
     context->index->AddRef();
   }
   if (!context->index) {
-    const HRESULT opened = KluIndexOpen(&context->index, folder);
+    const HRESULT opened = KluCreateIndex(&context->index, folder);
     if (FAILED(opened)) return opened;
     if (origin && !origin->index && context->index) {
       origin->index = context->index;

@@ -2,17 +2,13 @@
 #include "kba/metadata/file_bytes.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "kba/kim/file_replacement.h"
 #include "platform/win/stdio_files.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = kp::OwnedFile;
 
 }  // namespace
 

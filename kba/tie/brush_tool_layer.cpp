@@ -194,19 +194,19 @@ HRESULT CTIETemporaryLayer_BrushTool::Heal() {
   doc = clipped;
   if (doc.right < doc.left || doc.bottom < doc.top) return S_OK;
   const TIEImageBufferType type = image_->GetBufferType();
-  STIEImageDataBufferEx destination, destination_alpha, source, source_copy, mask;
+  STIEImageDataBufferEx destination, destination_alpha, source, mask;
   HRESULT status = destination.InitFromTiled_ReplicateBorder(image_, doc, type);
   if (SUCCEEDED(status) && alpha_) {
     status = destination_alpha.InitFromTiled_ReplicateBorder(alpha_, doc, TIEImageBufferType_Gray8);
   }
   if (SUCCEEDED(status)) status = source.InitFromTiled_ReplicateBorder(image_, layer, type);
-  if (SUCCEEDED(status)) status = source_copy.InitFromTiled_ReplicateBorder(image_, layer, type);
   if (SUCCEEDED(status)) status = mask.InitFromTiled_ReplicateBorder(stroke_, layer, TIEImageBufferType_Gray8);
   if (SUCCEEDED(status)) {
-    TIEHeal(&source, &destination, alpha_ ? &destination_alpha : nullptr, &source_copy, &mask);
+    // The healed pixels replace the source buffer, which the heal reads before it writes them.
+    TIEHeal(&source, &destination, alpha_ ? &destination_alpha : nullptr, &source, &mask);
     status = source.CopyToTiled(image_);
   }
-  for (STIEImageDataBufferEx* buffer : {&destination, &destination_alpha, &source, &source_copy, &mask}) {
+  for (STIEImageDataBufferEx* buffer : {&destination, &destination_alpha, &source, &mask}) {
     buffer->FreeBuffer();
   }
   return status;

@@ -10,6 +10,7 @@
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/channel_conversion.h"
 #include "kba/tie/color.h"
+#include "kba/tie/geometry.h"
 #include "kba/tie/lookup_tables.h"
 
 struct CTIEDocumentBlender::STaskData_Blender {
@@ -44,10 +45,6 @@ using TileData = CTIEDocumentBlender::STileData_Blender;
 // Scratch rows are sized for float work, the wider of the two.
 constexpr int kColourRowMax = 64 * 4 * 4;
 constexpr int kAlphaRowMax = 64 * 4;
-
-RECT Shifted(const RECT& rect, int dx, int dy) {
-  return RECT{rect.left - dx, rect.top - dy, rect.right - dx, rect.bottom - dy};
-}
 
 void FreeScratch(ThreadScratch* scratch) {
   TIEAlignedFreeAll({&scratch->pSelection, &scratch->pLayer, &scratch->pLayerAlpha, &scratch->pOutput,
@@ -89,12 +86,12 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
   const RECT rect{left, top, left + width - 1, top + height - 1};
   SublayerFacts facts[CTIEDocumentBlender::kSublayers]{};
   for (int k = 0; k < task->count; ++k) {
-    facts[k].rect = Shifted(rect, task->sublayers[k].x, task->sublayers[k].y);
+    facts[k].rect = TIERectRelativeTo(rect, POINT{task->sublayers[k].x, task->sublayers[k].y});
   }
   int raw = 0, effective = 1;
   if (task->selection) {
     raw = effective =
-        task->selection->GetAlphaCoverage(Shifted(rect, task->selectionPosition.x, task->selectionPosition.y));
+        task->selection->GetAlphaCoverage(TIERectRelativeTo(rect, task->selectionPosition));
   }
   // Which sublayers show here, from the top; an opaque normal one hides those below.
   bool hidden = false;
@@ -160,7 +157,7 @@ void BlendTile(Task* task, ThreadScratch* scratch, const TileData& tile) {
   STIETileView selection;
   if (selection_needed) {
     if (task->selection) {
-      TIEPrepareTileView(task->selection, Shifted(rect, task->selectionPosition.x, task->selectionPosition.y),
+      TIEPrepareTileView(task->selection, TIERectRelativeTo(rect, task->selectionPosition),
                   task->alphaType, scratch->pSelection, task->alphaRow, selection);
       scratch->bSelectionFull = false;
     } else {

@@ -125,3 +125,8 @@ KBA_API int IsPointInside(const double q[4][2], const double& x, const double& y
 // Carries a rectangle from one size's coordinates to another's (each edge × the ratio in single
 // precision, + 0.5, truncated); E_INVALIDARG, the rectangle unchanged, for a size without pixels.
 HRESULT ScaleRectBetweenSizes(const SIZE& from, const SIZE& to, RECT& rect);
+
+// The rectangle in the coordinates of something placed at `origin`: each edge less the origin.
+inline RECT TIERectRelativeTo(const RECT& rect, POINT origin) {
+  return RECT{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+}

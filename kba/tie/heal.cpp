@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <semaphore>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "kba/imageops/filters/gaussian_blur.h"
 #include "kba/kim.h"
-#include "kba/media/util.h"
 #include "kba/tie/aligned_memory.h"
 #include "kba/tie/mersenne_twister.h"
+#include "kba/tie/thread_pool.h"
 
 namespace {
 
@@ -188,42 +187,49 @@ struct SRelaxation {
   }
 };
 
-// Runs passes until they settle (or 1000): on this thread, or on one thread per processor of
-// the process, each with its band of rows, started and awaited pass by pass. Answers the
-// buffer the last pass wrote.
-int Relax(SRelaxation& relaxation) {
-  int workers = std::max(1, static_cast<int>(KdaUtilGetProcessorCount(FALSE)));
-  struct SWorker {
-    std::binary_semaphore start{0};
-    std::binary_semaphore done{0};
-    int top = 0, bottom = 0, from = 0;
-    double sum = 0.0;
+// One pass over a band of rows on the heal's workers; the band's sum of changes goes to `sum`.
+struct SRelaxPass {
+  const SRelaxation* relaxation;
+  int from;
+};
+struct SRelaxBand {
+  int top, bottom;
+  double* sum;
+};
+struct SRelaxThread {};
+using RelaxPool = CTIEThreadPool<SRelaxPass, SRelaxThread, SRelaxBand>;
+
+// The workers of the heals run from this thread, started with the first heal and kept for the
+// next; null when the pool cannot be made.
+RelaxPool* HealWorkers() {
+  struct Holder {
+    RelaxPool* pool = nullptr;
+    ~Holder() {
+      if (pool) pool->Release();
+    }
   };
-  std::vector<std::unique_ptr<SWorker>> bands;
-  std::vector<std::thread> threads;
-  bool stop = false;
+  thread_local Holder holder;
+  if (!holder.pool) {
+    RelaxPool::Callbacks callbacks;
+    callbacks.ProcessTile = [](SRelaxPass* pass, SRelaxThread*, const SRelaxBand& band) {
+      *band.sum = pass->relaxation->Pass(pass->from, band.top, band.bottom);
+    };
+    holder.pool = new (std::nothrow) RelaxPool(-1, "TIEHeal", callbacks);
+  }
+  return holder.pool;
+}
+
+// Runs passes until they settle (or 1000): on this thread, or on the heal's workers, each pass
+// one band of rows a worker. Answers the buffer the last pass wrote.
+int Relax(SRelaxation& relaxation) {
+  RelaxPool* pool = HealWorkers();
+  const int workers = pool ? pool->WorkerCount() : 0;
+  std::vector<double> sums(static_cast<size_t>(std::max(workers, 1)));
+  std::vector<SRelaxBand> bands;
   if (workers > 1) {
     const int rows = relaxation.height / workers;
     for (int t = 0; t < workers; ++t) {
-      auto band = std::make_unique<SWorker>();
-      band->top = t * rows;
-      band->bottom = t == workers - 1 ? relaxation.height : (t + 1) * rows;
-      bands.push_back(std::move(band));
-    }
-    try {
-      for (auto& band : bands) {
-        SWorker* w = band.get();
-        threads.emplace_back([w, &relaxation, &stop] {
-          for (;;) {
-            w->start.acquire();
-            if (stop) return;
-            w->sum = relaxation.Pass(w->from, w->top, w->bottom);
-            w->done.release();
-          }
-        });
-      }
-    } catch (const std::system_error&) {
-      workers = 1;  // without threads the passes run here
+      bands.push_back({t * rows, t == workers - 1 ? relaxation.height : (t + 1) * rows, &sums[static_cast<size_t>(t)]});
     }
   }
   relaxation.ringFollows = workers > 1;
@@ -231,23 +237,17 @@ int Relax(SRelaxation& relaxation) {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     double sum = 0.0;
     if (workers > 1) {
-      for (auto& band : bands) {
-        band->from = from;
-        band->start.release();
-      }
-      for (auto& band : bands) {
-        band->done.acquire();
-        sum += band->sum;
-      }
+      SRelaxPass task{&relaxation, from};
+      pool->BeginTask(&task, workers);
+      for (const SRelaxBand& band : bands) pool->AddTile(band);
+      pool->EndTask();
+      for (const double band_sum : sums) sum += band_sum;
     } else {
       sum = relaxation.Pass(from, 0, relaxation.height);
     }
     from = 1 - from;
     if (sum <= kSettled) break;
   }
-  stop = true;
-  for (size_t t = 0; t < threads.size(); ++t) bands[t]->start.release();
-  for (std::thread& thread : threads) thread.join();
   return from;
 }
 

@@ -9,6 +9,7 @@
 #include "kba/tie/blend_kernels.h"
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/color.h"
+#include "kba/tie/geometry.h"
 #include "kba/tie/tile_view.h"
 
 // ---- CTIETemporaryLayerBlenderVersionInfo ----
@@ -179,10 +180,6 @@ bool EnsureScratch(Scratch* scratch) {
                              {&scratch->pColorScratch, kImageRowMax}, {&scratch->pAlphaScratch, 2 * kAlphaRowMax}});
 }
 
-RECT Shifted(const RECT& rect, POINT by) {
-  return RECT{rect.left - by.x, rect.top - by.y, rect.right - by.x, rect.bottom - by.y};
-}
-
 int CoverageOf(ITIEAlpha* mask, const RECT& rect) { return mask ? mask->GetAlphaCoverage(rect) : 1; }
 
 STIEBlendRowView RowView(const STIETileView& view) { return STIEBlendRowView{view.pData, view.nStride}; }
@@ -200,8 +197,8 @@ struct STileFacts {
 
 STileFacts Judge(const Task& task, const RECT& rect) {
   STileFacts facts;
-  const RECT in_layer = Shifted(rect, task.layerPosition);
-  facts.selection = CoverageOf(task.selection, Shifted(rect, task.selectionPosition));
+  const RECT in_layer = TIERectRelativeTo(rect, task.layerPosition);
+  facts.selection = CoverageOf(task.selection, TIERectRelativeTo(rect, task.selectionPosition));
   facts.strokeMask = CoverageOf(task.strokeMask, in_layer);
   facts.layerAlpha = CoverageOf(task.layerAlpha, in_layer);
   facts.layer = task.opacity > 0.0f && facts.selection != 0 && facts.strokeMask != 0 &&
@@ -285,12 +282,12 @@ void ReadInputs(const Task& task, Scratch* scratch, const STileFacts& facts, con
     }
   }
   if (!facts.layer) return;
-  const RECT in_layer = Shifted(rect, task.layerPosition);
+  const RECT in_layer = TIERectRelativeTo(rect, task.layerPosition);
   read(task.layerImage, in_layer, true, scratch->pLayer, in.layer);
   if (task.layerAlpha && facts.layerAlpha == 2) read(task.layerAlpha, in_layer, false, scratch->pLayerAlpha, in.layerAlpha);
   if (task.strokeMask && facts.strokeMask == 2) read(task.strokeMask, in_layer, false, scratch->pStrokeMask, in.strokeMask);
   if (task.selection && facts.selection == 2) {
-    read(task.selection, Shifted(rect, task.selectionPosition), false, scratch->pSelection, in.selection);
+    read(task.selection, TIERectRelativeTo(rect, task.selectionPosition), false, scratch->pSelection, in.selection);
   }
 }
 

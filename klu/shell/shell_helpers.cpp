@@ -17,6 +17,7 @@
 #include "klu/utils/text_helpers.h"
 #include "platform/gdi/text.h"
 #include "platform/shell/namespace.h"
+#include "platform/shell/special_folders.h"
 #include "platform/ui/bell.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -259,10 +260,7 @@ void CopyStringArray(std::wstring* destination, const std::wstring* source, int 
 }
 
 void GetLocalDataFolder(wchar_t* path, BOOL printProduct) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  std::wstring folder = data && *data ? kp::Utf8ToWide(data) : kp::Utf8ToWide(home ? home : "") + L"/.local/share";
-  folder += printProduct ? L"/Kelvo/KLP 2/" : L"/Kelvo/KLU 13/";
+  const std::wstring folder = kp::shell::DataHomeFolder() + (printProduct ? L"/Kelvo/KLP 2/" : L"/Kelvo/KLU 13/");
   SafeWcsNCpy(path, folder.c_str(), MAX_PATH);
   CreateFolderPath(path, FALSE, FALSE);
 }

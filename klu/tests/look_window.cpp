@@ -49,6 +49,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -59,6 +60,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -556,8 +558,9 @@ void Script::Tick() {
       return Next(Stage::kAwaitButton);
     }
     case Stage::kAwaitButton:
-      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr)
+      if (applied_ > 0 && dialog_->Check().GetCheck() == 1 && ::GetCapture() == nullptr) {
         return Next(Stage::kDragSlider);
+      }
       // A click is retried late: one still on its way would otherwise count twice.
       if (++waited_ > kPatience * 4) Next(Stage::kClickButton);
       return;
@@ -578,7 +581,8 @@ void Script::Tick() {
       if (dialog_->Slider().GetValue() > kSliderStart && sliderChanges_ > 0 && ::GetCapture() == nullptr) {
         return Next(Stage::kClickControls);
       }
-      if (++waited_ > kPatience) Next(Stage::kDragSlider);
+      // A drag is retried late: one still being reported would otherwise count twice.
+      if (++waited_ > kPatience * 4) Next(Stage::kDragSlider);
       return;
     case Stage::kClickControls: {
       const RECT up = dialog_->Spin().UpButton();
@@ -593,8 +597,9 @@ void Script::Tick() {
       if (dialog_->Spin().GetValue() == 4.5f && toolClicks_ > 0 && pickings_ > 0 && ::GetCapture() == nullptr) {
         return Next(Stage::kDropCombo);
       }
-      if (++waited_ > kPatience) failures_.push_back("the spin, tool button or swatch did not answer its click");
-      if (waited_ > kPatience) Next(Stage::kDropCombo);
+      // No retry: a second click would step the spin and toggle the swatch again; the checks
+      // at the end say what did not answer.
+      if (++waited_ > kPatience * 4) Next(Stage::kDropCombo);
       return;
     case Stage::kDropCombo: {
       COMBOBOXINFO info{};
@@ -694,6 +699,9 @@ void Script::Finish() {
   if (dialog_->Spin().GetValue() != 4.5f) failures_.push_back("the spin's up button did not step it");
   if (toolClicks_ != 1) failures_.push_back("the tool button sent " + std::to_string(toolClicks_) + " commands");
   if (!dialog_->Swatch().IsPicking()) failures_.push_back("the swatch's picker part did not start picking");
+  if (dialog_->Swatch().TipText() != L"Red 200, green 120, blue 40 (0xC87828)") {
+    failures_.push_back("the swatch's tip does not give its colour");
+  }
   dialog_->EndDialog(IDOK);
 }
 
@@ -703,6 +711,10 @@ int Run(const std::string& screenshot) {
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
   theThemeManager.Initialize(3, 0, 100, 0);
+  // The texts and pictures of the resource module beside the program (the swatch's icon and tip).
+  const HMODULE resources = LoadLibraryW(
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  AfxSetResourceHandle(resources);
   const HIMAGE photo = LoadPhotograph(std::filesystem::temp_directory_path());
   if (!photo) throw std::runtime_error("the photograph could not be made or loaded");
   const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(LookTemplate());
@@ -720,6 +732,8 @@ int Run(const std::string& screenshot) {
   if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
   KIMDeleteImage(photo);
   theThemeManager.Release();
+  AfxSetResourceHandle(nullptr);
+  if (resources) FreeLibrary(resources);
   KbaDone();
   for (const std::string& failure : failures) std::fprintf(stderr, "look_window: %s\n", failure.c_str());
   return failures.empty() ? 0 : 1;

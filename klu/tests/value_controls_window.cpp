@@ -11,18 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/lists/color_shift_list.h"
+#include "klu/controls/lists/metadata_list.h"
+#include "klu/controls/panels/histogram_panel.h"
 #include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/values/angle_ctrl.h"
 #include "klu/controls/values/color_label_ctrl.h"
+#include "klu/controls/values/history_combo_box.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -30,6 +37,7 @@
 namespace {
 
 constexpr int kSliderId = 401, kSpinId = 402, kRatingId = 403, kLabelId = 404, kAngleId = 405;
+constexpr int kHistoryId = 406, kShiftListId = 407, kMetadataListId = 408, kHistogramId = 409;
 constexpr int kOkId = 1;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
@@ -45,8 +53,8 @@ kp::ui::DialogSpec ValuesTemplate() {
   spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
   spec.x = 30;
   spec.y = 20;
-  spec.cx = 250;
-  spec.cy = 130;
+  spec.cx = 330;
+  spec.cy = 272;
   spec.title = L"Values";
   spec.items = {
       kp::ui::DialogItem(L"Static", L"", kSliderId, 0, 10, 10, 150, 14),
@@ -54,7 +62,8 @@ kp::ui::DialogSpec ValuesTemplate() {
       kp::ui::DialogItem(L"Static", L"", kRatingId, 0, 70, 36, 56, 10),
       kp::ui::DialogItem(L"Static", L"", kLabelId, 0, 10, 58, 94, 10),
       kp::ui::DialogItem(L"Static", L"", kAngleId, 0, 170, 10, 70, 90),
-      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 190, 110, 50, 14),
+      kp::ui::DialogItem(L"ComboBox", L"", kHistoryId, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 10, 76, 120, 80),
+      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 270, 252, 50, 14),
   };
   return spec;
 }
@@ -125,6 +134,7 @@ class ValuesDialog : public CExtDialog {
     label.useScheme = 1;
     label.CreateFromPlaceholder(this, kLabelId, L"", TRUE);
     angle.CreateFromPlaceholder(kAngleId, this, 30, 0, 0);
+    AddPanelsAndLists();
     RestoreWindowPlacement();
     script_.Start(this);
     return TRUE;
@@ -135,6 +145,10 @@ class ValuesDialog : public CExtDialog {
   CExtRatingCtrl rating;
   CExtColorLabelCtrl label;
   CExtAngleCtrl angle;
+  CHistoryComboBox history;
+  CColorShiftListCtrl shifts;
+  CMetadataListCtrl fields;
+  CExtPanelHistogram histogram;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -161,7 +175,74 @@ class ValuesDialog : public CExtDialog {
   }
 
  private:
+  // Shown for the photograph: a history, a histogram, a colour-shift list and a metadata list.
+  void AddPanelsAndLists() {
+    history.SubclassDlgItem(kHistoryId, this);
+    history.LoadHistory(L"Values", L"{name}_{counter}.jpg");
+    history.AddToHistory(L"Holiday {date}.jpg", FALSE);
+    histogram.bUseScheme = TRUE;
+    histogram.strRegKey = L"";
+    histogram.Create(this, kHistogramId, L"");
+    histogram.SetWindowPos(nullptr, 14, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    picture_ = Ramp();
+    histogram.SetImage(picture_, 0);
+    histogram.ShowWindow(SW_SHOW);
+    shifts.useScheme = TRUE;
+    shifts.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{290, 150, 480, 262},
+                  this, kShiftListId);
+    int column = 0;
+    for (const wchar_t* title : {L"Colour", L"Hue", L"Sat.", L"Value", L""})
+      shifts.InsertColumn(column++, title, 0, 36);
+    shifts.SetColumnWidth(4, 4);
+    for (ColorShiftEntry& entry : entries_) AddColorItem(shifts, L"", &entry);
+    SetupTipsAndHeader(shifts);
+    SendMessage(WM_SIZE, 0, 0);
+    shifts.SendMessage(WM_SIZE, 0, 0);
+    fields.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{14, 280, 480, 370}, this,
+                  kMetadataListId);
+    fields.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+    fields.InsertColumn(0, L"Field", 0, 180);
+    fields.InsertColumn(1, L"Value", 0, 260);
+    fields.InsertColumn(2, L"", 0, 20);
+    fields.Init(0, L"-");
+    const struct {
+      const wchar_t* name;
+      const wchar_t* value;
+      int kind;
+      COLORREF background;
+    } rows[] = {{L"Project", L"Kelvo", MLE_TEXT, 0}, {L"Client", L"", MLE_TEXT, 0},
+                {L"Shot on", L"04/02/2024 10:00:00", MLE_DATE, RGB(250, 240, 200)}, {L"Frames", L"36", MLE_NONE, 0}};
+    for (const auto& row : rows) {
+      const int index = fields.InsertItem(fields.GetItemCount(), row.name);
+      fields.SetItemText(index, 1, row.value);
+      fields.SetItemData(index, reinterpret_cast<DWORD_PTR>(new MetadataRow{row.background, row.kind, 0, {}, 0}));
+    }
+    fields.SetCheck(0, TRUE);
+  }
+  // A picture with every level of grey and a red ramp, for a full histogram.
+  static HIMAGE Ramp() {
+    const HIMAGE image = KIMCreateImage(256, 32, 24);
+    BYTE* bits = KIMGetBits(image);
+    const int stride = (256 * 3 + 3) & ~3;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        BYTE* p = bits + y * stride + x * 3;
+        p[0] = p[1] = static_cast<BYTE>(y < 16 ? x : x / 3);
+        p[2] = static_cast<BYTE>(x);
+      }
+    }
+    return image;
+  }
+
   Script& script_;
+  HIMAGE picture_ = 0;
+  ColorShiftEntry entries_[3] = {
+      {200, 60, 40, {}, 40, 1, 1}, {40, 150, 60, {}, 0, 2, 1}, {70, 90, 220, {}, -30, 1, 0.6f}};
+
+ public:
+  ~ValuesDialog() override {
+    if (picture_) KIMDeleteImage(picture_);
+  }
 };
 
 void Script::Start(ValuesDialog* dialog) {

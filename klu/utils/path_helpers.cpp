@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
-#include <memory>
 #include <vector>
 
 #include "kba/media_util.h"
@@ -16,6 +15,7 @@
 #include "platform/win/file_ops.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
+#include "platform/win/stdio_files.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
@@ -34,10 +34,7 @@ bool NormalizedCopy(const wchar_t* path, wchar_t (&copy)[MAX_PATH], BOOL addSlas
   return NormalizePath(copy, MAX_PATH, addSlash, TRUE, TRUE, TRUE) && copy[0];
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = kp::OwnedFile;
 
 File OpenForReading(const wchar_t* path) { return File(std::fopen(kp::WideToUtf8(path).c_str(), "rb")); }
 

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gdi/dc.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/text.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -50,29 +48,9 @@ void MoveOnto(LONG& low, LONG& high, LONG limit_low, LONG limit_high) {
   high += offset;
 }
 
-// value * numerator / denominator, rounded half away from zero in 64 bits (as MulDiv does).
-int MulDivRounded(int value, int numerator, int denominator) {
-  const long long product = static_cast<long long>(value) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
-}
-
 }  // namespace
 
-SIZE DialogUnitsToPixels(HFONT font, SIZE units) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ previous = SelectObject(dc, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  SIZE extent{};
-  GetTextExtentPoint32W(dc, kLetters, 52, &extent);
-  SelectObject(dc, previous);
-  ReleaseDC(nullptr, dc);
-  const int base_width = (static_cast<int>(extent.cx) / 26 + 1) / 2;
-  const int base_height = static_cast<int>(metrics.tmHeight);
-  return SIZE{MulDivRounded(units.cx, base_width, 4), MulDivRounded(units.cy, base_height, 8)};
-}
+SIZE DialogUnitsToPixels(HFONT font, SIZE units) { return kp::ui::MapFontDialogUnits(font, units); }
 
 void ScreenToClientRect(HWND hwnd, RECT& rect) {
   POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};

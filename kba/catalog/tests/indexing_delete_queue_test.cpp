@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kba/kim/file_replacement.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,15 +24,15 @@ class IndexingDeleteQueue : public ::testing::Test {
 
 TEST_F(IndexingDeleteQueue, RefusesBadPathsAndPathsWhileTheThreadIsNotRunning) {
   const std::wstring file = (dir_ / "a.kbk").wstring();
-  EXPECT_EQ(KluIndexingQueueDeleteFile(file.c_str()), E_UNEXPECTED);
+  EXPECT_EQ(KluQueueFileDeletion(file.c_str()), E_UNEXPECTED);
   KluIndexingDeleteQueueStart();
-  EXPECT_EQ(KluIndexingQueueDeleteFile(nullptr), E_INVALIDARG);
-  EXPECT_EQ(KluIndexingQueueDeleteFile(L""), E_INVALIDARG);
+  EXPECT_EQ(KluQueueFileDeletion(nullptr), E_INVALIDARG);
+  EXPECT_EQ(KluQueueFileDeletion(L""), E_INVALIDARG);
   // A longer path is refused rather than cut, which would name another file.
-  EXPECT_EQ(KluIndexingQueueDeleteFile(std::wstring(260, L'a').c_str()), E_INVALIDARG);
-  EXPECT_EQ(KluIndexingQueueDeleteFile(file.c_str()), S_OK);
+  EXPECT_EQ(KluQueueFileDeletion(std::wstring(260, L'a').c_str()), E_INVALIDARG);
+  EXPECT_EQ(KluQueueFileDeletion(file.c_str()), S_OK);
   KluIndexingDeleteQueueStop();
-  EXPECT_EQ(KluIndexingQueueDeleteFile(file.c_str()), E_UNEXPECTED);
+  EXPECT_EQ(KluQueueFileDeletion(file.c_str()), E_UNEXPECTED);
 }
 
 // A name that cannot be deleted yet (here a folder) stays queued; once it can, the next round
@@ -40,7 +41,7 @@ TEST_F(IndexingDeleteQueue, RetriesUntilTheFileCanGoAndDeletesTheRestAtStop) {
   KluIndexingDeleteQueueStart();
   const fs::path busy = dir_ / "busy.kbk";
   fs::create_directory(busy);
-  ASSERT_EQ(KluIndexingQueueDeleteFile(busy.wstring().c_str()), S_OK);
+  ASSERT_EQ(KluQueueFileDeletion(busy.wstring().c_str()), S_OK);
   KluIndexingDeleteQueuedFiles();
   EXPECT_TRUE(fs::exists(busy));
 
@@ -52,9 +53,24 @@ TEST_F(IndexingDeleteQueue, RetriesUntilTheFileCanGoAndDeletesTheRestAtStop) {
 
   const fs::path later = dir_ / "later.kbk";
   WriteFileBytes(later, "backup");
-  ASSERT_EQ(KluIndexingQueueDeleteFile(later.wstring().c_str()), S_OK);
+  ASSERT_EQ(KluQueueFileDeletion(later.wstring().c_str()), S_OK);
   KluIndexingDeleteQueueStop();
   EXPECT_FALSE(fs::exists(later));
+}
+
+// A file queued before it exists is deleted once it appears; between tries of a missing file a
+// second passes.
+TEST_F(IndexingDeleteQueue, FileThatAppearsLaterIsDeletedOnceItExists) {
+  KluIndexingDeleteQueueStart();
+  const fs::path late = dir_ / "late.tmp";
+  ASSERT_EQ(KluQueueFileDeletion(late.wstring().c_str()), S_OK);
+  KluIndexingDeleteQueuedFiles();  // not there yet: kept
+  WriteFileBytes(late, "moved into place");
+  KluIndexingDeleteQueuedFiles();  // within the second: not tried again
+  EXPECT_TRUE(fs::exists(late));
+  Sleep(1100);
+  KluIndexingDeleteQueuedFiles();
+  EXPECT_FALSE(fs::exists(late));
 }
 
 // A backup that a save cannot delete goes to the queue while the indexing thread runs.

@@ -41,12 +41,26 @@ struct Line {
   std::vector<double> weights, weighted;
 };
 
+// sum / d truncated, for 0 <= sum < 2^52: the product by the reciprocal, corrected by one step.
+struct Divider {
+  explicit Divider(int64_t d) : d(d), reciprocal(1.0 / static_cast<double>(d)) {}
+  int64_t operator()(int64_t sum) const {
+    int64_t q = static_cast<int64_t>(static_cast<double>(sum) * reciprocal);
+    if ((q + 1) * d <= sum) ++q;
+    if (q * d > sum) --q;
+    return q;
+  }
+  const int64_t d;
+  const double reciprocal;
+};
+
 // Whole radius r: truncated means of the clamped window, summed in 64 bits.
 void PlainLine(Line& line, int64_t n, int64_t r) {
   const int64_t* b = line.in.data();
+  const Divider mean(2 * r + 1);
   int64_t sum = ClampedSum(b, n, -r, r);
   for (int64_t x = 0; x < n; ++x) {
-    line.out[x] = sum / (2 * r + 1);
+    line.out[x] = mean(sum);
     sum += b[Clamp(x + r + 1, n)] - b[Clamp(x - r, n)];
   }
 }
@@ -122,10 +136,53 @@ void Pass(const Image<Sample>& from, const Image<Sample>& to, const Image<BYTE>*
   }
 }
 
-// Both passes over the selected channels, with the calling thread's reports before each.
+// The plain filter down the columns, a strip of columns at a time so that rows are read in
+// memory order: the strip's samples are copied first (the image is filtered in place), then
+// each column's window sum runs down the rows.
+constexpr int kStrip = 64;
+
+template <typename Sample>
+void PlainColumns(const Image<Sample>& image, int channel, int64_t r) {
+  const int64_t n = image.height;
+  const Divider mean(2 * r + 1);
+  const int strips = (image.width + kStrip - 1) / kStrip;
+#pragma omp parallel
+  {
+    std::vector<Sample> strip(static_cast<size_t>(n) * kStrip);
+    std::vector<int64_t> sums(kStrip);
+#pragma omp for schedule(dynamic)
+    for (int s = 0; s < strips; ++s) {
+      const int x0 = s * kStrip, w = std::min(kStrip, image.width - x0);
+      for (int64_t y = 0; y < n; ++y) {
+        for (int k = 0; k < w; ++k) strip[y * kStrip + k] = image.At(x0 + k, static_cast<int>(y), channel);
+      }
+      const auto at = [&](int64_t y, int k) { return static_cast<int64_t>(strip[Clamp(y, n) * kStrip + k]); };
+      for (int k = 0; k < w; ++k) {
+        int64_t total = 0;
+        const int64_t lo = -r, hi = r;
+        if (hi - lo + 1 > 3 * n) {  // a window many times the column: count the clamped ends
+          total += (-lo) * at(0, k) + (hi - (n - 1)) * at(n - 1, k);
+          for (int64_t y = 0; y < n; ++y) total += at(y, k);
+        } else {
+          for (int64_t y = lo; y <= hi; ++y) total += at(y, k);
+        }
+        sums[k] = total;
+      }
+      for (int64_t y = 0; y < n; ++y) {
+        for (int k = 0; k < w; ++k) {
+          image.At(x0 + k, static_cast<int>(y), channel) = static_cast<Sample>(mean(sums[k]));
+          sums[k] += at(y + r + 1, k) - at(y - r, k);
+        }
+      }
+    }
+  }
+}
+
+// Both passes over the selected channels, with the calling thread's reports before each. The
+// plain filter (a whole radius, no mask) runs its column pass by strips.
 template <typename Sample, typename Filter>
 int RunBox(HIMAGE source, HIMAGE destination, const Image<BYTE>* mask, int channelBits, KimProgressCallback progress,
-           void* user, const Filter& filter) {
+           void* user, const Filter& filter, int64_t plainRadius = -1) {
   const Image<Sample> from = ImageOf<Sample>(source), to = ImageOf<Sample>(destination);
   const int longest = std::max(to.width, to.height);
   std::vector<Line> lines(static_cast<size_t>(omp_get_max_threads()));
@@ -143,7 +200,12 @@ int RunBox(HIMAGE source, HIMAGE destination, const Image<BYTE>* mask, int chann
   }
   if (!ContinueAfterReport(progress, user, 2, 2)) return 0;
   for (int c = 0; c < to.channels; ++c) {
-    if ((channelBits & (4 >> c)) != 0) Pass(to, to, mask, false, c, lines, filter);
+    if ((channelBits & (4 >> c)) == 0) continue;
+    if (plainRadius >= 0) {
+      PlainColumns(to, c, plainRadius);
+    } else {
+      Pass(to, to, mask, false, c, lines, filter);
+    }
   }
   return 1;
 }
@@ -160,7 +222,7 @@ int BoxOfDepth(HIMAGE source, HIMAGE mask, HIMAGE destination, double radius, in
   if (channelBits == 0) channelBits = 15;
   if (!mask) {
     return RunBox<Sample>(source, destination, nullptr, channelBits, progress, user,
-                          [whole](Line& line, int n) { PlainLine(line, n, whole); });
+                          [whole](Line& line, int n) { PlainLine(line, n, whole); }, whole);
   }
   if (KIMbpp(mask) != 8 || KIMWidth(mask) != KIMWidth(source) || KIMHeight(mask) != KIMHeight(source) ||
       !KIMGetBits(mask)) {

@@ -23,6 +23,17 @@ inline BYTE* Row(HIMAGE image, int picture_row) {
   return KIMGetBits(image) + static_cast<size_t>(KIMHeight(image) - 1 - picture_row) * KIMGetScanBytes(image);
 }
 
+// The bytes of pixel (x, y), y from the top.
+inline BYTE* PixelAt(HIMAGE image, int x, int y) { return Row(image, y) + x * (KIMbpp(image) / 8); }
+
+// The pixel bytes of every row, without the padding at the rows' ends.
+inline std::vector<BYTE> PixelBytes(HIMAGE image) {
+  std::vector<BYTE> bytes;
+  const int rowBytes = KIMWidth(image) * KIMbpp(image) / 8;
+  for (int y = 0; y < KIMHeight(image); ++y) bytes.insert(bytes.end(), Row(image, y), Row(image, y) + rowBytes);
+  return bytes;
+}
+
 // Channel c (0 red, 1 green, 2 blue for 24 bits; 0 for 8 bits) of pixel (x, y), y from the top.
 inline int Sample(HIMAGE image, int x, int y, int c) {
   return KIMbpp(image) == 8 ? Row(image, y)[x] : Row(image, y)[3 * x + 2 - c];

@@ -100,8 +100,9 @@ extern "C" KBA_API BOOL KdaAlbumMakeSystemFolderW(const wchar_t* folder);
 // Creates a uniquely named folder in parent: baseName, else "baseName (1)" up to
 // "baseName (999)". Kind 0 a plain folder; 1 an album, 5 a disc album, 6 an HTML site: each
 // needs its icon file ("_@KdaAlbum.ico", "_@KdaCDBurn.ico", "_@KdaHtmlSite.ico") in the
-// folder of the running program. Kind 3 (offline archive) fails: this build has no offline
-// archive database. Other kinds are refused. outName (260 units) receives the name used.
+// folder of the running program. Kind 3, an offline archive ("_@KdaArchive.ico"), also gets
+// its empty archive database; when that cannot be made, the folder goes again and the call
+// fails. Other kinds are refused. outName (260 units) receives the name used.
 extern "C" KBA_API BOOL KdaUtilCreateNewFolderW(void* reserved, const wchar_t* parent, wchar_t* outName,
                                                 const wchar_t* baseName, int kind);
 // The same with UTF-8 text; outName holds 260 bytes.

@@ -86,8 +86,8 @@ TEST(AlbumNewFolder, RefusesBadArgumentsKindsAndMissingIcons) {
   EXPECT_FALSE(KdaUtilCreateNewFolderW(nullptr, nullptr, name, L"x", 0));
   EXPECT_FALSE(KdaUtilCreateNewFolderW(nullptr, parent.wstring().c_str(), name, nullptr, 0));
   EXPECT_FALSE(KdaUtilCreateNewFolderW(nullptr, L"/a", name, L"x", 0));
-  // Kinds 2 and 4 do not exist; kind 3 needs the offline archive; the test program's folder
-  // holds no icon files, so the album kinds fail and leave nothing behind.
+  // Kinds 2 and 4 do not exist; the test program's folder holds no icon files, so the album
+  // kinds fail and leave nothing behind.
   for (int kind : {2, 3, 4, 7, 1, 5, 6}) {
     EXPECT_FALSE(KdaUtilCreateNewFolderW(nullptr, parent.wstring().c_str(), name, L"Album", kind)) << kind;
   }

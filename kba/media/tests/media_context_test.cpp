@@ -107,8 +107,15 @@ TEST_F(MediaContext, IndexNeedsItsSwitchAndACacheFolder) {
   EXPECT_EQ(KdaContextGetIndex(context_, &index), S_FALSE);  // no cache folder yet
   IKluCacheManager* manager = nullptr;
   ASSERT_EQ(KdaContextGetCacheManager(context_, &manager), S_OK);
-  ASSERT_EQ(manager->Open(kelvo::test::MakeTempDir("context_index").wstring().c_str(), FALSE, 10), S_OK);
-  EXPECT_EQ(KdaContextGetIndex(context_, &index), E_NOTIMPL);  // there is no catalogue yet
+  const auto cache = kelvo::test::MakeTempDir("context_index");
+  ASSERT_EQ(manager->Open(cache.wstring().c_str(), FALSE, 10), S_OK);
+  ASSERT_EQ(KdaContextGetIndex(context_, &index), S_OK);  // the catalogue file in the cache folder
+  IKluIndex* again = nullptr;
+  ASSERT_EQ(KdaContextGetIndex(context_, &again), S_OK);
+  EXPECT_EQ(again, index);  // one catalogue per context
+  again->Release();
+  index->Release();
+  EXPECT_TRUE(std::filesystem::exists(cache / "data.kelvo-index-cache"));
   manager->Release();
   EXPECT_EQ(KluContextMarkForIndexing(context_, L"/a.jpg"), S_FALSE);
   EXPECT_EQ(KluContextMarkForIndexing(context_, L""), E_INVALIDARG);

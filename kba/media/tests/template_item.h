@@ -9,7 +9,7 @@
 
 #include "kba/media/item_base.h"
 
-class TestTemplateItem final : public CKluItem_Base {
+class TestTemplateItem : public CKluItem_Base {
  public:
   TestTemplateItem() : CKluItem_Base(nullptr) { AddRef(); }
 

@@ -2,7 +2,6 @@
 // The XML document in files (UTF-8, or UTF-16LE with its mark) and in streams (a 32-bit
 // length and the UTF-8 text).
 #include <cstdio>
-#include <memory>
 
 #include "kba/kim/file_replacement.h"
 #include "kba/xml_document.h"
@@ -12,10 +11,7 @@
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = kp::OwnedFile;
 
 // The bytes that a file or a stream holds for the text: UTF-8, without a mark.
 std::string Utf8Of(std::wstring_view text) { return kp::WideToUtf8(text); }

@@ -40,57 +40,36 @@ void DrawCellText(HDC dc, const wchar_t* text, const RECT& rect, HFONT font, COL
   DrawTextInColour(dc, text, rect, font, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, colour);
 }
 
-// The editors' common keys and focus: Enter commits, Escape cancels, both before the
-// editor sees them; losing the focus tells the list.
-bool EditorKey(CMetadataListCtrl* list, UINT message, WPARAM wParam, LRESULT* result) {
-  if (!list) return false;
-  if (message == WM_GETDLGCODE) {
-    *result = DLGC_WANTALLKEYS;
-    return false;
-  }
-  if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-    list->OnEditorKey(static_cast<UINT>(wParam));
-    *result = 0;
-    return true;
-  }
-  if (message == WM_CHAR && (wParam == L'\r' || wParam == 0x1B)) {
-    *result = 0;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 namespace MetadataListCtrlNS {
 
-LRESULT CAdvEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (EditorKey(list, message, wParam, &result)) return result;
-  if (message == WM_GETDLGCODE) return result | CEdit::WindowProc(message, wParam, lParam);
-  const LRESULT answer = CEdit::WindowProc(message, wParam, lParam);
-  if (message == WM_KILLFOCUS && list) list->OnEditorFocusLost(reinterpret_cast<HWND>(wParam));
-  return answer;
+template <typename Base>
+LRESULT CAdvEditor<Base>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!list) return Base::WindowProc(message, wParam, lParam);
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | Base::WindowProc(message, wParam, lParam);
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN && wParam != VK_ESCAPE) break;
+      list->OnEditorKey(static_cast<UINT>(wParam));
+      return 0;
+    case WM_CHAR:
+      if (wParam == L'\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = Base::WindowProc(message, wParam, lParam);
+      const auto focus = reinterpret_cast<HWND>(wParam);
+      if (!(OwnPart() && focus == OwnPart())) list->OnEditorFocusLost(focus);
+      return result;
+    }
+    default: break;
+  }
+  return Base::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CAdvDateTimeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (EditorKey(list, message, wParam, &result)) return result;
-  if (message == WM_GETDLGCODE) return result | CDateTimeCtrl::WindowProc(message, wParam, lParam);
-  const LRESULT answer = CDateTimeCtrl::WindowProc(message, wParam, lParam);
-  if (message == WM_KILLFOCUS && list) list->OnEditorFocusLost(reinterpret_cast<HWND>(wParam));
-  return answer;
-}
-
-LRESULT CAdvComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (EditorKey(list, message, wParam, &result)) return result;
-  if (message == WM_GETDLGCODE) return result | CComboBox::WindowProc(message, wParam, lParam);
-  const LRESULT answer = CComboBox::WindowProc(message, wParam, lParam);
-  const auto focus = reinterpret_cast<HWND>(wParam);
-  if (message == WM_KILLFOCUS && list && !(edit.m_hWnd && focus == edit.m_hWnd)) list->OnEditorFocusLost(focus);
-  return answer;
-}
+template class CAdvEditor<CEdit>;
+template class CAdvEditor<CDateTimeCtrl>;
+template class CAdvEditor<CComboBox>;
 
 BOOL CAdvHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const auto* notify = reinterpret_cast<const NMHDR*>(lParam);

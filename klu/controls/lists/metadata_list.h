@@ -51,30 +51,28 @@ class CMetadataListCtrl;
 
 namespace MetadataListCtrlNS {
 
-// The editors hand Enter, Escape and their loss of the focus to the list.
-class CAdvEdit : public CEdit {
+// What every editor does: Enter commits and Escape cancels, both before the editor sees them,
+// and losing the focus (except to the window of its own part) tells the list.
+template <typename Base>
+class CAdvEditor : public Base {
  public:
   CMetadataListCtrl* list = nullptr;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A window of the editor's own that may take the focus without ending the edit.
+  virtual HWND OwnPart() const { return nullptr; }
 };
 
-class CAdvDateTimeCtrl : public CDateTimeCtrl {
- public:
-  CMetadataListCtrl* list = nullptr;
+class CAdvEdit : public CAdvEditor<CEdit> {};
+class CAdvDateTimeCtrl : public CAdvEditor<CDateTimeCtrl> {};
 
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-};
-
-class CAdvComboBox : public CComboBox {
+class CAdvComboBox : public CAdvEditor<CComboBox> {
  public:
-  CMetadataListCtrl* list = nullptr;
   CAdvEdit edit;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  HWND OwnPart() const override { return edit.m_hWnd; }
 };
 
 // Once attached to the list's header, a column drag's end fits the value column again.

@@ -7,14 +7,13 @@
 
 #include "kba/histogram_data.h"
 #include "kba/kim.h"
+#include "klu/controls/themed/theme_edit.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
 // The context menu's commands: the channel views 0 to 5 and the exposure warning.
 constexpr UINT kHistogramViewCommands[6] = {10483, 10485, 10473, 10476, 10475, 10474};
 constexpr UINT kHistogramExposureCommand = 10479;
-// The colour scheme changed: wParam the scheme, lParam the tool-bar background.
-constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;
 
 class CExtPanelHistogram : public CWnd {
  public:

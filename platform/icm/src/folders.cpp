@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "platform/icm/icm.h"
+#include "platform/shell/special_folders.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 
@@ -16,17 +16,7 @@ std::atomic<kp::MonitorProfileSource> monitor_source{nullptr};
 
 constexpr const wchar_t* kDeviceKey = L"SOFTWARE\\KELVO\\ICM\\Devices";
 
-std::wstring ColorFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (data && *data) {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "") + "/.local/share";
-  }
-  return kp::Utf8ToWide(base + "/icc");
-}
+std::wstring ColorFolder() { return kp::shell::DataHomeFolder() + L"/icc"; }
 
 bool FileExists(const std::wstring& path) {
   std::error_code error;

@@ -72,6 +72,13 @@ std::vector<UserFolder> ExistingUserFolders() {
   return folders;
 }
 
+std::wstring DataHomeFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return kp::Utf8ToWide(data);
+  const char* home = std::getenv("HOME");
+  return kp::Utf8ToWide(std::string(home ? home : "") + "/.local/share");
+}
+
 }  // namespace kp::shell
 
 HRESULT SHGetFolderPathW(HWND, int csidl, HANDLE, DWORD, LPWSTR pszPath) {

@@ -351,11 +351,15 @@ TEST_F(ExtListFileDrop, Resting10PixelsFromTheBottomScrollsAfterHalfASecond) {
   const POINTL edge{window.left + 50, window.bottom - 5};
   IDropTarget* target = &list;
   DWORD effect = DROPEFFECT_COPY;
+  const auto entered = std::chrono::steady_clock::now();
   target->DragEnter(data.Get(), 0, edge, &effect);
   EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL);
   effect = DROPEFFECT_COPY;
   target->DragOver(0, edge, &effect);
-  EXPECT_EQ(list.GetTopIndex(), 0) << "not before half a second";
+  // Only a move that surely came before the half second tells that nothing scrolled early.
+  if (std::chrono::steady_clock::now() - entered < std::chrono::milliseconds(400)) {
+    EXPECT_EQ(list.GetTopIndex(), 0) << "not before half a second";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(520));
   effect = DROPEFFECT_COPY;
   target->DragOver(0, edge, &effect);

@@ -175,6 +175,22 @@ TEST_P(ThemeComboBoxTest, PartsAreColouredInTheScheme) {
   ReleaseDC(combo_.m_hWnd, dc);
 }
 
+TEST_P(ThemeComboBoxTest, TheDroppedListAsksTheComboForItsColours) {
+  Create();
+  const HWND list = Info().hwndList;
+  const HDC dc = GetDC(list);
+  // The list's colour request, as its window reflects it back to the list's object.
+  ASSERT_TRUE(CWnd::FromHandlePermanent(list) != nullptr);
+  const auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageW(parent_.m_hWnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(list)));
+  LOGBRUSH logged{};
+  GetObjectW(brush, sizeof logged, &logged);
+  const int scheme = theThemeManager.GetScheme(TRUE);
+  EXPECT_EQ(theThemeManager.GetSysColor(COLOR_WINDOW, scheme), logged.lbColor);
+  EXPECT_EQ(theThemeManager.GetSysColor(COLOR_WINDOWTEXT, scheme), GetTextColor(dc));
+  ReleaseDC(list, dc);
+}
+
 TEST_P(ThemeComboBoxTest, EnterIsSwallowedAndTheFocusHandedOn) {
   Create();
   combo_.focusWindow = other_;

@@ -14,6 +14,7 @@
 #include "platform/ui/afx/afxslider.h"
 #include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/afxtab.h"
+#include "platform/ui/afx/src/afx_control_create.h"
 #include "platform/ui/afx/src/afx_ddx.h"
 #include "platform/ui/controls/src/control_classes.h"
 
@@ -66,14 +67,19 @@ BOOL ReflectOwnerItem(Control& control, UINT message, LPARAM lParam, LRESULT* pR
   return IsOwnerItemMessage(message) && RunOwnerItemHandler(handle, pResult);
 }
 
-// Creates a control of a standard class as a child of pParentWnd.
+}  // namespace
+
+namespace kp::afx {
+
 BOOL CreateControl(CWnd& control, LPCWSTR class_name, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent,
                    UINT id) {
   kp::ui::RegisterStandardControlClasses();
   return control.Create(class_name, text, style, rect, parent, id);
 }
 
-}  // namespace
+}  // namespace kp::afx
+
+using kp::afx::CreateControl;
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "platform/ui/afx/afxlist.h"
+#include "platform/ui/afx/src/afx_control_create.h"
 #include "platform/ui/controls/src/control_classes.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  kp::ui::RegisterStandardControlClasses();
-  return CWnd::Create(WC_LISTVIEWW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, WC_LISTVIEWW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 int CListCtrl::InsertItem(int nItem, LPCWSTR lpszItem) {

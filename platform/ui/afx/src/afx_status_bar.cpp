@@ -4,14 +4,14 @@
 
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstatus.h"
+#include "platform/ui/afx/src/afx_control_create.h"
 #include "platform/ui/controls/src/control_classes.h"
 
 IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CStatusBar, CWnd)
 
 BOOL CStatusBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  kp::ui::RegisterStandardControlClasses();
-  return CWnd::Create(STATUSCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
+  return kp::afx::CreateControl(*this, STATUSCLASSNAMEW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 int CStatusBarCtrl::GetTextLength(int nPane, int* pType) const {
@@ -33,9 +33,8 @@ CString CStatusBarCtrl::GetText(int nPane, int* pType) const {
 // ---- CStatusBar ----
 
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
-  kp::ui::RegisterStandardControlClasses();
   const DWORD placed_by_owner = CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER | CCS_NORESIZE;
-  return CWnd::Create(STATUSCLASSNAMEW, nullptr, dwStyle | placed_by_owner, CRect(), pParentWnd, nID);
+  return kp::afx::CreateControl(*this, STATUSCLASSNAMEW, nullptr, dwStyle | placed_by_owner, CRect(), pParentWnd, nID);
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {

@@ -27,6 +27,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 
 namespace kp::ui {
@@ -144,11 +145,9 @@ void PaintSortArrow(HDC dc, const RECT& rect, bool up) {
   const int half = kSortArrowSize / 2;
   const POINT points[] = {up ? POINT{x + half, y} : POINT{x, y}, up ? POINT{x, y + half} : POINT{x + kSortArrowSize, y},
                           up ? POINT{x + kSortArrowSize, y + half} : POINT{x + half, y + half}};
-  HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
-  const ScopedSelect select_brush(dc, brush);
+  const ScopedSelect select_brush(dc, GetSysColorBrush(COLOR_BTNTEXT));
   const ScopedSelect select_pen(dc, GetStockObject(NULL_PEN));
   Polygon(dc, points, 3);
-  DeleteObject(brush);
 }
 
 UINT Justification(int format) {

@@ -490,18 +490,16 @@ void PaintItem(HWND hwnd, const ListViewState& state, HDC dc, ItemDraw& item_dra
 }
 
 void PaintGridLines(HWND hwnd, const ListViewState& state, HDC dc, const RECT& client) {
-  HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   for (size_t c = 0; c < state.columns.size(); ++c) {
     const RECT column = ColumnRect(state, c);
     const RECT line{column.right - 1, HeaderHeight(hwnd, state), column.right, client.bottom};
-    FillRect(dc, &line, brush);
+    FillSysColor(dc, line, COLOR_BTNFACE);
   }
   const int height = RowHeight(hwnd, state);
   for (int y = HeaderHeight(hwnd, state) + height - 1 - state.scroll_y % height; y < client.bottom; y += height) {
     const RECT line{0, y, client.right, y + 1};
-    FillRect(dc, &line, brush);
+    FillSysColor(dc, line, COLOR_BTNFACE);
   }
-  DeleteObject(brush);
 }
 
 void PaintListView(HWND hwnd, const ListViewState& state, HDC dc) {

@@ -75,4 +75,9 @@ RECT MapDialogUnits(const RECT& rect, BaseUnits units) {
               MulDivRound(rect.right, units.x, 4), MulDivRound(rect.bottom, units.y, 8)};
 }
 
+SIZE MapFontDialogUnits(HFONT font, SIZE units) {
+  const RECT mapped = MapDialogUnits(RECT{0, 0, units.cx, units.cy}, FontBaseUnits(font));
+  return SIZE{mapped.right, mapped.bottom};
+}
+
 }  // namespace kp::ui

@@ -31,4 +31,7 @@ struct UserFolder {
 // way, in that order, those that exist as folders only; empty without a home folder.
 KPLATFORM_API std::vector<UserFolder> ExistingUserFolders();
 
+// The user's data folder: $XDG_DATA_HOME when set and not empty, else "~/.local/share".
+KPLATFORM_API std::wstring DataHomeFolder();
+
 }  // namespace kp::shell

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -23,3 +24,13 @@ constexpr int _SH_DENYNO = 0x40;
 extern "C" KPLATFORM_API FILE* _wfsopen(const wchar_t* filename, const wchar_t* mode, int shflag);
 extern "C" KPLATFORM_API FILE* _fsopen(const char* filename, const char* mode, int shflag);
 extern "C" KPLATFORM_API FILE* _wfopen(const wchar_t* filename, const wchar_t* mode);
+
+namespace kp {
+
+// The owner of a FILE stream, which closes it.
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace kp

@@ -172,6 +172,10 @@ KPLATFORM_API std::vector<std::byte> DialogTemplateBytes(const DialogSpec& spec)
 KPLATFORM_API std::optional<DialogSpec> ReadDialogTemplate(HINSTANCE instance, LPCWSTR name);
 KPLATFORM_API std::optional<DialogSpec> ReadDialogTemplate(LPCDLGTEMPLATEW dialog_template);
 
+// Dialog units into pixels by the base units of a font (the system font when null), as
+// MapDialogRect maps them for a dialog with that font.
+KPLATFORM_API SIZE MapFontDialogUnits(HFONT font, SIZE units);
+
 }  // namespace kp::ui
 
 // Dialogs from templates. The ...ParamW forms take the template from a resource module by

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The radial distortion and the oil paint beside ImageMagick in the same run. ImageMagick's
+// times include reading and writing the picture's file; MagickRead gives that share alone.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/bench_images.h"
+#include "bench/bench_main.h"
+#include "bench/reference_tools.h"
+#include "kba/kim.h"
+#include "kba/kim_artistic_effects.h"
+#include "kba/kim_barrel.h"
+
+namespace {
+
+// Arguments: width, height.
+void Magick(benchmark::State& state, const std::string& operation) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::filesystem::path photo = BenchFolder() / ("effects-" + std::to_string(width) + ".ppm");
+  if (!std::filesystem::exists(photo)) WritePhotoPpm(photo, width, height);
+  const std::string command = "convert " + Quoted(photo) + " " + operation + " " + Quoted(BenchFolder() / "out.ppm");
+  for (auto _ : state) RunReference(command);
+}
+
+// Argument: quality (0 nearest, 1 bilinear, 2 bicubic on all cores).
+void OursBarrel(benchmark::State& state) {
+  const HIMAGE photo = MakePhotoImage(6000, 4000);
+  const int quality = static_cast<int>(state.range(0));
+  for (auto _ : state) KIMDeleteImage(KIMBarrelDistortion(photo, 0.1, quality, 0, nullptr, nullptr));
+  KIMDeleteImage(photo);
+}
+
+// The same correction: k (r / half-diagonal)^2 + 1 - k with ImageMagick's radius measured by
+// half the shorter side (2000 of a half-diagonal of 3605.6).
+void MagickBarrel(benchmark::State& state) {
+  const double scale = 2000 / 3605.55;
+  Magick(state, "-distort Barrel \"0 " + std::to_string(0.1 * scale * scale) + " 0 0.9\"");
+}
+
+void MagickRead(benchmark::State& state) { Magick(state, ""); }
+
+// Arguments: width, height; a mask of 5 (two pixels each side).
+void OursOilPaint(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const HIMAGE photo = MakePhotoImage(width, height);
+  const HIMAGE target = KIMCreateImage(width, height, 24);
+  for (auto _ : state) OilifyRGB(photo, target, RECT{0, 0, width - 1, height - 1}, 5, nullptr, nullptr);
+  KIMDeleteImage(target);
+  KIMDeleteImage(photo);
+}
+
+void MagickOilPaint(benchmark::State& state) { Magick(state, "-paint 2"); }
+
+#define BENCH_MS(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCH_MS(OursBarrel)->Arg(1)->Arg(2);
+BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(1);
+BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
+BENCH_MS(OursOilPaint)->Args({2000, 1500});
+BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunLibraryBenchmarks(argc, argv); }

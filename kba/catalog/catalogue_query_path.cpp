@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/catalog/catalogue_query_path.h"
+
+#include <new>
+#include <vector>
+
+#include "kba/catalog/catalogue_database.h"
+#include "kba/catalog/catalogue_query.h"
+#include "kba/catalog/catalogue_query_execution.h"
+#include "kba/media/journal_source.h"
+#include "kba/media/path_data.h"
+#include "kba/media/util.h"
+#include "kba/media/virtual_folder.h"
+#include "kba/media_context.h"
+#include "kba/media_util.h"
+#include "platform/com/com.h"
+#include "platform/win/files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr uint32_t kSavedVersion = 1;
+constexpr size_t kLongestKindText = 259;
+constexpr int32_t kItemOptions = 37;
+constexpr int kBelowNormalPriority = -1;
+
+// The item that stands for a catalogue search: a folder named by its query text.
+class CKluIndexQueryFolderItem final : public CKluItem_Base {
+ public:
+  // Named by the query's display line, or by its text when that gives none.
+  CKluIndexQueryFolderItem(tagKdaContext* context, CKluPath_IndexQuery* path)
+      : CKluItem_Base(context), path_(path) {
+    CKluIndexQuery query;
+    query.AddRef();
+    if (SUCCEEDED(query.Parse(path->text().c_str()))) query.GetDisplayText(&name_);
+    name_ = name_.substr(0, 259);
+    if (name_.empty()) name_ = path->text();
+  }
+
+  BOOL IsAlive() override { return TRUE; }
+  HRESULT GetPath(IKluPath** out) override {
+    if (!out) return E_INVALIDARG;
+    *out = path_.Get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT GetKind(int32_t* kind) override {
+    if (!kind) return E_INVALIDARG;
+    *kind = KDA_KIND_FOLDER;
+    return S_OK;
+  }
+  HRESULT TestFlags(uint32_t, uint32_t* flags) override {
+    if (!flags) return E_INVALIDARG;
+    *flags = KDA_ITEM_FOLDER;
+    return S_OK;
+  }
+  HRESULT GetDisplayName(wchar_t* buffer, size_t length) override {
+    return KdaCopyItemText(name_.c_str(), buffer, length);
+  }
+
+ private:
+  kp::ComPtr<CKluPath_IndexQuery> path_;
+  std::wstring name_;
+};
+
+// Runs the query on a worker thread with its own media context and lists the photos whose
+// files are there; results whose files are gone leave the catalogue.
+class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePathList {
+ public:
+  CKluFolderSource_IndexQuery(tagKdaContext* context, std::wstring text) : context_(context), text_(std::move(text)) {}
+  ~CKluFolderSource_IndexQuery() override { StopThread(); }
+
+  HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override {
+    if (!started_) {
+      started_ = true;
+      sort_mode_ = sortMode;
+      if (const HRESULT hr = StartThread(&CKluFolderSource_IndexQuery::Worker, this, kBelowNormalPriority); FAILED(hr)) {
+        return hr;
+      }
+    }
+    return CKluFolderSource_ThreadSafePathList::Enumerate(updater, filter, sortMode);
+  }
+
+ private:
+  static DWORD Worker(void* argument) {
+    auto* source = static_cast<CKluFolderSource_IndexQuery*>(argument);
+    CoInitialize(nullptr);
+    if (tagKdaContext* context = KdaContextCreate_ThreadTransfer(source->context_)) {
+      kp::ComPtr<IKluIndex> index;
+      if (KdaContextGetIndex(context, index.Put()) == S_OK) source->List(context, *static_cast<CKluIndex*>(index.Get()));
+      index = nullptr;
+      KdaContextClose(context);
+    }
+    CoUninitialize();
+    return 0;
+  }
+
+  void List(tagKdaContext* context, CKluIndex& index) {
+    std::vector<std::pair<std::wstring, int64_t>> rows;
+    rows.reserve(1024);
+    KluRunIndexQuery(
+        index, nullptr,
+        [&](CKluIndex&, KluSqliteStatement& statement, bool, const std::wstring&) {
+          while (statement.Step() == SQLITE_ROW) {
+            std::wstring path = statement.ColumnText(1);
+            if (!path.empty()) rows.emplace_back(std::move(path), statement.ColumnInt64(0));
+          }
+        },
+        text_.c_str(), sort_mode_);
+    std::vector<int64_t> gone;
+    for (const auto& [path, id] : rows) {
+      if (ShouldContinue() != 1) break;
+      kp::ComPtr<IKluPath> location;
+      kp::ComPtr<IKdaItem> item;
+      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+          FAILED(KluCreateShellPathFromPath(path.c_str(), location.Put())) ||
+          FAILED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
+        gone.push_back(id);
+        continue;
+      }
+      AddPath(location.Get());
+    }
+    index.DeleteImages(gone);
+  }
+
+  tagKdaContext* context_;  // the folder's context, which outlives its source
+  std::wstring text_;
+  int32_t sort_mode_ = 0;
+  bool started_ = false;
+};
+
+HRESULT CreateIndexQuerySource(tagKdaContext* context, const std::wstring& text, void** object) {
+  try {
+    auto* source = new (std::nothrow) CKluFolderSource_IndexQuery(context, text);
+    if (!source) return E_OUTOFMEMORY;
+    kp::ComPtr<IKluFolderSource> hold(source);
+    if (FAILED(source->OpenMonitor(L"file://", 0))) return E_OUTOFMEMORY;
+    return source->QueryInterface(IID_IKluFolderSource, object);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace
+
+HRESULT CKluPath_IndexQuery::SetText(std::wstring text) {
+  try {
+    text_ = std::move(text);
+    std::wstring upper = text_.substr(0, kLongestKindText);
+    for (wchar_t& c : upper) c = KdaUtilCharUpper(c);
+    kind_data_ = upper.empty() ? 0 : kba::media::HashUtf16(upper, 0);
+  } catch (const std::bad_alloc&) {
+    text_.clear();
+    kind_data_ = 0;
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT CKluPath_IndexQuery::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_INVALIDARG;
+  *clsid = CLSID_KluPath_IndexQuery;
+  return S_OK;
+}
+
+HRESULT CKluPath_IndexQuery::Load(IStream* stream) {
+  if (!stream) return E_INVALIDARG;
+  if (!text_.empty()) return E_UNEXPECTED;
+  uint32_t header[2] = {};
+  if (const HRESULT hr = KluReadBytes(stream, header, sizeof header); FAILED(hr)) return hr;
+  if (header[0] != kSavedVersion || header[1] > 0x100000) return E_FAIL;
+  std::string bytes(size_t{header[1]} * 2, '\0');
+  if (const HRESULT hr = KluReadBytes(stream, bytes.data(), static_cast<ULONG>(bytes.size())); FAILED(hr)) return hr;
+  std::wstring text = kp::Utf16LEBytesToWide(bytes.data(), bytes.size());
+  text.resize(std::wcslen(text.c_str()));
+  return SetText(std::move(text));
+}
+
+HRESULT CKluPath_IndexQuery::Save(IStream* stream, BOOL) {
+  if (!stream) return E_INVALIDARG;
+  if (text_.empty()) return E_UNEXPECTED;
+  const std::string units = kp::WideToUtf16LEBytes(text_, true);
+  const uint32_t header[2] = {kSavedVersion, static_cast<uint32_t>(units.size() / 2)};
+  const HRESULT hr = KluWriteBytes(stream, header, sizeof header);
+  return FAILED(hr) ? hr : KluWriteBytes(stream, units.data(), static_cast<ULONG>(units.size()));
+}
+
+HRESULT CKluPath_IndexQuery::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_INVALIDARG;
+  size->QuadPart = 0;
+  if (text_.empty()) return E_UNEXPECTED;
+  size->QuadPart = kp::WideToUtf16(text_).size() * 2 + 10;
+  return S_OK;
+}
+
+HRESULT CKluPath_IndexQuery::GetHash(uint64_t* hash) {
+  if (!hash) return E_INVALIDARG;
+  *hash = kind_data_;
+  return S_OK;
+}
+
+HRESULT CKluPath_IndexQuery::IsEqual(IKluPath* other) {
+  const HRESULT same = IsSameKind(other);
+  if (same != S_OK) return same;
+  const std::wstring& theirs = static_cast<CKluPath_IndexQuery*>(other)->text_;
+  return !theirs.empty() && theirs == text_ ? S_OK : S_FALSE;
+}
+
+HRESULT CKluPath_IndexQuery::GetParent(IKluPath** parent) {
+  if (!parent) return E_INVALIDARG;
+  *parent = nullptr;
+  return S_FALSE;
+}
+
+HRESULT CKluPath_IndexQuery::CreateItem(tagKdaContext* context, IKdaItem** item, int32_t, IKdaItem*) {
+  if (item) *item = nullptr;
+  if (!context || !item) return E_INVALIDARG;
+  if (text_.empty()) return E_UNEXPECTED;
+  auto* created = new (std::nothrow) CKluIndexQueryFolderItem(context, this);
+  if (!created) return E_OUTOFMEMORY;
+  created->AddRef();
+  *item = created;
+  return S_OK;
+}
+
+HRESULT CKluPath_IndexQuery::BindToObject(tagKdaContext* context, REFIID iid, void** object) {
+  if (object) *object = nullptr;
+  if (!context || !object) return E_INVALIDARG;
+  if (text_.empty()) return E_UNEXPECTED;
+  if (IsEqualIID(iid, IID_IKdaFolder)) return CreateVirtualFolder(context, this, reinterpret_cast<IKdaFolder**>(object));
+  if (IsEqualIID(iid, IID_IKluFolderSource)) return CreateIndexQuerySource(context, text_, object);
+  if (!IsEqualIID(iid, IID_IKluIndexQuery)) return E_NOINTERFACE;
+  kp::ComPtr<IKluIndexQuery> query;
+  if (const HRESULT made = KluCreateIndexQuery(query.Put()); FAILED(made)) return made;
+  if (const HRESULT parsed = query->Parse(text_.c_str()); FAILED(parsed)) return parsed;
+  *object = query.Detach();
+  return S_OK;
+}
+
+HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out) {
+  if (out) *out = nullptr;
+  if (!text || !*text || !out) return E_INVALIDARG;
+  auto* path = new (std::nothrow) CKluPath_IndexQuery();
+  if (!path) return E_OUTOFMEMORY;
+  path->AddRef();
+  if (const HRESULT held = path->SetText(text); FAILED(held)) {
+    path->Release();
+    return held;
+  }
+  *out = path;
+  return S_OK;
+}
+
+IUnknown* KluConstructIndexQueryPath(int) {
+  auto* path = new (std::nothrow) CKluPath_IndexQuery();
+  return path ? static_cast<IKluPath*>(path) : nullptr;
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A catalogue search as a browser location: the path saves itself as its "index://" text, its
+// item stands for the search in trees and history, and bound to a folder it runs the query on
+// a worker thread and lists the photos found.
+#pragma once
+
+#include <string>
+
+#include "kba/folder_items.h"
+#include "kba/media/item_base.h"
+
+inline constexpr CLSID CLSID_KluPath_IndexQuery = {
+    0x022255CA, 0x2614, 0x49E8, {0x9E, 0x6F, 0x9F, 0xA3, 0x41, 0x3E, 0xE8, 0xD4}};
+
+class CKluPath_IndexQuery final : public CKluPath_Base {
+ public:
+  const std::wstring& text() const { return text_; }
+  // Holds the text; false when memory runs out.
+  HRESULT SetText(std::wstring text);
+
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+  // The kind data: a hash of the upper-cased text (0 for none).
+  HRESULT GetHash(uint64_t* hash) override;
+  HRESULT IsEqual(IKluPath* other) override;
+  HRESULT GetParent(IKluPath** parent) override;
+  HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t creationFlags, IKdaItem* parent) override;
+  // IKdaFolder: the folder of the results; IKluFolderSource: the query's source;
+  // IKluIndexQuery: the parsed query.
+  HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) override;
+
+ private:
+  std::wstring text_;
+  uint64_t kind_data_ = 0;
+};
+
+// A new location for the query text: E_INVALIDARG for a null or empty text or a null out.
+HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out);
+// An empty location for the component engine (no reference); null when memory runs out.
+IUnknown* KluConstructIndexQueryPath(int unused);
