@@ -3,67 +3,190 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Row `y` (from the top) of a copy of the source's rows in memory order.
-struct Rows {
-  std::vector<BYTE> bytes;
-  int64_t stride;
-  int height;
-  const BYTE* FromTop(int y) const { return bytes.data() + (height - 1 - y) * stride; }
+// A copy of the source's rows and its neighbour fetch by border mode.
+class Neighbours {
+ public:
+  Neighbours(HIMAGE source, int mode)
+      : stride_(KIMGetScanBytes(source)), width_(KIMWidth(source)), height_(KIMHeight(source)),
+        bytes_(KIMbpp(source) / 8), mode_(mode), copy_(KIMGetBits(source), KIMGetBits(source) + stride_ * height_) {}
+
+  // Byte b of the pixel at (x, y), y from the top of the picture; outside the picture by the mode
+  // (0 wrap round, 2 black, any other the nearest edge pixel).
+  int At(int64_t x, int64_t y, int b) const {
+    x = Fetch(x, width_);
+    y = Fetch(y, height_);
+    if (x < 0 || y < 0) return 0;
+    return copy_[(height_ - 1 - y) * stride_ + x * bytes_ + b];
+  }
+  int Bytes() const { return bytes_; }
+
+ private:
+  // The coordinate along one axis of n by the mode; -1 for black.
+  int64_t Fetch(int64_t v, int64_t n) const {
+    if (v >= 0 && v < n) return v;
+    if (mode_ == 0) return ((v % n) + n) % n;
+    if (mode_ == 2) return -1;
+    return std::clamp<int64_t>(v, 0, n - 1);
+  }
+
+  int64_t stride_, width_, height_;
+  int bytes_, mode_;
+  std::vector<BYTE> copy_;
 };
 
-// The neighbour's coordinate along one axis of n, by the border mode; -1 for black.
-int64_t Fetch(int64_t v, int64_t n, int mode) {
-  if (v >= 0 && v < n) return v;
-  if (mode == 0) return ((v % n) + n) % n;
-  if (mode == 2) return -1;
-  return std::clamp<int64_t>(v, 0, n - 1);
+// The rectangle (picture coordinates, edges included) cut to both pictures.
+struct Area {
+  int left, top, right, bottom;
+  bool Empty() const { return left > right || top > bottom; }
+  int Rows() const { return bottom - top + 1; }
+  bool Inside(int x, int y, int reach) const {
+    return x - reach >= left && x + reach <= right && y - reach >= top && y + reach <= bottom;
+  }
+};
+
+Area Clip(HIMAGE source, HIMAGE destination, RECT rect) {
+  const LONG right = std::min(KIMWidth(source), KIMWidth(destination)) - 1;
+  const LONG bottom = std::min(KIMHeight(source), KIMHeight(destination)) - 1;
+  return {static_cast<int>(std::max<LONG>(std::min(rect.left, rect.right), 0)),
+          static_cast<int>(std::max<LONG>(std::min(rect.top, rect.bottom), 0)),
+          static_cast<int>(std::min(std::max(rect.left, rect.right), right)),
+          static_cast<int>(std::min(std::max(rect.top, rect.bottom), bottom))};
 }
+
+bool SameByteDepth(HIMAGE source, HIMAGE destination) {
+  const int bits = KIMbpp(source);
+  return KIMGetBits(source) && KIMGetBits(destination) && bits == KIMbpp(destination) &&
+         (bits == 8 || bits == 24 || bits == 32);
+}
+
+// How a pass walks: the report's rhythm, whether it closes with (rows, rows), and its row order.
+struct Walk {
+  int reportEvery;
+  bool finalReport;
+  bool topFirst;  // else the bottom picture row first, as rows lie in memory
+};
+
+// Writes compute(neighbours, x, y, byte) into every byte of the area's destination pixels, the
+// callback heard before each row of the rhythm; false when stopped.
+template <typename Compute>
+bool WalkArea(HIMAGE source, HIMAGE destination, const Area& area, int mode, const Walk& walk,
+              KimProgressCallback callback, void* user, Compute compute) {
+  const Neighbours in(source, mode);
+  const int64_t outStride = KIMGetScanBytes(destination);
+  const int rows = area.Rows();
+  for (int r = 0; r < rows; ++r) {
+    if (callback && r % walk.reportEvery == 0 && callback(r, rows, user) < 0) return false;
+    const int y = walk.topFirst ? area.top + r : area.bottom - r;
+    BYTE* out = KIMGetBits(destination) + (KIMHeight(destination) - 1 - y) * outStride;
+    for (int x = area.left; x <= area.right; ++x) {
+      for (int b = 0; b < in.Bytes(); ++b) out[static_cast<int64_t>(x) * in.Bytes() + b] = compute(in, x, y, b);
+    }
+  }
+  if (callback && walk.finalReport) callback(rows, rows, user);
+  return true;
+}
+
+// Σ kernel × neighbourhood of byte b around (x, y), the kernel's first row over the row above.
+int64_t KernelSum(const Neighbours& in, const int* kernel, int size, int x, int y, int b) {
+  const int reach = size / 2;
+  int64_t sum = 0;
+  for (int j = 0; j < size; ++j) {
+    for (int i = 0; i < size; ++i) sum += int64_t{kernel[j * size + i]} * in.At(x + i - reach, y + j - reach, b);
+  }
+  return sum;
+}
+
+BYTE Level(double v) { return static_cast<BYTE>(std::clamp(v, 0.0, 255.0)); }
+
+// The channel biases by byte: blue, green, red (8 bits: red), a fourth byte none.
+struct Biases {
+  int byByte[4];
+  Biases(int bytes, int red, int green, int blue) : byByte{bytes == 1 ? red : blue, green, red, 0} {}
+};
+
+double Truncated(int64_t sum, float divisor) { return std::trunc(static_cast<double>(static_cast<float>(sum) / divisor)); }
+
+bool UsableDivisor(double divisor) { return divisor != 0 && std::isfinite(divisor); }
 
 }  // namespace
 
 void KimConvolve3x3(HIMAGE source, HIMAGE destination, RECT rect, const int kernel[3][3], int redBias, int greenBias,
                     int blueBias, float divisor, int borderMode, KimProgressCallback callback, void* user) {
-  const int bits = KIMbpp(source);
-  if (!kernel || !KIMGetBits(source) || !KIMGetBits(destination) || bits != KIMbpp(destination) ||
-      (bits != 8 && bits != 24 && bits != 32) || divisor == 0 || std::isnan(divisor)) {
+  if (!kernel || !SameByteDepth(source, destination) || !UsableDivisor(divisor)) return;
+  const Area area = Clip(source, destination, rect);
+  if (area.Empty()) return;
+  const Biases biases(KIMbpp(source) / 8, redBias, greenBias, blueBias);
+  const double reciprocal = 1.0 / divisor;
+  WalkArea(source, destination, area, borderMode, {64, true, false}, callback, user,
+           [&](const Neighbours& in, int x, int y, int b) {
+             const int64_t sum = KernelSum(in, kernel[0], 3, x, y, b);
+             const double v = area.Inside(x, y, 1) ? std::nearbyint(static_cast<double>(sum) * reciprocal)
+                                                   : Truncated(sum, divisor);
+             return Level(v + biases.byByte[b]);
+           });
+}
+
+void KimConvolve7x7(HIMAGE source, HIMAGE destination, RECT rect, const int kernel[7][7], int redBias, int greenBias,
+                    int blueBias, float divisor, int borderMode, KimProgressCallback callback, void* user) {
+  if (!kernel || !SameByteDepth(source, destination) || !UsableDivisor(divisor)) return;
+  const Area area = Clip(source, destination, rect);
+  if (area.Empty()) return;
+  const Biases biases(KIMbpp(source) / 8, redBias, greenBias, blueBias);
+  WalkArea(source, destination, area, borderMode, {1, false, false}, callback, user,
+           [&](const Neighbours& in, int x, int y, int b) {
+             return Level(Truncated(KernelSum(in, kernel[0], 7, x, y, b), divisor) + biases.byByte[b]);
+           });
+}
+
+namespace {
+
+// The whole-picture 3 x 3 pass over 24-bit pictures of one size: edge pixels repeat, the sum is
+// divided in integers (toward zero).
+void ConvolveWhole(HIMAGE source, HIMAGE destination, const int kernel[3][3], const Biases& biases, int divisor,
+                   KimProgressCallback callback, void* user) {
+  if (!kernel || divisor == 0 || !KIMGetBits(source) || !KIMGetBits(destination) || KIMbpp(source) != 24 ||
+      KIMbpp(destination) != 24 || KIMWidth(source) != KIMWidth(destination) ||
+      KIMHeight(source) != KIMHeight(destination)) {
     return;
   }
-  const int width = KIMWidth(source), height = KIMHeight(source);
-  const int bytes = bits / 8;
-  const int left = std::max<LONG>(std::min(rect.left, rect.right), 0);
-  const int top = std::max<LONG>(std::min(rect.top, rect.bottom), 0);
-  const int right = std::min<LONG>({std::max(rect.left, rect.right), width - 1, KIMWidth(destination) - 1});
-  const int bottom = std::min<LONG>({std::max(rect.top, rect.bottom), height - 1, KIMHeight(destination) - 1});
-  if (left > right || top > bottom) return;
-  Rows in{{}, static_cast<int64_t>(KIMGetScanBytes(source)), height};
-  in.bytes.assign(KIMGetBits(source), KIMGetBits(source) + in.stride * height);
-  const int64_t out_stride = KIMGetScanBytes(destination);
-  BYTE* out_bits = KIMGetBits(destination);
-  const int biases[4] = {bytes == 1 ? redBias : blueBias, greenBias, redBias, 0};
-  const double reciprocal = 1.0 / divisor;
-  const int rows = bottom - top + 1;
-  for (int y = top; y <= bottom; ++y) {
-    if (callback && (y - top) % 64 == 0 && callback(y - top, rows, user) < 0) return;
-    BYTE* out = out_bits + (KIMHeight(destination) - 1 - y) * out_stride;
-    for (int x = left; x <= right; ++x) {
-      for (int b = 0; b < bytes; ++b) {
-        int64_t sum = 0;
-        for (int j = 0; j < 3; ++j) {
-          const int64_t sy = Fetch(y + j - 1, height, borderMode);
-          for (int i = 0; i < 3; ++i) {
-            const int64_t sx = Fetch(x + i - 1, width, borderMode);
-            if (sx >= 0 && sy >= 0) sum += int64_t{kernel[j][i]} * in.FromTop(static_cast<int>(sy))[sx * bytes + b];
-          }
-        }
-        const double v = std::nearbyint(static_cast<double>(sum) * reciprocal) + biases[b];
-        out[static_cast<int64_t>(x) * bytes + b] = static_cast<BYTE>(std::clamp(v, 0.0, 255.0));
-      }
-    }
-  }
-  if (callback) callback(rows, rows, user);
+  const Area whole{0, 0, KIMWidth(source) - 1, KIMHeight(source) - 1};
+  WalkArea(source, destination, whole, 1, {1, false, true}, callback, user,
+           [&](const Neighbours& in, int x, int y, int b) {
+             return Level(static_cast<double>(KernelSum(in, kernel[0], 3, x, y, b) / divisor) + biases.byByte[b]);
+           });
+}
+
+}  // namespace
+
+void KimConvolve3x3Ver2(HIMAGE source, HIMAGE destination, const int kernel[3][3], int bias, int divisor,
+                        KimProgressCallback callback, void* user) {
+  ConvolveWhole(source, destination, kernel, Biases(3, bias, bias, bias), divisor, callback, user);
+}
+
+void KimConvolve3x3Ver2(HIMAGE source, HIMAGE destination, const int kernel[3][3], int redBias, int greenBias,
+                        int blueBias, int divisor) {
+  ConvolveWhole(source, destination, kernel, Biases(3, redBias, greenBias, blueBias), divisor, nullptr, nullptr);
+}
+
+void Edge(HIMAGE source, HIMAGE destination, RECT rect, float strength, int borderMode, KimProgressCallback callback,
+          void* user) {
+  if (!SameByteDepth(source, destination) || !(strength > 0) || !std::isfinite(strength)) return;
+  const Area area = Clip(source, destination, rect);
+  if (area.Empty()) return;
+  // Very small strengths make the scale huge: the product is taken in 64 bits and limited to 255.
+  const int64_t scale = static_cast<int64_t>(std::min(655360.0f / strength, 1e12f));
+  WalkArea(source, destination, area, borderMode, {64, false, false}, callback, user,
+           [&](const Neighbours& in, int x, int y, int b) {
+             const auto p = [&](int i, int j) { return in.At(x + i, y + j, b); };
+             const int gx = 2 * (p(1, 0) - p(-1, 0)) + (p(1, -1) + p(1, 1)) - (p(-1, -1) + p(-1, 1));
+             const int gy = 2 * (p(0, -1) - p(0, 1)) + (p(-1, -1) + p(1, -1)) - (p(-1, 1) + p(1, 1));
+             const auto m = static_cast<int64_t>(std::sqrt(static_cast<float>(gx * gx + gy * gy)));
+             return static_cast<BYTE>(std::min<int64_t>((m * scale) >> 16, 255));
+           });
 }

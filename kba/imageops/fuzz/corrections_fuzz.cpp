@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "kba/image_compare.h"
 #include "kba/imageops/fuzz/fuzz_input.h"
@@ -19,8 +20,10 @@
 #include "kba/kim_exposure.h"
 #include "kba/kim_levels.h"
 #include "kba/kim_local_contrast.h"
+#include "kba/kim_noise_reduction.h"
 #include "kba/kim_packed_image.h"
 #include "kba/kim_sharpen.h"
+#include "kba/kim_sharpen_matrix.h"
 #include "kba/kim_unsharp.h"
 
 namespace {
@@ -82,6 +85,17 @@ void Sharpening(Input& in, HIMAGE image, int& answer) {
   KimAIPSharpenAuto(image, factors[in.Byte() % 7], in.Byte() & 1, thresholds[in.Byte() % 6], nullptr, nullptr);
   KimAIPUnsharp(image, Amount(in), in.Between(0, 40), in.Between(-1, 30), in.Byte() & 1, in.Byte() & 1, Answer,
                 &answer);
+  const unsigned size = in.Between(0, 9);
+  std::vector<float> kernel(size * size);
+  for (float& k : kernel) k = static_cast<float>(in.Between(-8, 8)) / 4;
+  const float designs[] = {0, 0.5f, 1.5f, -1, 40, static_cast<float>(kNaN)};
+  KimDelete(KimComputeSharpenMatrix(in.Between(0, 3), designs[in.Byte() % 6], designs[in.Byte() % 6],
+                                    designs[in.Byte() % 6], designs[in.Byte() % 6], in.Byte() & 1,
+                                    in.Between(-180, 180), designs[in.Byte() % 6], designs[in.Byte() % 6], nullptr,
+                                    nullptr));
+  const KimImageRef sharpened(in.Byte() & 1 ? Picture(in, image, 40)
+                                            : KimCreateImageEx(KIMWidth(image), KIMHeight(image), KIMbpp(image), 1, 0));
+  KimMatrixSharpen(image, sharpened.Get(), kernel.data(), size, Answer, &answer);
 }
 
 void LocalContrast(Input& in, HIMAGE image, HIMAGE other, int& answer) {
@@ -92,6 +106,19 @@ void LocalContrast(Input& in, HIMAGE image, HIMAGE other, int& answer) {
   const double strengths[] = {0, 1, -1, 5, -5, kNaN};
   KimClarify(image, other, strengths[in.Byte() % 6], nullptr, nullptr);
   KimClarify(image, image, strengths[in.Byte() % 6], nullptr, nullptr);
+}
+
+void NoiseReduction(Input& in, HIMAGE image, int& answer) {
+  const float strengths[] = {0, 50, -50, 400, 1e30f, static_cast<float>(kNaN)};
+  KimWaveletNoiseReduction(image, in.Byte() & 1, strengths[in.Byte() % 6], strengths[in.Byte() % 6], in.Byte() & 1,
+                           Answer, &answer);
+  float gains[5], colourGains[5];
+  for (int l = 0; l < 5; ++l) gains[l] = strengths[in.Byte() % 6], colourGains[l] = in.Between(-2, 3);
+  KimWaveletEQ(image, in.Between(-1, 2), gains, colourGains, Answer, &answer);
+  KimConservativeSmoothing(image, in.Between(-1, 16));
+  KimAIPMedian3x3(image, in.Between(-1, 16));
+  KimFilterImageNoise(image, in.Byte() & 1, in.Between(-1, 3), in.Byte() & 1, in.Between(-1, 3), in.Between(0, 2),
+                      in.Between(-10, 500), in.Between(-10, 500), Answer, &answer);
 }
 
 // Comparisons, blow-outs and a packed block with one header field of the input's choice.
@@ -124,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sharpening(in, large.Get(), answer);
   const KimImageRef other(Picture(in, large.Get(), 40));
   LocalContrast(in, large.Get(), other.Get(), answer);
+  NoiseReduction(in, other.Get(), answer);
   Tests(in, large.Get(), other.Get());
   return 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the IPL layer's per-pixel, neighbourhood, convolution, tone, colour-model and Fourier operations
-// and the filters' crop, flip and convolution with small pictures of every depth and
+// and the filters' crop, flip, convolutions and edges with small pictures of every depth and
 // arbitrary rectangles, windows, anchors, levels and flags taken from the input, through the
 // picture exports and over headers with regions and named channels. No call may touch memory
 // outside an image.
@@ -60,6 +60,21 @@ void Neighbourhoods(Input& in, HIMAGE a, HIMAGE d) {
   const int kernel[3][3] = {{in.Between(-3, 3), 1, 0}, {2, in.Between(-9, 9), 1}, {0, 1, in.Between(-3, 3)}};
   KimConvolve3x3(a, d, in.Rect(), kernel, in.Between(-50, 50), 0, 5, static_cast<float>(in.Between(-2, 9)),
                  in.Between(0, 3), nullptr, nullptr);
+  int wide[7][7];
+  for (auto& row : wide) {
+    for (int& k : row) k = in.Between(-9, 9);
+  }
+  KimConvolve7x7(a, d, in.Rect(), wide, in.Between(-50, 50), 0, 5, static_cast<float>(in.Between(-2, 9)),
+                 in.Between(0, 3), nullptr, nullptr);
+  KimConvolve3x3Ver2(a, d, kernel, in.Between(-50, 50), in.Between(-2, 9), nullptr, nullptr);
+  KimConvolve3x3Ver2(a, d, kernel, in.Between(-50, 50), 0, 5, in.Between(-2, 9));
+  float floats[5][5];
+  for (auto& row : floats) {
+    for (float& k : row) k = static_cast<float>(in.Between(-20, 20)) / 4;
+  }
+  KimConvolve5x5(a, d, in.Rect(), floats, in.Between(-50, 50), static_cast<float>(in.Between(-2, 9)), nullptr, nullptr);
+  KimConvolve5x5(d, d, in.Rect(), floats, 0, 1, nullptr, nullptr);
+  Edge(a, d, in.Rect(), static_cast<float>(in.Between(-1, 30)) / 10, in.Between(0, 3), nullptr, nullptr);
   IPLConvolve2D(a, d, &kernel[0][0], in.Between(-2, 70));
   const int width = in.Between(0, 9), height = in.Between(0, 9);
   std::vector<float> pixels(static_cast<size_t>(width) * height, static_cast<float>(in.Byte()));
