@@ -130,6 +130,7 @@ class DeviceContext final : public Object {
 
   // The path that BeginPath opens and EndPath closes.
   DcPath& Path() { return path_; }
+  const DcPath& Path() const { return path_; }
 
   // SaveDC and RestoreDC.
   int Save();

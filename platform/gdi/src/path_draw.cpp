@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/gdi/draw.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/src/fill_polygon.h"
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/shape_draw.h"
 #include "platform/win/errors.h"
@@ -92,30 +94,59 @@ bool PathIn(DeviceContext& dc, DcPath::Phase phase) {
   return false;
 }
 
+// Every figure of the path closed, as polygons for the fill: the points and the count of
+// each figure of two points or more.
+struct ClosedFigures {
+  std::vector<POINT> points;
+  std::vector<int> counts;
+
+  explicit ClosedFigures(const DcPath& path) {
+    for (const auto& figure : path.Figures()) {
+      if (figure.points.size() < 2) continue;
+      points.insert(points.end(), figure.points.begin(), figure.points.end());
+      counts.push_back(static_cast<int>(figure.points.size()));
+    }
+  }
+};
+
 enum PathDrawing { kFill = 1, kStroke = 2 };
 
 // Draws the finished path, the area first and the outline after, and discards it. Filling
 // closes every figure; the outline alone closes only the figures closed in the path.
 bool DrawPath(DeviceContext& dc, int drawing) {
   if (!PathIn(dc, DcPath::Phase::kReady)) return false;
-  const auto& figures = dc.Path().Figures();
   if (drawing & kFill) {
-    std::vector<POINT> points;
-    std::vector<int> counts;
-    for (const auto& figure : figures) {
-      if (figure.points.size() < 2) continue;
-      points.insert(points.end(), figure.points.begin(), figure.points.end());
-      counts.push_back(static_cast<int>(figure.points.size()));
-    }
-    if (!counts.empty()) FillArea(dc, points, counts);
+    const ClosedFigures area(dc.Path());
+    if (!area.counts.empty()) FillArea(dc, area.points, area.counts);
   }
   if (drawing & kStroke) {
-    for (const auto& figure : figures) {
+    for (const auto& figure : dc.Path().Figures()) {
       if (figure.points.size() >= 2) Stroke(dc, figure.points, figure.closed || (drawing & kFill));
     }
   }
   dc.Path().Discard();
   return true;
+}
+
+// The pixels that filling the path would cover, by the DC's fill mode, in device
+// coordinates.
+Region PathArea(const DeviceContext& dc) {
+  const ClosedFigures area(dc.Path());
+  if (area.counts.empty()) return {};
+  RECT box{area.points[0].x, area.points[0].y, area.points[0].x + 1, area.points[0].y + 1};
+  std::vector<FixedPoint> fixed;
+  for (const POINT& p : area.points) {
+    fixed.push_back({p.x, p.y});
+    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1), std::max(box.bottom, p.y + 1)};
+  }
+  const POINT origin = dc.SurfaceOrigin();
+  std::vector<RECT> rows;
+  SpanFunction collect([&](LONG y, LONG x0, LONG x1) {
+    rows.push_back({x0 - origin.x, y - origin.y, x1 - origin.x, y + 1 - origin.y});
+  });
+  const FillRule rule = dc.State().poly_fill_mode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
+  FillPolygons(fixed, area.counts, 1, rule, box, collect);
+  return Region::FromRects(rows);
 }
 
 // The curves of PolyBezierTo and PolyBezier from `from` (surface) through `points`
@@ -206,5 +237,18 @@ extern "C" KPLATFORM_API BOOL StrokePath(HDC dc) {
 extern "C" KPLATFORM_API BOOL StrokeAndFillPath(HDC dc) {
   return DrawOnDC(dc, [](DeviceContext& context) {
     return kp::gdi::DrawPath(context, kp::gdi::kFill | kp::gdi::kStroke);
+  });
+}
+
+extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode) {
+  return DrawOnDC(dc, [&](DeviceContext& context) {
+    if (mode < RGN_AND || mode > RGN_COPY) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    if (!kp::gdi::PathIn(context, kp::gdi::DcPath::Phase::kReady)) return false;
+    const kp::gdi::Region area = kp::gdi::PathArea(context);
+    context.Path().Discard();
+    return kp::gdi::CombineClip(context, &area, static_cast<kp::gdi::RegionOp>(mode)) != ERROR;
   });
 }

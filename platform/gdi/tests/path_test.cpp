@@ -147,6 +147,32 @@ TEST(Paths, CallsWithoutTheRightPathAreRefused) {
   EXPECT_EQ(CountMarked(canvas.Mask()), 0u);
 }
 
+TEST(Paths, SelectClipPathClipsToTheAreaFillingWouldCover) {
+  const auto circle = [](HDC dc) {
+    BeginPath(dc);
+    CircleFigure(dc, 15, 12, 9);
+    EndPath(dc);
+  };
+  Canvas filled(30, 24);
+  SelectObject(filled.dc(), GetStockObject(BLACK_BRUSH));
+  circle(filled.dc());
+  ASSERT_TRUE(FillPath(filled.dc()));
+
+  Canvas clipped(30, 24);
+  circle(clipped.dc());
+  ASSERT_TRUE(SelectClipPath(clipped.dc(), RGN_AND));
+  const RECT all{0, 0, 30, 24};
+  FillRect(clipped.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(clipped.Mask(), filled.Mask());
+  // The path is used up; a bad mode is refused before it is.
+  EXPECT_FALSE(SelectClipPath(clipped.dc(), RGN_AND));
+  EXPECT_EQ(GetLastError(), ERROR_CAN_NOT_COMPLETE);
+  circle(clipped.dc());
+  EXPECT_FALSE(SelectClipPath(clipped.dc(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(SelectClipPath(clipped.dc(), RGN_COPY));
+}
+
 TEST(Curves, OutsideAPathAreDrawnAtOnceAndMoveTheCurrentPosition) {
   Canvas canvas(40, 20);
   MoveToEx(canvas.dc(), 2, 10, nullptr);

@@ -242,6 +242,9 @@ extern "C" KPLATFORM_API BOOL CloseFigure(HDC dc);
 extern "C" KPLATFORM_API BOOL FillPath(HDC dc);
 extern "C" KPLATFORM_API BOOL StrokePath(HDC dc);
 extern "C" KPLATFORM_API BOOL StrokeAndFillPath(HDC dc);
+// Combines the clip region with the area that filling the path would cover, by the mode of
+// ExtSelectClipRgn (RGN_AND ... RGN_COPY), and discards the path.
+extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode);
 
 // --- Areas ---
 // Fills with the selected brush by the DC's fill mode, then outlines each polygon closed
