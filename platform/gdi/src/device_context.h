@@ -21,6 +21,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/src/dc_path.h"
 #include "platform/gdi/src/dib_section.h"
 #include "platform/gdi/src/gdi_object.h"
 #include "platform/gdi/src/region.h"
@@ -127,6 +128,10 @@ class DeviceContext final : public Object {
   // when the bitmap is selected into another DC.
   HGDIOBJ SelectBitmap(HBITMAP handle, std::shared_ptr<DibSection> bitmap);
 
+  // The path that BeginPath opens and EndPath closes.
+  DcPath& Path() { return path_; }
+  const DcPath& Path() const { return path_; }
+
   // SaveDC and RestoreDC.
   int Save();
   bool Restore(int level);
@@ -138,6 +143,7 @@ class DeviceContext final : public Object {
   POINT origin_{};
   std::optional<Region> visible_;  // none for a memory DC: the whole bitmap
   DcState state_;
+  DcPath path_;
   std::vector<DcState> saved_;
   mutable std::optional<Region> clip_cache_;
 };

@@ -14,6 +14,7 @@
 #include "platform/gdi/src/raster_span.h"
 #include "platform/gdi/src/rop3.h"
 #include "platform/gdi/src/shape_box.h"
+#include "platform/gdi/src/shape_draw.h"
 
 namespace kp::gdi {
 namespace {
@@ -37,8 +38,8 @@ std::optional<BrushPainter> AreaPainter(const DeviceContext& dc) {
   return std::optional<BrushPainter>(std::in_place, dc, Rop2ToRop3(dc.State().rop2));
 }
 
-// Draws a path of surface points with the selected pen; the dash position runs on from
-// segment to segment.
+}  // namespace
+
 void Stroke(const DeviceContext& dc, std::span<const POINT> points, bool closed) {
   const auto pen = VisiblePen(dc);
   if (!pen || points.empty()) return;
@@ -68,6 +69,8 @@ void FillArea(const DeviceContext& dc, const std::vector<POINT>& points, std::sp
   const FillRule rule = dc.State().poly_fill_mode == WINDING ? FillRule::kWinding : FillRule::kAlternate;
   FillPolygons(fixed, counts, 1, rule, ClipBox(dc), *painter);
 }
+
+namespace {
 
 bool DrawPolygons(const DeviceContext& dc, const POINT* points, const INT* counts, int polygons) {
   if (!points || !counts || polygons <= 0) return false;
@@ -152,6 +155,7 @@ extern "C" KPLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   return DrawOnDC(dc, [&](DeviceContext& context) {
     if (previous) *previous = context.State().current_position;
     context.State().current_position = {x, y};
+    if (context.Path().Recording()) context.Path().MoveTo(context.ToSurface(POINT{x, y}));
     return true;
   });
 }
@@ -159,7 +163,12 @@ extern "C" KPLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
 extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y) {
   return DrawOnDC(dc, [&](DeviceContext& context) {
     const POINT logical[] = {context.State().current_position, {x, y}};
-    kp::gdi::Stroke(context, kp::gdi::ToSurface(context, logical, 2), false);
+    const auto surface = kp::gdi::ToSurface(context, logical, 2);
+    if (context.Path().Recording()) {
+      context.Path().LineTo(surface[0], std::span<const POINT>(surface).subspan(1));
+    } else {
+      kp::gdi::Stroke(context, surface, false);
+    }
     context.State().current_position = {x, y};
     return true;
   });
@@ -179,7 +188,11 @@ extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD coun
     if (count == 0) return true;
     std::vector<POINT> path{context.ToSurface(context.State().current_position)};
     for (const POINT& p : kp::gdi::ToSurface(context, points, count)) path.push_back(p);
-    kp::gdi::Stroke(context, path, false);
+    if (context.Path().Recording()) {
+      context.Path().LineTo(path[0], std::span<const POINT>(path).subspan(1));
+    } else {
+      kp::gdi::Stroke(context, path, false);
+    }
     context.State().current_position = points[count - 1];
     return true;
   });

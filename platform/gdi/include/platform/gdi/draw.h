@@ -222,6 +222,30 @@ extern "C" KPLATFORM_API BOOL LineTo(HDC dc, int x, int y);
 extern "C" KPLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
 extern "C" KPLATFORM_API BOOL PolylineTo(HDC dc, const POINT* points, DWORD count);
 
+// Cubic curves from the current position through each triple of points (two control
+// points and an end), which becomes the current position; PolyBezier starts at its first
+// point and leaves the current position alone. The count must fit the triples.
+extern "C" KPLATFORM_API BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+extern "C" KPLATFORM_API BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+
+// --- Paths ---
+// Between BeginPath and EndPath, MoveToEx, LineTo, PolylineTo, PolyBezierTo and PolyBezier
+// add to the DC's path instead of drawing (curves flattened to within a quarter pixel),
+// and CloseFigure closes the figure being added to. FillPath fills the path with the brush
+// by the fill mode, StrokePath outlines it with the pen, StrokeAndFillPath does both with
+// every figure closed; each then discards the path. Calls that need an open path (EndPath,
+// CloseFigure) or a finished one (the drawing calls) fail with ERROR_CAN_NOT_COMPLETE
+// without it. BeginPath drops any earlier path.
+extern "C" KPLATFORM_API BOOL BeginPath(HDC dc);
+extern "C" KPLATFORM_API BOOL EndPath(HDC dc);
+extern "C" KPLATFORM_API BOOL CloseFigure(HDC dc);
+extern "C" KPLATFORM_API BOOL FillPath(HDC dc);
+extern "C" KPLATFORM_API BOOL StrokePath(HDC dc);
+extern "C" KPLATFORM_API BOOL StrokeAndFillPath(HDC dc);
+// Combines the clip region with the area that filling the path would cover, by the mode of
+// ExtSelectClipRgn (RGN_AND ... RGN_COPY), and discards the path.
+extern "C" KPLATFORM_API BOOL SelectClipPath(HDC dc, int mode);
+
 // --- Areas ---
 // Fills with the selected brush by the DC's fill mode, then outlines each polygon closed
 // with the selected pen.
