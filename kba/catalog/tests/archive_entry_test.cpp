@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record behind an archive item, filled from an archived image's row or from an archive
+// folder, and the one-time keyword check.
+#include "kba/catalog/archive_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kba/catalog/archive_folders.h"
+#include "kba/catalog/archive_manager.h"
+#include "kba/catalog/archive_path.h"
+#include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media_context.h"
+
+namespace {
+
+using kba_archive_test::NewArchiveFolder;
+using kba_archive_test::Sqlite3;
+namespace fs = std::filesystem;
+
+class ArchiveEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KdaInit();
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    // Image 1 carries every value; image 2 only what a row must have.
+    Sqlite3(database_,
+            "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
+            "(1, 11, 'Card', 1, '/media/u/CARD');"
+            "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
+            "(1, -1, 'CARD', 1), (2, 1, 'Photos', 1);"
+            "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_FileSize, IMG_CreateTime, IMG_ModifyTime, "
+            "IMG_ImageType, IMG_ImageWidth, IMG_ImageHeight, IMG_ImageBPP, IMG_ImageCompression, "
+            "IMG_ImageColorModel, IMG_ImageDPI, IMG_ImagePreviewID, IMG_ImageLargePreviewID, IMG_AudioDataPresent, "
+            "IMG_CameraDataPresent, IMG_TextDataPresent, IMG_TextName, IMG_TextAuthorID, IMG_TextEditorCopyright, "
+            "IMG_TextPhotographCopyright, IMG_CamFlashType, IMG_CamExposureTimeNum, IMG_CamExposureTimeDenom, "
+            "IMG_CamAperture, IMG_CamISO, IMG_CamExposureAdjustment, IMG_CamWhiteBalance, IMG_CamLightSource, "
+            "IMG_CamHwMaker, IMG_CamHwModel) VALUES "
+            "(1, 2, 'sea.jpg', 4096, 133000000000000000, 133000000010000000, 1, 640, 480, 24, 6, 2, 72.5, 7, 8, "
+            "-1, 0, -1, 'Sea', 3, '', 'Me', 1, 1, 250, 5.6, 200, -0.5, 1, 10, 'Maker', 'Model 1'),"
+            "(2, 2, 'b.png', 10, 0, 0, NULL, 1, 1, 8, NULL, NULL, 0, NULL, NULL, 0, 0, 0, NULL, NULL, NULL, NULL, "
+            "NULL, NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL);"
+            // The schema gives the other camera modes a default value; here they are unknown.
+            "UPDATE Images SET IMG_CamExposureMeteringMode=NULL, IMG_CamExposureMode=NULL, IMG_CamModePSMA=NULL, "
+            "IMG_CamOrientation=NULL, IMG_CamSharpness=NULL, IMG_CamContrast=NULL, IMG_CamStauration=NULL, "
+            "IMG_CamGainControl=NULL, IMG_CamSceneCaptureType=NULL;");
+    manager_ = kp::ComPtr<CKdaArchiveManager>(KdaArchiveOpen(context_, folder_.wstring().c_str()));
+    ASSERT_TRUE(manager_);
+    PIDLIST_RELATIVE list = nullptr;
+    ASSERT_EQ(CKdaArchiveManager::MakeIdList(1, &list), S_OK);
+    ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, location_.Put()), S_OK);
+  }
+  void TearDown() override {
+    location_.Reset();
+    manager_.Reset();
+    KdaContextClose(context_);
+    KdaDone();
+  }
+  KdaArchiveEntry ImageEntry(int32_t imageId) {
+    ADOBImageRecord row;
+    EXPECT_EQ(manager_->GetImageRecord(imageId, row), S_OK);
+    KdaArchiveEntry entry;
+    EXPECT_EQ(KdaArchiveFillImageEntry(entry, manager_.Get(), row, location_.Get()), S_OK);
+    return entry;
+  }
+
+  fs::path folder_ = NewArchiveFolder("archive_entry");
+  fs::path database_ = folder_ / "kdadb.mdb";
+  tagKdaContext* context_ = nullptr;
+  kp::ComPtr<CKdaArchiveManager> manager_;
+  kp::ComPtr<IKluPath> location_;
+};
+
+TEST_F(ArchiveEntryTest, AnImageEntryCarriesItsRowsValuesAndWhichOfThemArePresent) {
+  KdaArchiveEntry full = ImageEntry(1);
+  int32_t ownId = 0;
+  ASSERT_EQ(CKdaArchiveManager::GetIdFromIdList(full.ownId.get(), &ownId), S_OK);
+  EXPECT_EQ(ownId, 1);
+  EXPECT_EQ(full.location.Get(), location_.Get());
+  EXPECT_FALSE(full.IsFolder());
+  EXPECT_EQ(full.itemFlags, 0x191u | kArchiveItemAudio | kArchiveItemText);  // medium not mounted
+  EXPECT_EQ(full.pathId, 2);
+  EXPECT_EQ(full.name, L"sea.jpg");
+  EXPECT_EQ(full.fileSize, 4096);
+  EXPECT_EQ((int64_t(full.modifyTime.dwHighDateTime) << 32) | full.modifyTime.dwLowDateTime, 133000000010000000);
+  EXPECT_EQ(full.imageType, 1);
+  EXPECT_EQ(full.width, 640);
+  EXPECT_EQ(full.bitsPerPixel, 24);
+  EXPECT_EQ(full.compression, 6);
+  EXPECT_FLOAT_EQ(full.resolution, 72.5f);
+  EXPECT_EQ(full.previewId, 7);
+  EXPECT_EQ(full.largePreviewId, 8);
+  EXPECT_EQ(full.title, L"Sea");
+  EXPECT_EQ(full.authorId, 3);
+  EXPECT_FALSE(full.editorCopyright);  // an empty text is absent
+  EXPECT_EQ(full.photographCopyright, L"Me");
+  EXPECT_EQ(full.exposureTimeDenom, 250);
+  EXPECT_FLOAT_EQ(full.aperture, 5.6f);
+  EXPECT_FLOAT_EQ(full.exposureAdjustment, -0.5f);
+  EXPECT_EQ(full.mode[2], 1);
+  EXPECT_EQ(full.mode[10], 10);
+  EXPECT_EQ(full.cameraModel, L"Model 1");
+  EXPECT_EQ(full.entryFlags, kArchiveEntryCompression | kArchiveEntryColorModel | kArchiveEntryFlash |
+                                 kArchiveEntryExposureTime | kArchiveEntryExposureAdjustment |
+                                 (kArchiveEntryFirstMode << 2) | (kArchiveEntryFirstMode << 10));
+
+  const KdaArchiveEntry bare = ImageEntry(2);
+  EXPECT_EQ(bare.itemFlags, 0x191u);
+  EXPECT_EQ(bare.imageType, -1);
+  EXPECT_EQ(bare.previewId, -1);
+  EXPECT_EQ(bare.largePreviewId, -1);
+  EXPECT_EQ(bare.authorId, -1);
+  EXPECT_FALSE(bare.title || bare.photographCopyright || bare.cameraMaker);
+  EXPECT_EQ(bare.entryFlags, 0u);
+
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  EXPECT_EQ(ImageEntry(2).itemFlags, 0x191u | kArchiveItemMounted);
+
+  ADOBImageRecord row;
+  EXPECT_EQ(KdaArchiveFillImageEntry(full, nullptr, row, location_.Get()), E_INVALIDARG);
+  EXPECT_EQ(KdaArchiveFillImageEntry(full, manager_.Get(), row, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ArchiveEntryTest, TheKeywordCheckRunsOnceUntilTheEntryIsFilledAgain) {
+  KdaArchiveEntry entry = ImageEntry(1);
+  EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, nullptr), E_INVALIDARG);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  int32_t keyword = -1;
+  ASSERT_EQ(manager_->FindOrAddKeyword(L"Sea", &keyword), S_OK);
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinFromFile), S_OK);
+  EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_FALSE);  // known already
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  entry = ImageEntry(1);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_TRUE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinRemoved), S_OK);
+  entry = ImageEntry(1);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);  // a removed keyword does not count
+}
+
+TEST_F(ArchiveEntryTest, AFolderEntryTellsItsKindChildrenAndMountedMedium) {
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  ArchiveFolder* card = manager_->browseRoot()->FindChild(L"Card");
+  ASSERT_NE(card, nullptr);
+  struct Case {
+    ArchiveFolder* folder;
+    uint32_t itemFlags;
+  };
+  const Case cases[] = {
+      {card, 0x10u | kArchiveItemHasChildFolders | kArchiveItemPathFolder | kArchiveItemMounted},
+      {card->FindChild(L"Photos"), 0x10u | kArchiveItemPathFolder | kArchiveItemMounted},
+      {manager_->browseRoot()->children().back().Get(), 0x10u},  // every image: no medium
+  };
+  for (const Case& test : cases) {
+    ASSERT_NE(test.folder, nullptr);
+    KdaArchiveEntry entry;
+    ASSERT_EQ(KdaArchiveFillFolderEntry(entry, test.folder, location_.Get()), S_OK);
+    EXPECT_EQ(entry.itemFlags, test.itemFlags);
+    EXPECT_EQ(entry.name, test.folder->name());
+    EXPECT_EQ(entry.entryFlags, 0x9u);
+    EXPECT_EQ(entry.imageId, -1);
+    EXPECT_EQ(entry.pathId, -1);
+    EXPECT_EQ(entry.imageType, -1);
+    ArchiveFolder* resolved = nullptr;
+    EXPECT_EQ(CKdaArchiveManager::ResolveFolder(test.folder->parent(), entry.ownId.get(), &resolved), S_OK);
+    EXPECT_EQ(resolved, test.folder);  // the own id is the folder's name element
+    EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_FALSE);  // nothing to determine
+  }
+  KdaArchiveEntry entry;
+  EXPECT_EQ(KdaArchiveFillFolderEntry(entry, card, nullptr), E_INVALIDARG);
+}
+
+}  // namespace
