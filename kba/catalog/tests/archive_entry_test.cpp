@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "kba/catalog/archive_folders.h"
+#include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
 #include "kba/catalog/tests/archive_test_support.h"
@@ -175,6 +176,70 @@ TEST_F(ArchiveEntryTest, AFolderEntryTellsItsKindChildrenAndMountedMedium) {
   }
   KdaArchiveEntry entry;
   EXPECT_EQ(KdaArchiveFillFolderEntry(entry, card, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAbsent) {
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  int32_t kind = 0;
+  ASSERT_EQ(image->GetKind(&kind), S_OK);
+  EXPECT_EQ(kind, 1);
+  wchar_t text[260] = L"x";
+  EXPECT_EQ(image->GetDisplayName(text, 260), S_OK);
+  EXPECT_STREQ(text, L"sea.jpg");
+  EXPECT_EQ(image->GetFilePath(text, 260), S_FALSE);
+  EXPECT_STREQ(text, L"");
+  BOOL reachable = TRUE;
+  EXPECT_EQ(image->GetTargetPath(text, 260, &reachable), S_OK);
+  EXPECT_STREQ(text, L"/media/u/CARD/Photos/sea.jpg");  // where it was archived from
+  EXPECT_FALSE(reachable);
+  uint32_t low = 0, high = 1;
+  EXPECT_EQ(image->GetFileSize(&low, &high), S_OK);
+  EXPECT_EQ(low, 4096u);
+  EXPECT_EQ(high, 0u);
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(image->GetPath(path.Put()), S_OK);
+  EXPECT_EQ(path.Get(), location_.Get());
+  EXPECT_EQ(image->Rename(L"new", FALSE), S_FALSE);  // only mediums are renamed
+  EXPECT_EQ(image->CommitChanges(), S_FALSE);
+
+  int32_t keyword = -1;
+  ASSERT_EQ(manager_->FindOrAddKeyword(L"Sea", &keyword), S_OK);
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinFromFile), S_OK);
+  uint32_t flags = 0;
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords | 0x80000000u, &flags), S_OK);
+  EXPECT_EQ(flags, 0u);  // the top bit asks for what is known only
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemHasKeywords);
+
+  kp::ComPtr<IKdaItem> readOnly;
+  ASSERT_EQ(location_->CreateItem(context_, readOnly.Put(), kArchiveItemReadOnly, nullptr), S_OK);
+  EXPECT_EQ(readOnly->CommitChanges(), E_UNEXPECTED);
+  EXPECT_EQ(readOnly->DiscardChanges(), E_UNEXPECTED);
+
+  // A medium folder is a folder item that renames its medium.
+  ArchiveFolder* card = manager_->browseRoot()->FindChild(L"Card");
+  PIDLIST_RELATIVE list = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(card, nullptr, &list), S_OK);
+  kp::ComPtr<IKluPath> cardPath;
+  ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, cardPath.Put()), S_OK);
+  kp::ComPtr<IKdaItem> medium;
+  ASSERT_EQ(cardPath->CreateItem(context_, medium.Put(), 0, nullptr), S_OK);
+  ASSERT_EQ(medium->GetKind(&kind), S_OK);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(medium->GetFileSize(&low, &high), S_FALSE);
+  EXPECT_EQ(medium->Rename(nullptr, TRUE), S_OK);
+  EXPECT_EQ(medium->Rename(L"", FALSE), E_INVALIDARG);
+  ASSERT_EQ(medium->Rename(L"Trip", FALSE), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT MED_DisplayName FROM Mediums WHERE MED_ID=1"), "Trip");
+
+  PIDLIST_RELATIVE missing = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeIdList(42, &missing), S_OK);
+  kp::ComPtr<IKluPath> missingPath;
+  ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), missing, 0, missingPath.Put()), S_OK);
+  kp::ComPtr<IKdaItem> none;
+  EXPECT_EQ(missingPath->CreateItem(context_, none.Put(), 0, nullptr), E_FAIL);
+  EXPECT_FALSE(none);
 }
 
 }  // namespace
