@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/archive_item.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <mutex>
 #include <new>
@@ -9,13 +11,54 @@
 #include "kba/catalog/archive_entry.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_manager.h"
+#include "kba/kim_info.h"
 #include "kba/media/item_base.h"
+#include "kba/media/util.h"
 
 namespace {
 
 constexpr int32_t kItemKindImage = 1;
 constexpr int32_t kItemKindFolder = 2;
 constexpr int32_t kSourceKindArchive = 8;
+
+// Detail flags: the value cannot be written, the item has no such value, the value has a size.
+constexpr uint16_t kDetailReadOnly = 0x1;
+constexpr uint16_t kDetailNotAvailable = 0x2;
+constexpr uint16_t kDetailVariableSize = 0x4;
+
+constexpr uint32_t kDetailKeywords = 9;
+constexpr size_t kKeywordHashBuffer = 8192;
+
+// The text of a detail into the caller's buffer (bounded by its size in bytes), or the bytes it needs.
+void PutText(const std::wstring& text, void* buffer, InfoItemDetails* details) {
+  details->type = kInfoTypeText;
+  details->format = 0;
+  details->flags |= kDetailVariableSize;
+  if (!buffer) {
+    details->size = static_cast<uint32_t>((text.size() + 1) * sizeof(wchar_t));
+    return;
+  }
+  KdaCopyItemText(text.c_str(), static_cast<wchar_t*>(buffer), details->size / sizeof(wchar_t));
+}
+
+void PutInteger(int32_t value, InfoItemDetails* details) {
+  details->type = kInfoTypeInteger;
+  details->format = 0;
+  details->value.integer = value;
+}
+
+// A real value with its type word (format in the high byte).
+void PutReal(float value, uint16_t typeWord, InfoItemDetails* details) {
+  details->type = static_cast<uint8_t>(typeWord);
+  details->format = static_cast<uint8_t>(typeWord >> 8);
+  details->value.real = value;
+}
+
+void PutTime(const FILETIME& time, InfoItemDetails* details) {
+  details->type = kInfoTypeFileTime;
+  details->format = 0;
+  details->value.time = time;
+}
 
 class CKluArchiveItem final : public CKluItem_Base {
  public:
@@ -33,8 +76,11 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override;
   HRESULT GetTypeName(wchar_t* buffer, size_t length) override;
   HRESULT GetFileSize(uint32_t* low, uint32_t* high) override;
+  HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) override;
+  HRESULT SetDetailValue(const void* value, InfoItemDetails* details) override;
   HRESULT CommitChanges() override;
   HRESULT DiscardChanges() override;
+  HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
   HRESULT GetDriveType(int32_t* driveType) override;
   HRESULT RefreshInfo() override;
   HRESULT Rename(const wchar_t* newName, BOOL checkOnly) override;
@@ -42,12 +88,17 @@ class CKluArchiveItem final : public CKluItem_Base {
  private:
   using Lock = std::lock_guard<std::recursive_mutex>;
   bool ReadOnly() const { return (flags_ & kArchiveItemReadOnly) != 0; }
+  // The value of a detail id: true when the entry has it.
+  bool EntryValue(void* buffer, InfoItemDetails* details);
+  // The keywords' hash, 0 when the image has none.
+  uint64_t KeywordHash();
 
   std::recursive_mutex lock_;
   int32_t flags_;
   kp::ComPtr<CKdaArchiveManager> manager_;
   std::unique_ptr<KdaArchiveEntry> entry_;
   kp::ComPtr<ArchiveFolder> folder_;  // of a folder entry
+  uint64_t keywordHash_ = 0;
 };
 
 HRESULT CKluArchiveItem::Initialize(CKdaArchiveManager* manager, PCUIDLIST_RELATIVE list, ArchiveFolder* folder,
@@ -74,6 +125,169 @@ HRESULT CKluArchiveItem::Initialize(CKdaArchiveManager* manager, PCUIDLIST_RELAT
   }
   entry_ = std::move(entry);
   manager_ = kp::ComPtr<CKdaArchiveManager>(manager);
+  keywordHash_ = KeywordHash();
+  return S_OK;
+}
+
+uint64_t CKluArchiveItem::KeywordHash() {
+  std::wstring list(kKeywordHashBuffer / sizeof(wchar_t), L'\0');
+  InfoItemDetails details{};
+  details.id = kDetailKeywords;
+  details.size = kKeywordHashBuffer;
+  details.type = kInfoTypeTextList;
+  if (GetDetailValue(list.data(), &details) != S_OK) return 0;
+  // The keywords with the zero after each, without the list's closing zero.
+  const size_t characters = std::min<size_t>(details.size / sizeof(wchar_t), list.size());
+  if (characters <= 1) return 0;
+  return KdaUtilHash64(list.data(), (characters - 1) * sizeof(wchar_t), 0);
+}
+
+bool CKluArchiveItem::EntryValue(void* buffer, InfoItemDetails* details) {
+  const KdaArchiveEntry& e = *entry_;
+  const auto text = [&](const std::optional<std::wstring>& value) {
+    if (value) PutText(*value, buffer, details);
+    return value.has_value();
+  };
+  const auto integer = [&](int32_t value, bool given) {
+    if (given) PutInteger(value, details);
+    return given;
+  };
+  const auto real = [&](float value, uint16_t typeWord, bool given) {
+    if (given) PutReal(value, typeWord, details);
+    return given;
+  };
+  const uint32_t present = e.entryFlags;
+  const uint32_t id = details->id;
+  if (id >= 24 && id <= 34) {
+    const int mode = static_cast<int>(id - 24);
+    return integer(e.mode[mode], present & (kArchiveEntryFirstMode << mode));
+  }
+  switch (id) {
+    case 1: return integer((e.itemFlags & kArchiveItemAudio) ? 1 : 0, true);
+    case 2: return integer((e.itemFlags & kArchiveItemCamera) ? 1 : 0, true);
+    case 3: return integer((e.itemFlags & kArchiveItemText) ? 1 : 0, true);
+    case 4: return text(e.title);
+    case 5: {
+      ADOBAuthorRecord author;
+      if (e.authorId == -1 || manager_->GetAuthorRecord(e.authorId, author) != S_OK) return false;
+      return text(std::wstring(author.name));
+    }
+    case 6: {
+      const std::wstring description = manager_->GetImageTextDescription(e.imageId);
+      return text(description.empty() ? std::nullopt : std::optional<std::wstring>(description));
+    }
+    case 7: return text(e.editorCopyright);
+    case 8: return text(e.photographCopyright);
+    case kDetailKeywords: {
+      std::wstring list;
+      const size_t characters = manager_->GetImageKeywords(e.imageId, &list);
+      if (characters == 0) return false;
+      details->type = kInfoTypeTextList;
+      details->format = 0;
+      details->flags |= kDetailVariableSize;
+      if (manager_->IsReadOnly() == S_FALSE) details->flags &= ~kDetailReadOnly;
+      const uint32_t bytes = static_cast<uint32_t>(characters * sizeof(wchar_t));
+      if (buffer) {
+        std::memcpy(buffer, list.data(), std::min<uint32_t>(bytes, details->size));
+      }
+      details->size = buffer ? std::min<uint32_t>(bytes, details->size) : bytes;
+      return true;
+    }
+    case 12:
+    case 174: PutTime(e.createTime, details); return true;
+    case 14:
+    case 175: PutTime(e.modifyTime, details); return true;
+    case 15: return integer(e.flashType, present & kArchiveEntryFlash);
+    case 16:
+      if (!(present & kArchiveEntryExposureTime)) return false;
+      details->type = 4;
+      details->format = 7;
+      details->value.rational = {static_cast<uint32_t>(e.exposureTimeNum), static_cast<uint32_t>(e.exposureTimeDenom)};
+      return true;
+    case 17: return real(e.aperture, 3, e.aperture != 0);
+    case 18: return real(e.maxAperture, 3, e.maxAperture != 0);
+    case 19: return real(e.focalLength, 771, e.focalLength != 0);
+    case 20: return real(e.focalLength35mm, 771, e.focalLength35mm != 0);
+    case 21: return integer(e.iso, e.iso != 0);
+    case 22: return real(e.digitalZoom, 3, e.digitalZoom != 0);
+    case 23: return real(e.exposureAdjustment, 1539, present & kArchiveEntryExposureAdjustment);
+    case 35: return text(e.cameraMaker);
+    case 36: return text(e.cameraModel);
+    case 53: return integer(e.compression, present & kArchiveEntryCompression);
+    case 54: return integer(e.colorModel, present & kArchiveEntryColorModel);
+    case 55: return real(e.resolution, 3, e.resolution != 0);
+    case 85:
+    case 86: {
+      ADOBMediumRecord medium;
+      if (e.pathId == -1 || manager_->GetMediumRowOfPathId(e.pathId, &medium) != S_OK) return false;
+      if (id == 86) return integer(medium.volumeSerialNumber, true);
+      return text(std::wstring(medium.displayName));
+    }
+    case 89: {
+      uint32_t flags = 0;
+      if (FAILED(TestFlags(kArchiveItemHasKeywords, &flags))) return false;
+      return integer(flags ? 1 : 0, true);
+    }
+    default: return false;
+  }
+}
+
+HRESULT CKluArchiveItem::GetDetailValue(void* buffer, InfoItemDetails* details) {
+  Lock hold(lock_);
+  if (!details) return E_INVALIDARG;
+  if (!entry_) return E_UNEXPECTED;
+  const HRESULT own = GetOwnDetailValue(buffer, details, 0);
+  if (own != S_FALSE) return own;
+  details->flags |= kDetailReadOnly;
+  if (!entry_->IsFolder() && EntryValue(buffer, details)) {
+    details->flags &= ~kDetailNotAvailable;
+    return S_OK;
+  }
+  details->flags |= kDetailNotAvailable;
+  return S_FALSE;
+}
+
+HRESULT CKluArchiveItem::SetDetailValue(const void* value, InfoItemDetails* details) {
+  Lock hold(lock_);
+  if (!entry_ || ReadOnly()) return E_UNEXPECTED;
+  if (!details) return E_INVALIDARG;
+  if (entry_->IsFolder() || details->id != kDetailKeywords) {
+    details->flags |= kDetailNotAvailable;
+    return E_INVALIDARG;
+  }
+  const HRESULT written = manager_->SetImageKeywords(entry_->imageId, static_cast<const wchar_t*>(value));
+  if (SUCCEEDED(written)) {
+    details->flags &= ~kDetailNotAvailable;
+  } else {
+    details->flags |= kDetailNotAvailable;
+  }
+  return written;
+}
+
+HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*, uint32_t* changes) {
+  Lock hold(lock_);
+  if (changes) *changes = 0;
+  if (!replacement) return E_INVALIDARG;
+  *replacement = nullptr;
+  if (!entry_) return E_UNEXPECTED;
+  const uint32_t before = entry_->itemFlags;
+  bool mounted = false;
+  if (entry_->IsFolder()) {
+    if (!folder_) return E_UNEXPECTED;
+    mounted = folder_->IsMediumMounted();
+  } else {
+    mounted = manager_->IsPathIdMounted(entry_->pathId);
+  }
+  entry_->itemFlags = mounted ? entry_->itemFlags | kArchiveItemMounted : entry_->itemFlags & ~kArchiveItemMounted;
+  const uint64_t hash = KeywordHash();
+  const bool hashChanged = hash != keywordHash_;
+  if (hashChanged) {
+    keywordHash_ = hash;
+    entry_->itemFlags = hash ? entry_->itemFlags | kArchiveItemHasKeywords : entry_->itemFlags & ~kArchiveItemHasKeywords;
+  }
+  if (!hashChanged && entry_->itemFlags == before) return S_FALSE;
+  *replacement = this;
+  AddRef();
   return S_OK;
 }
 

@@ -11,6 +11,7 @@
 #include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
+#include "kba/kim_info.h"
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media_context.h"
 
@@ -240,6 +241,89 @@ TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAb
   kp::ComPtr<IKdaItem> none;
   EXPECT_EQ(missingPath->CreateItem(context_, none.Put(), 0, nullptr), E_FAIL);
   EXPECT_FALSE(none);
+}
+
+TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArchive) {
+  Sqlite3(database_, "INSERT INTO Authors (AUT_ID, AUT_Name) VALUES (3, 'Ann');"
+                     "UPDATE Images SET IMG_TextDescription='Low tide' WHERE IMG_ID=1");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  struct Case {
+    uint32_t id;
+    HRESULT result;
+    uint8_t type;
+    int32_t integer;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {1, S_OK, 2, 1, nullptr},       {2, S_OK, 2, 0, nullptr},   {4, S_OK, 1, 0, L"Sea"},
+      {5, S_OK, 1, 0, L"Ann"},        {6, S_OK, 1, 0, L"Low tide"}, {7, S_FALSE, 0, 0, nullptr},
+      {8, S_OK, 1, 0, L"Me"},         {15, S_OK, 2, 1, nullptr},  {21, S_OK, 2, 200, nullptr},
+      {24, S_FALSE, 0, 0, nullptr},   {26, S_OK, 2, 1, nullptr},  {34, S_OK, 2, 10, nullptr},
+      {36, S_OK, 1, 0, L"Model 1"},   {53, S_OK, 2, 6, nullptr},  {85, S_OK, 1, 0, L"Card"},
+      {86, S_OK, 2, 11, nullptr},     {9, S_FALSE, 0, 0, nullptr}, {89, S_OK, 2, 0, nullptr},
+      {91, S_FALSE, 0, 0, nullptr},
+  };
+  for (const Case& test : cases) {
+    wchar_t text[64] = L"";
+    InfoItemDetails details{};
+    details.id = test.id;
+    details.size = sizeof(text);
+    EXPECT_EQ(image->GetDetailValue(text, &details), test.result) << test.id;
+    EXPECT_EQ((details.flags & 0x2) != 0, test.result != S_OK) << test.id;
+    if (test.result != S_OK) continue;
+    EXPECT_EQ(details.type, test.type) << test.id;
+    if (test.text) {
+      EXPECT_STREQ(text, test.text) << test.id;
+    } else {
+      EXPECT_EQ(details.value.integer, test.integer) << test.id;
+    }
+  }
+  InfoItemDetails exposure{};
+  exposure.id = 16;
+  ASSERT_EQ(image->GetDetailValue(nullptr, &exposure), S_OK);
+  EXPECT_EQ(exposure.value.rational.denominator, 250u);
+  InfoItemDetails needed{};
+  needed.id = 4;
+  ASSERT_EQ(image->GetDetailValue(nullptr, &needed), S_OK);
+  EXPECT_EQ(needed.size, 4 * sizeof(wchar_t));  // three characters and the terminator
+
+  kp::ComPtr<IKdaItem> replacement;
+  EXPECT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_FALSE);  // nothing changed
+  const std::wstring keywords(L"Sea\0Rock\0\0", 10);
+  InfoItemDetails set{};
+  set.id = 9;
+  set.type = 7;
+  set.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
+                               "ImageKeywordJoin ON IKJ_KeywordID=KEY_ID WHERE IKJ_ImageID=1 ORDER BY KEY_Name)"),
+            "Rock,Sea");
+  wchar_t list[64] = {};
+  InfoItemDetails read{};
+  read.id = 9;
+  read.size = sizeof(list);
+  ASSERT_EQ(image->GetDetailValue(list, &read), S_OK);
+  EXPECT_EQ(std::wstring(list, read.size / sizeof(wchar_t)), std::wstring(L"Rock\0Sea\0\0", 10));
+  EXPECT_FALSE(read.flags & 0x1);  // a writable archive
+  ASSERT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(replacement.Get(), image.Get());
+  uint32_t flags = 0;
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemHasKeywords);
+
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  ASSERT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(image->TestFlags(kArchiveItemMounted, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemMounted);
+
+  set.id = 4;
+  EXPECT_EQ(image->SetDetailValue(L"Title", &set), E_INVALIDARG);
+  EXPECT_TRUE(set.flags & 0x2);
+  kp::ComPtr<IKdaItem> readOnly;
+  ASSERT_EQ(location_->CreateItem(context_, readOnly.Put(), kArchiveItemReadOnly, nullptr), S_OK);
+  set.id = 9;
+  EXPECT_EQ(readOnly->SetDetailValue(keywords.data(), &set), E_UNEXPECTED);
 }
 
 }  // namespace
