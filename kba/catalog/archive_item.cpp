@@ -4,15 +4,22 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kba/catalog/archive_entry.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_manager.h"
+#include "kba/file_previews.h"
 #include "kba/kim_info.h"
+#include "kba/media_formats.h"
+#include "kba/media_loader.h"
 #include "kba/media/item_base.h"
+#include "kba/media/media_context.h"
+#include "platform/win/process.h"
 #include "kba/media/util.h"
 
 namespace {
@@ -76,10 +83,13 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override;
   HRESULT GetTypeName(wchar_t* buffer, size_t length) override;
   HRESULT GetFileSize(uint32_t* low, uint32_t* high) override;
+  HRESULT GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
+                       uint32_t* previewFlags) override;
   HRESULT GetDetailValue(void* buffer, InfoItemDetails* details) override;
   HRESULT SetDetailValue(const void* value, InfoItemDetails* details) override;
   HRESULT CommitChanges() override;
   HRESULT DiscardChanges() override;
+  HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) override;
   HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
   HRESULT GetDriveType(int32_t* driveType) override;
   HRESULT RefreshInfo() override;
@@ -90,6 +100,10 @@ class CKluArchiveItem final : public CKluItem_Base {
   bool ReadOnly() const { return (flags_ & kArchiveItemReadOnly) != 0; }
   // The value of a detail id: true when the entry has it.
   bool EntryValue(void* buffer, InfoItemDetails* details);
+  // The image's file on its medium, when the medium is mounted and the file is there.
+  bool ReachableFile(std::wstring& path);
+  // A stored preview of the image's medium fitted to the thumbnail box; 0 for none.
+  HIMAGE StoredPreview(int32_t previewId);
   // The keywords' hash, 0 when the image has none.
   uint64_t KeywordHash();
 
@@ -264,6 +278,57 @@ HRESULT CKluArchiveItem::SetDetailValue(const void* value, InfoItemDetails* deta
   return written;
 }
 
+bool CKluArchiveItem::ReachableFile(std::wstring& path) {
+  std::vector<wchar_t> buffer(4096);
+  BOOL reachable = FALSE;
+  if (FAILED(GetTargetPath(buffer.data(), buffer.size(), &reachable)) || !reachable) return false;
+  path = buffer.data();
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+HIMAGE CKluArchiveItem::StoredPreview(int32_t previewId) {
+  if (previewId == -1) return 0;
+  return manager_->LoadPreview(manager_->GetMediumIdOfPathId(entry_->pathId), previewId, manager_->GetConnection(),
+                               true);
+}
+
+HRESULT CKluArchiveItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) {
+  Lock hold(lock_);
+  if (image) *image = KdaLoadedImage{};
+  if (!image || !context) return E_INVALIDARG;
+  if (const HRESULT thread = KdaContextCheckThread(context); FAILED(thread)) return thread;
+  if (!entry_) return E_UNEXPECTED;
+  if (entry_->IsFolder()) return S_FALSE;
+  if (loadKind == KDA_LOAD_FULL_NO_RAW_THUMB) loadKind = KDA_LOAD_FULL;
+  if (loadKind < 0 || loadKind > KDA_LOAD_BACKGROUND_THUMBNAIL) return E_INVALIDARG;
+
+  std::wstring file;
+  const bool reachable = ReachableFile(file);
+  HIMAGE loaded = 0;
+  const bool thumbnail = loadKind == KDA_LOAD_THUMBNAIL || loadKind == KDA_LOAD_CACHED_THUMBNAIL ||
+                         loadKind == KDA_LOAD_BACKGROUND_THUMBNAIL;
+  if (thumbnail) {
+    loaded = StoredPreview(entry_->previewId);
+    if (!loaded && reachable) loaded = KdaGetFilePreviewW(context, file.c_str());
+  } else if (loadKind == KDA_LOAD_SCREEN_PREVIEW && entry_->largePreviewId != -1) {
+    loaded = StoredPreview(entry_->largePreviewId);
+  } else if (reachable) {
+    // The full image comes from the file on the mounted medium.
+    int32_t type = -1, width = 0, height = 0, bits = 0;
+    uint32_t format = 0;
+    GetImageInfo(&type, &width, &height, &bits, &format);
+    if (type != 1 || !(format & 1)) return S_FALSE;
+    return KdaGetFileImageW(nullptr, file.c_str(), image) ? S_OK : S_FALSE;
+  } else if (loadKind != KDA_LOAD_FULL) {
+    loaded = StoredPreview(entry_->largePreviewId);
+    if (!loaded) loaded = StoredPreview(entry_->previewId);
+  }
+  if (!loaded) return S_FALSE;
+  *image = KdaLoadedImage{KDA_LOADED_IMAGE, reinterpret_cast<void*>(loaded), GetCurrentThreadId()};
+  return S_OK;
+}
+
 HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*, uint32_t* changes) {
   Lock hold(lock_);
   if (changes) *changes = 0;
@@ -364,6 +429,30 @@ HRESULT CKluArchiveItem::GetFileSize(uint32_t* low, uint32_t* high) {
   if (!entry_) return E_UNEXPECTED;
   if (entry_->IsFolder()) return S_FALSE;
   if (low) *low = static_cast<uint32_t>(entry_->fileSize);
+  return S_OK;
+}
+
+HRESULT CKluArchiveItem::GetImageInfo(int32_t* imageType, int32_t* width, int32_t* height, int32_t* bitsPerPixel,
+                                      uint32_t* previewFlags) {
+  Lock hold(lock_);
+  if (imageType) *imageType = -1;
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (bitsPerPixel) *bitsPerPixel = 0;
+  if (previewFlags) *previewFlags = 0;
+  if (!entry_) return E_UNEXPECTED;
+  if (entry_->IsFolder()) return S_FALSE;
+  if (imageType) *imageType = entry_->imageType;
+  if (width) *width = entry_->width;
+  if (height) *height = entry_->height;
+  if (bitsPerPixel) *bitsPerPixel = entry_->bitsPerPixel;
+  if (previewFlags) {
+    // The file's own format flags by its name, with the stored thumbnail as the preview.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    DWORD capabilities = 0;
+    KdaGetImageTypeExW(entry_->name.c_str(), FALSE, &attributes, FALSE, &capabilities);
+    *previewFlags = (capabilities & ~KDA_CAN_PREVIEW) | (entry_->previewId != -1 ? KDA_CAN_PREVIEW : 0u);
+  }
   return S_OK;
 }
 

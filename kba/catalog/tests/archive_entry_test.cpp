@@ -11,8 +11,12 @@
 #include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_path.h"
+#include "kba/kim.h"
 #include "kba/kim_info.h"
+#include "kba/media_formats.h"
+#include "kba/media_loader.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/media_context.h"
 #include "kba/media_context.h"
 
 namespace {
@@ -66,6 +70,19 @@ class ArchiveEntryTest : public ::testing::Test {
     KdaArchiveEntry entry;
     EXPECT_EQ(KdaArchiveFillImageEntry(entry, manager_.Get(), row, location_.Get()), S_OK);
     return entry;
+  }
+
+  // The item of a medium folder, made through its archive location; null on failure.
+  kp::ComPtr<IKdaItem> FolderItem(const wchar_t* medium) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> item;
+    if (CKdaArchiveManager::MakeFolderIdList(manager_->browseRoot()->FindChild(medium), nullptr, &list) != S_OK ||
+        KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()) != S_OK ||
+        path->CreateItem(context_, item.Put(), 0, nullptr) != S_OK) {
+      item.Reset();
+    }
+    return item;
   }
 
   fs::path folder_ = NewArchiveFolder("archive_entry");
@@ -219,13 +236,8 @@ TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAb
   EXPECT_EQ(readOnly->DiscardChanges(), E_UNEXPECTED);
 
   // A medium folder is a folder item that renames its medium.
-  ArchiveFolder* card = manager_->browseRoot()->FindChild(L"Card");
-  PIDLIST_RELATIVE list = nullptr;
-  ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(card, nullptr, &list), S_OK);
-  kp::ComPtr<IKluPath> cardPath;
-  ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, cardPath.Put()), S_OK);
-  kp::ComPtr<IKdaItem> medium;
-  ASSERT_EQ(cardPath->CreateItem(context_, medium.Put(), 0, nullptr), S_OK);
+  const kp::ComPtr<IKdaItem> medium = FolderItem(L"Card");
+  ASSERT_TRUE(medium);
   ASSERT_EQ(medium->GetKind(&kind), S_OK);
   EXPECT_EQ(kind, 2);
   EXPECT_EQ(medium->GetFileSize(&low, &high), S_FALSE);
@@ -324,6 +336,61 @@ TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArch
   ASSERT_EQ(location_->CreateItem(context_, readOnly.Put(), kArchiveItemReadOnly, nullptr), S_OK);
   set.id = 9;
   EXPECT_EQ(readOnly->SetDetailValue(keywords.data(), &set), E_UNEXPECTED);
+}
+
+TEST_F(ArchiveEntryTest, ItemsLoadStoredPreviewsWithTheMediumAbsentAndTheFileWhenItIsThere) {
+  const HIMAGE picture = KIMCreateImage(400, 200, 24);
+  const tagKdaArchivePreviewSpec spec = {400, 400, 90, 80};
+  int32_t previewId = -1;
+  ASSERT_EQ(manager_->StorePreview(picture, spec, 1, &previewId, false, false), S_OK);
+  KIMDeleteImage(picture);
+  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(previewId) +
+                         ", IMG_ImageLargePreviewID=NULL WHERE IMG_ID=1");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  int32_t type = 0, width = 0, height = 0, bits = 0;
+  uint32_t format = 0;
+  ASSERT_EQ(image->GetImageInfo(&type, &width, &height, &bits, &format), S_OK);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(format & KDA_CAN_PREVIEW, KDA_CAN_PREVIEW);  // a thumbnail is stored
+
+  struct Case {
+    int32_t kind;
+    HRESULT result;
+  };
+  const Case absent[] = {{KDA_LOAD_THUMBNAIL, S_OK}, {KDA_LOAD_FULL, S_FALSE}, {KDA_LOAD_IMAGE, S_OK},
+                         {KDA_LOAD_SCREEN_PREVIEW, S_OK}, {KDA_LOAD_FULL_NO_RAW_THUMB, S_FALSE}, {8, E_INVALIDARG}};
+  for (const Case& test : absent) {
+    KdaLoadedImage loaded{};
+    EXPECT_EQ(image->LoadImage(context_, test.kind, &loaded), test.result) << test.kind;
+    EXPECT_EQ(loaded.kind, test.result == S_OK ? KDA_LOADED_IMAGE : KDA_LOADED_NONE) << test.kind;
+    if (loaded.kind == KDA_LOADED_IMAGE) {
+      int boxWidth = 0, boxHeight = 0;
+      KdaContextGetThumbnailSize(context_, &boxWidth, &boxHeight);
+      EXPECT_LE(KIMWidth(static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(loaded.object))), boxWidth);
+    }
+    KdaFreeLoadedImage(&loaded);
+  }
+  EXPECT_EQ(image->LoadImage(context_, KDA_LOAD_THUMBNAIL, nullptr), E_INVALIDARG);
+
+  // The medium comes back: the full image is read from its file.
+  const fs::path media = kelvo::test::MakeTempDir("archive_item_media");
+  fs::create_directories(media / "CARD/Photos");
+  const fs::path file = media / "CARD/Photos/sea.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:blue", file.string()}).exit_code, 0);
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  kp::ComPtr<IKdaItem> mounted;
+  ASSERT_EQ(location_->CreateItem(context_, mounted.Put(), 0, nullptr), S_OK);
+  KdaLoadedImage full{};
+  ASSERT_EQ(mounted->LoadImage(context_, KDA_LOAD_FULL, &full), S_OK);
+  ASSERT_EQ(full.kind, KDA_LOADED_IMAGE);
+  EXPECT_EQ(KIMWidth(static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(full.object))), 64);
+  KdaFreeLoadedImage(&full);
+
+  const kp::ComPtr<IKdaItem> folder = FolderItem(L"Card");
+  ASSERT_TRUE(folder);
+  KdaLoadedImage none{};
+  EXPECT_EQ(folder->LoadImage(context_, KDA_LOAD_THUMBNAIL, &none), S_FALSE);
 }
 
 }  // namespace
