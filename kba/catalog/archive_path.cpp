@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/catalog/archive_folder_source.h"
+#include "kba/catalog/archive_item.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/media/item_base.h"
 #include "kba/media/path_data.h"
@@ -71,9 +72,14 @@ class CKluPath_OfflineArchive final : public CKluPath_Base {
   HRESULT IsEqual(IKluPath* other) override;
   HRESULT GetParent(IKluPath** parent) override;
   // Archive items come with the item kind of the archive.
-  HRESULT CreateItem(tagKdaContext*, IKdaItem** item, int32_t, IKdaItem*) override {
+  HRESULT CreateItem(tagKdaContext* context, IKdaItem** item, int32_t flags, IKdaItem*) override {
     if (item) *item = nullptr;
-    return IsValid() ? E_NOTIMPL : E_UNEXPECTED;
+    if (!IsValid()) return E_UNEXPECTED;
+    if (!context || !item) return E_INVALIDARG;
+    CKdaArchiveManager* manager = KdaArchiveOpen(context, folder_.c_str());
+    if (!manager) return E_FAIL;
+    kp::ComPtr<CKdaArchiveManager> held(manager);
+    return KdaArchiveCreateItem(context, manager, list_, nullptr, this, flags, item);
   }
   HRESULT BindToObject(tagKdaContext* context, REFIID iid, void** object) override;
 

@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record behind an archive item, filled from an archived image's row or from an archive
+// folder, and the one-time keyword check.
+#include "kba/catalog/archive_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kba/catalog/archive_folders.h"
+#include "kba/catalog/archive_item.h"
+#include "kba/catalog/archive_manager.h"
+#include "kba/catalog/archive_path.h"
+#include "kba/kim.h"
+#include "kba/kim_info.h"
+#include "kba/media_formats.h"
+#include "kba/media_loader.h"
+#include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/media_context.h"
+#include "kba/media_context.h"
+
+namespace {
+
+using kba_archive_test::NewArchiveFolder;
+using kba_archive_test::Sqlite3;
+namespace fs = std::filesystem;
+
+class ArchiveEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KdaInit();
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    // Image 1 carries every value; image 2 only what a row must have.
+    Sqlite3(database_,
+            "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES "
+            "(1, 11, 'Card', 1, '/media/u/CARD');"
+            "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES "
+            "(1, -1, 'CARD', 1), (2, 1, 'Photos', 1);"
+            "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_FileSize, IMG_CreateTime, IMG_ModifyTime, "
+            "IMG_ImageType, IMG_ImageWidth, IMG_ImageHeight, IMG_ImageBPP, IMG_ImageCompression, "
+            "IMG_ImageColorModel, IMG_ImageDPI, IMG_ImagePreviewID, IMG_ImageLargePreviewID, IMG_AudioDataPresent, "
+            "IMG_CameraDataPresent, IMG_TextDataPresent, IMG_TextName, IMG_TextAuthorID, IMG_TextEditorCopyright, "
+            "IMG_TextPhotographCopyright, IMG_CamFlashType, IMG_CamExposureTimeNum, IMG_CamExposureTimeDenom, "
+            "IMG_CamAperture, IMG_CamISO, IMG_CamExposureAdjustment, IMG_CamWhiteBalance, IMG_CamLightSource, "
+            "IMG_CamHwMaker, IMG_CamHwModel) VALUES "
+            "(1, 2, 'sea.jpg', 4096, 133000000000000000, 133000000010000000, 1, 640, 480, 24, 6, 2, 72.5, 7, 8, "
+            "-1, 0, -1, 'Sea', 3, '', 'Me', 1, 1, 250, 5.6, 200, -0.5, 1, 10, 'Maker', 'Model 1'),"
+            "(2, 2, 'b.png', 10, 0, 0, NULL, 1, 1, 8, NULL, NULL, 0, NULL, NULL, 0, 0, 0, NULL, NULL, NULL, NULL, "
+            "NULL, NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, NULL);"
+            // The schema gives the other camera modes a default value; here they are unknown.
+            "UPDATE Images SET IMG_CamExposureMeteringMode=NULL, IMG_CamExposureMode=NULL, IMG_CamModePSMA=NULL, "
+            "IMG_CamOrientation=NULL, IMG_CamSharpness=NULL, IMG_CamContrast=NULL, IMG_CamStauration=NULL, "
+            "IMG_CamGainControl=NULL, IMG_CamSceneCaptureType=NULL;");
+    manager_ = kp::ComPtr<CKdaArchiveManager>(KdaArchiveOpen(context_, folder_.wstring().c_str()));
+    ASSERT_TRUE(manager_);
+    PIDLIST_RELATIVE list = nullptr;
+    ASSERT_EQ(CKdaArchiveManager::MakeIdList(1, &list), S_OK);
+    ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, location_.Put()), S_OK);
+  }
+  void TearDown() override {
+    location_.Reset();
+    manager_.Reset();
+    KdaContextClose(context_);
+    KdaDone();
+  }
+  KdaArchiveEntry ImageEntry(int32_t imageId) {
+    ADOBImageRecord row;
+    EXPECT_EQ(manager_->GetImageRecord(imageId, row), S_OK);
+    KdaArchiveEntry entry;
+    EXPECT_EQ(KdaArchiveFillImageEntry(entry, manager_.Get(), row, location_.Get()), S_OK);
+    return entry;
+  }
+
+  // The item of a medium folder, made through its archive location; null on failure.
+  kp::ComPtr<IKdaItem> FolderItem(const wchar_t* medium) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> item;
+    if (CKdaArchiveManager::MakeFolderIdList(manager_->browseRoot()->FindChild(medium), nullptr, &list) != S_OK ||
+        KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()) != S_OK ||
+        path->CreateItem(context_, item.Put(), 0, nullptr) != S_OK) {
+      item.Reset();
+    }
+    return item;
+  }
+
+  fs::path folder_ = NewArchiveFolder("archive_entry");
+  fs::path database_ = folder_ / "kdadb.mdb";
+  tagKdaContext* context_ = nullptr;
+  kp::ComPtr<CKdaArchiveManager> manager_;
+  kp::ComPtr<IKluPath> location_;
+};
+
+TEST_F(ArchiveEntryTest, AnImageEntryCarriesItsRowsValuesAndWhichOfThemArePresent) {
+  KdaArchiveEntry full = ImageEntry(1);
+  int32_t ownId = 0;
+  ASSERT_EQ(CKdaArchiveManager::GetIdFromIdList(full.ownId.get(), &ownId), S_OK);
+  EXPECT_EQ(ownId, 1);
+  EXPECT_EQ(full.location.Get(), location_.Get());
+  EXPECT_FALSE(full.IsFolder());
+  EXPECT_EQ(full.itemFlags, 0x191u | kArchiveItemAudio | kArchiveItemText);  // medium not mounted
+  EXPECT_EQ(full.pathId, 2);
+  EXPECT_EQ(full.name, L"sea.jpg");
+  EXPECT_EQ(full.fileSize, 4096);
+  EXPECT_EQ((int64_t(full.modifyTime.dwHighDateTime) << 32) | full.modifyTime.dwLowDateTime, 133000000010000000);
+  EXPECT_EQ(full.imageType, 1);
+  EXPECT_EQ(full.width, 640);
+  EXPECT_EQ(full.bitsPerPixel, 24);
+  EXPECT_EQ(full.compression, 6);
+  EXPECT_FLOAT_EQ(full.resolution, 72.5f);
+  EXPECT_EQ(full.previewId, 7);
+  EXPECT_EQ(full.largePreviewId, 8);
+  EXPECT_EQ(full.title, L"Sea");
+  EXPECT_EQ(full.authorId, 3);
+  EXPECT_FALSE(full.editorCopyright);  // an empty text is absent
+  EXPECT_EQ(full.photographCopyright, L"Me");
+  EXPECT_EQ(full.exposureTimeDenom, 250);
+  EXPECT_FLOAT_EQ(full.aperture, 5.6f);
+  EXPECT_FLOAT_EQ(full.exposureAdjustment, -0.5f);
+  EXPECT_EQ(full.mode[2], 1);
+  EXPECT_EQ(full.mode[10], 10);
+  EXPECT_EQ(full.cameraModel, L"Model 1");
+  EXPECT_EQ(full.entryFlags, kArchiveEntryCompression | kArchiveEntryColorModel | kArchiveEntryFlash |
+                                 kArchiveEntryExposureTime | kArchiveEntryExposureAdjustment |
+                                 (kArchiveEntryFirstMode << 2) | (kArchiveEntryFirstMode << 10));
+
+  const KdaArchiveEntry bare = ImageEntry(2);
+  EXPECT_EQ(bare.itemFlags, 0x191u);
+  EXPECT_EQ(bare.imageType, -1);
+  EXPECT_EQ(bare.previewId, -1);
+  EXPECT_EQ(bare.largePreviewId, -1);
+  EXPECT_EQ(bare.authorId, -1);
+  EXPECT_FALSE(bare.title || bare.photographCopyright || bare.cameraMaker);
+  EXPECT_EQ(bare.entryFlags, 0u);
+
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  EXPECT_EQ(ImageEntry(2).itemFlags, 0x191u | kArchiveItemMounted);
+
+  ADOBImageRecord row;
+  EXPECT_EQ(KdaArchiveFillImageEntry(full, nullptr, row, location_.Get()), E_INVALIDARG);
+  EXPECT_EQ(KdaArchiveFillImageEntry(full, manager_.Get(), row, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ArchiveEntryTest, TheKeywordCheckRunsOnceUntilTheEntryIsFilledAgain) {
+  KdaArchiveEntry entry = ImageEntry(1);
+  EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, nullptr), E_INVALIDARG);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  int32_t keyword = -1;
+  ASSERT_EQ(manager_->FindOrAddKeyword(L"Sea", &keyword), S_OK);
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinFromFile), S_OK);
+  EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_FALSE);  // known already
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  entry = ImageEntry(1);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_TRUE(entry.itemFlags & kArchiveItemHasKeywords);
+
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinRemoved), S_OK);
+  entry = ImageEntry(1);
+  ASSERT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_OK);
+  EXPECT_FALSE(entry.itemFlags & kArchiveItemHasKeywords);  // a removed keyword does not count
+}
+
+TEST_F(ArchiveEntryTest, AFolderEntryTellsItsKindChildrenAndMountedMedium) {
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  ArchiveFolder* card = manager_->browseRoot()->FindChild(L"Card");
+  ASSERT_NE(card, nullptr);
+  struct Case {
+    ArchiveFolder* folder;
+    uint32_t itemFlags;
+  };
+  const Case cases[] = {
+      {card, 0x10u | kArchiveItemHasChildFolders | kArchiveItemPathFolder | kArchiveItemMounted},
+      {card->FindChild(L"Photos"), 0x10u | kArchiveItemPathFolder | kArchiveItemMounted},
+      {manager_->browseRoot()->children().back().Get(), 0x10u},  // every image: no medium
+  };
+  for (const Case& test : cases) {
+    ASSERT_NE(test.folder, nullptr);
+    KdaArchiveEntry entry;
+    ASSERT_EQ(KdaArchiveFillFolderEntry(entry, test.folder, location_.Get()), S_OK);
+    EXPECT_EQ(entry.itemFlags, test.itemFlags);
+    EXPECT_EQ(entry.name, test.folder->name());
+    EXPECT_EQ(entry.entryFlags, 0x9u);
+    EXPECT_EQ(entry.imageId, -1);
+    EXPECT_EQ(entry.pathId, -1);
+    EXPECT_EQ(entry.imageType, -1);
+    ArchiveFolder* resolved = nullptr;
+    EXPECT_EQ(CKdaArchiveManager::ResolveFolder(test.folder->parent(), entry.ownId.get(), &resolved), S_OK);
+    EXPECT_EQ(resolved, test.folder);  // the own id is the folder's name element
+    EXPECT_EQ(KdaArchiveEntryCheckKeywords(entry, manager_.Get()), S_FALSE);  // nothing to determine
+  }
+  KdaArchiveEntry entry;
+  EXPECT_EQ(KdaArchiveFillFolderEntry(entry, card, nullptr), E_INVALIDARG);
+}
+
+TEST_F(ArchiveEntryTest, ItemsOfArchiveLocationsAnswerFromTheRowsWithTheMediumAbsent) {
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  int32_t kind = 0;
+  ASSERT_EQ(image->GetKind(&kind), S_OK);
+  EXPECT_EQ(kind, 1);
+  wchar_t text[260] = L"x";
+  EXPECT_EQ(image->GetDisplayName(text, 260), S_OK);
+  EXPECT_STREQ(text, L"sea.jpg");
+  EXPECT_EQ(image->GetFilePath(text, 260), S_FALSE);
+  EXPECT_STREQ(text, L"");
+  BOOL reachable = TRUE;
+  EXPECT_EQ(image->GetTargetPath(text, 260, &reachable), S_OK);
+  EXPECT_STREQ(text, L"/media/u/CARD/Photos/sea.jpg");  // where it was archived from
+  EXPECT_FALSE(reachable);
+  uint32_t low = 0, high = 1;
+  EXPECT_EQ(image->GetFileSize(&low, &high), S_OK);
+  EXPECT_EQ(low, 4096u);
+  EXPECT_EQ(high, 0u);
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(image->GetPath(path.Put()), S_OK);
+  EXPECT_EQ(path.Get(), location_.Get());
+  EXPECT_EQ(image->Rename(L"new", FALSE), S_FALSE);  // only mediums are renamed
+  EXPECT_EQ(image->CommitChanges(), S_FALSE);
+
+  int32_t keyword = -1;
+  ASSERT_EQ(manager_->FindOrAddKeyword(L"Sea", &keyword), S_OK);
+  ASSERT_EQ(manager_->SetImageKeyword(1, keyword, kArchiveJoinFromFile), S_OK);
+  uint32_t flags = 0;
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords | 0x80000000u, &flags), S_OK);
+  EXPECT_EQ(flags, 0u);  // the top bit asks for what is known only
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemHasKeywords);
+
+  kp::ComPtr<IKdaItem> readOnly;
+  ASSERT_EQ(location_->CreateItem(context_, readOnly.Put(), kArchiveItemReadOnly, nullptr), S_OK);
+  EXPECT_EQ(readOnly->CommitChanges(), E_UNEXPECTED);
+  EXPECT_EQ(readOnly->DiscardChanges(), E_UNEXPECTED);
+
+  // A medium folder is a folder item that renames its medium.
+  const kp::ComPtr<IKdaItem> medium = FolderItem(L"Card");
+  ASSERT_TRUE(medium);
+  ASSERT_EQ(medium->GetKind(&kind), S_OK);
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(medium->GetFileSize(&low, &high), S_FALSE);
+  EXPECT_EQ(medium->Rename(nullptr, TRUE), S_OK);
+  EXPECT_EQ(medium->Rename(L"", FALSE), E_INVALIDARG);
+  ASSERT_EQ(medium->Rename(L"Trip", FALSE), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT MED_DisplayName FROM Mediums WHERE MED_ID=1"), "Trip");
+
+  PIDLIST_RELATIVE missing = nullptr;
+  ASSERT_EQ(CKdaArchiveManager::MakeIdList(42, &missing), S_OK);
+  kp::ComPtr<IKluPath> missingPath;
+  ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), missing, 0, missingPath.Put()), S_OK);
+  kp::ComPtr<IKdaItem> none;
+  EXPECT_EQ(missingPath->CreateItem(context_, none.Put(), 0, nullptr), E_FAIL);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArchive) {
+  Sqlite3(database_, "INSERT INTO Authors (AUT_ID, AUT_Name) VALUES (3, 'Ann');"
+                     "UPDATE Images SET IMG_TextDescription='Low tide' WHERE IMG_ID=1");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  struct Case {
+    uint32_t id;
+    HRESULT result;
+    uint8_t type;
+    int32_t integer;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {1, S_OK, 2, 1, nullptr},       {2, S_OK, 2, 0, nullptr},   {4, S_OK, 1, 0, L"Sea"},
+      {5, S_OK, 1, 0, L"Ann"},        {6, S_OK, 1, 0, L"Low tide"}, {7, S_FALSE, 0, 0, nullptr},
+      {8, S_OK, 1, 0, L"Me"},         {15, S_OK, 2, 1, nullptr},  {21, S_OK, 2, 200, nullptr},
+      {24, S_FALSE, 0, 0, nullptr},   {26, S_OK, 2, 1, nullptr},  {34, S_OK, 2, 10, nullptr},
+      {36, S_OK, 1, 0, L"Model 1"},   {53, S_OK, 2, 6, nullptr},  {85, S_OK, 1, 0, L"Card"},
+      {86, S_OK, 2, 11, nullptr},     {9, S_FALSE, 0, 0, nullptr}, {89, S_OK, 2, 0, nullptr},
+      {91, S_FALSE, 0, 0, nullptr},
+  };
+  for (const Case& test : cases) {
+    wchar_t text[64] = L"";
+    InfoItemDetails details{};
+    details.id = test.id;
+    details.size = sizeof(text);
+    EXPECT_EQ(image->GetDetailValue(text, &details), test.result) << test.id;
+    EXPECT_EQ((details.flags & 0x2) != 0, test.result != S_OK) << test.id;
+    if (test.result != S_OK) continue;
+    EXPECT_EQ(details.type, test.type) << test.id;
+    if (test.text) {
+      EXPECT_STREQ(text, test.text) << test.id;
+    } else {
+      EXPECT_EQ(details.value.integer, test.integer) << test.id;
+    }
+  }
+  InfoItemDetails exposure{};
+  exposure.id = 16;
+  ASSERT_EQ(image->GetDetailValue(nullptr, &exposure), S_OK);
+  EXPECT_EQ(exposure.value.rational.denominator, 250u);
+  InfoItemDetails needed{};
+  needed.id = 4;
+  ASSERT_EQ(image->GetDetailValue(nullptr, &needed), S_OK);
+  EXPECT_EQ(needed.size, 4 * sizeof(wchar_t));  // three characters and the terminator
+
+  kp::ComPtr<IKdaItem> replacement;
+  EXPECT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_FALSE);  // nothing changed
+  const std::wstring keywords(L"Sea\0Rock\0\0", 10);
+  InfoItemDetails set{};
+  set.id = 9;
+  set.type = 7;
+  set.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
+  EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
+                               "ImageKeywordJoin ON IKJ_KeywordID=KEY_ID WHERE IKJ_ImageID=1 ORDER BY KEY_Name)"),
+            "Rock,Sea");
+  wchar_t list[64] = {};
+  InfoItemDetails read{};
+  read.id = 9;
+  read.size = sizeof(list);
+  ASSERT_EQ(image->GetDetailValue(list, &read), S_OK);
+  EXPECT_EQ(std::wstring(list, read.size / sizeof(wchar_t)), std::wstring(L"Rock\0Sea\0\0", 10));
+  EXPECT_FALSE(read.flags & 0x1);  // a writable archive
+  ASSERT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_OK);
+  EXPECT_EQ(replacement.Get(), image.Get());
+  uint32_t flags = 0;
+  ASSERT_EQ(image->TestFlags(kArchiveItemHasKeywords, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemHasKeywords);
+
+  ASSERT_EQ(manager_->MountMediumById(L"/media/u/CARD/", 1), S_OK);
+  ASSERT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_OK);
+  ASSERT_EQ(image->TestFlags(kArchiveItemMounted, &flags), S_OK);
+  EXPECT_EQ(flags, kArchiveItemMounted);
+
+  set.id = 4;
+  EXPECT_EQ(image->SetDetailValue(L"Title", &set), E_INVALIDARG);
+  EXPECT_TRUE(set.flags & 0x2);
+  kp::ComPtr<IKdaItem> readOnly;
+  ASSERT_EQ(location_->CreateItem(context_, readOnly.Put(), kArchiveItemReadOnly, nullptr), S_OK);
+  set.id = 9;
+  EXPECT_EQ(readOnly->SetDetailValue(keywords.data(), &set), E_UNEXPECTED);
+}
+
+TEST_F(ArchiveEntryTest, ItemsLoadStoredPreviewsWithTheMediumAbsentAndTheFileWhenItIsThere) {
+  const HIMAGE picture = KIMCreateImage(400, 200, 24);
+  const tagKdaArchivePreviewSpec spec = {400, 400, 90, 80};
+  int32_t previewId = -1;
+  ASSERT_EQ(manager_->StorePreview(picture, spec, 1, &previewId, false, false), S_OK);
+  KIMDeleteImage(picture);
+  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(previewId) +
+                         ", IMG_ImageLargePreviewID=NULL WHERE IMG_ID=1");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  int32_t type = 0, width = 0, height = 0, bits = 0;
+  uint32_t format = 0;
+  ASSERT_EQ(image->GetImageInfo(&type, &width, &height, &bits, &format), S_OK);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(format & KDA_CAN_PREVIEW, KDA_CAN_PREVIEW);  // a thumbnail is stored
+
+  struct Case {
+    int32_t kind;
+    HRESULT result;
+  };
+  const Case absent[] = {{KDA_LOAD_THUMBNAIL, S_OK}, {KDA_LOAD_FULL, S_FALSE}, {KDA_LOAD_IMAGE, S_OK},
+                         {KDA_LOAD_SCREEN_PREVIEW, S_OK}, {KDA_LOAD_FULL_NO_RAW_THUMB, S_FALSE}, {8, E_INVALIDARG}};
+  for (const Case& test : absent) {
+    KdaLoadedImage loaded{};
+    EXPECT_EQ(image->LoadImage(context_, test.kind, &loaded), test.result) << test.kind;
+    EXPECT_EQ(loaded.kind, test.result == S_OK ? KDA_LOADED_IMAGE : KDA_LOADED_NONE) << test.kind;
+    if (loaded.kind == KDA_LOADED_IMAGE) {
+      int boxWidth = 0, boxHeight = 0;
+      KdaContextGetThumbnailSize(context_, &boxWidth, &boxHeight);
+      EXPECT_LE(KIMWidth(static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(loaded.object))), boxWidth);
+    }
+    KdaFreeLoadedImage(&loaded);
+  }
+  EXPECT_EQ(image->LoadImage(context_, KDA_LOAD_THUMBNAIL, nullptr), E_INVALIDARG);
+
+  // The medium comes back: the full image is read from its file.
+  const fs::path media = kelvo::test::MakeTempDir("archive_item_media");
+  fs::create_directories(media / "CARD/Photos");
+  const fs::path file = media / "CARD/Photos/sea.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:blue", file.string()}).exit_code, 0);
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  kp::ComPtr<IKdaItem> mounted;
+  ASSERT_EQ(location_->CreateItem(context_, mounted.Put(), 0, nullptr), S_OK);
+  KdaLoadedImage full{};
+  ASSERT_EQ(mounted->LoadImage(context_, KDA_LOAD_FULL, &full), S_OK);
+  ASSERT_EQ(full.kind, KDA_LOADED_IMAGE);
+  EXPECT_EQ(KIMWidth(static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(full.object))), 64);
+  KdaFreeLoadedImage(&full);
+
+  const kp::ComPtr<IKdaItem> folder = FolderItem(L"Card");
+  ASSERT_TRUE(folder);
+  KdaLoadedImage none{};
+  EXPECT_EQ(folder->LoadImage(context_, KDA_LOAD_THUMBNAIL, &none), S_FALSE);
+}
+
+}  // namespace
