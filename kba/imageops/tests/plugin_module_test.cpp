@@ -100,3 +100,45 @@ TEST(PlugInModule, RefusalsAndModulesWithoutFilters) {
 }
 
 }  // namespace
+
+namespace {
+
+int calls = 0;
+void CountingEntry(int16_t, void*, intptr_t*, int16_t*) { ++calls; }
+
+TEST(PlugInRun, FiltersAreRefusedWithoutBeingCalledAndNoResultIsGiven) {
+  const auto path = WritePlugIn("plugin_run", {{Text("PiPL"), Id(16000), 1033, Filter("Blur", "Soft", false)}});
+  KPIPlugInState* state = nullptr;
+  ASSERT_EQ(KPIOpenPlugIn(&state, path.c_str()), S_OK);
+  ASSERT_EQ(KPIEnumFilter(state), S_OK);
+  const HIMAGE source = KIMCreateImage(4, 3, 24), grey = KIMCreateImage(4, 3, 8), wide = KIMCreateImage(4, 3, 32);
+  const RECT rect{0, 0, 4, 3};
+  KPIPlugInState runnable = *state;
+  runnable.resourceName = 16000;  // no string of its own to free
+  runnable.entryPoint = CountingEntry;
+  struct Case {
+    const char* what;
+    KPIPlugInState* state;
+    HIMAGE source, mask;
+    const RECT* rect;
+    HRESULT answer;
+  };
+  const Case cases[] = {
+      {"PE module: no entry point", state, source, grey, &rect, E_INVALIDARG},
+      {"no state", nullptr, source, grey, &rect, E_INVALIDARG},
+      {"no rectangle", &runnable, source, grey, nullptr, E_INVALIDARG},
+      {"32-bit source", &runnable, wide, grey, &rect, E_INVALIDARG},
+      {"32-bit mask", &runnable, source, wide, &rect, E_INVALIDARG},
+      {"entry point given by the caller", &runnable, source, grey, &rect, E_FAIL},
+  };
+  for (const Case& c : cases) {
+    HIMAGE result = 1;
+    EXPECT_EQ(KPIApplyFilter(c.state, nullptr, c.source, c.rect, c.mask, &result, nullptr), c.answer) << c.what;
+    EXPECT_EQ(result, 0u) << c.what;
+  }
+  EXPECT_EQ(calls, 0);
+  for (HIMAGE image : {source, grey, wide}) KIMDeleteImage(image);
+  EXPECT_EQ(KPIClosePlugIn(state), S_OK);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kba/export.h"
+#include "kba/kim.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 
@@ -42,3 +43,20 @@ extern "C" KBA_API HRESULT KPIResetEnum(KPIPlugInState* state);
 // E_INVALIDARG when the state, its module or its entry point is missing, which is always the case
 // for a PE module here: its about box cannot be shown.
 extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* state, HWND parent);
+
+// The caller's callbacks for a filter run; `size` must be 16.
+struct KPIHostCallbacks {
+  int32_t size;
+  void* userData;
+  void (*progress)(void* userData, int32_t done, int32_t total);
+  int32_t (*colour)(void* userData, int32_t mode, int32_t* first, int32_t* second, int32_t* third);
+};
+
+// Runs the state's current filter on the rectangle of a 24- or 48-bit source. `*result` is null
+// unless the answer is S_OK. E_INVALIDARG when the state, its module, its entry point, the source,
+// the rectangle or the result pointer is missing, the source has another depth or the mask is
+// neither 1-bit nor 8-bit. A PE module never has an entry point here, so its filters are refused
+// that way; a state given an entry point by its caller answers E_FAIL, because this system has no
+// host for running plug-in filters.
+extern "C" KBA_API HRESULT KPIApplyFilter(KPIPlugInState* state, HWND window, HIMAGE source, const RECT* rect,
+                                          HIMAGE mask, HIMAGE* result, const KPIHostCallbacks* callbacks);
