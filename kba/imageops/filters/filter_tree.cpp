@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <filesystem>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -151,6 +155,54 @@ bool WriteTree(const KPIFilterTree& tree, FILE* file) {
   return ok;
 }
 
+std::string LengthPrefixedText(const uint8_t* data) {
+  return data ? std::string(reinterpret_cast<const char*>(data + 1), data[0]) : std::string();
+}
+
+// A PiMI filter's strings start 2 bytes into their resources and end with a zero byte.
+std::string PiMIText(const uint8_t* data) { return data ? std::string(reinterpret_cast<const char*>(data + 2)) : std::string(); }
+
+void AddFiltersOfFile(KPIFilterTree& tree, const std::string& path) {
+  KPIPlugInState* state = nullptr;
+  if (KPIOpenPlugIn(&state, path.c_str()) != S_OK) return;
+  for (int index = 0; KPIEnumFilter(state) == S_OK; ++index) {
+    const bool pipl = state->flags & 1;
+    const std::string category = pipl ? LengthPrefixedText(state->category) : PiMIText(state->category);
+    std::string name = pipl ? LengthPrefixedText(state->name) : PiMIText(state->name);
+    if (!category.empty() && !name.empty()) AddTreeFilter(tree, category, {std::move(name), path, index});
+  }
+  KPIClosePlugIn(state);
+}
+
+bool IsPlugInFile(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension == ".8bf";
+}
+
+HRESULT ScanFolder(KPIFilterTree& tree, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return E_OUTOFMEMORY;
+  std::vector<std::filesystem::directory_entry> sorted(entries, {});
+  std::sort(sorted.begin(), sorted.end());  // the same tree from every scan
+  for (const std::filesystem::directory_entry& entry : sorted) {
+    if (entry.path().filename().string().starts_with(".")) continue;
+    if (entry.is_directory(error)) {
+      if (const HRESULT result = ScanFolder(tree, entry.path()); FAILED(result)) return result;
+    } else if (IsPlugInFile(entry.path())) {
+      AddFiltersOfFile(tree, entry.path().string());
+    }
+  }
+  return S_OK;
+}
+
+void Rescan(KPIFilterTree& tree) {
+  tree.categories.clear();
+  for (const std::string& folder : tree.folders) ScanFolder(tree, folder);
+  tree.filterCount = 0;
+}
+
 }  // namespace
 
 void AddTreeFilter(KPIFilterTree& tree, const std::string& category, KPITreeFilter filter) {
@@ -193,6 +245,37 @@ extern "C" KBA_API HRESULT KPIMenuFilterCount(KPIFilterTree* tree, int* count) {
   }
   *count = tree->filterCount;
   return S_OK;
+}
+
+extern "C" KBA_API HRESULT KPIAppendFilterDir(KPIFilterTree* tree, const char* folder) {
+  if (!tree || !folder) return E_INVALIDARG;
+  try {
+    if (IsTreeFolderListed(*tree, folder)) return S_FALSE;
+    tree->folders.push_front(folder);
+    tree->filterCount = 0;
+    return ScanFolder(*tree, folder);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+extern "C" KBA_API HRESULT KPIRemoveFilterDir(KPIFilterTree* tree, const char* folder) {
+  if (!tree || !folder) return E_INVALIDARG;
+  const auto listed = std::find_if(tree->folders.begin(), tree->folders.end(),
+                                   [&](const std::string& f) { return strcasecmp(f.c_str(), folder) == 0; });
+  if (listed == tree->folders.end()) return S_FALSE;
+  tree->folders.erase(listed);
+  return KPIRescanFilters(tree);
+}
+
+extern "C" KBA_API HRESULT KPIRescanFilters(KPIFilterTree* tree) {
+  if (!tree) return E_INVALIDARG;
+  try {
+    Rescan(*tree);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 extern "C" KBA_API HRESULT KPIWriteFilterTree(KPIFilterTree* tree, const char* path) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kba/kpi_filter_tree.h"
+#include "kba/kpi_plugin.h"
 
 struct KPITreeFilter {
   std::string name;

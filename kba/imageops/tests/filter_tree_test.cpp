@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/imageops/tests/pe_test_files.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -156,6 +157,43 @@ TEST(FilterTree, FolderListedWhenEqualOrInsideAListedOneWithoutRegardToCase) {
   EXPECT_TRUE(IsTreeFolderListed(*tree, "/Plug/Filters/Blur"));
   EXPECT_FALSE(IsTreeFolderListed(*tree, "/plug/filtersmore"));
   EXPECT_FALSE(IsTreeFolderListed(*tree, "/plug"));
+}
+
+void WritePlugIn(const std::filesystem::path& path, const std::string& category, const std::vector<std::string>& names) {
+  using namespace pe_test_files;
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < names.size(); ++i) {
+    entries.push_back({Text("PiPL"), Id(static_cast<uint16_t>(16000 + i)), 1033,
+                       PiPL({{"catg", Pascal(category)}, {"name", Pascal(names[i])}})});
+  }
+  const std::vector<uint8_t> bytes = PeFile(entries);
+  std::filesystem::create_directories(path.parent_path());
+  WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST(FilterTree, FoldersAreScannedForPlugInFilesWithoutRunningThem) {
+  const std::filesystem::path root = MakeTempDir("filter_tree_scan") / "Filters";
+  WritePlugIn(root / "a.8bf", "Blur", {"Soft", "Deep"});
+  WritePlugIn(root / "b.8BF", "Blur", {"Soft", "Wide"});  // its Soft comes after a.8bf's
+  WritePlugIn(root / "sub" / "c.8bf", "Art", {"Paint"});
+  WritePlugIn(root / ".hidden" / "d.8bf", "Art", {"Hidden"});
+  WritePlugIn(root / "e.dll", "Art", {"Other"});
+  WriteFileBytes(root / "damaged.8bf", "MZ");
+  const std::string a = (root / "a.8bf").string(), b = (root / "b.8BF").string(), c = (root / "sub" / "c.8bf").string();
+  Tree tree = NewTree();
+  ASSERT_EQ(KPIAppendFilterDir(tree.get(), root.c_str()), S_OK);
+  const std::vector<std::string> all = {"Blur/Wide@" + b + "#1", "Blur/Soft@" + a + "#0", "Blur/Deep@" + a + "#1",
+                                        "Art/Paint@" + c + "#0"};
+  EXPECT_EQ(Listing(*tree), all);
+  EXPECT_EQ(KPIAppendFilterDir(tree.get(), (root / "SUB").c_str()), S_FALSE);
+  EXPECT_EQ(KPIRescanFilters(tree.get()), S_OK);
+  EXPECT_EQ(Listing(*tree), all);
+  EXPECT_EQ(KPIAppendFilterDir(tree.get(), (root.parent_path() / "absent").c_str()), E_OUTOFMEMORY);
+  EXPECT_EQ(KPIRemoveFilterDir(tree.get(), (root.parent_path() / "ABSENT").c_str()), S_OK);
+  EXPECT_EQ(KPIRemoveFilterDir(tree.get(), "/nowhere"), S_FALSE);
+  EXPECT_EQ(KPIRemoveFilterDir(tree.get(), root.c_str()), S_OK);
+  EXPECT_TRUE(Listing(*tree).empty());
+  EXPECT_TRUE(tree->folders.empty());
 }
 
 }  // namespace

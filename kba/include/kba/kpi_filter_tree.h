@@ -29,3 +29,13 @@ extern "C" KBA_API HRESULT KPIWriteFilterTree(KPIFilterTree* tree, const char* p
 // has another version or a line over its limit (paths 271 bytes, names, header and version 255,
 // index 23), with what was read before staying in the tree; E_INVALIDARG for null.
 extern "C" KBA_API HRESULT KPIReadFilterTree(KPIFilterTree* tree, const char* path);
+// S_FALSE when the folder, or a folder holding it, is listed; otherwise puts it at the front of
+// the list and adds the filters of every ".8bf" file in it and its subfolders (those whose names
+// start with "." are left out; files that cannot be read are skipped): S_OK, or E_OUTOFMEMORY
+// when the folder cannot be listed. E_INVALIDARG for null.
+extern "C" KBA_API HRESULT KPIAppendFilterDir(KPIFilterTree* tree, const char* folder);
+// S_OK after removing the listed folder equal to the given one (without regard to case) and
+// scanning the others again; S_FALSE when none is equal. E_INVALIDARG for null.
+extern "C" KBA_API HRESULT KPIRemoveFilterDir(KPIFilterTree* tree, const char* folder);
+// S_OK after dropping every filter and scanning every listed folder again. E_INVALIDARG for null.
+extern "C" KBA_API HRESULT KPIRescanFilters(KPIFilterTree* tree);
