@@ -189,8 +189,8 @@ std::optional<PiPLFilter> ReadPiPLFilter(std::span<const uint8_t> resource) {
     // Keys are stored as 32-bit numbers: their characters read backwards.
     std::reverse(key, key + 4);
     const std::string name(key);
-    if (name == "catg") filter.category = LengthPrefixed(value);
-    if (name == "name") filter.name = LengthPrefixed(value);
+    if (name == "catg") filter.category = LengthPrefixed(value), filter.categoryData = value;
+    if (name == "name") filter.name = LengthPrefixed(value), filter.nameData = value;
     if (name == "wx86") filter.entryPoint = ZeroEnded(value);
     if (name == "enbl") {
       const std::string_view text(reinterpret_cast<const char*>(value.data()), value.size());

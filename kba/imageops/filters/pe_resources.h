@@ -39,6 +39,7 @@ struct PiPLFilter {
   std::string name;        // 'name'
   std::string entryPoint;  // 'wx86': the exported function to call
   bool sixteenBit = false;  // 'enbl' mentions "RGB48Mode"
+  std::span<const uint8_t> categoryData, nameData;  // the properties' data, within the resource
 };
 
 // The properties of a PiPL resource: a 2-byte prefix, a 32-bit version and count, then the

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Filter plug-in modules read from their bytes. A module is shared by the states that opened or
+// duplicated it and freed with the last of them; the resource pointers of a state point into it.
+#include "kba/kpi_plugin.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kba/imageops/filters/pe_resources.h"
+
+namespace {
+
+constexpr int32_t kPiPLFilter = 1 << 0;
+constexpr int32_t kPiMIFilter = 1 << 1;
+constexpr int32_t kResourceSeen = static_cast<int32_t>(1u << 31);
+
+struct PlugInModule {
+  std::vector<uint8_t> bytes;
+  std::vector<PeResource> resources;  // point into bytes
+  std::atomic<int> references{1};
+};
+
+PlugInModule* ModuleOf(const KPIPlugInState* state) { return reinterpret_cast<PlugInModule*>(state->module); }
+
+void Release(PlugInModule* module) {
+  if (module && module->references.fetch_sub(1) == 1) delete module;
+}
+
+bool IsStringName(uintptr_t name) { return name >= 0x10000; }
+
+void ClearCurrent(KPIPlugInState& state) {
+  if (IsStringName(state.resourceName)) delete[] reinterpret_cast<char*>(state.resourceName);
+  state.resourceName = 0;
+  state.resourceType = nullptr;
+}
+
+// The name as the state stores it: the id, or a copy of the string.
+uintptr_t StoredName(const PeResourceKey& key) {
+  if (key.isId) return key.id;
+  char* copy = new char[key.text.size() + 1];
+  std::memcpy(copy, key.text.c_str(), key.text.size() + 1);
+  return reinterpret_cast<uintptr_t>(copy);
+}
+
+bool SameName(uintptr_t stored, const PeResourceKey& key) {
+  if (!IsStringName(stored)) return key.isId && key.id == stored;
+  return !key.isId && key.text == reinterpret_cast<const char*>(stored);
+}
+
+bool IsType(const PeResource& resource, const char* type) { return !resource.type.isId && resource.type.text == type; }
+
+// The resources of the type, each name once (the first language).
+std::vector<const PeResource*> NamesOf(const PlugInModule& module, const char* type) {
+  std::vector<const PeResource*> names;
+  for (const PeResource& resource : module.resources) {
+    if (!IsType(resource, type)) continue;
+    bool seen = false;
+    for (const PeResource* known : names) seen = seen || known->name == resource.name;
+    if (!seen) names.push_back(&resource);
+  }
+  return names;
+}
+
+// Steps the state to the resource after the current one of the type; whether one is current.
+const PeResource* Advance(KPIPlugInState& state, const std::vector<const PeResource*>& names) {
+  for (const PeResource* resource : names) {
+    state.flags |= kResourceSeen;
+    if (state.resourceType) {
+      if (SameName(state.resourceName, resource->name)) ClearCurrent(state);
+      continue;
+    }
+    return resource;
+  }
+  return nullptr;
+}
+
+void TakePiPL(KPIPlugInState& state, const PeResource& resource) {
+  state.resourceType = "PiPL";
+  state.resourceName = StoredName(resource.name);
+  state.flags = (state.flags & ~kPiMIFilter) | kPiPLFilter;
+  state.category = state.name = nullptr;
+  state.propertyList = resource.data.size() > 2 ? resource.data.data() + 2 : nullptr;
+  if (const std::optional<PiPLFilter> filter = ReadPiPLFilter(resource.data)) {
+    if (!filter->categoryData.empty()) state.category = filter->categoryData.data();
+    if (!filter->nameData.empty()) state.name = filter->nameData.data();
+    state.sixteenBit = filter->sixteenBit ? 1 : 0;
+  }
+}
+
+void TakePiMI(KPIPlugInState& state, const PlugInModule& module, const PeResource& resource) {
+  state.resourceType = "PiMI";
+  state.resourceName = StoredName(resource.name);
+  state.flags = (state.flags & ~kPiPLFilter) | kPiMIFilter;
+  state.category = resource.data.size() > 2 ? resource.data.data() : nullptr;
+  state.propertyList = state.name = nullptr;
+  for (const PeResource* name : NamesOf(module, "_8BFM")) {
+    if (name->name == resource.name && name->data.size() > 2) state.name = name->data.data();
+  }
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" KBA_API HRESULT KPIOpenPlugIn(KPIPlugInState** state, const char* path) {
+  if (!state || !path) return E_INVALIDARG;
+  try {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return E_FAIL;
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(absolute);
+    if (!bytes) return E_FAIL;
+    auto* module = new PlugInModule{std::move(*bytes), {}};
+    std::optional<std::vector<PeResource>> resources = ReadPeResources(module->bytes);
+    if (!resources) {
+      delete module;
+      return E_FAIL;
+    }
+    module->resources = std::move(*resources);
+    *state = new KPIPlugInState{};
+    (*state)->module = reinterpret_cast<HMODULE>(module);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+extern "C" KBA_API HRESULT KPIClosePlugIn(KPIPlugInState* state) {
+  if (!state) return E_INVALIDARG;
+  ClearCurrent(*state);
+  Release(ModuleOf(state));
+  delete state;
+  return S_OK;
+}
+
+extern "C" KBA_API HRESULT KPIDuplicateState(const KPIPlugInState* state, KPIPlugInState** copy) {
+  if (!state || !state->module || !copy) return E_INVALIDARG;
+  auto* duplicate = new (std::nothrow) KPIPlugInState(*state);
+  if (!duplicate) return E_OUTOFMEMORY;
+  try {
+    if (IsStringName(state->resourceName)) {
+      duplicate->resourceName = StoredName({false, 0, reinterpret_cast<const char*>(state->resourceName)});
+    }
+  } catch (const std::bad_alloc&) {
+    delete duplicate;
+    return E_OUTOFMEMORY;
+  }
+  ModuleOf(state)->references.fetch_add(1);
+  *copy = duplicate;
+  return S_OK;
+}
+
+extern "C" KBA_API HRESULT KPIEnumFilter(KPIPlugInState* state) {
+  if (!state || !state->module) return E_INVALIDARG;
+  try {
+    const PlugInModule& module = *ModuleOf(state);
+    state->flags &= ~kResourceSeen;
+    state->sixteenBit = 0;
+    if (const PeResource* next = Advance(*state, NamesOf(module, "PiPL"))) {
+      TakePiPL(*state, *next);
+      return S_OK;
+    }
+    if (state->flags & kPiPLFilter) return S_FALSE;
+    if (const PeResource* next = Advance(*state, NamesOf(module, "PiMI"))) {
+      TakePiMI(*state, module, *next);
+      return S_OK;
+    }
+    return S_FALSE;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+extern "C" KBA_API HRESULT KPIResetEnum(KPIPlugInState* state) {
+  if (!state) return E_INVALIDARG;
+  ClearCurrent(*state);
+  return S_OK;
+}
+
+// No entry point of a PE module is ever resolved here, so every state lacks one.
+extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* /*state*/, HWND /*parent*/) { return E_INVALIDARG; }
