@@ -4,10 +4,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/ipp/ippi_fft.h"
@@ -54,9 +56,13 @@ class LineFilter {
   Sample* Samples() { return samples_.data(); }
 
   // Fills the margins from the first and last of `length` pixels at the start of the line:
-  // positions length ... length + taps - 1 repeat the last, n - taps ... n - 1 the first.
+  // positions length ... length + taps - 1 repeat the last, n - taps ... n - 1 the first, and
+  // zeros between. No kept pixel's sum reaches the zeros, but the transform's rounding does, so
+  // clearing them keeps a line's result from hanging on the line this filter did before.
   void RepeatEdges(int length) {
     const int c = channels_;
+    std::fill(samples_.begin() + static_cast<int64_t>(length + taps_) * c, samples_.begin() + static_cast<int64_t>(n_ - taps_) * c,
+              Sample{0});
     for (int k = 0; k < taps_; ++k) {
       std::memcpy(&samples_[static_cast<size_t>(length + k) * c], &samples_[static_cast<size_t>(length - 1) * c], c * sizeof(Sample));
       std::memcpy(&samples_[static_cast<size_t>(n_ - taps_ + k) * c], &samples_[0], c * sizeof(Sample));
@@ -112,25 +118,39 @@ bool MakeFilters(const CGaussianBlur& job, int n, int channels, LineFilters<Samp
   return true;
 }
 
-// Runs `line(filter, i)` for i in 0 .. count - 1, 32 lines at a time spread over the threads;
-// before each group the progress hears (offset + its first line), and a stop ends the pass
-// there. False when a line failed.
+// Runs `line(filter, i)` for i in 0 .. count - 1 over the threads, each with its own filter. Lines
+// are claimed in order: whoever claims the first line of a group of 32 asks the progress about
+// (offset + that line), after the group before was answered, and the group's other lines wait for
+// that answer, so a stop ends the pass there with every later line untouched and no thread waits
+// at a barrier for the others. False when a line failed.
 template <typename Sample, typename Line>
 bool RunLines(LineFilters<Sample>& filters, int count, int offset, int total, KimProgressCallback progress, void* user,
               const Line& line) {
-  bool failed = false;
-  for (int start = 0; start < count && !failed; start += kReportEvery) {
-    if (progress && progress(offset + start, total, user) < 0) break;
-    const int end = std::min(count, start + kReportEvery);
-#pragma omp parallel for schedule(static, 1)
-    for (int i = start; i < end; ++i) {
-      if (!line(*filters[static_cast<size_t>(omp_get_thread_num())], i)) {
-#pragma omp atomic write
-        failed = true;
+  std::atomic<int> next{0}, answered{-1}, stop{count};
+  std::atomic<bool> failed{false};
+  const auto await = [&](int group) {
+    while (answered.load() < group && !failed.load()) std::this_thread::yield();
+    return !failed.load();
+  };
+#pragma omp parallel
+  {
+    LineFilter<Sample>& filter = *filters[static_cast<size_t>(omp_get_thread_num())];
+    for (;;) {
+      const int i = next.fetch_add(1);
+      if (i >= count) break;
+      const int group = i / kReportEvery;
+      if (i % kReportEvery == 0) {
+        if (!await(group - 1)) break;
+        if (i < stop.load() && progress && progress(offset + i, total, user) < 0) stop.store(i);
+        answered.store(group);
+      } else if (!await(group)) {
+        break;
       }
+      if (i >= stop.load()) break;
+      if (!line(filter, i)) failed.store(true);
     }
   }
-  return !failed;
+  return !failed.load();
 }
 
 template <typename Sample>

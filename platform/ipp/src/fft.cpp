@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Real forward transforms on FFTW: each channel is gathered into FFTW's input block, planned
-// (FFTW's planner is not thread-safe, so planning and destroying plans hold one lock) and
-// transformed outside the lock, then its half spectrum is written in the packed layout. Large
-// transforms share their work out over the cores with FFTW's OpenMP threads.
+// Real forward transforms on FFTW: each channel is gathered into FFTW's input block, transformed
+// by a plan for its size and direction, then its half spectrum is written in the packed layout.
+// Planning is costly next to a short transform and FFTW's planner is not thread-safe, so each
+// specification makes its plans once, under the planner's lock, and keeps them; executing a kept
+// plan on new blocks (allocated by FFTW, so aligned alike) is safe from any thread. Large transforms share their work out over the cores
+// with FFTW's OpenMP threads.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -17,54 +19,74 @@
 #include "platform/ipp/ippi_fft.h"
 #include "platform/ipp/src/rows.h"
 
-struct IppiFFTSpec_R_32f {
-  IppiSize size;
-  int flag;
-};
-struct IppiDFTSpec_R_32f {
-  IppiSize size;
-};
-
 namespace {
-
-using kp::ipp::Row;
 
 std::mutex& PlannerLock() {
   static std::mutex lock;
   return lock;
 }
 
+// The forward and inverse plans of one specification, made on first use.
+struct Plans {
+  Plans() = default;
+  Plans(const Plans&) = delete;
+  Plans& operator=(const Plans&) = delete;
+  ~Plans() {
+    const std::lock_guard<std::mutex> hold(PlannerLock());
+    if (forward) fftwf_destroy_plan(forward);
+    if (inverse) fftwf_destroy_plan(inverse);
+  }
+  std::mutex lock;
+  fftwf_plan forward = nullptr;
+  fftwf_plan inverse = nullptr;
+};
+
+}  // namespace
+
+struct IppiFFTSpec_R_32f {
+  IppiSize size;
+  int flag = 0;
+  mutable Plans plans;
+};
+struct IppiDFTSpec_R_32f {
+  IppiSize size;
+  mutable Plans plans;
+};
+
+namespace {
+
+using kp::ipp::Row;
+
 // Transforms of fewer points run on one thread.
 constexpr int64_t kThreadedPoints = int64_t{1} << 18;
 
-// A plan for the blocks (under the planner's lock), with threads for large transforms.
-fftwf_plan MakePlan(IppiSize size, float* input, fftwf_complex* spectrum) {
-  const std::lock_guard<std::mutex> hold(PlannerLock());
+// The specification's plan for its direction, made for blocks like the given ones.
+fftwf_plan PlanFor(Plans& plans, bool forward, IppiSize size, float* real, fftwf_complex* spectrum) {
+  const std::lock_guard<std::mutex> mine(plans.lock);
+  fftwf_plan& plan = forward ? plans.forward : plans.inverse;
+  if (plan) return plan;
+  const std::lock_guard<std::mutex> planner(PlannerLock());
   static const bool threads = fftwf_init_threads() != 0;
   if (threads) {
     const int64_t points = static_cast<int64_t>(size.width) * size.height;
-    fftwf_plan_with_nthreads(points >= kThreadedPoints ? omp_get_max_threads() : 1);
+    fftwf_plan_with_nthreads(forward && points >= kThreadedPoints ? omp_get_max_threads() : 1);
   }
-  return fftwf_plan_dft_r2c_2d(size.height, size.width, input, spectrum, FFTW_ESTIMATE);
-}
-
-fftwf_plan MakeInversePlan(IppiSize size, fftwf_complex* spectrum, float* output) {
-  const std::lock_guard<std::mutex> hold(PlannerLock());
-  static const bool threads = fftwf_init_threads() != 0;
-  if (threads) fftwf_plan_with_nthreads(1);
-  return fftwf_plan_dft_c2r_2d(size.height, size.width, spectrum, output, FFTW_ESTIMATE);
+  plan = forward ? fftwf_plan_dft_r2c_2d(size.height, size.width, real, spectrum, FFTW_ESTIMATE)
+                 : fftwf_plan_dft_c2r_2d(size.height, size.width, spectrum, real, FFTW_ESTIMATE);
+  return plan;
 }
 
 struct FftwFree {
   void operator()(void* block) const { fftwf_free(block); }
 };
 
-// The channel in FFTW's input block (filled after planning: planning may write it) through
-// FFTW into the packed layout.
-void TransformChannel(const Ipp32f* source, int source_step, IppiSize size, Ipp32f* target, int target_step,
-                      int channels, int channel, fftwf_complex* spectrum, float* input) {
+// The channel in FFTW's input block through FFTW into the packed layout; false when no plan
+// could be made.
+bool TransformChannel(Plans& plans, const Ipp32f* source, int source_step, IppiSize size, Ipp32f* target,
+                      int target_step, int channels, int channel, fftwf_complex* spectrum, float* input) {
   const int w = size.width, h = size.height, half = w / 2 + 1;
-  const fftwf_plan plan = MakePlan(size, input, spectrum);
+  const fftwf_plan plan = PlanFor(plans, true, size, input, spectrum);
+  if (!plan) return false;
   const bool parallel = static_cast<int64_t>(w) * h >= kThreadedPoints;
 #pragma omp parallel for schedule(static) if (parallel)
   for (int y = 0; y < h; ++y) {
@@ -72,11 +94,7 @@ void TransformChannel(const Ipp32f* source, int source_step, IppiSize size, Ipp3
     float* out = input + static_cast<int64_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = in[x * channels + channel];
   }
-  fftwf_execute(plan);
-  {
-    const std::lock_guard<std::mutex> hold(PlannerLock());
-    fftwf_destroy_plan(plan);
-  }
+  fftwf_execute_dft_r2c(plan, input, spectrum);
   const auto at = [&](int r, int k) -> const fftwf_complex& { return spectrum[static_cast<int64_t>(r) * half + k]; };
   const auto put = [&](int r, int column, float value) { Row(target, target_step, r)[column * channels + channel] = value; };
   // Columns 0 and (for even widths) w / 2 are real sequences down the rows, packed alike.
@@ -97,10 +115,11 @@ void TransformChannel(const Ipp32f* source, int source_step, IppiSize size, Ipp3
       put(r, 2 * k, at(r, k)[1]);
     }
   }
+  return true;
 }
 
 IppStatus Forward(const Ipp32f* source, int source_step, Ipp32f* target, int target_step, IppiSize size,
-                  int channels, int transformed) {
+                  Plans& plans, int channels, int transformed) {
   if (!source || !target) return ippStsNullPtrErr;
   if (size.width <= 0 || size.height <= 0) return ippStsSizeErr;
   const int64_t row = static_cast<int64_t>(size.width) * channels * static_cast<int64_t>(sizeof(Ipp32f));
@@ -112,7 +131,10 @@ IppStatus Forward(const Ipp32f* source, int source_step, Ipp32f* target, int tar
       static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * half)));
   if (!input || !spectrum) return ippStsMemAllocErr;
   for (int c = 0; c < transformed; ++c) {
-    TransformChannel(source, source_step, size, target, target_step, channels, c, spectrum.get(), input.get());
+    if (!TransformChannel(plans, source, source_step, size, target, target_step, channels, c, spectrum.get(),
+                          input.get())) {
+      return ippStsMemAllocErr;
+    }
   }
   return ippStsNoErr;
 }
@@ -157,15 +179,12 @@ IppStatus Inverse(const Ipp32f* source, int source_step, Ipp32f* target, int tar
   if (!output || !spectrum) return ippStsMemAllocErr;
   const float scale = (spec->flag & IPP_FFT_DIV_INV_BY_N) ? 1.0f / static_cast<float>(points) : 1.0f;
   for (int c = 0; c < channels; ++c) {
-    const fftwf_plan plan = MakeInversePlan(size, spectrum.get(), output.get());
+    const fftwf_plan plan = PlanFor(spec->plans, false, size, output.get(), spectrum.get());
+    if (!plan) return ippStsMemAllocErr;
     for (int r = 0; r < h; ++r) {
       for (int k = 0; k < half; ++k) Unpacked(source, source_step, size, channels, c, r, k, spectrum.get()[int64_t{r} * half + k]);
     }
-    fftwf_execute(plan);
-    {
-      const std::lock_guard<std::mutex> hold(PlannerLock());
-      fftwf_destroy_plan(plan);
-    }
+    fftwf_execute_dft_c2r(plan, spectrum.get(), output.get());
     for (int y = 0; y < h; ++y) {
       Ipp32f* out = Row(target, target_step, y);
       const float* in = output.get() + static_cast<int64_t>(y) * w;
@@ -267,12 +286,12 @@ IppStatus ippiDFTFree_R_32f(IppiDFTSpec_R_32f* spec) {
   IppStatus ippiFFTFwd_RToPack_32f_##layout(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,        \
                                             const IppiFFTSpec_R_32f* pFFTSpec, Ipp8u*) {                        \
     if (!pFFTSpec) return ippStsNullPtrErr;                                                                    \
-    return Forward(pSrc, srcStep, pDst, dstStep, pFFTSpec->size, channels, transformed);                       \
+    return Forward(pSrc, srcStep, pDst, dstStep, pFFTSpec->size, pFFTSpec->plans, channels, transformed);                       \
   }                                                                                                            \
   IppStatus ippiDFTFwd_RToPack_32f_##layout(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,        \
                                             const IppiDFTSpec_R_32f* pDFTSpec, Ipp8u*) {                        \
     if (!pDFTSpec) return ippStsNullPtrErr;                                                                    \
-    return Forward(pSrc, srcStep, pDst, dstStep, pDFTSpec->size, channels, transformed);                       \
+    return Forward(pSrc, srcStep, pDst, dstStep, pDFTSpec->size, pDFTSpec->plans, channels, transformed);                       \
   }
 #define KELVO_IPP_FFT_INVERSE_FORMS(layout, channels)                                                        \
   IppStatus ippiFFTInv_PackToR_32f_##layout(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,        \
