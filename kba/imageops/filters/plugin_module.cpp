@@ -190,5 +190,7 @@ extern "C" KBA_API HRESULT KPIResetEnum(KPIPlugInState* state) {
   return S_OK;
 }
 
-// No entry point of a PE module is ever resolved here, so every state lacks one.
-extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* /*state*/, HWND /*parent*/) { return E_INVALIDARG; }
+// A plug-in module is read, never loaded, so it cannot show its about box.
+extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* state, HWND /*parent*/) {
+  return state && state->module ? E_FAIL : E_INVALIDARG;
+}

@@ -13,7 +13,8 @@ bool IsSourceDepth(int bits) { return bits == 24 || bits == 48; }
 extern "C" KBA_API HRESULT KPIApplyFilter(KPIPlugInState* state, HWND /*window*/, HIMAGE source, const RECT* rect,
                                           HIMAGE mask, HIMAGE* result, const KPIHostCallbacks* /*callbacks*/) {
   if (result) *result = 0;
-  if (!state || !state->module || !state->entryPoint || !source || !rect || !result) return E_INVALIDARG;
+  if (!state || !state->module || !source || !rect || !result) return E_INVALIDARG;
   if (!IsSourceDepth(KIMbpp(source)) || (mask && !IsMaskDepth(KIMbpp(mask)))) return E_INVALIDARG;
+  // A plug-in module is read, never loaded, so it cannot run: the filter fails.
   return E_FAIL;
 }

@@ -55,7 +55,8 @@ TEST(PlugInModule, PiPLFiltersAreWalkedFromTheFileBytesWithoutEntryPoints) {
   ASSERT_EQ(KPIDuplicateState(state, &copy), S_OK);
   EXPECT_NE(copy->resourceName, state->resourceName);  // its own copy of the string name
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->resourceName)), "EXTRA");
-  EXPECT_EQ(KPIAboutFilter(state, nullptr), E_INVALIDARG);
+  EXPECT_EQ(KPIAboutFilter(state, nullptr), E_FAIL);  // read, never loaded
+  EXPECT_EQ(KPIAboutFilter(nullptr, nullptr), E_INVALIDARG);
   EXPECT_EQ(KPIClosePlugIn(state), S_OK);
   EXPECT_EQ(KPIEnumFilter(copy), S_OK);  // the module outlives the first state
   EXPECT_EQ(Prefixed(copy->name), "Soft");
@@ -124,7 +125,7 @@ TEST(PlugInRun, FiltersAreRefusedWithoutBeingCalledAndNoResultIsGiven) {
     HRESULT answer;
   };
   const Case cases[] = {
-      {"PE module: no entry point", state, source, grey, &rect, E_INVALIDARG},
+      {"PE module: cannot be loaded", state, source, grey, &rect, E_FAIL},
       {"no state", nullptr, source, grey, &rect, E_INVALIDARG},
       {"no rectangle", &runnable, source, grey, nullptr, E_INVALIDARG},
       {"32-bit source", &runnable, wide, grey, &rect, E_INVALIDARG},

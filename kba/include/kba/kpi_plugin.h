@@ -40,8 +40,8 @@ extern "C" KBA_API HRESULT KPIDuplicateState(const KPIPlugInState* state, KPIPlu
 extern "C" KBA_API HRESULT KPIEnumFilter(KPIPlugInState* state);
 // S_OK; the next KPIEnumFilter returns to the first filter. E_INVALIDARG for null.
 extern "C" KBA_API HRESULT KPIResetEnum(KPIPlugInState* state);
-// E_INVALIDARG when the state, its module or its entry point is missing, which is always the case
-// for a PE module here: its about box cannot be shown.
+// E_INVALIDARG when the state or its module is missing; otherwise E_FAIL: plug-in modules are
+// read, never loaded, so their about boxes cannot be shown.
 extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* state, HWND parent);
 
 // The caller's callbacks for a filter run; `size` must be 16.
@@ -53,10 +53,8 @@ struct KPIHostCallbacks {
 };
 
 // Runs the state's current filter on the rectangle of a 24- or 48-bit source. `*result` is null
-// unless the answer is S_OK. E_INVALIDARG when the state, its module, its entry point, the source,
-// the rectangle or the result pointer is missing, the source has another depth or the mask is
-// neither 1-bit nor 8-bit. A PE module never has an entry point here, so its filters are refused
-// that way; a state given an entry point by its caller answers E_FAIL, because this system has no
-// host for running plug-in filters.
+// unless the answer is S_OK. E_INVALIDARG when the state, its module, the source, the rectangle or
+// the result pointer is missing, the source has another depth or the mask is neither 1-bit nor
+// 8-bit; otherwise E_FAIL: plug-in modules are read, never loaded, so no filter is ever run.
 extern "C" KBA_API HRESULT KPIApplyFilter(KPIPlugInState* state, HWND window, HIMAGE source, const RECT* rect,
                                           HIMAGE mask, HIMAGE* result, const KPIHostCallbacks* callbacks);
