@@ -16,6 +16,7 @@
 //   undo-copy                keeps a copy of the background for undo
 //   select X Y W H           selects that rectangle (document pixels)
 //   filter-result FILE.pnm   shows the picture as a filter result (a temporary layer)
+//   paste FILE.pnm X Y       floats the picture over the document, its top-left pixel at (X, Y)
 //   commit                   commits the temporary layer into the background
 //   write-background FILE.png
 //   write-undo FILE.png      the undo copy
@@ -189,6 +190,7 @@ struct Session {
       return document->TemporaryLayer_InitAsFilterResult() == S_OK &&
              document->TemporaryLayer_UpdateImageAndAlpha(&buffer, nullptr) == S_OK;
     }
+    if (verb == "paste") return Paste(name, words);
     if (verb == "write-background") {
       Picture back = image;
       STIEImageDataBufferEx buffer = back.Buffer();
@@ -201,6 +203,25 @@ struct Session {
     }
     std::cerr << "unknown command " << verb << "\n";
     return false;
+  }
+
+  // A floating image placed axis-aligned at its own size, so it is moved, not resampled.
+  bool Paste(const std::string& name, std::istringstream& words) {
+    Picture pasted;
+    double x = 0, y = 0;
+    if (!ReadPnm(folder / name, pasted) || !(words >> x >> y)) return false;
+    const double right = x + pasted.width - 1, bottom = y + pasted.height - 1;
+    STIELayer_FloatingImage_WarpInfo place{};
+    place.corners[0] = STIEDoublePoint(x, y);
+    place.corners[1] = STIEDoublePoint(right, y);
+    place.corners[2] = STIEDoublePoint(right, bottom);
+    place.corners[3] = STIEDoublePoint(x, bottom);
+    place.center = STIEDoublePoint((x + right) / 2, (y + bottom) / 2);
+    place.rectangular = 1;
+    STIEImageDataBufferEx buffer = pasted.Buffer();
+    return document->TemporaryLayer_InitAsFloatingImage() == S_OK &&
+           document->TemporaryLayer_UpdateImageAndAlpha(&buffer, nullptr) == S_OK &&
+           document->TemporaryLayer_FloatingImage_UpdateWarpInfo(place) == S_OK;
   }
 
   bool CheckBackground() {

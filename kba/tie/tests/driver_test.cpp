@@ -61,7 +61,8 @@ TEST(TIEDriver, ScriptsOverARealPhoto) {
       {"grey16.pgm", {photo, "-crop", "864x576+0+0", "+repage", "-colorspace", "Gray", "-depth", "16"}},
       {"alpha8.pgm", {"-size", "576x864", "gradient:", "-rotate", "90", "-depth", "8"}},
       {"alpha16.pgm", {"-size", "576x864", "gradient:", "-rotate", "90", "-depth", "16"}},
-      {"negative8.ppm", {photo, "-crop", "864x576+0+0", "+repage", "-negate", "-depth", "8"}}};
+      {"negative8.ppm", {photo, "-crop", "864x576+0+0", "+repage", "-negate", "-depth", "8"}},
+      {"patch8.ppm", {photo, "-crop", "200x100+0+0", "+repage", "-negate", "-depth", "8"}}};
   for (const Input& input : inputs) {
     std::vector<std::string> arguments = input.arguments;
     arguments.push_back((dir / input.name).string());
@@ -117,6 +118,16 @@ TEST(TIEDriver, ScriptsOverARealPhoto) {
   const std::string expected = Samples(dir / "photo8.ppm", 3, inside);
   EXPECT_EQ(LargestDifference(Samples(dir / "shown.png", 3), expected), 0);
   EXPECT_EQ(LargestDifference(Samples(dir / "committed.png", 3), expected), 0);
+  EXPECT_EQ(LargestDifference(Samples(dir / "undo.png", 3), Samples(dir / "photo8.ppm", 3)), 0);
+
+  // A paste: shown floating and then committed where ImageMagick composites it, the undo copy
+  // still the photo.
+  const auto paste =
+      RunProgram(fs::path(KELVO_TEST_DIR) / "tie_driver", {(scripts / "paste.txt").string(), dir.string()});
+  ASSERT_EQ(paste.exit_code, 0) << paste.err;
+  const std::string pasted = Samples(dir / "photo8.ppm", 3, {(dir / "patch8.ppm").string(), "-geometry", "+120+90", "-composite"});
+  EXPECT_EQ(LargestDifference(Samples(dir / "floating.png", 3), pasted), 0);
+  EXPECT_EQ(LargestDifference(Samples(dir / "pasted.png", 3), pasted), 0);
   EXPECT_EQ(LargestDifference(Samples(dir / "undo.png", 3), Samples(dir / "photo8.ppm", 3)), 0);
 }
 
