@@ -582,9 +582,14 @@ LRESULT CExtToolBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       break;
-    case WM_PAINT:
-      ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+      // The items are windows and the background comes with the erase; painting only ends
+      // the update, frame included, so that no further WM_PAINT comes.
+      PAINTSTRUCT paint{};
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
       return 0;
+    }
     case WM_ERASEBKGND:
       EraseBackground(reinterpret_cast<HDC>(wParam));
       return TRUE;

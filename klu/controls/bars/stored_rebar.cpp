@@ -120,10 +120,15 @@ LRESULT CKReBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       SaveBands();
       break;
-    case WM_PAINT:
+    case WM_PAINT: {
       if (!DrawsOwnFace()) break;
-      ::ValidateRect(m_hWnd, nullptr);
+      // The face is drawn by the erase; painting only ends the update, frame included, so
+      // that no further WM_PAINT comes.
+      PAINTSTRUCT paint{};
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
       return 0;
+    }
     case WM_ERASEBKGND: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
       if (DrawsOwnFace()) {

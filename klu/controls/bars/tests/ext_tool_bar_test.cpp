@@ -181,6 +181,14 @@ TEST_F(ToolBarTest, TipsAddTheFirstHotKeyInParentheses) {
   EXPECT_EQ(ToolBarCommandTip(bare), CString(CCommandTable::GetName(bare)));
 }
 
+// Items are windows and the background comes with the erase; the paint must still end the
+// whole update, frame included, or the bar is sent WM_PAINT without end.
+TEST_F(ToolBarTest, APaintLeavesNoUpdatePending) {
+  RedrawWindow(bar_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  MSG pending{};
+  EXPECT_FALSE(PeekMessageW(&pending, bar_->m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 TEST_F(ToolBarTest, ValuesComeFromTheRegistryAndAreSavedUnderTheirNames) {
   KbaSaveRegIntW(L"ToolBar", L"Size", 12, 0);
   ASSERT_TRUE(bar_->AddSpin(kSpin, 0, 100, 0.5f, L"%4.1f", 2.5f, L"Size", 0));

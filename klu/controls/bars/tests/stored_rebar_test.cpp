@@ -176,6 +176,16 @@ TEST_F(StoredRebarTest, AStoredIdThatNoLongerExistsLeavesTheOrderAndGivesItsWidt
   EXPECT_EQ(bands[2].id, 12u);
 }
 
+// The face comes with the erase; the paint must still end the whole update, frame included,
+// or the window is sent WM_PAINT without end.
+TEST_F(StoredRebarTest, InAColourSchemeAPaintLeavesNoUpdatePending) {
+  Make();
+  rebar_->useScheme = 1;
+  RedrawWindow(rebar_->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  MSG pending{};
+  EXPECT_FALSE(PeekMessageW(&pending, rebar_->m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 TEST_F(StoredRebarTest, InAColourSchemeTheEraseDrawsRaisedEdgesAroundTheBarAndEachBand) {
   Make();
   rebar_->useScheme = 1;

@@ -142,13 +142,17 @@ bool FakeMouse(POINT screen, int button, bool press) {
   return xcb_flush(connection) > 0;
 }
 
-bool FakeKey(unsigned keysym) {
+bool FakeKey(unsigned keysym, unsigned held_keysym) {
   xcb_connection_t* const connection = TestConnection();
   if (!connection) return false;
-  const std::optional<KeyStroke> key = KeyboardMap(connection).Find(keysym);
-  if (!key) return false;
+  const KeyboardMap map(connection);
+  const std::optional<KeyStroke> key = map.Find(keysym);
+  const std::optional<KeyStroke> held = held_keysym ? map.Find(held_keysym) : std::nullopt;
+  if (!key || (held_keysym && !held)) return false;
+  if (held) Fake(connection, kKeyPress, held->keycode);
   Fake(connection, kKeyPress, key->keycode);
   Fake(connection, kKeyRelease, key->keycode);
+  if (held) Fake(connection, kKeyRelease, held->keycode);
   return xcb_flush(connection) > 0;
 }
 

@@ -40,7 +40,8 @@ KPLATFORM_API bool FakeTyping(std::wstring_view text);
 // Moves the pointer to the screen point, then presses (press true) or releases mouse button
 // `button` (1 left, 2 middle, 3 right) there; button 0 only moves.
 KPLATFORM_API bool FakeMouse(POINT screen, int button, bool press);
-// Presses and releases the key that gives the X key symbol (0xFF54 Down, 0xFF0D Return).
-KPLATFORM_API bool FakeKey(unsigned keysym);
+// Presses and releases the key that gives the X key symbol (0xFF54 Down, 0xFF0D Return),
+// with the key of `held_keysym` held down around it when that is not 0 (0xFFE9 left Alt).
+KPLATFORM_API bool FakeKey(unsigned keysym, unsigned held_keysym = 0);
 
 }  // namespace kp::ui::qt_host

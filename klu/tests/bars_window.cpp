@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The suite's bars on a real desktop, in the dark scheme: a menu bar of a menu
+// from the test resource module over a stored rebar whose band holds an own
+// tool bar of buttons, a combo button and a colour button. Input goes through
+// the X server (XTEST): a tool bar button is clicked, Alt with a mnemonic opens
+// a drop-down whose second item Down and Enter run, and a click on a bar item
+// opens its drop-down. The screen is photographed with the tool bar whole
+// ("<name>_tool_bar.png") and with the drop-down open. The program checks the
+// commands its window received. Exits 0 only when every check passes.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/bars/stored_rebar.h"
+#include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/menus/ext_menu.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/tests/resource_module_suite.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr UINT kBarMenu = 3100;
+constexpr int kFile = 0, kEdit = 1;
+constexpr int kCopy = 10386, kPaste = 10420, kCut = 10391, kRename = 10434;
+constexpr int kColour = 503, kCombo = 504;
+constexpr int kRebarId = 300;
+constexpr int kMenuHeight = 24, kBandHeight = 35;
+constexpr UINT_PTR kTickTimer = 7;
+constexpr UINT kTickMs = 250;
+constexpr int kMaxTicks = 160;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 32;
+constexpr unsigned kAltKey = 0xFFE9, kDownKey = 0xFF54, kReturnKey = 0xFF0D;
+
+kp::ui::DialogSpec BarsTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  spec.x = 30;
+  spec.y = 20;
+  spec.cx = 330;
+  spec.cy = 150;
+  spec.title = L"Bars";
+  return spec;
+}
+
+class BarsDialog : public CExtDialog {
+ public:
+  BarsDialog() : CExtDialog(0), script_(kMaxTicks, kPatience) { strRegistryKey = L"Dialogs\\Bars"; }
+
+  // The menu's commands are enabled by a handler: a menu item that none takes
+  // is grayed.
+  void OnUpdateMenuCommand(CCmdUI* ui) { ui->Enable(TRUE); }
+  void SetScreenshot(std::string path) { screenshot_ = std::move(path); }
+  std::vector<std::string> Failures() const { return failures_; }
+
+  BOOL OnInitDialog() override {
+    CExtDialog::OnInitDialog();
+    RECT client{};
+    GetClientRect(&client);
+    width_ = client.right;
+    MakeMenuBar();
+    MakeToolBarBand();
+    script_.SetSteps(Steps());
+    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    return TRUE;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
+                      theThemeManager.GetColorScheme(TRUE)->clrFace);
+        return 1;
+      }
+      case WM_TIMER:
+        if (wParam != kTickTimer) break;
+        if (!script_.Tick()) Finish();
+        return 0;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) break;
+        commands_.push_back(LOWORD(wParam));
+        return 0;
+      case WM_DESTROY: CExtMenuMaster::SetModuleBarMaster(nullptr); break;
+      default: break;
+    }
+    return CExtDialog::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  void MakeMenuBar() {
+    menu_.bUseScheme = TRUE;
+    if (!menu_.CreateBar(this, kBarMenu, 0, 0, FALSE)) failures_.push_back("the menu bar was not created");
+    host_.Create(this, RECT{0, 0, width_, kMenuHeight});
+    host_.pMaster = &menu_;
+    menu_.SetBarWindow(host_.m_hWnd);
+    menu_.SetOwner(m_hWnd);
+    host_.ShowWindow(SW_SHOW);
+    ::SetWindowPos(host_.m_hWnd, nullptr, 0, 0, width_, kMenuHeight, SWP_NOMOVE | SWP_NOZORDER);
+    CExtMenuMaster::SetModuleBarMaster(&menu_);
+  }
+
+  // The tool bar is made with the window as its parent, so that its commands
+  // come here; the band makes the rebar its parent on the screen.
+  void MakeToolBarBand() {
+    rebar_.useScheme = 1;
+    rebar_.registryKey = L"BarsWindow\\Rebar";
+    rebar_.Create(RECT{0, kMenuHeight, width_, kMenuHeight + kBandHeight + 4}, this, kRebarId);
+    const RECT bar{0, 0, width_, kBandHeight};
+    tools_.Create(this, &bar);
+    tools_.AddColorButton(kColour, RGB(230, 120, 30), L"");
+    tools_.AddComboButton(kCombo);
+    const SExtToolBarEntry table[] = {
+        {1, kCopy, TBI_BUTTON},       {1, kPaste, TBI_BUTTON},       {1, 0, TBI_SEPARATOR},
+        {1, kCut, TBI_BUTTON},        {1, kRename, TBI_BUTTON},      {1, 0, TBI_SEPARATOR},
+        {1, kCombo, TBI_COMBOBUTTON}, {1, kColour, TBI_COLORBUTTON}, {-1, 0, 0}};
+    tools_.AddButtons(table);
+    tools_.SelectItemGroup(1);
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof(band);
+    band.fMask = RBBIM_ID | RBBIM_SIZE | RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
+    band.fStyle = RBBS_GRIPPERALWAYS;
+    band.wID = 1;
+    band.hwndChild = tools_.m_hWnd;
+    band.cxMinChild = tools_.CalcGroupWidth(1);
+    band.cyMinChild = kBandHeight;
+    band.cx = static_cast<UINT>(width_);
+    if (!rebar_.InsertBand(static_cast<UINT>(-1), &band)) failures_.push_back("the tool bar band was refused");
+  }
+
+  POINT BarItemPoint(int index) const {
+    const RECT& r = menu_.BarItem(index).rcItem;
+    return ScreenPoint(host_.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // A second picture next to the main one: "<name><suffix>.png".
+  std::string BesideScreenshot(const char* suffix) const {
+    std::filesystem::path path(screenshot_);
+    return (path.parent_path() / (path.stem().string() + suffix + ".png")).string();
+  }
+  bool Received(int command) const { return std::count(commands_.begin(), commands_.end(), command) != 0; }
+  bool Open(int item, int firstCommand) const {
+    const CExtMenuPopup* level = menu_.OpenLevel();
+    return level && menu_.HotBarItem() == item && level->ItemCount() > 0 &&
+           static_cast<int>(level->Item(0).nCommand) == firstCommand && ::IsWindowVisible(level->m_hWnd);
+  }
+
+  std::vector<ScriptStep> Steps() {
+    namespace qt = kp::ui::qt_host;
+    return {
+        {"a click on the Copy button sends its command",
+         [this] { qt::FakeClick(CentreOf(tools_.GetToolButton(kCopy)->m_hWnd)); },
+         [this] { return Received(kCopy) && ::GetCapture() == nullptr; }},
+        {"the screen photographed with the tool bar whole",
+         [this] { PhotographScreen(BesideScreenshot("_tool_bar"), kMinColours, failures_); }, [] { return true; }},
+        {"Alt+F opens the File menu", [] { qt::FakeKey('f', kAltKey); }, [this] { return Open(kFile, kCopy); }},
+        {"Down and Enter run Paste",
+         [] {
+           qt::FakeKey(kDownKey);
+           qt::FakeKey(kReturnKey);
+         },
+         [this] { return Received(kPaste) && menu_.OpenLevel() == nullptr; }},
+        {"a click on Edit opens its menu", [this] { qt::FakeClick(BarItemPoint(kEdit)); },
+         [this] { return Open(kEdit, kCut); }},
+        {"the screen photographed with the menu open",
+         [this] { PhotographScreen(screenshot_, kMinColours, failures_); }, [] { return true; }},
+    };
+  }
+
+  void Finish() {
+    ::KillTimer(m_hWnd, kTickTimer);
+    for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
+    // Nothing but the two commands asked for may have arrived: no stray command
+    // from a resent click or key.
+    for (const int command : commands_) {
+      if (command != kCopy && command != kPaste) failures_.push_back("stray command " + std::to_string(command));
+    }
+    menu_.CancelMenu();
+    EndDialog(IDOK);
+  }
+
+  int width_ = 0;
+  StepScript script_;
+  std::string screenshot_;
+  CExtMenuMaster menu_;
+  CExtMenuHost host_;
+  CKReBarCtrl rebar_;
+  CExtToolBarCtrl tools_;
+  std::vector<int> commands_;
+  std::vector<std::string> failures_;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BarsDialog, CExtDialog)
+ON_UPDATE_COMMAND_UI_RANGE(kCopy, kPaste, OnUpdateMenuCommand)
+END_MESSAGE_MAP()
+
+int Run(const std::string& screenshot) {
+  const HMODULE module = resource_module_suite::Open("Software\\KelvoBarsWindow", "barmenus.res");
+  if (!module) throw std::runtime_error("the test menus could not be loaded");
+  int result = 0;
+  {
+    kp::ui::qt_host::Scope host;
+    CCommandTable::Initialize();
+    theThemeManager.Initialize(3, 0, 100, 0);
+    {
+      BarsDialog dialog;
+      dialog.SetScreenshot(screenshot);
+      result = RunScriptedDialog("bars_window", dialog, BarsTemplate(), [&] { return dialog.Failures(); });
+    }
+    theThemeManager.Release();
+    CCommandTable::Shutdown(false);
+  }
+  resource_module_suite::Close(module);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "bars_window", Run); }
