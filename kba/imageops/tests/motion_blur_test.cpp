@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -110,6 +112,51 @@ TEST(MotionBlur, AveragesThePixelsOnItsLine) {
   }
 }
 
+// Inside the picture the line is libvips' convolution with the line's matrix: equal under an
+// all-255 mask (rounded to nearest; the odd counts leave no ties), within one level plain
+// (truncated). The matrix's rows run top first, so stored row steps turn over.
+TEST(MotionBlur, AgreesWithVipsConvolution) {
+  const auto dir = kelvo::test::MakeTempDir("motion");
+  const KimImageRef picture(RandomPicture(40, 30, 24, 45)), full(KIMCreateImage(40, 30, 8));
+  std::memset(KIMGetBits(full.Get()), 255, KIMSizeImage(full.Get()));
+  imageops_test::WritePicture(picture.Get(), dir / "in.ppm");
+  const struct {
+    double length, angle;
+    Points forward;
+  } cases[] = {
+      {4, 30, {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4}, {1, 5}}},
+      {2, 45, {{1, 0}, {1, 1}, {2, 1}}},
+      {5, 110, {{1, 0}, {2, 0}, {3, 0}, {3, -1}, {4, -1}, {5, -1}, {6, -1}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << "length " << test.length << ", angle " << test.angle);
+    int reach = 0;
+    for (const auto& [dx, dy] : test.forward) reach = std::max({reach, std::abs(dx), std::abs(dy)});
+    const int side = 2 * reach + 1;
+    std::vector<int> matrix(static_cast<size_t>(side) * side, 0);
+    matrix[static_cast<size_t>(reach) * side + reach] = 1;
+    for (const auto& [dx, dy] : test.forward) {
+      matrix[static_cast<size_t>(reach - dy) * side + reach + dx] = 1;
+      matrix[static_cast<size_t>(reach + dy) * side + reach - dx] = 1;
+    }
+    std::string text = std::to_string(side) + " " + std::to_string(side) + " " +
+                       std::to_string(1 + 2 * test.forward.size()) + " 0\n";
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) text += std::to_string(matrix[static_cast<size_t>(j) * side + i]) + " ";
+      text += "\n";
+    }
+    kelvo::test::WriteFileBytes(dir / "line.mat", text);
+    const KimImageRef reference(imageops_test::VipsRounded(dir, "conv", dir / "in.ppm",
+                                                           {(dir / "line.mat").string(), "--precision", "float"}));
+    ASSERT_TRUE(reference.Get());
+    for (const HIMAGE weights : {HIMAGE{0}, full.Get()}) {
+      const KimImageRef blurred(KIMCreateImage(40, 30, 24));
+      ASSERT_EQ(Motion(picture.Get(), weights, blurred.Get(), test.length, test.angle), 1);
+      EXPECT_LE(imageops_test::Compare(blurred.Get(), reference.Get(), reach).largest, weights ? 0 : 1);
+    }
+  }
+}
+
 // Blurring in place gives what blurring into another image gives; near the edge fewer points count.
 TEST(MotionBlur, InPlaceAndAtTheEdge) {
   const KimImageRef picture(RandomPicture(13, 9, 24, 50)), blurred(KIMCreateImage(13, 9, 24));
@@ -130,7 +177,8 @@ TEST(MotionBlur, InPlaceAndAtTheEdge) {
 // numbers answer 0 and write nothing.
 TEST(MotionBlur, RefusesWhatDoesNotFit) {
   const KimImageRef picture(RandomPicture(10, 8, 24, 60)), grey(RandomPicture(10, 8, 8, 61));
-  const KimImageRef wide(KIMCreateImage(11, 8, 24)), deep(KIMCreateImage(10, 8, 32)), deep_out(KIMCreateImage(10, 8, 32));
+  const KimImageRef wide(KIMCreateImage(11, 8, 24));
+  const KimImageRef deep(KIMCreateImage(10, 8, 32)), deep_out(KIMCreateImage(10, 8, 32));
   const KimImageRef small_mask(RandomPicture(10, 7, 8, 62)), colour_mask(RandomPicture(10, 8, 24, 63));
   const KimImageRef out(KIMCreateImage(10, 8, 24));
   const struct {
