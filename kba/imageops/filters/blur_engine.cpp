@@ -6,6 +6,7 @@
 #include "kba/imageops/adjust/work_image.h"
 #include "kba/imageops/filters/box_blur.h"
 #include "kba/imageops/filters/gaussian_blur.h"
+#include "kba/imageops/filters/motion_blur.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double
     const double radius = std::isfinite(first) ? std::trunc(first) : first;
     const int bits = std::isfinite(second) && std::fabs(second) < 2147483647.0 ? static_cast<int>(second) : 0;
     return AIPxBoxBlur(source, mask, destination, radius, bits, progress, user);
+  }
+  // A length or angle that is not a number, or a length no 32-bit integer holds, is refused.
+  if (kind == 2) {
+    if (!std::isfinite(first) || std::fabs(first) >= 2147483647.0) return 0;
+    return AIPxMotionBlur(source, mask, destination, static_cast<int>(first), second, progress, user);
   }
   return 0;
 }

@@ -11,8 +11,9 @@
 // Kind 0: two box passes of radius `first` (fractions allowed; the mask then does not apply), or
 // with `option` nonzero and no mask the true Gaussian of sigma `first`. Kind 1: one box pass of
 // radius trunc(first) over the channels trunc(second) selects (4 channel 0, 2 channel 1, 1
-// channel 2, 0 all). Kinds 2 to 4 (motion, spin, zoom) are not available and answer 0, as any
-// other kind. 1 done, 0 refused, failed or stopped by a negative progress answer.
+// channel 2, 0 all). Kind 2: the motion blur along a line of trunc(first) pixels each way at
+// `second` degrees. Kinds 3 and 4 (spin, zoom) are not available and answer 0, as any other
+// kind. 1 done, 0 refused, failed or stopped by a negative progress answer.
 extern "C" KBA_API int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double first,
                                    double second, int option, double centreColumn, double centreRow,
                                    KimProgressCallback progress, void* user);
