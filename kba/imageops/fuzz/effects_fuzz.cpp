@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the artistic effects, the borders, the radial distortion and the Droste effect with
 // small pictures of every depth, arbitrary rectangles, sizes, shifts, band widths, frames,
-// coefficients and ring settings (not numbers too), destinations of other sizes or the source
+// coefficients, ring settings and tone levels (not numbers too), destinations of other sizes or the source
 // itself, and progress that stops. No call may touch memory outside an image.
 #include <cmath>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "kba/kim_barrel.h"
 #include "kba/kim_borders.h"
 #include "kba/kim_droste.h"
+#include "kba/kim_tone_filters.h"
 
 namespace {
 
@@ -67,6 +68,18 @@ void Distortions(Input& in, HIMAGE source, HIMAGE target, HIMAGE mask) {
   KimDroste(source, destination, mask, settings, nullptr, nullptr);
 }
 
+void ToneFilters(Input& in, HIMAGE source, HIMAGE target) {
+  const RECT r = in.Rect();
+  switch (in.Byte() % 4) {
+    case 0: return BrightnessContrast(source, target, r, in.Between(-200, 200), in.Between(-200, 200), nullptr, nullptr);
+    case 1: return Brightness(source, target, r, in.Between(-400, 400), nullptr, nullptr);
+    case 2: return GammaCorrection(source, target, r, Number(in));
+    default:
+      return AdjustLevels(source, target, r, in.Between(-300, 300), Number(in), in.Between(-300, 300),
+                          in.Between(-300, 300), in.Between(-300, 300), static_cast<BYTE>(in.Byte()));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,5 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Borders(in, target.Get(), target.Get(), frame.Get());
   const KimImageRef mask(Picture(in, source.Get()));
   Distortions(in, source.Get(), target.Get(), mask.Get());
+  ToneFilters(in, source.Get(), target.Get());
+  ToneFilters(in, target.Get(), target.Get());
   return 0;
 }
