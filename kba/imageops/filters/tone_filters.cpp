@@ -119,7 +119,7 @@ void BrightnessContrast(HIMAGE source, HIMAGE destination, RECT rectangle, int b
     const int bits = KIMbpp(source);
     if (bits != 8 && bits != 24 && bits != 32 && bits != 48) return;
     const BrightnessContrastParameters parameters{brightness / 127.0, contrast / 127.0};
-    ToneTables tables;
+    KimToneTables tables;
     if (pass->sixteenBit) {
       tables.Build16(BrightnessContrastCurve, &parameters, bits / 16);
       tables.Apply16(*pass);

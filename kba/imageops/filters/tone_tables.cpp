@@ -7,7 +7,7 @@
 namespace {
 
 template <typename Sample>
-std::vector<std::vector<Sample>> BuildTables(ToneCurve curve, const void* parameters, int channels) {
+std::vector<std::vector<Sample>> BuildTables(KimToneCurveFunc curve, const void* parameters, int channels) {
   constexpr int kMaximum = (1 << (8 * sizeof(Sample))) - 1;
   std::vector<std::vector<Sample>> tables(std::max(channels, 0), std::vector<Sample>(kMaximum + 1));
   for (int n = 0; n < channels; ++n) {
@@ -34,21 +34,21 @@ void ApplyTables(const std::vector<std::vector<Sample>>& tables, int channels, c
 
 }  // namespace
 
-void ToneTables::Build8(ToneCurve curve, const void* parameters, int channels) {
+void KimToneTables::Build8(KimToneCurveFunc curve, const void* parameters, int channels) {
   channels_ = channels;
   tables16_.clear();
   tables8_ = BuildTables<uint8_t>(curve, parameters, channels);
 }
 
-void ToneTables::Build16(ToneCurve curve, const void* parameters, int channels) {
+void KimToneTables::Build16(KimToneCurveFunc curve, const void* parameters, int channels) {
   channels_ = channels;
   tables8_.clear();
   tables16_ = BuildTables<uint16_t>(curve, parameters, channels);
 }
 
-void ToneTables::Apply8(const FilterPass& pass) const { ApplyTables(tables8_, channels_, pass); }
+void KimToneTables::Apply8(const FilterPass& pass) const { ApplyTables(tables8_, channels_, pass); }
 
-void ToneTables::Apply16(const FilterPass& pass) const { ApplyTables(tables16_, channels_, pass); }
+void KimToneTables::Apply16(const FilterPass& pass) const { ApplyTables(tables16_, channels_, pass); }
 
 float BrightnessContrastCurve(const void* parameters, int channels, int channel, float x) {
   if ((channels == 2 || channels == 4) && channel == channels - 1) return x;

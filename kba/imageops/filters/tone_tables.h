@@ -9,13 +9,13 @@
 #include "kba/imageops/filters/filter_frame.h"
 
 // A curve answers the output (0 to 1) of channel `channel` of `channels` for the input x (0 to 1).
-using ToneCurve = float (*)(const void* parameters, int channels, int channel, float x);
+using KimToneCurveFunc = float (*)(const void* parameters, int channels, int channel, float x);
 
 // One table per channel: 256 entries for 8-bit channels, 65536 for 16-bit ones.
-class ToneTables {
+class KimToneTables {
  public:
-  void Build8(ToneCurve curve, const void* parameters, int channels);
-  void Build16(ToneCurve curve, const void* parameters, int channels);
+  void Build8(KimToneCurveFunc curve, const void* parameters, int channels);
+  void Build16(KimToneCurveFunc curve, const void* parameters, int channels);
   // Channel n of each destination pixel = table n [channel n of the source pixel]; a pass whose
   // images differ in depth from the tables' channels, or a count outside 1 to 4, writes nothing.
   void Apply8(const FilterPass& pass) const;
