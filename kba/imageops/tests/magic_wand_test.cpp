@@ -45,6 +45,36 @@ HIMAGE Patches(int width, int height, unsigned seed) {
   return image;
 }
 
+// The patches picture at another depth: 48 bits with each byte as its channel's high and low
+// byte; 4 and 8 bits through a palette of the three colours; 16-bit grey of a level for each
+// colour in the high byte, another low byte.
+HIMAGE AtDepth(HIMAGE patches, int bits) {
+  const int width = KIMWidth(patches), height = KIMHeight(patches);
+  const HIMAGE image = KIMCreateImage(width, height, bits);
+  std::memset(KIMGetBits(image), 0, KIMSizeImage(image));
+  constexpr COLORREF kPalette[3] = {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200)};
+  if (bits <= 8) {
+    for (WORD i = 0; i < 3; ++i) KIMSetColorToPalette(image, i, kPalette[i]);
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const BYTE* p = PixelAt(patches, x, y);
+      const BYTE index = p[2] == 200 ? 0 : p[1] == 200 ? 1 : 2;
+      BYTE* row = Row(image, y);
+      if (bits == 48) {
+        for (int c = 0; c < 6; ++c) row[6 * x + c] = p[c / 2];
+      } else if (bits == 16) {
+        row[2 * x] = static_cast<BYTE>(x), row[2 * x + 1] = static_cast<BYTE>(10 + 100 * index);
+      } else if (bits == 8) {
+        row[x] = index;
+      } else {
+        row[x / 2] |= x % 2 ? index : index << 4;
+      }
+    }
+  }
+  return image;
+}
+
 // The 8-bit mask as 0/1 per pixel, rows from the top.
 std::vector<int> Selected(HIMAGE mask) {
   std::vector<int> map;
@@ -193,11 +223,15 @@ TEST(KimMagicWand, MethodsSelectByTheirDistances) {
       {wandCompareHSV, {1, 0}, 3, {0, 1, 1, 0}},       {wandCompareRGB, {1, 0}, 3, {0, 1, 0, 0}},
       {wandCompareHSV, {0, 0}, 255, {1, 1, 1, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.method));
-    const KimImageRef mask(ZeroMask(picture.Get()));
-    ASSERT_EQ(KimMagicWand(picture.Get(), mask.Get(), kWhiteMask, c.point, c.tolerance, 0, 0, c.method), 1);
-    EXPECT_EQ(Selected(mask.Get()), c.expected);
+  // The same at 48 bits, each channel's high byte equal to its low byte.
+  const KimImageRef deep(AtDepth(picture.Get(), 48));
+  for (const HIMAGE image : {picture.Get(), deep.Get()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(KIMbpp(image)) + " bits, method " + std::to_string(c.method));
+      const KimImageRef mask(ZeroMask(image));
+      ASSERT_EQ(KimMagicWand(image, mask.Get(), kWhiteMask, c.point, c.tolerance, 0, 0, c.method), 1);
+      EXPECT_EQ(Selected(mask.Get()), c.expected);
+    }
   }
 }
 
@@ -263,6 +297,21 @@ TEST(KimTestColor, EachChannelWithinToleranceInclusive) {
   EXPECT_EQ(KimTestColor(RGB(10, 20, 30), RGB(15, 15, 35), 5), 1);
   EXPECT_EQ(KimTestColor(RGB(10, 20, 30), RGB(10, 26, 30), 5), 0);
   EXPECT_EQ(KimTestColor(RGB(10, 20, 30) | 0xFF000000, RGB(10, 20, 30), 0), 1);
+}
+
+TEST(KimMagicWand, EveryReadableDepthSelectsAsTheTrueColourPicture) {
+  const KimImageRef patches(Patches(15, 9, 11));
+  for (int contiguous : {0, 1}) {
+    const KimImageRef expected(ZeroMask(patches.Get()));
+    ASSERT_EQ(KimMagicWand(patches.Get(), expected.Get(), kWhiteMask, {7, 4}, 0, contiguous, 0, wandCompareRGB), 1);
+    for (int bits : {4, 8, 16, 48}) {
+      SCOPED_TRACE(std::to_string(bits) + " bits, contiguous " + std::to_string(contiguous));
+      const KimImageRef image(AtDepth(patches.Get(), bits));
+      const KimImageRef mask(ZeroMask(patches.Get()));
+      ASSERT_EQ(KimMagicWand(image.Get(), mask.Get(), kWhiteMask, {7, 4}, 0, contiguous, 0, wandCompareRGB), 1);
+      EXPECT_EQ(Selected(mask.Get()), Selected(expected.Get()));
+    }
+  }
 }
 
 }  // namespace
