@@ -64,9 +64,20 @@ void Write1(BYTE* row, int x, DWORD value) {
   if (value) row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
 }
 
-BYTE* StoredRow(HIMAGE image, int y) {
-  return KIMGetBits(image) + static_cast<size_t>(KIMHeight(image) - 1 - y) * KIMGetScanBytes(image);
-}
+// The rows of an image by picture row (y downwards), its layout looked up once.
+class PictureRows {
+ public:
+  PictureRows() = default;
+  explicit PictureRows(HIMAGE image)
+      : bits_(KIMGetBits(image)), scan_(KIMGetScanBytes(image)), height_(KIMHeight(image)) {}
+  BYTE* operator[](int y) const { return bits_ + static_cast<size_t>(height_ - 1 - y) * scan_; }
+
+ private:
+  BYTE* bits_ = nullptr;
+  size_t scan_ = 0;
+  int height_ = 0;
+};
+
 
 double Luminance(DWORD c) { return 0.299 * Red(c) + 0.587 * Green(c) + 0.114 * Blue(c); }
 
@@ -88,13 +99,14 @@ class Matcher {
     const HIMAGE alpha = KIMGetImageTransparentImageEx(image);
     if (alpha && KIMWidth(alpha) == KIMWidth(image) && KIMHeight(alpha) == KIMHeight(image)) {
       alpha_image_ = alpha;
+      alpha_rows_ = PictureRows(alpha);
       alpha_reader_ = KIMbpp(alpha) == 1 ? Alpha1 : KIMbpp(alpha) == 8 ? Alpha8 : KIMbpp(alpha) == 16 ? Alpha16 : Opaque;
       reference_alpha_ = static_cast<int>(reference >> 24);
     }
   }
 
   bool HasAlpha() const { return alpha_image_ != 0; }
-  int AlphaAt(int x, int y) const { return alpha_image_ ? alpha_reader_(StoredRow(alpha_image_, y), x) : 255; }
+  int AlphaAt(int x, int y) const { return alpha_image_ ? alpha_reader_(alpha_rows_[y], x) : 255; }
 
   bool Matches(DWORD colour, int alpha) const {
     if (reference_alpha_ == 0) return alpha == 0;
@@ -116,6 +128,7 @@ class Matcher {
   wandCompareMethod method_;
   CylinderPoint cylinder_;
   HIMAGE alpha_image_ = 0;
+  PictureRows alpha_rows_;
   AlphaReader alpha_reader_ = Opaque;
   int reference_alpha_ = 255;
 };
@@ -125,6 +138,7 @@ class Matcher {
 class WandView {
  public:
   WandView(HIMAGE image, DWORD& reference, wandCompareMethod method) : image_(image), reader_(ReaderFor(KIMbpp(image))) {
+    rows_ = PictureRows(image);
     if (method != wandCompareHSV) return;
     copy_ = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
     if (!copy_ || !IPPRGB2HSV(image, copy_)) {
@@ -132,6 +146,7 @@ class WandView {
       return;
     }
     image_ = copy_;
+    rows_ = PictureRows(copy_);
     reader_ = KIMbpp(image) == 24 ? ReadHsv24 : ReadHsv48;
     IPPRGB2HSVSingle(reference, reference);
   }
@@ -142,14 +157,15 @@ class WandView {
   WandView& operator=(const WandView&) = delete;
 
   bool Valid() const { return reader_ != nullptr; }
-  DWORD ColourAt(int x, int y) const { return reader_(image_, StoredRow(image_, y), x); }
+  DWORD ColourAt(int x, int y) const { return reader_(image_, rows_[y], x); }
   DWORD ColourIn(const BYTE* row, int x) const { return reader_(image_, row, x); }
-  HIMAGE Image() const { return image_; }
+  const PictureRows& Rows() const { return rows_; }
 
  private:
   HIMAGE image_;
   HIMAGE copy_ = 0;
   ColourReader reader_;
+  PictureRows rows_;
 };
 
 wandCompareMethod EffectiveMethod(HIMAGE image, wandCompareMethod method) {
@@ -175,10 +191,11 @@ void SelectEverywhere(HIMAGE image, HIMAGE mask, DWORD reference, DWORD maskValu
   const int width = KIMWidth(image), height = KIMHeight(image);
   const bool direct = KIMbpp(image) == 24 && KIMbpp(mask) == 8 && !matcher.HasAlpha() && method == wandCompareRGB;
   const int red = Red(reference), green = Green(reference), blue = Blue(reference);
+  const PictureRows mask_rows(mask);
 #pragma omp parallel for schedule(dynamic, 1)
   for (int y = 0; y < height; ++y) {
-    const BYTE* in = StoredRow(view.Image(), y);
-    BYTE* out = StoredRow(mask, y);
+    const BYTE* in = view.Rows()[y];
+    BYTE* out = mask_rows[y];
     if (direct) {
       for (int x = 0; x < width; ++x, in += 3) {
         if (std::abs(in[2] - red) <= tolerance && std::abs(in[1] - green) <= tolerance &&
@@ -223,7 +240,8 @@ extern "C" KBA_API void KimSeed(HIMAGE image, HIMAGE mask, POINT point, DWORD re
   }
   const auto matches = [&](int x, int y) { return matcher.Matches(view.ColourAt(x, y), matcher.AlphaAt(x, y)); };
   const auto seen = [&](int x, int y) -> BYTE& { return visited[static_cast<size_t>(y) * width + x]; };
-  const auto mark = [&](int x, int y) { write(StoredRow(mask, y), x, maskValue); };
+  const PictureRows mask_rows(mask);
+  const auto mark = [&](int x, int y) { write(mask_rows[y], x, maskValue); };
   stack.push_back(point);
   while (!stack.empty()) {
     const POINT p = stack.back();
@@ -288,10 +306,11 @@ extern "C" KBA_API void KimDownsizeToRect(HIMAGE source, HIMAGE destination, REC
   if (KIMWidth(source) < 2 * (rect.right - rect.left) + 2 || KIMHeight(source) < 2 * (rect.bottom - rect.top + 1)) {
     return;
   }
+  const PictureRows from(source), to(destination);
   for (int k = 0; k <= rect.bottom - rect.top; ++k) {
-    const BYTE* upper = StoredRow(source, 2 * k);
-    const BYTE* lower = StoredRow(source, 2 * k + 1);
-    BYTE* out = StoredRow(destination, rect.top + k);
+    const BYTE* upper = from[2 * k];
+    const BYTE* lower = from[2 * k + 1];
+    BYTE* out = to[rect.top + k];
     for (int i = 0; i <= rect.right - rect.left; ++i) {
       out[rect.left + i] =
           static_cast<BYTE>((upper[2 * i] + upper[2 * i + 1] + lower[2 * i] + lower[2 * i + 1]) / 4);
@@ -308,7 +327,7 @@ extern "C" KBA_API int KimMagicWand(HIMAGE image, HIMAGE mask, DWORD maskValue, 
     return 0;
   }
   const Matcher probe(image, 0, 0, wandCompareRGB);
-  const DWORD reference = ReaderFor(KIMbpp(image))(image, StoredRow(image, point.y), point.x) |
+  const DWORD reference = ReaderFor(KIMbpp(image))(image, PictureRows(image)[point.y], point.x) |
                           DWORD(probe.AlphaAt(point.x, point.y)) << 24;
   method = EffectiveMethod(image, method);
   if (contiguous) {
