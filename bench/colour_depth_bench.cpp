@@ -12,6 +12,7 @@
 #include "kba/imageops/kim/colour_depth.h"
 #include "kba/imageops/kim/fills.h"
 #include "kba/kim.h"
+#include "kba/kim_magic_wand.h"
 #include "kba/kim_saving.h"
 
 namespace {
@@ -87,11 +88,48 @@ void ImageMagickFloodFill(benchmark::State& state) {
   }
 }
 
+// The magic wand at tolerance 0: the maze's paths from the corner, and the photo's pixels of
+// the colour at its centre anywhere (beside ImageMagick's opaque, and its reading alone).
+void OursMagicWand(benchmark::State& state) {
+  const bool contiguous = state.range(0);
+  const HIMAGE image = contiguous ? MakeMazeImage(kWidth, kHeight) : MakePhotoImage(kWidth, kHeight);
+  const HIMAGE mask = KIMCreateImage(kWidth, kHeight, 8);
+  const POINT point = contiguous ? POINT{0, 0} : POINT{kWidth / 2, kHeight / 2};
+  for (auto _ : state) {
+    if (!KimMagicWand(image, mask, 0xFFFFFF, point, 0, contiguous, 0, wandCompareRGB)) state.SkipWithError("failed");
+  }
+  KIMDeleteImage(mask);
+  KIMDeleteImage(image);
+}
+
+void ImageMagickOpaque(benchmark::State& state) {
+  const HIMAGE photo = MakePhotoImage(kWidth, kHeight);
+  const BYTE* p = KIMGetBits(photo) + static_cast<size_t>(kHeight - 1 - kHeight / 2) * KIMGetScanBytes(photo) +
+                  3 * (kWidth / 2);
+  const std::string colour =
+      "'rgb(" + std::to_string(p[2]) + "," + std::to_string(p[1]) + "," + std::to_string(p[0]) + ")'";
+  KIMDeleteImage(photo);
+  for (auto _ : state) {
+    if (!RunReference("convert " + Quoted(Shared().photo) + " -fuzz 0 -fill red -opaque " + colour + " null:")) {
+      state.SkipWithError("convert failed");
+    }
+  }
+}
+
+void ImageMagickRead(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!RunReference("convert " + Quoted(Shared().photo) + " null:")) state.SkipWithError("convert failed");
+  }
+}
+
 BENCHMARK(OursFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(ImageMagickFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(PngquantFloydSteinberg256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(OursFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(ImageMagickFloodFill)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(OursMagicWand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ImageMagickOpaque)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ImageMagickRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
