@@ -176,7 +176,7 @@ const std::array<Operator, 17> kOperators = {{
     {"Exclusion", 3, Everywhere},    {nullptr, 2, Everywhere},
 }};
 
-// The Part's soft light (b^2 (1 - 2s) + 2sb) or negation in double.
+// The documented soft light (b^2 (1 - 2s) + 2sb) or negation in double.
 double Formula(int mode, double s, double b) { return mode == 21 ? b * b * (1 - 2 * s) + 2 * s * b : 1 - std::fabs(1 - s - b); }
 
 // The separable modes on opaque pictures agree with ImageMagick's compose operators; exclusion

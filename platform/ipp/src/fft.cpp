@@ -2,7 +2,7 @@
 // Real forward transforms on FFTW: each channel is gathered into FFTW's input block, transformed
 // by a plan for its size and direction, then its half spectrum is written in the packed layout.
 // Planning is costly next to a short transform and FFTW's planner is not thread-safe, so each
-// specification makes its plans once, under the planner's lock, and keeps them; executing a kept
+// set-up makes its plans once, under the planner's lock, and keeps them; executing a kept
 // plan on new blocks (allocated by FFTW, so aligned alike) is safe from any thread. Large transforms share their work out over the cores
 // with FFTW's OpenMP threads.
 #include <fftw3.h>
@@ -26,7 +26,7 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
-// The forward and inverse plans of one specification, made on first use.
+// The forward and inverse plans of one set-up, made on first use.
 struct Plans {
   Plans() = default;
   Plans(const Plans&) = delete;
@@ -60,7 +60,7 @@ using kp::ipp::Row;
 // Transforms of fewer points run on one thread.
 constexpr int64_t kThreadedPoints = int64_t{1} << 18;
 
-// The specification's plan for its direction, made for blocks like the given ones.
+// The set-up's plan for its direction, made for blocks like the given ones.
 fftwf_plan PlanFor(Plans& plans, bool forward, IppiSize size, float* real, fftwf_complex* spectrum) {
   const std::lock_guard<std::mutex> mine(plans.lock);
   fftwf_plan& plan = forward ? plans.forward : plans.inverse;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Forward Fourier transforms of real images into the packed real-complex layout, by their
-// customary names: FFT specifications for power-of-two sizes (orders), DFT specifications for
-// any size. For a W x H transform the packed result holds, row r, columns 2k - 1 and 2k, the
-// real and imaginary parts of coefficient (r, k) for 0 < k < W / 2 (k <= (W - 1) / 2); column
+// customary names: FFT set-ups for power-of-two sizes (orders), DFT set-ups for any size. For a
+// W x H transform the packed result holds, row r, columns 2k - 1 and 2k, the real and imaginary
+// parts of coefficient (r, k) for 0 < k < W / 2 (k <= (W - 1) / 2); column
 // 0 (and column W - 1 when W is even, for k = W / 2) holds that column's coefficients down the
 // rows as Re(0), Re(1), Im(1), Re(2), Im(2), ... and, when H is even, Re(H / 2) last. The
 // forward transform is not normalised (flag IPP_FFT_DIV_INV_BY_N divides only an inverse).
@@ -45,8 +45,8 @@ KELVO_IPP_FFT_DECLARATIONS(C4R)
 KELVO_IPP_FFT_DECLARATIONS(AC4R)
 #undef KELVO_IPP_FFT_DECLARATIONS
 
-// The inverse of an FFT specification's forward transform, from the packed layout back to real
-// samples, divided by W x H when the specification was made with IPP_FFT_DIV_INV_BY_N; and the
+// The inverse of an FFT set-up's forward transform, from the packed layout back to real
+// samples, divided by W x H when the set-up was made with IPP_FFT_DIV_INV_BY_N; and the
 // element-wise complex product of two packed spectra of the same size.
 #define KELVO_IPP_FFT_INVERSE_DECLARATIONS(layout)                                                           \
   extern "C" KPLATFORM_API IppStatus ippiFFTInv_PackToR_32f_##layout(const Ipp32f* pSrc, int srcStep,       \
