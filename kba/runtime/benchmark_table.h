@@ -29,6 +29,19 @@ extern KbaBenchmarkTable g_kba_benchmark_table;
 void KbaBenchmarkStart(KbaBenchmarkTable* table, const wchar_t* name);
 // Adds the ticks since this thread's start of the name; nothing without a slot.
 void KbaBenchmarkStop(KbaBenchmarkTable* table, const wchar_t* name);
+// Times the rest of the enclosing scope in the library's table under the name, also when an
+// exception leaves the scope.
+class KbaBenchmarkScope {
+ public:
+  explicit KbaBenchmarkScope(const wchar_t* name) : name_(name) { KbaBenchmarkStart(&g_kba_benchmark_table, name_); }
+  ~KbaBenchmarkScope() { KbaBenchmarkStop(&g_kba_benchmark_table, name_); }
+  KbaBenchmarkScope(const KbaBenchmarkScope&) = delete;
+  KbaBenchmarkScope& operator=(const KbaBenchmarkScope&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
 // Writes one line per used slot, sorted by key, to the debugger output; nothing when no timer
 // was started.
 void KbaBenchmarkReport(const KbaBenchmarkTable* table);

@@ -9,6 +9,7 @@
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/memory_manager.h"
 #include "kba/tie/tile_manager.h"
+#include "kba/runtime/benchmark_table.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -474,6 +475,7 @@ HRESULT CTIEDocument::Document_Selection_MarkRectUpdated(const RECT* rect) {
 }
 
 HRESULT CTIEDocument::_UpdateBlended(const RECT& rect) {
+  const KbaBenchmarkScope timing(L"CTIEDocument::_UpdateBlended");
   std::lock_guard render(render_lock_);
   const SIZE size = Size();
   if (size.cx == 0 || size.cy == 0) return E_UNEXPECTED;

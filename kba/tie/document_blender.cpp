@@ -12,6 +12,7 @@
 #include "kba/tie/color.h"
 #include "kba/tie/geometry.h"
 #include "kba/tie/lookup_tables.h"
+#include "kba/runtime/benchmark_table.h"
 
 struct CTIEDocumentBlender::STaskData_Blender {
   int oneOff;
@@ -389,6 +390,7 @@ CTIEDocumentBlender::~CTIEDocumentBlender() {
 HRESULT CTIEDocumentBlender::Blend(const RECT& rect, ITIEBlendableLayer* const* layers, int layerCount,
                                    const POINT* selectionPosition, ITIEAlpha* selection, int baseLayer,
                                    ITIEDocumentEvents* document) {
+  const KbaBenchmarkScope timing(L"CTIEDocumentBlender::Blend");
   last_recomposed_ = last_mask_tiles_ = 0;
   if (!image_ || !pool_) return one_off_ ? E_OUTOFMEMORY : S_OK;
   auto task = std::make_unique<STaskData_Blender>();

@@ -8,6 +8,7 @@
 #include "kba/tie/aligned_memory.h"
 #include "kba/tie/buffer_operations.h"
 #include "kba/tie/document.h"
+#include "kba/runtime/benchmark_table.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -314,6 +315,7 @@ HRESULT CTIEDocument::Blended_PickColor(int x, int y, STIEColor& colour) {
 }
 
 HRESULT CTIEDocument::Blended_CalcHistogram(SHistogramData& data, int) {
+  const KbaBenchmarkScope timing(L"CTIEDocument::Blended_CalcHistogram");
   std::lock_guard guard(lock_);
   if (updates_ != 0) return E_PENDING;
   if (!_IsSelectionAligned() || !blended_image_) return E_UNEXPECTED;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kba/tie/document.h"
+#include "kba/runtime/benchmark_table.h"
 #include "platform/com/hresult.h"
 
 namespace {
@@ -124,6 +125,7 @@ HRESULT CTIEDocument::Selection_SetMode(ETIESelectionMode mode, int option) {
 }
 
 HRESULT CTIEDocument::Selection_SetPosition(POINT position) {
+  const KbaBenchmarkScope timing(L"CTIEDocument::Selection_SetPosition");
   std::lock_guard guard(lock_);
   const POINT wanted{position.x - selection_offset_.x, position.y - selection_offset_.y};
   if (wanted.x == selection_origin_.x && wanted.y == selection_origin_.y) return S_OK;

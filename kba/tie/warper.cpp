@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/tie/warper.h"
+#include "kba/runtime/benchmark_table.h"
 
 #include <cstring>
 #include <new>
@@ -83,6 +84,7 @@ HRESULT CTIEWarper::Warp(const STIEImageDataBufferEx* source, ITIETiled* destina
 
 HRESULT CTIEWarper::_Warp(const STIEImageDataBufferEx* source, ITIETiled* destination, const RECT* destRect,
                           const STIEDoublePoint quad[4], int32_t bilinear, int32_t interpolation) {
+  const KbaBenchmarkScope timing(L"CTIEWarper::_Warp");
   if (!source->pData || !destRect || !quad || destination->GetBufferType() != source->eType) return E_INVALIDARG;
   STaskData_Warper task;
   task.pSource = source;

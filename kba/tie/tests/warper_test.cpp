@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "kba/runtime/benchmark_table.h"
 #include "kba/tie/image.h"
 #include "kba/tie/tests/engine_test_support.h"
 #include "platform/ipp/ippi_geometry.h"
+#include "platform/win/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -151,6 +153,28 @@ TEST_F(WarperTest, PerspectiveAgreesWithImageMagick) {
   }
   EXPECT_GT(compared, 10000);
   EXPECT_LE(worst, 2);
+}
+
+// Every warp is timed in the library's profiling table under this thread's key.
+TEST_F(WarperTest, WarpsAreTimedInTheProfilingTable) {
+  std::vector<uint8_t> pixels(20 * 20, 200);
+  STIEImageDataBufferEx source = WholeBuffer(pixels.data(), 20, 20, TIEImageBufferType_Gray8, {0, 0});
+  CTIEImage* target = Target(64, 64, TIEImageBufferType_Gray8, 0);
+  const STIEDoublePoint quad[4] = {{4, 4}, {40, 6}, {38, 40}, {6, 36}};
+  const RECT all{0, 0, 63, 63};
+  const std::wstring key = std::to_wstring(GetCurrentThreadId()) + L"-CTIEWarper::_Warp";
+  const auto slot = [&]() -> const KbaBenchmarkSlot* {
+    for (const KbaBenchmarkSlot& s : g_kba_benchmark_table.slots) {
+      if (key == s.key) return &s;
+    }
+    return nullptr;
+  };
+  const uint32_t before = slot() ? slot()->starts : 0;
+  ASSERT_EQ(warper_->Warp(&source, target, &all, quad, 0, 1), S_OK);
+  ASSERT_NE(slot(), nullptr);
+  EXPECT_EQ(slot()->starts, before + 1);
+  EXPECT_EQ(static_cast<uint32_t>(slot()->stops), slot()->starts);
+  target->Release();
 }
 
 }  // namespace
