@@ -80,7 +80,7 @@ constexpr int kOkId = 1;
 constexpr UINT kFirstCommand = 300, kInnerCommand = 311, kOtherInner = 310;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
-constexpr int kMaxTicks = 200;
+constexpr int kMaxTicks = 400;
 constexpr int kPatience = 8;
 constexpr int kMinColours = 32;
 constexpr unsigned kDown = 0xFF54, kRight = 0xFF53, kReturn = 0xFF0D;
@@ -250,8 +250,12 @@ class Script {
     kAwaitButton,
     kDragSlider,
     kAwaitSlider,
-    kClickControls,
-    kAwaitControls,
+    kClickSpin,
+    kAwaitSpin,
+    kClickTool,
+    kAwaitTool,
+    kClickSwatch,
+    kAwaitSwatch,
     kDropCombo,
     kPhotographCombo,
     kOpenMenu,
@@ -579,27 +583,40 @@ void Script::Tick() {
     case Stage::kAwaitSlider:
       // The change is reported 300 ms after the last move.
       if (dialog_->Slider().GetValue() > kSliderStart && sliderChanges_ > 0 && ::GetCapture() == nullptr) {
-        return Next(Stage::kClickControls);
+        return Next(Stage::kClickSpin);
       }
       // A drag is retried late: one still being reported would otherwise count twice.
       if (++waited_ > kPatience * 4) Next(Stage::kDragSlider);
       return;
-    case Stage::kClickControls: {
+    // The spin's up button, the tool button and the swatch's picker part are clicked one at a
+    // time: each waits until the one before has answered and let go of the mouse, so a slow
+    // round never sends a click to a control that still holds the capture. A click is retried
+    // late and only while unanswered, so a late answer neither counts twice nor undoes itself.
+    case Stage::kClickSpin: {
       const RECT up = dialog_->Spin().UpButton();
       ClickAt(ScreenOf(dialog_->Spin().m_hWnd, POINT{(up.left + up.right) / 2, (up.top + up.bottom) / 2}));
+      return Next(Stage::kAwaitSpin);
+    }
+    case Stage::kAwaitSpin:
+      if (dialog_->Spin().GetValue() == 4.5f && ::GetCapture() == nullptr) return Next(Stage::kClickTool);
+      if (++waited_ > kPatience * 4) Next(dialog_->Spin().GetValue() == 4.5f ? Stage::kClickTool : Stage::kClickSpin);
+      return;
+    case Stage::kClickTool:
       ClickAt(ScreenOf(dialog_->Tool().m_hWnd, POINT{12, 12}));
+      return Next(Stage::kAwaitTool);
+    case Stage::kAwaitTool:
+      if (toolClicks_ > 0 && ::GetCapture() == nullptr) return Next(Stage::kClickSwatch);
+      if (++waited_ > kPatience * 4) Next(toolClicks_ > 0 ? Stage::kClickSwatch : Stage::kClickTool);
+      return;
+    case Stage::kClickSwatch: {
       RECT swatch{};
       ::GetClientRect(dialog_->Swatch().m_hWnd, &swatch);
       ClickAt(ScreenOf(dialog_->Swatch().m_hWnd, POINT{swatch.right - swatch.bottom / 2, swatch.bottom / 2}));
-      return Next(Stage::kAwaitControls);
+      return Next(Stage::kAwaitSwatch);
     }
-    case Stage::kAwaitControls:
-      if (dialog_->Spin().GetValue() == 4.5f && toolClicks_ > 0 && pickings_ > 0 && ::GetCapture() == nullptr) {
-        return Next(Stage::kDropCombo);
-      }
-      // No retry: a second click would step the spin and toggle the swatch again; the checks
-      // at the end say what did not answer.
-      if (++waited_ > kPatience * 4) Next(Stage::kDropCombo);
+    case Stage::kAwaitSwatch:
+      if (pickings_ > 0) return Next(Stage::kDropCombo);
+      if (++waited_ > kPatience * 4) Next(Stage::kClickSwatch);
       return;
     case Stage::kDropCombo: {
       COMBOBOXINFO info{};
