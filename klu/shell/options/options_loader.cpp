@@ -218,22 +218,14 @@ void SaveOption(const CKluCoordinator& record, const Option& option) {
 }
 
 std::vector<std::wstring> LoadList(const wchar_t* key, const wchar_t* name) {
-  std::vector<std::wstring> list;
   wchar_t* stored = KbaLoadRegDNTStringW(key, name, nullptr, 0);
-  for (const wchar_t* item = stored; item && *item; item += std::wcslen(item) + 1) list.emplace_back(item);
+  std::vector<std::wstring> list = SplitPathList(stored);
   KbaFreeLoadedStringW(stored);
   return list;
 }
 
 void SaveList(const wchar_t* key, const wchar_t* name, const std::vector<std::wstring>& list) {
-  if (list.empty()) {
-    KbaSaveRegDNTStringW(key, name, nullptr, 0);
-    return;
-  }
-  std::wstring joined;
-  for (const std::wstring& item : list) joined.append(item).push_back(L'\0');
-  joined.push_back(L'\0');
-  KbaSaveRegDNTStringW(key, name, joined.c_str(), 0);
+  KbaSaveRegDNTStringW(key, name, list.empty() ? nullptr : JoinPathList(list).c_str(), 0);
 }
 
 bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) != FALSE; }
@@ -245,6 +237,7 @@ void CKluCoordinator::Load() {
   for (const Option& option : kOptions) LoadOption(*this, option);
   for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
   LoadSpecialOptions();
+  if (!IsCacheOpen()) OpenCache();
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
   SetPluginPathList(plugins);
   KbaFreeLoadedStringW(plugins);
@@ -370,8 +363,8 @@ void CKluCoordinator::Save() const {
   WriteRegPath(kCache, L"CachePathEx", strCachePathEx.c_str());
   KbaSaveRegIntW(kCache, L"CacheFormat", nCacheFormat, 0);
   KbaSaveRegIntW(kCache, L"CacheCompression", nCacheCompression, 0);
-  SaveList(kCache, L"IndexExclusionList", indexExclusionList);
-  SaveList(kCache, L"IndexInclusionList", indexInclusionList);
+  SaveList(kCache, L"IndexExclusionList", StoredIndexList(true));
+  SaveList(kCache, L"IndexInclusionList", StoredIndexList(false));
   KbaSaveRegBOOLW(kGeneral, L"HideGalButtons", 1, 0);
   WriteRegPath(kEditor, L"EditorScratchPath", strEditorScratchPath.c_str());
   KbaSaveRegIntW(kEditor, L"EditorBkColor", static_cast<int>(crEditorBkColor == 0x808080 ? 0x7B7B7B : crEditorBkColor), 0);

@@ -77,3 +77,16 @@ void WriteRegPath(const wchar_t* key, const wchar_t* name, const wchar_t* path, 
   Kba::PathMakePathRelativeUsingEnv(relative, kMaxPath);
   KbaSaveRegStringW(key, rel.c_str(), relative, machine ? 1 : 0);
 }
+
+std::wstring JoinPathList(const std::vector<std::wstring>& list) {
+  std::wstring joined;
+  for (const std::wstring& item : list) joined.append(item).push_back(L'\0');
+  joined.push_back(L'\0');
+  return joined;
+}
+
+std::vector<std::wstring> SplitPathList(const wchar_t* list) {
+  std::vector<std::wstring> items;
+  for (const wchar_t* item = list; item && *item; item += std::wcslen(item) + 1) items.emplace_back(item);
+  return items;
+}
