@@ -14,6 +14,7 @@
 #include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/user_apps.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/format.h"
@@ -38,6 +39,7 @@ constexpr wchar_t kFilter[] = L"Preferences\\Filter";
 constexpr wchar_t kBlowouts[] = L"Preferences\\Blowouts";
 constexpr wchar_t kCertificate[] = L"Preferences\\Certificate";
 constexpr wchar_t kRaw[] = L"Preferences\\RAW";
+constexpr wchar_t kUserApps[] = L"Preferences\\UserApps";
 constexpr wchar_t kLoadDefaultSettings[] = L"Load Default Settings";
 
 enum class Kind { kFlag, kByteFlag, kInt, kText };
@@ -241,6 +243,7 @@ void CKluCoordinator::Load() {
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
   SetPluginPathList(plugins);
   KbaFreeLoadedStringW(plugins);
+  LoadUserApps(kUserApps, userApps);
   HandOverToBitmapCore();
   LoadLabelTable();
   ClearChanges();
@@ -382,6 +385,7 @@ void CKluCoordinator::Save() const {
   KbaSaveRegBYTEArrayW(kCertificate, L"Num", certificateSerial, certificateSerialLength, 0);
   KbaSaveRegIntW(kRaw, L"Interpolation", nInterpolation, 0);
   KbaSaveRegDNTStringW(kGeneral, L"8bfPluginPathList", GetPluginPathList(), 0);
+  SaveUserApps(kUserApps, userApps);
   SaveLabelTable();
 }
 

@@ -255,4 +255,49 @@ TEST_F(OptionsLoader, TheCacheStoreLiesInTheCacheFolder) {
   EXPECT_STREQ(L"/var/ca", small);
 }
 
+TEST_F(OptionsLoader, UserApplicationsAreRenumberedAndRepeatedNamesDropped) {
+  const wchar_t* key = L"Preferences\\UserApps";
+  struct Stored {
+    int id;
+    const wchar_t* name;
+  };
+  const Stored stored[] = {{7, L"Darkroom"}, {9, L"DARKROOM"}, {3, L"Printer tool"}, {12, L"Mailer"}};
+  KbaSaveRegIntW(key, L"AppCount", 4, 0);
+  for (int n = 0; n < 4; ++n) {
+    KbaSaveRegIntW(key, (L"App" + std::to_wstring(n) + L"ID").c_str(), stored[n].id, 0);
+    KbaSaveRegStringW(key, (L"App" + std::to_wstring(n) + L"Name").c_str(), stored[n].name, 0);
+    KbaSaveRegStringW(key, (L"App" + std::to_wstring(n) + L"Path").c_str(), L"/usr/bin/tool", 0);
+  }
+  // jpg names the dropped repeat, an unknown id and, twice, the printer tool; png only the
+  // repeat; tif has a broken list after its first id; "stale" is never listed in ExtCount.
+  const wchar_t* extensions[][2] = {{L"jpg", L"9;5;3;3;7;"}, {L"png", L"9;"}, {L"tif", L"12;x;7;"}};
+  KbaSaveRegIntW(key, L"ExtCount", 3, 0);
+  for (int n = 0; n < 3; ++n) {
+    KbaSaveRegStringW(key, (L"Ext" + std::to_wstring(n)).c_str(), extensions[n][0], 0);
+    KbaSaveRegStringW(key, extensions[n][0], extensions[n][1], 0);
+  }
+  KbaSaveRegStringW(key, L"stale", L"1;", 0);
+  CKluCoordinator options;
+  options.Load();
+  KluUserApps apps;
+  options.GetUserApps(apps);
+  ASSERT_EQ(apps.apps.size(), 3u);
+  EXPECT_EQ(apps.apps[1].id, 2);
+  EXPECT_EQ(apps.apps[1].name, L"Printer tool");
+
+  options.Save();
+  std::map<std::string, std::string> saved;
+  const std::string prefix = "Preferences\\UserApps\\";
+  for (const auto& [name, value] : HiveValues()) {
+    if (name.rfind(prefix, 0) == 0) saved[name.substr(prefix.size())] = value;
+  }
+  const std::map<std::string, std::string> expected = {
+      {"AppCount", "3"},       {"App0ID", "1"},   {"App0Name", "Darkroom"},   {"App0Path", "/usr/bin/tool"},
+      {"App1ID", "2"},         {"App1Name", "Printer tool"},                  {"App1Path", "/usr/bin/tool"},
+      {"App2ID", "3"},         {"App2Name", "Mailer"},                        {"App2Path", "/usr/bin/tool"},
+      {"ExtCount", "2"},       {"Ext0", "jpg"},   {"jpg", "2;1;"},            {"Ext1", "tif"},
+      {"tif", "3;"}};
+  EXPECT_EQ(saved, expected);
+}
+
 }  // namespace
