@@ -13,10 +13,9 @@
 #include "kba/opengl_support.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/image_drawing.h"
-#include "platform/ui/afx/afxapp.h"
-#include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 
@@ -28,25 +27,10 @@ constexpr UINT kCacheOpenFailedText = 30149;
 // Pictures placed in a folder preview.
 constexpr int kFolderPreviewPictures = 4;
 
-// The wait cursor while a scope runs.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-
- private:
-  HCURSOR previous_;
-};
-
 // A request for a removable medium is answered by the user-interface thread; every other
 // event is left to the other notification objects.
 HRESULT OnMediaEvent(void*, tagKdaContext*, int32_t code, KdaOperation*, void*) {
   return code == kMediumRequest ? S_OK : S_FALSE;
-}
-
-HWND MainWindow() {
-  CWnd* main = AfxGetMainWnd();
-  return main ? main->GetSafeHwnd() : nullptr;
 }
 
 kp::ComPtr<IKluIndex> CatalogueIndex(tagKdaContext* context) {
@@ -114,7 +98,7 @@ HRESULT CKluCoordinator::OpenCache() {
   const HRESULT got = pMediaContext ? KdaContextGetCacheManager(pMediaContext, manager.Put()) : E_INVALIDARG;
   if (FAILED(got)) return got;
   const HRESULT opened = manager->Open(cacheStorePath, FALSE, nCacheSize);
-  if (FAILED(opened)) AppMessageBoxId(MainWindow(), kCacheOpenFailedText, MB_OK | MB_ICONERROR, -1);
+  if (FAILED(opened)) AppMessageBoxId(GetMainWindowHandle(), kCacheOpenFailedText, MB_OK | MB_ICONERROR, -1);
   return opened;
 }
 

@@ -14,8 +14,13 @@
 #include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/settings_import.h"
 #include "klu/shell/options/user_apps.h"
+#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/format.h"
 #include "platform/win/module.h"
@@ -41,6 +46,8 @@ constexpr wchar_t kCertificate[] = L"Preferences\\Certificate";
 constexpr wchar_t kRaw[] = L"Preferences\\RAW";
 constexpr wchar_t kUserApps[] = L"Preferences\\UserApps";
 constexpr wchar_t kLoadDefaultSettings[] = L"Load Default Settings";
+constexpr UINT kSettingsImportedText = 30882;
+constexpr UINT kSettingsNotImportedText = 30883;
 
 enum class Kind { kFlag, kByteFlag, kInt, kText };
 
@@ -230,12 +237,35 @@ void SaveList(const wchar_t* key, const wchar_t* name, const std::vector<std::ws
   KbaSaveRegDNTStringW(key, name, list.empty() ? nullptr : JoinPathList(list).c_str(), 0);
 }
 
+// A settings file that the user chose to load at this start is imported once: the request is
+// emptied first, and the user is told how it went.
+void ImportRequestedSettings() {
+  const std::wstring request = LoadRegString(kPreferences, L"LoadSettingsAtStartup", L"");
+  if (request.empty() || request == kLoadDefaultSettings) return;
+  bool imported = false;
+  {
+    const WaitCursor wait;
+    KbaSaveRegStringW(kPreferences, L"LoadSettingsAtStartup", L"", 0);
+    imported = ImportSettingsFile(request.c_str());
+  }
+  if (imported) {
+    AppMessageBoxId(GetMainWindowHandle(), kSettingsImportedText, MB_OK | MB_ICONINFORMATION, -1);
+    return;
+  }
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), kSettingsNotImportedText);
+  std::wstring message = text.GetString();
+  if (const size_t at = message.find(L"%s"); at != std::wstring::npos) message.replace(at, 2, request);
+  AppMessageBox(GetMainWindowHandle(), message.c_str(), MB_OK | MB_ICONWARNING, nullptr);
+}
+
 bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) != FALSE; }
 
 }  // namespace
 
 void CKluCoordinator::Load() {
   ClearChanges();
+  ImportRequestedSettings();
   for (const Option& option : kOptions) LoadOption(*this, option);
   for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
   LoadSpecialOptions();

@@ -5,6 +5,7 @@
 
 #include "kba/paths.h"
 #include "kba/registry.h"
+#include "platform/ui/afx/afxapp.h"
 
 namespace {
 
@@ -89,4 +90,9 @@ std::vector<std::wstring> SplitPathList(const wchar_t* list) {
   std::vector<std::wstring> items;
   for (const wchar_t* item = list; item && *item; item += std::wcslen(item) + 1) items.emplace_back(item);
   return items;
+}
+
+HWND GetMainWindowHandle() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->GetSafeHwnd() : nullptr;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/types.h"
+
 // The stored string, the default when none is stored, empty when not even that comes back.
 std::wstring LoadRegString(const wchar_t* key, const wchar_t* name, const wchar_t* def, bool machine = false);
 std::string LoadRegStringA(const char* key, const char* name, const char* def, bool machine = false);
@@ -25,3 +27,6 @@ void WriteRegPath(const wchar_t* key, const wchar_t* name, const wchar_t* path, 
 // a zero, with one more zero at the end.
 std::wstring JoinPathList(const std::vector<std::wstring>& list);
 std::vector<std::wstring> SplitPathList(const wchar_t* list);
+
+// The application's main window, the owner of the options' messages; null without one.
+HWND GetMainWindowHandle();
