@@ -20,7 +20,7 @@
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/tests/scheme_face.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -76,13 +76,7 @@ class BarsDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_TIMER:
         if (wParam != kTickTimer) break;
         if (!script_.Tick()) Finish();

@@ -25,7 +25,7 @@
 #include "klu/controls/values/color_label_ctrl.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/tests/scheme_face.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -120,13 +120,7 @@ class SchemeDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_TIMER:
         if (wParam != kTickTimer) break;
         Tick();
