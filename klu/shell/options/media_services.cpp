@@ -133,7 +133,9 @@ bool CKluCoordinator::IsCacheUnusable() const {
 }
 
 void CKluCoordinator::ApplyCacheFormat() {
-  if (kp::ComPtr<IKluCacheManager> manager = CacheManager()) manager->SetThumbnailFormat(nCacheFormat, nCacheCompression);
+  if (kp::ComPtr<IKluCacheManager> manager = CacheManager()) {
+    manager->SetThumbnailFormat(nCacheFormat, nCacheCompression);
+  }
 }
 
 HRESULT CKluCoordinator::InvalidateCacheKind(const GUID& kind) {

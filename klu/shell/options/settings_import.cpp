@@ -146,7 +146,9 @@ std::optional<std::vector<BYTE>> HexBytes(const std::wstring& text) {
 std::wstring TextFromBytes(const std::vector<BYTE>& bytes, bool unicode) {
   if (unicode) {
     std::vector<uint16_t> units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      units.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    }
     return DecodeUtf16(units);
   }
   std::wstring text(bytes.size(), L'\0');

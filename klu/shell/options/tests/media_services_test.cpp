@@ -148,7 +148,9 @@ TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreview
   ASSERT_NE(options_->GetFolderPreviewFrame(), 0);
   EXPECT_EQ(KIMWidth(options_->GetFolderPreviewFrame()), 200);
   EXPECT_EQ(KIMHeight(options_->GetFolderPreviewFrame()), 150);
-  EXPECT_EQ(Sqlite(store_ / "data.kelvo-index-cache", "SELECT CCF_PathWithBackslash, CCF_BehaviorMode FROM CatConfigFolders;"),
+  // The catalogue keeps an excluded folder with behaviour 0.
+  EXPECT_EQ(Sqlite(store_ / "data.kelvo-index-cache",
+                   "SELECT CCF_PathWithBackslash, CCF_BehaviorMode FROM CatConfigFolders;"),
             kp::WideToUtf8(skipped) + "|0");
 
   // Another source of information drops the information pictures.
