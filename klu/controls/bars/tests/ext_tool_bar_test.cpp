@@ -387,6 +387,52 @@ TEST_F(ToolBarTest, ALoadedLayoutMakesRatingAndLabelItemsOnce) {
   EXPECT_EQ(bar_->FindItem(kLabels)->kind, TBI_COLORLABELS);
 }
 
+// The owner's answer to a pick comes back through the bar: a refusal leaves the value.
+TEST_F(ToolBarTest, RatingAndLabelPicksReachTheOwnerWhichMayRefuseThem) {
+  struct Judge : public CWnd {
+    LRESULT answer = 0;
+    std::vector<UINT> picks;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_EXT_RATINGPICKED || message == WM_EXT_COLORLABEL) {
+        picks.push_back(message);
+        return answer;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } judge;
+  ASSERT_TRUE(judge.CreateEx(0, nullptr, L"Judge", WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr, nullptr));
+  const sLabelInfo table[] = {{L"Red", RGB(220, 0, 0)}, {L"Green", RGB(0, 180, 0)}};
+  KimInfoSetLabelInfo(2, table);
+  CExtToolBarCtrl bar;
+  const RECT r{0, 0, 500, 35};
+  ASSERT_TRUE(bar.Create(&judge, &r));
+  bar.LoadLayout({{1, kRating, TBI_RATING}, {1, kLabels, TBI_COLORLABELS}});
+  auto* rating = static_cast<CExtRatingCtrl*>(bar.FindItem(kRating)->control.get());
+  auto* labels = static_cast<CExtColorLabelCtrl*>(bar.FindItem(kLabels)->control.get());
+  const auto click = [](HWND window, const RECT& at) {
+    const LPARAM point = MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
+  };
+  struct Case {
+    LRESULT answer;
+    int rating;
+    const wchar_t* label;
+  };
+  for (const Case c : {Case{1, 0, L""}, Case{0, 2, L"Green"}}) {
+    SCOPED_TRACE(c.answer);
+    judge.answer = c.answer;
+    judge.picks.clear();
+    click(rating->m_hWnd, rating->CellRect(2));
+    click(labels->m_hWnd, labels->SquareRect(2));
+    EXPECT_EQ(judge.picks, (std::vector<UINT>{WM_EXT_RATINGPICKED, WM_EXT_COLORLABEL}));
+    EXPECT_EQ(rating->GetRating(), c.rating);
+    EXPECT_EQ(labels->GetValue(), c.label);
+  }
+  bar.DestroyWindow();
+  judge.DestroyWindow();
+}
+
 // The command table's names come from the menus of the resource module: while it lives, the
 // test module of the bars, which names the commands used here, is the resource module.
 class NamingModule {
