@@ -106,6 +106,7 @@ class SchemeDialog : public CExtDialog {
 
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
+    slider.useScheme = spin.useScheme = 1;
     slider.CreateFromPlaceholder(kSliderId, this, 0, 100, 1, kSliderStart, L"%3.0f%%", ESF_EDIT);
     const ExtSliderStop ramp[] = {{0, RGB(20, 20, 20)}, {100, RGB(250, 200, 40)}};
     slider.SetGradient(ramp, 2);
