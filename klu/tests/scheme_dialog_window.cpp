@@ -47,6 +47,9 @@ constexpr int kApplyId = 415, kResetId = 416, kPanelId = 420, kHistogramId = 421
 constexpr int kOkId = 1, kRebarId = 430, kColourId = 431, kComboId = 432;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
+// An input that has shown no effect after three seconds is sent again; a loaded machine may
+// be that slow, and a key sent twice too early would undo itself (Alt closes an open menu).
+constexpr int kMaxTicks = 240, kPatience = 12;
 constexpr int kMinColours = 32;
 constexpr float kSliderStart = 20;
 constexpr int kPickedRating = 4;
@@ -97,7 +100,8 @@ HIMAGE Picture() {
 
 class SchemeDialog : public CExtDialog {
  public:
-  explicit SchemeDialog(std::string screenshot) : CExtDialog(0), script_(160, 8), screenshot_(std::move(screenshot)) {
+  explicit SchemeDialog(std::string screenshot)
+      : CExtDialog(0), script_(kMaxTicks, kPatience), screenshot_(std::move(screenshot)) {
     strRegistryKey = L"Dialogs\\Look";
   }
   ~SchemeDialog() override {
