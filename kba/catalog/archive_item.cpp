@@ -18,6 +18,7 @@
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/media/item_base.h"
+#include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
 #include "platform/win/process.h"
 #include "kba/media/util.h"
@@ -89,6 +90,7 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT SetDetailValue(const void* value, InfoItemDetails* details) override;
   HRESULT CommitChanges() override;
   HRESULT DiscardChanges() override;
+  HRESULT RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify, KdaOperation** operation) override;
   HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) override;
   HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
   HRESULT GetDriveType(int32_t* driveType) override;
@@ -102,6 +104,9 @@ class CKluArchiveItem final : public CKluItem_Base {
   bool EntryValue(void* buffer, InfoItemDetails* details);
   // The image's file on its medium, when the medium is mounted and the file is there.
   bool ReachableFile(std::wstring& path);
+  // A request of the worker for the file on the medium; null when none could be made.
+  static KdaOperation* RequestFile(tagKdaContext* context, const std::wstring& file, int32_t loadKind,
+                                   KdaNotify* notify);
   // A stored preview of the image's medium fitted to the thumbnail box; 0 for none.
   HIMAGE StoredPreview(int32_t previewId);
   // The keywords' hash, 0 when the image has none.
@@ -291,6 +296,49 @@ HIMAGE CKluArchiveItem::StoredPreview(int32_t previewId) {
   if (previewId == -1) return 0;
   return manager_->LoadPreview(manager_->GetMediumIdOfPathId(entry_->pathId), previewId, manager_->GetConnection(),
                                true);
+}
+
+KdaOperation* CKluArchiveItem::RequestFile(tagKdaContext* context, const std::wstring& file, int32_t loadKind,
+                                           KdaNotify* notify) {
+  kp::ComPtr<IKluPath> path;
+  if (FAILED(KluCreateShellPathFromPath(file.c_str(), path.Put()))) return nullptr;
+  return KdaThreadRequestItemImage(context, path.Get(), nullptr, loadKind, notify, TRUE, FALSE, FALSE);
+}
+
+HRESULT CKluArchiveItem::RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify,
+                                      KdaOperation** operation) {
+  Lock hold(lock_);
+  if (operation) *operation = nullptr;
+  if (!notify || !operation || !context) return E_INVALIDARG;
+  if (const HRESULT thread = KdaContextCheckThread(context); FAILED(thread)) return thread;
+  if (!entry_) return E_UNEXPECTED;
+  if (entry_->IsFolder()) return S_FALSE;
+  if (loadKind == KDA_LOAD_FULL_NO_RAW_THUMB) loadKind = KDA_LOAD_FULL;
+  if (loadKind < 0 || loadKind > KDA_LOAD_BACKGROUND_THUMBNAIL) return E_INVALIDARG;
+  const int32_t mediumId = manager_->GetMediumIdOfPathId(entry_->pathId);
+  const int32_t anyPreview = entry_->largePreviewId != -1 ? entry_->largePreviewId : entry_->previewId;
+  std::wstring file;
+  const bool reachable = ReachableFile(file);
+  if (loadKind == KDA_LOAD_SCREEN_PREVIEW) {
+    if (entry_->largePreviewId != -1) {
+      *operation = manager_->RequestLargePreview(notify, mediumId, entry_->largePreviewId);
+      return *operation ? S_OK : S_FALSE;
+    }
+    loadKind = KDA_LOAD_IMAGE;
+  }
+  if (loadKind == KDA_LOAD_LARGE_PREVIEW) loadKind = KDA_LOAD_IMAGE;
+  if (loadKind == KDA_LOAD_FULL || loadKind == KDA_LOAD_IMAGE) {
+    if (reachable) {
+      *operation = RequestFile(context, file, loadKind, notify);
+    } else if (loadKind != KDA_LOAD_FULL) {
+      *operation = manager_->RequestLargePreview(notify, mediumId, anyPreview);
+    }
+  } else if (entry_->previewId != -1) {
+    *operation = manager_->RequestPreview(notify, mediumId, entry_->previewId, loadKind == KDA_LOAD_CACHED_THUMBNAIL);
+  } else if (reachable) {
+    *operation = RequestFile(context, file, loadKind, notify);
+  }
+  return *operation ? S_OK : S_FALSE;
 }
 
 HRESULT CKluArchiveItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) {

@@ -25,6 +25,7 @@
 struct IKluPath;
 
 struct KdaNotify;
+struct KdaOperation;
 struct tagKdaContext;
 
 constexpr HRESULT KDA_E_ARCHIVE_NAME_TAKEN = static_cast<HRESULT>(0xE0000482);
@@ -203,6 +204,13 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // The stored preview: its block, else its large or thumbnail file; reduced to the media
   // context's thumbnail size with `fit`. 0 when there is none.
   HIMAGE LoadPreview(int32_t mediumId, int32_t previewId, sqlite3* db, bool fit);
+  // Asks the media worker for a stored preview, delivered to the requester: the thumbnail
+  // fitted to the context's thumbnail box as code 100 with the image; the large preview as
+  // code 101 with its loaded-image record. With `noLoad` only what is at hand answers (nothing,
+  // so no request). Null for a missing requester, a preview id of -1, or when no request could
+  // be made; context-owning thread only.
+  KdaOperation* RequestPreview(KdaNotify* requester, int32_t mediumId, int32_t previewId, bool noLoad);
+  KdaOperation* RequestLargePreview(KdaNotify* requester, int32_t mediumId, int32_t previewId);
   // The MED_ID of the medium that holds an archive location of this archive.
   HRESULT GetPathMediumId(IKluPath* path, int32_t* mediumId);
 

@@ -18,6 +18,8 @@
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/runtime/cross_thread_calls.h"
 
 namespace {
 
@@ -391,6 +393,93 @@ TEST_F(ArchiveEntryTest, ItemsLoadStoredPreviewsWithTheMediumAbsentAndTheFileWhe
   ASSERT_TRUE(folder);
   KdaLoadedImage none{};
   EXPECT_EQ(folder->LoadImage(context_, KDA_LOAD_THUMBNAIL, &none), S_FALSE);
+}
+
+// What a requester received: the code and the width of the image it was handed.
+struct Delivery {
+  int32_t code = 0;
+  int width = 0;
+};
+
+HRESULT Receive(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  HIMAGE image = 0;
+  if (code == KDA_EVENT_THUMBNAIL) image = reinterpret_cast<HIMAGE>(data);
+  KdaLoadedImage* loaded = code == KDA_EVENT_LOADED ? static_cast<KdaLoadedImage*>(data) : nullptr;
+  if (loaded && loaded->kind == KDA_LOADED_IMAGE) image = static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(loaded->object));
+  static_cast<std::vector<Delivery>*>(user)->push_back({code, image ? KIMWidth(image) : 0});
+  if (code == KDA_EVENT_THUMBNAIL && image) KIMDeleteImage(image);  // the receiver owns a thumbnail
+  return S_OK;
+}
+
+TEST_F(ArchiveEntryTest, RequestsDeliverStoredPreviewsWhileTheMediumIsAwayAndTheFileOnceItIsThere) {
+  const HIMAGE picture = KIMCreateImage(400, 200, 24);
+  int32_t thumbnailId = -1, largeId = -1;
+  ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &thumbnailId, false, false), S_OK);
+  ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &largeId, true, true), S_OK);
+  KIMDeleteImage(picture);
+  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(thumbnailId) +
+                         ", IMG_ImageLargePreviewID=" + std::to_string(largeId) + " WHERE IMG_ID=1");
+  std::vector<Delivery> received;
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, Receive, &received);
+  const auto request = [&](IKdaItem* item, int32_t kind) {
+    received.clear();
+    KdaOperation* operation = nullptr;
+    const HRESULT result = item->RequestImage(context_, kind, notify, &operation);
+    EXPECT_EQ(result == S_OK, operation != nullptr) << kind;
+    for (int round = 0; round < 300 && operation && received.empty(); ++round) {
+      tcWaitForCall(100);
+      KdaCheckForEvents(0);
+    }
+    return result;
+  };
+  int boxWidth = 0, boxHeight = 0;
+  KdaContextGetThumbnailSize(context_, &boxWidth, &boxHeight);
+
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  struct Case {
+    int32_t kind;
+    HRESULT result;
+    int32_t code;
+    int width;  // of the delivered image
+  };
+  const Case away[] = {
+      {KDA_LOAD_THUMBNAIL, S_OK, KDA_EVENT_THUMBNAIL, boxWidth},  // fitted to the thumbnail box
+      {KDA_LOAD_BACKGROUND_THUMBNAIL, S_OK, KDA_EVENT_THUMBNAIL, boxWidth},
+      {KDA_LOAD_SCREEN_PREVIEW, S_OK, KDA_EVENT_LOADED, 400},  // the large preview as stored
+      {KDA_LOAD_IMAGE, S_OK, KDA_EVENT_LOADED, 400},
+      {KDA_LOAD_CACHED_THUMBNAIL, S_FALSE, 0, 0},  // nothing at hand: the worker is not asked
+      {KDA_LOAD_FULL, S_FALSE, 0, 0},              // the full image needs the medium
+  };
+  for (const Case& test : away) {
+    EXPECT_EQ(request(image.Get(), test.kind), test.result) << test.kind;
+    ASSERT_EQ(received.size(), test.result == S_OK ? 1u : 0u) << test.kind;
+    if (received.empty()) continue;
+    EXPECT_EQ(received[0].code, test.code) << test.kind;
+    EXPECT_EQ(received[0].width, test.width) << test.kind;
+  }
+  KdaOperation* none = nullptr;
+  EXPECT_EQ(image->RequestImage(context_, 8, notify, &none), E_INVALIDARG);
+  EXPECT_EQ(image->RequestImage(context_, KDA_LOAD_THUMBNAIL, nullptr, &none), E_INVALIDARG);
+  const kp::ComPtr<IKdaItem> folder = FolderItem(L"Card");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(request(folder.Get(), KDA_LOAD_THUMBNAIL), S_FALSE);
+
+  // The medium is back: the full image comes from its file.
+  const fs::path media = kelvo::test::MakeTempDir("archive_request_media");
+  fs::create_directories(media / "CARD/Photos");
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red",
+                                                          (media / "CARD/Photos/sea.jpg").string()})
+                .exit_code,
+            0);
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  kp::ComPtr<IKdaItem> mounted;
+  ASSERT_EQ(location_->CreateItem(context_, mounted.Put(), 0, nullptr), S_OK);
+  EXPECT_EQ(request(mounted.Get(), KDA_LOAD_FULL), S_OK);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].code, KDA_EVENT_LOADED);
+  EXPECT_EQ(received[0].width, 64);
+  KdaNotifyClose(notify);
 }
 
 }  // namespace
