@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/archive.h"
 #include "kba/catalog/archive_entry.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_manager.h"
@@ -20,6 +21,8 @@
 #include "kba/media/item_base.h"
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
+#include "kba/media/notify.h"
+#include "kba/media_events.h"
 #include "platform/win/process.h"
 #include "kba/media/util.h"
 
@@ -96,6 +99,7 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT GetDriveType(int32_t* driveType) override;
   HRESULT RefreshInfo() override;
   HRESULT Rename(const wchar_t* newName, BOOL checkOnly) override;
+  HRESULT CheckValid(uintptr_t host) override;
 
  private:
   using Lock = std::lock_guard<std::recursive_mutex>;
@@ -109,6 +113,10 @@ class CKluArchiveItem final : public CKluItem_Base {
                                    KdaNotify* notify);
   // A stored preview of the image's medium fitted to the thumbnail box; 0 for none.
   HIMAGE StoredPreview(int32_t previewId);
+  // The path id of the item's folder: the entry's, or that of a folder entry's folder.
+  int32_t PathId() const;
+  // Item flag 0x200 follows whether the medium is mounted now.
+  void FollowMountState();
   // The keywords' hash, 0 when the image has none.
   uint64_t KeywordHash();
 
@@ -384,14 +392,8 @@ HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*,
   *replacement = nullptr;
   if (!entry_) return E_UNEXPECTED;
   const uint32_t before = entry_->itemFlags;
-  bool mounted = false;
-  if (entry_->IsFolder()) {
-    if (!folder_) return E_UNEXPECTED;
-    mounted = folder_->IsMediumMounted();
-  } else {
-    mounted = manager_->IsPathIdMounted(entry_->pathId);
-  }
-  entry_->itemFlags = mounted ? entry_->itemFlags | kArchiveItemMounted : entry_->itemFlags & ~kArchiveItemMounted;
+  if (entry_->IsFolder() && !folder_) return E_UNEXPECTED;
+  FollowMountState();
   const uint64_t hash = KeywordHash();
   const bool hashChanged = hash != keywordHash_;
   if (hashChanged) {
@@ -402,6 +404,34 @@ HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*,
   *replacement = this;
   AddRef();
   return S_OK;
+}
+
+int32_t CKluArchiveItem::PathId() const {
+  if (!entry_->IsFolder()) return entry_->pathId;
+  return folder_ ? folder_->GetPathId() : -1;
+}
+
+void CKluArchiveItem::FollowMountState() {
+  const bool mounted = entry_->IsFolder() ? folder_ && folder_->IsMediumMounted() : manager_->IsPathIdMounted(PathId());
+  entry_->itemFlags = mounted ? entry_->itemFlags | kArchiveItemMounted : entry_->itemFlags & ~kArchiveItemMounted;
+}
+
+HRESULT CKluArchiveItem::CheckValid(uintptr_t host) {
+  Lock hold(lock_);
+  if (!entry_) return E_UNEXPECTED;
+  if (!host) return E_INVALIDARG;
+  FollowMountState();  // the medium may have come or gone since the item was made
+  if (entry_->itemFlags & kArchiveItemMounted) return S_OK;
+  ADOBMediumRecord medium;
+  if (const HRESULT found = manager_->GetMediumRowOfPathId(PathId(), &medium); FAILED(found)) return found;
+  kp::ComPtr<IKdaMountMedium> mount;
+  if (const HRESULT made = KdaArchiveCreateMountMedium(manager_.Get(), medium, mount.Put()); FAILED(made)) return made;
+  const HRESULT asked = KdaNotifyFire(reinterpret_cast<KdaNotify*>(host), KDA_EVENT_ARCHIVE_MEDIUM_WANTED, nullptr,
+                                      mount.Get());
+  if (FAILED(asked)) return asked;
+  KdaCheckForEvents(0);
+  FollowMountState();
+  return (entry_->itemFlags & kArchiveItemMounted) ? S_OK : KDA_E_ARCHIVE_MEDIUM_ABSENT;
 }
 
 HRESULT CKluArchiveItem::GetPath(IKluPath** path) {
@@ -445,9 +475,8 @@ HRESULT CKluArchiveItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isF
   Lock hold(lock_);
   if (isFile) *isFile = FALSE;
   if (!entry_) return E_UNEXPECTED;
-  const int32_t pathId = entry_->IsFolder() ? (folder_ ? folder_->GetPathId() : -1) : entry_->pathId;
   std::wstring path;
-  const HRESULT found = manager_->GetFolderPathOfPathId(path, pathId);
+  const HRESULT found = manager_->GetFolderPathOfPathId(path, PathId());
   if (!entry_->IsFolder()) {
     if (path.empty() || path.back() != L'/') path += L'/';
     path += entry_->name;

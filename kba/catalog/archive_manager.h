@@ -28,8 +28,11 @@ struct KdaNotify;
 struct KdaOperation;
 struct tagKdaContext;
 
+constexpr HRESULT KDA_E_ARCHIVE_NO_MEDIUM = static_cast<HRESULT>(0xE0000480);
+constexpr HRESULT KDA_E_ARCHIVE_OTHER_MEDIUM = static_cast<HRESULT>(0xE0000481);
 constexpr HRESULT KDA_E_ARCHIVE_NAME_TAKEN = static_cast<HRESULT>(0xE0000482);
 constexpr HRESULT KDA_E_ARCHIVE_READ_ONLY = static_cast<HRESULT>(0xE0000483);
+constexpr HRESULT KDA_E_ARCHIVE_MEDIUM_ABSENT = static_cast<HRESULT>(0xE0000484);
 constexpr HRESULT KDA_E_ARCHIVE_FOREIGN_PATH = static_cast<HRESULT>(0xE0000487);
 
 // {C7A1322C-3DBD-49C4-88B1-89AD95B4E8E4}
@@ -88,6 +91,9 @@ struct tagKdaArchivePreviewSpec {
 // Saves a preview as the JPEG file of the archive's preview layout; false when it cannot.
 bool KdaArchiveSaveJpeg(HIMAGE image, const wchar_t* file, int quality);
 
+// A new copy of the text for the caller, freed with CoTaskMemFree: S_OK, E_OUTOFMEMORY.
+HRESULT KdaArchiveCopyText(const wchar_t* text, wchar_t** out);
+
 // The name of the database file in an archive folder.
 inline constexpr wchar_t kArchiveDatabaseName[] = L"kdadb.mdb";
 // The version texts of the Version row.
@@ -130,6 +136,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // The medium of a MED_ID, borrowed; null for -1 or none.
   ArchiveMedium* FindMedium(int32_t mediumId) const;
   const std::vector<kp::ComPtr<ArchiveMedium>>& mediums() const { return mediums_; }
+  bool mediumsLoaded() const { return mediumsLoaded_; }
   // A volume arrived at the root with the serial number / the volume at the root left. The
   // listeners hear of a change with kArchiveMountChanged.
   void MountBySerial(const std::wstring& root, DWORD serial);
@@ -293,6 +300,12 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   std::list<ArchiveListener> listeners_;
   int notifying_ = 0;  // depth of notices under way: removed listeners are only marked then
 };
+
+struct IKdaMountMedium;
+// A mount object (one reference) for the medium of the row; it refers to the manager without
+// a reference and lives only while its maker holds the manager.
+HRESULT KdaArchiveCreateMountMedium(CKdaArchiveManager* manager, const ADOBMediumRecord& medium,
+                                    IKdaMountMedium** object);
 
 // The manager of an archive folder's database, shared with every other opener of the same
 // file; none when it cannot be opened. No reference is added.

@@ -121,12 +121,7 @@ HRESULT CKdaArchiveManager::GetMediumName(int32_t mediumId, wchar_t** name) {
     ADOBMediumRecord medium;
     medium.Fetch(row);
     if (!medium.CompleteRead()) return E_INVALIDARG;
-    const size_t bytes = (std::wcslen(medium.displayName) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    if (!copy) return E_OUTOFMEMORY;
-    std::memcpy(copy, medium.displayName, bytes);
-    *name = copy;
-    return S_OK;
+    return KdaArchiveCopyText(medium.displayName, name);
   } catch (const SqliteException& failure) {
     return FromSqlite(failure);
   }

@@ -18,6 +18,8 @@
 #include "kba/catalog/tests/archive_test_support.h"
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
+#include "kba/archive.h"
+#include "kba/media/removable_media.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 
@@ -479,6 +481,86 @@ TEST_F(ArchiveEntryTest, RequestsDeliverStoredPreviewsWhileTheMediumIsAwayAndThe
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].code, KDA_EVENT_LOADED);
   EXPECT_EQ(received[0].width, 64);
+  KdaNotifyClose(notify);
+}
+
+// A host that answers the medium request by reading the mount object and mounting the medium
+// at its folder (none: it declines).
+struct Host {
+  std::wstring mountAt;
+  std::vector<std::wstring> shown;  // name, label, path, serial
+  HRESULT mounted = E_PENDING;
+};
+
+HRESULT AskForMedium(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  auto& host = *static_cast<Host*>(user);
+  EXPECT_EQ(code, KDA_EVENT_ARCHIVE_MEDIUM_WANTED);
+  auto* medium = static_cast<IKdaMountMedium*>(data);
+  for (HRESULT (IKdaMountMedium::*get)(wchar_t**) :
+       {&IKdaMountMedium::GetDisplayName, &IKdaMountMedium::GetVolumeLabel, &IKdaMountMedium::GetPath}) {
+    wchar_t* text = nullptr;
+    EXPECT_EQ((medium->*get)(&text), S_OK);
+    host.shown.push_back(text ? text : L"?");
+    CoTaskMemFree(text);
+  }
+  DWORD serial = 0;
+  EXPECT_EQ(medium->GetVolumeSerialNumber(&serial), S_OK);
+  host.shown.push_back(std::to_wstring(serial));
+  EXPECT_EQ(medium->GetPath(nullptr), E_INVALIDARG);
+  if (!host.mountAt.empty()) host.mounted = medium->Mount(host.mountAt.c_str());
+  return S_OK;
+}
+
+TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheArchivedOne) {
+  // The card is a folder: its volume's serial number is the archived one.
+  const fs::path media = kelvo::test::MakeTempDir("archive_check_media");
+  fs::create_directories(media / "CARD/Photos");
+  DWORD serial = 0;
+  ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
+  Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+                         ", MED_VolumeLabel='CARD' WHERE MED_ID=1");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  for (const auto& medium : manager_->mediums()) medium->Unmount();  // the card is out
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  Host host;
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, AskForMedium, &host);
+  const auto check = [&](IKdaItem* item) { return item->CheckValid(reinterpret_cast<uintptr_t>(notify)); };
+
+  EXPECT_EQ(check(image.Get()), KDA_E_ARCHIVE_MEDIUM_ABSENT);  // the host declines
+  EXPECT_EQ(host.shown, (std::vector<std::wstring>{L"Card", L"CARD", L"/media/u/CARD", std::to_wstring(serial)}));
+
+  host.mountAt = L"/no/such/volume/anywhere";
+  EXPECT_EQ(check(image.Get()), KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  EXPECT_EQ(host.mounted, E_FAIL);  // no folder there, though the volume above it answers
+  host.mountAt = (media / "CARD").wstring();
+  EXPECT_EQ(check(image.Get()), S_OK);
+  EXPECT_EQ(host.mounted, S_OK);
+  std::vector<wchar_t> file(4096);
+  BOOL reachable = FALSE;
+  ASSERT_EQ(image->GetTargetPath(file.data(), file.size(), &reachable), S_OK);
+  EXPECT_TRUE(reachable);
+  EXPECT_EQ(std::wstring(file.data()), (media / "CARD/Photos/sea.jpg").wstring());
+  host.mounted = E_PENDING;
+  EXPECT_EQ(check(image.Get()), S_OK);  // mounted already: the host is not asked
+  EXPECT_EQ(host.mounted, E_PENDING);
+
+  // Another volume at the place is not the archived medium.
+  kp::ComPtr<IKdaMountMedium> other;
+  ADOBMediumRecord row;
+  ASSERT_EQ(manager_->GetMediumRowOfPathId(2, &row), S_OK);
+  row.volumeSerialNumber = static_cast<int32_t>(serial + 1);
+  for (const auto& medium : manager_->mediums()) medium->Unmount();
+  ASSERT_EQ(KdaArchiveCreateMountMedium(manager_.Get(), row, other.Put()), S_OK);
+  EXPECT_EQ(other->IsMounted(), S_FALSE);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), KDA_E_ARCHIVE_OTHER_MEDIUM);
+  row.volumeSerialNumber = static_cast<int32_t>(serial);
+  ASSERT_EQ(KdaArchiveCreateMountMedium(manager_.Get(), row, other.Put()), S_OK);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), S_OK);
+  EXPECT_EQ(other->IsMounted(), S_OK);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), S_FALSE);
+  EXPECT_EQ(check(image.Get()), S_OK);
+  EXPECT_EQ(image->CheckValid(0), E_INVALIDARG);
   KdaNotifyClose(notify);
 }
 
