@@ -22,7 +22,10 @@
 #include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
 #include "kba/media/notify.h"
+#include "kba/media/removable_media.h"
+#include "kba/media/shell_item.h"
 #include "kba/media_events.h"
+#include "platform/com/malloc.h"
 #include "platform/win/process.h"
 #include "kba/media/util.h"
 
@@ -100,6 +103,8 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT RefreshInfo() override;
   HRESULT Rename(const wchar_t* newName, BOOL checkOnly) override;
   HRESULT CheckValid(uintptr_t host) override;
+  HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) override;
+  HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) override;
 
  private:
   using Lock = std::lock_guard<std::recursive_mutex>;
@@ -432,6 +437,71 @@ HRESULT CKluArchiveItem::CheckValid(uintptr_t host) {
   KdaCheckForEvents(0);
   FollowMountState();
   return (entry_->itemFlags & kArchiveItemMounted) ? S_OK : KDA_E_ARCHIVE_MEDIUM_ABSENT;
+}
+
+HRESULT CKluArchiveItem::GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) {
+  Lock hold(lock_);
+  for (int32_t* index : {icon, openIcon, overlayIcon}) {
+    if (index) *index = -1;
+  }
+  if (overlayIndex) *overlayIndex = 0;
+  if (!entry_) return E_UNEXPECTED;
+  // Icons of made-up names: a medium by its kind, a folder, an image by its extension.
+  std::wstring name = L"test";
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (entry_->IsFolder()) {
+    const ArchiveMedium* medium = folder_ ? folder_->GetMedium() : nullptr;
+    if (medium && folder_->parent() && !folder_->parent()->parent()) {
+      name += medium->row.type == kKdaMediumCdRom ? L"._kdaoamedcd" : L"._kdaoameddef";
+    } else {
+      attributes = FILE_ATTRIBUTE_DIRECTORY;
+    }
+  } else {
+    const size_t dot = entry_->name.find_last_of(L'.');
+    const size_t separator = entry_->name.find_last_of(L"/\\");
+    const bool hasExtension = dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
+    name += hasExtension ? entry_->name.substr(dot) : L".txt";
+  }
+  KdaIconsOfName(name.c_str(), attributes, icon, openIcon);
+  return S_OK;
+}
+
+HRESULT CKluArchiveItem::CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) {
+  Lock hold(lock_);
+  if (newPath) *newPath = nullptr;
+  if (!entry_ || entry_->IsFolder()) return E_UNEXPECTED;
+  // The file on the medium is copied as a file of the disk is.
+  std::vector<wchar_t> file(4096);
+  BOOL reachable = FALSE;
+  GetTargetPath(file.data(), file.size(), &reachable);
+  kp::ComPtr<IKdaItem> source;
+  *source.Put() = reachable ? KdaCreateShellItem(Context(), file.data(), 0) : nullptr;
+  if (!source) return E_FAIL;
+  wchar_t* copied = nullptr;
+  if (const HRESULT copy = source->CopyToFolder(reason, folder, &copied); FAILED(copy)) return copy;
+  HRESULT result = S_OK;
+  // Keywords changed in the archive go onto the copy.
+  if (manager_->ImageHasChangedKeywords(entry_->imageId)) {
+    std::wstring keywords;
+    const size_t characters = manager_->GetImageKeywords(entry_->imageId, &keywords);
+    kp::ComPtr<IKdaItem> copy;
+    *copy.Put() = KdaCreateShellItem(Context(), copied, KDA_ITEM_LOAD_INFO);
+    if (!copy) {
+      result = E_FAIL;
+    } else {
+      InfoItemDetails details{};
+      details.id = kDetailKeywords;
+      details.type = kInfoTypeTextList;
+      details.size = static_cast<uint32_t>(characters * sizeof(wchar_t));
+      if (SUCCEEDED(copy->SetDetailValue(keywords.c_str(), &details))) copy->CommitChanges();
+    }
+  }
+  if (newPath) {
+    *newPath = copied;
+  } else {
+    CoTaskMemFree(copied);
+  }
+  return result;
 }
 
 HRESULT CKluArchiveItem::GetPath(IKluPath** path) {

@@ -19,6 +19,8 @@
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
 #include "kba/archive.h"
+#include "kba/media/item_base.h"
+#include "platform/win/files.h"
 #include "kba/media/removable_media.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
@@ -28,6 +30,15 @@ namespace {
 using kba_archive_test::NewArchiveFolder;
 using kba_archive_test::Sqlite3;
 namespace fs = std::filesystem;
+
+// The details that set an item's keywords to the multi-string.
+InfoItemDetails KeywordDetails(const std::wstring& keywords) {
+  InfoItemDetails details{};
+  details.id = 9;
+  details.type = 7;
+  details.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  return details;
+}
 
 class ArchiveEntryTest : public ::testing::Test {
  protected:
@@ -87,6 +98,17 @@ class ArchiveEntryTest : public ::testing::Test {
       item.Reset();
     }
     return item;
+  }
+
+  // A folder standing for the card, with the archived photo "CARD/Photos/sea.jpg" (64 by 48) on it.
+  static fs::path CardWithPhoto(const std::string& stem) {
+    const fs::path media = kelvo::test::MakeTempDir(stem);
+    fs::create_directories(media / "CARD/Photos");
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:green",
+                                                            (media / "CARD/Photos/sea.jpg").string()})
+                  .exit_code,
+              0);
+    return media;
   }
 
   fs::path folder_ = NewArchiveFolder("archive_entry");
@@ -307,10 +329,7 @@ TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArch
   kp::ComPtr<IKdaItem> replacement;
   EXPECT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_FALSE);  // nothing changed
   const std::wstring keywords(L"Sea\0Rock\0\0", 10);
-  InfoItemDetails set{};
-  set.id = 9;
-  set.type = 7;
-  set.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  InfoItemDetails set = KeywordDetails(keywords);
   ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
   EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
                                "ImageKeywordJoin ON IKJ_KeywordID=KEY_ID WHERE IKJ_ImageID=1 ORDER BY KEY_Name)"),
@@ -468,12 +487,7 @@ TEST_F(ArchiveEntryTest, RequestsDeliverStoredPreviewsWhileTheMediumIsAwayAndThe
   EXPECT_EQ(request(folder.Get(), KDA_LOAD_THUMBNAIL), S_FALSE);
 
   // The medium is back: the full image comes from its file.
-  const fs::path media = kelvo::test::MakeTempDir("archive_request_media");
-  fs::create_directories(media / "CARD/Photos");
-  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:red",
-                                                          (media / "CARD/Photos/sea.jpg").string()})
-                .exit_code,
-            0);
+  const fs::path media = CardWithPhoto("archive_request_media");
   ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
   kp::ComPtr<IKdaItem> mounted;
   ASSERT_EQ(location_->CreateItem(context_, mounted.Put(), 0, nullptr), S_OK);
@@ -562,6 +576,86 @@ TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheAr
   EXPECT_EQ(check(image.Get()), S_OK);
   EXPECT_EQ(image->CheckValid(0), E_INVALIDARG);
   KdaNotifyClose(notify);
+}
+
+TEST_F(ArchiveEntryTest, IconsTellMediumsByKindFoldersAndImagesByExtension) {
+  Sqlite3(database_, "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) "
+                     "VALUES (2, 12, 'Disc', 4, '/media/u/DISC');"
+                     "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, -1, '', 2);"
+                     "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, IMG_CameraDataPresent, "
+                     "IMG_TextDataPresent) VALUES (3, 2, 'noextension', 0, 0, 0)");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  const auto icons = [](const wchar_t* name, DWORD attributes) {
+    int32_t icon = -2, open = -2;
+    KdaIconsOfName(name, attributes, &icon, &open);
+    return std::pair{icon, open};
+  };
+  const auto imageItem = [&](int32_t id) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> item;
+    EXPECT_EQ(CKdaArchiveManager::MakeIdList(id, &list), S_OK);
+    EXPECT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    EXPECT_EQ(path->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
+    return item;
+  };
+  kp::ComPtr<IKdaItem> photos;
+  {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(manager_->browseRoot()->FindChild(L"Card")->FindChild(L"Photos"),
+                                                   nullptr, &list),
+              S_OK);
+    ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    ASSERT_EQ(path->CreateItem(context_, photos.Put(), 0, nullptr), S_OK);
+  }
+  struct Case {
+    kp::ComPtr<IKdaItem> item;
+    std::pair<int32_t, int32_t> expected;
+  };
+  const Case cases[] = {
+      {FolderItem(L"Disc"), icons(L"test._kdaoamedcd", FILE_ATTRIBUTE_NORMAL)},
+      {FolderItem(L"Card"), icons(L"test._kdaoameddef", FILE_ATTRIBUTE_NORMAL)},
+      {photos, icons(L"test", FILE_ATTRIBUTE_DIRECTORY)},
+      {imageItem(1), icons(L"test.jpg", FILE_ATTRIBUTE_NORMAL)},
+      {imageItem(3), icons(L"test.txt", FILE_ATTRIBUTE_NORMAL)},
+  };
+  EXPECT_NE(cases[2].expected, cases[1].expected);  // a folder does not look like a medium
+  for (const Case& test : cases) {
+    ASSERT_TRUE(test.item);
+    int32_t icon = -2, open = -2, overlay = -2, overlayIndex = -2;
+    ASSERT_EQ(test.item->GetIconInfo(&icon, &open, &overlay, &overlayIndex), S_OK);
+    EXPECT_EQ(std::pair(icon, open), test.expected);
+    EXPECT_EQ(overlay, -1);
+    EXPECT_EQ(overlayIndex, 0);
+  }
+}
+
+TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveCarriesTheKeywordsGivenInTheArchive) {
+  const fs::path media = CardWithPhoto("archive_copy_media");
+  const fs::path target = kelvo::test::MakeTempDir("archive_copy_target");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  wchar_t* copied = nullptr;
+  EXPECT_EQ(image->CopyToFolder(1, target.wstring().c_str(), &copied), E_FAIL);  // the medium is away
+  EXPECT_EQ(FolderItem(L"Card")->CopyToFolder(1, target.wstring().c_str(), &copied), E_UNEXPECTED);
+
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  const std::wstring keywords(L"Harbour\0Boats\0\0", 16);
+  InfoItemDetails set = KeywordDetails(keywords);
+  ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
+  ASSERT_EQ(image->CopyToFolder(1, target.wstring().c_str(), &copied), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(fs::path(copied), target / "sea.jpg");
+  CoTaskMemFree(copied);
+  const kelvo::test::RunResult tags =
+      kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-sep", ",", "-Subject", (target / "sea.jpg").string()});
+  ASSERT_EQ(tags.exit_code, 0) << tags.err;
+  EXPECT_EQ(tags.out, "Boats,Harbour\n");
+  // A second copy gets a name of its own and is not handed back when not asked for.
+  EXPECT_EQ(image->CopyToFolder(1, target.wstring().c_str(), nullptr), S_OK);
+  EXPECT_TRUE(fs::exists(target / "sea (1).jpg"));
 }
 
 }  // namespace
