@@ -138,7 +138,7 @@ void CKdaArchiveManager::UnmountByRoot(const std::wstring& root) {
   bool changed = false;
   for (const kp::ComPtr<ArchiveMedium>& medium : mediums_) {
     if (medium->IsMountedOn(root)) {
-      medium->Unmount();
+      medium->ClearMountPath();
       changed = true;
     }
   }

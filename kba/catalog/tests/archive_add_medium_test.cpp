@@ -114,7 +114,7 @@ class ArchiveAddMediumTest : public ::testing::Test {
     return info;
   }
   void UnmountAll() {
-    for (const auto& medium : manager_->mediums()) medium->Unmount();
+    for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
   }
   std::string Rows(const std::string& table) {
     return Sqlite3(database_, "SELECT count(*) FROM " + table);

@@ -534,7 +534,7 @@ TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheAr
   Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
                          ", MED_VolumeLabel='CARD' WHERE MED_ID=1");
   ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
-  for (const auto& medium : manager_->mediums()) medium->Unmount();  // the card is out
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // the card is out
   kp::ComPtr<IKdaItem> image;
   ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
   Host host;
@@ -564,7 +564,7 @@ TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheAr
   ADOBMediumRecord row;
   ASSERT_EQ(manager_->GetMediumRowOfPathId(2, &row), S_OK);
   row.volumeSerialNumber = static_cast<int32_t>(serial + 1);
-  for (const auto& medium : manager_->mediums()) medium->Unmount();
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
   ASSERT_EQ(KdaArchiveCreateMountMedium(manager_.Get(), row, other.Put()), S_OK);
   EXPECT_EQ(other->IsMounted(), S_FALSE);
   EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), KDA_E_ARCHIVE_OTHER_MEDIUM);
