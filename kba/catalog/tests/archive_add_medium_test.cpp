@@ -345,4 +345,40 @@ TEST_F(ArchiveAddMediumTest, AFileOfMoreThan4GiBIsRecordedWithoutASize) {
   EXPECT_EQ(Sqlite3(database_, "SELECT IMG_FileName, IMG_FileSize, IMG_ImagePreviewID FROM Images"), "video.bin|-1|");
 }
 
+TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
+  KELVO_NEED_CORPORA();
+  const fs::path camera = kelvo::test::MakeTempDir("archive_camera") / "CAMERA";
+  fs::create_directories(camera);
+  const std::vector<std::string> photos = {"Canon.jpg", "Nikon.jpg", "FujiFilm.jpg", "Pentax.jpg", "Olympus.jpg"};
+  for (const std::string& name : photos) {
+    fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, camera / name);
+  }
+  tagKdaArchiveMediumInfo* info = Describe(camera.wstring(), FALSE);
+  ASSERT_NE(info, nullptr);
+  tagKdaArchiveAddMedium request;
+  request.displayName = L"Camera";
+  request.info = info;
+  request.thumbnail = &thumbnail_;
+  ASSERT_EQ(manager_->AddMedium(&request), S_OK);
+  for (const std::string& name : photos) {
+    const fs::path file = camera / name;
+    const std::string exposure = Exif(file, "EXIF:ExposureTime");
+    const std::string expected = Exif(file, "Make").substr(0, 31) + "|" + Exif(file, "Model").substr(0, 31) + "|" +
+                                 Exif(file, "EXIF:ISO") + "|" + Exif(file, "EXIF:FNumber");
+    EXPECT_EQ(Sqlite3(database_, "SELECT IMG_CamHwMaker, IMG_CamHwModel, IMG_CamISO, printf('%g', round(IMG_CamAperture, 2)) "
+                                 "FROM Images WHERE IMG_FileName='" + name + "'"),
+              expected)
+        << name;
+    const std::string stored = Sqlite3(database_, "SELECT 1.0 * IMG_CamExposureTimeNum / IMG_CamExposureTimeDenom "
+                                                  "FROM Images WHERE IMG_FileName='" + name + "'");
+    if (exposure.empty()) {
+      EXPECT_EQ(stored, "") << name;
+    } else {
+      EXPECT_NEAR(std::stod(stored), std::stod(exposure), 1e-6 + std::stod(exposure) * 1e-3) << name;
+    }
+    EXPECT_NE(Sqlite3(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='" + name + "'"), "")
+        << name;
+  }
+}
+
 }  // namespace
