@@ -113,6 +113,16 @@ class ArchiveAddMediumTest : public ::testing::Test {
     if (info) infos_.emplace_back(info);
     return info;
   }
+  // A request to add the described medium under the name, with thumbnails, and with large
+  // previews when asked.
+  tagKdaArchiveAddMedium Request(const wchar_t* name, tagKdaArchiveMediumInfo* info, bool large) const {
+    tagKdaArchiveAddMedium request;
+    request.displayName = name;
+    request.info = info;
+    request.thumbnail = &thumbnail_;
+    request.largePreview = large ? &large_ : nullptr;
+    return request;
+  }
   void UnmountAll() {
     for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
   }
@@ -173,11 +183,7 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
   ASSERT_NE(info, nullptr);
   Progress progress;
   g_progress = &progress;
-  tagKdaArchiveAddMedium request;
-  request.displayName = L"Holiday card";
-  request.info = info;
-  request.thumbnail = &thumbnail_;
-  request.largePreview = &large_;
+  tagKdaArchiveAddMedium request = Request(L"Holiday card", info, true);
   request.progress = OnProgress;
   request.previewsAsFiles = 1;
   ASSERT_EQ(manager_->AddMedium(&request), S_OK);
@@ -285,11 +291,7 @@ TEST_F(ArchiveAddMediumTest, AnAddedCardIsBrowsedWhileAwayFoundAgainWhenBackAndC
 TEST_F(ArchiveAddMediumTest, ACancelOrAFailureLeavesTheArchiveAsItWas) {
   tagKdaArchiveMediumInfo* info = Describe(card_.wstring(), FALSE);
   ASSERT_NE(info, nullptr);
-  tagKdaArchiveAddMedium request;
-  request.displayName = L"Card";
-  request.info = info;
-  request.thumbnail = &thumbnail_;
-  request.largePreview = &large_;
+  tagKdaArchiveAddMedium request = Request(L"Card", info, true);
   request.previewsAsFiles = 1;
   request.progress = OnProgress;
   const std::string kEmpty = "0|0|0|0|0|0";
@@ -338,9 +340,8 @@ TEST_F(ArchiveAddMediumTest, AFileOfMoreThan4GiBIsRecordedWithoutASize) {
   fs::resize_file(disk / "video.bin", (uint64_t{4} << 30) + 10);  // sparse: no space taken
   tagKdaArchiveMediumInfo* info = Describe(disk.wstring(), FALSE);
   ASSERT_NE(info, nullptr);
-  tagKdaArchiveAddMedium request;
-  request.displayName = L"Disk";
-  request.info = info;
+  tagKdaArchiveAddMedium request = Request(L"Disk", info, false);
+  request.thumbnail = nullptr;
   ASSERT_EQ(manager_->AddMedium(&request), S_OK);
   EXPECT_EQ(Sqlite3(database_, "SELECT IMG_FileName, IMG_FileSize, IMG_ImagePreviewID FROM Images"), "video.bin|-1|");
 }
@@ -355,10 +356,7 @@ TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
   }
   tagKdaArchiveMediumInfo* info = Describe(camera.wstring(), FALSE);
   ASSERT_NE(info, nullptr);
-  tagKdaArchiveAddMedium request;
-  request.displayName = L"Camera";
-  request.info = info;
-  request.thumbnail = &thumbnail_;
+  const tagKdaArchiveAddMedium request = Request(L"Camera", info, false);
   ASSERT_EQ(manager_->AddMedium(&request), S_OK);
   for (const std::string& name : photos) {
     const fs::path file = camera / name;
