@@ -100,6 +100,9 @@ void ForEachRun(const Region& area, Run&& run) {
 struct BlitSource {
   const Surface& surface;
   COLORREF bk_color;  // the source DC's: the colour that becomes the background bit
+  // The source is the destination's own pixels, not a copy of them: only for an unscaled
+  // SRCCOPY, which then moves the rows in an order that reads each before it is written.
+  bool in_place = false;
 };
 
 // Draws into `dc` the rectangle `x` by `y` (surface coordinates), combining the source

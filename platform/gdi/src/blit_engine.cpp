@@ -41,6 +41,21 @@ struct RowRun {
   LONG x1;
 };
 
+// Calls copy(y, x0, x1) for the runs of `area` that take their pixels from `dx` columns and
+// `dy` rows further on the same bitmap, in an order that reads every source pixel before it
+// is overwritten: rows from the side the pixels move to, and runs within a row likewise
+// when they move sideways only (each run is one overlapping move within its row).
+template <typename Copy>
+void CopyInPlace(const Region& area, LONG dx, LONG dy, Copy&& copy) {
+  std::vector<RowRun> runs;
+  ForEachRun(area, [&](LONG line, LONG x0, LONG x1) { runs.push_back(RowRun{line, x0, x1}); });
+  std::sort(runs.begin(), runs.end(), [&](const RowRun& a, const RowRun& b) {
+    if (a.line != b.line) return dy < 0 ? a.line > b.line : a.line < b.line;
+    return dx < 0 ? a.x0 > b.x0 : a.x0 < b.x0;
+  });
+  for (const auto& [line, x0, x1] : runs) copy(line, x0, x1);
+}
+
 // Runs below this count are transferred on the calling thread.
 constexpr size_t kMinParallelRuns = 256;
 
@@ -273,14 +288,14 @@ void CopyBetweenLayouts(const Surface& from, LONG from_x, LONG from_y, const Sur
   const BYTE* in = from.Row(from_y) + in_step * static_cast<size_t>(from_x);
   BYTE* out = to.Row(to_y) + out_step * static_cast<size_t>(to_x);
   if (out_step == 4) {
-    // Four pixels from three 32-bit words at a time, the rest one by one.
+    // Each pixel but the last is read as a 32-bit word whose top byte belongs to the next
+    // pixel and is masked off; the last one, whose fourth byte may lie past the row, by bytes.
     LONG i = 0;
-    for (; i + 4 <= count; i += 4, in += 12, out += 16) {
-      uint32_t word[3];
-      std::memcpy(word, in, sizeof word);
-      const uint32_t pixels[4] = {word[0] & 0xFFFFFF, ((word[0] >> 24) | (word[1] << 8)) & 0xFFFFFF,
-                                  ((word[1] >> 16) | (word[2] << 16)) & 0xFFFFFF, word[2] >> 8};
-      std::memcpy(out, pixels, sizeof pixels);
+    for (; i + 1 < count; ++i, in += 3, out += 4) {
+      uint32_t value = 0;
+      std::memcpy(&value, in, 4);
+      value &= 0xFFFFFF;
+      std::memcpy(out, &value, 4);
     }
     for (; i < count; ++i, in += 3, out += 4) {
       const uint32_t value = in[0] | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16);
@@ -323,6 +338,10 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
                  source->surface.Row(ys.First(line)) + bytes * static_cast<size_t>(xs.First(x0)),
                  bytes * static_cast<size_t>(x1 - x0));
   };
+  if (as_they_are && source->in_place) {
+    CopyInPlace(area, xs.First(xs.Begin()) - xs.Begin(), ys.First(ys.Begin()) - ys.Begin(), copy_run);
+    return true;
+  }
   if (as_they_are) {
     ForEachRun(area, copy_run);
     return true;

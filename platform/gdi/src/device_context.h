@@ -206,5 +206,8 @@ void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, 
 // A run [x0, x1) of row `y` combined with the DC's brush by the ROP3 code `rop` (as
 // PatBlt does); nothing for a hollow brush when the code uses the pattern.
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop);
+// The same with the DC's brush as the caller found it once for all its runs (dc.Brush()).
+void PatternSpan(const DeviceContext& dc, const Surface& surface, const BrushBase* brush, LONG y, LONG x0, LONG x1,
+                 DWORD rop);
 
 }  // namespace kp::gdi

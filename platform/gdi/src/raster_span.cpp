@@ -31,8 +31,10 @@ void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
 
 BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
     : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
-  if (dc.State().bk_mode != TRANSPARENT || !Rop3UsesPattern(rop_index)) return;
-  lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(dc.Brush());
+  if (!Rop3UsesPattern(rop_index)) return;
+  brush_ = dc.Brush();
+  if (dc.State().bk_mode != TRANSPARENT) return;
+  lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
   const POINT device_origin = dc.State().brush_org;
   const POINT surface_origin = dc.SurfaceOrigin();
   origin_ = {device_origin.x + surface_origin.x, device_origin.y + surface_origin.y};
@@ -40,7 +42,7 @@ BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
   if (!lines_only_) {
-    PatternSpan(dc_, surface_, y, x0, x1, rop_);
+    PatternSpan(dc_, surface_, brush_.get(), y, x0, x1, rop_);
     return;
   }
   LONG x = x0;
@@ -48,7 +50,7 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
     while (x < x1 && !lines_only_->OnLine(origin_, x, y)) ++x;
     const LONG start = x;
     while (x < x1 && lines_only_->OnLine(origin_, x, y)) ++x;
-    if (start < x) PatternSpan(dc_, surface_, y, start, x, rop_);
+    if (start < x) PatternSpan(dc_, surface_, brush_.get(), y, start, x, rop_);
   }
 }
 

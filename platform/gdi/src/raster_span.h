@@ -72,6 +72,7 @@ class BrushPainter final : public SpanSink {
   const DeviceContext& dc_;
   const Surface surface_;
   DWORD rop_;
+  std::shared_ptr<BrushBase> brush_;  // the selected brush, found once for every run
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
   POINT origin_{};  // the brush origin in surface coordinates
