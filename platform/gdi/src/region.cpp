@@ -129,8 +129,28 @@ RECT Region::Bounds() const {
   return box;
 }
 
-Region Region::Combined(const Region& other, RegionOp op) const {
+// The answers that need no walk over the bands: an operand that is empty or lies apart from
+// the other, and two single rectangles that meet (the common clip of a window DC).
+std::optional<Region> Region::Shortcut(const Region& other, RegionOp op) const {
   if (op == RegionOp::kCopy) return *this;
+  if (op == RegionOp::kOr || op == RegionOp::kXor) {
+    if (other.Empty()) return *this;
+    if (Empty()) return other;
+    return std::nullopt;
+  }
+  const RECT a = Bounds(), b = other.Bounds();
+  const bool apart = Empty() || other.Empty() || a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                     b.bottom <= a.top;
+  if (apart) return op == RegionOp::kAnd ? Region() : *this;
+  if (op == RegionOp::kAnd && rects_.size() == 1 && other.rects_.size() == 1) {
+    return Region(RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)});
+  }
+  return std::nullopt;
+}
+
+Region Region::Combined(const Region& other, RegionOp op) const {
+  if (auto shortcut = Shortcut(other, op)) return std::move(*shortcut);
   const std::vector<LONG> edges = Edges(rects_, other.rects_, &RECT::top, &RECT::bottom);
   BandWriter writer;
   size_t pos_a = 0;
