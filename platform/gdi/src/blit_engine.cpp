@@ -10,6 +10,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/src/blit.h"
 #include "platform/gdi/src/rop3.h"
+#include "platform/gdi/src/widen_rows.h"
 
 namespace kp::gdi {
 namespace {
@@ -100,6 +101,18 @@ AxisMap::AxisMap(Extent dest, Extent source, LONG limit, bool box, AxisWindow wi
   origin_ = static_cast<LONG>(d.start + lo);
   shrinks_ = s.count > d.count;
   straight_ = s.count == d.count && !mirror;
+  if (straight_) {
+    // Destination pixel d.start + i takes source pixel s.start + i where that lies in [0, limit).
+    const int64_t first = std::max<int64_t>(lo, -s.start);
+    const int64_t end = std::min<int64_t>(hi, int64_t{limit} - s.start);
+    begin_ = end_ = origin_;
+    if (first < end) {
+      shift_ = static_cast<LONG>(s.start - d.start);  // both ends of a used pixel are on a surface
+      begin_ = static_cast<LONG>(d.start + first);
+      end_ = static_cast<LONG>(d.start + end);
+    }
+    return;
+  }
   first_.resize(static_cast<size_t>(hi - lo));
   last_.resize(static_cast<size_t>(hi - lo));
   begin_ = static_cast<LONG>(d.start + hi);
@@ -288,19 +301,7 @@ void CopyBetweenLayouts(const Surface& from, LONG from_x, LONG from_y, const Sur
   const BYTE* in = from.Row(from_y) + in_step * static_cast<size_t>(from_x);
   BYTE* out = to.Row(to_y) + out_step * static_cast<size_t>(to_x);
   if (out_step == 4) {
-    // Each pixel but the last is read as a 32-bit word whose top byte belongs to the next
-    // pixel and is masked off; the last one, whose fourth byte may lie past the row, by bytes.
-    LONG i = 0;
-    for (; i + 1 < count; ++i, in += 3, out += 4) {
-      uint32_t value = 0;
-      std::memcpy(&value, in, 4);
-      value &= 0xFFFFFF;
-      std::memcpy(out, &value, 4);
-    }
-    for (; i < count; ++i, in += 3, out += 4) {
-      const uint32_t value = in[0] | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16);
-      std::memcpy(out, &value, 4);
-    }
+    WidenBgrRow(in, out, static_cast<size_t>(count));
     return;
   }
   for (LONG i = 0; i < count; ++i, in += in_step, out += out_step) std::memcpy(out, in, 3);
