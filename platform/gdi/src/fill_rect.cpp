@@ -25,34 +25,9 @@ std::array<RECT, 4> FrameSides(const RECT& r) {
            {r.right - 1, r.top + 1, r.right, r.bottom - 1}}};
 }
 
-// Copies a brush of one colour onto a 32-bit surface: each rectangle's part in each clip
-// rectangle is filled row by row. False, with nothing drawn, for any other brush, code or depth.
-bool FillUniform(const DeviceContext& dc, std::span<const RECT> rects, DWORD rop) {
-  constexpr uint8_t kPatternCopy = 0xF0;
-  const Surface surface = dc.Pixels();
-  if (Rop3Index(rop) != kPatternCopy || surface.bit_count != 32) return false;
-  const auto brush = dc.Brush();
-  if (!brush || brush->Hollow() || !brush->Uniform()) return false;
-  uint32_t colour = 0;
-  brush->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
-  const uint32_t native = NativeOf(surface, colour);
-  const std::vector<RECT>& clip = dc.Clip().Rects();
-  for (const RECT& r : rects) {
-    auto it = std::partition_point(clip.begin(), clip.end(), [&](const RECT& c) { return c.bottom <= r.top; });
-    for (; it != clip.end() && it->top < r.bottom; ++it) {
-      const LONG left = std::max(r.left, it->left), right = std::min(r.right, it->right);
-      if (left >= right) continue;
-      for (LONG y = std::max(r.top, it->top); y < std::min(r.bottom, it->bottom); ++y) {
-        std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
-      }
-    }
-  }
-  return true;
-}
-
 // Paints surface rectangles with the selected brush by the ROP3 code `rop`.
 void PaintRectsWithSelected(const DeviceContext& dc, std::span<const RECT> rects, DWORD rop) {
-  if (FillUniform(dc, rects, rop)) return;
+  if (FillUniformRects(dc, rects, Rop3Index(rop))) return;
   BrushPainter painter(dc, Rop3Index(rop));
   const RECT box = ClipBox(dc);
   for (const RECT& r : rects) RectSpans(r, box, painter);

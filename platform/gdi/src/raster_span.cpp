@@ -64,6 +64,29 @@ void RectSpans(const RECT& rect, const RECT& box, SpanSink& out) {
   for (LONG y = first; y < end; ++y) clipper.Span(y, rect.left, rect.right);
 }
 
+bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index) {
+  constexpr uint8_t kPatternCopy = 0xF0;
+  const Surface surface = dc.Pixels();
+  if (rop_index != kPatternCopy || surface.bit_count != 32) return false;
+  const auto brush = dc.Brush();
+  if (!brush || brush->Hollow() || !brush->Uniform()) return false;
+  uint32_t colour = 0;
+  brush->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
+  const uint32_t native = NativeOf(surface, colour);
+  const std::vector<RECT>& clip = dc.Clip().Rects();
+  for (const RECT& r : rects) {
+    auto it = std::partition_point(clip.begin(), clip.end(), [&](const RECT& c) { return c.bottom <= r.top; });
+    for (; it != clip.end() && it->top < r.bottom; ++it) {
+      const LONG left = std::max(r.left, it->left), right = std::min(r.right, it->right);
+      if (left >= right) continue;
+      for (LONG y = std::max(r.top, it->top); y < std::min(r.bottom, it->bottom); ++y) {
+        std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
+      }
+    }
+  }
+  return true;
+}
+
 BrushScope::BrushScope(DeviceContext& dc, HGDIOBJ handle, std::shared_ptr<Object> brush)
     : dc_(dc), saved_(dc.State().selected[static_cast<size_t>(Slot::kBrush)]) {
   dc.State().selected[static_cast<size_t>(Slot::kBrush)] = SelectedObject{handle, std::move(brush)};
