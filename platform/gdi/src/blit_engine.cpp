@@ -317,7 +317,9 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
     return false;
   }
   const bool uses_pattern = Rop3UsesPattern(index);
-  if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return true;
+  const std::shared_ptr<BrushBase> brush = uses_pattern ? dc.Brush() : nullptr;
+  if (uses_pattern && (!brush || brush->Hollow())) return true;
+  const POINT brush_origin = BrushOrigin(dc);
   const Surface dest = dc.Pixels();
   const bool with_source = source && Rop3UsesSource(index);
   const bool box = with_source && stretch_mode != COLORONCOLOR;
@@ -376,7 +378,7 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
       row.resize(static_cast<size_t>(count));
       const uint32_t* src = sampler ? sampler->Row(line, x0, x1) : nullptr;
       if (uses_pattern) {
-        dc.PatternRow(x0, line, count, pattern.data());
+        brush->PatternRow(dc.State(), brush_origin, x0, line, count, pattern.data());
         RgbToNative(dest, pattern.data(), pattern.data(), count);
       }
       if (index == Rop3Index(SRCCOPY)) {

@@ -156,25 +156,13 @@ const Region& DeviceContext::Clip() const {
   return *clip_cache_;
 }
 
-namespace {
-
-// The brush origin in surface coordinates: patterns repeat from it.
 POINT BrushOrigin(const DeviceContext& dc) {
   const POINT device = dc.State().brush_org;
   const POINT origin = dc.SurfaceOrigin();
   return POINT{device.x + origin.x, device.y + origin.y};
 }
 
-}  // namespace
-
 std::shared_ptr<BrushBase> DeviceContext::Brush() const { return SelectedAs<BrushBase>(Slot::kBrush); }
-
-bool DeviceContext::PatternRow(LONG x, LONG y, LONG count, uint32_t* out) const {
-  const auto brush = Brush();
-  if (!brush || brush->Hollow()) return false;
-  brush->PatternRow(state_, BrushOrigin(*this), x, y, count, out);
-  return true;
-}
 
 HGDIOBJ DeviceContext::Select(Slot slot, HGDIOBJ handle, std::shared_ptr<Object> object) {
   SelectedObject& selected = state_.selected[static_cast<size_t>(slot)];

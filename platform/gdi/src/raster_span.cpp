@@ -35,9 +35,7 @@ BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
   brush_ = dc.Brush();
   if (dc.State().bk_mode != TRANSPARENT) return;
   lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
-  const POINT device_origin = dc.State().brush_org;
-  const POINT surface_origin = dc.SurfaceOrigin();
-  origin_ = {device_origin.x + surface_origin.x, device_origin.y + surface_origin.y};
+  origin_ = BrushOrigin(dc);
 }
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
