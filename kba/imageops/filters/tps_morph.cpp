@@ -129,14 +129,15 @@ void RunWorker(const Warp& warp, Blocks& blocks) {
 }
 
 // One worker per processor, the caller telling progress as each block ends. Workers that cannot
-// start leave their share to the others; with none the caller warps the blocks itself.
+// start leave their share to the others; on one processor, or with no worker, the caller warps
+// the blocks itself.
 void WarpInBlocks(const Warp& warp, int processors, int blockRows, KimProgressCallbackEx progress, void* user) {
   Blocks blocks(warp.destination.height, blockRows);
   const auto ended = [&] {
     if (progress && progress(user, 0, 0, 0) < 0) blocks.Stop();
   };
   std::vector<std::thread> workers;
-  for (int i = 0; i < processors; ++i) {
+  for (int i = 0; i < processors && processors > 1; ++i) {
     try {
       workers.emplace_back(RunWorker, std::cref(warp), std::ref(blocks));
     } catch (const std::system_error&) {
