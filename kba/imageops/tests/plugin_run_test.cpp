@@ -80,8 +80,9 @@ TEST(NativePlugIn, FiltersAreListedFromTheSectionWithoutLoading) {
     names.push_back(Pascal(state->name));
     deep.push_back(state->sixteenBit);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Invert", "Tiles", "Cancel", "Refuse", "Throws", "Escape", "Unnamed"}));
-  EXPECT_EQ(deep, (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Invert", "Tiles", "Cancel", "Refuse", "Throws", "Escape", "Unnamed",
+                                             "Services", "Sampled", "Mask"}));
+  EXPECT_EQ(deep, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   EXPECT_EQ(KPIClosePlugIn(state), S_OK);
 }
@@ -251,6 +252,78 @@ TEST(NativePlugIn, RunsOneFilterAtATime) {
   EXPECT_EQ(firstAnswer, S_OK);
   ASSERT_TRUE(firstResult);
   EXPECT_EQ(StoredSample(firstResult.Get(), 0, 0, 0), 255 - StoredSample(source.Get(), 0, 0, 0));
+}
+
+struct Chosen {
+  std::vector<int> modes;
+};
+
+int32_t ChooseColour(void* user, int32_t mode, int32_t* red, int32_t* green, int32_t* blue) {
+  static_cast<Chosen*>(user)->modes.push_back(mode);
+  *red = 10, *green = 200, *blue = 30;
+  return 1;
+}
+
+// The parameter block holds what the host promises, the handle and buffer suites work, and the
+// colour services bring the caller's colour (mode 2 for the foreground colour, 0 for choosing).
+TEST(NativePlugIn, OffersItsSuitesAndTheCallersColour) {
+  const auto path = PlaceFilters("native_services", true);
+  const State state(OpenFilter(path, "Services"));
+  ASSERT_TRUE(state);
+  Chosen chosen;
+  const KPIHostCallbacks callbacks{16, &chosen, nullptr, ChooseColour};
+  const KimImageRef source(RandomPicture(6, 5, 24, 14));
+  KimImageRef result;
+  ASSERT_EQ(Apply(state.get(), source.Get(), 0, result, &callbacks), S_OK);
+  EXPECT_EQ(chosen.modes, (std::vector<int>{2, 0}));
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(StoredSample(result.Get(), x, y, 2), 10);  // red: the byte after green and blue
+      EXPECT_EQ(StoredSample(result.Get(), x, y, 1), 200);
+      EXPECT_EQ(StoredSample(result.Get(), x, y, 0), 30);
+    }
+  }
+  const KPIHostCallbacks noColour{16, nullptr, nullptr, nullptr};
+  EXPECT_EQ(Apply(state.get(), source.Get(), 0, result, &noColour), E_FAIL);
+}
+
+// At a sampling rate of 2 the filter reads the whole picture at half size for a quarter's
+// request; the mask comes top row first, and unselected pixels keep the source.
+TEST(NativePlugIn, SamplesTheInputAndHandsTheMask) {
+  const auto path = PlaceFilters("native_sampled", true);
+  const State sampled(OpenFilter(path, "Sampled")), masked(OpenFilter(path, "Mask"));
+  ASSERT_TRUE(sampled && masked);
+  const int width = 40, height = 30;
+  const KimImageRef halves(KIMCreateImage(width, height, 24));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) imageops_test::PixelAt(halves.Get(), x, y)[x < width / 2 ? 2 : 0] = 255;
+  }
+  KimImageRef result;
+  ASSERT_EQ(Apply(sampled.get(), halves.Get(), 0, result), S_OK);
+  for (int y = 0; y < height / 2; ++y) {
+    for (int x = 0; x < width / 2; ++x) {
+      if (x == width / 4 - 1 || x == width / 4) continue;  // the blend between the halves
+      const BYTE* pixel = imageops_test::PixelAt(result.Get(), x, y);
+      EXPECT_EQ(pixel[2], x < width / 4 ? 255 : 0) << x << " " << y;
+      EXPECT_EQ(pixel[0], x < width / 4 ? 0 : 255) << x << " " << y;
+    }
+  }
+  EXPECT_EQ(imageops_test::PixelAt(result.Get(), width - 1, height - 1)[0], 255);
+
+  const KimImageRef mask(KIMCreateImage(width, height, 8));
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = imageops_test::Row(mask.Get(), y);
+    for (int x = 1; x < width; ++x) row[x] = static_cast<BYTE>(3 * (y + 1));
+  }
+  ASSERT_EQ(Apply(masked.get(), halves.Get(), mask.Get(), result), S_OK);
+  for (int y = 0; y < height; ++y) {
+    EXPECT_EQ(imageops_test::PixelAt(result.Get(), 0, y)[2], 255);
+    for (int x = 1; x < width; ++x) {
+      const BYTE* pixel = imageops_test::PixelAt(result.Get(), x, y);
+      ASSERT_EQ(pixel[0], 3 * (y + 1)) << x << " " << y;
+      ASSERT_EQ(pixel[2], 3 * (y + 1)) << x << " " << y;
+    }
+  }
 }
 
 }  // namespace

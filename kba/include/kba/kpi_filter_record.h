@@ -93,6 +93,7 @@ struct KPIColorServicesInfo {
   const char* pickerPrompt;
   void* pointToSample;  // must be null: sampling is not offered
 };
+static_assert(sizeof(KPIColorServicesInfo) == 56);
 
 struct KPIFilterRecord {
   KPIHandle parameters;  // the filter's own settings; null at the start of every run

@@ -9,6 +9,11 @@
 //   Throws     raises an exception while working, and in its about box.
 //   Escape     asks the abort test until it answers true, then cancels; an error if it never does.
 //   Unnamed    declares no entry point.
+//   Services   checks the parameter block, the handle and buffer suites, and paints the picture
+//              in the colour that the colour services bring from the caller.
+//   Sampled    reads the top-left quarter's worth of the picture at half resolution and writes it
+//              into the top-left quarter.
+//   Mask       writes the mask's value into every plane, asking for the mask at full resolution.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +115,24 @@ asm(R"pipl(
   pascal eman, "Unnamed"
   filter_end 16006
 
+  filter 16007, 3
+  pascal gtac, "Kelvo tests"
+  pascal eman, "Services"
+  zeroended 68xw, "ServicesFilter"
+  filter_end 16007
+
+  filter 16008, 3
+  pascal gtac, "Kelvo tests"
+  pascal eman, "Sampled"
+  zeroended 68xw, "SampledFilter"
+  filter_end 16008
+
+  filter 16009, 3
+  pascal gtac, "Kelvo tests"
+  pascal eman, "Mask"
+  zeroended 68xw, "MaskFilter"
+  filter_end 16009
+
   .previous
 )pipl");
 // clang-format on
@@ -208,4 +231,106 @@ KELVO_FILTER EscapeFilter(int16_t selector, void* parameters, intptr_t* /*data*/
     }
   }
   *result = kError;
+}
+
+namespace {
+
+// Whether the block holds what the host promises before the first selector.
+bool RecordHolds(const KPIFilterRecord& f) {
+  return f.hostSig == kKPIHostSignature && f.planes == 3 && f.imageMode == kKPIModeRGB && f.maxSpace == 1000000 &&
+         f.backColor == 0 && f.foreColor == 0xFFFFFFFF && f.filterCase == 1 && f.inColumnBytes == 3 &&
+         f.inPlaneBytes == 1 && f.imageSize.v == f.wholeSize.v && f.imageSize.h == f.wholeSize.h &&
+         f.parameters == nullptr && f.supportsPadding && f.inputPadding == -3 && f.platformData;
+}
+
+bool HandlesHold(const KPIHandleProcs& h) {
+  KPIHandle handle = h.newHandle(0);
+  if (!handle || h.getSize(handle) != 4) return false;
+  if (h.setSize(handle, 100) != 0 || h.getSize(handle) != 100) return false;
+  const auto* data = static_cast<const uint8_t*>(h.lockHandle(handle, 0));
+  for (int i = 0; i < 100; ++i) {
+    if (data[i] != 0) return false;
+  }
+  h.disposeHandle(handle);
+  return h.newHandle(-1) == nullptr && h.lockHandle(nullptr, 0) != nullptr;
+}
+
+bool BuffersHold(const KPIBufferProcs& b) {
+  void* buffer = nullptr;
+  if (b.allocate(1000, &buffer) != 0 || b.lock(buffer, 0) != buffer || b.space() != 1000000) return false;
+  b.free(buffer);
+  return true;
+}
+
+// The caller's chosen colour, after the special foreground colour was asked for too; the
+// services refuse to sample a point.
+bool ChooseColour(const KPIFilterRecord& f, int16_t colour[3]) {
+  KPIColorServicesInfo info{};
+  info.infoSize = sizeof(info);
+  info.selector = 2;
+  if (f.colorServices(&info) != -1) return false;
+  info.selector = 3;
+  info.colorComponents[0] = 0;
+  if (f.colorServices(&info) != 0) return false;
+  info.selector = 0;
+  if (f.colorServices(&info) != 0) return false;
+  std::memcpy(colour, info.colorComponents, 3 * sizeof(int16_t));
+  return true;
+}
+
+}  // namespace
+
+KELVO_FILTER ServicesFilter(int16_t selector, void* parameters, intptr_t* /*data*/, int16_t* result) {
+  auto& f = *static_cast<KPIFilterRecord*>(parameters);
+  static int16_t colour[3];
+  if (selector == kKPISelectorParameters && !RecordHolds(f)) *result = 10;
+  if (selector == kKPISelectorPrepare && !(HandlesHold(*f.handleProcs) && BuffersHold(*f.bufferProcs))) *result = 11;
+  if (selector == kKPISelectorStart) {
+    if (!ChooseColour(f, colour)) *result = 12;
+    f.outRect = f.filterRect;
+    f.outLoPlane = 0;
+    f.outHiPlane = 2;
+  }
+  if (selector != kKPISelectorContinue) return;
+  for (int y = 0; y < f.outRect.bottom - f.outRect.top; ++y) {
+    auto* out = static_cast<uint8_t*>(f.outData) + static_cast<int64_t>(y) * f.outRowBytes;
+    for (int x = 0; x < f.outRect.right - f.outRect.left; ++x) {
+      for (int plane = 0; plane < 3; ++plane) out[3 * x + plane] = static_cast<uint8_t>(colour[plane]);
+    }
+  }
+  AskForNothing(f);
+}
+
+KELVO_FILTER SampledFilter(int16_t selector, void* parameters, intptr_t* /*data*/, int16_t* /*result*/) {
+  auto& f = *static_cast<KPIFilterRecord*>(parameters);
+  if (selector == kKPISelectorStart) {
+    AskFor(f, KPIRect{0, 0, f.imageSize.v / 2, f.imageSize.h / 2});
+    f.inputRate = 2 << 16;
+  }
+  if (selector != kKPISelectorContinue) return;
+  for (int y = 0; y < f.outRect.bottom - f.outRect.top; ++y) {
+    std::memcpy(static_cast<uint8_t*>(f.outData) + static_cast<int64_t>(y) * f.outRowBytes,
+                static_cast<const uint8_t*>(f.inData) + static_cast<int64_t>(y) * f.inRowBytes, f.outRowBytes);
+  }
+  AskForNothing(f);
+}
+
+KELVO_FILTER MaskFilter(int16_t selector, void* parameters, intptr_t* /*data*/, int16_t* result) {
+  auto& f = *static_cast<KPIFilterRecord*>(parameters);
+  if (selector == kKPISelectorStart) {
+    f.outRect = f.maskRect = f.filterRect;
+    f.outLoPlane = 0;
+    f.outHiPlane = 2;
+  }
+  if (selector != kKPISelectorContinue) return;
+  if (!f.maskData) {
+    *result = 13;
+    return;
+  }
+  for (int y = 0; y < f.outRect.bottom - f.outRect.top; ++y) {
+    auto* out = static_cast<uint8_t*>(f.outData) + static_cast<int64_t>(y) * f.outRowBytes;
+    const auto* mask = static_cast<const uint8_t*>(f.maskData) + static_cast<int64_t>(y) * f.maskRowBytes;
+    for (int x = 0; x < f.outRect.right - f.outRect.left; ++x) std::memset(out + 3 * x, mask[x], 3);
+  }
+  AskForNothing(f);
 }
