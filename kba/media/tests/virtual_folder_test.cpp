@@ -17,6 +17,7 @@
 #include "kba/media/notify.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media_context.h"
 #include "kba/runtime/cross_thread_calls.h"
@@ -70,18 +71,16 @@ struct Recorder {
   std::vector<std::string> Take() { return std::exchange(events, {}); }
 };
 
-class VirtualFolder : public ::testing::Test {
+class VirtualFolder : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     sink_ = KdaNotifyCreateFromCallback(context_, &Recorder::Callback, &recorder_);
   }
   void TearDown() override {
     folder_.Reset();
     KdaNotifyClose(sink_);
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   // Opens the folder of `dir_`, advised to the recorder and listed once.
@@ -118,7 +117,6 @@ class VirtualFolder : public ::testing::Test {
 
   const fs::path dir_ = kelvo::test::MakeTempDir("virtual_folder");
   const fs::path cache_ = kelvo::test::MakeTempDir("virtual_folder_cache");
-  tagKdaContext* context_ = nullptr;
   KdaNotify* sink_ = nullptr;
   Recorder recorder_;
   kp::ComPtr<IKdaFolder> folder_;
