@@ -421,11 +421,17 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
             S_OK);
   SavePicture(dir_ / "a.jpg", 320, 240);
   SavePicture(dir_ / "b.jpg", 200, 300);
+  // Stored landscape, tagged by exiftool as turned a quarter clockwise: its thumbnail stands.
+  SavePicture(dir_ / "c.jpg", 320, 240);
+  const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-n",
+                                                                     "-Orientation=6", (dir_ / "c.jpg").string()});
+  ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
   Touch("notes.txt", "not a picture");
   Open();
   recorder_.Take();
   const KDAITEM a = Find("a.jpg");
   const KDAITEM b = Find("b.jpg");
+  const KDAITEM c = Find("c.jpg");
   HIMAGE thumbnail = 0;
   EXPECT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_FALSE);
   // Cache only: nothing is cached yet, so the item stays not visible.
@@ -434,6 +440,7 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->SetItemVisible(a, TRUE, FALSE), S_OK);
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_OK);
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_FALSE);
+  EXPECT_EQ(folder_->SetItemVisible(c, TRUE, FALSE), S_OK);
   auto waitFor = [&](size_t count) {
     std::vector<std::string> seen;
     for (int round = 0; round < 300 && seen.size() < count; ++round) {
@@ -444,10 +451,13 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
     std::sort(seen.begin(), seen.end());
     return seen;
   };
-  EXPECT_EQ(waitFor(2), (std::vector<std::string>{"203 a.jpg", "203 b.jpg"}));
+  EXPECT_EQ(waitFor(3), (std::vector<std::string>{"203 a.jpg", "203 b.jpg", "203 c.jpg"}));
   ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);
   EXPECT_EQ(KIMWidth(thumbnail), 160);
   ASSERT_EQ(folder_->GetItemThumbnail(b, &thumbnail), S_OK);
+  EXPECT_EQ(KIMHeight(thumbnail), 120);
+  ASSERT_EQ(folder_->GetItemThumbnail(c, &thumbnail), S_OK);
+  EXPECT_EQ(KIMWidth(thumbnail), 90) << "the thumbnail stands as the orientation tag says";
   EXPECT_EQ(KIMHeight(thumbnail), 120);
 
   // Out of view the thumbnail goes; back in view it comes from the cache.
