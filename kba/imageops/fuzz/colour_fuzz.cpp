@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the white balance, the colour enhancement, the channel mixer, the ProPhoto-Lab
-// conversions, the vignetting corrections and the image blend with small pictures of every
+// conversions, the vignetting corrections, the image blend and the hue and saturation map with
+// small pictures of every
 // depth, pictures of other sizes as destinations, arbitrary rectangles (outside the pictures
-// too), temperatures, tints, picks, weights (not numbers too) and strengths, and progress that
-// stops. No call may touch memory outside an image.
+// too), temperatures, tints, picks, weights (not numbers too), strengths and key colours, and
+// progress that stops. No call may touch memory outside an image.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_channel_mixer.h"
 #include "kba/kim_colour_temperature.h"
+#include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_prophoto_lab.h"
 #include "kba/kim_vignetting.h"
 
@@ -45,6 +47,17 @@ void Mixer(Input& in, HIMAGE source, HIMAGE target, int& answer) {
                         in.Rect(), Answer, &answer);
 }
 
+// Key colours of any ints, adjustments of any floats, in place or into the other picture.
+void HueSaturation(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  sHSMapEntry entries[4];
+  const int count = in.Between(0, 4);
+  for (sHSMapEntry& e : entries) {
+    e = {in.Between(-100, 155) * 2, in.Between(0, 255), in.Between(0, 255), 0, 0, 0, static_cast<float>(Weight(in) * 200),
+         static_cast<float>(Weight(in)), static_cast<float>(Weight(in))};
+  }
+  KimHueSatMap(source, in.Byte() & 1 ? source : target, entries, count, in.Byte() & 1, Answer, &answer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KimMixImages(source.Get(), target.Get(), Weight(in));
   KimAIPAntiVignetting(source.Get(), in.Between(-300, 300), Answer, &answer);
   KimAIPAntiVignettingCos4(target.Get(), in.Between(-300, 300), in.Between(-1, 300), Answer, &answer);
+  HueSaturation(in, source.Get(), target.Get(), answer);
   return 0;
 }
