@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the white balance, the colour enhancement, the channel mixer, the ProPhoto-Lab
-// conversions, the vignetting corrections, the image blend and the hue and saturation map with
-// small pictures of every
+// conversions, the vignetting corrections, the image blend, the hue and saturation map and the colour
+// effects with small pictures of every
 // depth, pictures of other sizes as destinations, arbitrary rectangles (outside the pictures
 // too), temperatures, tints, picks, weights (not numbers too), strengths and key colours, and
 // progress that stops. No call may touch memory outside an image.
@@ -12,6 +12,7 @@
 #include "kba/imageops/fuzz/fuzz_input.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_channel_mixer.h"
+#include "kba/kim_colour_effects.h"
 #include "kba/kim_colour_temperature.h"
 #include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_prophoto_lab.h"
@@ -58,6 +59,19 @@ void HueSaturation(Input& in, HIMAGE source, HIMAGE target, int& answer) {
   KimHueSatMap(source, in.Byte() & 1 ? source : target, entries, count, in.Byte() & 1, Answer, &answer);
 }
 
+// Shifts, strengths, stop lists (unordered, short, empty), limits and rectangles of any kind.
+void ColourEffects(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  const RECT r = in.Rect();
+  ColorBalance(source, target, r, in.Between(-300, 300), in.Between(-300, 300), in.Between(-300, 300), Answer, &answer);
+  Sepia(source, in.Byte() & 1 ? source : target, r, in.Between(-300, 300), Answer, &answer);
+  sGradientMapColorPos stops[4];
+  for (sGradientMapColorPos& stop : stops) stop = {static_cast<COLORREF>(in.Byte() * 0x10101u), in.Byte()};
+  const dsDynArray<sGradientMapColorPos> list{stops, in.Between(-1, 4)};
+  GradientMap(source, target, r, &list, Answer, &answer);
+  AlphaCompositeLimit(source, target, target, Weight(in));
+  AlphaCompositeLimit(source, target, source, in.Rect(), in.Rect(), in.Rect(), Weight(in));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KimAIPAntiVignetting(source.Get(), in.Between(-300, 300), Answer, &answer);
   KimAIPAntiVignettingCos4(target.Get(), in.Between(-300, 300), in.Between(-1, 300), Answer, &answer);
   HueSaturation(in, source.Get(), target.Get(), answer);
+  ColourEffects(in, source.Get(), target.Get(), answer);
   return 0;
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using imageops_test::CopyPixels;
 using imageops_test::PixelAt;
 using imageops_test::PixelBytes;
 using imageops_test::RandomPicture;
@@ -44,12 +45,6 @@ HIMAGE SpreadPicture(int width, int height, int bits, unsigned seed) {
   return image;
 }
 
-HIMAGE Copy(HIMAGE image) {
-  const HIMAGE copy = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
-  std::memcpy(KIMGetBits(copy), KIMGetBits(image), KIMSizeImage(image));
-  return copy;
-}
-
 int WorstDifference(HIMAGE a, HIMAGE b) {
   int worst = 0;
   const int samples = KIMWidth(a) * 3;
@@ -74,7 +69,7 @@ TEST(Equalisation, PerChannelMatchesVips) {
   RunTool({"vips", "hist_equal", (dir / "in.ppm").string(), (dir / "out.ppm").string()});
   const KimImageRef vips(ReadPicture(dir / "out.ppm"));
   ASSERT_TRUE(vips.Get());
-  const KimImageRef out(KIMCreateImage(256, 256, 24)), inPlace(Copy(picture.Get())), half(Copy(picture.Get()));
+  const KimImageRef out(KIMCreateImage(256, 256, 24)), inPlace(CopyPixels(picture.Get())), half(CopyPixels(picture.Get()));
   KimAIPxEqualizeHistogram(picture.Get(), out.Get(), 1);
   EXPECT_LE(WorstDifference(out.Get(), vips.Get()), 1);
   ASSERT_EQ(KimAIPEqualizeHistogramRGB(inPlace.Get(), 100), 1);

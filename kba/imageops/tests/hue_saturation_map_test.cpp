@@ -22,6 +22,7 @@
 
 namespace {
 
+using imageops_test::CopyPixels;
 using imageops_test::PixelAt;
 using imageops_test::PixelBytes;
 using imageops_test::RandomPicture;
@@ -30,12 +31,6 @@ using imageops_test::RunTool;
 
 sHSMapEntry Entry(int r, int g, int b, float shift, float saturation, float lightness) {
   return {r, g, b, -1, -1, -1, shift, saturation, lightness};
-}
-
-HIMAGE Copy(HIMAGE image) {
-  const HIMAGE copy = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
-  std::memcpy(KIMGetBits(copy), KIMGetBits(image), KIMSizeImage(image));
-  return copy;
 }
 
 // Pixel (x, y) of a 24- or 48-bit image as red, green, blue.
@@ -192,7 +187,7 @@ TEST(KimHueSatMap, ShiftsNearTheKeyColour) {
 TEST(KimHueSatMap, InPlaceEqualsSeparate) {
   for (const int bits : {24, 48}) {
     sHSMapEntry entries[2] = {Entry(200, 40, 40, 40, 1.3f, 0.8f), Entry(40, 60, 220, -50, 0.5f, 1.2f)};
-    const KimImageRef source(RandomPicture(64, 48, bits, 3)), inPlace(Copy(source.Get())),
+    const KimImageRef source(RandomPicture(64, 48, bits, 3)), inPlace(CopyPixels(source.Get())),
         destination(KIMCreateImage(64, 48, bits));
     KimHueSatMap(source.Get(), destination.Get(), entries, 2, 0, nullptr, nullptr);
     KimHueSatMap(inPlace.Get(), inPlace.Get(), entries, 2, 0, nullptr, nullptr);
