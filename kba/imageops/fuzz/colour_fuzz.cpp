@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the white balance, the colour enhancement, the channel mixer, the ProPhoto-Lab
-// conversions, the vignetting corrections, the image blend, the hue and saturation map and the colour
-// effects with small pictures of every
+// conversions, the vignetting corrections, the image blend, the hue and saturation map, the colour
+// effects and the tone tools with small pictures of every
 // depth, pictures of other sizes as destinations, arbitrary rectangles (outside the pictures
 // too), temperatures, tints, picks, weights (not numbers too), strengths and key colours, and
 // progress that stops. No call may touch memory outside an image.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kba/imageops/fuzz/fuzz_input.h"
 #include "kba/kim/image_object.h"
@@ -16,6 +17,7 @@
 #include "kba/kim_colour_temperature.h"
 #include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_prophoto_lab.h"
+#include "kba/kim_tone_tools.h"
 #include "kba/kim_vignetting.h"
 
 namespace {
@@ -72,6 +74,21 @@ void ColourEffects(Input& in, HIMAGE source, HIMAGE target, int& answer) {
   AlphaCompositeLimit(source, target, source, in.Rect(), in.Rect(), in.Rect(), Weight(in));
 }
 
+int AnswerEx(void* answer, int, int, int) { return *static_cast<int*>(answer); }
+
+// Every deinterlace method (and unknown ones), thresholds, tables, grain cells and amounts.
+void ToneTools(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  KimImageRef(KIMDeinterlace(source, in.Between(-1, 6), in.Byte() & 1, in.Between(-1, 300), in.Byte() & 1, AnswerEx,
+                             &answer));
+  std::vector<BYTE> table(256);
+  for (BYTE& v : table) v = in.Byte();
+  KIMModifyImageUsingTables(source, target, in.Byte() & 1 ? table.data() : nullptr, table.data(), nullptr,
+                            in.Byte() & 1 ? table.data() : nullptr, AnswerEx, &answer);
+  KimImageRef(KIMModifyImageUsingTables(source, table.data(), nullptr, nullptr, nullptr, AnswerEx, &answer));
+  TransferLuminosity(source, target);
+  KimImageRef(KIMAddGrain(source, in.Between(-1, 50), in.Between(-300, 300), in.Byte() & 1, AnswerEx, &answer));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KimAIPAntiVignettingCos4(target.Get(), in.Between(-300, 300), in.Between(-1, 300), Answer, &answer);
   HueSaturation(in, source.Get(), target.Get(), answer);
   ColourEffects(in, source.Get(), target.Get(), answer);
+  ToneTools(in, source.Get(), target.Get(), answer);
   return 0;
 }
