@@ -160,6 +160,19 @@ TEST(KimHueSatMap, AtMost250Entries) {
   EXPECT_EQ(PixelBytes(a.Get()), PixelBytes(b.Get()));
 }
 
+// Key colours as monitor colours go through the monitor profile (sRGB when none is set) into the
+// working space: a grey key's value follows the sRGB curve, where plain keys follow the 2.2 power.
+TEST(KimHueSatMap, MonitorKeysFollowTheMonitorProfile) {
+  const KimImageRef one(KIMCreateImage(1, 1, 24));
+  sHSMapEntry monitor = Entry(200, 200, 200, 10, 1, 1), plain = monitor;
+  KimHueSatMap(one.Get(), one.Get(), &monitor, 1, 1, nullptr, nullptr);
+  KimHueSatMap(one.Get(), one.Get(), &plain, 1, 0, nullptr, nullptr);
+  const double srgb = std::pow((200 / 255.0 + 0.055) / 1.055, 2.4);
+  EXPECT_NEAR(monitor.value, srgb * 100, 0.3);
+  EXPECT_NEAR(monitor.saturation, 0, 0.05);
+  EXPECT_NEAR(plain.value, std::pow(200 / 255.0, 2.2) * 100, 1e-3);
+}
+
 // A key colour's hue shift turns that colour by nearly the shift, a cyan half a turn away keeps
 // its value, and a grey pixel stays grey while a grey key's lightness factor brightens it.
 TEST(KimHueSatMap, ShiftsNearTheKeyColour) {
