@@ -190,6 +190,7 @@ TEST(Equalisation, LuminanceInPlace) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 100; ++x) std::memset(PixelAt(ramp.Get(), x, y), 20 + x, 3);
   }
+  std::memset(PixelAt(ramp.Get(), 99, 9), 255, 3);  // white reads the curve at its last level
   BYTE* coloured = PixelAt(ramp.Get(), 50, 5);
   coloured[0] = 40, coloured[1] = 80, coloured[2] = 60;  // luminance about 70
   ASSERT_EQ(KimAIPEqualizeHistogram(ramp.Get(), 1, 1, 100), 1);
