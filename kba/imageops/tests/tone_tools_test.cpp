@@ -101,6 +101,24 @@ struct Reports {
   }
 };
 
+// The deinterlacer's reports: half the height as the range (the height for the blend), a step
+// per pair of lines, per result row of the half size, per even memory row of each blend pass.
+TEST(KIMDeinterlace, Reports) {
+  struct Case {
+    int method, height, range, steps;
+  };
+  for (const Case& c : {Case{2, 10, 5, 5}, {0, 9, 4, 4}, {5, 10, 5, 5}, {4, 9, 4, 4}, {1, 10, 10, 15}}) {
+    const KimImageRef picture(RandomPicture(6, c.height, 24, 2));
+    Reports reports;
+    const KimImageRef result(KIMDeinterlace(picture.Get(), c.method, 1, 5, 0, &Reports::Hear, &reports));
+    ASSERT_TRUE(result.Get());
+    ASSERT_EQ(reports.calls.size(), static_cast<size_t>(c.steps + 3)) << c.method;
+    EXPECT_EQ(reports.calls[0], (std::array<int, 3>{1, 0, c.range}));
+    EXPECT_EQ(reports.calls[c.steps + 1], (std::array<int, 3>{0, c.steps, c.range}));
+    EXPECT_EQ(reports.calls.back(), (std::array<int, 3>{c.range, 0, 0}));
+  }
+}
+
 // Tables: the master after the channel tables, a copy without tables, the 16-bit form, the
 // new-image form, and the reports of a row every 100 rows.
 TEST(KIMModifyImageUsingTables, MapsThroughTables) {
