@@ -7,6 +7,7 @@
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_execution.h"
+#include "kba/catalog/catalogue_result_info.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
 #include "kba/media/util.h"
@@ -95,27 +96,41 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     return 0;
   }
 
+  // One found photo: its path, its image id and, when the query searched text or a position,
+  // what the search tells of it.
+  struct Found {
+    std::wstring path;
+    int64_t id;
+    kp::ComPtr<IKluItemRuntimeInfoSource> info;
+  };
+
   void List(tagKdaContext* context, CKluIndex& index) {
-    std::vector<std::pair<std::wstring, int64_t>> rows;
+    std::vector<Found> rows;
     rows.reserve(1024);
     KluRunIndexQuery(
         index, nullptr,
-        [&](CKluIndex&, KluSqliteStatement& statement, bool, const std::wstring&) {
+        [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
           while (statement.Step() == SQLITE_ROW) {
-            std::wstring path = statement.ColumnText(1);
-            if (!path.empty()) rows.emplace_back(std::move(path), statement.ColumnInt64(0));
+            Found found{statement.ColumnText(1), statement.ColumnInt64(0), {}};
+            if (found.path.empty()) continue;
+            if (informed &&
+                FAILED(KluCreateResultInfo(&index, search_text, found.id, statement.ColumnFloat(2),
+                                           statement.ColumnFloat(3), found.info.Put()))) {
+              continue;
+            }
+            rows.push_back(std::move(found));
           }
         },
         text_.c_str(), sort_mode_);
     std::vector<int64_t> gone;
-    for (const auto& [path, id] : rows) {
+    for (const Found& found : rows) {
       if (ShouldContinue() != 1) break;
       kp::ComPtr<IKluPath> location;
       kp::ComPtr<IKdaItem> item;
-      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
-          FAILED(KluCreateShellPathFromPath(path.c_str(), location.Put())) ||
+      if (GetFileAttributesW(found.path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+          FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put())) ||
           FAILED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
-        gone.push_back(id);
+        gone.push_back(found.id);
         continue;
       }
       AddPath(location.Get());
