@@ -58,6 +58,10 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override {
     return KdaCopyItemText(name_.c_str(), buffer, length);
   }
+  // The query text of the search the item stands for.
+  HRESULT GetRuntimeText(wchar_t* buffer, size_t length) override {
+    return KdaCopyItemText(path_->text().c_str(), buffer, length);
+  }
 
  private:
   kp::ComPtr<CKluPath_IndexQuery> path_;

@@ -136,6 +136,9 @@ TEST_F(CatalogueQueryPath, BindsItsParsedQueryAndMakesAFolderItem) {
   wchar_t name[MAX_PATH];
   EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
   EXPECT_STREQ(name, L"Catalogue \u2014 Text: cat");
+  EXPECT_EQ(item->GetRuntimeText(name, MAX_PATH), S_OK);  // the item's query text
+  EXPECT_STREQ(name, L"index://ft:cat");
+  EXPECT_EQ(item->GetRuntimeText(name, 0), E_INVALIDARG);
   ASSERT_EQ(QueryPath(L"index://unknown")->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
   EXPECT_EQ(item->GetDisplayName(name, MAX_PATH), S_OK);
   EXPECT_STREQ(name, L"index://unknown");  // no display line: the text itself
