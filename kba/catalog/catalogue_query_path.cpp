@@ -12,10 +12,12 @@
 #include "kba/media/path_data.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder.h"
+#include "kba/media/zombie_path.h"
 #include "kba/media_context.h"
 #include "kba/media_util.h"
 #include "platform/com/com.h"
 #include "platform/win/files.h"
+#include "platform/win/volumes.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -24,6 +26,21 @@ constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int32_t kItemOptions = 37;
 constexpr int kBelowNormalPriority = -1;
+
+// Where removable media are mounted: a folder of a medium lies below one of these.
+constexpr const wchar_t* kMediaFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
+
+// True when the path lies on a removable medium that is not mounted now: it is below a
+// folder where media are mounted, but the volume that holds it is not mounted there.
+bool IsOnAbsentMedium(const std::wstring& path) {
+  wchar_t volume[MAX_PATH] = {};
+  if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return false;
+  const std::wstring_view root(volume);
+  for (const wchar_t* media : kMediaFolders) {
+    if (path.starts_with(media)) return !root.starts_with(media);
+  }
+  return false;
+}
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -130,14 +147,23 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     for (const Found& found : rows) {
       if (ShouldContinue() != 1) break;
       kp::ComPtr<IKluPath> location;
-      kp::ComPtr<IKdaItem> item;
-      if (GetFileAttributesW(found.path.c_str()) == INVALID_FILE_ATTRIBUTES ||
-          FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put())) ||
-          FAILED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
+      if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put()))) {
         gone.push_back(found.id);
         continue;
       }
-      AddPath(location.Get());
+      kp::ComPtr<IKdaItem> item;
+      if (GetFileAttributesW(found.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+          SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
+        AddPath(location.Get());
+        continue;
+      }
+      // A photo on a medium that is not connected stays listed, as a placeholder.
+      kp::ComPtr<IKluPath> placeholder;
+      if (IsOnAbsentMedium(found.path) && SUCCEEDED(CreateZombiePath(location.Get(), placeholder.Put()))) {
+        AddPath(placeholder.Get());
+      } else {
+        gone.push_back(found.id);
+      }
     }
     index.DeleteImages(gone);
   }

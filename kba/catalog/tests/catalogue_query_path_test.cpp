@@ -13,6 +13,7 @@
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_result_info.h"
 #include "kba/catalog/tests/catalog_test_support.h"
+#include "kba/catalog/tests/catalogue_test_item.h"
 #include "kba/catalog/tests/context_catalogue.h"
 #include "kba/catalog/tests/query_folder_names.h"
 #include "kba/media/path_data.h"
@@ -169,13 +170,27 @@ TEST_F(CatalogueQueryPath, QueryFolderListsThePhotosFound) {
     ASSERT_EQ(index->RefreshFile(context_, photo.wstring().c_str()), S_OK);
   }
   fs::remove(photos / "Garden" / "roses.jpg");
+  CatalogueTestItem card(L"/media/kelvo-absent-user/CARD/DCIM/card.jpg");  // a card that is not plugged in
+  card.texts[4] = L"Tulips on a card";
+  ASSERT_EQ(index->WriteItem(&card), S_OK);
 
   const auto listing = [&](const std::wstring& text) { return QueryFolderNames(context_, text); };
   EXPECT_EQ(listing(L"index://folder: " + (photos / "Garden").wstring() + L"*"), std::vector<std::string>{"tulips.jpg"});
   EXPECT_EQ(listing(L"index://folder: " + photos.wstring()), std::vector<std::string>{"city.jpg"});
+  // The card's photo is shown as offline; the photo on the disk as it is.
+  std::vector<std::string> offline;
+  for (const auto& item : QueryFolderItems(context_, L"index://ft:tulips")) {
+    wchar_t name[MAX_PATH] = {};
+    uint32_t flags = 0;
+    item->GetDisplayName(name, MAX_PATH);
+    item->TestFlags(KDA_ITEM_ZOMBIE, &flags);
+    offline.push_back(kp::WideToUtf8(name) + (flags ? " offline" : ""));
+  }
+  std::sort(offline.begin(), offline.end());
+  EXPECT_EQ(offline, (std::vector<std::string>{"card.jpg offline", "tulips.jpg"}));
   int32_t count = 0;
   EXPECT_EQ(index->GetImageCount(&count), S_OK);
-  EXPECT_EQ(count, 2);  // the gone photo left the catalogue
+  EXPECT_EQ(count, 3);  // the gone photo left the catalogue; the card's stays
 }
 
 // A text and position search tells of each photo found the words that matched, its rank and
