@@ -8,6 +8,8 @@
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_execution.h"
 #include "kba/catalog/catalogue_result_info.h"
+#include "kba/folder_filter.h"
+#include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
 #include "kba/media/util.h"
@@ -92,10 +94,14 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   CKluFolderSource_IndexQuery(tagKdaContext* context, std::wstring text) : context_(context), text_(std::move(text)) {}
   ~CKluFolderSource_IndexQuery() override { StopThread(); }
 
+  // The first listing starts the worker with the folder's sort mode and a copy of its filter;
+  // rows that the SQL sorted keep their order in the folder.
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override {
     if (!started_) {
       started_ = true;
       sort_mode_ = sortMode;
+      SetBatchFlags(0, 0, 0, KluQuerySortsBy(sortMode) ? KLU_UPDATE_KEEP_ORDER : 0);
+      if (const HRESULT copied = CopyFilter(filter); FAILED(copied)) return copied;
       if (const HRESULT hr = StartThread(&CKluFolderSource_IndexQuery::Worker, this, kBelowNormalPriority); FAILED(hr)) {
         return hr;
       }
@@ -104,6 +110,14 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   }
 
  private:
+  HRESULT CopyFilter(IKdaFilter* filter) {
+    if (!filter) return S_FALSE;
+    filter_.Attach(KdaCreateFilter(context_));
+    if (!filter_) return E_OUTOFMEMORY;
+    if (const HRESULT copied = filter->CopyTo(~0u, filter_.Get()); FAILED(copied)) return copied;
+    return filter_->Prepare();
+  }
+
   static DWORD Worker(void* argument) {
     auto* source = static_cast<CKluFolderSource_IndexQuery*>(argument);
     CoInitialize(nullptr);
@@ -154,7 +168,8 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
       kp::ComPtr<IKdaItem> item;
       if (GetFileAttributesW(found.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
           SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
-        AddPath(location.Get());
+        // The item is the worker's context's and stays on this thread: the folder makes its own.
+        if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) AddPath(location.Get());
         continue;
       }
       // A photo on a medium that is not connected stays listed, as a placeholder.
@@ -170,6 +185,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
 
   tagKdaContext* context_;  // the folder's context, which outlives its source
   std::wstring text_;
+  kp::ComPtr<IKdaFilter> filter_;  // the folder's conditions, or none
   int32_t sort_mode_ = 0;
   bool started_ = false;
 };

@@ -93,7 +93,8 @@ class CKluItemRuntimeInfoSourceForFTSIndexQuery final
 
   // S_OK once the words are known; E_PENDING while the indexing thread looks them up.
   HRESULT LookUpWords(bool allowPending) {
-    if (!request_ && (!allowPending || !Queue())) {
+    if (!request_) {
+      if (allowPending && Queue()) return E_PENDING;
       const HRESULT found = index_->GetMatchOffsets(search_.c_str(), image_id_, words_, kWordUnits);
       if (FAILED(found)) return found;
       done_ = true;

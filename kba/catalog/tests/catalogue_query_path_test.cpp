@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "kba/catalog/tests/catalogue_test_item.h"
 #include "kba/catalog/tests/context_catalogue.h"
 #include "kba/catalog/tests/query_folder_names.h"
+#include "kba/folder_filter.h"
 #include "kba/media/path_data.h"
 #include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/started_media.h"
@@ -37,8 +39,9 @@ kp::ComPtr<IKluPath> QueryPath(const std::wstring& text) {
 class CatalogueQueryPath : public StartedMedia {};
 
 // The items a query folder lists once its source has finished.
-std::vector<kp::ComPtr<IKdaItem>> QueryFolderItems(tagKdaContext* context, const std::wstring& text) {
-  const kp::ComPtr<IKdaFolder> folder = FinishedQueryFolder(context, text);
+std::vector<kp::ComPtr<IKdaItem>> QueryFolderItems(tagKdaContext* context, const std::wstring& text,
+                                                   const std::function<void(IKdaFolder*)>& set_up = {}) {
+  const kp::ComPtr<IKdaFolder> folder = FinishedQueryFolder(context, text, set_up);
   if (!folder) return {};
   std::vector<kp::ComPtr<IKdaItem>> items;
   kp::ComPtr<IKdaFolderEnum> walk;
@@ -230,6 +233,32 @@ TEST_F(CatalogueQueryResults, ResultsAnswerMatchedWordsRankAndDistance) {
   for (const uint32_t id : {kKluInfoMatchedWords, kKluInfoSearchRank, kKluInfoGpsDistance}) {
     EXPECT_EQ(AskItem(plain[0].Get(), id).result, S_FALSE) << id;
   }
+}
+
+// The folder's sort mode and filter reach the search: the best-ranked photo comes first, and
+// photos that the filter refuses are not listed.
+TEST_F(CatalogueQueryResults, FolderSortAndFilterShapeTheResults) {
+  Photo(photos_ / "tulips.jpg", "Red tulips", "50.08", "14.42");
+  Photo(photos_ / "many.jpg", "tulips tulips tulips", "50.08", "14.42");
+  const auto names = [](const std::vector<kp::ComPtr<IKdaItem>>& items) {
+    std::vector<std::string> listed;
+    for (const auto& item : items) {
+      wchar_t name[MAX_PATH] = {};
+      item->GetDisplayName(name, MAX_PATH);
+      listed.push_back(kp::WideToUtf8(name));
+    }
+    return listed;
+  };
+  const auto best_first = QueryFolderItems(context_, L"index://ft:tulips", [](IKdaFolder* folder) {
+    EXPECT_EQ(folder->SetSortMode(-1177), S_OK);
+  });
+  EXPECT_EQ(names(best_first), (std::vector<std::string>{"many.jpg", "tulips.jpg"}));
+  const auto filtered = QueryFolderItems(context_, L"index://ft:tulips", [](IKdaFolder* folder) {
+    kp::ComPtr<IKdaFilter> filter;
+    ASSERT_EQ(folder->GetFilter(filter.Put()), S_OK);
+    ASSERT_EQ(filter->SetWildcards(L"t*"), S_OK);
+  });
+  EXPECT_EQ(names(filtered), std::vector<std::string>{"tulips.jpg"});
 }
 
 // Asked with pending allowed, the words are looked up by the indexing thread: first E_PENDING,

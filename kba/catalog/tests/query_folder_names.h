@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@
 #include "platform/win/process.h"
 #include "platform/win/text.h"
 
-// The folder of a catalogue query, once its source has finished (null when it cannot be bound).
-inline kp::ComPtr<IKdaFolder> FinishedQueryFolder(tagKdaContext* context, const std::wstring& text) {
+// The folder of a catalogue query, once its source has finished (null when it cannot be bound);
+// `set_up` may set its sort mode and filter before it lists.
+inline kp::ComPtr<IKdaFolder> FinishedQueryFolder(tagKdaContext* context, const std::wstring& text,
+                                                  const std::function<void(IKdaFolder*)>& set_up = {}) {
   kp::ComPtr<IKluPath> path;
   EXPECT_EQ(KluCreateIndexQueryPath(text.c_str(), path.Put()), S_OK) << kp::WideToUtf8(text);
   kp::ComPtr<IKdaFolder> folder;
   if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  if (folder && set_up) set_up(folder.Get());
   for (int i = 0; i < 250 && folder; ++i) {
     folder->Refresh();
     folder->CheckForEvents();
