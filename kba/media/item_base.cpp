@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "kba/media/media_context.h"
+#include "platform/shell/file_info.h"
 
 namespace {
 
@@ -229,4 +231,14 @@ HRESULT CKluPath_Base::IsSameKind(IKluPath* other) {
   if (const HRESULT hr = other->GetClassID(&theirs); FAILED(hr)) return hr;
   if (const HRESULT hr = GetClassID(&mine); FAILED(hr)) return hr;
   return IsEqualIID(mine, theirs) ? S_OK : S_FALSE;
+}
+
+void KdaIconsOfName(const wchar_t* name, DWORD attributes, int32_t* icon, int32_t* openIcon) {
+  for (const auto& [out, open] : {std::pair{icon, 0u}, std::pair{openIcon, SHGFI_OPENICON}}) {
+    if (!out) continue;
+    SHFILEINFOW info{};
+    info.iIcon = -1;
+    SHGetFileInfoW(name, attributes, &info, sizeof(info), SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | open);
+    *out = info.iIcon;
+  }
 }

@@ -73,3 +73,7 @@ class CKluPath_Base : public COrvUnknown<IKluPath, IID_IKluPath> {
 // Copies text into a caller buffer (cut and terminated); S_OK when the text is not empty,
 // S_FALSE when it is; E_INVALIDARG for a null buffer or length.
 HRESULT KdaCopyItemText(const wchar_t* text, wchar_t* buffer, size_t length);
+
+// The system image list's icon and open icon (each may be null) of a made-up file name with
+// the attributes, without touching the disk; -1 where the list has none.
+void KdaIconsOfName(const wchar_t* name, DWORD attributes, int32_t* icon, int32_t* openIcon);

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The suite's bars on a real desktop, in the dark scheme: a menu bar of a menu
 // from the test resource module over a stored rebar whose band holds an own
-// tool bar of buttons, a combo button and a colour button. Input goes through
-// the X server (XTEST): a tool bar button is clicked, Alt with a mnemonic opens
-// a drop-down whose second item Down and Enter run, and a click on a bar item
-// opens its drop-down. The screen is photographed with the tool bar whole
-// ("<name>_tool_bar.png") and with the drop-down open. The program checks the
-// commands its window received. Exits 0 only when every check passes.
+// tool bar of buttons, a combo button and a colour button; below it a tool bar
+// of a slider, a combo box, a rating and colour labels, and a column of buttons
+// with an overflow button. Input goes through the X server (XTEST): a tool bar
+// button is clicked, Alt with a mnemonic opens a drop-down whose second item
+// Down and Enter run, a rating star is clicked, the column shrinks until two
+// buttons go to its overflow menu, which a click opens and where a click runs a
+// hidden command, and a click on a bar item opens its drop-down. The screen is
+// photographed with the tool bars whole ("<name>_tool_bar.png"), with the
+// overflow menu open ("<name>_overflow.png") and with the drop-down open. The
+// program checks the commands and values its window received. Exits 0 only
+// when every check passes.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -16,11 +21,13 @@
 #include "klu/controls/bars/stored_rebar.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_combo_box.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/tests/scheme_face.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -29,10 +36,14 @@ namespace {
 
 constexpr UINT kBarMenu = 3100;
 constexpr int kFile = 0, kEdit = 1;
-constexpr int kCopy = 10386, kPaste = 10420, kCut = 10391, kRename = 10434;
-constexpr int kColour = 503, kCombo = 504;
+constexpr int kCopy = 10386, kPaste = 10420, kCut = 10391, kRename = 10434, kCopyTo = 10387;
+constexpr int kColour = 503, kCombo = 504, kSlider = 505, kComboBox = 506, kRating = 10431, kLabels = 10378;
+constexpr UINT kSliderLabel = 31272;
+constexpr int kRatingPicked = 3;
 constexpr int kRebarId = 300;
 constexpr int kMenuHeight = 24, kBandHeight = 35;
+constexpr int kValueBarTop = kMenuHeight + kBandHeight + 8;
+constexpr int kColumnTop = kValueBarTop + kBandHeight + 8;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 160;
@@ -45,8 +56,8 @@ kp::ui::DialogSpec BarsTemplate() {
   spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
   spec.x = 30;
   spec.y = 20;
-  spec.cx = 330;
-  spec.cy = 150;
+  spec.cx = 420;
+  spec.cy = 180;
   spec.title = L"Bars";
   return spec;
 }
@@ -68,6 +79,8 @@ class BarsDialog : public CExtDialog {
     width_ = client.right;
     MakeMenuBar();
     MakeToolBarBand();
+    MakeValueBar();
+    MakeColumn();
     script_.SetSteps(Steps());
     ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
     return TRUE;
@@ -76,20 +89,22 @@ class BarsDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_TIMER:
         if (wParam != kTickTimer) break;
         if (!script_.Tick()) Finish();
         return 0;
       case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) break;
+        // The value bar's controls tell their changes too; only menu and button commands count.
+        if (const HWND control = reinterpret_cast<HWND>(lParam);
+            control && !tools_.IsItemWindow(control) && !column_.IsItemWindow(control)) {
+          return 0;
+        }
         commands_.push_back(LOWORD(wParam));
+        return 0;
+      case WM_EXT_RATINGPICKED:
+        if (LOWORD(wParam) == kRating) picked_ = HIWORD(wParam);
         return 0;
       case WM_DESTROY: CExtMenuMaster::SetModuleBarMaster(nullptr); break;
       default: break;
@@ -138,6 +153,64 @@ class BarsDialog : public CExtDialog {
     if (!rebar_.InsertBand(static_cast<UINT>(-1), &band)) failures_.push_back("the tool bar band was refused");
   }
 
+  // A tool bar of value controls on its own gradient, below the rebar.
+  void MakeValueBar() {
+    values_.bParentBackground = FALSE;
+    const RECT bar{0, kValueBarTop, width_, kValueBarTop + kBandHeight};
+    values_.Create(this, &bar);
+    values_.AddSlider(kSlider, 0, 100, 1, L"%3.0f", 40, L"", kSliderLabel);
+    if (CThemeComboBox* combo = values_.AddComboBox(kComboBox, 70, L"", 0)) {
+      for (const wchar_t* text : {L"Fast", L"Fine", L"Best"}) combo->AddString(text);
+    }
+    values_.AddRating(kRating);
+    values_.AddColorLabels(kLabels);
+    values_.LoadLayout({{1, kSlider, TBI_SLIDER}, {1, kComboBox, TBI_COMBOBOX}, {1, 0, TBI_SEPARATOR},
+                        {1, kRating, TBI_RATING}, {1, kLabels, TBI_COLORLABELS}});
+    values_.SetItemValue(kComboBox, 1);
+    values_.SetItemText(kLabels, L"Green");
+    if (values_.CalcGroupWidth(1) > width_) failures_.push_back("the value bar is wider than the window");
+  }
+
+  // A column of five buttons that shrinks until two of them reach into its overflow strip.
+  void MakeColumn() {
+    column_.bHorizontal = FALSE;
+    column_.bOverflowButton = TRUE;
+    column_.bParentBackground = FALSE;
+    const RECT bar{8, kColumnTop, 8 + 24, kColumnTop + 5 * 24 + 13};
+    column_.Create(this, &bar);
+    const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON},   {1, kPaste, TBI_BUTTON},  {1, kCut, TBI_BUTTON},
+                                      {1, kRename, TBI_BUTTON}, {1, kCopyTo, TBI_BUTTON}, {-1, 0, 0}};
+    column_.AddButtons(table);
+    column_.SelectItemGroup(1);
+  }
+  void ShrinkColumn() {
+    ::SetWindowPos(column_.m_hWnd, nullptr, 0, 0, 24, 3 * 24 + 13, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  bool ColumnOverflowed() const {
+    return ::IsWindowVisible(column_.GetOverflowButton()->m_hWnd) &&
+           ::IsWindowVisible(column_.FindItem(kCut)->window) && !::IsWindowVisible(column_.FindItem(kRename)->window) &&
+           !::IsWindowVisible(column_.FindItem(kCopyTo)->window);
+  }
+  // The overflow menu: the two hidden commands, a separator and the resource's own items.
+  static const CExtMenuPopup* OverflowMenu() {
+    const CExtMenuMaster* master = CExtMenuMaster::ModalMaster();
+    const CExtMenuPopup* level = master ? master->OpenLevel() : nullptr;
+    if (!level || !::IsWindowVisible(level->m_hWnd) || level->ItemCount() < 3) return nullptr;
+    const bool listed = static_cast<int>(level->Item(0).nCommand) == kRename &&
+                        static_cast<int>(level->Item(1).nCommand) == kCopyTo && level->Item(2).bSeparator;
+    return listed ? level : nullptr;
+  }
+  static POINT MenuItemPoint(const CExtMenuPopup& level, int index) {
+    const RECT& r = level.Item(index).rcItem;
+    return ScreenPoint(level.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  POINT RatingCellPoint(int cell) const {
+    const HWND rating = values_.FindItem(kRating)->window;
+    const RECT r = static_cast<CExtRatingCtrl*>(values_.FindItem(kRating)->control.get())->CellRect(cell);
+    return ScreenPoint(rating, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  int Rating() const { return static_cast<CExtRatingCtrl*>(values_.FindItem(kRating)->control.get())->GetRating(); }
+
   POINT BarItemPoint(int index) const {
     const RECT& r = menu_.BarItem(index).rcItem;
     return ScreenPoint(host_.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -169,6 +242,21 @@ class BarsDialog : public CExtDialog {
            qt::FakeKey(kReturnKey);
          },
          [this] { return Received(kPaste) && menu_.OpenLevel() == nullptr; }},
+        {"a click on the fourth rating cell picks three stars and tells the window",
+         [this] { qt::FakeClick(RatingCellPoint(kRatingPicked)); },
+         [this] { return picked_ == kRatingPicked && Rating() == kRatingPicked && ::GetCapture() == nullptr; }},
+        {"the shrunk column hides its last two buttons under the overflow strip", [this] { ShrinkColumn(); },
+         [this] { return ColumnOverflowed(); }},
+        {"a click on the overflow button lists the hidden commands",
+         [this] { qt::FakeClick(CentreOf(column_.GetOverflowButton()->m_hWnd)); },
+         [] { return OverflowMenu() != nullptr; }},
+        {"the screen photographed with the overflow menu open",
+         [this] { PhotographScreen(BesideScreenshot("_overflow"), kMinColours, failures_); }, [] { return true; }},
+        {"a click on Copy to in the overflow menu sends it to the window",
+         [] {
+           if (const CExtMenuPopup* menu = OverflowMenu()) qt::FakeClick(MenuItemPoint(*menu, 1));
+         },
+         [this] { return Received(kCopyTo) && CExtMenuMaster::ModalMaster() == nullptr; }},
         {"a click on Edit opens its menu", [this] { qt::FakeClick(BarItemPoint(kEdit)); },
          [this] { return Open(kEdit, kCut); }},
         {"the screen photographed with the menu open",
@@ -179,10 +267,12 @@ class BarsDialog : public CExtDialog {
   void Finish() {
     ::KillTimer(m_hWnd, kTickTimer);
     for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
-    // Nothing but the two commands asked for may have arrived: no stray command
+    // Nothing but the three commands asked for may have arrived: no stray command
     // from a resent click or key.
     for (const int command : commands_) {
-      if (command != kCopy && command != kPaste) failures_.push_back("stray command " + std::to_string(command));
+      if (command != kCopy && command != kPaste && command != kCopyTo) {
+        failures_.push_back("stray command " + std::to_string(command));
+      }
     }
     menu_.CancelMenu();
     EndDialog(IDOK);
@@ -195,7 +285,10 @@ class BarsDialog : public CExtDialog {
   CExtMenuHost host_;
   CKReBarCtrl rebar_;
   CExtToolBarCtrl tools_;
+  CExtToolBarCtrl values_;
+  CExtToolBarCtrl column_;
   std::vector<int> commands_;
+  int picked_ = -1;
   std::vector<std::string> failures_;
   DECLARE_MESSAGE_MAP()
 };

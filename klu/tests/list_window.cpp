@@ -27,7 +27,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/tests/scheme_face.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
@@ -209,13 +209,7 @@ class ListFrame : public CWnd {
         script_.Tick(*this);
         if (script_.Finished()) ::DestroyWindow(m_hWnd);
         return 0;
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_DESTROY:
         ::PostQuitMessage(0);
         break;

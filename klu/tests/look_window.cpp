@@ -45,6 +45,7 @@
 #include "klu/controls/themed/theme_static.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/tests/scheme_face.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -353,13 +354,7 @@ class LookDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_CTLCOLORDLG:
       case WM_CTLCOLORSTATIC:
       case WM_CTLCOLORBTN: {

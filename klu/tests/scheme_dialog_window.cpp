@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A dialog of the suite's own controls on a real desktop, in the dark scheme: themed buttons,
-// check boxes, a combo box, edits, a slider with its value buddy, a spin edit, rating and
-// colour-label controls, and a panel container holding a histogram panel. Input goes through
-// the X server (XTEST): the slider's thumb is dragged, a number typed into the spin edit, a
-// rating star clicked and the combo box opened. The program checks the values and the
-// messages the dialog received, photographs the screen with the list open and checks that the
-// picture is not blank. Exits 0 only when every check passes.
+// A dialog of the suite's own controls on a real desktop, in the dark scheme: the menu bar
+// over a stored rebar whose band holds a tool bar with a combo button and a colour swatch,
+// themed buttons, check boxes, a combo box, edits, a slider with its value buddy, a spin
+// edit, rating and colour-label controls, and a panel container holding a histogram panel.
+// Input goes through the X server (XTEST): the slider's thumb is dragged, a number typed into
+// the spin edit, a rating star clicked, a default hot key pressed, Alt with a mnemonic opens
+// a menu of the bar, the arrows move to the next menu and to an item that Enter runs, and
+// the combo box and a menu are opened. The program checks the values and the commands the
+// dialog received, photographs the screen with the list open ("<name>_list_open.png") and with
+// the menu open, and checks that the pictures are not blank. Exits 0 only when every check
+// passes.
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kba/kim.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/panels/histogram_panel.h"
 #include "klu/controls/panels/panel_container.h"
 #include "klu/controls/panels/rating_ctrl.h"
@@ -25,7 +30,10 @@
 #include "klu/controls/values/color_label_ctrl.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/tests/resource_module_suite.h"
+#include "klu/tests/scheme_face.h"
+#include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -36,13 +44,24 @@ namespace {
 constexpr int kSliderId = 401, kSpinId = 402, kRatingId = 403, kLabelId = 404;
 constexpr int kTitleId = 410, kPlaceId = 411, kKeepId = 412, kSubfoldersId = 413, kSortId = 414;
 constexpr int kApplyId = 415, kResetId = 416, kPanelId = 420, kHistogramId = 421, kCameraId = 422;
-constexpr int kOkId = 1;
+constexpr int kOkId = 1, kRebarId = 430, kColourId = 431, kComboId = 432;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
+// An input that has shown no effect after three seconds is sent again; a loaded machine may
+// be that slow, and a key sent twice too early would undo itself (Alt closes an open menu).
+constexpr int kMaxTicks = 240, kPatience = 12;
 constexpr int kMinColours = 32;
 constexpr float kSliderStart = 20;
 constexpr int kPickedRating = 4;
 constexpr unsigned kEnd = 0xFF57, kBackSpace = 0xFF08;
+constexpr unsigned kAlt = 0xFFE9, kControl = 0xFFE3, kRight = 0xFF53, kDown = 0xFF54, kReturn = 0xFF0D;
+
+// The bars: menu 3100 of the test menus (File: Copy, Paste; Edit: Cut, Rename, Copy to) and a
+// band of tool buttons for the same commands.
+constexpr UINT kBarMenu = 3100;
+constexpr int kFileMenu = 0, kEditMenu = 1;
+constexpr int kCopy = 10386, kCut = 10391, kPaste = 10420, kRename = 10434;
+constexpr int kMenuHeight = 24, kBandHeight = 35, kBarsHeight = kMenuHeight + kBandHeight + 4;
 
 kp::ui::DialogSpec SchemeTemplate() {
   kp::ui::DialogSpec spec;
@@ -50,7 +69,7 @@ kp::ui::DialogSpec SchemeTemplate() {
   spec.x = 20;
   spec.y = 20;
   spec.cx = 380;
-  spec.cy = 200;
+  spec.cy = 242;
   spec.title = L"Look";
   spec.items = {
       kp::ui::DialogItem(L"Static", L"", kSliderId, 0, 10, 10, 150, 14),
@@ -81,7 +100,8 @@ HIMAGE Picture() {
 
 class SchemeDialog : public CExtDialog {
  public:
-  explicit SchemeDialog(std::string screenshot) : CExtDialog(0), script_(160, 8), screenshot_(std::move(screenshot)) {
+  explicit SchemeDialog(std::string screenshot)
+      : CExtDialog(0), script_(kMaxTicks, kPatience), screenshot_(std::move(screenshot)) {
     strRegistryKey = L"Dialogs\\Look";
   }
   ~SchemeDialog() override {
@@ -90,6 +110,7 @@ class SchemeDialog : public CExtDialog {
 
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
+    slider.useScheme = spin.useScheme = 1;
     slider.CreateFromPlaceholder(kSliderId, this, 0, 100, 1, kSliderStart, L"%3.0f%%", ESF_EDIT);
     const ExtSliderStop ramp[] = {{0, RGB(20, 20, 20)}, {100, RGB(250, 200, 40)}};
     slider.SetGradient(ramp, 2);
@@ -99,6 +120,9 @@ class SchemeDialog : public CExtDialog {
     label.CreateFromPlaceholder(this, kLabelId, L"Red", TRUE);
     MakeThemedControls();
     MakePanel();
+    MoveChildrenDown(kBarsHeight);
+    MakeMenuBar();
+    MakeToolBarBand();
     RestoreWindowPlacement();
     script_.SetSteps(Steps());
     ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
@@ -106,6 +130,8 @@ class SchemeDialog : public CExtDialog {
   }
 
   std::vector<std::string> Failures() const { return failures_; }
+  // The menu's commands are enabled by a handler: a menu item that none takes is grayed.
+  void OnUpdateMenuCommand(CCmdUI* ui) { ui->Enable(TRUE); }
 
   CExtSliderCtrl slider;
   CExtSpinEdit spin;
@@ -116,24 +142,39 @@ class SchemeDialog : public CExtDialog {
   CThemeComboBox sort;
   CThemeButton apply, reset;
   CExtPanelContainer panel;
+  CExtMenuMaster menu;
+  CExtMenuHost menuHost;
+  CKReBarCtrl rebar;
+  CExtToolBarCtrl tools;
 
  protected:
+  // The default hot keys of the browser's commands, before the dialog's own keys.
+  BOOL PreTranslateMessage(MSG* message) override {
+    if (CCommandTable::TranslateHotkey(m_hWnd, message, kContextBrowser)) return TRUE;
+    return CExtDialog::PreTranslateMessage(message);
+  }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_TIMER:
         if (wParam != kTickTimer) break;
         Tick();
         return 0;
       case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE) changed_.insert(LOWORD(wParam));
+        // Menu items and hot keys come without a control window.
+        if (lParam == 0 && LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) {
+          commands_.push_back(LOWORD(wParam));
+          return 0;
+        }
         break;
+      case WM_KLU_HOTKEYQUERY:
+        if (TypingInAnEdit(*reinterpret_cast<const HotkeyQuery*>(lParam))) {
+          reinterpret_cast<HotkeyQuery*>(lParam)->allow = 0;
+        }
+        return 0;
+      case WM_DESTROY: CExtMenuMaster::SetModuleBarMaster(nullptr); break;
       case WM_EXT_RATINGPICKED:
       case WM_EXT_COLORLABEL: picked_.insert(message); return 0;
       default: break;
@@ -182,6 +223,78 @@ class SchemeDialog : public CExtDialog {
     if (CExtPanelHistogram* histogram = panel.GetHistogram(kHistogramId)) histogram->SetImage(picture_, 0);
   }
 
+  // A key without Ctrl or Alt, other than F1 to F12, belongs to the edit field holding the
+  // focus (Backspace is also a browser command).
+  static bool TypingInAnEdit(const HotkeyQuery& query) {
+    if (query.flags & (kHotkeyCtrl | kHotkeyAlt)) return false;
+    if (query.key >= VK_F1 && query.key <= VK_F12) return false;
+    wchar_t name[16] = {};
+    const HWND focus = ::GetFocus();
+    return focus && ::GetClassNameW(focus, name, 16) && std::wstring(name) == L"Edit";
+  }
+
+  // The bars take the top of the client area: everything made so far moves below them.
+  void MoveChildrenDown(int dy) {
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      ::GetWindowRect(child, &rect);
+      ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+      ::SetWindowPos(child, nullptr, rect.left, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+  int ClientWidth() const {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return client.right;
+  }
+
+  void MakeMenuBar() {
+    menu.bUseScheme = TRUE;
+    if (!menu.CreateBar(this, kBarMenu, 0, 0, FALSE)) failures_.push_back("the menu bar was not created");
+    menuHost.Create(this, RECT{0, 0, ClientWidth(), kMenuHeight});
+    menuHost.pMaster = &menu;
+    menu.SetBarWindow(menuHost.m_hWnd);
+    menu.SetOwner(m_hWnd);
+    menuHost.ShowWindow(SW_SHOW);
+    ::SetWindowPos(menuHost.m_hWnd, nullptr, 0, 0, ClientWidth(), kMenuHeight, SWP_NOMOVE | SWP_NOZORDER);
+    CExtMenuMaster::SetModuleBarMaster(&menu);
+  }
+
+  // The tool bar is made with the dialog as its parent, so that its commands come here; the
+  // band makes the rebar its parent on the screen.
+  void MakeToolBarBand() {
+    const int width = ClientWidth();
+    rebar.useScheme = 1;
+    rebar.registryKey = L"SchemeDialog\\Rebar";
+    rebar.Create(RECT{0, kMenuHeight, width, kBarsHeight}, this, kRebarId);
+    const RECT bar{0, 0, width, kBandHeight};
+    tools.Create(this, &bar);
+    tools.AddColorButton(kColourId, RGB(60, 140, 220), L"");
+    tools.AddComboButton(kComboId);
+    const SExtToolBarEntry table[] = {
+        {1, kCopy, TBI_BUTTON},         {1, kPaste, TBI_BUTTON},         {1, kCut, TBI_BUTTON},
+        {1, 0, TBI_SEPARATOR},          {1, kComboId, TBI_COMBOBUTTON}, {1, kColourId, TBI_COLORBUTTON},
+        {-1, 0, 0}};
+    tools.AddButtons(table);
+    tools.SelectItemGroup(1);
+    if (!InsertToolBarBand(rebar, tools, width, kBandHeight)) failures_.push_back("the tool bar band was refused");
+  }
+
+  // A second picture next to the main one: "<name><suffix>.png".
+  std::string BesideScreenshot(const char* suffix) const {
+    std::filesystem::path path(screenshot_);
+    return (path.parent_path() / (path.stem().string() + suffix + ".png")).string();
+  }
+  bool Received(int command) const { return std::count(commands_.begin(), commands_.end(), command) != 0; }
+  // The bar's menu `item` is open, its first entry `firstCommand` and its hot entry `hot`.
+  bool MenuOpen(int item, int firstCommand, int hot) const {
+    const CExtMenuPopup* level = menu.OpenLevel();
+    return level && menu.HotBarItem() == item && level->ItemCount() > 0 &&
+           static_cast<int>(level->Item(0).nCommand) == firstCommand && level->HotItem() == hot &&
+           ::IsWindowVisible(level->m_hWnd);
+  }
+
   std::vector<ScriptStep> Steps() {
     namespace qt = kp::ui::qt_host;
     return {
@@ -213,8 +326,25 @@ class SchemeDialog : public CExtDialog {
            qt::FakeClick(ScreenPoint(rating.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
          },
          [this] { return rating.GetRating() == kPickedRating && picked_.count(WM_EXT_RATINGPICKED); }},
+        {"Ctrl+X, a default hot key, runs Cut", [] { qt::FakeKey('x', kControl); },
+         [this] { return Received(kCut); }},
+        {"Alt+F opens the File menu", [] { qt::FakeKey('f', kAlt); },
+         [this] { return MenuOpen(kFileMenu, kCopy, 0); }},
+        {"Right moves to the Edit menu", [] { qt::FakeKey(kRight); },
+         [this] { return MenuOpen(kEditMenu, kCut, 0); }},
+        {"Down makes Rename hot", [] { qt::FakeKey(kDown); }, [this] { return MenuOpen(kEditMenu, kCut, 1); }},
+        {"Enter runs Rename", [] { qt::FakeKey(kReturn); },
+         [this] { return Received(kRename) && menu.OpenLevel() == nullptr; }},
         {"open the combo box", [this] { qt::FakeClick(CentreOf(sort.m_hWnd)); },
          [this] { return sort.GetDroppedState() != FALSE; }},
+        // The open list holds the mouse, and the menu bar leaves keys alone meanwhile: the
+        // list and a menu are photographed one after the other.
+        {"the screen photographed with the list open",
+         [this] { PhotographScreen(BesideScreenshot("_list_open"), kMinColours, failures_); }, [] { return true; }},
+        {"a second click closes the list", [this] { qt::FakeClick(CentreOf(sort.m_hWnd)); },
+         [this] { return sort.GetDroppedState() == FALSE && !::GetCapture(); }},
+        {"Alt+E opens the Edit menu", [] { qt::FakeKey('e', kAlt); },
+         [this] { return MenuOpen(kEditMenu, kCut, 0); }},
     };
   }
 
@@ -226,6 +356,7 @@ class SchemeDialog : public CExtDialog {
     failures_ = script_.Unfinished();
     if (failures_.empty()) PhotographScreen(screenshot_, kMinColours, failures_);
     Check();
+    menu.CancelMenu();
     sort.ShowDropDown(FALSE);
     EndDialog(IDOK);
   }
@@ -240,28 +371,42 @@ class SchemeDialog : public CExtDialog {
     if (rating.GetRating() != kPickedRating) failures_.push_back("the rating is " + std::to_string(rating.GetRating()));
     if (!panel.IsItemShown(panel.FindItem(kHistogramId), 1)) failures_.push_back("the histogram panel is hidden");
     if (sort.GetCurSel() != 1) failures_.push_back("opening the combo box changed its choice");
+    // Only the hot key's and the menu item's commands: no stray one from a resent key.
+    for (const int command : commands_) {
+      if (command != kCut && command != kRename) failures_.push_back("stray command " + std::to_string(command));
+    }
   }
 
   StepScript script_;
   const std::string screenshot_;
   HIMAGE picture_ = 0;
   std::set<UINT> changed_, picked_;
+  std::vector<int> commands_;
   bool finished_ = false;
   std::vector<std::string> failures_;
+  DECLARE_MESSAGE_MAP()
 };
 
+BEGIN_MESSAGE_MAP(SchemeDialog, CExtDialog)
+ON_UPDATE_COMMAND_UI_RANGE(kCopy, kRename, OnUpdateMenuCommand)
+END_MESSAGE_MAP()
+
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSchemeDialog");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const HMODULE module = resource_module_suite::Open("Software\\KelvoSchemeDialog", "barmenus.res");
+  if (!module) throw std::runtime_error("the test menus could not be loaded");
   int result = 0;
   {
-    SchemeDialog dialog(screenshot);
-    result = RunScriptedDialog("scheme_dialog_window", dialog, SchemeTemplate(), [&] { return dialog.Failures(); });
+    kp::ui::qt_host::Scope host;
+    CCommandTable::Initialize();
+    theThemeManager.Initialize(3, 0, 100, 0);
+    {
+      SchemeDialog dialog(screenshot);
+      result = RunScriptedDialog("scheme_dialog_window", dialog, SchemeTemplate(), [&] { return dialog.Failures(); });
+    }
+    theThemeManager.Release();
+    CCommandTable::Shutdown(false);
   }
-  theThemeManager.Release();
-  KbaDone();
+  resource_module_suite::Close(module);
   return result;
 }
 

@@ -25,7 +25,7 @@
 #include "klu/controls/values/history_combo_box.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
-#include "klu/utils/gdi_drawing.h"
+#include "klu/tests/scheme_face.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_qt.h"
@@ -153,13 +153,7 @@ class ValuesDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        FillSolidRect(reinterpret_cast<HDC>(wParam), RECT{0, 0, client.right + 1, client.bottom + 1},
-                      theThemeManager.GetColorScheme(TRUE)->clrFace);
-        return 1;
-      }
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_TIMER:
         if (wParam != kTickTimer) break;
         script_.Tick();

@@ -12,20 +12,14 @@
 
 #include "kba/kim.h"
 #include "kba/media/cache_driver.h"
+#include "kba/media/fuzz/fuzz_folder.h"
 #include "platform/win/text.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 std::wstring CachePath() {
-  static const std::string path = [] {
-    std::string folder = "/tmp/kelvo_cache_fuzz_XXXXXX";
-    Check(mkdtemp(folder.data()) != nullptr);
-    return folder + "/data.kelvo-rawdata-cache";
-  }();
+  static const FuzzScratchFolder folder("kelvo_cache_fuzz");
+  static const std::string path = folder.Path() + "/data.kelvo-rawdata-cache";
   return kp::Utf8ToWide(path);
 }
 
@@ -39,7 +33,7 @@ CCacheNodeDisk Key(const wchar_t* path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring path = CachePath();
   FILE* file = std::fopen(kp::WideToUtf8(path).c_str(), "wb");
-  Check(file != nullptr);
+  FuzzCheck(file != nullptr);
   std::fwrite(data, 1, size, file);
   std::fclose(file);
 
@@ -65,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (driver.WriteNode(&key, objects, 1) == S_OK) {
     CCacheDataImage back(0, 75);
     CCacheDataBase* read[] = {&back};
-    Check(driver.ReadNode(&key, read, 1) == S_OK && back.HasData());
+    FuzzCheck(driver.ReadNode(&key, read, 1) == S_OK && back.HasData());
   }
   driver.Compact(true);
   driver.CloseCacheFile();

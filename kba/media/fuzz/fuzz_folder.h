@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "kba/runtime.h"
@@ -14,13 +15,30 @@ inline void FuzzCheck(bool condition) {
   if (!condition) std::abort();
 }
 
+// A fresh folder under /tmp, removed with everything in it when the run ends.
+class FuzzScratchFolder {
+ public:
+  explicit FuzzScratchFolder(const char* stem) : path_(std::string("/tmp/") + stem + "_XXXXXX") {
+    FuzzCheck(mkdtemp(path_.data()) != nullptr);
+  }
+  ~FuzzScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  FuzzScratchFolder(const FuzzScratchFolder&) = delete;
+  FuzzScratchFolder& operator=(const FuzzScratchFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Starts the library on the first call; the folder lives for the whole run.
 inline const std::string& FuzzFolder(const char* stem) {
-  static const std::string folder = [stem] {
+  static const FuzzScratchFolder folder([stem] {
     KbaInit();
-    std::string made = std::string("/tmp/") + stem + "_XXXXXX";
-    FuzzCheck(mkdtemp(made.data()) != nullptr);
-    return made;
-  }();
-  return folder;
+    return stem;
+  }());
+  return folder.Path();
 }

@@ -8,12 +8,16 @@
 #include "kba/registry.h"
 #include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/ext_color_button.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_check_box.h"
+#include "klu/controls/themed/theme_combo_box.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/controls/themed/theme_static.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/controls/values/color_label_ctrl.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -30,6 +34,8 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"KLU_WND_EXTTOOLBARCTRL";
 constexpr int kGap = 3;
+constexpr UINT kRatingLabel = 31535;
+constexpr UINT kColourLabelsLabel = 31529;
 
 int TextWidth(HFONT font, const CString& text) {
   const HDC dc = GetDC(nullptr);
@@ -123,6 +129,16 @@ BOOL CExtToolBarCtrl::Create(CWnd* parent, const RECT* rect) {
     return FALSE;
   }
   if (tooltip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) tooltip.SetDelayTime(300);
+  if (bOverflowButton) {
+    overflowButton = std::make_unique<CThemeToolBarButton>();
+    overflowButton->useScheme = bUseScheme;
+    if (!overflowButton->Create(this, RECT{0, 0, 10, 10}, kToolBarOverflowButton)) {
+      overflowButton.reset();
+    } else {
+      overflowButton->SetGlyph(L'u');
+      overflowButton->focusWindow = OwnerOrParent();
+    }
+  }
   return TRUE;
 }
 
@@ -237,6 +253,26 @@ BOOL CExtToolBarCtrl::AddSpin(int id, float minimum, float maximum, float step, 
   return TRUE;
 }
 
+BOOL CExtToolBarCtrl::AddSlider(int id, float minimum, float maximum, float step, const CString& format,
+                                float defaultValue, const CString& valueName, UINT labelId) {
+  auto slider = std::make_unique<CThemeSlider>();
+  slider->useScheme = bUseScheme;
+  const RECT r{0, 0, SpinWidth(format) + 70, nRowHeight};
+  if (!slider->Create(this, &r, static_cast<UINT>(id), minimum, maximum, step, format, CThemeSlider::kWithSpin)) {
+    return FALSE;
+  }
+  slider->SetFocusWindow(CWnd::FromHandle(FocusTarget()));
+  // Read as an integer like a spin's value; the bar never writes it back.
+  const int stored = KbaLoadRegIntW(registryKey.GetString(), valueName.GetString(),
+                                    static_cast<int>(std::trunc(defaultValue)), INT_MIN, INT_MAX, 0);
+  slider->SetValue(static_cast<float>(stored), FALSE);
+  const HWND window = slider->m_hWnd;
+  SExtToolBarItem* item = Append(id, TBI_SLIDER, slider.release(), window, SIZE{r.right, r.bottom});
+  item->valueName = valueName;
+  if (labelId) AddLabel(*item, LoadText(labelId), hTextFont);
+  return TRUE;
+}
+
 BOOL CExtToolBarCtrl::AddCheckBox(int id, UINT captionId, int defaultState, const CString& valueName) {
   const CString caption = LoadText(captionId);
   auto box = std::make_unique<CThemeCheckBox>();
@@ -270,6 +306,26 @@ BOOL CExtToolBarCtrl::AddColorButton(int id, COLORREF defaultColour, const CStri
   return TRUE;
 }
 
+CThemeComboBox* CExtToolBarCtrl::AddComboBox(int id, int width, const CString& valueName, UINT labelId) {
+  auto combo = std::make_unique<CThemeComboBox>();
+  combo->useScheme = bUseScheme;
+  combo->focusWindow = FocusTarget();
+  if (!combo->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS | CBS_AUTOHSCROLL,
+                     RECT{0, 0, width, 500}, this, static_cast<UINT>(id))) {
+    return nullptr;
+  }
+  ::SendMessageW(combo->m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hTextFont), 0);
+  // The closed box's height: the 500 pixels include the list.
+  RECT closed{};
+  ::GetWindowRect(combo->m_hWnd, &closed);
+  CThemeComboBox* control = combo.get();
+  const HWND window = combo->m_hWnd;
+  SExtToolBarItem* item = Append(id, TBI_COMBOBOX, combo.release(), window, SIZE{width, closed.bottom - closed.top});
+  item->valueName = valueName;
+  if (labelId) AddLabel(*item, LoadText(labelId), hTextFont);
+  return control;
+}
+
 BOOL CExtToolBarCtrl::AddComboButton(int id) {
   auto button = std::make_unique<CComboButton>(static_cast<UINT>(id), RGB(192, 192, 192));
   button->useThemeColours = bUseScheme;
@@ -296,6 +352,27 @@ BOOL CExtToolBarCtrl::AddText(int id, const CString& text) {
   }
   const HWND window = label->m_hWnd;
   Append(id, TBI_TEXT, label.release(), window, size);
+  return TRUE;
+}
+
+BOOL CExtToolBarCtrl::AddRating(int id) {
+  auto rating = std::make_unique<CExtRatingCtrl>();
+  const SIZE size = CExtRatingCtrl::GetIdealSize();
+  if (!rating->Create(this, RECT{0, 0, size.cx, size.cy}, 0, static_cast<UINT>(id), FALSE, TRUE)) return FALSE;
+  const HWND window = rating->m_hWnd;
+  SExtToolBarItem* item = Append(id, TBI_RATING, rating.release(), window, size);
+  AddLabel(*item, LoadText(kRatingLabel), hCaptionFont);
+  return TRUE;
+}
+
+BOOL CExtToolBarCtrl::AddColorLabels(int id) {
+  auto labels = std::make_unique<CExtColorLabelCtrl>();
+  labels->useScheme = bUseScheme;
+  const SIZE size = CExtColorLabelCtrl::GetPreferredSize();
+  if (!labels->Create(this, RECT{0, 0, size.cx, size.cy}, L"", static_cast<UINT>(id), FALSE)) return FALSE;
+  const HWND window = labels->m_hWnd;
+  SExtToolBarItem* item = Append(id, TBI_COLORLABELS, labels.release(), window, size);
+  AddLabel(*item, LoadText(kColourLabelsLabel), hCaptionFont);
   return TRUE;
 }
 
@@ -377,8 +454,10 @@ void CExtToolBarCtrl::LoadLayout(const std::vector<SExtToolBarEntry>& entries) {
     if (entry.kind == TBI_BUTTON || entry.kind == TBI_BUTTONTEXT) {
       DestroyItem(entry.id);
       AddButton(entry.id, entry.kind == TBI_BUTTONTEXT);
-    } else if (entry.kind == TBI_TEXT && !FindItem(entry.id)) {
-      AddText(entry.id, ToolBarCommandText(entry.id));
+    } else if (!FindItem(entry.id)) {
+      if (entry.kind == TBI_TEXT) AddText(entry.id, ToolBarCommandText(entry.id));
+      if (entry.kind == TBI_RATING) AddRating(entry.id);
+      if (entry.kind == TBI_COLORLABELS) AddColorLabels(entry.id);
     }
     aEntries.push_back(entry);
   }
@@ -394,6 +473,8 @@ void CExtToolBarCtrl::SetFocusWindow(HWND window) {
       case TBI_CHECKBOX: static_cast<CThemePressable*>(item->control.get())->focusWindow = window; break;
       case TBI_SPIN: static_cast<CThemeSpin*>(item->control.get())->focusWindow = window; break;
       case TBI_COMBOBUTTON: static_cast<CComboButton*>(item->control.get())->SetFocusWindow(window); break;
+      case TBI_COMBOBOX: static_cast<CThemeComboBox*>(item->control.get())->focusWindow = window; break;
+      case TBI_SLIDER: static_cast<CThemeSlider*>(item->control.get())->SetFocusWindow(CWnd::FromHandle(window)); break;
       default: break;
     }
   }
@@ -433,15 +514,18 @@ void CExtToolBarCtrl::PlaceInRow(SExtToolBarItem& item, int* x, const RECT& clie
   ::GetWindowRect(item.window, &window);
   item.x = *x;
   item.y = Centred(client, window.bottom - window.top);
-  ::SetWindowPos(item.window, nullptr, item.x, item.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::SetWindowPos(item.window, nullptr, item.x, item.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   RegisterTip(item);
   *x += item.width;
 }
 
 void CExtToolBarCtrl::SelectItemGroup(int group) {
+  // Every item is hidden and unplaced until this group's layout places it.
   for (const auto& item : aItems) {
     ::ShowWindow(item->window, SW_HIDE);
     if (item->label) item->label->ShowWindow(SW_HIDE);
+    item->x = item->y = item->labelX = item->labelY = -1;
   }
   nGroup = group;
   RECT client{};
@@ -518,15 +602,20 @@ int CExtToolBarCtrl::CalcMaxGroupWidth() const {
 }
 
 void CExtToolBarCtrl::FitStretchItem() {
-  SExtToolBarItem* item = FindItem(kToolBarStretchItem);
-  if (!item || !m_hWnd) return;
+  if (!m_hWnd) return;
+  if (SExtToolBarItem* item = FindItem(kToolBarStretchItem)) FitToRightEdge(*item);
+  UpdateOverflow();
+}
+
+void CExtToolBarCtrl::FitToRightEdge(SExtToolBarItem& item) {
   RECT client{}, window{};
   ::GetClientRect(m_hWnd, &client);
-  ::GetWindowRect(item->window, &window);
+  ::GetWindowRect(item.window, &window);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&window), 2);
-  ::SetWindowPos(item->window, nullptr, 0, 0, std::max<LONG>(0, client.right - 3 - window.left), window.bottom - window.top,
+  const LONG width = std::max<LONG>(0, client.right - 3 - window.left);
+  ::SetWindowPos(item.window, nullptr, 0, 0, width, window.bottom - window.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::RedrawWindow(item->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ::RedrawWindow(item.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CExtToolBarCtrl::EraseBackground(HDC dc) {
@@ -546,6 +635,7 @@ void CExtToolBarCtrl::EraseBackground(HDC dc) {
     if (!next || next->x < 0) continue;
     const RECT separator = bHorizontal ? RECT{next->x - 8, client.top, next->x - 1, client.bottom}
                                        : RECT{client.left, next->y - 8, client.right, next->y - 1};
+    if (overflowButton && separator.bottom >= client.bottom - nOverflowHeight) continue;
     theThemeManager.DrawToolSeparator(dc, m_hWnd, separator, bHorizontal, bUseScheme);
   }
 }
@@ -570,6 +660,10 @@ void CExtToolBarCtrl::MoveFocus(BOOL backwards) {
 LRESULT CExtToolBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
+      if (overflowButton && reinterpret_cast<HWND>(lParam) == overflowButton->m_hWnd) {
+        ShowOverflowMenu();
+        return 0;
+      }
       if (lParam) return ::SendMessageW(OwnerOrParent(), message, wParam, lParam);
       break;
     case WM_NOTIFY:

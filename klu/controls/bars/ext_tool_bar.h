@@ -40,6 +40,7 @@ static_assert(sizeof(SExtToolBarEntry) == 12);
 
 class CComboButton;
 class CExtColorButton;
+class CThemeComboBox;
 class CThemeSpin;
 class CThemeToolBarButton;
 
@@ -93,10 +94,16 @@ class CExtToolBarCtrl : public CWnd {
   BOOL AddTextButton(int id, UINT captionId);
   BOOL AddSpin(int id, float minimum, float maximum, float step, const CString& format, float defaultValue,
                const CString& valueName, UINT labelId);
+  BOOL AddSlider(int id, float minimum, float maximum, float step, const CString& format, float defaultValue,
+                 const CString& valueName, UINT labelId);
   BOOL AddCheckBox(int id, UINT captionId, int defaultState, const CString& valueName);
   BOOL AddColorButton(int id, COLORREF defaultColour, const CString& valueName);
+  // Null when the combo box cannot be made; its selection is the owner's to restore.
+  CThemeComboBox* AddComboBox(int id, int width, const CString& valueName, UINT labelId);
   BOOL AddComboButton(int id);
   BOOL AddText(int id, const CString& text);
+  BOOL AddRating(int id);
+  BOOL AddColorLabels(int id);
   BOOL AddWindow(HWND window, int id, UINT labelId, BOOL tabStop);
 
   SExtToolBarItem* FindItem(int id) const;
@@ -116,10 +123,21 @@ class CExtToolBarCtrl : public CWnd {
   void SetItemValue(int id, int value);
   void SetItemValueFloat(int id, float value);
   BOOL GetItemCheck(int id) const;
+  // Selects the colour label of that name (any case; empty: no label) in a label item.
+  void SetItemText(int id, const CString& text);
   // Runs the owner's update handlers over the current group's items.
   void UpdateCommandStates();
 
   CToolTipCtrl& GetToolTip() { return tooltip; }
+
+  // With the overflow button: the button over the bar's bottom strip, and the items that reach
+  // into the strip hidden and listed in its menu.
+  void UpdateOverflow();
+  CThemeToolBarButton* GetOverflowButton() const { return overflowButton.get(); }
+  // The overflow menu resource with the hidden commands above its own items in its first
+  // sub-menu (the caller destroys it); null before the first UpdateOverflow.
+  HMENU PrepareOverflowMenu() const;
+  void ShowOverflowMenu();
 
   BOOL bUseScheme = TRUE;
   BOOL bHorizontal = TRUE;
@@ -127,6 +145,7 @@ class CExtToolBarCtrl : public CWnd {
   BOOL bDrawSeparators = FALSE;
   BOOL bCheckBoxesFollowCommands = FALSE;
   BOOL bParentBackground = TRUE;
+  BOOL bOverflowButton = FALSE;
   // The bar's index among the stored tool bar layouts (-1: none).
   int nLayoutIndex = -1;
 
@@ -145,6 +164,8 @@ class CExtToolBarCtrl : public CWnd {
   void RegisterTip(const SExtToolBarItem& item);
   void EraseBackground(HDC dc);
   void MoveFocus(BOOL backwards);
+  void FitToRightEdge(SExtToolBarItem& item);
+  BOOL IsOverflowed(const SExtToolBarItem& item) const;
   static void ApplyState(SExtToolBarItem& item, const CExtToolBarCmdUI& state, BOOL checkBoxesFollow);
 
   CWnd* pParent = nullptr;
@@ -159,6 +180,9 @@ class CExtToolBarCtrl : public CWnd {
   HFONT hTextFont = nullptr, hCaptionFont = nullptr;
   int nIconMode = 0;
   int nIconSize = 16, nButtonWidth = 24, nButtonHeight = 24, nBarHeight = 35;
+  BOOL bOverflowLaidOut = FALSE;
+  int nOverflowHeight = 13;
+  std::unique_ptr<CThemeToolBarButton> overflowButton;
 };
 
 // The text of a command for text items and captions, and its tip with the hot key's text.
@@ -167,3 +191,6 @@ CString ToolBarCommandTip(int command);
 
 // The item that FitStretchItem widens to the bar's right edge.
 constexpr int kToolBarStretchItem = 10126;
+// The overflow button's id, and the menu resource its menu starts from.
+constexpr int kToolBarOverflowButton = 1029;
+constexpr UINT kToolBarOverflowMenu = 2016;

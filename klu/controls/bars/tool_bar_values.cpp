@@ -7,9 +7,12 @@
 #include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/controls/ext_color_button.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/themed/theme_check_box.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/controls/values/color_label_ctrl.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -46,6 +49,7 @@ int CExtToolBarCtrl::GetItemValue(int id) const {
     case TBI_SPIN: return SpinValue(static_cast<CThemeSpin*>(item->control.get()));
     case TBI_CHECKBOX: return static_cast<CThemeCheckBox*>(item->control.get())->GetCheck();
     case TBI_COMBOBOX: return static_cast<int>(::SendMessageW(item->window, CB_GETCURSEL, 0, 0));
+    case TBI_SLIDER: return static_cast<int>(std::trunc(static_cast<CThemeSlider*>(item->control.get())->GetValue()));
     default: return 0;
   }
 }
@@ -63,12 +67,21 @@ void CExtToolBarCtrl::SetItemValue(int id, int value) {
       break;
     }
     case TBI_COMBOBOX: ::SendMessageW(item->window, CB_SETCURSEL, static_cast<WPARAM>(value), 0); break;
+    case TBI_SLIDER: static_cast<CThemeSlider*>(item->control.get())->SetValue(static_cast<float>(value), FALSE); break;
+    case TBI_RATING: static_cast<CExtRatingCtrl*>(item->control.get())->SetRating(value); break;
     default: break;
   }
 }
 
 void CExtToolBarCtrl::SetItemValueFloat(int id, float value) {
   if (CThemeSpin* spin = GetSpin(id)) spin->SetValue(value, FALSE, TRUE);
+}
+
+void CExtToolBarCtrl::SetItemText(int id, const CString& text) {
+  const SExtToolBarItem* item = FindItem(id);
+  if (item && item->kind == TBI_COLORLABELS && item->control) {
+    static_cast<CExtColorLabelCtrl*>(item->control.get())->SetValue(text.GetString(), TRUE);
+  }
 }
 
 BOOL CExtToolBarCtrl::GetItemCheck(int id) const {

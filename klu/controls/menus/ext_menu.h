@@ -224,6 +224,7 @@ BOOL FindSubMenuPath(HMENU root, HMENU target, std::vector<int>* path);
 WCHAR MenuMnemonic(const std::wstring& text);
 
 constexpr UINT kMenuExpanderCommand = 10623;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 constexpr UINT TPM_RIGHTALIGN = 0x0008;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;

@@ -47,17 +47,18 @@ HBRUSH CThemeEdit::ControlColour(HDC dc) {
   return enabled ? background : disabled;
 }
 
-void CThemeEdit::PaintFrame() {
-  PaintNonClientArea(m_hWnd, [this](HDC dc, RECT& window) {
+void PaintThemedEditFrame(HWND hwnd, int useScheme, BOOL faceBackground) {
+  PaintNonClientArea(hwnd, [&](HDC dc, RECT& window) {
     const ColorScheme* scheme = theThemeManager.GetColorScheme(useScheme);
     if (faceBackground) {
       FillSolidRectInclusive(dc, window, scheme->clrFace);
       return;
     }
-    FillRect3D(dc, window, theThemeManager.GetBorderColor(m_hWnd, useScheme), scheme->clrHighlight,
-               ::IsWindowEnabled(m_hWnd) ? scheme->clrWindow : scheme->clrFace);
+    FillRect3D(dc, window, theThemeManager.GetBorderColor(hwnd, useScheme), scheme->clrHighlight,
+               ::IsWindowEnabled(hwnd) ? scheme->clrWindow : scheme->clrFace);
   });
 }
+
 
 BOOL CThemeEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (!IsControlColorMessage(message)) return CEdit::OnChildNotify(message, wParam, lParam, pResult);
@@ -75,7 +76,9 @@ LRESULT CThemeEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_NCPAINT:
-      if (ownFrame || (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) PaintFrame();
+      if (ownFrame || (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+        PaintThemedEditFrame(m_hWnd, useScheme, faceBackground);
+      }
       return 0;
     case WM_ENABLE: {
       const LRESULT result = CEdit::WindowProc(message, wParam, lParam);

@@ -27,7 +27,6 @@ class CThemeEdit : public CEdit {
 
  private:
   HBRUSH ControlColour(HDC dc);
-  void PaintFrame();
   void DeleteBrushes();
 
   HBRUSH background = nullptr;
@@ -35,6 +34,11 @@ class CThemeEdit : public CEdit {
   COLORREF backgroundColour = 0, disabledColour = 0;
   int faceBackground = 0;
 };
+
+// The themed edit's frame in the non-client area of `hwnd`: the scheme's border colour on the
+// top and left, its highlight on the bottom and right, filled in the window colour (the face
+// colour when disabled); with `faceBackground` all in the face colour.
+void PaintThemedEditFrame(HWND hwnd, int useScheme, BOOL faceBackground);
 
 // Whether the edit's text, in the dialog font, needs more room than its client area: wider
 // for a single line, taller (wrapped at its formatting rectangle) for a multi-line edit.

@@ -7,6 +7,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/window_placement.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/notify.h"
@@ -62,7 +63,19 @@ LRESULT CExtSliderParent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- CExtSliderCtrl ----
 
-CExtSliderCtrl::~CExtSliderCtrl() { delete std::exchange(buddy, nullptr); }
+CExtSliderCtrl::~CExtSliderCtrl() {
+  delete std::exchange(buddy, nullptr);
+  DeleteFaceBrush();
+}
+
+HBRUSH CExtSliderCtrl::FaceBrush() {
+  if (!face) face = CreateSolidBrush(theThemeManager.GetColorScheme(useScheme)->clrFace);
+  return face;
+}
+
+void CExtSliderCtrl::DeleteFaceBrush() {
+  if (face) DeleteObject(std::exchange(face, nullptr));
+}
 
 int CExtSliderCtrl::ToPosition(float value) const {
   return static_cast<int>((flags & ESF_THOUSANDTHS) ? value * 1000.0f : value);
@@ -97,6 +110,7 @@ BOOL CExtSliderCtrl::CreateFromPlaceholder(UINT id, CWnd* owner, float minimum, 
   SetPos(ToPosition(value));
   if (hasBuddy) {
     buddy = new CExtSliderSpin;
+    buddy->useScheme = useScheme;
     if (!buddy->CreateEx(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | ES_AUTOHSCROLL, client.right - buddyWidth, 0,
                          buddyWidth, client.bottom, placeholder,
                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kValueEditId)))) {
@@ -169,6 +183,12 @@ void CExtSliderCtrl::DrawGradientChannel(HDC dc, RECT channel) const {
 }
 
 BOOL CExtSliderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_CTLCOLORSTATIC) {
+    const ColorScheme* scheme = theThemeManager.GetColorScheme(useScheme);
+    SetBkColor(reinterpret_cast<HDC>(wParam), scheme->clrFace);
+    if (pResult) *pResult = reinterpret_cast<LRESULT>(FaceBrush());
+    return TRUE;
+  }
   const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(lParam);
   if (message != WM_NOTIFY || !draw || draw->hdr.code != NM_CUSTOMDRAW) {
     return CSliderCtrl::OnChildNotify(message, wParam, lParam, pResult);
@@ -215,6 +235,7 @@ LRESULT CExtSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (buddy) buddy->Enable(static_cast<BOOL>(wParam));
       break;
     case WM_ERASEBKGND: return TRUE;
+    case WM_KLU_SCHEMECHANGED: DeleteFaceBrush(); break;
     default: break;
   }
   return CSliderCtrl::WindowProc(message, wParam, lParam);

@@ -3,7 +3,8 @@
 // optional value buddy on its right, integer values or values in thousandths, an optional
 // colour gradient in its channel, and a click on the channel that moves the thumb there. The
 // dialog hears of changes as EN_CHANGE commands of the placeholder's id, held back while the
-// user drags or types.
+// user drags or types. The buddy is drawn as the suite's themed edit, and the trackbar's
+// background in the face colour, of the colour scheme that useScheme chooses.
 #pragma once
 
 #include "klu/controls/values/spin_edit.h"
@@ -44,6 +45,9 @@ class CExtSliderCtrl : public CSliderCtrl {
   CExtSliderCtrl() = default;
   ~CExtSliderCtrl() override;
 
+  // The colour scheme of the buddy and the background; set before creation.
+  int useScheme = 0;
+
   // FALSE when the dialog has no control of that id or a window cannot be made. The step and
   // the format serve the buddy.
   BOOL CreateFromPlaceholder(UINT id, CWnd* dialog, float minimum, float maximum, float step, float value,
@@ -71,6 +75,8 @@ class CExtSliderCtrl : public CSliderCtrl {
   float ToValue(int position) const;
   void DrawGradientChannel(HDC dc, RECT channel) const;
   void ClickChannel(POINT point);
+  HBRUSH FaceBrush();
+  void DeleteFaceBrush();
 
   CWnd* dialog = nullptr;
   int hasBuddy = 0;
@@ -81,6 +87,7 @@ class CExtSliderCtrl : public CSliderCtrl {
   ExtSliderStop stops[2][kMaxStops] = {};
   int stopCount = 0;
   int twoGradients = 0;
+  HBRUSH face = nullptr;
 };
 
 // Nothing when the slider is not a window; loading notifies when the value is news.

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/control_painting.h"
 #include "klu/controls/values/value_parent.h"
 #include "klu/controls/values/value_text.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr UINT_PTR kNotifyTimer = 1;
 constexpr int kDragBandHalf = 2;
+constexpr int kArrowUp = 1, kArrowDown = 2;
+// The look object's button states.
+constexpr int kButtonNormal = 1, kButtonPressed = 3, kButtonDisabled = 4;
 
 void RedrawNow(HWND hwnd) {
   if (::IsWindow(hwnd)) ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -150,7 +155,7 @@ void CExtSliderSpin::OnFocusLost(HWND newFocus) {
 
 LRESULT CExtSliderSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_GETDLGCODE: return CEdit::WindowProc(message, wParam, lParam) | DLGC_WANTTAB;
+    case WM_GETDLGCODE: return CThemeEdit::WindowProc(message, wParam, lParam) | DLGC_WANTTAB;
     case WM_KEYDOWN:
       if (HandleKey(static_cast<UINT>(wParam))) return 0;
       break;
@@ -161,7 +166,7 @@ LRESULT CExtSliderSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS: changeReason = SCR_NONE; break;
     case WM_KILLFOCUS: {
-      const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+      const LRESULT result = CThemeEdit::WindowProc(message, wParam, lParam);
       OnFocusLost(reinterpret_cast<HWND>(wParam));
       return result;
     }
@@ -171,7 +176,7 @@ LRESULT CExtSliderSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_EXT_FLUSHCHANGE: return ::SendMessageW(::GetParent(m_hWnd), WM_EXT_FLUSHCHANGE, wParam, lParam);
     default: break;
   }
-  return CEdit::WindowProc(message, wParam, lParam);
+  return CThemeEdit::WindowProc(message, wParam, lParam);
 }
 
 // ---- CExtSliderFloatSpin ----
@@ -255,9 +260,38 @@ BOOL CExtSliderFloatSpin::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPar
   return TRUE;
 }
 
+RECT CExtSliderFloatSpin::UpArrow() const {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  client.bottom = client.top + static_cast<int>((client.bottom - client.top) * 0.5 + 0.5);
+  return client;
+}
+
+void CExtSliderFloatSpin::Paint(HDC target) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  ScopedMemDCBuffer buffer(target, client);
+  const HDC dc = buffer.dc();
+  const int useScheme = buddy ? buddy->useScheme : 0;
+  const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
+  const ColorScheme* scheme = theThemeManager.GetColorScheme(useScheme);
+  FillSolidRect(dc, client, enabled ? scheme->clrWindow : scheme->clrFace);
+  const RECT up = UpArrow();
+  const RECT down{client.left, up.bottom, client.right, client.bottom};
+  const auto state = [&](int arrow) {
+    if (!enabled) return kButtonDisabled;
+    return pressedArrow == arrow ? kButtonPressed : kButtonNormal;
+  };
+  theThemeManager.DrawSpinButton(dc, m_hWnd, up, TRUE, state(kArrowUp), useScheme);
+  theThemeManager.DrawSpinButton(dc, m_hWnd, down, FALSE, state(kArrowDown), useScheme);
+}
+
 LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   const int y = static_cast<short>(HIWORD(lParam));
   switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_NCPAINT: PaintThemedEditFrame(m_hWnd, buddy ? buddy->useScheme : 0, FALSE); return 0;
     case WM_SETCURSOR: {
       POINT point{};
       ::GetCursorPos(&point);
@@ -273,7 +307,10 @@ LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       previousY = y;
       return 0;
     case WM_LBUTTONDOWN:
-      if (!InDragBand(y)) break;
+      if (!InDragBand(y)) {
+        pressedArrow = y < UpArrow().bottom ? kArrowUp : kArrowDown;
+        break;
+      }
       ::SetCapture(m_hWnd);
       dragging = 1;
       previousY = y;
@@ -281,6 +318,7 @@ LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
       return 0;
     case WM_LBUTTONUP: {
+      pressedArrow = 0;
       LRESULT result = 0;
       if (dragging) {
         dragging = 0;
@@ -296,7 +334,10 @@ LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       return result;
     }
     case WM_CAPTURECHANGED:
-      if (dragging && reinterpret_cast<HWND>(lParam) != m_hWnd) dragging = 0;
+      if (reinterpret_cast<HWND>(lParam) != m_hWnd) {
+        dragging = 0;
+        pressedArrow = 0;
+      }
       break;
     default: break;
   }

@@ -7,10 +7,11 @@
 // slider or an angle dial knows where a value came from. CExtSpinEdit is the stand-alone
 // form that a dialog puts over a placeholder control of its template: the placeholder
 // (CExtSpinParent) reports typed and spun values to the dialog as EN_CHANGE commands of its
-// own id, held back until they rest for the notification delay.
+// own id, held back until they rest for the notification delay. The field and its buttons
+// are drawn as the suite's themed edit in the colour scheme that useScheme chooses.
 #pragma once
 
-#include "platform/ui/afx/afxctl.h"
+#include "klu/controls/themed/theme_edit.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/afxspin.h"
 #include "platform/ui/afx/afxstr.h"
@@ -35,7 +36,7 @@ enum SliderChangeReason {
 class CExtSliderFloatSpin;
 class CExtSpinParent;
 
-class CExtSliderSpin : public CEdit {
+class CExtSliderSpin : public CThemeEdit {
  public:
   CExtSliderSpin() = default;
   ~CExtSliderSpin() override;
@@ -106,7 +107,12 @@ class CExtSliderFloatSpin : public CSpinButtonCtrl {
   float Clamped(float v) const;
   bool InDragBand(int y) const;
   void StepBy(float amount, int reason);
+  // The two arrows as the themed spin draws them, in the buddy's scheme.
+  void Paint(HDC dc);
+  RECT UpArrow() const;
 
+  // The arrow held down with the mouse: 0 none, 1 up, 2 down.
+  int pressedArrow = 0;
   int overBand = 0;
   int previousY = 0;
   int dragging = 0;

@@ -14,7 +14,13 @@
 #include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/settings_import.h"
+#include "klu/shell/options/user_apps.h"
+#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/dialog.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/format.h"
 #include "platform/win/module.h"
@@ -38,7 +44,10 @@ constexpr wchar_t kFilter[] = L"Preferences\\Filter";
 constexpr wchar_t kBlowouts[] = L"Preferences\\Blowouts";
 constexpr wchar_t kCertificate[] = L"Preferences\\Certificate";
 constexpr wchar_t kRaw[] = L"Preferences\\RAW";
+constexpr wchar_t kUserApps[] = L"Preferences\\UserApps";
 constexpr wchar_t kLoadDefaultSettings[] = L"Load Default Settings";
+constexpr UINT kSettingsImportedText = 30882;
+constexpr UINT kSettingsNotImportedText = 30883;
 
 enum class Kind { kFlag, kByteFlag, kInt, kText };
 
@@ -218,22 +227,36 @@ void SaveOption(const CKluCoordinator& record, const Option& option) {
 }
 
 std::vector<std::wstring> LoadList(const wchar_t* key, const wchar_t* name) {
-  std::vector<std::wstring> list;
   wchar_t* stored = KbaLoadRegDNTStringW(key, name, nullptr, 0);
-  for (const wchar_t* item = stored; item && *item; item += std::wcslen(item) + 1) list.emplace_back(item);
+  std::vector<std::wstring> list = SplitPathList(stored);
   KbaFreeLoadedStringW(stored);
   return list;
 }
 
 void SaveList(const wchar_t* key, const wchar_t* name, const std::vector<std::wstring>& list) {
-  if (list.empty()) {
-    KbaSaveRegDNTStringW(key, name, nullptr, 0);
+  KbaSaveRegDNTStringW(key, name, list.empty() ? nullptr : JoinPathList(list).c_str(), 0);
+}
+
+// A settings file that the user chose to load at this start is imported once: the request is
+// emptied first, and the user is told how it went.
+void ImportRequestedSettings() {
+  const std::wstring request = LoadRegString(kPreferences, L"LoadSettingsAtStartup", L"");
+  if (request.empty() || request == kLoadDefaultSettings) return;
+  bool imported = false;
+  {
+    const WaitCursor wait;
+    KbaSaveRegStringW(kPreferences, L"LoadSettingsAtStartup", L"", 0);
+    imported = ImportSettingsFile(request.c_str());
+  }
+  if (imported) {
+    AppMessageBoxId(GetMainWindowHandle(), kSettingsImportedText, MB_OK | MB_ICONINFORMATION, -1);
     return;
   }
-  std::wstring joined;
-  for (const std::wstring& item : list) joined.append(item).push_back(L'\0');
-  joined.push_back(L'\0');
-  KbaSaveRegDNTStringW(key, name, joined.c_str(), 0);
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), kSettingsNotImportedText);
+  std::wstring message = text.GetString();
+  if (const size_t at = message.find(L"%s"); at != std::wstring::npos) message.replace(at, 2, request);
+  AppMessageBox(GetMainWindowHandle(), message.c_str(), MB_OK | MB_ICONWARNING, nullptr);
 }
 
 bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) != FALSE; }
@@ -242,12 +265,15 @@ bool Exists(const std::wstring& path) { return KdaUtilPathExistsW(path.c_str()) 
 
 void CKluCoordinator::Load() {
   ClearChanges();
+  ImportRequestedSettings();
   for (const Option& option : kOptions) LoadOption(*this, option);
   for (auto& [name, enabled] : formats) enabled = KbaLoadRegIntW(kFormats, name.c_str(), enabled, 0, 0, 0);
   LoadSpecialOptions();
+  if (!IsCacheOpen()) OpenCache();
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
   SetPluginPathList(plugins);
   KbaFreeLoadedStringW(plugins);
+  LoadUserApps(kUserApps, userApps);
   HandOverToBitmapCore();
   LoadLabelTable();
   ClearChanges();
@@ -370,8 +396,8 @@ void CKluCoordinator::Save() const {
   WriteRegPath(kCache, L"CachePathEx", strCachePathEx.c_str());
   KbaSaveRegIntW(kCache, L"CacheFormat", nCacheFormat, 0);
   KbaSaveRegIntW(kCache, L"CacheCompression", nCacheCompression, 0);
-  SaveList(kCache, L"IndexExclusionList", indexExclusionList);
-  SaveList(kCache, L"IndexInclusionList", indexInclusionList);
+  SaveList(kCache, L"IndexExclusionList", StoredIndexList(true));
+  SaveList(kCache, L"IndexInclusionList", StoredIndexList(false));
   KbaSaveRegBOOLW(kGeneral, L"HideGalButtons", 1, 0);
   WriteRegPath(kEditor, L"EditorScratchPath", strEditorScratchPath.c_str());
   KbaSaveRegIntW(kEditor, L"EditorBkColor", static_cast<int>(crEditorBkColor == 0x808080 ? 0x7B7B7B : crEditorBkColor), 0);
@@ -389,6 +415,7 @@ void CKluCoordinator::Save() const {
   KbaSaveRegBYTEArrayW(kCertificate, L"Num", certificateSerial, certificateSerialLength, 0);
   KbaSaveRegIntW(kRaw, L"Interpolation", nInterpolation, 0);
   KbaSaveRegDNTStringW(kGeneral, L"8bfPluginPathList", GetPluginPathList(), 0);
+  SaveUserApps(kUserApps, userApps);
   SaveLabelTable();
 }
 

@@ -2,8 +2,8 @@
 // The coordinator's option block: one field per preference of Preferences\General, Formats,
 // Thumbnails, Cache, Viewer, FileTypes, Folders, Editor, ICM, Info, Certificate, Filter,
 // Blowouts and RAW, with accessors whose setters record what changed in the change masks. The
-// colour and metadata options start from the bitmap core's settings. (The window registry of
-// the coordinator comes with the module windows.)
+// colour and metadata options start from the bitmap core's settings. The coordinator also keeps
+// the registry of module windows and what the options reach in the media context.
 #pragma once
 
 #include <algorithm>
@@ -77,9 +77,17 @@ constexpr uint32_t OC2_FULL_REFRESH = 0xFFFFFFFF;
 // Bits of ChangeMask2.
 enum : uint32_t { OC2_VIEWER = 0x2 };
 
+struct tagKdaContext;
+struct KdaNotify;
+struct IKluCacheManager;
+
 class CKluCoordinator {
  public:
   CKluCoordinator();
+  // Lets the media context go and releases the shared OpenGL context when held.
+  ~CKluCoordinator();
+  CKluCoordinator(const CKluCoordinator&) = delete;
+  CKluCoordinator& operator=(const CKluCoordinator&) = delete;
 
   // Fills the record from the registry (a value not stored keeps the default the record was
   // made with, or the bitmap core's setting where that is the default), hands the settings of
@@ -91,6 +99,42 @@ class CKluCoordinator {
   // beside the program forces (as it stands, or below the program's folder) when it exists.
   // Empty without a cache folder.
   void GetCacheStorePath(wchar_t* out, int length) const;
+
+  // ---- The media context, the disk cache and the catalogue ----
+  // Once the user-interface thread's media context exists: keeps it (the caller closes it
+  // after DetachMediaContext), makes the notification object, hands the cache format and the
+  // thumbnail settings over and builds the format list, every format enabled.
+  void AttachMediaContext(tagKdaContext* context);
+  // Closes the cache and the notification object, frees the listener list, the format list
+  // and the folder frame, and forgets the context.
+  void DetachMediaContext();
+  tagKdaContext* GetMediaContext() const { return pMediaContext; }
+  // Opens the disk cache at the store path with the stored capacity: 1 when the cache is off or
+  // has no folder, else the cache manager's failure or the open's result (a failed open shows
+  // message 30149).
+  HRESULT OpenCache();
+  // Empties the catalogue and deletes the cache's store, then opens it anew: E_UNEXPECTED
+  // without a media context, 0xE0000483 when the cache is not open, read-only, or its store
+  // cannot be deleted.
+  HRESULT ResetCache();
+  // Closes the cache and empties the store path.
+  void CloseCache();
+  bool IsCacheOpen() const;
+  // No cache manager, or one that cannot be written (closed or read-only).
+  bool IsCacheUnusable() const;
+  const wchar_t* GetOpenCacheStorePath() const { return cacheStorePath; }
+  // The cache format and compression to the cache manager.
+  void ApplyCacheFormat();
+  // The thumbnail size and the folder and video previews to the media context, with new
+  // folder pictures.
+  void ApplyThumbnailSettings();
+  // Drops the cache entries of a kind: 0 or the failure.
+  HRESULT InvalidateCacheKind(const GUID& kind);
+  // The folder picture at thumbnail size that browser items draw; null before the thumbnail
+  // settings were applied.
+  HIMAGE GetFolderPreviewFrame() const { return folderPreviewFrame; }
+  // The shared 10-bit OpenGL context, held while both OpenGL options are on.
+  void* GetOpenGLLock() const { return openGLLock; }
 
   // ---- Module windows and listeners ----
   // Told when the first batch operation starts (true) and when the last one ends (false).
@@ -139,9 +183,10 @@ class CKluCoordinator {
   void NotifyBatchOperation(bool begin);
 
   // ---- Applying changes ----
-  // Saves (unless told not to) and, when a mask holds a bit, repaints and sends
-  // WM_KLU_OPTIONSCHANGED to the main window, every registered window and the navigator;
-  // then clears both masks.
+  // Saves (unless told not to) and, when a mask holds a bit, carries the changes into the
+  // cache, the catalogue and the folder previews, keeps the shared OpenGL context in step,
+  // repaints and sends WM_KLU_OPTIONSCHANGED to the main window, every registered window and
+  // the navigator; then clears both masks.
   void ApplyChanges(bool noSave = false);
   // Every option counts as changed (no cache, index or look change), applied without saving.
   void RefreshAll();
@@ -562,6 +607,19 @@ class CKluCoordinator {
   // Sends the options message to each live window of the list; removals meanwhile only mark.
   static void TellWindows(WindowList& list);
   void SetFullRefresh();
+  // The steps of ApplyChanges that reach the cache, the catalogue and the OpenGL context.
+  void ApplyServiceChanges();
+  void ApplyIndexConfiguration();
+  void UpdateOpenGLLock();
+  // The cache manager of the media context, or null.
+  kp::ComPtr<IKluCacheManager> CacheManager() const;
+  // An index list of the catalogue's configuration when it has one, else the record's.
+  std::vector<std::wstring> StoredIndexList(bool excluded) const;
+  tagKdaContext* pMediaContext = nullptr;
+  KdaNotify* pNotify = nullptr;
+  wchar_t cacheStorePath[MAX_PATH] = {};
+  HIMAGE folderPreviewFrame = 0;
+  void* openGLLock = nullptr;
   WindowList browsers, editors, vectorEditors, filePanelHolders, viewers;
   ListenerList listeners;
   int batchOperations = 0;

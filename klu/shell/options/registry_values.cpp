@@ -5,6 +5,7 @@
 
 #include "kba/paths.h"
 #include "kba/registry.h"
+#include "platform/ui/afx/afxapp.h"
 
 namespace {
 
@@ -76,4 +77,22 @@ void WriteRegPath(const wchar_t* key, const wchar_t* name, const wchar_t* path, 
   std::wcsncpy(relative, path, kMaxPath - 1);
   Kba::PathMakePathRelativeUsingEnv(relative, kMaxPath);
   KbaSaveRegStringW(key, rel.c_str(), relative, machine ? 1 : 0);
+}
+
+std::wstring JoinPathList(const std::vector<std::wstring>& list) {
+  std::wstring joined;
+  for (const std::wstring& item : list) joined.append(item).push_back(L'\0');
+  joined.push_back(L'\0');
+  return joined;
+}
+
+std::vector<std::wstring> SplitPathList(const wchar_t* list) {
+  std::vector<std::wstring> items;
+  for (const wchar_t* item = list; item && *item; item += std::wcslen(item) + 1) items.emplace_back(item);
+  return items;
+}
+
+HWND GetMainWindowHandle() {
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->GetSafeHwnd() : nullptr;
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/win/types.h"
 
 // The stored string, the default when none is stored, empty when not even that comes back.
 std::wstring LoadRegString(const wchar_t* key, const wchar_t* name, const wchar_t* def, bool machine = false);
@@ -19,3 +22,11 @@ void LoadRegStringInto(const wchar_t* key, const wchar_t* name, std::wstring& ou
 bool ReadRegPath(const wchar_t* key, const wchar_t* name, std::wstring& out, bool machine = false);
 // Writes the plain value and the "Rel" value; a null path deletes both.
 void WriteRegPath(const wchar_t* key, const wchar_t* name, const wchar_t* path, bool machine = false);
+
+// Folder lists as the registry's multi-strings and the catalogue keep them: each path ended by
+// a zero, with one more zero at the end.
+std::wstring JoinPathList(const std::vector<std::wstring>& list);
+std::vector<std::wstring> SplitPathList(const wchar_t* list);
+
+// The application's main window, the owner of the options' messages; null without one.
+HWND GetMainWindowHandle();

@@ -89,6 +89,7 @@ void CKluCoordinator::TellWindows(WindowList& list) {
 void CKluCoordinator::ApplyChanges(bool noSave) {
   if (!noSave) Save();
   if (ChangeMask == 0 && ChangeMask2 == 0) return;
+  ApplyServiceChanges();
   PumpMessages(nullptr, WM_PAINT, WM_PAINT);
   SendOptionsChanged(AfxGetMainWnd());
   for (WindowList* list : {&browsers, &editors, &vectorEditors, &filePanelHolders, &viewers}) TellWindows(*list);

@@ -7,6 +7,8 @@
 
 #include "kba/registry.h"
 #include "klu/browser/command_numbers.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 
 CToolBarLayouts theToolBarLayouts;
@@ -101,6 +103,35 @@ std::wstring ItemName(int i, const wchar_t* field) { return std::to_wstring(i) +
 
 bool IsBar(int bar) { return bar >= 0 && bar < kToolBarCount; }
 
+// Each live window of the list that shows bars; removals meanwhile only mark their nodes.
+template <typename Tell>
+void TellClients(CKluCoordinator::WindowList& list, Tell tell) {
+  list.BeginWalk();
+  for (auto* node = list.First(); node; node = list.Next(node)) {
+    if (auto* client = dynamic_cast<CToolBarLayoutsClient*>(node->value)) tell(*client);
+  }
+  list.EndWalk();
+}
+
+// The registered module windows that show the bar when its layout or visibility changes.
+CKluCoordinator::WindowList* WindowsOfBar(CKluCoordinator& coordinator, int bar, bool visibility) {
+  switch (bar) {
+    case 2:
+      return &coordinator.Browsers();
+    case 3:
+    case 4:
+    case 5:
+      return &coordinator.Editors();
+    case 12:  // the mask bar has no layout of its own to rebuild
+      return visibility ? &coordinator.Editors() : nullptr;
+    case 6:
+    case 11:
+      return &coordinator.Viewers();
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::vector<SExtToolBarEntry> ParseToolBarList(const char* list) {
@@ -148,6 +179,7 @@ void CToolBarLayouts::Init() {
 void CToolBarLayouts::ResetToDefaults(int bar) {
   if (bar == -1) {
     for (int i = 0; i < kToolBarCount; ++i) ResetToDefaults(i);
+    Refresh(-1, 0, 0);
     return;
   }
   if (!IsBar(bar)) return;
@@ -158,6 +190,7 @@ void CToolBarLayouts::ResetToDefaults(int bar) {
 void CToolBarLayouts::Load(int bar, const wchar_t* baseKey) {
   if (bar == -1) {
     for (int i = 0; i < kToolBarCount; ++i) Load(i, baseKey);
+    Refresh(-1, 0, 0);
     return;
   }
   if (!IsBar(bar)) return;
@@ -201,11 +234,43 @@ void CToolBarLayouts::Save(int bar, const wchar_t* baseKey) const {
 }
 
 void CToolBarLayouts::SetLayout(int bar, const std::vector<SExtToolBarEntry>& items) {
-  if (IsBar(bar)) layouts[bar].items = items;
+  if (!IsBar(bar)) return;
+  layouts[bar].items = items;
+  TellWindows(bar, false);
 }
 
 void CToolBarLayouts::SetVisible(int bar, BOOL visible) {
-  if (IsBar(bar)) layouts[bar].visible = visible;
+  if (!IsBar(bar)) return;
+  layouts[bar].visible = visible;
+  TellWindows(bar, true);
+}
+
+void CToolBarLayouts::TellWindows(int bar, bool visibility) const {
+  const BOOL visible = layouts[bar].visible;
+  const auto tell = [bar, visibility, visible](CToolBarLayoutsClient& client) {
+    if (visibility) {
+      client.ShowToolBar(bar, visible);
+    } else {
+      client.RefreshToolBar(bar, 0, 0);
+    }
+  };
+  if (bar == 0 || bar == 1) {
+    if (moduleTabSet) tell(*moduleTabSet);
+    return;
+  }
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (!coordinator) return;
+  if (CKluCoordinator::WindowList* windows = WindowsOfBar(*coordinator, bar, visibility)) TellClients(*windows, tell);
+}
+
+void CToolBarLayouts::Refresh(int bar, int argument1, int argument2) const {
+  const auto refresh = [=](CToolBarLayoutsClient& client) { client.RefreshToolBar(bar, argument1, argument2); };
+  if (moduleTabSet) refresh(*moduleTabSet);
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (!coordinator) return;
+  TellClients(coordinator->Browsers(), refresh);
+  TellClients(coordinator->Editors(), refresh);
+  TellClients(coordinator->Viewers(), refresh);
 }
 
 BOOL CToolBarLayouts::IsVisible(int bar) const { return IsBar(bar) && layouts[bar].visible; }

@@ -11,6 +11,19 @@
 
 constexpr int kToolBarCount = 14;
 
+// A window that shows bars of the layouts: the module windows registered with the coordinator,
+// and the module tab set for the Manager's bars. Bar -1 means every bar the window shows.
+class CToolBarLayoutsClient {
+ public:
+  // Rebuilds the bar from its stored layout; the two arguments pass on what changed besides
+  // (the icon size, when the first is set, and the large-icons flag).
+  virtual void RefreshToolBar(int bar, int argument1, int argument2) = 0;
+  virtual void ShowToolBar(int bar, BOOL show) = 0;
+
+ protected:
+  ~CToolBarLayoutsClient() = default;
+};
+
 struct ToolBarLayout {
   std::vector<SExtToolBarEntry> items;
   CString key;
@@ -24,7 +37,9 @@ class CToolBarLayouts {
   // One bar, or -1 for all; a base key replaces the part of each key before its last backslash.
   void Load(int bar, const wchar_t* baseKey);
   void Save(int bar, const wchar_t* baseKey) const;
+  // One bar takes its default layout and no window is told; -1 resets all and refreshes.
   void ResetToDefaults(int bar);
+  // Both tell the open windows that show the bar.
   void SetLayout(int bar, const std::vector<SExtToolBarEntry>& items);
   void SetVisible(int bar, BOOL visible);
   BOOL IsVisible(int bar) const;
@@ -33,8 +48,17 @@ class CToolBarLayouts {
   const SExtToolBarEntry* GetAvailableCommands(int bar) const;
   CString GetBarName(int bar) const;
   void ApplyTo(CExtToolBarCtrl* toolBar) const;
+  // Every window that may show the bar rebuilds it: the module tab set, then each registered
+  // browser, editor and viewer window.
+  void Refresh(int bar, int argument1, int argument2) const;
+  void RefreshBrowseMain(int argument) const { Refresh(0, 1, argument); }
+  // The main frame's module tab set, which holds the Manager tabs (null: none).
+  void SetModuleTabSet(CToolBarLayoutsClient* tabSet) { moduleTabSet = tabSet; }
 
  private:
+  // The windows that show the bar, told by SetLayout and SetVisible.
+  void TellWindows(int bar, bool visibility) const;
+  CToolBarLayoutsClient* moduleTabSet = nullptr;
   ToolBarLayout layouts[kToolBarCount];
   BOOL initialised = FALSE;
 };

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The own tool bar: item places in a row, a column and two columns, the group length, tables
 // added twice and layouts loaded again, tips with hot keys, item values in the registry read
-// back with the sqlite3 program, and the owner's update handlers setting enable and check
-// states on idle.
+// back with the sqlite3 program, the owner's update handlers setting enable and check states
+// on idle, and the overflow strip with its menu.
 #include "klu/controls/bars/ext_tool_bar.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_info.h"
 #include "kba/registry.h"
 #include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/bars/tests/hive_values.h"
 #include "klu/controls/ext_color_button.h"
+#include "klu/controls/panels/rating_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_combo_box.h"
+#include "klu/controls/themed/theme_slider.h"
 #include "klu/controls/themed/theme_spin.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/controls/values/color_label_ctrl.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
 #include "platform/ui/afx/afxframe.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -31,6 +37,7 @@ namespace null_host = kp::ui::null_host;
 
 constexpr int kCopy = 10386, kPaste = 10420, kCut = 10391, kRename = 10434, kCopyTo = 10387;
 constexpr int kSpin = 500, kCheck = 501, kUnstoredCheck = 502, kColour = 503, kCombo = 504;
+constexpr int kSlider = 505, kComboBox = 506, kRating = 10431, kLabels = 10378;
 constexpr UINT kLabelText = 30169;  // "No label"
 
 class Owner : public CWnd {
@@ -83,6 +90,10 @@ class ToolBarTest : public testing::Test {
     RECT r{};
     ::GetWindowRect(window, &r);
     return r.right - r.left;
+  }
+  template <typename Control>
+  Control* ControlOf(int id) const {
+    return static_cast<Control*>(bar_->FindItem(id)->control.get());
   }
 
   static HMODULE module_;
@@ -264,6 +275,238 @@ TEST_F(ToolBarTest, CommandsOfItsControlsGoToTheOwner) {
   EXPECT_EQ(recorder.commands, (std::vector<UINT>{static_cast<UINT>(kCopy)}));
   bar.DestroyWindow();
   recorder.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolBarTest, SlidersCombosRatingsAndLabelsTakeTheirSizesAndLabelsInARow) {
+  ASSERT_TRUE(bar_->AddSlider(kSlider, 0, 100, 1, L"%3.0f%%", 50, L"", kLabelText));
+  ASSERT_NE(bar_->AddComboBox(kComboBox, 90, L"", 0), nullptr);
+  ASSERT_TRUE(bar_->AddRating(kRating));
+  ASSERT_TRUE(bar_->AddColorLabels(kLabels));
+  const SExtToolBarEntry table[] = {{1, kSlider, TBI_SLIDER},   {1, kComboBox, TBI_COMBOBOX},
+                                    {1, kRating, TBI_RATING},   {1, kLabels, TBI_COLORLABELS},
+                                    {-1, 0, 0}};
+  bar_->AddButtons(table);
+  bar_->SelectItemGroup(1);
+  const SExtToolBarItem* slider = bar_->FindItem(kSlider);
+  const SExtToolBarItem* rating = bar_->FindItem(kRating);
+  const SExtToolBarItem* labels = bar_->FindItem(kLabels);
+  // The slider is as wide as a spin of its format plus 70; the others keep their own sizes.
+  CExtToolBarCtrl spinWidth;
+  ASSERT_TRUE(spinWidth.Create(&owner_, nullptr));
+  ASSERT_TRUE(spinWidth.AddSpin(kSpin, 0, 100, 1, L"%3.0f%%", 50, L"", 0));
+  EXPECT_EQ(slider->width, spinWidth.FindItem(kSpin)->width + 70);
+  EXPECT_EQ(bar_->FindItem(kComboBox)->width, 90);
+  EXPECT_EQ(rating->width, 84);
+  EXPECT_EQ(rating->height, 14);
+  EXPECT_EQ(labels->width, 140);
+  EXPECT_EQ(labels->height, 14);
+  // Rating and labels have their captions before them; every one of these kinds but the last
+  // keeps the 3-pixel gap.
+  ASSERT_NE(rating->label, nullptr);
+  ASSERT_NE(labels->label, nullptr);
+  CString caption;
+  rating->label->GetWindowText(caption);
+  EXPECT_EQ(caption, L"Rating");
+  const int sliderLabel = Width(slider->label->m_hWnd);
+  EXPECT_EQ(At(kSlider).x, sliderLabel);
+  EXPECT_EQ(At(kComboBox).x, sliderLabel + slider->width + 3);
+  EXPECT_EQ(rating->labelX, At(kComboBox).x + 90 + 3);
+  EXPECT_EQ(At(kRating).x, rating->labelX + Width(rating->label->m_hWnd));
+  EXPECT_EQ(labels->labelX, At(kRating).x + 84 + 3);
+  EXPECT_EQ(bar_->CalcGroupWidth(1), At(kLabels).x + 140);
+  EXPECT_EQ(At(kRating).y, 11);  // 14 high, centred in 35 and rounded down
+}
+
+TEST_F(ToolBarTest, SlidersCombosRatingsAndLabelsTakeAndKeepTheirValues) {
+  KbaSaveRegIntW(L"ToolBar", L"Strength", 12, 0);
+  KbaSaveRegIntW(L"ToolBar", L"Mode", 1, 0);
+  ASSERT_TRUE(bar_->AddSlider(kSlider, 0, 100, 0.5f, L"%4.1f", 30.5f, L"Strength", 0));
+  ASSERT_TRUE(bar_->AddSlider(kSlider + 10, 0, 100, 0.5f, L"%4.1f", 30.5f, L"Missing", 0));
+  CThemeComboBox* combo = bar_->AddComboBox(kComboBox, 90, L"Mode", 0);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(bar_->AddRating(kRating));
+  ASSERT_TRUE(bar_->AddColorLabels(kLabels));
+  EXPECT_EQ(bar_->GetItemValue(kSlider), 12);
+  EXPECT_EQ(bar_->GetItemValue(kSlider + 10), 30);  // the default cut toward zero
+  // The owner fills and restores the combo box; the bar does not read its value.
+  EXPECT_EQ(bar_->GetItemValue(kComboBox), -1);
+  for (const wchar_t* text : {L"Fast", L"Fine", L"Best"}) combo->AddString(text);
+
+  bar_->SetItemValue(kSlider, 64);
+  bar_->SetItemValue(kComboBox, 2);
+  bar_->SetItemValue(kRating, 4);
+  EXPECT_EQ(bar_->GetItemValue(kSlider), 64);
+  EXPECT_FLOAT_EQ(ControlOf<CThemeSlider>(kSlider)->GetValue(), 64.0f);
+  EXPECT_EQ(bar_->GetItemValue(kComboBox), 2);
+  EXPECT_EQ(ControlOf<CExtRatingCtrl>(kRating)->GetRating(), 4);
+  EXPECT_EQ(bar_->GetItemValue(kRating), 0);  // told by its pick messages, not read
+  // Sliders are never written; a combo box stores its selection's index.
+  bar_->SaveItemValues();
+  const std::map<std::string, int> expected = {{"Strength", 12}, {"Mode", 2}};
+  EXPECT_EQ(StoredDwords("KelvoToolBarTest", "ToolBar"), expected);
+}
+
+TEST_F(ToolBarTest, ItemTextSelectsAColourLabelByNameInAnyCase) {
+  const sLabelInfo table[] = {{L"Red", RGB(220, 0, 0)}, {L"Green", RGB(0, 180, 0)}};
+  KimInfoSetLabelInfo(2, table);
+  ASSERT_TRUE(bar_->AddColorLabels(kLabels));
+  ASSERT_TRUE(bar_->AddSpin(kSpin, 0, 100, 1, L"%3.0f", 5, L"", 0));
+  auto* labels = ControlOf<CExtColorLabelCtrl>(kLabels);
+  struct Case {
+    const wchar_t* text;
+    int checkedSquare;
+  };
+  for (const Case c : {Case{L"gREEN", 2}, Case{L"Red", 1}, Case{L"", 0}}) {
+    bar_->SetItemText(kLabels, c.text);
+    for (int square = 0; square < 3; ++square) {
+      EXPECT_EQ(labels->IsChecked(square), square == c.checkedSquare) << c.text << " " << square;
+    }
+  }
+  bar_->SetItemText(kSpin, L"Green");  // other kinds ignore it
+  EXPECT_EQ(bar_->GetItemValue(kSpin), 5);
+}
+
+TEST_F(ToolBarTest, ALoadedLayoutMakesRatingAndLabelItemsOnce) {
+  const std::vector<SExtToolBarEntry> layout = {{1, kRating, TBI_RATING}, {1, 0, TBI_SEPARATOR},
+                                                {1, kLabels, TBI_COLORLABELS}};
+  bar_->LoadLayout(layout);
+  ASSERT_NE(bar_->FindItem(kRating), nullptr);
+  ASSERT_NE(bar_->FindItem(kLabels), nullptr);
+  const HWND rating = bar_->FindItem(kRating)->window;
+  const HWND labels = bar_->FindItem(kLabels)->window;
+  bar_->LoadLayout(layout);
+  EXPECT_EQ(bar_->FindItem(kRating)->window, rating);
+  EXPECT_EQ(bar_->FindItem(kLabels)->window, labels);
+  EXPECT_TRUE(::IsWindowVisible(rating));
+  EXPECT_TRUE(::IsWindowVisible(labels));
+  EXPECT_EQ(bar_->FindItem(kRating)->kind, TBI_RATING);
+  EXPECT_EQ(bar_->FindItem(kLabels)->kind, TBI_COLORLABELS);
+}
+
+// The owner's answer to a pick comes back through the bar: a refusal leaves the value.
+TEST_F(ToolBarTest, RatingAndLabelPicksReachTheOwnerWhichMayRefuseThem) {
+  struct Judge : public CWnd {
+    LRESULT answer = 0;
+    std::vector<UINT> picks;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_EXT_RATINGPICKED || message == WM_EXT_COLORLABEL) {
+        picks.push_back(message);
+        return answer;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } judge;
+  ASSERT_TRUE(judge.CreateEx(0, nullptr, L"Judge", WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr, nullptr));
+  const sLabelInfo table[] = {{L"Red", RGB(220, 0, 0)}, {L"Green", RGB(0, 180, 0)}};
+  KimInfoSetLabelInfo(2, table);
+  CExtToolBarCtrl bar;
+  const RECT r{0, 0, 500, 35};
+  ASSERT_TRUE(bar.Create(&judge, &r));
+  bar.LoadLayout({{1, kRating, TBI_RATING}, {1, kLabels, TBI_COLORLABELS}});
+  auto* rating = static_cast<CExtRatingCtrl*>(bar.FindItem(kRating)->control.get());
+  auto* labels = static_cast<CExtColorLabelCtrl*>(bar.FindItem(kLabels)->control.get());
+  const auto click = [](HWND window, const RECT& at) {
+    const LPARAM point = MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, point);
+  };
+  struct Case {
+    LRESULT answer;
+    int rating;
+    const wchar_t* label;
+  };
+  for (const Case c : {Case{1, 0, L""}, Case{0, 2, L"Green"}}) {
+    SCOPED_TRACE(c.answer);
+    judge.answer = c.answer;
+    judge.picks.clear();
+    click(rating->m_hWnd, rating->CellRect(2));
+    click(labels->m_hWnd, labels->SquareRect(2));
+    EXPECT_EQ(judge.picks, (std::vector<UINT>{WM_EXT_RATINGPICKED, WM_EXT_COLORLABEL}));
+    EXPECT_EQ(rating->GetRating(), c.rating);
+    EXPECT_EQ(labels->GetValue(), c.label);
+  }
+  bar.DestroyWindow();
+  judge.DestroyWindow();
+}
+
+// The command table's names come from the menus of the resource module: while it lives, the
+// test module of the bars, which names the commands used here, is the resource module.
+class NamingModule {
+ public:
+  explicit NamingModule(HMODULE restore) : restore_(restore) {
+    module_ = LoadLibraryW(kp::Utf8ToWide((kelvo::test::TestBinDir() / "barmenus.res").string()).c_str());
+    AfxSetResourceHandle(module_);
+    CCommandTable::Shutdown(false);
+    CCommandTable::Initialize();
+  }
+  ~NamingModule() {
+    AfxSetResourceHandle(restore_);
+    if (module_) FreeLibrary(module_);
+  }
+  bool Loaded() const { return module_ != nullptr; }
+
+ private:
+  HMODULE restore_;
+  HMODULE module_ = nullptr;
+};
+
+// A column of five buttons over the 13-pixel strip: those reaching into it are hidden and
+// offered, in layout order, above the menu resource's own items.
+TEST_F(ToolBarTest, ButtonsBelowTheOverflowStripAreHiddenAndListedInItsMenu) {
+  bar_ = std::make_unique<CExtToolBarCtrl>();
+  bar_->bHorizontal = FALSE;
+  bar_->bOverflowButton = TRUE;
+  const RECT r{0, 0, 24, 5 * 24 + 13};
+  ASSERT_TRUE(bar_->Create(&owner_, &r));
+  ASSERT_NE(bar_->GetOverflowButton(), nullptr);
+  const NamingModule names(module_);
+  ASSERT_TRUE(names.Loaded());
+  EXPECT_EQ(bar_->PrepareOverflowMenu(), nullptr);  // not laid out yet
+  const int nameless = 599;
+  ASSERT_EQ(CCommandTable::GetName(nameless), nullptr);
+  const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON},  {1, kPaste, TBI_BUTTON},  {1, kCut, TBI_BUTTON},
+                                    {1, kRename, TBI_BUTTON}, {1, 0, TBI_SEPARATOR},   {1, kCopyTo, TBI_BUTTON},
+                                    {1, nameless, TBI_BUTTON}, {-1, 0, 0}};
+  bar_->AddButtons(table);
+  bar_->SelectItemGroup(1);
+  struct Case {
+    int height;
+    std::vector<int> hidden;
+    std::vector<UINT> menu;  // 0: a separator
+  };
+  const Case cases[] = {
+      // 3 buttons fit over the strip; Rename, Copy to and the nameless one do not.
+      {3 * 24 + 13, {kRename, kCopyTo, nameless}, {kRename, kCopyTo, 0, 10323, 10324}},
+      // Grown again, 5 buttons and the separator fit: only the nameless one is hidden, and
+      // it is not listed.
+      {5 * 24 + 8 + 13, {nameless}, {10323, 10324}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ::SetWindowPos(bar_->m_hWnd, nullptr, 0, 0, 24, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    RECT strip{};
+    ::GetWindowRect(bar_->GetOverflowButton()->m_hWnd, &strip);
+    ::MapWindowPoints(nullptr, bar_->m_hWnd, reinterpret_cast<POINT*>(&strip), 2);
+    EXPECT_EQ(strip.top, c.height - 13);
+    EXPECT_EQ(strip.bottom, c.height);
+    EXPECT_TRUE(::IsWindowVisible(bar_->GetOverflowButton()->m_hWnd));
+    std::vector<int> hidden;
+    for (const int id : {kCopy, kPaste, kCut, kRename, kCopyTo, nameless}) {
+      if (!::IsWindowVisible(bar_->FindItem(id)->window)) hidden.push_back(id);
+    }
+    EXPECT_EQ(hidden, c.hidden);
+    const HMENU menu = bar_->PrepareOverflowMenu();
+    ASSERT_NE(menu, nullptr);
+    const HMENU commands = GetSubMenu(menu, 0);
+    std::vector<UINT> items;
+    for (int i = 0; i < GetMenuItemCount(commands); ++i) items.push_back(GetMenuItemID(commands, i));
+    DestroyMenu(menu);
+    EXPECT_EQ(items, c.menu);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
@@ -253,6 +255,136 @@ TEST_F(OptionsLoader, TheCacheStoreLiesInTheCacheFolder) {
   wchar_t small[8];
   options.GetCacheStorePath(small, 8);
   EXPECT_STREQ(L"/var/ca", small);
+}
+
+TEST_F(OptionsLoader, UserApplicationsAreRenumberedAndRepeatedNamesDropped) {
+  const wchar_t* key = L"Preferences\\UserApps";
+  struct Stored {
+    int id;
+    const wchar_t* name;
+  };
+  const Stored stored[] = {{7, L"Darkroom"}, {9, L"DARKROOM"}, {3, L"Printer tool"}, {12, L"Mailer"}};
+  KbaSaveRegIntW(key, L"AppCount", 4, 0);
+  for (int n = 0; n < 4; ++n) {
+    KbaSaveRegIntW(key, (L"App" + std::to_wstring(n) + L"ID").c_str(), stored[n].id, 0);
+    KbaSaveRegStringW(key, (L"App" + std::to_wstring(n) + L"Name").c_str(), stored[n].name, 0);
+    KbaSaveRegStringW(key, (L"App" + std::to_wstring(n) + L"Path").c_str(), L"/usr/bin/tool", 0);
+  }
+  // jpg names the dropped repeat, an unknown id and, twice, the printer tool; png only the
+  // repeat; tif has a broken list after its first id; "stale" is never listed in ExtCount.
+  const wchar_t* extensions[][2] = {{L"jpg", L"9;5;3;3;7;"}, {L"png", L"9;"}, {L"tif", L"12;x;7;"}};
+  KbaSaveRegIntW(key, L"ExtCount", 3, 0);
+  for (int n = 0; n < 3; ++n) {
+    KbaSaveRegStringW(key, (L"Ext" + std::to_wstring(n)).c_str(), extensions[n][0], 0);
+    KbaSaveRegStringW(key, extensions[n][0], extensions[n][1], 0);
+  }
+  KbaSaveRegStringW(key, L"stale", L"1;", 0);
+  CKluCoordinator options;
+  options.Load();
+  KluUserApps apps;
+  options.GetUserApps(apps);
+  ASSERT_EQ(apps.apps.size(), 3u);
+  EXPECT_EQ(apps.apps[1].id, 2);
+  EXPECT_EQ(apps.apps[1].name, L"Printer tool");
+
+  options.Save();
+  std::map<std::string, std::string> saved;
+  const std::string prefix = "Preferences\\UserApps\\";
+  for (const auto& [name, value] : HiveValues()) {
+    if (name.rfind(prefix, 0) == 0) saved[name.substr(prefix.size())] = value;
+  }
+  const std::map<std::string, std::string> expected = {
+      {"AppCount", "3"},       {"App0ID", "1"},   {"App0Name", "Darkroom"},   {"App0Path", "/usr/bin/tool"},
+      {"App1ID", "2"},         {"App1Name", "Printer tool"},                  {"App1Path", "/usr/bin/tool"},
+      {"App2ID", "3"},         {"App2Name", "Mailer"},                        {"App2Path", "/usr/bin/tool"},
+      {"ExtCount", "2"},       {"Ext0", "jpg"},   {"jpg", "2;1;"},            {"Ext1", "tif"},
+      {"tif", "3;"}};
+  EXPECT_EQ(saved, expected);
+}
+
+// Writes the text as a settings file: UTF-16 with its byte-order mark, or 8-bit.
+std::string WriteSettingsFile(const std::string& name, const std::wstring& text, bool unicode) {
+  const std::filesystem::path path = kelvo::test::MakeTempDir("settings") / name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (unicode) {
+    std::fputs("\xFF\xFE", file);
+    for (const wchar_t c : text) {
+      std::fputc(static_cast<int>(c & 0xFF), file);
+      std::fputc(static_cast<int>((c >> 8) & 0xFF), file);
+    }
+  } else {
+    std::fputs(kp::WideToUtf8(text).c_str(), file);
+  }
+  std::fclose(file);
+  return path.string();
+}
+
+void RequestImport(const std::string& path) {
+  KbaSaveRegStringW(L"Preferences", L"LoadSettingsAtStartup", kp::Utf8ToWide(path).c_str(), 0);
+}
+
+TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
+  KbaSaveRegStringW(L"Preferences\\General", L"Stale", L"gone", 0);
+  KbaSaveRegIntW(L"Old\\Inner", L"Kept", 1, 0);
+  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest";
+  RequestImport(WriteSettingsFile(
+      "saved.reg",
+      L"Windows Registry Editor Version 5.00\r\n\r\n[" + key + L"\\Preferences\\General]\r\n"
+          L"\"UIColorTheme\"=dword:00000001\r\n\"KDASkin\"=\"Dark \\\"night\\\" \\\\ skin\"\r\n"
+          L"\"Stale\"=-\r\n\"8bfPluginPathList\"=hex:2f,00,61,00,00,00,2f,00,\\\r\n  62,00,00,00,00,00\r\n\r\n[" +
+          key + L"\\Preferences\\Viewer]\r\n\"BackgroundColor\"=dword:00102030\r\n@=\"default\"\r\n"
+          L"\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n[-" + key + L"\\Old]\r\n\r\n;CRC32:0badf00d\r\n",
+      true));
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
+  EXPECT_EQ(options.strKDASkin, L"Dark \"night\" \\ skin");
+  EXPECT_EQ(options.GetViewerBackgroundColor(), 0x102030u);
+  EXPECT_EQ(SplitPathList(options.GetPluginPathList()), (std::vector<std::wstring>{L"/a", L"/b"}));
+  const std::map<std::string, std::string> values = HiveValues();
+  EXPECT_EQ(values.count("Preferences\\General\\Stale"), 0u);
+  EXPECT_EQ(values.count("Old\\Inner\\Kept"), 0u);
+  EXPECT_EQ(values.at("Preferences\\Viewer\\"), "default");
+  EXPECT_EQ(values.at("Preferences\\Viewer\\Blob"), "type 3");
+  EXPECT_EQ(values.at("Preferences\\LoadSettingsAtStartup"), "");
+  BYTE blob[8] = {};
+  DWORD length = sizeof blob;
+  ASSERT_TRUE(KbaLoadRegBYTEArrayW(L"Preferences\\Viewer", L"Blob", blob, &length, 0));
+  EXPECT_EQ(length, 3u);
+  EXPECT_EQ(blob[2], 3);
+
+  // The older 8-bit form is read too.
+  RequestImport(WriteSettingsFile("old.reg",
+                                  L"REGEDIT4\r\n\r\n[" + key + L"\\Preferences\\General]\r\n\"KDASkin\"=\"plain\"\r\n",
+                                  false));
+  options.Load();
+  EXPECT_EQ(options.strKDASkin, L"plain");
+}
+
+TEST_F(OptionsLoader, ASettingsFileThatCannotBeReadWhollyChangesNothing) {
+  const std::wstring key = L"[HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest\\Preferences\\General]\r\n";
+  const std::wstring header = L"Windows Registry Editor Version 5.00\r\n";
+  const std::wstring set = L"\"UIColorTheme\"=dword:00000001\r\n";
+  const std::pair<const char*, std::wstring> refused[] = {
+      {"another tree", header + key + set + L"[HKEY_CURRENT_USER\\Software\\Other]\r\n\"X\"=\"y\"\r\n"},
+      {"a look-alike tree", header + L"[HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTestX]\r\n" + set},
+      {"a bad number", header + key + set + L"\"Size\"=dword:123456789\r\n"},
+      {"an open string", header + key + set + L"\"Name\"=\"no end\r\n"},
+      {"a value before any key", header + set + key},
+      {"no header", key + set},
+  };
+  for (const auto& [what, text] : refused) {
+    KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 2, 0);
+    RequestImport(WriteSettingsFile("bad.reg", text, true));
+    CKluCoordinator options;
+    options.Load();
+    EXPECT_EQ(options.GetUIColorTheme(), 2) << what;
+    EXPECT_EQ(LoadRegString(L"Preferences", L"LoadSettingsAtStartup", L"x"), L"") << what;
+  }
+  RequestImport("/nonexistent/settings.reg");
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 2);
 }
 
 }  // namespace

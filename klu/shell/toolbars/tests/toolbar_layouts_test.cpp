@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tool bar layouts: default lists with their separators tidied, a bar stored by stable
 // command number and read back with the sqlite3 program, older or broken stored layouts, the
-// bars that a full save writes, and a layout handed to a tool bar control.
+// bars that a full save writes, a layout handed to a tool bar control, and the open windows
+// (stand-ins registered with the coordinator) told of changes.
 #include "klu/shell/toolbars/toolbar_layouts.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "klu/browser/command_numbers.h"
 #include "klu/controls/bars/tests/hive_values.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 
@@ -139,6 +143,120 @@ TEST_F(ToolBarLayoutsTest, AToolBarTakesTheLayoutOfItsBarNumber) {
   }
   parent.DestroyWindow();
   theThemeManager.Release();
+}
+
+// A module window showing bars: writes down what it was asked, as "name:Show(bar,flag)" or
+// "name:Refresh(bar,a,b)".
+class BarWindow : public CWnd, public CToolBarLayoutsClient {
+ public:
+  BarWindow(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void RefreshToolBar(int bar, int argument1, int argument2) override {
+    log_.push_back(name_ + ":Refresh(" + std::to_string(bar) + "," + std::to_string(argument1) + "," +
+                   std::to_string(argument2) + ")");
+  }
+  void ShowToolBar(int bar, BOOL show) override {
+    log_.push_back(name_ + ":Show(" + std::to_string(bar) + "," + std::to_string(show) + ")");
+    if (on_told) on_told();
+  }
+  std::function<void()> on_told;
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+class ToolBarWindowsTest : public ToolBarLayoutsTest {
+ protected:
+  void SetUp() override {
+    ToolBarLayoutsTest::SetUp();
+    SetShellObjects({nullptr, &coordinator_, nullptr, nullptr});
+    layouts_.Init();
+    layouts_.SetModuleTabSet(&tabSet_);
+    coordinator_.AddBrowser(&browser_);
+    coordinator_.AddBrowser(&plain_);  // shows no bars: never asked
+    coordinator_.AddEditor(&editor1_);
+    coordinator_.AddEditor(&editor2_);
+    coordinator_.AddViewer(&viewer_);
+    coordinator_.AddVectorEditor(&vector_);
+  }
+  void TearDown() override {
+    SetShellObjects({});
+    ToolBarLayoutsTest::TearDown();
+  }
+
+  std::vector<std::string> log_;
+  CKluCoordinator coordinator_;
+  CToolBarLayouts layouts_;
+  BarWindow tabSet_{"tabs", log_}, browser_{"browser", log_}, editor1_{"editor1", log_}, editor2_{"editor2", log_},
+      viewer_{"viewer", log_}, vector_{"vector", log_};
+  CWnd plain_;
+};
+
+TEST_F(ToolBarWindowsTest, ALayoutOrVisibilityChangeReachesTheWindowsOfThatBar) {
+  struct Case {
+    int bar;
+    std::vector<std::string> layout, visible;
+  };
+  const Case cases[] = {
+      {0, {"tabs:Refresh(0,0,0)"}, {"tabs:Show(0,0)"}},
+      {1, {"tabs:Refresh(1,0,0)"}, {"tabs:Show(1,0)"}},
+      {2, {"browser:Refresh(2,0,0)"}, {"browser:Show(2,0)"}},
+      {4, {"editor1:Refresh(4,0,0)", "editor2:Refresh(4,0,0)"}, {"editor1:Show(4,0)", "editor2:Show(4,0)"}},
+      {12, {}, {"editor1:Show(12,0)", "editor2:Show(12,0)"}},
+      {11, {"viewer:Refresh(11,0,0)"}, {"viewer:Show(11,0)"}},
+      {8, {}, {}},
+      {13, {}, {}},
+      {14, {}, {}},
+  };
+  const std::vector<SExtToolBarEntry> items = {{1, 10386, TBI_BUTTON}};
+  for (const Case& c : cases) {
+    log_.clear();
+    layouts_.SetLayout(c.bar, items);
+    EXPECT_EQ(log_, c.layout) << c.bar;
+    log_.clear();
+    layouts_.SetVisible(c.bar, FALSE);
+    EXPECT_EQ(log_, c.visible) << c.bar;
+    EXPECT_FALSE(layouts_.IsVisible(c.bar));
+  }
+  EXPECT_EQ(Items(4, layouts_), items);
+}
+
+TEST_F(ToolBarWindowsTest, ARefreshAsksEveryModuleWindowAndAResetOfOneBarNone) {
+  layouts_.Refresh(3, 1, 0);
+  const std::vector<std::string> all = {"tabs:Refresh(3,1,0)", "browser:Refresh(3,1,0)", "editor1:Refresh(3,1,0)",
+                                        "editor2:Refresh(3,1,0)", "viewer:Refresh(3,1,0)"};
+  EXPECT_EQ(log_, all);
+  log_.clear();
+  layouts_.RefreshBrowseMain(7);
+  EXPECT_EQ(log_.front(), "tabs:Refresh(0,1,7)");
+  EXPECT_EQ(log_.size(), all.size());
+
+  // One bar reset: the open editors keep their old bar until refreshed.
+  log_.clear();
+  layouts_.SetLayout(3, {});
+  log_.clear();
+  layouts_.ResetToDefaults(3);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_FALSE(Items(3, layouts_).empty());
+
+  // Resetting or loading every bar refreshes every window once, for all bars.
+  const std::vector<std::string> everything = {"tabs:Refresh(-1,0,0)", "browser:Refresh(-1,0,0)",
+                                               "editor1:Refresh(-1,0,0)", "editor2:Refresh(-1,0,0)",
+                                               "viewer:Refresh(-1,0,0)"};
+  layouts_.ResetToDefaults(-1);
+  EXPECT_EQ(log_, everything);
+  log_.clear();
+  layouts_.Load(-1, nullptr);
+  EXPECT_EQ(log_, everything);
+
+  // A window that goes while the others are told is skipped.
+  log_.clear();
+  editor1_.on_told = [this] { coordinator_.RemoveEditor(&editor2_); };
+  layouts_.SetVisible(5, TRUE);
+  EXPECT_EQ(log_, std::vector<std::string>{"editor1:Show(5,1)"});
+  log_.clear();
+  layouts_.SetVisible(5, FALSE);
+  EXPECT_EQ(log_, std::vector<std::string>{"editor1:Show(5,0)"});
 }
 
 }  // namespace

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the coordinator does with the media context: the notification object, the disk cache
+// at its store path, the catalogue and its configuration, the thumbnail and folder-preview
+// settings, and the shared OpenGL context that applying option changes keeps in step.
+#include <string>
+#include <vector>
+
+#include "kba/cache_manager.h"
+#include "kba/catalog/catalogue_configuration.h"
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/media_formats.h"
+#include "kba/opengl_support.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/wait_cursor.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/image_drawing.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr int32_t kMediumRequest = 402;
+constexpr HRESULT kCacheNotReset = static_cast<HRESULT>(0xE0000483);
+constexpr UINT kCacheOpenFailedText = 30149;
+// Pictures placed in a folder preview.
+constexpr int kFolderPreviewPictures = 4;
+
+// A request for a removable medium is answered by the user-interface thread; every other
+// event is left to the other notification objects.
+HRESULT OnMediaEvent(void*, tagKdaContext*, int32_t code, KdaOperation*, void*) {
+  return code == kMediumRequest ? S_OK : S_FALSE;
+}
+
+kp::ComPtr<IKluIndex> CatalogueIndex(tagKdaContext* context) {
+  kp::ComPtr<IKluIndex> index;
+  if (!context || KdaContextGetIndex(context, index.Put()) != S_OK) return nullptr;
+  return index;
+}
+
+// A folder picture of the size handed to the media context for composed folder previews; a
+// picture the context refuses is deleted.
+void HandFolderPicture(tagKdaContext* context, int width, int height, bool large) {
+  RECT places[kFolderPreviewPictures] = {};
+  const HIMAGE picture = CreateFolderPreviewFrame(width, height, places, large);
+  if (!picture) return;
+  const HRESULT result = large ? KdaFolderPreviewSetParamsLarge(context, picture, places, kFolderPreviewPictures)
+                               : KdaFolderPreviewSetParams(context, picture, places, kFolderPreviewPictures);
+  if (FAILED(result)) KIMDeleteImage(picture);
+}
+
+}  // namespace
+
+CKluCoordinator::~CKluCoordinator() {
+  DetachMediaContext();
+  Kba::ReleaseOpenGLLock(openGLLock);
+}
+
+void CKluCoordinator::AttachMediaContext(tagKdaContext* context) {
+  pMediaContext = context;
+  if (!context) return;
+  pNotify = KdaNotifyCreateFromCallback(context, OnMediaEvent, this);
+  ApplyCacheFormat();
+  ApplyThumbnailSettings();
+  std::vector<std::wstring> names;
+  const int count = KdaFormatGetCount();
+  for (int index = 0; index < count; ++index) {
+    if (const wchar_t* name = KdaFormatGetInfoW(index, nullptr)) names.emplace_back(name);
+  }
+  SetFormatNames(names);
+}
+
+void CKluCoordinator::DetachMediaContext() {
+  listeners.Clear();
+  formats.clear();
+  formatsBuilt = false;
+  CloseCache();
+  if (folderPreviewFrame) KIMDeleteImage(folderPreviewFrame);
+  folderPreviewFrame = 0;
+  if (pNotify) KdaNotifyClose(pNotify);
+  pNotify = nullptr;
+  pMediaContext = nullptr;
+}
+
+kp::ComPtr<IKluCacheManager> CKluCoordinator::CacheManager() const {
+  kp::ComPtr<IKluCacheManager> manager;
+  if (!pMediaContext || FAILED(KdaContextGetCacheManager(pMediaContext, manager.Put()))) return nullptr;
+  return manager;
+}
+
+HRESULT CKluCoordinator::OpenCache() {
+  if (!bCacheEnabled) return S_FALSE;
+  KdaContextEnableIndex(pMediaContext);
+  GetCacheStorePath(cacheStorePath, MAX_PATH);
+  if (!cacheStorePath[0]) return S_FALSE;
+  kp::ComPtr<IKluCacheManager> manager;
+  const HRESULT got = pMediaContext ? KdaContextGetCacheManager(pMediaContext, manager.Put()) : E_INVALIDARG;
+  if (FAILED(got)) return got;
+  const HRESULT opened = manager->Open(cacheStorePath, FALSE, nCacheSize);
+  if (FAILED(opened)) AppMessageBoxId(GetMainWindowHandle(), kCacheOpenFailedText, MB_OK | MB_ICONERROR, -1);
+  return opened;
+}
+
+HRESULT CKluCoordinator::ResetCache() {
+  if (!pMediaContext) return E_UNEXPECTED;
+  const WaitCursor wait;
+  if (kp::ComPtr<IKluIndex> index = CatalogueIndex(pMediaContext)) index->ClearAll();
+  kp::ComPtr<IKluCacheManager> manager;
+  const HRESULT got = KdaContextGetCacheManager(pMediaContext, manager.Put());
+  if (FAILED(got)) return got;
+  if (manager->IsWritable() != 1) return kCacheNotReset;  // closed or read-only
+  const std::wstring store = cacheStorePath;
+  CloseCache();
+  const HRESULT deleted = manager->DeleteCacheFile(store.c_str());
+  const HRESULT opened = OpenCache();
+  return deleted == S_OK ? opened : kCacheNotReset;
+}
+
+void CKluCoordinator::CloseCache() {
+  if (kp::ComPtr<IKluCacheManager> manager = CacheManager()) manager->Close();
+  cacheStorePath[0] = L'\0';
+}
+
+bool CKluCoordinator::IsCacheOpen() const {
+  const kp::ComPtr<IKluCacheManager> manager = CacheManager();
+  return manager && manager->IsClosed() == S_OK;
+}
+
+bool CKluCoordinator::IsCacheUnusable() const {
+  const kp::ComPtr<IKluCacheManager> manager = CacheManager();
+  return !manager || manager->IsWritable() != 1;
+}
+
+void CKluCoordinator::ApplyCacheFormat() {
+  if (kp::ComPtr<IKluCacheManager> manager = CacheManager()) {
+    manager->SetThumbnailFormat(nCacheFormat, nCacheCompression);
+  }
+}
+
+HRESULT CKluCoordinator::InvalidateCacheKind(const GUID& kind) {
+  const kp::ComPtr<IKluCacheManager> manager = CacheManager();
+  if (!manager) return E_UNEXPECTED;
+  const HRESULT result = manager->RemoveKind(kind);
+  return FAILED(result) ? result : S_OK;
+}
+
+void CKluCoordinator::ApplyThumbnailSettings() {
+  if (!pMediaContext) return;
+  KdaContextSetThumbnailSizes(pMediaContext, nSizeX, nSizeY);
+  KdaFolderPreviewEnable(pMediaContext, bFolderPreviews, nFolderPreviewsMaxRecursion);
+  KdaVideoPreviewEnable(pMediaContext, bVideoPreviews);
+  if (folderPreviewFrame) KIMDeleteImage(folderPreviewFrame);
+  RECT places[kFolderPreviewPictures] = {};
+  folderPreviewFrame = CreateFolderPreviewFrame(nSizeX, nSizeY, places, FALSE);
+  HandFolderPicture(pMediaContext, nSizeX, nSizeY, false);
+  HandFolderPicture(pMediaContext, 2 * nSizeX, 2 * nSizeY, true);
+}
+
+void CKluCoordinator::ApplyServiceChanges() {
+  if (ChangeMask & OC_INFO_REINDEX) {
+    InvalidateCacheKind(KLU_CACHE_KIND_METADATA);
+    if (kp::ComPtr<IKluIndex> index = CatalogueIndex(pMediaContext)) index->ClearAll();
+  }
+  if (ChangeMask & OC_THUMB_REBUILD) InvalidateCacheKind(KLU_CACHE_KIND_THUMBNAIL);
+  if (ChangeMask & OC_CACHE_FORMAT) ApplyCacheFormat();
+  if (ChangeMask & OC_FOLDER_PREVIEWS) ApplyThumbnailSettings();
+  if (ChangeMask & OC_CACHE_SIZE) {
+    const kp::ComPtr<IKluCacheManager> manager = CacheManager();
+    if (manager && manager->IsClosed() == S_OK && manager->IsWritable() == 1) manager->Resize(nCacheSize);
+  }
+  if (ChangeMask & (OC_INDEX_EXCLUDE | OC_INDEX_INCLUDE | OC_INDEX_TOKENIZER)) ApplyIndexConfiguration();
+  UpdateOpenGLLock();
+}
+
+void CKluCoordinator::ApplyIndexConfiguration() {
+  const kp::ComPtr<IKluIndex> index = CatalogueIndex(pMediaContext);
+  kp::ComPtr<IKluIndexConfig> config;
+  if (!index || FAILED(index->GetConfig(config.Put())) || !config) return;
+  // Each step after a refused one is skipped; nothing is committed then.
+  HRESULT result = S_OK;
+  if (ChangeMask & OC_INDEX_EXCLUDE) result = config->SetExcludedFolders(JoinPathList(indexExclusionList).c_str());
+  if (SUCCEEDED(result) && (ChangeMask & OC_INDEX_INCLUDE)) {
+    result = config->SetIncludedFolders(JoinPathList(indexInclusionList).c_str());
+  }
+  if (SUCCEEDED(result) && (ChangeMask & OC_INDEX_TOKENIZER)) result = config->SetTokenizer(strCacheTokenizer.c_str());
+  if (SUCCEEDED(result)) config->Commit();
+}
+
+void CKluCoordinator::UpdateOpenGLLock() {
+  if (bOpenGlSupport && bOpenGl10BitColorSupport) {
+    if (!openGLLock) openGLLock = Kba::AllocateOpenGLLock(true);
+    return;
+  }
+  Kba::ReleaseOpenGLLock(openGLLock);
+  openGLLock = nullptr;
+}
+
+std::vector<std::wstring> CKluCoordinator::StoredIndexList(bool excluded) const {
+  const kp::ComPtr<IKluIndex> index = CatalogueIndex(pMediaContext);
+  kp::ComPtr<IKluIndexConfig> config;
+  if (index && SUCCEEDED(index->GetConfig(config.Put())) && config) {
+    const wchar_t* list = excluded ? config->GetExcludedFolders() : config->GetIncludedFolders();
+    if (list) return SplitPathList(list);
+  }
+  return excluded ? indexExclusionList : indexInclusionList;
+}

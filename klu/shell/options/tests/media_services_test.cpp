@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The coordinator's media services on a real media context: the disk cache opened at its
+// store path while loading, reset and closed; option changes carried into the cache, the
+// catalogue (read back with the sqlite3 program) and the folder previews; the shared OpenGL
+// context following the two OpenGL options.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/cache_manager.h"
+#include "kba/kim.h"
+#include "kba/kim_info.h"
+#include "kba/media_context.h"
+#include "kba/media_formats.h"
+#include "kba/opengl_support.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/options/registry_values.h"
+#include "platform/com/unknown.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr HRESULT kCacheNotReset = static_cast<HRESULT>(0xE0000483);
+const FILETIME kWritten{0x12345678, 0x01D00000};
+
+// What the sqlite3 program prints for the query on the database file, lines joined by "\n".
+std::string Sqlite(const std::filesystem::path& db, const std::string& query) {
+  FILE* pipe = popen(("sqlite3 -separator '|' '" + db.string() + "' \"" + query + "\"").c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string out;
+  if (!pipe) return out;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) out += line;
+  EXPECT_EQ(pclose(pipe), 0);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+class MediaServices : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    ASSERT_EQ(KdaInit(), 1);
+    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NE(context_, nullptr);
+    KbaSetRegRoot("Software\\KelvoMediaServicesTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    WriteRegPath(L"Preferences\\Cache", L"CachePathEx", folder_.wstring().c_str());
+    options_ = std::make_unique<CKluCoordinator>();
+    options_->AttachMediaContext(context_);
+    options_->Load();
+    ASSERT_EQ(KdaContextGetCacheManager(context_, cache_.Put()), S_OK);
+  }
+  void TearDown() override {
+    cache_ = nullptr;
+    options_.reset();
+    KdaContextClose(context_);
+    KdaDone();
+    KbaDone();
+  }
+
+  // Stores a thumbnail and information (a title) for a photo that need not exist.
+  void PutEntry(const wchar_t* path) {
+    const HIMAGE thumbnail = KIMCreateImage(16, 12, 24), information = KIMCreateEmptyImage();
+    const std::wstring title = L"Harbour";
+    InfoItemDetails details = {};
+    details.id = 4;  // the title
+    details.type = kInfoTypeText;
+    details.size = static_cast<uint32_t>((title.size() + 1) * sizeof(wchar_t));
+    KimInfoSetDataValue(information, title.c_str(), &details);
+    EXPECT_EQ(cache_->Put(path, &kWritten, 1000, 0, thumbnail, information), S_OK);
+    KIMDeleteImage(thumbnail);
+    KIMDeleteImage(information);
+  }
+  // 0 when the cache holds the asked kinds of the photo.
+  HRESULT Has(const wchar_t* path, bool thumbnail, bool information) {
+    HIMAGE got_thumbnail = 0, got_information = 0;
+    const HRESULT result = cache_->Get(path, &kWritten, 1000, 0, thumbnail ? &got_thumbnail : nullptr,
+                                       information ? &got_information : nullptr);
+    if (got_thumbnail) KIMDeleteImage(got_thumbnail);
+    if (got_information) KIMDeleteImage(got_information);
+    return result;
+  }
+
+  std::filesystem::path folder_ = kelvo::test::MakeTempDir("cache");
+  std::filesystem::path store_ = folder_ / "KLUCache.dat";
+  tagKdaContext* context_ = nullptr;
+  std::unique_ptr<CKluCoordinator> options_;
+  kp::ComPtr<IKluCacheManager> cache_;
+};
+
+TEST_F(MediaServices, LoadingOpensTheCacheAtItsStorePathAndAResetEmptiesIt) {
+  EXPECT_TRUE(options_->IsCacheOpen());
+  EXPECT_FALSE(options_->IsCacheUnusable());
+  EXPECT_EQ(std::wstring(options_->GetOpenCacheStorePath()), store_.wstring());
+  EXPECT_TRUE(std::filesystem::is_regular_file(store_ / "data.kelvo-rawdata-cache"));
+  // Every format of the media layer is listed and enabled.
+  EXPECT_EQ(options_->GetFormatCount(), KdaFormatGetCount());
+  EXPECT_EQ(options_->GetFormatEnabled(L"JPG"), 1);
+
+  PutEntry(L"/photos/a.jpg");
+  ASSERT_EQ(Has(L"/photos/a.jpg", false, false), S_OK);
+  EXPECT_EQ(options_->ResetCache(), S_OK);
+  EXPECT_TRUE(options_->IsCacheOpen());
+  EXPECT_NE(Has(L"/photos/a.jpg", false, false), S_OK);
+
+  // A closed cache is not reset; an open one switched off stays closed.
+  options_->CloseCache();
+  EXPECT_EQ(options_->GetOpenCacheStorePath()[0], L'\0');
+  EXPECT_TRUE(options_->IsCacheUnusable());
+  EXPECT_EQ(options_->ResetCache(), kCacheNotReset);
+  options_->SetCacheEnabled(FALSE);
+  EXPECT_EQ(options_->OpenCache(), S_FALSE);
+  EXPECT_FALSE(options_->IsCacheOpen());
+
+  options_->DetachMediaContext();
+  EXPECT_EQ(options_->GetFormatEnabled(L"JPG"), -1);
+  EXPECT_EQ(options_->ResetCache(), E_UNEXPECTED);
+}
+
+TEST_F(MediaServices, AppliedChangesReachTheCacheTheCatalogueAndTheFolderPreviews) {
+  PutEntry(L"/photos/a.jpg");
+  const std::wstring skipped = folder_.wstring() + L"/skip/";
+  options_->SetCacheSize(2000);
+  options_->SetCacheFormat(90, 80);
+  options_->SetThumbSize(200, 150);
+  options_->SetIndexExclusionList({skipped});
+  options_->ApplyChanges(true);
+
+  int capacity = 0, used = 0;
+  ASSERT_EQ(cache_->GetCounts(&capacity, &used), S_OK);
+  EXPECT_EQ(capacity, 2000);
+  int format = 0, quality = 0;
+  cache_->GetThumbnailFormat(&format, &quality);
+  EXPECT_EQ(format, 90);
+  EXPECT_EQ(quality, 80);
+  // A new thumbnail size drops the thumbnails and keeps the information.
+  EXPECT_NE(Has(L"/photos/a.jpg", true, false), S_OK);
+  EXPECT_EQ(Has(L"/photos/a.jpg", false, true), S_OK);
+  ASSERT_NE(options_->GetFolderPreviewFrame(), 0);
+  EXPECT_EQ(KIMWidth(options_->GetFolderPreviewFrame()), 200);
+  EXPECT_EQ(KIMHeight(options_->GetFolderPreviewFrame()), 150);
+  // The catalogue keeps an excluded folder with behaviour 0.
+  EXPECT_EQ(Sqlite(store_ / "data.kelvo-index-cache",
+                   "SELECT CCF_PathWithBackslash, CCF_BehaviorMode FROM CatConfigFolders;"),
+            kp::WideToUtf8(skipped) + "|0");
+
+  // Another source of information drops the information pictures.
+  options_->SetReadFrom(options_->GetReadFrom() == 1 ? 2 : 1);
+  options_->ApplyChanges(true);
+  EXPECT_NE(Has(L"/photos/a.jpg", false, true), S_OK);
+
+  // Saving takes the catalogue's own list over the record's.
+  options_->indexExclusionList = {L"/elsewhere/"};
+  options_->Save();
+  const std::string hex = Sqlite(std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db",
+                                 "SELECT hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id JOIN keys p ON "
+                                 "k.parent = p.id WHERE p.name = 'Preferences' AND k.name = 'Cache' AND "
+                                 "v.name = 'IndexExclusionList';");
+  std::wstring stored;
+  for (size_t i = 0; i + 3 < hex.size(); i += 4) {
+    stored += static_cast<wchar_t>(std::stoi(hex.substr(i + 2, 2), nullptr, 16) << 8 |
+                                   std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  EXPECT_EQ(SplitPathList(stored.c_str()), std::vector<std::wstring>{skipped});
+}
+
+TEST_F(MediaServices, TheSharedOpenGLContextIsHeldWhileBothOpenGLOptionsAreOn) {
+  options_->bOpenGlSupport = 1;
+  options_->bOpenGl10BitColorSupport = 1;
+  options_->ApplyChanges(true);
+  EXPECT_EQ(options_->GetOpenGLLock(), nullptr) << "nothing changed: nothing is applied";
+  options_->MarkViewerChanged();
+  options_->ApplyChanges(true);
+  void* const lock = options_->GetOpenGLLock();
+  ASSERT_NE(lock, nullptr);
+  options_->MarkViewerChanged();
+  options_->ApplyChanges(true);
+  EXPECT_EQ(options_->GetOpenGLLock(), lock) << "a held context is kept";
+  options_->bOpenGl10BitColorSupport = 0;
+  options_->MarkViewerChanged();
+  options_->ApplyChanges(true);
+  EXPECT_EQ(options_->GetOpenGLLock(), nullptr);
+}
+
+}  // namespace
