@@ -12,6 +12,7 @@
 #include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
+#include "kba/media/shell_path.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media/zombie_path.h"
@@ -310,6 +311,13 @@ HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out) {
   }
   *out = path;
   return S_OK;
+}
+
+int KluGetShellPathParent(IKluPath* path, IKluPath** parent) {
+  if (!parent) return 0;
+  *parent = nullptr;
+  if (!KluShellPathOf(path)) return 0;
+  return SUCCEEDED(path->GetParent(parent)) && *parent ? 1 : 0;
 }
 
 IUnknown* KluConstructIndexQueryPath(int) {

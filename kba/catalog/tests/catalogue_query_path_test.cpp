@@ -125,6 +125,22 @@ TEST_F(CatalogueQueryPath, SavedFormReadsBackAndComparesByText) {
   EXPECT_EQ(KluCreateIndexQueryPath(L"", upper.Put()), E_INVALIDARG);
 }
 
+TEST_F(CatalogueQueryPath, ShellParentIsGivenOnlyForFileSystemLocations) {
+  const fs::path photos = kelvo::test::MakeTempDir("photos");
+  const fs::path photo = photos / "sea.jpg";
+  kp::ComPtr<IKluPath> shell, parent;
+  ASSERT_EQ(KluCreateShellPathFromPath(photo.wstring().c_str(), shell.Put()), S_OK);
+  ASSERT_EQ(KluGetShellPathParent(shell.Get(), parent.Put()), 1);
+  wchar_t text[MAX_PATH] = {};
+  ASSERT_EQ(KluGetPathStringFromShellPathObjHack(parent.Get(), text, MAX_PATH), S_OK);
+  EXPECT_EQ(fs::path(text), photos);
+
+  EXPECT_EQ(KluGetShellPathParent(QueryPath(L"index://ft:cat").Get(), parent.Put()), 0);
+  EXPECT_EQ(parent.Get(), nullptr);
+  EXPECT_EQ(KluGetShellPathParent(nullptr, parent.Put()), 0);
+  EXPECT_EQ(KluGetShellPathParent(shell.Get(), nullptr), 0);
+}
+
 TEST_F(CatalogueQueryPath, BindsItsParsedQueryAndMakesAFolderItem) {
   kp::ComPtr<IKluIndexQuery> query;
   ASSERT_EQ(QueryPath(L"index://ft:cat")->BindToObject(context_, IID_IKluIndexQuery, query.PutVoid()), S_OK);
