@@ -17,6 +17,7 @@ namespace {
 // The identity of the free download functions towards servers.
 constexpr char kDownloadAgent[] = "KLU Download";
 constexpr long kMaxRedirects = 8;
+constexpr size_t kMaxHeaderBytes = 65536;
 
 struct Transfer {
   const HttpGetOptions* options;
@@ -38,6 +39,13 @@ size_t KeepBody(char* bytes, size_t one, size_t count, void* user) {
     return 0;
   }
   body.insert(body.end(), bytes, bytes + n);
+  return n;
+}
+
+size_t KeepHeader(char* bytes, size_t one, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t n = one * count;
+  if (transfer.result->headers.size() + n <= kMaxHeaderBytes) transfer.result->headers.append(bytes, n);
   return n;
 }
 
@@ -65,6 +73,10 @@ bool Configure(CURL* curl, Transfer& transfer, curl_slist** headers) {
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  if (options.keep_headers) {
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, KeepHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  }
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckStop);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);

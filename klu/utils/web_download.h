@@ -27,6 +27,7 @@ struct HttpGetOptions {
   std::string user;      // with a password: sent only over https, refused over http
   std::string password;
   bool http10 = false;   // ask in HTTP/1.0
+  bool keep_headers = false;  // keep the answer's header lines
   // Raised by another thread to end the transfer at its next read or progress tick.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -36,6 +37,7 @@ struct HttpGetResult {
   long status = 0;           // the HTTP status, 0 when no answer arrived
   bool stopped = false;      // ended by the stop flag
   std::vector<uint8_t> body;
+  std::string headers;       // with keep_headers: the header lines as received, CRLF-separated
   // A 2xx answer with its whole body.
   bool Succeeded() const { return transfer_error == 0 && status >= 200 && status <= 299; }
 };
