@@ -2,6 +2,7 @@
 #include "klu/utils/web_download.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -55,9 +56,12 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return StopRaised(*static_cast<Transfer*>(user)) ? 1 : 0;
 }
 
-bool IsHttps(const std::string& url) { return url.compare(0, 8, "https://") == 0; }
+// Whether the address begins with the scheme, letter case aside.
+bool HasScheme(const std::string& url, const char* scheme) { return strncasecmp(url.c_str(), scheme, std::strlen(scheme)) == 0; }
 
-bool IsHttp(const std::string& url) { return url.compare(0, 7, "http://") == 0; }
+bool IsHttps(const std::string& url) { return HasScheme(url, "https://"); }
+
+bool IsHttp(const std::string& url) { return HasScheme(url, "http://"); }
 
 bool Configure(CURL* curl, Transfer& transfer, curl_slist** headers) {
   const HttpGetOptions& options = *transfer.options;

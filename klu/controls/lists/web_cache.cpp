@@ -2,6 +2,7 @@
 #include "klu/controls/lists/web_cache.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <system_error>
 
 #include "kba/kim_loading.h"
@@ -21,12 +22,6 @@ constexpr char kAgent[] = "KLU WebCache";
 // A failed answer's report on the debugger output, with its terminator.
 constexpr size_t kReportChars = 16384;
 
-bool SameAddress(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return towlower(x) == towlower(y);
-         });
-}
-
 std::wstring Wide(const std::string& text) {
   std::wstring out;
   MultiByteToWString(text.c_str(), out, CP_UTF8, 0);
@@ -34,6 +29,13 @@ std::wstring Wide(const std::string& text) {
 }
 
 }  // namespace
+
+bool CWebCache::SameAddress(const wchar_t* a, const wchar_t* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (std::towlower(*a) != std::towlower(*b)) return false;
+  }
+  return *a == *b;
+}
 
 CWebCache::~CWebCache() {
   m_cancel = true;
@@ -44,13 +46,13 @@ CWebCache::~CWebCache() {
 
 const CWebCache::Result* CWebCache::Find(const std::wstring& address) const {
   for (const Result& result : m_results) {
-    if (SameAddress(result.item.address, address)) return &result;
+    if (SameAddress(result.item.address.c_str(), address.c_str())) return &result;
   }
   return nullptr;
 }
 
 bool CWebCache::IsWaiting(const std::wstring& address) const {
-  const auto same = [&](const std::wstring& other) { return SameAddress(other, address); };
+  const auto same = [&](const std::wstring& other) { return SameAddress(other.c_str(), address.c_str()); };
   return std::any_of(m_queue.begin(), m_queue.end(), same) ||
          std::any_of(m_downloading.begin(), m_downloading.end(), same);
 }

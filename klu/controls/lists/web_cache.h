@@ -57,6 +57,8 @@ class CWebCache {
 
   // Ends the running downloads at their next read without a result and empties the queue.
   void StopDownloads();
+  // Whether two addresses are the same, letter case aside.
+  static bool SameAddress(const wchar_t* a, const wchar_t* b);
   // Workers whose download has not ended.
   int RunningWorkers() const;
   // The window that header lines are posted to (null: none).
