@@ -51,6 +51,7 @@ bool InClient(HWND window, const RECT& bounds) {
 }  // namespace
 
 CImageListCtrl::~CImageListCtrl() {
+  if (::IsWindow(m_hWnd)) FreeRecords();
   if (m_notify) KdaNotifyClose(m_notify);
   if (m_imageList) ImageList_Destroy(m_imageList);
 }
@@ -347,12 +348,23 @@ void CImageListCtrl::ShowHeaderTexts() {
   for (const std::wstring& text : TakeHeaderTexts()) ::MessageBoxW(m_hWnd, text.c_str(), L"HTTP", MB_OK);
 }
 
+void CImageListCtrl::FreeRecord(SImageListItem* record) {
+  if (!record) return;
+  if (record->image && !record->imageNotOwned) KIMDeleteImage(record->image);
+  delete record;
+}
+
+void CImageListCtrl::FreeRecords() {
+  for (int i = 0; i < GetItemCount(); ++i) {
+    FreeRecord(GetItemRecord(i));
+    SetItemData(i, 0);
+  }
+}
+
 BOOL CImageListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const auto* notify = reinterpret_cast<const NMHDR*>(lParam);
   if (message == WM_NOTIFY && notify && notify->code == LVN_DELETEITEM && notify->hwndFrom == m_hWnd) {
-    auto* record = reinterpret_cast<SImageListItem*>(reinterpret_cast<const NMLISTVIEW*>(lParam)->lParam);
-    if (record && record->image && !record->imageNotOwned) KIMDeleteImage(record->image);
-    delete record;
+    FreeRecord(reinterpret_cast<SImageListItem*>(reinterpret_cast<const NMLISTVIEW*>(lParam)->lParam));
     if (pResult) *pResult = 0;
     return TRUE;
   }
@@ -377,7 +389,7 @@ LRESULT CImageListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_refreshOwed) ::PostMessageW(m_hWnd, kRefreshMessage, 0, 0);
       return TRUE;
     case WM_DESTROY:
-      DeleteAllItems();
+      FreeRecords();
       break;
     case kRefreshMessage:
       StartRefresh();

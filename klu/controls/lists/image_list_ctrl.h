@@ -87,6 +87,9 @@ class CImageListCtrl : public CListCtrlWithCustomDraw, public CWebCache {
   // Gives every selected item `checked` (telling the parent, lParam 0), then `index` (lParam 1).
   void SpreadCheck(int index, BOOL checked);
   void ShowHeaderTexts();
+  static void FreeRecord(SImageListItem* record);
+  // Frees every item's record (the items stay, without records).
+  void FreeRecords();
   static HRESULT OnMediaEvent(void* user, tagKdaContext* context, int32_t code, KdaOperation* operation, void* data);
 
   HIMAGELIST m_imageList = nullptr;
