@@ -5,8 +5,6 @@
 // Once every picture is in, the check box of a selected cell is clicked through the X server
 // (XTEST) and the program checks that the whole selection took the check, that the server
 // was asked once, and photographs the window. Exits 0 only when every check passes.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "kba/media_events.h"
 #include "kba/runtime.h"
 #include "klu/controls/lists/image_list_ctrl.h"
+#include "klu/tests/run_quietly.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -42,16 +41,6 @@ constexpr int kLocalPictures = 7;
 constexpr int kWebCells = 2;
 constexpr POINT kFramePlace{20, 20};
 constexpr SIZE kFrameSize{560, 330};
-
-bool RunQuietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
   std::vector<std::wstring> paths;
