@@ -3,8 +3,10 @@
 // by the media services in the background, and two cells of one web address filled from a
 // server this program starts on loopback, beside an https address that stays a file path.
 // Once every picture is in, the check box of a selected cell is clicked through the X server
-// (XTEST) and the program checks that the whole selection took the check, that the server
-// was asked once, and photographs the window. Exits 0 only when every check passes.
+// (XTEST), then the link under the list, whose target goes to a stand-in opener on PATH. The
+// program checks that the whole selection took the check, that the server was asked once and
+// that the opener received the target as one argument, and photographs the window. Exits 0
+// only when every check passes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/runtime.h"
+#include "klu/controls/hyperlink.h"
 #include "klu/controls/lists/image_list_ctrl.h"
 #include "klu/tests/run_quietly.h"
 #include "klu/utils/tests/loopback_server.h"
@@ -32,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kListId = 310;
+constexpr UINT kLinkId = 311;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 100;
 constexpr int kMaxTicks = 900;
@@ -40,7 +44,8 @@ constexpr int kMinColours = 200;
 constexpr int kLocalPictures = 7;
 constexpr int kWebCells = 2;
 constexpr POINT kFramePlace{20, 20};
-constexpr SIZE kFrameSize{560, 330};
+constexpr SIZE kFrameSize{560, 360};
+constexpr char kLinkTarget[] = "https://example.org/photos?album=1&from=$(id)";
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
   std::vector<std::wstring> paths;
@@ -58,11 +63,39 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   return paths;
 }
 
+// A stand-in for the desktop's opener, first on PATH: it writes its arguments, one a line.
+fs::path InstallOpener(const fs::path& folder) {
+  const fs::path bin = folder / "bin";
+  fs::create_directories(bin);
+  const fs::path record = folder / "opened.txt";
+  std::FILE* script = std::fopen((bin / "xdg-open").c_str(), "w");
+  if (!script) throw std::runtime_error("the stand-in opener could not be written");
+  std::fprintf(script, "#!/bin/sh\nprintf '%%s\\n' \"$#\" \"$@\" > '%s.part'\nmv '%s.part' '%s'\n", record.c_str(),
+               record.c_str(), record.c_str());
+  std::fclose(script);
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  setenv("PATH", (bin.string() + ":" + (path ? path : "")).c_str(), 1);
+  return record;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::string text;
+  if (std::FILE* in = std::fopen(file.c_str(), "r")) {
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    std::fclose(in);
+  }
+  return text;
+}
+
 class ListFrame : public CWnd {
  public:
   ListFrame(StepScript& script, std::string screenshot, int port)
       : script_(script), screenshot_(std::move(screenshot)), port_(port) {}
   CImageListCtrl list;
+  CHyperLink link;
+  fs::path opened;
   std::vector<std::string> failures;
 
   bool AllPicturesIn() {
@@ -83,6 +116,7 @@ class ListFrame : public CWnd {
       failures.push_back("the served picture was asked " + std::string(hits.body.begin(), hits.body.end()) + " times");
     }
     if (list.GetCheckedCount() != 3) failures.push_back("checked: " + std::to_string(list.GetCheckedCount()));
+    if (!link.IsVisited()) failures.push_back("the link did not turn visited");
     PhotographScreen(screenshot_, kMinColours, failures);
     ::PostQuitMessage(0);
   }
@@ -115,6 +149,7 @@ int Run(const std::string& screenshot) {
   const fs::path folder = fs::temp_directory_path() / ("image-list-window-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::vector<std::wstring> pictures = MakePictures(folder);
+  const fs::path opened = InstallOpener(folder);
   klu::test::LoopbackServer server;
   if (!server.Start({"/usr/bin/python3", KELVO_WEB_TEST_SERVER}, "PORT ", folder)) {
     throw std::runtime_error("the web server did not start");
@@ -132,10 +167,18 @@ int Run(const std::string& screenshot) {
     RECT client{};
     frame.GetClientRect(&client);
     CImageListCtrl& list = frame.list;
-    if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON, RECT{8, 8, client.right - 8, client.bottom - 8},
+    if (!list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON, RECT{8, 8, client.right - 8, client.bottom - 36},
                      &frame, kListId)) {
       throw std::runtime_error("the list could not be made");
     }
+    const HWND label = CreateWindowExW(0, L"Static", L"More pictures on the web", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 10,
+                                       client.bottom - 28, 300, 20, frame.m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<intptr_t>(kLinkId)), nullptr, nullptr);
+    ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    frame.link.SetURL(CString(std::wstring(kLinkTarget, kLinkTarget + sizeof kLinkTarget - 1).c_str()));
+    if (!frame.link.SubclassWindow(label)) throw std::runtime_error("the link could not be made");
+    frame.link.ModifyLinkStyle(0, CHyperLink::kHoverColour, TRUE);
+    frame.opened = opened;
     list.SetThumbnailSize(68, 50, 5, 1, TRUE, context);
     for (const std::wstring& picture : pictures) {
       list.AddFile(fs::path(picture).filename().wstring().c_str(), picture.c_str(), FALSE, nullptr, TRUE);
@@ -155,6 +198,16 @@ int Run(const std::string& screenshot) {
            kp::ui::qt_host::FakeMouse(box, 1, false);
          },
          [&] { return list.GetCheckedCount() == 3; }},
+        {"a click on the link hands its target to the opener",
+         [&] {
+           RECT r{};
+           ::GetWindowRect(frame.link.m_hWnd, &r);
+           const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+           kp::ui::qt_host::FakeMouse(at, 0, false);
+           kp::ui::qt_host::FakeMouse(at, 1, true);
+           kp::ui::qt_host::FakeMouse(at, 1, false);
+         },
+         [&] { return ReadAll(frame.opened) == std::string("1\n") + kLinkTarget + "\n"; }},
     });
     ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
     MSG msg{};
