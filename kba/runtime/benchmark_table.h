@@ -4,6 +4,7 @@
 // used goes to the debugger output when the library is unloaded.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "platform/win/types.h"
@@ -49,6 +50,7 @@ void KbaBenchmarkReport(const KbaBenchmarkTable* table);
 // Formats with the suite's wide rules into 1,048,576 characters and writes the text to the
 // debugger output.
 void KbaDebugOutputF(const wchar_t* format, ...);
+void KbaDebugOutputV(const wchar_t* format, va_list args);
 
 // The value of eight upper-case hexadecimal digits (any other character counts as 0).
 uint32_t KbaParseHex8(const wchar_t* digits);
