@@ -41,6 +41,8 @@ void CMD5Checksum::Transform(const uint8_t block[64]) {
   uint32_t x[16];
   for (int i = 0; i < 16; ++i) x[i] = LittleEndian(block + 4 * i);
   uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+  // Unrolled, every step's function, word and shift become constants.
+#pragma GCC unroll 64
   for (int i = 0; i < 64; ++i) {
     const int round = i / 16;
     uint32_t f;
