@@ -48,6 +48,8 @@ class CThread : public CObject {
   };
 
   CThread(void* owner, void* userValue);
+  // Stops a thread that still runs (quietly) before the object goes. A derived class whose Run
+  // uses its own members stops the thread in its own destructor, before they are gone.
   ~CThread() override;
 
   // Starts the thread; raises CThreadException codes 1, 2, 4 and 5.
