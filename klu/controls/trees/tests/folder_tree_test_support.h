@@ -65,6 +65,17 @@ inline void MakeFolder(const std::filesystem::path& root, const std::string& rel
   for (int i = 0; i < files; ++i) std::ofstream(folder / ("photo" + std::to_string(i) + ".jpg")) << "x";
 }
 
+// The tree's item of a record, searched through every item, shown or not; null when none.
+inline HTREEITEM FindFolderItem(const CTreeCtrl& tree, const FolderRecord* record, HTREEITEM first = nullptr) {
+  for (HTREEITEM item = first ? first : tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+    if (tree.GetItemData(item) == reinterpret_cast<DWORD_PTR>(record)) return item;
+    if (HTREEITEM const child = tree.GetChildItem(item)) {
+      if (HTREEITEM const found = FindFolderItem(tree, record, child)) return found;
+    }
+  }
+  return nullptr;
+}
+
 class ChangeCountingParent : public CWnd {
  public:
   int changes = 0;

@@ -60,15 +60,7 @@ class FolderTrees : public testing::Test {
   void Create(CTreeCtrl& tree) { ASSERT_TRUE(tree.Create(kTreeStyle, RECT{0, 0, 300, 280}, &parent_, 10)); }
   FolderRecord& Record(const wchar_t* relative) { return *folders_->Find(relative); }
 
-  HTREEITEM ItemOf(const CTreeCtrl& tree, const FolderRecord& record, HTREEITEM first = nullptr) const {
-    for (HTREEITEM item = first ? first : tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
-      if (tree.GetItemData(item) == reinterpret_cast<DWORD_PTR>(&record)) return item;
-      if (HTREEITEM const child = tree.GetChildItem(item)) {
-        if (HTREEITEM const found = ItemOf(tree, record, child)) return found;
-      }
-    }
-    return nullptr;
-  }
+  HTREEITEM ItemOf(const CTreeCtrl& tree, const FolderRecord& record) const { return FindFolderItem(tree, &record); }
   // A click on an item's check box, then the posted messages.
   void ClickBox(CTreeCtrl& tree, const FolderRecord& record) {
     HTREEITEM const item = ItemOf(tree, record);

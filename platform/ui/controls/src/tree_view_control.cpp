@@ -526,16 +526,33 @@ void DrawButton(HDC dc, const RECT& box, bool expanded) {
   }
 }
 
+bool HasNextSibling(const TreeViewState& state, const Item& item) {
+  const std::vector<Item*>& siblings = item.parent ? item.parent->children : state.roots;
+  return !siblings.empty() && siblings.back() != &item;
+}
+
+// The lines of the classic look, solid: from the parent's column down to the item and
+// across to it, on to the next sibling, and through the columns of ancestors with siblings
+// still to come.
 void DrawLines(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout) {
   if (!(WindowStyle(hwnd) & TVS_HASLINES)) return;
-  const int column = Level(item) + (RootsHaveButtons(hwnd) ? 1 : 0);
+  const int offset = RootsHaveButtons(hwnd) ? 1 : 0;
+  const int column = Level(item) + offset;
   if (column == 0) return;
   const int x = column * state.indent - state.indent / 2;
   const int cy = (layout.row.top + layout.row.bottom) / 2;
   const RECT across{x, cy, column * state.indent, cy + 1};
   FillSysColor(dc, across, COLOR_GRAYTEXT);
-  const RECT down{x, layout.row.top, x + 1, cy + 1};
+  const bool first_root = !item.parent && !state.roots.empty() && state.roots.front() == &item;
+  const RECT down{x, first_root ? cy : layout.row.top, x + 1, HasNextSibling(state, item) ? layout.row.bottom : cy + 1};
   FillSysColor(dc, down, COLOR_GRAYTEXT);
+  int level = column - 1;
+  for (const Item* up = item.parent; up && level > 0; up = up->parent, --level) {
+    if (!HasNextSibling(state, *up)) continue;
+    const int ux = level * state.indent - state.indent / 2;
+    const RECT through{ux, layout.row.top, ux + 1, layout.row.bottom};
+    FillSysColor(dc, through, COLOR_GRAYTEXT);
+  }
 }
 
 void DrawStateAndImage(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout) {
