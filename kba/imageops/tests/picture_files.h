@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -76,6 +77,13 @@ inline HIMAGE RandomPicture(int width, int height, int bits, unsigned seed) {
   std::mt19937 random(seed);
   for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = static_cast<BYTE>(random());
   return image;
+}
+
+// A new image with the pixels (and row padding) of `image`, without its other fields.
+inline HIMAGE CopyPixels(HIMAGE image) {
+  const HIMAGE copy = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
+  std::memcpy(KIMGetBits(copy), KIMGetBits(image), KIMSizeImage(image));
+  return copy;
 }
 
 inline void WritePicture(HIMAGE image, const std::filesystem::path& path) {
