@@ -259,6 +259,14 @@ LRESULT NotifyTree(HWND hwnd, const TreeViewState& state, UINT code, UINT action
 // ---- Expanding and selecting ----
 
 void EnsureVisible(HWND hwnd, TreeViewState& state, Item& item);
+bool SelectCaret(HWND hwnd, TreeViewState& state, Item* item, UINT action);
+
+bool IsBelow(const Item& item, const Item& ancestor) {
+  for (const Item* up = item.parent; up; up = up->parent) {
+    if (up == &ancestor) return true;
+  }
+  return false;
+}
 
 // Answers false when the parent refused or the item has nothing to expand.
 bool Expand(HWND hwnd, TreeViewState& state, Item& item, UINT how) {
@@ -271,6 +279,10 @@ bool Expand(HWND hwnd, TreeViewState& state, Item& item, UINT how) {
   item.state = expand ? (item.state | TVIS_EXPANDED) : (item.state & ~TVIS_EXPANDED);
   Relayout(hwnd, state);
   NotifyTree(hwnd, state, TVN_ITEMEXPANDEDW, action, nullptr, &item);
+  // A caret hidden by the collapse moves up to the collapsed item.
+  if (!expand && IsLive(state, &item) && state.caret && IsBelow(*state.caret, item)) {
+    SelectCaret(hwnd, state, &item, TVC_UNKNOWN);
+  }
   return true;
 }
 
@@ -661,8 +673,7 @@ void OnButtonDown(HWND hwnd, TreeViewState& state, LPARAM lParam, bool twice) {
     Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
   } else if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON) && HasCheckBoxes(hwnd)) {
     state.pressed = hit.hItem;
-  } else if (hit.hItem && (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL) ||
-                           (WindowStyle(hwnd) & TVS_FULLROWSELECT))) {
+  } else if (hit.hItem && ((hit.flags & TVHT_ONITEM) || (WindowStyle(hwnd) & TVS_FULLROWSELECT))) {
     SelectCaret(hwnd, state, hit.hItem, TVC_BYMOUSE);
     if (twice && IsLive(state, hit.hItem)) Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
   }

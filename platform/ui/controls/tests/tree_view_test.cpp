@@ -169,6 +169,8 @@ TEST_F(TreeViewTest, ExpandingAndSelectingAskFirst) {
   EXPECT_EQ(Next(nullptr, TVGN_CARET), winter_) << "refused";
   EXPECT_TRUE(State(y2024_, TVIS_EXPANDED)) << "refused";
   answer_ = nullptr;
+  ASSERT_TRUE(Expand(y2024_, TVE_COLLAPSE));
+  EXPECT_EQ(Next(nullptr, TVGN_CARET), y2024_) << "a caret the collapse hides moves to the collapsed item";
 
   ASSERT_TRUE(SendMessageW(tree_, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(summer_)));
   EXPECT_EQ(Next(nullptr, TVGN_DROPHILITE), summer_);
