@@ -153,11 +153,13 @@ LRESULT CFolderCheckTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 }
 
 // A click on a check box selects its item and leaves the change to a posted message, which
-// comes after the tree has toggled the box.
+// comes after the tree has toggled the box. The second click of a double click toggles the
+// box too, so it is handled alike (and still reaches the parent), or the box and the folder's
+// check would part.
 BOOL CFolderCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (message != WM_NOTIFY || !header) return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
-  if (header->code == NM_CLICK) {
+  if (header->code == NM_CLICK || header->code == NM_DBLCLK) {
     const DWORD position = GetMessagePos();
     POINT point{static_cast<SHORT>(LOWORD(position)), static_cast<SHORT>(HIWORD(position))};
     ScreenToClient(&point);
@@ -168,7 +170,7 @@ BOOL CFolderCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPa
       PostMessage(WM_FOLDERTREE_CHECKCHANGED, 0, reinterpret_cast<LPARAM>(item));
     }
     if (pResult) *pResult = 0;
-    return TRUE;
+    return header->code == NM_CLICK;
   }
   if (header->code == NM_CUSTOMDRAW) {
     const LRESULT answer = OnCustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));

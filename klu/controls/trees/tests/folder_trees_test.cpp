@@ -135,13 +135,24 @@ TEST_F(FolderTrees, MediumTreeShowsEveryFolderAndCarriesAClickBelow) {
   EXPECT_TRUE(Record(L"2025").included);
   EXPECT_EQ(parent_.changes, 2);
 
+  RECT label{};
+  ASSERT_TRUE(tree.GetItemRect(ItemOf(tree, Record(L"2025")), &label, TRUE));
+  POINT box{label.left - 24, (label.top + label.bottom) / 2};
+  ::ClientToScreen(tree.m_hWnd, &box);
+  null_host::AdvanceClock(1000);
+  null_host::DoubleClick(box);
+  null_host::PumpMessages();
+  EXPECT_EQ(Record(L"2025").checked, tree.GetCheck(ItemOf(tree, Record(L"2025"))))
+      << "a double click on a box keeps the folder and its box together";
+  EXPECT_EQ(parent_.changes, 4);
+
   tree.SetFocus();
   HTREEITEM const selectedItem = tree.GetSelectedItem();
   const BOOL before = tree.GetCheck(selectedItem);
   null_host::PressKey(VK_SPACE);
   null_host::PumpMessages();
   EXPECT_EQ(tree.GetCheck(selectedItem), before) << "Space toggles nothing";
-  EXPECT_EQ(parent_.changes, 2);
+  EXPECT_EQ(parent_.changes, 4);
 }
 
 TEST_F(FolderTrees, MediumTreeFilesOnlyAndTheRootThatStaysIncluded) {
