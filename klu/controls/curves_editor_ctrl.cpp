@@ -8,11 +8,10 @@
 #include "kba/image_scaling.h"
 #include "kba/image_tables.h"
 #include "kba/spline_geometry.h"
+#include "klu/controls/language_cursor.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/histogram.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -27,16 +26,6 @@ constexpr int kWorkingBytes = 524288;
 constexpr LONG kNoHotPoint = -666;
 
 POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
-
-HCURSOR LanguageCursor(UINT id, LPCWSTR fallback) {
-  HMODULE module = nullptr;
-  HCURSOR cursor = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &module) == S_OK && module) {
-    cursor = LoadCursorW(module, MAKEINTRESOURCEW(id));
-    FreeLanguageResourceDll(module);
-  }
-  return cursor ? cursor : LoadCursorW(nullptr, fallback);
-}
 
 // The black point: the lowest level whose cumulative count exceeds the threshold, else 0; the
 // white point: the highest level whose count from the top exceeds it, else 255.
@@ -101,8 +90,8 @@ bool SameCurve(const CCurvePoints& a, const CCurvePoints& b) {
 
 CCurvesEditorCtrl::CCurvesEditorCtrl()
     : masterCurve(IdentityCurve()), redCurve(IdentityCurve()), greenCurve(IdentityCurve()), blueCurve(IdentityCurve()) {
-  addCursor = LanguageCursor(21568, IDC_CROSS);
-  moveCursor = LanguageCursor(21569, IDC_SIZEALL);
+  addCursor = LoadLanguageCursor(21568, IDC_CROSS);
+  moveCursor = LoadLanguageCursor(21569, IDC_SIZEALL);
   arrowCursor = LoadCursorW(nullptr, IDC_ARROW);
   currentCursor = arrowCursor;
 }

@@ -5,6 +5,7 @@
 
 #include "kba/kim_drawing.h"
 #include "kba/registry.h"
+#include "klu/controls/language_cursor.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -313,16 +314,7 @@ LRESULT CExtHistogramWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: OnButtonDown(PointOf(lParam)); break;
     case WM_MOUSEMOVE: OnMouseMove(PointOf(lParam)); break;
     case WM_LBUTTONUP: OnButtonUp(); break;
-    case WM_SETCURSOR: {
-      HMODULE module = nullptr;
-      HCURSOR cursor = nullptr;
-      if (LoadLanguageResourceDll("KLURes", &module) == S_OK && module) {
-        cursor = LoadCursorW(module, MAKEINTRESOURCEW(kMoveCursorId));
-        FreeLanguageResourceDll(module);
-      }
-      ::SetCursor(cursor ? cursor : LoadCursorW(nullptr, IDC_SIZEALL));
-      return TRUE;
-    }
+    case WM_SETCURSOR: ::SetCursor(LoadLanguageCursor(kMoveCursorId, IDC_SIZEALL)); return TRUE;
     case WM_CONTEXTMENU: OnContextMenu(PointOf(lParam)); return 0;
     case WM_DESTROY: SaveSettings(); break;
     default: break;
