@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The curves page's controls on a real desktop, in the dark scheme: the curves editor over
-// the histogram of a photo, the levels sliders (three thumbs and two), two spin edits and a
-// preview pane with the floating histogram over it. Input goes through the X server (XTEST),
+// the histogram of a photo, the levels sliders (three thumbs and two), two spin edits, colour
+// buttons with a channel strip, the gradient stop editor and a preview pane with the floating
+// histogram over it. Input goes through the X server (XTEST),
 // one step at a time: a curve point is pressed, dragged and let go, and a number is typed
 // into a spin edit. The program checks the curve, the typed value and the EN_CHANGE messages
 // the dialog received, photographs the screen and checks that the picture is not blank.
 // Exits 0 only when every check passes.
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,12 +17,15 @@
 #include "kba/kim_drawing.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/color_buttons.h"
 #include "klu/controls/curves_editor_ctrl.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/ext_histogram_wnd.h"
 #include "klu/controls/float_spin.h"
+#include "klu/controls/gradient_stops.h"
 #include "klu/controls/multi_slider.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/values/spin_edit.h"
 #include "klu/tests/scheme_face.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/host_qt.h"
@@ -32,6 +37,8 @@
 namespace {
 
 constexpr int kCurvesId = 501, kInputId = 502, kOutputId = 503, kBlackId = 504, kGammaId = 505, kPaneId = 506;
+constexpr int kStartColourId = 21096, kEndColourId = 507, kStopColourId = 508, kStripId = 509, kStopsId = 510;
+constexpr int kStopPosId = 511;
 constexpr int kOkId = 1;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
@@ -171,6 +178,7 @@ class CurvesDialog : public CExtDialog {
     histogram.SetImage(photo_, 0);
     histogram.RestorePosition();
     histogram.ShowWindow(SW_SHOWNOACTIVATE);
+    AddColourControls();
     script_.Start(this);
     return TRUE;
   }
@@ -180,6 +188,11 @@ class CurvesDialog : public CExtDialog {
   CSpinEdit black, gamma;
   PreviewPane pane;
   CExtHistogramWnd histogram;
+  CButtonColor startColour, endColour, stopColour;
+  CColorGradCtrl strip;
+  CExtSpinEdit stopPosition;
+  CExtFillStyle stops;
+  CMultiColor stopEditor;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -197,6 +210,9 @@ class CurvesDialog : public CExtDialog {
         input.UnsubclassWindow();
         output.UnsubclassWindow();
         pane.UnsubclassWindow();
+        for (CWnd* w : std::initializer_list<CWnd*>{&startColour, &endColour, &stopColour, &strip, &stopEditor}) {
+          w->UnsubclassWindow();
+        }
         break;
       default: break;
     }
@@ -207,6 +223,26 @@ class CurvesDialog : public CExtDialog {
   HWND Child(const wchar_t* cls, DWORD style, int id, int x, int y, int w, int h) {
     return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, m_hWnd,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  }
+
+  // The gradient map's controls: the two end colours, the selected stop's colour and its
+  // position, the stop editor with four stops, and a red channel strip.
+  void AddColourControls() {
+    startColour.SubclassWindow(Child(L"Button", BS_OWNERDRAW, kStartColourId, 310, 290, 40, 28));
+    startColour.SetColor(RGB(20, 10, 60));
+    stops.AddStop(RGB(20, 10, 60), 0, FALSE);
+    stops.AddStop(RGB(200, 40, 60), 35, FALSE);
+    stops.AddStop(RGB(250, 180, 40), 70, FALSE);
+    stops.AddStop(RGB(255, 250, 230), 100, FALSE);
+    stopEditor.SubclassWindow(Child(L"Button", BS_OWNERDRAW, kStopsId, 358, 276, 300, 42));
+    endColour.SubclassWindow(Child(L"Button", BS_OWNERDRAW, kEndColourId, 666, 290, 40, 28));
+    endColour.SetColor(RGB(255, 250, 230));
+    stopColour.SubclassWindow(Child(L"Button", BS_OWNERDRAW, kStopColourId, 310, 330, 40, 28));
+    Child(L"Static", 0, kStopPosId, 358, 334, 60, 22);
+    stopPosition.CreateFromPlaceholder(kStopPosId, this, 0, 100, 1, L"%3.0f", 0, FALSE);
+    stopEditor.Attach(&stops, &stopPosition, nullptr, &stopColour, nullptr, nullptr, nullptr, 0);
+    strip.SubclassWindow(Child(L"Button", BS_OWNERDRAW, kStripId, 430, 334, 276, 22));
+    strip.SetChannel(1);
   }
 
   Script& script_;
