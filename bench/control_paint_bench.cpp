@@ -30,6 +30,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/frame_times.h"
+#include "bench/qt_peer.h"
 #include "kba/kim.h"
 #include "klu/controls/panels/histogram_panel.h"
 #include "klu/controls/panels/panel_container.h"
@@ -187,14 +188,6 @@ void OurControlsPaint(benchmark::State& state) {
 
 // ---- Qt ----
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "control_paint_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
-
 void AddQtColumn(QWidget* parent, int x, const QPixmap& histogram) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setGeometry(x + 15, 15, 165, 21);
@@ -239,7 +232,7 @@ void AddQtColumn(QWidget* parent, int x, const QPixmap& histogram) {
 }
 
 void QtFusionPaint(benchmark::State& state) {
-  Application();
+  QtPeerApplication();
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QImage image(262, 112, QImage::Format_RGB32);
   for (int y = 0; y < 112; ++y) {

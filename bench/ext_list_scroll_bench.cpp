@@ -21,6 +21,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/frame_times.h"
+#include "bench/qt_peer.h"
 #include "kba/kim.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -134,16 +135,8 @@ void ExtListScroll(benchmark::State& state) {
 
 // ---- Qt ----
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "ext_list_scroll_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
-}
-
 void QtListViewScroll(benchmark::State& state) {
-  Application();
+  QtPeerApplication();
   QStandardItemModel model;
   std::vector<QIcon> icons;
   for (int i = 0; i < kPictures; ++i) icons.emplace_back(QtPicture(i));

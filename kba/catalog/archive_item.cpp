@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/archive.h"
 #include "kba/catalog/archive_entry.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_manager.h"
@@ -18,7 +19,13 @@
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/media/item_base.h"
+#include "kba/media/image_requests.h"
 #include "kba/media/media_context.h"
+#include "kba/media/notify.h"
+#include "kba/media/removable_media.h"
+#include "kba/media/shell_item.h"
+#include "kba/media_events.h"
+#include "platform/com/malloc.h"
 #include "platform/win/process.h"
 #include "kba/media/util.h"
 
@@ -89,11 +96,15 @@ class CKluArchiveItem final : public CKluItem_Base {
   HRESULT SetDetailValue(const void* value, InfoItemDetails* details) override;
   HRESULT CommitChanges() override;
   HRESULT DiscardChanges() override;
+  HRESULT RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify, KdaOperation** operation) override;
   HRESULT LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) override;
   HRESULT Reconcile(IKluPath* path, IKdaItem** replacement, IKdaItem* parent, uint32_t* changes) override;
   HRESULT GetDriveType(int32_t* driveType) override;
   HRESULT RefreshInfo() override;
   HRESULT Rename(const wchar_t* newName, BOOL checkOnly) override;
+  HRESULT CheckValid(uintptr_t host) override;
+  HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) override;
+  HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) override;
 
  private:
   using Lock = std::lock_guard<std::recursive_mutex>;
@@ -102,8 +113,15 @@ class CKluArchiveItem final : public CKluItem_Base {
   bool EntryValue(void* buffer, InfoItemDetails* details);
   // The image's file on its medium, when the medium is mounted and the file is there.
   bool ReachableFile(std::wstring& path);
+  // A request of the worker for the file on the medium; null when none could be made.
+  static KdaOperation* RequestFile(tagKdaContext* context, const std::wstring& file, int32_t loadKind,
+                                   KdaNotify* notify);
   // A stored preview of the image's medium fitted to the thumbnail box; 0 for none.
   HIMAGE StoredPreview(int32_t previewId);
+  // The path id of the item's folder: the entry's, or that of a folder entry's folder.
+  int32_t PathId() const;
+  // Item flag 0x200 follows whether the medium is mounted now.
+  void FollowMountState();
   // The keywords' hash, 0 when the image has none.
   uint64_t KeywordHash();
 
@@ -293,6 +311,49 @@ HIMAGE CKluArchiveItem::StoredPreview(int32_t previewId) {
                                true);
 }
 
+KdaOperation* CKluArchiveItem::RequestFile(tagKdaContext* context, const std::wstring& file, int32_t loadKind,
+                                           KdaNotify* notify) {
+  kp::ComPtr<IKluPath> path;
+  if (FAILED(KluCreateShellPathFromPath(file.c_str(), path.Put()))) return nullptr;
+  return KdaThreadRequestItemImage(context, path.Get(), nullptr, loadKind, notify, TRUE, FALSE, FALSE);
+}
+
+HRESULT CKluArchiveItem::RequestImage(tagKdaContext* context, int32_t loadKind, KdaNotify* notify,
+                                      KdaOperation** operation) {
+  Lock hold(lock_);
+  if (operation) *operation = nullptr;
+  if (!notify || !operation || !context) return E_INVALIDARG;
+  if (const HRESULT thread = KdaContextCheckThread(context); FAILED(thread)) return thread;
+  if (!entry_) return E_UNEXPECTED;
+  if (entry_->IsFolder()) return S_FALSE;
+  if (loadKind == KDA_LOAD_FULL_NO_RAW_THUMB) loadKind = KDA_LOAD_FULL;
+  if (loadKind < 0 || loadKind > KDA_LOAD_BACKGROUND_THUMBNAIL) return E_INVALIDARG;
+  const int32_t mediumId = manager_->GetMediumIdOfPathId(entry_->pathId);
+  const int32_t anyPreview = entry_->largePreviewId != -1 ? entry_->largePreviewId : entry_->previewId;
+  std::wstring file;
+  const bool reachable = ReachableFile(file);
+  if (loadKind == KDA_LOAD_SCREEN_PREVIEW) {
+    if (entry_->largePreviewId != -1) {
+      *operation = manager_->RequestLargePreview(notify, mediumId, entry_->largePreviewId);
+      return *operation ? S_OK : S_FALSE;
+    }
+    loadKind = KDA_LOAD_IMAGE;
+  }
+  if (loadKind == KDA_LOAD_LARGE_PREVIEW) loadKind = KDA_LOAD_IMAGE;
+  if (loadKind == KDA_LOAD_FULL || loadKind == KDA_LOAD_IMAGE) {
+    if (reachable) {
+      *operation = RequestFile(context, file, loadKind, notify);
+    } else if (loadKind != KDA_LOAD_FULL) {
+      *operation = manager_->RequestLargePreview(notify, mediumId, anyPreview);
+    }
+  } else if (entry_->previewId != -1) {
+    *operation = manager_->RequestPreview(notify, mediumId, entry_->previewId, loadKind == KDA_LOAD_CACHED_THUMBNAIL);
+  } else if (reachable) {
+    *operation = RequestFile(context, file, loadKind, notify);
+  }
+  return *operation ? S_OK : S_FALSE;
+}
+
 HRESULT CKluArchiveItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) {
   Lock hold(lock_);
   if (image) *image = KdaLoadedImage{};
@@ -336,14 +397,8 @@ HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*,
   *replacement = nullptr;
   if (!entry_) return E_UNEXPECTED;
   const uint32_t before = entry_->itemFlags;
-  bool mounted = false;
-  if (entry_->IsFolder()) {
-    if (!folder_) return E_UNEXPECTED;
-    mounted = folder_->IsMediumMounted();
-  } else {
-    mounted = manager_->IsPathIdMounted(entry_->pathId);
-  }
-  entry_->itemFlags = mounted ? entry_->itemFlags | kArchiveItemMounted : entry_->itemFlags & ~kArchiveItemMounted;
+  if (entry_->IsFolder() && !folder_) return E_UNEXPECTED;
+  FollowMountState();
   const uint64_t hash = KeywordHash();
   const bool hashChanged = hash != keywordHash_;
   if (hashChanged) {
@@ -354,6 +409,99 @@ HRESULT CKluArchiveItem::Reconcile(IKluPath*, IKdaItem** replacement, IKdaItem*,
   *replacement = this;
   AddRef();
   return S_OK;
+}
+
+int32_t CKluArchiveItem::PathId() const {
+  if (!entry_->IsFolder()) return entry_->pathId;
+  return folder_ ? folder_->GetPathId() : -1;
+}
+
+void CKluArchiveItem::FollowMountState() {
+  const bool mounted = entry_->IsFolder() ? folder_ && folder_->IsMediumMounted() : manager_->IsPathIdMounted(PathId());
+  entry_->itemFlags = mounted ? entry_->itemFlags | kArchiveItemMounted : entry_->itemFlags & ~kArchiveItemMounted;
+}
+
+HRESULT CKluArchiveItem::CheckValid(uintptr_t host) {
+  Lock hold(lock_);
+  if (!entry_) return E_UNEXPECTED;
+  if (!host) return E_INVALIDARG;
+  FollowMountState();  // the medium may have come or gone since the item was made
+  if (entry_->itemFlags & kArchiveItemMounted) return S_OK;
+  ADOBMediumRecord medium;
+  if (const HRESULT found = manager_->GetMediumRowOfPathId(PathId(), &medium); FAILED(found)) return found;
+  kp::ComPtr<IKdaMountMedium> mount;
+  if (const HRESULT made = KdaArchiveCreateMountMedium(manager_.Get(), medium, mount.Put()); FAILED(made)) return made;
+  const HRESULT asked = KdaNotifyFire(reinterpret_cast<KdaNotify*>(host), KDA_EVENT_ARCHIVE_MEDIUM_WANTED, nullptr,
+                                      mount.Get());
+  if (FAILED(asked)) return asked;
+  KdaCheckForEvents(0);
+  FollowMountState();
+  return (entry_->itemFlags & kArchiveItemMounted) ? S_OK : KDA_E_ARCHIVE_MEDIUM_ABSENT;
+}
+
+HRESULT CKluArchiveItem::GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) {
+  Lock hold(lock_);
+  for (int32_t* index : {icon, openIcon, overlayIcon}) {
+    if (index) *index = -1;
+  }
+  if (overlayIndex) *overlayIndex = 0;
+  if (!entry_) return E_UNEXPECTED;
+  // Icons of made-up names: a medium by its kind, a folder, an image by its extension.
+  std::wstring name = L"test";
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (entry_->IsFolder()) {
+    const ArchiveMedium* medium = folder_ ? folder_->GetMedium() : nullptr;
+    if (medium && folder_->parent() && !folder_->parent()->parent()) {
+      name += medium->row.type == kKdaMediumCdRom ? L"._kdaoamedcd" : L"._kdaoameddef";
+    } else {
+      attributes = FILE_ATTRIBUTE_DIRECTORY;
+    }
+  } else {
+    const size_t dot = entry_->name.find_last_of(L'.');
+    const size_t separator = entry_->name.find_last_of(L"/\\");
+    const bool hasExtension = dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
+    name += hasExtension ? entry_->name.substr(dot) : L".txt";
+  }
+  KdaIconsOfName(name.c_str(), attributes, icon, openIcon);
+  return S_OK;
+}
+
+HRESULT CKluArchiveItem::CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) {
+  Lock hold(lock_);
+  if (newPath) *newPath = nullptr;
+  if (!entry_ || entry_->IsFolder()) return E_UNEXPECTED;
+  // The file on the medium is copied as a file of the disk is.
+  std::vector<wchar_t> file(4096);
+  BOOL reachable = FALSE;
+  GetTargetPath(file.data(), file.size(), &reachable);
+  kp::ComPtr<IKdaItem> source;
+  *source.Put() = reachable ? KdaCreateShellItem(Context(), file.data(), 0) : nullptr;
+  if (!source) return E_FAIL;
+  wchar_t* copied = nullptr;
+  if (const HRESULT copy = source->CopyToFolder(reason, folder, &copied); FAILED(copy)) return copy;
+  HRESULT result = S_OK;
+  // Keywords changed in the archive go onto the copy.
+  if (manager_->ImageHasChangedKeywords(entry_->imageId)) {
+    std::wstring keywords;
+    const size_t characters = manager_->GetImageKeywords(entry_->imageId, &keywords);
+    kp::ComPtr<IKdaItem> copy;
+    *copy.Put() = KdaCreateShellItem(Context(), copied, KDA_ITEM_LOAD_INFO);
+    if (!copy) {
+      result = E_FAIL;
+    } else {
+      InfoItemDetails details{};
+      details.id = kDetailKeywords;
+      details.type = kInfoTypeTextList;
+      details.size = static_cast<uint32_t>(characters * sizeof(wchar_t));
+      if (SUCCEEDED(copy->SetDetailValue(keywords.c_str(), &details))) copy->CommitChanges();
+    }
+  }
+  if (newPath) {
+    *newPath = copied;
+  } else {
+    CoTaskMemFree(copied);
+  }
+  return result;
 }
 
 HRESULT CKluArchiveItem::GetPath(IKluPath** path) {
@@ -397,9 +545,8 @@ HRESULT CKluArchiveItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isF
   Lock hold(lock_);
   if (isFile) *isFile = FALSE;
   if (!entry_) return E_UNEXPECTED;
-  const int32_t pathId = entry_->IsFolder() ? (folder_ ? folder_->GetPathId() : -1) : entry_->pathId;
   std::wstring path;
-  const HRESULT found = manager_->GetFolderPathOfPathId(path, pathId);
+  const HRESULT found = manager_->GetFolderPathOfPathId(path, PathId());
   if (!entry_->IsFolder()) {
     if (path.empty() || path.back() != L'/') path += L'/';
     path += entry_->name;

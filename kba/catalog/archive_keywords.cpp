@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The archive's keywords, authors and image rows, by id or by name.
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,10 +15,8 @@
 namespace {
 
 constexpr size_t kKeywordCharacters = 49;
+constexpr size_t kAuthorCharacters = 254;
 
-HRESULT FromSqlite(const SqliteException& failure) {
-  return failure.code() == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
-}
 
 // The names of the rows, each followed by a zero, and one more zero at the end.
 std::wstring NamesOf(KluSqliteStatement& rows) {
@@ -59,7 +59,7 @@ HRESULT ReadById(sqlite3* db, const char* sql, int32_t id, Record& record) {
     record.Fetch(row);
     return record.CompleteRead() ? S_OK : E_FAIL;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -84,7 +84,7 @@ HRESULT CKdaArchiveManager::GetKeywordList(wchar_t** list) {
     *list = copy;
     return S_OK;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -153,32 +153,53 @@ size_t CKdaArchiveManager::GetImageKeywords(int32_t imageId, std::wstring* list)
   }
 }
 
+namespace {
+
+// The id of the row of a name list (Keywords, Authors) whose name equals the name as it is
+// stored (cut to `characters`, so that a long name finds the row it made), added when missing.
+template <typename Record>
+HRESULT FindOrAddName(sqlite3* db, const char* sql, const wchar_t* name, size_t characters, int32_t Record::*id,
+                      int32_t* found) {
+  const std::wstring stored(name, std::min(std::wcslen(name), characters));
+  try {
+    KluSqliteStatement row;
+    archive_rows::Prepare(db, sql, row);
+    row.BindText(1, stored);
+    Record record;
+    record.Init();
+    if (row.Step() == SQLITE_ROW) {
+      record.Fetch(row);
+      if (!record.CompleteRead()) return E_FAIL;
+    } else {
+      row.Finalize();
+      std::wmemcpy(record.name, stored.c_str(), stored.size() + 1);
+      record.PrepareForWrite();
+      record.AddNew(db);
+    }
+    *found = record.*id;
+    return *found != -1 ? S_OK : E_FAIL;
+  } catch (const SqliteException& failure) {
+    return KdaArchiveResultOf(failure);
+  }
+}
+
+}  // namespace
+
 HRESULT CKdaArchiveManager::FindOrAddKeyword(const wchar_t* name, int32_t* keywordId) {
   if (keywordId) *keywordId = -1;
   if (!name || !keywordId) return E_INVALIDARG;
   if (!main_) return E_UNEXPECTED;
-  // The name as it is stored, so that a long name finds the row it made.
-  const std::wstring stored(name, std::min(std::wcslen(name), kKeywordCharacters));
-  try {
-    KluSqliteStatement row;
-    archive_rows::Prepare(main_, "SELECT * FROM Keywords WHERE KEY_Name=?", row);
-    row.BindText(1, stored);
-    ADOBKeywordRecord keyword;
-    keyword.Init();
-    if (row.Step() == SQLITE_ROW) {
-      keyword.Fetch(row);
-      if (!keyword.CompleteRead()) return E_FAIL;
-    } else {
-      row.Finalize();
-      std::wmemcpy(keyword.name, stored.c_str(), stored.size() + 1);
-      keyword.PrepareForWrite();
-      keyword.AddNew(main_);
-    }
-    *keywordId = keyword.keywordId;
-    return keyword.keywordId != -1 ? S_OK : E_FAIL;
-  } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
-  }
+  return FindOrAddName(main_, "SELECT * FROM Keywords WHERE KEY_Name=?", name, kKeywordCharacters,
+                       &ADOBKeywordRecord::keywordId, keywordId);
+}
+
+HRESULT CKdaArchiveManager::FindOrAddAuthor(const wchar_t* name, int32_t* authorId) {
+  if (authorId) *authorId = -1;
+  if (!name || !authorId) return E_INVALIDARG;
+  if (!*name) return S_FALSE;
+  if (!main_) return E_UNEXPECTED;
+  return FindOrAddName(main_, "SELECT * FROM Authors WHERE AUT_Name=?", name, kAuthorCharacters,
+                       &ADOBAuthorRecord::authorId, authorId);
 }
 
 HRESULT CKdaArchiveManager::SetImageKeyword(int32_t imageId, int32_t keywordId, int32_t joinType) {
@@ -209,7 +230,7 @@ HRESULT CKdaArchiveManager::SetImageKeyword(int32_t imageId, int32_t keywordId, 
     join.Update(main_);
     return S_OK;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -240,7 +261,7 @@ HRESULT CKdaArchiveManager::SetImageKeywords(int32_t imageId, const wchar_t* lis
     EndTransaction(FAILED(result));
   } catch (const SqliteException& failure) {
     transaction_.reset();  // rolls the change back
-    result = FromSqlite(failure);
+    result = KdaArchiveResultOf(failure);
   } catch (const std::bad_alloc&) {
     transaction_.reset();
     result = E_OUTOFMEMORY;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "kba/media/media_context.h"
@@ -73,11 +74,15 @@ HRESULT CKdaArchiveManager::GetDatabasePath(wchar_t** path) {
   if (!path) return E_INVALIDARG;
   *path = nullptr;
   if (databasePath_.empty()) return S_FALSE;
-  const size_t bytes = (databasePath_.size() + 1) * sizeof(wchar_t);
+  return KdaArchiveCopyText(databasePath_.c_str(), path);
+}
+
+HRESULT KdaArchiveCopyText(const wchar_t* text, wchar_t** out) {
+  const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
   auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
   if (!copy) return E_OUTOFMEMORY;
-  std::memcpy(copy, databasePath_.c_str(), bytes);
-  *path = copy;
+  std::memcpy(copy, text, bytes);
+  *out = copy;
   return S_OK;
 }
 
@@ -133,7 +138,7 @@ void CKdaArchiveManager::UnmountByRoot(const std::wstring& root) {
   bool changed = false;
   for (const kp::ComPtr<ArchiveMedium>& medium : mediums_) {
     if (medium->IsMountedOn(root)) {
-      medium->Unmount();
+      medium->ClearMountPath();
       changed = true;
     }
   }

@@ -25,11 +25,79 @@
 struct IKluPath;
 
 struct KdaNotify;
+struct KdaOperation;
 struct tagKdaContext;
 
+constexpr HRESULT KDA_E_ARCHIVE_NO_MEDIUM = static_cast<HRESULT>(0xE0000480);
+constexpr HRESULT KDA_E_ARCHIVE_OTHER_MEDIUM = static_cast<HRESULT>(0xE0000481);
 constexpr HRESULT KDA_E_ARCHIVE_NAME_TAKEN = static_cast<HRESULT>(0xE0000482);
 constexpr HRESULT KDA_E_ARCHIVE_READ_ONLY = static_cast<HRESULT>(0xE0000483);
+constexpr HRESULT KDA_E_ARCHIVE_MEDIUM_ABSENT = static_cast<HRESULT>(0xE0000484);
 constexpr HRESULT KDA_E_ARCHIVE_FOREIGN_PATH = static_cast<HRESULT>(0xE0000487);
+
+// The scan of a medium was cancelled by its progress callback; nothing was added.
+constexpr HRESULT KDA_S_ARCHIVE_CANCELLED = static_cast<HRESULT>(0x20000400);
+
+struct KdaExtFilter;
+struct WIN32_FIND_DATAW;
+
+// One folder of a medium being described: the root is named by the whole path given, every
+// other folder by its own name.
+struct tagKdaArchiveFolderNode {
+  std::wstring name;
+  int32_t included = 1;   // the folder goes into the archive
+  int32_t takeFiles = 1;  // and its files with it
+  std::vector<tagKdaArchiveFolderNode> children;  // in listing order
+  int32_t fileCount = 0;  // files that count (all, or those passing the filter of a recount)
+};
+
+// A medium described before it is added.
+struct tagKdaArchiveMediumInfo {
+  DWORD volumeSerialNumber = 0;
+  std::wstring volumeLabel;
+  std::wstring suggestedName;  // empty when there is none
+  int32_t mediumType = 0;      // 1 removable, 2 fixed, 3 remote, 4 optical, 5 RAM disk
+  tagKdaArchiveFolderNode root;
+  int32_t folderTotal = 0;     // included folders
+  int32_t fileTotal = 0;       // files of included folders that take theirs
+  int32_t alreadyArchived = 0; // a medium of the same type, serial number and path is archived
+};
+
+// The state of a scan handed to its progress callback; the image and name live for the call.
+struct tagKdaArchiveProgress {
+  uint64_t user;
+  int32_t folderTotal;
+  int32_t foldersDone;
+  int32_t fileTotal;
+  int32_t filesDone;
+  HIMAGE preview;
+  const wchar_t* fileName;
+  float elapsedSeconds;
+  float filesPerSecond;
+  float secondsRemaining;
+  DWORD startTick;
+};
+// Nonzero cancels the scan.
+using KdaArchiveProgressCallback = BOOL (*)(tagKdaArchiveProgress* progress);
+
+struct tagKdaArchivePreviewSpec;
+
+// What to add: the medium as described, under a free display name.
+struct tagKdaArchiveAddMedium {
+  const wchar_t* displayName = nullptr;  // required; 259 characters are kept
+  int32_t recount = 0;                   // count the tree again through the filter first
+  int32_t prune = 0;                     // the recount leaves out folders without files
+  tagKdaArchiveMediumInfo* info = nullptr;
+  const KdaExtFilter* filter = nullptr;  // none: every file
+  const tagKdaArchivePreviewSpec* thumbnail = nullptr;     // none: no thumbnails
+  const tagKdaArchivePreviewSpec* largePreview = nullptr;  // none: no large previews
+  int32_t createTimeFromMetadata = 0;
+  int32_t modifyTimeFromMetadata = 0;
+  KdaArchiveProgressCallback progress = nullptr;
+  uint64_t user = 0;
+  int32_t eject = 0;            // eject a removable or optical medium afterwards
+  int32_t previewsAsFiles = 0;  // previews as JPEG files beside the database
+};
 
 // {C7A1322C-3DBD-49C4-88B1-89AD95B4E8E4}
 inline constexpr IID IID_IKdaArchive = {0xC7A1322C, 0x3DBD, 0x49C4, {0x88, 0xB1, 0x89, 0xAD, 0x95, 0xB4, 0xE8, 0xE4}};
@@ -49,6 +117,18 @@ struct IKdaArchive : IUnknown {
   // E_UNEXPECTED while closed.
   virtual HRESULT GetRootPath(IKluPath** path) = 0;
   virtual HRESULT GetAllImagesPath(IKluPath** path) = 0;
+  // Describes the medium holding the path (any thread): its type, serial number, label, a
+  // suggested name and the folder tree below the path; with `prune` folders without files
+  // anywhere below them are left out (the root stays). 0xE0000480 when no medium holds it.
+  virtual HRESULT CreateMediumInfo(const wchar_t* path, BOOL prune, tagKdaArchiveMediumInfo** info) = 0;
+  virtual HRESULT FreeMediumInfo(tagKdaArchiveMediumInfo* info) = 0;
+  // Counts the tree again with only the files whose extension passes the filter (none: all).
+  // 0xE0000481 when another medium holds the path now.
+  virtual HRESULT RecountMediumInfo(tagKdaArchiveMediumInfo* info, BOOL prune, const KdaExtFilter* filter) = 0;
+  // Adds the medium with its folders, images, previews, authors, keywords and descriptions
+  // as one change: a failure or a cancel (KDA_S_ARCHIVE_CANCELLED) leaves the archive as it
+  // was. 0xE0000482 when the name is taken, 0xE0000483 when the archive is read-only.
+  virtual HRESULT AddMedium(const tagKdaArchiveAddMedium* request) = 0;
 
  protected:
   ~IKdaArchive() = default;
@@ -87,6 +167,14 @@ struct tagKdaArchivePreviewSpec {
 // Saves a preview as the JPEG file of the archive's preview layout; false when it cannot.
 bool KdaArchiveSaveJpeg(HIMAGE image, const wchar_t* file, int quality);
 
+// The archive's answer for a failed statement.
+inline HRESULT KdaArchiveResultOf(const SqliteException& failure) {
+  return failure.code() == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+}
+
+// A new copy of the text for the caller, freed with CoTaskMemFree: S_OK, E_OUTOFMEMORY.
+HRESULT KdaArchiveCopyText(const wchar_t* text, wchar_t** out);
+
 // The name of the database file in an archive folder.
 inline constexpr wchar_t kArchiveDatabaseName[] = L"kdadb.mdb";
 // The version texts of the Version row.
@@ -112,6 +200,18 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   HRESULT GetKeywordList(wchar_t** list) override;
   HRESULT GetRootPath(IKluPath** path) override;
   HRESULT GetAllImagesPath(IKluPath** path) override;
+  HRESULT CreateMediumInfo(const wchar_t* path, BOOL prune, tagKdaArchiveMediumInfo** info) override;
+  HRESULT FreeMediumInfo(tagKdaArchiveMediumInfo* info) override;
+  HRESULT RecountMediumInfo(tagKdaArchiveMediumInfo* info, BOOL prune, const KdaExtFilter* filter) override;
+  HRESULT AddMedium(const tagKdaArchiveAddMedium* request) override;
+
+  // The AUT_ID of the author of that name (compared without case), added when missing: S_OK,
+  // S_FALSE and -1 for an empty name.
+  HRESULT FindOrAddAuthor(const wchar_t* name, int32_t* authorId);
+  // Joins the keywords of the multi-string to the image as read from its file; S_FALSE for an
+  // empty list.
+  HRESULT AddImageKeywords(const wchar_t* list, int32_t imageId);
+  HRESULT SetImageDescription(const wchar_t* text, int32_t imageId);
 
   // Opens the database of the path for the folder's item id list: read-write, else read-only;
   // then checks the version. FALSE when it cannot be opened.
@@ -129,6 +229,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // The medium of a MED_ID, borrowed; null for -1 or none.
   ArchiveMedium* FindMedium(int32_t mediumId) const;
   const std::vector<kp::ComPtr<ArchiveMedium>>& mediums() const { return mediums_; }
+  bool mediumsLoaded() const { return mediumsLoaded_; }
   // A volume arrived at the root with the serial number / the volume at the root left. The
   // listeners hear of a change with kArchiveMountChanged.
   void MountBySerial(const std::wstring& root, DWORD serial);
@@ -203,6 +304,13 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // The stored preview: its block, else its large or thumbnail file; reduced to the media
   // context's thumbnail size with `fit`. 0 when there is none.
   HIMAGE LoadPreview(int32_t mediumId, int32_t previewId, sqlite3* db, bool fit);
+  // Asks the media worker for a stored preview, delivered to the requester: the thumbnail
+  // fitted to the context's thumbnail box as code 100 with the image; the large preview as
+  // code 101 with its loaded-image record. With `noLoad` only what is at hand answers (nothing,
+  // so no request). Null for a missing requester, a preview id of -1, or when no request could
+  // be made; context-owning thread only.
+  KdaOperation* RequestPreview(KdaNotify* requester, int32_t mediumId, int32_t previewId, bool noLoad);
+  KdaOperation* RequestLargePreview(KdaNotify* requester, int32_t mediumId, int32_t previewId);
   // The MED_ID of the medium that holds an archive location of this archive.
   HRESULT GetPathMediumId(IKluPath* path, int32_t* mediumId);
 
@@ -264,6 +372,10 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   void RunChange(const std::vector<std::pair<const char*, std::vector<int32_t>>>& statements);
   // The keyword list of an image; throws SqliteException.
   std::wstring ImageKeywordsOf(int32_t imageId);
+  struct Scan;  // one AddMedium under way
+  HRESULT ScanFolder(const std::wstring& parentPath, const tagKdaArchiveFolderNode& node, Scan& scan,
+                     int32_t parentId);
+  HRESULT ScanImage(const std::wstring& file, const WIN32_FIND_DATAW& found, Scan& scan, int32_t pathId);
   static HRESULT OnMediumNotify(void* self, tagKdaContext* context, int32_t code, struct KdaOperation* operation,
                                 void* data);
 
@@ -285,6 +397,12 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   std::list<ArchiveListener> listeners_;
   int notifying_ = 0;  // depth of notices under way: removed listeners are only marked then
 };
+
+struct IKdaMountMedium;
+// A mount object (one reference) for the medium of the row; it refers to the manager without
+// a reference and lives only while its maker holds the manager.
+HRESULT KdaArchiveCreateMountMedium(CKdaArchiveManager* manager, const ADOBMediumRecord& medium,
+                                    IKdaMountMedium** object);
 
 // The manager of an archive folder's database, shared with every other opener of the same
 // file; none when it cannot be opened. No reference is added.

@@ -33,7 +33,7 @@ bool ArchiveMedium::SetMountPath(const std::wstring& root) {
   const bool archivedPlace = IsBelow(archived, root);
   if (IsMounted()) {
     if (!archivedPlace || mountPath_ == archived) return false;
-    mountPath_.clear();
+    ClearMountPath();
   }
   if (archivedPlace) {
     mountPath_ = archived;

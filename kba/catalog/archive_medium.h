@@ -19,7 +19,7 @@ class ArchiveMedium final : public COrvUnknown<IUnknown, IID_IUnknown> {
   bool SetMountPath(const std::wstring& root);
   // Whether the mount path is the root or lies below it (paths keep their case).
   bool IsMountedOn(const std::wstring& root) const;
-  void Unmount() { mountPath_.clear(); }
+  void ClearMountPath() { mountPath_.clear(); }
   bool IsMounted() const { return !mountPath_.empty(); }
   // Empty while the medium is not present.
   const std::wstring& mountPath() const { return mountPath_; }

@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-HRESULT FromSqlite(const SqliteException& failure) {
-  return failure.code() == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
-}
 
 // Deletes the files of the folder whose names end with the suffix; with `removeFolder` the
 // folder goes too when it is empty then.
@@ -84,7 +81,7 @@ HRESULT CKdaArchiveManager::GetMediumCount(int32_t* count) {
     if (value.IsValid()) *count = value.value;
     return S_OK;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -104,7 +101,7 @@ HRESULT CKdaArchiveManager::GetMediumIds(int32_t* ids, int32_t capacity) {
     }
     return S_OK;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -121,14 +118,9 @@ HRESULT CKdaArchiveManager::GetMediumName(int32_t mediumId, wchar_t** name) {
     ADOBMediumRecord medium;
     medium.Fetch(row);
     if (!medium.CompleteRead()) return E_INVALIDARG;
-    const size_t bytes = (std::wcslen(medium.displayName) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    if (!copy) return E_OUTOFMEMORY;
-    std::memcpy(copy, medium.displayName, bytes);
-    *name = copy;
-    return S_OK;
+    return KdaArchiveCopyText(medium.displayName, name);
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -155,7 +147,7 @@ HRESULT CKdaArchiveManager::IsMediumNameFree(const wchar_t* name, int32_t* mediu
     }
     return taken ? 0 : 1;
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
 }
 
@@ -182,7 +174,7 @@ HRESULT CKdaArchiveManager::RenameMedium(const ArchiveFolder* mediumFolder, cons
       throw;
     }
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
   const HRESULT rebuilt = RebuildFolders(true);
   NotifyListeners(kArchiveMediumRenamed, 0);
@@ -201,7 +193,7 @@ HRESULT CKdaArchiveManager::DeleteMedium(int32_t mediumId) {
                {"DELETE FROM Paths WHERE PTH_MediumID=?", {mediumId}},
                {"DELETE FROM Mediums WHERE MED_ID=?", {mediumId}}});
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
   if (!archiveFolderPath_.empty()) {
     DeleteFiles(fs::path(kp::WideToUtf8(archiveFolderPath_)) / std::to_string(mediumId), ".jpg", true);
@@ -221,7 +213,7 @@ HRESULT CKdaArchiveManager::RemoveAllLargePreviews() {
                 {-1}},
                {"UPDATE Images SET IMG_ImageLargePreviewID=NULL", {}}});
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(kp::WideToUtf8(archiveFolderPath_), error)) {
@@ -241,7 +233,7 @@ HRESULT CKdaArchiveManager::RemoveMediumLargePreviews(int32_t mediumId) {
                 "PTH_MediumID=?)",
                 {mediumId}}});
   } catch (const SqliteException& failure) {
-    return FromSqlite(failure);
+    return KdaArchiveResultOf(failure);
   }
   if (!archiveFolderPath_.empty()) {
     DeleteFiles(fs::path(kp::WideToUtf8(archiveFolderPath_)) / std::to_string(mediumId), ".lp.jpg", false);

@@ -73,19 +73,21 @@ void Discard(tagKdaContext*, KdaOperation*, void* data) {
 
 void Complete(tagKdaContext*, KdaOperation* operation, void* data) {
   auto* request = static_cast<ImageRequest*>(data);
-  if (request->loadKind == KDA_LOAD_THUMBNAIL) {
-    // The listener owns the thumbnail from here on; a closed one does not take it.
-    const bool taken = SUCCEEDED(KdaNotifyFire(operation->notify, KDA_EVENT_THUMBNAIL, operation,
-                                               request->loaded.object)) ||
-                       !operation->notify->closed;
-    if (taken) request->loaded = KdaLoadedImage{};
-  } else {
-    KdaNotifyFire(operation->notify, KDA_EVENT_LOADED, operation, &request->loaded);
-  }
+  KdaDeliverLoadedImage(operation, request->loadKind == KDA_LOAD_THUMBNAIL, &request->loaded);
   Discard(nullptr, operation, request);
 }
 
 }  // namespace
+
+void KdaDeliverLoadedImage(KdaOperation* operation, bool thumbnail, KdaLoadedImage* loaded) {
+  if (!thumbnail) {
+    KdaNotifyFire(operation->notify, KDA_EVENT_LOADED, operation, loaded);
+    return;
+  }
+  const bool taken = SUCCEEDED(KdaNotifyFire(operation->notify, KDA_EVENT_THUMBNAIL, operation, loaded->object)) ||
+                     !operation->notify->closed;
+  if (taken) *loaded = KdaLoadedImage{};
+}
 
 KdaOperation* KdaThreadRequestItemImage(tagKdaContext* context, IKluPath* path, IKdaItem* item, int32_t requestedKind,
                                         KdaNotify* notify, BOOL loadFlag, BOOL cacheOnly, BOOL folder) {

@@ -19,3 +19,8 @@
 // for a missing path or when the request cannot be made.
 KdaOperation* KdaThreadRequestItemImage(tagKdaContext* context, IKluPath* path, IKdaItem* item, int32_t requestedKind,
                                         KdaNotify* notify, BOOL loadFlag, BOOL cacheOnly, BOOL folder);
+
+// Hands a loaded result to the listener of the operation: a thumbnail as code 100 with its
+// image, which the listener owns from then on (the record is emptied; a closed listener does
+// not take it), anything else as code 101 with the record, which stays the caller's.
+void KdaDeliverLoadedImage(KdaOperation* operation, bool thumbnail, KdaLoadedImage* loaded);

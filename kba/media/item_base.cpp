@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "kba/media/media_context.h"
+#include "platform/shell/file_info.h"
 
 namespace {
 
@@ -40,12 +42,14 @@ HRESULT KdaCopyItemText(const wchar_t* text, wchar_t* buffer, size_t length) {
   return count > 0 ? S_OK : S_FALSE;
 }
 
-CKluItem_Base::CKluItem_Base(tagKdaContext* context) : context_(context) {
+CKluItem_Base::CKluItem_Base(tagKdaContext* context, IKluItemRuntimeInfoSource* info) : context_(context), info_(info) {
   if (context_) KdaContextAddRef(context_);
+  if (info_) info_->AddRef();
 }
 
 CKluItem_Base::~CKluItem_Base() {
   if (context_) KdaContextRelease(context_);
+  if (info_) info_->Release();
 }
 
 HRESULT CKluItem_Base::Clone(IKdaItem** clone) {
@@ -183,9 +187,13 @@ HRESULT CKluItem_Base::CopyToFolder(uintptr_t, const wchar_t*, wchar_t** newPath
   return E_NOTIMPL;
 }
 
-HRESULT CKluItem_Base::GetOwnDetailValue(void*, InfoItemDetails* details, int32_t) {
+HRESULT CKluItem_Base::GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) {
   if (!details) return E_INVALIDARG;
   if (!IsAlive()) return E_UNEXPECTED;
+  if (info_) {
+    const HRESULT answer = info_->GetInfo(buffer, details, reserved);
+    if (answer != S_FALSE) return answer;
+  }
   if (details->id != static_cast<uint32_t>(KDA_DETAIL_TAKEN)) return S_FALSE;
   details->flags = kDetailPresent;
   details->type = kInfoTypeFileTime;
@@ -223,4 +231,14 @@ HRESULT CKluPath_Base::IsSameKind(IKluPath* other) {
   if (const HRESULT hr = other->GetClassID(&theirs); FAILED(hr)) return hr;
   if (const HRESULT hr = GetClassID(&mine); FAILED(hr)) return hr;
   return IsEqualIID(mine, theirs) ? S_OK : S_FALSE;
+}
+
+void KdaIconsOfName(const wchar_t* name, DWORD attributes, int32_t* icon, int32_t* openIcon) {
+  for (const auto& [out, open] : {std::pair{icon, 0u}, std::pair{openIcon, SHGFI_OPENICON}}) {
+    if (!out) continue;
+    SHFILEINFOW info{};
+    info.iIcon = -1;
+    SHGetFileInfoW(name, attributes, &info, sizeof(info), SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | open);
+    *out = info.iIcon;
+  }
 }

@@ -41,14 +41,7 @@ HRESULT CKluListFolderItem::GetGenericFolderIcons(int32_t* icon, int32_t* openIc
   }
   if (overlayIndex) *overlayIndex = 0;
   if (!IsAlive()) return E_UNEXPECTED;
-  const std::pair<int32_t*, UINT> wanted[] = {{icon, 0}, {openIcon, SHGFI_OPENICON}};
-  for (const auto& [index, open] : wanted) {
-    SHFILEINFOW info{};
-    if (!index) continue;
-    SHGetFileInfoW(L"test", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-                   SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES | open);
-    *index = info.iIcon;
-  }
+  KdaIconsOfName(L"test", FILE_ATTRIBUTE_DIRECTORY, icon, openIcon);
   return S_OK;
 }
 

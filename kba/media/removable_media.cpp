@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "kba/removable_media.h"
@@ -55,12 +56,20 @@ DWORD SerialOf(std::wstring path) {
   }
 }
 
-int MediumType(const wchar_t* path, DWORD* serial) {
+int MediumType(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLength) {
   std::wstring root = path;
   if (root.empty() || !kba::media::IsPathSeparator(root.back())) root.push_back(L'/');
   if (serial) *serial = SerialOf(root);
   while (GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) {
     if (!CutLastElement(root)) return kKdaMediumUnknown;
+  }
+  if (label && labelLength > 0) {
+    const auto mounted = kba::media::CurrentMountTable();
+    const auto volume = mounted.find(root);
+    if (volume != mounted.end() && volume->second.block_device) {
+      const std::wstring name = kba::media::VolumeLabelOf(volume->second.source).substr(0, labelLength - 1);
+      std::wmemcpy(label, name.c_str(), name.size() + 1);
+    }
   }
   return KindOfDriveType(GetDriveTypeW(root.c_str()));
 }
@@ -100,7 +109,7 @@ int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int la
   if (label && labelLength > 0) label[0] = L'\0';
   if (!path) return kKdaMediumUnknown;
   try {
-    return MediumType(path, serial);
+    return MediumType(path, serial, label, labelLength);
   } catch (...) {
     return kKdaMediumUnknown;
   }

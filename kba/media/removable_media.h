@@ -17,7 +17,8 @@ constexpr int kKdaMediumRamDisk = 5;
 // The kind of the volume that holds the path: the path is cut back, element by element, to
 // the nearest mount point (a path into a missing folder gives its volume's kind; a relative
 // path without a mount point, or null, gives 0). serial (may be null) receives the file
-// system id folded to 32 bits; label (may be null) is emptied: volume labels are not read yet.
+// system id folded to 32 bits; label (may be null) the label of the volume's device from
+// /dev/disk/by-label, empty when it has none.
 int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLength);
 
 // The removable-medium monitor: a thread that follows the mount table and hands every change

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/media/removable_media_volumes.h"
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <system_error>
+
+#include "platform/win/text.h"
 
 namespace kba::media {
 
@@ -124,6 +129,39 @@ DriveSet VacantDriveSlots(const MountTable& mounted) {
     if (IsVacant(table.slots[slot], mounted)) vacant.Add(slot, *table.slots[slot]);
   }
   return vacant;
+}
+
+namespace {
+
+// "\\xHH" escapes back to their bytes.
+std::string UnescapeLabel(const std::string& name) {
+  std::string label;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+      label.push_back(static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      label.push_back(name[i]);
+    }
+  }
+  return label;
+}
+
+}  // namespace
+
+std::wstring VolumeLabelOf(const std::string& device, const std::string& labelFolder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path target = fs::canonical(device, error);
+  if (error) return {};
+  for (const fs::directory_entry& link : fs::directory_iterator(labelFolder, error)) {
+    std::error_code linkError;
+    if (fs::canonical(link.path(), linkError) == target && !linkError) {
+      return kp::Utf8ToWide(UnescapeLabel(link.path().filename().string()));
+    }
+  }
+  return {};
 }
 
 }  // namespace kba::media

@@ -58,4 +58,9 @@ std::optional<kp::MountedVolume> VolumeOfDriveSlot(int slot);
 // The slots whose volumes are not in `mounted`.
 DriveSet VacantDriveSlots(const MountTable& mounted);
 
+// The label of the device from the links of the label folder (/dev/disk/by-label: one link
+// per labelled device, named by the label with "\\xHH" for bytes that a name cannot hold); empty
+// when no link leads to the device.
+std::wstring VolumeLabelOf(const std::string& device, const std::string& labelFolder = "/dev/disk/by-label");
+
 }  // namespace kba::media

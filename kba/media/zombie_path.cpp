@@ -65,14 +65,7 @@ class CKluZombieItem final : public CKluItem_Base {
 HRESULT CKluZombieItem::GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) {
   // Looked up by name alone, as a normal file: nothing of the lost file is read.
   const std::wstring name = pathString_.empty() ? std::wstring(L"file") : pathString_;
-  for (const auto& [out, extra] : {std::pair{icon, 0u}, std::pair{openIcon, SHGFI_OPENICON}}) {
-    if (!out) continue;
-    SHFILEINFOW info{};
-    info.iIcon = -1;
-    SHGetFileInfoW(name.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | extra);
-    *out = info.iIcon;
-  }
+  KdaIconsOfName(name.c_str(), FILE_ATTRIBUTE_NORMAL, icon, openIcon);
   if (overlayIcon) *overlayIcon = -1;
   if (overlayIndex) *overlayIndex = 0;
   return S_OK;

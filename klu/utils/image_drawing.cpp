@@ -41,17 +41,29 @@ HBITMAP Bitmap32(int w, int h, Pixel&& pixel) {
   return bitmap;
 }
 
-// The bytes of pixel (x, y) counted from the top row of a bottom-up image.
-const BYTE* At(HIMAGE image, int x, int y, int bytes_per_pixel) {
-  const int row = KIMHeight(image) - 1 - y;
-  return KIMGetBits(image) + static_cast<ptrdiff_t>(row) * KIMGetScanBytes(image) + x * bytes_per_pixel;
-}
+// The pixels of a bottom-up image, looked up once for all the pixels read from it.
+class ImagePixels {
+ public:
+  ImagePixels(HIMAGE image, int bytes_per_pixel)
+      : bits_(KIMGetBits(image)), scan_(KIMGetScanBytes(image)), height_(KIMHeight(image)), step_(bytes_per_pixel) {}
+  // The bytes of pixel (x, y) counted from the top row.
+  const BYTE* At(int x, int y) const {
+    return bits_ + static_cast<ptrdiff_t>(height_ - 1 - y) * scan_ + static_cast<ptrdiff_t>(x) * step_;
+  }
+
+ private:
+  const BYTE* bits_;
+  ptrdiff_t scan_;
+  int height_;
+  int step_;
+};
 
 // The area (x0, y0, w, h) of the images as a premultiplied 32-bit bitmap.
 HBITMAP PremultipliedArea(HIMAGE color, HIMAGE alpha, int x0, int y0, int w, int h) {
+  const ImagePixels colors(color, 3), alphas(alpha, 1);
   return Bitmap32(w, h, [&](int x, int y, uint8_t* out) {
-    const BYTE* c = At(color, x0 + x, y0 + y, 3);
-    const unsigned a = *At(alpha, x0 + x, y0 + y, 1);
+    const BYTE* c = colors.At(x0 + x, y0 + y);
+    const unsigned a = *alphas.At(x0 + x, y0 + y);
     for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(c[i] * a / 255);
     out[3] = static_cast<uint8_t>(a);
   });
@@ -67,12 +79,13 @@ void BlendArea(HDC hdc, int x, int y, HIMAGE color, HIMAGE alpha, int x0, int y0
 }
 
 HBITMAP StraightCell(HIMAGE color, HIMAGE alpha, int x0, int w, int h) {
+  const ImagePixels colors(color, 3), alphas(alpha, 1);
   return Bitmap32(w, h, [&](int x, int y, uint8_t* out) {
-    const BYTE* c = At(color, x0 + x, y, 3);
+    const BYTE* c = colors.At(x0 + x, y);
     out[0] = c[0];
     out[1] = c[1];
     out[2] = c[2];
-    out[3] = *At(alpha, x0 + x, y, 1);
+    out[3] = *alphas.At(x0 + x, y);
   });
 }
 

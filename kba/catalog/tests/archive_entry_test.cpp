@@ -16,8 +16,15 @@
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
+#include "kba/archive.h"
+#include "kba/media/item_base.h"
+#include "platform/win/files.h"
+#include "kba/media/removable_media.h"
+#include "kba/media_events.h"
+#include "kba/runtime/cross_thread_calls.h"
 
 namespace {
 
@@ -25,11 +32,19 @@ using kba_archive_test::NewArchiveFolder;
 using kba_archive_test::Sqlite3;
 namespace fs = std::filesystem;
 
-class ArchiveEntryTest : public ::testing::Test {
+// The details that set an item's keywords to the multi-string.
+InfoItemDetails KeywordDetails(const std::wstring& keywords) {
+  InfoItemDetails details{};
+  details.id = 9;
+  details.type = 7;
+  details.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  return details;
+}
+
+class ArchiveEntryTest : public StartedMedia {
  protected:
   void SetUp() override {
-    KdaInit();
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Image 1 carries every value; image 2 only what a row must have.
     Sqlite3(database_,
@@ -61,8 +76,7 @@ class ArchiveEntryTest : public ::testing::Test {
   void TearDown() override {
     location_.Reset();
     manager_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
   KdaArchiveEntry ImageEntry(int32_t imageId) {
     ADOBImageRecord row;
@@ -85,9 +99,19 @@ class ArchiveEntryTest : public ::testing::Test {
     return item;
   }
 
+  // A folder standing for the card, with the archived photo "CARD/Photos/sea.jpg" (64 by 48) on it.
+  static fs::path CardWithPhoto(const std::string& stem) {
+    const fs::path media = kelvo::test::MakeTempDir(stem);
+    fs::create_directories(media / "CARD/Photos");
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "64x48", "xc:green",
+                                                            (media / "CARD/Photos/sea.jpg").string()})
+                  .exit_code,
+              0);
+    return media;
+  }
+
   fs::path folder_ = NewArchiveFolder("archive_entry");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
   kp::ComPtr<IKluPath> location_;
 };
@@ -303,10 +327,7 @@ TEST_F(ArchiveEntryTest, ItemDetailsComeFromTheRowAndKeywordsAreWrittenToTheArch
   kp::ComPtr<IKdaItem> replacement;
   EXPECT_EQ(image->Reconcile(nullptr, replacement.Put(), nullptr, nullptr), S_FALSE);  // nothing changed
   const std::wstring keywords(L"Sea\0Rock\0\0", 10);
-  InfoItemDetails set{};
-  set.id = 9;
-  set.type = 7;
-  set.size = static_cast<uint32_t>(keywords.size() * sizeof(wchar_t));
+  InfoItemDetails set = KeywordDetails(keywords);
   ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
   EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM Keywords JOIN "
                                "ImageKeywordJoin ON IKJ_KeywordID=KEY_ID WHERE IKJ_ImageID=1 ORDER BY KEY_Name)"),
@@ -391,6 +412,248 @@ TEST_F(ArchiveEntryTest, ItemsLoadStoredPreviewsWithTheMediumAbsentAndTheFileWhe
   ASSERT_TRUE(folder);
   KdaLoadedImage none{};
   EXPECT_EQ(folder->LoadImage(context_, KDA_LOAD_THUMBNAIL, &none), S_FALSE);
+}
+
+// What a requester received: the code and the width of the image it was handed.
+struct Delivery {
+  int32_t code = 0;
+  int width = 0;
+};
+
+HRESULT Receive(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  HIMAGE image = 0;
+  if (code == KDA_EVENT_THUMBNAIL) image = reinterpret_cast<HIMAGE>(data);
+  KdaLoadedImage* loaded = code == KDA_EVENT_LOADED ? static_cast<KdaLoadedImage*>(data) : nullptr;
+  if (loaded && loaded->kind == KDA_LOADED_IMAGE) image = static_cast<HIMAGE>(reinterpret_cast<uintptr_t>(loaded->object));
+  static_cast<std::vector<Delivery>*>(user)->push_back({code, image ? KIMWidth(image) : 0});
+  if (code == KDA_EVENT_THUMBNAIL && image) KIMDeleteImage(image);  // the receiver owns a thumbnail
+  return S_OK;
+}
+
+TEST_F(ArchiveEntryTest, RequestsDeliverStoredPreviewsWhileTheMediumIsAwayAndTheFileOnceItIsThere) {
+  const HIMAGE picture = KIMCreateImage(400, 200, 24);
+  int32_t thumbnailId = -1, largeId = -1;
+  ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &thumbnailId, false, false), S_OK);
+  ASSERT_EQ(manager_->StorePreview(picture, {400, 400, 90, 80}, 1, &largeId, true, true), S_OK);
+  KIMDeleteImage(picture);
+  Sqlite3(database_, "UPDATE Images SET IMG_ImagePreviewID=" + std::to_string(thumbnailId) +
+                         ", IMG_ImageLargePreviewID=" + std::to_string(largeId) + " WHERE IMG_ID=1");
+  std::vector<Delivery> received;
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, Receive, &received);
+  const auto request = [&](IKdaItem* item, int32_t kind) {
+    received.clear();
+    KdaOperation* operation = nullptr;
+    const HRESULT result = item->RequestImage(context_, kind, notify, &operation);
+    EXPECT_EQ(result == S_OK, operation != nullptr) << kind;
+    for (int round = 0; round < 300 && operation && received.empty(); ++round) {
+      tcWaitForCall(100);
+      KdaCheckForEvents(0);
+    }
+    return result;
+  };
+  int boxWidth = 0, boxHeight = 0;
+  KdaContextGetThumbnailSize(context_, &boxWidth, &boxHeight);
+
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  struct Case {
+    int32_t kind;
+    HRESULT result;
+    int32_t code;
+    int width;  // of the delivered image
+  };
+  const Case away[] = {
+      {KDA_LOAD_THUMBNAIL, S_OK, KDA_EVENT_THUMBNAIL, boxWidth},  // fitted to the thumbnail box
+      {KDA_LOAD_BACKGROUND_THUMBNAIL, S_OK, KDA_EVENT_THUMBNAIL, boxWidth},
+      {KDA_LOAD_SCREEN_PREVIEW, S_OK, KDA_EVENT_LOADED, 400},  // the large preview as stored
+      {KDA_LOAD_IMAGE, S_OK, KDA_EVENT_LOADED, 400},
+      {KDA_LOAD_CACHED_THUMBNAIL, S_FALSE, 0, 0},  // nothing at hand: the worker is not asked
+      {KDA_LOAD_FULL, S_FALSE, 0, 0},              // the full image needs the medium
+  };
+  for (const Case& test : away) {
+    EXPECT_EQ(request(image.Get(), test.kind), test.result) << test.kind;
+    ASSERT_EQ(received.size(), test.result == S_OK ? 1u : 0u) << test.kind;
+    if (received.empty()) continue;
+    EXPECT_EQ(received[0].code, test.code) << test.kind;
+    EXPECT_EQ(received[0].width, test.width) << test.kind;
+  }
+  KdaOperation* none = nullptr;
+  EXPECT_EQ(image->RequestImage(context_, 8, notify, &none), E_INVALIDARG);
+  EXPECT_EQ(image->RequestImage(context_, KDA_LOAD_THUMBNAIL, nullptr, &none), E_INVALIDARG);
+  const kp::ComPtr<IKdaItem> folder = FolderItem(L"Card");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(request(folder.Get(), KDA_LOAD_THUMBNAIL), S_FALSE);
+
+  // The medium is back: the full image comes from its file.
+  const fs::path media = CardWithPhoto("archive_request_media");
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  kp::ComPtr<IKdaItem> mounted;
+  ASSERT_EQ(location_->CreateItem(context_, mounted.Put(), 0, nullptr), S_OK);
+  EXPECT_EQ(request(mounted.Get(), KDA_LOAD_FULL), S_OK);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].code, KDA_EVENT_LOADED);
+  EXPECT_EQ(received[0].width, 64);
+  KdaNotifyClose(notify);
+}
+
+// A host that answers the medium request by reading the mount object and mounting the medium
+// at its folder (none: it declines).
+struct Host {
+  std::wstring mountAt;
+  std::vector<std::wstring> shown;  // name, label, path, serial
+  HRESULT mounted = E_PENDING;
+};
+
+HRESULT AskForMedium(void* user, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+  auto& host = *static_cast<Host*>(user);
+  EXPECT_EQ(code, KDA_EVENT_ARCHIVE_MEDIUM_WANTED);
+  auto* medium = static_cast<IKdaMountMedium*>(data);
+  for (HRESULT (IKdaMountMedium::*get)(wchar_t**) :
+       {&IKdaMountMedium::GetDisplayName, &IKdaMountMedium::GetVolumeLabel, &IKdaMountMedium::GetPath}) {
+    wchar_t* text = nullptr;
+    EXPECT_EQ((medium->*get)(&text), S_OK);
+    host.shown.push_back(text ? text : L"?");
+    CoTaskMemFree(text);
+  }
+  DWORD serial = 0;
+  EXPECT_EQ(medium->GetVolumeSerialNumber(&serial), S_OK);
+  host.shown.push_back(std::to_wstring(serial));
+  EXPECT_EQ(medium->GetPath(nullptr), E_INVALIDARG);
+  if (!host.mountAt.empty()) host.mounted = medium->Mount(host.mountAt.c_str());
+  return S_OK;
+}
+
+TEST_F(ArchiveEntryTest, CheckingAnItemAsksItsHostForTheMediumAndMountsOnlyTheArchivedOne) {
+  // The card is a folder: its volume's serial number is the archived one.
+  const fs::path media = kelvo::test::MakeTempDir("archive_check_media");
+  fs::create_directories(media / "CARD/Photos");
+  DWORD serial = 0;
+  ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
+  Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+                         ", MED_VolumeLabel='CARD' WHERE MED_ID=1");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // the card is out
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  Host host;
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, AskForMedium, &host);
+  const auto check = [&](IKdaItem* item) { return item->CheckValid(reinterpret_cast<uintptr_t>(notify)); };
+
+  EXPECT_EQ(check(image.Get()), KDA_E_ARCHIVE_MEDIUM_ABSENT);  // the host declines
+  EXPECT_EQ(host.shown, (std::vector<std::wstring>{L"Card", L"CARD", L"/media/u/CARD", std::to_wstring(serial)}));
+
+  host.mountAt = L"/no/such/volume/anywhere";
+  EXPECT_EQ(check(image.Get()), KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  EXPECT_EQ(host.mounted, E_FAIL);  // no folder there, though the volume above it answers
+  host.mountAt = (media / "CARD").wstring();
+  EXPECT_EQ(check(image.Get()), S_OK);
+  EXPECT_EQ(host.mounted, S_OK);
+  std::vector<wchar_t> file(4096);
+  BOOL reachable = FALSE;
+  ASSERT_EQ(image->GetTargetPath(file.data(), file.size(), &reachable), S_OK);
+  EXPECT_TRUE(reachable);
+  EXPECT_EQ(std::wstring(file.data()), (media / "CARD/Photos/sea.jpg").wstring());
+  host.mounted = E_PENDING;
+  EXPECT_EQ(check(image.Get()), S_OK);  // mounted already: the host is not asked
+  EXPECT_EQ(host.mounted, E_PENDING);
+
+  // Another volume at the place is not the archived medium.
+  kp::ComPtr<IKdaMountMedium> other;
+  ADOBMediumRecord row;
+  ASSERT_EQ(manager_->GetMediumRowOfPathId(2, &row), S_OK);
+  row.volumeSerialNumber = static_cast<int32_t>(serial + 1);
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
+  ASSERT_EQ(KdaArchiveCreateMountMedium(manager_.Get(), row, other.Put()), S_OK);
+  EXPECT_EQ(other->IsMounted(), S_FALSE);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), KDA_E_ARCHIVE_OTHER_MEDIUM);
+  row.volumeSerialNumber = static_cast<int32_t>(serial);
+  ASSERT_EQ(KdaArchiveCreateMountMedium(manager_.Get(), row, other.Put()), S_OK);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), S_OK);
+  EXPECT_EQ(other->IsMounted(), S_OK);
+  EXPECT_EQ(other->Mount((media / "CARD").wstring().c_str()), S_FALSE);
+  EXPECT_EQ(check(image.Get()), S_OK);
+  EXPECT_EQ(image->CheckValid(0), E_INVALIDARG);
+  KdaNotifyClose(notify);
+}
+
+TEST_F(ArchiveEntryTest, IconsTellMediumsByKindFoldersAndImagesByExtension) {
+  Sqlite3(database_, "INSERT INTO Mediums (MED_ID, MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) "
+                     "VALUES (2, 12, 'Disc', 4, '/media/u/DISC');"
+                     "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, -1, '', 2);"
+                     "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, IMG_CameraDataPresent, "
+                     "IMG_TextDataPresent) VALUES (3, 2, 'noextension', 0, 0, 0)");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  const auto icons = [](const wchar_t* name, DWORD attributes) {
+    int32_t icon = -2, open = -2;
+    KdaIconsOfName(name, attributes, &icon, &open);
+    return std::pair{icon, open};
+  };
+  const auto imageItem = [&](int32_t id) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> item;
+    EXPECT_EQ(CKdaArchiveManager::MakeIdList(id, &list), S_OK);
+    EXPECT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    EXPECT_EQ(path->CreateItem(context_, item.Put(), 0, nullptr), S_OK);
+    return item;
+  };
+  kp::ComPtr<IKdaItem> photos;
+  {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(CKdaArchiveManager::MakeFolderIdList(manager_->browseRoot()->FindChild(L"Card")->FindChild(L"Photos"),
+                                                   nullptr, &list),
+              S_OK);
+    ASSERT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    ASSERT_EQ(path->CreateItem(context_, photos.Put(), 0, nullptr), S_OK);
+  }
+  struct Case {
+    kp::ComPtr<IKdaItem> item;
+    std::pair<int32_t, int32_t> expected;
+  };
+  const Case cases[] = {
+      {FolderItem(L"Disc"), icons(L"test._kdaoamedcd", FILE_ATTRIBUTE_NORMAL)},
+      {FolderItem(L"Card"), icons(L"test._kdaoameddef", FILE_ATTRIBUTE_NORMAL)},
+      {photos, icons(L"test", FILE_ATTRIBUTE_DIRECTORY)},
+      {imageItem(1), icons(L"test.jpg", FILE_ATTRIBUTE_NORMAL)},
+      {imageItem(3), icons(L"test.txt", FILE_ATTRIBUTE_NORMAL)},
+  };
+  EXPECT_NE(cases[2].expected, cases[1].expected);  // a folder does not look like a medium
+  for (const Case& test : cases) {
+    ASSERT_TRUE(test.item);
+    int32_t icon = -2, open = -2, overlay = -2, overlayIndex = -2;
+    ASSERT_EQ(test.item->GetIconInfo(&icon, &open, &overlay, &overlayIndex), S_OK);
+    EXPECT_EQ(std::pair(icon, open), test.expected);
+    EXPECT_EQ(overlay, -1);
+    EXPECT_EQ(overlayIndex, 0);
+  }
+}
+
+TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveCarriesTheKeywordsGivenInTheArchive) {
+  const fs::path media = CardWithPhoto("archive_copy_media");
+  const fs::path target = kelvo::test::MakeTempDir("archive_copy_target");
+  kp::ComPtr<IKdaItem> image;
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  wchar_t* copied = nullptr;
+  EXPECT_EQ(image->CopyToFolder(1, target.wstring().c_str(), &copied), E_FAIL);  // the medium is away
+  EXPECT_EQ(FolderItem(L"Card")->CopyToFolder(1, target.wstring().c_str(), &copied), E_UNEXPECTED);
+
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  ASSERT_EQ(location_->CreateItem(context_, image.Put(), 0, nullptr), S_OK);
+  const std::wstring keywords(L"Harbour\0Boats\0\0", 16);
+  InfoItemDetails set = KeywordDetails(keywords);
+  ASSERT_EQ(image->SetDetailValue(keywords.data(), &set), S_OK);
+  ASSERT_EQ(image->CopyToFolder(1, target.wstring().c_str(), &copied), S_OK);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(fs::path(copied), target / "sea.jpg");
+  CoTaskMemFree(copied);
+  const kelvo::test::RunResult tags =
+      kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-sep", ",", "-Subject", (target / "sea.jpg").string()});
+  ASSERT_EQ(tags.exit_code, 0) << tags.err;
+  EXPECT_EQ(tags.out, "Boats,Harbour\n");
+  // A second copy gets a name of its own and is not handed back when not asked for.
+  EXPECT_EQ(image->CopyToFolder(1, target.wstring().c_str(), nullptr), S_OK);
+  EXPECT_TRUE(fs::exists(target / "sea (1).jpg"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kba/media/filter_std.h"
 #include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/media_strings.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using kba_archive_test::NewArchiveFolder;
+using kba_archive_test::RecordingUpdater;
 using kba_archive_test::Sqlite3;
 namespace fs = std::filesystem;
 
@@ -93,11 +95,10 @@ TEST(ArchiveOrdering, SortCodesGiveTheirClausesOrNone) {
   }
 }
 
-class ArchiveFoldersTest : public ::testing::Test {
+class ArchiveFoldersTest : public StartedMedia {
  protected:
   void SetUp() override {
-    KdaInit();
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Two mediums, Beta with Photos/2005 and alpha, and a root row of a medium that is gone.
     Sqlite3(database_,
@@ -113,8 +114,7 @@ class ArchiveFoldersTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
   std::vector<std::wstring> Names(std::unique_ptr<KluSqliteStatement> rows) {
     std::vector<std::wstring> names;
@@ -130,7 +130,6 @@ class ArchiveFoldersTest : public ::testing::Test {
 
   fs::path folder_ = NewArchiveFolder("archive_folders");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
 };
 
@@ -342,40 +341,6 @@ TEST_F(ArchiveFoldersTest, LocationsAreStoredReadBackComparedAndClimbToTheDiskFo
   ASSERT_EQ(all->BindToObject(context_, IID_IKdaArchive, archive.PutVoid()), S_OK);
   EXPECT_EQ(archive.Get(), static_cast<IKdaArchive*>(manager_.Get()));
 }
-
-// An updater that writes down what a source reports: "+" found, "~" changed, then the image id
-// or "folder".
-class RecordingUpdater final : public COrvUnknown<IKluFolderUpdater, IID_IKluFolderUpdater> {
- public:
-  HRESULT BeginUpdate(KluUpdateBatch** batch) override {
-    *batch = reinterpret_cast<KluUpdateBatch*>(this);
-    reports.clear();
-    return S_OK;
-  }
-  HRESULT EndUpdate(KluUpdateBatch*, uint32_t flags) override {
-    endFlags = flags;
-    ++batches;
-    return S_OK;
-  }
-  HRESULT MarkAllRemoved(KluUpdateBatch*, void*, uint32_t) override { return S_OK; }
-  HRESULT ItemFound(KluUpdateBatch*, IKluPath* path, void*, uint32_t) override { return Note("+", path); }
-  HRESULT ItemChanged(KluUpdateBatch*, IKluPath* path, void*, uint32_t) override { return Note("~", path); }
-  HRESULT ItemRemoved(KluUpdateBatch*, IKluPath*, IKluPath*, uint32_t) override { return S_OK; }
-
-  std::vector<std::string> reports;
-  uint32_t endFlags = 0;
-  int batches = 0;
-
- private:
-  HRESULT Note(const char* kind, IKluPath* path) {
-    PCUIDLIST_RELATIVE list = nullptr;
-    if (!KdaArchivePathParts(path, nullptr, &list)) return E_FAIL;
-    int32_t id = -1;
-    const bool image = CKdaArchiveManager::GetIdFromIdList(list, &id) == S_OK;
-    reports.push_back(kind + (image ? std::to_string(id) : std::string("folder")));
-    return S_OK;
-  }
-};
 
 TEST_F(ArchiveFoldersTest, TheFolderSourceListsUnderTheFilterAndUpdatesIncrementally) {
   kp::ComPtr<IKluPath> location;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,4 +128,24 @@ TEST(MountDiff, ReportsAStickPulledOutBeforeItWasUnmounted) {
   const auto changes = kba::media::DiffMountTables(before, kba::media::MountTable{});
   EXPECT_EQ(Roots(changes.removed), std::vector<std::wstring>{L"/media/stick/"});
   EXPECT_TRUE(changes.arrived.empty());
+}
+
+TEST(MediumLabel, ComesFromTheLinkThatLeadsToTheDevice) {
+  namespace fs = std::filesystem;
+  const fs::path dir = kelvo::test::MakeTempDir("medium_labels");
+  fs::create_directories(dir / "dev");
+  fs::create_directories(dir / "by-label");
+  for (const char* device : {"sdb1", "sdc1", "sdd1"}) std::ofstream(dir / "dev" / device).put('x');
+  fs::create_symlink("../dev/sdb1", dir / "by-label/CARD");
+  fs::create_symlink(dir / "dev/sdc1", dir / "by-label/My\\x20Photos");
+  const std::string labels = (dir / "by-label").string();
+  struct Case {
+    const char* device;
+    const wchar_t* label;
+  };
+  const Case cases[] = {{"dev/sdb1", L"CARD"}, {"dev/sdc1", L"My Photos"}, {"dev/sdd1", L""}, {"dev/none", L""}};
+  for (const Case& test : cases) {
+    EXPECT_EQ(kba::media::VolumeLabelOf((dir / test.device).string(), labels), test.label) << test.device;
+  }
+  EXPECT_EQ(kba::media::VolumeLabelOf((dir / "dev/sdb1").string(), (dir / "missing").string()), L"");
 }

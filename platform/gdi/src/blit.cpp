@@ -18,12 +18,14 @@ namespace {
 
 // The source side of a transfer between DCs: its pixels in surface coordinates. A source
 // on the destination's own bitmap is copied first, so overlapping rectangles read the
-// pixels as they were before the transfer.
+// pixels as they were before the transfer, unless the transfer may move them in place.
 class DcSource {
  public:
-  DcSource(const DeviceContext& source, const DeviceContext& dest, int x, int y)
+  DcSource(const DeviceContext& source, const DeviceContext& dest, int x, int y, bool may_move_in_place = false)
       : surface_(source.Pixels()), origin_(source.ToSurface(POINT{x, y})), bk_(source.State().bk_color) {
     if (source.Bitmap() != dest.Bitmap()) return;
+    in_place_ = may_move_in_place && surface_.bit_count >= 8;
+    if (in_place_) return;
     const size_t row_bytes = static_cast<size_t>(surface_.stride < 0 ? -surface_.stride : surface_.stride);
     copy_.resize(row_bytes * static_cast<size_t>(surface_.height));
     for (LONG row = 0; row < surface_.height; ++row) {
@@ -34,7 +36,7 @@ class DcSource {
   }
 
   const Surface& Pixels() const { return surface_; }
-  BlitSource Source() const { return BlitSource{surface_, bk_}; }
+  BlitSource Source() const { return BlitSource{surface_, bk_, in_place_}; }
   Extent X(int size) const { return Extent{origin_.x, size}; }
   Extent Y(int size) const { return Extent{origin_.y, size}; }
 
@@ -43,6 +45,7 @@ class DcSource {
   std::vector<BYTE> copy_;
   POINT origin_;
   COLORREF bk_;
+  bool in_place_ = false;
 };
 
 BOOL StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
@@ -55,7 +58,9 @@ BOOL StretchBetween(HDC dest, int x, int y, int width, int height, HDC source, i
     }
     const auto src_dc = kp::gdi::LookupDC(source);
     if (!src_dc) return FALSE;
-    const DcSource src(*src_dc, dc, source_x, source_y);
+    const bool unscaled_copy = rop == SRCCOPY && width >= 0 && height >= 0 && width == source_width &&
+                               height == source_height;
+    const DcSource src(*src_dc, dc, source_x, source_y, unscaled_copy);
     const BlitSource blit_source = src.Source();
     const bool done = kp::gdi::Transfer(dc, {at.x, width}, {at.y, height}, &blit_source, src.X(source_width),
                                         src.Y(source_height), rop, mode);

@@ -39,8 +39,8 @@ class AxisMap {
   // The destination pixels that have a source (surface coordinates).
   LONG Begin() const { return begin_; }
   LONG End() const { return end_; }
-  LONG First(LONG dest) const { return first_[static_cast<size_t>(dest - origin_)]; }
-  LONG Last(LONG dest) const { return last_[static_cast<size_t>(dest - origin_)]; }
+  LONG First(LONG dest) const { return straight_ ? dest + shift_ : first_[static_cast<size_t>(dest - origin_)]; }
+  LONG Last(LONG dest) const { return straight_ ? dest + shift_ + 1 : last_[static_cast<size_t>(dest - origin_)]; }
   bool Shrinks() const { return shrinks_; }
   // Source pixel = destination pixel + a constant: neither scaled nor mirrored.
   bool Straight() const { return straight_; }
@@ -48,6 +48,7 @@ class AxisMap {
  private:
   LONG origin_ = 0;
   bool straight_ = false;
+  LONG shift_ = 0;  // of a straight axis: source pixel less destination pixel
   LONG begin_ = 0;
   LONG end_ = 0;
   bool shrinks_ = false;
@@ -100,6 +101,9 @@ void ForEachRun(const Region& area, Run&& run) {
 struct BlitSource {
   const Surface& surface;
   COLORREF bk_color;  // the source DC's: the colour that becomes the background bit
+  // The source is the destination's own pixels, not a copy of them: only for an unscaled
+  // SRCCOPY, which then moves the rows in an order that reads each before it is written.
+  bool in_place = false;
 };
 
 // Draws into `dc` the rectangle `x` by `y` (surface coordinates), combining the source

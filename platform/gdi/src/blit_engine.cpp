@@ -10,6 +10,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/src/blit.h"
 #include "platform/gdi/src/rop3.h"
+#include "platform/gdi/src/widen_rows.h"
 
 namespace kp::gdi {
 namespace {
@@ -40,6 +41,21 @@ struct RowRun {
   LONG x0;
   LONG x1;
 };
+
+// Calls copy(y, x0, x1) for the runs of `area` that take their pixels from `dx` columns and
+// `dy` rows further on the same bitmap, in an order that reads every source pixel before it
+// is overwritten: rows from the side the pixels move to, and runs within a row likewise
+// when they move sideways only (each run is one overlapping move within its row).
+template <typename Copy>
+void CopyInPlace(const Region& area, LONG dx, LONG dy, Copy&& copy) {
+  std::vector<RowRun> runs;
+  ForEachRun(area, [&](LONG line, LONG x0, LONG x1) { runs.push_back(RowRun{line, x0, x1}); });
+  std::sort(runs.begin(), runs.end(), [&](const RowRun& a, const RowRun& b) {
+    if (a.line != b.line) return dy < 0 ? a.line > b.line : a.line < b.line;
+    return dx < 0 ? a.x0 > b.x0 : a.x0 < b.x0;
+  });
+  for (const auto& [line, x0, x1] : runs) copy(line, x0, x1);
+}
 
 // Runs below this count are transferred on the calling thread.
 constexpr size_t kMinParallelRuns = 256;
@@ -85,6 +101,18 @@ AxisMap::AxisMap(Extent dest, Extent source, LONG limit, bool box, AxisWindow wi
   origin_ = static_cast<LONG>(d.start + lo);
   shrinks_ = s.count > d.count;
   straight_ = s.count == d.count && !mirror;
+  if (straight_) {
+    // Destination pixel d.start + i takes source pixel s.start + i where that lies in [0, limit).
+    const int64_t first = std::max<int64_t>(lo, -s.start);
+    const int64_t end = std::min<int64_t>(hi, int64_t{limit} - s.start);
+    begin_ = end_ = origin_;
+    if (first < end) {
+      shift_ = static_cast<LONG>(s.start - d.start);  // both ends of a used pixel are on a surface
+      begin_ = static_cast<LONG>(d.start + first);
+      end_ = static_cast<LONG>(d.start + end);
+    }
+    return;
+  }
   first_.resize(static_cast<size_t>(hi - lo));
   last_.resize(static_cast<size_t>(hi - lo));
   begin_ = static_cast<LONG>(d.start + hi);
@@ -273,19 +301,7 @@ void CopyBetweenLayouts(const Surface& from, LONG from_x, LONG from_y, const Sur
   const BYTE* in = from.Row(from_y) + in_step * static_cast<size_t>(from_x);
   BYTE* out = to.Row(to_y) + out_step * static_cast<size_t>(to_x);
   if (out_step == 4) {
-    // Four pixels from three 32-bit words at a time, the rest one by one.
-    LONG i = 0;
-    for (; i + 4 <= count; i += 4, in += 12, out += 16) {
-      uint32_t word[3];
-      std::memcpy(word, in, sizeof word);
-      const uint32_t pixels[4] = {word[0] & 0xFFFFFF, ((word[0] >> 24) | (word[1] << 8)) & 0xFFFFFF,
-                                  ((word[1] >> 16) | (word[2] << 16)) & 0xFFFFFF, word[2] >> 8};
-      std::memcpy(out, pixels, sizeof pixels);
-    }
-    for (; i < count; ++i, in += 3, out += 4) {
-      const uint32_t value = in[0] | (uint32_t{in[1]} << 8) | (uint32_t{in[2]} << 16);
-      std::memcpy(out, &value, 4);
-    }
+    WidenBgrRow(in, out, static_cast<size_t>(count));
     return;
   }
   for (LONG i = 0; i < count; ++i, in += in_step, out += out_step) std::memcpy(out, in, 3);
@@ -301,7 +317,9 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
     return false;
   }
   const bool uses_pattern = Rop3UsesPattern(index);
-  if (uses_pattern && (!dc.Brush() || dc.Brush()->Hollow())) return true;
+  const std::shared_ptr<BrushBase> brush = uses_pattern ? dc.Brush() : nullptr;
+  if (uses_pattern && (!brush || brush->Hollow())) return true;
+  const POINT brush_origin = BrushOrigin(dc);
   const Surface dest = dc.Pixels();
   const bool with_source = source && Rop3UsesSource(index);
   const bool box = with_source && stretch_mode != COLORONCOLOR;
@@ -323,6 +341,10 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
                  source->surface.Row(ys.First(line)) + bytes * static_cast<size_t>(xs.First(x0)),
                  bytes * static_cast<size_t>(x1 - x0));
   };
+  if (as_they_are && source->in_place) {
+    CopyInPlace(area, xs.First(xs.Begin()) - xs.Begin(), ys.First(ys.Begin()) - ys.Begin(), copy_run);
+    return true;
+  }
   if (as_they_are) {
     ForEachRun(area, copy_run);
     return true;
@@ -356,7 +378,7 @@ bool Transfer(const DeviceContext& dc, Extent x, Extent y, const BlitSource* sou
       row.resize(static_cast<size_t>(count));
       const uint32_t* src = sampler ? sampler->Row(line, x0, x1) : nullptr;
       if (uses_pattern) {
-        dc.PatternRow(x0, line, count, pattern.data());
+        brush->PatternRow(dc.State(), brush_origin, x0, line, count, pattern.data());
         RgbToNative(dest, pattern.data(), pattern.data(), count);
       }
       if (index == Rop3Index(SRCCOPY)) {

@@ -156,15 +156,13 @@ const Region& DeviceContext::Clip() const {
   return *clip_cache_;
 }
 
-std::shared_ptr<BrushBase> DeviceContext::Brush() const { return SelectedAs<BrushBase>(Slot::kBrush); }
-
-bool DeviceContext::PatternRow(LONG x, LONG y, LONG count, uint32_t* out) const {
-  const auto brush = Brush();
-  if (!brush || brush->Hollow()) return false;
-  const POINT origin{state_.brush_org.x + origin_.x, state_.brush_org.y + origin_.y};
-  brush->PatternRow(state_, origin, x, y, count, out);
-  return true;
+POINT BrushOrigin(const DeviceContext& dc) {
+  const POINT device = dc.State().brush_org;
+  const POINT origin = dc.SurfaceOrigin();
+  return POINT{device.x + origin.x, device.y + origin.y};
 }
+
+std::shared_ptr<BrushBase> DeviceContext::Brush() const { return SelectedAs<BrushBase>(Slot::kBrush); }
 
 HGDIOBJ DeviceContext::Select(Slot slot, HGDIOBJ handle, std::shared_ptr<Object> object) {
   SelectedObject& selected = state_.selected[static_cast<size_t>(slot)];
@@ -271,9 +269,14 @@ void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, 
 }
 
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop) {
+  const std::shared_ptr<BrushBase> brush = Rop3UsesPattern(Rop3Index(rop)) ? dc.Brush() : nullptr;
+  PatternSpan(dc, surface, brush.get(), y, x0, x1, rop);
+}
+
+void PatternSpan(const DeviceContext& dc, const Surface& surface, const BrushBase* brush, LONG y, LONG x0, LONG x1,
+                 DWORD rop) {
   const uint8_t index = Rop3Index(rop);
   const bool uses_pattern = Rop3UsesPattern(index);
-  const std::shared_ptr<BrushBase> brush = uses_pattern ? dc.Brush() : nullptr;
   if (uses_pattern && (!brush || brush->Hollow())) return;
   if (index == kCopyIndex && brush->Uniform()) {
     uint32_t colour = 0;
@@ -287,7 +290,7 @@ void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x
     pattern.resize(static_cast<size_t>(count));
     row.resize(static_cast<size_t>(count));
     if (uses_pattern) {
-      dc.PatternRow(left, y, count, pattern.data());
+      brush->PatternRow(dc.State(), BrushOrigin(dc), left, y, count, pattern.data());
       RgbToNative(surface, pattern.data(), pattern.data(), count);
     }
     if (Rop3UsesDest(index)) ReadNative(surface, left, y, count, row.data());

@@ -111,10 +111,8 @@ class DeviceContext final : public Object {
   // Call after changing State().clip.
   void ClipChanged() { clip_cache_.reset(); }
 
+  // The selected brush; callers find it once for all the runs of a drawing call.
   std::shared_ptr<BrushBase> Brush() const;
-  // The selected brush's RGB pixels for a run of row `y` (surface coordinates), with the
-  // DC's brush origin; false (nothing written) when no brush or a hollow one is selected.
-  bool PatternRow(LONG x, LONG y, LONG count, uint32_t* out) const;
 
   // The object in a slot, as a T (null when the slot is empty or holds another kind).
   template <class T>
@@ -199,6 +197,9 @@ void ForEachClipRun(const Region& clip, LONG y, LONG x0, LONG x1, Run&& run) {
   }
 }
 
+// The DC's brush origin in surface coordinates: patterns repeat from it.
+POINT BrushOrigin(const DeviceContext& dc);
+
 // Drawing helpers for pens and shapes, in surface coordinates and clipped by the DC;
 // `surface` is the DC's pixels (dc.Pixels()), made once by the caller for all its runs.
 // A run [x0, x1) of row `y` in the RGB colour `rgb` with the DC's ROP2.
@@ -206,5 +207,8 @@ void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, 
 // A run [x0, x1) of row `y` combined with the DC's brush by the ROP3 code `rop` (as
 // PatBlt does); nothing for a hollow brush when the code uses the pattern.
 void PatternSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, DWORD rop);
+// The same with the DC's brush as the caller found it once for all its runs (dc.Brush()).
+void PatternSpan(const DeviceContext& dc, const Surface& surface, const BrushBase* brush, LONG y, LONG x0, LONG x1,
+                 DWORD rop);
 
 }  // namespace kp::gdi

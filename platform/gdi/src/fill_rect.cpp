@@ -27,6 +27,7 @@ std::array<RECT, 4> FrameSides(const RECT& r) {
 
 // Paints surface rectangles with the selected brush by the ROP3 code `rop`.
 void PaintRectsWithSelected(const DeviceContext& dc, std::span<const RECT> rects, DWORD rop) {
+  if (FillUniformRects(dc, rects, Rop3Index(rop))) return;
   BrushPainter painter(dc, Rop3Index(rop));
   const RECT box = ClipBox(dc);
   for (const RECT& r : rects) RectSpans(r, box, painter);

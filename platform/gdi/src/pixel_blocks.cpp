@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -75,9 +76,23 @@ void* MapBlock(size_t size) {
 
 bool Keepable(size_t size) { return size >= kKeptFromBytes && size <= kKeptAtMostBytes; }
 
+// Blocks below the kept size, such as the buffers that controls paint through, come from the
+// heap: mapping, faulting in and unmapping fresh pages for each would cost more than the
+// painting.
+bool FromHeap(size_t size) { return size < kKeptFromBytes; }
+
+constexpr size_t kPageBytes = 4096;
+
+void* HeapBlock(size_t size) {
+  void* data = std::aligned_alloc(kPageBytes, (size + kPageBytes - 1) / kPageBytes * kPageBytes);
+  if (data) std::memset(data, 0, size);
+  return data;
+}
+
 }  // namespace
 
 void* TakePixelBlock(size_t size) {
+  if (FromHeap(size)) return HeapBlock(size);
   if (Keepable(size)) {
     if (void* reused = KeptBlocks::Instance().Take(size)) {
       std::memset(reused, 0, size);
@@ -88,6 +103,10 @@ void* TakePixelBlock(size_t size) {
 }
 
 void GivePixelBlock(void* data, size_t size) {
+  if (FromHeap(size)) {
+    std::free(data);
+    return;
+  }
   if (!Keepable(size)) {
     munmap(data, size);
     return;

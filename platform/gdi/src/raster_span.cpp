@@ -31,16 +31,16 @@ void SpanClipper::Span(LONG y, LONG x0, LONG x1) {
 
 BrushPainter::BrushPainter(const DeviceContext& dc, uint8_t rop_index)
     : dc_(dc), surface_(dc.Pixels()), rop_(DWORD{rop_index} << 16) {
-  if (dc.State().bk_mode != TRANSPARENT || !Rop3UsesPattern(rop_index)) return;
-  lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(dc.Brush());
-  const POINT device_origin = dc.State().brush_org;
-  const POINT surface_origin = dc.SurfaceOrigin();
-  origin_ = {device_origin.x + surface_origin.x, device_origin.y + surface_origin.y};
+  if (!Rop3UsesPattern(rop_index)) return;
+  brush_ = dc.Brush();
+  if (dc.State().bk_mode != TRANSPARENT) return;
+  lines_only_ = std::dynamic_pointer_cast<const HatchBrush>(brush_);
+  origin_ = BrushOrigin(dc);
 }
 
 void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
   if (!lines_only_) {
-    PatternSpan(dc_, surface_, y, x0, x1, rop_);
+    PatternSpan(dc_, surface_, brush_.get(), y, x0, x1, rop_);
     return;
   }
   LONG x = x0;
@@ -48,7 +48,7 @@ void BrushPainter::Span(LONG y, LONG x0, LONG x1) {
     while (x < x1 && !lines_only_->OnLine(origin_, x, y)) ++x;
     const LONG start = x;
     while (x < x1 && lines_only_->OnLine(origin_, x, y)) ++x;
-    if (start < x) PatternSpan(dc_, surface_, y, start, x, rop_);
+    if (start < x) PatternSpan(dc_, surface_, brush_.get(), y, start, x, rop_);
   }
 }
 
@@ -60,6 +60,29 @@ void RectSpans(const RECT& rect, const RECT& box, SpanSink& out) {
   const LONG end = std::min(rect.bottom, box.bottom);
   if (rect.left >= rect.right) return;
   for (LONG y = first; y < end; ++y) clipper.Span(y, rect.left, rect.right);
+}
+
+bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index) {
+  constexpr uint8_t kPatternCopy = 0xF0;
+  const Surface surface = dc.Pixels();
+  if (rop_index != kPatternCopy || surface.bit_count != 32) return false;
+  const auto brush = dc.Brush();
+  if (!brush || brush->Hollow() || !brush->Uniform()) return false;
+  uint32_t colour = 0;
+  brush->PatternRow(dc.State(), POINT{}, 0, 0, 1, &colour);  // the same everywhere
+  const uint32_t native = NativeOf(surface, colour);
+  const std::vector<RECT>& clip = dc.Clip().Rects();
+  for (const RECT& r : rects) {
+    auto it = std::partition_point(clip.begin(), clip.end(), [&](const RECT& c) { return c.bottom <= r.top; });
+    for (; it != clip.end() && it->top < r.bottom; ++it) {
+      const LONG left = std::max(r.left, it->left), right = std::min(r.right, it->right);
+      if (left >= right) continue;
+      for (LONG y = std::max(r.top, it->top); y < std::min(r.bottom, it->bottom); ++y) {
+        std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
+      }
+    }
+  }
+  return true;
 }
 
 BrushScope::BrushScope(DeviceContext& dc, HGDIOBJ handle, std::shared_ptr<Object> brush)

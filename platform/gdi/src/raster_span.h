@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ class BrushPainter final : public SpanSink {
   const DeviceContext& dc_;
   const Surface surface_;
   DWORD rop_;
+  std::shared_ptr<BrushBase> brush_;  // the selected brush, found once for every run
   // The selected hatch brush when only its lines are painted; null otherwise.
   std::shared_ptr<const HatchBrush> lines_only_;
   POINT origin_{};  // the brush origin in surface coordinates
@@ -102,6 +104,11 @@ RECT ClipBox(const DeviceContext& dc);
 
 // Hands the rows of `rect` (surface coordinates) that lie in `box` to `out`, cut to `box`.
 void RectSpans(const RECT& rect, const RECT& box, SpanSink& out);
+
+// Copies the selected brush onto surface rectangles within the DC's clip, row by row, when
+// the brush has one colour, `rop_index` copies the pattern and the pixels are 32-bit; false,
+// with nothing drawn, otherwise (the caller then paints through a BrushPainter).
+bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index);
 
 // Runs `body` on the DC that `handle` names and answers whether it succeeded: FALSE
 // (ERROR_INVALID_HANDLE) for a handle that names no DC, and no exception escapes.

@@ -2,6 +2,8 @@
 #include "platform/gdi/src/region.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -15,15 +17,14 @@ struct Run {
   bool operator==(const Run&) const = default;
 };
 
-// The runs of the band that covers row `y`, advancing `pos` past bands that end at or
-// above it (callers ask for rows in increasing order).
-std::vector<Run> RunsAt(const std::vector<RECT>& rects, size_t& pos, LONG y) {
-  std::vector<Run> runs;
+// The rectangles of the band that covers row `y` (none when no band does), advancing `pos`
+// past bands that end at or above it (callers ask for rows in increasing order).
+std::span<const RECT> RunsAt(const std::vector<RECT>& rects, size_t& pos, LONG y) {
   while (pos < rects.size() && rects[pos].bottom <= y) ++pos;
-  if (pos == rects.size() || rects[pos].top > y) return runs;
-  const LONG top = rects[pos].top;
-  for (size_t i = pos; i < rects.size() && rects[i].top == top; ++i) runs.push_back({rects[i].left, rects[i].right});
-  return runs;
+  if (pos == rects.size() || rects[pos].top > y) return {};
+  size_t end = pos;
+  while (end < rects.size() && rects[end].top == rects[pos].top) ++end;
+  return std::span<const RECT>(rects).subspan(pos, end - pos);
 }
 
 bool Apply(RegionOp op, bool a, bool b) {
@@ -42,16 +43,11 @@ bool Apply(RegionOp op, bool a, bool b) {
   return false;
 }
 
-bool Covers(const std::vector<Run>& runs, LONG x) {
-  return std::any_of(runs.begin(), runs.end(), [x](const Run& run) { return run.left <= x && x < run.right; });
-}
-
-// The runs of `op` over two sorted run lists: each stretch between two consecutive edges
-// is in or out as a whole; neighbouring stretches that are in are joined.
 // The sorted distinct values of `start` and `end` over the items of two lists.
 template <class Item, class Start, class End>
 std::vector<LONG> Edges(const std::vector<Item>& a, const std::vector<Item>& b, Start start, End end) {
   std::vector<LONG> edges;
+  edges.reserve(2 * (a.size() + b.size()));
   for (const auto* items : {&a, &b}) {
     for (const Item& item : *items) {
       edges.push_back(item.*start);
@@ -63,18 +59,49 @@ std::vector<LONG> Edges(const std::vector<Item>& a, const std::vector<Item>& b, 
   return edges;
 }
 
-std::vector<Run> CombineRuns(const std::vector<Run>& a, const std::vector<Run>& b, RegionOp op) {
-  const std::vector<LONG> edges = Edges(a, b, &Run::left, &Run::right);
-  std::vector<Run> out;
-  for (size_t i = 0; i + 1 < edges.size(); ++i) {
-    if (!Apply(op, Covers(a, edges[i]), Covers(b, edges[i]))) continue;
-    if (!out.empty() && out.back().right == edges[i]) {
-      out.back().right = edges[i + 1];
-    } else {
-      out.push_back({edges[i], edges[i + 1]});
-    }
+// Walks the edges of one band's runs (sorted, apart from each other) from left to right.
+class RunEdges {
+ public:
+  explicit RunEdges(std::span<const RECT> runs) : runs_(runs) {}
+  // The next edge; past the last one a value beyond every coordinate.
+  int64_t Next() const {
+    if (next_ == runs_.size()) return INT64_MAX;
+    return inside_ ? runs_[next_].right : runs_[next_].left;
   }
-  return out;
+  bool Inside() const { return inside_; }
+  // Crosses the edge at x, if the next edge is there.
+  void Cross(int64_t x) {
+    if (Next() != x) return;
+    if (inside_) ++next_;
+    inside_ = !inside_;
+  }
+
+ private:
+  std::span<const RECT> runs_;
+  size_t next_ = 0;
+  bool inside_ = false;
+};
+
+// The runs of `op` over two bands' runs, in `out`: each stretch between two consecutive edges
+// of either is in or out as a whole; neighbouring stretches that are in are joined.
+void CombineRuns(std::span<const RECT> a, std::span<const RECT> b, RegionOp op, std::vector<Run>& out) {
+  out.clear();
+  RunEdges in_a(a), in_b(b);
+  int64_t x = std::min(in_a.Next(), in_b.Next());
+  while (x != INT64_MAX) {
+    in_a.Cross(x);
+    in_b.Cross(x);
+    const int64_t next = std::min(in_a.Next(), in_b.Next());
+    if (next == INT64_MAX) break;  // both lists ended: nothing lies beyond
+    if (Apply(op, in_a.Inside(), in_b.Inside())) {
+      if (!out.empty() && out.back().right == x) {
+        out.back().right = static_cast<LONG>(next);
+      } else {
+        out.push_back({static_cast<LONG>(x), static_cast<LONG>(next)});
+      }
+    }
+    x = next;
+  }
 }
 
 // Appends a band, or lengthens the band above when it touches this one with the same runs.
@@ -129,16 +156,36 @@ RECT Region::Bounds() const {
   return box;
 }
 
-Region Region::Combined(const Region& other, RegionOp op) const {
+// The answers that need no walk over the bands: an operand that is empty or lies apart from
+// the other, and two single rectangles that meet (the common clip of a window DC).
+std::optional<Region> Region::Shortcut(const Region& other, RegionOp op) const {
   if (op == RegionOp::kCopy) return *this;
+  if (op == RegionOp::kOr || op == RegionOp::kXor) {
+    if (other.Empty()) return *this;
+    if (Empty()) return other;
+    return std::nullopt;
+  }
+  const RECT a = Bounds(), b = other.Bounds();
+  const bool apart = Empty() || other.Empty() || a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                     b.bottom <= a.top;
+  if (apart) return op == RegionOp::kAnd ? Region() : *this;
+  if (op == RegionOp::kAnd && rects_.size() == 1 && other.rects_.size() == 1) {
+    return Region(RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)});
+  }
+  return std::nullopt;
+}
+
+Region Region::Combined(const Region& other, RegionOp op) const {
+  if (auto shortcut = Shortcut(other, op)) return std::move(*shortcut);
   const std::vector<LONG> edges = Edges(rects_, other.rects_, &RECT::top, &RECT::bottom);
   BandWriter writer;
   size_t pos_a = 0;
   size_t pos_b = 0;
+  std::vector<Run> runs;
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
-    const std::vector<Run> a = RunsAt(rects_, pos_a, edges[i]);
-    const std::vector<Run> b = RunsAt(other.rects_, pos_b, edges[i]);
-    writer.Add(edges[i], edges[i + 1], CombineRuns(a, b, op));
+    CombineRuns(RunsAt(rects_, pos_a, edges[i]), RunsAt(other.rects_, pos_b, edges[i]), op, runs);
+    writer.Add(edges[i], edges[i + 1], runs);
   }
   Region result;
   result.rects_ = writer.Take();

@@ -55,6 +55,8 @@ class Region {
   bool operator==(const Region& other) const;
 
  private:
+  std::optional<Region> Shortcut(const Region& other, RegionOp op) const;
+
   std::vector<RECT> rects_;
 };
 

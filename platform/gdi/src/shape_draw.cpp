@@ -120,6 +120,15 @@ std::optional<std::array<POINT, 4>> DashedBorder(const Pen& pen, BoxKind kind, c
   return std::array<POINT, 4>{{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
+// The pixels a rectangle's shape fills: every row of it has the same run.
+std::array<RECT, 1> FilledRect(const RoundedBox& shape) {
+  const auto [first, end] = shape.Rows();
+  const auto [left, right] = shape.Row(first);
+  return {RECT{left, first, right, end}};
+}
+
+uint8_t RopIndex(const DeviceContext& dc) { return Rop2ToRop3(dc.State().rop2); }
+
 bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE corner = {}) {
   const auto pen = VisiblePen(dc);
   const RoundedBox shape = ShapeOf(dc, logical, kind, corner, pen != nullptr);
@@ -128,7 +137,9 @@ bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE co
   SpanSink* inside = area ? &*area : nullptr;
   DiscardSpans discard;
   if (!pen) {
-    if (inside) FillBox(shape, box, *inside);
+    if (inside && !(kind == BoxKind::kRectangle && FillUniformRects(dc, FilledRect(shape), RopIndex(dc)))) {
+      FillBox(shape, box, *inside);
+    }
     return true;
   }
   ColorPainter outline(dc, pen->Color(dc.State()));

@@ -130,6 +130,36 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmapReadsTheOldPixels) {
   EXPECT_EQ(Row(canvas, 8), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 5, 6}));
 }
 
+// Copies within one bitmap in every direction, through a clip with a hole so that rows hold
+// two runs, read every pixel as it was before the copy.
+TEST(BitBlt, OverlappingCopiesInEveryDirectionReadTheOldPixelsThroughAClip) {
+  constexpr int kSize = 12;
+  const POINT moves[] = {{3, 0}, {-3, 0}, {0, 4}, {0, -4}, {3, 4}, {-3, -4}, {3, -4}, {-3, 4}, {1, 1}};
+  for (const POINT move : moves) {
+    SCOPED_TRACE(testing::Message() << move.x << "," << move.y);
+    auto canvas = MakeCanvas32(kSize, kSize);
+    for (int i = 0; i < kSize * kSize; ++i) canvas.Pixels32()[i] = static_cast<uint32_t>(i + 1);
+    const std::vector<uint32_t> old(canvas.Pixels32(), canvas.Pixels32() + kSize * kSize);
+    const HRGN clip = CreateRectRgn(0, 0, kSize, kSize);
+    const HRGN hole = CreateRectRgn(5, 2, 7, 9);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(canvas.dc.get(), clip);
+    const RECT from{2, 2, 10, 10};
+    ASSERT_TRUE(BitBlt(canvas.dc.get(), from.left + move.x, from.top + move.y, 8, 8, canvas.dc.get(), from.left,
+                       from.top, SRCCOPY));
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const bool written = x >= from.left + move.x && x < from.right + move.x && y >= from.top + move.y &&
+                             y < from.bottom + move.y && PtInRegion(clip, x, y);
+        const uint32_t want = written ? old[(y - move.y) * kSize + x - move.x] : old[y * kSize + x];
+        ASSERT_EQ(canvas.Pixels32()[y * kSize + x], want) << x << "," << y;
+      }
+    }
+    DeleteObject(hole);
+    DeleteObject(clip);
+  }
+}
+
 TEST(BitBlt, OriginsApplyToBothSides) {
   auto source = MakeCanvas32(4, 1);
   const std::vector<uint32_t> values{1, 2, 3, 4};

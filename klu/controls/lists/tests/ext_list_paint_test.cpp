@@ -193,6 +193,13 @@ TEST_F(ExtListPaint, SuppressedPaintChangesNoPixel) {
   list.paintSuppressed = TRUE;
   list.SetCurSel(1, FALSE, TRUE);
   EXPECT_EQ(GetPixel(dc, 50, 30), before);
+  // A suppressed paint takes the whole update, frame included: moving the list (which makes
+  // its frame due as well) brings one WM_PAINT, not one after another.
+  list.SetWindowPos(nullptr, 0, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  list.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  MSG msg{};
+  for (int i = 0; i < 50 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
+  EXPECT_FALSE(PeekMessageW(&msg, list.m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "a paint is still due";
   list.paintSuppressed = FALSE;
   RedrawWnd(&list);
   EXPECT_NE(GetPixel(dc, 50, 30), before) << "the selected row shows once painting resumes";

@@ -107,6 +107,17 @@ bool NeedsPaint(const Window& window) {
   return !window.update.Empty() || window.internal_paint || window.frame_pending;
 }
 
+// Whether `area` (client coordinates; none: the whole window) holds all of the window's frame,
+// so that validating it leaves no WM_NCPAINT due. A window without a frame has nothing there.
+bool CoversFrame(const Window& window, const std::optional<Region>& area) {
+  if (!area) return true;
+  const LONG left = window.window_rect.left - window.client_rect.left;
+  const LONG top = window.window_rect.top - window.client_rect.top;
+  const RECT whole{left, top, left + RectWidth(window.window_rect), top + RectHeight(window.window_rect)};
+  const RECT client{0, 0, RectWidth(window.client_rect), RectHeight(window.client_rect)};
+  return Region(whole).Combined(Region(client), RegionOp::kDiff).Combined(*area, RegionOp::kDiff).Empty();
+}
+
 // RedrawWindow's work on one window and, as the flags and WS_CLIPCHILDREN say, its
 // children; `area` is in the window's client coordinates (none: all of it).
 void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
@@ -122,7 +133,7 @@ void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
   if (flags & RDW_VALIDATE) {
     window.update = window.update.Combined(target, RegionOp::kDiff);
     if (window.update.Empty() || (flags & RDW_NOERASE)) window.erase_pending = false;
-    if (flags & RDW_NOFRAME) window.frame_pending = false;
+    if ((flags & RDW_NOFRAME) || CoversFrame(window, area)) window.frame_pending = false;
     if (flags & RDW_NOINTERNALPAINT) window.internal_paint = false;
   }
   const bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(window.style & WS_CLIPCHILDREN));

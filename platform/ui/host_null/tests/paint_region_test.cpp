@@ -121,6 +121,56 @@ TEST_F(Painting, ValidatedWindowsGetNoPaint) {
   DestroyWindow(hwnd);
 }
 
+// A window that answers its first WM_PAINT by validating alone gets no second one once the
+// validated area held its frame as well; a frame left out is painted by the next WM_PAINT.
+TEST_F(Painting, ValidatingAPaintClearsTheFrameItCovers) {
+  enum class Answer { kWholeRect, kWholeRgn, kHugeRect, kClientRect };
+  struct Case {
+    const char* name;
+    DWORD style;
+    Answer answer;
+    size_t paints;
+  };
+  const DWORD framed = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME;
+  const Case cases[] = {
+      {"whole window by rectangle", framed, Answer::kWholeRect, 1},
+      {"whole window by region", framed, Answer::kWholeRgn, 1},
+      {"rectangle over the frame", framed, Answer::kHugeRect, 1},
+      {"client area of a framed window", framed, Answer::kClientRect, 2},
+      {"client area of a window without frame", WS_POPUP, Answer::kClientRect, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND hwnd = Top(c.style);
+    null_host::PumpMessages();
+    size_t paints = 0;
+    log_.SetHandler([&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message != WM_PAINT) return std::nullopt;
+      if (++paints > 1) {  // later paints take the update as painting does
+        PAINTSTRUCT ps{};
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+      }
+      RECT client{};
+      GetClientRect(window, &client);
+      const RECT huge{-1000, -1000, 1000, 1000};
+      if (c.answer == Answer::kWholeRect) ValidateRect(window, nullptr);
+      if (c.answer == Answer::kWholeRgn) ValidateRgn(window, nullptr);
+      if (c.answer == Answer::kHugeRect) ValidateRect(window, &huge);
+      if (c.answer == Answer::kClientRect) ValidateRect(window, &client);
+      return 0;
+    });
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    MSG msg{};
+    for (int i = 0; i < 20 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageW(&msg);
+    EXPECT_EQ(paints, c.paints);
+    EXPECT_FALSE(PeekMessageW(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "a paint is still due";
+    log_.SetHandler(nullptr);
+    DestroyWindow(hwnd);
+  }
+}
+
 TEST_F(Painting, EraseUsesTheClassBrushAndWithoutOneLeavesItToThePaint) {
   const HWND hwnd = Top();
   Child(hwnd, 100, 10, bare_log_);
