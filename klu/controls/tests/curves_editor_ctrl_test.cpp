@@ -172,6 +172,32 @@ TEST_F(CurvesEditorTest, AMoveToTheSamePlacePostsOnce) {
   EXPECT_EQ(Positions().back().wParam, 60u);
 }
 
+TEST_F(CurvesEditorTest, APickedColourMarksTheCurveAndShiftAddsItsPoint) {
+  editor_.redCurve = {{0, 0}, {128, 200}, {255, 255}};
+  editor_.SetChannel(1);
+  POINT result{};
+  editor_.PickColor(RGB(128, 10, 10), &result);
+  EXPECT_EQ(result.x, 128);
+  EXPECT_EQ(result.y, 200) << "the red curve's own table";
+  EXPECT_EQ(editor_.redCurve.size(), 3u);
+  EXPECT_EQ(changes_, 0);
+  null_host::KeyDown(VK_SHIFT);
+  editor_.PickColor(RGB(128, 0, 0), &result);
+  EXPECT_EQ(editor_.redCurve.size(), 3u) << "a point already stands at input 128";
+  editor_.PickColor(RGB(64, 0, 0), &result);
+  null_host::KeyUp(VK_SHIFT);
+  ASSERT_EQ(editor_.redCurve.size(), 4u);
+  EXPECT_EQ(editor_.redCurve[1].x, 64);
+  EXPECT_EQ(editor_.redCurve[1].y, result.y);
+  EXPECT_EQ(editor_.GetSelectedPoint(), 1);
+  EXPECT_EQ(changes_, 1);
+  // The master channel reads the colour's luminance.
+  editor_.SetChannel(0);
+  editor_.PickColor(RGB(255, 255, 255), &result);
+  EXPECT_EQ(result.x, 255);
+  EXPECT_EQ(result.y, 255) << "an identity curve passes the input through";
+}
+
 // A 1000 × 1000 photo is counted whole, but the result comes from a copy reduced to 524288
 // bytes of 24-bit pixels: 418 × 418.
 TEST_F(CurvesEditorTest, TheResultHistogramComesFromTheReducedCopy) {
