@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "klu/controls/color_buttons.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_edit.h"
 #include "klu/editor/color_picker.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr UINT kPickerBitmap = 4031;
 constexpr int kIconWidth = 11;
 constexpr COLORREF kIconMask = RGB(0, 255, 0);
-constexpr UINT kTipText = 31563;
 constexpr UINT kTipDelayMs = 500;
 // A disabled swatch shows this share of its colour over the face.
 constexpr double kDisabledShare = 0.3;
@@ -42,14 +42,7 @@ void CExtColorButton::BuildIcons() {
                                     theThemeManager.GetColorScheme(themeColours)->clrFace, nullptr);
 }
 
-CString CExtColorButton::TipText() const {
-  CString pattern;
-  if (!pattern.LoadStringW(AfxGetResourceHandle(), kTipText)) return CString();
-  wchar_t text[128]{};
-  const unsigned rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-  std::swprintf(text, 128, pattern.GetString(), GetRValue(colour), GetGValue(colour), GetBValue(colour), rgb);
-  return text;
-}
+CString CExtColorButton::TipText() const { return ColorTipText(colour, -1); }
 
 void CExtColorButton::SetColor(COLORREF value) {
   colour = value;

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "kba/tie/document.h"
 #include "kba/kim_settings.h"
@@ -100,12 +103,50 @@ void CountPalette(const QIMAGE& image, const QIMAGE* mask, int* counted, const T
   });
 }
 
-void Count24(const QIMAGE& image, const QIMAGE* mask, int* counted, const Tables& t) {
+// Unmasked 24-bit rows, the photo path: bands of rows are counted on worker threads into
+// integer tables of their own, which are then added into the four tables. The counts are
+// exact, so the result does not depend on the number of bands.
+void Count24Whole(const QIMAGE& image, const Tables& t) {
+  constexpr int kMinRowsPerBand = 64;
+  constexpr unsigned kMaxBands = 8;
+  const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxBands));
+  const int bands = std::max(1, std::min(static_cast<int>(cores), image.height / kMinRowsPerBand));
+  using BandCounts = std::array<std::array<uint32_t, 256>, 4>;
+  std::vector<BandCounts> counts(static_cast<size_t>(bands));
   const LuminanceProducts products;
+  const auto count_band = [&](int band) {
+    const RoundingMode rounding;
+    BandCounts& c = counts[static_cast<size_t>(band)];
+    for (auto& table : c) table.fill(0);
+    const int first = image.height * band / bands, end = image.height * (band + 1) / bands;
+    for (int y = first; y < end; ++y) {
+      const BYTE* p = Row(image, y);
+      for (int x = 0; x < image.width; ++x, p += 3) {
+        ++c[0][products.Level(p[2], p[1], p[0])];
+        ++c[1][p[2]];
+        ++c[2][p[1]];
+        ++c[3][p[0]];
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int band = 1; band < bands; ++band) workers.emplace_back(count_band, band);
+  count_band(0);
+  for (std::thread& worker : workers) worker.join();
+  double* const tables[4] = {t.luminance, t.red, t.green, t.blue};
+  for (const BandCounts& c : counts) {
+    for (int table = 0; table < 4; ++table) {
+      for (int level = 0; level < 256; ++level) tables[table][level] += c[table][level];
+    }
+  }
+}
+
+void Count24(const QIMAGE& image, const QIMAGE* mask, int* counted, const Tables& t) {
+  if (!mask) return Count24Whole(image, t);
   const RoundingMode rounding;
   ForCounted(image, mask, counted, [&](const BYTE* row, int x) {
     const BYTE* p = row + x * 3;
-    const int level = mask ? LevelDouble(p[2], p[1], p[0]) : products.Level(p[2], p[1], p[0]);
+    const int level = LevelDouble(p[2], p[1], p[0]);
     t.luminance[level] += 1;
     t.red[p[2]] += 1;
     t.green[p[1]] += 1;

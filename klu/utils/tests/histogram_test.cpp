@@ -230,16 +230,17 @@ std::map<int, double> ReferenceCounts(const std::filesystem::path& picture, cons
 TEST(Histogram, ChannelCountsAgreeWithImageMagick) {
   const std::filesystem::path folder = kelvo::test::MakeTempDir("histogram");
   const std::filesystem::path picture = folder / "picture.png", raw = folder / "picture.bgr";
-  // A picture with many levels in each channel and a few clipped ones.
+  // A picture with many levels in each channel and a few clipped ones, tall enough to be
+  // counted in several bands of rows.
   auto made = kelvo::test::RunProgram("/usr/bin/convert",
-                                      {"-size", "97x61", "gradient:#102030-#f0e0ff", "(", "-size", "97x61",
+                                      {"-size", "97x261", "gradient:#102030-#f0e0ff", "(", "-size", "97x261",
                                        "radial-gradient:#ff000080-#00ff0080", ")", "-compose", "over", "-composite",
                                        "-alpha", "off", "-depth", "8", picture.string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   made = kelvo::test::RunProgram("/usr/bin/convert", {picture.string(), "-depth", "8", "bgr:" + raw.string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const std::string bytes = kelvo::test::ReadFileBytes(raw);
-  const int width = 97, height = 61, stride = (width * 3 + 3) / 4 * 4;
+  const int width = 97, height = 261, stride = (width * 3 + 3) / 4 * 4;
   std::vector<BYTE> bits(static_cast<size_t>(stride) * height, 0);
   for (int y = 0; y < height; ++y) std::copy_n(bytes.data() + y * width * 3, width * 3, bits.data() + y * stride);
   const QIMAGE view = View(bits, width, height, 24, stride);
