@@ -23,14 +23,8 @@ class CQuarterControl : public CButton {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  struct Geometry {
-    int left, right, top, bottom, centreX, centreY;
-  };
-  Geometry Measure() const;
-  POINT CellPoint(const Geometry& g, int cell) const;
   // One mark in the single choice, one per set bit in the multiple choice.
   void DrawMarks(HDC dc, int value, bool erase) const;
-  void DrawMark(HDC dc, POINT point, bool erase) const;
   void Click(POINT point);
 
   int selection = 0;

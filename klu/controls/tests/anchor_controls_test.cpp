@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The quarter control through real clicks: single choice, the four side middles of the
-// multiple choice switched on and off (the last one included), the zones' exclusive edges,
-// the drawn boxes, frame and marks, grey boxes and no clicks while disabled, and the data
-// exchange.
+// The quarter and corner controls through real clicks: single choice, the four side middles
+// of the multiple choice switched on and off (the last one included), the zones' exclusive
+// edges, positions the mask leaves out, the drawn boxes, frame and marks, grey boxes and no
+// clicks while disabled, and the data exchange.
+#include "klu/controls/corner_control.h"
 #include "klu/controls/quarter_control.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ using themed_test::ScreenPoint;
 constexpr int kId = 21;
 constexpr WPARAM kChanged = MAKEWPARAM(kId, EN_CHANGE);
 
-class QuarterControlTest : public testing::Test {
+template <typename Control>
+class AnchorControlTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
@@ -67,9 +69,12 @@ class QuarterControlTest : public testing::Test {
   }
 
   null_host::Scope host_;
-  themed_test::CommandOwner owner_{L"QuarterOwner"};
-  CQuarterControl control_;
+  themed_test::CommandOwner owner_{L"AnchorOwner"};
+  Control control_;
 };
+
+using QuarterControlTest = AnchorControlTest<CQuarterControl>;
+using CornerControlTest = AnchorControlTest<CCornerControl>;
 
 TEST_F(QuarterControlTest, ASingleChoiceTakesTheClickedPointOnce) {
   EXPECT_EQ(1u, ClickAt(29, 29));
@@ -137,6 +142,36 @@ TEST_F(QuarterControlTest, ExchangesItsValueWithTheDialog) {
   CQuarterControl windowless;
   DDX_QuarterControl(&save, windowless, value);
   EXPECT_EQ(32, value);
+}
+
+TEST_F(CornerControlTest, TakesAnAllowedPositionOnceAndDrawsItsMark) {
+  control_.SetCorner(0);
+  Paint();
+  EXPECT_EQ(RGB(0, 0, 0), Shown(7, 7));
+  EXPECT_EQ(1u, ClickAt(52, 29));
+  EXPECT_EQ(5, control_.GetCorner());
+  EXPECT_EQ(RGB(255, 255, 255), Shown(7, 7)) << "the old mark is cleared";
+  EXPECT_EQ(RGB(0, 0, 0), Shown(52, 29));
+  EXPECT_EQ(0u, ClickAt(52, 29)) << "the selected position again";
+  // Only the corners: the boxes stay until the next painting, but edges and centre are dead.
+  control_.SetCornerMask(CCornerControl::kCorners);
+  EXPECT_EQ(RGB(0, 0, 0), Shown(24, 29)) << "the centre box is still shown";
+  for (const POINT p : {POINT{29, 29}, POINT{29, 7}, POINT{7, 29}, POINT{29, 52}}) {
+    EXPECT_EQ(0u, ClickAt(p.x, p.y)) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(5, control_.GetCorner());
+  EXPECT_EQ(1u, ClickAt(7, 52));
+  EXPECT_EQ(6, control_.GetCorner());
+  Paint();
+  EXPECT_EQ(RGB(255, 255, 255), Shown(24, 29)) << "repainted without the centre box";
+  int value = 8;
+  CDataExchange load(&owner_.wnd, FALSE);
+  DDX_CornerControl(&load, control_, value);
+  EXPECT_EQ(8, control_.GetCorner());
+  CDataExchange save(&owner_.wnd, TRUE);
+  value = -1;
+  DDX_CornerControl(&save, control_, value);
+  EXPECT_EQ(8, value);
 }
 
 }  // namespace
