@@ -7,9 +7,10 @@
 
 namespace {
 
+// The scheme (without case) followed by something to open.
 bool HasScheme(const wchar_t* address, const wchar_t* scheme) {
   const size_t length = std::wcslen(scheme);
-  return wcsncasecmp(address, scheme, length) == 0;
+  return wcsncasecmp(address, scheme, length) == 0 && address[length] != 0;
 }
 
 bool IsWebAddress(const wchar_t* address) {

@@ -18,6 +18,7 @@
 #include "kba/media/shell_path.h"
 #include "kba/media/zombie_path.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/stream.h"
@@ -272,19 +273,13 @@ TEST(ShellPath, ShellFoldersSaveTheirLists) {
   EXPECT_EQ(max.QuadPart, 10u);
 }
 
-class ShellPathBinding : public ::testing::Test {
+class ShellPathBinding : public StartedMedia {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-  }
   void TearDown() override {
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   const fs::path dir_ = kelvo::test::MakeTempDir("shell_path_binding");
-  tagKdaContext* context_ = nullptr;
 };
 
 TEST_F(ShellPathBinding, MissingFolderAsksTheJournalToCheckItsHighestMissingBranch) {

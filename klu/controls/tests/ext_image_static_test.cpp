@@ -316,7 +316,7 @@ TEST_F(ShellOpenUrlTest, WebAddressesOpenAsOneArgumentAndNothingElseOpens) {
     EXPECT_EQ("1|" + kp::WideToUtf8(address), Opened());
   }
   for (const wchar_t* address : {L"file:///etc/passwd", L"/usr/bin/xterm", L"javascript:alert(1)", L"ftp://example.org",
-                                 L"--help", L"", L"https:", L"mailtox:a"}) {
+                                 L"--help", L"", L"https:", L"https://", L"mailto:", L"mailtox:a"}) {
     EXPECT_EQ(SE_ERR_NOASSOC, ShellOpenUrl(address, SW_SHOW)) << kp::WideToUtf8(address);
   }
   EXPECT_EQ(SE_ERR_NOASSOC, ShellOpenUrl(nullptr, SW_SHOW));
