@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/hyperlink.h"
 
-#include <cwctype>
-
+#include "klu/controls/shell_open_url.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/shell/shell_execute.h"
@@ -28,17 +27,6 @@ HCURSOR HandCursor() {
   return hand;
 }
 
-// Targets the opener may receive: web pages and mail addresses, nothing that could run a
-// program or open a local file.
-bool IsOpenableTarget(const wchar_t* target) {
-  for (const wchar_t* scheme : {L"http://", L"https://", L"mailto:"}) {
-    size_t i = 0;
-    while (scheme[i] != 0 && std::towlower(target[i]) == scheme[i]) ++i;
-    if (scheme[i] == 0 && target[i] != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CHyperLink::~CHyperLink() {
@@ -47,8 +35,7 @@ CHyperLink::~CHyperLink() {
 }
 
 HINSTANCE CHyperLink::OpenUrl(const wchar_t* target, int showCommand) {
-  if (target == nullptr || !IsOpenableTarget(target)) return reinterpret_cast<HINSTANCE>(SE_ERR_NOASSOC);
-  return ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, showCommand);
+  return reinterpret_cast<HINSTANCE>(ShellOpenUrl(target, showCommand));
 }
 
 void CHyperLink::MakeLinkFont(HFONT from) {

@@ -217,6 +217,10 @@ HFONT CThemeManager::CreateUIFont(int height, BOOL bold, BOOL italic, BOOL under
   return MakeFont(NonClientFont(&NONCLIENTMETRICSW::lfMessageFont), height, bold, italic, underline);
 }
 
+HFONT CThemeManager::CreateShellFont(int height, BOOL bold, BOOL italic, BOOL underline) const {
+  return MakeFont(DialogLogFont(), height, bold, italic, underline);
+}
+
 HFONT CThemeManager::CreateMenuFont(int height, BOOL bold, BOOL italic, BOOL underline) const {
   return MakeFont(NonClientFont(&NONCLIENTMETRICSW::lfMenuFont), height, bold, italic, underline);
 }

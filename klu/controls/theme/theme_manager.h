@@ -77,6 +77,8 @@ class CThemeManager {
 
   // Fonts the caller deletes.
   HFONT CreateUIFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
+  // From the default GUI font with the dialogs' shell face; height 0 keeps the default.
+  HFONT CreateShellFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
   HFONT CreateMenuFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
   HFONT CreateDialogFont(int height, BOOL bold, BOOL italic, BOOL underline) const;
   HFONT CreateLargeUIFont(BOOL bold) const;

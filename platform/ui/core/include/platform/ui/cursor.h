@@ -28,6 +28,11 @@
 #define IDC_APPSTARTING MAKEINTRESOURCEW(32650)
 #define IDC_HELP MAKEINTRESOURCEW(32651)
 
+// System icon ids. This desktop has no system icons: LoadImageW and LoadIconW with a null
+// module answer null for them.
+#define IDI_WARNING MAKEINTRESOURCEW(32515)
+#define IDI_SHIELD MAKEINTRESOURCEW(32518)
+
 constexpr DWORD ERROR_INVALID_ICON_HANDLE = 1414;
 
 struct ICONINFO {

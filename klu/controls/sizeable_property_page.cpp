@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/sizeable_property_page.h"
+
+#include "platform/ui/notify.h"
+#include "platform/ui/tab_control.h"
+#include "platform/ui/user.h"
+
+IMPLEMENT_DYNCREATE(CSizeablePropertyPage, CPropertyPage)
+
+namespace {
+
+bool IsWizardSheet(HWND sheet) {
+  CWnd* window = CWnd::FromHandlePermanent(sheet);
+  if (!window || !window->IsKindOf(RUNTIME_CLASS(CPropertySheet))) return false;
+  return static_cast<CPropertySheet*>(window)->IsWizard() != FALSE;
+}
+
+}  // namespace
+
+BOOL CSizeablePropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  const HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+  if (header && header->code == PSN_SETACTIVE && sheet) {
+    RECT area{};
+    ::GetClientRect(header->hwndFrom, &area);
+    const auto tabs = reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    if (tabs && !IsWizardSheet(sheet)) ::SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    ::MoveWindow(m_hWnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+  }
+  return CPropertyPage::OnNotify(wParam, lParam, result);
+}
