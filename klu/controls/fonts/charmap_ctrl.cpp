@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <functional>
+#include <utility>
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/control_window.h"
@@ -21,6 +23,38 @@ constexpr wchar_t kClassName[] = L"KDA_CHARMAP";
 constexpr UINT kScrollBarId = 1;
 constexpr double kSmallestGlyph = 5;
 constexpr double kLargestGlyph = 64;
+
+// The display font of the cells drawn or measured one after another in a DC: made anew when
+// the font index changes, the one before deleted, and the DC's own font put back at the end.
+class CellFonts {
+ public:
+  CellFonts(HDC dc, std::function<HFONT(int)> make) : dc_(dc), make_(std::move(make)) {}
+  ~CellFonts() {
+    if (original_) SelectObject(dc_, original_);
+    if (font_) DeleteObject(font_);
+  }
+  CellFonts(const CellFonts&) = delete;
+  CellFonts& operator=(const CellFonts&) = delete;
+
+  // True when the font changed.
+  bool Use(int index) {
+    if (font_ && index == current_) return false;
+    current_ = index;
+    HFONT next = make_(index);
+    HGDIOBJ previous = SelectObject(dc_, next);
+    if (!original_) original_ = previous;
+    if (font_) DeleteObject(font_);
+    font_ = next;
+    return true;
+  }
+
+ private:
+  HDC dc_;
+  std::function<HFONT(int)> make_;
+  HGDIOBJ original_ = nullptr;
+  HFONT font_ = nullptr;
+  int current_ = -1;
+};
 
 int Channel(COLORREF color, int shift) { return (color >> shift) & 0xFF; }
 
@@ -180,32 +214,24 @@ void CCharmapCtrl::MeasureChars() {
   tallestFont = 0;
   HDC screen = ::GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
-  HGDIOBJ original = nullptr;
-  HFONT font = nullptr;
-  int current = -1;
-  for (CharmapGroup& group : groups) {
-    for (CharmapChar& cell : group.chars) {
-      if (cell.font != current || !font) {
-        current = cell.font;
-        HFONT next = CreateDisplayFont(current);
-        HGDIOBJ previous = SelectObject(dc, next);
-        if (!original) original = previous;
-        if (font) DeleteObject(font);
-        font = next;
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        if (static_cast<size_t>(current) < fonts.size()) fonts[current].metrics = metrics;
-        tallestFont = std::max(tallestFont, static_cast<int>(metrics.tmHeight));
+  {
+    CellFonts cellFonts(dc, [this](int index) { return CreateDisplayFont(index); });
+    for (CharmapGroup& group : groups) {
+      for (CharmapChar& cell : group.chars) {
+        if (cellFonts.Use(cell.font)) {
+          TEXTMETRICW metrics{};
+          GetTextMetricsW(dc, &metrics);
+          if (cell.font < fonts.size()) fonts[cell.font].metrics = metrics;
+          tallestFont = std::max(tallestFont, static_cast<int>(metrics.tmHeight));
+        }
+        ABC abc{};
+        GetCharABCWidthsW(dc, cell.code, cell.code, &abc);
+        cell.width = abc.abcB;
+        cell.bearing = abc.abcA;
+        widestGlyph = std::max(widestGlyph, abc.abcB);
       }
-      ABC abc{};
-      GetCharABCWidthsW(dc, cell.code, cell.code, &abc);
-      cell.width = abc.abcB;
-      cell.bearing = abc.abcA;
-      widestGlyph = std::max(widestGlyph, abc.abcB);
     }
   }
-  if (original) SelectObject(dc, original);
-  if (font) DeleteObject(font);
   DeleteDC(dc);
   ::ReleaseDC(nullptr, screen);
   if (updateDepth > 0) {
@@ -327,6 +353,11 @@ void CCharmapCtrl::ScrollTo(int position, BOOL relative) {
 void CCharmapCtrl::OnPaint() {
   PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  PaintGroups(dc);
+  ::EndPaint(m_hWnd, &ps);
+}
+
+void CCharmapCtrl::PaintGroups(HDC dc) {
   const ColorScheme* scheme = theThemeManager.GetColorScheme(FALSE);
   const COLORREF hotBack = HotBackground(scheme->clrWindow, scheme->clrSelection);
   SetBkMode(dc, TRANSPARENT);
@@ -334,9 +365,7 @@ void CCharmapCtrl::OnPaint() {
   SetBkColor(dc, scheme->clrWindow);
   RECT paint{};
   if (GetClipBox(dc, &paint) == NULLREGION || IsRectEmpty(&paint)) paint = Area();
-  HFONT font = nullptr;
-  HGDIOBJ original = nullptr;
-  int current = -1;
+  CellFonts cellFonts(dc, [this](int fontIndex) { return CreateDisplayFont(fontIndex); });
   int top = -GetScrollPosition();
   int index = 0;
   const int rowWidth = columns * cellWidth;
@@ -379,14 +408,7 @@ void CCharmapCtrl::OnPaint() {
       RECT meet{};
       if (!IntersectRect(&meet, &cell, &paint)) continue;
       const CharmapChar& c = group.chars[r];
-      if (c.font != current || !font) {
-        current = c.font;
-        HFONT next = CreateDisplayFont(current);
-        HGDIOBJ previous = SelectObject(dc, next);
-        if (!original) original = previous;
-        if (font) DeleteObject(font);
-        font = next;
-      }
+      cellFonts.Use(c.font);
       const bool isSelected = index == selected;
       SetBkColor(dc, isSelected ? scheme->clrSelection : index == hot ? hotBack : scheme->clrWindow);
       SetTextColor(dc, isSelected ? scheme->clrSelectionText : scheme->clrWindowText);
@@ -398,9 +420,6 @@ void CCharmapCtrl::OnPaint() {
     }
     top += group.height;
   }
-  if (original) SelectObject(dc, original);
-  if (font) DeleteObject(font);
-  ::EndPaint(m_hWnd, &ps);
 }
 
 void CCharmapCtrl::OnEraseBkgnd(HDC dc) {

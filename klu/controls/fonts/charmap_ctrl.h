@@ -59,6 +59,7 @@ class CCharmapCtrl : public CWnd {
   void InvalidateCell(int index);
   void Notify(WPARAM code, int index);
   void OnPaint();
+  void PaintGroups(HDC dc);
   void OnEraseBkgnd(HDC dc);
   void OnVScroll(UINT code);
   void OnMouseWheel(WPARAM wParam, LPARAM lParam);
