@@ -2,9 +2,10 @@
 // A generated catalogue of 100,000 photos (captions, descriptions and keywords drawn from
 // Zipf-distributed vocabularies, authors, capture dates with some photos undated, GPS
 // positions around twenty places, ratings and labels) written one photo at a time through
-// the catalogue writer, then a mix of catalogue queries, each run many times and every result
-// row read. The same texts go into a plain SQLite FTS5 table, and the same text queries run
-// there side by side. One run; prints the figures as a table.
+// the catalogue writer, counting the pages each adds to the write-ahead log, then a mix of
+// catalogue queries, each run many times and every result row read. The same texts go into a
+// plain SQLite FTS5 table, and the same text queries run there side by side. One run; prints
+// the figures as a table.
 // Run from the optimised build: build-rel/bench/catalogue_bench.
 #include <sqlite3.h>
 
@@ -115,8 +116,20 @@ void SetPosition(CatalogueTestItem& item, uint32_t id, double degrees, char posi
                    degrees < 0 ? negative : positive);
 }
 
+// Pages written to the write-ahead log, counted at every commit.
+struct LogPages {
+  long in_log = 0, written = 0;
+  static int Count(void* data, sqlite3*, const char*, int pages) {
+    auto* count = static_cast<LogPages*>(data);
+    count->written += pages >= count->in_log ? pages - count->in_log : pages;  // fewer: a checkpoint emptied it
+    count->in_log = pages;
+    return SQLITE_OK;
+  }
+};
+
 // Writes every photo through WriteItem, one write (and transaction) each; the rate in photos a second.
-double WriteCatalogue(IKluIndex& index, const std::vector<Photo>& photos) {
+double WriteCatalogue(CKluIndex& index, const std::vector<Photo>& photos, LogPages& pages) {
+  sqlite3_wal_hook(index.connection(), &LogPages::Count, &pages);
   const auto start = Clock::now();
   for (const Photo& p : photos) {
     CatalogueTestItem item(p.path);
@@ -133,7 +146,9 @@ double WriteCatalogue(IKluIndex& index, const std::vector<Photo>& photos) {
     }
     if (index.WriteItem(&item) != S_OK) std::fprintf(stderr, "a write failed\n");
   }
-  return photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
+  const double rate = photos.size() / std::chrono::duration<double>(Clock::now() - start).count();
+  sqlite3_wal_hook(index.connection(), nullptr, nullptr);
+  return rate;
 }
 
 // The same texts in a plain FTS5 table of its own file, in one transaction; its rate.
@@ -247,7 +262,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   CKluIndex& ours = *static_cast<CKluIndex*>(index.Get());
-  const double rate = WriteCatalogue(ours, photos);
+  LogPages pages;
+  const double rate = WriteCatalogue(ours, photos, pages);
   const auto merge_start = Clock::now();
   const HRESULT merged = ours.MergeFullTextSegments();
   const double merge_ms = Milliseconds(Clock::now() - merge_start);
@@ -256,9 +272,9 @@ int main(int argc, char** argv) {
   sqlite3_open((BenchFolder() / "fts5.db").c_str(), &peer);
   const double peer_rate = WriteFts5(peer, photos);
 
-  std::printf("%d photos: %.0f a second through WriteItem, one transaction each (FTS5 table, one transaction: "
-              "%.0f a second)\nsegments merged after the load in %.0f ms (%s)\n\n",
-              kPhotos, rate, peer_rate, merge_ms, merged == S_OK ? "ok" : "failed");
+  std::printf("%d photos: %.0f a second through WriteItem, one transaction each, %.1f log pages a photo (FTS5 "
+              "table, one transaction: %.0f a second)\nsegments merged after the load in %.0f ms (%s)\n\n",
+              kPhotos, rate, double(pages.written) / kPhotos, peer_rate, merge_ms, merged == S_OK ? "ok" : "failed");
   std::printf("%-22s %7s %9s %9s | %9s %9s %7s\n", "query", "rows", "median ms", "p99 ms", "FTS5 med", "FTS5 p99",
               "ours/FTS5");
   std::vector<double> text_medians;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The radial distortion and the oil paint beside ImageMagick in the same run. ImageMagick's
-// times include reading and writing the picture's file; MagickRead gives that share alone.
+// The radial distortion and the oil paint beside ImageMagick, and the spin blur beside G'MIC, in
+// the same run. The tools' times include reading and writing the picture's file; MagickRead and
+// GmicRead give that share alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -12,15 +13,28 @@
 #include "kba/kim.h"
 #include "kba/kim_artistic_effects.h"
 #include "kba/kim_barrel.h"
+#include "kba/kim_blur.h"
 
 namespace {
 
-// Arguments: width, height.
-void Magick(benchmark::State& state, const std::string& operation) {
+// The tool's command line with the photo's file and an output file. Arguments: width, height.
+std::string ToolCommand(benchmark::State& state, const std::string& pattern) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const std::filesystem::path photo = BenchFolder() / ("effects-" + std::to_string(width) + ".ppm");
   if (!std::filesystem::exists(photo)) WritePhotoPpm(photo, width, height);
-  const std::string command = "convert " + Quoted(photo) + " " + operation + " " + Quoted(BenchFolder() / "out.ppm");
+  std::string command = pattern;
+  command.replace(command.find("IN"), 2, Quoted(photo));
+  command.replace(command.find("OUT"), 3, Quoted(BenchFolder() / "out.ppm"));
+  return command;
+}
+
+void Magick(benchmark::State& state, const std::string& operation) {
+  const std::string command = ToolCommand(state, "convert IN " + operation + " OUT");
+  for (auto _ : state) RunReference(command);
+}
+
+void Gmic(benchmark::State& state, const std::string& operation) {
+  const std::string command = ToolCommand(state, "gmic -v - IN " + operation + " o OUT");
   for (auto _ : state) RunReference(command);
 }
 
@@ -53,12 +67,30 @@ void OursOilPaint(benchmark::State& state) {
 
 void MagickOilPaint(benchmark::State& state) { Magick(state, "-paint 2"); }
 
+// Arguments: angle in degrees, high quality; about the middle of a 24-bit 6000 x 4000 photo.
+void OursSpinBlur(benchmark::State& state) {
+  const HIMAGE photo = MakePhotoImage(6000, 4000);
+  const HIMAGE target = KIMCreateImage(6000, 4000, 24);
+  const double angle = static_cast<double>(state.range(0));
+  const int highQuality = static_cast<int>(state.range(1));
+  for (auto _ : state) KimAIPxBlur(photo, 0, target, 3, angle, 0, highQuality, 0.5, 0.5, nullptr, nullptr);
+  KIMDeleteImage(target);
+  KIMDeleteImage(photo);
+}
+
+// G'MIC's angular blur of the same amplitude about the middle.
+void GmicSpinBlur(benchmark::State& state) { Gmic(state, "blur_angular 10,0.5,0.5"); }
+void GmicRead(benchmark::State& state) { Gmic(state, ""); }
+
 #define BENCH_MS(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCH_MS(OursBarrel)->Arg(1)->Arg(2);
 BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(1);
 BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
 BENCH_MS(OursOilPaint)->Args({2000, 1500});
 BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(1);
+BENCH_MS(OursSpinBlur)->Args({10, 0})->Args({10, 1});
+BENCH_MS(GmicSpinBlur)->Args({6000, 4000})->Iterations(1);
+BENCH_MS(GmicRead)->Args({6000, 4000})->Iterations(2);
 
 }  // namespace
 

@@ -133,6 +133,7 @@ double FirstThumbnailsMs(tagKdaContext* context, const std::wstring& path) {
 }  // namespace
 
 int main() {
+  // The run's folder starts the support library, so the media layer starts after it, as in the programs.
   const fs::path folder = BenchFolder() / "photos";
   MakeFolder(folder);
   KdaInit();

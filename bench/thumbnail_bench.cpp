@@ -75,6 +75,7 @@ HRESULT CountThumbnail(void* user, tagKdaContext*, int32_t, KdaOperation*, void*
 }  // namespace
 
 int main() {
+  // The run's folder starts the support library, so the media layer starts after it, as in the programs.
   const fs::path& folder = BenchFolder();
   const fs::path out = folder / "out";
   fs::create_directories(out);

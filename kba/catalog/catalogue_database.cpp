@@ -32,11 +32,12 @@ constexpr char kPragmas[] = "PRAGMA journal_mode=WAL;PRAGMA synchronous=NORMAL;P
 
 constexpr const char* kFullTextTables[] = {"CatImageFTS", "CatImageSimpleFTS"};
 
+// The columns that queries sort or filter by, or join on. Every index costs each write a page
+// or so, so the dimension and camera columns, which no query asks for, have none, and the
+// unique paths use the index of their UNIQUE constraint alone.
 constexpr const char* kIndexedColumns[] = {
     "CIM_DisplayNameWithExt", "CIM_Extension", "CIM_Size", "CIM_CaptureTime", "CIM_CreationTime",
-    "CIM_ImageWidth", "CIM_ImageHeight", "CIM_ImageBpp", "CIM_ImageDimesionsSort", "CIM_ImageSizeSort",
-    "CIM_ImageDPI", "CIM_ExifExposureTime", "CIM_ExifAperture", "CIM_ExifISO", "CIM_ExifExpositionAdj",
-    "CIM_ExifFocalLength", "CIM_ExifFocalLength35mm", "CIM_ExifFocalRange", "CIM_DataRating", "CIM_DataLabel",
+    "CIM_ImageDimesionsSort", "CIM_ImageSizeSort", "CIM_DataRating", "CIM_DataLabel",
     "CIM_FTS_ID", "CIM_SimpleFTS_ID", "CIM_GPS_ID", "CIM_CIP_ID",
 };
 
@@ -48,7 +49,6 @@ std::string SchemaText() {
       "CREATE TABLE CatConfigFolders(CCF_ID INTEGER NOT NULL PRIMARY KEY,"
       "CCF_PathWithBackslash TEXT(260) NOT NULL UNIQUE,CCF_BehaviorMode INTEGER);"
       "CREATE TABLE CatImagePaths(CIP_ID INTEGER NOT NULL PRIMARY KEY,CIP_NormalizedPath TEXT(260) NOT NULL UNIQUE);"
-      "CREATE INDEX Index_CIP_NormalizedPath ON CatImagePaths (CIP_NormalizedPath);"
       "CREATE VIRTUAL TABLE CatImageGPS USING rtree(CIG_ID INTEGER NOT NULL PRIMARY KEY,CIG_LongitudeMin REAL,"
       "CIG_LongitudeMax REAL,CIG_LatitudeMin REAL,CIG_LatitudeMax REAL);"
       "CREATE TABLE CatImages(CIM_ID INTEGER NOT NULL PRIMARY KEY,CIM_Path TEXT(260) NOT NULL UNIQUE,"
@@ -60,8 +60,7 @@ std::string SchemaText() {
       "CIM_ExifExpositionAdj REAL,CIM_ExifFocalLength REAL,CIM_ExifFocalLength35mm REAL,CIM_ExifFocalRange TEXT,"
       "CIM_DataRating INTEGER,CIM_DataLabel TEXT COLLATE klu_coll_lwcsicmp_num,"
       "CIM_FTS_ID INTEGER REFERENCES CatImageFTS(rowid),CIM_SimpleFTS_ID INTEGER REFERENCES CatImageSimpleFTS(rowid),"
-      "CIM_GPS_ID INTEGER REFERENCES CatImageGPS(CIG_ID),CIM_CIP_ID INTEGER REFERENCES CatImagePaths(CIP_ID));"
-      "CREATE INDEX Index_CIM_Path ON CatImages (CIM_Path);";
+      "CIM_GPS_ID INTEGER REFERENCES CatImageGPS(CIG_ID),CIM_CIP_ID INTEGER REFERENCES CatImagePaths(CIP_ID));";
   for (const char* column : kIndexedColumns) {
     text += std::string("CREATE INDEX Index_") + column + " ON CatImages (" + column + ");";
   }
@@ -255,6 +254,7 @@ void CKluIndex::CreateSchema() {
 }
 
 void CKluIndex::Close() {
+  statements_.Clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }

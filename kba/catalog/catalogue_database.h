@@ -120,6 +120,7 @@ class CKluIndex final : public COrvUnknown<IKluIndex, IID_IKluIndex> {
   std::string version_text_;
   int32_t cookie_ = 0;
   sqlite3* db_ = nullptr;
+  KluStatementCache statements_;  // the writer's, used again for every photo written
   bool broken_ = false;
   KluIndexConfigState config_;
 };

@@ -98,7 +98,7 @@ class ThreadWork {
 
   void FollowJournal() {
     if (!index_) return;
-    if (!following_ && mutex_ && WaitForSingleObject(mutex_, 0) == WAIT_OBJECT_0) {
+    if (!following_ && mutex_ && TakeFollowerMutex()) {
       following_ = true;
       KluJournalOpenMonitor(nullptr, &monitor_, KLU_MONITOR_SPLIT_RENAMES);
     }
@@ -136,6 +136,13 @@ class ThreadWork {
   }
 
  private:
+  // True when this thread now holds the follower mutex: also when the process that held it
+  // ended without letting it go, whose place this thread then takes.
+  bool TakeFollowerMutex() {
+    const DWORD taken = WaitForSingleObject(mutex_, 0);
+    return taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED;
+  }
+
   KluIndexingThread& owner_;
   tagKdaContext* context_ = nullptr;
   kp::ComPtr<IKluIndex> index_;

@@ -277,6 +277,8 @@ void KluBuildQuerySql(const CKluIndexQuery& query, const char* select_list, int3
   SqlBuilder(query, built).Build(select_list, sort_mode);
 }
 
+bool KluQuerySortsBy(int32_t sort_mode) { return !SortSql(sort_mode).empty(); }
+
 HRESULT KluRunIndexQuery(CKluIndex& index, const char* select_list, const KluQueryRowHandler& handler,
                          const wchar_t* text, int32_t sort_mode) {
   if (!text || !*text) return E_INVALIDARG;

@@ -31,6 +31,8 @@ struct KluBuiltQuery {
 // CIM_RT_SEARCH_RANK and CIM_RT_SEARCH_GPSDISTANCE. The sort mode adds its ORDER BY clause
 // when the catalogue sorts by it (names, sizes, types, times, dimensions, rank, distance).
 void KluBuildQuerySql(const CKluIndexQuery& query, const char* select_list, int32_t sort_mode, KluBuiltQuery& built);
+// True when the catalogue's SQL sorts the results by the sort mode itself.
+bool KluQuerySortsBy(int32_t sort_mode);
 
 // Steps the prepared (not yet stepped) statement; runs with the index lock held.
 using KluQueryRowHandler =

@@ -7,14 +7,20 @@
 #include "kba/catalog/catalogue_database.h"
 #include "kba/catalog/catalogue_query.h"
 #include "kba/catalog/catalogue_query_execution.h"
+#include "kba/catalog/catalogue_result_info.h"
+#include "kba/folder_filter.h"
+#include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
+#include "kba/media/shell_path.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder.h"
+#include "kba/media/zombie_path.h"
 #include "kba/media_context.h"
 #include "kba/media_util.h"
 #include "platform/com/com.h"
 #include "platform/win/files.h"
+#include "platform/win/volumes.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -23,6 +29,21 @@ constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int32_t kItemOptions = 37;
 constexpr int kBelowNormalPriority = -1;
+
+// Where removable media are mounted: a folder of a medium lies below one of these.
+constexpr const wchar_t* kMediaFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
+
+// True when the path lies on a removable medium that is not mounted now: it is below a
+// folder where media are mounted, but the volume that holds it is not mounted there.
+bool IsOnAbsentMedium(const std::wstring& path) {
+  wchar_t volume[MAX_PATH] = {};
+  if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return false;
+  const std::wstring_view root(volume);
+  for (const wchar_t* media : kMediaFolders) {
+    if (path.starts_with(media)) return !root.starts_with(media);
+  }
+  return false;
+}
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -57,6 +78,10 @@ class CKluIndexQueryFolderItem final : public CKluItem_Base {
   HRESULT GetDisplayName(wchar_t* buffer, size_t length) override {
     return KdaCopyItemText(name_.c_str(), buffer, length);
   }
+  // The query text of the search the item stands for.
+  HRESULT GetRuntimeText(wchar_t* buffer, size_t length) override {
+    return KdaCopyItemText(path_->text().c_str(), buffer, length);
+  }
 
  private:
   kp::ComPtr<CKluPath_IndexQuery> path_;
@@ -70,10 +95,14 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   CKluFolderSource_IndexQuery(tagKdaContext* context, std::wstring text) : context_(context), text_(std::move(text)) {}
   ~CKluFolderSource_IndexQuery() override { StopThread(); }
 
+  // The first listing starts the worker with the folder's sort mode and a copy of its filter;
+  // rows that the SQL sorted keep their order in the folder.
   HRESULT Enumerate(IKluFolderUpdater* updater, IKdaFilter* filter, int32_t sortMode) override {
     if (!started_) {
       started_ = true;
       sort_mode_ = sortMode;
+      SetBatchFlags(0, 0, 0, KluQuerySortsBy(sortMode) ? KLU_UPDATE_KEEP_ORDER : 0);
+      if (const HRESULT copied = CopyFilter(filter); FAILED(copied)) return copied;
       if (const HRESULT hr = StartThread(&CKluFolderSource_IndexQuery::Worker, this, kBelowNormalPriority); FAILED(hr)) {
         return hr;
       }
@@ -82,6 +111,14 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
   }
 
  private:
+  HRESULT CopyFilter(IKdaFilter* filter) {
+    if (!filter) return S_FALSE;
+    filter_.Attach(KdaCreateFilter(context_));
+    if (!filter_) return E_OUTOFMEMORY;
+    if (const HRESULT copied = filter->CopyTo(~0u, filter_.Get()); FAILED(copied)) return copied;
+    return filter_->Prepare();
+  }
+
   static DWORD Worker(void* argument) {
     auto* source = static_cast<CKluFolderSource_IndexQuery*>(argument);
     CoInitialize(nullptr);
@@ -95,36 +132,61 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
     return 0;
   }
 
+  // One found photo: its path, its image id and, when the query searched text or a position,
+  // what the search tells of it.
+  struct Found {
+    std::wstring path;
+    int64_t id;
+    kp::ComPtr<IKluItemRuntimeInfoSource> info;
+  };
+
   void List(tagKdaContext* context, CKluIndex& index) {
-    std::vector<std::pair<std::wstring, int64_t>> rows;
+    std::vector<Found> rows;
     rows.reserve(1024);
     KluRunIndexQuery(
         index, nullptr,
-        [&](CKluIndex&, KluSqliteStatement& statement, bool, const std::wstring&) {
+        [&](CKluIndex&, KluSqliteStatement& statement, bool informed, const std::wstring& search_text) {
           while (statement.Step() == SQLITE_ROW) {
-            std::wstring path = statement.ColumnText(1);
-            if (!path.empty()) rows.emplace_back(std::move(path), statement.ColumnInt64(0));
+            Found found{statement.ColumnText(1), statement.ColumnInt64(0), {}};
+            if (found.path.empty()) continue;
+            if (informed &&
+                FAILED(KluCreateResultInfo(&index, search_text, found.id, statement.ColumnFloat(2),
+                                           statement.ColumnFloat(3), found.info.Put()))) {
+              continue;
+            }
+            rows.push_back(std::move(found));
           }
         },
         text_.c_str(), sort_mode_);
     std::vector<int64_t> gone;
-    for (const auto& [path, id] : rows) {
+    for (const Found& found : rows) {
       if (ShouldContinue() != 1) break;
       kp::ComPtr<IKluPath> location;
-      kp::ComPtr<IKdaItem> item;
-      if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
-          FAILED(KluCreateShellPathFromPath(path.c_str(), location.Put())) ||
-          FAILED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
-        gone.push_back(id);
+      if (FAILED(KluCreateShellPathWithInfo(found.path.c_str(), found.info.Get(), location.Put()))) {
+        gone.push_back(found.id);
         continue;
       }
-      AddPath(location.Get());
+      kp::ComPtr<IKdaItem> item;
+      if (GetFileAttributesW(found.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+          SUCCEEDED(location->CreateItem(context, item.Put(), kItemOptions, nullptr))) {
+        // The item is the worker's context's and stays on this thread: the folder makes its own.
+        if (!filter_ || filter_->MatchItem(~0u, item.Get()) == S_OK) AddPath(location.Get());
+        continue;
+      }
+      // A photo on a medium that is not connected stays listed, as a placeholder.
+      kp::ComPtr<IKluPath> placeholder;
+      if (IsOnAbsentMedium(found.path) && SUCCEEDED(CreateZombiePath(location.Get(), placeholder.Put()))) {
+        AddPath(placeholder.Get());
+      } else {
+        gone.push_back(found.id);
+      }
     }
     index.DeleteImages(gone);
   }
 
   tagKdaContext* context_;  // the folder's context, which outlives its source
   std::wstring text_;
+  kp::ComPtr<IKdaFilter> filter_;  // the folder's conditions, or none
   int32_t sort_mode_ = 0;
   bool started_ = false;
 };
@@ -249,6 +311,13 @@ HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out) {
   }
   *out = path;
   return S_OK;
+}
+
+int KluGetShellPathParent(IKluPath* path, IKluPath** parent) {
+  if (!parent) return 0;
+  *parent = nullptr;
+  if (!KluShellPathOf(path)) return 0;
+  return SUCCEEDED(path->GetParent(parent)) && *parent ? 1 : 0;
 }
 
 IUnknown* KluConstructIndexQueryPath(int) {

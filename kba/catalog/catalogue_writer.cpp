@@ -239,7 +239,7 @@ HRESULT CKluIndex::WriteItem(IKdaItem* item) {
         LoadConfigState();
         if (KluFindFolderSkip(config_, facts.folder) == 1) return S_FALSE;
         KluSqliteStatement lookup;
-        lookup.Prepare(db_, "SELECT CIM_ID,CIM_Size,CIM_LastWriteTime,CIM_CaptureTime FROM CatImages WHERE CIM_Path=?");
+        lookup.Prepare(statements_, db_, "SELECT CIM_ID,CIM_Size,CIM_LastWriteTime,CIM_CaptureTime FROM CatImages WHERE CIM_Path=?");
         lookup.BindText(1, facts.path);
         if (lookup.Step() == SQLITE_ROW) {
           if (lookup.ColumnInt64(1) == facts.size && lookup.ColumnInt64(2) == facts.last_write) return S_FALSE;
@@ -283,13 +283,13 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
   int64_t folder_id = 0;
   if (!folder.empty()) {
     KluSqliteStatement find;
-    find.Prepare(db_, "SELECT CIP_ID FROM CatImagePaths WHERE CIP_NormalizedPath=?");
+    find.Prepare(statements_, db_, "SELECT CIP_ID FROM CatImagePaths WHERE CIP_NormalizedPath=?");
     find.BindText(1, folder);
     if (find.Step() == SQLITE_ROW) {
       folder_id = find.ColumnInt64(0);
     } else {
       KluSqliteStatement insert;
-      insert.Prepare(db_, "INSERT INTO CatImagePaths (CIP_NormalizedPath) VALUES (?)");
+      insert.Prepare(statements_, db_, "INSERT INTO CatImagePaths (CIP_NormalizedPath) VALUES (?)");
       insert.BindText(1, folder);
       folder_id = StepForId(db_, insert);
     }
@@ -305,7 +305,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
   };
   for (int table = 0; table < 2; ++table) {
     KluSqliteStatement insert;
-    insert.Prepare(db_, fts_inserts[table]);
+    insert.Prepare(statements_, db_, fts_inserts[table]);
     for (int column = 0; column < 5; ++column) Bind(insert, column + 1, texts[column]);
     fts_ids[table] = StepForId(db_, insert);
   }
@@ -316,7 +316,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
   const Bound latitude = RadiansValue(item, kItemLatitude);
   if (std::holds_alternative<double>(longitude) && std::holds_alternative<double>(latitude)) {
     KluSqliteStatement insert;
-    insert.Prepare(db_,
+    insert.Prepare(statements_, db_,
                    "INSERT INTO CatImageGPS (CIG_LongitudeMin,CIG_LongitudeMax,CIG_LatitudeMin,CIG_LatitudeMax) "
                    "VALUES (?,?,?,?)");
     Bind(insert, 1, longitude);
@@ -338,7 +338,7 @@ int64_t CKluIndex::InsertImage(IKdaItem* item, const std::wstring& path, const s
       TextValue(item, kItemLabel), fts_ids[0], fts_ids[1], gps_id, folder_id,
   };
   KluSqliteStatement insert;
-  insert.Prepare(db_,
+  insert.Prepare(statements_, db_,
                  "INSERT INTO CatImages (CIM_Path,CIM_OriginalPath,CIM_DisplayNameWithExt,CIM_Extension,CIM_Size,"
                  "CIM_LastWriteTime,CIM_CaptureTime,CIM_CreationTime,CIM_ImageWidth,CIM_ImageHeight,CIM_ImageBpp,"
                  "CIM_ImageDimesionsSort,CIM_ImageSizeSort,CIM_ImageDPI,CIM_ExifExposureTime,CIM_ExifAperture,"

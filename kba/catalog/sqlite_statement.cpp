@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/catalog/sqlite_statement.h"
 
+#include <new>
+
 #include "platform/win/text.h"
 
 namespace {
@@ -28,9 +30,45 @@ void KluSqliteStatement::Prepare(sqlite3* db, const char* sql, const char** tail
   }
 }
 
+void KluSqliteStatement::Prepare(KluStatementCache& cache, sqlite3* db, const char* sql) {
+  if (statement_ || !db || !sql) throw SqliteException(SQLITE_MISUSE);
+  statement_ = cache.Take(sql);
+  if (!statement_) Prepare(db, sql);
+  cache_ = &cache;
+  cached_sql_ = sql;
+}
+
 void KluSqliteStatement::Finalize() {
-  sqlite3_finalize(statement_);
+  if (cache_ && statement_) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    cache_->Keep(cached_sql_, statement_);
+  } else {
+    sqlite3_finalize(statement_);
+  }
   statement_ = nullptr;
+  cache_ = nullptr;
+}
+
+sqlite3_stmt* KluStatementCache::Take(const char* sql) {
+  const auto found = kept_.find(sql);
+  if (found == kept_.end()) return nullptr;
+  sqlite3_stmt* statement = found->second;
+  kept_.erase(found);
+  return statement;
+}
+
+void KluStatementCache::Keep(const char* sql, sqlite3_stmt* statement) {
+  try {
+    if (kept_.emplace(sql, statement).second) return;
+  } catch (const std::bad_alloc&) {
+  }
+  sqlite3_finalize(statement);  // one of the text is kept already, or there is no room
+}
+
+void KluStatementCache::Clear() {
+  for (const auto& [sql, statement] : kept_) sqlite3_finalize(statement);
+  kept_.clear();
 }
 
 void KluSqliteStatement::Reset() { sqlite3_reset(Required()); }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The error of the catalogue's SQLite layer. The code is SQLite's result code of the failed
 // call, SQLITE_MISUSE (21) for a missing statement or connection or a call in the wrong state,
@@ -29,6 +30,8 @@ class SqliteException : public std::exception {
 // which must then stay unchanged until the parameter is bound again or the statement finalised.
 enum class SqliteBinding { kCopy, kReference };
 
+class KluStatementCache;
+
 // One prepared statement, finalised when it leaves scope. Every call throws SqliteException:
 // SQLITE_MISUSE when no statement is prepared, else the code that SQLite gave.
 class KluSqliteStatement {
@@ -42,6 +45,9 @@ class KluSqliteStatement {
   // only a comment) leaves the slot empty; `tail`, when given, receives the rest of the text.
   // SQLITE_MISUSE when the slot is in use or the connection or the text is missing.
   void Prepare(sqlite3* db, const char* sql, const char** tail = nullptr);
+  // The same for a text of one statement, taken from the cache when it was prepared before;
+  // it goes back there, reset and without bindings, when this slot lets it go.
+  void Prepare(KluStatementCache& cache, sqlite3* db, const char* sql);
   void Finalize();
   // Puts the statement back to its start; the bindings stay.
   void Reset();
@@ -73,6 +79,27 @@ class KluSqliteStatement {
   void CheckBind(int result) const;
 
   sqlite3_stmt* statement_ = nullptr;
+  KluStatementCache* cache_ = nullptr;
+  const char* cached_sql_ = nullptr;
+};
+
+// The prepared statements of one connection that a frequent operation uses again, by their
+// text. Cleared before the connection closes.
+class KluStatementCache {
+ public:
+  KluStatementCache() = default;
+  ~KluStatementCache() { Clear(); }
+  KluStatementCache(const KluStatementCache&) = delete;
+  KluStatementCache& operator=(const KluStatementCache&) = delete;
+
+  // The kept statement of the text (null when there is none), which leaves the cache.
+  sqlite3_stmt* Take(const char* sql);
+  void Keep(const char* sql, sqlite3_stmt* statement);
+  // Finalises every kept statement.
+  void Clear();
+
+ private:
+  std::unordered_map<std::string, sqlite3_stmt*> kept_;
 };
 
 // Runs a text of several statements: each is prepared, stepped once (a row or the end is

@@ -42,12 +42,14 @@ HRESULT KdaCopyItemText(const wchar_t* text, wchar_t* buffer, size_t length) {
   return count > 0 ? S_OK : S_FALSE;
 }
 
-CKluItem_Base::CKluItem_Base(tagKdaContext* context) : context_(context) {
+CKluItem_Base::CKluItem_Base(tagKdaContext* context, IKluItemRuntimeInfoSource* info) : context_(context), info_(info) {
   if (context_) KdaContextAddRef(context_);
+  if (info_) info_->AddRef();
 }
 
 CKluItem_Base::~CKluItem_Base() {
   if (context_) KdaContextRelease(context_);
+  if (info_) info_->Release();
 }
 
 HRESULT CKluItem_Base::Clone(IKdaItem** clone) {
@@ -185,9 +187,13 @@ HRESULT CKluItem_Base::CopyToFolder(uintptr_t, const wchar_t*, wchar_t** newPath
   return E_NOTIMPL;
 }
 
-HRESULT CKluItem_Base::GetOwnDetailValue(void*, InfoItemDetails* details, int32_t) {
+HRESULT CKluItem_Base::GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) {
   if (!details) return E_INVALIDARG;
   if (!IsAlive()) return E_UNEXPECTED;
+  if (info_) {
+    const HRESULT answer = info_->GetInfo(buffer, details, reserved);
+    if (answer != S_FALSE) return answer;
+  }
   if (details->id != static_cast<uint32_t>(KDA_DETAIL_TAKEN)) return S_FALSE;
   details->flags = kDetailPresent;
   details->type = kInfoTypeFileTime;

@@ -10,8 +10,9 @@
 
 class CKluItem_Base : public COrvUnknown<IKdaItem, IID_IKdaItem> {
  public:
-  // Holds a reference on the context (may be null); the destructor releases it.
-  explicit CKluItem_Base(tagKdaContext* context);
+  // Holds a reference on the context and on the run-time information source (either may be
+  // null); the destructor releases the context, then the source.
+  explicit CKluItem_Base(tagKdaContext* context, IKluItemRuntimeInfoSource* info = nullptr);
   ~CKluItem_Base() override;
 
   HRESULT Clone(IKdaItem** clone) override;
@@ -41,6 +42,8 @@ class CKluItem_Base : public COrvUnknown<IKdaItem, IID_IKdaItem> {
   HRESULT Rename(const wchar_t* newName, BOOL checkOnly) override;
   HRESULT CheckValid(uintptr_t reason) override;
   HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) override;
+  // Asks the run-time information source first (its S_OK or failure is the answer; `reserved`
+  // is handed on as its allow-pending flag), then answers id 176 from the capture dates.
   HRESULT GetOwnDetailValue(void* buffer, InfoItemDetails* details, int32_t reserved) override;
   HRESULT GetRuntimeText(wchar_t* buffer, size_t length) override;
 
@@ -49,11 +52,13 @@ class CKluItem_Base : public COrvUnknown<IKdaItem, IID_IKdaItem> {
 
  protected:
   tagKdaContext* Context() const { return context_; }
+  IKluItemRuntimeInfoSource* InfoSource() const { return info_; }
   // The shared guard: E_UNEXPECTED for a dead item, else S_OK.
   HRESULT AliveOrUnexpected() { return IsAlive() ? S_OK : E_UNEXPECTED; }
 
  private:
   tagKdaContext* context_;
+  IKluItemRuntimeInfoSource* info_;
 };
 
 class CKluPath_Base : public COrvUnknown<IKluPath, IID_IKluPath> {

@@ -185,7 +185,7 @@ HRESULT CKluShellItem::Create(tagKdaContext* context, CKluPath_Shell* path, int3
                               IKdaItem** out) {
   Record record;
   if (const HRESULT hr = Build(path, mediumHint, &record); FAILED(hr)) return hr;
-  auto* item = new (std::nothrow) CKluShellItem(context, options, std::move(record));
+  auto* item = new (std::nothrow) CKluShellItem(context, options, std::move(record), path->InfoSource());
   if (!item) return E_OUTOFMEMORY;
   item->AddRef();
   if (options & KDA_ITEM_LOAD_INFO) {

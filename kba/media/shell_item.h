@@ -104,8 +104,8 @@ class CKluShellItem : public CKluItem_Base {
     std::wstring label;
   };
 
-  CKluShellItem(tagKdaContext* context, int32_t options, Record record)
-      : CKluItem_Base(context), options_(options), record_(std::move(record)) {}
+  CKluShellItem(tagKdaContext* context, int32_t options, Record record, IKluItemRuntimeInfoSource* info = nullptr)
+      : CKluItem_Base(context, info), options_(options), record_(std::move(record)) {}
   static HRESULT Build(CKluPath_Shell* path, int32_t mediumHint, Record* record);
   static HRESULT BuildShellFolder(PCIDLIST_ABSOLUTE list, Record* record);
   static void ApplyRawTable(Record* record);

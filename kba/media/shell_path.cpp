@@ -86,7 +86,9 @@ void ValidateMissingBranch(std::wstring path) {
 
 }  // namespace
 
-CKluPath_Shell::CKluPath_Shell(std::wstring_view path) { SetPath(path); }
+CKluPath_Shell::CKluPath_Shell(std::wstring_view path, IKluItemRuntimeInfoSource* info) : info_(info) {
+  SetPath(path);
+}
 
 CKluPath_Shell::CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy) {
   SetPath(PathOfList(list));
@@ -322,12 +324,16 @@ CKluPath_Shell* KluShellPathOf(IKluPath* path) {
 }
 
 HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out) {
+  return KluCreateShellPathWithInfo(path, nullptr, out);
+}
+
+HRESULT KluCreateShellPathWithInfo(const wchar_t* path, IKluItemRuntimeInfoSource* info, IKluPath** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!path || !path[0]) return E_INVALIDARG;
   // A path the persisted form cannot hold is refused, never cut: a cut path names another file.
   if (kp::Utf16Length(path) >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-  auto* made = new (std::nothrow) CKluPath_Shell(path);
+  auto* made = new (std::nothrow) CKluPath_Shell(path, info);
   if (!made) return E_OUTOFMEMORY;
   made->AddRef();
   *out = made;

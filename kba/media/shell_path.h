@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kba/media/item_base.h"
+#include "platform/com/unknown.h"
 
 inline constexpr CLSID CLSID_KluPath_Shell = {
     0x6FE57907, 0x6495, 0x46DD, {0xB8, 0xD1, 0x77, 0xCE, 0xED, 0x95, 0x10, 0xE1}};
@@ -27,7 +28,7 @@ class CKluPath_Shell : public CKluPath_Base {
   CKluPath_Shell() = default;
   // One trailing separator dropped unless it is the root (the caller keeps it under 260 UTF-16
   // units).
-  explicit CKluPath_Shell(std::wstring_view path);
+  explicit CKluPath_Shell(std::wstring_view path, IKluItemRuntimeInfoSource* info = nullptr);
   // From a list: takes it over (freeing it when not kept) or, with `copy`, clones what it keeps.
   CKluPath_Shell(PIDLIST_ABSOLUTE list, bool copy);
   ~CKluPath_Shell() override;
@@ -39,6 +40,8 @@ class CKluPath_Shell : public CKluPath_Base {
   bool TakeListedAttributes(WIN32_FILE_ATTRIBUTE_DATA* data);
   // The kept list, or null.
   PCIDLIST_ABSOLUTE IdList() const { return list_; }
+  // The run-time information source handed to every item made from this path, or null.
+  IKluItemRuntimeInfoSource* InfoSource() const { return info_.Get(); }
 
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override { return S_FALSE; }
@@ -64,6 +67,7 @@ class CKluPath_Shell : public CKluPath_Base {
   PIDLIST_ABSOLUTE list_ = nullptr;
   std::wstring path_;
   uint64_t hash_ = 0;
+  kp::ComPtr<IKluItemRuntimeInfoSource> info_;
   WIN32_FILE_ATTRIBUTE_DATA listed_{};
   std::atomic<bool> hasListed_{false};
 };

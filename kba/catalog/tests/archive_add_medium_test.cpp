@@ -18,6 +18,7 @@
 #include "kba/media/filter_std.h"
 #include "kba/media/media_context.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "kba/media_formats.h"
@@ -74,11 +75,10 @@ HRESULT MountAt(void* folder, tagKdaContext*, int32_t code, KdaOperation*, void*
   return static_cast<IKdaMountMedium*>(data)->Mount(static_cast<const wchar_t*>(folder));
 }
 
-class ArchiveAddMediumTest : public ::testing::Test {
+class ArchiveAddMediumTest : public StartedMedia {
  protected:
   void SetUp() override {
-    KdaInit();
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // The card: photos in two folders, a text file, a file without extension, an empty
     // folder and a hidden one.
@@ -102,8 +102,7 @@ class ArchiveAddMediumTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
 
   // The description of the card, freed by the fixture.
@@ -133,7 +132,6 @@ class ArchiveAddMediumTest : public ::testing::Test {
   fs::path folder_ = NewArchiveFolder("archive_add");
   fs::path database_ = folder_ / "kdadb.mdb";
   fs::path card_ = kelvo::test::MakeTempDir("archive_card") / "CARD";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
   std::vector<std::unique_ptr<tagKdaArchiveMediumInfo>> infos_;
   const tagKdaArchivePreviewSpec thumbnail_ = {160, 120, 90, 80};
@@ -375,6 +373,27 @@ TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
       EXPECT_NEAR(std::stod(stored), std::stod(exposure), 1e-6 + std::stod(exposure) * 1e-3) << name;
     }
     EXPECT_NE(Sqlite3(database_, "SELECT IMG_ImagePreviewID FROM Images WHERE IMG_FileName='" + name + "'"), "")
+        << name;
+  }
+}
+
+// Many photos carry their keywords only in IPTC, in the legacy encoding or in UTF-8.
+TEST_F(ArchiveAddMediumTest, KeywordsFoundOnlyInIptcAreKept) {
+  const fs::path card = kelvo::test::MakeTempDir("archive_iptc") / "CARD";
+  const std::vector<std::string> keywords = {"-IPTC:Keywords=sea", "-IPTC:Keywords=M\xC3\xB6we"};
+  std::vector<std::string> utf8 = keywords;
+  utf8.push_back("-IPTC:CodedCharacterSet=UTF8");
+  ASSERT_NO_FATAL_FAILURE(Photo(card / "legacy.jpg", "64x48", keywords));
+  ASSERT_NO_FATAL_FAILURE(Photo(card / "utf8.jpg", "64x48", utf8));
+  tagKdaArchiveMediumInfo* info = Describe(card.wstring(), FALSE);
+  ASSERT_NE(info, nullptr);
+  const tagKdaArchiveAddMedium request = Request(L"Keywords", info, false);
+  ASSERT_EQ(manager_->AddMedium(&request), S_OK);
+  for (const char* name : {"legacy.jpg", "utf8.jpg"}) {
+    EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM ImageKeywordJoin JOIN "
+                                 "Keywords ON KEY_ID=IKJ_KeywordID JOIN Images ON IMG_ID=IKJ_ImageID WHERE "
+                                 "IMG_FileName='" + std::string(name) + "' ORDER BY IKJ_KeywordID)"),
+              Exif(card / name, "IPTC:Keywords"))
         << name;
   }
 }

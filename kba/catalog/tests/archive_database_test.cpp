@@ -8,6 +8,7 @@
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/archive_records.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
 
@@ -55,13 +56,12 @@ TEST(ArchiveDatabase, TheDatabasePathIsTheFolderAndTheFileName) {
   EXPECT_EQ(KdaArchiveDatabasePath(L""), L"");
 }
 
-class ArchiveOpenTest : public ::testing::Test {
+class ArchiveOpenTest : public StartedMedia {
  protected:
-  void SetUp() override {
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
+  void TearDown() override {
+    held_.clear();
+    StartedMedia::TearDown();
   }
-  void TearDown() override { KdaContextClose(context_); }
 
   // Opens and holds the manager for the test's lifetime.
   CKdaArchiveManager* Open(const fs::path& folder) {
@@ -70,7 +70,6 @@ class ArchiveOpenTest : public ::testing::Test {
     return manager;
   }
 
-  tagKdaContext* context_ = nullptr;
   std::vector<kp::ComPtr<CKdaArchiveManager>> held_;
 };
 

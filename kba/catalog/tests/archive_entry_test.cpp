@@ -16,6 +16,7 @@
 #include "kba/media_formats.h"
 #include "kba/media_loader.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/media_context.h"
 #include "kba/media_context.h"
 #include "kba/archive.h"
@@ -40,11 +41,10 @@ InfoItemDetails KeywordDetails(const std::wstring& keywords) {
   return details;
 }
 
-class ArchiveEntryTest : public ::testing::Test {
+class ArchiveEntryTest : public StartedMedia {
  protected:
   void SetUp() override {
-    KdaInit();
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Image 1 carries every value; image 2 only what a row must have.
     Sqlite3(database_,
@@ -76,8 +76,7 @@ class ArchiveEntryTest : public ::testing::Test {
   void TearDown() override {
     location_.Reset();
     manager_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
   KdaArchiveEntry ImageEntry(int32_t imageId) {
     ADOBImageRecord row;
@@ -113,7 +112,6 @@ class ArchiveEntryTest : public ::testing::Test {
 
   fs::path folder_ = NewArchiveFolder("archive_entry");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
   kp::ComPtr<IKluPath> location_;
 };

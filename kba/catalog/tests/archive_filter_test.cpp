@@ -13,6 +13,7 @@
 
 #include "kba/catalog/archive_manager.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/win/text.h"
 
@@ -29,10 +30,10 @@ FILETIME FileTime(int64_t ticks) {
   return {static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32)};
 }
 
-class ArchiveFilterTest : public ::testing::Test {
+class ArchiveFilterTest : public StartedMedia {
  protected:
   void SetUp() override {
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     ASSERT_NE(context_, nullptr);
     const std::string t = std::to_string(kDay2020);
     const std::string later = std::to_string(kDay2020 + 10 * kSecond + kSecond / 2);
@@ -58,7 +59,7 @@ class ArchiveFilterTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.Reset();
-    KdaContextClose(context_);
+    StartedMedia::TearDown();
   }
 
   // The file names of every image the filter lets through, in name order.
@@ -77,7 +78,6 @@ class ArchiveFilterTest : public ::testing::Test {
 
   fs::path folder_ = NewArchiveFolder("archive_filter");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
 };
 

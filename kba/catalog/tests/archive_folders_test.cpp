@@ -17,6 +17,7 @@
 #include "kba/media/filter_std.h"
 #include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/media_strings.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
@@ -94,11 +95,10 @@ TEST(ArchiveOrdering, SortCodesGiveTheirClausesOrNone) {
   }
 }
 
-class ArchiveFoldersTest : public ::testing::Test {
+class ArchiveFoldersTest : public StartedMedia {
  protected:
   void SetUp() override {
-    KdaInit();
-    context_ = KdaContextCreate_V6W(0, 0);
+    ASSERT_NO_FATAL_FAILURE(StartedMedia::SetUp());
     ASSERT_NE(context_, nullptr);
     // Two mediums, Beta with Photos/2005 and alpha, and a root row of a medium that is gone.
     Sqlite3(database_,
@@ -114,8 +114,7 @@ class ArchiveFoldersTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
   }
   std::vector<std::wstring> Names(std::unique_ptr<KluSqliteStatement> rows) {
     std::vector<std::wstring> names;
@@ -131,7 +130,6 @@ class ArchiveFoldersTest : public ::testing::Test {
 
   fs::path folder_ = NewArchiveFolder("archive_folders");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
 };
 

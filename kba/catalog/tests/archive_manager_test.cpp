@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kba/catalog/tests/archive_test_support.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/com/malloc.h"
 #include "platform/win/text.h"
@@ -57,10 +58,10 @@ TEST(ArchiveMedium, AVolumeThatComesBackElsewhereIsMountedWhereItsFoldersAre) {
   EXPECT_EQ(fresh.mountPath(), empty);  // no archived folder below the root: the root itself
 }
 
-class ArchiveManagerTest : public ::testing::Test {
+class ArchiveManagerTest : public StartedMedia {
  protected:
   void SetUp() override {
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     ASSERT_NE(context_, nullptr);
     AddMedium(1234, "Holiday", "/media/user/CARD");
     AddMedium(99, "Scans", "/media/user/DISC");
@@ -69,7 +70,7 @@ class ArchiveManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.Reset();
-    KdaContextClose(context_);
+    StartedMedia::TearDown();
   }
   void AddMedium(int serial, const std::string& name, const std::string& path) {
     Sqlite3(database_, "INSERT INTO Mediums (MED_VolumeSerialNumber, MED_DisplayName, MED_Type, MED_Path) VALUES (" +
@@ -83,7 +84,6 @@ class ArchiveManagerTest : public ::testing::Test {
 
   fs::path folder_ = NewArchiveFolder("archive_manager");
   fs::path database_ = folder_ / "kdadb.mdb";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<CKdaArchiveManager> manager_;
 };
 

@@ -69,7 +69,11 @@ TEST_F(CatalogueFile, NewCatalogueHoldsItsVersionTokenizerAndDefaultRules) {
   }
   EXPECT_EQ(SqliteCli(File(), "SELECT sql LIKE '%tokenize=kelvo_neutral%' FROM sqlite_master WHERE name='CatImageFTS'"),
             "1");
-  EXPECT_EQ(SqliteCli(File(), "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'Index_%'"), "26");
+  // An index for every column that queries sort, filter or join by, and no more.
+  EXPECT_EQ(SqliteCli(File(), "SELECT group_concat(substr(name,7),' ') FROM (SELECT name FROM sqlite_master "
+                              "WHERE type='index' AND name LIKE 'Index_%' ORDER BY name)"),
+            "CIM_CIP_ID CIM_CaptureTime CIM_CreationTime CIM_DataLabel CIM_DataRating CIM_DisplayNameWithExt "
+            "CIM_Extension CIM_FTS_ID CIM_GPS_ID CIM_ImageDimesionsSort CIM_ImageSizeSort CIM_SimpleFTS_ID CIM_Size");
 }
 
 TEST_F(CatalogueFile, DefaultExclusionsFollowTheUserCacheFolder) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,6 +19,8 @@
 #include "kba/catalog/indexing_delete_queue.h"
 #include "kba/catalog/tests/context_catalogue.h"
 #include "kba/change_journal.h"
+#include "kba/media_context.h"
+#include "kba/runtime.h"
 #include "platform/com/unknown.h"
 #include "tests/support/test_support.h"
 
@@ -95,6 +102,130 @@ TEST(CatalogueIndexingThreadAlone, WithoutAContextItServesRequestsAndDeletions) 
   EXPECT_EQ(KluIndexingThreadMarkPath(L"/a.jpg"), S_FALSE);
   EXPECT_EQ(KluIndexingThreadStop(second), S_OK);
   EXPECT_EQ(KluIndexingThreadStop(nullptr), E_INVALIDARG);
+}
+
+// A program of the suite in a process of its own: a media context whose catalogue lives in its
+// own cache folder. Told 's' it starts its indexing thread and answers when it runs; told 'q'
+// it closes its context, which stops the thread, and ends.
+class SuiteProcess {
+ public:
+  explicit SuiteProcess(const fs::path& cache) : cache_(cache) {
+    int commands[2];
+    int answers[2];
+    EXPECT_EQ(pipe(commands), 0);
+    EXPECT_EQ(pipe(answers), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(commands[1]);
+      close(answers[0]);
+      _exit(Run(commands[0], answers[1]));
+    }
+    close(commands[0]);
+    close(answers[1]);
+    commands_ = commands[1];
+    answers_ = answers[0];
+  }
+  ~SuiteProcess() {
+    if (pid_ > 0) End(true);
+    close(commands_);
+    close(answers_);
+  }
+
+  bool StartIndexing() {
+    char answer = 0;
+    return write(commands_, "s", 1) == 1 && read(answers_, &answer, 1) == 1 && answer == 'y';
+  }
+  // Ends the process: cleanly, or killed where it stands.
+  void End(bool cleanly) {
+    if (cleanly) {
+      EXPECT_EQ(write(commands_, "q", 1), 1);
+    } else {
+      kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+    if (cleanly) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    pid_ = -1;
+  }
+  // How many photos of this name the process's catalogue holds, read while it writes.
+  int Indexed(const fs::path& photo) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2((cache_ / "data.kelvo-index-cache").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 5000);
+      sqlite3_stmt* select = nullptr;
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM CatImages WHERE CIM_OriginalPath=?", -1, &select, nullptr);
+      sqlite3_bind_text(select, 1, photo.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(select) == SQLITE_ROW) count = sqlite3_column_int(select, 0);
+      sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return count;
+  }
+
+ private:
+  int Run(int commands, int answers) {
+    KbaInit();
+    if (KdaInit() != 1) return 2;
+    tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+    kp::ComPtr<IKluCacheManager> manager;
+    if (KdaContextEnableIndex(context) != S_OK || KdaContextGetCacheManager(context, manager.Put()) != S_OK ||
+        manager->Open(cache_.wstring().c_str(), FALSE, 10) != S_OK) {
+      return 3;
+    }
+    manager = nullptr;
+    kp::ComPtr<IKluIndex> index;  // the catalogue's file is there before the thread starts
+    if (KdaContextGetIndex(context, index.Put()) != S_OK) return 3;
+    index = nullptr;
+    for (char command = 0; read(commands, &command, 1) == 1 && command != 'q';) {
+      const char answer = KluContextStartIndexingThread(context) == S_OK ? 'y' : 'n';
+      if (write(answers, &answer, 1) != 1) return 4;
+    }
+    KdaContextClose(context);
+    KdaDone();
+    KbaDone();
+    return 0;
+  }
+
+  fs::path cache_;
+  pid_t pid_ = -1;
+  int commands_ = -1;
+  int answers_ = -1;
+};
+
+// Reports a change of the photo to the journal, again and again, until the process has indexed
+// it (a follower that takes over later only sees what is reported after it began to follow).
+bool ReportUntilIndexed(SuiteProcess& process, const fs::path& photo) {
+  return Eventually([&] {
+    KluJournalNotifyChangeOrAddFileOrFolder(photo.wstring().c_str(), 0, nullptr);
+    return process.Indexed(photo) == 1;
+  });
+}
+
+// Two running programs: only one follows the journal; when it ends, cleanly or killed, the
+// other takes over.
+TEST(CatalogueJournalFollowers, OnlyOneFollowsAndTheOtherTakesOverWhenItEnds) {
+  for (const bool cleanly : {true, false}) {
+    SCOPED_TRACE(cleanly ? "ended cleanly" : "killed");
+    const fs::path photos = kelvo::test::MakeTempDir("photos");
+    SuiteProcess first(kelvo::test::MakeTempDir("first-cache"));
+    SuiteProcess second(kelvo::test::MakeTempDir("second-cache"));
+    std::vector<fs::path> photo;
+    for (const char* name : {"before.jpg", "while.jpg", "after.jpg"}) {
+      photo.push_back(photos / name);
+      MakePhoto(photo.back(), "40x30");
+    }
+    ASSERT_TRUE(first.StartIndexing());
+    ASSERT_TRUE(ReportUntilIndexed(first, photo[0]));
+    ASSERT_TRUE(second.StartIndexing());
+    ASSERT_TRUE(ReportUntilIndexed(first, photo[1]));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // more than two passes of the second
+    EXPECT_EQ(second.Indexed(photo[1]), 0);
+
+    first.End(cleanly);
+    EXPECT_TRUE(ReportUntilIndexed(second, photo[2]));
+    EXPECT_EQ(second.Indexed(photo[1]), 0);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sorted names of the photos a catalogue query lists when it is opened as a folder of the
-// folder model, once its source has finished.
+// The photos a catalogue query lists when it is opened as a folder of the folder model, once
+// its source has finished.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,22 +16,29 @@
 #include "platform/win/process.h"
 #include "platform/win/text.h"
 
-inline std::vector<std::string> QueryFolderNames(tagKdaContext* context, const std::wstring& text) {
+// The folder of a catalogue query, once its source has finished (null when it cannot be bound);
+// `set_up` may set its sort mode and filter before it lists.
+inline kp::ComPtr<IKdaFolder> FinishedQueryFolder(tagKdaContext* context, const std::wstring& text,
+                                                  const std::function<void(IKdaFolder*)>& set_up = {}) {
   kp::ComPtr<IKluPath> path;
   EXPECT_EQ(KluCreateIndexQueryPath(text.c_str(), path.Put()), S_OK) << kp::WideToUtf8(text);
   kp::ComPtr<IKdaFolder> folder;
   if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
-  std::vector<std::string> names;
+  if (folder && set_up) set_up(folder.Get());
   for (int i = 0; i < 250 && folder; ++i) {
     folder->Refresh();
     folder->CheckForEvents();
     if (folder->IsSourceComplete()) break;
     Sleep(20);
   }
-  if (folder) {
-    folder->CheckForEvents();
-    names = ListedNames(folder.Get());
-  }
+  if (folder) folder->CheckForEvents();
+  return folder;
+}
+
+inline std::vector<std::string> QueryFolderNames(tagKdaContext* context, const std::wstring& text) {
+  const kp::ComPtr<IKdaFolder> folder = FinishedQueryFolder(context, text);
+  std::vector<std::string> names;
+  if (folder) names = ListedNames(folder.Get());
   std::sort(names.begin(), names.end());
   return names;
 }

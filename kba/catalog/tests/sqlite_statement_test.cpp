@@ -120,6 +120,39 @@ TEST(SqliteStatement, ResetKeepsBindingsAndRunsAgain) {
   EXPECT_EQ(statement.ColumnInt(0), 42);
 }
 
+// A cached statement is prepared once; it comes back reset and without its bindings, and one
+// still in use is not handed out twice.
+TEST(SqliteStatement, CachedStatementsComeBackResetAndUnbound) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  const auto statements = [db] {
+    int count = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) ++count;
+    return count;
+  };
+  {
+    KluStatementCache cache;
+    {
+      KluSqliteStatement statement;
+      statement.Prepare(cache, db, "SELECT ?");
+      statement.BindInt(1, 7);
+      ASSERT_EQ(statement.Step(), SQLITE_ROW);  // left in the middle of its rows
+      KluSqliteStatement meanwhile;
+      meanwhile.Prepare(cache, db, "SELECT ?");
+      EXPECT_NE(meanwhile.handle(), statement.handle());
+    }
+    EXPECT_EQ(statements(), 1);  // one of the text is kept
+    const sqlite3_stmt* kept = sqlite3_next_stmt(db, nullptr);
+    KluSqliteStatement again;
+    again.Prepare(cache, db, "SELECT ?");
+    EXPECT_EQ(again.handle(), kept);
+    ASSERT_EQ(again.Step(), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_type(again.handle(), 0), SQLITE_NULL);
+  }
+  EXPECT_EQ(statements(), 0);  // the cache finalised what it kept
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
 TEST(SqliteStatement, TextWithoutAStatementLeavesTheSlotEmpty) {
   Database db;
   for (const char* sql : {"", "   ", "-- only a comment"}) {

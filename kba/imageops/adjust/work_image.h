@@ -129,6 +129,11 @@ class CAIPWorkImage {
   int ConvolveChannels(KimProgressCallback progress, void* user);
   int ConvolveLuminance(KimProgressCallback progress, void* user);
 
+  // The luminance equalisation and the contrast curves of a bound 24-bit image (defined with the
+  // equalisation): 1 done, 0 when nothing was changed.
+  int EqualizeLuminance(int highlights, int shadows, int strength);
+  int AdjustContrast(int highlights, int shadows, int strength, int decrease);
+
   // The contrast mask of a bound 24-bit image (defined with it).
   int ContrastMask(int shadow, int highlight, int maskType, double blur, double midTone, KimProgressCallback progress,
                    void* user);
@@ -162,6 +167,10 @@ int AIPFindSegment(const double* table, double x);
 // current when proposed equals it, else their mix by d = exp(-((proposed - current) / width)^2 / 2)
 // (0 for width 0): small moves are kept, large ones fade back to current.
 double AIPGaussianBlend(double proposed, double current, double width);
+// A histogram of count bins over total pixels made in place into the equalisation curve that
+// maps the first occupied level to 0 and the last to count - 1, or with perLevel into the gain
+// of each level (0 for level 0). One occupied level gives the identity (gains of 1).
+void AIPEqualizationCurve(double* table, int count, int total, int perLevel);
 // out = b x a for 4 x 4 matrices stored row by row; out may be a.
 void AIPMultiplyMatrix4x4(const double* a, const double* b, double* out);
 

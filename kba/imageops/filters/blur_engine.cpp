@@ -7,6 +7,7 @@
 #include "kba/imageops/filters/box_blur.h"
 #include "kba/imageops/filters/gaussian_blur.h"
 #include "kba/imageops/filters/motion_blur.h"
+#include "kba/imageops/filters/spin_zoom_blur.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int TwoBoxPasses(HIMAGE source, HIMAGE mask, HIMAGE destination, double radius, 
 }  // namespace
 
 int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double first, double second, int option,
-                double /*centreColumn*/, double /*centreRow*/, KimProgressCallback progress, void* user) {
+                double centreColumn, double centreRow, KimProgressCallback progress, void* user) {
   if (!source || !destination) return 0;
   if (kind == 0) {
     if (!mask && option) return KimGaussianBlur(source, destination, first, progress, user);
@@ -40,5 +41,7 @@ int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double
     if (!std::isfinite(first) || std::fabs(first) >= 2147483647.0) return 0;
     return AIPxMotionBlur(source, mask, destination, static_cast<int>(first), second, progress, user);
   }
+  if (kind == 3) return AIPxSpinBlur(source, mask, destination, first, option, centreColumn, centreRow, progress, user);
+  if (kind == 4) return AIPxZoomBlur(source, mask, destination, first, option, centreColumn, centreRow, progress, user);
   return 0;
 }

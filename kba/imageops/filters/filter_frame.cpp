@@ -41,7 +41,7 @@ bool ContinueAfterReport(KimProgressCallback progress, void* user, int done, int
 bool ParallelRowProgress::BeginRow() {
   if (stopped_.load(std::memory_order_relaxed)) return false;
   const int started = started_.load(std::memory_order_relaxed);
-  if (progress_ && started % 64 == 0 && progress_(started, rows_, user_) < 0) {
+  if (progress_ && started % interval_ == 0 && progress_(started + offset_, rows_, user_) < 0) {
     stopped_.store(true, std::memory_order_relaxed);
   }
   started_.fetch_add(1, std::memory_order_relaxed);

@@ -37,12 +37,13 @@ std::optional<FilterPass> MakeFilterPass(HIMAGE source, HIMAGE destination, RECT
 bool ContinueAfterReport(KimProgressCallback progress, void* user, int done, int total);
 
 // Progress and stop of a row-parallel pass: a shared stop flag and a counter of rows started.
-// Before each row a thread asks BeginRow, which reports when the counter stands at a multiple
-// of 64; a negative answer stops the rows not yet begun, while the row that asked still runs.
+// Before each row a thread asks BeginRow, which reports (counter + offset, rows) when the counter
+// stands at a multiple of the interval (64 unless given); a negative answer stops the rows not
+// yet begun, while the row that asked still runs.
 class ParallelRowProgress {
  public:
-  ParallelRowProgress(KimProgressCallback progress, void* user, int rows)
-      : progress_(progress), user_(user), rows_(rows) {}
+  ParallelRowProgress(KimProgressCallback progress, void* user, int rows, int interval = 64, int offset = 0)
+      : progress_(progress), user_(user), rows_(rows), interval_(interval), offset_(offset) {}
   // False when the pass has been stopped: the row is skipped.
   bool BeginRow();
   // Whether a report answered negative.
@@ -52,6 +53,8 @@ class ParallelRowProgress {
   KimProgressCallback progress_;
   void* user_;
   int rows_;
+  int interval_;
+  int offset_;
   std::atomic<bool> stopped_{false};
   std::atomic<int> started_{0};
 };

@@ -12,7 +12,7 @@ struct KPITreeFilter {
   std::string name;
   std::string path;  // of its plug-in file
   int index = 0;     // its position in the file's filter walk, from 0
-  int menuId = 0;    // given by the last menu built
+  int menuId = -1;   // given by the last menu built; -1 for none
 };
 
 struct KPITreeCategory {

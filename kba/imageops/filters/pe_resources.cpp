@@ -6,31 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kba/imageops/filters/file_bytes.h"
+
 namespace {
 
 constexpr size_t kLargestListing = 1 << 16;
-
-// Little-endian reads within the file; out of range reads fail.
-class Bytes {
- public:
-  explicit Bytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  bool Has(uint64_t offset, uint64_t length) const {
-    return offset <= bytes_.size() && length <= bytes_.size() - offset;
-  }
-  std::optional<uint32_t> U32(uint64_t offset) const {
-    if (!Has(offset, 4)) return std::nullopt;
-    const uint8_t* p = bytes_.data() + offset;
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-  }
-  std::optional<uint16_t> U16(uint64_t offset) const {
-    if (!Has(offset, 2)) return std::nullopt;
-    return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-  }
-  std::span<const uint8_t> Span(uint64_t offset, uint64_t length) const { return bytes_.subspan(offset, length); }
-
- private:
-  std::span<const uint8_t> bytes_;
-};
 
 struct Section {
   uint32_t virtualAddress, virtualSize, rawOffset, rawSize;

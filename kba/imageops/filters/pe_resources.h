@@ -33,6 +33,15 @@ struct PeResource {
 // gives an empty list.
 std::optional<std::vector<PeResource>> ReadPeResources(std::span<const uint8_t> file);
 
+// The resources of a native plug-in module (a 64-bit little-endian ELF file) from its section
+// ".pipl": entries of an 8-byte type (zero-padded), a 32-bit id below 0x10000, a 32-bit length
+// and the data padded to 4 bytes. None when the bytes are not such a file or it has no section;
+// an entry that runs past the section ends the list.
+std::optional<std::vector<PeResource>> ReadElfResources(std::span<const uint8_t> file);
+
+// Whether the bytes begin as an ELF file does.
+bool IsElfFile(std::span<const uint8_t> file);
+
 // What a filter's PiPL resource declares. The strings are empty when their property is missing.
 struct PiPLFilter {
   std::string category;    // 'catg'

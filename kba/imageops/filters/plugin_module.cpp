@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Filter plug-in modules read from their bytes. A module is shared by the states that opened or
 // duplicated it and freed with the last of them; the resource pointers of a state point into it.
+// Listing never loads a module. A native module is loaded when a filter of it is run or asked for
+// its about box, and only from a folder of the plug-in folder list.
 #include "kba/kpi_plugin.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kba/imageops/filters/pe_resources.h"
+#include "kba/imageops/filters/plugin_module.h"
+#include "kba/registry.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -25,12 +36,18 @@ struct PlugInModule {
   std::vector<uint8_t> bytes;
   std::vector<PeResource> resources;  // point into bytes
   std::atomic<int> references{1};
+  std::filesystem::path path;  // absolute
+  bool native = false;
+  std::mutex loading;
+  void* loaded = nullptr;  // the native module, once loaded
 };
 
 PlugInModule* ModuleOf(const KPIPlugInState* state) { return reinterpret_cast<PlugInModule*>(state->module); }
 
 void Release(PlugInModule* module) {
-  if (module && module->references.fetch_sub(1) == 1) delete module;
+  if (!module || module->references.fetch_sub(1) != 1) return;
+  if (module->loaded) dlclose(module->loaded);
+  delete module;
 }
 
 bool IsStringName(uintptr_t name) { return name >= 0x10000; }
@@ -105,6 +122,22 @@ void TakePiMI(KPIPlugInState& state, const PlugInModule& module, const PeResourc
   }
 }
 
+// Whether the file lies in a folder of the plug-in folder list, both with their links resolved.
+bool InPlugInFolder(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(file, error);
+  if (error) return false;
+  wchar_t* list = KbaLoadRegDNTStringW(L"Preferences\\General", L"8bfPluginPathList", nullptr, 0);
+  const std::unique_ptr<wchar_t[]> owned(list);
+  for (const wchar_t* folder = list; folder && *folder; folder += std::wcslen(folder) + 1) {
+    const std::filesystem::path place = std::filesystem::canonical(std::filesystem::path(kp::WideToUtf8(folder)), error);
+    if (error) continue;
+    const auto [inPlace, inReal] = std::mismatch(place.begin(), place.end(), real.begin(), real.end());
+    if (inPlace == place.end() && inReal != real.end()) return true;
+  }
+  return false;
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -124,7 +157,10 @@ extern "C" KBA_API HRESULT KPIOpenPlugIn(KPIPlugInState** state, const char* pat
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(absolute);
     if (!bytes) return E_FAIL;
     auto* module = new PlugInModule{std::move(*bytes), {}};
-    std::optional<std::vector<PeResource>> resources = ReadPeResources(module->bytes);
+    module->path = absolute;
+    module->native = IsElfFile(module->bytes);
+    std::optional<std::vector<PeResource>> resources =
+        module->native ? ReadElfResources(module->bytes) : ReadPeResources(module->bytes);
     if (!resources) {
       delete module;
       return E_FAIL;
@@ -190,7 +226,40 @@ extern "C" KBA_API HRESULT KPIResetEnum(KPIPlugInState* state) {
   return S_OK;
 }
 
-// A plug-in module is read, never loaded, so it cannot show its about box.
-extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* state, HWND /*parent*/) {
-  return state && state->module ? E_FAIL : E_INVALIDARG;
+// A PE module cannot be loaded here, so it cannot show its about box.
+extern "C" KBA_API HRESULT KPIAboutFilter(const KPIPlugInState* state, HWND parent) {
+  if (!state || !state->module) return E_INVALIDARG;
+  const KPIEntryPoint entry = FilterEntryPoint(*state);
+  if (!entry) return E_FAIL;
+  KPIPlatformData platform{parent};
+  KPIAboutRecord about{nullptr, &platform};
+  intptr_t data = 0;
+  int16_t result = 0;
+  try {
+    entry(kKPISelectorAbout, &about, &data, &result);
+  } catch (...) {
+    return E_FAIL;
+  }
+  return result == 0 ? S_OK : S_FALSE;
+}
+
+// An entry point in the state is never trusted: the caller may have filled the state itself.
+KPIEntryPoint FilterEntryPoint(const KPIPlugInState& state) {
+  PlugInModule* module = ModuleOf(&state);
+  if (!module || !module->native || !state.resourceType || std::string(state.resourceType) != "PiPL") return nullptr;
+  try {
+    std::string entryName;
+    for (const PeResource& resource : module->resources) {
+      if (!IsType(resource, "PiPL") || !SameName(state.resourceName, resource.name)) continue;
+      if (const std::optional<PiPLFilter> filter = ReadPiPLFilter(resource.data)) entryName = filter->entryPoint;
+      break;
+    }
+    if (entryName.empty() || !InPlugInFolder(module->path)) return nullptr;
+    const std::lock_guard<std::mutex> hold(module->loading);
+    if (!module->loaded) module->loaded = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module->loaded) return nullptr;
+    return reinterpret_cast<KPIEntryPoint>(dlsym(module->loaded, entryName.c_str()));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }

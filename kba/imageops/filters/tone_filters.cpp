@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "kba/imageops/filters/filter_frame.h"
-#include "kba/imageops/filters/tone_tables.h"
+#include "kba/imageops/filters/tone_filters.h"
 #include "kba/kim_tone_filters.h"
+#include "kba/metadata/tone_tables.h"
 
 namespace {
 
@@ -121,12 +122,11 @@ void BrightnessContrast(HIMAGE source, HIMAGE destination, RECT rectangle, int b
     const BrightnessContrastParameters parameters{brightness / 127.0, contrast / 127.0};
     KimToneTables tables;
     if (pass->sixteenBit) {
-      tables.Build16(BrightnessContrastCurve, &parameters, bits / 16);
-      tables.Apply16(*pass);
+      KimToneTables::Build16(&tables, BrightnessContrastCurve, &parameters, bits / 16);
     } else {
-      tables.Build8(BrightnessContrastCurve, &parameters, bits / 8);
-      tables.Apply8(*pass);
+      KimToneTables::Build8(&tables, BrightnessContrastCurve, &parameters, bits / 8);
     }
+    KimApplyToneTables(source, destination, rectangle, &tables);
   });
 }
 
@@ -172,3 +172,13 @@ void AdjustLevels(HIMAGE source, HIMAGE destination, RECT rectangle, int inputBl
 }
 
 void KimFilterEngine(HIMAGE, HIMAGE, RECT, double) {}
+
+float BrightnessContrastCurve(const void* parameters, int channels, int channel, float x) {
+  if ((channels == 2 || channels == 4) && channel == channels - 1) return x;
+  const auto& p = *static_cast<const BrightnessContrastParameters*>(parameters);
+  const float g = static_cast<float>(p.brightness < 0 ? x * (1 + p.brightness) : x + (1 - x) * p.brightness);
+  const float h = std::max(g > 0.5f ? 1 - g : g, 0.0f);
+  const double power = p.contrast < 0 ? 1 + p.contrast : p.contrast == 1 ? 127 : 1 / (1 - p.contrast);
+  const float s = static_cast<float>(std::pow(2.0 * h, power) * 0.5);
+  return g > 0.5f ? 1 - s : s;
+}

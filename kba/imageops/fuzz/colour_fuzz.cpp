@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the white balance, the colour enhancement, the channel mixer, the ProPhoto-Lab
-// conversions, the vignetting corrections and the image blend with small pictures of every
+// conversions, the vignetting corrections, the image blend, the hue and saturation map, the colour
+// effects and the tone tools with small pictures of every
 // depth, pictures of other sizes as destinations, arbitrary rectangles (outside the pictures
-// too), temperatures, tints, picks, weights (not numbers too) and strengths, and progress that
-// stops. No call may touch memory outside an image.
+// too), temperatures, tints, picks, weights (not numbers too), strengths and key colours, and
+// progress that stops. No call may touch memory outside an image.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kba/imageops/fuzz/fuzz_input.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_channel_mixer.h"
+#include "kba/kim_colour_effects.h"
 #include "kba/kim_colour_temperature.h"
+#include "kba/kim_hue_saturation_map.h"
 #include "kba/kim_prophoto_lab.h"
+#include "kba/kim_tone_tools.h"
 #include "kba/kim_vignetting.h"
 
 namespace {
@@ -45,6 +50,45 @@ void Mixer(Input& in, HIMAGE source, HIMAGE target, int& answer) {
                         in.Rect(), Answer, &answer);
 }
 
+// Key colours of any ints, adjustments of any floats, in place or into the other picture.
+void HueSaturation(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  sHSMapEntry entries[4];
+  const int count = in.Between(0, 4);
+  for (sHSMapEntry& e : entries) {
+    e = {in.Between(-100, 155) * 2, in.Between(0, 255), in.Between(0, 255), 0, 0, 0, static_cast<float>(Weight(in) * 200),
+         static_cast<float>(Weight(in)), static_cast<float>(Weight(in))};
+  }
+  KimHueSatMap(source, in.Byte() & 1 ? source : target, entries, count, in.Byte() & 1, Answer, &answer);
+}
+
+// Shifts, strengths, stop lists (unordered, short, empty), limits and rectangles of any kind.
+void ColourEffects(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  const RECT r = in.Rect();
+  ColorBalance(source, target, r, in.Between(-300, 300), in.Between(-300, 300), in.Between(-300, 300), Answer, &answer);
+  Sepia(source, in.Byte() & 1 ? source : target, r, in.Between(-300, 300), Answer, &answer);
+  sGradientMapColorPos stops[4];
+  for (sGradientMapColorPos& stop : stops) stop = {static_cast<COLORREF>(in.Byte() * 0x10101u), in.Byte()};
+  const dsDynArray<sGradientMapColorPos> list{stops, in.Between(-1, 4)};
+  GradientMap(source, target, r, &list, Answer, &answer);
+  AlphaCompositeLimit(source, target, target, Weight(in));
+  AlphaCompositeLimit(source, target, source, in.Rect(), in.Rect(), in.Rect(), Weight(in));
+}
+
+int AnswerEx(void* answer, int, int, int) { return *static_cast<int*>(answer); }
+
+// Every deinterlace method (and unknown ones), thresholds, tables, grain cells and amounts.
+void ToneTools(Input& in, HIMAGE source, HIMAGE target, int& answer) {
+  KimImageRef(KIMDeinterlace(source, in.Between(-1, 6), in.Byte() & 1, in.Between(-1, 300), in.Byte() & 1, AnswerEx,
+                             &answer));
+  std::vector<BYTE> table(256);
+  for (BYTE& v : table) v = in.Byte();
+  KIMModifyImageUsingTables(source, target, in.Byte() & 1 ? table.data() : nullptr, table.data(), nullptr,
+                            in.Byte() & 1 ? table.data() : nullptr, AnswerEx, &answer);
+  KimImageRef(KIMModifyImageUsingTables(source, table.data(), nullptr, nullptr, nullptr, AnswerEx, &answer));
+  TransferLuminosity(source, target);
+  KimImageRef(KIMAddGrain(source, in.Between(-1, 50), in.Between(-300, 300), in.Byte() & 1, AnswerEx, &answer));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,5 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KimMixImages(source.Get(), target.Get(), Weight(in));
   KimAIPAntiVignetting(source.Get(), in.Between(-300, 300), Answer, &answer);
   KimAIPAntiVignettingCos4(target.Get(), in.Between(-300, 300), in.Between(-1, 300), Answer, &answer);
+  HueSaturation(in, source.Get(), target.Get(), answer);
+  ColourEffects(in, source.Get(), target.Get(), answer);
+  ToneTools(in, source.Get(), target.Get(), answer);
   return 0;
 }

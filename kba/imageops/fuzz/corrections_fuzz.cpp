@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the decolorize filters, the levels balance, the exposure corrections, the automatic
-// enhancement, sharpening, the unsharp and contrast masks, clarity, the image comparisons,
+// enhancement, the equalisations and contrast curves, sharpening, the unsharp and contrast masks, clarity, the image comparisons,
 // blow-outs and the packed image block with small pictures of every depth, arbitrary
 // rectangles (outside the pictures too), pictures of other sizes as destinations, arbitrary
 // gains, gammas, points, strengths, amounts (not numbers too) and modes, and progress that
@@ -17,6 +17,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_blowouts.h"
 #include "kba/kim_decolorize.h"
+#include "kba/kim_equalize.h"
 #include "kba/kim_exposure.h"
 #include "kba/kim_levels.h"
 #include "kba/kim_local_contrast.h"
@@ -75,6 +76,16 @@ void Enhancements(Input& in, HIMAGE image) {
   KimAIPAutoEnhance(image, in.Byte() & 1, nullptr, nullptr);
   KimAIPEnhanceExposureEx(image, in.Byte() & 1, in.Byte() & 1, in.Byte() & 1, in.Between(-10, 200),
                           in.Between(-2, 4), nullptr, nullptr);
+}
+
+void Equalisations(Input& in, HIMAGE image, HIMAGE other) {
+  KimAIPEqualizeHistogram(image, in.Byte() & 1, in.Byte() & 1, in.Between(-100, 300));
+  KimAIPEqualizeHistogramRGB(image, in.Between(-100, 300));
+  KimAIPxEqualizeHistogram(image, other, in.Byte() & 1);
+  KimAIPxEqualizeHistogram(image, image, in.Byte() & 1);
+  KimAIPIncreaseContrast(image, in.Byte() & 1, in.Byte() & 1, in.Between(-100, 300));
+  KimAIPDecreaseContrast(image, in.Byte() & 1, in.Byte() & 1, in.Between(-100, 300));
+  KimAIPMakeGrey24(other);
 }
 
 void Sharpening(Input& in, HIMAGE image, int& answer) {
@@ -148,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int answer = in.Byte() & 1 ? -1 : 0;
   const KimImageRef large(Picture(in, target.Get(), 40));
   Enhancements(in, large.Get());
+  Equalisations(in, large.Get(), target.Get());
   Sharpening(in, large.Get(), answer);
   const KimImageRef other(Picture(in, large.Get(), 40));
   LocalContrast(in, large.Get(), other.Get(), answer);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drives the artistic effects, the borders, the radial distortion and the Droste effect with
+// Drives the artistic effects, the borders, the radial distortion, the Droste effect and the
+// line, spin and zoom blurs with
 // small pictures of every depth, arbitrary rectangles, sizes, shifts, band widths, frames,
 // coefficients, ring settings and tone levels (not numbers too), destinations of other sizes or the source
 // itself, and progress that stops. No call may touch memory outside an image.
@@ -12,6 +13,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim_artistic_effects.h"
 #include "kba/kim_barrel.h"
+#include "kba/kim_blur.h"
 #include "kba/kim_borders.h"
 #include "kba/kim_droste.h"
 #include "kba/kim_tone_filters.h"
@@ -80,6 +82,16 @@ void ToneFilters(Input& in, HIMAGE source, HIMAGE target) {
   }
 }
 
+// Lengths, angles, amounts and centres of every kind, with or without a mask of any size.
+void PointBlurs(Input& in, HIMAGE source, HIMAGE target, HIMAGE mask) {
+  const int kind = 2 + in.Byte() % 3;
+  const HIMAGE weights = in.Byte() & 1 ? mask : 0;
+  const int highQuality = in.Byte() & 1;
+  const KimProgressCallback progress = in.Byte() & 1 ? StopSoon : nullptr;
+  KimAIPxBlur(source, weights, target, kind, Number(in), Number(in), highQuality, Number(in), Number(in), progress,
+              nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Distortions(in, source.Get(), target.Get(), mask.Get());
   ToneFilters(in, source.Get(), target.Get());
   ToneFilters(in, target.Get(), target.Get());
+  PointBlurs(in, source.Get(), target.Get(), mask.Get());
+  PointBlurs(in, target.Get(), target.Get(), mask.Get());
   return 0;
 }

@@ -20,8 +20,8 @@
 #include "kba/imageops/ipl/neighbourhood.h"
 #include "kba/imageops/ipl/real_fft.h"
 #include "kba/imageops/ipl/tone_curves.h"
-#include "kba/imageops/make_grey.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_equalize.h"
 
 namespace {
 

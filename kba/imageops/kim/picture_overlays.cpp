@@ -14,9 +14,9 @@
 #include "kba/imageops/kim/image_rotation.h"
 #include "kba/imageops/kim/transparent_blits.h"
 #include "kba/imageops/kim/true_color.h"
-#include "kba/imageops/make_grey.h"
 #include "kba/imageops/transparency.h"
 #include "kba/kim/image_object.h"
+#include "kba/kim_equalize.h"
 #include "kba/kim_settings.h"
 #include "kba/runtime/last_error.h"
 

@@ -65,11 +65,11 @@ TEST(KimAIPxBlur, BoxPassesReportAsTwoPhases) {
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 }
 
-// Null images and kinds without a blur here answer 0 and write nothing.
+// Null images and kinds the engine does not have answer 0 and write nothing.
 TEST(KimAIPxBlur, RefusesOtherKinds) {
   const KimImageRef picture(RandomPicture(10, 8, 24, 24)), out(KIMCreateImage(10, 8, 24));
   std::memset(KIMGetBits(out.Get()), 7, KIMSizeImage(out.Get()));
-  for (const int kind : {-1, 3, 4, 5}) EXPECT_EQ(Blur(picture.Get(), 0, out.Get(), kind, 3, 10, 0), 0) << kind;
+  for (const int kind : {-1, 5}) EXPECT_EQ(Blur(picture.Get(), 0, out.Get(), kind, 3, 10, 0), 0) << kind;
   EXPECT_EQ(Blur(0, 0, out.Get(), 1, 3, 0, 0), 0);
   EXPECT_EQ(Blur(picture.Get(), 0, 0, 0, 3, 0, 1), 0);
   EXPECT_EQ(Row(out.Get(), 3)[4], 7);

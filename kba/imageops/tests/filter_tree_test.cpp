@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "kba/imageops/tests/pe_test_files.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -194,6 +200,117 @@ TEST(FilterTree, FoldersAreScannedForPlugInFilesWithoutRunningThem) {
   EXPECT_EQ(KPIRemoveFilterDir(tree.get(), root.c_str()), S_OK);
   EXPECT_TRUE(Listing(*tree).empty());
   EXPECT_TRUE(tree->folders.empty());
+}
+
+std::string ItemText(HMENU menu, int position) {
+  wchar_t text[64] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+  return kp::WideToUtf8(text);
+}
+
+// Each item's text with its id, submenus' items indented after theirs.
+std::vector<std::string> Items(HMENU menu) {
+  std::vector<std::string> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const HMENU sub = GetSubMenu(menu, i);
+    items.push_back(ItemText(menu, i) + (sub ? "" : " " + std::to_string(static_cast<int>(GetMenuItemID(menu, i)))));
+    if (!sub) continue;
+    for (const std::string& item : Items(sub)) items.push_back("  " + item);
+  }
+  return items;
+}
+
+// The categories land at the menu's end as it was, ascending, each with its filters ascending;
+// ids run over the filters in list order (descending) and the construction stops at the last id.
+// A second menu gives fresh ids: filters it leaves out keep none.
+TEST(FilterMenu, CategoriesAndFiltersWithTheirIds) {
+  const Tree tree = NewTree();
+  AddTreeFilter(*tree, "Blur", {"Soft", "/p/a.8bf", 0});
+  AddTreeFilter(*tree, "Blur", {"Deep", "/p/a.8bf", 1});
+  AddTreeFilter(*tree, "Art", {"Paint", "/p/b.8bf", 0});
+  AddTreeFilter(*tree, "Art", {"Ink", "/p/b.8bf", 1});
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 7, L"Repeat");
+  ASSERT_EQ(KPICreateFilterMenu(tree.get(), menu, 1000, 1002), S_OK);
+  EXPECT_EQ(Items(menu),
+            (std::vector<std::string>{"Repeat 7", "Art", "  Paint 1002", "Blur", "  Deep 1001", "  Soft 1000"}));
+  DestroyMenu(menu);
+
+  const HMENU again = CreatePopupMenu();
+  ASSERT_EQ(KPICreateFilterMenu(tree.get(), again, 1, 2), S_OK);
+  EXPECT_EQ(Items(again), (std::vector<std::string>{"Blur", "  Deep 2", "  Soft 1"}));
+  KPIPlugInState* state = reinterpret_cast<KPIPlugInState*>(1);
+  EXPECT_EQ(KPIMenuOpenPlugIn(tree.get(), 1002, &state), E_FAIL);
+  EXPECT_EQ(state, nullptr);
+  DestroyMenu(again);
+  EXPECT_EQ(KPICreateFilterMenu(nullptr, again, 1, 2), E_INVALIDARG);
+  EXPECT_EQ(KPICreateFilterMenu(tree.get(), nullptr, 1, 2), E_INVALIDARG);
+}
+
+std::string Pascal(const uint8_t* data) { return data ? std::string(reinterpret_cast<const char*>(data + 1), data[0]) : ""; }
+
+// A menu item opens its plug-in standing on its filter: the scanned native test plug-in, each
+// filter by its id. A file gone since the scan gives the opening's error and no state.
+TEST(FilterMenu, AnItemOpensItsPlugInOnItsFilter) {
+  const auto dir = kelvo::test::MakeTempDir("filter_menu");
+  std::filesystem::copy_file(KELVO_TEST_FILTERS, dir / "test_filters.8bf");
+  const Tree tree = NewTree();
+  ASSERT_EQ(KPIAppendFilterDir(tree.get(), dir.c_str()), S_OK);
+  const HMENU menu = CreatePopupMenu();
+  ASSERT_EQ(KPICreateFilterMenu(tree.get(), menu, 100, 200), S_OK);
+  const HMENU tests = GetSubMenu(menu, 0);
+  ASSERT_EQ(GetMenuItemCount(tests), 10);
+  for (int i = 0; i < GetMenuItemCount(tests); ++i) {
+    KPIPlugInState* state = nullptr;
+    ASSERT_EQ(KPIMenuOpenPlugIn(tree.get(), static_cast<int>(GetMenuItemID(tests, i)), &state), S_OK);
+    EXPECT_EQ(Pascal(state->name), ItemText(tests, i));
+    KPIClosePlugIn(state);
+  }
+  std::filesystem::remove(dir / "test_filters.8bf");
+  KPIPlugInState* state = nullptr;
+  EXPECT_EQ(KPIMenuOpenPlugIn(tree.get(), static_cast<int>(GetMenuItemID(tests, 0)), &state), E_FAIL);
+  EXPECT_EQ(state, nullptr);
+  EXPECT_EQ(KPIMenuOpenPlugIn(tree.get(), 99, &state), E_FAIL);
+  EXPECT_EQ(KPIMenuOpenPlugIn(nullptr, 100, &state), E_INVALIDARG);
+  EXPECT_EQ(KPIMenuOpenPlugIn(tree.get(), 100, nullptr), E_INVALIDARG);
+  DestroyMenu(menu);
+}
+
+std::vector<std::string> ListTexts(HWND list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+    wchar_t text[300] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    texts.push_back(kp::WideToUtf8(text));
+  }
+  return texts;
+}
+
+// The list box shows the folders in the order they were added, replacing what it held; a tree
+// written and read back holds them the other way round, and so shows them.
+TEST(FilterMenu, TheListBoxShowsTheFolders) {
+  kp::ui::null_host::Scope host;
+  kp::ui::RegisterStandardControlClasses();
+  const HWND list =
+      CreateWindowExW(0, L"ListBox", nullptr, WS_POPUP | LBS_HASSTRINGS, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"old"));
+  const auto a = kelvo::test::MakeTempDir("folder_a"), b = kelvo::test::MakeTempDir("folder_b");
+  const Tree tree = NewTree();
+  ASSERT_EQ(KPIAppendFilterDir(tree.get(), a.c_str()), S_OK);
+  ASSERT_EQ(KPIAppendFilterDir(tree.get(), b.c_str()), S_OK);
+  ASSERT_EQ(KPISetLBDir(tree.get(), list), S_OK);
+  EXPECT_EQ(ListTexts(list), (std::vector<std::string>{a.string(), b.string()}));
+
+  const auto file = kelvo::test::MakeTempDir("folder_tree") / "filters.tree";
+  ASSERT_EQ(KPIWriteFilterTree(tree.get(), file.c_str()), S_OK);
+  const Tree read = NewTree();
+  ASSERT_EQ(KPIReadFilterTree(read.get(), file.c_str()), S_OK);
+  ASSERT_EQ(KPISetLBDir(read.get(), list), S_OK);
+  EXPECT_EQ(ListTexts(list), (std::vector<std::string>{b.string(), a.string()}));
+  EXPECT_EQ(KPISetLBDir(nullptr, list), E_INVALIDARG);
+  EXPECT_EQ(KPISetLBDir(read.get(), nullptr), E_INVALIDARG);
+  DestroyWindow(list);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace {
 
 using imageops_test::RandomPicture;
+using imageops_test::StoredSample;
 
 // (column, stored row) offsets of the forward points of a line; the backward points mirror them.
 using Points = std::vector<std::pair<int, int>>;
@@ -25,14 +26,6 @@ using Points = std::vector<std::pair<int, int>>;
 int Motion(HIMAGE source, HIMAGE mask, HIMAGE destination, double length, double angle,
            KimProgressCallback progress = nullptr, void* user = nullptr) {
   return KimAIPxBlur(source, mask, destination, 2, length, angle, 0, 0.5, 0.5, progress, user);
-}
-
-// Sample c of pixel (x, y), y counted in stored rows, for 8- and 16-bit samples alike.
-int StoredSample(HIMAGE image, int x, int y, int c) {
-  const int channels = KIMbpp(image) % 3 == 0 ? 3 : 1;
-  const BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
-  if (KIMbpp(image) >= 16 && KIMbpp(image) != 24) return reinterpret_cast<const uint16_t*>(row)[x * channels + c];
-  return row[x * channels + c];
 }
 
 // The blur written out by its definition: the mean over the pixel and the line's points inside
@@ -47,19 +40,7 @@ int Expected(HIMAGE source, HIMAGE mask, const Points& forward, int x, int y, in
       if (px >= 0 && px < width && py >= 0 && py < height) used.emplace_back(px, py);
     }
   }
-  if (!mask) {
-    long long sum = 0;
-    for (const auto& [px, py] : used) sum += StoredSample(source, px, py, c);
-    return static_cast<int>(sum / static_cast<long long>(used.size()));
-  }
-  if (StoredSample(mask, x, y, 0) == 0) return StoredSample(source, x, y, c);
-  double sum = 0, weights = 0;
-  for (const auto& [px, py] : used) {
-    const double w = StoredSample(mask, px, py, 0) / 255.0;
-    sum += w * StoredSample(source, px, py, c);
-    weights += w;
-  }
-  return static_cast<int>(std::nearbyint(sum / weights));
+  return imageops_test::MeanOfPoints(source, mask, used, c);
 }
 
 void ExpectLine(HIMAGE source, HIMAGE mask, HIMAGE blurred, const Points& forward) {
@@ -213,6 +194,11 @@ struct Heard {
   int answer = 0;
 };
 
+// A line of 2 at 90 degrees, a spin of 10 degrees or a zoom of 10 about the middle.
+int Blur(int kind, HIMAGE source, HIMAGE destination, KimProgressCallback progress, void* user) {
+  return KimAIPxBlur(source, 0, destination, kind, kind == 2 ? 2 : 10, 90, 0, 0.5, 0.5, progress, user);
+}
+
 int Listen(int done, int total, void* user) {
   Heard& heard = *static_cast<Heard*>(user);
   const std::lock_guard<std::mutex> hold(heard.lock);
@@ -223,12 +209,12 @@ int Listen(int done, int total, void* user) {
 // Progress hears every 64th row begun out of the height; a negative answer stops further rows,
 // which keep their content, and the call answers 0. On one thread a stop at the first row leaves
 // every row as it was.
-TEST(MotionBlur, ReportsRowsAndStops) {
+void ReportsRowsAndStops(int kind) {
   const int height = 1000;
   const KimImageRef picture(RandomPicture(16, height, 8, 70)), full(KIMCreateImage(16, height, 8));
   const KimImageRef stopped(KIMCreateImage(16, height, 8));
   Heard heard;
-  ASSERT_EQ(Motion(picture.Get(), 0, full.Get(), 2, 90, Listen, &heard), 1);
+  ASSERT_EQ(Blur(kind, picture.Get(), full.Get(), Listen, &heard), 1);
   std::set<std::pair<int, int>> every_64th;
   for (int done = 0; done < height; done += 64) every_64th.emplace(done, height);
   EXPECT_EQ(heard.calls, every_64th);
@@ -241,7 +227,7 @@ TEST(MotionBlur, ReportsRowsAndStops) {
     std::memset(KIMGetBits(stopped.Get()), 7, KIMSizeImage(stopped.Get()));
     const int before = omp_get_max_threads();
     omp_set_num_threads(threads);
-    EXPECT_EQ(Motion(picture.Get(), 0, stopped.Get(), 2, 90, Listen, &stop), 0);
+    EXPECT_EQ(Blur(kind, picture.Get(), stopped.Get(), Listen, &stop), 0);
     omp_set_num_threads(before);
     int written = 0;
     for (int y = 0; y < height; ++y) {
@@ -252,7 +238,17 @@ TEST(MotionBlur, ReportsRowsAndStops) {
       written += done;
     }
     EXPECT_LT(written, height);
-    if (threads == 1) EXPECT_EQ(written, 0);
+    if (threads == 1) {
+      EXPECT_EQ(written, 0);
+    }
+  }
+}
+
+// The spin and zoom blurs share the motion blur's rows.
+TEST(MotionBlur, ReportsRowsAndStops) {
+  for (const int kind : {2, 3, 4}) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    ReportsRowsAndStops(kind);
   }
 }
 

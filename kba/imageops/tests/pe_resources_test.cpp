@@ -113,4 +113,26 @@ TEST(PeResources, DamagedInputIsBoundedOrRefused) {
   EXPECT_EQ(ReadPeResources(PeFile({}))->size(), 0u);
 }
 
+// The native test plug-in's section lists its filters as PiPL resources with integer names; the
+// file cut short anywhere, or with its section headers pointing past the end, gives fewer or
+// none, and a PE file or a 32-bit ELF file gives none.
+TEST(PeResources, NativeModulesListTheirSection) {
+  const std::string file = kelvo::test::ReadFileBytes(KELVO_TEST_FILTERS);
+  const std::vector<uint8_t> bytes(file.begin(), file.end());
+  const auto resources = ReadElfResources(bytes);
+  ASSERT_TRUE(resources);
+  ASSERT_EQ(resources->size(), 10u);
+  EXPECT_EQ((*resources)[0].type.text, "PiPL");
+  EXPECT_EQ((*resources)[6].name.id, 16006);
+  EXPECT_EQ(ReadPiPLFilter((*resources)[1].data)->name, "Tiles");
+  for (size_t length = 0; length < bytes.size(); length += 97) {
+    const auto cut = ReadElfResources(std::span<const uint8_t>(bytes.data(), length));
+    EXPECT_TRUE(!cut || cut->size() <= 10u) << length;
+  }
+  std::vector<uint8_t> thirtyTwo = bytes;
+  thirtyTwo[4] = 1;
+  EXPECT_FALSE(ReadElfResources(thirtyTwo));
+  EXPECT_FALSE(ReadElfResources(PeFile({})));
+}
+
 }  // namespace

@@ -7,11 +7,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kba/kim.h"
@@ -39,6 +42,34 @@ inline int Sample(HIMAGE image, int x, int y, int c) {
   return KIMbpp(image) == 8 ? Row(image, y)[x] : Row(image, y)[3 * x + 2 - c];
 }
 
+// Sample c of pixel (x, y), y counted in stored rows, for 8- and 16-bit samples alike.
+inline int StoredSample(HIMAGE image, int x, int y, int c) {
+  const int channels = KIMbpp(image) % 3 == 0 ? 3 : 1;
+  const BYTE* row = KIMGetBits(image) + static_cast<size_t>(y) * KIMGetScanBytes(image);
+  if (KIMbpp(image) >= 16 && KIMbpp(image) != 24) return reinterpret_cast<const uint16_t*>(row)[x * channels + c];
+  return row[x * channels + c];
+}
+
+// Channel c's mean over the points `used` (the pixel itself first, all inside the picture): the
+// sum over the count, truncated; under a mask weighted by value / 255 and rounded to nearest
+// even, a pixel under 0 keeping its value.
+inline int MeanOfPoints(HIMAGE source, HIMAGE mask, const std::vector<std::pair<int, int>>& used, int c) {
+  const auto [x, y] = used.front();
+  if (!mask) {
+    long long sum = 0;
+    for (const auto& [px, py] : used) sum += StoredSample(source, px, py, c);
+    return static_cast<int>(sum / static_cast<long long>(used.size()));
+  }
+  if (StoredSample(mask, x, y, 0) == 0) return StoredSample(source, x, y, c);
+  double sum = 0, weights = 0;
+  for (const auto& [px, py] : used) {
+    const double w = StoredSample(mask, px, py, 0) / 255.0;
+    sum += w * StoredSample(source, px, py, c);
+    weights += w;
+  }
+  return static_cast<int>(std::nearbyint(sum / weights));
+}
+
 // A picture of random bytes (8 bits: with the grey ramp), the same for the same seed.
 inline HIMAGE RandomPicture(int width, int height, int bits, unsigned seed) {
   const HIMAGE image = KIMCreateImage(width, height, bits);
@@ -46,6 +77,13 @@ inline HIMAGE RandomPicture(int width, int height, int bits, unsigned seed) {
   std::mt19937 random(seed);
   for (DWORD i = 0; i < KIMSizeImage(image); ++i) KIMGetBits(image)[i] = static_cast<BYTE>(random());
   return image;
+}
+
+// A new image with the pixels (and row padding) of `image`, without its other fields.
+inline HIMAGE CopyPixels(HIMAGE image) {
+  const HIMAGE copy = KIMCreateImage(KIMWidth(image), KIMHeight(image), KIMbpp(image));
+  std::memcpy(KIMGetBits(copy), KIMGetBits(image), KIMSizeImage(image));
+  return copy;
 }
 
 inline void WritePicture(HIMAGE image, const std::filesystem::path& path) {

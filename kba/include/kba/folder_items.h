@@ -27,6 +27,8 @@ inline constexpr IID IID_IKdaItem = {0x49AB0D42, 0xCB7D, 0x41CD, {0x9E, 0x87, 0x
 inline constexpr IID IID_IKdaFolder = {0xECB67387, 0x86E7, 0x43F4, {0xBF, 0x5C, 0x55, 0x0F, 0xD5, 0x93, 0x9A, 0xD7}};
 inline constexpr IID IID_IKdaFolderEnum = {
     0x1CDFE944, 0x7E23, 0x44D9, {0xAB, 0xB6, 0xA3, 0x22, 0x06, 0x44, 0xBC, 0xF3}};
+inline constexpr IID IID_IKluItemRuntimeInfoSource = {
+    0x17175293, 0x2B48, 0x43DB, {0x9A, 0x25, 0x8C, 0xB0, 0xDA, 0xBC, 0xD3, 0xF6}};
 
 // Status codes of the folder model.
 constexpr HRESULT KDA_E_NO_REAL_FILE = static_cast<HRESULT>(0xE0000484);
@@ -66,6 +68,17 @@ constexpr int32_t KDA_KIND_FILE = 1;
 constexpr int32_t KDA_KIND_FOLDER = 2;
 
 struct IKdaItem;
+
+// Values that a query result attaches to the items made for it; items ask it before they
+// answer a detail value themselves. GetInfo: S_OK with the value (its size alone when the
+// buffer is null), S_FALSE when it has no value for the id, or an error. With `allowPending`
+// a value that takes a lookup may answer E_PENDING and be ready when asked again.
+struct IKluItemRuntimeInfoSource : IUnknown {
+  virtual HRESULT GetInfo(void* buffer, InfoItemDetails* details, int32_t allowPending) = 0;
+
+ protected:
+  ~IKluItemRuntimeInfoSource() = default;
+};
 
 // A persistent location. Persistence: GetClassID, IsDirty, Load, Save, GetSizeMax.
 struct IKluPath : IPersistStream {
@@ -221,6 +234,10 @@ struct IKdaFolderEnum : IUnknown {
 // A file-system path for a path string (one trailing separator dropped unless it is a root).
 // E_INVALIDARG for a null out pointer or a null or empty path.
 extern "C" KBA_API HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out);
+// The same, with a run-time information source (or null) handed to every item the path
+// creates; the path holds one reference on it.
+extern "C" KBA_API HRESULT KluCreateShellPathWithInfo(const wchar_t* path, IKluItemRuntimeInfoSource* info,
+                                                      IKluPath** out);
 // A file-system path for an item identifier list: with `copy` 0 the path takes the list over
 // (keeping or freeing it), else the caller keeps it. E_INVALIDARG for a null out pointer,
 // E_OUTOFMEMORY for a null list or without memory.

@@ -12,8 +12,10 @@
 // with `option` nonzero and no mask the true Gaussian of sigma `first`. Kind 1: one box pass of
 // radius trunc(first) over the channels trunc(second) selects (4 channel 0, 2 channel 1, 1
 // channel 2, 0 all). Kind 2: the motion blur along a line of trunc(first) pixels each way at
-// `second` degrees. Kinds 3 and 4 (spin, zoom) are not available and answer 0, as any other
-// kind. 1 done, 0 refused, failed or stopped by a negative progress answer.
+// `second` degrees. Kind 3: the spin blur over an arc of `first` degrees, kind 4: the zoom blur of
+// `first` percent, both about the centre at (centreColumn × width, centreRow × height) in memory
+// rows, with `option` nonzero for high quality. Any other kind answers 0. 1 done, 0 refused,
+// failed or stopped by a negative progress answer.
 extern "C" KBA_API int KimAIPxBlur(HIMAGE source, HIMAGE mask, HIMAGE destination, int kind, double first,
                                    double second, int option, double centreColumn, double centreRow,
                                    KimProgressCallback progress, void* user);

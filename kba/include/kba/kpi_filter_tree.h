@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter tree: a catalogue of plug-in filters sorted by category, with the folders they were
 // found in, saved to and loaded from a small text file of its own so that the folders need not
-// be scanned on every start. Strings are narrow (ANSI) and every export answers an HRESULT.
+// be scanned on every start, and turned into a menu of the filters and a list of the folders.
+// Strings are narrow (UTF-8 here) and every export answers an HRESULT.
 #pragma once
 
 #include "kba/export.h"
@@ -9,6 +10,7 @@
 #include "platform/win/types.h"
 
 struct KPIFilterTree;
+struct KPIPlugInState;
 
 // S_OK with a new empty tree; E_INVALIDARG for null; E_OUTOFMEMORY.
 extern "C" KBA_API HRESULT KPICreateMenuTree(KPIFilterTree** tree);
@@ -39,3 +41,16 @@ extern "C" KBA_API HRESULT KPIAppendFilterDir(KPIFilterTree* tree, const char* f
 extern "C" KBA_API HRESULT KPIRemoveFilterDir(KPIFilterTree* tree, const char* folder);
 // S_OK after dropping every filter and scanning every listed folder again. E_INVALIDARG for null.
 extern "C" KBA_API HRESULT KPIRescanFilters(KPIFilterTree* tree);
+
+// Adds one popup per category, named after it, at the menu's end as it was (so the categories
+// show in ascending order), each listing its filters in ascending order with menu ids from
+// `firstId` on, in list order; the construction stops once the next id would pass `lastId`.
+// Filters left without an item have no id. S_OK; E_INVALIDARG for a null tree or menu.
+extern "C" KBA_API HRESULT KPICreateFilterMenu(KPIFilterTree* tree, HMENU menu, int firstId, unsigned lastId);
+// Opens the plug-in of the filter with that menu id and walks it to the filter: the answer of
+// the last KPIEnumFilter (S_OK: the filter is current in `*state`); the error of KPIOpenPlugIn or
+// of the walk, with `*state` null; E_FAIL when no filter has this id; E_INVALIDARG for null.
+extern "C" KBA_API HRESULT KPIMenuOpenPlugIn(KPIFilterTree* tree, int id, KPIPlugInState** state);
+// Empties the list box and inserts every folder at the top in list order, so that it shows the
+// folders in the order they were added. S_OK; E_INVALIDARG for a null tree or list box.
+extern "C" KBA_API HRESULT KPISetLBDir(KPIFilterTree* tree, HWND listBox);

@@ -12,6 +12,7 @@
 
 #include "kba/folder_filter.h"
 #include "kba/media/media_context.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/win/clock.h"
 #include "platform/win/errors.h"
@@ -213,22 +214,19 @@ TEST(FilterStd, ExtraPropertiesKeepOneValueANameAndOutliveReset) {
   EXPECT_EQ(filter->GetExtraProperty(L"scope", &value), S_FALSE);
 }
 
-TEST(FilterStd, FilterHoldsOneReferenceOnItsContext) {
-  ASSERT_EQ(KdaInit(), 1);
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  ASSERT_NE(context, nullptr);
-  IKdaFilter* filter = KdaCreateFilter(context);
-  EXPECT_EQ(KdaContextAddRef(context), 3u);
-  KdaContextRelease(context);
+class FilterStdOnContext : public StartedMedia {};
+
+TEST_F(FilterStdOnContext, FilterHoldsOneReferenceOnItsContext) {
+  IKdaFilter* filter = KdaCreateFilter(context_);
+  EXPECT_EQ(KdaContextAddRef(context_), 3u);
+  KdaContextRelease(context_);
   EXPECT_EQ(filter->AttachContext(nullptr), S_OK);
-  EXPECT_EQ(KdaContextAddRef(context), 2u);
-  KdaContextRelease(context);
-  filter->AttachContext(context);
+  EXPECT_EQ(KdaContextAddRef(context_), 2u);
+  KdaContextRelease(context_);
+  filter->AttachContext(context_);
   filter->Release();
-  EXPECT_EQ(KdaContextAddRef(context), 2u);
-  KdaContextRelease(context);
-  KdaContextRelease(context);
-  KdaDone();
+  EXPECT_EQ(KdaContextAddRef(context_), 2u);
+  KdaContextRelease(context_);
 }
 
 TEST(FilterStd, DatabaseLiteralsOfDatesAndPatterns) {

@@ -15,6 +15,7 @@
 #include "kba/media/clipboard_formats.h"
 #include "kba/media/folder_handles.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
@@ -30,16 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FolderApi : public ::testing::Test {
+class FolderApi : public StartedMedia {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-  }
   void TearDown() override {
     KdaFolderClose(folder_);
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   // Opens a folder and lists it once.
@@ -64,7 +60,6 @@ class FolderApi : public ::testing::Test {
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("folder_api");
-  tagKdaContext* context_ = nullptr;
   IUnknown* folder_ = nullptr;
 };
 

@@ -18,7 +18,9 @@
 #include "kba/media/shell_path.h"
 #include "kba/media/zombie_path.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
+#include "kba/runtime/components/orv_unknown.h"
 #include "platform/com/stream.h"
 #include "platform/shell/file_info.h"
 #include "platform/shell/namespace.h"
@@ -83,6 +85,22 @@ kp::ComPtr<IStream> StreamOf(const std::string& bytes) {
   *stream.Put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
   return stream;
 }
+
+// A run-time information source that answers one id with an integer and another with an error,
+// and records the allow-pending flag it was asked with.
+class TestInfoSource : public COrvUnknown<IKluItemRuntimeInfoSource, IID_IKluItemRuntimeInfoSource> {
+ public:
+  HRESULT GetInfo(void*, InfoItemDetails* details, int32_t allowPending) override {
+    asked_pending = allowPending;
+    if (details->id == 178) {
+      details->type = kInfoTypeInteger;
+      details->value.integer = 42;
+      return S_OK;
+    }
+    return details->id == 177 ? E_PENDING : S_FALSE;
+  }
+  int32_t asked_pending = -1;
+};
 
 kp::ComPtr<IKdaItem> ItemOf(tagKdaContext* context, const fs::path& path) {
   kp::ComPtr<IKdaItem> item;
@@ -255,19 +273,13 @@ TEST(ShellPath, ShellFoldersSaveTheirLists) {
   EXPECT_EQ(max.QuadPart, 10u);
 }
 
-class ShellPathBinding : public ::testing::Test {
+class ShellPathBinding : public StartedMedia {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
-  }
   void TearDown() override {
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   const fs::path dir_ = kelvo::test::MakeTempDir("shell_path_binding");
-  tagKdaContext* context_ = nullptr;
 };
 
 TEST_F(ShellPathBinding, MissingFolderAsksTheJournalToCheckItsHighestMissingBranch) {
@@ -448,6 +460,37 @@ TEST_F(Items, DateValuesComeFromTheMetadataInOrder) {
   EXPECT_EQ(item->GetFileTimes(&date, &changed), S_OK);
   EXPECT_EQ(date.dwLowDateTime, 0u);  // no item date: left 0
   EXPECT_EQ(changed.dwLowDateTime, modified.dwLowDateTime);
+}
+
+// A path made with a run-time information source hands it to the items it makes: they ask it
+// first, and answer themselves only where it has nothing; clones go without it.
+TEST_F(Items, InfoSourceOfThePathAnswersFirst) {
+  const fs::path photo = dir_ / "photo.jpg";
+  kelvo::test::WriteFileBytes(photo, "");
+  const auto source = Own(new TestInfoSource());
+  kp::ComPtr<IKluPath> path;
+  EXPECT_EQ(KluCreateShellPathWithInfo(L"", source.Get(), path.Put()), E_INVALIDARG);
+  ASSERT_EQ(KluCreateShellPathWithInfo(Wide(photo).c_str(), source.Get(), path.Put()), S_OK);
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(path->CreateItem(context_, item.Put(), KDA_ITEM_OPTIONS_FOLDER, nullptr), S_OK);
+  path = nullptr;  // the item holds the source itself
+
+  InfoItemDetails details{};
+  details.id = 178;
+  EXPECT_EQ(item->GetDetailValue(nullptr, &details), S_OK);
+  EXPECT_EQ(details.value.integer, 42);
+  EXPECT_EQ(source->asked_pending, 0);
+  details.id = 177;
+  EXPECT_EQ(item->GetOwnDetailValue(nullptr, &details, 1), E_PENDING);
+  EXPECT_EQ(source->asked_pending, 1);
+  details.id = KDA_DETAIL_MODIFIED;  // the source has nothing: the item answers
+  EXPECT_EQ(item->GetDetailValue(nullptr, &details), S_OK);
+  EXPECT_EQ(details.type, kInfoTypeFileTime);
+
+  kp::ComPtr<IKdaItem> clone;
+  ASSERT_EQ(item->Clone(clone.Put()), S_OK);
+  details.id = 178;
+  EXPECT_NE(clone->GetDetailValue(nullptr, &details), S_OK);
 }
 
 TEST_F(Items, FileItemKnowsItsFile) {

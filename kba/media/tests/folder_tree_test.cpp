@@ -13,6 +13,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "platform/win/text.h"
@@ -31,17 +32,15 @@ struct Codes {
   int Count(int32_t code) const { return static_cast<int>(std::count(seen.begin(), seen.end(), code)); }
 };
 
-class MasterTree : public ::testing::Test {
+class MasterTree : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     listener_ = KdaNotifyCreateFromCallback(context_, &Codes::Callback, &codes_);
   }
   void TearDown() override {
     KdaNotifyClose(listener_);
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   kp::ComPtr<IKluPath> PathOf(const fs::path& path) {
@@ -51,7 +50,6 @@ class MasterTree : public ::testing::Test {
   }
 
   const fs::path dir_ = kelvo::test::MakeTempDir("master_tree");
-  tagKdaContext* context_ = nullptr;
   KdaNotify* listener_ = nullptr;
   Codes codes_;
 };

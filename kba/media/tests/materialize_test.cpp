@@ -11,6 +11,7 @@
 
 #include "kba/materialize.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -30,11 +31,10 @@ struct Progress {
   }
 };
 
-class Materialize : public ::testing::Test {
+class Materialize : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     for (const char* name : {"a.jpg", "b.jpg", "trip/c.jpg", "trip/d.jpg", "trip/deep/e.jpg"}) {
       fs::create_directories((source_ / name).parent_path());
       kelvo::test::WriteFileBytes(source_ / name, name);
@@ -52,8 +52,7 @@ class Materialize : public ::testing::Test {
   void TearDown() override {
     materialize_.Reset();
     folder_.Reset();
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   KDAITEM Find(const char* name) {
@@ -70,7 +69,6 @@ class Materialize : public ::testing::Test {
 
   const fs::path source_ = kelvo::test::MakeTempDir("source");
   const fs::path target_ = kelvo::test::MakeTempDir("target") / "restored";
-  tagKdaContext* context_ = nullptr;
   kp::ComPtr<IKdaFolder> folder_;
   kp::ComPtr<IKdaMaterialize> materialize_;
 };

@@ -6,33 +6,35 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "kba/cache_manager.h"
 #include "kba/catalog/catalogue_index.h"
 #include "kba/media/preview_settings.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_context.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// A started media layer and one main context of the test's thread.
-class MediaContext : public ::testing::Test {
+// A started media layer and one main context of the test's thread; closing it at the end must
+// free it, so no test leaves a reference behind.
+class MediaContext : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     ASSERT_NE(context_, nullptr);
   }
   void TearDown() override {
-    if (context_) {
-      EXPECT_EQ(KdaContextClose(context_), 1);
-    }
-    KdaDone();
+    if (context_) EXPECT_EQ(KdaContextClose(std::exchange(context_, nullptr)), 1);
+    StartedMedia::TearDown();
   }
-  tagKdaContext* context_ = nullptr;
 };
 
-TEST(MediaLayer, StartsOnceAndStopsWithTheLastDone) {
+// The media layer alone, started and stopped by each test over the started library.
+class MediaLayer : public StartedLibrary {};
+
+TEST_F(MediaLayer, StartsOnceAndStopsWithTheLastDone) {
   ASSERT_EQ(KdaInit(), 1);
   EXPECT_NE(KdaMainThreadId(), 0u);
   EXPECT_EQ(KdaInit(), 2);

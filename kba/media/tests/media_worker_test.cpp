@@ -10,6 +10,7 @@
 
 #include "kba/media/media_context.h"
 #include "kba/media/notify.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
 #include "kba/thread_calls.h"
@@ -68,18 +69,16 @@ void Complete(tagKdaContext*, KdaOperation* operation, void* data) {
   delete request;
 }
 
-class MediaWorker : public ::testing::Test {
+class MediaWorker : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     notify_ = KdaNotifyCreateFromCallback(context_, Listen, &received_);
     ASSERT_NE(notify_, nullptr);
   }
   void TearDown() override {
     if (notify_) KdaNotifyClose(notify_);
-    KdaContextClose(context_);
-    if (started_) KdaDone();
+    StartedMedia::TearDown();
   }
   KdaOperation* Submit(int id, int priority, int busyTimes = 0, HANDLE started = nullptr, DWORD* worker = nullptr) {
     auto* request = new TestRequest{id, busyTimes, &served_, started, worker};
@@ -93,16 +92,10 @@ class MediaWorker : public ::testing::Test {
     }
     ASSERT_EQ(received_.codes.size(), count);
   }
-  void Stop() {
-    KdaDone();
-    started_ = false;
-  }
 
-  tagKdaContext* context_ = nullptr;
   KdaNotify* notify_ = nullptr;
   Received received_;
   std::vector<int> served_;
-  bool started_ = true;
 };
 
 TEST_F(MediaWorker, PostedImageArrivesAsAThumbnailAtTheNextDispatch) {
@@ -217,7 +210,7 @@ TEST_F(MediaWorker, StoppingAbandonsQueuedRequests) {
   KdaOperation* cancelled = Submit(2, 1);
   Submit(3, 1);
   KdaNotifyCancelOperation(cancelled);
-  Stop();
+  KdaDone();  // the fixture's own stop then finds the layer stopped and does nothing
   EXPECT_EQ(received_.codes, (std::vector<int32_t>{KDA_EVENT_ABANDONED, KDA_EVENT_ABANDONED}));
   EXPECT_TRUE(served_.empty());
 }

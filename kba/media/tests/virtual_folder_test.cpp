@@ -17,6 +17,7 @@
 #include "kba/media/notify.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/tests/journal_listener.h"
+#include "kba/media/tests/started_media.h"
 #include "kba/media/virtual_folder.h"
 #include "kba/media_context.h"
 #include "kba/runtime/cross_thread_calls.h"
@@ -70,18 +71,16 @@ struct Recorder {
   std::vector<std::string> Take() { return std::exchange(events, {}); }
 };
 
-class VirtualFolder : public ::testing::Test {
+class VirtualFolder : public StartedMedia {
  protected:
   void SetUp() override {
-    ASSERT_EQ(KdaInit(), 1);
-    context_ = KdaContextCreate_V6W(0, 0);
+    StartedMedia::SetUp();
     sink_ = KdaNotifyCreateFromCallback(context_, &Recorder::Callback, &recorder_);
   }
   void TearDown() override {
     folder_.Reset();
     KdaNotifyClose(sink_);
-    KdaContextClose(context_);
-    KdaDone();
+    StartedMedia::TearDown();
     fs::remove(kelvo::test::JournalPath());
   }
   // Opens the folder of `dir_`, advised to the recorder and listed once.
@@ -118,7 +117,6 @@ class VirtualFolder : public ::testing::Test {
 
   const fs::path dir_ = kelvo::test::MakeTempDir("virtual_folder");
   const fs::path cache_ = kelvo::test::MakeTempDir("virtual_folder_cache");
-  tagKdaContext* context_ = nullptr;
   KdaNotify* sink_ = nullptr;
   Recorder recorder_;
   kp::ComPtr<IKdaFolder> folder_;
@@ -423,11 +421,17 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
             S_OK);
   SavePicture(dir_ / "a.jpg", 320, 240);
   SavePicture(dir_ / "b.jpg", 200, 300);
+  // Stored landscape, tagged by exiftool as turned a quarter clockwise: its thumbnail stands.
+  SavePicture(dir_ / "c.jpg", 320, 240);
+  const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-n",
+                                                                     "-Orientation=6", (dir_ / "c.jpg").string()});
+  ASSERT_EQ(tagged.exit_code, 0) << tagged.err;
   Touch("notes.txt", "not a picture");
   Open();
   recorder_.Take();
   const KDAITEM a = Find("a.jpg");
   const KDAITEM b = Find("b.jpg");
+  const KDAITEM c = Find("c.jpg");
   HIMAGE thumbnail = 0;
   EXPECT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_FALSE);
   // Cache only: nothing is cached yet, so the item stays not visible.
@@ -436,6 +440,7 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->SetItemVisible(a, TRUE, FALSE), S_OK);
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_OK);
   EXPECT_EQ(folder_->SetItemVisible(b, TRUE, FALSE), S_FALSE);
+  EXPECT_EQ(folder_->SetItemVisible(c, TRUE, FALSE), S_OK);
   auto waitFor = [&](size_t count) {
     std::vector<std::string> seen;
     for (int round = 0; round < 300 && seen.size() < count; ++round) {
@@ -446,10 +451,13 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
     std::sort(seen.begin(), seen.end());
     return seen;
   };
-  EXPECT_EQ(waitFor(2), (std::vector<std::string>{"203 a.jpg", "203 b.jpg"}));
+  EXPECT_EQ(waitFor(3), (std::vector<std::string>{"203 a.jpg", "203 b.jpg", "203 c.jpg"}));
   ASSERT_EQ(folder_->GetItemThumbnail(a, &thumbnail), S_OK);
   EXPECT_EQ(KIMWidth(thumbnail), 160);
   ASSERT_EQ(folder_->GetItemThumbnail(b, &thumbnail), S_OK);
+  EXPECT_EQ(KIMHeight(thumbnail), 120);
+  ASSERT_EQ(folder_->GetItemThumbnail(c, &thumbnail), S_OK);
+  EXPECT_EQ(KIMWidth(thumbnail), 90) << "the thumbnail stands as the orientation tag says";
   EXPECT_EQ(KIMHeight(thumbnail), 120);
 
   // Out of view the thumbnail goes; back in view it comes from the cache.

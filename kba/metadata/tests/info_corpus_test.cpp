@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Items read from the camera files of the corpora agree with the reference tool's reading of
-// the same files.
+// Items read from real files (the camera files of the corpora, photos the reference tool
+// tagged) agree with the reference tool's reading of the same files.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +10,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kba/formats/codec_contract.h"
 #include "kba/kba_error.h"
@@ -18,6 +20,7 @@
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/info_items.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/runtime/last_error.h"
@@ -204,6 +207,68 @@ TEST_F(CorpusItems, TextsOfEachRecordAgreeWithTheReferenceTool) {
     KIMDeleteImage(image);
   }
   EXPECT_GT(compared, 20);
+}
+
+// Photos made by ImageMagick that exiftool tags with IPTC alone, in each container that
+// carries an IPTC record: the record's texts in the legacy encoding and, with 1:90, in UTF-8.
+class IptcTaggedItems : public StartedLibrary {
+ protected:
+  std::filesystem::path Tagged(const std::string& name, const std::vector<std::string>& charset) {
+    const std::filesystem::path file = folder_ / name;
+    EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"rose:", file.string()}).exit_code, 0) << name;
+    std::vector<std::string> args = {"-q", "-overwrite_original", "-IPTC:Keywords=sea", "-IPTC:Keywords=M\xC3\xB6we",
+                                     "-IPTC:Caption-Abstract=Boats in the harbour", "-IPTC:By-line=Ann",
+                                     "-IPTC:ObjectName=Harbour", "-IPTC:City=K\xC3\xADl", "-IPTC:Writer-Editor=Bo",
+                                     "-IPTC:Country-PrimaryLocationName=Deutschland",
+                                     "-IPTC:SupplementalCategories=boats"};
+    args.insert(args.end(), charset.begin(), charset.end());
+    args.push_back(file.string());
+    const kelvo::test::RunResult tagged = kelvo::test::RunProgram("/usr/bin/exiftool", args);
+    EXPECT_EQ(tagged.exit_code, 0) << name << " " << tagged.err;
+    return file;
+  }
+  // Loaded as the archive and the catalogue load a file for its metadata.
+  static HIMAGE Load(const std::filesystem::path& file) {
+    return KimLoadImageFromFileW(kp::Utf8ToWide(file.string()).c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr,
+                                 nullptr);
+  }
+
+  std::filesystem::path folder_ = kelvo::test::MakeTempDir("iptc_tagged");
+};
+
+TEST_F(IptcTaggedItems, TextsAndKeywordsAgreeWithTheReferenceTool) {
+  const std::pair<uint32_t, const char*> items[] = {
+      {4, "IPTC:ObjectName"},  {5, "IPTC:By-line"},       {6, "IPTC:Caption-Abstract"},
+      {9, "IPTC:Keywords"},    {41, "IPTC:Writer-Editor"}, {42, "IPTC:City"},
+      {44, "IPTC:Country-PrimaryLocationName"}, {72, "IPTC:SupplementalCategories"},
+  };
+  const std::vector<std::string> utf8 = {"-IPTC:CodedCharacterSet=UTF8"};
+  for (const auto& [name, charset] : {std::pair{"legacy.jpg", std::vector<std::string>{}}, std::pair{"utf8.jpg", utf8},
+                                      std::pair{"photo.tif", utf8}, std::pair{"photo.psd", std::vector<std::string>{}}}) {
+    const std::filesystem::path file = Tagged(name, charset);
+    const std::map<std::string, std::string> tags = iptc_xmp_test::ExiftoolTags(file, {"-IPTC:all"});
+    ASSERT_EQ(tags.count("IPTC:CodedCharacterSet"), charset.size()) << name;
+    const HIMAGE image = Load(file);
+    ASSERT_NE(image, 0u) << name;
+    for (const auto& [id, tag] : items) {
+      ASSERT_TRUE(tags.count(tag)) << name << " " << tag;
+      EXPECT_EQ(ItemText(image, id), tags.at(tag)) << name << " " << tag;
+    }
+    KIMDeleteImage(image);
+  }
+}
+
+// With keywords from IPTC switched off, the IPTC keywords are left unread and the texts stay.
+TEST_F(IptcTaggedItems, TheOptionKeepsKeywordsFromIptcUnread) {
+  const std::filesystem::path file = Tagged("photo.jpg", {});
+  KimSetReadKeywordsFromIPTC(0);
+  const HIMAGE image = Load(file);
+  ASSERT_NE(image, 0u);
+  EXPECT_EQ(ItemText(image, 9), "<absent>");
+  EXPECT_EQ(ItemText(image, 6), "Boats in the harbour");
+  KimSetReadKeywordsFromIPTC(1);
+  EXPECT_EQ(ItemText(image, 9), "sea" + std::string(iptc_xmp_test::kListSeparator) + "M\xC3\xB6we");
+  KIMDeleteImage(image);
 }
 
 class WrittenItems : public CorpusItems {
