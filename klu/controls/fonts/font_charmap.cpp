@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "klu/utils/benchmark.h"
 #include "platform/gdi/dc.h"
 
 namespace {
@@ -51,6 +52,8 @@ WORD ValueAt(const std::vector<BYTE>& body, size_t index) {
 }
 
 void WalkFormat4(const std::vector<BYTE>& body, WORD* glyphMap, LONG* count) {
+  BenchmarkStart(L"GenerateCharacterMap_GetFontData() { pTableHeaders[Table].format == 4 }");
+  const BenchmarkScope timed(L"GenerateCharacterMap_GetFontData() { pTableHeaders[Table].format == 4 }");
   const size_t values = body.size() / 2;
   if (values == 0) return;
   const size_t segments = ValueAt(body, 0) / 2;
@@ -112,6 +115,8 @@ bool HasSymbolBlockBit(const DWORD usb[4], DWORD category) {
 }
 
 BOOL gfdSwapArray(int type, int count, BYTE* buffer, DWORD* position, DWORD size) {
+  BenchmarkStart(L"gfdSwapArray");
+  const BenchmarkScope timed(L"gfdSwapArray");
   DWORD width = 0;
   if (type == kValue16 || type == kArray16) width = 2;
   if (type == kValue32 || type == kArray32) width = 4;
@@ -127,6 +132,8 @@ BOOL gfdSwapArray(int type, int count, BYTE* buffer, DWORD* position, DWORD size
 }
 
 BOOL gfdLoadStruct(const CmapTableReader& read, DWORD offset, void* buffer, DWORD size, const int* descriptors) {
+  BenchmarkStart(L"gfdLoadStruct");
+  const BenchmarkScope timed(L"gfdLoadStruct");
   const DWORD got = read(offset, buffer, size);
   if (got == GDI_ERROR || got < size) return FALSE;
   auto* bytes = static_cast<BYTE*>(buffer);
@@ -148,6 +155,8 @@ BOOL gfdLoadStruct(HDC dc, DWORD offset, void* buffer, DWORD size, const int* de
 }
 
 HRESULT GenerateCharacterMap_GetFontData(const CmapTableReader& read, WORD* glyphMap, LONG* count) {
+  BenchmarkStart(L"GenerateCharacterMap_GetFontData");
+  const BenchmarkScope timed(L"GenerateCharacterMap_GetFontData");
   std::fill_n(glyphMap, kGlyphMapSize, WORD{0});
   *count = 0;
   WORD header[2] = {};
@@ -201,6 +210,8 @@ HRESULT GenerateCharacterMap_GetFontData(HDC dc, WORD* glyphMap, LONG* count) {
 }
 
 HRESULT GenerateCharacterMap_GetGlyphIndices(HDC dc, WORD* glyphMap, LONG* count) {
+  BenchmarkStart(L"GenerateCharacterMap_GetGlyphIndices");
+  const BenchmarkScope timed(L"GenerateCharacterMap_GetGlyphIndices");
   std::fill_n(glyphMap, kGlyphMapSize, WORD{0});
   *count = 0;
   std::vector<WCHAR> codes(kGlyphMapSize);

@@ -9,12 +9,16 @@
 
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/benchmark.h"
+#include "klu/utils/control_window.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/listbox.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
@@ -274,6 +278,8 @@ BOOL CFontComboEx::IsSelectable(int index) const {
 // ---- Characters of an item ----
 
 void CFontComboEx::xGetSymbols_AddFont_GetFontData(int fontIndex, WORD* glyphMap, LONG* count) {
+  BenchmarkStart(L"CFontComboEx::xGetSymbols_AddFont_GetFontData");
+  const BenchmarkScope timed(L"CFontComboEx::xGetSymbols_AddFont_GetFontData");
   LOGFONTW logical{};
   logical.lfHeight = -16;
   logical.lfWeight = FW_NORMAL;
@@ -293,6 +299,8 @@ void CFontComboEx::xGetSymbols_AddFont_GetFontData(int fontIndex, WORD* glyphMap
 }
 
 void CFontComboEx::xGetSymbols_AddFont(CharmapData* data, int fontIndex, DWORD mode) {
+  BenchmarkStart(L"CFontComboEx::xGetSymbols_AddFont");
+  const BenchmarkScope timed(L"CFontComboEx::xGetSymbols_AddFont");
   const FontComboFont& font = fonts[fontIndex];
   if (mode != 0) {
     if (!font.symbolBlocks) return;
@@ -549,7 +557,30 @@ LRESULT CFontComboEx::ListHookProc(HWND window, UINT message, WPARAM wParam, LPA
   return CallWindowProcW(combo->listProc, window, message, wParam, lParam);
 }
 
+void CFontComboEx::PaintThemed(HDC target) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const ScopedMemDCBuffer buffer(target, client);
+  HDC dc = buffer.dc();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  GetComboBoxInfo(&info);
+  const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
+  const bool pressed = (info.stateButton & STATE_SYSTEM_PRESSED) != 0;
+  const int state = !enabled ? 4 : (pressed || GetDroppedState()) ? 3 : 1;
+  theThemeManager.DrawComboFrame(dc, m_hWnd, client, state, FALSE, themed);
+  // With the system colours the button stays normal while only the list is dropped.
+  const int buttonState = state == 3 && !pressed && theThemeManager.GetScheme(themed) == 0 ? 1 : state;
+  theThemeManager.DrawComboDropButton(dc, m_hWnd, info.rcButton, buttonState, themed);
+  const int selected = CComboBox::GetCurSel();
+  if (selected >= 0) {
+    DrawItemContents(dc, info.rcItem, selected, ODS_COMBOBOXEDIT | (enabled ? 0 : ODS_DISABLED), TRUE);
+  }
+}
+
 LRESULT CFontComboEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (themed && PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { PaintThemed(dc); })) return 0;
+  if (themed && message == WM_ERASEBKGND) return 1;
   if (message == WM_DESTROY) DetachListHook();
   return CComboBox::WindowProc(message, wParam, lParam);
 }

@@ -88,6 +88,8 @@ class CFontComboEx : public CComboBox {
   BOOL IsSelectable(int index) const;
   void OnDropDown();
   void DrawItemContents(HDC dc, const RECT& rect, int index, UINT state, BOOL inField);
+  // The closed combo through the look object: frame, drop-down button and the selected item.
+  void PaintThemed(HDC target);
   HFONT CreatePreviewFont(int index, BYTE charset) const;
   std::vector<int> FontsNamed(const std::wstring& face) const;
 

@@ -16,6 +16,7 @@
 
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/tests/themed_paint.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
@@ -74,11 +75,11 @@ class FontComboExTest : public testing::Test {
     DestroyWindow(owner_);
     theThemeManager.Release();
   }
-  void Make(BOOL symbolMode) {
+  void Make(BOOL symbolMode, BOOL themed = FALSE) {
     ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
                                   CBS_HASSTRINGS,
                               RECT{10, 10, 200, 300}, &parent_, kId));
-    combo_.Init(FALSE, symbolMode, nullptr);
+    combo_.Init(themed, symbolMode, nullptr);
   }
   std::vector<DWORD> Values() const {
     std::vector<DWORD> values;
@@ -249,6 +250,35 @@ TEST_F(FontComboExTest, KeysStepOverSeparatorsAndNotify) {
   EXPECT_EQ(combo_.SetCurSelIfChanged(0), 0);
   EXPECT_EQ(combo_.GetCurSel(), 0);
   EXPECT_EQ(SelChanges(), 4) << "without notification";
+}
+
+TEST_F(FontComboExTest, ThemedComboPaintsThroughTheLookObject) {
+  theThemeManager.Release();
+  theThemeManager.Initialize(3, 0, 100, 0);
+  Make(FALSE, TRUE);
+  combo_.SetCurSel(0);
+  RECT client{};
+  GetClientRect(combo_.m_hWnd, &client);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  combo_.GetComboBoxInfo(&info);
+  const RECT frameEdge{0, 0, 3, client.bottom};
+  const auto draw = [&](int state) {
+    return [&, state](HDC dc) {
+      theThemeManager.DrawComboFrame(dc, combo_.m_hWnd, client, state, FALSE, TRUE);
+      theThemeManager.DrawComboDropButton(dc, combo_.m_hWnd, info.rcButton, state, TRUE);
+    };
+  };
+  EXPECT_EQ(themed_test::Drawn(combo_.m_hWnd, frameEdge, draw(1)), themed_test::Shown(combo_.m_hWnd, frameEdge));
+  EXPECT_EQ(themed_test::Drawn(combo_.m_hWnd, info.rcButton, draw(1)),
+            themed_test::Shown(combo_.m_hWnd, info.rcButton));
+  combo_.EnableWindow(FALSE);
+  EXPECT_EQ(themed_test::Drawn(combo_.m_hWnd, info.rcButton, draw(4)),
+            themed_test::Shown(combo_.m_hWnd, info.rcButton))
+      << "disabled";
+  // The selected font's name is drawn in the item field in the scheme's grey text.
+  const COLORREF grey = theThemeManager.GetColorScheme(TRUE)->clrGrayText;
+  EXPECT_GT(themed_test::ShownNear(combo_.m_hWnd, info.rcItem, grey), 0);
 }
 
 }  // namespace
