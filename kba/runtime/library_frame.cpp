@@ -18,6 +18,7 @@
 #include "kba/runtime/resource_modules.h"
 #include "kba/tie/lookup_tables.h"
 #include "kba/tie/size_config.h"
+#include "kba/vector/font_manager.h"
 #include "kba/vector/global_state.h"
 #include "platform/com/com.h"
 #include "platform/com/hresult.h"
@@ -59,6 +60,7 @@ void KbaInit() {
   resLoadModule("KBARes", &g_resource_module);
   KgiSetModuleHandle(self);
   KgiInitialize();
+  KvdRegisterFontManagerClass(true);
   KbaOpenDebugLog();
   if (!FindWindowW(L"TaskbarNotifierClass", L"DAP Message Center")) OleInitialize(nullptr);
   KbaErrorInit();
@@ -87,6 +89,7 @@ void KbaDone() {
   UninitializeOle();
   ShutdownLine(L"Kba::KbaDone - end\n");
   KbaCloseDebugLog();
+  KvdRegisterFontManagerClass(false);
   KgiUninitialize();
   resFreeModule(g_resource_module);
   g_resource_module = nullptr;

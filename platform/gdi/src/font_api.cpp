@@ -2,14 +2,17 @@
 // The exported functions of font objects: creation, metrics, faces, enumeration, font
 // tables and glyph indexes.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/gdi/src/device_context.h"
+#include "platform/gdi/src/font_charsets.h"
 #include "platform/gdi/src/font_object.h"
 #include "platform/gdi/text.h"
 #include "platform/win/text.h"
@@ -47,14 +50,14 @@ DWORD StyleFlags(const kp::gdi::InstalledStyle& style) {
   return flags | NTM_TT_OPENTYPE;
 }
 
-// Calls `proc` for one installed style; answers what it returned, or 1 when the style
-// cannot be opened (it is skipped).
+// Calls `proc` for one installed style in each character set it offers that `charset` asks
+// for (every one for DEFAULT_CHARSET); answers what it returned last, or 1 when the style
+// cannot be opened (it is skipped) or offers no such set.
 int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMPROCW proc, LPARAM param) {
   ENUMLOGFONTEXW logical{};
   CopyName(logical.elfLogFont.lfFaceName, kp::Utf8ToWide(style.family));
   logical.elfLogFont.lfWeight = style.weight;
   logical.elfLogFont.lfItalic = style.italic ? 1 : 0;
-  logical.elfLogFont.lfCharSet = charset;
   logical.elfLogFont.lfOutPrecision = OUT_STROKE_PRECIS;
   logical.elfLogFont.lfClipPrecision = CLIP_STROKE_PRECIS;
   logical.elfLogFont.lfQuality = DRAFT_QUALITY;
@@ -65,17 +68,41 @@ int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMP
   logical.elfLogFont.lfWidth = resolved->metrics.tmAveCharWidth;
   CopyName(logical.elfFullName, kp::Utf8ToWide(style.full_name));
   CopyName(logical.elfStyle, kp::Utf8ToWide(style.style));
-  CopyName(logical.elfScript, L"Western");
   NEWTEXTMETRICEXW metrics{};
   static_cast<TEXTMETRICW&>(metrics.ntmTm) = resolved->metrics;
-  metrics.ntmTm.tmCharSet = charset;
   metrics.ntmTm.ntmFlags = StyleFlags(style);
+  kp::gdi::FaceCharsets offered;
   {
     const auto lock = kp::gdi::FaceLock();
     FillDesignMetrics(resolved->face->Ft(), metrics.ntmTm);
+    offered = kp::gdi::CharsetsOf(resolved->face->Ft());
   }
-  metrics.ntmFontSig.fsCsb[0] = 1;  // Latin 1
-  return proc(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, param);
+  metrics.ntmFontSig = offered.signature;
+  int last = 1;
+  for (const BYTE set : offered.charsets) {
+    if (charset != DEFAULT_CHARSET && set != charset) continue;
+    logical.elfLogFont.lfCharSet = set;
+    metrics.ntmTm.tmCharSet = set;
+    CopyName(logical.elfScript, kp::gdi::ScriptName(set));
+    last = proc(&logical.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, param);
+    if (last == 0) break;
+  }
+  return last;
+}
+
+// The Unicode ranges of a face's character map, below U+10000, in ascending order.
+std::vector<WCRANGE> UnicodeRanges(FT_Face face) {
+  std::vector<WCRANGE> ranges;
+  FT_UInt glyph = 0;
+  for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0 && code <= 0xFFFF;
+       code = FT_Get_Next_Char(face, code, &glyph)) {
+    if (!ranges.empty() && static_cast<FT_ULong>(ranges.back().wcLow) + ranges.back().cGlyphs == code) {
+      ++ranges.back().cGlyphs;
+    } else {
+      ranges.push_back({static_cast<WCHAR>(code), 1});
+    }
+  }
+  return ranges;
 }
 
 // GDI names a table by its four tag bytes read as a little-endian number; FreeType
@@ -144,10 +171,9 @@ extern "C" KPLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTEN
     const wchar_t* begin = font->lfFaceName;
     const std::wstring name(begin, std::find(begin, begin + LF_FACESIZE, L'\0'));
     const std::string family = name.empty() ? std::string() : kp::gdi::SubstituteFamily(name, font->lfPitchAndFamily);
-    const BYTE charset = font->lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : font->lfCharSet;
     int last = 1;
     for (const auto& style : kp::gdi::InstalledStyles(family)) {
-      last = EnumerateStyle(style, charset, proc, param);
+      last = EnumerateStyle(style, font->lfCharSet, proc, param);
       if (last == 0) break;
     }
     return last;
@@ -180,5 +206,32 @@ extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count,
       indices[i] = glyph == 0 || glyph > 0xFFFF ? missing : static_cast<WORD>(glyph);
     }
     return static_cast<DWORD>(count);
+  });
+}
+
+extern "C" KPLATFORM_API DWORD GetFontUnicodeRanges(HDC dc, LPGLYPHSET glyphs) {
+  return WithFont(dc, DWORD{0}, [&](DeviceContext&, const ResolvedFont& font) -> DWORD {
+    std::vector<WCRANGE> ranges;
+    DWORD supported = 0;
+    DWORD highest_glyph = 0;
+    {
+      const auto lock = kp::gdi::FaceLock();
+      const FT_Face face = font.face->Ft();
+      ranges = UnicodeRanges(face);
+      for (FT_UInt glyph = 0, code = FT_Get_First_Char(face, &glyph); glyph != 0 && code <= 0xFFFF;
+           code = FT_Get_Next_Char(face, code, &glyph)) {
+        highest_glyph = std::max<DWORD>(highest_glyph, glyph);
+      }
+    }
+    const size_t count = std::max<size_t>(ranges.size(), 1);
+    const DWORD size = static_cast<DWORD>(offsetof(GLYPHSET, ranges) + count * sizeof(WCRANGE));
+    if (!glyphs) return size;
+    for (const WCRANGE& range : ranges) supported += range.cGlyphs;
+    glyphs->cbThis = size;
+    glyphs->flAccel = highest_glyph < 0x100 ? GS_8BIT_INDICES : 0;
+    glyphs->cGlyphsSupported = supported;
+    glyphs->cRanges = static_cast<DWORD>(ranges.size());
+    std::copy(ranges.begin(), ranges.end(), glyphs->ranges);
+    return size;
   });
 }

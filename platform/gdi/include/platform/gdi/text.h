@@ -288,7 +288,10 @@ extern "C" KPLATFORM_API int DrawTextExW(HDC dc, LPWSTR text, int count, LPRECT 
                                          LPDRAWTEXTPARAMS params);
 
 // Lists the installed faces that match `font`'s face name (all faces for an empty name)
-// and character set; answers the last value the callback returned.
+// and character set: a face comes once for each character set it offers (from its OS/2
+// code-page bits; symbol faces offer SYMBOL_CHARSET only) that `font` asks for, every one
+// for DEFAULT_CHARSET. The font signature holds the face's Unicode-range and code-page bits.
+// Answers the last value the callback returned.
 extern "C" KPLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW proc, LPARAM param,
                                                  DWORD flags);
 // Reads a table of the selected font's file (`table` is the tag as four bytes in file
@@ -298,6 +301,24 @@ extern "C" KPLATFORM_API DWORD GetFontData(HDC dc, DWORD table, DWORD offset, PV
 // The glyph index of each character; with GGI_MARK_NONEXISTING_GLYPHS a missing glyph is
 // 0xFFFF, otherwise 0. Answers the count, GDI_ERROR on failure.
 extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, WORD* indices, DWORD flags);
+
+// The characters below U+10000 that the selected font maps, as runs of consecutive codes.
+struct WCRANGE {
+  WCHAR wcLow;
+  USHORT cGlyphs;
+};
+struct GLYPHSET {
+  DWORD cbThis;            // size of the whole record with its ranges
+  DWORD flAccel;           // GS_8BIT_INDICES when every glyph index is below 256
+  DWORD cGlyphsSupported;  // characters in all ranges
+  DWORD cRanges;
+  WCRANGE ranges[1];
+};
+using LPGLYPHSET = GLYPHSET*;
+constexpr DWORD GS_8BIT_INDICES = 0x00000001;
+// With a null `glyphs` the size the record needs; otherwise fills it (it must be that big)
+// and answers the same size; 0 on failure.
+extern "C" KPLATFORM_API DWORD GetFontUnicodeRanges(HDC dc, LPGLYPHSET glyphs);
 
 // ---- Glyph images and kerning ----
 

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The font combo of the vector engine's fonts: its list against fc-list through the one font
+// manager of the process, the chosen font's description, Enter told to the parent, refilling
+// on a change of the font list and the sink withdrawn when the combo goes.
+#include "klu/controls/fonts/font_combo.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "kba/components.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/com/com.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+constexpr UINT kId = 41;
+
+IOrvFontManager* CreateManager() {
+  IOrvFontManager* manager = nullptr;
+  EXPECT_EQ(KgiCreateInstance(CLSID_OrvFontManager, nullptr, CLSCTX_INPROC_SERVER, IID_IOrvFontManager,
+                              reinterpret_cast<void**>(&manager)),
+            S_OK);
+  return manager;
+}
+
+class FontComboTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(0, 0, 100, 0);
+    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+    parent_.Attach(owner_);
+  }
+  void TearDown() override {
+    if (combo_.m_hWnd) combo_.DestroyWindow();
+    parent_.Detach();
+    DestroyWindow(owner_);
+    theThemeManager.Release();
+    KbaDone();
+  }
+  void Make() {
+    ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                  CBS_HASSTRINGS,
+                              RECT{10, 10, 200, 300}, &parent_, kId));
+  }
+
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"FontComboOwner"};
+  HWND owner_ = nullptr;
+  CWnd parent_;
+  CFontCombo combo_;
+};
+
+TEST_F(FontComboTest, ListsTheFontManagersFontsAndDescribesTheChosenOne) {
+  Make();
+  std::set<std::wstring> expected;
+  const auto run = kelvo::test::RunProgram("/usr/bin/fc-list", {":scalable=true", "--format", "%{family[0]}\n"});
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) expected.insert(kp::Utf8ToWide(line));
+  }
+  std::set<std::wstring> listed;
+  IOrvFontManager* manager = CreateManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(combo_.GetCount(), manager->GetFontCount());
+  for (int i = 0; i < combo_.GetCount(); ++i) {
+    CString text;
+    combo_.GetLBText(i, text);
+    listed.insert(text.GetString());
+    const char* name = nullptr;
+    ASSERT_EQ(manager->GetFontName(static_cast<int>(combo_.GetItemData(i)), &name), S_OK);
+    EXPECT_EQ(kp::Utf8ToWide(name), std::wstring(text)) << "item data is the font manager's index";
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(combo_.GetCurSel(), 0);
+  LOGFONTW font{};
+  ASSERT_TRUE(combo_.GetSelectedFont(&font));
+  CString first;
+  combo_.GetLBText(0, first);
+  EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(first));
+  EXPECT_EQ(font.lfHeight, -36);
+  combo_.SetCurSel(-1);
+  LOGFONTW untouched{};
+  untouched.lfHeight = 7;
+  EXPECT_FALSE(combo_.GetSelectedFont(&untouched));
+  EXPECT_EQ(untouched.lfHeight, 7);
+  const char* name = nullptr;
+  EXPECT_EQ(manager->GetFontName(manager->GetFontCount(), &name), E_INVALIDARG);
+  EXPECT_EQ(manager->IsNotSymbolFont(-1), E_INVALIDARG);
+  manager->Release();
+}
+
+TEST_F(FontComboTest, SymbolFontsOnlyKeepsTheManagersSymbolFonts) {
+  combo_.symbolFontsOnly = TRUE;
+  Make();
+  IOrvFontManager* manager = CreateManager();
+  ASSERT_NE(manager, nullptr);
+  std::vector<DWORD_PTR> symbols;
+  for (int i = 0; i < manager->GetFontCount(); ++i) {
+    if (manager->IsNotSymbolFont(i) == 0) symbols.push_back(static_cast<DWORD_PTR>(i));
+  }
+  std::vector<DWORD_PTR> listed;
+  for (int i = 0; i < combo_.GetCount(); ++i) listed.push_back(combo_.GetItemData(i));
+  EXPECT_EQ(listed, symbols);
+  manager->Release();
+}
+
+TEST_F(FontComboTest, EnterGoesToTheParentAsSelEndOk) {
+  Make();
+  log_.Clear();
+  MSG msg{combo_.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_TRUE(combo_.PreTranslateMessage(&msg));
+  int seen = 0;
+  for (const auto& entry : log_.Entries()) {
+    if (entry.message == WM_COMMAND && entry.wParam == MAKEWPARAM(kId, CBN_SELENDOK) &&
+        entry.lParam == reinterpret_cast<LPARAM>(combo_.m_hWnd)) {
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 1);
+}
+
+TEST_F(FontComboTest, FollowsFontListChangesUntilDestroyed) {
+  Make();
+  const int cookie = combo_.GetCookie();
+  ASSERT_GE(cookie, 0);
+  ASSERT_GT(combo_.GetCount(), 3);
+  combo_.SetCurSel(3);
+  IOrvFontManager* manager = CreateManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->Rescan(), S_OK);
+  EXPECT_EQ(combo_.GetCurSel(), 0) << "refilled, the first font selected";
+  EXPECT_EQ(combo_.GetCount(), manager->GetFontCount());
+  combo_.DestroyWindow();
+  EXPECT_EQ(combo_.GetCookie(), -1);
+  EXPECT_EQ(manager->Unadvise(cookie), E_INVALIDARG) << "the sink was withdrawn through a later creation";
+  manager->Release();
+}
+
+}  // namespace

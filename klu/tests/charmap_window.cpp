@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The character map and the symbol font combo on a real desktop: the combo in symbol mode
+// offers the arrows category, whose characters of every installed font fill the map over a
+// placeholder of the dialog's template. A cell is clicked through the X server (XTEST); the
+// dialog answers the click by selecting that cell, as the symbol dialog does. The program
+// checks the click's notification and the selected character against the cell's own,
+// photographs the screen and checks that the picture is not blank. Exits 0 only when every
+// check passes.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/fonts/charmap_ctrl.h"
+#include "klu/controls/fonts/font_combo_ex.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/module.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr int kComboId = 501, kMapId = 502;
+constexpr UINT_PTR kTickTimer = 7;
+constexpr UINT kTickMs = 250;
+constexpr int kMaxTicks = 120;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 16;
+constexpr int kPickedCell = 5;
+
+kp::ui::DialogSpec CharmapTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  spec.x = 30;
+  spec.y = 20;
+  spec.cx = 260;
+  spec.cy = 190;
+  spec.title = L"Symbols";
+  spec.items = {
+      kp::ui::DialogItem(L"ComboBox", L"", kComboId,
+                         WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+                         8, 8, 150, 120),
+      kp::ui::DialogItem(L"Static", L"", kMapId, WS_CHILD, 8, 28, 244, 154),
+  };
+  return spec;
+}
+
+POINT ScreenOf(HWND hwnd, POINT client) {
+  ClientToScreen(hwnd, &client);
+  return client;
+}
+
+class CharmapDialog;
+
+// The click the script sends through the X server and what the dialog has seen arrive.
+class Script {
+ public:
+  explicit Script(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+  void Start(CharmapDialog* dialog);
+  void Tick();
+  void NoteClick(int index) { clicked_.insert(index); }
+  std::vector<std::string> Failures() const { return failures_; }
+
+ private:
+  enum class Stage { kClick, kAwaitClick, kPhotograph };
+  void Next(Stage stage) {
+    stage_ = stage;
+    waited_ = 0;
+  }
+  void Finish();
+
+  const std::string screenshot_;
+  CharmapDialog* dialog_ = nullptr;
+  Stage stage_ = Stage::kClick;
+  int ticks_ = 0, waited_ = 0;
+  std::set<int> clicked_;
+  bool finished_ = false;
+  std::vector<std::string> failures_;
+};
+
+class CharmapDialog : public CDialog {
+ public:
+  explicit CharmapDialog(Script& script) : script_(script) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    combo.SubclassDlgItem(kComboId, this);
+    combo.Init(FALSE, TRUE, nullptr);
+    int arrows = -1;
+    combo.FindItemByValue(CFontComboEx::kCategoryItem, &arrows);
+    combo.SetCurSel(arrows);
+    map.CreateFromControl(kMapId, this);
+    map.SetData(combo.GetSymbols(arrows));
+    script_.Start(this);
+    return TRUE;
+  }
+
+  CFontComboEx combo;
+  CCharmapCtrl map;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_TIMER:
+        if (wParam != kTickTimer) break;
+        script_.Tick();
+        return 0;
+      case WM_CHARMAP_NOTIFY:
+        if (wParam == kCharmapClick) {
+          script_.NoteClick(static_cast<int>(lParam));
+          map.SelectChar(static_cast<int>(lParam), FALSE);
+        }
+        return 0;
+      default: break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  Script& script_;
+};
+
+void Script::Start(CharmapDialog* dialog) {
+  dialog_ = dialog;
+  ::SetTimer(dialog->m_hWnd, kTickTimer, kTickMs, nullptr);
+}
+
+void Script::Tick() {
+  if (finished_) return;
+  if (++ticks_ > kMaxTicks) return Finish();
+  CharmapDialog& d = *dialog_;
+  switch (stage_) {
+    case Stage::kClick: {
+      RECT cell{};
+      if (!d.map.GetCellRect(kPickedCell, &cell)) {
+        failures_.push_back("the map has no cell " + std::to_string(kPickedCell));
+        return Finish();
+      }
+      kp::ui::qt_host::FakeClick(ScreenOf(d.map.m_hWnd, POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+      return Next(Stage::kAwaitClick);
+    }
+    case Stage::kAwaitClick:
+      if (clicked_.count(kPickedCell) && d.map.GetSelection() == kPickedCell && ::GetCapture() == nullptr) {
+        return Next(Stage::kPhotograph);
+      }
+      if (++waited_ > kPatience) Next(Stage::kClick);
+      return;
+    case Stage::kPhotograph:
+      PhotographScreen(screenshot_, kMinColours, failures_);
+      return Finish();
+  }
+}
+
+void Script::Finish() {
+  finished_ = true;
+  CharmapDialog& d = *dialog_;
+  ::KillTimer(d.m_hWnd, kTickTimer);
+  if (d.map.GetCellCount() == 0) failures_.push_back("the arrows category gave no characters");
+  CString caption;
+  d.combo.GetLBText(d.combo.GetCurSel(), caption);
+  if (caption.IsEmpty()) failures_.push_back("the combo shows no caption for the arrows");
+  if (!clicked_.count(kPickedCell)) failures_.push_back("the click on cell 5 was not reported");
+  if (clicked_.size() > 1) failures_.push_back("clicks on other cells were reported");
+  WORD code = 0;
+  std::wstring face;
+  if (d.map.GetSelection() != kPickedCell || FAILED(d.map.GetCharAt(d.map.GetSelection(), &code, &face))) {
+    failures_.push_back("the selection is " + std::to_string(d.map.GetSelection()));
+  } else if (d.map.Groups().at(0).chars.at(kPickedCell).code != code || code < 0x2190 || code > 0x21FF) {
+    failures_.push_back("the picked character is " + std::to_string(code));
+  } else {
+    std::fprintf(stderr, "charmap_window: picked U+%04X of %s\n", code, kp::WideToUtf8(face).c_str());
+  }
+  d.EndDialog(IDOK);
+}
+
+int Run(const std::string& screenshot) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KelvoCharmapWindow");
+  kp::ui::qt_host::Scope host;
+  theThemeManager.Initialize(0, 0, 100, 0);
+  // The captions of the combo's symbol items come from the language module.
+  const HMODULE texts = LoadLibraryW(
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
+  AfxSetResourceHandle(texts);
+  Script script(screenshot);
+  int result = 0;
+  {
+    CharmapDialog dialog(script);
+    result = RunScriptedDialog("charmap_window", dialog, CharmapTemplate(), [&] { return script.Failures(); });
+  }
+  theThemeManager.Release();
+  AfxSetResourceHandle(nullptr);
+  if (texts) FreeLibrary(texts);
+  KbaDone();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "charmap_window", Run); }
