@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The radial distortion and the oil paint beside ImageMagick, and the spin blur beside G'MIC, in
-// the same run. The tools' times include reading and writing the picture's file; MagickRead and
-// GmicRead give that share alone.
+// The radial distortion and the oil paint beside ImageMagick, the spin blur and the oil paint
+// (through the nearest filter it has) beside G'MIC, in the same run. The tools' times include
+// reading and writing the picture's file; MagickRead and GmicRead give that share alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -66,6 +66,8 @@ void OursOilPaint(benchmark::State& state) {
 }
 
 void MagickOilPaint(benchmark::State& state) { Magick(state, "-paint 2"); }
+// G'MIC has no oil paint: its Kuwahara filter of the same 5 x 5 window is the nearest painterly smoothing.
+void GmicOilPaint(benchmark::State& state) { Gmic(state, "kuwahara 5"); }
 
 // Arguments: angle in degrees, high quality; about the middle of a 24-bit 6000 x 4000 photo.
 void OursSpinBlur(benchmark::State& state) {
@@ -88,9 +90,10 @@ BENCH_MS(MagickBarrel)->Args({6000, 4000})->Iterations(1);
 BENCH_MS(MagickRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
 BENCH_MS(OursOilPaint)->Args({2000, 1500});
 BENCH_MS(MagickOilPaint)->Args({2000, 1500})->Iterations(1);
+BENCH_MS(GmicOilPaint)->Args({2000, 1500})->Iterations(1);
 BENCH_MS(OursSpinBlur)->Args({10, 0})->Args({10, 1});
 BENCH_MS(GmicSpinBlur)->Args({6000, 4000})->Iterations(1);
-BENCH_MS(GmicRead)->Args({6000, 4000})->Iterations(2);
+BENCH_MS(GmicRead)->Args({6000, 4000})->Args({2000, 1500})->Iterations(2);
 
 }  // namespace
 

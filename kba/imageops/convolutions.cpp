@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kba/imageops/convolutions.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +27,10 @@ class Neighbours {
     return copy_[(height_ - 1 - y) * stride_ + x * bytes_ + b];
   }
   int Bytes() const { return bytes_; }
+  int64_t Width() const { return width_; }
+  int64_t Height() const { return height_; }
+  // The bytes of picture row y (from the top), which lies inside the picture.
+  const BYTE* Row(int64_t y) const { return copy_.data() + (height_ - 1 - y) * stride_; }
 
  private:
   // The coordinate along one axis of n by the mode; -1 for black.
@@ -132,16 +138,110 @@ void KimConvolve3x3(HIMAGE source, HIMAGE destination, RECT rect, const int kern
            });
 }
 
+namespace {
+
+// Samples summed per round of the 49 taps, so that the sums stay in the first-level cache.
+constexpr int kSumChunk = 4096;
+// Rows reported before each parallel band when the caller listens.
+constexpr int kReportedBand = 64;
+
+// The 7 x 7 pass: each byte's Σ kernel × neighbourhood divided by the divisor in float and
+// truncated, plus its channel's bias. Inside the picture's 3-pixel margin the neighbourhood is
+// read straight from the rows, in sums of `Sum` (int32_t where no sum can overflow it).
+class Convolution7x7 {
+ public:
+  Convolution7x7(HIMAGE source, const int kernel[7][7], const Biases& biases, float divisor, int mode)
+      : in_(source, mode), kernel_(kernel), biases_(biases), divisor_(divisor) {
+    int64_t reach = 0;
+    for (int j = 0; j < 7; ++j) {
+      for (int i = 0; i < 7; ++i) reach += std::abs(int64_t{kernel[j][i]});
+    }
+    narrowSums_ = reach * 255 <= INT32_MAX;
+  }
+
+  // Writes the area's bytes of picture row y into `out` (the destination's row).
+  void Row(const Area& area, int y, BYTE* out) const {
+    const int bytes = in_.Bytes();
+    const int64_t first = std::max<int64_t>(area.left, 3), last = std::min<int64_t>(area.right, in_.Width() - 4);
+    if (y < 3 || y > in_.Height() - 4 || first > last) return EdgeBytes(area.left, area.right, y, out);
+    EdgeBytes(area.left, static_cast<int>(first) - 1, y, out);
+    const int64_t begin = first * bytes, end = (last + 1) * bytes;
+    for (int64_t chunk = begin; chunk < end; chunk += kSumChunk) {
+      const int count = static_cast<int>(std::min<int64_t>(kSumChunk, end - chunk));
+      if (narrowSums_) {
+        InteriorBytes<int32_t>(y, chunk, count, out);
+      } else {
+        InteriorBytes<int64_t>(y, chunk, count, out);
+      }
+    }
+    EdgeBytes(static_cast<int>(last) + 1, area.right, y, out);
+  }
+
+ private:
+  BYTE Output(int64_t sum, int byte) const { return Level(Truncated(sum, divisor_) + biases_.byByte[byte]); }
+
+  // Bytes of the pixels left..right of row y, each neighbour fetched by the border mode.
+  void EdgeBytes(int left, int right, int y, BYTE* out) const {
+    const int bytes = in_.Bytes();
+    for (int x = left; x <= right; ++x) {
+      for (int b = 0; b < bytes; ++b) {
+        out[static_cast<int64_t>(x) * bytes + b] = Output(KernelSum(in_, kernel_[0], 7, x, y, b), b);
+      }
+    }
+  }
+
+  // `count` bytes of row y from byte offset `begin`, their neighbourhoods inside the picture.
+  template <typename Sum>
+  void InteriorBytes(int y, int64_t begin, int count, BYTE* out) const {
+    const int bytes = in_.Bytes();
+    Sum sums[kSumChunk];
+    std::fill(sums, sums + count, Sum{0});
+    for (int j = 0; j < 7; ++j) {
+      const BYTE* row = in_.Row(y + j - 3) + begin - 3 * bytes;
+      for (int i = 0; i < 7; ++i) {
+        const Sum k = kernel_[j][i];
+        if (k == 0) continue;
+        const BYTE* tap = row + i * bytes;
+        for (int q = 0; q < count; ++q) sums[q] += k * Sum{tap[q]};
+      }
+    }
+    for (int q = 0; q < count; ++q) out[begin + q] = Output(sums[q], static_cast<int>((begin + q) % bytes));
+  }
+
+  Neighbours in_;
+  const int (*kernel_)[7];
+  Biases biases_;
+  float divisor_;
+  bool narrowSums_ = false;
+};
+
+}  // namespace
+
 void KimConvolve7x7(HIMAGE source, HIMAGE destination, RECT rect, const int kernel[7][7], int redBias, int greenBias,
                     int blueBias, float divisor, int borderMode, KimProgressCallback callback, void* user) {
   if (!kernel || !SameByteDepth(source, destination) || !UsableDivisor(divisor)) return;
   const Area area = Clip(source, destination, rect);
   if (area.Empty()) return;
-  const Biases biases(KIMbpp(source) / 8, redBias, greenBias, blueBias);
-  WalkArea(source, destination, area, borderMode, {1, false, false}, callback, user,
-           [&](const Neighbours& in, int x, int y, int b) {
-             return Level(Truncated(KernelSum(in, kernel[0], 7, x, y, b), divisor) + biases.byByte[b]);
-           });
+  const Convolution7x7 convolution(source, kernel, Biases(KIMbpp(source) / 8, redBias, greenBias, blueBias), divisor,
+                                   borderMode);
+  const int64_t outStride = KIMGetScanBytes(destination);
+  const int rows = area.Rows();
+  // Rows run bottom row first; a listening caller hears each row of a band before the band runs,
+  // and a negative answer leaves that row and the rest undone.
+  const int band = callback ? kReportedBand : rows;
+  for (int first = 0; first < rows; first += band) {
+    int end = std::min(rows, first + band);
+    bool stopped = false;
+    for (int r = first; callback && r < end; ++r) {
+      if (callback(r, rows, user) < 0) end = r, stopped = true;
+    }
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int r = first; r < end; ++r) {
+      const int y = area.bottom - r;
+      convolution.Row(area, y, KIMGetBits(destination) + (KIMHeight(destination) - 1 - y) * outStride);
+    }
+    if (stopped) return;
+  }
 }
 
 namespace {

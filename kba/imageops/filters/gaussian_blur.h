@@ -10,12 +10,16 @@
 #include "kba/kim_codecs.h"
 
 // A filtered value rounded to the nearest sample, ties to even, saturated; not-a-number gives 0.
+// Between 0 and the top, adding and taking away 2^23 rounds as nearbyint does (floats from 2^23
+// on are whole numbers), without a library call, so that the loops calling it vectorise.
 template <typename Sample>
 Sample RoundedSample(float value) {
   constexpr float kTop = static_cast<float>(static_cast<Sample>(~Sample{0}));
+  constexpr float kWhole = 8388608.0f;
+  static_assert(kTop < kWhole);
   if (!(value > 0)) return 0;
   if (value >= kTop) return static_cast<Sample>(kTop);
-  return static_cast<Sample>(std::nearbyint(value));
+  return static_cast<Sample>((value + kWhole) - kWhole);
 }
 
 // The job of one blur. The half kernel: weights[0] is the centre, weights[i] the weight at
