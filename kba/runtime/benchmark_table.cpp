@@ -115,8 +115,12 @@ void KbaBenchmarkReport(const KbaBenchmarkTable* table) {
 void KbaDebugOutputF(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  std::wstring text = kp::VFormatW(format, args);
+  KbaDebugOutputV(format, args);
   va_end(args);
+}
+
+void KbaDebugOutputV(const wchar_t* format, va_list args) {
+  std::wstring text = kp::VFormatW(format, args);
   if (text.size() >= kOutputCharacters) text.resize(kOutputCharacters - 1);
   OutputDebugStringW(text.c_str());
 }

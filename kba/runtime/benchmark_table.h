@@ -4,8 +4,10 @@
 // used goes to the debugger output when the library is unloaded.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
+#include "kba/export.h"
 #include "platform/win/types.h"
 
 struct KbaBenchmarkSlot {
@@ -26,9 +28,9 @@ extern KbaBenchmarkTable g_kba_benchmark_table;
 
 // Takes this thread's slot for the name (or the first free one) and notes the counter; with
 // every slot taken by other keys it does nothing. New slots are taken under a lock.
-void KbaBenchmarkStart(KbaBenchmarkTable* table, const wchar_t* name);
+KBA_API void KbaBenchmarkStart(KbaBenchmarkTable* table, const wchar_t* name);
 // Adds the ticks since this thread's start of the name; nothing without a slot.
-void KbaBenchmarkStop(KbaBenchmarkTable* table, const wchar_t* name);
+KBA_API void KbaBenchmarkStop(KbaBenchmarkTable* table, const wchar_t* name);
 // Times the rest of the enclosing scope in the library's table under the name, also when an
 // exception leaves the scope.
 class KbaBenchmarkScope {
@@ -44,11 +46,13 @@ class KbaBenchmarkScope {
 
 // Writes one line per used slot, sorted by key, to the debugger output; nothing when no timer
 // was started.
-void KbaBenchmarkReport(const KbaBenchmarkTable* table);
+KBA_API void KbaBenchmarkReport(const KbaBenchmarkTable* table);
 
 // Formats with the suite's wide rules into 1,048,576 characters and writes the text to the
-// debugger output.
+// debugger output. The timers, the report and this output are exported for the main
+// application's own table.
 void KbaDebugOutputF(const wchar_t* format, ...);
+KBA_API void KbaDebugOutputV(const wchar_t* format, va_list args);
 
 // The value of eight upper-case hexadecimal digits (any other character counts as 0).
 uint32_t KbaParseHex8(const wchar_t* digits);

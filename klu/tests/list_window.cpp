@@ -27,6 +27,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/tests/run_quietly.h"
 #include "klu/tests/scheme_face.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -49,17 +50,6 @@ constexpr int kPictures = 30;
 constexpr POINT kFramePlace{10, 10};
 constexpr SIZE kFrameSize{1000, 720};
 constexpr POINT kPeerPlace{1080, 300};
-
-// Runs a program without a shell and answers whether it exited with 0.
-bool RunQuietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Pictures with the look of photographs: ImageMagick's plasma fractals and built-in pictures,
 // written as JPEG files of camera proportions.

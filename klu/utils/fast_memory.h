@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Memory copy and fill of the hot paths: block-wise for large blocks when the support library
-// reports processor acceleration, else the C library's own; byte for byte the same result.
+// Memory copy and fill of the hot paths. They are the C library's own, called inline: its
+// copy and fill already choose the widest instructions the processor has, and measured beside
+// it a block-wise path of our own, or even asking for the processor's acceleration first, made
+// small and middle-sized blocks slower.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
-void* FastMemCpy(void* dst, const void* src, size_t length);
-void* FastMemSet(void* dst, int value, size_t length);
+// Copies length bytes (the blocks must not overlap); dst.
+inline void* FastMemCpy(void* dst, const void* src, size_t length) { return std::memcpy(dst, src, length); }
+// Fills length bytes with the low byte of value; dst.
+inline void* FastMemSet(void* dst, int value, size_t length) { return std::memset(dst, value, length); }

@@ -62,7 +62,7 @@ void Difference(HIMAGE a, HIMAGE b, HIMAGE out, int k, double offset) {
     const auto* pa = reinterpret_cast<const Sample*>(row(a));
     const auto* pb = reinterpret_cast<const Sample*>(row(b));
     auto* po = reinterpret_cast<Sample*>(row(out));
-    for (int64_t i = 0; i < count; ++i) po[i] = Limited<Sample>(k * double{pa[i]} + offset - pb[i]);
+    for (int64_t i = 0; i < count; ++i) po[i] = Limited<Sample>(k * static_cast<double>(pa[i]) + offset - pb[i]);
   }
 }
 

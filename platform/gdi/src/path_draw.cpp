@@ -68,7 +68,7 @@ double DistanceFromLine(CurvePoint p, CurvePoint a, CurvePoint b) {
 
 CurvePoint Mid(CurvePoint a, CurvePoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-POINT Rounded(CurvePoint p) { return {std::lround(p.x), std::lround(p.y)}; }
+POINT Rounded(CurvePoint p) { return {static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))}; }
 
 void Subdivide(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3, double tolerance, int depth,
                std::vector<POINT>& out) {

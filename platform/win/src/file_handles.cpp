@@ -2,15 +2,18 @@
 // File handles over POSIX descriptors, with the share modes of shared_open.h.
 #include "platform/win/file_handles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <algorithm>
 #include <optional>
 
 #include "platform/win/src/file_object.h"
 #include "platform/win/src/shared_open.h"
+#include "platform/win/sync.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -197,4 +200,45 @@ BOOL SetEndOfFile(HANDLE hFile) {
   const off_t position = lseek(file->fd(), 0, SEEK_CUR);
   if (position < 0 || ftruncate(file->fd(), position) != 0) return FailFromErrno();
   return TRUE;
+}
+
+BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe, LPSECURITY_ATTRIBUTES, DWORD nSize) {
+  return Guarded(FALSE, [&]() -> BOOL {
+    if (!hReadPipe || !hWritePipe) return Fail(ERROR_INVALID_PARAMETER);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return FailFromErrno();
+    kp::kernel::UniqueFd read_end(ends[0]), write_end(ends[1]);
+    if (nSize > 0) fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(std::min<DWORD>(nSize, 1u << 30)));
+    HANDLE reader = kp::kernel::InsertHandle(std::make_shared<FileObject>(std::move(read_end), true, false));
+    if (!reader) return FALSE;
+    HANDLE writer = kp::kernel::InsertHandle(std::make_shared<FileObject>(std::move(write_end), false, true));
+    if (!writer) {
+      CloseHandle(reader);
+      return FALSE;
+    }
+    *hReadPipe = reader;
+    *hWritePipe = writer;
+    return TRUE;
+  });
+}
+
+HANDLE GetStdHandle(DWORD nStdHandle) {
+  return Guarded(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+    const int fd = nStdHandle == STD_INPUT_HANDLE ? 0 : nStdHandle == STD_OUTPUT_HANDLE ? 1
+                   : nStdHandle == STD_ERROR_HANDLE ? 2 : -1;
+    if (fd < 0) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return INVALID_HANDLE_VALUE;
+    }
+    // Copies of the three descriptors made on first use, kept for the process.
+    static HANDLE handles[3] = {};
+    static kp::CriticalSection lock;
+    kp::ScopedLock held(lock);
+    if (!handles[fd]) {
+      kp::kernel::UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+      if (!copy.valid()) return nullptr;  // the process has no such descriptor
+      handles[fd] = kp::kernel::InsertHandle(std::make_shared<FileObject>(std::move(copy), fd == 0, fd != 0));
+    }
+    return handles[fd];
+  });
 }

@@ -212,6 +212,8 @@ struct LaunchPlan {
 };
 
 // Gives the child its standard descriptors from the plan's files.
+// Given standard files are all the child gets: every other descriptor is closed, since one
+// inherited by accident would keep a file, a pipe's end or a share lock alive with the child.
 void AddStandardFiles(const LaunchPlan& plan, posix_spawn_file_actions_t& actions) {
   if (!plan.standard) return;
   for (int target = 0; target < 3; ++target) {
@@ -221,6 +223,7 @@ void AddStandardFiles(const LaunchPlan& plan, posix_spawn_file_actions_t& action
       posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
     }
   }
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 }
 
 // Starts the program with default signal handling and an empty signal mask, as a program

@@ -11,6 +11,7 @@ bool RegisterHeaderClass();
 bool RegisterStatusBarClass();
 bool RegisterRebarClass();
 bool RegisterListViewClass();
+bool RegisterTreeViewClass();
 bool RegisterTabControlClass();
 bool RegisterDateTimePickerClass();
 

@@ -36,7 +36,7 @@ BOOL RegisterStandardControlClasses() {
         RegisterButtonClass() && RegisterStaticClass() && RegisterScrollBarClass() && RegisterEditListTooltipClasses() &&
         RegisterComboBoxClasses() && RegisterProgressClass() && RegisterTrackbarClass() &&
         RegisterUpDownClass() && RegisterHeaderClass() && RegisterStatusBarClass() &&
-        RegisterRebarClass() && RegisterListViewClass() &&
+        RegisterRebarClass() && RegisterListViewClass() && RegisterTreeViewClass() &&
         RegisterTabControlClass() && RegisterDateTimePickerClass();
     error = registered ? ERROR_SUCCESS : GetLastError();
   });

@@ -76,3 +76,16 @@ extern "C" KPLATFORM_API BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileS
 extern "C" KPLATFORM_API DWORD GetFileSize(HANDLE hFile, DWORD* lpFileSizeHigh);
 // Cuts or extends the file to the file position (needs write access).
 extern "C" KPLATFORM_API BOOL SetEndOfFile(HANDLE hFile);
+
+// An anonymous pipe: a read end and a write end, each a file handle that CloseHandle ends.
+// A size above 0 asks the system for a buffer of that many bytes (at most what the system
+// allows an unprivileged process; the pipe is made either way).
+extern "C" KPLATFORM_API BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe,
+                                         LPSECURITY_ATTRIBUTES lpPipeAttributes, DWORD nSize);
+
+// Standard handles: the process's descriptors 0, 1 and 2 as file handles. They stay valid for
+// the whole process and must not be closed.
+constexpr DWORD STD_INPUT_HANDLE = static_cast<DWORD>(-10);
+constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
+constexpr DWORD STD_ERROR_HANDLE = static_cast<DWORD>(-12);
+extern "C" KPLATFORM_API HANDLE GetStdHandle(DWORD nStdHandle);

@@ -130,7 +130,8 @@ extern "C" KPLATFORM_API int GetThreadPriority(HANDLE hThread);
 // program is lpApplicationName as given or else the first argument, looked up (when it has
 // no '/') in the folder of the running program and then in PATH. lpEnvironment is a block
 // of "NAME=value" strings ending with an empty one (wide with CREATE_UNICODE_ENVIRONMENT).
-// The child inherits this process's standard handles. hThread names the child's main
+// The child inherits this process's standard handles; with STARTF_USESTDHANDLES it gets the
+// record's three and no other descriptor of this process. hThread names the child's main
 // thread; both handles are signalled when the child ends. CREATE_SUSPENDED is refused
 // with ERROR_NOT_SUPPORTED.
 extern "C" KPLATFORM_API BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,

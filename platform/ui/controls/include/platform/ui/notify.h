@@ -58,6 +58,9 @@ constexpr UINT CDIS_FOCUS = 0x0010;
 constexpr UINT CDIS_DEFAULT = 0x0020;
 constexpr UINT CDIS_HOT = 0x0040;
 
+// The state image index of a list or tree item, placed in its state's bits 12 to 15.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) { return index << 12; }
+
 struct NMCUSTOMDRAW {
   NMHDR hdr;
   DWORD dwDrawStage;

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Web downloads into memory over libcurl: one shared transfer (HttpGet) that the image lists'
+// web cache and the free download functions both use, and those free functions. A transfer
+// succeeds only with a 2xx answer whose body arrived whole; bodies are held to 64 MiB and grow
+// by the bytes actually read; the server's certificate is always checked against the system's
+// trust store (or the file named by SSL_CERT_FILE); user names and passwords travel only over
+// TLS. Proxies come from the usual environment variables (http_proxy, https_proxy, no_proxy).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/types.h"
+
+namespace klu::web {
+
+// The largest body any transfer keeps.
+inline constexpr size_t kMaxBodyBytes = size_t{64} << 20;
+
+struct HttpGetOptions {
+  std::string url;       // "http://" or "https://" address; other schemes are refused
+  std::string agent;     // the User-Agent header
+  std::string accept;    // the Accept header; empty sends none
+  std::string user;      // with a password: sent only over https, refused over http
+  std::string password;
+  bool http10 = false;   // ask in HTTP/1.0
+  bool keep_headers = false;  // keep the answer's header lines
+  // Raised by another thread to end the transfer at its next read or progress tick.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+struct HttpGetResult {
+  int transfer_error = 0;    // libcurl's result code, 0 when the transfer itself completed
+  long status = 0;           // the HTTP status, 0 when no answer arrived
+  bool stopped = false;      // ended by the stop flag
+  std::vector<uint8_t> body;
+  std::string headers;       // with keep_headers: the header lines as received, CRLF-separated
+  // A 2xx answer with its whole body.
+  bool Succeeded() const { return transfer_error == 0 && status >= 200 && status <= 299; }
+};
+
+// One GET; blocks until the transfer ends. Any thread.
+HttpGetResult HttpGet(const HttpGetOptions& options);
+
+// HttpGetToMemory on another port than 80 or 443.
+BOOL HttpGetToMemoryAt(const wchar_t* host, unsigned port, const wchar_t* object, const wchar_t* user,
+                       const wchar_t* password, BOOL secure, BYTE** data, int* size);
+
+}  // namespace klu::web
+
+// Makes the transfer library ready for the process (once; later calls answer the same).
+// FALSE when it cannot start.
+BOOL LoadWinInet();
+
+// One GET of `object` (the request path with its query, starting with "/") from `host` on port
+// 443 over TLS when `secure`, else on port 80. TRUE when `*data` holds the non-empty body of a 2xx
+// answer: `*size` bytes the caller frees with delete[]. FALSE, with `*data` null and `*size` 0, for
+// any other answer, a cut or over-long body, an untrusted certificate, or a user name or password
+// without `secure` (nothing is sent then). `parent` is kept for callers' sake: no dialog is shown.
+BOOL HttpGetToMemory(HWND parent, const wchar_t* host, const wchar_t* object, const wchar_t* user,
+                     const wchar_t* password, BOOL secure, BYTE** data, int* size);

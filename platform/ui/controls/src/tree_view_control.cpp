@@ -1,0 +1,835 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tree view: items under items, each with a text, a normal and a selected image, a state
+// (its state image index in bits 12 to 15) and an application value, shown one row per
+// visible item, indented by depth, with optional expand buttons and lines. With
+// TVS_CHECKBOXES each item shows a check box as its state image (1 unchecked, 2 checked);
+// a click on it is told with NM_CLICK when the button comes up and the box toggles after
+// the parent has answered (a non-zero answer keeps it), as does Space on the caret item.
+// The caret selection changes through TVN_SELCHANGING (the parent may refuse) and
+// TVN_SELCHANGED; expanding through TVN_ITEMEXPANDING / TVN_ITEMEXPANDED; every deleted
+// item is told with TVN_DELETEITEM; every key is first told with TVN_KEYDOWN. Painting
+// goes through custom draw as the platform sends it: the prepaint stage for the whole
+// control, then for each visible item its item prepaint with the colours of its label
+// (the highlight colours for the shown selection or drop target, which the owner may
+// change), the tree's font selected (the owner may select another with CDRF_NEWFONT or draw
+// itself with CDRF_SKIPDEFAULT), the item post-paint when asked, and the control's
+// post-paint last.
+#include "platform/ui/tree_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls/src/common_control_classes.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/image_list.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+// One item of a tree; its address is the item's handle.
+struct TreeItemHandle {
+  std::wstring text;
+  int image = 0;
+  int selected_image = 0;
+  UINT state = 0;  // TVIS_EXPANDED, TVIS_BOLD and the state image index; selection is the tree's
+  LPARAM param = 0;
+  int children_flag = 0;  // TVIF_CHILDREN: shows a button before any child exists
+  TreeItemHandle* parent = nullptr;
+  std::vector<TreeItemHandle*> children;
+};
+
+namespace kp::ui {
+namespace {
+
+using Item = TreeItemHandle;
+
+constexpr int kDefaultIndent = 19;
+constexpr int kStateWidth = 16;
+constexpr int kCheckSize = 13;
+constexpr int kButtonSize = 9;
+constexpr int kLabelPadding = 2;
+constexpr int kWheelRows = 3;
+constexpr UINT kStoredStates = TVIS_EXPANDED | TVIS_BOLD | TVIS_STATEIMAGEMASK;
+
+struct TreeViewState {
+  CaptionBasics basics;
+  std::vector<std::unique_ptr<Item>> owned;
+  std::unordered_set<const Item*> live;
+  std::vector<Item*> roots;
+  Item* caret = nullptr;
+  Item* drop = nullptr;
+  HIMAGELIST images[3] = {};
+  int indent = kDefaultIndent;
+  COLORREF back = CLR_NONE;  // CLR_NONE: the system colours
+  COLORREF text = CLR_NONE;
+  int top_row = 0;
+  Item* pressed = nullptr;  // the item whose check box a left press went down on
+  bool twice = false;       // the press was the second of a double click
+};
+
+HTREEITEM Handle(Item* item) { return item; }
+bool IsLive(const TreeViewState& state, HTREEITEM item) { return item && state.live.count(item) != 0; }
+bool HasCheckBoxes(HWND hwnd) { return (WindowStyle(hwnd) & TVS_CHECKBOXES) != 0; }
+UINT StateIndex(const Item& item) { return (item.state & TVIS_STATEIMAGEMASK) >> 12; }
+bool HasChildren(const Item& item) { return !item.children.empty() || item.children_flag > 0; }
+bool IsExpanded(const Item& item) { return (item.state & TVIS_EXPANDED) != 0; }
+
+COLORREF BackColor(const TreeViewState& state) { return state.back == CLR_NONE ? GetSysColor(COLOR_WINDOW) : state.back; }
+COLORREF TextColor(const TreeViewState& state) { return state.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : state.text; }
+
+std::vector<Item*>& SiblingsOf(TreeViewState& state, Item& item) {
+  return item.parent ? item.parent->children : state.roots;
+}
+
+int Level(const Item& item) {
+  int level = 0;
+  for (const Item* up = item.parent; up; up = up->parent) ++level;
+  return level;
+}
+
+// ---- Visible rows ----
+
+void AppendVisible(const std::vector<Item*>& items, std::vector<Item*>& rows) {
+  for (Item* item : items) {
+    rows.push_back(item);
+    if (IsExpanded(*item)) AppendVisible(item->children, rows);
+  }
+}
+
+std::vector<Item*> VisibleRows(const TreeViewState& state) {
+  std::vector<Item*> rows;
+  AppendVisible(state.roots, rows);
+  return rows;
+}
+
+bool IsShown(const Item& item) {
+  for (const Item* up = item.parent; up; up = up->parent) {
+    if (!IsExpanded(*up)) return false;
+  }
+  return true;
+}
+
+int RowOf(const TreeViewState& state, const Item* item) {
+  const std::vector<Item*> rows = VisibleRows(state);
+  const auto found = std::find(rows.begin(), rows.end(), item);
+  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+// ---- Geometry ----
+
+SIZE ImageSize(HIMAGELIST list) {
+  int cx = 0;
+  int cy = 0;
+  if (list) ImageList_GetIconSize(list, &cx, &cy);
+  return SIZE{cx, cy};
+}
+
+bool HasStateColumn(HWND hwnd, const TreeViewState& state) { return HasCheckBoxes(hwnd) || state.images[TVSIL_STATE]; }
+
+int RowHeight(HWND hwnd, const TreeViewState& state) {
+  const int font = FontHeightOf(hwnd, state.basics.DrawingFont()) + 3;
+  const int image = static_cast<int>(ImageSize(state.images[TVSIL_NORMAL]).cy) + 1;
+  const int boxes = HasStateColumn(hwnd, state) ? kStateWidth + 1 : 0;
+  return std::max({font, image, boxes});
+}
+
+int ViewRows(HWND hwnd, const TreeViewState& state) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return std::max(0, static_cast<int>(client.bottom) / RowHeight(hwnd, state));
+}
+
+// The parts of one row, left to right.
+struct RowLayout {
+  RECT row{};
+  RECT button{};  // empty when the item has no button
+  RECT state{};
+  RECT icon{};
+  RECT label{};
+};
+
+bool RootsHaveButtons(HWND hwnd) {
+  const DWORD style = WindowStyle(hwnd);
+  return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
+}
+
+RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int row) {
+  RowLayout layout;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int height = RowHeight(hwnd, state);
+  const int top = (row - state.top_row) * height;
+  layout.row = RECT{0, top, client.right, top + height};
+  const int column = Level(item) + (RootsHaveButtons(hwnd) ? 1 : 0);
+  int x = column * state.indent;
+  if ((WindowStyle(hwnd) & TVS_HASBUTTONS) && HasChildren(item) && column > 0) {
+    const int cx = x - state.indent / 2;
+    const int cy = top + height / 2;
+    layout.button = RECT{cx - kButtonSize / 2, cy - kButtonSize / 2, cx + kButtonSize / 2 + 1, cy + kButtonSize / 2 + 1};
+  }
+  const int state_width = HasStateColumn(hwnd, state) ? std::max(kStateWidth, static_cast<int>(ImageSize(state.images[TVSIL_STATE]).cx)) : 0;
+  layout.state = RECT{x, top, x + state_width, top + height};
+  x += state_width;
+  const SIZE icon = ImageSize(state.images[TVSIL_NORMAL]);
+  layout.icon = RECT{x, top, x + icon.cx, top + height};
+  x += icon.cx;
+  const int text = TextWidthOf(hwnd, state.basics.DrawingFont(), item.text);
+  layout.label = RECT{x, top, x + text + 2 * kLabelPadding + 2, top + height};
+  return layout;
+}
+
+// ---- Scrolling ----
+
+void UpdateScrollBar(HWND hwnd, const TreeViewState& state) {
+  const int rows = static_cast<int>(VisibleRows(state).size());
+  const int view = ViewRows(hwnd, state);
+  ShowScrollBar(hwnd, SB_VERT, rows > view);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = std::max(0, rows - 1);
+  info.nPage = static_cast<UINT>(view);
+  info.nPos = state.top_row;
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+void ScrollTo(HWND hwnd, TreeViewState& state, int row) {
+  const int rows = static_cast<int>(VisibleRows(state).size());
+  const int target = std::clamp(row, 0, std::max(0, rows - ViewRows(hwnd, state)));
+  if (target != state.top_row) {
+    state.top_row = target;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  UpdateScrollBar(hwnd, state);
+}
+
+void Relayout(HWND hwnd, TreeViewState& state) {
+  ScrollTo(hwnd, state, state.top_row);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void OnVScroll(HWND hwnd, TreeViewState& state, WPARAM wParam) {
+  const int page = std::max(1, ViewRows(hwnd, state));
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(hwnd, state, state.top_row - 1); break;
+    case SB_LINEDOWN: ScrollTo(hwnd, state, state.top_row + 1); break;
+    case SB_PAGEUP: ScrollTo(hwnd, state, state.top_row - page); break;
+    case SB_PAGEDOWN: ScrollTo(hwnd, state, state.top_row + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(hwnd, state, HIWORD(wParam)); break;
+    case SB_TOP: ScrollTo(hwnd, state, 0); break;
+    case SB_BOTTOM: ScrollTo(hwnd, state, 1 << 30); break;
+    default: break;
+  }
+}
+
+// ---- Notifications ----
+
+void Describe(const TreeViewState& state, Item* item, TVITEMW& out) {
+  out.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+  out.hItem = Handle(item);
+  if (!item) return;
+  out.lParam = item->param;
+  out.state = item->state | (item == state.caret ? TVIS_SELECTED : 0) | (item == state.drop ? TVIS_DROPHILITED : 0);
+  out.stateMask = 0xFFFF;
+}
+
+LRESULT NotifyTree(HWND hwnd, const TreeViewState& state, UINT code, UINT action, Item* old_item, Item* new_item) {
+  NMTREEVIEWW notice{};
+  notice.action = action;
+  Describe(state, old_item, notice.itemOld);
+  Describe(state, new_item, notice.itemNew);
+  return NotifyParentOf(hwnd, notice.hdr, code);
+}
+
+// ---- Expanding and selecting ----
+
+void EnsureVisible(HWND hwnd, TreeViewState& state, Item& item);
+bool SelectCaret(HWND hwnd, TreeViewState& state, Item* item, UINT action);
+
+bool IsBelow(const Item& item, const Item& ancestor) {
+  for (const Item* up = item.parent; up; up = up->parent) {
+    if (up == &ancestor) return true;
+  }
+  return false;
+}
+
+// Answers false when the parent refused or the item has nothing to expand.
+bool Expand(HWND hwnd, TreeViewState& state, Item& item, UINT how) {
+  const bool expand = how == TVE_EXPAND || (how == TVE_TOGGLE && !IsExpanded(item));
+  if (expand == IsExpanded(item)) return true;
+  if (!HasChildren(item)) return false;
+  const UINT action = expand ? TVE_EXPAND : TVE_COLLAPSE;
+  if (NotifyTree(hwnd, state, TVN_ITEMEXPANDINGW, action, nullptr, &item)) return false;
+  if (!IsLive(state, &item)) return false;
+  item.state = expand ? (item.state | TVIS_EXPANDED) : (item.state & ~TVIS_EXPANDED);
+  Relayout(hwnd, state);
+  NotifyTree(hwnd, state, TVN_ITEMEXPANDEDW, action, nullptr, &item);
+  // A caret hidden by the collapse moves up to the collapsed item.
+  if (!expand && IsLive(state, &item) && state.caret && IsBelow(*state.caret, item)) {
+    SelectCaret(hwnd, state, &item, TVC_UNKNOWN);
+  }
+  return true;
+}
+
+// Moves the caret through TVN_SELCHANGING / TVN_SELCHANGED; answers false when refused.
+bool SelectCaret(HWND hwnd, TreeViewState& state, Item* item, UINT action) {
+  if (item == state.caret) return true;
+  Item* const old_item = state.caret;
+  if (NotifyTree(hwnd, state, TVN_SELCHANGINGW, action, old_item, item)) return false;
+  if (item && !IsLive(state, item)) return false;
+  state.caret = item;
+  if (item) EnsureVisible(hwnd, state, *item);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NotifyTree(hwnd, state, TVN_SELCHANGEDW, action, IsLive(state, old_item) ? old_item : nullptr, item);
+  return true;
+}
+
+void EnsureVisible(HWND hwnd, TreeViewState& state, Item& item) {
+  for (Item* up = item.parent; up; up = up->parent) {
+    if (!IsExpanded(*up)) Expand(hwnd, state, *up, TVE_EXPAND);
+  }
+  const int row = RowOf(state, &item);
+  if (row < 0) return;
+  const int view = std::max(1, ViewRows(hwnd, state));
+  if (row < state.top_row) {
+    ScrollTo(hwnd, state, row);
+  } else if (row >= state.top_row + view) {
+    ScrollTo(hwnd, state, row - view + 1);
+  }
+}
+
+// ---- Items ----
+
+void ApplyItem(HWND hwnd, Item& item, const TVITEMW& values) {
+  if (values.mask & TVIF_TEXT) item.text = values.pszText ? values.pszText : L"";
+  if (values.mask & TVIF_IMAGE) item.image = values.iImage;
+  if (values.mask & TVIF_SELECTEDIMAGE) item.selected_image = values.iSelectedImage;
+  if (values.mask & TVIF_PARAM) item.param = values.lParam;
+  if (values.mask & TVIF_CHILDREN) item.children_flag = values.cChildren;
+  if (values.mask & TVIF_STATE) {
+    const UINT mask = values.stateMask & kStoredStates;
+    item.state = (item.state & ~mask) | (values.state & mask);
+  }
+  if (HasCheckBoxes(hwnd) && StateIndex(item) == 0) item.state |= INDEXTOSTATEIMAGEMASK(1);
+}
+
+size_t InsertPosition(std::vector<Item*>& siblings, HTREEITEM after, const std::wstring& text) {
+  if (after == TVI_FIRST) return 0;
+  if (after == TVI_SORT) {
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const Item* sibling) {
+      return lstrcmpiW(text.c_str(), sibling->text.c_str()) < 0;
+    });
+    return static_cast<size_t>(at - siblings.begin());
+  }
+  const auto found = std::find(siblings.begin(), siblings.end(), after);
+  return found == siblings.end() ? siblings.size() : static_cast<size_t>(found - siblings.begin()) + 1;
+}
+
+LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* insert) {
+  if (!insert) return 0;
+  Item* parent = insert->hParent == TVI_ROOT ? nullptr : insert->hParent;
+  if (parent && !IsLive(state, parent)) return 0;
+  auto owned = std::make_unique<Item>();
+  Item* item = owned.get();
+  ApplyItem(hwnd, *item, insert->item);
+  item->parent = parent;
+  std::vector<Item*>& siblings = parent ? parent->children : state.roots;
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(InsertPosition(siblings, insert->hInsertAfter, item->text)), item);
+  state.live.insert(item);
+  state.owned.push_back(std::move(owned));
+  Relayout(hwnd, state);
+  return reinterpret_cast<LRESULT>(Handle(item));
+}
+
+void CollectSubtree(Item* item, std::vector<Item*>& out) {
+  out.push_back(item);
+  for (Item* child : item->children) CollectSubtree(child, out);
+}
+
+LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
+  std::vector<Item*> doomed;
+  if (which == TVI_ROOT || which == nullptr) {
+    for (Item* root : state.roots) CollectSubtree(root, doomed);
+  } else if (IsLive(state, which)) {
+    CollectSubtree(which, doomed);
+  } else {
+    return FALSE;
+  }
+  for (Item* item : doomed) NotifyTree(hwnd, state, TVN_DELETEITEMW, 0, item, nullptr);
+  if (which == TVI_ROOT || which == nullptr) {
+    state.roots.clear();
+  } else if (IsLive(state, which)) {
+    std::vector<Item*>& siblings = SiblingsOf(state, *which);
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), which), siblings.end());
+  }
+  for (Item* item : doomed) {
+    state.live.erase(item);
+    if (state.caret == item) state.caret = nullptr;
+    if (state.drop == item) state.drop = nullptr;
+    if (state.pressed == item) state.pressed = nullptr;
+  }
+  std::erase_if(state.owned, [&](const std::unique_ptr<Item>& owned) { return !state.live.count(owned.get()); });
+  Relayout(hwnd, state);
+  return TRUE;
+}
+
+LRESULT GetItem(const TreeViewState& state, TVITEMW* out) {
+  if (!out || !IsLive(state, out->hItem)) return FALSE;
+  const Item& item = *out->hItem;
+  if (out->mask & TVIF_TEXT) {
+    if (out->pszText && out->cchTextMax > 0) {
+      const size_t count = std::min(item.text.size(), static_cast<size_t>(out->cchTextMax - 1));
+      std::copy_n(item.text.begin(), count, out->pszText);
+      out->pszText[count] = L'\0';
+    }
+  }
+  if (out->mask & TVIF_IMAGE) out->iImage = item.image;
+  if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = item.selected_image;
+  if (out->mask & TVIF_PARAM) out->lParam = item.param;
+  if (out->mask & TVIF_CHILDREN) out->cChildren = HasChildren(item) ? 1 : 0;
+  if (out->mask & TVIF_STATE) {
+    TVITEMW full{};
+    Describe(state, out->hItem, full);
+    out->state = full.state & out->stateMask;
+  }
+  return TRUE;
+}
+
+LRESULT SetItem(HWND hwnd, TreeViewState& state, const TVITEMW* values) {
+  if (!values || !IsLive(state, values->hItem)) return FALSE;
+  ApplyItem(hwnd, *values->hItem, *values);
+  Relayout(hwnd, state);
+  return TRUE;
+}
+
+UINT ItemState(const TreeViewState& state, HTREEITEM which, UINT mask) {
+  if (!IsLive(state, which)) return 0;
+  TVITEMW full{};
+  Describe(state, which, full);
+  return full.state & mask;
+}
+
+Item* Neighbour(TreeViewState& state, Item& item, int step) {
+  std::vector<Item*>& siblings = SiblingsOf(state, item);
+  const auto at = std::find(siblings.begin(), siblings.end(), &item) - siblings.begin() + step;
+  return at >= 0 && at < std::ssize(siblings) ? siblings[static_cast<size_t>(at)] : nullptr;
+}
+
+Item* VisibleNeighbour(const TreeViewState& state, Item& item, int step) {
+  const std::vector<Item*> rows = VisibleRows(state);
+  const auto found = std::find(rows.begin(), rows.end(), &item);
+  if (found == rows.end()) return nullptr;
+  const auto at = found - rows.begin() + step;
+  return at >= 0 && at < std::ssize(rows) ? rows[static_cast<size_t>(at)] : nullptr;
+}
+
+LRESULT NextItem(TreeViewState& state, WPARAM code, HTREEITEM from) {
+  Item* found = nullptr;
+  const bool needs_item = code != TVGN_ROOT && code != TVGN_FIRSTVISIBLE && code != TVGN_CARET && code != TVGN_DROPHILITE;
+  if (needs_item && !IsLive(state, from)) return 0;
+  switch (code) {
+    case TVGN_ROOT: found = state.roots.empty() ? nullptr : state.roots.front(); break;
+    case TVGN_NEXT: found = Neighbour(state, *from, 1); break;
+    case TVGN_PREVIOUS: found = Neighbour(state, *from, -1); break;
+    case TVGN_PARENT: found = from->parent; break;
+    case TVGN_CHILD: found = from->children.empty() ? nullptr : from->children.front(); break;
+    case TVGN_FIRSTVISIBLE: {
+      const std::vector<Item*> rows = VisibleRows(state);
+      found = state.top_row < std::ssize(rows) ? rows[static_cast<size_t>(state.top_row)] : nullptr;
+      break;
+    }
+    case TVGN_NEXTVISIBLE: found = VisibleNeighbour(state, *from, 1); break;
+    case TVGN_PREVIOUSVISIBLE: found = VisibleNeighbour(state, *from, -1); break;
+    case TVGN_DROPHILITE: found = state.drop; break;
+    case TVGN_CARET: found = state.caret; break;
+    default: break;
+  }
+  return reinterpret_cast<LRESULT>(Handle(found));
+}
+
+LRESULT SelectItem(HWND hwnd, TreeViewState& state, WPARAM code, HTREEITEM which) {
+  if (which && !IsLive(state, which)) return FALSE;
+  switch (code) {
+    case TVGN_CARET: return SelectCaret(hwnd, state, which, TVC_UNKNOWN) ? TRUE : FALSE;
+    case TVGN_DROPHILITE:
+      state.drop = which;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TVGN_FIRSTVISIBLE:
+      if (!which) return FALSE;
+      EnsureVisible(hwnd, state, *which);
+      ScrollTo(hwnd, state, RowOf(state, which));
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+// TVM_GETITEMRECT: the item's handle arrives in the rectangle's first bytes.
+LRESULT ItemRect(HWND hwnd, const TreeViewState& state, WPARAM label_only, LPARAM lParam) {
+  auto* rect = reinterpret_cast<RECT*>(lParam);
+  if (!rect) return FALSE;
+  HTREEITEM which = nullptr;
+  std::memcpy(&which, rect, sizeof which);
+  if (!IsLive(state, which) || !IsShown(*which)) return FALSE;
+  const RowLayout layout = LayoutOf(hwnd, state, *which, RowOf(state, which));
+  *rect = label_only ? layout.label : layout.row;
+  return TRUE;
+}
+
+TVHITTESTINFO HitTest(HWND hwnd, const TreeViewState& state, POINT point) {
+  TVHITTESTINFO hit{point, TVHT_NOWHERE, nullptr};
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  if (point.y < 0 || point.x < 0 || point.x >= client.right) return hit;
+  const int row = state.top_row + point.y / RowHeight(hwnd, state);
+  const std::vector<Item*> rows = VisibleRows(state);
+  if (row >= std::ssize(rows)) return hit;
+  Item* item = rows[static_cast<size_t>(row)];
+  const RowLayout layout = LayoutOf(hwnd, state, *item, row);
+  hit.hItem = Handle(item);
+  if (PtInRect(&layout.button, point)) {
+    hit.flags = TVHT_ONITEMBUTTON;
+  } else if (point.x < layout.state.left) {
+    hit.flags = TVHT_ONITEMINDENT;
+  } else if (point.x < layout.state.right) {
+    hit.flags = TVHT_ONITEMSTATEICON;
+  } else if (point.x < layout.icon.right) {
+    hit.flags = TVHT_ONITEMICON;
+  } else if (point.x < layout.label.right) {
+    hit.flags = TVHT_ONITEMLABEL;
+  } else {
+    hit.flags = TVHT_ONITEMRIGHT;
+  }
+  return hit;
+}
+
+// ---- Painting ----
+
+bool ShowsSelection(HWND hwnd, const TreeViewState& state, const Item& item) {
+  if (state.drop) return &item == state.drop;
+  return &item == state.caret && (GetFocus() == hwnd || (WindowStyle(hwnd) & TVS_SHOWSELALWAYS));
+}
+
+void DrawButton(HDC dc, const RECT& box, bool expanded) {
+  FillSysColor(dc, box, COLOR_WINDOW);
+  FrameSysColor(dc, box, COLOR_GRAYTEXT);
+  const int cx = (box.left + box.right) / 2;
+  const int cy = (box.top + box.bottom) / 2;
+  const RECT across{box.left + 2, cy, box.right - 2, cy + 1};
+  FillSysColor(dc, across, COLOR_WINDOWTEXT);
+  if (!expanded) {
+    const RECT down{cx, box.top + 2, cx + 1, box.bottom - 2};
+    FillSysColor(dc, down, COLOR_WINDOWTEXT);
+  }
+}
+
+bool HasNextSibling(const TreeViewState& state, const Item& item) {
+  const std::vector<Item*>& siblings = item.parent ? item.parent->children : state.roots;
+  return !siblings.empty() && siblings.back() != &item;
+}
+
+// The lines of the classic look, solid: from the parent's column down to the item and
+// across to it, on to the next sibling, and through the columns of ancestors with siblings
+// still to come.
+void DrawLines(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout) {
+  if (!(WindowStyle(hwnd) & TVS_HASLINES)) return;
+  const int offset = RootsHaveButtons(hwnd) ? 1 : 0;
+  const int column = Level(item) + offset;
+  if (column == 0) return;
+  const int x = column * state.indent - state.indent / 2;
+  const int cy = (layout.row.top + layout.row.bottom) / 2;
+  const RECT across{x, cy, column * state.indent, cy + 1};
+  FillSysColor(dc, across, COLOR_GRAYTEXT);
+  const bool first_root = !item.parent && !state.roots.empty() && state.roots.front() == &item;
+  const RECT down{x, first_root ? cy : layout.row.top, x + 1, HasNextSibling(state, item) ? layout.row.bottom : cy + 1};
+  FillSysColor(dc, down, COLOR_GRAYTEXT);
+  int level = column - 1;
+  for (const Item* up = item.parent; up && level > 0; up = up->parent, --level) {
+    if (!HasNextSibling(state, *up)) continue;
+    const int ux = level * state.indent - state.indent / 2;
+    const RECT through{ux, layout.row.top, ux + 1, layout.row.bottom};
+    FillSysColor(dc, through, COLOR_GRAYTEXT);
+  }
+}
+
+void DrawStateAndImage(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout) {
+  const UINT index = StateIndex(item);
+  if (state.images[TVSIL_STATE] && index > 0) {
+    const SIZE size = ImageSize(state.images[TVSIL_STATE]);
+    ImageList_Draw(state.images[TVSIL_STATE], static_cast<int>(index), dc, layout.state.left,
+                   layout.state.top + (layout.state.bottom - layout.state.top - size.cy) / 2, ILD_NORMAL);
+  } else if (HasCheckBoxes(hwnd) && index > 0) {
+    const int left = layout.state.left + (kStateWidth - kCheckSize) / 2;
+    const int top = layout.state.top + (layout.state.bottom - layout.state.top - kCheckSize) / 2;
+    DrawCheckGlyph(dc, RECT{left, top, left + kCheckSize, top + kCheckSize}, index == 2 ? BST_CHECKED : BST_UNCHECKED,
+                   false, !IsWindowEnabled(hwnd));
+  }
+  if (const HIMAGELIST list = state.images[TVSIL_NORMAL]) {
+    const SIZE size = ImageSize(list);
+    const int image = &item == state.caret ? item.selected_image : item.image;
+    ImageList_Draw(list, image, dc, layout.icon.left, layout.icon.top + (layout.icon.bottom - layout.icon.top - size.cy) / 2,
+                   ILD_NORMAL);
+  }
+}
+
+void DrawLabel(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, const RowLayout& layout,
+               const NMTVCUSTOMDRAW& draw) {
+  RECT label = layout.label;
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
+  label.right = label.left + extent.cx + 2 * kLabelPadding + 2;
+  if (draw.clrTextBk != BackColor(state) && draw.clrTextBk != CLR_NONE) FillColor(dc, label, draw.clrTextBk);
+  SetTextColor(dc, draw.clrText);
+  SetBkMode(dc, TRANSPARENT);
+  RECT text = label;
+  text.left += kLabelPadding + 1;
+  DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (&item == state.caret && GetFocus() == hwnd && !state.basics.cues.HideFocus()) DrawFocusRect(dc, &label);
+}
+
+void PaintItem(HWND hwnd, const TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& draw, bool notify, Item& item, int row) {
+  const RowLayout layout = LayoutOf(hwnd, state, item, row);
+  const bool highlighted = ShowsSelection(hwnd, state, item);
+  SelectObject(dc, state.basics.DrawingFont());
+  draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(Handle(&item));
+  draw.nmcd.rc = layout.row;
+  draw.nmcd.lItemlParam = item.param;
+  draw.nmcd.uItemState = (&item == state.caret ? CDIS_SELECTED : 0) | (&item == state.caret && GetFocus() == hwnd ? CDIS_FOCUS : 0);
+  draw.clrText = highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextColor(state);
+  draw.clrTextBk = highlighted ? GetSysColor(COLOR_HIGHLIGHT) : BackColor(state);
+  draw.iLevel = Level(item);
+  const LRESULT answer = notify ? SendCustomDraw(hwnd, draw.nmcd, CDDS_ITEMPREPAINT) : CDRF_DODEFAULT;
+  if (!(answer & CDRF_NEWFONT)) SelectObject(dc, state.basics.DrawingFont());
+  if (!(answer & CDRF_SKIPDEFAULT)) {
+    DrawLines(hwnd, state, dc, item, layout);
+    if (layout.button.right > layout.button.left) DrawButton(dc, layout.button, IsExpanded(item));
+    DrawStateAndImage(hwnd, state, dc, item, layout);
+    DrawLabel(hwnd, state, dc, item, layout, draw);
+  }
+  if (answer & CDRF_NOTIFYPOSTPAINT) {
+    draw.nmcd.rc = layout.row;
+    SendCustomDraw(hwnd, draw.nmcd, CDDS_ITEMPOSTPAINT);
+  }
+}
+
+void PaintTreeView(HWND hwnd, const TreeViewState& state, HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillColor(dc, client, BackColor(state));
+  NMTVCUSTOMDRAW draw{};
+  draw.nmcd.hdc = dc;
+  draw.nmcd.rc = client;
+  draw.clrText = TextColor(state);
+  draw.clrTextBk = BackColor(state);
+  const HGDIOBJ previous = SelectObject(dc, state.basics.DrawingFont());
+  const LRESULT answer = SendCustomDraw(hwnd, draw.nmcd, CDDS_PREPAINT);
+  if (!(answer & CDRF_SKIPDEFAULT)) {
+    const std::vector<Item*> rows = VisibleRows(state);
+    const int last = state.top_row + ViewRows(hwnd, state) + 1;
+    for (int row = state.top_row; row < std::min(last, static_cast<int>(rows.size())); ++row) {
+      PaintItem(hwnd, state, dc, draw, (answer & CDRF_NOTIFYITEMDRAW) != 0, *rows[static_cast<size_t>(row)], row);
+    }
+  }
+  if (answer & CDRF_NOTIFYPOSTPAINT) {
+    draw.nmcd.dwItemSpec = 0;
+    draw.nmcd.rc = client;
+    SendCustomDraw(hwnd, draw.nmcd, CDDS_POSTPAINT);
+  }
+  SelectObject(dc, previous);
+}
+
+// ---- Mouse and keys ----
+
+void ToggleCheck(HWND hwnd, Item& item) {
+  const UINT index = StateIndex(item);
+  if (index == 0) return;
+  item.state = (item.state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+void OnButtonDown(HWND hwnd, TreeViewState& state, LPARAM lParam, bool twice) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  const TVHITTESTINFO hit = HitTest(hwnd, state, PointFromLParam(lParam));
+  state.pressed = nullptr;
+  state.twice = twice;
+  if (hit.hItem && (hit.flags & TVHT_ONITEMBUTTON)) {
+    Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
+  } else if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON) && HasCheckBoxes(hwnd)) {
+    state.pressed = hit.hItem;
+  } else if (hit.hItem && ((hit.flags & TVHT_ONITEM) || (WindowStyle(hwnd) & TVS_FULLROWSELECT))) {
+    SelectCaret(hwnd, state, hit.hItem, TVC_BYMOUSE);
+    if (twice && IsLive(state, hit.hItem)) Expand(hwnd, state, *hit.hItem, TVE_TOGGLE);
+  }
+  SetCapture(hwnd);
+}
+
+void OnButtonUp(HWND hwnd, TreeViewState& state, LPARAM lParam) {
+  if (GetCapture() != hwnd) return;
+  Item* const pressed = std::exchange(state.pressed, nullptr);
+  ReleaseCapture();
+  if (NotifyParentOf(hwnd, std::exchange(state.twice, false) ? NM_DBLCLK : NM_CLICK) || !IsWindow(hwnd)) return;
+  const TVHITTESTINFO hit = HitTest(hwnd, state, PointFromLParam(lParam));
+  if (pressed && hit.hItem == pressed && (hit.flags & TVHT_ONITEMSTATEICON) && IsLive(state, pressed)) {
+    ToggleCheck(hwnd, *pressed);
+  }
+}
+
+void OnKeyDown(HWND hwnd, TreeViewState& state, WPARAM key) {
+  NMTVKEYDOWN notice{};
+  notice.wVKey = static_cast<WORD>(key);
+  NotifyParentOf(hwnd, notice.hdr, TVN_KEYDOWN);
+  if (!IsWindow(hwnd)) return;
+  const std::vector<Item*> rows = VisibleRows(state);
+  if (rows.empty()) return;
+  Item* caret = IsLive(state, state.caret) && IsShown(*state.caret) ? state.caret : nullptr;
+  const auto row = caret ? std::find(rows.begin(), rows.end(), caret) - rows.begin() : -1;
+  const auto move = [&](std::ptrdiff_t to) {
+    SelectCaret(hwnd, state, rows[static_cast<size_t>(std::clamp<std::ptrdiff_t>(to, 0, std::ssize(rows) - 1))], TVC_BYKEYBOARD);
+  };
+  const int page = std::max(1, ViewRows(hwnd, state) - 1);
+  switch (key) {
+    case VK_UP: move(caret ? row - 1 : 0); break;
+    case VK_DOWN: move(caret ? row + 1 : 0); break;
+    case VK_PRIOR: move(row - page); break;
+    case VK_NEXT: move(row + page); break;
+    case VK_HOME: move(0); break;
+    case VK_END: move(std::ssize(rows) - 1); break;
+    case VK_LEFT:
+      if (caret && IsExpanded(*caret) && HasChildren(*caret)) {
+        Expand(hwnd, state, *caret, TVE_COLLAPSE);
+      } else if (caret && caret->parent) {
+        SelectCaret(hwnd, state, caret->parent, TVC_BYKEYBOARD);
+      }
+      break;
+    case VK_RIGHT:
+      if (caret && !IsExpanded(*caret)) {
+        Expand(hwnd, state, *caret, TVE_EXPAND);
+      } else if (caret && !caret->children.empty()) {
+        SelectCaret(hwnd, state, caret->children.front(), TVC_BYKEYBOARD);
+      }
+      break;
+    case VK_SPACE:
+      if (caret && HasCheckBoxes(hwnd)) ToggleCheck(hwnd, *caret);
+      break;
+    case VK_RETURN: NotifyParentOf(hwnd, NM_RETURN); break;
+    default: break;
+  }
+}
+
+// Turning TVS_CHECKBOXES on gives every item an unchecked box; turning it off takes the
+// boxes away.
+void OnStyleChanged(HWND hwnd, TreeViewState& state, WPARAM which, LPARAM lParam) {
+  const auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+  if (which == static_cast<WPARAM>(GWL_STYLE) && change &&
+      ((change->styleOld ^ change->styleNew) & TVS_CHECKBOXES)) {
+    const bool on = (change->styleNew & TVS_CHECKBOXES) != 0;
+    for (const std::unique_ptr<Item>& item : state.owned) {
+      item->state = (item->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(on ? 1 : 0);
+    }
+  }
+  Relayout(hwnd, state);
+}
+
+// ---- Messages ----
+
+LRESULT OnTreeMessage(HWND hwnd, TreeViewState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto item = reinterpret_cast<HTREEITEM>(lParam);
+  switch (message) {
+    case TVM_INSERTITEMW: return InsertItem(hwnd, state, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam));
+    case TVM_DELETEITEM: return DeleteItem(hwnd, state, item);
+    case TVM_EXPAND: return IsLive(state, item) && Expand(hwnd, state, *item, static_cast<UINT>(wParam) & 3) ? TRUE : FALSE;
+    case TVM_GETITEMRECT: return ItemRect(hwnd, state, wParam, lParam);
+    case TVM_GETCOUNT: return std::ssize(state.owned);
+    case TVM_GETINDENT: return state.indent;
+    case TVM_SETINDENT:
+      state.indent = std::max(kButtonSize + 4, static_cast<int>(wParam));
+      Relayout(hwnd, state);
+      return 0;
+    case TVM_GETIMAGELIST: return wParam <= TVSIL_STATE ? reinterpret_cast<LRESULT>(state.images[wParam]) : 0;
+    case TVM_SETIMAGELIST: {
+      if (wParam != TVSIL_NORMAL && wParam != TVSIL_STATE) return 0;
+      const HIMAGELIST previous = std::exchange(state.images[wParam], reinterpret_cast<HIMAGELIST>(lParam));
+      Relayout(hwnd, state);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case TVM_GETNEXTITEM: return NextItem(state, wParam, item);
+    case TVM_SELECTITEM: return SelectItem(hwnd, state, wParam, item);
+    case TVM_GETVISIBLECOUNT: return ViewRows(hwnd, state);
+    case TVM_HITTEST: {
+      auto* hit = reinterpret_cast<TVHITTESTINFO*>(lParam);
+      if (!hit) return 0;
+      *hit = HitTest(hwnd, state, hit->pt);
+      return reinterpret_cast<LRESULT>(hit->hItem);
+    }
+    case TVM_ENSUREVISIBLE:
+      if (!IsLive(state, item)) return FALSE;
+      EnsureVisible(hwnd, state, *item);
+      return TRUE;
+    case TVM_GETITEMHEIGHT: return RowHeight(hwnd, state);
+    case TVM_SETBKCOLOR: return static_cast<LRESULT>(std::exchange(state.back, static_cast<COLORREF>(lParam)));
+    case TVM_SETTEXTCOLOR: return static_cast<LRESULT>(std::exchange(state.text, static_cast<COLORREF>(lParam)));
+    case TVM_GETBKCOLOR: return static_cast<LRESULT>(state.back);
+    case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(state.text);
+    case TVM_GETITEMSTATE: return ItemState(state, reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+    case TVM_GETITEMW: return GetItem(state, reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_SETITEMW: return SetItem(hwnd, state, reinterpret_cast<const TVITEMW*>(lParam));
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT HandleTreeView(HWND hwnd, TreeViewState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleCaptionBasics(hwnd, state.basics, message, wParam, lParam, &result)) {
+    if (message == WM_SETFONT) Relayout(hwnd, state);
+    return result;
+  }
+  switch (message) {
+    case WM_SIZE: Relayout(hwnd, state); return 0;
+    case WM_STYLECHANGED: OnStyleChanged(hwnd, state, wParam, lParam); return 0;
+    case WM_PAINT: PaintClient(hwnd, [&](HDC dc) { PaintTreeView(hwnd, state, dc); }); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      NotifyParentOf(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, state, lParam, false); return 0;
+    case WM_LBUTTONDBLCLK: OnButtonDown(hwnd, state, lParam, true); return 0;
+    case WM_LBUTTONUP: OnButtonUp(hwnd, state, lParam); return 0;
+    case WM_RBUTTONDOWN: return 0;
+    case WM_RBUTTONUP: NotifyParentOf(hwnd, NM_RCLICK); return 0;
+    case WM_CAPTURECHANGED: state.pressed = nullptr; return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, state, wParam); return 0;
+    case WM_VSCROLL: OnVScroll(hwnd, state, wParam); return 0;
+    case WM_MOUSEWHEEL:
+      ScrollTo(hwnd, state, state.top_row - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows);
+      return 0;
+    default: return OnTreeMessage(hwnd, state, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+bool RegisterTreeViewClass() {
+  return RegisterControlClass(WC_TREEVIEWW, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                              &ControlWindowProc<TreeViewState, &HandleTreeView>);
+}
+
+}  // namespace kp::ui
