@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "kba/direct_items.h"
 #include "kba/kim.h"
+#include "kba/kim_loading.h"
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/controls/batch/mass_file_wnd.h"
@@ -251,6 +253,57 @@ TEST_F(BitmapViewTest, AViewOfOneItemPassesEveryKeyOn) {
   EXPECT_FALSE(view.SelectItem(1, FALSE));
   EXPECT_FALSE(view.SelectItem(-1, FALSE));
   EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(BitmapViewTest, MediaItemsTellTheOwnerAndAClickAskedAboutIsAppliedLater) {
+  const std::wstring paths[] = {Photo("m1.png", "60x40", "red"), Photo("m2.png", "40x60", "blue")};
+  std::vector<HIMAGE> images;
+  std::vector<IKdaItem*> items;
+  for (const std::wstring& path : paths) {
+    images.push_back(KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr));
+    items.push_back(KdaCreateDirectKdaItem(images.back(), path.c_str()));
+    ASSERT_NE(nullptr, items.back());
+  }
+  {
+    CExtBitmapView view;
+    Make(view, 200);
+    view.SetOwnerWnd(&parent_);
+    view.SetItems(context_, items.data(), 2);
+    EXPECT_EQ(nullptr, view.GetFileItem(0));
+    ASSERT_NE(nullptr, view.GetMediaItem(1));
+    EXPECT_EQ(paths[1], view.GetMediaItem(1)->path);
+    EXPECT_EQ(L"m2.png", std::wstring(view.GetItemText(1).GetString()));
+    view.UpdateWindow();
+    for (int round = 0; round < 500 && (view.GetMediaItem(0)->pendingRequest || view.GetMediaItem(1)->pendingRequest);
+         ++round) {
+      KdaCheckForPreviewEvents(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    null_host::PumpMessages();
+    EXPECT_NE(0u, view.GetMediaItem(0)->preview);
+    // The owner asked first allows the click; the click is kept and applied on code 2.
+    notices_.clear();
+    view.SetAskBeforeChange(TRUE);
+    const RECT second = view.GetItemRect(1);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.left + 10, second.top + 10));
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.left + 10, second.top + 10));
+    EXPECT_EQ(1, view.GetCurSel());
+    EXPECT_EQ((std::vector<WPARAM>{kBitmapViewMayChange, kBitmapViewMediaCurrent}), Codes());
+    EXPECT_EQ(reinterpret_cast<LPARAM>(view.GetMediaItem(1)), notices_.back().item);
+    view.SelectItem(0, TRUE);
+    view.SendMessage(kBitmapViewMessage, kBitmapViewApplyDeferred, 0);
+    EXPECT_EQ(1, view.GetCurSel());
+    // The owner that refuses keeps the last item in the batch.
+    refuse_ = 1;
+    view.RemoveCurrentItem(FALSE);
+    EXPECT_EQ(2, view.GetItemCount());
+    refuse_ = 0;
+    view.RemoveCurrentItem(FALSE);
+    EXPECT_EQ(1, view.GetItemCount());
+    EXPECT_EQ(0, view.GetCurSel());
+  }
+  for (IKdaItem* item : items) item->Release();
+  for (HIMAGE image : images) KIMDeleteImage(image);
 }
 
 class MassFileTest : public BitmapViewTest {
