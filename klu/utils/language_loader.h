@@ -13,6 +13,9 @@
 HRESULT LoadLanguageResourceDll(const char* name, HMODULE* module);
 // Frees a non-null module; 0.
 int FreeLanguageResourceDll(HMODULE module);
+// The first pop-up of the language module's menu of that id, taken out of its bar: the
+// caller destroys it; null when the module or the menu has none.
+HMENU LoadLanguagePopupMenu(UINT id);
 // The stored language extension (without its dot) into size bytes, emptied first: FALSE when
 // one was found, TRUE when none is stored, negative when the guide file is missing or its key
 // is invalid.

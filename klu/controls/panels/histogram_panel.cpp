@@ -108,15 +108,7 @@ void CExtPanelHistogram::Paint(HDC target) {
 }
 
 HMENU CExtPanelHistogram::PrepareContextMenu() const {
-  HMODULE module = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &module) != S_OK || !module) return nullptr;
-  const HMENU loaded = LoadMenuW(module, MAKEINTRESOURCEW(kMenuId));
-  FreeLanguageResourceDll(module);
-  if (!loaded) return nullptr;
-  // The sub-menu is taken out of the loaded bar, which is then destroyed.
-  const HMENU menu = GetSubMenu(loaded, 0);
-  if (menu) RemoveMenu(loaded, 0, MF_BYPOSITION);
-  DestroyMenu(loaded);
+  const HMENU menu = LoadLanguagePopupMenu(kMenuId);
   if (!menu) return nullptr;
   for (const UINT command : kRemovedCommands) DeleteMenu(menu, command, MF_BYCOMMAND);
   RemoveExtraSeparators(menu);

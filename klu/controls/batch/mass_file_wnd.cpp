@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/batch/mass_file_wnd.h"
+
+#include "klu/controls/dialogs/ext_dialog.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+#include "platform/ui/window_batch.h"
+#include "platform/win/resource.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KDA_WND_MASSFILE";
+constexpr UINT kRemoveCaption = 30497;
+
+bool RegisterMassFileClass() {
+  WNDCLASSW wc{};
+  const HINSTANCE instance = nullptr;
+  if (GetClassInfoW(instance, kClassName, &wc)) return true;
+  wc = WNDCLASSW{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = kClassName;
+  return RegisterClassW(&wc) != 0;
+}
+
+// Dialog units of the parent dialog in pixels; the units themselves without a dialog.
+RECT Units(HWND dialog, int x, int y) {
+  RECT r{0, 0, x, y};
+  if (dialog) MapDialogRect(dialog, &r);
+  return r;
+}
+
+CDialog* ParentDialog(const CWnd& wnd) {
+  CWnd* parent = wnd.GetParent();
+  return parent && parent->IsKindOf(RUNTIME_CLASS(CDialog)) ? static_cast<CDialog*>(parent) : nullptr;
+}
+
+}  // namespace
+
+BOOL CMassFileWnd::Create(CExtDialog* dialog, const RECT& rect) {
+  if (!RegisterMassFileClass()) return FALSE;
+  if (!CreateEx(0, kClassName, L"MassFile", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, dialog ? dialog->m_hWnd : nullptr, nullptr))
+    return FALSE;
+  RECT viewRect{}, buttonRect{};
+  GetLayout(&viewRect, &buttonRect);
+  view.Create(L"MassFileView", WS_CHILD | WS_VISIBLE | WS_BORDER, viewRect, this, static_cast<UINT>(-1));
+  CString caption;
+  caption.LoadStringW(AfxGetResourceHandle(), kRemoveCaption);
+  removeButton.Create(caption.GetString(), WS_CHILD | WS_VISIBLE, buttonRect, this, kMassFileRemoveId);
+  removeButton.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetDialogFont()), FALSE);
+  return TRUE;
+}
+
+void CMassFileWnd::GetLayout(RECT* viewRect, RECT* buttonRect) const {
+  RECT client{};
+  GetClientRect(&client);
+  *viewRect = client;
+  *buttonRect = client;
+  const CDialog* dialog = ParentDialog(*this);
+  if (!dialog) return;
+  const HWND units = dialog->m_hWnd;
+  viewRect->left = client.left + Units(units, 4, 0).right;
+  viewRect->top = client.top + Units(units, 0, 7).bottom;
+  viewRect->bottom = client.bottom - Units(units, 0, 26).bottom;
+  buttonRect->left = client.left + Units(units, 4, 0).right;
+  buttonRect->bottom = client.bottom - Units(units, 0, 7).bottom;
+  buttonRect->top = buttonRect->bottom - Units(units, 0, 14).bottom;
+}
+
+void CMassFileWnd::OnRemove() {
+  view.RemoveCurrentItem(FALSE);
+  if (view.GetItemCount() != 0) return;
+  if (CDialog* dialog = ParentDialog(*this)) dialog->EndDialog(IDCANCEL);
+}
+
+LRESULT CMassFileWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kBitmapViewMessage) {
+    if (CWnd* parent = GetParent()) parent->SendMessage(message, wParam, lParam);
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kMassFileRemoveId) {
+    OnRemove();
+    return 0;
+  }
+  const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE && view.m_hWnd && removeButton.m_hWnd) {
+    RECT viewRect{}, buttonRect{};
+    GetLayout(&viewRect, &buttonRect);
+    HDWP batch = BeginDeferWindowPos(2);
+    const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
+    batch = DeferWindowPos(batch, view.m_hWnd, nullptr, viewRect.left, viewRect.top, viewRect.right - viewRect.left,
+                           viewRect.bottom - viewRect.top, flags);
+    batch = DeferWindowPos(batch, removeButton.m_hWnd, nullptr, buttonRect.left, buttonRect.top,
+                           buttonRect.right - buttonRect.left, buttonRect.bottom - buttonRect.top, flags);
+    EndDeferWindowPos(batch);
+  }
+  return result;
+}

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/pictures/ext_image_preview.h"
+
+#include "klu/browser/image_painting.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/control_window.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KDA_EXTIMAGEPREVIEW";
+
+int Centred(int space, int size) { return static_cast<int>((space - size) * 0.5f + 0.5f); }
+
+}  // namespace
+
+CExtImagePreview::~CExtImagePreview() {
+  DestroyWindow();
+  if (image) KIMDeleteImage(image);
+}
+
+BOOL CExtImagePreview::Create(CWnd* parent, const RECT& rect) {
+  if (!RegisterControlClass(kClassName, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW)) return FALSE;
+  if (!CreateEx(0, kClassName, L"ImagePreview", WS_CHILD | WS_BORDER, rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr))
+    return FALSE;
+  ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CExtImagePreview::SetImage(HIMAGE newImage, BOOL copy, BOOL compose) {
+  // A copy is made before the current picture goes, so the window's own picture may be given.
+  const HIMAGE kept = copy && newImage ? KIMCreateImageFrom(newImage, 0) : newImage;
+  if (image && image != kept) KIMDeleteImage(image);
+  image = kept;
+  composeTransparency = compose;
+  if (!m_hWnd) return;
+  Invalidate(FALSE);
+  UpdateWindow();
+}
+
+RECT CExtImagePreview::PictureRect(const RECT& client, int w, int h) {
+  const int W = client.right - client.left, H = client.bottom - client.top;
+  RECT r{};
+  if (w <= W && h <= H) {
+    r.left = client.left + Centred(W, w);
+    r.top = client.top + Centred(H, h);
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+  } else {
+    const float sx = static_cast<float>(w) / W, sy = static_cast<float>(h) / H;
+    if (sx >= sy) {
+      const int height = static_cast<int>(h / sx + 0.5f);
+      r = RECT{client.left, client.top + Centred(H, height), client.right, 0};
+      r.bottom = r.top + height;
+    } else {
+      const int width = static_cast<int>(w / sy + 0.5f);
+      r = RECT{client.left + Centred(W, width), client.top, 0, client.bottom};
+      r.right = r.left + width;
+    }
+  }
+  --r.right;
+  --r.bottom;
+  return r;
+}
+
+void CExtImagePreview::Paint() {
+  PAINTSTRUCT ps{};
+  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT client{};
+  GetClientRect(&client);
+  const ColorScheme* scheme = theThemeManager.GetColorScheme(useThemeColours);
+  const COLORREF background = IsWindowEnabled() ? scheme->clrWindow : scheme->clrFace;
+  const HBRUSH brush = CreateSolidBrush(background);
+  // Composing a transparent picture over the background waits for the image operations; until
+  // they are connected the picture is drawn as it is.
+  const RECT picture = image && KIMWidth(image) > 0 && KIMHeight(image) > 0
+                           ? PictureRect(client, KIMWidth(image), KIMHeight(image))
+                           : RECT{0, 0, 0, 0};
+  PaintImageWithBackground(dc, image, brush, picture, client, 1);
+  DeleteObject(brush);
+  ::EndPaint(m_hWnd, &ps);
+}
+
+LRESULT CExtImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_DROPFILES:
+      if (CWnd* parent = GetParent()) return parent->SendMessage(message, wParam, lParam);
+      return 0;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

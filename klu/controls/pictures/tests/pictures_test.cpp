@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The static picture and the image preview window on the headless host: who owns an image
+// handed over, where a picture is drawn (a photo written by ImageMagick, read back from the
+// window), the background colours, closing a popup on input and dropped files reaching the
+// parent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kba/kim.h"
+#include "kba/kim_loading.h"
+#include "kba/runtime.h"
+#include "klu/controls/pictures/ext_image_preview.h"
+#include "klu/controls/pictures/static_picture.h"
+#include "klu/controls/values/tests/value_test_dialog.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/sysmetrics.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+TEST(ImagePreviewLayout, APictureFitsCentredWithItsLastRowAndColumnIn) {
+  struct Case {
+    int width, height;
+    RECT drawn;
+  };
+  const RECT client{0, 0, 200, 200};
+  const Case cases[] = {
+      {100, 50, {50, 75, 149, 124}},   // at its size, centred
+      {400, 100, {0, 75, 199, 124}},   // shrunk to the width
+      {100, 400, {75, 0, 124, 199}},   // shrunk to the height
+      {200, 200, {0, 0, 199, 199}},
+      {101, 51, {50, 75, 150, 125}},   // odd margins round up
+  };
+  for (const Case& c : cases) {
+    const RECT r = CExtImagePreview::PictureRect(client, c.width, c.height);
+    EXPECT_EQ(c.drawn.left, r.left) << c.width << "x" << c.height;
+    EXPECT_EQ(c.drawn.top, r.top) << c.width << "x" << c.height;
+    EXPECT_EQ(c.drawn.right, r.right) << c.width << "x" << c.height;
+    EXPECT_EQ(c.drawn.bottom, r.bottom) << c.width << "x" << c.height;
+  }
+}
+
+class PictureTest : public value_test::ValueDialogTest {
+ protected:
+  void SetUp() override {
+    ValueDialogTest::SetUp();
+    KbaInit();
+    folder_ = kelvo::test::MakeTempDir("pictures");
+  }
+  void TearDown() override {
+    ValueDialogTest::TearDown();
+    KbaDone();
+  }
+  // A photo written by ImageMagick and read back by the bitmap core.
+  HIMAGE Photo(const std::string& size, const std::string& colour) {
+    const fs::path path = folder_ / (size + colour + ".png");
+    const std::string command = "convert -size " + size + " xc:" + colour + " " + path.string();
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    return KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
+  }
+  static COLORREF Pixel(HWND hwnd, int x, int y) {
+    const HDC dc = GetDC(hwnd);
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return colour;
+  }
+  fs::path folder_;
+};
+
+TEST_F(PictureTest, TheStaticPictureDeletesOnlyWhatItOwns) {
+  const HIMAGE photo = Photo("40x30", "red");
+  ASSERT_NE(0u, photo);
+  {
+    CImage borrowed(TRUE);
+    ASSERT_TRUE(borrowed.Create(L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 30}, &dialog_, 80));
+    borrowed.SetImage(photo);
+    borrowed.SetImage(photo);
+    borrowed.SetImage(0);
+    borrowed.SetImage(photo);
+  }
+  EXPECT_EQ(1, KimGetImageReferenceCount(photo)) << "a control that does not own it leaves it alive";
+  const HIMAGE second = KIMCreateImageFrom(photo, 1);  // one more reference on the same image
+  ASSERT_EQ(2, KimGetImageReferenceCount(photo));
+  {
+    CImage owning(FALSE);
+    ASSERT_TRUE(owning.Create(L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 40, 30}, &dialog_, 81));
+    owning.SetImage(second);
+    owning.UpdateWindow();
+    EXPECT_EQ(RGB(255, 0, 0), Pixel(owning.m_hWnd, 39, 29));
+    const HIMAGE other = Photo("4x4", "blue");
+    owning.ReplaceImage(other);
+    EXPECT_EQ(2, KimGetImageReferenceCount(photo)) << "the replaced image is the caller's";
+    owning.UpdateWindow();
+    EXPECT_EQ(RGB(0, 0, 255), Pixel(owning.m_hWnd, 20, 15)) << "stretched over the whole control";
+  }
+  EXPECT_EQ(2, KimGetImageReferenceCount(photo)) << "only the last image went with the control";
+  KIMDeleteImage(second);
+  KIMDeleteImage(photo);
+}
+
+TEST_F(PictureTest, WithoutAnImageTheFaceColourReachesTheLastPixelAndInputClosesThePopup) {
+  CImage picture(FALSE);
+  ASSERT_TRUE(picture.Create(L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 30, 20}, &dialog_, 82));
+  picture.UpdateWindow();
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(picture.m_hWnd, 29, 19));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(picture.m_hWnd, 0, 0));
+  picture.SendMessage(WM_LBUTTONDOWN, 0, 0);
+  null_host::PumpMessages();
+  EXPECT_TRUE(IsWindow(window_)) << "a press closes nothing without the flag";
+  Answer(WM_CLOSE, 0);  // the parent records the close instead of going
+  int closes = 0;
+  log_.SetHandler([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_CLOSE) {
+      ++closes;
+      return 0;
+    }
+    return std::nullopt;
+  });
+  picture.closeParentOnInput = TRUE;
+  for (UINT message : {WM_KEYDOWN, WM_LBUTTONDOWN, WM_RBUTTONDOWN}) picture.SendMessage(message, 0, 0);
+  null_host::PumpMessages();
+  EXPECT_EQ(3, closes);
+}
+
+TEST_F(PictureTest, ThePreviewShowsItsPictureCentredOnTheWindowOrFaceColour) {
+  CExtImagePreview preview;
+  ASSERT_TRUE(preview.Create(&dialog_, RECT{10, 10, 212, 212}));
+  RECT client{};
+  GetClientRect(preview.m_hWnd, &client);
+  ASSERT_EQ(200, client.right) << "a one-pixel border";
+  const HIMAGE photo = Photo("100x50", "red");
+  preview.SetImage(photo, TRUE, FALSE);
+  EXPECT_NE(photo, preview.GetImage());
+  EXPECT_EQ(1, KimGetImageReferenceCount(photo)) << "a copy leaves the caller's image alone";
+  struct Probe {
+    int x, y;
+    bool picture;
+  };
+  const Probe probes[] = {{50, 75, true}, {148, 123, true}, {100, 100, true}, {49, 75, false},
+                          {149, 100, false}, {100, 124, false}, {5, 5, false}};
+  for (const Probe& p : probes) {
+    EXPECT_EQ(p.picture ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOW), Pixel(preview.m_hWnd, p.x, p.y))
+        << p.x << "," << p.y;
+  }
+  preview.EnableWindow(FALSE);
+  preview.Invalidate(FALSE);
+  preview.UpdateWindow();
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(preview.m_hWnd, 5, 5));
+  // Without copy the window takes the image and lets it go with the next one.
+  const HIMAGE shared = KIMCreateImageFrom(photo, 1);
+  preview.SetImage(shared, FALSE, FALSE);
+  EXPECT_EQ(2, KimGetImageReferenceCount(photo));
+  preview.SetImage(0, FALSE, FALSE);
+  EXPECT_EQ(1, KimGetImageReferenceCount(photo));
+  KIMDeleteImage(photo);
+}
+
+TEST_F(PictureTest, FilesDroppedOnThePreviewReachTheParent) {
+  CExtImagePreview preview;
+  ASSERT_TRUE(preview.Create(&dialog_, RECT{0, 0, 50, 50}));
+  WPARAM dropped = 0;
+  log_.SetHandler([&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_DROPFILES) dropped = wParam;
+    return std::nullopt;
+  });
+  preview.SendMessage(WM_DROPFILES, 0x1234, 0);
+  EXPECT_EQ(0x1234u, dropped);
+}
+
+}  // namespace
