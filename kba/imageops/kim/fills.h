@@ -13,7 +13,7 @@
 
 // 1 when filled: 24, 48 and 16 bits (grey 0.3 R + 0.59 G + 0.11 B), and palette depths by
 // the nearest entry (the grey value for grey-ramp images); 0 for 32 bits and null images.
-int KIMFillImageByRGBColor(HIMAGE image, COLORREF color);
+KBA_API int KIMFillImageByRGBColor(HIMAGE image, COLORREF color);
 // Every pixel (padding included) of a 1- to 8-bit image set to the index; 0 for other depths.
 int KIMFillImageByIndexColor(HIMAGE image, int index);
 // The columns x0..x1 of the rows y0..y1 (inclusive, cut to the image) of an 8- or 24-bit image.
