@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/lists/preset_list_ctrl.h"
+
+#include <algorithm>
+
+#include "klu/controls/theme/theme_manager.h"
+
+namespace {
+
+void SetState(ExtListItem* item, int state) {
+  item->check = state;
+  item->enabled = state != 0;
+}
+
+}  // namespace
+
+CPresetListCtrl::CPresetListCtrl() {
+  const int size = std::max(theThemeManager.GetDialogFontHeight() + 4, 20);
+  SetItemSize(size, size);
+  EnableKeyboardFocus(TRUE);
+  EnableGroups(TRUE);
+  EnableCheckBoxes(TRUE);
+}
+
+void CPresetListCtrl::UpdateGroupChecks() {
+  const int count = GetAllItemCount();
+  for (int head = 0; head < count; ++head) {
+    ExtListItem* group = GetAllItem(head);
+    if (!group->head) continue;
+    int entries = 0, checked = 0;
+    for (int i = head + 1; i < count && GetAllItem(i)->level == 1; ++i, ++entries) checked += GetAllItem(i)->check != 0;
+    SetState(group, checked == 0 ? 0 : (checked == entries ? 1 : 2));
+  }
+}
+
+void CPresetListCtrl::ToggleCheck(int index) {
+  ExtListItem* item = GetItem(index);
+  if (!item) return;
+  const int state = item->check == 0 ? 1 : 0;
+  SetState(item, state);
+  const int count = GetAllItemCount();
+  const int at = item->allIndex;
+  if (item->head) {
+    for (int i = at + 1; i < count && GetAllItem(i)->level > 0; ++i) SetState(GetAllItem(i), state);
+  } else {
+    int head = at - 1;
+    while (head >= 0 && !GetAllItem(head)->head) --head;
+    if (head >= 0) {
+      int combined = -1;
+      for (int i = head + 1; i < count && GetAllItem(i)->level == 1; ++i) {
+        const int check = GetAllItem(i)->check;
+        combined = combined == -1 ? check : (combined == check ? combined : 2);
+      }
+      SetState(GetAllItem(head), std::max(combined, 0));
+    }
+  }
+  RedrawWnd(this);
+  Notify(kExtListCheckToggled, index);
+}
