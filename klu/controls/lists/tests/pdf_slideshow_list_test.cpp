@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The slide show page list: its pages, set for the chosen items or all, and read back.
+#include "klu/controls/lists/pdf_slideshow_list.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klu/controls/lists/tests/list_test_support.h"
+
+namespace {
+
+class PdfSlideshowList : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    ASSERT_TRUE(list_.Create(RECT{0, 0, 300, 250}, &parent_, kListId, FALSE));
+    list_.AddFiles({L"/photos/a.jpg", L"/photos/b.jpg", L"/photos/c.jpg"});
+  }
+  std::vector<std::pair<int, float>> Pages() const {
+    std::vector<std::pair<int, float>> pages;
+    for (int i = 0; i < list_.GetItemCount(); ++i) {
+      int type = -5;
+      float seconds = -5;
+      list_.GetItemInfo(i, &type, &seconds, nullptr);
+      pages.emplace_back(type, seconds);
+    }
+    return pages;
+  }
+  using Pages_ = std::vector<std::pair<int, float>>;
+
+  CPDFSlideshowList list_;
+};
+
+TEST_F(PdfSlideshowList, FilesBecomePagesWithoutTransition) {
+  EXPECT_EQ(list_.GetItemSize().cx, 92);
+  EXPECT_EQ(list_.GetItemSize().cy, 69);
+  EXPECT_TRUE(list_.IsMultiSelect() && list_.dragItems && list_.keyboard && list_.thumbnails);
+  EXPECT_EQ(Pages(), (Pages_{{0, 0.0f}, {0, 0.0f}, {0, 0.0f}}));
+  wchar_t path[260] = L"untouched";
+  int type = 7;
+  list_.GetItemInfo(1, &type, nullptr, path);
+  EXPECT_STREQ(path, L"/photos/b.jpg");
+  list_.GetItemInfo(3, &type, nullptr, path);
+  list_.SetItemSettings(-1, 4, 1.0f);
+  EXPECT_EQ(type, 0) << "nothing for an index out of range";
+  EXPECT_EQ(Pages(), (Pages_{{0, 0.0f}, {0, 0.0f}, {0, 0.0f}}));
+}
+
+TEST_F(PdfSlideshowList, SettingsReachTheChosenItemsOrAll) {
+  list_.GetItem(0)->selected = list_.GetItem(2)->selected = 1;
+  list_.SetTransition(5);
+  list_.SetDuration(3.5f);
+  EXPECT_EQ(Pages(), (Pages_{{5, 3.5f}, {0, 0.0f}, {5, 3.5f}})) << "the selected items in multiple selection";
+  list_.SetAll(-1, 2.5f, TRUE);
+  EXPECT_EQ(Pages(), (Pages_{{5, 2.5f}, {0, 2.5f}, {5, 2.5f}})) << "type -1 keeps every transition";
+  list_.SetItemSettings(1, 9, 1.0f);
+  EXPECT_EQ(Pages()[1], std::make_pair(9, 1.0f));
+
+  list_.SetMultiSelect(FALSE);
+  list_.SetTransition(12);
+  EXPECT_EQ(Pages(), (Pages_{{5, 2.5f}, {9, 1.0f}, {5, 2.5f}})) << "no current item, no change";
+}
+
+}  // namespace
