@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/ui/sysmetrics.h"
 
 namespace {
 
@@ -56,4 +58,14 @@ void CPresetListCtrl::ToggleCheck(int index) {
   }
   RedrawWnd(this);
   Notify(kExtListCheckToggled, index);
+}
+
+void CPresetListCtrl::DrawBackground(HDC dc) {
+  const COLORREF window = theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useScheme));
+  const RECT area = GetListRect();
+  RECT band = area;
+  band.right = std::min(area.right, area.left + 2 * GetItemSize().cx);
+  GradientFillH(dc, band, OffsetColor(window, -15), window);
+  RECT rest{band.right, area.top, area.right, area.bottom};
+  FillSolidRectInclusive(dc, rest, window);
 }

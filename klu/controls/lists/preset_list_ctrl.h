@@ -16,6 +16,10 @@ class CPresetListCtrl : public CExtListCtrl {
   // The check box of row `index` was clicked: unchecked becomes checked, checked or mixed
   // becomes unchecked; a head passes it to its entries, an entry updates its head.
   void ToggleCheck(int index) override;
+
+ protected:
+  // The window colour with a band two items wide at the left, shaded darker towards the edge.
+  void DrawBackground(HDC dc) override;
 };
 
 // The page list of the preferences sheet: the base list with keyboard handling.

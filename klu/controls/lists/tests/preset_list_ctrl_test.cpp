@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "klu/controls/lists/tests/list_test_support.h"
+#include "klu/utils/gdi_drawing.h"
+#include "platform/gdi/blit.h"
+#include "platform/ui/sysmetrics.h"
 
 namespace {
 
@@ -67,6 +70,19 @@ TEST_F(PresetList, ClicksOnHeadsAndEntriesKeepTheGroupsConsistent) {
     list_.DestroyWindow();
     list_.DeleteAllItems();
   }
+}
+
+TEST_F(PresetList, TheLeftBandIsShadedTowardsTheEdge) {
+  Fill(L"He");
+  ::RedrawWindow(list_.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const COLORREF window = theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(list_.useScheme));
+  const RECT area = list_.GetListRect();
+  HDC dc = ::GetDC(list_.m_hWnd);
+  const int y = area.bottom - 3;  // below the rows
+  EXPECT_EQ(GetPixel(dc, 0, y), OffsetColor(window, -15));
+  EXPECT_EQ(GetPixel(dc, 2 * list_.GetItemSize().cx + 5, y), window);
+  EXPECT_EQ(GetPixel(dc, area.right - 20, y), window);
+  ::ReleaseDC(list_.m_hWnd, dc);
 }
 
 }  // namespace
