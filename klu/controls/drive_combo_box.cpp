@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/controls/drive_combo_box.h"
+
+#include <string>
+
+#include "kba/registry.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/favorite_folders.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/com/unknown.h"
+#include "platform/shell/idlist.h"
+#include "platform/shell/namespace.h"
+
+namespace {
+
+constexpr int kMaxHistory = 15;
+constexpr wchar_t kHistoryName[] = L"DriveComboBoxHistory";
+
+kp::ComPtr<IKluPath> PathOf(IKdaItem* item) {
+  kp::ComPtr<IKluPath> path;
+  if (item) item->GetPath(path.Put());
+  return path;
+}
+
+std::wstring FilePath(IKdaItem* item) {
+  wchar_t text[1024] = {};
+  return SUCCEEDED(item->GetFilePath(text, std::size(text))) ? text : L"";
+}
+
+std::wstring DisplayName(IKdaItem* item) {
+  wchar_t text[1024] = {};
+  return SUCCEEDED(item->GetDisplayName(text, std::size(text))) ? text : L"";
+}
+
+IKdaItem* MakeItem(IKluPath* path) {
+  IKdaItem* item = nullptr;
+  if (!path || FAILED(path->CreateItem(GetAppMediaContext(), &item, 0, nullptr))) return nullptr;
+  return item;
+}
+
+}  // namespace
+
+SDriveComboEntry::~SDriveComboEntry() {
+  for (IKdaItem* item : items) item->Release();
+}
+
+int CDriveComboBoxCtl::Insert(int index, const wchar_t* text, SDriveComboEntry* entry) {
+  const int at = index < 0 ? AddString(text) : InsertString(index, text);
+  if (at < 0) {
+    delete entry;
+    return -1;
+  }
+  SetItemDataPtr(at, entry);
+  return at;
+}
+
+int CDriveComboBoxCtl::AddLocation(int index, IKluPath* path, BOOL displayName) {
+  IKdaItem* item = MakeItem(path);
+  if (!item) return -1;
+  auto* entry = new SDriveComboEntry;
+  entry->items.push_back(item);
+  std::wstring text = displayName ? L"" : FilePath(item);
+  if (text.empty()) text = DisplayName(item);
+  return Insert(index, text.c_str(), entry);
+}
+
+int CDriveComboBoxCtl::AddGroup(int index, const std::vector<IKluPath*>& paths, const wchar_t* text, int32_t flags) {
+  auto* entry = new SDriveComboEntry;
+  entry->flags = flags;
+  for (IKluPath* path : paths) {
+    IKdaItem* item = MakeItem(path);
+    if (!item) {
+      delete entry;
+      return -1;
+    }
+    entry->items.push_back(item);
+  }
+  return Insert(index, text, entry);
+}
+
+int CDriveComboBoxCtl::AddHeading(const wchar_t* text, int32_t flags) {
+  if (!text || !*text) return -1;
+  auto* entry = new SDriveComboEntry;
+  entry->kind = 1;
+  entry->flags = flags;
+  return Insert(-1, text, entry);
+}
+
+int CDriveComboBoxCtl::AddMyComputer(const wchar_t* heading) {
+  AddHeading(heading, SDriveComboEntry::kOrdinary);
+  PIDLIST_ABSOLUTE computer = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer))) return -1;
+  int first = -1;
+  for (PIDLIST_ABSOLUTE child : kp::shell::ShellChildren(computer, true, false)) {
+    kp::ComPtr<IKluPath> path;
+    // The path takes the child's list over.
+    const int added = SUCCEEDED(KluCreateShellPathFromPidl(child, 0, path.Put())) ? AddLocation(-1, path.Get(), TRUE)
+                                                                                   : -1;
+    if (first < 0) first = added;
+  }
+  ILFree(computer);
+  return first;
+}
+
+const SDriveComboEntry* CDriveComboBoxCtl::Entry(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  const LRESULT data = SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index));
+  return data == CB_ERR ? nullptr : reinterpret_cast<const SDriveComboEntry*>(data);
+}
+
+int CDriveComboBoxCtl::FirstHeading() const {
+  for (int i = 0; i < GetCount(); ++i) {
+    const SDriveComboEntry* entry = Entry(i);
+    // The favourites section also ends the history when its heading has no text.
+    if (entry && (entry->kind == 1 || (entry->flags & SDriveComboEntry::kFavorite))) return i;
+  }
+  return GetCount();
+}
+
+bool CDriveComboBoxCtl::HoldsLocation(int index, IKluPath* path) const {
+  const SDriveComboEntry* entry = Entry(index);
+  if (!entry || entry->items.size() != 1) return false;
+  const kp::ComPtr<IKluPath> own = PathOf(entry->items[0]);
+  return own && own->IsEqual(path) == S_OK;
+}
+
+int CDriveComboBoxCtl::SelectLocation(IKluPath* path) {
+  if (!path) return -1;
+  int index = -1;
+  for (int i = 0; i < GetCount() && index < 0; ++i) {
+    if (HoldsLocation(i, path)) index = i;
+  }
+  if (index < 0 || (Entry(index)->flags & SDriveComboEntry::kNeverReselected)) index = AddLocation(0, path, FALSE);
+  if (index >= 0) SetCurSel(index);
+  return index;
+}
+
+void CDriveComboBoxCtl::AddFavorites() {
+  for (int i = GetCount() - 1; i >= 0; --i) {
+    const SDriveComboEntry* entry = Entry(i);
+    if (entry && (entry->flags & (SDriveComboEntry::kFavoritesHeading | SDriveComboEntry::kFavorite))) DeleteString(i);
+  }
+  CFavoriteFolders favorites;
+  if (!favorites.Load() || favorites.GetCount() == 0) return;
+  CString heading;
+  heading.LoadStringW(30288);
+  AddHeading(heading, SDriveComboEntry::kFavoritesHeading);
+  for (int i = 0; i < favorites.GetCount(); ++i) {
+    const SFavoriteFolder* favorite = favorites.GetAt(i, nullptr);
+    AddGroup(-1, {favorite->path.Get()}, favorite->name.c_str(), SDriveComboEntry::kFavorite | SDriveComboEntry::kNeverReselected);
+  }
+}
+
+// Deletes history entries whose location comes again further down and keeps at most 15,
+// the selected one included; groups and the selected entry stay.
+void CDriveComboBoxCtl::PruneHistory() {
+  for (int i = FirstHeading() - 1; i >= 0; --i) {
+    const int selected = GetCurSel();
+    const SDriveComboEntry* entry = Entry(i);
+    if (i == selected || !entry || entry->items.size() != 1) continue;
+    const kp::ComPtr<IKluPath> path = PathOf(entry->items[0]);
+    bool repeated = false;
+    for (int later = i + 1; later < GetCount() && !repeated && path; ++later) repeated = HoldsLocation(later, path.Get());
+    const int limit = (selected < 0 || selected < i) ? kMaxHistory : kMaxHistory - 1;
+    if (repeated || i >= limit) DeleteString(i);
+  }
+}
+
+void CDriveComboBoxCtl::PrepareDropDown() {
+  if (showFavorites) AddFavorites();
+  PruneHistory();
+  const int selected = GetCurSel();
+  if (selected <= 0 || FirstHeading() < selected) return;
+  CString text;
+  GetLBText(selected, text);
+  void* entry = GetItemDataPtr(selected);
+  SetItemDataPtr(selected, nullptr);  // the moved record must outlive the deleted entry
+  DeleteString(selected);
+  SetItemDataPtr(InsertString(0, text), entry);
+  SetCurSel(0);
+}
+
+void CDriveComboBoxCtl::SaveHistory(const wchar_t* key) const {
+  int written = 0;
+  for (int i = 0; i < FirstHeading(); ++i) {
+    const SDriveComboEntry* entry = Entry(i);
+    if (!entry || entry->items.size() != 1) continue;
+    const kp::ComPtr<IKluPath> path = PathOf(entry->items[0]);
+    const std::wstring name = kHistoryName + std::to_wstring(written);
+    if (path && SUCCEEDED(KbaSaveRegObjectW(key, name.c_str(), path.Get(), 0))) ++written;
+  }
+  KbaSaveRegIntW(key, L"DriveComboBoxHistoryCount", written, 0);
+}
+
+void CDriveComboBoxCtl::LoadHistory(const wchar_t* key) {
+  for (int i = FirstHeading() - 1; i >= 0; --i) DeleteString(i);
+  const int count = KbaLoadRegIntW(key, L"DriveComboBoxHistoryCount", 0, 0, kMaxHistory, 0);
+  for (int i = count - 1; i >= 0; --i) {
+    const std::wstring name = kHistoryName + std::to_wstring(i);
+    kp::ComPtr<IKluPath> path;
+    if (SUCCEEDED(KbaLoadRegObjectInterfaceW(key, name.c_str(), IID_IKluPath, path.PutVoid(), 0)) && path) {
+      AddLocation(0, path.Get(), FALSE);
+    }
+  }
+}
+
+void CDriveComboBoxCtl::MeasureItem(LPMEASUREITEMSTRUCT item) {
+  item->itemHeight = static_cast<UINT>(theThemeManager.GetDialogFontHeight() + 4);
+}
+
+void CDriveComboBoxCtl::DeleteItem(LPDELETEITEMSTRUCT item) {
+  delete reinterpret_cast<SDriveComboEntry*>(item->itemData);
+}
+
+BOOL CDriveComboBoxCtl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) PrepareDropDown();
+  return CThemeComboBox::OnChildNotify(message, wParam, lParam, pResult);
+}

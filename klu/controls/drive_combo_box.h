@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The location chooser's list: entries of folder-model locations (history, special folders,
+// drives, favourites) under grey headings, its history kept in the registry.
+#pragma once
+
+#include <vector>
+
+#include "kba/folder_items.h"
+#include "klu/controls/themed/theme_combo_box.h"
+
+// One combo entry: a location entry (kind 0) holding the items of its locations (more than
+// one for a group), or a heading (kind 1, no items).
+struct SDriveComboEntry {
+  enum Flags { kOrdinary = 1, kFavoritesHeading = 2, kFavorite = 4, kNeverReselected = 8 };
+  int32_t kind = 0;
+  int32_t flags = kOrdinary;
+  std::vector<IKdaItem*> items;  // one reference each, released with the entry
+  ~SDriveComboEntry();
+};
+
+class CDriveComboBoxCtl : public CThemeComboBox {
+ public:
+  // A location entry at `index` (-1: the end) shown by the item's file-system path, or by its
+  // display name when `displayName` is set or the item has none. -1 when no item is made.
+  int AddLocation(int index, IKluPath* path, BOOL displayName);
+  // One entry holding all the locations, shown by `text`; -1 when an item is not made.
+  int AddGroup(int index, const std::vector<IKluPath*>& paths, const wchar_t* text, int32_t flags);
+  // A heading at the end; nothing (-1) for an empty text.
+  int AddHeading(const wchar_t* text, int32_t flags);
+  // The children of the computer folder after the heading; the first entry added or -1.
+  int AddMyComputer(const wchar_t* heading);
+  // Selects the first plain entry of exactly this location, else inserts it at the top.
+  int SelectLocation(IKluPath* path);
+  const SDriveComboEntry* Entry(int index) const;
+  // The favourites section is rebuilt, the history pruned and the selected entry moved up.
+  void PrepareDropDown();
+  void SaveHistory(const wchar_t* key) const;
+  void LoadHistory(const wchar_t* key);
+
+  BOOL showFavorites = FALSE;
+
+  void MeasureItem(LPMEASUREITEMSTRUCT item) override;
+  void DeleteItem(LPDELETEITEMSTRUCT item) override;
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ private:
+  int Insert(int index, const wchar_t* text, SDriveComboEntry* entry);
+  int FirstHeading() const;
+  bool HoldsLocation(int index, IKluPath* path) const;
+  void AddFavorites();
+  void PruneHistory();
+};

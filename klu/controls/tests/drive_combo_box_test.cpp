@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The location chooser's list on the headless host: the computer folder's volumes checked
+// against the mount table as findmnt reads it, locations selected into the history, the history
+// written to the registry (read back with the sqlite3 program) and loaded again in order, and
+// the drop-down that appends the favourites and prunes repeated history entries.
+#include "klu/controls/drive_combo_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/favorite_folders.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+constexpr int kId = 100;
+
+std::string Output(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string out;
+  if (!pipe) return out;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe)) out += line;
+  pclose(pipe);
+  return out;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.insert(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::string Narrow(const std::wstring& text) { return fs::path(text).string(); }
+
+class DriveComboBoxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    KbaInit();
+    KdaInit();
+    KbaSetRegRoot("Software\\KelvoDriveComboTest");
+    KbaDeleteRegKeyRecursiveW(L"Browser", 0);
+    KbaDeleteRegKeyRecursiveW(L"Favorites", 0);
+    theThemeManager.Initialize(0, 0, 100, 0);
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    root_ = fs::temp_directory_path() / ("kelvo_drive_combo_" + std::to_string(getpid()));
+    for (const char* name : {"a", "b", "c"}) fs::create_directories(root_ / name);
+  }
+  void TearDown() override {
+    for (CDriveComboBoxCtl* combo : {&combo_, &second_}) {
+      if (combo->m_hWnd) combo->DestroyWindow();
+    }
+    parent_.DestroyWindow();
+    theThemeManager.Release();
+    fs::remove_all(root_);
+    KdaDone();
+    KbaDone();
+  }
+  void Make(CDriveComboBoxCtl& combo) {
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                 CBS_HASSTRINGS,
+                             RECT{0, 0, 300, 350}, &parent_, kId));
+  }
+  kp::ComPtr<IKluPath> Path(const char* name) const {
+    kp::ComPtr<IKluPath> path;
+    EXPECT_EQ(KluCreateShellPathFromPath((root_ / name).wstring().c_str(), path.Put()), S_OK);
+    return path;
+  }
+  static std::vector<std::wstring> Texts(const CDriveComboBoxCtl& combo) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < combo.GetCount(); ++i) {
+      CString text;
+      combo.GetLBText(i, text);
+      texts.emplace_back(text.GetString());
+    }
+    return texts;
+  }
+  std::wstring Folder(const char* name) const { return (root_ / name).wstring(); }
+
+  null_host::Scope host_;
+  CWnd parent_;
+  CDriveComboBoxCtl combo_, second_;
+  fs::path root_;
+};
+
+TEST_F(DriveComboBoxTest, ComputerVolumesAreMountPointsOrTheHomeFolder) {
+  Make(combo_);
+  EXPECT_EQ(combo_.AddMyComputer(L"Computer"), 1);
+  ASSERT_GE(combo_.GetCount(), 3);
+  EXPECT_EQ(combo_.Entry(0)->kind, 1);
+  std::set<std::string> allowed = Lines(Output("findmnt -rn -o TARGET"));
+  allowed.insert(std::getenv("HOME"));
+  for (int i = 1; i < combo_.GetCount(); ++i) {
+    const SDriveComboEntry* entry = combo_.Entry(i);
+    ASSERT_EQ(entry->items.size(), 1u);
+    EXPECT_EQ(entry->kind, 0);
+    wchar_t path[1024] = {};
+    ASSERT_EQ(entry->items[0]->GetFilePath(path, 1024), S_OK);
+    EXPECT_TRUE(allowed.count(Narrow(path))) << Narrow(path);
+  }
+  wchar_t first[1024] = {};
+  combo_.Entry(1)->items[0]->GetFilePath(first, 1024);
+  EXPECT_EQ(std::wstring(first), L"/");
+}
+
+TEST_F(DriveComboBoxTest, HistoryIsSavedWithoutGroupsAndLoadsBackInOrder) {
+  Make(combo_);
+  combo_.AddHeading(L"Drives", SDriveComboEntry::kOrdinary);
+  for (const char* name : {"a", "b", "c"}) combo_.SelectLocation(Path(name).Get());
+  EXPECT_EQ(combo_.SelectLocation(Path("a").Get()), 2);  // found, not inserted again
+  combo_.AddGroup(0, {Path("a").Get(), Path("b").Get()}, L"a + b", SDriveComboEntry::kOrdinary);
+  EXPECT_EQ(Texts(combo_), (std::vector<std::wstring>{L"a + b", Folder("c"), Folder("b"), Folder("a"), L"Drives"}));
+  combo_.SaveHistory(L"Browser");
+  const std::string db = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kelvo/registry.db";
+  const std::string values = Output("sqlite3 '" + db + "' \"SELECT v.name FROM key_values v JOIN keys k ON v.key = k.id " +
+                                 "WHERE k.name = 'Browser' ORDER BY v.name;\"");
+  EXPECT_EQ(values, "DriveComboBoxHistory0\nDriveComboBoxHistory1\nDriveComboBoxHistory2\nDriveComboBoxHistoryCount\n");
+
+  Make(second_);
+  second_.AddLocation(-1, Path("b").Get(), FALSE);
+  second_.AddHeading(L"Drives", SDriveComboEntry::kOrdinary);
+  second_.LoadHistory(L"Browser");
+  EXPECT_EQ(Texts(second_), (std::vector<std::wstring>{Folder("c"), Folder("b"), Folder("a"), L"Drives"}));
+}
+
+TEST_F(DriveComboBoxTest, DropDownAddsFavoritesAndPrunesRepeatedHistory) {
+  CFavoriteFolders favorites;
+  favorites.Add({L"Best", Path("b")});
+  favorites.Save();
+  Make(combo_);
+  combo_.showFavorites = TRUE;
+  for (const char* name : {"b", "a", "c"}) combo_.AddLocation(-1, Path(name).Get(), FALSE);
+  combo_.AddHeading(L"Special", SDriveComboEntry::kOrdinary);
+  combo_.AddLocation(-1, Path("c").Get(), TRUE);
+  combo_.SetCurSel(1);
+  parent_.SendMessage(WM_COMMAND, MAKEWPARAM(kId, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo_.m_hWnd));
+  // "c" comes again below the heading and "b" among the favourites: both go, and the
+  // selected "a" moves to the top.
+  EXPECT_EQ(Texts(combo_), (std::vector<std::wstring>{Folder("a"), L"Special", L"c", L"Best"}));
+  EXPECT_EQ(combo_.GetCurSel(), 0);
+  EXPECT_EQ(combo_.Entry(3)->flags, SDriveComboEntry::kFavorite | SDriveComboEntry::kNeverReselected);
+
+  // A location held only by a favourite is inserted at the top; the favourite stays unselected.
+  EXPECT_EQ(combo_.SelectLocation(Path("b").Get()), 0);
+  EXPECT_EQ(Texts(combo_).front(), Folder("b"));
+  EXPECT_EQ(combo_.GetCount(), 5);
+}
+
+}  // namespace
