@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/favorite_folders.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/unknown.h"
@@ -84,6 +85,22 @@ int CDriveComboBoxCtl::AddHeading(const wchar_t* text, int32_t flags) {
   entry->kind = 1;
   entry->flags = flags;
   return Insert(-1, text, entry);
+}
+
+int CDriveComboBoxCtl::AddSpecialFolders(const wchar_t* heading) {
+  AddHeading(heading, SDriveComboEntry::kOrdinary);
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (!coordinator) return -1;
+  using Getter = bool (CKluCoordinator::*)(kp::ComPtr<IKluPath>&, bool);
+  int first = -1;
+  for (Getter getter : {&CKluCoordinator::GetMyPicturesShellPath, &CKluCoordinator::GetDerivedShellPath1,
+                        &CKluCoordinator::GetDerivedShellPath2, &CKluCoordinator::GetDerivedShellPath3}) {
+    kp::ComPtr<IKluPath> path;
+    if (!(coordinator->*getter)(path, false)) continue;
+    const int added = AddLocation(-1, path.Get(), TRUE);
+    if (first < 0) first = added;
+  }
+  return first;
 }
 
 int CDriveComboBoxCtl::AddMyComputer(const wchar_t* heading) {

@@ -27,6 +27,9 @@ class CDriveComboBoxCtl : public CThemeComboBox {
   int AddGroup(int index, const std::vector<IKluPath*>& paths, const wchar_t* text, int32_t flags);
   // A heading at the end; nothing (-1) for an empty text.
   int AddHeading(const wchar_t* text, int32_t flags);
+  // The photo folder and the first three folders derived from the data folder after the
+  // heading, those that are set; the first entry added or -1.
+  int AddSpecialFolders(const wchar_t* heading);
   // The children of the computer folder after the heading; the first entry added or -1.
   int AddMyComputer(const wchar_t* heading);
   // Selects the first plain entry of exactly this location, else inserts it at the top.

@@ -19,6 +19,8 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/favorite_folders.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
@@ -121,6 +123,36 @@ TEST_F(DriveComboBoxTest, ComputerVolumesAreMountPointsOrTheHomeFolder) {
   wchar_t first[1024] = {};
   combo_.Entry(1)->items[0]->GetFilePath(first, 1024);
   EXPECT_EQ(std::wstring(first), L"/");
+}
+
+TEST_F(DriveComboBoxTest, SpecialFoldersStartWithThePhotoFolderOfTheUserFolders) {
+  Make(combo_);
+  EXPECT_EQ(combo_.AddSpecialFolders(L"Special"), -1) << "no coordinator, only the heading";
+  EXPECT_EQ(combo_.GetCount(), 1);
+  // A photo folder of its own in the user folder settings, read by both sides.
+  const fs::path photos = fs::path(std::getenv("HOME")) / "Photo Shelf";
+  fs::create_directories(photos);
+  std::FILE* dirs = std::fopen((std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs").c_str(), "w");
+  ASSERT_NE(dirs, nullptr);
+  std::fputs("XDG_PICTURES_DIR=\"$HOME/Photo Shelf\"\n", dirs);
+  std::fclose(dirs);
+  CKluCoordinator coordinator;
+  coordinator.EnsureDefaultFolders(true);
+  SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
+  combo_.ResetContent();
+  EXPECT_EQ(combo_.AddSpecialFolders(L""), 0) << "an empty heading is left out";
+  SetShellObjects({});
+  ASSERT_GE(combo_.GetCount(), 1);
+  ASSERT_LE(combo_.GetCount(), 4);
+  wchar_t path[1024] = {};
+  ASSERT_EQ(combo_.Entry(0)->items[0]->GetFilePath(path, 1024), S_OK);
+  std::string pictures = Output("xdg-user-dir PICTURES");
+  if (!pictures.empty() && pictures.back() == '\n') pictures.pop_back();
+  EXPECT_EQ(pictures, photos.string());
+  EXPECT_EQ(Narrow(path), pictures);
+  CString text;
+  combo_.GetLBText(0, text);
+  EXPECT_EQ(std::wstring(text.GetString()), fs::path(pictures).filename().wstring()) << "shown by its name";
 }
 
 TEST_F(DriveComboBoxTest, HistoryIsSavedWithoutGroupsAndLoadsBackInOrder) {
