@@ -233,3 +233,79 @@ BOOL CDriveComboBoxCtl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
   if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) PrepareDropDown();
   return CThemeComboBox::OnChildNotify(message, wParam, lParam, pResult);
 }
+
+BOOL CDriveComboBox::Create(CWnd* parent, const RECT& rect, UINT id, DWORD style) {
+  if (!CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | (style & ~0xFFFFu), rect, parent, id)) {
+    return FALSE;
+  }
+  RECT client{};
+  GetClientRect(&client);
+  client.bottom += 350;  // the drop-down list's height
+  return combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                      client, this, kComboId);
+}
+
+int CDriveComboBox::AddSpecialFolders() {
+  CString heading;
+  heading.LoadStringW(30985);
+  return combo.AddSpecialFolders(heading);
+}
+
+int CDriveComboBox::AddMyComputer() {
+  CString heading;
+  heading.LoadStringW(30287);
+  return combo.AddMyComputer(heading);
+}
+
+void CDriveComboBox::SelectPath(IKluPath* path) {
+  if (!path) return;
+  if (fileSystemOnly) {
+    wchar_t text[1024] = {};
+    if (FAILED(KluGetPathStringFromShellPathObjHack(path, text, std::size(text))) || !*text) return;
+  }
+  combo.SelectLocation(path);
+}
+
+int CDriveComboBox::GetSelectedPathDepth() const {
+  const SDriveComboEntry* entry = combo.Entry(combo.GetCurSel());
+  return entry ? static_cast<int>(entry->items.size()) : 0;
+}
+
+void CDriveComboBox::GetSelectedPathPart(int n, IKluPath** out) const {
+  if (!out) return;
+  *out = nullptr;
+  const SDriveComboEntry* entry = combo.Entry(combo.GetCurSel());
+  if (!entry || n < 0 || n >= static_cast<int>(entry->items.size())) return;
+  entry->items[static_cast<size_t>(n)]->GetPath(out);
+}
+
+void CDriveComboBox::Layout() {
+  RECT client{};
+  GetClientRect(&client);
+  combo.SetWindowPos(nullptr, client.left, client.top, client.right - client.left,
+                     client.bottom - client.top + 350, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDriveComboBox::NotifySelection(UINT code) {
+  const SDriveComboEntry* entry = combo.Entry(combo.GetCurSel());
+  if (!entry || entry->items.size() != 1) return;
+  const kp::ComPtr<IKluPath> path = PathOf(entry->items[0]);
+  if (!path) return;
+  NMDRIVECOMBO notice{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), code}, path.Get()};
+  if (CWnd* parent = GetParent()) {
+    parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&notice));
+  }
+}
+
+LRESULT CDriveComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: Layout(); break;
+    case WM_SETFONT: combo.SendMessage(WM_SETFONT, wParam, lParam); return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kComboId && HIWORD(wParam) == CBN_SELCHANGE) NotifySelection(kDriveComboSelChange);
+      break;
+    case WM_DESTROY: combo.DestroyWindow(); break;
+    default: break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

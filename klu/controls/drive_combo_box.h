@@ -55,3 +55,44 @@ class CDriveComboBoxCtl : public CThemeComboBox {
   void AddFavorites();
   void PruneHistory();
 };
+
+// What the location chooser tells its parent in WM_NOTIFY: the location of the selected entry
+// (valid during the call) or, for a base-folder request, room for the parent's answer.
+struct NMDRIVECOMBO {
+  NMHDR hdr;
+  IKluPath* path;
+};
+constexpr UINT kDriveComboSelChange = 1;
+
+// The location chooser: the list above filling its window. The owner fills it, then the user's
+// choice of an entry that holds one location is told to the parent.
+class CDriveComboBox : public CWnd {
+ public:
+  static constexpr int kComboId = 100;
+  using CWnd::Create;
+  BOOL Create(CWnd* parent, const RECT& rect, UINT id, DWORD style);
+  void SetFileSystemOnly(BOOL on) { fileSystemOnly = on; }
+  void ShowFavorites() { combo.showFavorites = TRUE; }
+  int AddSpecialFolders();
+  int AddMyComputer();
+  // With file-system-only on, a location without a file-system path is ignored.
+  void SelectPath(IKluPath* path);
+  void SetCurSel(int index) { combo.SetCurSel(index); }
+  // The number of locations of the selected entry, and one of them with a reference (null
+  // when out of range or nothing is selected).
+  int GetSelectedPathDepth() const;
+  void GetSelectedPathPart(int n, IKluPath** out) const;
+  void SaveHistory(const wchar_t* key) const { combo.SaveHistory(key); }
+  void LoadHistory(const wchar_t* key) { combo.LoadHistory(key); }
+
+  CDriveComboBoxCtl combo;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Layout();
+  void NotifySelection(UINT code);
+
+  BOOL fileSystemOnly = FALSE;
+};

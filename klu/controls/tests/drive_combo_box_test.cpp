@@ -198,4 +198,63 @@ TEST_F(DriveComboBoxTest, DropDownAddsFavoritesAndPrunesRepeatedHistory) {
   EXPECT_EQ(combo_.GetCount(), 5);
 }
 
+// Records the location chooser's notices with the location's file-system path.
+class NoticeRecorder : public CWnd {
+ public:
+  struct Notice {
+    UINT code;
+    std::wstring path;
+  };
+  std::vector<Notice> notices;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_NOTIFY && wParam == 7) {
+      const auto* notice = reinterpret_cast<const NMDRIVECOMBO*>(lParam);
+      wchar_t text[1024] = {};
+      KluGetPathStringFromShellPathObjHack(notice->path, text, 1024);
+      notices.push_back({notice->hdr.code, text});
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(DriveComboBoxTest, TheChooserFillsItsWindowAndTellsSingleLocationChoices) {
+  NoticeRecorder owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 500, 200, nullptr, nullptr));
+  CDriveComboBox chooser;
+  ASSERT_TRUE(chooser.Create(&owner, RECT{10, 10, 310, 34}, 7, 0));
+  EXPECT_EQ(GetDlgItem(chooser.m_hWnd, CDriveComboBox::kComboId), chooser.combo.m_hWnd);
+  chooser.SetWindowPos(nullptr, 0, 0, 400, 30, SWP_NOZORDER | SWP_NOMOVE);
+  RECT combo{};
+  chooser.combo.GetWindowRect(&combo);
+  EXPECT_EQ(combo.right - combo.left, 400);
+
+  chooser.combo.AddGroup(-1, {Path("a").Get(), Path("b").Get()}, L"a + b", SDriveComboEntry::kOrdinary);
+  chooser.SelectPath(Path("c").Get());
+  EXPECT_EQ(chooser.GetSelectedPathDepth(), 1);
+  kp::ComPtr<IKluPath> part;
+  chooser.GetSelectedPathPart(0, part.Put());
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->IsEqual(Path("c").Get()), S_OK);
+  chooser.GetSelectedPathPart(1, part.Put());
+  EXPECT_FALSE(part);
+
+  // The user's pick arrives as the combo's selection change; a group is never told.
+  const auto pick = [&](int index) {
+    chooser.SetCurSel(index);
+    chooser.SendMessage(WM_COMMAND, MAKEWPARAM(CDriveComboBox::kComboId, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(chooser.combo.m_hWnd));
+  };
+  pick(0);
+  pick(1);
+  EXPECT_EQ(chooser.GetSelectedPathDepth(), 2);
+  ASSERT_EQ(owner.notices.size(), 1u);
+  EXPECT_EQ(owner.notices[0].code, kDriveComboSelChange);
+  EXPECT_EQ(owner.notices[0].path, Folder("c"));
+  chooser.DestroyWindow();
+  owner.DestroyWindow();
+}
+
 }  // namespace
