@@ -3,9 +3,11 @@
 // drives, favourites) under grey headings, its history kept in the registry.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "kba/folder_items.h"
+#include "platform/com/unknown.h"
 #include "klu/controls/themed/theme_combo_box.h"
 
 // One combo entry: a location entry (kind 0) holding the items of its locations (more than
@@ -55,6 +57,11 @@ class CDriveComboBoxCtl : public CThemeComboBox {
   void AddFavorites();
   void PruneHistory();
 };
+
+// The location a typed text names, resolved against `base` (null or empty: none): a catalogue
+// query as typed ("index://"), a group of quoted folders ('*"a"+"b"'), an existing folder, or
+// else a full-text query of the words. Null when a path-shaped text names no folder.
+kp::ComPtr<IKluPath> LocationFromTypedText(const std::wstring& text, const wchar_t* base);
 
 // What the location chooser tells its parent in WM_NOTIFY: the location of the selected entry
 // (valid during the call) or, for a base-folder request, room for the parent's answer.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/media/aggregator_path.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
@@ -196,6 +197,40 @@ TEST_F(DriveComboBoxTest, DropDownAddsFavoritesAndPrunesRepeatedHistory) {
   EXPECT_EQ(combo_.SelectLocation(Path("b").Get()), 0);
   EXPECT_EQ(Texts(combo_).front(), Folder("b"));
   EXPECT_EQ(combo_.GetCount(), 5);
+}
+
+TEST_F(DriveComboBoxTest, TypedTextBecomesAFolderAGroupOrACatalogueQuery) {
+  const std::wstring base = root_.wstring();
+  const auto query = [](const wchar_t* text) {
+    kp::ComPtr<IKluPath> path;
+    EXPECT_EQ(KluCreateIndexQueryPath(text, path.Put()), S_OK);
+    return path;
+  };
+  kp::ComPtr<IKluPath> group;
+  const kp::ComPtr<IKluPath> a = Path("a"), b = Path("b");
+  IKluPath* members[] = {a.Get(), b.Get()};
+  ASSERT_EQ(KluCreateAggregatorPath(members, 2, group.Put()), S_OK);
+  const struct {
+    std::wstring text;
+    const wchar_t* base;
+    kp::ComPtr<IKluPath> expected;  // null: no location
+  } cases[] = {
+      {L"b", base.c_str(), Path("b")},                          // a word below the parent's folder
+      {Folder("c"), nullptr, Path("c")},                        // an absolute folder
+      {L"/", nullptr, [] { kp::ComPtr<IKluPath> p; KluCreateShellPathFromPath(L"/", p.Put()); return p; }()},
+      {L"missing", base.c_str(), nullptr},                      // path-shaped, no folder
+      {L"sunset", nullptr, query(L"index://ft:sunset")},        // no base: a full-text query
+      {L"  rating:5", nullptr, query(L"index://rating:5")},     // a search field of its own
+      {L"INDEX://label:red", nullptr, query(L"INDEX://label:red")},
+      {L"*\"a\"+\"b\"", base.c_str(), group},
+      {L"*\"a\"+\"missing\"", base.c_str(), nullptr},
+      {L"", base.c_str(), nullptr},
+  };
+  for (const auto& c : cases) {
+    const kp::ComPtr<IKluPath> made = LocationFromTypedText(c.text, c.base);
+    ASSERT_EQ(static_cast<bool>(made), static_cast<bool>(c.expected)) << Narrow(c.text);
+    if (made) EXPECT_EQ(made->IsEqual(c.expected.Get()), S_OK) << Narrow(c.text);
+  }
 }
 
 // Records the location chooser's notices with the location's file-system path.
