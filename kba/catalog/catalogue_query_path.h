@@ -37,8 +37,6 @@ class CKluPath_IndexQuery final : public CKluPath_Base {
   uint64_t kind_data_ = 0;
 };
 
-// A new location for the query text: E_INVALIDARG for a null or empty text or a null out.
-HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out);
 // The parent of a file-system location: 1 with the parent (one reference) in `parent`, else 0
 // with `parent` cleared; 0 for a null `parent` or a location of another kind.
 int KluGetShellPathParent(IKluPath* path, IKluPath** parent);

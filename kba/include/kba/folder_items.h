@@ -234,6 +234,9 @@ struct IKdaFolderEnum : IUnknown {
 // A file-system path for a path string (one trailing separator dropped unless it is a root).
 // E_INVALIDARG for a null out pointer or a null or empty path.
 extern "C" KBA_API HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out);
+// A catalogue query location for the query text: E_INVALIDARG for a null or empty text or a
+// null out.
+extern "C" KBA_API HRESULT KluCreateIndexQueryPath(const wchar_t* text, IKluPath** out);
 // The same, with a run-time information source (or null) handed to every item the path
 // creates; the path holds one reference on it.
 extern "C" KBA_API HRESULT KluCreateShellPathWithInfo(const wchar_t* path, IKluItemRuntimeInfoSource* info,
