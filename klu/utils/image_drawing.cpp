@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kba/kim_channel_mixer.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_transparency.h"
 #include "klu/utils/gdi_drawing.h"
@@ -150,9 +151,16 @@ HIMAGE CreateDimmedImage(HIMAGE image, int amount) {
   return copy;
 }
 
-// The channel mixer and the brightness-contrast step belong to the filters, which are not
-// part of the suite yet: until they are, the picture stays as it is.
-void AdjustImageSaturationContrast(HIMAGE /*image*/, int /*saturation*/, int /*contrast*/) {}
+// Saturation mixes each channel with the mean of the other two: 0 gives grey, 100 changes
+// nothing, grey pixels never change. The brightness-contrast step belongs to the filters,
+// which are not part of the suite yet: until it is, the contrast is left as it is.
+void AdjustImageSaturationContrast(HIMAGE image, int saturation, int /*contrast*/) {
+  if (!image || saturation == 100) return;
+  const float e = (saturation - 100) / 150.0f;
+  const double f = 1.0f + e, g = -0.5f * e;
+  const RECT whole{0, 0, static_cast<LONG>(KIMWidth(image)) - 1, static_cast<LONG>(KIMHeight(image)) - 1};
+  KimMixImageChannels(image, image, f, g, g, 0, g, f, g, 0, g, g, f, 0, whole, nullptr, nullptr);
+}
 
 // The compositing step belongs to the image operations: until they are part of the suite
 // the cell is drawn by alpha blending its straight-alpha bitmap, which gives the same result.

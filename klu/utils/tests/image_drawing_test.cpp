@@ -87,6 +87,26 @@ TEST_F(ImageDrawing, PicturesAndStateCellsAreCompositedThroughTheirAlpha) {
   KIMDeleteImage(strip);
 }
 
+TEST_F(ImageDrawing, SaturationMixesEachChannelWithTheMeanOfTheOthers) {
+  struct Case {
+    int saturation;
+    COLORREF in, out;
+  };
+  const Case cases[] = {
+      {100, RGB(90, 30, 0), RGB(90, 30, 0)},   // unchanged
+      {0, RGB(90, 30, 0), RGB(40, 40, 40)},    // grey: the mean of the three
+      {0, RGB(77, 77, 77), RGB(77, 77, 77)},   // grey never changes
+      {250, RGB(90, 30, 0), RGB(165, 15, 0)},  // stronger, blue limited to 0
+  };
+  for (const Case& c : cases) {
+    const HIMAGE image = KIMCreateImage(1, 1, 24);
+    Put(image, 0, 0, c.in);
+    AdjustImageSaturationContrast(image, c.saturation, 0);
+    EXPECT_EQ(c.out, Pixel(image, 0, 0)) << c.saturation;
+    KIMDeleteImage(image);
+  }
+}
+
 TEST_F(ImageDrawing, GreyedBitmapsAndIconsLieFaintlyOverTheBackground) {
   Canvas red(4, 4);
   const HBITMAP source = CreateCompatibleBitmap(red.dc(), 4, 4);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The static picture and the image preview window on the headless host: who owns an image
+// The static pictures (an image, a bitmap resource) and the preview windows on the headless host: who owns an image
 // handed over, where a picture is drawn (a photo written by ImageMagick, read back from the
 // window), the background colours, closing a popup on input and dropped files reaching the
 // parent.
@@ -12,6 +12,8 @@
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
 #include "kba/runtime.h"
+#include "klu/controls/pictures/bitmap_static.h"
+#include "klu/controls/pictures/droste_image_preview.h"
 #include "klu/controls/pictures/ext_image_preview.h"
 #include "klu/controls/pictures/static_picture.h"
 #include "klu/controls/values/tests/value_test_dialog.h"
@@ -19,6 +21,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/win/module.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -173,6 +177,63 @@ TEST_F(PictureTest, FilesDroppedOnThePreviewReachTheParent) {
   });
   preview.SendMessage(WM_DROPFILES, 0x1234, 0);
   EXPECT_EQ(0x1234u, dropped);
+}
+
+// The picker bitmap of the resource module, written by ImageMagick: 11 pixels square, a dark
+// line and square on the green mask colour.
+TEST_F(PictureTest, TheBitmapStaticShowsItsResourceAtTheCornerOverTheFaceColour) {
+  const HMODULE module = LoadLibraryW(L"KLURes.res");
+  ASSERT_NE(nullptr, module);
+  AfxSetResourceHandle(module);
+  ASSERT_NE(nullptr, AddPlaceholder(90, RECT{0, 0, 60, 40}));
+  CBitmapStatic picture;
+  ASSERT_TRUE(picture.SubclassDlgItem(90, &dialog_));
+  picture.SetBitmap(4031, RGB(0, 255, 0));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  const Probe shown[] = {{7, 2, RGB(0x30, 0x30, 0x30)}, {0, 0, face}, {10, 10, face}, {11, 2, face}, {59, 39, face}};
+  for (const Probe& p : shown) EXPECT_EQ(p.colour, Pixel(picture.m_hWnd, p.x, p.y)) << p.x << "," << p.y;
+  picture.SetBitmap(0, RGB(0, 255, 0));
+  EXPECT_EQ(face, Pixel(picture.m_hWnd, 7, 2)) << "id 0 leaves the control empty";
+  picture.SetBitmap(4031, RGB(0, 255, 0));
+  picture.UnsubclassWindow();
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(module);
+}
+
+TEST_F(PictureTest, TheDrostePreviewFitsTheToolsImageAndNeverDeletesIt) {
+  const HIMAGE wide = Photo("200x100", "red"), small = Photo("40x20", "blue");
+  ASSERT_NE(0u, wide);
+  ASSERT_NE(0u, small);
+  {
+    CDrosteImagePreview preview;
+    preview.Create(&dialog_, RECT{10, 10, 112, 112});
+    ASSERT_NE(nullptr, preview.m_hWnd);
+    EXPECT_TRUE(preview.IsWindowVisible());
+    EXPECT_TRUE(preview.GetStyle() & WS_BORDER);
+    struct Probe {
+      int x, y;
+      COLORREF colour;
+    };
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    preview.SetImage(wide);  // 100 x 50 at a vertical offset of 25
+    const Probe fitted[] = {{0, 25, RGB(255, 0, 0)}, {98, 73, RGB(255, 0, 0)}, {50, 24, window}, {50, 75, window}};
+    for (const Probe& p : fitted) EXPECT_EQ(p.colour, Pixel(preview.m_hWnd, p.x, p.y)) << p.x << "," << p.y;
+    preview.SetImage(small);  // never enlarged: 40 x 20 centred
+    const Probe centred[] = {{30, 40, RGB(0, 0, 255)}, {68, 58, RGB(0, 0, 255)}, {29, 40, window}, {70, 50, window},
+                             {50, 61, window}};
+    for (const Probe& p : centred) EXPECT_EQ(p.colour, Pixel(preview.m_hWnd, p.x, p.y)) << p.x << "," << p.y;
+    preview.EnableWindow(FALSE);
+    preview.SetImage(small);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), Pixel(preview.m_hWnd, 5, 5));
+  }
+  EXPECT_EQ(1, KimGetImageReferenceCount(wide));
+  EXPECT_EQ(1, KimGetImageReferenceCount(small));
+  KIMDeleteImage(wide);
+  KIMDeleteImage(small);
 }
 
 }  // namespace
