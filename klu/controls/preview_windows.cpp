@@ -32,20 +32,6 @@ constexpr ToolButton kButtons[] = {{0, 0, 70},   {1, 27, 71},   {2, 54, 109},  {
 // The caption texts of command indexes 0 to 10.
 constexpr UINT kCaptions[] = {31130, 31131, 31128, 31129, 31113, 31116, 31114, 31115, 31119, 31117, 31120};
 
-bool RegisterSingleClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (GetClassInfoExW(nullptr, kSingleClass, &wc)) return true;
-  wc = WNDCLASSEXW{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kSingleClass;
-  return RegisterClassExW(&wc) != 0;
-}
-
 }  // namespace
 
 LRESULT CPreviewHolder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -74,7 +60,7 @@ BOOL CSinglePreview::Create(CWnd* parent, const RECT& rect) {
   histogramShown = KbaLoadRegBOOLW(key, L"histogram", FALSE, 0);
   blowoutShown = KbaLoadRegBOOLW(key, L"blowout", FALSE, 0);
   infoBarShown = KbaLoadRegBOOLW(key, L"infobar", FALSE, 0);
-  if (!RegisterSingleClass()) return FALSE;
+  if (!RegisterControlClass(kSingleClass, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
   if (!CreateEx(0, kSingleClass, L"SinglePreview", WS_CHILD | WS_CLIPCHILDREN, rect.left, rect.top,
                 rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr, nullptr)) {
     return FALSE;

@@ -28,6 +28,7 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -141,16 +142,7 @@ class BarsDialog : public CExtDialog {
         {1, kCombo, TBI_COMBOBUTTON}, {1, kColour, TBI_COLORBUTTON}, {-1, 0, 0}};
     tools_.AddButtons(table);
     tools_.SelectItemGroup(1);
-    REBARBANDINFOW band{};
-    band.cbSize = sizeof(band);
-    band.fMask = RBBIM_ID | RBBIM_SIZE | RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
-    band.fStyle = RBBS_GRIPPERALWAYS;
-    band.wID = 1;
-    band.hwndChild = tools_.m_hWnd;
-    band.cxMinChild = tools_.CalcGroupWidth(1);
-    band.cyMinChild = kBandHeight;
-    band.cx = static_cast<UINT>(width_);
-    if (!rebar_.InsertBand(static_cast<UINT>(-1), &band)) failures_.push_back("the tool bar band was refused");
+    if (!InsertToolBarBand(rebar_, tools_, width_, kBandHeight)) failures_.push_back("the tool bar band was refused");
   }
 
   // A tool bar of value controls on its own gradient, below the rebar.

@@ -22,6 +22,7 @@
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/resource_module_suite.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int kViewerMainBar = 6;
-constexpr int kBandId = 1;
+constexpr int kBandId = 1;  // the id InsertToolBarBand gives its band
 constexpr int kFirstDefault = 10641;
 constexpr int kCopy = 10386, kPaste = 10420, kRename = 10434;
 constexpr int kRebarId = 300;
@@ -121,16 +122,7 @@ class ViewerWindow : public CExtDialog, public CToolBarLayoutsClient {
     tools_.Create(this, &bar);
     theToolBarLayouts.ApplyTo(&tools_);
     tools_.SelectItemGroup(1);
-    REBARBANDINFOW band{};
-    band.cbSize = sizeof(band);
-    band.fMask = RBBIM_ID | RBBIM_SIZE | RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE;
-    band.fStyle = RBBS_GRIPPERALWAYS;
-    band.wID = kBandId;
-    band.hwndChild = tools_.m_hWnd;
-    band.cxMinChild = static_cast<UINT>(tools_.CalcGroupWidth(1));
-    band.cyMinChild = kBandHeight;
-    band.cx = static_cast<UINT>(width_);
-    if (!rebar_.InsertBand(static_cast<UINT>(-1), &band)) failures_.push_back("the tool bar band was refused");
+    if (!InsertToolBarBand(rebar_, tools_, width_, kBandHeight)) failures_.push_back("the tool bar band was refused");
   }
 
   UINT BandIndex() { return static_cast<UINT>(rebar_.SendMessage(RB_IDTOINDEX, kBandId, 0)); }

@@ -4,7 +4,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/user.h"
 
-bool RegisterControlClass(const wchar_t* name, UINT style) {
+bool RegisterControlClass(const wchar_t* name, UINT style, HBRUSH background) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (GetClassInfoExW(nullptr, name, &wc)) return true;
@@ -13,6 +13,7 @@ bool RegisterControlClass(const wchar_t* name, UINT style) {
   wc.style = style;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
   wc.lpszClassName = name;
   return RegisterClassExW(&wc) != 0;
 }

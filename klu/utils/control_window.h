@@ -8,8 +8,8 @@
 #include "platform/win/types.h"
 
 // Registers the class once, with the class style, the framework's default procedure, the
-// arrow cursor and no background brush; true when the class exists afterwards.
-bool RegisterControlClass(const wchar_t* name, UINT style);
+// arrow cursor and the background brush (none by default); true when the class exists afterwards.
+bool RegisterControlClass(const wchar_t* name, UINT style, HBRUSH background = nullptr);
 // For WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (into the DC given),
 // calls paint with the DC and answers true; false for other messages.
 bool PaintControlMessage(HWND hwnd, UINT message, WPARAM wParam, const std::function<void(HDC)>& paint);
