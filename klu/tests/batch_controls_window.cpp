@@ -24,8 +24,8 @@
 #include "klu/controls/pictures/static_picture.h"
 #include "klu/controls/templates/template_editors.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/shell_helpers.h"
 #include "klu/tests/run_quietly.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
@@ -122,8 +122,7 @@ int Run(const std::string& screenshot) {
   if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
   tagKdaContext* context = KdaContextCreate_V6W(0, 0);
   // This program stands for the application whose media context the thumbnail view asks.
-  int application = 0;
-  SetShellObjects({reinterpret_cast<CKluApp*>(&application), nullptr, nullptr, context});
+  SetAppMediaContext(context);
   kp::ui::qt_host::Scope host;
   if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
   theThemeManager.Initialize(0, 0, 100, 0);
@@ -196,7 +195,7 @@ int Run(const std::string& screenshot) {
   theThemeManager.Release();
   AfxSetResourceHandle(nullptr);
   if (texts) FreeLibrary(texts);
-  SetShellObjects({});
+  SetAppMediaContext(nullptr);
   KdaContextClose(context);
   KdaDone();
   KbaDone();
