@@ -63,7 +63,9 @@ void CImageSelectListCtrl::OnCreateBottomBar() {
   RECT client{};
   GetClientRect(&client);
   client.top = client.bottom - kBarHeight;
+  // The strip paints its own face in the list's colours: the list leaves the band to it.
   toolBar.bUseScheme = useScheme;
+  toolBar.bParentBackground = FALSE;
   if (!toolBar.Create(this, &client)) return;
   toolBar.AddText(kImageSelectLabel, LanguageText(kLabelText));
   const SExtToolBarEntry buttons[] = {{0, 0, TBI_SEPARATOR},

@@ -107,6 +107,14 @@ TEST_F(SelectListTest, TheStripLabelsItsZoomButtonsWhichShowTheirMagnifiersAndTi
   wchar_t text[80]{};
   ::GetWindowTextW(label->window, text, 80);
   EXPECT_EQ(std::wstring(L"Thumbnail size:"), text);
+  {
+    // The strip draws its own face in the list's colours, under a line of its shadow colour.
+    bar.UpdateWindow();
+    const HDC dc = ::GetDC(bar.m_hWnd);
+    EXPECT_EQ(theThemeManager.GetColorScheme(FALSE)->clrShadow, ::GetPixel(dc, 3, 0));
+    EXPECT_NE(theThemeManager.GetColorScheme(FALSE)->clrShadow, theThemeManager.GetColorScheme(TRUE)->clrShadow);
+    ::ReleaseDC(bar.m_hWnd, dc);
+  }
   struct Button {
     int id;
     const wchar_t* tip;
