@@ -31,10 +31,10 @@ namespace {
 
 constexpr int kLoadingText = 31121;
 constexpr int kNoPreviewText = 31127;
-constexpr int kNoImageIndex = 1;
+constexpr int kNoImageIndex = 1;  // an image the image list does not hold: the list view draws no icon
 // The item object of a folder item as the browser makes it, and the image types a walk may take.
 constexpr uint32_t kFolderItemObject = 5;
-constexpr int32_t kImageTypeOne = 1, kImageTypeTwo = 2;  // an image the image list does not hold: the list view draws no icon
+constexpr int32_t kImageTypeOne = 1, kImageTypeTwo = 2;
 
 bool IsWebAddress(const wchar_t* path) {
   static constexpr wchar_t kScheme[] = L"http://";

@@ -214,8 +214,9 @@ TEST_F(ImageListTest, AFolderFillsTheListWithItsPicturesAndSelection) {
   std::filesystem::create_directory(folderDir);
   std::filesystem::create_directory(folderDir / "sub.png");  // a folder, whatever its name
   for (const char* name : {"a.png", "c.jpg"}) {
-    ASSERT_EQ(0, kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x6", "xc:#3060A0", (folderDir / name).string()})
-                     .exit_code);
+    const auto made =
+        kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x6", "xc:#3060A0", (folderDir / name).string()});
+    ASSERT_EQ(0, made.exit_code) << made.err;
   }
   kelvo::test::WriteFileBytes(folderDir / "b.pdf", "%PDF-1.4\n");
   kelvo::test::WriteFileBytes(folderDir / "notes.txt", "text");

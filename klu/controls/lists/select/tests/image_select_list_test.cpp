@@ -121,7 +121,8 @@ TEST_F(SelectListTest, TheStripLabelsItsZoomButtonsWhichShowTheirMagnifiersAndTi
     int icon;
     int signPixels;  // the plus or the minus in the lens
   };
-  for (const Button& b : {Button{kImageSelectLarger, L"Zoom in", 70, 9}, Button{kImageSelectSmaller, L"Zoom out", 71, 5}}) {
+  const Button buttons[] = {{kImageSelectLarger, L"Zoom in", 70, 9}, {kImageSelectSmaller, L"Zoom out", 71, 5}};
+  for (const Button& b : buttons) {
     CThemeToolBarButton* button = bar.GetToolButton(b.id);
     ASSERT_NE(nullptr, button);
     EXPECT_EQ(b.icon, button->GetIcon());
