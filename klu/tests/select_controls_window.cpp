@@ -7,29 +7,22 @@
 // then the pointer rests on the smaller button until its tip shows; the program checks both
 // and the composed corners and centre of the preview, photographs the screen and checks that
 // the picture is not blank. Exits 0 only when every check passes.
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/kim_loading.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/bars/preview/ext_tool_bar_preview.h"
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"
 #include "klu/controls/pictures/ext_image_preview.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/scheme_face.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
+#include "klu/tests/window_program.h"
 #include "platform/gdi/blit.h"
-#include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
@@ -160,48 +153,37 @@ class SelectDialog : public CDialog {
   StepScript script{kMaxTicks, kPatience};
 };
 
-// A photo that ImageMagick makes from `rose:` with the options and writes in the format
-// (empty: by the name's extension), read back with its alpha kept.
-HIMAGE WritePhoto(const std::string& options, const std::string& format, const char* name) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-  const std::string command = "convert rose: " + options + " " + format + path.string();
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("ImageMagick could not write the photo");
-  const HIMAGE image = KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA,
-                                             nullptr, nullptr, nullptr);
-  std::filesystem::remove(path);
-  if (!image) throw std::runtime_error("the photo did not load");
+// The rose fading from its opaque centre to clear corners, read back with its alpha.
+HIMAGE FadingPhoto(const std::filesystem::path& folder) {
+  const std::wstring path = window_program::ConvertPicture(
+      {"rose:", "-resize", "150x100!", "(", "-size", "150x100", "radial-gradient:white-black", ")", "-alpha", "off",
+       "-compose", "copy_opacity", "-composite", "-define", "png:color-type=6"},
+      folder / "fading.png");
+  const HIMAGE image =
+      KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA, nullptr, nullptr, nullptr);
+  if (!image) throw std::runtime_error("the fading photo did not load");
   return image;
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSelectControls");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::ScratchFolder scratch("kelvo-select-controls-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSelectControls", .scheme = 3, .language = true});
   CKluCoordinator coordinator;
   SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
   theToolBarLayouts.Init();
-  HMODULE texts = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &texts) != S_OK) throw std::runtime_error("the language module is missing");
-  AfxSetResourceHandle(texts);
   int result = 0;
   {
     SelectDialog dialog;
     dialog.screenshot = screenshot;
-    dialog.photo = WritePhoto("-resize 200x130!", "", "kelvo_select_window_rose.png");
-    // The rose fading from its opaque centre to clear corners.
-    dialog.fading = WritePhoto("-resize 150x100! \\( -size 150x100 radial-gradient:white-black \\) -alpha off "
-                               "-compose copy_opacity -composite",
-                               "PNG32:", "kelvo_select_window_fading.png");
+    dialog.photo = window_program::LoadPicture(
+        window_program::ConvertPicture({"rose:", "-resize", "200x130!"}, scratch.path() / "rose.png"));
+    dialog.fading = FadingPhoto(scratch.path());
     result = RunScriptedDialog("select_controls_window", dialog, SelectTemplate(), [&] { return dialog.failures; });
     KIMDeleteImage(dialog.fading);
     KIMDeleteImage(dialog.photo);
   }
-  AfxSetResourceHandle(nullptr);
-  FreeLanguageResourceDll(texts);
   SetShellObjects({});
-  theThemeManager.Release();
-  KbaDone();
   return result;
 }
 
