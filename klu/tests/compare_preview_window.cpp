@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image comparison on a real desktop: four photos that ImageMagick writes (a gradient with
+// a coloured disc in the middle) as thumbnails in the comparison's file list, the first two
+// compared side by side in the compare preview. Through the X server the third file is clicked in the list (the
+// active pane shows it), the second pane is clicked (the list follows it) and the next-file
+// button is pressed (the second pane skips the file the first shows). The program checks each
+// step, photographs the screen and checks on the photograph that each pane's middle shows its
+// photo's disc. Exits 0 only when every check passes.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/media_context.h"
+#include "kba/media_events.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/compare_preview.h"
+#include "klu/controls/lists/compare_images_list.h"
+#include "klu/controls/tests/photo_test_pane.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/tests/run_quietly.h"
+#include "klu/tests/scheme_face.h"
+#include "klu/utils/control_window.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr int kPreviewId = 601, kListId = 602, kOkId = 1;
+constexpr UINT_PTR kTickTimer = 7;
+constexpr UINT kTickMs = 200;
+constexpr int kMaxTicks = 300;
+constexpr int kPatience = 15;
+constexpr int kMinColours = 200;
+constexpr int kTolerance = 16;
+
+struct Photo {
+  const char* name;
+  const char* gradient;
+  COLORREF disc;
+};
+constexpr Photo kPhotos[] = {
+    {"harbour", "gradient:#1E3C78-#8CB4E6", RGB(0xD0, 0x30, 0x20)},
+    {"meadow", "gradient:#285A1E-#B4DC8C", RGB(0xF0, 0xC8, 0x28)},
+    {"dunes", "gradient:#B48C50-#F0DCB4", RGB(0x78, 0x30, 0xA0)},
+    {"forest", "gradient:#14501E-#3C8C46", RGB(0xF0, 0xF0, 0xF0)},
+};
+
+std::vector<std::wstring> WritePhotos(const fs::path& folder) {
+  std::vector<std::wstring> paths;
+  for (const Photo& photo : kPhotos) {
+    const fs::path path = folder / (std::string(photo.name) + ".jpg");
+    char disc[16];
+    std::snprintf(disc, sizeof disc, "#%02X%02X%02X", GetRValue(photo.disc), GetGValue(photo.disc),
+                  GetBValue(photo.disc));
+    if (!RunQuietly({"convert", "-size", "480x320", photo.gradient, "-fill", disc, "-draw", "circle 240,160 240,250",
+                     path.string()})) {
+      throw std::runtime_error("ImageMagick could not write " + path.string());
+    }
+    paths.push_back(path.wstring());
+  }
+  return paths;
+}
+
+// ImageMagick's reading of one pixel of a picture, or -1 when it cannot tell.
+COLORREF PixelOf(const std::string& png, POINT at) {
+  const fs::path answer = fs::path(png).parent_path() / "compare-pixel.txt";
+  const std::string where = "p{" + std::to_string(at.x) + "," + std::to_string(at.y) + "}";
+  const std::string format = "%[fx:int(255*" + where + ".r+0.5)] %[fx:int(255*" + where + ".g+0.5)] %[fx:int(255*" +
+                             where + ".b+0.5)]";
+  if (!RunQuietly({"convert", png, "-format", format, "-write", "info:" + answer.string(), "null:"})) {
+    return static_cast<COLORREF>(-1);
+  }
+  int r = -1, g = -1, b = -1;
+  if (FILE* file = std::fopen(answer.string().c_str(), "r")) {
+    if (std::fscanf(file, "%d %d %d", &r, &g, &b) != 3) r = -1;
+    std::fclose(file);
+  }
+  fs::remove(answer);
+  return r < 0 ? static_cast<COLORREF>(-1) : RGB(r, g, b);
+}
+
+bool Near(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= kTolerance && std::abs(GetGValue(a) - GetGValue(b)) <= kTolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= kTolerance;
+}
+
+kp::ui::DialogSpec CompareTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  spec.x = 10;
+  spec.y = 10;
+  spec.cx = 460;
+  spec.cy = 300;
+  spec.title = L"Compare images";
+  spec.items = {
+      kp::ui::DialogItem(L"Static", L"", kPreviewId, 0, 7, 7, 446, 210),
+      kp::ui::DialogItem(L"Static", L"", kListId, 0, 7, 222, 380, 70),
+      kp::ui::DialogItem(L"Button", L"OK", kOkId, BS_PUSHBUTTON | WS_TABSTOP, 400, 278, 50, 14),
+  };
+  return spec;
+}
+
+void ClickAt(POINT at) {
+  qt::FakeMouse(at, 0, false);
+  qt::FakeMouse(at, 1, true);
+  qt::FakeMouse(at, 1, false);
+}
+
+class CompareDialog : public CDialog {
+ public:
+  CompareDialog(std::vector<std::wstring> files, std::string shot)
+      : paths(std::move(files)), screenshot(std::move(shot)), preview([this] {
+          auto pane = std::make_unique<PhotoTestPane>();
+          panes.push_back(pane.get());
+          return pane;
+        }) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    list.useScheme = TRUE;
+    list.SetViewMode(kExtListGrid);
+    list.CreateFromPlaceholder(this, kListId, TRUE);
+    AddFilePaths(&list, paths);
+    RECT area{};
+    TakePlaceholder(m_hWnd, kPreviewId, &area);
+    preview.SetFileList(&list);
+    preview.Create(this, area);
+    preview.SetImages({paths[0], paths[1]});
+    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    script.SetSteps({
+        {"every thumbnail of the list arrived", [this] { list.Invalidate(FALSE); },
+         [this] {
+           for (int i = 0; i < list.GetItemCount(); ++i) {
+             if (!list.GetItem(i)->thumbnail) return false;
+           }
+           return true;
+         }},
+        {"the third file clicked in the list is shown in the active pane",
+         [this] {
+           const RECT row = list.GetItemRect(2);
+           ClickAt(ScreenPoint(list.m_hWnd, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+         },
+         [this] { return Shows(0, 2) && list.GetCurSel() == 2 && !::GetCapture(); }},
+        {"a click on the second pane activates it and the list follows",
+         [this] { ClickAt(CentreOf(panes[1]->m_hWnd)); },
+         [this] { return preview.GetActivePane() == 1 && list.GetCurSel() == 1 && !::GetCapture(); }},
+        {"the next-file button skips the file the first pane shows",
+         [this] { ClickAt(CentreOf(preview.Button(kCompareNext).m_hWnd)); },
+         [this] { return Shows(1, 3) && list.GetCurSel() == 3 && !::GetCapture(); }},
+    });
+    return TRUE;
+  }
+
+  std::vector<std::string> failures;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
+      case WM_EXTLIST_NOTIFY:
+        // The comparison's own answer to a file chosen in its list.
+        if (HIWORD(wParam) == kExtListCurrentChanged && list.GetCurSel() >= 0) {
+          const std::wstring path = list.GetItemText(list.GetCurSel());
+          preview.ShowInActivePane(path.c_str());
+        }
+        return 0;
+      case WM_TIMER:
+        if (wParam != kTickTimer) break;
+        // The application delivers the media services' finished thumbnails on its idle time.
+        KdaCheckForEvents(50);
+        if (!script.Tick()) Finish();
+        return 0;
+      default: break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  bool Shows(int pane, size_t file) const {
+    const wchar_t* path = panes[static_cast<size_t>(pane)]->GetPath();
+    return path && paths[file] == path && panes[static_cast<size_t>(pane)]->HasImage();
+  }
+  void Finish() {
+    ::KillTimer(m_hWnd, kTickTimer);
+    failures = script.Unfinished();
+    const POINT middles[] = {CentreOf(panes[0]->m_hWnd), CentreOf(panes[1]->m_hWnd)};
+    PhotographScreen(screenshot, kMinColours, failures);
+    const COLORREF expected[] = {kPhotos[2].disc, kPhotos[3].disc};
+    for (int i = 0; i < 2; ++i) {
+      const COLORREF seen = PixelOf(screenshot, middles[i]);
+      if (!Near(seen, expected[i])) {
+        char line[128];
+        std::snprintf(line, sizeof line, "pane %d shows 0x%06X in its middle, not its photo's disc 0x%06X", i,
+                      static_cast<unsigned>(seen), static_cast<unsigned>(expected[i]));
+        failures.push_back(line);
+      }
+    }
+    EndDialog(IDOK);
+  }
+
+  std::vector<std::wstring> paths;
+  std::string screenshot;
+  std::vector<PhotoTestPane*> panes;
+  CCompareImagesList list;
+  CComparePreview preview;
+  StepScript script{kMaxTicks, kPatience};
+};
+
+int Run(const std::string& screenshot) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KelvoCompareWindow");
+  KbaDeleteRegKeyRecursiveW(L"Dialogs", 0);
+  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  // This program stands for the application whose media context the file list asks.
+  int application = 0;
+  SetShellObjects({reinterpret_cast<CKluApp*>(&application), nullptr, nullptr, context});
+  kp::ui::qt_host::Scope host;
+  theThemeManager.Initialize(3, 0, 100, 0);
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  const HMODULE names = LoadLibraryW((here / "comparecommands.res").wstring().c_str());
+  AfxSetResourceHandle(names);
+  CCommandTable::Initialize();
+  const HMODULE texts = LoadLibraryW((here / "KLURes.res").wstring().c_str());
+  if (!names || !texts) throw std::runtime_error("a resource module is missing");
+  AfxSetResourceHandle(texts);
+  const fs::path folder = fs::temp_directory_path() / ("compare-window-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  int result = 0;
+  {
+    CompareDialog dialog(WritePhotos(folder), screenshot);
+    result = RunScriptedDialog("compare_preview_window", dialog, CompareTemplate(), [&] { return dialog.failures; });
+  }
+  fs::remove_all(folder);
+  CCommandTable::Shutdown(false);
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(texts);
+  FreeLibrary(names);
+  theThemeManager.Release();
+  SetShellObjects({});
+  KdaContextClose(context);
+  KdaDone();
+  KbaDone();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "compare_preview_window", Run); }
