@@ -6,8 +6,6 @@
 // button is pressed (the second pane skips the file the first shows). The program checks each
 // step, photographs the screen and checks on the photograph that each pane's middle shows its
 // photo's disc. Exits 0 only when every check passes.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,23 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "kba/media_context.h"
 #include "kba/media_events.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/compare_preview.h"
 #include "klu/controls/lists/compare_images_list.h"
 #include "klu/controls/tests/photo_test_pane.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/tests/run_quietly.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/control_window.h"
-#include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -65,11 +57,8 @@ std::vector<std::wstring> WritePhotos(const fs::path& folder) {
     char disc[16];
     std::snprintf(disc, sizeof disc, "#%02X%02X%02X", GetRValue(photo.disc), GetGValue(photo.disc),
                   GetBValue(photo.disc));
-    if (!RunQuietly({"convert", "-size", "480x320", photo.gradient, "-fill", disc, "-draw", "circle 240,160 240,250",
-                     path.string()})) {
-      throw std::runtime_error("ImageMagick could not write " + path.string());
-    }
-    paths.push_back(path.wstring());
+    paths.push_back(window_program::ConvertPicture(
+        {"-size", "480x320", photo.gradient, "-fill", disc, "-draw", "circle 240,160 240,250"}, path));
   }
   return paths;
 }
@@ -220,40 +209,27 @@ class CompareDialog : public CDialog {
 };
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoCompareWindow");
+  const window_program::ScratchFolder scratch("kelvo-compare-preview-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoCompareWindow", .media = true, .scheme = 3, .language = true});
   KbaDeleteRegKeyRecursiveW(L"Dialogs", 0);
-  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  // This program stands for the application whose media context the file list asks.
-  int application = 0;
-  SetShellObjects({reinterpret_cast<CKluApp*>(&application), nullptr, nullptr, context});
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
-  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
-  const HMODULE names = LoadLibraryW((here / "comparecommands.res").wstring().c_str());
+  SetAppMediaContext(session.media());
+  // The command names come from the main menu, which the test module stands for.
+  const HINSTANCE texts = AfxGetResourceHandle();
+  const HMODULE names =
+      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "comparecommands.res").wstring().c_str());
+  if (!names) throw std::runtime_error("the command names module is missing");
   AfxSetResourceHandle(names);
   CCommandTable::Initialize();
-  const HMODULE texts = LoadLibraryW((here / "KLURes.res").wstring().c_str());
-  if (!names || !texts) throw std::runtime_error("a resource module is missing");
   AfxSetResourceHandle(texts);
-  const fs::path folder = fs::temp_directory_path() / ("compare-window-" + std::to_string(getpid()));
-  fs::create_directories(folder);
   int result = 0;
   {
-    CompareDialog dialog(WritePhotos(folder), screenshot);
+    CompareDialog dialog(WritePhotos(scratch.path()), screenshot);
     result = RunScriptedDialog("compare_preview_window", dialog, CompareTemplate(), [&] { return dialog.failures; });
   }
-  fs::remove_all(folder);
   CCommandTable::Shutdown(false);
-  AfxSetResourceHandle(nullptr);
-  FreeLibrary(texts);
   FreeLibrary(names);
-  theThemeManager.Release();
-  SetShellObjects({});
-  KdaContextClose(context);
-  KdaDone();
-  KbaDone();
+  SetAppMediaContext(nullptr);
   return result;
 }
 

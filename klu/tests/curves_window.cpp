@@ -15,8 +15,6 @@
 
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/color_buttons.h"
 #include "klu/controls/curves_editor_ctrl.h"
 #include "klu/controls/dialogs/ext_dialog.h"
@@ -24,9 +22,9 @@
 #include "klu/controls/float_spin.h"
 #include "klu/controls/gradient_stops.h"
 #include "klu/controls/multi_slider.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/window_program.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/static_control.h"
@@ -329,19 +327,10 @@ void Script::Finish() {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoCurvesWindow");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::Session session({.registryRoot = "Software\\KelvoCurvesWindow", .scheme = 3});
   Script script(screenshot);
-  int result = 0;
-  {
-    CurvesDialog dialog(script);
-    result = RunScriptedDialog("curves_window", dialog, CurvesTemplate(), [&] { return script.Failures(); });
-  }
-  theThemeManager.Release();
-  KbaDone();
-  return result;
+  CurvesDialog dialog(script);
+  return RunScriptedDialog("curves_window", dialog, CurvesTemplate(), [&] { return script.Failures(); });
 }
 
 }  // namespace

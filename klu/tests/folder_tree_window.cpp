@@ -5,17 +5,15 @@
 // program checks that the check went to the folders below, that the counts and the tree's
 // totals followed and that the dialog heard of the change, photographs the screen and
 // checks that the picture is not blank. Exits 0 only when every check passes.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "klu/controls/trees/medium_folders_tree.h"
 #include "klu/controls/trees/tests/folder_tree_test_support.h"
-#include "platform/ui/host_qt.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -46,10 +44,8 @@ kp::ui::DialogSpec TreeTemplate() {
 }
 
 // Photos (2 images) / 2024 / Summer (3), Winter (1); Photos / 2025 (4) / Empty.
-fs::path MakeFolders() {
-  char pattern[] = "/tmp/kelvo-folder-tree-window-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
-  const fs::path root = fs::path(pattern) / "Photos";
+fs::path MakeFolders(const fs::path& folder) {
+  const fs::path root = folder / "Photos";
   MakeFolder(root, "", 2);
   MakeFolder(root, "2024/Summer", 3);
   MakeFolder(root, "2024/Winter", 1);
@@ -144,21 +140,11 @@ class TreeDialog : public CDialog {
 };
 
 int Run(const std::string& screenshot) {
-  const fs::path root = MakeFolders();
-  kp::ui::qt_host::Scope host;
-  const HMODULE resources =
-      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(resources);
-  int result = 0;
-  {
-    ScannedFolders folders(root);
-    TreeDialog dialog(folders, screenshot);
-    result = RunScriptedDialog("folder_tree_window", dialog, TreeTemplate(), [&] { return dialog.Failures(); });
-  }
-  AfxSetResourceHandle(nullptr);
-  if (resources) FreeLibrary(resources);
-  fs::remove_all(root.parent_path());
-  return result;
+  const window_program::ScratchFolder scratch("kelvo-folder-tree-window");
+  const window_program::Session session({.language = true});
+  ScannedFolders folders(MakeFolders(scratch.path()));
+  TreeDialog dialog(folders, screenshot);
+  return RunScriptedDialog("folder_tree_window", dialog, TreeTemplate(), [&] { return dialog.Failures(); });
 }
 
 }  // namespace

@@ -4,27 +4,18 @@
 // preview of a photo written by ImageMagick. A click through the X server on the list's
 // larger button grows the cells one step; the program checks it, photographs the screen and
 // checks that the picture is not blank. Exits 0 only when every check passes.
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/kim_loading.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/bars/preview/ext_tool_bar_preview.h"
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/scheme_face.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
-#include "platform/ui/host_qt.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -116,41 +107,23 @@ class SelectDialog : public CDialog {
   StepScript script{kMaxTicks, kPatience};
 };
 
-HIMAGE WritePhoto() {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "kelvo_select_window_rose.png";
-  const std::string command = "convert rose: -resize 200x130! " + path.string();
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("ImageMagick could not write the photo");
-  const HIMAGE image =
-      KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
-  std::filesystem::remove(path);
-  if (!image) throw std::runtime_error("the photo did not load");
-  return image;
-}
-
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSelectControls");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::ScratchFolder scratch("kelvo-select-controls-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSelectControls", .scheme = 3, .language = true});
   CKluCoordinator coordinator;
   SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
   theToolBarLayouts.Init();
-  HMODULE texts = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &texts) != S_OK) throw std::runtime_error("the language module is missing");
-  AfxSetResourceHandle(texts);
   int result = 0;
   {
     SelectDialog dialog;
     dialog.screenshot = screenshot;
-    dialog.photo = WritePhoto();
+    dialog.photo = window_program::LoadPicture(
+        window_program::ConvertPicture({"rose:", "-resize", "200x130!"}, scratch.path() / "rose.png"));
     result = RunScriptedDialog("select_controls_window", dialog, SelectTemplate(), [&] { return dialog.failures; });
     KIMDeleteImage(dialog.photo);
   }
-  AfxSetResourceHandle(nullptr);
-  FreeLanguageResourceDll(texts);
   SetShellObjects({});
-  theThemeManager.Release();
-  KbaDone();
   return result;
 }
 

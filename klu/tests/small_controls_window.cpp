@@ -6,12 +6,9 @@
 // point; the program checks the values and the EN_CHANGE messages, photographs the screen and
 // checks that the picture is not blank. Exits 0 only when every check passes.
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_div_static_ctrl.h"
 #include "klu/controls/ext_image_static.h"
@@ -19,12 +16,9 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/controls/quarter_control.h"
 #include "klu/controls/shield_button.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/scheme_face.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/edit.h"
-#include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -139,25 +133,12 @@ class SmallDialog : public CDialog {
 };
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSmallControls");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
   // The notification's captions and the shield's tip come from the language module.
-  HMODULE texts = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &texts) != S_OK) throw std::runtime_error("the language module is missing");
-  AfxSetResourceHandle(texts);
-  int result = 0;
-  {
-    SmallDialog dialog;
-    dialog.screenshot = screenshot;
-    result = RunScriptedDialog("small_controls_window", dialog, SmallTemplate(), [&] { return dialog.failures; });
-  }
-  AfxSetResourceHandle(nullptr);
-  FreeLanguageResourceDll(texts);
-  theThemeManager.Release();
-  KbaDone();
-  return result;
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSmallControls", .scheme = 3, .language = true});
+  SmallDialog dialog;
+  dialog.screenshot = screenshot;
+  return RunScriptedDialog("small_controls_window", dialog, SmallTemplate(), [&] { return dialog.failures; });
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/window_program.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_qt.h"
@@ -334,19 +335,10 @@ void Script::Finish() {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoValues");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::Session session({.registryRoot = "Software\\KelvoValues", .scheme = 3});
   Script script(screenshot);
-  int result = 0;
-  {
-    ValuesDialog dialog(script);
-    result = RunScriptedDialog("value_controls_window", dialog, ValuesTemplate(), [&] { return script.Failures(); });
-  }
-  theThemeManager.Release();
-  KbaDone();
-  return result;
+  ValuesDialog dialog(script);
+  return RunScriptedDialog("value_controls_window", dialog, ValuesTemplate(), [&] { return script.Failures(); });
 }
 
 }  // namespace
