@@ -203,6 +203,7 @@ TEST_F(ComparePreviewTest, SettingsComeFromTheRegistryAndAreStoredOnDestroy) {
   KbaSaveRegIntW(kKey, L"wheel", 7, 0);
   KbaSaveRegStringW(kKey, L"infoFS", L"{W}x{H}", 0);
   Make({"harbour", "market", "dunes", "pier"}, 4);
+  EXPECT_TRUE(preview_->IsKindOf(RUNTIME_CLASS(CComparePreview)));
   EXPECT_EQ(preview_->GetLayout(), 5) << "clamped";
   EXPECT_EQ(preview_->GetWheelMode(), 7) << "not clamped";
   EXPECT_TRUE(preview_->IsInfoBarShown()) << "on by default";
@@ -351,6 +352,14 @@ TEST_F(ComparePreviewTest, PanningAndZoomingKeepThePanesAtTheSamePlace) {
   preview_->OnPaneScrolled(&Pane(0), 700, 10);
   Pane(1).GetView(&zoom, &x, &y);
   EXPECT_EQ(x, 700);
+  // Away from fit the wheel's pane leads; the tool bar zooms each pane by itself.
+  null_host::Wheel(CentreOf(1), 120);
+  EXPECT_EQ(Pane(1).GetZoom(), 2.0f);
+  EXPECT_EQ(Pane(0).GetZoom(), 2.0f) << "copied";
+  Pane(0).SetZoom(4.0f, nullptr);
+  Command(kCompareZoomOut);
+  EXPECT_EQ(Pane(0).GetZoom(), 2.0f);
+  EXPECT_EQ(Pane(1).GetZoom(), 1.0f);
 }
 
 TEST_F(ComparePreviewTest, TheMiddleButtonShowsThePaneWhereItIsHeld) {
@@ -502,6 +511,13 @@ TEST_F(ComparePreviewTest, CopyMoveAndDeleteWorkOnTheActiveFile) {
   Command(kCompareMove);
   EXPECT_EQ(message, L"The folder cannot be created.");
   EXPECT_EQ(commands.calls.size(), 1u);
+  // A folder no file can be written into (even for the superuser).
+  commands.chosen = L"/proc";
+  message.clear();
+  AnswerMessageBox(&message);
+  Command(kCompareCopy);
+  EXPECT_EQ(message, L"No file can be written into this folder.");
+  EXPECT_EQ(commands.calls.size(), 1u);
 
   // A move drops the file: pane 0 shows the next file no other pane shows.
   commands.chosen = (work / "out").wstring();
@@ -530,6 +546,24 @@ TEST_F(ComparePreviewTest, CopyMoveAndDeleteWorkOnTheActiveFile) {
   bool cancelled = false;
   for (const value_test::Command& c : commands_) cancelled |= c.id == IDCANCEL;
   EXPECT_TRUE(cancelled) << "the last file gone closes the dialog";
+}
+
+TEST_F(ComparePreviewTest, ALongPathReachesTheFileOperationWhole) {
+  // Deeper than the 260 characters of a path elsewhere: a cut path would name another file.
+  fs::path deep = kelvo::test::MakeTempDir("deep");
+  while (deep.native().size() < 300) deep /= std::string(40, 'd');
+  fs::create_directories(deep);
+  const fs::path photo = deep / "harbour.png";
+  fs::copy_file(PhotoPath("harbour"), photo);
+  Make({"market"}, 1);
+  RealFileCommands commands;
+  preview_->SetFileCommands(&commands);
+  preview_->ShowInActivePane(photo.wstring().c_str());
+  Command(kCompareDelete);
+  ASSERT_EQ(commands.calls.size(), 1u);
+  EXPECT_EQ(commands.calls[0].source, photo.wstring());
+  EXPECT_FALSE(fs::exists(photo));
+  preview_->SetFileCommands(nullptr);
 }
 
 }  // namespace
