@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image comparison on a real desktop: four photos that ImageMagick writes (a gradient with
 // a coloured disc in the middle) as thumbnails in the comparison's file list, the first two
-// compared side by side in the compare preview. Through the X server the third file is clicked in the list (the
-// active pane shows it), the second pane is clicked (the list follows it) and the next-file
-// button is pressed (the second pane skips the file the first shows). The program checks each
-// step, photographs the screen and checks on the photograph that each pane's middle shows its
-// photo's disc. Exits 0 only when every check passes.
+// compared side by side in the compare preview. Through the X server, one input at a time:
+// the third file clicked in the list shows in the active pane, a click on the second pane makes
+// the list follow it, the next-file button skips the file the first pane shows (photographed);
+// the four-photo layout, two more files chosen into the new panes, and the middle button held
+// in the first pane's lower right shows the fourth pane's photo there (photographed as
+// "<name>-four.png") until it is let go. Each photograph is checked: every pane's middle shows
+// the disc of the photo it should. Exits 0 only when every check passes.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -137,11 +139,7 @@ class CompareDialog : public CDialog {
            }
            return true;
          }},
-        {"the third file clicked in the list is shown in the active pane",
-         [this] {
-           const RECT row = list.GetItemRect(2);
-           ClickAt(ScreenPoint(list.m_hWnd, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
-         },
+        {"the third file clicked in the list is shown in the active pane", [this] { ClickListItem(2); },
          [this] { return Shows(0, 2) && list.GetCurSel() == 2 && !::GetCapture(); }},
         {"a click on the second pane activates it and the list follows",
          [this] { ClickAt(CentreOf(panes[1]->m_hWnd)); },
@@ -149,6 +147,44 @@ class CompareDialog : public CDialog {
         {"the next-file button skips the file the first pane shows",
          [this] { ClickAt(CentreOf(preview.Button(kCompareNext).m_hWnd)); },
          [this] { return Shows(1, 3) && list.GetCurSel() == 3 && !::GetCapture(); }},
+        {"the photograph of two photos side by side",
+         [this] { Photograph(screenshot, {{0, kPhotos[2].disc}, {1, kPhotos[3].disc}}); }, [] { return true; }},
+        {"the four-photo layout button shows four panes",
+         [this] { ClickAt(CentreOf(preview.Button(kCompareLayoutFirst + 5).m_hWnd)); },
+         [this] { return preview.GetVisiblePanes() == 4 && ::IsWindowVisible(panes[3]->m_hWnd) && !::GetCapture(); }},
+        {"a click on the third pane activates it", [this] { ClickAt(CentreOf(panes[2]->m_hWnd)); },
+         [this] { return preview.GetActivePane() == 2 && !::GetCapture(); }},
+        {"the first file clicked in the list fills the third pane", [this] { ClickListItem(0); },
+         [this] { return Shows(2, 0) && !::GetCapture(); }},
+        {"a click on the fourth pane activates it", [this] { ClickAt(CentreOf(panes[3]->m_hWnd)); },
+         [this] { return preview.GetActivePane() == 3 && !::GetCapture(); }},
+        {"the second file clicked in the list fills the fourth pane", [this] { ClickListItem(1); },
+         [this] { return Shows(3, 1) && !::GetCapture(); }},
+        {"the middle button held in the first pane's lower right shows the fourth pane's photo",
+         [this] {
+           RECT r{};
+           ::GetClientRect(panes[0]->m_hWnd, &r);
+           const POINT at = ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom - 20);
+           qt::FakeMouse(at, 0, false);
+           qt::FakeMouse(at, 2, true);
+         },
+         [this] {
+           return preview.GetHighlightedPane() == 3 && panes[3]->highlighted &&
+                  panes[0]->ShownInstead() == panes[3]->GetDisplayImage();
+         }},
+        {"the photograph of four panes, the first showing the fourth's photo",
+         [this] {
+           Photograph(FourPanesShot(),
+                      {{0, kPhotos[1].disc}, {1, kPhotos[3].disc}, {2, kPhotos[0].disc}, {3, kPhotos[1].disc}});
+         },
+         [] { return true; }},
+        {"the middle button let go ends the highlight",
+         [this] {
+           RECT r{};
+           ::GetClientRect(panes[0]->m_hWnd, &r);
+           qt::FakeMouse(ScreenPoint(panes[0]->m_hWnd, r.right - 20, r.bottom - 20), 2, false);
+         },
+         [this] { return preview.GetHighlightedPane() == -1 && !panes[3]->highlighted && !panes[0]->ShownInstead(); }},
     });
     return TRUE;
   }
@@ -182,21 +218,32 @@ class CompareDialog : public CDialog {
     const wchar_t* path = panes[static_cast<size_t>(pane)]->GetPath();
     return path && paths[file] == path && panes[static_cast<size_t>(pane)]->HasImage();
   }
+  void ClickListItem(int index) {
+    const RECT cell = list.GetItemRect(index);
+    ClickAt(ScreenPoint(list.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  }
+  // The second photograph beside the first: "<name>-four.png".
+  std::string FourPanesShot() const {
+    const fs::path first(screenshot);
+    return (first.parent_path() / (first.stem().string() + "-four.png")).string();
+  }
+  // Photographs the screen and checks that each listed pane's middle shows the disc colour.
+  void Photograph(const std::string& png, const std::vector<std::pair<int, COLORREF>>& discs) {
+    PhotographScreen(png, kMinColours, failures);
+    for (const auto& [pane, disc] : discs) {
+      const COLORREF seen = PixelOf(png, CentreOf(panes[static_cast<size_t>(pane)]->m_hWnd));
+      if (Near(seen, disc)) continue;
+      char line[160];
+      std::snprintf(line, sizeof line, "%s: pane %d shows 0x%06X in its middle, not the disc 0x%06X",
+                    fs::path(png).filename().c_str(), pane, static_cast<unsigned>(seen),
+                    static_cast<unsigned>(disc));
+      failures.push_back(line);
+    }
+  }
   void Finish() {
     ::KillTimer(m_hWnd, kTickTimer);
-    failures = script.Unfinished();
-    const POINT middles[] = {CentreOf(panes[0]->m_hWnd), CentreOf(panes[1]->m_hWnd)};
-    PhotographScreen(screenshot, kMinColours, failures);
-    const COLORREF expected[] = {kPhotos[2].disc, kPhotos[3].disc};
-    for (int i = 0; i < 2; ++i) {
-      const COLORREF seen = PixelOf(screenshot, middles[i]);
-      if (!Near(seen, expected[i])) {
-        char line[128];
-        std::snprintf(line, sizeof line, "pane %d shows 0x%06X in its middle, not its photo's disc 0x%06X", i,
-                      static_cast<unsigned>(seen), static_cast<unsigned>(expected[i]));
-        failures.push_back(line);
-      }
-    }
+    const std::vector<std::string> unfinished = script.Unfinished();
+    failures.insert(failures.end(), unfinished.begin(), unfinished.end());
     EndDialog(IDOK);
   }
 
