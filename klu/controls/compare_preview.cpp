@@ -190,7 +190,8 @@ CString CComparePreview::GetCommandText(unsigned command) {
   if (command >= kCompareCommands) return text;
   const int caption = kLooks[command].caption;
   if (caption > 0) {
-    text = CCommandTable::GetName(caption);
+    // Empty for a command the table has no name for.
+    if (const wchar_t* name = CCommandTable::GetName(caption)) text = name;
   } else {
     text.LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(-caption));
   }
