@@ -17,8 +17,8 @@
 #include "klu/controls/pictures/static_picture.h"
 #include "klu/controls/templates/template_editors.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/shell_helpers.h"
 #include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -102,8 +102,7 @@ int Run(const std::string& screenshot) {
   const window_program::Session session({.registryRoot = "Software\\KelvoBatchControlsWindow", .media = true,
                                          .scheme = 0, .language = true});
   // This program stands for the application whose media context the thumbnail view asks.
-  int application = 0;
-  SetShellObjects({reinterpret_cast<CKluApp*>(&application), nullptr, nullptr, session.media()});
+  SetAppMediaContext(session.media());
   const fs::path& folder = scratch.path();
   const std::vector<std::wstring> pictures = MakePictures(folder);
   StepScript script(kMaxTicks, kPatience);
@@ -161,7 +160,7 @@ int Run(const std::string& screenshot) {
     window_program::RunMessageLoop();
     failures = frame.failures;
   }
-  SetShellObjects({});
+  SetAppMediaContext(nullptr);
   return window_program::ReportFailures("klu_batch_controls_window", failures);
 }
 

@@ -22,8 +22,8 @@
 #include "kba/runtime.h"
 #include "klu/controls/batch/mass_file_wnd.h"
 #include "klu/controls/dialogs/ext_dialog.h"
-#include "klu/shell/shell_helpers.h"
 #include "klu/controls/values/tests/value_test_dialog.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -71,7 +71,7 @@ class BitmapViewTest : public testing::Test {
     ASSERT_EQ(KdaInit(), 1);
     context_ = KdaContextCreate_V6W(0, 0);
     // The view asks the application's media context; this one stands for it.
-    SetShellObjects({reinterpret_cast<CKluApp*>(&context_), nullptr, nullptr, context_});
+    SetAppMediaContext(context_);
     log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
       if (message != kBitmapViewMessage) return std::nullopt;
       notices_.push_back(Notice{wParam, lParam});
@@ -85,7 +85,7 @@ class BitmapViewTest : public testing::Test {
   void TearDown() override {
     parent_.Detach();
     DestroyWindow(window_);
-    SetShellObjects({});
+    SetAppMediaContext(nullptr);
     theThemeManager.Release();
     KdaContextClose(context_);
     KdaDone();
