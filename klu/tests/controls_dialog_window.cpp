@@ -24,7 +24,7 @@
 #include "klu/controls/lists/image_list_ctrl.h"
 #include "klu/tests/curves_page_controls.h"
 #include "klu/tests/folder_tree_controls.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
@@ -40,7 +40,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSymbolsId = 601, kMapId = 602, kTreeId = 603, kCountsId = 604, kLocationId = 605, kFontId = 606,
               kPicturesId = 607, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 100;
 constexpr int kMaxTicks = 1200;
 constexpr int kPatience = 30;
@@ -64,7 +63,7 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   return window_program::MakePhotoSeries(folder, kLocalPictures, 3, 3);
 }
 
-class ControlsDialog : public CExtDialog {
+class ControlsDialog : public ScriptedDialog<CExtDialog> {
  public:
   struct Inputs {
     fs::path folder;                    // the scratch folder: the photo folders and the pictures
@@ -74,7 +73,7 @@ class ControlsDialog : public CExtDialog {
   };
 
   ControlsDialog(Inputs inputs, std::string screenshot)
-      : CExtDialog(0), inputs_(std::move(inputs)), screenshot_(std::move(screenshot)), folders_(inputs_.folder) {}
+      : ScriptedDialog(0), inputs_(std::move(inputs)), screenshot_(std::move(screenshot)), folders_(inputs_.folder) {}
 
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
@@ -102,21 +101,20 @@ class ControlsDialog : public CExtDialog {
                               ::IsWindowVisible(font_.GetPreviewWindow());
                      }});
     script_.SetSteps(std::move(steps));
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
   std::vector<std::string> Failures() const { return failures_; }
 
  protected:
+  void OnScriptTick() override {
+    KdaCheckForEvents(0);
+    if (!script_.Tick()) Finish();
+  }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        KdaCheckForEvents(0);
-        if (!script_.Tick()) Finish();
-        return 0;
       case WM_COMMAND: curves_.NoteCommand(wParam); break;
       case WM_FOLDERTREE_CHANGED: folders_.NoteChange(); return 0;
       case WM_CHARMAP_NOTIFY:
@@ -125,7 +123,7 @@ class ControlsDialog : public CExtDialog {
       case WM_DESTROY: curves_.Unsubclass(); break;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -201,7 +199,7 @@ class ControlsDialog : public CExtDialog {
   }
 
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures_ = script_.Unfinished();
     PhotographScreen(screenshot_, kMinColours, failures_);
     curves_.Check(failures_);

@@ -12,7 +12,7 @@
 
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/tests/curves_page_controls.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
 constexpr int kPatience = 12;
@@ -38,38 +37,35 @@ kp::ui::DialogSpec CurvesTemplate() {
   return spec;
 }
 
-class CurvesDialog : public CExtDialog {
+class CurvesDialog : public ScriptedDialog<CExtDialog> {
  public:
-  explicit CurvesDialog(std::string screenshot) : CExtDialog(0), screenshot_(std::move(screenshot)) {}
+  explicit CurvesDialog(std::string screenshot) : ScriptedDialog(0), screenshot_(std::move(screenshot)) {}
 
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
     controls_.Create(*this, POINT{0, 0});
     script_.SetSteps(controls_.Steps());
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
   std::vector<std::string> Failures() const { return failures_; }
 
  protected:
+  void OnScriptTick() override { if (!script_.Tick()) Finish(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script_.Tick()) Finish();
-        return 0;
       case WM_COMMAND: controls_.NoteCommand(wParam); break;
       case WM_DESTROY: controls_.Unsubclass(); break;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures_ = script_.Unfinished();
     if (failures_.empty()) PhotographScreen(screenshot_, kMinColours, failures_);
     controls_.Check(failures_);

@@ -14,7 +14,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kListId = 601, kBitmapId = 602, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
@@ -44,7 +43,7 @@ kp::ui::DialogSpec SelectTemplate() {
   return spec;
 }
 
-class SelectDialog : public CDialog {
+class SelectDialog : public ScriptedDialog<CDialog> {
  public:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -61,7 +60,7 @@ class SelectDialog : public CDialog {
     toolBar.SetAppearance(100, 0, 0, 0);
     droste.Create(this, RECT{460, 70, 620, 190});
     droste.SetImage(photo);
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     script.SetSteps({
         {"a click on the list's larger button",
          [this] {
@@ -75,7 +74,7 @@ class SelectDialog : public CDialog {
     return TRUE;
   }
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures = script.Unfinished();
     if (!::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectLarger)) failures.push_back("the larger button is missing");
     PhotographScreen(screenshot, kMinColours, failures);
@@ -91,17 +90,7 @@ class SelectDialog : public CDialog {
   CDrosteImagePreview droste;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script.Tick()) Finish();
-        return 0;
-      default: break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
+  void OnScriptTick() override { if (!script.Tick()) Finish(); }
 
  private:
   StepScript script{kMaxTicks, kPatience};
