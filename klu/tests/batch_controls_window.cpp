@@ -41,11 +41,7 @@ constexpr POINT kFramePlace{20, 20};
 constexpr SIZE kFrameSize{520, 380};
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < kPictures; ++i) {
-    paths.push_back(window_program::ConvertPicture(window_program::PlasmaPhoto(i % 2 ? "300x400" : "480x360", i + 5),
-                                                   folder / ("photo" + std::to_string(i + 1) + ".jpg")));
-  }
+  std::vector<std::wstring> paths = window_program::MakePhotoSeries(folder, kPictures, 5, 2);
   paths.insert(paths.begin() + kMissing, (folder / "missing.jpg").wstring());
   window_program::ConvertPicture({"rose:", "-resize", "120x90!"}, folder / "rose.png");
   return paths;

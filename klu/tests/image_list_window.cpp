@@ -41,13 +41,8 @@ constexpr SIZE kFrameSize{560, 360};
 constexpr char kLinkTarget[] = "https://example.org/photos?album=1&from=$(id)";
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < kLocalPictures; ++i) {
-    paths.push_back(window_program::ConvertPicture(window_program::PlasmaPhoto(i % 3 == 2 ? "300x400" : "480x360", i + 3),
-                                                   folder / ("photo" + std::to_string(i + 1) + ".jpg")));
-  }
   window_program::ConvertPicture({"rose:", "-resize", "240x180!"}, folder / "web.png");
-  return paths;
+  return window_program::MakePhotoSeries(folder, kLocalPictures, 3, 3);
 }
 
 // A stand-in for the desktop's opener, first on PATH: it writes its arguments, one a line.

@@ -20,7 +20,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "platform/gdi/blit.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int kListId = 601, kBitmapId = 602, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
@@ -52,7 +51,7 @@ kp::ui::DialogSpec SelectTemplate() {
   return spec;
 }
 
-class SelectDialog : public CDialog {
+class SelectDialog : public ScriptedDialog<CDialog> {
  public:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -71,7 +70,7 @@ class SelectDialog : public CDialog {
     droste.SetImage(photo);
     preview.Create(this, RECT{460, 205, 620, 335});
     preview.SetImage(fading, TRUE, TRUE);
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     script.SetSteps({
         {"a click on the list's larger button",
          [this] {
@@ -93,7 +92,7 @@ class SelectDialog : public CDialog {
     return TRUE;
   }
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures = script.Unfinished();
     if (!::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectLarger)) failures.push_back("the larger button is missing");
     CheckComposedPreview();
@@ -137,17 +136,7 @@ class SelectDialog : public CDialog {
   CExtImagePreview preview;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script.Tick()) Finish();
-        return 0;
-      default: break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
+  void OnScriptTick() override { if (!script.Tick()) Finish(); }
 
  private:
   StepScript script{kMaxTicks, kPatience};

@@ -124,6 +124,18 @@ inline std::wstring ConvertPicture(std::vector<std::string> source, const std::f
   return path.wstring();
 }
 
+// `count` photo-like JPEG files photo1.jpg, photo2.jpg ... in `folder`, grown from seeds
+// `firstSeed` onwards, each `uprightEvery`-th one upright; answers their paths.
+inline std::vector<std::wstring> MakePhotoSeries(const std::filesystem::path& folder, int count, int firstSeed,
+                                                 int uprightEvery) {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < count; ++i) {
+    paths.push_back(ConvertPicture(PlasmaPhoto((i + 1) % uprightEvery == 0 ? "300x400" : "480x360", firstSeed + i),
+                                   folder / ("photo" + std::to_string(i + 1) + ".jpg")));
+  }
+  return paths;
+}
+
 // The pixels of a picture file; throws when it does not load.
 inline HIMAGE LoadPicture(const std::filesystem::path& path) {
   const HIMAGE image = KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
