@@ -306,6 +306,19 @@ TEST_F(BitmapViewTest, MediaItemsTellTheOwnerAndAClickAskedAboutIsAppliedLater) 
   for (HIMAGE image : images) KIMDeleteImage(image);
 }
 
+// A batch dialog that keeps the codes of the view's messages it receives.
+class BatchDialog : public CExtDialog {
+ public:
+  BatchDialog() : CExtDialog(0) {}
+  std::vector<WPARAM> codes;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kBitmapViewMessage) codes.push_back(wParam);
+    return CExtDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
 class MassFileTest : public BitmapViewTest {
  protected:
   std::vector<std::byte> Template() {
@@ -320,7 +333,7 @@ class MassFileTest : public BitmapViewTest {
 
 TEST_F(MassFileTest, RemovingFilesMovesTheCurrentOneAndTheLastCancelsTheDialog) {
   const std::vector<std::byte> bytes = Template();
-  CExtDialog dialog(0);
+  BatchDialog dialog;
   ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data())));
   CMassFileWnd strip;
   ASSERT_TRUE(strip.Create(&dialog, RECT{0, 0, 120, 240}));
@@ -352,8 +365,12 @@ TEST_F(MassFileTest, RemovingFilesMovesTheCurrentOneAndTheLastCancelsTheDialog) 
   EXPECT_EQ(2, view.GetItemCount());
   EXPECT_EQ(1, view.GetCurSel());
   EXPECT_EQ(L"2.png", std::wstring(view.GetItemText(1).GetString()));
+  // The dialog hears of the new current file through the strip, as the view told it.
+  EXPECT_EQ(std::vector<WPARAM>{kBitmapViewFileCurrent}, dialog.codes);
   remove();
   remove();
+  EXPECT_EQ((std::vector<WPARAM>{kBitmapViewFileCurrent, kBitmapViewFileCurrent}), dialog.codes)
+      << "removing the only file announces nothing";
   EXPECT_EQ(0, view.GetItemCount());
   EXPECT_EQ(-1, view.GetCurSel());
   EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd)) << "the dialog is cancelled with its last file";
