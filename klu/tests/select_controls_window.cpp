@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection and preview controls on a real desktop: an image select list of six cells,
-// the tool bar preview with its icons, a bitmap static of the resource module and the Droste
-// preview of a photo written by ImageMagick. A click through the X server on the list's
-// larger button grows the cells one step; the program checks it, photographs the screen and
-// checks that the picture is not blank. Exits 0 only when every check passes.
+// The selection and preview controls on a real desktop: an image select list of six cells
+// with its labelled zoom strip, the tool bar preview with its icons, a bitmap static of the
+// resource module, the Droste preview of a photo written by ImageMagick and an image preview
+// window laying a photo that fades out to transparency (also ImageMagick's) over its window
+// colour. A click through the X server on the list's larger button grows the cells one step,
+// then the pointer rests on the smaller button until its tip shows; the program checks both
+// and the composed corners and centre of the preview, photographs the screen and checks that
+// the picture is not blank. Exits 0 only when every check passes.
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,12 +16,15 @@
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"
+#include "klu/controls/pictures/ext_image_preview.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/scheme_face.h"
 #include "klu/tests/window_program.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -61,6 +69,8 @@ class SelectDialog : public CDialog {
     toolBar.SetAppearance(100, 0, 0, 0);
     droste.Create(this, RECT{460, 70, 620, 190});
     droste.SetImage(photo);
+    preview.Create(this, RECT{460, 205, 620, 335});
+    preview.SetImage(fading, TRUE, TRUE);
     ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
     script.SetSteps({
         {"a click on the list's larger button",
@@ -71,6 +81,14 @@ class SelectDialog : public CDialog {
            kp::ui::qt_host::FakeClick(ScreenPoint(button, r.right / 2, r.bottom / 2));
          },
          [this] { return list.GetItemSize().cx == 126 && !::GetCapture(); }},
+        {"the pointer resting on the smaller button",
+         [this] {
+           const HWND button = ::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectSmaller);
+           RECT r{};
+           ::GetClientRect(button, &r);
+           kp::ui::qt_host::FakeMouse(ScreenPoint(button, r.right / 2, r.bottom / 2), 0, false);
+         },
+         [this] { return ShownTip() == L"Zoom out"; }},
     });
     return TRUE;
   }
@@ -78,17 +96,45 @@ class SelectDialog : public CDialog {
     ::KillTimer(m_hWnd, kTickTimer);
     failures = script.Unfinished();
     if (!::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectLarger)) failures.push_back("the larger button is missing");
+    CheckComposedPreview();
     PhotographScreen(screenshot, kMinColours, failures);
     EndDialog(IDOK);
   }
 
+  // The tool bar tip's text while it is shown, else empty.
+  std::wstring ShownTip() {
+    CToolTipCtrl& tip = list.ToolBar().GetToolTip();
+    if (!tip.m_hWnd || !::IsWindowVisible(tip.m_hWnd)) return L"";
+    wchar_t text[80]{};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    if (!tip.SendMessage(TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) return L"";
+    return text;
+  }
+  // The faded photo's corners show the window colour through, its centre the photo.
+  void CheckComposedPreview() {
+    RECT client{};
+    preview.GetClientRect(&client);
+    const RECT shown = CExtImagePreview::PictureRect(client, KIMWidth(fading), KIMHeight(fading));
+    const COLORREF window = theThemeManager.GetColorScheme(FALSE)->clrWindow;
+    const HDC dc = ::GetDC(preview.m_hWnd);
+    const COLORREF corner = ::GetPixel(dc, shown.left + 1, shown.top + 1);
+    const COLORREF centre = ::GetPixel(dc, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    ::ReleaseDC(preview.m_hWnd, dc);
+    if (corner != window) failures.push_back("the preview's clear corner does not show the window colour");
+    if (centre == window) failures.push_back("the preview's centre does not show the photo");
+  }
+
   std::string screenshot;
   HIMAGE photo = 0;
+  HIMAGE fading = 0;
   std::vector<std::string> failures;
   CImageSelectListCtrl list;
   CBitmapStatic bitmap;
   CExtToolBarPreview toolBar;
   CDrosteImagePreview droste;
+  CExtImagePreview preview;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -107,6 +153,18 @@ class SelectDialog : public CDialog {
   StepScript script{kMaxTicks, kPatience};
 };
 
+// The rose fading from its opaque centre to clear corners, read back with its alpha.
+HIMAGE FadingPhoto(const std::filesystem::path& folder) {
+  const std::wstring path = window_program::ConvertPicture(
+      {"rose:", "-resize", "150x100!", "(", "-size", "150x100", "radial-gradient:white-black", ")", "-alpha", "off",
+       "-compose", "copy_opacity", "-composite", "-define", "png:color-type=6"},
+      folder / "fading.png");
+  const HIMAGE image =
+      KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA, nullptr, nullptr, nullptr);
+  if (!image) throw std::runtime_error("the fading photo did not load");
+  return image;
+}
+
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("kelvo-select-controls-window");
   const window_program::Session session(
@@ -120,7 +178,9 @@ int Run(const std::string& screenshot) {
     dialog.screenshot = screenshot;
     dialog.photo = window_program::LoadPicture(
         window_program::ConvertPicture({"rose:", "-resize", "200x130!"}, scratch.path() / "rose.png"));
+    dialog.fading = FadingPhoto(scratch.path());
     result = RunScriptedDialog("select_controls_window", dialog, SelectTemplate(), [&] { return dialog.failures; });
+    KIMDeleteImage(dialog.fading);
     KIMDeleteImage(dialog.photo);
   }
   SetShellObjects({});
