@@ -5,10 +5,11 @@
 // resource module, the Droste preview of a photo written by ImageMagick and an image preview
 // window laying a photo that fades out to transparency (also ImageMagick's) over its window
 // colour. Once every thumbnail is shown, a click through the X server on the list's larger
-// button grows the cells one step, the thumbnails are shown again at the new size, then the
-// pointer rests on the smaller button until its tip shows; the program checks these and the
-// composed corners and centre of the preview, photographs the screen and checks that
-// the picture is not blank. Exits 0 only when every check passes.
+// button grows the cells one step, the thumbnails are shown again at the new size, a click on
+// a thumbnail selects its cell, then the pointer rests on the smaller button until its tip
+// shows; the program checks these and the composed corners and centre of the preview,
+// photographs the screen and checks that the picture is not blank. Exits 0 only when every
+// check passes.
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -40,6 +41,7 @@ constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
 constexpr int kMinColours = 32;
+constexpr int kClickedCell = 3;
 constexpr int kPhotoColours = 16;  // in the middle of a thumbnail; a placeholder text has a few
 
 kp::ui::DialogSpec SelectTemplate() {
@@ -92,6 +94,15 @@ class SelectDialog : public CDialog {
          [this] { return list.GetItemSize().cx == 126 && !::GetCapture(); }},
         {"the thumbnails shown at the larger size", [this] { list.Invalidate(FALSE); },
          [this] { return ThumbnailsShown(); }},
+        {"a click on the lighthouse's thumbnail selects it",
+         [this] {
+           const RECT box = list.GetImageRect(kClickedCell);
+           kp::ui::qt_host::FakeClick(ScreenPoint(list.m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+         },
+         [this] {
+           return list.GetCurSel() == kClickedCell && list.IsItemSelected(kClickedCell) && list.GetSelectedCount() == 1 &&
+                  !::GetCapture();
+         }},
         {"the pointer resting on the smaller button",
          [this] {
            const HWND button = ::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectSmaller);

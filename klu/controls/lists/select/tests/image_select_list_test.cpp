@@ -149,6 +149,32 @@ TEST_F(SelectListTest, EachCellShowsItsTickItsFramedThumbnailAndItsFileNameBelow
   }
 }
 
+TEST_F(SelectListTest, TheSelectedCellIsHighlightedAndTheCurrentOneFramedWhileTheListHasTheFocus) {
+  CImageSelectListCtrl list;
+  Make(list, 400, 300, 3);
+  list.SetCurSel(0, FALSE, FALSE);           // cell 0 selected
+  list.SetCurrent(2, FALSE, FALSE, FALSE);   // cell 2 current, not selected; cell 1 neither
+  // The colours along a cell's top line inside its frames, and one in its empty caption band.
+  const auto looks = [&list](int index) {
+    const RECT cell = list.GetItemRect(index);
+    const HDC dc = ::GetDC(list.m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int x = cell.left + 4; x < cell.right - 4; ++x) pixels.push_back(::GetPixel(dc, x, cell.top + 1));
+    pixels.push_back(::GetPixel(dc, cell.left + 30, cell.bottom - 5));
+    ::ReleaseDC(list.m_hWnd, dc);
+    return pixels;
+  };
+  for (const bool focused : {true, false}) {
+    ::SetFocus(focused ? list.m_hWnd : parent_.m_hWnd);
+    list.Invalidate(FALSE);
+    list.UpdateWindow();
+    const std::vector<COLORREF> plain = looks(1);
+    EXPECT_NE(plain.back(), looks(0).back()) << "the selected cell, focused " << focused;
+    EXPECT_EQ(plain.back(), looks(2).back()) << "the current cell is not selected";
+    EXPECT_EQ(focused, looks(2) != plain) << "the focus rectangle, focused " << focused;
+  }
+}
+
 TEST_F(SelectListTest, TheStripStaysAlongTheBottomWhenTheListIsResized) {
   CImageSelectListCtrl list;
   Make(list, 400, 300, 3);
