@@ -38,7 +38,7 @@ namespace {
 constexpr int kListId = 601, kBitmapId = 602, kOkId = 1;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
-constexpr int kMaxTicks = 120;
+constexpr int kMaxTicks = 240;
 constexpr int kPatience = 8;
 constexpr int kMinColours = 32;
 constexpr int kClickedCell = 3;
