@@ -11,6 +11,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/shell/idlist.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -31,7 +32,7 @@ constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 
 CString Text(UINT id) {
   CString text;
-  text.LoadStringW(id);
+  text.LoadStringW(AfxGetResourceHandle(), id);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "klu/utils/path_helpers.h"
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -207,7 +208,7 @@ void CDriveComboBoxCtl::AddFavorites() {
   CFavoriteFolders favorites;
   if (!favorites.Load() || favorites.GetCount() == 0) return;
   CString heading;
-  heading.LoadStringW(30288);
+  heading.LoadStringW(AfxGetResourceHandle(), 30288);
   AddHeading(heading, SDriveComboEntry::kFavoritesHeading);
   for (int i = 0; i < favorites.GetCount(); ++i) {
     const SFavoriteFolder* favorite = favorites.GetAt(i, nullptr);

@@ -13,15 +13,19 @@
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/drive_combo/drive_combo_edit.h"
 #include "klu/controls/drive_combo/tests/drive_combo_fixture.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/utils/tests/canvas.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/tooltip.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -130,6 +134,43 @@ TEST_F(DriveComboEditingTest, ButtonsAreSquaresAtTheRightOverTheParentsBackgroun
   EXPECT_EQ(GetDlgItem(plain.m_hWnd, CDriveComboBox::kCommandId), nullptr);
   EXPECT_EQ(GetDlgItem(plain.m_hWnd, CDriveComboBox::kBrowseId), nullptr);
   plain.DestroyWindow();
+}
+
+// The tip the chooser's tip control shows over one of its buttons.
+std::wstring TipOf(CDriveComboBox& chooser, CWnd& button) {
+  wchar_t text[256] = {};
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = chooser.m_hWnd;
+  info.uId = reinterpret_cast<UINT_PTR>(button.m_hWnd);
+  info.lpszText = text;
+  chooser.tooltip.SendMessage(TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&info));
+  return text;
+}
+
+// The texts come from the resource module, the command's name from the command table.
+TEST_F(DriveComboEditingTest, TheButtonsTipsFollowTheCommandButtonsMode) {
+  const HMODULE texts = LoadLibraryW(L"KLURes.res");
+  ASSERT_NE(texts, nullptr);
+  AfxSetResourceHandle(texts);
+  CCommandTable::Initialize();
+  MakeChooser(kDriveComboEditable | kDriveComboCommandButton | kDriveComboBrowseButton);
+  // The default module's menus may not name the command: then its tip is empty.
+  const wchar_t* name = CCommandTable::GetName(10538);
+  const std::wstring command = name ? name : L"";
+  EXPECT_EQ(TipOf(chooser_, chooser_.commandButton), command);
+  EXPECT_EQ(TipOf(chooser_, chooser_.browseButton), L"Choose a folder");
+  EXPECT_EQ(chooser_.commandButton.GetIcon(), 65);
+  ClickField(40);
+  EXPECT_EQ(TipOf(chooser_, chooser_.commandButton), L"Go to the typed location");
+  EXPECT_EQ(chooser_.commandButton.GetIcon(), 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TipOf(chooser_, chooser_.commandButton), command);
+  EXPECT_EQ(chooser_.tooltip.GetDelayTime(TTDT_INITIAL), 300);
+  chooser_.DestroyWindow();
+  CCommandTable::Shutdown(false);
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(texts);
 }
 
 TEST_F(DriveComboEditingTest, EntriesAreDrawnOnTheHighlightAndHeadingsNever) {
