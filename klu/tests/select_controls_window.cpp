@@ -1,37 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection and preview controls on a real desktop: an image select list of six cells,
-// the tool bar preview with its icons, a bitmap static of the resource module and the Droste
-// preview of a photo written by ImageMagick. A click through the X server on the list's
-// larger button grows the cells one step; the program checks it, photographs the screen and
-// checks that the picture is not blank. Exits 0 only when every check passes.
-#include <cstdlib>
+// The selection and preview controls on a real desktop: an image select list of six cells
+// with its labelled zoom strip, the tool bar preview with its icons, a bitmap static of the
+// resource module, the Droste preview of a photo written by ImageMagick and an image preview
+// window laying a photo that fades out to transparency (also ImageMagick's) over its window
+// colour. A click through the X server on the list's larger button grows the cells one step,
+// then the pointer rests on the smaller button until its tip shows; the program checks both
+// and the composed corners and centre of the preview, photographs the screen and checks that
+// the picture is not blank. Exits 0 only when every check passes.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/kim_loading.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/bars/preview/ext_tool_bar_preview.h"
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/pictures/ext_image_preview.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
-#include "klu/tests/scheme_face.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
-#include "platform/ui/host_qt.h"
+#include "klu/tests/scripted_dialog.h"
+#include "klu/tests/window_program.h"
+#include "platform/gdi/blit.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 
 namespace {
 
 constexpr int kListId = 601, kBitmapId = 602, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
@@ -53,7 +51,7 @@ kp::ui::DialogSpec SelectTemplate() {
   return spec;
 }
 
-class SelectDialog : public CDialog {
+class SelectDialog : public ScriptedDialog<CDialog> {
  public:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -70,7 +68,9 @@ class SelectDialog : public CDialog {
     toolBar.SetAppearance(100, 0, 0, 0);
     droste.Create(this, RECT{460, 70, 620, 190});
     droste.SetImage(photo);
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    preview.Create(this, RECT{460, 205, 620, 335});
+    preview.SetImage(fading, TRUE, TRUE);
+    StartTicks(kTickMs);
     script.SetSteps({
         {"a click on the list's larger button",
          [this] {
@@ -80,77 +80,99 @@ class SelectDialog : public CDialog {
            kp::ui::qt_host::FakeClick(ScreenPoint(button, r.right / 2, r.bottom / 2));
          },
          [this] { return list.GetItemSize().cx == 126 && !::GetCapture(); }},
+        {"the pointer resting on the smaller button",
+         [this] {
+           const HWND button = ::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectSmaller);
+           RECT r{};
+           ::GetClientRect(button, &r);
+           kp::ui::qt_host::FakeMouse(ScreenPoint(button, r.right / 2, r.bottom / 2), 0, false);
+         },
+         [this] { return ShownTip() == L"Zoom out"; }},
     });
     return TRUE;
   }
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures = script.Unfinished();
     if (!::GetDlgItem(list.ToolBar().m_hWnd, kImageSelectLarger)) failures.push_back("the larger button is missing");
+    CheckComposedPreview();
     PhotographScreen(screenshot, kMinColours, failures);
     EndDialog(IDOK);
   }
 
+  // The tool bar tip's text while it is shown, else empty.
+  std::wstring ShownTip() {
+    CToolTipCtrl& tip = list.ToolBar().GetToolTip();
+    if (!tip.m_hWnd || !::IsWindowVisible(tip.m_hWnd)) return L"";
+    wchar_t text[80]{};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = text;
+    if (!tip.SendMessage(TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) return L"";
+    return text;
+  }
+  // The faded photo's corners show the window colour through, its centre the photo.
+  void CheckComposedPreview() {
+    RECT client{};
+    preview.GetClientRect(&client);
+    const RECT shown = CExtImagePreview::PictureRect(client, KIMWidth(fading), KIMHeight(fading));
+    const COLORREF window = theThemeManager.GetColorScheme(FALSE)->clrWindow;
+    const HDC dc = ::GetDC(preview.m_hWnd);
+    const COLORREF corner = ::GetPixel(dc, shown.left + 1, shown.top + 1);
+    const COLORREF centre = ::GetPixel(dc, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    ::ReleaseDC(preview.m_hWnd, dc);
+    if (corner != window) failures.push_back("the preview's clear corner does not show the window colour");
+    if (centre == window) failures.push_back("the preview's centre does not show the photo");
+  }
+
   std::string screenshot;
   HIMAGE photo = 0;
+  HIMAGE fading = 0;
   std::vector<std::string> failures;
   CImageSelectListCtrl list;
   CBitmapStatic bitmap;
   CExtToolBarPreview toolBar;
   CDrosteImagePreview droste;
+  CExtImagePreview preview;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script.Tick()) Finish();
-        return 0;
-      default: break;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
+  void OnScriptTick() override { if (!script.Tick()) Finish(); }
 
  private:
   StepScript script{kMaxTicks, kPatience};
 };
 
-HIMAGE WritePhoto() {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "kelvo_select_window_rose.png";
-  const std::string command = "convert rose: -resize 200x130! " + path.string();
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("ImageMagick could not write the photo");
+// The rose fading from its opaque centre to clear corners, read back with its alpha.
+HIMAGE FadingPhoto(const std::filesystem::path& folder) {
+  const std::wstring path = window_program::ConvertPicture(
+      {"rose:", "-resize", "150x100!", "(", "-size", "150x100", "radial-gradient:white-black", ")", "-alpha", "off",
+       "-compose", "copy_opacity", "-composite", "-define", "png:color-type=6"},
+      folder / "fading.png");
   const HIMAGE image =
-      KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
-  std::filesystem::remove(path);
-  if (!image) throw std::runtime_error("the photo did not load");
+      KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA, nullptr, nullptr, nullptr);
+  if (!image) throw std::runtime_error("the fading photo did not load");
   return image;
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSelectControls");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::ScratchFolder scratch("kelvo-select-controls-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSelectControls", .scheme = 3, .language = true});
   CKluCoordinator coordinator;
   SetShellObjects({nullptr, &coordinator, nullptr, nullptr});
   theToolBarLayouts.Init();
-  HMODULE texts = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &texts) != S_OK) throw std::runtime_error("the language module is missing");
-  AfxSetResourceHandle(texts);
   int result = 0;
   {
     SelectDialog dialog;
     dialog.screenshot = screenshot;
-    dialog.photo = WritePhoto();
+    dialog.photo = window_program::LoadPicture(
+        window_program::ConvertPicture({"rose:", "-resize", "200x130!"}, scratch.path() / "rose.png"));
+    dialog.fading = FadingPhoto(scratch.path());
     result = RunScriptedDialog("select_controls_window", dialog, SelectTemplate(), [&] { return dialog.failures; });
+    KIMDeleteImage(dialog.fading);
     KIMDeleteImage(dialog.photo);
   }
-  AfxSetResourceHandle(nullptr);
-  FreeLanguageResourceDll(texts);
   SetShellObjects({});
-  theThemeManager.Release();
-  KbaDone();
   return result;
 }
 

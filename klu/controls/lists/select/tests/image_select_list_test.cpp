@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image select list on the headless host: zoom steps through its two buttons (the parent
 // told every time), check box, image and caption places in every cell, and the bottom strip
-// kept along the bottom edge when the list is resized.
+// kept along the bottom edge when the list is resized, its label, the buttons' tips from the
+// language module and their magnifier icons read back from the buttons' pixels.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/lists/tests/list_test_support.h"
+#include "klu/controls/themed/theme_tool_bar_button.h"
 #include "platform/gdi/blit.h"
+#include "platform/ui/tooltip.h"
 
 namespace {
 
@@ -91,6 +95,57 @@ TEST_F(SelectListTest, TheStripStaysAlongTheBottomWhenTheListIsResized) {
   EXPECT_EQ(theThemeManager.GetColorScheme(FALSE)->clrShadow, GetPixel(dc, 0, 0));
   EXPECT_EQ(theThemeManager.GetColorScheme(FALSE)->clrShadow, GetPixel(dc, 249, 179));
   ::ReleaseDC(list.m_hWnd, dc);
+}
+
+TEST_F(SelectListTest, TheStripLabelsItsZoomButtonsWhichShowTheirMagnifiersAndTips) {
+  CImageSelectListCtrl list;
+  Make(list, 400, 300, 3);
+  list.UpdateWindow();
+  CExtToolBarCtrl& bar = list.ToolBar();
+  const SExtToolBarItem* label = bar.FindItem(kImageSelectLabel);
+  ASSERT_NE(nullptr, label);
+  wchar_t text[80]{};
+  ::GetWindowTextW(label->window, text, 80);
+  EXPECT_EQ(std::wstring(L"Thumbnail size:"), text);
+  {
+    // The strip draws its own face in the list's colours, under a line of its shadow colour.
+    bar.UpdateWindow();
+    const HDC dc = ::GetDC(bar.m_hWnd);
+    EXPECT_EQ(theThemeManager.GetColorScheme(FALSE)->clrShadow, ::GetPixel(dc, 3, 0));
+    EXPECT_NE(theThemeManager.GetColorScheme(FALSE)->clrShadow, theThemeManager.GetColorScheme(TRUE)->clrShadow);
+    ::ReleaseDC(bar.m_hWnd, dc);
+  }
+  struct Button {
+    int id;
+    const wchar_t* tip;
+    int icon;
+    int signPixels;  // the plus or the minus in the lens
+  };
+  const Button buttons[] = {{kImageSelectLarger, L"Zoom in", 70, 9}, {kImageSelectSmaller, L"Zoom out", 71, 5}};
+  for (const Button& b : buttons) {
+    CThemeToolBarButton* button = bar.GetToolButton(b.id);
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(b.icon, button->GetIcon());
+    wchar_t tip[80]{};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = bar.m_hWnd;
+    info.uId = reinterpret_cast<UINT_PTR>(button->m_hWnd);
+    info.uFlags = TTF_IDISHWND;
+    info.lpszText = tip;
+    bar.GetToolTip().SendMessage(TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(std::wstring(b.tip), tip);
+    button->UpdateWindow();
+    RECT r{};
+    button->GetClientRect(&r);
+    const HDC dc = ::GetDC(button->m_hWnd);
+    int sign = 0;
+    for (int y = 0; y < r.bottom; ++y) {
+      for (int x = 0; x < r.right; ++x) sign += ::GetPixel(dc, x, y) == RGB(0x20, 0x4A, 0x87);
+    }
+    ::ReleaseDC(button->m_hWnd, dc);
+    EXPECT_EQ(b.signPixels, sign) << b.tip;
+  }
 }
 
 }  // namespace
