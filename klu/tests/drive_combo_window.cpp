@@ -4,9 +4,9 @@
 // computer's drives and a favourite folder, and answers its base-folder request with the
 // photo folder. Through the X server (XTEST) the list is dropped down, a heading is clicked
 // (the list stays open and nothing is chosen), a folder entry is chosen, the field is
-// clicked to edit, a folder path below the photo folder is typed and Enter commits it; the
-// program checks each notification and the selected location, drops the list down again and
-// photographs the screen. Exits 0 only when every check passes.
+// clicked to edit, a folder path below the photo folder is typed (photographed in the edit) and
+// Enter commits it; the program checks each notification and the selected location, drops the
+// list down again and photographs the screen. Exits 0 only when every check passes.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -191,6 +191,13 @@ class ChooserDialog : public CDialog {
            qt::FakeTyping(L"2024/Summer");
          },
          [this] { return chooser.IsEditing() && WindowTextOf(chooser.combo.GetEdit()->m_hWnd) == L"2024/Summer"; }},
+        {"the typed folder is photographed in the edit",
+         [this] {
+           const fs::path shot(screenshot_);
+           PhotographScreen((shot.parent_path() / (shot.stem().string() + "_edit.png")).string(), kMinColours, failures_);
+           editPhotographed_ = true;
+         },
+         [this] { return editPhotographed_; }},
         {"Enter commits the typed folder", [] { qt::FakeKey(kReturnKeysym); },
          [this, summer] { return !chooser.IsEditing() && Told(kDriveComboSelChange, summer); }},
         {"the list drops down again with the typed folder on top", [this] { Click(DropButton()); },
@@ -200,7 +207,8 @@ class ChooserDialog : public CDialog {
 
   void Finish() {
     ::KillTimer(m_hWnd, kTickTimer);
-    failures_ = script_.Unfinished();
+    std::vector<std::string> unfinished = script_.Unfinished();
+    failures_.insert(failures_.end(), unfinished.begin(), unfinished.end());
     const fs::path summer = photos_ / "2024" / "Summer";
     if (!Told(kDriveComboBaseFolder, L"")) failures_.push_back("the chooser never asked for the base folder");
     if (!Selects(summer)) failures_.push_back("the typed folder is not selected");
@@ -216,6 +224,7 @@ class ChooserDialog : public CDialog {
   StepScript script_;
   std::vector<Notice> notices_;
   int heading_ = -1;
+  bool editPhotographed_ = false;
   std::vector<std::string> failures_;
 };
 
