@@ -5,8 +5,9 @@
 // photo folder. Through the X server (XTEST) the list is dropped down, a heading is clicked
 // (the list stays open and nothing is chosen), a folder entry is chosen, the field is
 // clicked to edit, a folder path below the photo folder is typed (photographed in the edit) and
-// Enter commits it; the program checks each notification and the selected location, drops the
-// list down again and photographs the screen. Exits 0 only when every check passes.
+// Enter commits it, then the browse button opens the folder browser, where a folder is typed and
+// chosen; the program checks each notification and the selected location, drops the list down
+// again and photographs the screen. Exits 0 only when every check passes.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,8 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/favorite_folders.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/sysmetrics.h"
@@ -154,6 +157,9 @@ class ChooserDialog : public CDialog {
     qt::FakeMouse(at, 1, true);
     qt::FakeMouse(at, 1, false);
   }
+  // The folder browser the browse button opens, and its folder field; null while it is closed.
+  static HWND Browser() { return ::FindWindowW(nullptr, L"Browse for Folder"); }
+  static HWND BrowserField() { return Browser() ? ::GetDlgItem(Browser(), kFileNameId) : nullptr; }
   bool Dropped() const { return chooser.combo.GetDroppedState() != FALSE; }
   bool Told(UINT code, const fs::path& folder) const {
     for (const Notice& notice : notices_) {
@@ -200,8 +206,24 @@ class ChooserDialog : public CDialog {
          [this] { return editPhotographed_; }},
         {"Enter commits the typed folder", [] { qt::FakeKey(kReturnKeysym); },
          [this, summer] { return !chooser.IsEditing() && Told(kDriveComboSelChange, summer); }},
-        {"the list drops down again with the typed folder on top", [this] { Click(DropButton()); },
-         [this, summer] { return Dropped() && Index(summer.wstring()) == 0; }},
+        {"the browse button opens the folder browser", [this] { Click(CentreOf(chooser.browseButton.m_hWnd)); },
+         [this] { return Browser() && ::IsWindowVisible(Browser()) && ::GetCapture() == nullptr; }},
+        {"a click puts the focus into the browser's folder field", [this] { Click(CentreOf(BrowserField())); },
+         [this] { return BrowserField() && ::GetFocus() == BrowserField(); }},
+        {"a folder is typed into the browser",
+         [this, year] {
+           ::SendMessageW(BrowserField(), EM_SETSEL, 0, -1);
+           qt::FakeTyping(year);
+         },
+         [this, year] { return BrowserField() && WindowTextOf(BrowserField()) == year; }},
+        {"Enter chooses the typed folder in the browser", [] { qt::FakeKey(kReturnKeysym); },
+         [this] { return !Browser() && Selects(photos_ / "2025"); }},
+        // The history entry of 2024 goes: the favourite holds the same folder.
+        {"the list drops down again with the browsed folder on top", [this] { Click(DropButton()); },
+         [this, year, summer] {
+           return Dropped() && Index(year) == 0 && Index(summer.wstring()) > 0 &&
+                  Index((photos_ / "2024").wstring()) < 0;
+         }},
     });
   }
 
@@ -211,7 +233,8 @@ class ChooserDialog : public CDialog {
     failures_.insert(failures_.end(), unfinished.begin(), unfinished.end());
     const fs::path summer = photos_ / "2024" / "Summer";
     if (!Told(kDriveComboBaseFolder, L"")) failures_.push_back("the chooser never asked for the base folder");
-    if (!Selects(summer)) failures_.push_back("the typed folder is not selected");
+    if (!Told(kDriveComboSelChange, summer)) failures_.push_back("the typed folder was not told");
+    if (!Selects(photos_ / "2025")) failures_.push_back("the browsed folder is not selected");
     if (chooser.GetCommandMode() != 1) failures_.push_back("the command button stayed in edit mode");
     if (Index(L"Favourite folders") < 0) failures_.push_back("the favourites section is missing");
     if (failures_.empty()) PhotographScreen(screenshot_, kMinColours, failures_);
@@ -243,7 +266,7 @@ int Run(const std::string& screenshot) {
   int result = 0;
   {
     CFavoriteFolders favorites;
-    favorites.Add({L"Summer pictures", Location(photos / "2024" / "Summer")});
+    favorites.Add({L"Best of 2024", Location(photos / "2024")});
     favorites.Save();
     ChooserDialog dialog(photos, screenshot);
     result = RunScriptedDialog("drive_combo_window", dialog, ChooserTemplate(), [&] { return dialog.Failures(); });
