@@ -10,6 +10,7 @@
 #include <map>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/media/sound_server.h"
@@ -41,9 +42,9 @@ int Spawn(const std::vector<std::string>& args, const std::map<std::string, std:
   _exit(127);
 }
 
-void Stop(int pid) {
+void Stop(int pid, int signal = SIGTERM) {
   if (pid <= 0) return;
-  kill(pid, SIGTERM);
+  kill(pid, signal);
   int status = 0;
   waitpid(pid, &status, 0);
 }
@@ -79,6 +80,10 @@ PrivateSoundServer::~PrivateSoundServer() {
   unsetenv("PULSE_SERVER");
 }
 
+void PrivateSoundServer::Kill() {
+  Stop(std::exchange(pid_, -1), SIGKILL);
+}
+
 std::unique_ptr<Device> PrivateSoundServer::Connect() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -103,7 +108,7 @@ std::unique_ptr<Device> PrivateSoundServer::Connect() {
 // short blocks; once the block running when it came has passed, streams start at once.
 void PrivateSoundServer::KeepSinkRunning() {
   if (keep_alive_pid_ > 0) return;
-  keep_alive_pid_ = Spawn({"/bin/sh", "-c", "exec /usr/bin/pacat --raw --latency-msec=10 < /dev/zero"},
+  keep_alive_pid_ = Spawn({"/bin/sh", "-c", "exec /usr/bin/pacat --raw --latency-msec=10 < /dev/zero 2>/dev/null"},
                           {{"PULSE_SERVER", address_}});
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 }

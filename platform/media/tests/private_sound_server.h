@@ -26,6 +26,8 @@ class PrivateSoundServer {
   // A connection, or null (with the server's log in the failure) when it did not come up.
   std::unique_ptr<Device> Connect();
   const std::string& address() const { return address_; }
+  // Ends the server at once, as a crash would.
+  void Kill();
   std::string Log() const;
 
  private:

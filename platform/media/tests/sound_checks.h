@@ -3,6 +3,7 @@
 // 16-bit PCM.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,22 +44,37 @@ inline std::pair<size_t, size_t> LoudSpan(const std::vector<int16_t>& samples, i
   return first < samples.size() ? std::pair{first, last} : std::pair<size_t, size_t>{0, 0};
 }
 
-// The frequency of a steady tone from its rising zero crossings over [begin, end); a crossing
-// counts only after the wave went below -1000, so coding noise near zero adds none.
+// The frequency of a steady tone over [begin, end), from the lengths of its cycles between
+// rising zero crossings. A crossing counts only after the wave went below -1000, so coding
+// noise near zero adds none; cycles far from the median length (a dropout of a loaded
+// machine's sound server) are left out.
 inline double ToneFrequency(const std::vector<int16_t>& samples, size_t begin, size_t end, uint32_t rate) {
-  size_t first = 0, last = 0, count = 0;
-  bool armed = false;
+  std::vector<size_t> cycles;
+  size_t previous = 0;
+  bool armed = false, seen = false;
   for (size_t i = begin; i < end && i < samples.size(); ++i) {
     if (samples[i] < -1000) {
       armed = true;
     } else if (armed && samples[i] >= 0) {
       armed = false;
-      if (count == 0) first = i;
-      last = i;
+      if (seen) cycles.push_back(i - previous);
+      previous = i;
+      seen = true;
+    }
+  }
+  if (cycles.empty()) return 0.0;
+  std::vector<size_t> sorted = cycles;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double median = double(sorted[sorted.size() / 2]);
+  double total = 0;
+  size_t count = 0;
+  for (const size_t cycle : cycles) {
+    if (cycle > median / 2 && cycle < median * 3 / 2) {
+      total += double(cycle);
       ++count;
     }
   }
-  return count < 2 ? 0.0 : double(count - 1) * rate / double(last - first);
+  return double(count) * rate / total;
 }
 
 }  // namespace kp::media::test

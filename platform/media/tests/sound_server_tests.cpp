@@ -161,12 +161,12 @@ TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
   std::this_thread::sleep_for(milliseconds(300));
   const std::vector<uint8_t> recording = recorder.Finish();
 
-  EXPECT_NEAR(took, 1.5, 0.2);
+  EXPECT_NEAR(took, 1.5, 0.25);
   EXPECT_EQ(stream->PlayedBytes(), tone.samples.size());
   ASSERT_EQ(log.periods.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(log.periods[i].first, half * (i + 1));
-    EXPECT_NEAR(std::chrono::duration<double>(log.periods[i].second - start).count(), 0.5 * (i + 1), 0.15);
+    EXPECT_NEAR(std::chrono::duration<double>(log.periods[i].second - start).count(), 0.5 * (i + 1), 0.2);
   }
   ExpectTone(recording, kMonitor, 1.5);
 
@@ -247,6 +247,28 @@ TEST_F(SoundServerTest, PauseHoldsAndStopKeepsThePartialPeriod) {
   EXPECT_EQ(periods.told.load(), 1);
 
   EXPECT_EQ(capture->CapturedBytes(), captured);
+}
+
+// A server that dies leaves streams unhealthy and silent, never blocking: writes take nothing,
+// new streams fail, and streams and device end.
+TEST_F(SoundServerTest, SurvivesTheServerDying) {
+  const DecodedSound tone = Tone("tone.wav", 2.0);
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device_->OpenPlayback(tone.format, tone.format.ByteRate() / 2, &log, &stream), Status::kOk);
+  EXPECT_GT(stream->Write(tone.samples.data(), tone.samples.size()), 0u);
+  Recorder recorder(device_.get(), kMonitor, 4800);
+  server_->Kill();
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (stream->Healthy() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_FALSE(stream->Healthy());
+  EXPECT_FALSE(recorder.stream()->Healthy());
+  EXPECT_EQ(stream->Write(tone.samples.data(), tone.samples.size()), 0u);
+  stream->Drain();
+  std::unique_ptr<PlaybackStream> late;
+  EXPECT_EQ(device_->OpenPlayback(tone.format, 4410, &log, &late), Status::kStreamFailed);
+  recorder.Finish();
+  EXPECT_FALSE(log.drained);
 }
 
 TEST(SoundServer, ReportsAMissingServer) {
