@@ -141,6 +141,10 @@ class FakeCapture : public CaptureStream {
     Advance(device_->now());
     stopped_ = true;
   }
+  void StopAt(uint64_t total) override {
+    std::lock_guard hold(device_->lock);
+    stop_at_ = total - total % format_.BlockAlign();
+  }
   uint64_t CapturedBytes() override {
     std::lock_guard hold(device_->lock);
     return captured_;
@@ -150,8 +154,9 @@ class FakeCapture : public CaptureStream {
   // Under the device's lock.
   void Advance(uint64_t now) {
     const uint64_t frames = clock_.Take(now, format_.rate);
-    if (stopped_ || frames == 0) return;
-    std::vector<uint8_t> bytes(frames * format_.BlockAlign(), format_.bits == 8 ? 128 : 0);
+    if (stopped_) return;
+    std::vector<uint8_t> bytes(std::min(frames * format_.BlockAlign(), stop_at_ - std::min(stop_at_, captured_)),
+                               format_.bits == 8 ? 128 : 0);
     FakeDevice::State& device = *device_;
     const size_t from_source = std::min(bytes.size(), device.capture_source.size() - device.capture_used);
     std::copy_n(device.capture_source.begin() + device.capture_used, from_source, bytes.begin());
@@ -159,6 +164,10 @@ class FakeCapture : public CaptureStream {
     ring_.Push(bytes.data(), bytes.size());
     captured_ += bytes.size();
     marks_.Reach(captured_, [this](uint64_t at) { listener_->OnPeriodCaptured(at); });
+    if (captured_ >= stop_at_) {
+      stopped_ = true;
+      listener_->OnCaptureEnded(captured_);
+    }
   }
 
  private:
@@ -170,6 +179,7 @@ class FakeCapture : public CaptureStream {
   PeriodMarks marks_;
   ByteRing ring_;
   uint64_t captured_ = 0;
+  uint64_t stop_at_ = UINT64_MAX;
   bool stopped_ = false;
 };
 

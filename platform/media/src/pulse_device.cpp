@@ -278,6 +278,17 @@ class PulseCapture : public CaptureStream, PulseStream {
     stopped_ = true;
   }
 
+  void StopAt(uint64_t total) override {
+    LoopLock hold(loop_);
+    if (stopped_ || !Ready()) return;
+    stop_at_ = total - total % format_.BlockAlign();
+    if (captured_ >= stop_at_) {
+      End();
+    } else {
+      Take();
+    }
+  }
+
   uint64_t CapturedBytes() override {
     LoopLock hold(loop_);
     return captured_;
@@ -290,24 +301,37 @@ class PulseCapture : public CaptureStream, PulseStream {
 
  private:
   // Under the lock: moves every fragment the server has into the ring (a hole as silence).
+  // Up to the total StopAt asked for; reaching it ends the capture (told at the next tick).
   void Take() {
-    if (stopped_) return;
     const void* data = nullptr;
     size_t length = 0;
-    while (pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &length) == 0 && length > 0) {
+    while (!stopped_ && pa_stream_readable_size(stream_) > 0 && pa_stream_peek(stream_, &data, &length) == 0 &&
+           length > 0) {
+      const size_t kept = size_t(std::min<uint64_t>(length, stop_at_ - captured_));
       if (data) {
-        ring_.Push(static_cast<const uint8_t*>(data), length);
+        ring_.Push(static_cast<const uint8_t*>(data), kept);
       } else {
-        const std::vector<uint8_t> silence(length, format_.bits == 8 ? 128 : 0);
-        ring_.Push(silence.data(), length);
+        const std::vector<uint8_t> silence(kept, format_.bits == 8 ? 128 : 0);
+        ring_.Push(silence.data(), kept);
       }
-      captured_ += length;
+      captured_ += kept;
       pa_stream_drop(stream_);
+      if (captured_ >= stop_at_) End();
     }
+  }
+
+  // Under the lock: the total asked for is reached.
+  void End() {
+    stopped_ = ended_ = true;
+    if (pa_operation* operation = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(operation);
   }
 
   void OnTick() override {
     marks_.Reach(captured_, [this](uint64_t at) { listener_->OnPeriodCaptured(at); });
+    if (ended_ && !ended_told_) {
+      ended_told_ = true;
+      listener_->OnCaptureEnded(captured_);
+    }
   }
 
   static constexpr uint32_t kFragmentMs = 20;
@@ -316,7 +340,8 @@ class PulseCapture : public CaptureStream, PulseStream {
   PeriodMarks marks_;
   ByteRing ring_;
   uint64_t captured_ = 0;
-  bool stopped_ = false;
+  uint64_t stop_at_ = UINT64_MAX;
+  bool stopped_ = false, ended_ = false, ended_told_ = false;
 };
 
 class PulseDevice : public Device {

@@ -29,6 +29,7 @@ struct Log : PlaybackListener, CaptureListener {
   void OnPeriodPlayed(uint64_t played) override { Note("played " + std::to_string(played)); }
   void OnDrained() override { Note("drained"); }
   void OnPeriodCaptured(uint64_t captured) override { Note("captured " + std::to_string(captured)); }
+  void OnCaptureEnded(uint64_t captured) override { Note("ended " + std::to_string(captured)); }
 };
 
 std::vector<uint8_t> Ramp(size_t length) {
@@ -129,6 +130,24 @@ TEST_F(FakeDeviceTest, CapturesPeriodsAndThePartAfterAStop) {
   EXPECT_EQ(log.notes, (std::vector<std::string>{"captured 1600@100", "captured 3200@200"}));
   EXPECT_EQ(got, std::vector<uint8_t>(source.begin(), source.begin() + 3680));
   EXPECT_EQ(stream->CapturedBytes(), 3680u);
+}
+
+// A capture of a set length (2.5 periods, as recording over a note of that length) tells its
+// periods, then its end at the partial piece, and keeps exactly those bytes.
+TEST_F(FakeDeviceTest, CaptureOfASetLengthEndsByItself) {
+  const auto source = Ramp(10000);
+  device.SetCaptureSource(source);
+  std::unique_ptr<CaptureStream> stream;
+  ASSERT_EQ(device.OpenCapture(kFormat, kPeriod, &log, &stream), Status::kOk);
+  stream->StopAt(4001);
+  std::vector<uint8_t> got;
+  Run(400, [&] {
+    std::vector<uint8_t> piece(stream->Readable());
+    got.insert(got.end(), piece.begin(), piece.begin() + stream->Read(piece.data(), piece.size()));
+  });
+  EXPECT_EQ(log.notes, (std::vector<std::string>{"captured 1600@100", "captured 3200@200", "ended 4000@250"}));
+  EXPECT_EQ(got, std::vector<uint8_t>(source.begin(), source.begin() + 4000));
+  EXPECT_EQ(stream->CapturedBytes(), 4000u);
 }
 
 // A capture nobody reads keeps the newest two periods; after the source ends it records silence.

@@ -69,6 +69,7 @@ class Recorder : public CaptureListener {
   ~Recorder() { Finish(); }
 
   void OnPeriodCaptured(uint64_t captured) override { periods_.push_back(captured); }
+  void OnCaptureEnded(uint64_t) override {}
 
   // Stops capturing and gives every byte captured.
   std::vector<uint8_t> Finish() {
@@ -211,8 +212,9 @@ TEST_F(SoundServerTest, CapturesWhatTheServerPlayerPlays) {
 }
 
 // A paused stream holds its position and goes on when resumed; a stopped capture tells no
-// more periods and keeps the part of the period captured before the stop.
-TEST_F(SoundServerTest, PauseHoldsAndStopKeepsThePartialPeriod) {
+// more periods and keeps the part of the period captured before the stop; a capture of a set
+// length ends by itself.
+TEST_F(SoundServerTest, PauseHoldsAndCaptureStops) {
   const DecodedSound tone = Tone("long.wav", 1.0);
   PlaybackLog log;
   std::unique_ptr<PlaybackStream> stream;
@@ -234,7 +236,12 @@ TEST_F(SoundServerTest, PauseHoldsAndStopKeepsThePartialPeriod) {
   // A one-second period, stopped after about 1.3 s: one period told, about 0.3 s left to read.
   struct Periods : CaptureListener {
     std::atomic<int> told{0};
+    std::atomic<int64_t> ended_ms{-1};
+    Clock::time_point start = Clock::now();
     void OnPeriodCaptured(uint64_t) override { ++told; }
+    void OnCaptureEnded(uint64_t) override {
+      ended_ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    }
   } periods;
   std::unique_ptr<CaptureStream> capture;
   ASSERT_EQ(device_->OpenCapture(kMonitor, kMonitor.ByteRate(), &periods, &capture), Status::kOk);

@@ -49,6 +49,8 @@ class CaptureListener {
   virtual ~CaptureListener() = default;
   // The device has captured `captured` bytes since the stream opened: each whole period, once.
   virtual void OnPeriodCaptured(uint64_t captured) = 0;
+  // Capture reached the total asked with StopAt and ended (after the last period reached).
+  virtual void OnCaptureEnded(uint64_t captured) = 0;
 };
 
 // A stream the device fills from its microphone; it keeps the last two periods not read yet
@@ -65,6 +67,9 @@ class CaptureStream {
   virtual size_t Read(uint8_t* data, size_t length) = 0;
   // Ends capturing; what was captured before stays readable, also the part of a period.
   virtual void Stop() = 0;
+  // Ends capturing by itself once `total` bytes (whole frames) are captured since opening,
+  // keeping none past them, and then tells OnCaptureEnded (at once when they already are).
+  virtual void StopAt(uint64_t total) = 0;
   // Bytes captured since the stream opened (read or not, overwritten included).
   virtual uint64_t CapturedBytes() = 0;
   virtual bool Healthy() = 0;

@@ -16,7 +16,8 @@
 //     device's thread, each period the device has played and the end of a drained stream, so a
 //     half-buffer loop keeps its positions (half, full, the last partial piece);
 //   - capture streams: the device fills a buffer of two periods, the caller hears each period
-//     captured and reads the bytes, also the part of a period captured before a stop.
+//     captured and reads the bytes, also the part of a period captured before a stop; a
+//     capture of a set length ends by itself and says so.
 // Listeners are called on the device's thread: they only take note (set an event, post a
 // message) and never call back into their stream.
 #pragma once
