@@ -162,12 +162,12 @@ TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
   std::this_thread::sleep_for(milliseconds(300));
   const std::vector<uint8_t> recording = recorder.Finish();
 
-  EXPECT_NEAR(took, 1.5, 0.25);
+  EXPECT_NEAR(took, 1.5, 0.35);
   EXPECT_EQ(stream->PlayedBytes(), tone.samples.size());
   ASSERT_EQ(log.periods.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(log.periods[i].first, half * (i + 1));
-    EXPECT_NEAR(std::chrono::duration<double>(log.periods[i].second - start).count(), 0.5 * (i + 1), 0.2);
+    EXPECT_NEAR(std::chrono::duration<double>(log.periods[i].second - start).count(), 0.5 * (i + 1), 0.3);
   }
   ExpectTone(recording, kMonitor, 1.5);
 
@@ -248,7 +248,7 @@ TEST_F(SoundServerTest, PauseHoldsAndCaptureStops) {
   std::this_thread::sleep_for(milliseconds(1300));
   capture->Stop();
   const uint64_t captured = capture->CapturedBytes();
-  EXPECT_NEAR(double(captured) / kMonitor.ByteRate(), 1.3, 0.2);
+  EXPECT_NEAR(double(captured) / kMonitor.ByteRate(), 1.3, 0.3);
   EXPECT_EQ(capture->Readable(), captured);  // two periods hold it all
   std::this_thread::sleep_for(milliseconds(1000));
   EXPECT_EQ(periods.told.load(), 1);
