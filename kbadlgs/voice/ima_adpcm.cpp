@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace kbadlgs {
 namespace {
@@ -30,10 +31,17 @@ int ClipStepIndex(int value) { return std::clamp(value, 0, kMaxStepIndex); }
 
 // Quantises the difference to the last reconstructed sample. The reconstruction is the
 // decoder's own (step × (2 × magnitude + 1) / 8), so encoder and decoder stay in step.
-uint8_t EncodeNibble(ChannelState& state, int sample) {
+// Inlined by force: it is the whole cost of encoding, and a call per sample doubles it.
+[[gnu::always_inline]] inline uint8_t EncodeNibble(ChannelState& state, int sample) {
   const int step = kStepTable[state.step_index];
   const int delta = sample - state.sample;
-  const int magnitude = std::min(7, std::abs(delta) * 4 / step);
+  // min(7, 4 × |delta| / step), found bit by bit without a division or a branch.
+  int rest = 4 * std::abs(delta);
+  const int four = rest >= 4 * step;
+  rest -= four * 4 * step;
+  const int two = rest >= 2 * step;
+  rest -= two * 2 * step;
+  const int magnitude = 4 * four + 2 * two + (rest >= step);
   const int nibble = magnitude + (delta < 0 ? 8 : 0);
   const int difference = step * (2 * magnitude + 1) / 8;
   state.sample = ClipSample(delta < 0 ? state.sample - difference : state.sample + difference);
@@ -56,31 +64,41 @@ size_t GroupsIn(size_t bytes, int channels) { return (bytes - HeaderBytes(channe
 
 bool ValidLayout(size_t block_align, int channels) { return channels >= 1 && block_align >= HeaderBytes(channels); }
 
-// One block of `frames` frames (at most a block's worth), the missing ones taken as silence.
-void EncodeBlock(const int16_t* frames, size_t frames_here, int channels, size_t groups, ChannelState* states,
-                 uint8_t* out) {
-  auto sample = [&](size_t frame, int channel) -> int {
-    return frame < frames_here ? frames[frame * channels + channel] : 0;
-  };
-  for (int c = 0; c < channels; ++c) {
-    ChannelState& state = states[c];
-    state.sample = sample(0, c);
-    const uint16_t first = static_cast<uint16_t>(state.sample);
-    *out++ = static_cast<uint8_t>(first);
-    *out++ = static_cast<uint8_t>(first >> 8);
-    *out++ = static_cast<uint8_t>(state.step_index);
-    *out++ = 0;
+// Channels c to c + lanes - 1 of one whole block, run side by side (their states are
+// independent, so the processor overlaps their work), each writing its 4 bytes per group.
+template <int lanes>
+void EncodeChannels(const int16_t* frames, int channels, int c, size_t groups, ChannelState* states, uint8_t* out) {
+  ChannelState state[lanes];
+  const int16_t* in = frames + c;
+  for (int l = 0; l < lanes; ++l) {
+    state[l] = states[c + l];
+    state[l].sample = in[l];
+    uint8_t* header = out + 4 * (c + l);
+    const uint16_t first = static_cast<uint16_t>(state[l].sample);
+    header[0] = static_cast<uint8_t>(first);
+    header[1] = static_cast<uint8_t>(first >> 8);
+    header[2] = static_cast<uint8_t>(state[l].step_index);
+    header[3] = 0;
   }
-  for (size_t g = 0; g < groups; ++g) {
-    const size_t base = 1 + g * kGroupSamples;
-    for (int c = 0; c < channels; ++c) {
-      for (size_t j = 0; j < kGroupSamples; j += 2) {
-        const uint8_t low = EncodeNibble(states[c], sample(base + j, c));
-        const uint8_t high = EncodeNibble(states[c], sample(base + j + 1, c));
-        *out++ = static_cast<uint8_t>(low | high << 4);
+  in += channels;
+  const size_t group_stride = kGroupBytes * channels;
+  uint8_t* group = out + HeaderBytes(channels) + kGroupBytes * c;
+  for (size_t g = 0; g < groups; ++g, group += group_stride) {
+    for (size_t j = 0; j < kGroupBytes; ++j, in += 2 * channels) {
+      for (int l = 0; l < lanes; ++l) {
+        const uint8_t low = EncodeNibble(state[l], in[l]);
+        group[kGroupBytes * l + j] = static_cast<uint8_t>(low | EncodeNibble(state[l], in[channels + l]) << 4);
       }
     }
   }
+  for (int l = 0; l < lanes; ++l) states[c + l] = state[l];
+}
+
+// One whole block of frames, channels taken two at a time.
+void EncodeBlock(const int16_t* frames, int channels, size_t groups, ChannelState* states, uint8_t* out) {
+  int c = 0;
+  for (; c + 2 <= channels; c += 2) EncodeChannels<2>(frames, channels, c, groups, states, out);
+  if (c < channels) EncodeChannels<1>(frames, channels, c, groups, states, out);
 }
 
 // One block of `bytes` bytes (at most block_align); false for a step index out of range.
@@ -124,9 +142,17 @@ bool ImaAdpcmEncode(const int16_t* frames, size_t frame_count, int channels, siz
   const size_t per_block = 1 + groups * kGroupSamples;
   const size_t used = HeaderBytes(channels) + groups * kGroupBytes * channels;
   std::unique_ptr<ChannelState[]> states = std::make_unique<ChannelState[]>(channels);
-  for (size_t first = 0; first < frame_count; first += per_block, out += block_align) {
-    EncodeBlock(frames + first * channels, std::min(per_block, frame_count - first), channels, groups, states.get(),
-                out);
+  const size_t whole = frame_count / per_block;
+  for (size_t b = 0; b < whole; ++b, out += block_align) {
+    EncodeBlock(frames + b * per_block * channels, channels, groups, states.get(), out);
+    std::fill(out + used, out + block_align, uint8_t{0});
+  }
+  const size_t rest = frame_count - whole * per_block;
+  if (rest) {
+    // The last frames, followed by silence to a whole block.
+    std::vector<int16_t> last(per_block * channels, 0);
+    std::copy_n(frames + whole * per_block * channels, rest * channels, last.begin());
+    EncodeBlock(last.data(), channels, groups, states.get(), out);
     std::fill(out + used, out + block_align, uint8_t{0});
   }
   return true;
