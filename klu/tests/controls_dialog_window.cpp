@@ -17,7 +17,7 @@
 #include "kba/folder_items.h"
 #include "kba/media_events.h"
 #include "klu/controls/dialogs/ext_dialog.h"
-#include "klu/controls/drive_combo_box.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/fonts/charmap_ctrl.h"
 #include "klu/controls/fonts/font_combo.h"
 #include "klu/controls/fonts/font_combo_ex.h"
@@ -154,7 +154,7 @@ class ControlsDialog : public ScriptedDialog<CExtDialog> {
   void AddLocationAndFont() {
     location_.Create(this, RECT{310, 384, 710, 408}, kLocationId, 0);
     location_.SendMessage(WM_SETFONT, SendMessage(WM_GETFONT), FALSE);
-    location_.AddMyComputer();
+    location_.AddMyComputer(nullptr);
     location_.SelectPath(PhotoFolders().Get());
     font_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
                      CBS_HASSTRINGS,

@@ -116,13 +116,16 @@ void CImageSelectListCtrl::DrawBackground(HDC dc) {
   FillSolidRectInclusive(dc, area, Scheme()->clrWindow);
 }
 
-void CImageSelectListCtrl::DrawItem(HDC dc, int index, BOOL /*selected*/, BOOL /*erase*/) {
+void CImageSelectListCtrl::DrawItem(HDC dc, int index, BOOL selected, BOOL /*erase*/) {
   const ColorScheme* scheme = Scheme();
   RECT cell = GetItemRect(index);
   GradientFillVFromColor(dc, cell, scheme->clrFace, 10);
   DrawFrameRectInclusive(dc, cell, PS_SOLID, 1, scheme->clrShadow);
   const RECT inner{cell.left + 1, cell.top + 1, cell.right, cell.bottom};
   Draw3DFrameInclusive(dc, inner, scheme->clrHighlight, theThemeManager.GetBorderColor(m_hWnd, useScheme));
+  // The base lays the hot or selected face and the focus rectangle over the framed cell; the
+  // cell is already painted whole, so it erases nothing.
+  CExtListCtrl::DrawItem(dc, index, selected, FALSE);
 }
 
 void CImageSelectListCtrl::PaintFrame() {

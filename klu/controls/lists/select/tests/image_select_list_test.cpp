@@ -7,12 +7,14 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "klu/controls/lists/select/image_select_list.h"
 #include "klu/controls/lists/tests/list_test_support.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
 #include "platform/ui/tooltip.h"
 
 namespace {
@@ -73,6 +75,104 @@ TEST_F(SelectListTest, EveryCellHasItsCheckBoxAtTwoTwoAndItsImageAboveTheCaption
   const RECT area = list.GetListRect();
   EXPECT_EQ(scheme->clrWindow, GetPixel(dc, area.left + 5, area.bottom - 1)) << "below the last row, bottom edge included";
   ::ReleaseDC(list.m_hWnd, dc);
+}
+
+// A list that keeps every caption it is asked to draw, with the band it goes into.
+class CaptionRecordingList : public CImageSelectListCtrl {
+ public:
+  std::vector<std::pair<std::wstring, RECT>> captions;
+  void DrawItemText(HDC dc, const wchar_t* text, BOOL selected, BOOL enabled, const RECT& rect, BOOL bold) override {
+    captions.emplace_back(text, rect);
+    CImageSelectListCtrl::DrawItemText(dc, text, selected, enabled, rect, bold);
+  }
+};
+
+// A picture of one colour.
+HIMAGE SolidPicture(int width, int height, COLORREF colour) {
+  const HIMAGE image = KIMCreateImage(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = KIMGetBits(image) + y * KIMGetScanBytes(image);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = GetBValue(colour);
+      row[3 * x + 1] = GetGValue(colour);
+      row[3 * x + 2] = GetRValue(colour);
+    }
+  }
+  return image;
+}
+
+// How many pixels of `rect` on `dc` are `colour`.
+int CountColour(HDC dc, const RECT& rect, COLORREF colour) {
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) count += ::GetPixel(dc, x, y) == colour;
+  }
+  return count;
+}
+
+TEST_F(SelectListTest, EachCellShowsItsTickItsFramedThumbnailAndItsFileNameBelow) {
+  CaptionRecordingList list;
+  Make(list, 400, 300, 0);
+  struct Cell {
+    const wchar_t* path;
+    const wchar_t* name;  // the caption; none for an item without a file name
+    COLORREF photo;
+  };
+  const Cell cells[] = {{L"/photos/harbour.jpg", L"harbour.jpg", RGB(200, 40, 30)},
+                        {L"/photos/market.jpg", L"market.jpg", RGB(30, 160, 60)},
+                        {L"/photos/dunes.jpg", nullptr, RGB(40, 60, 200)}};
+  for (const Cell& c : cells) {
+    ExtListItem* item = NewExtListItem(c.path);
+    if (c.name) item->file = new CString(c.name);
+    item->thumbnail = SolidPicture(160, 120, c.photo);
+    list.AddItem(item, FALSE, FALSE);
+  }
+  list.RecalcLayout();
+  list.Invalidate(FALSE);
+  list.UpdateWindow();
+  const COLORREF ink = theThemeManager.GetSysColor(COLOR_WINDOWTEXT, 0);
+  const COLORREF frame = theThemeManager.GetColorScheme(FALSE)->clrDarkShadow;
+  const HDC dc = ::GetDC(list.m_hWnd);
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    const RECT image = list.GetImageRect(i), caption = list.GetTextRect(i), tick = list.GetCheckBoxRect(i);
+    EXPECT_EQ(cells[i].photo, ::GetPixel(dc, (image.left + image.right) / 2, (image.top + image.bottom) / 2)) << i;
+    // 160 x 120 fitted into the box: full width, framed one pixel outside the picture.
+    EXPECT_EQ(frame, ::GetPixel(dc, image.left - 1, (image.top + image.bottom) / 2)) << i;
+    EXPECT_LT(0, CountColour(dc, tick, ink)) << "the tick of cell " << i;
+    EXPECT_EQ(cells[i].name != nullptr, CountColour(dc, caption, ink) > 0) << "the caption band of cell " << i;
+  }
+  ::ReleaseDC(list.m_hWnd, dc);
+  ASSERT_EQ(2u, list.captions.size()) << "one caption for each cell with a file name";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::wstring(cells[i].name), list.captions[i].first);
+    EXPECT_EQ(Box(list.GetTextRect(i)), Box(list.captions[i].second));
+  }
+}
+
+TEST_F(SelectListTest, TheSelectedCellIsHighlightedAndTheCurrentOneFramedWhileTheListHasTheFocus) {
+  CImageSelectListCtrl list;
+  Make(list, 400, 300, 3);
+  list.SetCurSel(0, FALSE, FALSE);           // cell 0 selected
+  list.SetCurrent(2, FALSE, FALSE, FALSE);   // cell 2 current, not selected; cell 1 neither
+  // The colours along a cell's top line inside its frames, and one in its empty caption band.
+  const auto looks = [&list](int index) {
+    const RECT cell = list.GetItemRect(index);
+    const HDC dc = ::GetDC(list.m_hWnd);
+    std::vector<COLORREF> pixels;
+    for (int x = cell.left + 4; x < cell.right - 4; ++x) pixels.push_back(::GetPixel(dc, x, cell.top + 1));
+    pixels.push_back(::GetPixel(dc, cell.left + 30, cell.bottom - 5));
+    ::ReleaseDC(list.m_hWnd, dc);
+    return pixels;
+  };
+  for (const bool focused : {true, false}) {
+    ::SetFocus(focused ? list.m_hWnd : parent_.m_hWnd);
+    list.Invalidate(FALSE);
+    list.UpdateWindow();
+    const std::vector<COLORREF> plain = looks(1);
+    EXPECT_NE(plain.back(), looks(0).back()) << "the selected cell, focused " << focused;
+    EXPECT_EQ(plain.back(), looks(2).back()) << "the current cell is not selected";
+    EXPECT_EQ(focused, looks(2) != plain) << "the focus rectangle, focused " << focused;
+  }
 }
 
 TEST_F(SelectListTest, TheStripStaysAlongTheBottomWhenTheListIsResized) {
