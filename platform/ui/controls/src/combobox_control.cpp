@@ -104,6 +104,7 @@ class ComboBoxControl {
   int field_item_height_ = 0;
   int dropped_height_ = 0;
   int dropped_width_ = 0;
+  int min_visible_ = 0;  // 0: none asked for
   bool dropped_ = false;
   bool pressed_ = false;      // the button looks pushed while the mouse holds it
   bool tracking_ = false;     // the mouse went down to drop the list and has not come up
@@ -270,21 +271,28 @@ void ComboBoxControl::Drop() {
   if (!IsWindow(hwnd_)) return;
   RECT window{};
   GetWindowRect(hwnd_, &window);
+  // As tall as the combo box was made, and tall enough for the least number of items asked
+  // for; never taller than the items.
   const int count = static_cast<int>(ToList(LB_GETCOUNT));
-  int items_height = 0;
-  for (int i = 0; i < count && items_height < dropped_height_; ++i) {
+  int items_height = 0, least_height = 0;
+  for (int i = 0; i < count && (items_height < dropped_height_ || i < min_visible_); ++i) {
     items_height += static_cast<int>(ToList(LB_GETITEMHEIGHT, static_cast<WPARAM>(i)));
+    if (i < min_visible_) least_height = items_height;
   }
   const int item_height = static_cast<int>(ToList(LB_GETITEMHEIGHT, 0));
   const int edges = 2 * GetSystemMetrics(SM_CYBORDER);
-  const int height = std::max(std::min(items_height, std::max(dropped_height_, item_height)), item_height) + edges;
+  const int wanted = std::max(least_height, std::min(items_height, std::max(dropped_height_, item_height)));
+  int height = std::max(wanted, item_height) + edges;
   const int width = std::max(static_cast<int>(window.right - window.left), dropped_width_);
-  // Below the field, or above it when the screen ends first.
+  // Below the field, or above it when only there is room; with room on neither side, on the
+  // side with more, cut to it.
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
-  int top = window.bottom;
-  if (top + height > monitor.rcWork.bottom && window.top - height >= monitor.rcWork.top) top = window.top - height;
+  const int below = monitor.rcWork.bottom - window.bottom, above = window.top - monitor.rcWork.top;
+  const bool up = height > below && (height <= above || above > below);
+  height = std::max(std::min(height, up ? above : below), item_height + edges);
+  const int top = up ? window.top - height : window.bottom;
   selection_at_drop_ = Selection();
   dropped_ = true;
   ToList(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, selection_at_drop_)));
@@ -583,6 +591,11 @@ LRESULT ComboBoxControl::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam
     case CB_SETDROPPEDWIDTH:
       dropped_width_ = static_cast<int>(wParam);
       return dropped_width_;
+    case CB_SETMINVISIBLE:
+      if (Simple() || static_cast<int>(wParam) < 1) return FALSE;
+      min_visible_ = static_cast<int>(wParam);
+      return TRUE;
+    case CB_GETMINVISIBLE: return min_visible_;
     case CB_LIMITTEXT:
       if (!edit_) return CB_ERR;
       SendMessageW(edit_, EM_LIMITTEXT, wParam, 0);
