@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The character map and the symbol font combo on a real desktop: the combo in symbol mode
-// offers the arrows category, whose characters of every installed font fill the map over a
-// placeholder of the dialog's template. A cell is clicked through the X server (XTEST); the
-// dialog answers the click by selecting that cell, as the symbol dialog does. The program
-// checks the click's notification and the selected character against the cell's own,
-// photographs the screen and checks that the picture is not blank. Exits 0 only when every
-// check passes.
+// The character map and the font combos on a real desktop, in colour scheme 3: the combo in
+// symbol mode offers the arrows category, whose characters of every installed font fill the
+// map over a placeholder of the dialog's template. A cell is clicked through the X server
+// (XTEST); the dialog answers the click by selecting that cell, as the symbol dialog does.
+// Then the themed font combo in text mode is opened by a click: its list shows at least
+// fifteen fonts, each in its own face, under the look's scroll bar. The program checks the
+// click's notification and the selected character against the cell's own, the open list's
+// items and bar, photographs the screen and checks that the picture is not blank. Exits 0
+// only when every check passes.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,8 +18,10 @@
 #include "klu/controls/fonts/charmap_ctrl.h"
 #include "klu/controls/fonts/font_combo_ex.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_scrollbar.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -26,13 +30,15 @@
 
 namespace {
 
-constexpr int kComboId = 501, kMapId = 502;
+constexpr int kComboId = 501, kMapId = 502, kFontsId = 503;
 constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
 constexpr int kMinColours = 16;
 constexpr int kPickedCell = 5;
+constexpr int kLeastItems = 15;
+constexpr int kMinBarColours = 3;
 
 kp::ui::DialogSpec CharmapTemplate() {
   kp::ui::DialogSpec spec;
@@ -46,6 +52,10 @@ kp::ui::DialogSpec CharmapTemplate() {
       kp::ui::DialogItem(L"ComboBox", L"", kComboId,
                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
                          8, 8, 150, 120),
+      // Made shorter than fifteen items: the open list grows to them.
+      kp::ui::DialogItem(L"ComboBox", L"", kFontsId,
+                         WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+                         164, 8, 88, 60),
       kp::ui::DialogItem(L"Static", L"", kMapId, WS_CHILD, 8, 28, 244, 154),
   };
   return spec;
@@ -68,12 +78,13 @@ class Script {
   std::vector<std::string> Failures() const { return failures_; }
 
  private:
-  enum class Stage { kClick, kAwaitClick, kPhotograph };
+  enum class Stage { kClick, kAwaitClick, kOpenFonts, kAwaitOpen, kPhotograph };
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
   }
   void Finish();
+  void CheckOpenList();
 
   const std::string screenshot_;
   CharmapDialog* dialog_ = nullptr;
@@ -95,6 +106,9 @@ class CharmapDialog : public CDialog {
     int arrows = -1;
     combo.FindItemByValue(CFontComboEx::kCategoryItem, &arrows);
     combo.SetCurSel(arrows);
+    fonts.SubclassDlgItem(kFontsId, this);
+    fonts.Init(TRUE, FALSE, nullptr);
+    fonts.SetCurSel(0);
     map.CreateFromControl(kMapId, this);
     map.SetData(combo.GetSymbols(arrows));
     script_.Start(this);
@@ -102,6 +116,7 @@ class CharmapDialog : public CDialog {
   }
 
   CFontComboEx combo;
+  CFontComboEx fonts;
   CCharmapCtrl map;
 
  protected:
@@ -147,14 +162,68 @@ void Script::Tick() {
     }
     case Stage::kAwaitClick:
       if (clicked_.count(kPickedCell) && d.map.GetSelection() == kPickedCell && ::GetCapture() == nullptr) {
-        return Next(Stage::kPhotograph);
+        return Next(Stage::kOpenFonts);
       }
       if (++waited_ > kPatience) Next(Stage::kClick);
       return;
+    case Stage::kOpenFonts:
+      kp::ui::qt_host::FakeClick(CentreOf(d.fonts.m_hWnd));
+      return Next(Stage::kAwaitOpen);
+    case Stage::kAwaitOpen: {
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof info;
+      d.fonts.GetComboBoxInfo(&info);
+      // Open, measured, and the button let go of.
+      if (d.fonts.GetDroppedState() && ::IsWindowVisible(info.hwndList) && d.fonts.GetItemHeight(0) > 20 &&
+          !(info.stateButton & STATE_SYSTEM_PRESSED)) {
+        return Next(Stage::kPhotograph);
+      }
+      if (++waited_ > kPatience && !d.fonts.GetDroppedState()) Next(Stage::kOpenFonts);
+      return;
+    }
     case Stage::kPhotograph:
       PhotographScreen(screenshot_, kMinColours, failures_);
+      CheckOpenList();
       return Finish();
   }
+}
+
+// The open list shows at least fifteen fonts, and what covers the middle of its own
+// vertical bar is the look's bar for the list, on the screen as well.
+void Script::CheckOpenList() {
+  CFontComboEx& fonts = dialog_->fonts;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  fonts.GetComboBoxInfo(&info);
+  if (!fonts.GetDroppedState()) failures_.push_back("the font list did not open");
+  RECT client{};
+  ::GetClientRect(info.hwndList, &client);
+  int least = 0;
+  for (int i = 0; i < kLeastItems && i < fonts.GetCount(); ++i) least += fonts.GetItemHeight(i);
+  if (fonts.GetCount() <= kLeastItems) failures_.push_back("only " + std::to_string(fonts.GetCount()) + " fonts");
+  if (client.bottom < least) {
+    failures_.push_back("the open list is " + std::to_string(client.bottom) + " pixels tall, fifteen items " +
+                        std::to_string(least));
+  }
+  SCROLLBARINFO own{};
+  own.cbSize = sizeof own;
+  if (!::GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &own) || (own.rgstate[0] & STATE_SYSTEM_INVISIBLE)) {
+    return failures_.push_back("the open list has no vertical bar");
+  }
+  const POINT middle{(own.rcScrollBar.left + own.rcScrollBar.right) / 2,
+                     (own.rcScrollBar.top + own.rcScrollBar.bottom) / 2};
+  const HWND over = ::WindowFromPoint(middle);
+  wchar_t name[64] = {};
+  ::GetClassNameW(over, name, 64);
+  const auto* bar = std::wstring(name) == L"KLUThemeScrollBar"
+                        ? static_cast<const CThemeScrollBar*>(CWnd::FromHandlePermanent(over))
+                        : nullptr;
+  if (!bar || bar->target != info.hwndList || !bar->vertical) {
+    failures_.push_back("the open list's bar is not the look's (" + kp::WideToUtf8(name) + ")");
+  }
+  // On the screen too: a bar with arrows and a thumb, not a blank strip.
+  const int colours = ColoursOf(screenshot_, &own.rcScrollBar);
+  if (colours < kMinBarColours) failures_.push_back("the bar shows " + std::to_string(colours) + " colours");
 }
 
 void Script::Finish() {
@@ -176,6 +245,7 @@ void Script::Finish() {
   } else {
     std::fprintf(stderr, "charmap_window: picked U+%04X of %s\n", code, kp::WideToUtf8(face).c_str());
   }
+  d.fonts.ShowDropDown(FALSE);
   d.EndDialog(IDOK);
 }
 
@@ -183,7 +253,7 @@ int Run(const std::string& screenshot) {
   KbaInit();
   KbaSetRegRoot("Software\\KelvoCharmapWindow");
   kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(0, 0, 100, 0);
+  theThemeManager.Initialize(3, 0, 100, 0);
   // The captions of the combo's symbol items come from the language module.
   const HMODULE texts = LoadLibraryW(
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
