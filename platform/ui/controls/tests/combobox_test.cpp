@@ -13,8 +13,10 @@
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/monitor.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 
 namespace kp::ui {
 namespace {
@@ -170,6 +172,34 @@ TEST_F(Combo, TheOpenListShowsTheLeastNumberOfItemsAskedForWhereTheScreenHasRoom
   EXPECT_FALSE(SendMessageW(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(-3), 0));
   EXPECT_EQ(SendMessageW(combo, CB_GETMINVISIBLE, 0, 0), 8);
   EXPECT_FALSE(SendMessageW(Make(CBS_SIMPLE), CB_SETMINVISIBLE, 8, 0));
+}
+
+// A press on the open list's scroll bar scrolls the list and leaves it open, the combo box
+// holding the mouse again, so that a press outside still closes it.
+TEST_F(Combo, TheOpenListsBarScrollsItAndTheListStaysOpen) {
+  const HWND combo = parent_.Add(WC_COMBOBOXW, nullptr, CBS_DROPDOWNLIST, RECT{20, 20, 220, 120}, 31);
+  for (int i = 0; i < 40; ++i) {
+    const std::wstring text = L"Item " + std::to_wstring(i);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  null_host::Click(RecordingParent::ScreenPoint(combo, 10, 8));
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  const HWND list = List(combo);
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetScrollBarInfo(list, OBJID_VSCROLL, &bar));
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  null_host::AdvanceClock(1000);
+  // The bar tracks the press in a loop of its own: the release comes while it waits.
+  const POINT down_arrow{(bar.rcScrollBar.left + bar.rcScrollBar.right) / 2, bar.rcScrollBar.bottom - arrow / 2};
+  null_host::WhenIdle([down_arrow] { InjectMouseButton(MouseButton::kLeft, false, down_arrow); });
+  null_host::MouseDown(down_arrow);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1) << "one line down";
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetCapture(), combo);
+  null_host::AdvanceClock(1000);
+  null_host::Click(RecordingParent::ScreenPoint(parent_.hwnd(), 400, 300));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
 }
 
 struct KeyCase {
