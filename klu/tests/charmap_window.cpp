@@ -4,7 +4,8 @@
 // map over a placeholder of the dialog's template. A cell is clicked through the X server
 // (XTEST); the dialog answers the click by selecting that cell, as the symbol dialog does.
 // Then the themed font combo in text mode is opened by a click: its list shows at least
-// fifteen fonts, each in its own face, under the look's scroll bar. The program checks the
+// fifteen fonts, each in its own face, beside the look's scroll bar, whose lower arrow is
+// clicked: the list scrolls by one font and stays open. The program checks the
 // click's notification and the selected character against the cell's own, the open list's
 // items and bar, photographs the screen and checks that the picture is not blank. Exits 0
 // only when every check passes.
@@ -22,6 +23,7 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -78,13 +80,14 @@ class Script {
   std::vector<std::string> Failures() const { return failures_; }
 
  private:
-  enum class Stage { kClick, kAwaitClick, kOpenFonts, kAwaitOpen, kPhotograph };
+  enum class Stage { kClick, kAwaitClick, kOpenFonts, kAwaitOpen, kScroll, kAwaitScroll, kPhotograph };
   void Next(Stage stage) {
     stage_ = stage;
     waited_ = 0;
   }
   void Finish();
   void CheckOpenList();
+  bool OpenListBar(RECT* bar) const;
 
   const std::string screenshot_;
   CharmapDialog* dialog_ = nullptr;
@@ -148,7 +151,10 @@ void Script::Start(CharmapDialog* dialog) {
 
 void Script::Tick() {
   if (finished_) return;
-  if (++ticks_ > kMaxTicks) return Finish();
+  if (++ticks_ > kMaxTicks) {
+    failures_.push_back("the script ran out of time at step " + std::to_string(static_cast<int>(stage_)));
+    return Finish();
+  }
   CharmapDialog& d = *dialog_;
   switch (stage_) {
     case Stage::kClick: {
@@ -176,16 +182,45 @@ void Script::Tick() {
       // Open, measured, and the button let go of.
       if (d.fonts.GetDroppedState() && ::IsWindowVisible(info.hwndList) && d.fonts.GetItemHeight(0) > 20 &&
           !(info.stateButton & STATE_SYSTEM_PRESSED)) {
-        return Next(Stage::kPhotograph);
+        return Next(Stage::kScroll);
       }
       if (++waited_ > kPatience && !d.fonts.GetDroppedState()) Next(Stage::kOpenFonts);
       return;
     }
+    case Stage::kScroll: {
+      // The lower arrow of the open list's bar, one line down.
+      RECT bar{};
+      if (!OpenListBar(&bar)) {
+        failures_.push_back("the open list has no vertical bar");
+        return Finish();
+      }
+      kp::ui::qt_host::FakeClick(POINT{(bar.left + bar.right) / 2, bar.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2});
+      return Next(Stage::kAwaitScroll);
+    }
+    case Stage::kAwaitScroll:
+      // Scrolled, still open, and the mouse back with the combo.
+      if (d.fonts.GetTopIndex() == 1 && d.fonts.GetDroppedState() && ::GetCapture() == d.fonts.m_hWnd) {
+        return Next(Stage::kPhotograph);
+      }
+      if (++waited_ > kPatience && d.fonts.GetTopIndex() == 0) Next(Stage::kScroll);
+      return;
     case Stage::kPhotograph:
       PhotographScreen(screenshot_, kMinColours, failures_);
       CheckOpenList();
       return Finish();
   }
+}
+
+// The screen rectangle of the open font list's own vertical bar; false when it shows none.
+bool Script::OpenListBar(RECT* bar) const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  dialog_->fonts.GetComboBoxInfo(&info);
+  SCROLLBARINFO own{};
+  own.cbSize = sizeof own;
+  if (!::GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &own) || (own.rgstate[0] & STATE_SYSTEM_INVISIBLE)) return false;
+  *bar = own.rcScrollBar;
+  return true;
 }
 
 // The open list shows at least fifteen fonts, and what covers the middle of its own
@@ -205,13 +240,9 @@ void Script::CheckOpenList() {
     failures_.push_back("the open list is " + std::to_string(client.bottom) + " pixels tall, fifteen items " +
                         std::to_string(least));
   }
-  SCROLLBARINFO own{};
-  own.cbSize = sizeof own;
-  if (!::GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &own) || (own.rgstate[0] & STATE_SYSTEM_INVISIBLE)) {
-    return failures_.push_back("the open list has no vertical bar");
-  }
-  const POINT middle{(own.rcScrollBar.left + own.rcScrollBar.right) / 2,
-                     (own.rcScrollBar.top + own.rcScrollBar.bottom) / 2};
+  RECT own{};
+  if (!OpenListBar(&own)) return failures_.push_back("the open list has no vertical bar");
+  const POINT middle{(own.left + own.right) / 2, (own.top + own.bottom) / 2};
   const HWND over = ::WindowFromPoint(middle);
   wchar_t name[64] = {};
   ::GetClassNameW(over, name, 64);
@@ -222,7 +253,7 @@ void Script::CheckOpenList() {
     failures_.push_back("the open list's bar is not the look's (" + kp::WideToUtf8(name) + ")");
   }
   // On the screen too: a bar with arrows and a thumb, not a blank strip.
-  const int colours = ColoursOf(screenshot_, &own.rcScrollBar);
+  const int colours = ColoursOf(screenshot_, &own);
   if (colours < kMinBarColours) failures_.push_back("the bar shows " + std::to_string(colours) + " colours");
 }
 

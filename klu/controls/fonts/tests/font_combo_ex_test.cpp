@@ -20,9 +20,12 @@
 #include "klu/controls/themed/theme_scrollbar.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -306,7 +309,8 @@ std::vector<CThemeScrollBar*> ListBars(HWND list) {
 }
 
 // The open list shows at least fifteen fonts though the combo box was made shorter, and a
-// themed combo box lays the look's scroll bar over the list's own; both go with the combo.
+// themed combo box lays the look's scroll bar over the list's own, which scrolls the open
+// list; both go with the combo.
 TEST_F(FontComboExTest, OpenListShowsFifteenItemsAndThemedBars) {
   for (const BOOL themed : {FALSE, TRUE}) {
     theThemeManager.Release();
@@ -339,6 +343,21 @@ TEST_F(FontComboExTest, OpenListShowsFifteenItemsAndThemedBars) {
       GetWindowRect(vertical->m_hWnd, &shown);
       EXPECT_TRUE(IsWindowVisible(vertical->m_hWnd));
       EXPECT_TRUE(EqualRect(&shown, &own.rcScrollBar)) << "laid over the list's own bar";
+      // A click on its lower arrow scrolls the list, which stays open with the mouse back.
+      const POINT arrow{(shown.left + shown.right) / 2, shown.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
+      null_host::AdvanceClock(1000);
+      null_host::Click(arrow);
+      EXPECT_EQ(::SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 1);
+      EXPECT_TRUE(combo_.GetDroppedState());
+      EXPECT_EQ(GetCapture(), combo_.m_hWnd);
+      // Also when the release was queued for the combo before the bar took the mouse.
+      null_host::AdvanceClock(1000);
+      kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, arrow);
+      kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, arrow);
+      null_host::PumpMessages();
+      EXPECT_EQ(::SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 2);
+      EXPECT_TRUE(combo_.GetDroppedState());
+      EXPECT_EQ(GetCapture(), combo_.m_hWnd);
     }
     combo_.ShowDropDown(FALSE);
     combo_.DestroyWindow();
