@@ -44,8 +44,21 @@ set(KELVO_CORPORA_DIR ${CMAKE_SOURCE_DIR}/../shared/corpora)
 # kelvo_object_library(<name> SOURCES <files...> [LIBS <targets...>])
 # One folder's code, compiled once and linked into exactly one module.
 function(kelvo_object_library name)
+  kelvo_folder_library(${name} OBJECT ${ARGN})
+endfunction()
+
+# kelvo_static_library(<name> SOURCES <files...> [LIBS <targets...>])
+# One folder's code, compiled once, as a static library: a program linking it gets the objects
+# it calls and, through LIBS, the libraries those objects call in turn. A program that must hold
+# every object of the folder adds $<TARGET_OBJECTS:<name>> to its sources.
+function(kelvo_static_library name)
+  kelvo_folder_library(${name} STATIC ${ARGN})
+endfunction()
+
+# What both kinds share: hidden symbols, the tree's include root and LIBS as public links.
+function(kelvo_folder_library name type)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} OBJECT ${ARG_SOURCES})
+  add_library(${name} ${type} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

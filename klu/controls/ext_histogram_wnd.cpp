@@ -275,14 +275,10 @@ void CExtHistogramWnd::OnPopupMenuCommand(UINT command) {
 }
 
 void CExtHistogramWnd::OnContextMenu(POINT screen) {
-  HMODULE module = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &module) != S_OK || !module) return;
-  const HMENU loaded = LoadMenuW(module, MAKEINTRESOURCEW(kMenuId));
-  FreeLanguageResourceDll(module);
-  if (!loaded) return;
-  const HMENU menu = GetSubMenu(loaded, 0);
+  const HMENU menu = LoadLanguagePopupMenu(kMenuId);
+  if (!menu) return;
   UINT command = 0;
-  if (menu && bChild) {
+  if (bChild) {
     DeleteMenu(menu, kTranslucentCommand, MF_BYCOMMAND);
     DeleteMenu(menu, kTransparencyCommand, MF_BYCOMMAND);
     if (nHistogramDisplayType >= 0 && nHistogramDisplayType < 6) CheckRadio(menu, kDisplayCommands[nHistogramDisplayType]);
@@ -293,7 +289,7 @@ void CExtHistogramWnd::OnContextMenu(POINT screen) {
     command = ExtTrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hWnd, nullptr,
                                 static_cast<BOOL>(nMenuStyle));
     if (command) OnChildMenuCommand(command);
-  } else if (menu) {
+  } else {
     if (bTransparent) {
       CheckMenuItem(menu, kTranslucentCommand, MF_BYCOMMAND | MF_CHECKED);
     } else {
@@ -303,7 +299,7 @@ void CExtHistogramWnd::OnContextMenu(POINT screen) {
                                 static_cast<BOOL>(nMenuStyle));
     OnPopupMenuCommand(command);
   }
-  DestroyMenu(loaded);
+  DestroyMenu(menu);
   if (m_hWnd) ::SetFocus(::GetParent(m_hWnd));
 }
 

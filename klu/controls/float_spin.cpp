@@ -33,7 +33,7 @@ BOOL CFloatSpin::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id, CS
   fourth = fourthValue;
   format = LimitValueFormat(fmt.GetString());
   buddy = buddyEdit;
-  if (buddy && buddy->GetChangeReason() == SPIN_NONE) Rewrite(SPIN_TYPED);
+  RewriteInFormat();
   return CSpinButtonCtrl::Create(style, rect, parent, id);
 }
 
@@ -64,6 +64,10 @@ float CFloatSpin::GetValue() {
 
 void CFloatSpin::SetFormat(const CString& newFormat) {
   format = LimitValueFormat(newFormat.GetString());
+  RewriteInFormat();
+}
+
+void CFloatSpin::RewriteInFormat() {
   if (buddy && buddy->GetChangeReason() == SPIN_NONE) {
     Rewrite(SPIN_TYPED);
   } else {

@@ -51,6 +51,9 @@ class CFloatSpin : public CSpinButtonCtrl {
   bool InDragBand(int y) const;
   // Rewrites the text with the reason, then sets the reason back to 0.
   void Rewrite(int reason);
+  // Writes the value in the format, at the creation and after a new format: as a typed change
+  // when no other change is under way, else under the reason that stands.
+  void RewriteInFormat();
   void OnDragMove(int y);
 
   BOOL overBand = FALSE;

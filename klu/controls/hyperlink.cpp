@@ -19,6 +19,7 @@ IMPLEMENT_DYNAMIC(CHyperLink, CStatic)
 namespace {
 
 constexpr UINT kCannotOpenText = 30750;
+constexpr UINT kApplicationTitle = 57344;
 constexpr UINT_PTR kToolId = 1;
 
 // The desktop's hand pointer, one per process; null when it has none.
@@ -170,9 +171,11 @@ void CHyperLink::FollowLink(BOOL repaint) {
     return;
   }
   MessageBeep(MB_ICONEXCLAMATION);
-  wchar_t text[512] = {};
+  // The application's message box: the language module's text under the application's title.
+  wchar_t text[512] = {}, title[128] = {};
   ::LoadStringW(AfxGetResourceHandle(), kCannotOpenText, text, 512);
-  ::MessageBoxW(m_hWnd, text, nullptr, MB_OK | MB_ICONWARNING);
+  const bool titled = ::LoadStringW(AfxGetResourceHandle(), kApplicationTitle, title, 128) > 0;
+  ::MessageBoxW(m_hWnd, text, titled ? title : nullptr, MB_OK | MB_ICONWARNING);
 }
 
 BOOL CHyperLink::PreTranslateMessage(MSG* message) {

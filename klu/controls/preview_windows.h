@@ -5,7 +5,8 @@
 // indexes are shared by the tool bars and the menus: a control id is 100 plus the index.
 // CSinglePreview is one pane under a seven-button tool bar (zoom in, zoom out, actual size,
 // fit, histogram, blow-out marks, information bar) whose switches live in the registry.
-// CPreviewWnd shows a borrowed image at actual size, centred on the dialog face.
+// CPreviewWnd shows a borrowed image at actual size, centred on the dialog face. The compare
+// preview (compare_preview.h) holds up to four panes.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
+class CExtHistogramWnd;
 class CPreviewPane;
 
 class CPreviewHolder : public CWnd {
@@ -61,6 +63,37 @@ class CPreviewPane {
   virtual void ShowHistogram(BOOL show) = 0;
   virtual void ShowBlowout(BOOL show) = 0;
   virtual void ShowInfoBar(BOOL show) = 0;
+
+  // What a holder of several panes also asks; the defaults are those of a pane that shows
+  // no file and has no histogram window.
+  virtual void SetFileMode(BOOL on) {}
+  virtual void SetInfoTemplate(const CString& text) {}
+  virtual void SetActive(BOOL active) {}
+  virtual void SetHighlight(BOOL highlight) {}
+  // The shown file's path, null when none.
+  virtual const wchar_t* GetPath() const { return nullptr; }
+  virtual BOOL HasImage() const { return FALSE; }
+  // FALSE without an image.
+  virtual BOOL GetImageSize(int* width, int* height) const { return FALSE; }
+  // The rendered picture as shown, owned by the pane; 0 without an image.
+  virtual HIMAGE GetDisplayImage() { return 0; }
+  // TRUE with the scale that fits a larger image into the pane, else FALSE with 1.
+  virtual BOOL GetFitZoom(float* scale) {
+    *scale = 1.0f;
+    return FALSE;
+  }
+  // Where the image is drawn, in the pane's client coordinates (clamps the scroll offsets).
+  virtual RECT GetImageRect() { return RECT{}; }
+  // Zoom 0 fits; an offset of -1 centres the image in that direction. SetView does not repaint.
+  virtual float GetZoom() const { return 0.0f; }
+  virtual void GetView(float* zoom, int* x, int* y) const {
+    *zoom = 0.0f;
+    *x = *y = -1;
+  }
+  virtual void SetView(float zoom, int x, int y) {}
+  // Marks the display image stale and invalidates the pane, painting at once with `update`.
+  virtual void InvalidateImage(BOOL update) {}
+  virtual CExtHistogramWnd* GetHistogramWnd() { return nullptr; }
 };
 
 // Sent by a pane when the user picks a colour in it: the colour, and the pixel's x and y.

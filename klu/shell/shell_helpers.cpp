@@ -133,13 +133,12 @@ bool VertexCounts(const POINT* p, int count, int j, POINT point) {
 void SetShellObjects(const KluShellObjects& objects) {
   g_objects = objects;
   g_objects_thread = std::this_thread::get_id();
+  SetAppMediaContext(objects.app ? objects.mediaContext : nullptr);
 }
 
 CKluApp* GetTheApp() { return g_objects.app; }
 
 CKluCoordinator* GetCoordinator() { return g_objects.coordinator; }
-
-tagKdaContext* GetAppMediaContext() { return g_objects.app ? g_objects.mediaContext : nullptr; }
 
 CMainFrame* GetMainFrame() { return std::this_thread::get_id() == g_objects_thread ? g_objects.mainFrame : nullptr; }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kba/kim.h"
+#include "klu/utils/app_media_context.h"
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
@@ -26,7 +27,8 @@ struct tagKdaContext;
 
 // ---- Application accessors ----
 
-// What the application shell registers at start-up (and clears at exit).
+// What the application shell registers at start-up (and clears at exit); the media context
+// goes to GetAppMediaContext (app_media_context.h), answered only while the application is set.
 struct KluShellObjects {
   CKluApp* app = nullptr;
   CKluCoordinator* coordinator = nullptr;
@@ -38,7 +40,6 @@ void SetShellObjects(const KluShellObjects& objects);
 // the thread that registered it (the user-interface thread).
 CKluApp* GetTheApp();
 CKluCoordinator* GetCoordinator();
-tagKdaContext* GetAppMediaContext();
 CMainFrame* GetMainFrame();
 
 // ---- Message boxes ----

@@ -27,7 +27,7 @@
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -45,7 +45,6 @@ constexpr int kRebarId = 300;
 constexpr int kMenuHeight = 24, kBandHeight = 35;
 constexpr int kValueBarTop = kMenuHeight + kBandHeight + 8;
 constexpr int kColumnTop = kValueBarTop + kBandHeight + 8;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 160;
 constexpr int kPatience = 8;
@@ -63,9 +62,9 @@ kp::ui::DialogSpec BarsTemplate() {
   return spec;
 }
 
-class BarsDialog : public CExtDialog {
+class BarsDialog : public ScriptedDialog<CExtDialog> {
  public:
-  BarsDialog() : CExtDialog(0), script_(kMaxTicks, kPatience) { strRegistryKey = L"Dialogs\\Bars"; }
+  BarsDialog() : ScriptedDialog(0), script_(kMaxTicks, kPatience) { strRegistryKey = L"Dialogs\\Bars"; }
 
   // The menu's commands are enabled by a handler: a menu item that none takes
   // is grayed.
@@ -83,18 +82,15 @@ class BarsDialog : public CExtDialog {
     MakeValueBar();
     MakeColumn();
     script_.SetSteps(Steps());
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
  protected:
+  void OnScriptTick() override { if (!script_.Tick()) Finish(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script_.Tick()) Finish();
-        return 0;
       case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) break;
         // The value bar's controls tell their changes too; only menu and button commands count.
@@ -110,7 +106,7 @@ class BarsDialog : public CExtDialog {
       case WM_DESTROY: CExtMenuMaster::SetModuleBarMaster(nullptr); break;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -257,7 +253,7 @@ class BarsDialog : public CExtDialog {
   }
 
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
     // Nothing but the three commands asked for may have arrived: no stray command
     // from a resent click or key.

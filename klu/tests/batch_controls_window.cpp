@@ -6,32 +6,22 @@
 // the program checks that the slash was dropped, that the click made the second file current
 // and that the preview window took its picture, and photographs the window. Exits 0 only when
 // every check passes.
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/kim.h"
-#include "kba/kim_loading.h"
-#include "kba/media_context.h"
 #include "kba/media_events.h"
-#include "kba/runtime.h"
 #include "klu/controls/batch/ext_bitmap_view.h"
 #include "klu/controls/pictures/ext_image_preview.h"
 #include "klu/controls/pictures/static_picture.h"
 #include "klu/controls/templates/template_editors.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/tests/run_quietly.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
+#include "klu/tests/window_program.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -51,19 +41,9 @@ constexpr POINT kFramePlace{20, 20};
 constexpr SIZE kFrameSize{520, 380};
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < kPictures; ++i) {
-    const fs::path path = folder / ("photo" + std::to_string(i + 1) + ".jpg");
-    if (!RunQuietly({"convert", "-size", i % 2 ? "300x400" : "480x360", "-seed", std::to_string(i + 5),
-                     "plasma:fractal", "-blur", "0x2", path.string()})) {
-      throw std::runtime_error("ImageMagick's convert could not make " + path.string());
-    }
-    paths.push_back(path.wstring());
-  }
+  std::vector<std::wstring> paths = window_program::MakePhotoSeries(folder, kPictures, 5, 2);
   paths.insert(paths.begin() + kMissing, (folder / "missing.jpg").wstring());
-  if (!RunQuietly({"convert", "rose:", "-resize", "120x90!", (folder / "rose.png").string()})) {
-    throw std::runtime_error("ImageMagick's convert could not make the rose");
-  }
+  window_program::ConvertPicture({"rose:", "-resize", "120x90!"}, folder / "rose.png");
   return paths;
 }
 
@@ -118,20 +98,12 @@ class BatchFrame : public CWnd {
 };
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const window_program::ScratchFolder scratch("batch-controls-window");
+  const window_program::Session session({.registryRoot = "Software\\KelvoBatchControlsWindow", .media = true,
+                                         .scheme = 0, .language = true});
   // This program stands for the application whose media context the thumbnail view asks.
-  int application = 0;
-  SetShellObjects({reinterpret_cast<CKluApp*>(&application), nullptr, nullptr, context});
-  kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
-  theThemeManager.Initialize(0, 0, 100, 0);
-  const HMODULE texts =
-      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(texts);
-  const fs::path folder = fs::temp_directory_path() / ("batch-controls-window-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  SetAppMediaContext(session.media());
+  const fs::path& folder = scratch.path();
   const std::vector<std::wstring> pictures = MakePictures(folder);
   StepScript script(kMaxTicks, kPatience);
   std::vector<std::string> failures;
@@ -158,8 +130,7 @@ int Run(const std::string& screenshot) {
     if (!frame.picture.Create(L"", WS_CHILD | WS_VISIBLE, RECT{400, 50, 500, 125}, &frame, 403)) {
       throw std::runtime_error("no static picture");
     }
-    frame.picture.SetImage(KimLoadImageFromFileW((folder / "rose.png").wstring().c_str(), 0, 0, KIMLOAD_PIXELS,
-                                                 nullptr, nullptr, nullptr));
+    frame.picture.SetImage(window_program::LoadPicture(folder / "rose.png"));
     const HWND edit = frame.name.GetEditWindow();
     script.SetSteps({
         {"every preview arrived", [&] { frame.view.Invalidate(FALSE); }, [&] { return frame.AllPreviewsIn(); }},
@@ -186,23 +157,11 @@ int Run(const std::string& screenshot) {
          }},
     });
     ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    MSG msg{};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    window_program::RunMessageLoop();
     failures = frame.failures;
   }
-  theThemeManager.Release();
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  SetShellObjects({});
-  KdaContextClose(context);
-  KdaDone();
-  KbaDone();
-  fs::remove_all(folder);
-  for (const std::string& failure : failures) std::fprintf(stderr, "klu_batch_controls_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+  SetAppMediaContext(nullptr);
+  return window_program::ReportFailures("klu_batch_controls_window", failures);
 }
 
 }  // namespace

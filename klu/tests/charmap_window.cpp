@@ -9,25 +9,19 @@
 // click's notification and the selected character against the cell's own, the open list's
 // items and bar, photographs the screen and checks that the picture is not blank. Exits 0
 // only when every check passes.
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/fonts/charmap_ctrl.h"
 #include "klu/controls/fonts/font_combo_ex.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/theme_scrollbar.h"
-#include "platform/ui/afx/afxdlg.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -281,25 +275,12 @@ void Script::Finish() {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoCharmapWindow");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
   // The captions of the combo's symbol items come from the language module.
-  const HMODULE texts = LoadLibraryW(
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(texts);
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoCharmapWindow", .scheme = 3, .language = true});
   Script script(screenshot);
-  int result = 0;
-  {
-    CharmapDialog dialog(script);
-    result = RunScriptedDialog("charmap_window", dialog, CharmapTemplate(), [&] { return script.Failures(); });
-  }
-  theThemeManager.Release();
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  KbaDone();
-  return result;
+  CharmapDialog dialog(script);
+  return RunScriptedDialog("charmap_window", dialog, CharmapTemplate(), [&] { return script.Failures(); });
 }
 
 }  // namespace

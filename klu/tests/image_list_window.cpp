@@ -7,28 +7,21 @@
 // program checks that the whole selection took the check, that the server was asked once and
 // that the opener received the target as one argument, and photographs the window. Exits 0
 // only when every check passes.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/media_context.h"
 #include "kba/media_events.h"
-#include "kba/runtime.h"
 #include "klu/controls/hyperlink.h"
 #include "klu/controls/lists/image_list_ctrl.h"
-#include "klu/tests/run_quietly.h"
+#include "klu/tests/window_program.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -48,19 +41,8 @@ constexpr SIZE kFrameSize{560, 360};
 constexpr char kLinkTarget[] = "https://example.org/photos?album=1&from=$(id)";
 
 std::vector<std::wstring> MakePictures(const fs::path& folder) {
-  std::vector<std::wstring> paths;
-  for (int i = 0; i < kLocalPictures; ++i) {
-    const fs::path path = folder / ("photo" + std::to_string(i + 1) + ".jpg");
-    if (!RunQuietly({"convert", "-size", i % 3 == 2 ? "300x400" : "480x360", "-seed", std::to_string(i + 3),
-                     "plasma:fractal", "-blur", "0x2", path.string()})) {
-      throw std::runtime_error("ImageMagick's convert could not make " + path.string());
-    }
-    paths.push_back(path.wstring());
-  }
-  if (!RunQuietly({"convert", "rose:", "-resize", "240x180!", (folder / "web.png").string()})) {
-    throw std::runtime_error("ImageMagick's convert could not make the served picture");
-  }
-  return paths;
+  window_program::ConvertPicture({"rose:", "-resize", "240x180!"}, folder / "web.png");
+  return window_program::MakePhotoSeries(folder, kLocalPictures, 3, 3);
 }
 
 // A stand-in for the desktop's opener, first on PATH: it writes its arguments, one a line.
@@ -138,16 +120,11 @@ class ListFrame : public CWnd {
 };
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
-  const HMODULE texts =
-      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(texts);
-  const fs::path folder = fs::temp_directory_path() / ("image-list-window-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const window_program::ScratchFolder scratch("image-list-window");
+  const window_program::Session session({.registryRoot = "Software\\KelvoImageListWindow", .media = true,
+                                         .language = true});
+  tagKdaContext* const context = session.media();
+  const fs::path& folder = scratch.path();
   const std::vector<std::wstring> pictures = MakePictures(folder);
   const fs::path opened = InstallOpener(folder);
   klu::test::LoopbackServer server;
@@ -210,22 +187,11 @@ int Run(const std::string& screenshot) {
          [&] { return ReadAll(frame.opened) == std::string("1\n") + kLinkTarget + "\n"; }},
     });
     ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    MSG msg{};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    window_program::RunMessageLoop();
     failures = frame.failures;
     list.StopLoading();
   }
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  KdaContextClose(context);
-  KdaDone();
-  KbaDone();
-  fs::remove_all(folder);
-  for (const std::string& failure : failures) std::fprintf(stderr, "klu_image_list_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+  return window_program::ReportFailures("klu_image_list_window", failures);
 }
 
 }  // namespace

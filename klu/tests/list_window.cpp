@@ -21,20 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "kba/media_context.h"
 #include "kba/media_events.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
-#include "klu/controls/theme/theme_manager.h"
-#include "klu/tests/run_quietly.h"
 #include "klu/tests/scheme_face.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -57,18 +50,11 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   const char* builtins[] = {"rose:", "logo:", "wizard:", "netscape:", "granite:"};
   std::vector<std::wstring> paths;
   for (int i = 0; i < kPictures; ++i) {
-    const fs::path path = folder / ("picture" + std::to_string(i) + ".jpg");
     const bool builtin = i % 6 == 5;
-    std::vector<std::string> command = {"convert"};
-    if (builtin) {
-      command.insert(command.end(), {builtins[(i / 6) % 5], "-resize", "480x360!"});
-    } else {
-      command.insert(command.end(), {"-size", i % 4 == 3 ? "300x400" : "480x360", "-seed", std::to_string(i + 1),
-                                     "plasma:fractal", "-blur", "0x2"});
-    }
-    command.push_back(path.string());
-    if (!RunQuietly(command)) throw std::runtime_error("ImageMagick's convert could not make " + path.string());
-    paths.push_back(path.wstring());
+    paths.push_back(window_program::ConvertPicture(
+        builtin ? std::vector<std::string>{builtins[(i / 6) % 5], "-resize", "480x360!"}
+                : window_program::PlasmaPhoto(i % 4 == 3 ? "300x400" : "480x360", i + 1),
+        folder / ("picture" + std::to_string(i) + ".jpg")));
   }
   return paths;
 }
@@ -355,19 +341,11 @@ void Script::Finish(ListFrame& frame) {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoListWindow");
-  if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
-  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses())
-    throw std::runtime_error("the standard controls could not be registered");
-  theThemeManager.Initialize(3, 0, 100, 0);
-  const HMODULE texts =
-      LoadLibraryW((fs::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(texts);
-  const fs::path folder = fs::temp_directory_path() / ("list-window-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const window_program::ScratchFolder scratch("list-window");
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoListWindow", .media = true, .scheme = 3, .language = true});
+  tagKdaContext* const context = session.media();
+  const fs::path& folder = scratch.path();
   const std::vector<std::wstring> pictures = MakePictures(folder);
   const fs::path notes = folder / "notes.txt";
   std::FILE* file = std::fopen(notes.c_str(), "w");
@@ -397,23 +375,10 @@ int Run(const std::string& screenshot) {
     list.AddFiles(context, names.data(), static_cast<int>(names.size()));
     list.SetCurSel(4, FALSE, TRUE);
     ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    MSG msg{};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    window_program::RunMessageLoop();
     failures = script.Failures();
   }
-  theThemeManager.Release();
-  AfxSetResourceHandle(nullptr);
-  if (texts) FreeLibrary(texts);
-  KdaContextClose(context);
-  KdaDone();
-  KbaDone();
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  for (const std::string& failure : failures) std::fprintf(stderr, "list_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+  return window_program::ReportFailures("list_window", failures);
 }
 
 }  // namespace

@@ -11,20 +11,10 @@
 // scroll positions and the controls' values, photographs the screen with the themed combo box
 // open and again while the sub-menu is open, and checks that the pictures are not blank. Exits
 // 0 only when every check passes.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/kim_loading.h"
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/browser/buttons/combo_button.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/ext_color_button.h"
@@ -46,6 +36,7 @@
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/window_program.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -53,7 +44,6 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/header.h"
@@ -61,7 +51,6 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -112,21 +101,6 @@ void ClickAt(POINT at) {
   kp::ui::qt_host::FakeMouse(at, 0, false);
   kp::ui::qt_host::FakeMouse(at, 1, true);
   kp::ui::qt_host::FakeMouse(at, 1, false);
-}
-
-// A photograph: ImageMagick's built-in picture of a rose, written as PNG and loaded.
-HIMAGE LoadPhotograph(const std::filesystem::path& folder) {
-  const std::string png = (folder / ("rose-" + std::to_string(getpid()) + ".png")).string();
-  std::string source = "rose:", target = png;
-  char convert[] = "convert", resize[] = "-resize", size[] = "280x184";
-  char* const argv[] = {convert, source.data(), resize, size, target.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, "convert", nullptr, nullptr, argv, environ) != 0) return 0;
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-  const std::wstring path(png.begin(), png.end());
-  return KIMLoadImageW(nullptr, path.c_str(), nullptr, 0, 0);
 }
 
 class LookDialog;
@@ -718,37 +692,20 @@ void Script::Finish() {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoLook");
-  kp::ui::qt_host::Scope host;
-  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the standard controls could not be registered");
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::ScratchFolder scratch("look-window");
   // The texts and pictures of the resource module beside the program (the swatch's icon and tip).
-  const HMODULE resources = LoadLibraryW(
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res").wstring().c_str());
-  AfxSetResourceHandle(resources);
-  const HIMAGE photo = LoadPhotograph(std::filesystem::temp_directory_path());
-  if (!photo) throw std::runtime_error("the photograph could not be made or loaded");
-  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(LookTemplate());
+  const window_program::Session session({.registryRoot = "Software\\KelvoLook", .scheme = 3, .language = true});
+  // A photograph: ImageMagick's built-in picture of a rose.
+  const HIMAGE photo = window_program::LoadPicture(
+      window_program::ConvertPicture({"rose:", "-resize", "280x184"}, scratch.path() / "rose.png"));
   Script script(screenshot);
   int result = 0;
-  std::vector<std::string> failures;
   {
     LookDialog dialog(script, photo);
-    if (!dialog.InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()))) {
-      throw std::runtime_error("the dialog template was refused");
-    }
-    result = static_cast<int>(dialog.DoModal());
-    failures = script.Failures();
+    result = RunScriptedDialog("look_window", dialog, LookTemplate(), [&] { return script.Failures(); });
   }
-  if (result != IDOK) failures.push_back("the dialog ended with " + std::to_string(result));
   KIMDeleteImage(photo);
-  theThemeManager.Release();
-  AfxSetResourceHandle(nullptr);
-  if (resources) FreeLibrary(resources);
-  KbaDone();
-  for (const std::string& failure : failures) std::fprintf(stderr, "look_window: %s\n", failure.c_str());
-  return failures.empty() ? 0 : 1;
+  return result;
 }
 
 }  // namespace

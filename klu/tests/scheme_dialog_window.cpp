@@ -32,7 +32,7 @@
 #include "klu/controls/values/spin_edit.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -45,7 +45,6 @@ constexpr int kSliderId = 401, kSpinId = 402, kRatingId = 403, kLabelId = 404;
 constexpr int kTitleId = 410, kPlaceId = 411, kKeepId = 412, kSubfoldersId = 413, kSortId = 414;
 constexpr int kApplyId = 415, kResetId = 416, kPanelId = 420, kHistogramId = 421, kCameraId = 422;
 constexpr int kOkId = 1, kRebarId = 430, kColourId = 431, kComboId = 432;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 // An input that has shown no effect after three seconds is sent again; a loaded machine may
 // be that slow, and a key sent twice too early would undo itself (Alt closes an open menu).
@@ -98,10 +97,10 @@ HIMAGE Picture() {
   return image;
 }
 
-class SchemeDialog : public CExtDialog {
+class SchemeDialog : public ScriptedDialog<CExtDialog> {
  public:
   explicit SchemeDialog(std::string screenshot)
-      : CExtDialog(0), script_(kMaxTicks, kPatience), screenshot_(std::move(screenshot)) {
+      : ScriptedDialog(0), script_(kMaxTicks, kPatience), screenshot_(std::move(screenshot)) {
     strRegistryKey = L"Dialogs\\Look";
   }
   ~SchemeDialog() override {
@@ -125,7 +124,7 @@ class SchemeDialog : public CExtDialog {
     MakeToolBarBand();
     RestoreWindowPlacement();
     script_.SetSteps(Steps());
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
@@ -154,13 +153,10 @@ class SchemeDialog : public CExtDialog {
     return CExtDialog::PreTranslateMessage(message);
   }
 
+  void OnScriptTick() override { Tick(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        Tick();
-        return 0;
       case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE) changed_.insert(LOWORD(wParam));
         // Menu items and hot keys come without a control window.
@@ -179,7 +175,7 @@ class SchemeDialog : public CExtDialog {
       case WM_EXT_COLORLABEL: picked_.insert(message); return 0;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -352,7 +348,7 @@ class SchemeDialog : public CExtDialog {
     if (finished_) return;
     if (script_.Tick()) return;
     finished_ = true;
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures_ = script_.Unfinished();
     if (failures_.empty()) PhotographScreen(screenshot_, kMinColours, failures_);
     Check();

@@ -6,12 +6,9 @@
 // point; the program checks the values and the EN_CHANGE messages, photographs the screen and
 // checks that the picture is not blank. Exits 0 only when every check passes.
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
 #include "klu/controls/corner_control.h"
 #include "klu/controls/ext_div_static_ctrl.h"
 #include "klu/controls/ext_image_static.h"
@@ -19,12 +16,9 @@
 #include "klu/controls/overlay_notify_wnd.h"
 #include "klu/controls/quarter_control.h"
 #include "klu/controls/shield_button.h"
-#include "klu/controls/theme/theme_manager.h"
-#include "klu/tests/scheme_face.h"
-#include "klu/utils/language_loader.h"
-#include "platform/com/hresult.h"
+#include "klu/tests/scripted_dialog.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/edit.h"
-#include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 
@@ -32,7 +26,6 @@ namespace {
 
 constexpr int kDividerId = 501, kPictureId = 502, kQuarterId = 503, kCornerId = 504, kShieldId = 505;
 constexpr int kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
@@ -58,7 +51,7 @@ kp::ui::DialogSpec SmallTemplate() {
   return spec;
 }
 
-class SmallDialog : public CDialog {
+class SmallDialog : public ScriptedDialog<CDialog> {
  public:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -77,7 +70,7 @@ class SmallDialog : public CDialog {
     corner.SetCornerMask(CCornerControl::kCorners);
     shield.SubclassDlgItem(kShieldId, this);
     overlay.Create(this);
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     script.SetSteps({
         {"a click on the quarter control's centre", [this] { kp::ui::qt_host::FakeClick(PointOf(quarter, 4)); },
          [this] { return changed.count(kQuarterId) && quarter.GetSelection() == 8 && !::GetCapture(); }},
@@ -89,7 +82,7 @@ class SmallDialog : public CDialog {
     return TRUE;
   }
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures = script.Unfinished();
     if (picture.GetImage() == 0) failures.push_back("the archive's picture did not load");
     PhotographScreen(screenshot, kMinColours, failures);
@@ -108,19 +101,16 @@ class SmallDialog : public CDialog {
   COverlayNotifyWnd overlay;
 
  protected:
+  void OnScriptTick() override { if (!script.Tick()) Finish(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script.Tick()) Finish();
-        return 0;
       case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE) changed.insert(LOWORD(wParam));
         break;
       default: break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -139,25 +129,12 @@ class SmallDialog : public CDialog {
 };
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoSmallControls");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
   // The notification's captions and the shield's tip come from the language module.
-  HMODULE texts = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &texts) != S_OK) throw std::runtime_error("the language module is missing");
-  AfxSetResourceHandle(texts);
-  int result = 0;
-  {
-    SmallDialog dialog;
-    dialog.screenshot = screenshot;
-    result = RunScriptedDialog("small_controls_window", dialog, SmallTemplate(), [&] { return dialog.failures; });
-  }
-  AfxSetResourceHandle(nullptr);
-  FreeLanguageResourceDll(texts);
-  theThemeManager.Release();
-  KbaDone();
-  return result;
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSmallControls", .scheme = 3, .language = true});
+  SmallDialog dialog;
+  dialog.screenshot = screenshot;
+  return RunScriptedDialog("small_controls_window", dialog, SmallTemplate(), [&] { return dialog.failures; });
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/tests/resource_module_suite.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/tool_bar_band.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -35,7 +35,6 @@ constexpr int kFirstDefault = 10641;
 constexpr int kCopy = 10386, kPaste = 10420, kRename = 10434;
 constexpr int kRebarId = 300;
 constexpr int kBandHeight = 35;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 160;
 constexpr int kPatience = 8;
@@ -56,9 +55,9 @@ const std::vector<SExtToolBarEntry> kCustomised = {
     {1, kCopy, TBI_BUTTON}, {1, kPaste, TBI_BUTTON}, {1, 0, TBI_SEPARATOR}, {1, kRename, TBI_BUTTON}};
 
 // A viewer as the coordinator knows it: it rebuilds its bar when the layouts change it.
-class ViewerWindow : public CExtDialog, public CToolBarLayoutsClient {
+class ViewerWindow : public ScriptedDialog<CExtDialog>, public CToolBarLayoutsClient {
  public:
-  ViewerWindow() : CExtDialog(0), script_(kMaxTicks, kPatience) { strRegistryKey = L"Dialogs\\Viewer"; }
+  ViewerWindow() : ScriptedDialog(0), script_(kMaxTicks, kPatience) { strRegistryKey = L"Dialogs\\Viewer"; }
 
   void SetScreenshot(std::string path) { screenshot_ = std::move(path); }
   std::vector<std::string> Failures() const { return failures_; }
@@ -88,18 +87,15 @@ class ViewerWindow : public CExtDialog, public CToolBarLayoutsClient {
     MakeToolBarBand();
     GetCoordinator()->AddViewer(this);
     script_.SetSteps(Steps());
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
  protected:
+  void OnScriptTick() override { if (!script_.Tick()) Finish(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        if (!script_.Tick()) Finish();
-        return 0;
       case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) break;
         commands_.push_back(LOWORD(wParam));
@@ -107,7 +103,7 @@ class ViewerWindow : public CExtDialog, public CToolBarLayoutsClient {
       case WM_DESTROY: GetCoordinator()->RemoveViewer(this); break;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -165,7 +161,7 @@ class ViewerWindow : public CExtDialog, public CToolBarLayoutsClient {
   }
 
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     for (const std::string& failure : script_.Unfinished()) failures_.push_back(failure);
     for (const int command : commands_) {
       if (command != kPaste) failures_.push_back("stray command " + std::to_string(command));

@@ -25,7 +25,8 @@
 #include "klu/controls/values/history_combo_box.h"
 #include "klu/controls/values/slider_ctrl.h"
 #include "klu/controls/values/spin_edit.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
+#include "klu/tests/window_program.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/host_qt.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr int kSliderId = 401, kSpinId = 402, kRatingId = 403, kLabelId = 404, kAngleId = 405;
 constexpr int kHistoryId = 406, kShiftListId = 407, kMetadataListId = 408, kHistogramId = 409;
 constexpr int kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 160;
 constexpr int kPatience = 8;
@@ -120,9 +120,9 @@ class Script {
   std::vector<std::string> failures_;
 };
 
-class ValuesDialog : public CExtDialog {
+class ValuesDialog : public ScriptedDialog<CExtDialog> {
  public:
-  explicit ValuesDialog(Script& script) : CExtDialog(0), script_(script) { strRegistryKey = L"Dialogs\\Values"; }
+  explicit ValuesDialog(Script& script) : ScriptedDialog(0), script_(script) { strRegistryKey = L"Dialogs\\Values"; }
 
   BOOL OnInitDialog() override {
     CExtDialog::OnInitDialog();
@@ -151,13 +151,10 @@ class ValuesDialog : public CExtDialog {
   CExtPanelHistogram histogram;
 
  protected:
+  void OnScriptTick() override { script_.Tick(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        script_.Tick();
-        return 0;
       case WM_COMMAND:
         if (HIWORD(wParam) == EN_CHANGE) script_.NoteChange(LOWORD(wParam));
         break;
@@ -165,7 +162,7 @@ class ValuesDialog : public CExtDialog {
       case WM_EXT_COLORLABEL: script_.NotePick(message); return 0;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -241,7 +238,7 @@ class ValuesDialog : public CExtDialog {
 
 void Script::Start(ValuesDialog* dialog) {
   dialog_ = dialog;
-  ::SetTimer(dialog->m_hWnd, kTickTimer, kTickMs, nullptr);
+  dialog->StartTicks(kTickMs);
 }
 
 void Script::Tick() {
@@ -310,7 +307,7 @@ void Script::Tick() {
 void Script::Finish() {
   finished_ = true;
   ValuesDialog& d = *dialog_;
-  ::KillTimer(d.m_hWnd, kTickTimer);
+  d.StopTicks();
   if (!changed_.count(kSliderId) || d.slider.GetValue() <= kSliderStart) {
     failures_.push_back("dragging the slider gave " + std::to_string(d.slider.GetValue()));
   }
@@ -334,19 +331,10 @@ void Script::Finish() {
 }
 
 int Run(const std::string& screenshot) {
-  KbaInit();
-  KbaSetRegRoot("Software\\KelvoValues");
-  kp::ui::qt_host::Scope host;
-  theThemeManager.Initialize(3, 0, 100, 0);
+  const window_program::Session session({.registryRoot = "Software\\KelvoValues", .scheme = 3});
   Script script(screenshot);
-  int result = 0;
-  {
-    ValuesDialog dialog(script);
-    result = RunScriptedDialog("value_controls_window", dialog, ValuesTemplate(), [&] { return script.Failures(); });
-  }
-  theThemeManager.Release();
-  KbaDone();
-  return result;
+  ValuesDialog dialog(script);
+  return RunScriptedDialog("value_controls_window", dialog, ValuesTemplate(), [&] { return script.Failures(); });
 }
 
 }  // namespace

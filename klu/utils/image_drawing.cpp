@@ -2,12 +2,14 @@
 #include "klu/utils/image_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "kba/kim_channel_mixer.h"
 #include "kba/kim_drawing.h"
+#include "kba/kim_tone_filters.h"
 #include "kba/kim_transparency.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/bitmap.h"
@@ -152,14 +154,20 @@ HIMAGE CreateDimmedImage(HIMAGE image, int amount) {
 }
 
 // Saturation mixes each channel with the mean of the other two: 0 gives grey, 100 changes
-// nothing, grey pixels never change. The brightness-contrast step belongs to the filters,
-// which are not part of the suite yet: until it is, the contrast is left as it is.
-void AdjustImageSaturationContrast(HIMAGE image, int saturation, int /*contrast*/) {
-  if (!image || saturation == 100) return;
-  const float e = (saturation - 100) / 150.0f;
-  const double f = 1.0f + e, g = -0.5f * e;
+// nothing, grey pixels never change. Contrast in per cent of the brightness-contrast filter's
+// range (100 is its 127) then steepens or flattens the tones around the middle.
+void AdjustImageSaturationContrast(HIMAGE image, int saturation, int contrast) {
+  if (!image) return;
   const RECT whole{0, 0, static_cast<LONG>(KIMWidth(image)) - 1, static_cast<LONG>(KIMHeight(image)) - 1};
-  KimMixImageChannels(image, image, f, g, g, 0, g, f, g, 0, g, g, f, 0, whole, nullptr, nullptr);
+  if (saturation != 100) {
+    const float e = (saturation - 100) / 150.0f;
+    const double f = 1.0f + e, g = -0.5f * e;
+    KimMixImageChannels(image, image, f, g, g, 0, g, f, g, 0, g, g, f, 0, whole, nullptr, nullptr);
+  }
+  if (contrast != 0) {
+    const int amount = static_cast<int>(std::lround(contrast / 100.0 * 127));
+    BrightnessContrast(image, image, whole, 0, amount, nullptr, nullptr);
+  }
 }
 
 // The compositing step belongs to the image operations: until they are part of the suite

@@ -14,6 +14,7 @@
 // misses the destination), 0 failed with nothing drawn.
 #pragma once
 
+#include "kba/export.h"
 #include "kba/kim.h"
 #include "platform/win/types.h"
 
@@ -24,8 +25,8 @@
 int IPLTransparentBlt2(HIMAGE source, HIMAGE destination, HIMAGE source_alpha, HIMAGE destination_alpha, HIMAGE mask,
                        const RECT& destination_rect, const RECT& source_rect, int mode);
 // The whole source.
-int IPLTransparentBlt(HIMAGE source, HIMAGE destination, HIMAGE source_alpha, HIMAGE destination_alpha, HIMAGE mask,
-                      const RECT& destination_rect, int mode);
+KBA_API int IPLTransparentBlt(HIMAGE source, HIMAGE destination, HIMAGE source_alpha, HIMAGE destination_alpha,
+                              HIMAGE mask, const RECT& destination_rect, int mode);
 // Source over a backdrop into a destination; all three of one depth.
 int IPLTransparentBlt3(HIMAGE source, HIMAGE backdrop, HIMAGE destination, HIMAGE source_alpha, HIMAGE backdrop_alpha,
                        HIMAGE destination_alpha, HIMAGE mask, const RECT& destination_rect, const RECT& source_rect,

@@ -412,14 +412,25 @@ void CExtToolBarCtrl::SetButtonCommand(int id, int command) {
   CThemeToolBarButton* button = GetToolButton(id);
   if (!button) return;
   button->SetCommandIcon(static_cast<UINT>(command));
+  UpdateTip(button->m_hWnd, ToolBarCommandTip(command));
+}
+
+void CExtToolBarCtrl::SetButtonTip(int id, const CString& tip) {
+  SExtToolBarItem* item = FindItem(id);
+  if (!GetToolButton(id)) return;
+  item->tip = tip;
+  UpdateTip(item->window, tip);
+}
+
+void CExtToolBarCtrl::UpdateTip(HWND window, const CString& tip) {
+  if (!tooltip.m_hWnd) return;
   TOOLINFOW info{};
   info.cbSize = sizeof info;
   info.hwnd = m_hWnd;
   info.uFlags = TTF_IDISHWND;
-  info.uId = reinterpret_cast<UINT_PTR>(button->m_hWnd);
-  const CString tip = ToolBarCommandTip(command);
+  info.uId = reinterpret_cast<UINT_PTR>(window);
   info.lpszText = const_cast<wchar_t*>(tip.GetString());
-  if (tooltip.m_hWnd) tooltip.SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+  tooltip.SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void CExtToolBarCtrl::SetButtonIcon(int id, int icon) {
@@ -489,7 +500,7 @@ BOOL CExtToolBarCtrl::IsGapped(size_t entry) const {
 
 void CExtToolBarCtrl::RegisterTip(const SExtToolBarItem& item) {
   if (!tooltip.m_hWnd || item.kind == TBI_TEXT) return;
-  const CString tip = ToolBarCommandTip(item.id);
+  const CString tip = item.tip.IsEmpty() ? ToolBarCommandTip(item.id) : item.tip;
   TOOLINFOW info{};
   info.cbSize = sizeof info;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

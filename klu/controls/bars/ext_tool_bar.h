@@ -55,6 +55,7 @@ struct SExtToolBarItem {
   CString valueName;
   int visible = 1;
   int tabStop = 0;
+  CString tip;  // shown instead of the command's when set
   std::unique_ptr<CWnd> control;  // none for TBI_WINDOW
 };
 
@@ -114,6 +115,8 @@ class CExtToolBarCtrl : public CWnd {
   CComboButton* GetComboButton(int id) const;
   void SetButtonCommand(int id, int command);
   void SetButtonIcon(int id, int icon);
+  // The tip a button shows from now on instead of its command's.
+  void SetButtonTip(int id, const CString& tip);
   SIZE CalcButtonSize(int id, BOOL showCaption) const;
 
   // Item values (stored under the key, relative to the registry root) and command state.
@@ -162,6 +165,7 @@ class CExtToolBarCtrl : public CWnd {
   int SpinWidth(const CString& format) const;
   void PlaceInRow(SExtToolBarItem& item, int* x, const RECT& client);
   void RegisterTip(const SExtToolBarItem& item);
+  void UpdateTip(HWND window, const CString& tip);
   void EraseBackground(HDC dc);
   void MoveFocus(BOOL backwards);
   void FitToRightEdge(SExtToolBarItem& item);

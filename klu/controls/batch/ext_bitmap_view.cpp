@@ -9,7 +9,7 @@
 #include "kba/kim_drawing.h"
 #include "kba/kim_info.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

@@ -3,10 +3,12 @@
 
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/control_window.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_batch.h"
 #include "platform/win/resource.h"
@@ -15,20 +17,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"KDA_WND_MASSFILE";
 constexpr UINT kRemoveCaption = 30497;
-
-bool RegisterMassFileClass() {
-  WNDCLASSW wc{};
-  const HINSTANCE instance = nullptr;
-  if (GetClassInfoW(instance, kClassName, &wc)) return true;
-  wc = WNDCLASSW{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kClassName;
-  return RegisterClassW(&wc) != 0;
-}
 
 // Dialog units of the parent dialog in pixels; the units themselves without a dialog.
 RECT Units(HWND dialog, int x, int y) {
@@ -45,7 +33,7 @@ CDialog* ParentDialog(const CWnd& wnd) {
 }  // namespace
 
 BOOL CMassFileWnd::Create(CExtDialog* dialog, const RECT& rect) {
-  if (!RegisterMassFileClass()) return FALSE;
+  if (!RegisterControlClass(kClassName, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
   if (!CreateEx(0, kClassName, L"MassFile", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
                 rect.right - rect.left, rect.bottom - rect.top, dialog ? dialog->m_hWnd : nullptr, nullptr))
     return FALSE;

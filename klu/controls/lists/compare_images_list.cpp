@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/lists/compare_images_list.h"
 
-#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 
 CCompareImagesList::CCompareImagesList() {
   hGap = vGap = 0;

@@ -5,11 +5,14 @@
 #include <new>
 
 #include "kba/file_previews.h"
+#include "kba/folder_items.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_levels.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_stretch.h"
 #include "kba/media_events.h"
+#include "klu/utils/path_helpers.h"
+#include "platform/com/unknown.h"
 #include "klu/utils/text_helpers.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr int kLoadingText = 31121;
 constexpr int kNoPreviewText = 31127;
 constexpr int kNoImageIndex = 1;  // an image the image list does not hold: the list view draws no icon
+// The item object of a folder item as the browser makes it, and the image types a walk may take.
+constexpr uint32_t kFolderItemObject = 5;
+constexpr int32_t kImageTypeOne = 1, kImageTypeTwo = 2;
 
 bool IsWebAddress(const wchar_t* path) {
   static constexpr wchar_t kScheme[] = L"http://";
@@ -412,4 +418,34 @@ LRESULT CImageListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return CListCtrlWithCustomDraw::WindowProc(message, wParam, lParam);
+}
+
+void EnumFolderImageFiles(IUnknown* folderObject, FolderImageCallback callback, void* user, BOOL includeType1,
+                          BOOL includeType2) {
+  if (!folderObject || !callback) return;
+  kp::ComPtr<IKdaFolder> folder;
+  if (FAILED(folderObject->QueryInterface(IID_IKdaFolder, folder.PutVoid())) || !folder) return;
+  kp::ComPtr<IKdaFolderEnum> items;
+  if (FAILED(folder->EnumItems(KDA_LIST_ITEMS, TRUE, items.Put())) || !items) return;
+  items->Reset();
+  const BOOL folderHasSelection = folder->CheckSelection(FALSE) == S_OK;
+  KDAITEM node = nullptr;
+  while (items->Next(&node) == S_OK && node) {
+    kp::ComPtr<IKdaItem> item;
+    if (FAILED(folder->GetItem(node, item.Put(), kFolderItemObject)) || !item) continue;
+    uint32_t flags = 0;
+    if (FAILED(item->TestFlags(KDA_ITEM_ANSWERS_FLAGS, &flags)) || !(flags & KDA_ITEM_ANSWERS_FLAGS)) continue;
+    int32_t imageType = 0;
+    if (FAILED(item->GetImageInfo(&imageType, nullptr, nullptr, nullptr, nullptr))) continue;
+    if (!(imageType == kImageTypeOne && includeType1) && !(imageType == kImageTypeTwo && includeType2)) continue;
+    wchar_t path[260] = {};
+    if (FAILED(item->GetFilePath(path, 260)) || path[0] == 0) continue;
+    callback(user, path, folder->IsItemSelected(node) == S_OK, folderHasSelection);
+  }
+}
+
+void AddFolderItem(void* list, const wchar_t* path, BOOL selected, BOOL folderHasSelection) {
+  const wchar_t* slash = FindLastSlash(path);
+  const wchar_t* caption = slash ? slash + 1 : path;
+  static_cast<CImageListCtrl*>(list)->AddFile(caption, path, folderHasSelection ? selected : TRUE, nullptr, TRUE);
 }

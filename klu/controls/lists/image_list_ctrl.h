@@ -14,6 +14,7 @@
 #include "klu/controls/lists/web_cache.h"
 #include "platform/ui/image_list.h"
 
+struct IUnknown;
 struct tagKdaContext;
 struct KdaNotify;
 struct KdaOperation;
@@ -103,3 +104,16 @@ class CImageListCtrl : public CListCtrlWithCustomDraw, public CWebCache {
   BOOL m_loading = FALSE;
   BOOL m_refreshOwed = FALSE;
 };
+
+// Told of each picture of a folder: its file path, whether it is selected and whether the
+// folder has any selection.
+using FolderImageCallback = void (*)(void* user, const wchar_t* path, BOOL selected, BOOL folderHasSelection);
+// Walks a browser folder object's items in their current order and tells the callback of each
+// file-system item whose image type is 1 (with includeType1) or 2 (with includeType2) and whose
+// file path is readable. Nothing happens without a callback or a folder interface.
+void EnumFolderImageFiles(IUnknown* folderObject, FolderImageCallback callback, void* user, BOOL includeType1,
+                          BOOL includeType2);
+// A FolderImageCallback that adds the picture to the CImageListCtrl `list`, captioned with its
+// file name, checked as selected when the folder has a selection and checked otherwise, its
+// picture to come.
+void AddFolderItem(void* list, const wchar_t* path, BOOL selected, BOOL folderHasSelection);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page list of the PDF slide show: one thumbnail row per image file, each with the
-// transition and display time of its page.
+// transition and display time of its page written beside its thumbnail.
 #pragma once
 
 #include <string>
@@ -29,6 +29,12 @@ class CPDFSlideshowList : public CExtListCtrl {
   void SetItemSettings(int index, int type, float seconds);
   // The item's page and, into `path` (room for 260 characters) when given, its file.
   void GetItemInfo(int index, int* type, float* seconds, wchar_t* path) const;
+
+  // The row, then beside the thumbnail cell three lines: the file's name, its transition and
+  // its display time; the thumbnail last.
+  void PaintItem(HDC dc, int index, BOOL selected, BOOL erase) override;
+  // The thumbnail cell at the row's left, so that the lines beside it stay clear.
+  RECT GetImageRect(int index) const override;
 
  private:
   SPdfSlidePage* PageOf(int index) const;

@@ -69,3 +69,12 @@ void CPresetListCtrl::DrawBackground(HDC dc) {
   RECT rest{band.right, area.top, area.right, area.bottom};
   FillSolidRectInclusive(dc, rest, window);
 }
+
+void CPresetListCtrl::DrawLabel(HDC dc, int index, BOOL selected, const RECT* /*rect*/) {
+  const ExtListItem* item = GetItem(index);
+  if (!item || !item->file) return;
+  RECT r = GetItemRect(index);
+  r.left += item->head ? 3 + 3 * cellWidth : (item->level + 2) * cellWidth;
+  const int state = (!item->enabled || !::IsWindowEnabled(m_hWnd)) ? 4 : selected ? 3 : 1;
+  theThemeManager.DrawControlText(dc, *item->file, r, state, item->head, 0, useScheme);
+}

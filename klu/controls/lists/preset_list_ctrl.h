@@ -20,6 +20,9 @@ class CPresetListCtrl : public CExtListCtrl {
  protected:
   // The window colour with a band two items wide at the left, shaded darker towards the edge.
   void DrawBackground(HDC dc) override;
+  // The row's text beside its check box: heads in bold, three item widths and 3 pixels in,
+  // entries two item widths past their level; grey when the row or the list is disabled.
+  void DrawLabel(HDC dc, int index, BOOL selected, const RECT* rect) override;
 };
 
 // The page list of the preferences sheet: the base list with keyboard handling.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/pictures/ext_image_preview.h"
 
+#include "kba/imageops/kim/fills.h"
+#include "kba/imageops/kim/transparent_blits.h"
+#include "kba/imageops/transparency_masks.h"
+#include "kba/kim_transparency.h"
 #include "klu/browser/image_painting.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/control_window.h"
@@ -12,8 +16,26 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"KDA_EXTIMAGEPREVIEW";
+// The blits' "plus" composite: the picture's colours over the background in proportion to its
+// alpha (the alphas add up, which an opaque background does not keep).
+constexpr int kComposePlus = 5;
 
 int Centred(int space, int size) { return static_cast<int>((space - size) * 0.5f + 0.5f); }
+
+// A 24-bit copy of the picture laid over the colour through its transparency image; 0 when it
+// cannot be made (the picture is then shown as it is).
+HIMAGE ComposeOver(HIMAGE picture, COLORREF colour) {
+  const int w = KIMWidth(picture), h = KIMHeight(picture);
+  const HIMAGE composite = KIMCreateImageFast(w, h, 24, 1, nullptr);
+  if (!composite) return 0;
+  if (!KIMFillImageByRGBColor(composite, colour) ||
+      !IPLTransparentBlt(picture, composite, KIMGetImageTransparentImageEx(picture), 0, 0, RECT{0, 0, w - 1, h - 1},
+                         kComposePlus)) {
+    KIMDeleteImage(composite);
+    return 0;
+  }
+  return composite;
+}
 
 }  // namespace
 
@@ -75,12 +97,14 @@ void CExtImagePreview::Paint() {
   const ColorScheme* scheme = theThemeManager.GetColorScheme(useThemeColours);
   const COLORREF background = IsWindowEnabled() ? scheme->clrWindow : scheme->clrFace;
   const HBRUSH brush = CreateSolidBrush(background);
-  // Composing a transparent picture over the background waits for the image operations; until
-  // they are connected the picture is drawn as it is.
   const RECT picture = image && KIMWidth(image) > 0 && KIMHeight(image) > 0
                            ? PictureRect(client, KIMWidth(image), KIMHeight(image))
                            : RECT{0, 0, 0, 0};
-  PaintImageWithBackground(dc, image, brush, picture, client, 1);
+  const HIMAGE composite = composeTransparency && image && KIMIsImageTransparent(image)
+                               ? ComposeOver(image, background)
+                               : 0;
+  PaintImageWithBackground(dc, composite ? composite : image, brush, picture, client, 1);
+  if (composite) KIMDeleteImage(composite);
   DeleteObject(brush);
   ::EndPaint(m_hWnd, &ps);
 }

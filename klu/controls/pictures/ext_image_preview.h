@@ -14,7 +14,8 @@ class CExtImagePreview : public CWnd {
 
   BOOL Create(CWnd* parent, const RECT& rect);
   // With copy a full copy is kept and the caller keeps its image; otherwise the window takes
-  // the image (0 clears the picture).
+  // the image (0 clears the picture). With composeTransparency a picture that carries
+  // transparency is shown laid over the background colour.
   void SetImage(HIMAGE image, BOOL copy, BOOL composeTransparency);
   HIMAGE GetImage() const { return image; }
   // Where a picture of that size is drawn in the client rectangle: at its size and centred

@@ -224,4 +224,34 @@ TEST_F(CurvesEditorTest, TheResultHistogramComesFromTheReducedCopy) {
   EXPECT_TRUE(IsIdentityCurve(editor_.blueCurve)) << "an empty histogram gives (0,0)-(255,255)";
 }
 
+// Per channel, each colour curve takes the black and white points of its own histogram; the
+// master curve is left straight.
+TEST_F(CurvesEditorTest, AutomaticLevelsPerChannelTakeEachChannelsOwnPoints) {
+  const HIMAGE image = KIMCreateImage(10, 10, 24);
+  for (int y = 0; y < 10; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(KIMGetBits(image)) + static_cast<size_t>(y) * KIMGetScanBytes(image);
+    for (int x = 0; x < 10; ++x) {
+      // Blue, green, red in memory; the right half brighter in every channel.
+      row[3 * x + 0] = x < 5 ? 150 : 200;
+      row[3 * x + 1] = x < 5 ? 100 : 120;
+      row[3 * x + 2] = x < 5 ? 50 : 60;
+    }
+  }
+  editor_.SetImage(image, 0);
+  KIMDeleteImage(image);
+  editor_.masterCurve = {{0, 10}, {255, 245}};
+  editor_.SetClipPercentages(0, 0);
+  editor_.AutoLevelsPerChannel();
+  EXPECT_TRUE(Same(editor_.redCurve, CCurvePoints{{50, 0}, {60, 255}}));
+  EXPECT_TRUE(Same(editor_.greenCurve, CCurvePoints{{100, 0}, {120, 255}}));
+  EXPECT_TRUE(Same(editor_.blueCurve, CCurvePoints{{150, 0}, {200, 255}}));
+  EXPECT_TRUE(IsIdentityCurve(editor_.masterCurve));
+  EXPECT_EQ(changes_, 1);
+  // A point is where the count passes the clipped share, not where it reaches it: with half the
+  // pixels clipped at each end, each point lies on the other half's level.
+  editor_.SetClipPercentages(50, 50);
+  editor_.AutoLevelsPerChannel();
+  EXPECT_TRUE(Same(editor_.redCurve, CCurvePoints{{60, 0}, {50, 255}}));
+}
+
 }  // namespace

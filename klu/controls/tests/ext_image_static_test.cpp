@@ -84,19 +84,24 @@ std::string Magick(const std::vector<std::string>& arguments, const std::string&
   return kelvo::test::ReadFileBytes(folder / output);
 }
 
-// A pack in the program folder of a 3x2 red PNG and a 5x4 green BMP.
+// A pack in the program folder of a 3x2 red PNG and a 5x4 green BMP, named after the test so
+// that tests running side by side each have their own.
 class ImagePackTest : public testing::Test {
  protected:
   void SetUp() override {
+    const std::string stem =
+        std::string("image_static_pack_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    name_ = std::wstring(stem.begin(), stem.end());
     png_ = Magick({"-size", "3x2", "xc:#FF0000"}, "red.png");
     bmp_ = Magick({"-size", "5x4", "xc:#00FF00", "-type", "TrueColor"}, "green.bmp");
     const uint32_t second = static_cast<uint32_t>(kImagePackHeaderSize + png_.size());
-    pack_ = ProgramFolder() / "image_static_pack.dat";
+    pack_ = ProgramFolder() / (stem + ".dat");
     kelvo::test::WriteFileBytes(pack_, PackHeader(2, {kImagePackHeaderSize, second}) + png_ + bmp_);
   }
   void TearDown() override { fs::remove(pack_); }
 
   std::string png_, bmp_;
+  std::wstring name_;
   fs::path pack_;
 };
 
@@ -137,24 +142,24 @@ TEST(ImagePackHeader, AcceptsOnlyAWholeHeaderOfVersion200AndAnIndexInsideTheTabl
 
 TEST_F(ImagePackTest, LoadsEachImageByItsContentAndKeepsThePictureOnFailure) {
   CExtImageStatic control;
-  ASSERT_TRUE(control.SetImageFromPack(1, L"image_static_pack"));
+  ASSERT_TRUE(control.SetImageFromPack(1, name_.c_str()));
   EXPECT_EQ(5, KIMWidth(control.GetImage()));
   EXPECT_EQ(4, KIMHeight(control.GetImage()));
-  ASSERT_TRUE(control.SetImageFromPack(0, L"image_static_pack"));
+  ASSERT_TRUE(control.SetImageFromPack(0, name_.c_str()));
   const HIMAGE red = control.GetImage();
   EXPECT_EQ(3, KIMWidth(red));
-  for (const auto& [index, name] : {std::pair{2, L"image_static_pack"}, std::pair{-1, L"image_static_pack"},
-                                    std::pair{0, L"no_such_pack"}, std::pair{0, L"image_static_pack.dat"}}) {
-    EXPECT_FALSE(control.SetImageFromPack(index, name)) << index;
+  for (const auto& [index, name] : {std::pair<int, std::wstring>{2, name_}, {-1, name_}, {0, L"no_such_pack"},
+                                    {0, name_ + L".dat"}}) {
+    EXPECT_FALSE(control.SetImageFromPack(index, name.c_str())) << index;
     EXPECT_EQ(red, control.GetImage()) << "the previous picture stays";
   }
   // A name ending in .dat gets a second one.
-  fs::copy_file(pack_, ProgramFolder() / "image_static_pack.dat.dat", fs::copy_options::overwrite_existing);
-  EXPECT_TRUE(control.SetImageFromPack(1, L"image_static_pack.dat"));
-  fs::remove(ProgramFolder() / "image_static_pack.dat.dat");
+  fs::copy_file(pack_, pack_.string() + ".dat", fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(control.SetImageFromPack(1, (name_ + L".dat").c_str()));
+  fs::remove(pack_.string() + ".dat");
   // Bytes at the offset that are no image decode to nothing.
   kelvo::test::WriteFileBytes(pack_, PackHeader(1, {kImagePackHeaderSize}) + std::string(64, 'x'));
-  EXPECT_FALSE(control.SetImageFromPack(0, L"image_static_pack"));
+  EXPECT_FALSE(control.SetImageFromPack(0, name_.c_str()));
 }
 
 TEST(ExtImageStatic, TakesItemsOfThePictureArchive) {
@@ -222,7 +227,7 @@ TEST_F(ExtImageStaticWindow, ALargerPictureIsCentredAndCroppedUnderTheFrame) {
   const std::string wide = Magick({"-size", "15x6", "xc:#0000FF", "-size", "15x6", "xc:#FF0000", "+append"}, "w.png");
   kelvo::test::WriteFileBytes(pack_, PackHeader(1, {kImagePackHeaderSize}) + wide);
   Make(20, 10);
-  ASSERT_TRUE(control_.SetImageFromPack(0, L"image_static_pack"));
+  ASSERT_TRUE(control_.SetImageFromPack(0, name_.c_str()));
   control_.SetMode(TRUE);
   const std::vector<COLORREF> p = Pixels(20, 10);
   const auto at = [&p](int x, int y) { return p[y * 20 + x]; };

@@ -112,6 +112,29 @@ TEST_F(FloatSpinTest, TextFormatsAndRanges) {
   EXPECT_FLOAT_EQ(edit_.GetValue(), 2.5f) << "the step was kept";
 }
 
+// The creation writes the value in the format like a new format does: as a typed change when
+// nothing else is under way, else under the reason that stands.
+TEST_F(FloatSpinTest, TheCreationWritesTheValueWhateverTheReason) {
+  for (const int before : {SPIN_NONE, SPIN_ENTER}) {
+    SCOPED_TRACE(before);
+    CSpinEdit edit;
+    std::vector<int> seen;
+    page_.onCommand = [&](UINT id, UINT code) {
+      if (id == kId && code == EN_CHANGE) seen.push_back(edit.GetChangeReason());
+    };
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_BORDER | WS_VISIBLE, RECT{20, 20, 120, 44}, &page_, kId));
+    edit.SetChangeReason(before);
+    edit.Setup(0, 10, 1, 0, FALSE, FALSE, FALSE);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text.GetString(), L"0.0000");
+    EXPECT_EQ(seen, std::vector<int>{before == SPIN_NONE ? SPIN_TYPED : before});
+    EXPECT_EQ(edit.GetChangeReason(), before);
+    page_.onCommand = nullptr;
+    edit.DestroyWindow();
+  }
+}
+
 TEST_F(FloatSpinTest, CommitsByKeyAndByFocusCarryTheirReasons) {
   Make(1, 100, 1, L"%3.0f", TRUE);
   SetFocus(edit_.m_hWnd);

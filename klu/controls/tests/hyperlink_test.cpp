@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "klu/utils/language_loader.h"
+#include "platform/com/hresult.h"
 #include "platform/shell/shell_execute.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
@@ -123,16 +126,33 @@ TEST_F(HyperLinkTest, OnlyWebPagesAndMailAddressesReachTheOpener) {
   EXPECT_EQ("1|MailTo:someone@example.org|", Opened());
 }
 
+// The application's message box: the language module's text under the application's title.
 TEST_F(HyperLinkTest, ARefusedTargetLeavesTheLinkUnvisitedWithAMessage) {
+  HMODULE language = nullptr;
+  ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &language));
+  AfxSetResourceHandle(language);
+  const auto text = [language](UINT id) {
+    wchar_t buffer[512] = {};
+    LoadStringW(language, id, buffer, 512);
+    return std::wstring(buffer);
+  };
   link_.SetURL(L"file:///etc/passwd");
   Make(L"Local file");
-  bool answered = false;
+  std::wstring caption, message;
   null_host::WhenIdle([&] {
-    answered = true;
-    PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    const HWND box = GetActiveWindow();
+    wchar_t buffer[512] = {};
+    GetWindowTextW(box, buffer, 512);
+    caption = buffer;
+    GetDlgItemTextW(box, 0xFFFF, buffer, 512);
+    message = buffer;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   });
   link_.FollowLink(TRUE);
-  EXPECT_TRUE(answered) << "a message box was shown";
+  EXPECT_EQ(text(57344), caption) << "a message box under the application's title";
+  EXPECT_EQ(text(30750), message);
+  AfxSetResourceHandle(nullptr);
+  FreeLanguageResourceDll(language);
   EXPECT_FALSE(link_.IsVisited());
   EXPECT_EQ("", Opened(300));
 }

@@ -12,6 +12,7 @@
 
 #include "kba/registry.h"
 #include "klu/controls/ext_histogram_wnd.h"
+#include "klu/controls/tests/photo_test_pane.h"
 #include "klu/tests/control_pixels.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/edit.h"
@@ -63,14 +64,7 @@ class TestPane : public CWnd, public CPreviewPane {
       case WM_RBUTTONUP:
         if (!holder_->OnPaneContextMenu(this, p)) ++menus;
         return 0;
-      case WM_MOUSEWHEEL: {
-        const short delta = static_cast<short>(HIWORD(wParam));
-        POINT at = p;
-        ::ScreenToClient(m_hWnd, &at);
-        if (holder_->OnPaneWheel(this, delta, at)) return 0;
-        delta > 0 ? holder_->ZoomIn(&at, this) : holder_->ZoomOut(&at, this);
-        return 0;
-      }
+      case WM_MOUSEWHEEL: ReportWheel(holder_, this, wParam, lParam); return 0;
       case WM_HISTOGRAM_HIDE: holder_->OnHistogramToggle(); return 0;
       default: break;
     }

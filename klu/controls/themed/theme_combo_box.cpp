@@ -20,14 +20,14 @@ namespace {
 constexpr int kFieldTextGap = 2;
 constexpr int kModeField = 3;
 
-COMBOBOXINFO InfoOf(HWND combo) {
+}  // namespace
+
+COMBOBOXINFO ComboBoxInfoOf(HWND combo) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   ::SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
   return info;
 }
-
-}  // namespace
 
 void CThemeComboListBox::DrawItem(LPDRAWITEMSTRUCT item) {
   if (owner) owner->DrawItem(item);
@@ -62,7 +62,7 @@ CThemeComboBox::~CThemeComboBox() {
 }
 
 bool CThemeComboBox::Dropped() const {
-  const COMBOBOXINFO info = InfoOf(m_hWnd);
+  const COMBOBOXINFO info = ComboBoxInfoOf(m_hWnd);
   return (info.stateButton & STATE_SYSTEM_PRESSED) != 0 || GetDroppedState();
 }
 
@@ -85,7 +85,7 @@ void CThemeComboBox::Paint(HDC target) {
   ::GetClientRect(m_hWnd, &client);
   ScopedMemDCBuffer buffer(target, client);
   const HDC dc = buffer.dc();
-  const COMBOBOXINFO info = InfoOf(m_hWnd);
+  const COMBOBOXINFO info = ComboBoxInfoOf(m_hWnd);
   theThemeManager.DrawComboFrame(dc, m_hWnd, client, GetFrameState(), frameFlag, useScheme);
   theThemeManager.DrawComboDropButton(dc, m_hWnd, info.rcButton, GetButtonState(), useScheme);
   DrawComboItem(dc, &info.rcItem, GetCurSel(), FALSE, 0, kModeField);
@@ -99,7 +99,7 @@ void CThemeComboBox::DrawComboItem(HDC dc, const RECT* rect, int index, BOOL /*s
   const int colour = !::IsWindowEnabled(m_hWnd) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
   RECT area = *rect;
   ::OffsetRect(&area, 1, 1);
-  if (mode == kModeField) area.right = InfoOf(m_hWnd).rcButton.left - kFieldTextGap;
+  if (mode == kModeField) area.right = ComboBoxInfoOf(m_hWnd).rcButton.left - kFieldTextGap;
   DrawTextInColour(dc, text.GetString(), area, theThemeManager.GetDialogFont(), DT_SINGLELINE | DT_VCENTER,
                    theThemeManager.GetSysColor(colour, scheme));
 }
@@ -109,7 +109,7 @@ void CThemeComboBox::Repaint() {
 }
 
 void CThemeComboBox::TrackMove(POINT point) {
-  const RECT button = InfoOf(m_hWnd).rcButton;
+  const RECT button = ComboBoxInfoOf(m_hWnd).rcButton;
   const int onButton = ::PtInRect(&button, point) ? 1 : 0;
   const bool changed = onButton != buttonHot;
   buttonHot = onButton;
@@ -138,9 +138,9 @@ HBRUSH CThemeComboBox::ControlColour(HDC dc) {
 
 void CThemeComboBox::SubclassList() {
   if (list || keepList) return;
-  const COMBOBOXINFO info = InfoOf(m_hWnd);
+  const COMBOBOXINFO info = ComboBoxInfoOf(m_hWnd);
   if (!info.hwndList) return;
-  list = new CThemeComboListBox;
+  list = CreateListBox();
   list->owner = this;
   list->SubclassWindow(info.hwndList);
 }

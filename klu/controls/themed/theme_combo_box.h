@@ -6,8 +6,12 @@
 
 #include "klu/controls/themed/ext_combo_box.h"
 #include "platform/ui/afx/afxctl.h"
+#include "platform/ui/combobox.h"
 
 class CThemeComboBox;
+
+// The parts of a combo box: its field, drop-down button and list.
+COMBOBOXINFO ComboBoxInfoOf(HWND combo);
 
 // The drop-down list of a themed combo box: a one-colour border, and its owner-drawn items
 // drawn, measured and deleted by the combo box.
@@ -41,6 +45,8 @@ class CThemeComboBox : public CExtComboBox {
   // The drop-down button's state, with the same values.
   int GetButtonState() const;
   CThemeComboListBox* GetListBox() const { return list; }
+  // The object that subclasses the drop-down list when the combo box is created.
+  virtual CThemeComboListBox* CreateListBox() { return new CThemeComboListBox; }
 
   int keepList = 0;
   int frameFlag = 0;

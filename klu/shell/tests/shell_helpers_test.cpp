@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The shell helpers: the icon rule of the message boxes, pumping up to WM_QUIT, names and
-// numbers, text fitting, polygons, export formats, combo-box exchange by item data, the
-// placeholder menu, depth conversion and the aligned array's growth.
+// The shell helpers: the icon rule of the message boxes, the media context registered for the
+// controls, pumping up to WM_QUIT, names and numbers, text fitting, polygons, export formats,
+// combo-box exchange by item data, the placeholder menu, depth conversion and the aligned
+// array's growth.
 #include "klu/shell/shell_helpers.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,26 @@ TEST(ShellHelpers, MessageBoxesAddTheWarningIconOnlyWhereNoIconIsNamed) {
   for (const Case& c : cases) EXPECT_EQ(AppMessageBoxType(c.type), c.expected) << c.type;
   // Without a window host nobody answers: the box is declined.
   EXPECT_EQ(AppMessageBox(nullptr, L"Delete the photo?", MB_YESNO, L"Kelvo"), IDNO);
+}
+
+TEST(ShellHelpers, TheMediaContextReachesTheControlsWhileTheApplicationIsRegistered) {
+  // Neither object is used: only the addresses travel.
+  int app = 0, context = 0;
+  CKluApp* const theApp = reinterpret_cast<CKluApp*>(&app);
+  tagKdaContext* const theContext = reinterpret_cast<tagKdaContext*>(&context);
+  struct Case {
+    KluShellObjects objects;
+    tagKdaContext* expected;
+  };
+  const Case cases[] = {
+      {{theApp, nullptr, nullptr, theContext}, theContext},
+      {{nullptr, nullptr, nullptr, theContext}, nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SetShellObjects(c.objects);
+    EXPECT_EQ(GetAppMediaContext(), c.expected) << (c.objects.app != nullptr);
+  }
 }
 
 TEST(ShellHelpers, PumpingStopsAtQuitAndPostsItAgain) {

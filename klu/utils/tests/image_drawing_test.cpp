@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "kba/kim.h"
 #include "kba/kim_transparency.h"
@@ -18,6 +21,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/image_list.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -105,6 +109,45 @@ TEST_F(ImageDrawing, SaturationMixesEachChannelWithTheMeanOfTheOthers) {
     EXPECT_EQ(c.out, Pixel(image, 0, 0)) << c.saturation;
     KIMDeleteImage(image);
   }
+}
+
+// Contrast in per cent: 100 is the filter's 127, rounded half away from zero (50 is 64). The
+// tones follow the S-curve around the middle that ImageMagick computes here from its formula
+// (exponent 1 / (1 - k) for k = amount / 127 at or above 0, else 1 + k), within one level.
+TEST_F(ImageDrawing, ContrastBendsTheTonesAsTheBrightnessContrastCurve) {
+  const int kLevels = 256;
+  for (const int contrast : {50, -50, 99}) {
+    const double k = std::lround(contrast * 127 / 100.0) / 127.0;
+    const double power = k < 0 ? 1 + k : 1 / (1 - k);
+    const std::string v = "(i/255)", p = std::to_string(power);
+    const auto expected = kelvo::test::RunProgram(
+        "/usr/bin/convert", {"-size", "256x1", "xc:", "-fx",
+                             v + ">0.5 ? 1-pow(2*(1-" + v + ")," + p + ")*0.5 : pow(2*" + v + "," + p + ")*0.5",
+                             "-depth", "8", "gray:-"});
+    ASSERT_EQ(0, expected.exit_code) << expected.err;
+    ASSERT_EQ(static_cast<size_t>(kLevels), expected.out.size());
+    const HIMAGE ramp = KIMCreateImage(kLevels, 2, 24);
+    for (int x = 0; x < kLevels; ++x) {
+      Put(ramp, x, 0, RGB(x, x, x));
+      Put(ramp, x, 1, RGB(x, 255 - x, x / 2));
+    }
+    AdjustImageSaturationContrast(ramp, 100, contrast);
+    for (int x = 0; x < kLevels; ++x) {
+      const auto tone = [&](int level) { return static_cast<uint8_t>(expected.out[static_cast<size_t>(level)]); };
+      const COLORREF grey = Pixel(ramp, x, 0), colour = Pixel(ramp, x, 1);
+      ASSERT_LE(std::abs(GetRValue(grey) - tone(x)), 1) << contrast << " at " << x;
+      ASSERT_EQ(GetRValue(grey), GetGValue(grey));
+      ASSERT_EQ(GetRValue(grey), GetBValue(grey));
+      ASSERT_LE(std::abs(GetGValue(colour) - tone(255 - x)), 1) << "each channel alone";
+      ASSERT_LE(std::abs(GetBValue(colour) - tone(x / 2)), 1);
+    }
+    KIMDeleteImage(ramp);
+  }
+  const HIMAGE pixel = KIMCreateImage(1, 1, 24);
+  Put(pixel, 0, 0, RGB(90, 30, 0));
+  AdjustImageSaturationContrast(pixel, 0, -100);
+  EXPECT_EQ(RGB(128, 128, 128), Pixel(pixel, 0, 0)) << "grey first, then every tone to the middle";
+  KIMDeleteImage(pixel);
 }
 
 TEST_F(ImageDrawing, GreyedBitmapsAndIconsLieFaintlyOverTheBackground) {

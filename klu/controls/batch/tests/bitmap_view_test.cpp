@@ -22,8 +22,8 @@
 #include "kba/runtime.h"
 #include "klu/controls/batch/mass_file_wnd.h"
 #include "klu/controls/dialogs/ext_dialog.h"
-#include "klu/shell/shell_helpers.h"
 #include "klu/controls/values/tests/value_test_dialog.h"
+#include "klu/utils/app_media_context.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -71,7 +71,7 @@ class BitmapViewTest : public testing::Test {
     ASSERT_EQ(KdaInit(), 1);
     context_ = KdaContextCreate_V6W(0, 0);
     // The view asks the application's media context; this one stands for it.
-    SetShellObjects({reinterpret_cast<CKluApp*>(&context_), nullptr, nullptr, context_});
+    SetAppMediaContext(context_);
     log_.SetHandler([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
       if (message != kBitmapViewMessage) return std::nullopt;
       notices_.push_back(Notice{wParam, lParam});
@@ -85,7 +85,7 @@ class BitmapViewTest : public testing::Test {
   void TearDown() override {
     parent_.Detach();
     DestroyWindow(window_);
-    SetShellObjects({});
+    SetAppMediaContext(nullptr);
     theThemeManager.Release();
     KdaContextClose(context_);
     KdaDone();
@@ -306,6 +306,19 @@ TEST_F(BitmapViewTest, MediaItemsTellTheOwnerAndAClickAskedAboutIsAppliedLater) 
   for (HIMAGE image : images) KIMDeleteImage(image);
 }
 
+// A batch dialog that keeps the codes of the view's messages it receives.
+class BatchDialog : public CExtDialog {
+ public:
+  BatchDialog() : CExtDialog(0) {}
+  std::vector<WPARAM> codes;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kBitmapViewMessage) codes.push_back(wParam);
+    return CExtDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
 class MassFileTest : public BitmapViewTest {
  protected:
   std::vector<std::byte> Template() {
@@ -320,7 +333,7 @@ class MassFileTest : public BitmapViewTest {
 
 TEST_F(MassFileTest, RemovingFilesMovesTheCurrentOneAndTheLastCancelsTheDialog) {
   const std::vector<std::byte> bytes = Template();
-  CExtDialog dialog(0);
+  BatchDialog dialog;
   ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data())));
   CMassFileWnd strip;
   ASSERT_TRUE(strip.Create(&dialog, RECT{0, 0, 120, 240}));
@@ -352,8 +365,12 @@ TEST_F(MassFileTest, RemovingFilesMovesTheCurrentOneAndTheLastCancelsTheDialog) 
   EXPECT_EQ(2, view.GetItemCount());
   EXPECT_EQ(1, view.GetCurSel());
   EXPECT_EQ(L"2.png", std::wstring(view.GetItemText(1).GetString()));
+  // The dialog hears of the new current file through the strip, as the view told it.
+  EXPECT_EQ(std::vector<WPARAM>{kBitmapViewFileCurrent}, dialog.codes);
   remove();
   remove();
+  EXPECT_EQ((std::vector<WPARAM>{kBitmapViewFileCurrent, kBitmapViewFileCurrent}), dialog.codes)
+      << "removing the only file announces nothing";
   EXPECT_EQ(0, view.GetItemCount());
   EXPECT_EQ(-1, view.GetCurSel());
   EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd)) << "the dialog is cancelled with its last file";

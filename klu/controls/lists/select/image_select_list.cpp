@@ -5,6 +5,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
@@ -16,8 +17,16 @@ constexpr int kLargestBelow = 220;
 constexpr int kSmallestAbove = 80;
 constexpr float kZoomStep = 1.05f;
 constexpr UINT kLabelText = 31540;
+constexpr UINT kLargerTip = 31130, kSmallerTip = 31131;
 constexpr int kImageInset = 6;
 constexpr int kCheckBoxSize = 13;
+
+// A text of the language module.
+CString LanguageText(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text;
+}
 
 }  // namespace
 
@@ -54,10 +63,11 @@ void CImageSelectListCtrl::OnCreateBottomBar() {
   RECT client{};
   GetClientRect(&client);
   client.top = client.bottom - kBarHeight;
+  // The strip paints its own face in the list's colours: the list leaves the band to it.
+  toolBar.bUseScheme = useScheme;
+  toolBar.bParentBackground = FALSE;
   if (!toolBar.Create(this, &client)) return;
-  CString label;
-  label.LoadStringW(kLabelText);
-  toolBar.AddText(kImageSelectLabel, label);
+  toolBar.AddText(kImageSelectLabel, LanguageText(kLabelText));
   const SExtToolBarEntry buttons[] = {{0, 0, TBI_SEPARATOR},
                                       {0, kImageSelectLabel, TBI_TEXT},
                                       {0, kImageSelectLarger, TBI_BUTTON},
@@ -65,6 +75,8 @@ void CImageSelectListCtrl::OnCreateBottomBar() {
                                       {0, 0, TBI_SEPARATOR},
                                       {-1, 0, 0}};
   toolBar.AddButtons(buttons);
+  toolBar.SetButtonTip(kImageSelectLarger, LanguageText(kLargerTip));
+  toolBar.SetButtonTip(kImageSelectSmaller, LanguageText(kSmallerTip));
   toolBar.SelectItemGroup(0);
 }
 
@@ -104,13 +116,16 @@ void CImageSelectListCtrl::DrawBackground(HDC dc) {
   FillSolidRectInclusive(dc, area, Scheme()->clrWindow);
 }
 
-void CImageSelectListCtrl::DrawItem(HDC dc, int index, BOOL /*selected*/, BOOL /*erase*/) {
+void CImageSelectListCtrl::DrawItem(HDC dc, int index, BOOL selected, BOOL /*erase*/) {
   const ColorScheme* scheme = Scheme();
   RECT cell = GetItemRect(index);
   GradientFillVFromColor(dc, cell, scheme->clrFace, 10);
   DrawFrameRectInclusive(dc, cell, PS_SOLID, 1, scheme->clrShadow);
   const RECT inner{cell.left + 1, cell.top + 1, cell.right, cell.bottom};
   Draw3DFrameInclusive(dc, inner, scheme->clrHighlight, theThemeManager.GetBorderColor(m_hWnd, useScheme));
+  // The base lays the hot or selected face and the focus rectangle over the framed cell; the
+  // cell is already painted whole, so it erases nothing.
+  CExtListCtrl::DrawItem(dc, index, selected, FALSE);
 }
 
 void CImageSelectListCtrl::PaintFrame() {

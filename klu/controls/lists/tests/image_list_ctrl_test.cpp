@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image list on the headless host: records and checks, check-box clicks and Space spread to
-// the selection with the parent told, Ctrl+A and Escape, and two items of one web address
-// filled from a server this test starts on loopback with one download.
+// the selection with the parent told, Ctrl+A and Escape, two items of one web address filled
+// from a server this test starts on loopback with one download, the answer's header lines
+// shown by the list while Shift is held, and the list filled from a real folder.
 #include "klu/controls/lists/image_list_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,23 @@
 #include <utility>
 #include <vector>
 
+#include "kba/folder_api.h"
+#include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
+#include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -155,6 +164,109 @@ TEST_F(ImageListTest, TwoItemsOfOneAddressMakeOneDownload) {
   const auto hits = klu::web::HttpGet({.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/imagehits/red.png"});
   EXPECT_EQ("1", std::string(hits.body.begin(), hits.body.end()));
   list_.StopLoading();
+}
+
+// With Shift held as the answer arrives, the worker keeps its header lines and the list shows
+// them in a message box on its own thread; the picture arrives all the same.
+TEST_F(ImageListTest, HeaderLinesHeldWithShiftAreShownByTheList) {
+  klu::test::LoopbackServer server;
+  ASSERT_TRUE(klu::test::StartTestWebServer(server, dir_));
+  const std::wstring address = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/image/red.png";
+  std::wstring text, caption;
+  DWORD boxThread = 0;
+  null_host::WhenIdle([&] {
+    const HWND box = GetActiveWindow();
+    wchar_t buffer[2048] = {};
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), buffer, 2048);
+    text = buffer;
+    GetWindowTextW(box, buffer, 2048);
+    caption = buffer;
+    boxThread = GetWindowThreadProcessId(box, nullptr);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  null_host::KeyDown(VK_SHIFT);
+  list_.AddFile(L"web", address.c_str(), FALSE, nullptr, TRUE);
+  list_.RequestRedraw(TRUE);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((text.empty() || !list_.GetItemRecord(0)->image) && std::chrono::steady_clock::now() < end) {
+    list_.Invalidate(FALSE);
+    null_host::AdvanceClock(CImageListCtrl::kRefreshMilliseconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  null_host::KeyUp(VK_SHIFT);
+  list_.StopLoading();
+  EXPECT_EQ(L"HTTP", caption);
+  EXPECT_EQ(GetCurrentThreadId(), boxThread) << "shown on the list's thread";
+  EXPECT_EQ(0u, text.find(L"HTTP/1.")) << kp::WideToUtf8(text);
+  EXPECT_NE(std::wstring::npos, text.find(L" 200 ")) << kp::WideToUtf8(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"Content-Type: image/png")) << kp::WideToUtf8(text);
+  const std::wstring length = L"Content-Length: " + std::to_wstring(std::filesystem::file_size(picture_));
+  EXPECT_NE(std::wstring::npos, text.find(length)) << kp::WideToUtf8(text);
+  EXPECT_NE(0u, list_.GetItemRecord(0)->image);
+}
+
+// The folder's pictures of the chosen image types, in the folder's order, captioned with their
+// names; checked as selected once the folder has a selection, all checked without one.
+TEST_F(ImageListTest, AFolderFillsTheListWithItsPicturesAndSelection) {
+  ASSERT_EQ(1, KdaInit());
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const auto folderDir = dir_ / "folder";
+  std::filesystem::create_directory(folderDir);
+  std::filesystem::create_directory(folderDir / "sub.png");  // a folder, whatever its name
+  for (const char* name : {"a.png", "c.jpg"}) {
+    const auto made =
+        kelvo::test::RunProgram("/usr/bin/convert", {"-size", "8x6", "xc:#3060A0", (folderDir / name).string()});
+    ASSERT_EQ(0, made.exit_code) << made.err;
+  }
+  kelvo::test::WriteFileBytes(folderDir / "b.pdf", "%PDF-1.4\n");
+  kelvo::test::WriteFileBytes(folderDir / "notes.txt", "text");
+  IUnknown* folder = KdaFolderOpenFromPathW(context, kp::Utf8ToWide(folderDir.string()).c_str());
+  ASSERT_NE(nullptr, folder);
+  KdaFolderForceRescan(folder);
+  kp::ComPtr<IKdaFolder> object;
+  ASSERT_EQ(S_OK, folder->QueryInterface(IID_IKdaFolder, object.PutVoid()));
+  object->CheckForEvents();
+
+  auto fill = [&](BOOL type1, BOOL type2) {
+    list_.StopLoading();
+    list_.DeleteAllItems();
+    EnumFolderImageFiles(folder, &AddFolderItem, &list_, type1, type2);
+    std::vector<std::pair<std::wstring, BOOL>> items;
+    for (int i = 0; i < list_.GetItemCount(); ++i) {
+      const SImageListItem* record = list_.GetItemRecord(i);
+      EXPECT_TRUE(record->loadWanted);
+      EXPECT_EQ(folderDir / kp::WideToUtf8(record->caption), std::filesystem::path(kp::WideToUtf8(record->path)));
+      items.emplace_back(record->caption, record->checked);
+    }
+    return items;
+  };
+  using Items = std::vector<std::pair<std::wstring, BOOL>>;
+  EXPECT_EQ((Items{{L"a.png", TRUE}, {L"c.jpg", TRUE}}), fill(TRUE, FALSE)) << "no selection: all checked";
+  EXPECT_EQ((Items{{L"b.pdf", TRUE}}), fill(FALSE, TRUE));
+  EXPECT_EQ((Items{}), fill(FALSE, FALSE));
+  for (KDAITEM node = KdaFolderGetNextItem(folder, nullptr); node; node = KdaFolderGetNextItem(folder, node)) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(S_OK, object->GetItem(node, item.Put(), 5));
+    wchar_t path[260] = {};
+    item->GetFilePath(path, 260);
+    if (std::filesystem::path(kp::WideToUtf8(path)).filename() == "c.jpg") object->SelectItem(node);
+  }
+  EXPECT_EQ((Items{{L"a.png", FALSE}, {L"b.pdf", FALSE}, {L"c.jpg", TRUE}}), fill(TRUE, TRUE));
+  EXPECT_NE(0u, list_.GetItemRecord(0)->image) << "loaded at once without a media context";
+
+  // Nothing for a missing callback or an object that is no folder.
+  list_.DeleteAllItems();
+  EnumFolderImageFiles(folder, nullptr, &list_, TRUE, TRUE);
+  kp::ComPtr<IKluPath> notFolder;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(folderDir.string()).c_str(), notFolder.Put()));
+  EnumFolderImageFiles(notFolder.Get(), &AddFolderItem, &list_, TRUE, TRUE);
+  EnumFolderImageFiles(nullptr, &AddFolderItem, &list_, TRUE, TRUE);
+  EXPECT_EQ(0, list_.GetItemCount());
+
+  object = nullptr;
+  KdaFolderClose(folder);
+  KdaContextClose(context);
+  KdaDone();
 }
 
 }  // namespace

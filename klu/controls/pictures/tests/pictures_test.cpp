@@ -5,12 +5,14 @@
 // parent.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "kba/kim.h"
 #include "kba/kim_loading.h"
+#include "kba/imageops/transparency_masks.h"
 #include "kba/runtime.h"
 #include "klu/controls/pictures/bitmap_static.h"
 #include "klu/controls/pictures/droste_image_preview.h"
@@ -165,6 +167,55 @@ TEST_F(PictureTest, ThePreviewShowsItsPictureCentredOnTheWindowOrFaceColour) {
   preview.SetImage(0, FALSE, FALSE);
   EXPECT_EQ(1, KimGetImageReferenceCount(photo));
   KIMDeleteImage(photo);
+}
+
+// A PNG with alpha written by ImageMagick: opaque red, half-transparent blue and clear columns.
+// Composed, it lies over the window colour as ImageMagick flattens it there (within one level);
+// not composed, its colours show as they are stored.
+TEST_F(PictureTest, ThePreviewComposesATransparentPictureOverItsBackgroundWhenAsked) {
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  const fs::path png = folder_ / "alpha.png", flat = folder_ / "flat.png";
+  const std::string background = "rgb(" + std::to_string(GetRValue(window)) + "," + std::to_string(GetGValue(window)) +
+                                 "," + std::to_string(GetBValue(window)) + ")";
+  ASSERT_EQ(0, kelvo::test::RunProgram("/usr/bin/convert",
+                                       {"-size", "40x20", "xc:none", "-fill", "#FF0000", "-draw", "rectangle 0,0 19,19",
+                                        "-fill", "#0000FF80", "-draw", "rectangle 20,0 29,19", "PNG32:" + png.string()})
+                   .exit_code);
+  ASSERT_EQ(0, kelvo::test::RunProgram("/usr/bin/convert", {png.string(), "-background", background, "-flatten",
+                                                            "PNG24:" + flat.string()})
+                   .exit_code);
+  const HIMAGE picture = KimLoadImageFromFileW(png.wstring().c_str(), 0, 0, KIMLOAD_PIXELS | KIMLOAD_KEEP_ALPHA,
+                                               nullptr, nullptr, nullptr);
+  const HIMAGE flattened =
+      KimLoadImageFromFileW(flat.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
+  ASSERT_NE(0u, picture);
+  ASSERT_NE(0u, flattened);
+  ASSERT_NE(0, KIMIsImageTransparent(picture));
+  const auto stored = [](HIMAGE image, int x) {
+    const BYTE* p = KIMGetBits(image) + static_cast<ptrdiff_t>(KIMHeight(image) - 1 - 10) * KIMGetScanBytes(image) +
+                    x * (KIMbpp(image) / 8);
+    return RGB(p[2], p[1], p[0]);
+  };
+  const auto near = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 1 && std::abs(GetGValue(a) - GetGValue(b)) <= 1 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 1;
+  };
+  CExtImagePreview preview;
+  ASSERT_TRUE(preview.Create(&dialog_, RECT{10, 10, 212, 212}));
+  // The 40 x 20 picture lies at (80, 90); probes in the middle of each band of columns.
+  const int columns[] = {10, 25, 35};
+  preview.SetImage(picture, TRUE, TRUE);
+  for (const int x : columns) {
+    const COLORREF shown = Pixel(preview.m_hWnd, 80 + x, 100), expected = stored(flattened, x);
+    EXPECT_TRUE(near(expected, shown)) << "column " << x << ": " << std::hex << shown << " for " << expected;
+  }
+  EXPECT_EQ(window, Pixel(preview.m_hWnd, 80 + 35, 100)) << "clear pixels show the window colour";
+  EXPECT_EQ(RGB(255, 0, 0), Pixel(preview.m_hWnd, 80 + 10, 100));
+  preview.SetImage(picture, TRUE, FALSE);
+  for (const int x : columns) EXPECT_EQ(stored(picture, x), Pixel(preview.m_hWnd, 80 + x, 100)) << "column " << x;
+  EXPECT_NE(window, Pixel(preview.m_hWnd, 80 + 35, 100));
+  KIMDeleteImage(flattened);
+  KIMDeleteImage(picture);
 }
 
 TEST_F(PictureTest, FilesDroppedOnThePreviewReachTheParent) {

@@ -181,7 +181,8 @@ LRESULT ComboBoxControl::Create(const CREATESTRUCTW& create) {
                             dropped_height_, hwnd_, nullptr, create.hInstance, nullptr);
   } else {
     // A pop-up owned by the combo box: its owner-item messages and notifications come here.
-    list_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WC_COMBOLBOXW, nullptr, list_style | WS_POPUP, 0, 0,
+    // It never takes the activation, so the combo box keeps the focus while it is dropped.
+    list_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_COMBOLBOXW, nullptr, list_style | WS_POPUP, 0, 0,
                             create.cx, std::max(1, dropped_height_), hwnd_, nullptr, create.hInstance, nullptr);
     SetWindowPos(hwnd_, nullptr, 0, 0, create.cx, FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -747,6 +748,16 @@ LRESULT ComboBoxControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (found != LB_ERR) SelectAndNotify(static_cast<int>(found));
       }
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // The height given to a drop-down combo box is its list's when dropped: the window keeps
+      // the field's height.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!Simple() && !(pos->flags & SWP_NOSIZE) && pos->cy != FieldHeight()) {
+        dropped_height_ = std::max(0, pos->cy - FieldHeight());
+        pos->cy = FieldHeight();
+      }
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: MouseDown(point); return 0;
     case WM_MOUSEMOVE: MouseMove(point); return 0;

@@ -76,6 +76,20 @@ TEST_F(Combo, DropDownListKeepsItsItemsInTheListAndShowsTheSelection) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 0);
 }
 
+TEST_F(Combo, ANewHeightOfADropDownListIsItsListsHeight) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  RECT window{};
+  GetWindowRect(combo, &window);
+  const LONG field = window.bottom - window.top;
+  SetWindowPos(combo, nullptr, 0, 0, 150, 300, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(combo, &window);
+  EXPECT_EQ(window.bottom - window.top, field) << "the window stays the field";
+  EXPECT_EQ(window.right - window.left, 150);
+  RECT dropped{};
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 300);
+}
+
 TEST_F(Combo, AClickDropsTheListAndAClickOnAnItemChoosesIt) {
   const HWND combo = Make(CBS_DROPDOWNLIST);
   SendMessageW(combo, CB_SETCURSEL, 0, 0);

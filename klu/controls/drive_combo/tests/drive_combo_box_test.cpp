@@ -3,7 +3,10 @@
 // against the mount table as findmnt reads it, locations selected into the history, the history
 // written to the registry (read back with the sqlite3 program) and loaded again in order, and
 // the drop-down that appends the favourites and prunes repeated history entries.
-#include "klu/controls/drive_combo_box.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
+#include "klu/controls/drive_combo/mounted_drives.h"
+#include "klu/controls/drive_combo/tests/drive_combo_fixture.h"
+#include "klu/controls/drive_combo/typed_location.h"
 
 #include <gtest/gtest.h>
 
@@ -29,86 +32,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace null_host = kp::ui::null_host;
-constexpr int kId = 100;
-
-std::string Output(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string out;
-  if (!pipe) return out;
-  char line[1024];
-  while (fgets(line, sizeof line, pipe)) out += line;
-  pclose(pipe);
-  return out;
-}
-
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.insert(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-std::string Narrow(const std::wstring& text) { return fs::path(text).string(); }
-
-class DriveComboBoxTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaInit();
-    KdaInit();
-    KbaSetRegRoot("Software\\KelvoDriveComboTest");
-    KbaDeleteRegKeyRecursiveW(L"Browser", 0);
-    KbaDeleteRegKeyRecursiveW(L"Favorites", 0);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_TRUE(parent_.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
-    root_ = fs::temp_directory_path() / ("kelvo_drive_combo_" + std::to_string(getpid()));
-    for (const char* name : {"a", "b", "c"}) fs::create_directories(root_ / name);
-  }
-  void TearDown() override {
-    for (CDriveComboBoxCtl* combo : {&combo_, &second_}) {
-      if (combo->m_hWnd) combo->DestroyWindow();
-    }
-    parent_.DestroyWindow();
-    theThemeManager.Release();
-    fs::remove_all(root_);
-    KdaDone();
-    KbaDone();
-  }
-  void Make(CDriveComboBoxCtl& combo) {
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
-                                 CBS_HASSTRINGS,
-                             RECT{0, 0, 300, 350}, &parent_, kId));
-  }
-  kp::ComPtr<IKluPath> Path(const char* name) const {
-    kp::ComPtr<IKluPath> path;
-    EXPECT_EQ(KluCreateShellPathFromPath((root_ / name).wstring().c_str(), path.Put()), S_OK);
-    return path;
-  }
-  static std::vector<std::wstring> Texts(const CDriveComboBoxCtl& combo) {
-    std::vector<std::wstring> texts;
-    for (int i = 0; i < combo.GetCount(); ++i) {
-      CString text;
-      combo.GetLBText(i, text);
-      texts.emplace_back(text.GetString());
-    }
-    return texts;
-  }
-  std::wstring Folder(const char* name) const { return (root_ / name).wstring(); }
-
-  null_host::Scope host_;
-  CWnd parent_;
-  CDriveComboBoxCtl combo_, second_;
-  fs::path root_;
-};
+using namespace drive_combo_test;
 
 TEST_F(DriveComboBoxTest, ComputerVolumesAreMountPointsOrTheHomeFolder) {
   Make(combo_);
-  EXPECT_EQ(combo_.AddMyComputer(L"Computer"), 1);
+  EXPECT_EQ(combo_.AddMyComputer(L"Computer", nullptr, CurrentMountedVolumes()), 1);
   ASSERT_GE(combo_.GetCount(), 3);
   EXPECT_EQ(combo_.Entry(0)->kind, 1);
   std::set<std::string> allowed = Lines(Output("findmnt -rn -o TARGET"));
@@ -232,28 +160,6 @@ TEST_F(DriveComboBoxTest, TypedTextBecomesAFolderAGroupOrACatalogueQuery) {
     if (made) EXPECT_EQ(made->IsEqual(c.expected.Get()), S_OK) << Narrow(c.text);
   }
 }
-
-// Records the location chooser's notices with the location's file-system path.
-class NoticeRecorder : public CWnd {
- public:
-  struct Notice {
-    UINT code;
-    std::wstring path;
-  };
-  std::vector<Notice> notices;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_NOTIFY && wParam == 7) {
-      const auto* notice = reinterpret_cast<const NMDRIVECOMBO*>(lParam);
-      wchar_t text[1024] = {};
-      KluGetPathStringFromShellPathObjHack(notice->path, text, 1024);
-      notices.push_back({notice->hdr.code, text});
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
 
 TEST_F(DriveComboBoxTest, TheChooserFillsItsWindowAndTellsSingleLocationChoices) {
   NoticeRecorder owner;

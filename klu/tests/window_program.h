@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the suite's real-window programs set up around their windows: the support library with
+// a registry root of the program's own, the media services with a context, the desktop host
+// with the standard controls, the theme manager in a colour scheme and the language module
+// beside the program as the resource handle; a scratch folder with pictures ImageMagick makes;
+// the message loop of a frame window and the report of what failed.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/kim_loading.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/tests/run_quietly.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/user.h"
+#include "platform/win/module.h"
+
+namespace window_program {
+
+// What a program needs started; each part is left alone unless asked for.
+struct Setup {
+  const char* registryRoot = nullptr;  // starts the support library with this root
+  bool media = false;                  // starts the media services and opens a context
+  int scheme = -1;                     // initialises the theme manager in this colour scheme
+  bool language = false;               // KLURes.res beside the program becomes the resource handle
+};
+
+// The parts of a `Setup`, started in the order of its fields after the support library and
+// the desktop host, and stopped in the reverse order when the session ends. Throws
+// std::runtime_error when a part does not start.
+class Session {
+ public:
+  explicit Session(const Setup& setup) : setup_(setup) {
+    if (setup.registryRoot) {
+      KbaInit();
+      KbaSetRegRoot(setup.registryRoot);
+    }
+    if (setup.media) {
+      if (KdaInit() != 1) throw std::runtime_error("the media services did not start");
+      context_ = KdaContextCreate_V6W(0, 0);
+    }
+    host_.emplace();
+    if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
+    if (setup.scheme >= 0) theThemeManager.Initialize(setup.scheme, 0, 100, 0);
+    if (setup.language) {
+      texts_ = LoadLibraryW((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "KLURes.res")
+                                .wstring()
+                                .c_str());
+      if (!texts_) throw std::runtime_error("the language module KLURes.res is missing");
+      AfxSetResourceHandle(texts_);
+    }
+  }
+  ~Session() {
+    if (texts_) {
+      AfxSetResourceHandle(nullptr);
+      FreeLibrary(texts_);
+    }
+    if (setup_.scheme >= 0) theThemeManager.Release();
+    if (context_) KdaContextClose(context_);
+    if (setup_.media) KdaDone();
+    if (setup_.registryRoot) KbaDone();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The media context, null unless the setup asked for the media services.
+  tagKdaContext* media() const { return context_; }
+
+ private:
+  const Setup setup_;
+  tagKdaContext* context_ = nullptr;
+  std::optional<kp::ui::qt_host::Scope> host_;
+  HMODULE texts_ = nullptr;
+};
+
+// A folder of the program's own under the temporary folder, named after the program and its
+// process, made empty and removed with everything in it when it goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  const std::filesystem::path path_;
+};
+
+// ImageMagick's arguments for a picture with the look of a photograph: a blurred plasma
+// fractal of `size` ("480x360") grown from `seed`.
+inline std::vector<std::string> PlasmaPhoto(const std::string& size, int seed) {
+  return {"-size", size, "-seed", std::to_string(seed), "plasma:fractal", "-blur", "0x2"};
+}
+
+// Writes `path` with ImageMagick's convert from `source` (PlasmaPhoto's arguments, or a
+// built-in picture with its options: {"rose:", "-resize", "240x180!"}); answers the path.
+// Throws when convert fails.
+inline std::wstring ConvertPicture(std::vector<std::string> source, const std::filesystem::path& path) {
+  source.insert(source.begin(), "convert");
+  source.push_back(path.string());
+  if (!RunQuietly(source)) throw std::runtime_error("ImageMagick's convert could not make " + path.string());
+  return path.wstring();
+}
+
+// `count` photo-like JPEG files photo1.jpg, photo2.jpg ... in `folder`, grown from seeds
+// `firstSeed` onwards, each `uprightEvery`-th one upright; answers their paths.
+inline std::vector<std::wstring> MakePhotoSeries(const std::filesystem::path& folder, int count, int firstSeed,
+                                                 int uprightEvery) {
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < count; ++i) {
+    paths.push_back(ConvertPicture(PlasmaPhoto((i + 1) % uprightEvery == 0 ? "300x400" : "480x360", firstSeed + i),
+                                   folder / ("photo" + std::to_string(i + 1) + ".jpg")));
+  }
+  return paths;
+}
+
+// The pixels of a picture file; throws when it does not load.
+inline HIMAGE LoadPicture(const std::filesystem::path& path) {
+  const HIMAGE image = KimLoadImageFromFileW(path.wstring().c_str(), 0, 0, KIMLOAD_PIXELS, nullptr, nullptr, nullptr);
+  if (!image) throw std::runtime_error(path.string() + " did not load");
+  return image;
+}
+
+// Runs the thread's messages until WM_QUIT, as a frame window's program does.
+inline void RunMessageLoop() {
+  MSG msg{};
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// Prints each failure with the program's name; answers the exit status: 0 when none, else 1.
+inline int ReportFailures(const char* name, const std::vector<std::string>& failures) {
+  for (const std::string& failure : failures) std::fprintf(stderr, "%s: %s\n", name, failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace window_program
