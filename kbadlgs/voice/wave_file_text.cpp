@@ -21,12 +21,13 @@ constexpr size_t kPcmFormatBytes = 16;  // the fields of a PCM "fmt " body, with
 constexpr int32_t kMaxLength = std::numeric_limits<int32_t>::max();
 
 // Sub-chunk ids kept as text; every other id is kept as bytes. Compared with case.
-constexpr std::string_view kTextIds[] = {"INAM", "IGNR", "ICRD", "ICMT", "IART", "ICOP", "IARL", "ICMS", "ICRP",
-                                         "IDIM", "IDPI", "IENG", "IKEY", "ILGT", "IMED", "IPLT", "IPRD", "ISBJ",
-                                         "ISFT", "ISHP", "ISRC", "ISRF", "ITCH", "ever", "erel", "etim", "ecor",
-                                         "emdl"};
+constexpr std::string_view kTextIds[] = {"INAM", "IGNR", "ICRD", "ICMT", "IART", "ICOP", "IARL", "ICMS", "ICRP", "IDIM",
+                                         "IDPI", "IENG", "IKEY", "ILGT", "IMED", "IPLT", "IPRD", "ISBJ", "ISFT", "ISHP",
+                                         "ISRC", "ISRF", "ITCH", "ever", "erel", "etim", "ecor", "emdl"};
 
-bool IsTextId(std::string_view id) { return std::find(std::begin(kTextIds), std::end(kTextIds), id) != std::end(kTextIds); }
+bool IsTextId(std::string_view id) {
+  return std::find(std::begin(kTextIds), std::end(kTextIds), id) != std::end(kTextIds);
+}
 
 bool SameIdIgnoringCase(const BYTE* bytes, const char* id) {
   for (int i = 0; i < 4; ++i)
@@ -97,7 +98,10 @@ struct StreamCursor {
     const int32_t got = stream->read(stream, buffer, static_cast<int32_t>(count));
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
-  void Skip(uint64_t count) const { stream->seek(stream, static_cast<int32_t>(count), SEEK_CUR); }
+  void Skip(uint64_t count) const {
+    for (; count; count -= std::min<uint64_t>(count, kMaxLength))
+      stream->seek(stream, static_cast<int32_t>(std::min<uint64_t>(count, kMaxLength)), SEEK_CUR);
+  }
 };
 
 }  // namespace
@@ -223,7 +227,7 @@ bool CWaveFileText::ReadChunks(tagSTREAMCB* stream, uint64_t stream_end) {
         compressed_ = true;
         if (!DecodeToPcm16()) return false;
       }
-    } else if (SameIdIgnoringCase(header, "LIST")) {
+    } else if (SameIdIgnoringCase(header, "LIST") && padded <= static_cast<uint64_t>(kMaxLength)) {
       Bytes body(std::min(padded, left));
       const size_t read = cursor.Read(body.data(), body.size());
       ParseList(body.data(), static_cast<int32_t>(std::min<uint64_t>(read, length)));
@@ -331,7 +335,11 @@ BOOL CWaveFileText::Write(tagSTREAMCB* stream) {
   try {
     PrepareSaveFormat(compressed_);
     const Bytes info = BuildList("INFO", "", info_chunks_);
-    const Bytes exif = BuildList("exif", std::string_view("ever\x04\0\0\0" "0200", 12), exif_chunks_);
+    const Bytes exif = BuildList("exif",
+                                 std::string_view("ever\x04\0\0\0"
+                                                  "0200",
+                                                  12),
+                                 exif_chunks_);
     BYTE* converted = nullptr;
     int32_t converted_length = 0;
     if (!AcmConvertBuffer(&working_format_, FileFormat(), data_.get(), data_length_, &converted, &converted_length))

@@ -19,9 +19,12 @@ TEST(VoiceFiles, NoteNameBesideThePhoto) {
     const wchar_t* path;
     const wchar_t* note;
   } cases[] = {
-      {L"/photos/IMG_0001.JPG", L"/photos/IMG_0001.wav"}, {L"/photos/trip.2024/beach", L"/photos/trip.2024/beach.wav"},
-      {L"name.tar.gz", L"name.tar.wav"},                  {L"plain", L"plain.wav"},
-      {L"/photos/.hidden", L"/photos/.wav"},              {L"", nullptr},
+      {L"/photos/IMG_0001.JPG", L"/photos/IMG_0001.wav"},
+      {L"/photos/trip.2024/beach", L"/photos/trip.2024/beach.wav"},
+      {L"name.tar.gz", L"name.tar.wav"},
+      {L"plain", L"plain.wav"},
+      {L"/photos/.hidden", L"/photos/.wav"},
+      {L"", nullptr},
       {nullptr, nullptr},
   };
   for (const auto& c : cases) {

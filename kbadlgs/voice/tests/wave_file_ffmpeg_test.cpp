@@ -52,8 +52,8 @@ class WaveAgainstFfmpeg : public ::testing::TestWithParam<Layout> {
     const Layout& layout = GetParam();
     const fs::path path = dir_ / "source.wav";
     Ffmpeg({"-f", "lavfi", "-i",
-            "aevalsrc=" + Source(layout.channels) + ":s=" + std::to_string(layout.rate) + ":d=" +
-                std::to_string(layout.seconds),
+            "aevalsrc=" + Source(layout.channels) + ":s=" + std::to_string(layout.rate) +
+                ":d=" + std::to_string(layout.seconds),
             "-c:a", "pcm_s16le", "-fflags", "+bitexact", path.string()});
     return path;
   }
@@ -172,8 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WaveAgainstFfmpeg,
                                            Layout{11025, 2, 512, 1.7}, Layout{44100, 2, 2048, 2.4},
                                            Layout{48000, 1, 1024, 1.1}),
                          [](const auto& info) {
-                           return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
-                                  "ch";
+                           return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch";
                          });
 
 }  // namespace

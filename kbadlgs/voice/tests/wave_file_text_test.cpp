@@ -151,7 +151,8 @@ TEST(WaveWrite, ExifListStartsWithItsVersion) {
 
 TEST(WaveWrite, PcmFileLayoutAndLengths) {
   CWaveFileText sound;
-  ASSERT_TRUE(ReadBytes(sound, RiffWave(Chunk("fmt ", PcmFormat(2, 44100, 16) + Le16(0)) + Chunk("data", kFourSamples))));
+  ASSERT_TRUE(
+      ReadBytes(sound, RiffWave(Chunk("fmt ", PcmFormat(2, 44100, 16) + Le16(0)) + Chunk("data", kFourSamples))));
   const std::string written = Written(sound);
   EXPECT_EQ(written, RiffWave(Chunk("fmt ", PcmFormat(2, 44100, 16)) + Chunk("data", kFourSamples)));
 }
@@ -160,7 +161,9 @@ TEST(WaveSaveFormat, ImaAdpcmBlockSizes) {
   const struct {
     int channels, rate;
     int block_align, samples_per_block, byte_rate;
-  } cases[] = {{1, 22050, 512, 1017, 11100}, {2, 44100, 2048, 2041, 44251}, {1, 8000, 256, 505, 4055},
+  } cases[] = {{1, 22050, 512, 1017, 11100},
+               {2, 44100, 2048, 2041, 44251},
+               {1, 8000, 256, 505, 4055},
                {2, 11025, 512, 505, 11177}};
   for (const auto& c : cases) {
     WAVEFORMATEX format{WAVE_FORMAT_PCM, static_cast<WORD>(c.channels), static_cast<DWORD>(c.rate), 0, 0, 16, 0};

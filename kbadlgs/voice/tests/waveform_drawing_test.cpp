@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "kbadlgs/voice/wave_file_text.h"
 #include "kbadlgs/voice/tests/memory_stream.h"
 #include "kbadlgs/voice/tests/wave_test_support.h"
+#include "kbadlgs/voice/wave_file_text.h"
 #include "klu/utils/tests/canvas.h"
 
 namespace {
