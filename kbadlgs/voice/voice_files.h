@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file helpers of voice notes: the note's name beside a photo and file streams opened
-// under the file-sync sections.
+// under the file-sync sections. The JPEG name test of the notes' callers is the application
+// utilities' IsJpegFileName (klu/utils/path_helpers.h), which the library links.
 #pragma once
 
 #include "platform/win/types.h"
