@@ -10,6 +10,7 @@
 
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/host_null.h"
 #include "platform/ui/queue.h"
 #include "platform/win/sync.h"
 
@@ -121,6 +122,97 @@ TEST_F(AfxThreadTest, AFailedInitInstanceExitsAndTheObjectDeletesItself) {
   ASSERT_NE(AfxBeginThread(RUNTIME_CLASS(PingThread)), nullptr);
   ASSERT_EQ(deleted.get_future().wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
   EXPECT_EQ(TheJournal().Entries(), (std::vector<std::string>{"init on its thread object", "exit", "deleted"}));
+}
+
+constexpr UINT kReady = WM_APP + 22;
+constexpr UINT kAsk = WM_APP + 23;
+constexpr UINT kAnswer = WM_APP + 24;
+HWND g_owner = nullptr;
+
+// A hidden child of a window of the test's thread that answers on its own thread.
+class AnswerWnd : public CWnd {
+ public:
+  LRESULT OnAsk(WPARAM wParam, LPARAM) {
+    ::PostMessageW(g_owner, kAnswer, wParam + 1, static_cast<LPARAM>(GetCurrentThreadId()));
+    return 0;
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(AnswerWnd, CWnd)
+  ON_MESSAGE(kAsk, OnAsk)
+END_MESSAGE_MAP()
+
+class WindowThread : public CWinThread {
+  DECLARE_DYNCREATE(WindowThread)
+
+ public:
+  BOOL InitInstance() override {
+    window_ = new AnswerWnd;
+    if (!window_->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 20, 20), CWnd::FromHandle(g_owner), 666)) {
+      return FALSE;
+    }
+    ::PostMessageW(g_owner, kReady, reinterpret_cast<WPARAM>(window_->m_hWnd), 0);
+    return TRUE;
+  }
+  int ExitInstance() override {
+    window_->DestroyWindow();
+    delete window_;
+    return CWinThread::ExitInstance();
+  }
+
+ private:
+  AnswerWnd* window_ = nullptr;
+};
+
+IMPLEMENT_DYNCREATE(WindowThread, CWinThread)
+
+// Reads the owner's messages (answering what other threads send meanwhile) until `message`
+// comes; false after kWaitMs.
+bool WaitForPosted(HWND owner, UINT message, MSG* msg) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessageW(msg, owner, message, message, PM_REMOVE)) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+// As the sound thread of the voice-note panel works: a window of its own under the caller's
+// window, which the caller posts to and which answers through the caller's window.
+TEST_F(AfxThreadTest, AThreadsWindowUnderACallersWindowAnswersOnTheThread) {
+  kp::ui::null_host::Scope host;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  g_owner = owner.m_hWnd;
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(WindowThread), THREAD_PRIORITY_HIGHEST, 0, CREATE_SUSPENDED);
+  ASSERT_NE(thread, nullptr);
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  MSG msg{};
+  ASSERT_TRUE(WaitForPosted(g_owner, kReady, &msg));
+  const auto window = reinterpret_cast<HWND>(msg.wParam);
+  EXPECT_EQ(GetParent(window), g_owner);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(GetDlgCtrlID(window), 666);
+  ASSERT_TRUE(PostMessageW(window, kAsk, 41, 0));
+  ASSERT_TRUE(WaitForPosted(g_owner, kAnswer, &msg));
+  EXPECT_EQ(msg.wParam, 42u);
+  EXPECT_EQ(static_cast<DWORD>(msg.lParam), thread->m_nThreadID);
+
+  ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 0, 0));
+  // The thread's window goes while this thread answers what it sends.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (WaitForSingleObject(thread->m_hThread, 0) != WAIT_OBJECT_0 && std::chrono::steady_clock::now() < deadline) {
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(1);
+  }
+  EXPECT_EQ(WaitForSingleObject(thread->m_hThread, 0), WAIT_OBJECT_0);
+  EXPECT_FALSE(IsWindow(window));
+  delete thread;
+  owner.DestroyWindow();
+  g_owner = nullptr;
 }
 
 struct WorkerCall {
