@@ -10,6 +10,7 @@
 // list is walked a removal only marks the entry, and walks skip marked entries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -54,6 +55,7 @@ class CKdaKeywordSet {
   struct Keyword {
     int32_t links = 0;  // places that refer to the keyword
     std::wstring name;  // never empty
+    std::wstring upperName;  // the name in upper case, by which keywords are found and ordered
     std::wstring description;
     std::wstring imagePath;
     std::unique_ptr<PlaceList> children;  // only a category has one
@@ -92,7 +94,7 @@ class CKdaKeywordSet {
     if (!name || !*name) return nullptr;
     try {
       std::unique_ptr<Keyword> keyword = MakeRecord(name, description, imagePath, category);
-      const std::wstring key = kp::ToUpperSimple(name);
+      const std::wstring key = keyword->upperName;
       std::vector<Entry*>& named = byName_[key];
       named.reserve(named.size() + 1);
       Entry* entry = keywords_.Append(std::move(keyword));
@@ -186,8 +188,8 @@ class CKdaKeywordSet {
     std::wstring oldKey;
     try {
       record = MakeRecord(name, description, imagePath, category && !old.IsCategory());
-      key = kp::ToUpperSimple(name);
-      oldKey = kp::ToUpperSimple(old.name);
+      key = record->upperName;
+      oldKey = old.upperName;
       if (key != oldKey) {
         std::vector<Entry*>& named = byName_[key];
         named.reserve(named.size() + 1);
@@ -262,6 +264,7 @@ class CKdaKeywordSet {
 
   // Empties the hierarchy, then removes every keyword.
   void Clear() {
+    byName_.clear();
     ClearList(top_);
     keywords_.BeginWalk();
     for (Entry* entry = keywords_.First(); entry; entry = keywords_.Next(entry)) Drop(entry);
@@ -275,7 +278,7 @@ class CKdaKeywordSet {
       const Keyword& first = *a.keyword->value;
       const Keyword& second = *b.keyword->value;
       if (first.IsCategory() != second.IsCategory()) return first.IsCategory();
-      return lstrcmpiW(first.name.c_str(), second.name.c_str()) < 0;
+      return NameBefore(first.upperName, second.upperName);
     };
     top_.StableSort(less);
     for (Entry* entry = keywords_.First(); entry; entry = keywords_.Next(entry)) {
@@ -284,12 +287,22 @@ class CKdaKeywordSet {
   }
 
  private:
+  // The order of lstrcmpiW, on names already in upper case: by code point, a prefix first.
+  static bool NameBefore(const std::wstring& a, const std::wstring& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i]) return static_cast<uint32_t>(a[i]) < static_cast<uint32_t>(b[i]);
+    }
+    return a.size() < b.size();
+  }
+
   static PlaceList& ChildrenOf(PlaceNode* node) { return *node->value.keyword->value->children; }
 
   static std::unique_ptr<Keyword> MakeRecord(const wchar_t* name, const wchar_t* description,
                                              const wchar_t* imagePath, bool category) {
     auto keyword = std::make_unique<Keyword>();
     keyword->name = name;
+    keyword->upperName = kp::ToUpperSimple(keyword->name);
     keyword->description = description ? description : L"";
     keyword->imagePath = imagePath ? imagePath : L"";
     if (category) keyword->children = std::make_unique<PlaceList>();
@@ -368,7 +381,9 @@ class CKdaKeywordSet {
     keywords_.Remove(entry);
   }
 
-  void Unindex(Entry* entry) { Unindex(kp::ToUpperSimple(entry->value->name), entry); }
+  void Unindex(Entry* entry) {
+    if (!byName_.empty()) Unindex(entry->value->upperName, entry);
+  }
   void Unindex(const std::wstring& key, Entry* entry) {
     const auto found = byName_.find(key);
     if (found == byName_.end()) return;

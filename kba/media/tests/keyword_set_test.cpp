@@ -77,6 +77,17 @@ TEST(KeywordSet, AddingChecksTheNameAndTheParentAndKeepsEveryListSorted) {
   }
   EXPECT_EQ(set.FindKeyword(L"seeds"), nullptr);  // no entry left behind
   EXPECT_EQ(KeywordCount(set), 7);
+  // Plain keywords stand in the order of lstrcmpiW, also beyond ASCII.
+  for (const wchar_t* name : {L"\u00e4pfel", L"Zebra", L"\u0161t\u00edt", L"apples", L"\u00c4", L"_x", L"appleS2", L"\u03a9"}) {
+    Add(set, nullptr, name, false);
+  }
+  const KeywordSet::PlaceList& top = set.TopList();
+  for (const Node* node = top.First(); top.Next(node); node = top.Next(node)) {
+    const auto& first = *node->value.keyword->value;
+    const auto& second = *top.Next(node)->value.keyword->value;
+    if (first.IsCategory() != second.IsCategory()) continue;
+    EXPECT_LT(lstrcmpiW(first.name.c_str(), second.name.c_str()), 0);
+  }
   // A name taken by a keyword outside the tree is taken too.
   set.AddKeyword(L"Loose", nullptr, nullptr, false);
   EXPECT_EQ(set.AddKeyword(nullptr, L"loose", nullptr, nullptr, false, nullptr, nullptr), KDA_E_KEYWORD_NAME_TAKEN);
