@@ -2,20 +2,8 @@
 // The binding of the dialogs library, which the support library loads by name on first use.
 #pragma once
 
-#include <cstdint>
-
+#include "kbadlgs/include/kbadlgs/interface_record.h"
 #include "platform/win/types.h"
-
-// The record through which the dialogs library hands out its entry points.
-struct tagKbaDlgsInterface {
-  uint32_t size;          // 40 on this platform's layout of the request
-  uint32_t request_fill;  // 1 asks the dialogs library to fill in the entry points
-  void* restore_jpeg_markers_dialog;
-  void* set_callback;  // takes the host's message callback
-  void* image_properties_dialog;
-  void* remove_jpeg_markers_dialog;
-};
-static_assert(sizeof(tagKbaDlgsInterface) == 40);
 
 // The dialogs library's handle, loaded on first use; null when it cannot be loaded.
 HMODULE KbaGetDlgsLibrary();

@@ -6,9 +6,6 @@
 #include "kba/resource_modules.h"
 #include "platform/win/types.h"
 
-// Keeps the module whose folder is the base folder of every lookup.
-int resInitFromModule(HMODULE module);
-
 HRESULT resGetBasePath(char* buffer, int size);
 HRESULT resFindGuideFile(char* buffer, int with_extension);  // buffer of MAX_PATH bytes
 HRESULT resReadGuideFile(char* buffer, int size);

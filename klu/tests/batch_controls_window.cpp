@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "kba/media_events.h"
 #include "klu/controls/batch/ext_bitmap_view.h"
 #include "klu/controls/pictures/ext_image_preview.h"
 #include "klu/controls/pictures/static_picture.h"
 #include "klu/controls/templates/template_editors.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -30,11 +30,6 @@ namespace qt = kp::ui::qt_host;
 
 constexpr UINT kNameId = 401;
 constexpr UINT kViewId = 402;
-constexpr UINT_PTR kTickTimer = 7;
-constexpr UINT kTickMs = 100;
-constexpr int kMaxTicks = 900;
-constexpr int kPatience = 30;
-constexpr int kMinColours = 200;
 constexpr int kPictures = 6;
 constexpr int kMissing = 2;  // the place of a file that does not exist
 constexpr POINT kFramePlace{20, 20};
@@ -47,14 +42,13 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   return paths;
 }
 
-class BatchFrame : public CWnd {
+class BatchFrame : public ScriptedFrame {
  public:
-  BatchFrame(StepScript& script, std::string screenshot) : script_(script), screenshot_(std::move(screenshot)) {}
+  using ScriptedFrame::ScriptedFrame;
   CNameTemplateCombo name;
   CExtBitmapView view;
   CExtImagePreview preview;
   CImage picture{FALSE};
-  std::vector<std::string> failures;
   HIMAGE shown = 0;  // the preview the window last took, for the check
 
   bool AllPreviewsIn() {
@@ -68,33 +62,21 @@ class BatchFrame : public CWnd {
     const RECT r = view.GetItemRect(index);
     return ScreenPoint(view.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-  void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
-    for (const std::string& failure : script_.Unfinished()) failures.push_back(failure);
-    if (view.GetFileItem(kMissing)->previewExpected) failures.push_back("the missing file still expects a preview");
-    PhotographScreen(screenshot_, kMinColours, failures);
-    ::PostQuitMessage(0);
-  }
 
  protected:
+  void Check() override {
+    if (view.GetFileItem(kMissing)->previewExpected) failures_.push_back("the missing file still expects a preview");
+  }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      KdaCheckForEvents(0);
-      if (!script_.Tick()) Finish();
-      return 0;
-    }
     if (message == kBitmapViewMessage && wParam == kBitmapViewFileCurrent) {
       const auto* item = reinterpret_cast<const CExtBitmapView::FileItem*>(lParam);
       preview.SetImage(item->preview, TRUE, FALSE);
       shown = item->preview;
       return 0;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
-
- private:
-  StepScript& script_;
-  const std::string screenshot_;
 };
 
 int Run(const std::string& screenshot) {
@@ -105,14 +87,10 @@ int Run(const std::string& screenshot) {
   SetAppMediaContext(session.media());
   const fs::path& folder = scratch.path();
   const std::vector<std::wstring> pictures = MakePictures(folder);
-  StepScript script(kMaxTicks, kPatience);
   std::vector<std::string> failures;
   {
-    BatchFrame frame(script, screenshot);
-    if (!frame.CreateEx(0, nullptr, L"Batch", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, kFramePlace.x,
-                        kFramePlace.y, kFrameSize.cx, kFrameSize.cy, nullptr, nullptr)) {
-      throw std::runtime_error("the window could not be made");
-    }
+    BatchFrame frame(screenshot);
+    window_program::CreateFrameWindow(frame, L"Batch", kFramePlace, kFrameSize);
     if (!frame.name.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, RECT{130, 10, 500, 200}, &frame,
                            kNameId)) {
       throw std::runtime_error("the name editor could not be made");
@@ -132,7 +110,7 @@ int Run(const std::string& screenshot) {
     }
     frame.picture.SetImage(window_program::LoadPicture(folder / "rose.png"));
     const HWND edit = frame.name.GetEditWindow();
-    script.SetSteps({
+    frame.SetSteps({
         {"every preview arrived", [&] { frame.view.Invalidate(FALSE); }, [&] { return frame.AllPreviewsIn(); }},
         {"a click puts the focus into the name editor",
          [&] {
@@ -156,9 +134,7 @@ int Run(const std::string& screenshot) {
                   frame.preview.GetImage() != 0;
          }},
     });
-    ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    window_program::RunMessageLoop();
-    failures = frame.failures;
+    failures = frame.Run();
   }
   SetAppMediaContext(nullptr);
   return window_program::ReportFailures("klu_batch_controls_window", failures);

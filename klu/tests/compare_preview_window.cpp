@@ -20,7 +20,7 @@
 #include "klu/controls/lists/compare_images_list.h"
 #include "klu/controls/tests/photo_test_pane.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/control_window.h"
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 constexpr int kPreviewId = 601, kListId = 602, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 200;
 constexpr int kMaxTicks = 300;
 constexpr int kPatience = 15;
@@ -110,7 +109,7 @@ void ClickAt(POINT at) {
   qt::FakeMouse(at, 1, false);
 }
 
-class CompareDialog : public CDialog {
+class CompareDialog : public ScriptedDialog<CDialog> {
  public:
   CompareDialog(std::vector<std::wstring> files, std::string shot)
       : paths(std::move(files)), screenshot(std::move(shot)), preview([this] {
@@ -130,7 +129,7 @@ class CompareDialog : public CDialog {
     preview.SetFileList(&list);
     preview.Create(this, area);
     preview.SetImages({paths[0], paths[1]});
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     script.SetSteps({
         {"every thumbnail of the list arrived", [this] { list.Invalidate(FALSE); },
          [this] {
@@ -192,25 +191,22 @@ class CompareDialog : public CDialog {
   std::vector<std::string> failures;
 
  protected:
+  void OnScriptTick() override {
+    // The application delivers the media services' finished thumbnails on its idle time.
+    KdaCheckForEvents(50);
+    if (!script.Tick()) Finish();
+  }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
-      case WM_EXTLIST_NOTIFY:
-        // The comparison's own answer to a file chosen in its list.
-        if (HIWORD(wParam) == kExtListCurrentChanged && list.GetCurSel() >= 0) {
-          const std::wstring path = list.GetItemText(list.GetCurSel());
-          preview.ShowInActivePane(path.c_str());
-        }
-        return 0;
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        // The application delivers the media services' finished thumbnails on its idle time.
-        KdaCheckForEvents(50);
-        if (!script.Tick()) Finish();
-        return 0;
-      default: break;
+    if (message == WM_EXTLIST_NOTIFY) {
+      // The comparison's own answer to a file chosen in its list.
+      if (HIWORD(wParam) == kExtListCurrentChanged && list.GetCurSel() >= 0) {
+        const std::wstring path = list.GetItemText(list.GetCurSel());
+        preview.ShowInActivePane(path.c_str());
+      }
+      return 0;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -241,7 +237,7 @@ class CompareDialog : public CDialog {
     }
   }
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     const std::vector<std::string> unfinished = script.Unfinished();
     failures.insert(failures.end(), unfinished.begin(), unfinished.end());
     EndDialog(IDOK);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "klu/tests/folder_tree_controls.h"
+#include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTreeId = 501, kCountsId = 502, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 160;
 constexpr int kPatience = 8;
@@ -41,7 +41,7 @@ kp::ui::DialogSpec TreeTemplate() {
   return spec;
 }
 
-class TreeDialog : public CDialog {
+class TreeDialog : public ScriptedWindow<CDialog> {
  public:
   TreeDialog(const fs::path& folder, std::string screenshot)
       : controls_(folder), screenshot_(std::move(screenshot)), script_(kMaxTicks, kPatience) {}
@@ -55,7 +55,7 @@ class TreeDialog : public CDialog {
     placeholder->DestroyWindow();
     controls_.Create(*this, place, kTreeId, kCountsId);
     script_.SetSteps(controls_.Steps());
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
@@ -67,16 +67,16 @@ class TreeDialog : public CDialog {
       controls_.NoteChange();
       return 0;
     }
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      if (!script_.Tick()) Finish();
-      return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return ScriptedWindow::WindowProc(message, wParam, lParam);
+  }
+
+  void OnScriptTick() override {
+    if (!script_.Tick()) Finish();
   }
 
  private:
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     failures_ = script_.Unfinished();
     controls_.Check(failures_);
     if (failures_.empty()) PhotographScreen(screenshot_, kMinColours, failures_);

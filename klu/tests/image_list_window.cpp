@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kba/media_events.h"
 #include "klu/controls/hyperlink.h"
 #include "klu/controls/lists/image_list_ctrl.h"
+#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/tests/loopback_server.h"
 #include "klu/utils/web_download.h"
@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr UINT kListId = 310;
 constexpr UINT kLinkId = 311;
-constexpr UINT_PTR kTickTimer = 7;
-constexpr UINT kTickMs = 100;
-constexpr int kMaxTicks = 900;
-constexpr int kPatience = 30;
-constexpr int kMinColours = 200;
 constexpr int kLocalPictures = 7;
 constexpr int kWebCells = 2;
 constexpr POINT kFramePlace{20, 20};
@@ -71,14 +66,12 @@ std::string ReadAll(const fs::path& file) {
   return text;
 }
 
-class ListFrame : public CWnd {
+class ListFrame : public ScriptedFrame {
  public:
-  ListFrame(StepScript& script, std::string screenshot, int port)
-      : script_(script), screenshot_(std::move(screenshot)), port_(port) {}
+  ListFrame(std::string screenshot, int port) : ScriptedFrame(std::move(screenshot)), port_(port) {}
   CImageListCtrl list;
   CHyperLink link;
   fs::path opened;
-  std::vector<std::string> failures;
 
   bool AllPicturesIn() {
     for (int i = 0; i < kLocalPictures + kWebCells; ++i) {
@@ -90,32 +83,18 @@ class ListFrame : public CWnd {
     const RECT box = list.GetCheckBoxRect(list.GetThumbnailRect(index));
     return ScreenPoint(list.m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
   }
-  void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
-    for (const std::string& failure : script_.Unfinished()) failures.push_back(failure);
-    const auto hits = klu::web::HttpGet({.url = "http://127.0.0.1:" + std::to_string(port_) + "/imagehits/web.png"});
-    if (std::string(hits.body.begin(), hits.body.end()) != "1") {
-      failures.push_back("the served picture was asked " + std::string(hits.body.begin(), hits.body.end()) + " times");
-    }
-    if (list.GetCheckedCount() != 3) failures.push_back("checked: " + std::to_string(list.GetCheckedCount()));
-    if (!link.IsVisited()) failures.push_back("the link did not turn visited");
-    PhotographScreen(screenshot_, kMinColours, failures);
-    ::PostQuitMessage(0);
-  }
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      KdaCheckForEvents(0);
-      if (!script_.Tick()) Finish();
-      return 0;
+  void Check() override {
+    const auto hits = klu::web::HttpGet({.url = "http://127.0.0.1:" + std::to_string(port_) + "/imagehits/web.png"});
+    if (std::string(hits.body.begin(), hits.body.end()) != "1") {
+      failures_.push_back("the served picture was asked " + std::string(hits.body.begin(), hits.body.end()) + " times");
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    if (list.GetCheckedCount() != 3) failures_.push_back("checked: " + std::to_string(list.GetCheckedCount()));
+    if (!link.IsVisited()) failures_.push_back("the link did not turn visited");
   }
 
  private:
-  StepScript& script_;
-  const std::string screenshot_;
   const int port_;
 };
 
@@ -133,14 +112,10 @@ int Run(const std::string& screenshot) {
   }
   const std::wstring address = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/image/web.png";
   const std::wstring secure = L"https://127.0.0.1:" + std::to_wstring(server.port()) + L"/image/web.png";
-  StepScript script(kMaxTicks, kPatience);
   std::vector<std::string> failures;
   {
-    ListFrame frame(script, screenshot, server.port());
-    if (!frame.CreateEx(0, nullptr, L"Pictures", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, kFramePlace.x,
-                        kFramePlace.y, kFrameSize.cx, kFrameSize.cy, nullptr, nullptr)) {
-      throw std::runtime_error("the window could not be made");
-    }
+    ListFrame frame(screenshot, server.port());
+    window_program::CreateFrameWindow(frame, L"Pictures", kFramePlace, kFrameSize);
     RECT client{};
     frame.GetClientRect(&client);
     CImageListCtrl& list = frame.list;
@@ -165,7 +140,7 @@ int Run(const std::string& screenshot) {
     list.AddFile(L"https", secure.c_str(), FALSE, nullptr, TRUE);
     for (int i : {1, 2, 3}) list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
     list.RequestRedraw(TRUE);
-    script.SetSteps({
+    frame.SetSteps({
         {"every picture arrived", [&] { list.Invalidate(FALSE); }, [&] { return frame.AllPicturesIn(); }},
         {"a click on a selected cell's check box checks the selection",
          [&] {
@@ -186,9 +161,7 @@ int Run(const std::string& screenshot) {
          },
          [&] { return ReadAll(frame.opened) == std::string("1\n") + kLinkTarget + "\n"; }},
     });
-    ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    window_program::RunMessageLoop();
-    failures = frame.failures;
+    failures = frame.Run();
     list.StopLoading();
   }
   return window_program::ReportFailures("klu_image_list_window", failures);

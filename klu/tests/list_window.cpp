@@ -24,6 +24,7 @@
 #include "kba/media_events.h"
 #include "klu/controls/lists/ext_list_ctrl.h"
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -34,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kListId = 300;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 100;
 constexpr int kMaxTicks = 600;
 constexpr int kPatience = 80;
@@ -149,7 +149,7 @@ class Script {
 
 // The top-level window around the list: adds the files dropped on the list as the
 // application's windows do, and runs the script on its timer.
-class ListFrame : public CWnd {
+class ListFrame : public ScriptedWindow<CWnd> {
  public:
   explicit ListFrame(Script& script) : script_(script) {}
   CExtListCtrl list;
@@ -179,12 +179,6 @@ class ListFrame : public CWnd {
         }
         if (HIWORD(wParam) == kExtListEndUpdate) ++dragsEnded;
         return 0;
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        KdaCheckForEvents(0);
-        script_.Tick(*this);
-        if (script_.Finished()) ::DestroyWindow(m_hWnd);
-        return 0;
       case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_DESTROY:
         ::PostQuitMessage(0);
@@ -192,7 +186,13 @@ class ListFrame : public CWnd {
       default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return ScriptedWindow::WindowProc(message, wParam, lParam);
+  }
+
+  void OnScriptTick() override {
+    KdaCheckForEvents(0);
+    script_.Tick(*this);
+    if (script_.Finished()) ::DestroyWindow(m_hWnd);
   }
 
  private:
@@ -355,10 +355,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     ListFrame frame(script);
-    if (!frame.CreateEx(0, nullptr, L"Photos", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, kFramePlace.x,
-                        kFramePlace.y, kFrameSize.cx, kFrameSize.cy, nullptr, nullptr)) {
-      throw std::runtime_error("the window could not be made");
-    }
+    window_program::CreateFrameWindow(frame, L"Photos", kFramePlace, kFrameSize);
     RECT client{};
     frame.GetClientRect(&client);
     CExtListCtrl& list = frame.list;
@@ -374,7 +371,7 @@ int Run(const std::string& screenshot) {
     for (const std::wstring& picture : pictures) names.push_back(picture.c_str());
     list.AddFiles(context, names.data(), static_cast<int>(names.size()));
     list.SetCurSel(4, FALSE, TRUE);
-    ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
+    frame.StartTicks(kTickMs);
     window_program::RunMessageLoop();
     failures = script.Failures();
   }

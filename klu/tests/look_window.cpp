@@ -35,7 +35,7 @@
 #include "klu/controls/themed/theme_static.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
-#include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_dialog.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/draw.h"
@@ -68,7 +68,6 @@ constexpr UINT kSaveCommand = 10273;  // a command whose icon holds a picture
 constexpr int kListLines = 12, kListLineHeight = 16;
 constexpr int kOkId = 1;
 constexpr UINT kFirstCommand = 300, kInnerCommand = 311, kOtherInner = 310;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 400;
 constexpr int kPatience = 8;
@@ -264,10 +263,10 @@ class Script {
   std::vector<std::string> failures_;
 };
 
-class LookDialog : public CExtDialog {
+class LookDialog : public ScriptedDialog<CExtDialog> {
  public:
   LookDialog(Script& script, HIMAGE photo)
-      : CExtDialog(0), script_(script), photo_(photo), comboButton_(kSaveCommand, RGB(192, 192, 192)) {
+      : ScriptedDialog(0), script_(script), photo_(photo), comboButton_(kSaveCommand, RGB(192, 192, 192)) {
     strRegistryKey = L"Dialogs\\Look";
     bGripUsesScheme = TRUE;
   }
@@ -328,7 +327,6 @@ class LookDialog : public CExtDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_ERASEBKGND: return EraseInSchemeFace(m_hWnd, reinterpret_cast<HDC>(wParam));
       case WM_CTLCOLORDLG:
       case WM_CTLCOLORSTATIC:
       case WM_CTLCOLORBTN: {
@@ -345,16 +343,6 @@ class LookDialog : public CExtDialog {
           script_.NoteScrolled(HIWORD(wParam));
         }
         return 0;
-      case WM_TIMER:
-        if (wParam == kTickTimer) {
-          if (script_.MenuOpen()) {
-            script_.MenuTick();
-          } else {
-            script_.Tick();
-          }
-          return 0;
-        }
-        break;
       case WM_COMMAND:
         if (LOWORD(wParam) == kApplyId) {
           script_.NoteApplied();
@@ -379,7 +367,15 @@ class LookDialog : public CExtDialog {
         break;
       default: break;
     }
-    return CExtDialog::WindowProc(message, wParam, lParam);
+    return ScriptedDialog::WindowProc(message, wParam, lParam);
+  }
+
+  void OnScriptTick() override {
+    if (script_.MenuOpen()) {
+      script_.MenuTick();
+    } else {
+      script_.Tick();
+    }
   }
 
  private:
@@ -487,7 +483,7 @@ int Script::ListPosition() const { return ::GetScrollPos(dialog_->List(), SB_VER
 
 void Script::Start(LookDialog* dialog) {
   dialog_ = dialog;
-  ::SetTimer(dialog->m_hWnd, kTickTimer, kTickMs, nullptr);
+  dialog->StartTicks(kTickMs);
 }
 
 void Script::Tick() {
@@ -669,7 +665,7 @@ void Script::MenuTick() {
 
 void Script::Finish() {
   finished_ = true;
-  ::KillTimer(dialog_->m_hWnd, kTickTimer);
+  dialog_->StopTicks();
   if (scrolled_ <= 0) failures_.push_back("dragging the thumb did not scroll");
   SCROLLINFO cover{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
   ThemeGetScrollInfo(dialog_->List(), SB_VERT, &cover);

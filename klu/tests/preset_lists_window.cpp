@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "kba/media_events.h"
 #include "klu/controls/lists/pdf_slideshow_list.h"
 #include "klu/controls/lists/preset_list_ctrl.h"
 #include "klu/controls/puzzle_combo.h"
+#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/combobox.h"
@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 constexpr UINT kPresetId = 401, kPreferencesId = 402, kSlidesId = 403, kPuzzleId = 404;
-constexpr UINT_PTR kTickTimer = 7;
-constexpr UINT kTickMs = 100;
-constexpr int kMaxTicks = 900;
-constexpr int kPatience = 30;
-constexpr int kMinColours = 200;
 constexpr unsigned kDownKey = 0xFF54;
 constexpr int kShapes = 7;
 constexpr int kChosenShape = 4;
@@ -73,14 +68,13 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   return paths;
 }
 
-class ListsFrame : public CWnd {
+class ListsFrame : public ScriptedFrame {
  public:
-  ListsFrame(StepScript& script, std::string screenshot) : script_(script), screenshot_(std::move(screenshot)) {}
+  using ScriptedFrame::ScriptedFrame;
   CPresetListCtrl presets;
   CPreferencesList preferences;
   CPDFSlideshowList slides;
   CPuzzleComboBox puzzle;
-  std::vector<std::string> failures;
   std::vector<std::pair<UINT, LPARAM>> checkNotices;  // (list id, row) of code 3
   std::set<UINT> currentChanged;                      // lists that told a new current item
   int shapeChanges = 0;
@@ -150,21 +144,9 @@ class ListsFrame : public CWnd {
     puzzle.GetComboBoxInfo(&info);
     return static_cast<int>(::SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0));
   }
-  void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
-    for (const std::string& failure : script_.Unfinished()) failures.push_back(failure);
-    Check();
-    PhotographScreen(screenshot_, kMinColours, failures);
-    ::PostQuitMessage(0);
-  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      KdaCheckForEvents(0);
-      if (!script_.Tick()) Finish();
-      return 0;
-    }
     if (message == WM_EXTLIST_NOTIFY) {
       const UINT id = LOWORD(wParam);
       if (HIWORD(wParam) == kExtListCheckToggled) checkNotices.emplace_back(id, lParam);
@@ -172,39 +154,35 @@ class ListsFrame : public CWnd {
       return 0;
     }
     if (message == WM_COMMAND && LOWORD(wParam) == kPuzzleId && HIWORD(wParam) == CBN_SELCHANGE) ++shapeChanges;
-    return CWnd::WindowProc(message, wParam, lParam);
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
 
- private:
-  void Check() {
+  void Check() override {
     // Sharpen was mixed, its click unchecked it with its entries; then Strong was checked.
-    if (PresetStates() != "2010111000") failures.push_back("the preset rows hold " + PresetStates());
-    if (presets.GetAllItem(0)->enabled == 0) failures.push_back("the mixed head is greyed");
-    if (presets.GetAllItem(7)->enabled != 0) failures.push_back("the unchecked Frames head is not greyed");
+    if (PresetStates() != "2010111000") failures_.push_back("the preset rows hold " + PresetStates());
+    if (presets.GetAllItem(0)->enabled == 0) failures_.push_back("the mixed head is greyed");
+    if (presets.GetAllItem(7)->enabled != 0) failures_.push_back("the unchecked Frames head is not greyed");
     for (int i = 0; i < static_cast<int>(std::size(kSlides)); ++i) {
       int type = -1;
       float seconds = -1;
       wchar_t path[MAX_PATH]{};
       slides.GetItemInfo(i, &type, &seconds, path);
       if (type != kSlides[i].transition || seconds != kSlides[i].seconds || path[0] == 0) {
-        failures.push_back("slide " + std::to_string(i) + " holds " + std::to_string(type) + ", " +
+        failures_.push_back("slide " + std::to_string(i) + " holds " + std::to_string(type) + ", " +
                            std::to_string(seconds) + " s");
       }
     }
     if (!slides.IsItemSelected(1) || slides.IsItemSelected(0) || slides.GetCurSel() != 1) {
-      failures.push_back("the clicked slide is not the one selected");
+      failures_.push_back("the clicked slide is not the one selected");
     }
-    if (preferences.GetCurSel() != 2) failures.push_back("the preferences list's current page is not the third");
+    if (preferences.GetCurSel() != 2) failures_.push_back("the preferences list's current page is not the third");
     if (!currentChanged.count(kPreferencesId) || !currentChanged.count(kSlidesId)) {
-      failures.push_back("a list did not tell its parent of its new current item");
+      failures_.push_back("a list did not tell its parent of its new current item");
     }
     if (puzzle.GetCurSel() != kChosenShape) {
-      failures.push_back("the puzzle combo shows shape " + std::to_string(puzzle.GetCurSel()));
+      failures_.push_back("the puzzle combo shows shape " + std::to_string(puzzle.GetCurSel()));
     }
   }
-
-  StepScript& script_;
-  const std::string screenshot_;
 };
 
 // The open-list photograph beside the final one: "x.png" gives "x_open.png".
@@ -220,14 +198,10 @@ int Run(const std::string& screenshot) {
   // This program stands for the application whose media context the slide list asks.
   SetAppMediaContext(session.media());
   const std::vector<std::wstring> pictures = MakePictures(scratch.path());
-  StepScript script(kMaxTicks, kPatience);
   std::vector<std::string> failures;
   {
-    ListsFrame frame(script, screenshot);
-    if (!frame.CreateEx(0, nullptr, L"Lists", WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, kFramePlace.x,
-                        kFramePlace.y, kFrameSize.cx, kFrameSize.cy, nullptr, nullptr)) {
-      throw std::runtime_error("the window could not be made");
-    }
+    ListsFrame frame(screenshot);
+    window_program::CreateFrameWindow(frame, L"Lists", kFramePlace, kFrameSize);
     if (!frame.presets.Create(RECT{10, 10, 250, 280}, &frame, kPresetId, TRUE) ||
         !frame.preferences.Create(RECT{10, 290, 250, 460}, &frame, kPreferencesId, TRUE) ||
         !frame.slides.Create(RECT{260, 10, 620, 250}, &frame, kSlidesId, TRUE)) {
@@ -240,7 +214,7 @@ int Run(const std::string& screenshot) {
     frame.puzzle.SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kShapeHeight);
     frame.puzzle.SendMessage(CB_SETITEMHEIGHT, 0, kShapeHeight);
     frame.Fill(pictures);
-    script.SetSteps({
+    frame.SetSteps({
         {"every thumbnail arrived", [&] { frame.slides.Invalidate(FALSE); }, [&] { return frame.AllThumbnailsIn(); }},
         {"a click on the mixed head's check box unchecks its group", [&] { frame.ClickCheckBox(0); },
          [&] { return frame.GroupReads("0000") && frame.Noticed(kPresetId, 0) && !::GetCapture(); }},
@@ -257,7 +231,7 @@ int Run(const std::string& screenshot) {
         {"a click opens the puzzle combo", [&] { qt::FakeClick(CentreOf(frame.puzzle.m_hWnd)); },
          [&] { return frame.puzzle.GetDroppedState() != FALSE; }},
         {"the screen photographed with the shapes open",
-         [&] { PhotographScreen(OpenListScreenshot(screenshot), kMinColours, frame.failures); }, [] { return true; }},
+         [&] { frame.Photograph(OpenListScreenshot(screenshot)); }, [] { return true; }},
         {"the pointer over a shape marks it in the open list",
          [&] { qt::FakeMouse(frame.ShapeInList(kChosenShape), 0, false); },
          [&] { return frame.ListSelection() == kChosenShape; }},
@@ -268,15 +242,8 @@ int Run(const std::string& screenshot) {
                   frame.shapeChanges > 0 && !::GetCapture();
          }},
     });
-    ::SetTimer(frame.m_hWnd, kTickTimer, kTickMs, nullptr);
-    MSG msg{};
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      // The lists take their keys before dispatch, as in the application's message pump.
-      if (CWnd::WalkPreTranslateTree(frame.m_hWnd, &msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    failures = frame.failures;
+    // The lists take their keys before dispatch.
+    failures = frame.Run(true);
   }
   SetAppMediaContext(nullptr);
   return window_program::ReportFailures("klu_preset_lists_window", failures);

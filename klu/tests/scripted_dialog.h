@@ -4,30 +4,17 @@
 #pragma once
 
 #include "klu/tests/scheme_face.h"
+#include "klu/tests/scripted_window.h"
 #include "platform/ui/user.h"
 
 template <class Base>
-class ScriptedDialog : public Base {
+class ScriptedDialog : public ScriptedWindow<Base> {
  public:
-  using Base::Base;
-
-  // The ticks come every `milliseconds` until StopTicks.
-  void StartTicks(UINT milliseconds) { ::SetTimer(this->m_hWnd, kTickTimer, milliseconds, nullptr); }
-  void StopTicks() { ::KillTimer(this->m_hWnd, kTickTimer); }
+  using ScriptedWindow<Base>::ScriptedWindow;
 
  protected:
-  // One tick of the script.
-  virtual void OnScriptTick() = 0;
-
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_ERASEBKGND) return EraseInSchemeFace(this->m_hWnd, reinterpret_cast<HDC>(wParam));
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      OnScriptTick();
-      return 0;
-    }
-    return Base::WindowProc(message, wParam, lParam);
+    return ScriptedWindow<Base>::WindowProc(message, wParam, lParam);
   }
-
- private:
-  static constexpr UINT_PTR kTickTimer = 7;
 };

@@ -3,7 +3,7 @@
 // a registry root of the program's own, the media services with a context, the desktop host
 // with the standard controls, the theme manager in a colour scheme and the language module
 // beside the program as the resource handle; a scratch folder with pictures ImageMagick makes;
-// the message loop of a frame window and the report of what failed.
+// the making and the message loop of a frame window and the report of what failed.
 #pragma once
 
 #include <unistd.h>
@@ -143,10 +143,22 @@ inline HIMAGE LoadPicture(const std::filesystem::path& path) {
   return image;
 }
 
-// Runs the thread's messages until WM_QUIT, as a frame window's program does.
-inline void RunMessageLoop() {
+// Makes a program's top-level window, captioned `title`, at `place` on the screen; throws when
+// it cannot.
+inline void CreateFrameWindow(CWnd& frame, const wchar_t* title, POINT place, SIZE size) {
+  if (!frame.CreateEx(0, nullptr, title, WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, place.x, place.y,
+                      size.cx, size.cy, nullptr, nullptr)) {
+    throw std::runtime_error("the window could not be made");
+  }
+}
+
+// Runs the thread's messages until WM_QUIT, as a frame window's program does. With `controlsOf`
+// that window's controls take their messages before dispatch, as in the application's message
+// pump.
+inline void RunMessageLoop(HWND controlsOf = nullptr) {
   MSG msg{};
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (controlsOf && CWnd::WalkPreTranslateTree(controlsOf, &msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/kim_channel_mixer.h"
+#include "kba/kim_depth.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_tone_filters.h"
 #include "kba/kim_transparency.h"
@@ -153,6 +154,18 @@ HIMAGE CreateDimmedImage(HIMAGE image, int amount) {
   return copy;
 }
 
+HIMAGE CreateGrayedImage(HIMAGE image, int amount) {
+  if (!image || KIMbpp(image) != 24) return 0;
+  const HIMAGE copy = KimImageDuplicate(image);
+  if (!copy) return 0;
+  if (!KIMRGB2GrayScaleRGB(copy, copy)) {
+    KIMDeleteImage(copy);
+    return 0;
+  }
+  OffsetImageAlpha(copy, amount);
+  return copy;
+}
+
 // Saturation mixes each channel with the mean of the other two: 0 gives grey, 100 changes
 // nothing, grey pixels never change. Contrast in per cent of the brightness-contrast filter's
 // range (100 is its 127) then steepens or flattens the tones around the middle.
@@ -186,34 +199,51 @@ void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UI
   DrawTextInColour(hdc, text, rect, font, format, textColor);
 }
 
-// The grey conversion of the image operations is not part of the suite yet: the grey here is
-// the luminance of the Rec. 601 weights. 74 of 255 of it lies over the background.
+namespace {
+
+// The bitmap's pixels as a new 24-bit image, or 0.
+HIMAGE ImageOfBitmap(HBITMAP bitmap, int w, int h) {
+  const HIMAGE image = KIMCreateImage(w, h, 24);
+  if (!image) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};  // bottom-up, as the image
+  const HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(h), KIMGetBits(image), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (rows == h) return image;
+  KIMDeleteImage(image);
+  return 0;
+}
+
+}  // namespace
+
+// 74 of 255 of the grey lies over the background.
 HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background) {
   BITMAP description{};
   if (!bitmap || !GetObjectW(bitmap, sizeof description, &description)) return nullptr;
   const int w = description.bmWidth, h = std::abs(description.bmHeight);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<uint8_t> source(static_cast<size_t>(w) * h * 4);
-  const HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(h), source.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (rows != h) return nullptr;
+  const HIMAGE grey = ImageOfBitmap(bitmap, w, h);
+  if (!grey) return nullptr;
+  if (!KIMRGB2GrayScaleRGB(grey, grey)) {
+    KIMDeleteImage(grey);
+    return nullptr;
+  }
   constexpr unsigned kGrey = 74;
   const uint8_t back[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
-  info.bmiHeader.biBitCount = 24;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof info.bmiHeader, w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   void* memory = nullptr;
   const HBITMAP grayed = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-  if (!grayed) return nullptr;
+  const ImagePixels pixels(grey, 3);
   const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; grayed && y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint8_t* p = &source[(static_cast<size_t>(y) * w + x) * 4];
-      const unsigned grey = (p[2] * 299u + p[1] * 587u + p[0] * 114u + 500u) / 1000u;
+      const unsigned level = pixels.At(x, y)[0];
       uint8_t* out = static_cast<uint8_t*>(memory) + y * stride + x * 3;
-      for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((grey * kGrey + back[i] * (255 - kGrey) + 127) / 255);
+      for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((level * kGrey + back[i] * (255 - kGrey) + 127) / 255);
     }
   }
+  KIMDeleteImage(grey);
   return grayed;
 }
 

@@ -21,6 +21,9 @@ HBITMAP CombineColorAndAlpha(HIMAGE color, HIMAGE alpha);
 void OffsetImageAlpha(HIMAGE image, int amount);
 // A copy of the image (with its alpha) for disabled states, its alpha offset by `amount`.
 HIMAGE CreateDimmedImage(HIMAGE image, int amount);
+// A grey copy of a 24-bit image (with its alpha, whose nonzero values are offset by `amount`
+// and clamped to 0..255) for disabled states; 0 for a missing image or another depth.
+HIMAGE CreateGrayedImage(HIMAGE image, int amount);
 // Saturation in per cent (100 unchanged) and contrast (0 unchanged) of small pictures.
 void AdjustImageSaturationContrast(HIMAGE image, int saturation, int contrast);
 // Draws cell n of a strip with its transparency over what the DC shows.
@@ -35,7 +38,8 @@ void DrawStateStripImage(HDC hdc, int x, int y, HIMAGE strip, HIMAGE target, int
 void DrawGlowText(HDC hdc, const RECT& rect, const wchar_t* text, HFONT font, UINT format, COLORREF textColor,
                   COLORREF haloColor, int haloTransparency, POINT offset, double radius);
 
-// A 24-bit copy of the bitmap in grey, 74 of 255 of it over the background; null on failure.
+// A 24-bit copy of the bitmap in grey (the grey of CreateGrayedImage), 74 of 255 of it over the
+// background; null on failure.
 HBITMAP CreateGrayedBitmap(HBITMAP bitmap, COLORREF background);
 // Appends a greyed copy of the list's icon 0 with the icon's own mask.
 void AddGrayedIconToImageList(HIMAGELIST list, COLORREF background);

@@ -8,6 +8,8 @@
 
 HRESULT LoadLanguageResourceDll(const char* name, HMODULE* module) { return resLoadModule(name, module); }
 
+int SetResourceBaseModule(HMODULE module) { return resInitFromModule(module); }
+
 int FreeLanguageResourceDll(HMODULE module) { return resFreeModule(module); }
 
 int GetLanguageFromRegistry(char* out, int size) { return resGetLanguage(out, size); }

@@ -11,6 +11,9 @@
 // Loads the module for the base name into module: S_OK, or never returns (an error box, then
 // the process ends with -1).
 HRESULT LoadLanguageResourceDll(const char* name, HMODULE* module);
+// Makes the folder of the module the one the loader looks in (a library that brings its own
+// resources points it at itself); 0.
+int SetResourceBaseModule(HMODULE module);
 // Frees a non-null module; 0.
 int FreeLanguageResourceDll(HMODULE module);
 // The first pop-up of the language module's menu of that id, taken out of its bar: the

@@ -38,6 +38,4 @@ int KIMConvertPaletteTable(BITMAPINFOHEADER* target, BITMAPINFOHEADER* source, i
 int KimPasteImageAligned(HIMAGE first, HIMAGE second, unsigned alignment, unsigned width, unsigned height);
 // image = (factor x image) >> 8, pixel by pixel: 0 or -3.
 int KimMultiplyGrey8(HIMAGE image, HIMAGE factor);
-// Each 24-bit pixel becomes its rounded grey level in all three bytes; the destination may be
-// the source. 1, or 0 for other depths or sizes.
-int KIMRGB2GrayScaleRGB(HIMAGE destination, HIMAGE source);
+// Grey in 24 bits, `KIMRGB2GrayScaleRGB`, is public: "kba/kim_depth.h".

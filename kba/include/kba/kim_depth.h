@@ -67,6 +67,10 @@ extern "C" KBA_API COLORREF KIMGetColorFromPalette(HIMAGE image, WORD index);
 // 1 when the two images are equal (size, depth, byte size, rotation, content checksum and
 // content, alpha images, colour keys), 0 when they differ or either handle is invalid.
 extern "C" KBA_API int KIMCompareImages(HIMAGE first, HIMAGE second);
+// Each 24-bit pixel becomes its rounded grey level (0.222 R + 0.707 G + 0.071 B) in all three
+// bytes; the destination may be the source. 1, or 0 for other depths or sizes.
+extern "C" KBA_API int KIMRGB2GrayScaleRGB(HIMAGE destination, HIMAGE source);
+
 // Progress of the palette quantizer: step of total.
 using KimQuantizeProgress = void (*)(int step, int total);
 

@@ -7,6 +7,8 @@
 #include "kba/export.h"
 #include "platform/win/types.h"
 
+// Keeps the module whose folder is the base folder of every lookup (null: the program); 0.
+KBA_API int resInitFromModule(HMODULE module);
 // Finds and loads the module "<name>.<language>" (or "<name>.res" without a guide file).
 KBA_API HRESULT resLoadModule(const char* name, HMODULE* out);
 KBA_API int resFreeModule(HMODULE module);

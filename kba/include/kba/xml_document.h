@@ -121,3 +121,9 @@ class KBA_API CEDOMW {
   Node* main_ = nullptr;
   Node* child_ = nullptr;
 };
+
+// The text of an XML file: after the mark FF FE the rest of the file as UTF-16LE units (up to
+// the first zero unit), otherwise the whole file as UTF-8 (a UTF-8 mark stays as U+FEFF).
+// 0 for a null or empty path, a file that cannot be read whole, or UTF-8 bytes that give no
+// character; 1 with the text otherwise.
+KBA_API int KbaReadXmlFileText(const wchar_t* path, std::wstring* text);

@@ -48,16 +48,26 @@ bool WriteExactly(IStream* stream, const void* data, ULONG count) {
 
 }  // namespace
 
-int CEDOMW::Load(const wchar_t* path) {
-  if (!path || !*path) return 0;
+int KbaReadXmlFileText(const wchar_t* path, std::wstring* text) {
+  if (!path || !*path || !text) return 0;
   try {
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return 0;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-      return SetDoc(kp::Utf16LEBytesToWide(bytes.data() + 2, (bytes.size() - 2) & ~size_t{1}));
+      *text = kp::Utf16LEBytesToWide(bytes.data() + 2, (bytes.size() - 2) & ~size_t{1});
+      return 1;
     }
-    std::wstring text = kp::Utf8ToWide(bytes);
-    if (text.empty()) return 0;
+    *text = kp::Utf8ToWide(bytes);
+    return text->empty() ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int CEDOMW::Load(const wchar_t* path) {
+  std::wstring text;
+  if (!KbaReadXmlFileText(path, &text)) return 0;
+  try {
     return SetDoc(std::move(text));
   } catch (const std::bad_alloc&) {
     return 0;

@@ -9,6 +9,7 @@
 
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/utils/benchmark.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr wchar_t kJoin = L'\u262D';
 constexpr size_t kMostFonts = 5;
 constexpr size_t kMostSymbols = 30;
+constexpr int kLeastVisibleItems = 15;  // items the open list shows at least
 constexpr int kSeparatorHeight = 7;
 constexpr int kPreviewHeight = 24;
 constexpr UINT kCaptionLastUsedSymbols = 32094;
@@ -215,6 +217,7 @@ void CFontComboEx::FillList() {
   const int selected = CComboBox::GetCurSel();
   const DWORD noted = selected >= 0 ? static_cast<DWORD>(GetItemData(selected)) : 0;
   ResetContent();
+  SetMinVisibleItems(kLeastVisibleItems);
   SetItemHeight(-1, static_cast<UINT>(MeasureItemSize(-1).cy));
   if (symbolMode) {
     if (!lastUsedSymbols.empty()) AddItem(Caption(kCaptionLastUsedSymbols), kLastUsedSymbols);
@@ -524,6 +527,7 @@ void CFontComboEx::AttachListHook() {
   info.cbSize = sizeof(info);
   if (!GetComboBoxInfo(&info) || !info.hwndList || HookedLists().count(info.hwndList)) return;
   listWindow = info.hwndList;
+  if (themed) InstallThemeScrollBars(listWindow, 0);
   listProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(listWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CFontComboEx::ListHookProc)));
   HookedLists()[listWindow] = this;
@@ -533,6 +537,7 @@ void CFontComboEx::DetachListHook() {
   if (!listWindow) return;
   if (IsWindow(listWindow)) SetWindowLongPtrW(listWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listProc));
   HookedLists().erase(listWindow);
+  if (themed) UninstallThemeScrollBars(listWindow);
   listWindow = nullptr;
   listProc = nullptr;
 }

@@ -177,11 +177,6 @@ void CFormatsListCtrl::DrawItem(LPDRAWITEMSTRUCT draw) {
                  GetItemText(index, 0));
 }
 
-LRESULT CFormatsListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) DeleteAllItems();
-  return CListCtrl::WindowProc(message, wParam, lParam);
-}
-
 BOOL CFormatsListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_DELETEITEM) {
     const auto* view = reinterpret_cast<const NMLISTVIEW*>(lParam);

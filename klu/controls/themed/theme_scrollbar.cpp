@@ -242,6 +242,7 @@ void CThemeScrollBar::OnButtonDown(POINT point) {
   tracking = 1;
   pressedPart = hit;
   pressPoint = point;
+  captureBefore = ::GetCapture() != m_hWnd ? ::GetCapture() : nullptr;
   ::SetCapture(m_hWnd);
   const Layout l = ComputeLayout();
   Repaint();
@@ -295,7 +296,11 @@ void CThemeScrollBar::OnButtonUp() {
   repeatTimer = 0;
   tracking = 0;
   pressedPart = 0;
-  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (::GetCapture() == m_hWnd) {
+    ::ReleaseCapture();
+    if (captureBefore && ::IsWindow(captureBefore)) ::SetCapture(captureBefore);
+  }
+  captureBefore = nullptr;
   Send(SB_ENDSCROLL);
   Repaint();
 }

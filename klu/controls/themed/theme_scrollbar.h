@@ -75,6 +75,7 @@ class CThemeScrollBar : public CThemeScrollbarBase {
   UINT_PTR repeatTimer = 0;
   int repeatCount = 0;
   int tracking = 0;
+  HWND captureBefore = nullptr;  // held the capture when the press came (an open list); given back
   POINT pressPoint{};
   int thumbOffset = 0;
   int pressedPart = 0;

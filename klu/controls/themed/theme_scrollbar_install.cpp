@@ -230,8 +230,10 @@ HRESULT CThemeScrollbarBase::SyncWithTarget() {
       }
       barRect = placed;
     }
-    ::SetWindowPos(m_hWnd, HWND_TOP, barRect.left, barRect.top, barRect.right - barRect.left,
-                   barRect.bottom - barRect.top, flags);
+    // A bar of a pop-up stays in its target's band: over a topmost list it is topmost too.
+    const bool topmost = (::GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    ::SetWindowPos(m_hWnd, !child && topmost ? HWND_TOPMOST : HWND_TOP, barRect.left, barRect.top,
+                   barRect.right - barRect.left, barRect.bottom - barRect.top, flags);
     SCROLLINFO real{};
     real.cbSize = sizeof real;
     real.fMask = SIF_ALL;

@@ -150,6 +150,43 @@ TEST_F(ImageDrawing, ContrastBendsTheTonesAsTheBrightnessContrastCurve) {
   KIMDeleteImage(pixel);
 }
 
+// Grey is 0.222 R + 0.707 G + 0.071 B, rounded; alpha values other than 0 move by the amount
+// within 0..255; the source stays as it was.
+TEST_F(ImageDrawing, AGrayedImageIsAGreyCopyWithItsVisibleAlphaOffset) {
+  const HIMAGE colour = KIMCreateImage(3, 1, 24);
+  const HIMAGE alpha = KIMCreateGrayScaleImage(3, 1);
+  const COLORREF pixels[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(10, 200, 30)};
+  const BYTE levels[3] = {255, 100, 0};
+  for (int x = 0; x < 3; ++x) {
+    Put(colour, x, 0, pixels[x]);
+    Put(alpha, x, 0, RGB(levels[x], 0, 0));
+  }
+  KIMSetImageTransparentEx(colour, alpha);
+  struct Case {
+    int amount;
+    BYTE alpha[3];
+  };
+  for (const Case& c : {Case{-125, {130, 0, 0}}, Case{50, {255, 150, 0}}}) {
+    SCOPED_TRACE(c.amount);
+    const HIMAGE grey = CreateGrayedImage(colour, c.amount);
+    ASSERT_NE(grey, 0u);
+    EXPECT_EQ(Pixel(grey, 0, 0), RGB(57, 57, 57));
+    EXPECT_EQ(Pixel(grey, 1, 0), RGB(180, 180, 180));
+    EXPECT_EQ(Pixel(grey, 2, 0), RGB(146, 146, 146));
+    const HIMAGE grey_alpha = KIMGetImageTransparentImageEx(grey);
+    ASSERT_NE(grey_alpha, 0u);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(KIMGetBits(grey_alpha)[x], c.alpha[x]) << x;
+    KIMDeleteImage(grey);
+  }
+  EXPECT_EQ(Pixel(colour, 2, 0), RGB(10, 200, 30));
+  EXPECT_EQ(KIMGetBits(alpha)[1], 100);
+  const HIMAGE eight = KIMCreateGrayScaleImage(2, 2);
+  EXPECT_EQ(CreateGrayedImage(eight, -125), 0u);
+  EXPECT_EQ(CreateGrayedImage(0, -125), 0u);
+  KIMDeleteImage(eight);
+  KIMDeleteImage(colour);
+}
+
 TEST_F(ImageDrawing, GreyedBitmapsAndIconsLieFaintlyOverTheBackground) {
   Canvas red(4, 4);
   const HBITMAP source = CreateCompatibleBitmap(red.dc(), 4, 4);
@@ -170,8 +207,8 @@ TEST_F(ImageDrawing, GreyedBitmapsAndIconsLieFaintlyOverTheBackground) {
   EXPECT_EQ(description.bmBitsPixel, 24);
   const HDC dc = CreateCompatibleDC(nullptr);
   const HGDIOBJ previous = SelectObject(dc, grayed);
-  // Red's grey is 76; 74/255 of it over white gives 203 in every channel.
-  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(203, 203, 203));
+  // Red's grey is 57 (the grey of the grey copies); 74/255 of it over white gives 198.
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(198, 198, 198));
   SelectObject(dc, previous);
   DeleteDC(dc);
   DeleteObject(grayed);

@@ -2,6 +2,7 @@
 // Glyph images and kerning pairs of the selected font: the rendered masks of the glyph cache
 // handed out in the customary bitmap forms (stretched along either axis when the transform
 // asks, rendered afresh each time), and the pairs of the font's 'kern' table.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -60,6 +61,13 @@ void WriteImage(const kp::gdi::GlyphMask& mask, UINT kind, DWORD stride, BYTE* o
   }
 }
 
+// Whether the mask has ink: FreeType's monochrome renderer gives a blank outline a one-pixel
+// mask with nothing set, which is no ink.
+bool HasInk(const kp::gdi::GlyphMask& mask) {
+  return mask.width > 0 && mask.height > 0 &&
+         std::any_of(mask.coverage.begin(), mask.coverage.end(), [](uint8_t level) { return level != 0; });
+}
+
 DWORD GlyphImage(const ResolvedFont& font, UINT character, UINT format, const FT_Matrix& scale,
                  GLYPHMETRICS* metrics, DWORD size, BYTE* buffer) {
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
@@ -83,7 +91,7 @@ DWORD GlyphImage(const ResolvedFont& font, UINT character, UINT format, const FT
     const int64_t unscaled = hb_font_get_glyph_h_advance(found.sized->Hb(), found.glyph);
     advance = kp::gdi::RoundPixels(static_cast<hb_position_t>(unscaled * scale.xx / 65536));
   }
-  const bool ink = mask->width > 0 && mask->height > 0;
+  const bool ink = HasInk(*mask);
   *metrics = {ink ? static_cast<UINT>(mask->width) : 1u, ink ? static_cast<UINT>(mask->height) : 1u,
               {ink ? mask->left : 0, ink ? mask->top : 0}, static_cast<short>(advance), 0};
   if (kind == GGO_METRICS || !ink) return 0;

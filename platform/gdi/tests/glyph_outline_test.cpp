@@ -157,6 +157,27 @@ TEST(GetGlyphOutlineW, SizesBlankGlyphsAndRefusals) {
   EXPECT_EQ(GetGlyphOutlineW(nullptr, L'M', GGO_GRAY8_BITMAP, &m, 0, nullptr, &kIdentity), GDI_ERROR);
 }
 
+// Blank characters have no ink in any form: no image, a one-pixel black box at the origin,
+// and their advance.
+TEST(GetGlyphOutlineW, BlankCharactersHaveNoInkInAnyForm) {
+  Canvas canvas;
+  const HDC dc = canvas.text.dc();
+  for (const wchar_t c : std::wstring(L"\u0020\u00A0\u2003")) {
+    GLYPHMETRICS metrics{};
+    ASSERT_EQ(GetGlyphOutlineW(dc, c, GGO_METRICS, &metrics, 0, nullptr, &kIdentity), 0u);
+    for (const UINT kind : {GGO_BITMAP, GGO_GRAY2_BITMAP, GGO_GRAY4_BITMAP, GGO_GRAY8_BITMAP}) {
+      GLYPHMETRICS m{};
+      EXPECT_EQ(GetGlyphOutlineW(dc, c, kind, &m, 0, nullptr, &kIdentity), 0u) << int(c) << " form " << kind;
+      EXPECT_EQ(m.gmBlackBoxX, 1u) << int(c) << " form " << kind;
+      EXPECT_EQ(m.gmBlackBoxY, 1u) << int(c) << " form " << kind;
+      EXPECT_EQ(m.gmptGlyphOrigin.x, 0) << int(c) << " form " << kind;
+      EXPECT_EQ(m.gmptGlyphOrigin.y, 0) << int(c) << " form " << kind;
+      EXPECT_EQ(m.gmCellIncX, metrics.gmCellIncX) << int(c) << " form " << kind;
+      EXPECT_GT(m.gmCellIncX, 0) << int(c);
+    }
+  }
+}
+
 TEST(GetKerningPairsW, PairsOfTheKernTableAgreeWithFreeType) {
   Canvas canvas;
   Reference reference;

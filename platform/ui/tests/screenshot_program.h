@@ -95,9 +95,10 @@ inline POINT CentreOf(HWND hwnd) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-// The number of distinct colours of a picture, as ImageMagick counts them; -1 when it
-// cannot tell. The program runs without a shell, so the path is passed as it is.
-inline int ColoursOf(const std::string& png) {
+// The number of distinct colours of a picture, or of an area of it, as ImageMagick counts
+// them; -1 when it cannot tell. The program runs without a shell, so the path is passed as it
+// is.
+inline int ColoursOf(const std::string& png, const RECT* area = nullptr) {
   int output[2];
   if (pipe(output) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -109,7 +110,13 @@ inline int ColoursOf(const std::string& png) {
   char convert[] = "convert";
   char format_flag[] = "-format";
   char info[] = "info:";
-  char* const argv[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
+  char crop_flag[] = "-crop";
+  std::string crop = area ? std::to_string(area->right - area->left) + "x" + std::to_string(area->bottom - area->top) +
+                                "+" + std::to_string(area->left) + "+" + std::to_string(area->top)
+                          : std::string();
+  char* const whole[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
+  char* const cropped[] = {convert, path.data(), crop_flag, crop.data(), format_flag, format.data(), info, nullptr};
+  char* const* const argv = area ? cropped : whole;
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, "convert", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -17,10 +17,16 @@
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
+#include "klu/controls/themed/theme_scrollbar.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -75,10 +81,10 @@ class FontComboExTest : public testing::Test {
     DestroyWindow(owner_);
     theThemeManager.Release();
   }
-  void Make(BOOL symbolMode, BOOL themed = FALSE) {
+  void Make(BOOL symbolMode, BOOL themed = FALSE, LONG height = 290) {
     ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
                                   CBS_HASSTRINGS,
-                              RECT{10, 10, 200, 300}, &parent_, kId));
+                              RECT{10, 10, 200, 10 + height}, &parent_, kId));
     combo_.Init(themed, symbolMode, nullptr);
   }
   std::vector<DWORD> Values() const {
@@ -279,6 +285,84 @@ TEST_F(FontComboExTest, ThemedComboPaintsThroughTheLookObject) {
   // The selected font's name is drawn in the item field in the scheme's grey text.
   const COLORREF grey = theThemeManager.GetColorScheme(TRUE)->clrGrayText;
   EXPECT_GT(themed_test::ShownNear(combo_.m_hWnd, info.rcItem, grey), 0);
+}
+
+// The themed bars laid over the open list's own, found among the thread's windows.
+std::vector<CThemeScrollBar*> ListBars(HWND list) {
+  struct Search {
+    HWND list;
+    std::vector<CThemeScrollBar*> found;
+  } search{list, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) {
+        auto& s = *reinterpret_cast<Search*>(param);
+        wchar_t name[64] = {};
+        GetClassNameW(hwnd, name, 64);
+        if (std::wstring(name) != L"KLUThemeScrollBar") return TRUE;
+        auto* bar = static_cast<CThemeScrollBar*>(CWnd::FromHandlePermanent(hwnd));
+        if (bar && bar->target == s.list) s.found.push_back(bar);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The open list shows at least fifteen fonts though the combo box was made shorter, and a
+// themed combo box lays the look's scroll bar over the list's own, which scrolls the open
+// list; both go with the combo.
+TEST_F(FontComboExTest, OpenListShowsFifteenItemsAndThemedBars) {
+  for (const BOOL themed : {FALSE, TRUE}) {
+    theThemeManager.Release();
+    theThemeManager.Initialize(themed ? 3 : 0, 0, 100, 0);
+    Make(FALSE, themed, 120);
+    ASSERT_GT(combo_.GetCount(), 15) << "needs more than 15 installed font families";
+    EXPECT_EQ(combo_.GetMinVisible(), 15);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    combo_.GetComboBoxInfo(&info);
+    RECT made{};
+    combo_.GetDroppedControlRect(&made);
+    combo_.ShowDropDown(TRUE);
+    RECT client{};
+    GetClientRect(info.hwndList, &client);
+    int fifteen = 0;
+    for (int i = 0; i < 15; ++i) fifteen += combo_.GetItemHeight(i);
+    EXPECT_GT(fifteen, made.bottom - made.top) << "the combo box was made shorter than fifteen items";
+    EXPECT_GE(client.bottom, fifteen);
+    const std::vector<CThemeScrollBar*> bars = ListBars(info.hwndList);
+    if (!themed) {
+      EXPECT_TRUE(bars.empty());
+    } else {
+      ASSERT_EQ(bars.size(), 2u) << "a horizontal and a vertical bar";
+      const CThemeScrollBar* vertical = bars[0]->vertical ? bars[0] : bars[1];
+      SCROLLBARINFO own{};
+      own.cbSize = sizeof own;
+      ASSERT_TRUE(GetScrollBarInfo(info.hwndList, OBJID_VSCROLL, &own));
+      RECT shown{};
+      GetWindowRect(vertical->m_hWnd, &shown);
+      EXPECT_TRUE(IsWindowVisible(vertical->m_hWnd));
+      EXPECT_TRUE(EqualRect(&shown, &own.rcScrollBar)) << "laid over the list's own bar";
+      // A click on its lower arrow scrolls the list, which stays open with the mouse back.
+      const POINT arrow{(shown.left + shown.right) / 2, shown.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
+      null_host::AdvanceClock(1000);
+      null_host::Click(arrow);
+      EXPECT_EQ(::SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 1);
+      EXPECT_TRUE(combo_.GetDroppedState());
+      EXPECT_EQ(GetCapture(), combo_.m_hWnd);
+      // Also when the release was queued for the combo before the bar took the mouse.
+      null_host::AdvanceClock(1000);
+      kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, true, arrow);
+      kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, arrow);
+      null_host::PumpMessages();
+      EXPECT_EQ(::SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0), 2);
+      EXPECT_TRUE(combo_.GetDroppedState());
+      EXPECT_EQ(GetCapture(), combo_.m_hWnd);
+    }
+    combo_.ShowDropDown(FALSE);
+    combo_.DestroyWindow();
+    EXPECT_TRUE(ListBars(info.hwndList).empty());
+  }
 }
 
 }  // namespace

@@ -199,6 +199,24 @@ TEST_F(InstalledBars, ATopLevelWindowGetsNoActivatePopUpBarsThatFollowIt) {
   DestroyWindow(target);
 }
 
+// The bars of a topmost pop-up (an open drop-down list) stay over it once it is raised.
+TEST_F(InstalledBars, BarsOfATopmostPopUpStayOverIt) {
+  const HWND target = Target(nullptr, WS_POPUP | WS_VSCROLL, 300, 200);
+  SetWindowPos(target, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_EQ(InstallThemeScrollBars(target, 0), S_OK);
+  const HWND vertical = Cover(target, true)->m_hWnd;
+  SetWindowPos(target, HWND_TOPMOST, 320, 210, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_TRUE(GetWindowLongW(vertical, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const RECT own = OwnBar(target, OBJID_VSCROLL);
+  const POINT middle{(own.left + own.right) / 2, (own.top + own.bottom) / 2};
+  EXPECT_EQ(WindowFromPoint(middle), vertical);
+  bool above = false;
+  for (HWND w = GetWindow(target, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) above = above || w == vertical;
+  EXPECT_TRUE(above) << "stacked over the list";
+  UninstallThemeScrollBars(target);
+  DestroyWindow(target);
+}
+
 TEST_F(InstalledBars, ATreeViewsThumbDragMovesItsRealPosition) {
   for (const int kind : {kThemeScrollTree, kThemeScrollEdit}) {
     const HWND target = Target(parent_, WS_CHILD | WS_VSCROLL);

@@ -2,10 +2,12 @@
 #include "platform/ui/afx/afxapp.h"
 
 #include <atomic>
+#include <latch>
 
 #include "platform/ui/afx/afxgdi.h"
 #include "platform/ui/afx/src/afx_msgmap.h"
 #include "platform/ui/queue.h"
+#include "platform/win/sync.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -48,6 +50,57 @@ AFX_MODULE_STATE* AfxGetStaticModuleState() {
 }
 
 // ---- CWinThread ----
+
+// Counted down by the new thread once it has its message queue.
+struct CWinThread::Start {
+  std::latch queued{1};
+};
+
+CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
+    : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
+
+CWinThread::~CWinThread() {
+  if (m_hThread != nullptr) CloseHandle(m_hThread);
+}
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  m_start = std::make_shared<Start>();
+  DWORD id = 0;
+  m_hThread = ::CreateThread(lpSecurityAttrs, nStackSize, ThreadEntry, this, dwCreateFlags | CREATE_SUSPENDED, &id);
+  if (m_hThread == nullptr) return FALSE;
+  m_nThreadID = id;
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) ResumeThread();
+  return TRUE;
+}
+
+DWORD CWinThread::ResumeThread() {
+  // Held here: an auto-deleting object may be gone once its thread runs.
+  const std::shared_ptr<Start> start = m_start;
+  const DWORD previous = ::ResumeThread(m_hThread);
+  if (previous == 1 && start) start->queued.wait();
+  return previous;
+}
+
+BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostThreadMessageW(m_nThreadID, message, wParam, lParam);
+}
+
+DWORD CWinThread::ThreadEntry(LPVOID object) {
+  auto* thread = static_cast<CWinThread*>(object);
+  t_thread = thread;
+  MSG peeked{};
+  PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE);  // makes the thread's queue
+  thread->m_start->queued.count_down();
+  int code = 0;
+  if (thread->m_pfnThreadProc != nullptr) {
+    code = static_cast<int>(thread->m_pfnThreadProc(thread->m_pThreadParams));
+  } else {
+    code = thread->InitInstance() ? thread->Run() : thread->ExitInstance();
+  }
+  t_thread = nullptr;
+  if (thread->m_bAutoDelete) delete thread;
+  return static_cast<DWORD>(code);
+}
 
 CWnd* CWinThread::GetMainWnd() { return m_pMainWnd; }
 
@@ -131,6 +184,37 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
     return !repeated;
   }
   return message != WM_PAINT && message != kCaretBlinkTimer;
+}
+
+// ---- Starting threads ----
+
+namespace {
+
+CWinThread* Begin(CWinThread* thread, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                  LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  if (thread == nullptr) return nullptr;
+  if (!thread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
+    delete thread;
+    return nullptr;
+  }
+  thread->SetThreadPriority(nPriority);
+  if (!(dwCreateFlags & CREATE_SUSPENDED)) thread->ResumeThread();
+  return thread;
+}
+
+}  // namespace
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  if (pfnThreadProc == nullptr) return nullptr;
+  return Begin(new CWinThread(pfnThreadProc, pParam), nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs);
+}
+
+CWinThread* AfxBeginThread(const CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  if (pThreadClass == nullptr || !pThreadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) return nullptr;
+  return Begin(static_cast<CWinThread*>(pThreadClass->CreateObject()), nPriority, nStackSize, dwCreateFlags,
+               lpSecurityAttrs);
 }
 
 // ---- CWinApp ----

@@ -730,6 +730,22 @@ TEST_F(AfxControlsTest, ToolTipWrappersAnswerWhatTheControlAnswers) {
       {"SetTipBkColor", [&] { return tip.SetTipBkColor(RGB(1, 2, 3)), LRESULT{tip.GetTipBkColor()}; }, RGB(1, 2, 3)},
       {"SetTipTextColor", [&] { return tip.SetTipTextColor(RGB(4, 5, 6)), LRESULT{tip.GetTipTextColor()}; },
        RGB(4, 5, 6)},
+      {"SetMargin and GetMargin",
+       [&] {
+         CRect margin(1, 2, 3, 4);
+         tip.SetMargin(&margin);
+         CRect back;
+         tip.GetMargin(&back);
+         return LRESULT{back == margin};
+       },
+       TRUE},
+      {"AdjustRect grows by frame and margins",
+       [&] {
+         CRect rect(100, 100, 200, 150);
+         tip.AdjustRect(&rect);
+         return LRESULT{rect.left * 1000 + rect.Width()};
+       },
+       (100 - 4 - 1) * 1000 + 100 + 8 + 4},
   });
 }
 

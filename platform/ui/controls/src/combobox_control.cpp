@@ -82,6 +82,8 @@ class ComboBoxControl {
   bool MoveSelection(UINT vk);
   bool HandleDropKey(UINT message, UINT vk);
   void MouseDown(POINT client);
+  void HandOnPress(POINT screen);
+  bool ForwardToHanded(UINT message, POINT client);
   void MouseMove(POINT client);
   void MouseUp(POINT client);
   int ListItemAt(POINT client) const;
@@ -104,9 +106,12 @@ class ComboBoxControl {
   int field_item_height_ = 0;
   int dropped_height_ = 0;
   int dropped_width_ = 0;
+  int min_visible_ = 0;  // 0: none asked for
   bool dropped_ = false;
   bool pressed_ = false;      // the button looks pushed while the mouse holds it
   bool tracking_ = false;     // the mouse went down to drop the list and has not come up
+  bool handing_on_ = false;   // a press on the open list's bar is being handed to it
+  HWND handed_to_ = nullptr;  // the window over the list that took a handed press and the capture
   bool focused_ = false;
   int selection_at_drop_ = -1;
 };
@@ -271,21 +276,28 @@ void ComboBoxControl::Drop() {
   if (!IsWindow(hwnd_)) return;
   RECT window{};
   GetWindowRect(hwnd_, &window);
+  // As tall as the combo box was made, and tall enough for the least number of items asked
+  // for; never taller than the items.
   const int count = static_cast<int>(ToList(LB_GETCOUNT));
-  int items_height = 0;
-  for (int i = 0; i < count && items_height < dropped_height_; ++i) {
+  int items_height = 0, least_height = 0;
+  for (int i = 0; i < count && (items_height < dropped_height_ || i < min_visible_); ++i) {
     items_height += static_cast<int>(ToList(LB_GETITEMHEIGHT, static_cast<WPARAM>(i)));
+    if (i < min_visible_) least_height = items_height;
   }
   const int item_height = static_cast<int>(ToList(LB_GETITEMHEIGHT, 0));
   const int edges = 2 * GetSystemMetrics(SM_CYBORDER);
-  const int height = std::max(std::min(items_height, std::max(dropped_height_, item_height)), item_height) + edges;
+  const int wanted = std::max(least_height, std::min(items_height, std::max(dropped_height_, item_height)));
+  int height = std::max(wanted, item_height) + edges;
   const int width = std::max(static_cast<int>(window.right - window.left), dropped_width_);
-  // Below the field, or above it when the screen ends first.
+  // Below the field, or above it when only there is room; with room on neither side, on the
+  // side with more, cut to it.
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
-  int top = window.bottom;
-  if (top + height > monitor.rcWork.bottom && window.top - height >= monitor.rcWork.top) top = window.top - height;
+  const int below = monitor.rcWork.bottom - window.bottom, above = window.top - monitor.rcWork.top;
+  const bool up = height > below && (height <= above || above > below);
+  height = std::max(std::min(height, up ? above : below), item_height + edges);
+  const int top = up ? window.top - height : window.bottom;
   selection_at_drop_ = Selection();
   dropped_ = true;
   ToList(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, selection_at_drop_)));
@@ -399,7 +411,11 @@ void ComboBoxControl::MouseDown(POINT client) {
     GetWindowRect(list_, &list);
     POINT screen = client;
     ClientToScreen(hwnd_, &screen);
-    if (!PtInRect(&list, screen)) CloseUp(false);  // a press outside, or on the field again
+    if (!PtInRect(&list, screen)) {
+      CloseUp(false);  // a press outside, or on the field again
+    } else if (ListItemAt(client) < 0) {
+      HandOnPress(screen);
+    }
     return;
   }
   if (!on_field) return;
@@ -412,7 +428,42 @@ void ComboBoxControl::MouseDown(POINT client) {
   }
 }
 
+// A press on the open list outside its items (its scroll bar, or a window laid over the list
+// such as a drawn bar) goes to what is there, which may take the capture while the button is
+// held; the list stays open, and takes the capture back when the list's own bar is done.
+void ComboBoxControl::HandOnPress(POINT screen) {
+  const HWND under = WindowFromPoint(screen);
+  if (!under || under == hwnd_) return;
+  handing_on_ = true;
+  if (under == list_) {
+    const LRESULT hit = SendMessageW(list_, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (hit == HTVSCROLL || hit == HTHSCROLL) {
+      SendMessageW(list_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+    }
+  } else {
+    POINT client = screen;
+    ScreenToClient(under, &client);
+    SendMessageW(under, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    if (GetCapture() == under) handed_to_ = under;
+  }
+  handing_on_ = false;
+  if (IsWindow(hwnd_) && dropped_ && !GetCapture()) SetCapture(hwnd_);
+}
+
+// Mouse input that was on its way here before a window over the list took the capture goes
+// on to that window while it holds it; true when it went.
+bool ComboBoxControl::ForwardToHanded(UINT message, POINT client) {
+  if (!handed_to_) return false;
+  const HWND to = handed_to_;
+  if (message == WM_LBUTTONUP || GetCapture() != to) handed_to_ = nullptr;
+  if (!IsWindow(to) || GetCapture() != to) return false;
+  MapWindowPoints(hwnd_, to, &client, 1);
+  SendMessageW(to, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(client.x, client.y));
+  return true;
+}
+
 void ComboBoxControl::MouseMove(POINT client) {
+  if (ForwardToHanded(WM_MOUSEMOVE, client)) return;
   if (!dropped_) return;
   const int item = ListItemAt(client);
   if (item >= 0 && item != Selection()) ToList(LB_SETCURSEL, static_cast<WPARAM>(item));
@@ -421,6 +472,7 @@ void ComboBoxControl::MouseMove(POINT client) {
 // Releasing over an item chooses it; releasing elsewhere after the press that dropped the
 // list leaves it open for a second click.
 void ComboBoxControl::MouseUp(POINT client) {
+  if (ForwardToHanded(WM_LBUTTONUP, client)) return;
   const bool was_tracking = tracking_;
   tracking_ = false;
   if (pressed_) {
@@ -584,6 +636,11 @@ LRESULT ComboBoxControl::ComboMessage(UINT message, WPARAM wParam, LPARAM lParam
     case CB_SETDROPPEDWIDTH:
       dropped_width_ = static_cast<int>(wParam);
       return dropped_width_;
+    case CB_SETMINVISIBLE:
+      if (Simple() || static_cast<int>(wParam) < 1) return FALSE;
+      min_visible_ = static_cast<int>(wParam);
+      return TRUE;
+    case CB_GETMINVISIBLE: return min_visible_;
     case CB_LIMITTEXT:
       if (!edit_) return CB_ERR;
       SendMessageW(edit_, EM_LIMITTEXT, wParam, 0);
@@ -710,7 +767,7 @@ LRESULT ComboBoxControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       MoveSelection(static_cast<short>(HIWORD(wParam)) > 0 ? VK_UP : VK_DOWN);
       return 0;
     case WM_CAPTURECHANGED:
-      if (dropped_ && reinterpret_cast<HWND>(lParam) != hwnd_) CloseUp(false);
+      if (dropped_ && !handing_on_ && reinterpret_cast<HWND>(lParam) != hwnd_) CloseUp(false);
       return 0;
     case WM_COMMAND: return ListCommand(wParam, lParam);
     case WM_MEASUREITEM:

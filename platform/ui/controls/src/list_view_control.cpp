@@ -693,13 +693,19 @@ LRESULT DeleteItem(HWND hwnd, ListViewState& state, WPARAM at) {
   return TRUE;
 }
 
-LRESULT DeleteAllItems(HWND hwnd, ListViewState& state) {
+// Empties the list, telling the parent of each item unless it answers LVN_DELETEALLITEMS
+// with a non-zero value.
+void ReleaseAllItems(HWND hwnd, ListViewState& state) {
   const bool quiet = NotifyItem(hwnd, LVN_DELETEALLITEMS, -1, nullptr) != 0;
   std::vector<ListItem> gone = std::move(state.items);
   state.items.clear();
   state.anchor = state.pressed = -1;
   state.scroll_y = 0;
   for (size_t i = 0; !quiet && i < gone.size(); ++i) NotifyItem(hwnd, LVN_DELETEITEM, static_cast<int>(i), &gone[i]);
+}
+
+LRESULT DeleteAllItems(HWND hwnd, ListViewState& state) {
+  ReleaseAllItems(hwnd, state);
   UpdateScrollBar(hwnd, state);
   InvalidateRect(hwnd, nullptr, TRUE);
   return TRUE;
@@ -1008,6 +1014,10 @@ LRESULT HandleListView(HWND hwnd, ListViewState& state, UINT message, WPARAM wPa
     case WM_CREATE:
       HandleCaptionBasics(hwnd, state.basics, message, wParam, lParam, &result);
       MakeHeader(hwnd, state);
+      return 0;
+    case WM_DESTROY:
+      // The items go with the window: their owners free what the items' values hold.
+      ReleaseAllItems(hwnd, state);
       return 0;
     case WM_SETFONT:
       HandleCaptionBasics(hwnd, state.basics, message, wParam, lParam, &result);

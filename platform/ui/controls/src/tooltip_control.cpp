@@ -113,6 +113,8 @@ class TooltipControl {
   std::wstring ResolveText(Tool& tool);
   UINT TextFormat() const;
   SIZE TipSize(const std::wstring& text) const;
+  RECT TextInset() const;
+  BOOL AdjustRect(bool larger, RECT* rect) const;
   POINT TipPosition(const Tool& tool, SIZE size) const;
   LRESULT NotifyTool(const Tool& tool, UINT code) const;
   void Hide();
@@ -136,6 +138,7 @@ class TooltipControl {
   int autopop_ = 0;
   int reshow_ = 0;
   int max_width_ = -1;
+  RECT margin_{};  // TTM_SETMARGIN: space between the frame's inner padding and the text
   COLORREF back_color_ = GetSysColor(COLOR_INFOBK);
   COLORREF text_color_ = GetSysColor(COLOR_INFOTEXT);
   HFONT font_ = nullptr;
@@ -362,8 +365,26 @@ SIZE TooltipControl::TipSize(const std::wstring& text) const {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, TextFormat() | DT_CALCRECT);
   }
   ReleaseDC(hwnd_, dc);
-  const int frame = 2 * (kBorder + kMargin);
-  return SIZE{bounds.right - bounds.left + frame, bounds.bottom - bounds.top + frame};
+  const RECT inset = TextInset();
+  return SIZE{std::max(0, bounds.right - bounds.left + inset.left + inset.right),
+              std::max(0, bounds.bottom - bounds.top + inset.top + inset.bottom)};
+}
+
+// How far the text lies inside the tip window on each side: frame, padding and margins.
+RECT TooltipControl::TextInset() const {
+  constexpr int kFrame = kBorder + kMargin;
+  return RECT{kFrame + margin_.left, kFrame + margin_.top, kFrame + margin_.right, kFrame + margin_.bottom};
+}
+
+BOOL TooltipControl::AdjustRect(bool larger, RECT* rect) const {
+  if (!rect) return FALSE;
+  const RECT inset = TextInset();
+  const int sign = larger ? 1 : -1;
+  rect->left -= sign * inset.left;
+  rect->top -= sign * inset.top;
+  rect->right += sign * inset.right;
+  rect->bottom += sign * inset.bottom;
+  return TRUE;
 }
 
 // Below the pointer; centred below the tool with TTF_CENTERTIP; at the tracking point for
@@ -524,7 +545,7 @@ void TooltipControl::PaintTip(HDC dc, const RECT& client, UINT format) const {
   FrameRect(dc, &client, frame);
   DeleteObject(frame);
   RECT text = client;
-  InflateRect(&text, -(kBorder + kMargin), -(kBorder + kMargin));
+  AdjustRect(false, &text);
   DrawTextW(dc, shown_text_.c_str(), static_cast<int>(shown_text_.size()), &text, format);
 }
 
@@ -642,6 +663,15 @@ LRESULT TooltipControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
     case TTM_GETMAXTIPWIDTH:
       return max_width_;
+    case TTM_SETMARGIN:
+      // Like a new width, a new margin takes effect when the tip is next shown.
+      if (lParam) margin_ = *reinterpret_cast<const RECT*>(lParam);
+      return 0;
+    case TTM_GETMARGIN:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = margin_;
+      return 0;
+    case TTM_ADJUSTRECT:
+      return AdjustRect(wParam != 0, reinterpret_cast<RECT*>(lParam));
     case TTM_SETTIPBKCOLOR:
       back_color_ = static_cast<COLORREF>(wParam);
       InvalidateRect(hwnd_, nullptr, TRUE);

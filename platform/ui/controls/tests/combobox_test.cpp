@@ -12,7 +12,11 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/monitor.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 
 namespace kp::ui {
 namespace {
@@ -115,6 +119,101 @@ TEST_F(Combo, AClickDropsTheListAndAClickOnAnItemChoosesIt) {
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "... but only a choice keeps it";
   EXPECT_EQ(parent_.Commands(combo), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+struct LeastCase {
+  int top;     // of the combo box in the parent
+  int made;    // the height the combo box was made with
+  int items;
+  int least;   // CB_SETMINVISIBLE; 0 sends none
+  int rows;    // shown; -1: cut at the screen's edge; -2: as tall as made
+  bool above;  // the list opens above the field
+};
+
+// The open list is as tall as the combo box was made, grown to the least number of items
+// asked for, never taller than its items; with too little room below it opens above, and
+// with too little room on either side it is cut to the side with more.
+TEST_F(Combo, TheOpenListShowsTheLeastNumberOfItemsAskedForWhereTheScreenHasRoom) {
+  const LeastCase cases[] = {
+      {20, 100, 40, 0, -2, false},      // as made
+      {20, 100, 40, 15, 15, false},     // grown
+      {20, 400, 40, 5, -2, false},      // as made: taller than asked for
+      {20, 100, 4, 15, 4, false},       // all items
+      {900, 100, 40, 15, 15, true},     // no room below
+      {400, 100, 200, 100, -1, false},  // no room anywhere: the larger side, filled
+  };
+  for (const LeastCase& c : cases) {
+    const HWND combo = parent_.Add(WC_COMBOBOXW, nullptr, CBS_DROPDOWNLIST, RECT{20, c.top, 220, c.top + c.made}, 30);
+    for (int i = 0; i < c.items; ++i) {
+      const std::wstring text = L"Item " + std::to_wstring(i);
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    if (c.least) {
+      EXPECT_TRUE(SendMessageW(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(c.least), 0));
+    }
+    EXPECT_EQ(SendMessageW(combo, CB_GETMINVISIBLE, 0, 0), c.least);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT field{}, list{}, client{};
+    GetWindowRect(combo, &field);
+    GetWindowRect(List(combo), &list);
+    GetClientRect(List(combo), &client);
+    const int item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const int rows = client.bottom / item;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(combo, MONITOR_DEFAULTTONEAREST), &monitor);
+    SCOPED_TRACE("combo at " + std::to_string(c.top) + ", least " + std::to_string(c.least));
+    if (c.rows == -2) {
+      RECT made{};
+      SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&made));
+      EXPECT_NEAR(list.bottom - list.top, made.bottom - field.bottom, 2 * GetSystemMetrics(SM_CYBORDER));
+    } else if (c.rows == -1) {
+      EXPECT_EQ(list.bottom, monitor.rcWork.bottom) << "cut at the screen's edge";
+    } else {
+      EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_EQ(list.bottom == field.top, c.above);
+    EXPECT_EQ(list.top == field.bottom, !c.above);
+    EXPECT_GE(list.top, monitor.rcWork.top);
+    EXPECT_LE(list.bottom, monitor.rcWork.bottom);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(combo);
+  }
+  // Counts below 1 are refused and change nothing; a simple combo box has no open list.
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  ASSERT_TRUE(SendMessageW(combo, CB_SETMINVISIBLE, 8, 0));
+  EXPECT_FALSE(SendMessageW(combo, CB_SETMINVISIBLE, 0, 0));
+  EXPECT_FALSE(SendMessageW(combo, CB_SETMINVISIBLE, static_cast<WPARAM>(-3), 0));
+  EXPECT_EQ(SendMessageW(combo, CB_GETMINVISIBLE, 0, 0), 8);
+  EXPECT_FALSE(SendMessageW(Make(CBS_SIMPLE), CB_SETMINVISIBLE, 8, 0));
+}
+
+// A press on the open list's scroll bar scrolls the list and leaves it open, the combo box
+// holding the mouse again, so that a press outside still closes it.
+TEST_F(Combo, TheOpenListsBarScrollsItAndTheListStaysOpen) {
+  const HWND combo = parent_.Add(WC_COMBOBOXW, nullptr, CBS_DROPDOWNLIST, RECT{20, 20, 220, 120}, 31);
+  for (int i = 0; i < 40; ++i) {
+    const std::wstring text = L"Item " + std::to_wstring(i);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  null_host::Click(RecordingParent::ScreenPoint(combo, 10, 8));
+  ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  const HWND list = List(combo);
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  ASSERT_TRUE(GetScrollBarInfo(list, OBJID_VSCROLL, &bar));
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  null_host::AdvanceClock(1000);
+  // The bar tracks the press in a loop of its own: the release comes while it waits.
+  const POINT down_arrow{(bar.rcScrollBar.left + bar.rcScrollBar.right) / 2, bar.rcScrollBar.bottom - arrow / 2};
+  null_host::WhenIdle([down_arrow] { InjectMouseButton(MouseButton::kLeft, false, down_arrow); });
+  null_host::MouseDown(down_arrow);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1) << "one line down";
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetCapture(), combo);
+  null_host::AdvanceClock(1000);
+  null_host::Click(RecordingParent::ScreenPoint(parent_.hwnd(), 400, 300));
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
 }
 
 struct KeyCase {

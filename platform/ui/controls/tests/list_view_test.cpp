@@ -157,6 +157,29 @@ TEST_F(ListViewTest, ItemsSubItemsAndDeletion) {
   EXPECT_TRUE(notices_.empty()) << "a non-zero answer to LVN_DELETEALLITEMS asks for no LVN_DELETEITEM";
 }
 
+// A list that goes tells its parent of every item it held, so owners free their records;
+// a non-zero answer to LVN_DELETEALLITEMS asks for no single notices there either.
+TEST_F(ListViewTest, DestroyingTheListTellsOfEveryItem) {
+  for (const LRESULT quiet : {0, 1}) {
+    Make(WS_CHILD | WS_VISIBLE | LVS_REPORT);
+    std::vector<UINT> told;
+    std::vector<LPARAM> freed;
+    answer_ = [&](const NMHDR& header) -> LRESULT {
+      if (header.code == LVN_DELETEITEM) freed.push_back(reinterpret_cast<const NMLISTVIEW&>(header).lParam);
+      if (header.code != LVN_DELETEITEM && header.code != LVN_DELETEALLITEMS) return -1;
+      told.push_back(header.code);
+      return header.code == LVN_DELETEALLITEMS ? quiet : 0;
+    };
+    ASSERT_TRUE(DestroyWindow(list_));
+    answer_ = nullptr;
+    std::vector<UINT> want{LVN_DELETEALLITEMS};
+    if (!quiet) want.insert(want.end(), 5, LVN_DELETEITEM);
+    EXPECT_EQ(told, want) << "answer " << quiet;
+    const std::vector<LPARAM> all{100, 101, 102, 103, 104};
+    EXPECT_EQ(freed, quiet ? std::vector<LPARAM>() : all);
+  }
+}
+
 TEST_F(ListViewTest, StateChangesAskFirstAndSingleSelectionStaysSingle) {
   Make(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
   LVITEMW select{};

@@ -268,6 +268,65 @@ TEST_F(TooltipTest, MaximumWidthWrapsTextOntoMoreLines) {
   EXPECT_GT(wrapped.bottom - wrapped.top, 2 * (single.bottom - single.top) - 10);
 }
 
+// Margins widen the shown tip by their sum on each axis and push the text in by the left
+// and top ones; TTM_ADJUSTRECT converts between the text's rectangle and the window's both
+// ways, agreeing with where the text is drawn.
+TEST_F(TooltipTest, MarginsGrowTheTipAndAdjustRectFindsItsText) {
+  RECT margin{9, 9, 9, 9};
+  SendMessageW(tip_, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
+  EXPECT_EQ(margin.left | margin.top | margin.right | margin.bottom, 0);
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"W")));
+  SendMessageW(tip_, TTM_SETTIPBKCOLOR, RGB(255, 255, 255), 0);
+  SendMessageW(tip_, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
+  Track(true);
+  RECT plain{};
+  GetWindowRect(tip_, &plain);
+  Track(false);
+
+  const RECT set{20, 10, 5, 7};
+  SendMessageW(tip_, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&set));
+  SendMessageW(tip_, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
+  EXPECT_TRUE(EqualRect(&margin, &set));
+  SendMessageW(tip_, TTM_SETMARGIN, 0, 0);  // no rectangle: nothing changes
+  SendMessageW(tip_, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&margin));
+  EXPECT_TRUE(EqualRect(&margin, &set));
+  Track(true);
+  RECT wide{};
+  GetWindowRect(tip_, &wide);
+  EXPECT_EQ(wide.right - wide.left, plain.right - plain.left + 25);
+  EXPECT_EQ(wide.bottom - wide.top, plain.bottom - plain.top + 17);
+
+  RECT text{};
+  GetClientRect(tip_, &text);
+  ASSERT_TRUE(SendMessageW(tip_, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&text)));
+  EXPECT_EQ(text.right - text.left, plain.right - plain.left - 8);  // frame and padding: 4 a side
+  RECT back = text;
+  ASSERT_TRUE(SendMessageW(tip_, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&back)));
+  RECT client{};
+  GetClientRect(tip_, &client);
+  EXPECT_TRUE(EqualRect(&back, &client));
+  EXPECT_FALSE(SendMessageW(tip_, TTM_ADJUSTRECT, TRUE, 0));
+
+  // The text's ink starts inside the text rectangle, none between it and the frame.
+  UpdateWindow(tip_);
+  HDC dc = GetDC(tip_);
+  LONG ink_left = client.right;
+  LONG ink_top = client.bottom;
+  for (LONG y = 1; y < client.bottom - 1; ++y) {
+    for (LONG x = 1; x < client.right - 1; ++x) {
+      if (GetPixel(dc, x, y) == RGB(255, 255, 255)) continue;
+      ink_left = std::min(ink_left, x);
+      ink_top = std::min(ink_top, y);
+    }
+  }
+  ReleaseDC(tip_, dc);
+  EXPECT_GE(ink_left, text.left);
+  EXPECT_LT(ink_left, text.left + 3);
+  EXPECT_GE(ink_top, text.top);
+  EXPECT_LT(ink_top, text.bottom);
+  Track(false);
+}
+
 TEST_F(TooltipTest, PopAndDeactivateHideTheTip) {
   OwnerMessages owner(parent_.hwnd());
   AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK, const_cast<LPWSTR>(L"Tip")));

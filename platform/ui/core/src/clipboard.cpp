@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/clipboard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -33,6 +36,7 @@ struct Clipboard {
   HWND owner = nullptr;
   bool emptied = false;  // EmptyClipboard was called since the current opener opened it
   std::map<UINT, HANDLE> data;
+  std::set<UINT> made;  // formats in `data` made from another one on request
   std::map<std::wstring, UINT> registered;  // upper-cased names
   std::vector<std::wstring> names;          // as first registered, by format - 0xC000
 };
@@ -61,6 +65,7 @@ void FreeData(UINT format, HANDLE data) {
 void FreeAll(Clipboard& clipboard) {
   for (const auto& [format, data] : clipboard.data) FreeData(format, data);
   clipboard.data.clear();
+  clipboard.made.clear();
 }
 
 UINT Register(Clipboard& clipboard, const std::wstring& name) {
@@ -110,28 +115,99 @@ std::vector<uint8_t> DibOfBitmap(HBITMAP bitmap) {
   return dib;
 }
 
-// The CF_DIB block, made from the CF_BITMAP when only that was set.
-HANDLE DibBlock(Clipboard& clipboard) {
-  if (const auto found = clipboard.data.find(CF_DIB); found != clipboard.data.end()) return found->second;
-  const auto bitmap = clipboard.data.find(CF_BITMAP);
-  if (bitmap == clipboard.data.end()) return nullptr;
-  const std::vector<uint8_t> dib = DibOfBitmap(static_cast<HBITMAP>(bitmap->second));
-  if (dib.empty()) return nullptr;
-  const HGLOBAL block = BlockOf(dib);
-  if (block) clipboard.data[CF_DIB] = block;
+// The characters of a text block before its first terminator, never past the block's end:
+// other programs' blocks need not hold one.
+template <typename Char>
+std::basic_string_view<Char> BlockText(const void* memory, size_t bytes) {
+  const auto* chars = static_cast<const Char*>(memory);
+  const size_t count = bytes / sizeof(Char);
+  return {chars, static_cast<size_t>(std::find(chars, chars + count, Char{}) - chars)};
+}
+
+template <typename Char>
+std::vector<uint8_t> TerminatedBytes(const std::basic_string<Char>& text) {
+  std::vector<uint8_t> bytes((text.size() + 1) * sizeof(Char), 0);
+  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(Char));
+  return bytes;
+}
+
+// A text block's characters converted into a terminated text of the other width.
+template <typename From, typename Convert>
+std::vector<uint8_t> ConvertedText(HANDLE block, Convert convert) {
+  const void* memory = GlobalLock(block);
+  if (!memory) return {};
+  const auto text = convert(BlockText<From>(memory, GlobalSize(block)));
+  GlobalUnlock(block);
+  return TerminatedBytes(text);
+}
+
+// CF_TEXT from CF_UNICODETEXT and back. The narrow code page is UTF-8.
+std::vector<uint8_t> NarrowOfWide(HANDLE block) { return ConvertedText<wchar_t>(block, kp::WideToUtf8); }
+std::vector<uint8_t> WideOfNarrow(HANDLE block) { return ConvertedText<char>(block, kp::Utf8ToWide); }
+
+std::vector<uint8_t> DibOfBitmapHandle(HANDLE bitmap) { return DibOfBitmap(static_cast<HBITMAP>(bitmap)); }
+
+// A format the clipboard answers, as Windows does, from another one that was set without it.
+struct Synthesis {
+  UINT format;
+  UINT source;
+  std::vector<uint8_t> (*make)(HANDLE source);
+};
+
+constexpr Synthesis kSyntheses[] = {
+    {CF_DIB, CF_BITMAP, DibOfBitmapHandle},
+    {CF_TEXT, CF_UNICODETEXT, NarrowOfWide},
+    {CF_UNICODETEXT, CF_TEXT, WideOfNarrow},
+};
+
+const Synthesis* SynthesisOf(UINT format) {
+  const auto found = std::find_if(std::begin(kSyntheses), std::end(kSyntheses),
+                                  [&](const Synthesis& synthesis) { return synthesis.format == format; });
+  return found == std::end(kSyntheses) ? nullptr : found;
+}
+
+// The format's block: as set, or made from its source on first request and then kept with
+// the rest until the source changes.
+HANDLE DataBlock(Clipboard& clipboard, UINT format) {
+  if (const auto found = clipboard.data.find(format); found != clipboard.data.end()) return found->second;
+  const Synthesis* synthesis = SynthesisOf(format);
+  if (!synthesis) return nullptr;
+  const auto source = clipboard.data.find(synthesis->source);
+  if (source == clipboard.data.end()) return nullptr;
+  const std::vector<uint8_t> bytes = synthesis->make(source->second);
+  if (bytes.empty()) return nullptr;
+  const HGLOBAL block = BlockOf(bytes);
+  if (!block) return nullptr;
+  clipboard.data[format] = block;
+  clipboard.made.insert(format);
   return block;
 }
 
+// A format set anew is no longer a made one, and what was made from it is made again.
+void ForgetMadeFrom(Clipboard& clipboard, UINT format) {
+  clipboard.made.erase(format);
+  for (const Synthesis& synthesis : kSyntheses) {
+    if (synthesis.source != format || !clipboard.made.count(synthesis.format)) continue;
+    FreeData(synthesis.format, clipboard.data[synthesis.format]);
+    clipboard.data.erase(synthesis.format);
+    clipboard.made.erase(synthesis.format);
+  }
+}
+
+bool MadeOnRequest(const Clipboard& clipboard, UINT format) {
+  const Synthesis* synthesis = SynthesisOf(format);
+  return synthesis && !clipboard.data.count(format) && clipboard.data.count(synthesis->source);
+}
+
 bool Available(const Clipboard& clipboard, UINT format) {
-  if (clipboard.data.count(format)) return true;
-  return format == CF_DIB && clipboard.data.count(CF_BITMAP);
+  return clipboard.data.count(format) || MadeOnRequest(clipboard, format);
 }
 
 // ---- The desktop's clipboard ----
 
 // A copy of the contents for the desktop: global blocks as they are, the bitmap as CF_DIB.
 std::vector<kp::ui::ClipboardItem> ItemsToPublish(Clipboard& clipboard) {
-  DibBlock(clipboard);
+  DataBlock(clipboard, CF_DIB);
   std::vector<kp::ui::ClipboardItem> items;
   for (const auto& [format, data] : clipboard.data) {
     if (format == CF_BITMAP || format == CF_PALETTE) continue;
@@ -245,6 +321,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
+    ForgetMadeFrom(clipboard, format);
     HANDLE& slot = clipboard.data[format];
     if (slot && slot != data) FreeData(format, slot);
     slot = data;
@@ -257,9 +334,7 @@ HANDLE GetClipboardData(UINT format) {
     Clipboard& clipboard = TheClipboard();
     const std::lock_guard guard(clipboard.lock);
     if (!OpenedHere(clipboard)) return nullptr;
-    if (format == CF_DIB) return DibBlock(clipboard);
-    const auto found = clipboard.data.find(format);
-    return found == clipboard.data.end() ? nullptr : found->second;
+    return DataBlock(clipboard, format);
   });
 }
 
@@ -274,8 +349,10 @@ int CountClipboardFormats() {
   Clipboard& clipboard = TheClipboard();
   RefreshWhenClosed(clipboard);
   const std::lock_guard guard(clipboard.lock);
-  const bool made_dib = clipboard.data.count(CF_BITMAP) && !clipboard.data.count(CF_DIB);
-  return static_cast<int>(clipboard.data.size()) + (made_dib ? 1 : 0);
+  const auto to_make = std::count_if(std::begin(kSyntheses), std::end(kSyntheses), [&](const Synthesis& synthesis) {
+    return MadeOnRequest(clipboard, synthesis.format);
+  });
+  return static_cast<int>(clipboard.data.size() + static_cast<size_t>(to_make));
 }
 
 HWND GetClipboardOwner() {

@@ -16,6 +16,7 @@
 #include "platform/ui/host.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_host.h"
+#include "platform/win/process.h"
 
 namespace kp::ui {
 namespace {
@@ -249,7 +250,8 @@ std::shared_ptr<MessageQueue> FindThreadQueue(DWORD thread_id) {
   return found == table.queues.end() ? nullptr : found->second;
 }
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+// The kernel layer keeps the id per thread: asking the kernel costs a system call.
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 DWORD MessageTime() {
   if (CurrentWindowHost()) return static_cast<DWORD>(HostNowMs());

@@ -125,6 +125,8 @@ void TellHost(HWND hwnd, const WINDOWPOS& pos, bool top_level) {
     host->TopLevelMoved(hwnd, rect);
   }
   if (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) host->TopLevelShown(hwnd, (pos.flags & SWP_SHOWWINDOW) != 0);
+  const bool to_top = pos.hwndInsertAfter == HWND_TOP || pos.hwndInsertAfter == HWND_TOPMOST;
+  if (!(pos.flags & (SWP_NOZORDER | SWP_HIDEWINDOW)) && to_top) host->TopLevelRaised(hwnd);
 }
 
 WPARAM SizeType(DWORD style) {

@@ -161,16 +161,19 @@ TEST_F(ClipboardBridgeTest, ForeignContentsReplaceTheProcessContentsAtOpen) {
   ASSERT_TRUE(SetClipboardData(CF_TEXT, Block(Bytes("ours"))));
   ASSERT_TRUE(CloseClipboard());
   ASSERT_EQ(bridge_.published.size(), 1u);
-  bridge_.desktop = {ClipboardItem{CF_UNICODETEXT, L"", Bytes("theirs")},
+  const std::wstring theirs = L"theirs";
+  std::vector<uint8_t> wide(sizeof(wchar_t) * (theirs.size() + 1), 0);
+  std::memcpy(wide.data(), theirs.data(), sizeof(wchar_t) * theirs.size());
+  bridge_.desktop = {ClipboardItem{CF_UNICODETEXT, L"", wide},
                      ClipboardItem{0, L"Kelvo Foreign Format", Bytes("named")}};
   bridge_.foreign = true;
 
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_EQ(bridge_.imports, 1);
-  EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
   const HANDLE text = GetClipboardData(CF_UNICODETEXT);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(BlockBytes(text), Bytes("theirs"));
+  EXPECT_EQ(BlockBytes(text), wide);
+  EXPECT_EQ(BlockBytes(GetClipboardData(CF_TEXT)), Bytes(std::string_view("theirs", 7)));  // made from theirs
   const UINT named = RegisterClipboardFormatW(L"KELVO FOREIGN FORMAT");
   const HANDLE data = GetClipboardData(named);
   ASSERT_NE(data, nullptr);

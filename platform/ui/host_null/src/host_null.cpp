@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/host_null.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -15,6 +13,7 @@
 #include "platform/ui/host.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 
 namespace kp::ui::null_host {
 namespace {
@@ -75,7 +74,7 @@ class NullHost final : public WindowHost, public QueueHost {
   // The user-interface thread never sleeps while the test drives it: it runs the next idle
   // action, or jumps the clock to its next timer. Other threads wait for real.
   bool WaitForWork(int wake_fd, int timeout_ms) override {
-    if (CurrentThreadIdOf() != ui_thread_) return PollWakeFd(wake_fd, timeout_ms);
+    if (GetCurrentThreadId() != ui_thread_) return PollWakeFd(wake_fd, timeout_ms);
     if (std::function<void()> action = NextIdleAction()) {
       action();
       return true;
@@ -120,8 +119,6 @@ class NullHost final : public WindowHost, public QueueHost {
   }
 
  private:
-  static DWORD CurrentThreadIdOf() { return static_cast<DWORD>(gettid()); }
-
   std::function<void()> NextIdleAction() {
     const std::lock_guard lock(mutex_);
     if (idle_actions_.empty()) return {};
@@ -157,7 +154,7 @@ NullHost& Host() {
 Scope::Scope() {
   const std::lock_guard lock(g_install_lock);
   if (g_installed) throw std::logic_error("a headless host is already installed");
-  g_installed = std::make_unique<NullHost>(static_cast<DWORD>(gettid()));
+  g_installed = std::make_unique<NullHost>(GetCurrentThreadId());
   g_host = g_installed.get();
   SetWindowHost(g_installed.get());
   SetQueueHost(g_installed.get());

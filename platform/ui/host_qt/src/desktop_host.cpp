@@ -230,6 +230,12 @@ void DesktopHost::TopLevelShown(HWND hwnd, bool visible) {
   });
 }
 
+void DesktopHost::TopLevelRaised(HWND hwnd) {
+  RunOnHostThread([this, hwnd] {
+    if (TopLevelWindow* const window = Find(hwnd)) window->raise();
+  });
+}
+
 // The desktop learns the core's state, so that a window manager shows the window maximised
 // (or minimised) and offers to restore it; the core has already placed the window.
 void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {

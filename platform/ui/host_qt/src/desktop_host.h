@@ -36,6 +36,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void TopLevelCreated(HWND hwnd) override;
   void TopLevelMoved(HWND hwnd, const RECT& window) override;
   void TopLevelShown(HWND hwnd, bool visible) override;
+  void TopLevelRaised(HWND hwnd) override;
   void TopLevelDestroyed(HWND hwnd) override;
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;

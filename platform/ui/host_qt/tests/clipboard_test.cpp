@@ -281,6 +281,24 @@ TEST_F(DesktopClipboardTest, TextGoesBothWays) {
   EXPECT_EQ(TextOf(ClipboardBytes(CF_UNICODETEXT)), theirs + L'\0');
 }
 
+// The narrow form is UTF-8 both ways: put alone it is the desktop's text, and the desktop's
+// text is also answered in it.
+TEST_F(DesktopClipboardTest, NarrowTextGoesBothWaysAsUtf8) {
+  const std::wstring ours = L"gr\u00fc\u00dfe \U0001F600";
+  const std::string utf8 = QString::fromStdWString(ours).toStdString();
+  std::vector<uint8_t> narrow(utf8.begin(), utf8.end());
+  narrow.push_back(0);
+  PutOnClipboard(CF_TEXT, narrow);
+  const PeerResult read = RunPeer({QStringLiteral("get-text")});
+  ASSERT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.out.toStdWString(), ours);
+
+  const std::wstring theirs = L"\u00e9t\u00e9 \u2014 summer";
+  const ServingPeer peer({QStringLiteral("put-text"), QString::fromStdWString(theirs)}, CF_TEXT);
+  const std::string expected = QString::fromStdWString(theirs).toStdString();
+  EXPECT_EQ(ClipboardBytes(CF_TEXT), std::vector<uint8_t>(expected.c_str(), expected.c_str() + expected.size() + 1));
+}
+
 TEST_F(DesktopClipboardTest, AnEmptyDesktopClipboardHasNothingForThePeer) {
   ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
   for (const char* what : {"get-image", "get-files", "get-text"}) {

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -367,6 +368,49 @@ TEST_F(DesktopHost, PopupsAndToolWindowsGetTheirKindOfDesktopWindow) {
     EXPECT_EQ(window->flags().testFlag(Qt::WindowStaysOnTopHint), c.on_top);
     EXPECT_EQ(window->transientParent(), owner);
     DestroyWindow(popup);
+  }
+}
+
+// The desktop windows of the root, bottom first, as the X server stacks them.
+std::vector<xcb_window_t> StackedWindows() {
+  xcb_connection_t* const connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_query_tree_reply_t* const reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+  std::vector<xcb_window_t> stacked;
+  if (!reply) return stacked;
+  const xcb_window_t* const children = xcb_query_tree_children(reply);
+  stacked.assign(children, children + xcb_query_tree_children_length(reply));
+  std::free(reply);
+  return stacked;
+}
+
+// Whether the desktop stacks `upper`'s window over `lower`'s.
+bool StackedOver(HWND upper, HWND lower) {
+  const std::vector<xcb_window_t> stacked = StackedWindows();
+  const auto at = [&](HWND hwnd) {
+    QWindow* const window = DesktopWindowOf(hwnd);
+    return window ? std::find(stacked.begin(), stacked.end(), static_cast<xcb_window_t>(window->winId())) : stacked.end();
+  };
+  return at(upper) != stacked.end() && at(lower) != stacked.end() && at(upper) > at(lower);
+}
+
+// A window placed at the top of its band goes over the others on the desktop too, also when
+// it was made and shown before them.
+TEST_F(DesktopHost, AWindowPlacedOnTopIsStackedOverTheOthers) {
+  const auto popup = [](int x, DWORD ex_style) {
+    return CreateWindowExW(ex_style, L"DesktopHostTestWindow", L"popup", WS_POPUP | WS_VISIBLE, x, 100, 120, 80,
+                           nullptr, nullptr, nullptr, nullptr);
+  };
+  for (const HWND insert_after : {HWND_TOP, HWND_TOPMOST}) {
+    const HWND first = popup(100, WS_EX_NOACTIVATE), second = popup(150, 0);
+    ASSERT_TRUE(PumpUntil([&] { return StackedOver(second, first); })) << "made later, stacked higher";
+    SetWindowPos(first, insert_after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_TRUE(PumpUntil([&] { return StackedOver(first, second); }));
+    SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+    desktop_test::DispatchQueued();
+    EXPECT_TRUE(StackedOver(first, second)) << "SWP_NOZORDER keeps the order";
+    DestroyWindow(first);
+    DestroyWindow(second);
   }
 }
 

@@ -78,6 +78,12 @@ constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
 constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 constexpr UINT CB_INITSTORAGE = 0x0161;
 constexpr UINT CB_GETCOMBOBOXINFO = 0x0164;
+// The least number of items the open list shows when the screen has room (wParam, above 0;
+// TRUE, or FALSE for a simple combo box or a count below 1), and its reading (0 when none was
+// set: the list is as tall as the combo box was made, at most).
+constexpr UINT CBM_FIRST = 0x1700;
+constexpr UINT CB_SETMINVISIBLE = CBM_FIRST + 1;
+constexpr UINT CB_GETMINVISIBLE = CBM_FIRST + 2;
 
 // The control id of the edit child.
 constexpr int kComboEditId = 1001;

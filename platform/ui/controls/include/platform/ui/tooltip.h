@@ -50,8 +50,13 @@ constexpr UINT TTM_GETTIPBKCOLOR = WM_USER + 22;
 constexpr UINT TTM_GETTIPTEXTCOLOR = WM_USER + 23;
 constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
 constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
+constexpr UINT TTM_SETMARGIN = WM_USER + 26;  // lParam: const RECT*, extra space around the text
+constexpr UINT TTM_GETMARGIN = WM_USER + 27;  // lParam: RECT* that receives it
 constexpr UINT TTM_POP = WM_USER + 28;
 constexpr UINT TTM_UPDATE = WM_USER + 29;
+// wParam TRUE: lParam's text rectangle becomes the tip window's rectangle that draws the text
+// there; FALSE: the other way. Screen or client coordinates alike; TRUE on success.
+constexpr UINT TTM_ADJUSTRECT = WM_USER + 31;
 constexpr UINT TTM_POPUP = WM_USER + 34;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;

@@ -7,9 +7,12 @@
 //
 // Data handed to SetClipboardData belongs to the clipboard: global blocks (every format but
 // CF_BITMAP and CF_PALETTE) are freed with GlobalFree, bitmaps and palettes with DeleteObject,
-// when they are replaced or the clipboard is emptied. Each format is answered as it was set,
-// except that a CF_BITMAP is also answered as CF_DIB (a 32-bit BI_RGB bottom-up packed DIB
-// made on first request, then kept with the rest).
+// when they are replaced or the clipboard is emptied. Each format is answered as it was set;
+// a few are also made from another one on first request, then kept with the rest until that
+// one is set again: a CF_BITMAP is also answered as CF_DIB (a 32-bit BI_RGB bottom-up packed
+// DIB), CF_UNICODETEXT (wide characters) as CF_TEXT (UTF-8, the narrow code page) and CF_TEXT
+// as CF_UNICODETEXT, each terminated. A text block is read up to its first terminator and
+// never past its size.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,8 @@ extern "C" KPLATFORM_API HANDLE SetClipboardData(UINT format, HANDLE data);
 // The handle stored for the format; it stays the clipboard's. Null when the clipboard is not
 // open by this thread or holds nothing of the format.
 extern "C" KPLATFORM_API HANDLE GetClipboardData(UINT format);
-// Whether the format is there (CF_DIB also when a CF_BITMAP is) and how many formats are.
+// Whether the format is there (also when it can be made from one that is) and how many
+// formats are, those that can be made included.
 // When nobody has the clipboard open they first take in what another program put on the
 // desktop's clipboard, so that a paste command can tell whether there is anything to paste.
 extern "C" KPLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);

@@ -50,6 +50,10 @@ class WindowHost {
   // The window rectangle in screen coordinates after a move or size.
   virtual void TopLevelMoved(HWND hwnd, const RECT& window) = 0;
   virtual void TopLevelShown(HWND hwnd, bool visible) = 0;
+  // A top-level window was placed at the top of its band (SetWindowPos with HWND_TOP or
+  // HWND_TOPMOST, showing or activating it): a host stacks its desktop window over the others.
+  // The default does nothing.
+  virtual void TopLevelRaised(HWND /*hwnd*/) {}
   virtual void TopLevelDestroyed(HWND hwnd) = 0;
   // Pixels changed in `dirty` (window coordinates) of the window's surface.
   virtual void Present(HWND hwnd, const RECT& dirty) = 0;

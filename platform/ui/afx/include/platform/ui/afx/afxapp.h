@@ -8,11 +8,20 @@
 // window), then translated and dispatched. When the queue is empty, OnIdle runs with a count
 // that rises while it answers TRUE; when it answers FALSE the pump blocks in GetMessageW. A
 // message for which IsIdleMessage answers TRUE starts idle processing again at count 0.
+//
+// AfxBeginThread starts a thread object on a thread of its own: a worker function, or a
+// class derived from CWinThread whose InitInstance and pump run there.
 #pragma once
+
+#include <memory>
 
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/ui/user.h"
 #include "platform/win/export.h"
+#include "platform/win/process.h"
+
+// A worker function: its answer is the thread's exit code.
+using AFX_THREADPROC = UINT (*)(LPVOID);
 
 class KPLATFORM_API CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
@@ -21,8 +30,28 @@ class KPLATFORM_API CWinThread : public CCmdTarget {
   // The window whose destruction ends the pump (WM_QUIT with code 0), and where the
   // pre-translation walk of the windows stops.
   CWnd* m_pMainWnd = nullptr;
+  // Set by AfxBeginThread: the thread's handle (closed with the object) and id.
+  HANDLE m_hThread = nullptr;
+  DWORD m_nThreadID = 0;
+  // The object deletes itself when its thread ends. A caller that waits on m_hThread for
+  // the end clears it before resuming the thread and deletes the object after the wait.
+  BOOL m_bAutoDelete = TRUE;
+  // The worker form: the function and its argument.
+  AFX_THREADPROC m_pfnThreadProc = nullptr;
+  LPVOID m_pThreadParams = nullptr;
 
   CWinThread() = default;
+  CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+  ~CWinThread() override;
+
+  // Starts the thread (suspended with CREATE_SUSPENDED); FALSE when it cannot be made.
+  BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+  // Counts the suspension down (the previous count, or (DWORD)-1). When the thread starts
+  // running it has its message queue before this returns, so thread messages can be posted.
+  DWORD ResumeThread();
+  BOOL SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
+  int GetThreadPriority() { return ::GetThreadPriority(m_hThread); }
+  BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   virtual CWnd* GetMainWnd();
   // Start-up of the thread's work; FALSE ends it before the pump runs.
@@ -52,8 +81,12 @@ class KPLATFORM_API CWinThread : public CCmdTarget {
  private:
   BOOL DispatchThreadMessage(MSG* pMsg);
 
+  static DWORD ThreadEntry(LPVOID object);
+
   POINT m_ptCursorLast{-1, -1};
   UINT m_nMsgLast = 0;
+  struct Start;
+  std::shared_ptr<Start> m_start;  // tells a resumer that the thread has its queue
 };
 
 class KPLATFORM_API CWinApp : public CWinThread {
@@ -65,6 +98,19 @@ class KPLATFORM_API CWinApp : public CWinThread {
   CWinApp();
   ~CWinApp() override;
 };
+
+// Starts a worker thread that runs pfnThreadProc(pParam), or a thread object of the class
+// (DYNCREATE, derived from CWinThread) whose InitInstance, then Run or (when InitInstance
+// fails) ExitInstance, run on the new thread, with AfxGetThread answering the object there.
+// The thread has the priority given and its message queue when it starts running; with
+// CREATE_SUSPENDED it waits for ResumeThread. Null when the object or the thread cannot be
+// made.
+KPLATFORM_API CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
+                                         int nPriority = THREAD_PRIORITY_NORMAL, UINT nStackSize = 0,
+                                         DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+KPLATFORM_API CWinThread* AfxBeginThread(const CRuntimeClass* pThreadClass, int nPriority = THREAD_PRIORITY_NORMAL,
+                                         UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                                         LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 // The process's application object, or null.
 KPLATFORM_API CWinApp* AfxGetApp();

@@ -52,6 +52,10 @@ class KPLATFORM_API CComboBox : public CWnd {
   }
   int GetDroppedWidth() const { return static_cast<int>(SendMessage(CB_GETDROPPEDWIDTH)); }
   int SetDroppedWidth(UINT nWidth) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, nWidth)); }
+  BOOL SetMinVisibleItems(int iMinVisible) {
+    return static_cast<BOOL>(SendMessage(CB_SETMINVISIBLE, static_cast<WPARAM>(iMinVisible)));
+  }
+  int GetMinVisible() const { return static_cast<int>(SendMessage(CB_GETMINVISIBLE)); }
   // Index -1 is the selection field.
   int GetItemHeight(int nIndex) const {
     return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex)));

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The library's own entry points. The interface record, the theme and the media context do not
+// need the library object; the others run inside the library's state.
+#include "kbadlgs/library.h"
+#include "kbadlgs/library/library_object.h"
+#include "klu/controls/theme/theme_manager.h"
+
+namespace {
+
+tagKdaContext* g_media_context = nullptr;
+
+}  // namespace
+
+int KbaDlgsGetInterface(tagKbaDlgsInterface* table) {
+  if (!table) return 0;
+  if (table->request_fill >= 1) {
+    table->set_callback = reinterpret_cast<void*>(&KbaDlgsSetCallBack);
+  }
+  return 1;
+}
+
+void KbaDlgsSetCallBack(KbaDlgsMessageCallback callback) {
+  CKbaDlgsEntry entry;
+  entry.App().SetCallback(callback);
+}
+
+void KbaDlgsSetAppName(const wchar_t* name) {
+  if (!name) return;
+  CKbaDlgsEntry entry;
+  entry.App().SetAppName(name);
+}
+
+BOOL KbaDlgsFilterDllMsg(MSG* msg) {
+  CKbaDlgsEntry entry;
+  return entry.App().PreTranslateMessage(msg);
+}
+
+int KBADlgsInitTheme(int scheme, int toolbarBackground) {
+  // Icons at their own saturation (100) and contrast (0).
+  return theThemeManager.Initialize(scheme, toolbarBackground, 100, 0);
+}
+
+void KBADlgsSetColorTheme(int scheme, int toolbarBackground) {
+  theThemeManager.SetScheme(scheme);
+  theThemeManager.SetToolBarBackground(toolbarBackground);
+}
+
+int KBADlgsDestroyTheme() {
+  theThemeManager.Release();
+  return 0;
+}
+
+void OsdSetKdaContext(tagKdaContext* context) { g_media_context = context; }
+
+tagKdaContext* OsdGetKdaContext() { return g_media_context; }

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dialogs library as the support library loads it: by name, from beside itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/res/resource_ids.h"
+#include "kba/runtime.h"
+#include "kbadlgs/include/kbadlgs/interface_record.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/win/module.h"
+#include "platform/win/resource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HINSTANCE g_resources_in_callback = nullptr;
+
+int RecordingCallback(MSG*) {
+  g_resources_in_callback = AfxGetResourceHandle();
+  return 7;
+}
+
+class DialogsLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    KbaLoadKbaDlgs();
+    library_ = GetModuleHandleA("KBADLGS.DLL");
+  }
+  void SetUp() override { ASSERT_NE(library_, nullptr); }
+
+  template <typename Function>
+  static Function Export(const char* name) {
+    return reinterpret_cast<Function>(GetProcAddress(library_, name));
+  }
+
+  static inline HMODULE library_ = nullptr;
+};
+
+TEST_F(DialogsLibrary, IsTheModuleBesideTheSupportLibrary) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(library_, path, MAX_PATH), 0u);
+  EXPECT_EQ(fs::path(path), fs::path(KELVO_BIN_DIR) / "libkbadlgs.so");
+}
+
+TEST_F(DialogsLibrary, ExportsItsEntryPointsAndNothingOfItsOwnCode) {
+  for (const char* name : {"KbaDlgsGetInterface", "KbaDlgsSetCallBack", "KbaDlgsSetAppName", "KbaDlgsFilterDllMsg",
+                           "KBADlgsInitTheme", "KBADlgsSetColorTheme", "KBADlgsDestroyTheme", "OsdSetKdaContext",
+                           "OsdGetKdaContext"}) {
+    EXPECT_NE(Export<void*>(name), nullptr) << name;
+  }
+  // The compiled-in theme object and the language loader are the library's own copies.
+  for (const char* name : {"theThemeManager", "_Z23LoadLanguageResourceDllPKcPP9HINSTANCE__"}) {
+    EXPECT_EQ(Export<void*>(name), nullptr) << name;
+  }
+}
+
+TEST_F(DialogsLibrary, FillsTheInterfaceRecordOnlyWhenAsked) {
+  auto get_interface = Export<int (*)(tagKbaDlgsInterface*)>("KbaDlgsGetInterface");
+  ASSERT_NE(get_interface, nullptr);
+  EXPECT_EQ(get_interface(nullptr), 0);
+
+  void* const untouched = reinterpret_cast<void*>(0x1234);
+  tagKbaDlgsInterface record{sizeof record, 0, untouched, untouched, untouched, untouched};
+  EXPECT_EQ(get_interface(&record), 1);
+  EXPECT_EQ(record.set_callback, untouched);
+  EXPECT_EQ(record.restore_jpeg_markers_dialog, untouched);
+
+  record = {sizeof record, 1, nullptr, nullptr, nullptr, nullptr};
+  EXPECT_EQ(get_interface(&record), 1);
+  EXPECT_EQ(record.set_callback, Export<void*>("KbaDlgsSetCallBack"));
+}
+
+TEST_F(DialogsLibrary, ThemeObjectStartsWithItsIconsAndCountsItsStarts) {
+  auto init_theme = Export<int (*)(int, int)>("KBADlgsInitTheme");
+  auto destroy_theme = Export<int (*)()>("KBADlgsDestroyTheme");
+  ASSERT_NE(init_theme, nullptr);
+  ASSERT_NE(destroy_theme, nullptr);
+  // The support library started it on load; undone, the next start is a first one again,
+  // which loads the icon strips.
+  destroy_theme();
+  EXPECT_NE(init_theme(-1, -1), 0);
+  EXPECT_NE(init_theme(2, 1), 0);
+  destroy_theme();
+}
+
+TEST_F(DialogsLibrary, EntryPointsRunOnTheLibrarysResourcesAndGiveTheCallersBack) {
+  auto set_callback = Export<void (*)(int (*)(MSG*))>("KbaDlgsSetCallBack");
+  auto filter = Export<BOOL (*)(MSG*)>("KbaDlgsFilterDllMsg");
+  ASSERT_NE(set_callback, nullptr);
+  ASSERT_NE(filter, nullptr);
+  const HINSTANCE callers = GetModuleHandleW(nullptr);
+  AfxSetResourceHandle(callers);
+
+  set_callback(RecordingCallback);
+  MSG message{};
+  message.message = WM_USER + 1;
+  EXPECT_EQ(filter(&message), 7);
+  EXPECT_EQ(AfxGetResourceHandle(), callers);
+  // Inside, the resource handle was the shared language module, which holds the support
+  // library's texts too.
+  ASSERT_NE(g_resources_in_callback, nullptr);
+  ASSERT_NE(g_resources_in_callback, callers);
+  wchar_t text[32] = {};
+  ASSERT_GT(LoadStringW(g_resources_in_callback, IDS_SIZE_UNIT_BYTES, text, 32), 0);
+  EXPECT_EQ(std::wstring(text), L"bytes");
+
+  // A message that no window of the library takes and no callback answers is left alone.
+  set_callback(nullptr);
+  EXPECT_EQ(filter(&message), 0);
+  EXPECT_EQ(AfxGetResourceHandle(), callers);
+  AfxSetResourceHandle(nullptr);
+}
+
+}  // namespace
