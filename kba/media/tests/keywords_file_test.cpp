@@ -5,21 +5,29 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "helpers/keywords_writer_sets.h"
 #include "kba/keywords_file.h"
 #include "keyword_tree_text.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -196,6 +204,42 @@ TEST(KeywordsFile, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
   EXPECT_EQ(kelvo::test::ReadFileBytes(folder / "keywords.xml"), old);
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"keywords.xml"});
+}
+
+TEST(KeywordsFile, AWriterKilledWhileSavingLeavesAWholeFile) {
+  constexpr int kKeywords = 3000;
+  // The two texts the writer saves in turn.
+  std::string texts[2];
+  const wchar_t* stems[2] = {L"first", L"second"};
+  for (int i = 0; i < 2; ++i) {
+    KeywordSet set;
+    FillKeywordsWriterSet(set, stems[i], kKeywords);
+    const auto made = kelvo::test::MakeTempDir("made");
+    ASSERT_TRUE(KdaSaveKeywordHierarchy(set, made.wstring().c_str()));
+    texts[i] = kelvo::test::ReadFileBytes(made / "keywords.xml");
+  }
+  const std::string program = (kelvo::test::TestBinDir() / "kba_keywords_writer").string();
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    const auto folder = kelvo::test::MakeTempDir("killed");
+    const std::string old = "<keywords version=\"2.0\"><hierarchy/></keywords>";
+    kelvo::test::WriteFileBytes(folder / "keywords.xml", old);
+    std::string arguments[] = {program, folder.string(), std::to_string(kKeywords)};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Until the first save is in place, then a little longer, differently each run.
+    for (int wait = 0; wait < 2000 && kelvo::test::ReadFileBytes(folder / "keywords.xml") == old; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * run));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed: " << status;
+    const std::string left = kelvo::test::ReadFileBytes(folder / "keywords.xml");
+    EXPECT_TRUE(left == texts[0] || left == texts[1]) << left.size() << " bytes, neither save whole";
+  }
 }
 
 TEST(KeywordsFile, ALinkIsFollowedAndTheModeKept) {
