@@ -101,6 +101,7 @@ TEST(KeywordStore, AnotherWritersChangeIsLoadedWithTheExpansionsKept) {
   viewer.Set().FindKeyword(L"Places")->value->place->value.payload.collapsed = 0;
   viewer.Set().FindKeyword(L"Asia")->value->place->value.payload.selected = 1;
   viewer.Poll();  // nothing changed
+  viewer.SetKeywordStorage(folder.wstring().c_str());  // the current folder: no reload
   EXPECT_EQ(viewer.Set().FindKeyword(L"Asia")->value->place->value.payload.selected, 1);
 
   CKwgKeywordStore writer;
