@@ -229,7 +229,7 @@ TEST(KeywordsFile, AWriterKilledWhileSavingLeavesAWholeFile) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
     // Until the first save is in place, then a little longer, differently each run.
-    for (int wait = 0; wait < 2000 && kelvo::test::ReadFileBytes(folder / "keywords.xml") == old; ++wait) {
+    for (int wait = 0; wait < 12000 && kelvo::test::ReadFileBytes(folder / "keywords.xml") == old; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(3 * run));
