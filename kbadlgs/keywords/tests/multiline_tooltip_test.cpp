@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/keywords/multiline_tooltip.h"
+#include "kbadlgs/keywords/tests/tip_line_sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,29 +52,18 @@ class Owner : public CWnd {
   CKwgMultiLineToolTip& tip_;
 };
 
-// The size of each line of `text` in the stock GUI font, an empty line as high as the font.
+// The lines' sizes and box measured on a memory DC.
 std::vector<SIZE> LineSizes(const std::wstring& text) {
   const HDC dc = CreateCompatibleDC(nullptr);
-  const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  std::vector<SIZE> sizes;
-  for (const std::wstring_view line : kbadlgs::SplitTipLines(text)) {
-    SIZE size{0, metrics.tmHeight};
-    if (!line.empty()) GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &size);
-    sizes.push_back(size);
-  }
-  SelectObject(dc, previous);
+  std::vector<SIZE> sizes = tip_lines::LineSizes(dc, text);
   DeleteDC(dc);
   return sizes;
 }
 
 SIZE TextBox(const std::wstring& text) {
-  SIZE box{};
-  for (const SIZE& line : LineSizes(text)) {
-    box.cx = std::max(box.cx, line.cx);
-    box.cy += line.cy;
-  }
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const SIZE box = tip_lines::TextBox(dc, text);
+  DeleteDC(dc);
   return box;
 }
 
