@@ -149,21 +149,25 @@ TEST_F(OpenSaveDialogs, OpenOffersEverySupportedFormatFirstAndRemembersTheRowAnd
   const std::wstring rows = BuildOpenRows(ReadableFormats(OSD_RASTER_FORMATS));
   const int png_row = FindFilterRowByExtension(rows, L"x.png", 0) + 1;  // after the row of every format
   KbaSaveRegIntW(key_.c_str(), L"OpenFilter", png_row, 0);
-  KbaSaveRegStringW(key_.c_str(), L"InitPath", (Wide(photos_) + L"/").c_str(), 0);
+  // The remembered folder is a symbolic link, not a mount point: the dialog starts in it as it stands.
+  const fs::path photos = photos_.parent_path() / (photos_.filename().string() + "-link");
+  fs::create_directory_symlink(photos_, photos);
+  KbaSaveRegStringW(key_.c_str(), L"InitPath", (Wide(photos) + L"/").c_str(), 0);
   std::vector<wchar_t> buffer(MAX_PATH, L'\0');
   buffer[0] = L'x';
   const int answer = Run(OsdDoOpenDialogW, OSD_RASTER_FORMATS, buffer, [](HWND dialog) {
     SelectFiles(dialog, {L"forest.png"});
     ClickOk(dialog);
   });
+  fs::remove(photos);
   ASSERT_EQ(answer, IDOK);
-  EXPECT_EQ(shown_.folder, Wide(photos_));
+  EXPECT_EQ(shown_.folder, Wide(photos));
   EXPECT_EQ(shown_.first_type, L"All supported formats");
   EXPECT_EQ(shown_.types, std::count(rows.begin(), rows.end(), L'|') / 2 + 1);
   EXPECT_NE(shown_.type.find(L"PNG"), std::wstring::npos) << kp::WideToUtf8(shown_.type);
-  EXPECT_EQ(std::wstring(buffer.data()), Wide(photos_ / "forest.png"));
+  EXPECT_EQ(std::wstring(buffer.data()), Wide(photos / "forest.png"));
   EXPECT_EQ(Remembered(L"OpenFilter"), png_row);
-  EXPECT_EQ(InitPath(), Wide(photos_) + L"/");
+  EXPECT_EQ(InitPath(), Wide(photos) + L"/");
   EXPECT_EQ(fs::current_path(), cwd_) << "the current folder is kept";
 }
 
@@ -226,6 +230,7 @@ TEST_F(OpenSaveDialogs, SaveProposesTheNameWithItsRowAndGivesTypedNamesTheChosen
     std::wstring folder_shown;
     std::wstring name_shown;
     std::wstring chosen;
+    const wchar_t* filter = nullptr;  // null: the rows of the flags
   } cases[] = {
       {OSD_RASTER_FORMATS | OSD_KEEP_BUFFER, Wide(photos_ / "photo.TIF"), L"", 0, Wide(photos_), L"photo.TIF",
        Wide(photos_ / "photo.TIF")},
@@ -239,6 +244,10 @@ TEST_F(OpenSaveDialogs, SaveProposesTheNameWithItsRowAndGivesTypedNamesTheChosen
        Wide(photos_ / "Albums"), L"photo.tif", Wide(photos_ / "Albums" / "photo.tif")},
       {OSD_RASTER_FORMATS, Wide(photos_ / "photo.tif"), L"cleared", png_row, Wide(photos_ / "Albums"), L"",
        Wide(photos_ / "Albums" / "cleared.png")},
+      {OSD_RASTER_FORMATS | OSD_KEEP_BUFFER | OSD_SAVE_PREFER_INIT_PATH, Wide(photos_ / "photo.tif"), L"", 0,
+       Wide(photos_ / "Albums"), L"photo.tif", Wide(photos_ / "Albums" / "photo.tif")},
+      {OSD_KEEP_BUFFER, Wide(photos_ / "photo.tif"), L"plain", 1, Wide(photos_), L"photo", Wide(photos_ / "plain"),
+       L"Everything|*.*|"},  // a row without a real extension adds none
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kp::WideToUtf8(c.given + L" " + c.typed));
@@ -250,13 +259,14 @@ TEST_F(OpenSaveDialogs, SaveProposesTheNameWithItsRowAndGivesTypedNamesTheChosen
                     if (c.row) ChooseType(dialog, c.row);
                     if (!c.typed.empty()) SetDlgItemTextW(dialog, kFileNameId, c.typed.c_str());
                     ClickOk(dialog);
-                  }),
+                  },
+                  c.filter),
               IDOK);
     EXPECT_EQ(shown_.folder, c.folder_shown);
     EXPECT_EQ(shown_.name, c.name_shown);
     if ((c.flags & OSD_KEEP_BUFFER) && c.given.ends_with(L"photo.TIF")) EXPECT_NE(shown_.type.find(L"TIF"), std::wstring::npos);
     EXPECT_EQ(std::wstring(buffer.data()), c.chosen);
-    EXPECT_EQ(Remembered(L"SaveFilter"), c.row ? c.row : tiff_row);
+    EXPECT_EQ(Remembered(L"SaveFilter"), c.row ? c.row : c.filter ? 7 : tiff_row);
     EXPECT_EQ(InitPath(), Wide(fs::path(kp::WideToUtf8(c.chosen)).parent_path()) + L"/");
   }
 }
