@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +22,16 @@
 #include "platform/shell/shell_settings.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxfiledlg.h"
+#include "platform/win/format.h"
+#include "platform/win/text.h"
 
 namespace {
 
 constexpr int kPathCapacity = MAX_PATH;
 // Several chosen files come back as the folder and each name: room for many of them.
 constexpr DWORD kMultipleSelectionCapacity = 64 * 1024;
+// Numbered names tried for a proposed name that names no file yet.
+constexpr int kNumberedNames = 9999;
 
 // The process's current folder, set back when the dialog is over, whatever it did.
 class CurrentFolderKept {
@@ -86,6 +91,27 @@ std::wstring ResolveFolderJunction(const std::wstring& folder, HWND owner) {
 std::wstring AppendBackslash(std::wstring folder) {
   if (!folder.empty() && !EndsWithSeparator(folder)) folder += L'/';
   return folder;
+}
+
+bool NamesAFile(const std::wstring& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(kp::WideToUtf8(path), ignored));
+}
+
+// The proposed name, or with " (1)", " (2)" ... before its extension the first that names no
+// file in the folder the dialog starts in, the name completed with the row's extension as the
+// dialog will complete it.
+std::wstring UnusedName(const std::wstring& folder, const std::wstring& name, const std::wstring& row_extension) {
+  const wchar_t* dot = GetFileExtensionPointer(name.c_str());
+  const std::wstring stem = dot ? name.substr(0, static_cast<size_t>(dot - name.c_str())) : name;
+  const std::wstring extension = dot ? std::wstring(dot) : std::wstring();
+  const std::wstring completed = dot ? extension : row_extension;
+  if (!NamesAFile(folder + name + (dot ? L"" : row_extension))) return name;
+  for (int number = 1; number <= kNumberedNames; ++number) {
+    const std::wstring numbered = stem + kp::FormatW(L" (%i)", number);
+    if (!NamesAFile(folder + numbered + completed)) return numbered + extension;
+  }
+  return name;
 }
 
 std::wstring LoadText(UINT id) {
@@ -184,6 +210,7 @@ int OsdDoSaveDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* 
       extension && (!shell.fShowExtensions || FindFilterRowByExtension(rows, given.c_str(), 0) == 0)) {
     name.resize(static_cast<size_t>(extension - name.c_str()));
   }
+  if ((flags & OSD_PROPOSE_NEW_NAME) && !name.empty()) name = UnusedName(folder, name, GetFilterRowExtension(rows, row));
 
   CFileDialog dialog(FALSE, L"", name.empty() ? nullptr : name.c_str(), OFN_OVERWRITEPROMPT, rows.c_str());
   if (row >= 0) dialog.m_ofn.nFilterIndex = static_cast<DWORD>(row);

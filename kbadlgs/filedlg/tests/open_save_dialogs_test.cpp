@@ -109,7 +109,8 @@ class OpenSaveDialogs : public testing::Test {
     KbaInit();  // as the program does first: the format lists
     KbaSetRegRoot("Software\\Kelvo\\OpenSaveDialogsTest");
     KbaDeleteRegKeyW(nullptr, key_.c_str());
-    for (const char* name : {"beach.jpg", "forest.png", "a-rather-long-name-of-a-photo.jpg", "notes.txt"}) {
+    for (const char* name : {"beach.jpg", "forest.png", "a-rather-long-name-of-a-photo.jpg", "notes.txt",
+                             "forest (1).png"}) {
       std::ofstream(photos_ / name) << "photo";
     }
     fs::create_directory(photos_ / "Albums");
@@ -248,6 +249,10 @@ TEST_F(OpenSaveDialogs, SaveProposesTheNameWithItsRowAndGivesTypedNamesTheChosen
        Wide(photos_ / "Albums"), L"photo.tif", Wide(photos_ / "Albums" / "photo.tif")},
       {OSD_KEEP_BUFFER, Wide(photos_ / "photo.tif"), L"plain", 1, Wide(photos_), L"photo", Wide(photos_ / "plain"),
        L"Everything|*.*|"},  // a row without a real extension adds none
+      {OSD_RASTER_FORMATS | OSD_KEEP_BUFFER | OSD_PROPOSE_NEW_NAME, Wide(photos_ / "forest.png"), L"", 0, Wide(photos_),
+       L"forest (2).png", Wide(photos_ / "forest (2).png")},
+      {OSD_RASTER_FORMATS | OSD_KEEP_BUFFER | OSD_PROPOSE_NEW_NAME, Wide(photos_ / "photo.tif"), L"", 0, Wide(photos_),
+       L"photo.tif", Wide(photos_ / "photo.tif")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kp::WideToUtf8(c.given + L" " + c.typed));
@@ -264,9 +269,11 @@ TEST_F(OpenSaveDialogs, SaveProposesTheNameWithItsRowAndGivesTypedNamesTheChosen
               IDOK);
     EXPECT_EQ(shown_.folder, c.folder_shown);
     EXPECT_EQ(shown_.name, c.name_shown);
-    if ((c.flags & OSD_KEEP_BUFFER) && c.given.ends_with(L"photo.TIF")) EXPECT_NE(shown_.type.find(L"TIF"), std::wstring::npos);
+    if (c.given.ends_with(L"photo.TIF")) {
+      EXPECT_NE(shown_.type.find(L"TIF"), std::wstring::npos) << "the row of the name's extension";
+    }
     EXPECT_EQ(std::wstring(buffer.data()), c.chosen);
-    EXPECT_EQ(Remembered(L"SaveFilter"), c.row ? c.row : c.filter ? 7 : tiff_row);
+    EXPECT_EQ(Remembered(L"SaveFilter"), c.row ? c.row : FindFilterRowByExtension(c.filter ? c.filter : rows, c.chosen.c_str(), 7));
     EXPECT_EQ(InitPath(), Wide(fs::path(kp::WideToUtf8(c.chosen)).parent_path()) + L"/");
   }
 }

@@ -13,6 +13,7 @@ constexpr UINT OSD_RASTER_FORMATS = 0x0008;    // a row per readable / writable 
 constexpr UINT OSD_VECTOR_FORMATS = 0x0010;    // a row per readable (not preview-only) / writable vector format
 constexpr UINT OSD_SAVE_IN_INIT_PATH = 0x0080;  // save: start in the remembered folder
 constexpr UINT OSD_SAVE_PREFER_INIT_PATH = 0x0100;  // save: the remembered folder when there is one
+constexpr UINT OSD_PROPOSE_NEW_NAME = 0x0200;  // save: a proposed name that names no file yet
 constexpr UINT OSD_KEEP_BUFFER = 0x0400;  // the buffer's name is kept and its extension picks the row
 constexpr UINT OSD_MULTIPLE_SELECTION = 0x0800;  // open: several files
 
