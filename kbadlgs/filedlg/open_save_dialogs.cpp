@@ -146,11 +146,7 @@ void CopySelection(const CFileDialog& dialog, wchar_t* buffer, int length) {
   }
 }
 
-}  // namespace
-
-int OsdDoOpenDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
-  CKbaDlgsEntry entry;
-  if (!buffer || length <= 2) return IDCANCEL;
+int OpenDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
   const CurrentFolderKept current_folder;
   if (!(flags & OSD_KEEP_BUFFER)) buffer[0] = L'\0';
   const Remembered remembered = LoadRemembered(key, L"OpenFilter", 1);
@@ -183,9 +179,7 @@ int OsdDoOpenDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* 
   return IDOK;
 }
 
-int OsdDoSaveDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
-  CKbaDlgsEntry entry;
-  if (!buffer || length <= 0) return IDCANCEL;
+int SaveDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
   const CurrentFolderKept current_folder;
   if (!(flags & OSD_KEEP_BUFFER)) buffer[0] = L'\0';
   const Remembered remembered = LoadRemembered(key, L"SaveFilter", 7);
@@ -228,4 +222,27 @@ int OsdDoSaveDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* 
   if (!CopyToBuffer(path, buffer, length)) return IDCANCEL;
   SaveRemembered(key, L"SaveFilter", chosen_row, path);
   return IDOK;
+}
+
+}  // namespace
+
+// A failure inside (no memory for the rows) answers as Cancel.
+int OsdDoOpenDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
+  CKbaDlgsEntry entry;
+  if (!buffer || length <= 2) return IDCANCEL;
+  try {
+    return OpenDialog(flags, key, owner, filter, buffer, length);
+  } catch (...) {
+    return IDCANCEL;
+  }
+}
+
+int OsdDoSaveDialogW(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter, wchar_t* buffer, int length) {
+  CKbaDlgsEntry entry;
+  if (!buffer || length <= 0) return IDCANCEL;
+  try {
+    return SaveDialog(flags, key, owner, filter, buffer, length);
+  } catch (...) {
+    return IDCANCEL;
+  }
 }
