@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -120,9 +119,14 @@ std::wstring LoadText(UINT id) {
   return text.GetString();
 }
 
+// The caller's text in the buffer, read no further than its length.
+std::wstring BufferText(const wchar_t* buffer, int length) {
+  return std::wstring(buffer, std::find(buffer, buffer + length, L'\0'));
+}
+
 // The initial row: the one of the buffer's extension with OSD_KEEP_BUFFER, else the remembered one.
-int InitialRow(UINT flags, const std::wstring& rows, const wchar_t* buffer, int remembered) {
-  return (flags & OSD_KEEP_BUFFER) ? FindFilterRowByExtension(rows, buffer, remembered) : remembered;
+int InitialRow(UINT flags, const std::wstring& rows, const std::wstring& given, int remembered) {
+  return (flags & OSD_KEEP_BUFFER) ? FindFilterRowByExtension(rows, given.c_str(), remembered) : remembered;
 }
 
 bool CopyToBuffer(const std::wstring& path, wchar_t* buffer, int length) {
@@ -152,7 +156,7 @@ int OpenDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter
   const Remembered remembered = LoadRemembered(key, L"OpenFilter", 1);
   const std::wstring rows = BuildAllFormatsFilter(filter ? filter : BuildOpenRows(ReadableFormats(flags)),
                                                   LoadText(IDS_OPEN_ALL_FORMATS), LoadText(IDS_OPEN_NO_FORMATS));
-  const int row = InitialRow(flags, rows, buffer, remembered.row);
+  const int row = InitialRow(flags, rows, BufferText(buffer, length), remembered.row);
   const std::wstring folder = ResolveFolderJunction(remembered.folder, owner);
 
   const bool multiple = flags & OSD_MULTIPLE_SELECTION;
@@ -184,7 +188,7 @@ int SaveDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter
   if (!(flags & OSD_KEEP_BUFFER)) buffer[0] = L'\0';
   const Remembered remembered = LoadRemembered(key, L"SaveFilter", 7);
 
-  const std::wstring given(buffer, std::min<size_t>(std::wcslen(buffer), kPathCapacity));
+  const std::wstring given = BufferText(buffer, std::min(length, kPathCapacity));
   const size_t separator = given.find_last_of(L"\\/");
   std::wstring folder = separator == std::wstring::npos ? std::wstring() : given.substr(0, separator + 1);
   if ((flags & OSD_SAVE_IN_INIT_PATH) || ((flags & OSD_SAVE_PREFER_INIT_PATH) && !remembered.folder.empty()) ||
@@ -195,7 +199,7 @@ int SaveDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter
   std::wstring name = separator == std::wstring::npos ? given : given.substr(separator + 1);
 
   const std::wstring rows = filter ? std::wstring(filter) : BuildSaveRows(WritableFormats(flags));
-  const int row = InitialRow(flags, rows, buffer, remembered.row);
+  const int row = InitialRow(flags, rows, BufferText(buffer, length), remembered.row);
   // The dialog shows the extension of the chosen type itself: a proposed name keeps its own
   // only when extensions are shown and a row offers it.
   SHELLFLAGSTATE shell{};
