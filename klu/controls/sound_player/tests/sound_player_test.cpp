@@ -214,6 +214,22 @@ TEST_F(SoundPlayerTest, ListsPlayInOrderLoopedOrOnce) {
   EXPECT_EQ(Bytes(resumed.begin(), resumed.begin() + expected.size()), expected);
 }
 
+// A video in a music list plays its sound (the player shows no picture).
+TEST_F(SoundPlayerTest, VideoPlaysItsSound) {
+  const fs::path video = folder_ / "clip.mkv";
+  const auto made = kelvo::test::RunProgram(
+      "/usr/bin/ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=32x32:d=0.3", "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=8000:duration=0.3", "-c:v", "ffv1", "-c:a", "pcm_s16le",
+                          video.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  kp::media::DecodedSound sound;
+  ASSERT_EQ(kp::media::DecodeFile(video.string(), {}, &sound), kp::media::Status::kOk);
+  ASSERT_TRUE(Play(video.wstring() + L'\0' + L'\0', FALSE, TRUE));
+  Run(600);
+  EXPECT_EQ(holder_, nullptr);
+  EXPECT_EQ(device_.TakePlayed(), sound.samples);
+}
+
 // A voice note inside a JPEG file plays from a temporary file, deleted with the player.
 TEST_F(SoundPlayerTest, EmbeddedVoiceNotePlaysFromATemporaryFileDeletedAfter) {
   const fs::path photo = folder_ / "photo.jpg";
