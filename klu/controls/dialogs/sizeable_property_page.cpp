@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/controls/sizeable_property_page.h"
+#include "klu/controls/dialogs/sizeable_property_page.h"
 
 #include "platform/ui/notify.h"
 #include "platform/ui/tab_control.h"
