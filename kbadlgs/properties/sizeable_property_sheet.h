@@ -13,3 +13,14 @@ class CKbaDlgsSizeablePropertyPage : public CSizeablePropertyPage {
   CKbaDlgsSizeablePropertyPage() = default;
   CKbaDlgsSizeablePropertyPage(UINT templateId, UINT captionId) : CSizeablePropertyPage(templateId, captionId) {}
 };
+
+class CKbaDlgsSizeablePropertySheet : public CModelessPropertySheet {
+  DECLARE_DYNAMIC(CKbaDlgsSizeablePropertySheet)
+
+ public:
+  CKbaDlgsSizeablePropertySheet() = default;
+
+ protected:
+  // On WM_SIZE the active page takes the new page area's size, where it is, not activated.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
