@@ -80,7 +80,7 @@ endfunction()
 # kelvo_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest program in <build>/tests, run under CTest with the shared test main.
 function(kelvo_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KELVO_TEST_DIR})
   kelvo_fixed_address_program(${name})
@@ -88,7 +88,8 @@ function(kelvo_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVO_BIN_DIR="${KELVO_BIN_DIR}" KELVO_TEST_DIR="${KELVO_TEST_DIR}")
   # The test main puts KELVO_SOURCE_DIR and KELVO_CORPORA_DIR into the environment.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT ${KELVO_TEST_ENVIRONMENT} ${ARG_PROPERTIES})
 endfunction()
 
 # kelvo_test_helper(<name> SOURCES <files...> LIBS <targets...>)

@@ -15,11 +15,6 @@ int KIMSetImageTransparent(HIMAGE image, const tagKimTransparentKey* keys, int c
 // The image's colour keys (no copy; valid while the image keeps them) with their number in
 // *count, or null with *count 0 when it has none or the image is invalid.
 const tagKimTransparentKey* KIMGetImageTransparentData(HIMAGE image, int* count);
-// The image's transparency as opacity of the image's size (0 transparent): an 8- or 16-bit
-// transparency image itself (*owned 0; a 16-bit one as a new 8-bit copy, *owned 1, unless
-// keep_16_bits); a 1-bit mask (the transparency image, else the colour-key mask) as a new
-// 8-bit image with the grey ramp (*owned 1). Null without transparency or for another size.
-HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned);
 // A new 8-bit opacity image with the grey ramp of a 1-bit mask (set bits transparent: 0,
 // clear bits 255); 0 for another depth or no memory.
 HIMAGE KimMaskToAlpha(HIMAGE mask);

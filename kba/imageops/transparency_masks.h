@@ -8,9 +8,6 @@
 #include "kba/imageops/transparency.h"
 #include "kba/kim.h"
 
-// Nonzero when the image carries transparency: colour keys, a colour-key mask, a
-// transparency image or a display rotation.
-KBA_API int KIMIsImageTransparent(HIMAGE image);
 // A new 1-bit image of the image's size whose bit is 1 for each pixel that one of the keys
 // selects, the keys adding up: kind 0 a colour within the tolerance (at 1 to 8 bits that of
 // the pixel's palette entry), kind 1 a pixel value or palette index (never at more than 8

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The library's own entry points. The interface record, the theme and the media context do not
-// need the library object; the others run inside the library's state.
+// The library's own entry points. The theme and the media context do not need the library
+// object; the others run inside the library's state.
 #include "kbadlgs/library.h"
 #include "kbadlgs/library/library_object.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -10,14 +10,6 @@ namespace {
 tagKdaContext* g_media_context = nullptr;
 
 }  // namespace
-
-int KbaDlgsGetInterface(tagKbaDlgsInterface* table) {
-  if (!table) return 0;
-  if (table->request_fill >= 1) {
-    table->set_callback = reinterpret_cast<void*>(&KbaDlgsSetCallBack);
-  }
-  return 1;
-}
 
 void KbaDlgsSetCallBack(KbaDlgsMessageCallback callback) {
   CKbaDlgsEntry entry;

@@ -17,7 +17,7 @@ CKBADlgsApp& CKBADlgsApp::Get() {
 CKBADlgsApp::~CKBADlgsApp() { FreeLanguageResourceDll(resource_module_); }
 
 BOOL CKBADlgsApp::InitInstance() {
-  SetResourceBaseModule(kp::ModuleOfAddress(reinterpret_cast<const void*>(&KbaDlgsGetInterface)));
+  SetResourceBaseModule(kp::ModuleOfAddress(reinterpret_cast<const void*>(&CKBADlgsApp::Get)));
   LoadLanguageResourceDll("KBARes", &resource_module_);
   callback_ = nullptr;
   return TRUE;

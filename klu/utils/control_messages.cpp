@@ -42,6 +42,14 @@ LRESULT ListFindStringExact(HWND list, int start, const wchar_t* text) {
 
 LRESULT ListGetText(HWND list, int index, wchar_t* buffer) { return SendText(list, LB_GETTEXT, index, buffer); }
 
+LRESULT ListViewInsertItem(HWND listView, int index, const wchar_t* text) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = index;
+  item.pszText = const_cast<wchar_t*>(text);
+  return SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 int ListViewGetItemText(HWND listView, int item, int subItem, wchar_t* buffer, int size) {
   LVITEMW request{};
   request.iSubItem = subItem;

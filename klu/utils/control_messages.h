@@ -16,5 +16,7 @@ LRESULT ComboFindString(HWND combo, int start, const wchar_t* text);
 LRESULT ListAddString(HWND list, const wchar_t* text);
 LRESULT ListFindStringExact(HWND list, int start, const wchar_t* text);
 LRESULT ListGetText(HWND list, int index, wchar_t* buffer);
+// Inserts an item with the text at index; its index, or -1.
+LRESULT ListViewInsertItem(HWND listView, int index, const wchar_t* text);
 // The text of an item's column into buffer of size characters; its length.
 int ListViewGetItemText(HWND listView, int item, int subItem, wchar_t* buffer, int size);

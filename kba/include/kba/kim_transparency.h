@@ -27,3 +27,11 @@ static_assert(sizeof(tagKimTransparentKey) == 28);
 KBA_API int KIMSetImageTransparentEx(HIMAGE image, HIMAGE mask);
 // The attached transparency image itself (no new reference), or 0.
 KBA_API HIMAGE KIMGetImageTransparentImageEx(HIMAGE image);
+// Nonzero when the image carries transparency: colour keys, a colour-key mask, a
+// transparency image or a display rotation.
+KBA_API int KIMIsImageTransparent(HIMAGE image);
+// The image's transparency as opacity of the image's size (0 transparent): an 8- or 16-bit
+// transparency image itself (*owned 0; a 16-bit one as a new 8-bit copy, *owned 1, unless
+// keep_16_bits); a 1-bit mask (the transparency image, else the colour-key mask) as a new
+// 8-bit image with the grey ramp (*owned 1). Null without transparency or for another size.
+KBA_API HIMAGE KimGetTransparencyAsAlpha(HIMAGE image, int keep_16_bits, int* owned);

@@ -5,12 +5,19 @@
 #include <filesystem>
 #include <string>
 
+#include "kba/kim_jpeg_markers.h"
 #include "kba/res/resource_ids.h"
 #include "kba/runtime.h"
 #include "kbadlgs/include/kbadlgs/interface_record.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/user.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +55,7 @@ TEST_F(DialogsLibrary, IsTheModuleBesideTheSupportLibrary) {
 TEST_F(DialogsLibrary, ExportsItsEntryPointsAndNothingOfItsOwnCode) {
   for (const char* name : {"KbaDlgsGetInterface", "KbaDlgsSetCallBack", "KbaDlgsSetAppName", "KbaDlgsFilterDllMsg",
                            "KBADlgsInitTheme", "KBADlgsSetColorTheme", "KBADlgsDestroyTheme", "OsdSetKdaContext",
-                           "OsdGetKdaContext"}) {
+                           "OsdGetKdaContext", "KbaDlgsJpegMarkerRemoveDialog", "KbaDlgsJpegMarkerRestoreDialog"}) {
     EXPECT_NE(Export<void*>(name), nullptr) << name;
   }
   // The compiled-in theme object and the language loader are the library's own copies.
@@ -71,6 +78,46 @@ TEST_F(DialogsLibrary, FillsTheInterfaceRecordOnlyWhenAsked) {
   record = {sizeof record, 1, nullptr, nullptr, nullptr, nullptr};
   EXPECT_EQ(get_interface(&record), 1);
   EXPECT_EQ(record.set_callback, Export<void*>("KbaDlgsSetCallBack"));
+  EXPECT_EQ(record.restore_jpeg_markers_dialog, Export<void*>("KbaDlgsJpegMarkerRestoreDialog"));
+  EXPECT_EQ(record.remove_jpeg_markers_dialog, Export<void*>("KbaDlgsJpegMarkerRemoveDialog"));
+}
+
+// The support library's segment removal asks the user through the library's dialog: the
+// comment the user checks goes, the JFIF segment stays, as exiftool reads the photo.
+TEST_F(DialogsLibrary, RemovesTheSegmentsChosenInItsDialog) {
+  kp::ui::null_host::Scope host;
+  kp::ui::RegisterStandardControlClasses();
+  const fs::path photo = kelvo::test::MakeTempDir("markers") / "photo.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "16x16", "xc:red", "-set", "comment",
+                                                         "kept nowhere", photo.string()})
+                .exit_code,
+            0);
+  std::vector<std::wstring> identifiers;
+  kp::ui::null_host::WhenIdle([&] {
+    const HWND list = FindWindowExW(GetActiveWindow(), nullptr, L"SysListView32", nullptr);
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+      wchar_t text[64] = {};
+      LVITEMW item{};
+      item.iSubItem = 1;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      identifiers.push_back(text);
+      if (std::wstring(text) != L"kept nowhere") continue;
+      LVITEMW check{};
+      check.stateMask = LVIS_STATEIMAGEMASK;
+      check.state = INDEXTOSTATEIMAGEMASK(2);
+      SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&check));
+    }
+    kp::ui::InjectKey(VK_RETURN, true);
+    kp::ui::InjectKey(VK_RETURN, false);
+  });
+  const std::wstring paths = photo.wstring() + L'\0';
+  ASSERT_NE(KbaJPGMarkerRemoveW(paths.c_str(), 1, nullptr, nullptr), 0);
+  EXPECT_EQ(identifiers, (std::vector<std::wstring>{L"JFIF", L"kept nowhere"}));
+  const auto exiftool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-Comment", "-JFIFVersion", photo.string()});
+  EXPECT_EQ(exiftool.out, "1.01\n");
 }
 
 TEST_F(DialogsLibrary, ThemeObjectStartsWithItsIconsAndCountsItsStarts) {

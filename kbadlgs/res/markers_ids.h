@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Resource ids of the JPEG marker dialogs, shared by their resource script and their code.
+#pragma once
+
+#define IDD_JM_RESTORE 1457
+#define IDD_JM_REMOVE 1484
+
+#define IDC_JM_RESTORE_OPTION 1228
+#define IDC_JM_RESTORE_PRESETS 1229
+#define IDC_JM_RESTORE_PROMPT 1230
+#define IDC_JM_RESTORE_LIST 1240
+#define IDC_JM_REMOVE_LIST 1326
+#define IDC_JM_REMOVE_SPARE 1327
+#define IDC_JM_REMOVE_PROMPT 1328
+
+#define IDS_JM_STATE_UNKNOWN 1585
+#define IDS_JM_RESTORE_PROMPT 1775
+#define IDS_JM_COLUMN_MARKER 1785
+#define IDS_JM_COLUMN_LENGTH 1786
+#define IDS_JM_COLUMN_IDENTIFIER 1787
+#define IDS_JM_COLUMN_STATE 1788
+#define IDS_JM_STATE_MISSING 1789
+#define IDS_JM_STATE_SAME 1790
+#define IDS_JM_STATE_CHANGED 1791
+#define IDS_JM_REMOVE_PROMPT 2465

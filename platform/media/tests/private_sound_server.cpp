@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/media/tests/private_sound_server.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/media/sound_server.h"
+#include "tests/support/test_support.h"
+
+namespace kp::media::test {
+namespace {
+
+// Starts a program with extra environment entries; it ends with the test process, also when
+// the test dies. Everything the child needs is made before the fork.
+int Spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra_env) {
+  std::vector<std::string> env_strings;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (!extra_env.count(text.substr(0, text.find('=')))) env_strings.push_back(text);
+  }
+  for (const auto& [name, value] : extra_env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& entry : env_strings) envp.push_back(const_cast<char*>(entry.c_str()));
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
+
+void Stop(int pid, int signal = SIGTERM) {
+  if (pid <= 0) return;
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+PrivateSoundServer::PrivateSoundServer() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  dir_ = std::filesystem::path(runtime ? runtime : kelvo::test::TempRoot().string()) / "sound-server";
+  std::filesystem::create_directories(dir_);
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+  const std::string socket = (dir_ / "native").string();
+  address_ = "unix:" + socket;
+  // The socket lies in a folder only this user can enter, so the protocol needs no cookie.
+  kelvo::test::WriteFileBytes(dir_ / "server.pa",
+                              "load-module module-null-sink sink_name=kelvo_test\n"
+                              "load-module module-native-protocol-unix socket=" + socket + " auth-anonymous=1\n"
+                              "set-default-sink kelvo_test\n"
+                              "set-default-source kelvo_test.monitor\n");
+  const std::string script = (dir_ / "server.pa").string(), log = "file:" + (dir_ / "server.log").string();
+  const std::string runtime_path = (dir_ / "runtime").string(), state_path = (dir_ / "state").string();
+  // Root (as in containers) runs it per user too: -n with our own script, no daemon, no exit
+  // when idle; it only warns that root should use the system mode.
+  pid_ = Spawn({kProgram, "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                "--disable-shm=yes", "--log-target=" + log, "--log-level=info"},
+               {{"PULSE_RUNTIME_PATH", runtime_path}, {"PULSE_STATE_PATH", state_path}});
+  setenv("PULSE_SERVER", address_.c_str(), 1);
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+  Stop(keep_alive_pid_);
+  Stop(pid_);
+  unsetenv("PULSE_SERVER");
+}
+
+void PrivateSoundServer::Kill() {
+  Stop(std::exchange(pid_, -1), SIGKILL);
+}
+
+std::unique_ptr<Device> PrivateSoundServer::Connect() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    Status status;
+    if (auto device = ConnectSoundServer("kelvo tests", &status)) {
+      KeepSinkRunning();
+      return device;
+    }
+    int child_status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &child_status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;  // the server ended
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ADD_FAILURE() << "the private sound server did not come up; its log:\n" << Log();
+  return nullptr;
+}
+
+// An idle null sink renders in blocks of two seconds, and a stream that starts meanwhile waits
+// for the block to end. A stream of silence with a 10 ms latency keeps the sink rendering in
+// short blocks; once the block running when it came has passed, streams start at once.
+void PrivateSoundServer::KeepSinkRunning() {
+  if (keep_alive_pid_ > 0) return;
+  keep_alive_pid_ = Spawn({"/bin/sh", "-c", "exec /usr/bin/pacat --raw --latency-msec=10 < /dev/zero 2>/dev/null"},
+                          {{"PULSE_SERVER", address_}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+}
+
+std::string PrivateSoundServer::Log() const {
+  std::error_code error;
+  return std::filesystem::exists(dir_ / "server.log", error) ? kelvo::test::ReadFileBytes(dir_ / "server.log") : "";
+}
+
+}  // namespace kp::media::test

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound server device against a private PulseAudio server with a null sink: tones played
+// are recorded back from the sink's monitor (by our capture stream and by the server's own
+// recorder), tones the server's own player plays are recorded by ours; frequency and length
+// are checked, as are the period and drain notices, pausing and stopping.
+#include "platform/media/sound_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/media/decoder.h"
+#include "platform/media/tests/private_sound_server.h"
+#include "platform/media/tests/sound_checks.h"
+#include "tests/support/test_support.h"
+
+namespace kp::media {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using test::Channel;
+using test::LoudSpan;
+using test::Sox;
+using test::ToneFrequency;
+
+// The notices of a playback stream with their times, and a wait for the end.
+struct PlaybackLog : PlaybackListener {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::pair<uint64_t, Clock::time_point>> periods;
+  bool drained = false;
+
+  void OnPeriodPlayed(uint64_t played) override {
+    std::lock_guard hold(lock);
+    periods.emplace_back(played, Clock::now());
+  }
+  void OnDrained() override {
+    std::lock_guard hold(lock);
+    drained = true;
+    changed.notify_all();
+  }
+  bool WaitDrained(milliseconds limit) {
+    std::unique_lock hold(lock);
+    return changed.wait_for(hold, limit, [&] { return drained; });
+  }
+};
+
+// Writes a whole sound into a stream as room appears, then drains it.
+void Feed(PlaybackStream* stream, const std::vector<uint8_t>& sound) {
+  for (size_t written = 0; written < sound.size();) {
+    written += stream->Write(sound.data() + written, sound.size() - written);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  stream->Drain();
+}
+
+// Reads a capture stream on its own thread until stopped, so the two-period ring never overflows.
+class Recorder : public CaptureListener {
+ public:
+  Recorder(Device* device, const PcmFormat& format, uint32_t period) {
+    EXPECT_EQ(device->OpenCapture(format, period, this, &stream_), Status::kOk);
+    if (stream_) reader_ = std::thread([this] { Drain(); });
+  }
+  ~Recorder() { Finish(); }
+
+  void OnPeriodCaptured(uint64_t captured) override { periods_.push_back(captured); }
+  void OnCaptureEnded(uint64_t) override {}
+
+  // Stops capturing and gives every byte captured.
+  std::vector<uint8_t> Finish() {
+    if (!reader_.joinable()) return bytes_;
+    stream_->Stop();
+    done_ = true;
+    reader_.join();
+    TakeReadable();
+    return bytes_;
+  }
+  CaptureStream* stream() { return stream_.get(); }
+  const std::vector<uint64_t>& periods() const { return periods_; }
+
+ private:
+  void Drain() {
+    while (!done_) {
+      TakeReadable();
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  void TakeReadable() {
+    std::vector<uint8_t> piece(stream_->Readable());
+    piece.resize(stream_->Read(piece.data(), piece.size()));
+    bytes_.insert(bytes_.end(), piece.begin(), piece.end());
+  }
+
+  std::unique_ptr<CaptureStream> stream_;
+  std::thread reader_;
+  std::atomic<bool> done_{false};
+  std::vector<uint8_t> bytes_;
+  std::vector<uint64_t> periods_;  // written on the device's thread, read after Finish
+};
+
+// A 440 Hz tone of `seconds` in the voice notes' format (22050 Hz mono 16-bit) or another.
+DecodedSound Tone(const std::string& name, double seconds, uint32_t rate = 22050, int channels = 1) {
+  const auto path = kelvo::test::MakeTempDir("tone") / name;
+  Sox({"-n", "-r", std::to_string(rate), "-c", std::to_string(channels), "-b", "16", path.string(), "synth",
+       std::to_string(seconds), "sine", "440", "vol", "0.5"});
+  DecodedSound sound;
+  EXPECT_EQ(DecodeFile(path.string(), {}, &sound), Status::kOk);
+  return sound;
+}
+
+// The tone in a recording: its length in seconds and its frequency in each channel.
+void ExpectTone(const std::vector<uint8_t>& recording, const PcmFormat& format, double seconds) {
+  for (int channel = 0; channel < format.channels; ++channel) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    const auto samples = Channel(recording, format.channels, channel);
+    const auto [first, last] = LoudSpan(samples, 4000);
+    ASSERT_GT(last, first) << "the recording holds no tone";
+    EXPECT_NEAR(double(last - first) / format.rate, seconds, 0.05);
+    EXPECT_NEAR(ToneFrequency(samples, first, last, format.rate), 440.0, 2.0);
+  }
+}
+
+const PcmFormat kMonitor{1, 48000, 16};
+
+class SoundServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(test::PrivateSoundServer::kProgram)) {
+      GTEST_SKIP() << "no sound server program " << test::PrivateSoundServer::kProgram
+                   << ": tools/install-deps installs pulseaudio";
+    }
+    server_ = std::make_unique<test::PrivateSoundServer>();
+    device_ = server_->Connect();
+    ASSERT_TRUE(device_);
+  }
+
+  std::unique_ptr<test::PrivateSoundServer> server_;
+  std::unique_ptr<Device> device_;
+};
+
+// A voice note of three half-buffers (1.5 s, half a second a period) streams with its periods
+// half a second apart and then drains; the monitor records the tone at its length.
+TEST_F(SoundServerTest, PlaysAToneThatTheMonitorRecordsBack) {
+  const DecodedSound tone = Tone("tone.wav", 1.5);
+  Recorder recorder(device_.get(), kMonitor, 4800);
+  ASSERT_TRUE(recorder.stream());
+  std::this_thread::sleep_for(milliseconds(200));
+
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  const uint32_t half = tone.format.ByteRate() / 2;
+  ASSERT_EQ(device_->OpenPlayback(tone.format, half, &log, &stream), Status::kOk);
+  const auto start = Clock::now();
+  Feed(stream.get(), tone.samples);
+  ASSERT_TRUE(log.WaitDrained(milliseconds(10000)));
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::vector<uint8_t> recording = recorder.Finish();
+
+  EXPECT_NEAR(took, 1.5, 0.35);
+  EXPECT_EQ(stream->PlayedBytes(), tone.samples.size());
+  ASSERT_EQ(log.periods.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(log.periods[i].first, half * (i + 1));
+    EXPECT_NEAR(std::chrono::duration<double>(log.periods[i].second - start).count(), 0.5 * (i + 1), 0.3);
+  }
+  ExpectTone(recording, kMonitor, 1.5);
+
+  EXPECT_FALSE(recorder.periods().empty());
+}
+
+// What our stream plays, the server's own recorder hears.
+TEST_F(SoundServerTest, ServerRecorderHearsOurPlayback) {
+  const DecodedSound tone = Tone("stereo.wav", 1.0, 44100, 2);
+  const auto dir = kelvo::test::MakeTempDir("parec");
+  const std::string recording_path = (dir / "heard.raw").string();
+  std::thread recorder([&] {
+    const auto run = kelvo::test::RunProgram(
+        "/bin/sh", {"-c", "timeout -s INT 3 parec --raw --format=s16le --rate=48000 --channels=1 > " + recording_path},
+        {{"PULSE_SERVER", server_->address()}});
+    EXPECT_NE(run.exit_code, 127) << run.err;
+  });
+  std::this_thread::sleep_for(milliseconds(700));
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device_->OpenPlayback(tone.format, tone.format.ByteRate() / 4, &log, &stream), Status::kOk);
+  Feed(stream.get(), tone.samples);
+  EXPECT_TRUE(log.WaitDrained(milliseconds(10000)));
+  recorder.join();
+  const std::string heard = kelvo::test::ReadFileBytes(recording_path);
+  ExpectTone(std::vector<uint8_t>(heard.begin(), heard.end()), kMonitor, 1.0);
+}
+
+// What the server's own player plays, our capture stream records, in both channels.
+TEST_F(SoundServerTest, CapturesWhatTheServerPlayerPlays) {
+  const auto dir = kelvo::test::MakeTempDir("paplay");
+  const std::string path = (dir / "tone.wav").string();
+  Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "0.8", "sine", "440", "vol", "0.5"});
+  const PcmFormat stereo{2, 48000, 16};
+  Recorder recorder(device_.get(), stereo, 9600);
+  ASSERT_TRUE(recorder.stream());
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto run = kelvo::test::RunProgram("/usr/bin/paplay", {path}, {{"PULSE_SERVER", server_->address()}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::this_thread::sleep_for(milliseconds(300));
+  ExpectTone(recorder.Finish(), stereo, 0.8);
+}
+
+// A paused stream holds its position and goes on when resumed; a stopped capture tells no
+// more periods and keeps the part of the period captured before the stop; a capture of a set
+// length ends by itself.
+TEST_F(SoundServerTest, PauseHoldsAndCaptureStops) {
+  const DecodedSound tone = Tone("long.wav", 1.0);
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device_->OpenPlayback(tone.format, tone.format.ByteRate() / 2, &log, &stream), Status::kOk);
+  std::thread feeder([&] { Feed(stream.get(), tone.samples); });
+  std::this_thread::sleep_for(milliseconds(400));
+  stream->Pause(true);
+  std::this_thread::sleep_for(milliseconds(50));
+  const uint64_t held = stream->PlayedBytes();
+  std::this_thread::sleep_for(milliseconds(400));
+  EXPECT_EQ(stream->PlayedBytes(), held);
+  EXPECT_GT(held, 0u);
+  EXPECT_LT(held, tone.samples.size());
+  stream->Pause(false);
+  feeder.join();
+  EXPECT_TRUE(log.WaitDrained(milliseconds(10000)));
+  EXPECT_TRUE(stream->Healthy());
+
+  // A one-second period, stopped after about 1.3 s: one period told, about 0.3 s left to read.
+  struct Periods : CaptureListener {
+    std::atomic<int> told{0};
+    std::atomic<int64_t> ended_ms{-1};
+    Clock::time_point start = Clock::now();
+    void OnPeriodCaptured(uint64_t) override { ++told; }
+    void OnCaptureEnded(uint64_t) override {
+      ended_ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+    }
+  } periods;
+  std::unique_ptr<CaptureStream> capture;
+  ASSERT_EQ(device_->OpenCapture(kMonitor, kMonitor.ByteRate(), &periods, &capture), Status::kOk);
+  std::this_thread::sleep_for(milliseconds(1300));
+  capture->Stop();
+  const uint64_t captured = capture->CapturedBytes();
+  EXPECT_NEAR(double(captured) / kMonitor.ByteRate(), 1.3, 0.3);
+  EXPECT_EQ(capture->Readable(), captured);  // two periods hold it all
+  std::this_thread::sleep_for(milliseconds(1000));
+  EXPECT_EQ(periods.told.load(), 1);
+
+  EXPECT_EQ(capture->CapturedBytes(), captured);
+}
+
+// A server that dies leaves streams unhealthy and silent, never blocking: writes take nothing,
+// new streams fail, and streams and device end.
+TEST_F(SoundServerTest, SurvivesTheServerDying) {
+  const DecodedSound tone = Tone("tone.wav", 2.0);
+  PlaybackLog log;
+  std::unique_ptr<PlaybackStream> stream;
+  ASSERT_EQ(device_->OpenPlayback(tone.format, tone.format.ByteRate() / 2, &log, &stream), Status::kOk);
+  EXPECT_GT(stream->Write(tone.samples.data(), tone.samples.size()), 0u);
+  Recorder recorder(device_.get(), kMonitor, 4800);
+  server_->Kill();
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (stream->Healthy() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_FALSE(stream->Healthy());
+  EXPECT_FALSE(recorder.stream()->Healthy());
+  EXPECT_EQ(stream->Write(tone.samples.data(), tone.samples.size()), 0u);
+  stream->Drain();
+  std::unique_ptr<PlaybackStream> late;
+  EXPECT_EQ(device_->OpenPlayback(tone.format, 4410, &log, &late), Status::kStreamFailed);
+  recorder.Finish();
+  EXPECT_FALSE(log.drained);
+}
+
+TEST(SoundServer, ReportsAMissingServer) {
+  const auto dir = kelvo::test::MakeTempDir("noserver");
+  setenv("PULSE_SERVER", ("unix:" + (dir / "nothing").string()).c_str(), 1);
+  Status status = Status::kOk;
+  EXPECT_EQ(ConnectSoundServer("kelvo tests", &status), nullptr);
+  EXPECT_EQ(status, Status::kNoServer);
+  unsetenv("PULSE_SERVER");
+}
+
+}  // namespace
+}  // namespace kp::media
