@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/media/tests/started_media.h"
+#include "kbadlgs/properties/tests/page_fixtures.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
@@ -38,12 +39,9 @@ std::vector<std::byte> PageTemplate() {
   return kp::ui::DialogTemplateBytes(spec);
 }
 
-class TextPage : public CPropertiesPP {
+class TextPage : public IndirectPage<CPropertiesPP> {
  public:
-  explicit TextPage(const std::vector<std::byte>& bytes) {
-    m_psp.dwFlags |= PSP_DLGINDIRECT;
-    m_psp.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data());
-  }
+  using IndirectPage::IndirectPage;
   int SaveData(IKdaItem*) override { return 1; }
   HWND Control(int id) const { return ::GetDlgItem(m_hWnd, id); }
 };
@@ -52,13 +50,6 @@ std::wstring TextOf(HWND control) {
   wchar_t text[256] = {};
   ::GetWindowTextW(control, text, 256);
   return text;
-}
-
-RECT InParent(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-  return r;
 }
 
 class PropertiesPageTest : public StartedMedia {

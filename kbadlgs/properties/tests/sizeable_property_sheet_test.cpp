@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "kbadlgs/properties/tests/page_fixtures.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
@@ -23,20 +24,7 @@ std::vector<std::byte> PageTemplate() {
   return kp::ui::DialogTemplateBytes(spec);
 }
 
-class Page : public CKbaDlgsSizeablePropertyPage {
- public:
-  explicit Page(const std::vector<std::byte>& bytes) {
-    m_psp.dwFlags |= PSP_DLGINDIRECT;
-    m_psp.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data());
-  }
-};
-
-RECT InParent(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
+using Page = IndirectPage<CKbaDlgsSizeablePropertyPage>;
 
 TEST(SizeableSheet, ResizingTheSheetResizesTheActivePageOnlyAndTheNextActivePageFillsTheArea) {
   kp::ui::null_host::Scope host;
