@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/properties/image_button.h"
 
-#include "kba/kim_drawing.h"
 #include "kba/kim_icm.h"
-#include "kba/kim_transparency.h"
 #include "kbadlgs/library/library_helpers.h"
+#include "klu/utils/image_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -14,17 +13,6 @@
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
-
-// The image composed over white through its transparency, or 0 when that cannot be made.
-HIMAGE DisplayCopy(HIMAGE image) {
-  int owned = 0;
-  const HIMAGE alpha = KimGetTransparencyAsAlpha(image, 0, &owned);
-  HIMAGE mask = 0;
-  const HIMAGE copy = KimDisplayTransparentImageEx(image, alpha, mask, kWhite, 0);
-  if (mask) KIMDeleteImage(mask);
-  if (alpha && owned) KIMDeleteImage(alpha);
-  return copy;
-}
 
 }  // namespace
 
@@ -47,7 +35,7 @@ void CBmpButton::SetImage(HIMAGE image) {
   if (picture) KIMDeleteImage(picture);
   picture = 0;
   if (image) {
-    if (KIMIsImageTransparent(image)) picture = DisplayCopy(image);
+    picture = CreateTransparentDisplayCopy(image, kWhite);
     if (!picture) picture = KIMCreateImageFrom(image, 1);
     if (picture) KimICMConvertImageToSpace(picture, static_cast<DWORD>(0));
   }

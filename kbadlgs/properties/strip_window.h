@@ -9,8 +9,9 @@
 #include "klu/controls/batch/mass_file_wnd.h"
 
 // The strip's view: 4 pixels between thumbnails, no item tooltips, a click selects at once,
-// thumbnails in the background only on the application's thread.
-inline constexpr CExtBitmapView::Variant kPhotoStripVariant{4, 1818, 4125, 1, FALSE, TRUE, FALSE, FALSE, TRUE};
+// thumbnails in the background only on the application's thread, those with transparency
+// composed over white.
+inline constexpr CExtBitmapView::Variant kPhotoStripVariant{4, 1818, 4125, 1, FALSE, TRUE, FALSE, FALSE, TRUE, TRUE};
 
 class CKbaDlgsMassFileWnd : public CMassFileWnd {
  public:

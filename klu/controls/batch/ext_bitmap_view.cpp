@@ -10,6 +10,7 @@
 #include "kba/kim_info.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/image_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -211,11 +212,19 @@ void CExtBitmapView::LoadPreview(int index) {
   KdaLoadedImage loaded{};
   const bool made = media->item->LoadImage(mediaContext, kThumbnailLoad, &loaded) == S_OK &&
                     loaded.kind == KDA_LOADED_IMAGE && loaded.object;
-  media->preview = made ? reinterpret_cast<HIMAGE>(loaded.object) : 0;
+  media->preview = made ? MediaPreview(reinterpret_cast<HIMAGE>(loaded.object)) : 0;
   media->previewOwned = made;
   media->previewExpected = made;
   if (index == current && owner)
     owner->PostMessage(kBitmapViewMessage, kBitmapViewPreviewArrived, reinterpret_cast<LPARAM>(media));
+}
+
+HIMAGE CExtBitmapView::MediaPreview(HIMAGE image) const {
+  if (!variant.composeTransparent) return image;
+  const HIMAGE copy = CreateTransparentDisplayCopy(image, 0xFFFFFF);
+  if (!copy) return image;
+  KIMDeleteImage(image);
+  return copy;
 }
 
 void CExtBitmapView::PrepareItems(int first, int end) {
@@ -323,7 +332,7 @@ void CExtBitmapView::StorePreview(KdaOperation* operation, HIMAGE image) {
   for (MediaItem& media : mediaItems) {
     if (media.pendingRequest == operation) {
       if (media.previewOwned) FreePreview(media.preview);
-      media.preview = image;
+      media.preview = image ? MediaPreview(image) : 0;
       media.previewOwned = TRUE;
       media.pendingRequest = nullptr;
       media.previewExpected = image ? TRUE : FALSE;

@@ -57,9 +57,11 @@ class CExtBitmapView : public CExtListView {
     // Previews come in the background only on the application's thread with a media context;
     // otherwise (FALSE: always in the background) they are loaded when needed.
     BOOL backgroundOnAppThread;
+    // Media items' previews with transparency are shown composed over white.
+    BOOL composeTransparent;
   };
   // The column of the application's batch dialogs.
-  static constexpr Variant kBatchVariant{5, 31121, 31127, 0, TRUE, FALSE, TRUE, TRUE, FALSE};
+  static constexpr Variant kBatchVariant{5, 31121, 31127, 0, TRUE, FALSE, TRUE, TRUE, FALSE, FALSE};
 
   CExtBitmapView();
   explicit CExtBitmapView(const Variant& variant);
@@ -98,6 +100,8 @@ class CExtBitmapView : public CExtListView {
   void StorePreview(KdaOperation* operation, HIMAGE image);
   void RequestPreview(int index);
   void LoadPreview(int index);
+  // The preview a media item keeps of an image it owns (the image itself, or its composed copy).
+  HIMAGE MediaPreview(HIMAGE image) const;
   BOOL OwnerRefuses();
   void Announce(int index);
   void OnKeyDown(UINT key, MSG* msg, BOOL* consumed);
