@@ -4,7 +4,7 @@
 #include <string>
 
 #include "klu/controls/image_pack.h"
-#include "klu/controls/shell_open_url.h"
+#include "klu/utils/shell_open_url.h"
 #include "klu/controls/theme/resource_zip.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"

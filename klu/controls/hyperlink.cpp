@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/hyperlink.h"
 
-#include "klu/controls/shell_open_url.h"
+#include "klu/utils/shell_open_url.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/shell/shell_execute.h"

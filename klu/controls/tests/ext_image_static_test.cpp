@@ -6,23 +6,21 @@
 #include "klu/controls/ext_image_static.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "klu/controls/image_pack.h"
 #include "klu/utils/language_loader.h"
 #include "kba/kim_transparency.h"
-#include "klu/controls/shell_open_url.h"
+#include "klu/utils/shell_open_url.h"
+#include "klu/utils/tests/recording_opener.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -287,33 +285,7 @@ TEST_F(ExtImageStaticWindow, OnlyALinkTakesTheMouse) {
 }
 
 // Web addresses through a recording opener put first in PATH.
-class ShellOpenUrlTest : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = kelvo::test::MakeTempDir("opener");
-    record_ = folder_ / "opened.txt";
-    const fs::path opener = folder_ / "xdg-open";
-    kelvo::test::WriteFileBytes(opener, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + record_.string() +
-                                            ".part\"\nmv \"" + record_.string() + ".part\" \"" + record_.string() +
-                                            "\"\n");
-    chmod(opener.c_str(), 0755);
-    saved_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (folder_.string() + ":" + saved_).c_str(), 1);
-  }
-  void TearDown() override { setenv("PATH", saved_.c_str(), 1); }
-  // The opener's argument count and first argument, then the record is cleared.
-  std::string Opened() {
-    for (int tries = 0; tries < 1000 && !fs::exists(record_); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::string text = fs::exists(record_) ? kelvo::test::ReadFileBytes(record_) : std::string();
-    fs::remove(record_);
-    return text;
-  }
-
-  fs::path folder_, record_;
-  std::string saved_;
-};
+using ShellOpenUrlTest = kelvo::test::RecordingOpenerTest;
 
 TEST_F(ShellOpenUrlTest, WebAddressesOpenAsOneArgumentAndNothingElseOpens) {
   for (const wchar_t* address : {L"https://example.org/a b;c&d", L"HTTP://example.org/", L"mailto:a@example.org"}) {
@@ -325,7 +297,7 @@ TEST_F(ShellOpenUrlTest, WebAddressesOpenAsOneArgumentAndNothingElseOpens) {
     EXPECT_EQ(SE_ERR_NOASSOC, ShellOpenUrl(address, SW_SHOW)) << kp::WideToUtf8(address);
   }
   EXPECT_EQ(SE_ERR_NOASSOC, ShellOpenUrl(nullptr, SW_SHOW));
-  EXPECT_FALSE(fs::exists(record_)) << "no refused address reached the opener";
+  EXPECT_FALSE(AnythingOpened()) << "no refused address reached the opener";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/controls/shell_open_url.h"
+#include "klu/utils/shell_open_url.h"
 
 #include <cwchar>
 
