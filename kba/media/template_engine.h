@@ -28,6 +28,7 @@ enum : uint32_t {
   kModeHtmlSafe = 0x10,
   kModeJavaScript = 0x20,
   kModeIgnoreOuterText = 0x40,
+  kModeWebAddress = 0x80,  // values percent-encoded, whatever the kind
 };
 
 struct EvaluationState {

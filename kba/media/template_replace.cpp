@@ -34,6 +34,7 @@ int ReplaceExifInStringsW(IKdaItem* item, int count, const wchar_t* const* sourc
     const kp::ComPtr<IKdaItem> held(item);
     state.item = item;
     state.flags = flags;
+    if (flags & kReplaceWebAddressValues) state.mode |= templates::kModeWebAddress;
     state.caseRule = caseRule;
     if (table && tableLength > 0) state.table.assign(table, table + tableLength);
     if (item) {

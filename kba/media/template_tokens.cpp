@@ -203,6 +203,33 @@ void AppendEscaped(std::wstring& out, wchar_t c, uint32_t mode, size_t limit) {
   if (out.size() + replacement.size() <= limit) out += replacement;
 }
 
+bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f'); }
+
+// The text as part of a web address: letters, digits and "-._~" as they stand, an escape that is
+// already there ('%' and two hex digits, as the address forms write) kept, every other byte of
+// its UTF-8 form escaped. A character whose escapes do not all fit is dropped.
+std::wstring PercentEncoded(std::wstring_view text, size_t limit) {
+  static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+  std::wstring out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    const bool kept = (c < 0x80 && std::iswalnum(c)) || c == L'-' || c == L'.' || c == L'_' || c == L'~' ||
+                      (c == L'%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]));
+    std::wstring piece(1, c);
+    if (!kept) {
+      piece.clear();
+      for (unsigned char byte : kp::WideToUtf8(std::wstring_view(&text[i], 1))) {
+        piece += L'%';
+        piece += kHex[byte >> 4];
+        piece += kHex[byte & 0x0F];
+      }
+    }
+    if (out.size() + piece.size() > limit) break;
+    out += piece;
+  }
+  return out;
+}
+
 // The token with its entry (or none): prefix, value, separator and the options over them.
 size_t EvaluateToken(EvaluationState& state, const std::wstring& token, ReplaceKeywordTable* entry, wchar_t* output,
                      size_t capacity, size_t* separatorAt) {
@@ -253,6 +280,7 @@ ReplaceKeywordTable* FindEntry(EvaluationState& state, std::wstring_view keyword
 }
 
 std::wstring EscapeForMode(std::wstring_view text, uint32_t mode, size_t limit) {
+  if (mode & kModeWebAddress) return PercentEncoded(text, limit);
   const uint32_t kind = mode & kModeKindMask;
   if (kind != kModeHtml && kind != kModeXhtml) return std::wstring(text.substr(0, limit));
   std::wstring out;

@@ -51,12 +51,18 @@ struct ReplaceKeywordTable {
   uintptr_t data2;
 };
 
+// Values (prefixes and separators with them) written as parts of a web address: letters, digits
+// and "-._~" as they stand, an escape already there ('%' and two hex digits) kept, every other
+// byte of the UTF-8 form percent-escaped. The template's own text is written as it stands.
+constexpr unsigned long kReplaceWebAddressValues = 4;
+
 // Evaluates count texts against the item (or none): output i receives text i, at most
 // capacity i - 1 characters and a terminator. caseRule 0 matches keywords in any case, above
 // 0 only tokens that begin with an upper-case letter, below 0 with a lower-case one. The
 // caller's table comes before the item's keywords. Flags bit 0 asks metadata with the request
-// flag 0x800, bit 1 keeps keywords without value. The prologue is evaluated first for its
-// effects only. Returns 1.
+// flag 0x800, bit 1 keeps keywords without value, bit 2 (kReplaceWebAddressValues) writes
+// values for a web address (below). The prologue is evaluated first for its effects only.
+// Returns 1.
 KBA_API int ReplaceExifInStringsW(IKdaItem* item, int count, const wchar_t* const* sources,
                                   wchar_t* const* outputs, const size_t* capacities, int caseRule,
                                   ReplaceKeywordTable* table, int tableLength, unsigned long flags,

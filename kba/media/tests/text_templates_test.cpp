@@ -222,6 +222,34 @@ TEST_F(TextTemplates, OutputModesEscapeValuesButNeverOuterText) {
                     });
 }
 
+TEST_F(TextTemplates, WebAddressValuesArePercentEncodedButTheTemplateIsNot) {
+  Call call = ItemCall();
+  call.flags = Kda::kReplaceWebAddressValues;
+  item_.positions[83] = GPSCoordinate{50, 1, 5, 1, 12, 1, 'S'};
+  item_.positions[82] = GPSCoordinate{14, 1, 25, 1, 0, 1, 'E'};
+  for (const auto& [value, encoded] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
+           {L"Az09-._~", L"Az09-._~"},
+           {L"a b&c=d?e#f/g+h;i", L"a%20b%26c%3Dd%3Fe%23f%2Fg%2Bh%3Bi"},
+           {L"'\"<>\\|`$(x)", L"%27%22%3C%3E%5C%7C%60%24%28x%29"},
+           {L"100% sure, %41", L"100%25%20sure%2C%20%41"},
+           {L"caf\u00e9 \u6771\U0001F5FA", L"caf%C3%A9%20%E6%9D%B1%F0%9F%97%BA"},
+           {L"line\r\nnext", L"line%0D%0Anext"},
+       }) {
+    item_.texts[4] = value;
+    EXPECT_EQ(Fill(call, L"https://maps.example.org/?q={T}&z=1"), std::wstring(L"https://maps.example.org/?q=") +
+                                                                     encoded + L"&z=1")
+        << kp::WideToUtf8(value);
+  }
+  ExpectCases(call, {
+                        {L"https://m.example.org/?ll={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}",
+                         L"https://m.example.org/?ll=-50.0866667,14.4166667"},
+                        {L"?p={CAM_LATITUDE#F:A}", L"?p=50%C2%B005%2712.00%22S"},
+                        {L"{_FORMAT_SAFE_HTML}?q={T#P:\"<\"}", L"?q=%3Cline%0D%0Anext"},
+                    });
+  call.capacity = 12;
+  EXPECT_EQ(Fill(call, L"?q={T}"), L"?q=line%0D") << "an escape that does not fit is dropped whole";
+}
+
 TEST_F(TextTemplates, ReplacementCanBeTurnedOffAndOn) {
   const Call call = ItemCall();
   ExpectCases(call, {{L"{_DISABLE_REPLACE}{NAME}{X}{_ENABLE_REPLACE}{NAME}", L"{NAME}{X}IMG_1"},
