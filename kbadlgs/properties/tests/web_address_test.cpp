@@ -20,9 +20,9 @@ TEST_F(OpenWebAddressTest, WebPagesOpenAsOneArgumentAndNothingElseOpens) {
     EXPECT_GT(OpenWebAddress(address, SW_SHOWNORMAL), 32) << kp::WideToUtf8(address);
     EXPECT_EQ("1|" + kp::WideToUtf8(address), Opened());
   }
-  for (const wchar_t* address : {L"mailto:a@example.org", L"file:///etc/passwd", L"/usr/bin/xterm", L"--help",
-                                 L"javascript:alert(1)", L"ftp://example.org", L"", L"http:", L"https://", L"httpx://a",
-                                 L" https://example.org"}) {
+  for (const wchar_t* address :
+       {L"mailto:a@example.org", L"file:///etc/passwd", L"/usr/bin/xterm", L"--help", L"javascript:alert(1)",
+        L"ftp://example.org", L"", L"http:", L"https://", L"httpx://a", L" https://example.org"}) {
     EXPECT_EQ(SE_ERR_NOASSOC, OpenWebAddress(address, SW_SHOWNORMAL)) << kp::WideToUtf8(address);
   }
   EXPECT_EQ(SE_ERR_NOASSOC, OpenWebAddress(nullptr, SW_SHOWNORMAL));

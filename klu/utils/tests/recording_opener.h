@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A stand-in for the desktop's opener, put first in PATH for the test: it records how many
-// arguments it was given and its first one, so a test sees exactly what would have been opened.
+// A stand-in for the desktop's opener, put first in PATH while it lives: it
+// records how many arguments it was given and its first one, so a test sees
+// exactly what would have been opened.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,20 +17,21 @@
 
 namespace kelvo::test {
 
-class RecordingOpenerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = MakeTempDir("opener");
-    record_ = folder_ / "opened.txt";
+class RecordingOpener {
+ public:
+  RecordingOpener() {
     const std::filesystem::path opener = folder_ / "xdg-open";
     WriteFileBytes(opener, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + record_.string() + ".part\"\nmv \"" +
                                record_.string() + ".part\" \"" + record_.string() + "\"\n");
     chmod(opener.c_str(), 0755);
-    saved_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (folder_.string() + ":" + saved_).c_str(), 1);
   }
-  void TearDown() override { setenv("PATH", saved_.c_str(), 1); }
-  // The opener's argument count and first argument ("count|argument"), then the record is cleared.
+  ~RecordingOpener() { setenv("PATH", saved_.c_str(), 1); }
+  RecordingOpener(const RecordingOpener &) = delete;
+  RecordingOpener &operator=(const RecordingOpener &) = delete;
+
+  // The opener's argument count and first argument ("count|argument"), then the
+  // record is cleared.
   std::string Opened() {
     for (int tries = 0; tries < 1000 && !std::filesystem::exists(record_); ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -40,8 +42,20 @@ class RecordingOpenerTest : public testing::Test {
   }
   bool AnythingOpened() const { return std::filesystem::exists(record_); }
 
-  std::filesystem::path folder_, record_;
-  std::string saved_;
+ private:
+  const std::filesystem::path folder_ = MakeTempDir("opener");
+  const std::filesystem::path record_ = folder_ / "opened.txt";
+  const std::string saved_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+};
+
+// A test with the recording opener in place.
+class RecordingOpenerTest : public testing::Test {
+ protected:
+  std::string Opened() { return opener_.Opened(); }
+  bool AnythingOpened() const { return opener_.AnythingOpened(); }
+
+ private:
+  RecordingOpener opener_;
 };
 
 }  // namespace kelvo::test
