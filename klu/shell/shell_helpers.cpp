@@ -305,17 +305,7 @@ void ExpandNameTemplateAt(const wchar_t* nameTemplate, int counter, int digits, 
 }
 
 int FormatByteCount(long long value, wchar_t* buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  std::wstring digits = std::to_wstring(value < 0 ? -value : value);
-  std::wstring grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L' ';
-    grouped += digits[i];
-  }
-  if (value < 0) grouped.insert(0, 1, L'-');
-  grouped += L' ' + LoadText(kByteUnitText);
-  SafeWcsNCpy(buffer, grouped.c_str(), static_cast<size_t>(size));
-  return static_cast<int>(std::wcslen(buffer));
+  return FormatGroupedCount(value, LoadText(kByteUnitText).c_str(), buffer, size);
 }
 
 void FitTextWithEllipsis(HDC dc, std::wstring& text, int width) {

@@ -24,6 +24,21 @@ char* SafeStrNCpy(char* dst, const char* src, size_t size) { return KdaUtilStrCo
 
 wchar_t* SafeWcsNCat(wchar_t* dst, const wchar_t* src, size_t size) { return KdaUtilWcsCatN(dst, src, size); }
 
+int FormatGroupedCount(long long value, const wchar_t* unit, wchar_t* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const std::wstring digits = std::to_wstring(value < 0 ? -static_cast<unsigned long long>(value)
+                                                        : static_cast<unsigned long long>(value));
+  std::wstring grouped = value < 0 ? L"-" : L"";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L' ';
+    grouped += digits[i];
+  }
+  grouped += L' ';
+  if (unit) grouped += unit;
+  SafeWcsNCpy(buffer, grouped.c_str(), static_cast<size_t>(size));
+  return static_cast<int>(std::wcslen(buffer));
+}
+
 int SafeFormatW(wchar_t* dst, size_t size, const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);

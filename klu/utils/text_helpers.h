@@ -18,6 +18,9 @@ char* SafeStrNCpy(char* dst, const char* src, size_t size);
 wchar_t* SafeWcsNCat(wchar_t* dst, const wchar_t* src, size_t size);
 // printf-style formatting into at most size - 1 characters; the count, negative when cut.
 int SafeFormatW(wchar_t* dst, size_t size, const wchar_t* format, ...);
+// "1 234 567 <unit>": the count's digits in groups of three separated by blanks, a blank and the
+// unit; cut to size - 1 characters and terminated. The length written.
+int FormatGroupedCount(long long value, const wchar_t* unit, wchar_t* buffer, int size);
 
 // The system conversions of the whole terminated src into size elements, the last one zero;
 // the count written with the terminator, 0 on failure or when dst is too small.
