@@ -16,6 +16,7 @@
 #include "klu/controls/fonts/charmap_ctrl.h"
 #include "klu/controls/fonts/font_combo_ex.h"
 #include "klu/controls/themed/theme_scrollbar.h"
+#include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/scroll.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int kComboId = 501, kMapId = 502, kFontsId = 503;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 120;
 constexpr int kPatience = 8;
@@ -92,7 +92,7 @@ class Script {
   std::vector<std::string> failures_;
 };
 
-class CharmapDialog : public CDialog {
+class CharmapDialog : public ScriptedWindow<CDialog> {
  public:
   explicit CharmapDialog(Script& script) : script_(script) {}
 
@@ -117,21 +117,17 @@ class CharmapDialog : public CDialog {
   CCharmapCtrl map;
 
  protected:
+  void OnScriptTick() override { script_.Tick(); }
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_TIMER:
-        if (wParam != kTickTimer) break;
-        script_.Tick();
-        return 0;
-      case WM_CHARMAP_NOTIFY:
-        if (wParam == kCharmapClick) {
-          script_.NoteClick(static_cast<int>(lParam));
-          map.SelectChar(static_cast<int>(lParam), FALSE);
-        }
-        return 0;
-      default: break;
+    if (message == WM_CHARMAP_NOTIFY) {
+      if (wParam == kCharmapClick) {
+        script_.NoteClick(static_cast<int>(lParam));
+        map.SelectChar(static_cast<int>(lParam), FALSE);
+      }
+      return 0;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return ScriptedWindow::WindowProc(message, wParam, lParam);
   }
 
  private:
@@ -140,7 +136,7 @@ class CharmapDialog : public CDialog {
 
 void Script::Start(CharmapDialog* dialog) {
   dialog_ = dialog;
-  ::SetTimer(dialog->m_hWnd, kTickTimer, kTickMs, nullptr);
+  dialog->StartTicks(kTickMs);
 }
 
 void Script::Tick() {
@@ -254,7 +250,7 @@ void Script::CheckOpenList() {
 void Script::Finish() {
   finished_ = true;
   CharmapDialog& d = *dialog_;
-  ::KillTimer(d.m_hWnd, kTickTimer);
+  d.StopTicks();
   if (d.map.GetCellCount() == 0) failures_.push_back("the arrows category gave no characters");
   CString caption;
   d.combo.GetLBText(d.combo.GetCurSel(), caption);

@@ -21,6 +21,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/favorite_folders.h"
+#include "klu/tests/scripted_window.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/file_dialog.h"
@@ -38,7 +39,6 @@ namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 constexpr int kChooserId = 501, kOkId = 1;
-constexpr UINT_PTR kTickTimer = 7;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
 constexpr int kPatience = 8;
@@ -76,7 +76,7 @@ kp::ComPtr<IKluPath> Location(const fs::path& folder) {
   return path;
 }
 
-class ChooserDialog : public CDialog {
+class ChooserDialog : public ScriptedWindow<CDialog> {
  public:
   ChooserDialog(const fs::path& photos, std::string screenshot)
       : photos_(photos), screenshot_(std::move(screenshot)), script_(kMaxTicks, kPatience) {}
@@ -98,7 +98,7 @@ class ChooserDialog : public CDialog {
     chooser.ShowFavorites();
     for (const fs::path& folder : {photos_, photos_ / "2025", photos_ / "2024"}) chooser.SelectPath(Location(folder).Get());
     SetSteps();
-    ::SetTimer(m_hWnd, kTickTimer, kTickMs, nullptr);
+    StartTicks(kTickMs);
     return TRUE;
   }
 
@@ -109,11 +109,11 @@ class ChooserDialog : public CDialog {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_NOTIFY && wParam == kChooserId) return OnChooserNotice(reinterpret_cast<NMDRIVECOMBO*>(lParam));
-    if (message == WM_TIMER && wParam == kTickTimer) {
-      if (!script_.Tick()) Finish();
-      return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return ScriptedWindow::WindowProc(message, wParam, lParam);
+  }
+
+  void OnScriptTick() override {
+    if (!script_.Tick()) Finish();
   }
 
  private:
@@ -228,7 +228,7 @@ class ChooserDialog : public CDialog {
   }
 
   void Finish() {
-    ::KillTimer(m_hWnd, kTickTimer);
+    StopTicks();
     std::vector<std::string> unfinished = script_.Unfinished();
     failures_.insert(failures_.end(), unfinished.begin(), unfinished.end());
     const fs::path summer = photos_ / "2024" / "Summer";

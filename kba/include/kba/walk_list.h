@@ -70,6 +70,7 @@ class KdaWalkList {
   // themselves stay, so pointers to them remain valid. Not while the list is walked.
   template <typename Less>
   void StableSort(Less less) {
+    if (Sorted(less)) return;
     std::vector<Node*> nodes;
     for (Node* node = first_; node; node = node->next) nodes.push_back(node);
     std::stable_sort(nodes.begin(), nodes.end(), [&less](const Node* a, const Node* b) { return less(a->value, b->value); });
@@ -81,6 +82,14 @@ class KdaWalkList {
     }
     if (previous) previous->next = nullptr;
     last_ = previous;
+  }
+  // Whether no node stands before one that it must follow.
+  template <typename Less>
+  bool Sorted(Less less) const {
+    for (const Node* node = first_; node && node->next; node = node->next) {
+      if (less(node->next->value, node->value)) return false;
+    }
+    return true;
   }
   // Frees every node.
   void Clear() {

@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/media/tests/monitor_recording.h"
 #include "platform/media/tests/private_sound_server.h"
-#include "platform/media/tests/sound_checks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/queue.h"
 #include "platform/win/sync.h"
@@ -26,13 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using kp::media::test::Channel;
-using kp::media::test::LoudSpan;
+using kp::media::test::ExpectTone;
+using kp::media::test::kMonitor;
 using kp::media::test::PrivateSoundServer;
-using kp::media::test::ToneFrequency;
+using kp::media::test::Recorder;
 
 constexpr int kRate = 22050;
-const kp::media::PcmFormat kFormat{1, kRate, 16};
 
 // A posted message with the time it was taken, since `start`.
 struct Answer {
@@ -60,44 +58,6 @@ std::vector<Answer> AnswersUntil(HWND owner, UINT last, Clock::time_point start,
   }
   return answers;
 }
-
-// Records the server's default source (the null sink's monitor) on a thread of its own.
-class MonitorRecorder : kp::media::CaptureListener {
- public:
-  explicit MonitorRecorder(kp::media::Device* device) {
-    EXPECT_EQ(device->OpenCapture(kFormat, kRate / 10 * 2, this, &stream_), kp::media::Status::kOk);
-    if (stream_) reader_ = std::thread([this] {
-      while (!done_) {
-        TakeReadable();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~MonitorRecorder() { Finish(); }
-  std::vector<uint8_t> Finish() {
-    if (reader_.joinable()) {
-      stream_->Stop();
-      done_ = true;
-      reader_.join();
-      TakeReadable();
-    }
-    return bytes_;
-  }
-
- private:
-  void OnPeriodCaptured(uint64_t) override {}
-  void OnCaptureEnded(uint64_t) override {}
-  void TakeReadable() {
-    std::vector<uint8_t> piece(stream_->Readable());
-    piece.resize(stream_->Read(piece.data(), piece.size()));
-    bytes_.insert(bytes_.end(), piece.begin(), piece.end());
-  }
-
-  std::unique_ptr<kp::media::CaptureStream> stream_;
-  std::thread reader_;
-  std::atomic<bool> done_{false};
-  std::vector<uint8_t> bytes_;
-};
 
 std::vector<uint8_t> Tone(double seconds) {
   std::vector<uint8_t> pcm;
@@ -139,7 +99,7 @@ TEST(SoundThreadOnAServer, PlaysRecordsAndShutsDownThroughItsWindow) {
 
   // 2.5 s streamed in halves of 0.5 s: progress after each of the first three halves played.
   const std::vector<uint8_t> tone = Tone(2.5);
-  MonitorRecorder recorder(monitor.get());
+  Recorder recorder(monitor.get(), kMonitor, kMonitor.ByteRate() / 10);
   tagSoundRequest play{0, const_cast<BYTE*>(tone.data()), static_cast<int32_t>(tone.size()), &format, owner.m_hWnd};
   const auto played_from = Clock::now();
   ASSERT_TRUE(PostMessageW(sound, WM_SOUND_PLAY, 0, reinterpret_cast<LPARAM>(&play)));
@@ -154,10 +114,7 @@ TEST(SoundThreadOnAServer, PlaysRecordsAndShutsDownThroughItsWindow) {
   }
   EXPECT_EQ(answers[3].message, WM_SOUND_PLAYED);
   EXPECT_NEAR(answers[3].seconds, 2.5, 0.5);
-  const auto samples = Channel(heard, 1, 0);
-  const auto [first, last] = LoudSpan(samples, 3000);
-  EXPECT_NEAR((last - first) / double(kRate), 2.5, 0.1);
-  EXPECT_NEAR(ToneFrequency(samples, first, last, kRate), 440.0, 2.0);
+  ExpectTone(heard, kMonitor, 2.5);
 
   // Recording into a file, stopped after 1.2 s: two halves with their progress, then the rest.
   tagSoundRequest record{1, nullptr, 0, &format, owner.m_hWnd};

@@ -316,9 +316,10 @@ int CCharmapCtrl::HitTest(int x, int y) const {
   for (const CharmapGroup& group : groups) {
     const int cells = static_cast<int>(group.chars.size());
     if (shifted >= top && shifted < top + group.height) {
-      if (column_x < 0 || column_x > columns * cellWidth || shifted < top + group.header_height) return -1;
+      // A point past the last column is no cell (not the first cell of the next row).
+      if (column_x < 0 || column_x >= columns * cellWidth || shifted < top + group.header_height) return -1;
       const int r = column_x / cellWidth + columns * ((shifted - top - group.header_height) / cellHeight);
-      return r < cells && column_x / cellWidth < columns ? first + r : -1;
+      return r < cells ? first + r : -1;
     }
     top += group.height;
     first += cells;
@@ -517,9 +518,8 @@ void CCharmapCtrl::OnMouseLeave() {
 
 void CCharmapCtrl::OnSize() {
   if (scrollBar.m_hWnd) {
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&window), 2);
+    // Along the client area's edge: the control's border would hide part of a bar laid at
+    // the window rectangle's edge.
     RECT bar{};
     ::GetWindowRect(scrollBar.m_hWnd, &bar);
     RECT client{};

@@ -103,6 +103,48 @@ TEST_F(CharmapCtrlTest, LaysOutGroupsWithHeadersOnlyWhenThereAreSeveral) {
   EXPECT_EQ(map_.SetSelection(-2), E_INVALIDARG);
 }
 
+// A point hits the cell one pixel to its right; the last pixel of a row's last column is
+// past the row, and never the first cell of the row below.
+TEST_F(CharmapCtrlTest, HitTestsCellsByColumnAndRow) {
+  map_.SetData(Data({Group(L"", 0, 0x41, 40)}));
+  const int columns = map_.GetColumns();
+  const int width = map_.GetCellWidth();
+  const int height = map_.GetCellHeight();
+  ASSERT_GT(columns, 1);
+  ASSERT_GT(40, 2 * columns) << "needs three rows";
+  const struct {
+    int x, y, cell;
+  } cases[] = {
+      {0, 0, 0},
+      {width - 2, height - 1, 0},
+      {width - 1, 1, 1},
+      {columns * width - 2, 1, columns - 1},
+      {columns * width - 1, 1, -1},
+      {columns * width - 1, height + 1, -1},
+      {0, height, columns},
+      {-1, height + 1, columns},
+      {-2, 1, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map_.HitTest(c.x, c.y), c.cell) << c.x << "," << c.y;
+}
+
+// The scroll bar keeps its width along the client area's right edge over its whole height
+// when the control is sized.
+TEST_F(CharmapCtrlTest, SizingKeepsTheScrollBarAtTheRightEdge) {
+  HWND bar = map_.ScrollBar().m_hWnd;
+  RECT before{};
+  GetWindowRect(bar, &before);
+  MoveWindow(map_.m_hWnd, 0, 0, 300, 120, TRUE);
+  RECT client{}, after{};
+  GetClientRect(map_.m_hWnd, &client);
+  GetWindowRect(bar, &after);
+  MapWindowPoints(nullptr, map_.m_hWnd, reinterpret_cast<POINT*>(&after), 2);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.right, client.right);
+  EXPECT_EQ(after.top, 0);
+  EXPECT_EQ(after.bottom, client.bottom);
+}
+
 TEST_F(CharmapCtrlTest, NarrowControlStillHasOneColumn) {
   MoveWindow(map_.m_hWnd, 0, 0, 20, 100, TRUE);
   map_.SetData(Data({Group(L"", 0, 0x41, 5)}));

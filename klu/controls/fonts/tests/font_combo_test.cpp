@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The font combo of the vector engine's fonts: its list against fc-list through the one font
 // manager of the process, the chosen font's description, Enter told to the parent, refilling
-// on a change of the font list and the sink withdrawn when the combo goes.
+// on a change of the font list and the sink withdrawn when the combo goes; the preview window
+// beside the open list, where it is placed, the font it shows and its closing.
 #include "klu/controls/fonts/font_combo.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/com/com.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/listbox.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -148,6 +150,121 @@ TEST_F(FontComboTest, FollowsFontListChangesUntilDestroyed) {
   EXPECT_EQ(combo_.GetCookie(), -1);
   EXPECT_EQ(manager->Unadvise(cookie), E_INVALIDARG) << "the sink was withdrawn through a later creation";
   manager->Release();
+}
+
+// The preview owned by the combo's parent window, which hands the combo its drawing and
+// notifications back.
+class FontComboPreviewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    KbaInit();
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    theThemeManager.Initialize(0, 0, 100, 0);
+  }
+  void TearDown() override {
+    if (combo_.m_hWnd) combo_.DestroyWindow();
+    if (parent_.m_hWnd) parent_.DestroyWindow();
+    theThemeManager.Release();
+    KbaDone();
+  }
+  void Make(POINT at, LONG height) {
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE, at.x, at.y, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(combo_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                                  CBS_HASSTRINGS,
+                              RECT{10, 10, 200, 10 + height}, &parent_, kId));
+    ASSERT_GT(combo_.GetCount(), 6) << "needs more than six installed font families";
+  }
+  LONG_PTR Shown() const { return GetWindowLongPtrW(combo_.GetPreviewWindow(), GWLP_USERDATA); }
+  // The centre of item `index` of the open list on the screen.
+  POINT ItemPoint(int index) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    combo_.GetComboBoxInfo(&info);
+    RECT item{};
+    ::SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ClientToScreen(info.hwndList, &point);
+    return point;
+  }
+
+  null_host::Scope host_;
+  CWnd parent_;
+  CFontCombo combo_;
+};
+
+// The open list's preview on the 1920 x 1080 screen: beside the list on its right, or on its
+// left near the screen's right edge; below the combo, or pulled up when the list does not fit
+// below, never above the screen's top.
+TEST_F(FontComboPreviewTest, StandsBesideTheOpenList) {
+  enum Side { kRight, kLeft };
+  enum Height { kBelow, kPulledUp, kScreenTop };
+  const struct {
+    POINT at;
+    LONG height;
+    Side side;
+    Height vertical;
+  } cases[] = {
+      {{100, 100}, 290, kRight, kBelow},
+      {{1920 - 260, 100}, 290, kLeft, kBelow},
+      {{100, 1080 - 150}, 290, kRight, kPulledUp},
+      {{100, 100}, 1000, kRight, kScreenTop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << " list " << c.height);
+    Make(c.at, c.height);
+    combo_.SetCurSel(2);
+    combo_.ShowDropDown(TRUE);
+    HWND preview = combo_.GetPreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    RECT list{}, combo{}, shown{};
+    combo_.GetDroppedControlRect(&list);
+    GetWindowRect(combo_.m_hWnd, &combo);
+    GetWindowRect(preview, &shown);
+    EXPECT_EQ(shown.right - shown.left, 250);
+    EXPECT_EQ(shown.bottom - shown.top, 50);
+    EXPECT_EQ(c.side == kRight ? shown.left : shown.right, c.side == kRight ? list.right : list.left);
+    const LONG top = c.vertical == kBelow      ? combo.bottom
+                     : c.vertical == kPulledUp ? combo.bottom - (list.bottom - list.top) + 13
+                                               : 0;
+    EXPECT_EQ(shown.top, top);
+    EXPECT_TRUE(IsWindowVisible(preview));
+    EXPECT_EQ(GetWindow(preview, GW_OWNER), parent_.m_hWnd);
+    EXPECT_NE(GetActiveWindow(), preview) << "shown without activation";
+    wchar_t title[32] = {};
+    GetWindowTextW(preview, title, 32);
+    EXPECT_STREQ(title, L"Font Combo Preview");
+    EXPECT_EQ(Shown(), static_cast<LONG_PTR>(combo_.GetItemData(2))) << "the selected font";
+    combo_.ShowDropDown(FALSE);
+    EXPECT_EQ(combo_.GetPreviewWindow(), nullptr);
+    EXPECT_FALSE(IsWindow(preview)) << "closing the list destroys the preview";
+    combo_.DestroyWindow();
+    parent_.DestroyWindow();
+  }
+}
+
+// Clicked open, the preview shows the font under the pointer as it moves over the list, and
+// goes when a click on an item closes the list.
+TEST_F(FontComboPreviewTest, FollowsThePointerUntilTheListCloses) {
+  Make({200, 200}, 290);
+  combo_.SetCurSel(0);
+  RECT box{};
+  GetWindowRect(combo_.m_hWnd, &box);
+  null_host::Click({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  ASSERT_TRUE(combo_.GetDroppedState());
+  HWND preview = combo_.GetPreviewWindow();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(Shown(), static_cast<LONG_PTR>(combo_.GetItemData(0)));
+  for (const int item : {3, 5, 4}) {
+    null_host::MoveMouse(ItemPoint(item));
+    EXPECT_EQ(combo_.GetCurSel(), item);
+    EXPECT_EQ(Shown(), static_cast<LONG_PTR>(combo_.GetItemData(item))) << "item " << item;
+  }
+  null_host::AdvanceClock(1000);
+  null_host::Click(ItemPoint(6));
+  EXPECT_FALSE(combo_.GetDroppedState());
+  EXPECT_EQ(combo_.GetCurSel(), 6);
+  EXPECT_EQ(combo_.GetPreviewWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(preview));
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class ListBoxControl {
   void Paint();
   void PaintItem(HDC dc, int index);
   void DrawOwnerItem(HDC dc, int index, const RECT& rect, UINT action) const;
+  void DrawSelectionChange(int before, int after) const;
   void DrawItemText(HDC dc, const std::wstring& text, const RECT& rect) const;
   void Redraw() const { InvalidateRect(hwnd_, nullptr, TRUE); }
   bool ShowsFocusAt(int index) const { return GetFocus() == hwnd_ && index == items_.caret(); }
@@ -311,11 +312,26 @@ int ListBoxControl::SingleSelection() const {
 
 LRESULT ListBoxControl::SetCurSel(int index) {
   if (multi() || index < -1 || index >= items_.count()) return LB_ERR;
+  const int before = SingleSelection();
   if (items_.SelectOnly(index)) Redraw();
-  if (index < 0) return LB_ERR;
-  items_.set_caret(index);
-  EnsureVisible(index);
-  return index;
+  if (index >= 0) {
+    items_.set_caret(index);
+    EnsureVisible(index);
+  }
+  DrawSelectionChange(before, index);
+  return index >= 0 ? index : LB_ERR;
+}
+
+// An owner-drawn single-selection box tells its owner at once which items lost and gained
+// the selection (ODA_SELECT), as when the pointer moves over an open drop-down list.
+void ListBoxControl::DrawSelectionChange(int before, int after) const {
+  if (!owner_draw() || before == after) return;
+  PaintNow(hwnd_, [&](HDC dc) {
+    ScopedSelect select(dc, font());
+    for (const int index : {before, after}) {
+      if (items_.valid(index)) DrawOwnerItem(dc, index, ItemRect(index), ODA_SELECT);
+    }
+  });
 }
 
 LRESULT ListBoxControl::GetCurSel() const {
@@ -571,6 +587,7 @@ int ListBoxControl::TabPixels(int dialog_units) const {
 void ListBoxControl::ActOnItem(int index, bool shift, bool control) {
   if (!items_.valid(index) || Has(LBS_NOSEL)) return;
   bool changed = false;
+  const int before = multi() ? -1 : SingleSelection();
   if (!multi()) {
     changed = items_.SelectOnly(index);
   } else if (!extended()) {
@@ -592,6 +609,7 @@ void ListBoxControl::ActOnItem(int index, bool shift, bool control) {
   items_.set_caret(index);
   EnsureVisible(index);
   Redraw();
+  if (!multi()) DrawSelectionChange(before, index);
   NotifySelChange(changed);
 }
 

@@ -349,6 +349,16 @@ TEST_F(ListBoxTest, OwnerDrawFixedMeasuresOnceAndDrawsVisibleItems) {
     EXPECT_EQ(drawn[i].item.rcItem.top, static_cast<LONG>(i * 20));
     EXPECT_EQ((drawn[i].item.itemState & ODS_SELECTED) != 0, i == 1);
   }
+  // A new selection is drawn at once: the item that lost it and the one that gained it.
+  parent_.records.clear();
+  SendMessageW(list, LB_SETCURSEL, 2, 0);
+  const auto changed = parent_.Of(WM_DRAWITEM);
+  ASSERT_EQ(changed.size(), 2u);
+  for (UINT i = 0; i < 2; ++i) {
+    EXPECT_EQ(changed[i].item.itemAction, static_cast<UINT>(ODA_SELECT));
+    EXPECT_EQ(changed[i].item.itemID, i + 1);
+    EXPECT_EQ((changed[i].item.itemState & ODS_SELECTED) != 0, i == 1);
+  }
 }
 
 TEST_F(ListBoxTest, OwnerDrawVariableMeasuresEachItem) {

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "keyword_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "kba/keywords_file.h"
+#include "platform/win/file_ops.h"
+#include "platform/win/files.h"
+#include "platform/win/stdio_files.h"
+#include "platform/win/text.h"
+
+namespace {
+
+// The redirect file holds at most this many characters of a folder name.
+constexpr size_t kRedirectLength = 259;
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+std::wstring InFolder(const std::wstring& folder, const wchar_t* name) {
+  return folder + (folder.back() == L'/' ? L"" : L"/") + name;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The text of the redirect file, taken exactly: UTF-16LE after the mark FF FE, else ANSI
+// text; empty when there is no such file.
+std::wstring ReadRedirect(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  kp::OwnedFile file(_wfopen(path.c_str(), L"rb"));
+  if (!file) return {};
+  char bytes[2 + 2 * kRedirectLength];
+  const size_t read = std::fread(bytes, 1, sizeof bytes, file.get());
+  if (read >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    return kp::Utf16LEBytesToWide(bytes + 2, (read - 2) & ~size_t{1});
+  }
+  const int count = static_cast<int>(std::min(read, kRedirectLength));
+  std::wstring text(kRedirectLength, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, bytes, count, text.data(), static_cast<int>(text.size()));
+  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  return text;
+}
+
+}  // namespace
+
+bool KwgFileStamp::IsZero() const { return *this == KwgFileStamp{}; }
+
+bool KwgFileStamp::operator==(const KwgFileStamp& other) const {
+  return attributes == other.attributes && SameTime(creation, other.creation) &&
+         SameTime(lastWrite, other.lastWrite) && sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+}
+
+CKwgKeywordStore::CKwgKeywordStore() : set_(KwgNodeData{}) {}
+
+KwgFileStamp CKwgKeywordStore::StampOf(const std::wstring& folder) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (folder.empty() || !GetFileAttributesExW(KdaKeywordsFilePath(folder.c_str()).c_str(), GetFileExInfoStandard, &data)) {
+    return {};
+  }
+  return {data.dwFileAttributes, data.ftCreationTime, data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow};
+}
+
+bool CKwgKeywordStore::Load(const wchar_t* folder) { return KdaReadKeywordsFile(set_, folder) == 1; }
+
+bool CKwgKeywordStore::Save(const wchar_t* folder) { return KdaWriteKeywordsFile(set_, folder) != FALSE; }
+
+void CKwgKeywordStore::SetKeywordStorage(const wchar_t* folder) {
+  if (!folder || !*folder || kp::EqualsNoCase(folder, folder_)) return;
+  const std::wstring given = folder;
+  const std::wstring redirect = ReadRedirect(InFolder(given, L"keywordsredirector.txt"));
+  folder_ = !redirect.empty() && IsFolder(redirect) ? redirect : given;
+  Reload();
+}
+
+void CKwgKeywordStore::EndUpdate() {
+  if (--depth_ > 0) return;
+  if (changed_ && !folder_.empty()) {
+    Save(folder_.c_str());
+    stamp_ = StampOf(folder_);
+  }
+  OnBatchEnd();
+  changed_ = false;
+}
+
+template <typename Operation>
+HRESULT CKwgKeywordStore::Change(Operation change) {
+  BeginUpdate();
+  const HRESULT result = change();
+  if (SUCCEEDED(result)) MarkChanged();
+  EndUpdate();
+  return result;
+}
+
+HRESULT CKwgKeywordStore::AddKeyword(KwgKeywordSet::Entry* parent, const wchar_t* name, const wchar_t* description,
+                                     bool category, KwgKeywordSet::Entry** added, KwgKeywordSet::PlaceNode** placed) {
+  return Change([&] { return set_.AddKeyword(parent, name, description, nullptr, category, added, placed); });
+}
+
+HRESULT CKwgKeywordStore::UpdateKeyword(KwgKeywordSet::PlaceNode* node, KwgKeywordSet::Entry* parent,
+                                        const wchar_t* name, const wchar_t* description, bool category,
+                                        bool deleteChildren) {
+  const std::wstring image = node ? node->value.keyword->value->imagePath : std::wstring();
+  return Change([&] {
+    return set_.UpdateKeyword(node, parent, name, description, image.c_str(), category, deleteChildren);
+  });
+}
+
+HRESULT CKwgKeywordStore::DeleteKeyword(KwgKeywordSet::PlaceNode* node, bool withChildren) {
+  return Change([&] { return set_.DeleteKeyword(node, withChildren); });
+}
+
+void CKwgKeywordStore::Poll() {
+  if (folder_.empty() || stamp_.IsZero()) return;
+  const KwgFileStamp now = StampOf(folder_);
+  if (!now.IsZero() && !(now == stamp_)) Reload();
+}
+
+void CKwgKeywordStore::Reload() {
+  if (depth_ > 0 || folder_.empty()) return;
+  std::vector<std::pair<std::wstring, bool>> expanded;  // each category's name and expansion
+  KwgKeywordSet::Walker walker(set_, KdaKeywordWalk::kEvery);
+  while (const KwgKeywordSet::PlaceNode* node = walker.Next()) {
+    const auto& keyword = *node->value.keyword->value;
+    if (keyword.IsCategory()) expanded.emplace_back(keyword.name, node->value.payload.collapsed == 0);
+  }
+  BeginUpdate();
+  if (Load(folder_.c_str())) {
+    readOnly_ = !KdaKeywordsFileWritable(folder_.c_str());
+    stamp_ = StampOf(folder_);
+  } else {
+    folder_.clear();
+    stamp_ = {};
+  }
+  EndUpdate();
+  for (const auto& [name, open] : expanded) {
+    KwgKeywordSet::Entry* entry = set_.FindKeyword(name.c_str());
+    if (entry && entry->value->IsCategory() && entry->value->place) entry->value->place->value.payload.collapsed = !open;
+  }
+}
