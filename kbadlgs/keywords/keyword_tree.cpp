@@ -27,9 +27,9 @@ int RoundHalf(int numerator) { return static_cast<int>(std::lround(numerator / 2
 void Line(HDC dc, std::initializer_list<POINT> points, COLORREF colour) {
   const HPEN pen = CreatePen(PS_SOLID, 1, colour);
   const HGDIOBJ old = SelectObject(dc, pen);
-  const POINT *first = points.begin();
+  const POINT* first = points.begin();
   MoveToEx(dc, first->x, first->y, nullptr);
-  for (const POINT *p = first + 1; p != points.end(); ++p) LineTo(dc, p->x, p->y);
+  for (const POINT* p = first + 1; p != points.end(); ++p) LineTo(dc, p->x, p->y);
   SelectObject(dc, old);
   DeleteObject(pen);
 }
@@ -39,7 +39,7 @@ COLORREF HalfMix(COLORREF a, COLORREF b) {
   return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
 }
 
-SIZE TextSize(HDC dc, const std::wstring &text, size_t count) {
+SIZE TextSize(HDC dc, const std::wstring& text, size_t count) {
   SIZE size{0, 0};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(count), &size);
   return size;
@@ -58,13 +58,13 @@ CKwgKeywords::~CKwgKeywords() {
   if (boldFont_) DeleteObject(boldFont_);
 }
 
-HRESULT CKwgKeywords::Create(const RECT &rect, CWnd *parent, DWORD style, DWORD extendedStyle) {
+HRESULT CKwgKeywords::Create(const RECT& rect, CWnd* parent, DWORD style, DWORD extendedStyle) {
   extendedStyle_ = extendedStyle;
   const BOOL made = CWnd::Create(AfxWndClassName(), nullptr, style, rect, parent, static_cast<UINT>(-1), nullptr);
   return made ? S_OK : E_FAIL;
 }
 
-BOOL CKwgKeywords::PreCreateWindow(CREATESTRUCTW &cs) {
+BOOL CKwgKeywords::PreCreateWindow(CREATESTRUCTW& cs) {
   cs.style |= WS_CHILD | WS_CLIPCHILDREN;
   cs.dwExStyle |= extendedStyle_;
   return CWnd::PreCreateWindow(cs);
@@ -91,7 +91,7 @@ RECT CKwgKeywords::TreeRect() const {
   return client;
 }
 
-int CKwgKeywords::RowRight(const RECT &tree) const { return std::max<int>(tree.right, minRowWidth_ - 1); }
+int CKwgKeywords::RowRight(const RECT& tree) const { return std::max<int>(tree.right, minRowWidth_ - 1); }
 
 int CKwgKeywords::ScrollPosition() const {
   if (!scrollBarShown_) return 0;
@@ -101,7 +101,7 @@ int CKwgKeywords::ScrollPosition() const {
 }
 
 CKwgKeywords::Colours CKwgKeywords::SchemeColours() const {
-  const ColorScheme &s = *theThemeManager.GetColorScheme(themeColours_);
+  const ColorScheme& s = *theThemeManager.GetColorScheme(themeColours_);
   return {s.clrWindow,    s.clrFace,       s.clrShadow,   s.clrLight,
           s.clrHighlight, s.clrButtonText, s.clrGrayText, s.clrSelectionText};
 }
@@ -269,8 +269,8 @@ CKwgKeywords::Hit CKwgKeywords::HitTest(POINT client) const {
   const int row = RowHeight();
   const int right = RowRight(tree);
   int top = -ScrollPosition();
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords *>(this)->Set(), KdaKeywordWalk::kVisible);
-  for (Node *node = walker.Next(); node && top <= client.y; node = walker.Next(), top += row) {
+  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kVisible);
+  for (Node* node = walker.Next(); node && top <= client.y; node = walker.Next(), top += row) {
     const RECT rect{tree.left, top, right, top + row - 1};
     if (!PtInRect(&rect, client)) continue;
     const int markerLeft = std::min<int>(rect.left + kIndent * static_cast<int>(walker.Depth()), right);
@@ -280,12 +280,12 @@ CKwgKeywords::Hit CKwgKeywords::HitTest(POINT client) const {
   return {};
 }
 
-bool CKwgKeywords::RowRect(const Node *node, RECT *rect) const {
+bool CKwgKeywords::RowRect(const Node* node, RECT* rect) const {
   const RECT tree = TreeRect();
   const int row = RowHeight();
   int top = -ScrollPosition();
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords *>(this)->Set(), KdaKeywordWalk::kVisible);
-  for (Node *at = walker.Next(); at && top < tree.bottom; at = walker.Next(), top += row) {
+  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kVisible);
+  for (Node* at = walker.Next(); at && top < tree.bottom; at = walker.Next(), top += row) {
     if (at != node) continue;
     if (top + row - 1 < tree.top) return false;
     *rect = RECT{tree.left, top, tree.right, top + row - 1};
@@ -294,13 +294,13 @@ bool CKwgKeywords::RowRect(const Node *node, RECT *rect) const {
   return false;
 }
 
-void CKwgKeywords::ExpandTo(Node *node) {
-  for (Node *parent = node ? node->value.parent : nullptr; parent; parent = parent->value.parent) {
+void CKwgKeywords::ExpandTo(Node* node) {
+  for (Node* parent = node ? node->value.parent : nullptr; parent; parent = parent->value.parent) {
     parent->value.payload.collapsed = 0;
   }
 }
 
-void CKwgKeywords::EnsureVisible(Node *node) {
+void CKwgKeywords::EnsureVisible(Node* node) {
   if (!node) return;
   ExpandTo(node);
   RecomputeScrollRange();
@@ -313,7 +313,7 @@ void CKwgKeywords::EnsureVisible(Node *node) {
   const int row = RowHeight();
   int y = 0;
   KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
-  for (Node *at = walker.Next(); at; at = walker.Next(), y += row) {
+  for (Node* at = walker.Next(); at; at = walker.Next(), y += row) {
     if (at != node) continue;
     SCROLLINFO info{};
     scrollBar_.GetBarInfo(&info, SIF_ALL);
@@ -324,7 +324,7 @@ void CKwgKeywords::EnsureVisible(Node *node) {
   }
 }
 
-void CKwgKeywords::SetTypeAhead(Node *match, const std::wstring &text) {
+void CKwgKeywords::SetTypeAhead(Node* match, const std::wstring& text) {
   typeAheadMatch_ = match;
   typeAheadText_ = text;
   Invalidate(FALSE);
@@ -360,7 +360,7 @@ void CKwgKeywords::Paint(HDC target) {
     const int right = RowRight(tree);
     int top = -ScrollPosition();
     KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
-    for (Node *node = walker.Next(); node && top < tree.bottom; node = walker.Next(), top += row) {
+    for (Node* node = walker.Next(); node && top < tree.bottom; node = walker.Next(), top += row) {
       node->value.payload.clipped = 0;
       if (top + row <= tree.top) continue;
       DrawRow(dc, node, walker.Depth(), RECT{tree.left, top, right, top + row - 1}, tree, colours);
@@ -368,9 +368,9 @@ void CKwgKeywords::Paint(HDC target) {
   }
 }
 
-void CKwgKeywords::DrawRow(HDC dc, Node *node, size_t depth, const RECT &row, const RECT &tree,
-                           const Colours &colours) {
-  const NodeData &state = node->value.payload;
+void CKwgKeywords::DrawRow(HDC dc, Node* node, size_t depth, const RECT& row, const RECT& tree,
+                           const Colours& colours) {
+  const NodeData& state = node->value.payload;
   COLORREF fill = colours.face;
   if (state.selected) {
     fill = focusMonitor_ && !FocusInside() ? HalfMix(colours.highlight, colours.face) : colours.highlight;
@@ -394,7 +394,7 @@ void CKwgKeywords::DrawRow(HDC dc, Node *node, size_t depth, const RECT &row, co
   if (inner.left < inner.right) DrawName(dc, node, inner, tree, row, colour);
 }
 
-void CKwgKeywords::DrawMarker(HDC dc, const Node *node, const RECT &inner, COLORREF colour) const {
+void CKwgKeywords::DrawMarker(HDC dc, const Node* node, const RECT& inner, COLORREF colour) const {
   const int h = inner.bottom - inner.top;
   const int l = inner.left, t = inner.top;
   if (!node->value.keyword->value->IsCategory()) {
@@ -411,8 +411,8 @@ void CKwgKeywords::DrawMarker(HDC dc, const Node *node, const RECT &inner, COLOR
   }
 }
 
-void CKwgKeywords::DrawName(HDC dc, Node *node, const RECT &inner, const RECT &tree, const RECT &row, COLORREF colour) {
-  const std::wstring &name = node->value.keyword->value->name;
+void CKwgKeywords::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour) {
+  const std::wstring& name = node->value.keyword->value->name;
   const HGDIOBJ oldFont = SelectObject(dc, Font());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);

@@ -25,7 +25,7 @@ class CKwgKeywords : public CWnd {
   // Where a point lies on the rows.
   enum Zone { kNoRow = 0, kMarker = 1, kRow = 2 };
   struct Hit {
-    Node *node = nullptr;
+    Node* node = nullptr;
     int zone = kNoRow;
   };
 
@@ -39,10 +39,10 @@ class CKwgKeywords : public CWnd {
 
   // Creates the window (a child clipping its children) with the extended style:
   // 0 or E_FAIL, which leaves no window.
-  HRESULT Create(const RECT &rect, CWnd *parent, DWORD style, DWORD extendedStyle);
+  HRESULT Create(const RECT& rect, CWnd* parent, DWORD style, DWORD extendedStyle);
 
-  CKwgKeywordStore &Store() { return store_; }
-  KwgKeywordSet &Set() { return store_.Set(); }
+  CKwgKeywordStore& Store() { return store_; }
+  KwgKeywordSet& Set() { return store_.Set(); }
   bool ReadOnly() const { return store_.ReadOnly(); }
 
   // Options: set before Create or, for the edit bar, at any time
@@ -67,21 +67,21 @@ class CKwgKeywords : public CWnd {
   Hit HitTest(POINT client) const;
   // The node's row from the tree's left to its right edge; false when it is not
   // in view.
-  bool RowRect(const Node *node, RECT *rect) const;
+  bool RowRect(const Node* node, RECT* rect) const;
   // Expands the node's ancestors and scrolls its row into view.
-  void EnsureVisible(Node *node);
-  static void ExpandTo(Node *node);
+  void EnsureVisible(Node* node);
+  static void ExpandTo(Node* node);
 
   // The type-ahead match (its first characters drawn bold while the text is not
   // empty).
-  void SetTypeAhead(Node *match, const std::wstring &text);
+  void SetTypeAhead(Node* match, const std::wstring& text);
 
-  CThemeEdit &EditField() { return edit_; }
-  CThemeButton &EditButton() { return button_; }
-  CThemeScrollBar &ScrollBar() { return scrollBar_; }
+  CThemeEdit& EditField() { return edit_; }
+  CThemeButton& EditButton() { return button_; }
+  CThemeScrollBar& ScrollBar() { return scrollBar_; }
 
  protected:
-  BOOL PreCreateWindow(CREATESTRUCTW &cs) override;
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -89,20 +89,20 @@ class CKwgKeywords : public CWnd {
   // repaints.
   class TreeStore : public CKwgKeywordStore {
    public:
-    explicit TreeStore(CKwgKeywords &tree) : tree_(tree) {}
+    explicit TreeStore(CKwgKeywords& tree) : tree_(tree) {}
 
    protected:
     void OnBatchEnd() override { tree_.OnBatchEnd(); }
 
    private:
-    CKwgKeywords &tree_;
+    CKwgKeywords& tree_;
   };
 
   struct Colours;
   Colours SchemeColours() const;
   // The width of every row: the tree's or the minimum row width, whichever is
   // larger.
-  int RowRight(const RECT &tree) const;
+  int RowRight(const RECT& tree) const;
 
   int OnCreate();
   void OnDestroy();
@@ -112,9 +112,9 @@ class CKwgKeywords : public CWnd {
   // Draws the rows through a memory bitmap of the tree rectangle, copied in one
   // block.
   void Paint(HDC target);
-  void DrawRow(HDC dc, Node *node, size_t depth, const RECT &row, const RECT &tree, const Colours &colours);
-  void DrawMarker(HDC dc, const Node *node, const RECT &inner, COLORREF colour) const;
-  void DrawName(HDC dc, Node *node, const RECT &inner, const RECT &tree, const RECT &row, COLORREF colour);
+  void DrawRow(HDC dc, Node* node, size_t depth, const RECT& row, const RECT& tree, const Colours& colours);
+  void DrawMarker(HDC dc, const Node* node, const RECT& inner, COLORREF colour) const;
+  void DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour);
   bool FocusInside() const;
   void OnVScroll(int code);
   void OnMouseWheel(int distance);
@@ -132,7 +132,7 @@ class CKwgKeywords : public CWnd {
   int minRowWidth_ = 300;
   int selectionCount_ = 0;
   DWORD extendedStyle_ = 0;
-  Node *typeAheadMatch_ = nullptr;
+  Node* typeAheadMatch_ = nullptr;
   std::wstring typeAheadText_;
   HFONT boldFont_ = nullptr;  // the bold form of the font, made for the type-ahead match
 };

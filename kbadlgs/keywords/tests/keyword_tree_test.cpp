@@ -49,7 +49,7 @@ std::string ManyKeywords(int count) {
   return xml + "</hierarchy></keywords>";
 }
 
-fs::path FolderWith(const std::string &content) {
+fs::path FolderWith(const std::string& content) {
   const auto folder = kelvo::test::MakeTempDir("tree");
   kelvo::test::WriteFileBytes(folder / "keywords.xml", content);
   return folder;
@@ -57,7 +57,7 @@ fs::path FolderWith(const std::string &content) {
 
 using themed_test::Canvas;
 
-COLORREF At(const Canvas &canvas, int x, int y) { return GetPixel(canvas.dc(), x, y); }
+COLORREF At(const Canvas& canvas, int x, int y) { return GetPixel(canvas.dc(), x, y); }
 
 int Half(int n) { return static_cast<int>(std::lround(n / 2.0)); }
 
@@ -80,19 +80,19 @@ class KeywordTree : public testing::Test {
     DestroyWindow(owner_);
     theThemeManager.Release();
   }
-  void Open(const fs::path &folder, int width, int height) {
+  void Open(const fs::path& folder, int width, int height) {
     ASSERT_EQ(tree_.Create(RECT{0, 0, width, height}, &parent_, WS_VISIBLE, 0), S_OK);
     tree_.Store().SetKeywordStorage(folder.wstring().c_str());
   }
-  Node *NodeOf(const wchar_t *name) {
-    KwgKeywordSet::Entry *entry = tree_.Set().FindKeyword(name);
+  Node* NodeOf(const wchar_t* name) {
+    KwgKeywordSet::Entry* entry = tree_.Set().FindKeyword(name);
     return entry ? entry->value->place : nullptr;
   }
-  void Expand(const wchar_t *name) {
+  void Expand(const wchar_t* name) {
     NodeOf(name)->value.payload.collapsed = 0;
     tree_.Layout();
   }
-  const ColorScheme &Colours() const { return *theThemeManager.GetColorScheme(FALSE); }
+  const ColorScheme& Colours() const { return *theThemeManager.GetColorScheme(FALSE); }
   std::wstring NameAt(POINT point) const {
     const CKwgKeywords::Hit hit = tree_.HitTest(point);
     return hit.node ? hit.node->value.keyword->value->name : L"";
@@ -116,10 +116,10 @@ TEST_F(KeywordTree, RowsAreRaisedBarsIndentedByDepthWithTheirMarkers) {
   Canvas canvas(300, 200);
   SendMessageW(tree_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
 
-  const ColorScheme &c = Colours();
+  const ColorScheme& c = Colours();
   const int h = rh - 5;  // the inner height of a row
   const struct {
-    const char *what;
+    const char* what;
     int x, y;
     COLORREF colour;
   } pixels[] = {
@@ -135,7 +135,7 @@ TEST_F(KeywordTree, RowsAreRaisedBarsIndentedByDepthWithTheirMarkers) {
       // view of 250.
       {"no right edge inside the narrow view", 249, rh / 2, c.clrFace},
   };
-  for (const auto &p : pixels) {
+  for (const auto& p : pixels) {
     SCOPED_TRACE(p.what);
     EXPECT_TRUE(Near(At(canvas, p.x, p.y), p.colour, 12)) << std::hex << At(canvas, p.x, p.y) << " " << p.colour;
   }
@@ -149,7 +149,7 @@ TEST_F(KeywordTree, ADisabledTreeDrawsGreyAndAFocusMonitorMixesTheSelection) {
   tree_.SetFocusMonitor(true);
   NodeOf(L"Places")->value.payload.selected = 1;
   const int rh = tree_.RowHeight();
-  const ColorScheme &c = Colours();
+  const ColorScheme& c = Colours();
   const COLORREF mix = RGB((GetRValue(c.clrHighlight) + GetRValue(c.clrFace) + 1) / 2,
                            (GetGValue(c.clrHighlight) + GetGValue(c.clrFace) + 1) / 2,
                            (GetBValue(c.clrHighlight) + GetBValue(c.clrFace) + 1) / 2);
@@ -175,9 +175,9 @@ TEST_F(KeywordTree, HitTestsGiveTheRowAndItsMarkerZone) {
   Expand(L"Places");
   const int rh = tree_.RowHeight();
   const struct {
-    const char *what;
+    const char* what;
     POINT point;
-    const wchar_t *name;
+    const wchar_t* name;
     int zone;
   } cases[] = {
       {"the first row's marker", {3, 5}, L"Places", CKwgKeywords::kMarker},
@@ -191,7 +191,7 @@ TEST_F(KeywordTree, HitTestsGiveTheRowAndItsMarkerZone) {
       {"below the rows", {100, 4 * rh + 1}, L"", CKwgKeywords::kNoRow},
       {"the rows reach on to the minimum width", {290, 5}, L"Places", CKwgKeywords::kRow},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(NameAt(c.point), c.name);
     EXPECT_EQ(tree_.HitTest(c.point).zone, c.zone);
@@ -214,18 +214,18 @@ TEST_F(KeywordTree, CollapsedChildrenTakeNoRowsAndEnsureVisibleScrollsToANode) {
   EXPECT_EQ(static_cast<int>(info.nPage), 200);
   EXPECT_EQ(tree_.TreeRect().right, 250 - GetSystemMetrics(SM_CXVSCROLL));
 
-  Node *first = NodeOf(L"k101");
+  Node* first = NodeOf(L"k101");
   tree_.EnsureVisible(first);
   EXPECT_EQ(tree_.ScrollPosition(), 0) << "a row fully in view scrolls nothing";
 
-  Node *hidden = NodeOf(L"Hidden");
+  Node* hidden = NodeOf(L"Hidden");
   tree_.EnsureVisible(hidden);
   EXPECT_EQ(NodeOf(L"Deep")->value.payload.collapsed, 0);
   EXPECT_EQ(tree_.ScrollPosition(), 0);
   tree_.ScrollBar().GetBarInfo(&info, SIF_ALL);
   EXPECT_EQ(info.nMax, 42 * rh) << "the expanded child counts now";
 
-  Node *last = NodeOf(L"k139");
+  Node* last = NodeOf(L"k139");
   tree_.EnsureVisible(last);
   RECT row{};
   ASSERT_TRUE(tree_.RowRect(last, &row));
