@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The open dialog's first paint in a folder of 10,000 files on the headless host: from the
-// call until the dialog, listed and painted, first waits for input. Beside it, in the same
-// run, "ls -l" of the same folder (its output thrown away) as the anchor.
+// call until the dialog, listed and painted, first waits for input; the common dialog with one
+// file type, and the suite's open dialog with a row per raster and vector format led by every
+// supported format's. Beside them, in the same run, "ls -l" of the same folder (its output
+// thrown away) as the anchor.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "bench/bench_main.h"
 #include "bench/bench_spawn.h"
+#include "kba/registry.h"
+#include "kbadlgs/open_save_dialogs.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -85,6 +89,40 @@ void OpenDialogFirstPaint(benchmark::State& state) {
   DestroyWindow(owner);
 }
 BENCHMARK(OpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The suite's dialog has no owner to tell its idle: a thread timer of the shortest period fires
+// at its first wait for input. Once the dialog is shown with nothing left to paint: the time and
+// what it lists; then Cancel.
+void AtSuiteDialogIdle(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND dialog = GetActiveWindow();
+  const HWND list = dialog ? GetDlgItem(dialog, kFileListId) : nullptr;
+  if (!list || !IsWindowVisible(dialog) || GetUpdateRect(list, nullptr, FALSE) || GetUpdateRect(dialog, nullptr, FALSE)) {
+    return;
+  }
+  g_painted = true;
+  g_first_idle = Clock::now();
+  g_listed = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  KillTimer(nullptr, timer);
+  SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
+}
+
+void SuiteOpenDialogFirstPaint(benchmark::State& state) {
+  kp::ui::null_host::Scope host;
+  constexpr wchar_t kKey[] = L"OpenSaveDlgs\\Bench";
+  KbaSetRegRoot("Software\\Kelvo\\FileDialogBench");
+  KbaSaveRegStringW(kKey, L"InitPath", (kp::Utf8ToWide(PhotoFolder().string()) + L"/").c_str(), 0);
+  std::vector<wchar_t> buffer(MAX_PATH, L'\0');
+  for (auto _ : state) {
+    g_painted = false;
+    SetTimer(nullptr, 0, 1, AtSuiteDialogIdle);
+    const Clock::time_point start = Clock::now();
+    OsdDoOpenDialogW(OSD_RASTER_FORMATS | OSD_VECTOR_FORMATS, kKey, nullptr, nullptr, buffer.data(), MAX_PATH);
+    state.SetIterationTime(std::chrono::duration<double>(g_first_idle - start).count());
+    if (g_listed != kFiles || !g_painted) state.SkipWithError("the dialog was not listed and painted at its first idle");
+  }
+  KbaDeleteRegKeyW(nullptr, kKey);
+}
+BENCHMARK(SuiteOpenDialogFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void LsLongListing(benchmark::State& state) {
   const std::string folder = PhotoFolder().string();

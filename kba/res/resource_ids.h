@@ -203,3 +203,8 @@
 #define IDS_PCD_LEVEL_ENTRY 4460
 #define IDS_PCD_STANDARD_SIZE 4461
 #define IDS_PCD_MEMORY 4462
+
+// The dialogs library's open dialog: the file types offered when no format is, and the row of
+// every supported format (its patterns, then the other rows).
+#define IDS_OPEN_NO_FORMATS 1495
+#define IDS_OPEN_ALL_FORMATS 2073

@@ -360,3 +360,14 @@ HIMAGE CreateFolderPreviewFrame(int w, int h, RECT rects[4], BOOL large) {
   rects[3] = RECT{right - hw, bottom - hh, right, bottom};
   return frame;
 }
+
+HIMAGE CreateTransparentDisplayCopy(HIMAGE image, DWORD background) {
+  if (!image || !KIMIsImageTransparent(image)) return 0;
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(image, 0, &owned);
+  HIMAGE mask = 0;
+  const HIMAGE copy = KimDisplayTransparentImageEx(image, alpha, mask, background, 0);
+  if (mask) KIMDeleteImage(mask);
+  if (alpha && owned) KIMDeleteImage(alpha);
+  return copy;
+}

@@ -24,6 +24,9 @@ HIMAGE CreateDimmedImage(HIMAGE image, int amount);
 // A grey copy of a 24-bit image (with its alpha, whose nonzero values are offset by `amount`
 // and clamped to 0..255) for disabled states; 0 for a missing image or another depth.
 HIMAGE CreateGrayedImage(HIMAGE image, int amount);
+// A copy of an image with transparency composed over the background colour (0x00BBGGRR)
+// through its transparency; 0 for an image without transparency or when no copy can be made.
+HIMAGE CreateTransparentDisplayCopy(HIMAGE image, DWORD background);
 // Saturation in per cent (100 unchanged) and contrast (0 unchanged) of small pictures.
 void AdjustImageSaturationContrast(HIMAGE image, int saturation, int contrast);
 // Draws cell n of a strip with its transparency over what the DC shows.

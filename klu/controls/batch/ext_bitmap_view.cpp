@@ -10,11 +10,13 @@
 #include "kba/kim_info.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/image_drawing.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/styles.h"
@@ -26,9 +28,6 @@ namespace {
 
 constexpr int kPreviewWidth = 80;
 constexpr int kPreviewHeight = 60;
-constexpr int kPreviewSpacing = 5;
-constexpr UINT kLoadingText = 31121;
-constexpr UINT kNoPreviewText = 31127;
 constexpr int32_t kThumbnailLoad = 2;
 
 template <typename Item>
@@ -57,11 +56,14 @@ void Outline(HDC dc, const RECT& item, int outside, COLORREF colour) {
 
 }  // namespace
 
-CExtBitmapView::CExtBitmapView() : mediaContext(GetAppMediaContext()) {
+CExtBitmapView::CExtBitmapView() : CExtBitmapView(kBatchVariant) {}
+
+CExtBitmapView::CExtBitmapView(const Variant& variant) : mediaContext(GetAppMediaContext()), variant(variant) {
   itemWidth = kPreviewWidth;
   itemHeight = kPreviewHeight;
-  hSpacing = kPreviewSpacing;
-  vSpacing = kPreviewSpacing;
+  hSpacing = variant.spacing;
+  vSpacing = variant.spacing;
+  itemToolTips = variant.itemToolTips;
 }
 
 CExtBitmapView::~CExtBitmapView() {
@@ -90,20 +92,30 @@ void CExtBitmapView::SetFiles(const void* /*ignored*/, const wchar_t* const* pat
   RecalcLayout();
 }
 
-void CExtBitmapView::SetItems(tagKdaContext* context, IKdaItem* const* items, int count) {
+HRESULT CExtBitmapView::SetItems(tagKdaContext* context, IKdaItem* const* items, int count) {
+  if (count > 0 && !items) return E_POINTER;
+  for (int i = 0; i < count; ++i) {
+    if (!items[i]) return E_POINTER;
+  }
   mediaContext = context;
+  background = !variant.backgroundOnAppThread || (context && AfxGetApp() && AfxGetThread() == AfxGetApp());
   for (int i = 0; i < count; ++i) {
     MediaItem entry;
     entry.item = items[i];
     entry.item->AddRef();
-    wchar_t path[260] = {};
-    entry.item->GetFilePath(path, 260);
-    entry.path = path;
+    wchar_t name[260] = {};
+    if (variant.displayNames) {
+      entry.item->GetDisplayName(name, 260);
+    } else {
+      entry.item->GetFilePath(name, 260);
+    }
+    entry.path = name;
     mediaItems.push_back(entry);
   }
-  itemCount = count;
-  current = 0;
+  itemCount = GetItemCount();
+  current = variant.firstCurrent ? 0 : -1;
   RecalcLayout();
+  return S_OK;
 }
 
 CExtBitmapView::FileItem* CExtBitmapView::GetFileItem(int index, FileItem* out) {
@@ -128,7 +140,7 @@ void CExtBitmapView::Announce(int index) {
 }
 
 BOOL CExtBitmapView::OwnerRefuses() {
-  return askBeforeChange && owner && owner->SendMessage(kBitmapViewMessage, kBitmapViewMayChange, 0) != 0;
+  return askBeforeChange && owner && owner->SendMessage(kBitmapViewMessage, kBitmapViewMayChange, 0) != variant.consent;
 }
 
 BOOL CExtBitmapView::SelectItem(int index, BOOL silent) {
@@ -194,11 +206,37 @@ void CExtBitmapView::RequestPreview(int index) {
   }
 }
 
+void CExtBitmapView::LoadPreview(int index) {
+  MediaItem* media = At(mediaItems, index);
+  if (!media || media->preview || media->pendingRequest || !media->previewExpected) return;
+  KdaLoadedImage loaded{};
+  const bool made = media->item->LoadImage(mediaContext, kThumbnailLoad, &loaded) == S_OK &&
+                    loaded.kind == KDA_LOADED_IMAGE && loaded.object;
+  media->preview = made ? MediaPreview(reinterpret_cast<HIMAGE>(loaded.object)) : 0;
+  media->previewOwned = made;
+  media->previewExpected = made;
+  if (index == current && owner)
+    owner->PostMessage(kBitmapViewMessage, kBitmapViewPreviewArrived, reinterpret_cast<LPARAM>(media));
+}
+
+HIMAGE CExtBitmapView::MediaPreview(HIMAGE image) const {
+  if (!variant.composeTransparent) return image;
+  const HIMAGE copy = CreateTransparentDisplayCopy(image, 0xFFFFFF);
+  if (!copy) return image;
+  KIMDeleteImage(image);
+  return copy;
+}
+
 void CExtBitmapView::PrepareItems(int first, int end) {
   for (int i = first; i < end; ++i) {
     if (At(files, i) && !loadPreviews) continue;
-    RequestPreview(i);
+    if (At(mediaItems, i) && !background) {
+      LoadPreview(i);
+    } else {
+      RequestPreview(i);
+    }
   }
+  if (!background && files.empty()) return;
   dispatching = TRUE;
   KdaCheckForPreviewEvents(0);
   dispatching = FALSE;
@@ -206,7 +244,7 @@ void CExtBitmapView::PrepareItems(int first, int end) {
 
 void CExtBitmapView::DrawCaption(HDC dc, const RECT& box, BOOL expected) {
   wchar_t text[256] = {};
-  ::LoadStringW(AfxGetResourceHandle(), expected ? kLoadingText : kNoPreviewText, text, 256);
+  ::LoadStringW(AfxGetResourceHandle(), expected ? variant.loadingText : variant.noPreviewText, text, 256);
   const HGDIOBJ font = SelectObject(dc, theThemeManager.GetDialogFont());
   const int mode = SetBkMode(dc, TRANSPARENT);
   const COLORREF colour = SetTextColor(dc, GetSysColor(expected ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
@@ -259,6 +297,7 @@ void CExtBitmapView::ReleaseItem(int index) {
     if (media->previewOwned) FreePreview(media->preview);
     media->preview = 0;
     media->previewOwned = FALSE;
+    CancelRequest(media->pendingRequest);
   }
 }
 
@@ -293,7 +332,7 @@ void CExtBitmapView::StorePreview(KdaOperation* operation, HIMAGE image) {
   for (MediaItem& media : mediaItems) {
     if (media.pendingRequest == operation) {
       if (media.previewOwned) FreePreview(media.preview);
-      media.preview = image;
+      media.preview = image ? MediaPreview(image) : 0;
       media.previewOwned = TRUE;
       media.pendingRequest = nullptr;
       media.previewExpected = image ? TRUE : FALSE;
@@ -360,7 +399,7 @@ void CExtBitmapView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   }
   if (OwnerRefuses()) return;
   CExtListView::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
-  if (askBeforeChange) deferred = hit;
+  if (askBeforeChange && variant.deferredClick) deferred = hit;
   Announce(hit);
 }
 

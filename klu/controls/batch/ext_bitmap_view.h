@@ -32,7 +32,7 @@ class CExtBitmapView : public CExtListView {
     KdaOperation* pendingRequest = nullptr;
   };
   struct MediaItem {
-    std::wstring path;
+    std::wstring path;  // the file path, or the display name
     HIMAGE preview = 0;
     IKdaItem* item = nullptr;
     KdaOperation* pendingRequest = nullptr;
@@ -40,15 +40,42 @@ class CExtBitmapView : public CExtListView {
     BOOL previewExpected = TRUE;
   };
 
+  // What sets the column of a batch dialog apart from the photo strip of the dialogs library.
+  struct Variant {
+    int spacing;
+    UINT loadingText, noPreviewText;
+    // The owner's answer to kBitmapViewMayChange that lets the change happen: 0 (any other
+    // answer refuses), or 1 (any other answer refuses).
+    LRESULT consent;
+    // A click on another item waits for kBitmapViewApplyDeferred, or makes it current at once.
+    BOOL deferredClick;
+    // Media items are named by their display name, or by their file path.
+    BOOL displayNames;
+    // Items show tooltips; a new list of media items has a current item (the first) or none.
+    BOOL itemToolTips;
+    BOOL firstCurrent;
+    // Previews come in the background only on the application's thread with a media context;
+    // otherwise (FALSE: always in the background) they are loaded when needed.
+    BOOL backgroundOnAppThread;
+    // Media items' previews with transparency are shown composed over white.
+    BOOL composeTransparent;
+  };
+  // The column of the application's batch dialogs.
+  static constexpr Variant kBatchVariant{5, 31121, 31127, 0, TRUE, FALSE, TRUE, TRUE, FALSE, FALSE};
+
   CExtBitmapView();
+  explicit CExtBitmapView(const Variant& variant);
   ~CExtBitmapView() override;
+  CExtBitmapView(const CExtBitmapView&) = delete;
+  CExtBitmapView& operator=(const CExtBitmapView&) = delete;
 
   void SetOwnerWnd(CWnd* wnd) { owner = wnd; }
   void SetAskBeforeChange(BOOL ask) { askBeforeChange = ask; }
   void SetLoadPreviews(BOOL load) { loadPreviews = load; }
   void SetFiles(const void* ignored, const wchar_t* const* paths, const wchar_t* const* texts, int count);
-  // Every entry must be a valid item; each keeps one reference while it is listed.
-  void SetItems(tagKdaContext* context, IKdaItem* const* items, int count);
+  // Every entry must be a valid item; each keeps one reference while it is listed. E_POINTER,
+  // and nothing listed, when one is null.
+  HRESULT SetItems(tagKdaContext* context, IKdaItem* const* items, int count);
   int GetItemCount() const { return static_cast<int>(files.size() + mediaItems.size()); }
   int GetCurSel() const { return current; }
   FileItem* GetFileItem(int index, FileItem* out = nullptr);
@@ -72,6 +99,9 @@ class CExtBitmapView : public CExtListView {
   static HRESULT OnPreviewEvent(void* user, tagKdaContext* context, int32_t code, KdaOperation* operation, void* data);
   void StorePreview(KdaOperation* operation, HIMAGE image);
   void RequestPreview(int index);
+  void LoadPreview(int index);
+  // The preview a media item keeps of an image it owns (the image itself, or its composed copy).
+  HIMAGE MediaPreview(HIMAGE image) const;
   BOOL OwnerRefuses();
   void Announce(int index);
   void OnKeyDown(UINT key, MSG* msg, BOOL* consumed);
@@ -87,4 +117,6 @@ class CExtBitmapView : public CExtListView {
   BOOL askBeforeChange = FALSE;
   int deferred = -1;
   BOOL loadPreviews = TRUE;
+  const Variant variant;
+  BOOL background = TRUE;
 };

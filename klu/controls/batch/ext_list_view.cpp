@@ -109,7 +109,7 @@ void CExtListView::ReleaseHiddenItems() {
 }
 
 void CExtListView::RebuildToolTips() {
-  if (!m_hWnd) return;
+  if (!m_hWnd || !itemToolTips) return;
   if (tooltip.m_hWnd) tooltip.DestroyWindow();
   if (!tooltip.Create(this, TTS_ALWAYSTIP)) return;
   for (int i = firstVisible; i < GetVisibleEnd(); ++i) {

@@ -68,6 +68,8 @@ class CExtListView : public CWnd {
   BOOL pressed = FALSE;
   BOOL toolTipsPending = TRUE;
   BOOL scrollBarShown = FALSE;
+  // Without item tooltips no tools are registered.
+  BOOL itemToolTips = TRUE;
 
  private:
   void Paint();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/batch/mass_file_wnd.h"
 
-#include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/draw.h"
@@ -15,8 +14,6 @@
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"KDA_WND_MASSFILE";
-constexpr UINT kRemoveCaption = 30497;
 
 // Dialog units of the parent dialog in pixels; the units themselves without a dialog.
 RECT Units(HWND dialog, int x, int y) {
@@ -32,17 +29,23 @@ CDialog* ParentDialog(const CWnd& wnd) {
 
 }  // namespace
 
-BOOL CMassFileWnd::Create(CExtDialog* dialog, const RECT& rect) {
-  if (!RegisterControlClass(kClassName, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
-  if (!CreateEx(0, kClassName, L"MassFile", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
+CMassFileWnd::CMassFileWnd() : CMassFileWnd(Look{L"KDA_WND_MASSFILE", 30497, CExtBitmapView::kBatchVariant}) {}
+
+CMassFileWnd::CMassFileWnd(const Look& look)
+    : className(look.className), removeCaption(look.removeCaption), view(look.view) {}
+
+BOOL CMassFileWnd::Create(CWnd* dialog, const RECT& rect, BOOL visible) {
+  if (!RegisterControlClass(className, CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
+  const DWORD shown = visible ? WS_VISIBLE : 0;
+  if (!CreateEx(0, className, L"MassFile", WS_CHILD | shown | WS_CLIPCHILDREN, rect.left, rect.top,
                 rect.right - rect.left, rect.bottom - rect.top, dialog ? dialog->m_hWnd : nullptr, nullptr))
     return FALSE;
   RECT viewRect{}, buttonRect{};
   GetLayout(&viewRect, &buttonRect);
-  view.Create(L"MassFileView", WS_CHILD | WS_VISIBLE | WS_BORDER, viewRect, this, static_cast<UINT>(-1));
+  view.Create(L"MassFileView", WS_CHILD | shown | WS_BORDER, viewRect, this, static_cast<UINT>(-1));
   CString caption;
-  caption.LoadStringW(AfxGetResourceHandle(), kRemoveCaption);
-  removeButton.Create(caption.GetString(), WS_CHILD | WS_VISIBLE, buttonRect, this, kMassFileRemoveId);
+  caption.LoadStringW(AfxGetResourceHandle(), removeCaption);
+  removeButton.Create(caption.GetString(), WS_CHILD | shown, buttonRect, this, kMassFileRemoveId);
   removeButton.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetDialogFont()), FALSE);
   return TRUE;
 }

@@ -8,13 +8,24 @@
 #include "klu/controls/batch/ext_bitmap_view.h"
 #include "platform/ui/afx/afxctl.h"
 
-class CExtDialog;
-
 constexpr UINT kMassFileRemoveId = 23456;
 
 class CMassFileWnd : public CWnd {
  public:
-  BOOL Create(CExtDialog* dialog, const RECT& rect);
+  // Where the strips of the programs differ: their window class, the button's caption (a
+  // string of the resource module) and their view.
+  struct Look {
+    const wchar_t* className;
+    UINT removeCaption;
+    CExtBitmapView::Variant view;
+  };
+
+  CMassFileWnd();
+  explicit CMassFileWnd(const Look& look);
+
+  // The window inside the dialog with its view and button, shown or not; FALSE (and no window)
+  // when the window class cannot be registered.
+  BOOL Create(CWnd* dialog, const RECT& rect, BOOL visible = TRUE);
   CExtBitmapView& GetView() { return view; }
   CButton& GetRemoveButton() { return removeButton; }
   // The view's and the button's rectangles in the window's client area.
@@ -26,6 +37,8 @@ class CMassFileWnd : public CWnd {
  private:
   void OnRemove();
 
+  const wchar_t* className;
+  UINT removeCaption;
   CExtBitmapView view;
   CButton removeButton;
 };

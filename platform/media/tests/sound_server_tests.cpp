@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/media/decoder.h"
+#include "platform/media/tests/monitor_recording.h"
 #include "platform/media/tests/private_sound_server.h"
 #include "platform/media/tests/sound_checks.h"
 #include "tests/support/test_support.h"
@@ -23,8 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using test::Channel;
-using test::LoudSpan;
+using test::ExpectTone;
+using test::kMonitor;
+using test::Recorder;
 using test::Sox;
 using test::ToneFrequency;
 
@@ -59,50 +61,6 @@ void Feed(PlaybackStream* stream, const std::vector<uint8_t>& sound) {
   stream->Drain();
 }
 
-// Reads a capture stream on its own thread until stopped, so the two-period ring never overflows.
-class Recorder : public CaptureListener {
- public:
-  Recorder(Device* device, const PcmFormat& format, uint32_t period) {
-    EXPECT_EQ(device->OpenCapture(format, period, this, &stream_), Status::kOk);
-    if (stream_) reader_ = std::thread([this] { Drain(); });
-  }
-  ~Recorder() { Finish(); }
-
-  void OnPeriodCaptured(uint64_t captured) override { periods_.push_back(captured); }
-  void OnCaptureEnded(uint64_t) override {}
-
-  // Stops capturing and gives every byte captured.
-  std::vector<uint8_t> Finish() {
-    if (!reader_.joinable()) return bytes_;
-    stream_->Stop();
-    done_ = true;
-    reader_.join();
-    TakeReadable();
-    return bytes_;
-  }
-  CaptureStream* stream() { return stream_.get(); }
-  const std::vector<uint64_t>& periods() const { return periods_; }
-
- private:
-  void Drain() {
-    while (!done_) {
-      TakeReadable();
-      std::this_thread::sleep_for(milliseconds(5));
-    }
-  }
-  void TakeReadable() {
-    std::vector<uint8_t> piece(stream_->Readable());
-    piece.resize(stream_->Read(piece.data(), piece.size()));
-    bytes_.insert(bytes_.end(), piece.begin(), piece.end());
-  }
-
-  std::unique_ptr<CaptureStream> stream_;
-  std::thread reader_;
-  std::atomic<bool> done_{false};
-  std::vector<uint8_t> bytes_;
-  std::vector<uint64_t> periods_;  // written on the device's thread, read after Finish
-};
-
 // A 440 Hz tone of `seconds` in the voice notes' format (22050 Hz mono 16-bit) or another.
 DecodedSound Tone(const std::string& name, double seconds, uint32_t rate = 22050, int channels = 1) {
   const auto path = kelvo::test::MakeTempDir("tone") / name;
@@ -113,19 +71,6 @@ DecodedSound Tone(const std::string& name, double seconds, uint32_t rate = 22050
   return sound;
 }
 
-// The tone in a recording: its length in seconds and its frequency in each channel.
-void ExpectTone(const std::vector<uint8_t>& recording, const PcmFormat& format, double seconds) {
-  for (int channel = 0; channel < format.channels; ++channel) {
-    SCOPED_TRACE("channel " + std::to_string(channel));
-    const auto samples = Channel(recording, format.channels, channel);
-    const auto [first, last] = LoudSpan(samples, 4000);
-    ASSERT_GT(last, first) << "the recording holds no tone";
-    EXPECT_NEAR(double(last - first) / format.rate, seconds, 0.05);
-    EXPECT_NEAR(ToneFrequency(samples, first, last, format.rate), 440.0, 2.0);
-  }
-}
-
-const PcmFormat kMonitor{1, 48000, 16};
 
 class SoundServerTest : public ::testing::Test {
  protected:

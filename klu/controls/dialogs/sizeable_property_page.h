@@ -20,3 +20,7 @@ class CSizeablePropertyPage : public CPropertyPage {
  protected:
   CResizeStack resizeStack;
 };
+
+// The area a sheet gives its pages, in its client coordinates: the tab control's display area,
+// or the whole client area of a wizard or of a sheet without tabs.
+RECT SheetPageArea(HWND sheet);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sizeable pages in a real modeless sheet: after the user enlarges the sheet, the page that
 // becomes active fills the tab's display area; in a wizard it fills the sheet's client area.
-#include "klu/controls/sizeable_property_page.h"
+#include "klu/controls/dialogs/sizeable_property_page.h"
 
 #include <gtest/gtest.h>
 
