@@ -11,9 +11,11 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/include/platform/ui/notify.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -21,6 +23,8 @@ namespace {
 constexpr UINT kWindowTextId = 1777;
 constexpr WORD kButtonBitmapId = 172;
 constexpr COLORREF kButtonBitmapMask = RGB(0xC0, 0xC0, 0xC0);
+
+constexpr DWORD kRowTipStyle = TTS_ALWAYSTIP;
 
 int RoundHalf(int numerator) { return static_cast<int>(std::lround(numerator / 2.0)); }
 
@@ -112,6 +116,8 @@ int CKwgKeywords::OnCreate() {
   scrollBar_.useScheme = themeColours_;
   if (!scrollBar_.Create(this, RECT{0, 0, 0, 0}, 1, TRUE)) return 0;
   ::ShowWindow(scrollBar_.m_hWnd, SW_HIDE);
+  rowTip_ = KwgAllocateMultiLineToolTip();
+  if (rowTip_) rowTip_->Create(this, kRowTipStyle);
   SetUpEditBar();
   wchar_t text[256] = {};
   if (LoadStringW(AfxGetResourceHandle(), kWindowTextId, text, 256) > 0) ::SetWindowTextW(m_hWnd, text);
@@ -124,6 +130,8 @@ void CKwgKeywords::OnDestroy() {
   KillTimer(kTimerId);
   if (::IsWindow(edit_.m_hWnd)) edit_.DestroyWindow();
   if (::IsWindow(button_.m_hWnd)) button_.DestroyWindow();
+  KwgFreeMultiLineToolTip(rowTip_);
+  rowTip_ = nullptr;
   if (::IsWindow(scrollBar_.m_hWnd)) scrollBar_.DestroyWindow();
   scrollBarShown_ = false;
 }
@@ -211,12 +219,59 @@ void CKwgKeywords::RecomputeScrollRange() {
   scrollBar_.SendMessage(SBM_ENABLE_ARROWS, show ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH, 0);
   ::ShowWindow(scrollBar_.m_hWnd, show ? SW_SHOW : SW_HIDE);
   scrollBarShown_ = show;
+  RebuildRowTips();
+}
+
+void CKwgKeywords::RebuildRowTips() {
+  if (!rowTip_) return;
+  if (::IsWindow(rowTip_->m_hWnd)) rowTip_->DestroyWindow();
+  if (!rowTip_->Create(this, kRowTipStyle)) return;
+  rowTip_->SetDelayTime(TTDT_INITIAL, 0);
+  RECT extra{0, 0, 0, 2};
+  rowTip_->SetMarginAux(&extra);
+  const RECT tree = TreeRect();
+  const int row = RowHeight();
+  int top = -ScrollPosition();
+  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kVisible);
+  for (Node* node = walker.Next(); node && top < tree.bottom; node = walker.Next(), top += row) {
+    if (top + row - 1 < tree.top) continue;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_ABSOLUTE | TTF_TRANSPARENT;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(node);
+    tool.rect = RECT{tree.left, top, tree.right, top + row - 1};
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    rowTip_->SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+LRESULT CKwgKeywords::OnRowTipNotify(NMHDR* header) {
+  Node* node = reinterpret_cast<Node*>(header->idFrom);
+  if (header->code == TTN_NEEDTEXTW) {
+    if (!node->value.payload.clipped) return 0;
+    rowTip_->SetToolTipText(node->value.keyword->value->name.c_str());
+    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = const_cast<LPWSTR>(rowTip_->GetToolTipPlaceholderText());
+    return 0;
+  }
+  // TTN_SHOW: the tip lies over the row's name.
+  RECT rect{};
+  if (!RowRect(node, &rect)) return 0;
+  int depth = 0;
+  for (const Node* parent = node->value.parent; parent; parent = parent->value.parent) ++depth;
+  rect.left = std::min<LONG>(rect.left + kIndent * depth + RowHeight() - 3, rect.right);
+  ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  rowTip_->SendMessage(TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  ::SetWindowPos(rowTip_->m_hWnd, nullptr, rect.left - 3, rect.top + 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
 }
 
 void CKwgKeywords::ScrollTo(int position) {
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, position, 0};
   scrollBar_.SetBarInfo(&info, TRUE);
   Invalidate(FALSE);
+  RebuildRowTips();
 }
 
 void CKwgKeywords::OnVScroll(int code) {
@@ -451,6 +506,10 @@ void CKwgKeywords::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& t
 // ---- Messages ----
 
 LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && rowTip_ && ::IsWindow(rowTip_->m_hWnd)) {
+    MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
+    rowTip_->RelayEvent(&relayed);
+  }
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
@@ -495,6 +554,14 @@ LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
       OnMouseWheel(static_cast<short>(HIWORD(wParam)));
       break;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (rowTip_ && header && header->hwndFrom == rowTip_->m_hWnd &&
+          (header->code == TTN_NEEDTEXTW || header->code == TTN_SHOW)) {
+        return OnRowTipNotify(header);
+      }
+      break;
+    }
     case WM_TIMER:
       if (wParam == kTimerId) store_.Poll();
       break;

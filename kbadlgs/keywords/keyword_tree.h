@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kbadlgs/keywords/keyword_store.h"
+#include "kbadlgs/keywords/multiline_tooltip.h"
 #include "klu/controls/themed/theme_button.h"
 #include "klu/controls/themed/theme_edit.h"
 #include "klu/controls/themed/theme_scrollbar.h"
@@ -79,6 +80,10 @@ class CKwgKeywords : public CWnd {
   CThemeEdit& EditField() { return edit_; }
   CThemeButton& EditButton() { return button_; }
   CThemeScrollBar& ScrollBar() { return scrollBar_; }
+  // The tip that shows the whole name of a row whose name did not fit; null before creation.
+  CKwgMultiLineToolTip* RowTip() { return rowTip_; }
+  // Makes the row tip's window again with one tool for each row in view.
+  void RebuildRowTips();
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
@@ -116,12 +121,14 @@ class CKwgKeywords : public CWnd {
   void DrawMarker(HDC dc, const Node* node, const RECT& inner, COLORREF colour) const;
   void DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour);
   bool FocusInside() const;
+  LRESULT OnRowTipNotify(NMHDR* header);
   void OnVScroll(int code);
   void OnMouseWheel(int distance);
   void ScrollTo(int position);
 
   TreeStore store_{*this};
   CThemeScrollBar scrollBar_;
+  CKwgMultiLineToolTip* rowTip_ = nullptr;
   CThemeEdit edit_;
   CThemeButton button_;
   bool focusMonitor_ = false;

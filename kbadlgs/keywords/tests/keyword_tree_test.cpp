@@ -19,6 +19,7 @@
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -93,6 +94,10 @@ class KeywordTree : public testing::Test {
     tree_.Layout();
   }
   const ColorScheme& Colours() const { return *theThemeManager.GetColorScheme(FALSE); }
+  POINT ScreenOf(POINT client) const {
+    ClientToScreen(tree_.m_hWnd, &client);
+    return client;
+  }
   std::wstring NameAt(POINT point) const {
     const CKwgKeywords::Hit hit = tree_.HitTest(point);
     return hit.node ? hit.node->value.keyword->value->name : L"";
@@ -263,6 +268,48 @@ TEST_F(KeywordTree, AnotherWritersChangeIsLoadedOnTheTimerWithExpansionsKept) {
   EXPECT_EQ(tree_.SelectionCount(), 0);
   EXPECT_EQ(NameAt(POINT{100, 2 * tree_.RowHeight() + 3}), L"Europe") << "laid out with Places open";
   EXPECT_EQ(NameAt(POINT{100, 3 * tree_.RowHeight() + 3}), L"zoo");
+}
+
+TEST_F(KeywordTree, AClippedNameShowsWholeInATipOverTheRowAndAFittingNameShowsNone) {
+  const std::string longName = "A keyword whose name is far too long for the narrow tree";
+  Open(FolderWith("<keywords version=\"2.0\"><hierarchy><keyword name=\"Long\" category=\"yes\">"
+                  "<keyword name=\"" +
+                  longName +
+                  "\" category=\"no\"/></keyword>"
+                  "<keyword name=\"short\" category=\"no\"/></hierarchy></keywords>"),
+       200, 150);
+  Expand(L"Long");
+  UpdateWindow(tree_.m_hWnd);
+  const std::wstring wide(longName.begin(), longName.end());
+  Node* clipped = NodeOf(wide.c_str());
+  EXPECT_EQ(clipped->value.payload.clipped, 1);
+  EXPECT_EQ(NodeOf(L"short")->value.payload.clipped, 0);
+  CKwgMultiLineToolTip* tip = tree_.RowTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->SendMessage(TTM_GETTOOLCOUNT), 3) << "one tool for each row in view";
+
+  const int rh = tree_.RowHeight();
+  null_host::MoveMouse(ScreenOf(POINT{100, rh + rh / 2}));
+  null_host::AdvanceClock(50);
+  null_host::MoveMouse(ScreenOf(POINT{101, rh + rh / 2}));
+  null_host::AdvanceClock(50);
+  ASSERT_TRUE(tip->IsWindowVisible());
+  EXPECT_EQ(tip->Text(), wide);
+  // Over the name: the row's left plus one indent and the marker, through the tip's frame.
+  RECT text{0, rh, 200, 2 * rh - 1};
+  text.left = 15 + rh - 3;
+  MapWindowPoints(tree_.m_hWnd, nullptr, reinterpret_cast<POINT*>(&text), 2);
+  tip->SendMessage(TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&text));
+  RECT shown{};
+  GetWindowRect(tip->m_hWnd, &shown);
+  EXPECT_EQ(shown.left, text.left - 3);
+  EXPECT_EQ(shown.top, text.top + 2);
+
+  null_host::MoveMouse(ScreenOf(POINT{100, 2 * rh + rh / 2}));
+  null_host::AdvanceClock(50);
+  null_host::MoveMouse(ScreenOf(POINT{101, 2 * rh + rh / 2}));
+  null_host::AdvanceClock(50);
+  EXPECT_FALSE(tip->IsWindowVisible()) << "a name that fits shows no tip";
 }
 
 TEST_F(KeywordTree, AReadOnlyFileDisablesTheEditBar) {
