@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
@@ -36,6 +37,12 @@ void Line(HDC dc, std::initializer_list<POINT> points, COLORREF colour) {
   for (const POINT* p = first + 1; p != points.end(); ++p) LineTo(dc, p->x, p->y);
   SelectObject(dc, old);
   DeleteObject(pen);
+}
+
+std::wstring PanelKey(const wchar_t* path) {
+  std::wstring key = path;
+  if (key.back() != L'\\') key += L'\\';
+  return key + L"KeywordPanel";
 }
 
 COLORREF HalfMix(COLORREF a, COLORREF b) {
@@ -377,6 +384,28 @@ void CKwgKeywords::EnsureVisible(Node* node) {
     ScrollTo(std::clamp(position, info.nMin, info.nMax));
     return;
   }
+}
+
+void CKwgKeywords::SaveToRegistry(const wchar_t* path) {
+  if (!path || !*path) return;
+  const std::wstring key = PanelKey(path);
+  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+  while (const Node* node = walker.Next()) {
+    const auto& keyword = *node->value.keyword->value;
+    if (keyword.IsCategory()) KbaSaveRegBOOLW(key.c_str(), keyword.name.c_str(), !node->value.payload.collapsed, 0);
+  }
+}
+
+void CKwgKeywords::LoadFromRegistry(const wchar_t* path) {
+  if (!path || !*path) return;
+  const std::wstring key = PanelKey(path);
+  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+  while (Node* node = walker.Next()) {
+    const auto& keyword = *node->value.keyword->value;
+    if (keyword.IsCategory()) node->value.payload.collapsed = !KbaLoadRegBOOLW(key.c_str(), keyword.name.c_str(), 0, 0);
+  }
+  Layout();
+  Invalidate(FALSE);
 }
 
 void CKwgKeywords::SetTypeAhead(Node* match, const std::wstring& text) {

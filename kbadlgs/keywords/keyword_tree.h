@@ -73,6 +73,12 @@ class CKwgKeywords : public CWnd {
   void EnsureVisible(Node* node);
   static void ExpandTo(Node* node);
 
+  // Each category's expansion as a value of its name under "<path>\\KeywordPanel" below the
+  // application's registry root; nothing for a null or empty path. Loading leaves the values
+  // of names the tree does not hold alone and collapses a category that has no value.
+  void SaveToRegistry(const wchar_t* path);
+  void LoadFromRegistry(const wchar_t* path);
+
   // The type-ahead match (its first characters drawn bold while the text is not
   // empty).
   void SetTypeAhead(Node* match, const std::wstring& text);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
 #include "platform/ui/host_null.h"
@@ -310,6 +311,33 @@ TEST_F(KeywordTree, AClippedNameShowsWholeInATipOverTheRowAndAFittingNameShowsNo
   null_host::MoveMouse(ScreenOf(POINT{101, 2 * rh + rh / 2}));
   null_host::AdvanceClock(50);
   EXPECT_FALSE(tip->IsWindowVisible()) << "a name that fits shows no tip";
+}
+
+TEST_F(KeywordTree, TheRegistryKeepsEachCategorysExpansion) {
+  KbaSetRegRoot("Software\\Kelvo\\KeywordTreeTest");
+  Open(FolderWith(kSample), 250, 200);
+  Expand(L"Places");
+  Expand(L"Europe");
+  KbaSaveRegBOOLW(L"Panels\\Browser\\KeywordPanel", L"Elsewhere", 1, 0);
+  tree_.SaveToRegistry(L"Panels\\Browser");
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Panels\\Browser\\KeywordPanel", L"Europe", 7, 0), 1);
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Panels\\Browser\\KeywordPanel", L"Asia", 7, 0), 0) << "collapsed, also written";
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Panels\\Browser\\KeywordPanel", L"Prague", 7, 0), 7) << "no category";
+
+  for (const wchar_t* name : {L"Places", L"Europe"}) NodeOf(name)->value.payload.collapsed = 1;
+  NodeOf(L"Asia")->value.payload.collapsed = 0;
+  tree_.LoadFromRegistry(L"Panels\\Browser\\");  // the same key with its backslash
+  EXPECT_EQ(NodeOf(L"Places")->value.payload.collapsed, 0);
+  EXPECT_EQ(NodeOf(L"Europe")->value.payload.collapsed, 0);
+  EXPECT_EQ(NodeOf(L"Asia")->value.payload.collapsed, 1);
+  EXPECT_EQ(NameAt(POINT{100, 3 * tree_.RowHeight() + 3}), L"Prague") << "laid out again";
+  EXPECT_EQ(KbaLoadRegBOOLW(L"Panels\\Browser\\KeywordPanel", L"Elsewhere", 0, 0), 1) << "left alone";
+
+  tree_.LoadFromRegistry(L"Panels\\Other");
+  EXPECT_EQ(NodeOf(L"Places")->value.payload.collapsed, 1) << "no value: collapsed";
+  tree_.SaveToRegistry(L"");
+  tree_.LoadFromRegistry(nullptr);
+  EXPECT_EQ(NodeOf(L"Places")->value.payload.collapsed, 1) << "no path does nothing";
 }
 
 TEST_F(KeywordTree, AReadOnlyFileDisablesTheEditBar) {
