@@ -117,6 +117,8 @@ CKwgKeywords::Colours CKwgKeywords::SchemeColours() const {
           s.clrHighlight, s.clrButtonText, s.clrGrayText, s.clrSelectionText};
 }
 
+int CKwgKeywords::CaptionHeight() const { return theThemeManager.GetMenuFontHeight() + 6; }
+
 // ---- Creation and the edit bar ----
 
 int CKwgKeywords::OnCreate() {
@@ -532,6 +534,37 @@ void CKwgKeywords::DrawName(HDC dc, Node* node, const RECT& inner, const RECT& t
   }
 }
 
+// ---- The caption strip ----
+
+// The strip in the colours of the dark scheme whatever the tree's own: a two-band gradient,
+// the keyword icon and the window text in bold.
+void CKwgKeywords::PaintCaption() {
+  const HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  const int width = window.right - window.left;
+  const int height = CaptionHeight();
+  const ColorScheme& scheme = *theThemeManager.GetColorSchemeByIndex(3);
+  const COLORREF face = scheme.clrFace;
+  const int band = std::min(12, height);
+  GradientFillV(dc, RECT{0, 0, width, band}, OffsetColor(face, 15), OffsetColor(face, -3));
+  GradientFillV(dc, RECT{0, band, width, height}, OffsetColor(face, -3), face);
+  const int d = RoundHalf(height - 14);
+  theThemeManager.DrawOverlayIcon(dc, d, d, 6);
+  wchar_t text[256] = {};
+  ::GetWindowTextW(m_hWnd, text, 256);
+  const HFONT font = theThemeManager.CreateUIFont(-11, TRUE, FALSE, FALSE);
+  RECT area{d + 18, 0, width, height};
+  DrawTextInColour(dc, text, area, font, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, scheme.clrButtonText);
+  DeleteObject(font);
+  ::ReleaseDC(m_hWnd, dc);
+}
+
+void CKwgKeywords::RedrawFrame() {
+  if (caption_) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
 // ---- Messages ----
 
 LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -572,6 +605,27 @@ LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                       SchemeColours().window);
       }
       return TRUE;
+    case WM_NCCALCSIZE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      if (caption_) reinterpret_cast<RECT*>(lParam)->top += CaptionHeight();
+      return result;
+    }
+    case WM_NCPAINT:
+      if (caption_) PaintCaption();
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      RedrawFrame();
+      return result;
+    }
+    case WM_COMMAND: {
+      const UINT code = HIWORD(wParam), id = LOWORD(wParam);
+      const bool focusMoved = (id == kEditId && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) ||
+                              (id == kButtonId && (code == BN_SETFOCUS || code == BN_KILLFOCUS));
+      if (focusMoved) RedrawFrame();
+      break;
+    }
     case WM_ENABLE: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
       Invalidate();

@@ -51,6 +51,9 @@ class CKwgKeywords : public CWnd {
   void SetFocusMonitor(bool on) { focusMonitor_ = on; }
   void SetDialogFont(bool on) { dialogFont_ = on; }
   void SetThemeColours(bool on) { themeColours_ = on; }
+  // A caption strip (an icon and the window text) above the rows, in the non-client area.
+  void SetCaption(bool on) { caption_ = on; }
+  int CaptionHeight() const;
   void EnableEditBar(bool on);
   bool EditBarOn() const { return editBar_; }
 
@@ -128,6 +131,8 @@ class CKwgKeywords : public CWnd {
   void DrawName(HDC dc, Node* node, const RECT& inner, const RECT& tree, const RECT& row, COLORREF colour);
   bool FocusInside() const;
   LRESULT OnRowTipNotify(NMHDR* header);
+  void PaintCaption();
+  void RedrawFrame();
   void OnVScroll(int code);
   void OnMouseWheel(int distance);
   void ScrollTo(int position);
@@ -139,6 +144,7 @@ class CKwgKeywords : public CWnd {
   CThemeButton button_;
   bool focusMonitor_ = false;
   bool editBar_ = false;
+  bool caption_ = false;
   bool dialogFont_ = true;
   bool themeColours_ = false;
   bool scrollBarShown_ = false;

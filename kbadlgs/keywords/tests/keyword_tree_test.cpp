@@ -340,6 +340,22 @@ TEST_F(KeywordTree, TheRegistryKeepsEachCategorysExpansion) {
   EXPECT_EQ(NodeOf(L"Places")->value.payload.collapsed, 1) << "no path does nothing";
 }
 
+TEST_F(KeywordTree, TheCaptionStripTakesTheTopOfTheWindow) {
+  tree_.SetCaption(true);
+  Open(FolderWith(kSample), 250, 200);
+  const int strip = tree_.CaptionHeight();
+  RECT client{};
+  GetClientRect(tree_.m_hWnd, &client);
+  EXPECT_EQ(client.bottom, 200 - strip);
+  POINT origin{0, 0};
+  ClientToScreen(tree_.m_hWnd, &origin);
+  RECT window{};
+  GetWindowRect(tree_.m_hWnd, &window);
+  EXPECT_EQ(origin.y - window.top, strip);
+  const int rh = tree_.RowHeight();
+  EXPECT_EQ(NameAt(POINT{100, rh + 3}), L"zoo") << "rows count from the client top";
+}
+
 TEST_F(KeywordTree, AReadOnlyFileDisablesTheEditBar) {
   for (const bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "read-only" : "writable");

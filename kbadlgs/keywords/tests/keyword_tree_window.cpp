@@ -13,11 +13,13 @@
 #include "kbadlgs/keywords/keyword_tree.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/scripted_window.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
     placeholder->DestroyWindow();
     tree_.SetThemeColours(true);
     tree_.SetFocusMonitor(true);
+    tree_.SetCaption(true);
     if (tree_.Create(place, this, WS_VISIBLE | WS_BORDER, 0) != S_OK) {
       throw std::runtime_error("the tree could not be made");
     }
@@ -118,8 +121,11 @@ class TreeDialog : public ScriptedWindow<CDialog> {
   }
   void SetSteps() {
     script_.SetSteps({
-        {"the tree is on the screen with its scroll bar", [] {},
-         [this] { return ::IsWindowVisible(tree_.m_hWnd) && tree_.ScrollBarShown(); }},
+        {"the tree is on the screen with its scroll bar and its window text", [] {},
+         [this] {
+           return ::IsWindowVisible(tree_.m_hWnd) && tree_.ScrollBarShown() &&
+                  WindowTextOf(tree_.m_hWnd) == L"Keywords";
+         }},
         {"a click on the lower arrow scrolls the rows down a tenth of the page", [this] { Click(LowerArrow()); },
          [this] {
            const RECT tree = tree_.TreeRect();
@@ -154,6 +160,10 @@ class TreeDialog : public ScriptedWindow<CDialog> {
 int Run(const std::string& screenshot) {
   qt::Scope host;
   if (!theThemeManager.Initialize(3, 0, 100, 0)) throw std::runtime_error("the look object could not be set up");
+  const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+  const HMODULE resources = LoadLibraryW((bin / "KBARes.res").wstring().c_str());
+  if (!resources) throw std::runtime_error("the resource module is missing");
+  AfxSetResourceHandle(resources);
   const fs::path folder = MakeKeywordFolder();
   TreeDialog dialog(folder, screenshot);
   const int result =
