@@ -22,10 +22,18 @@
 namespace {
 
 constexpr UINT kWindowTextId = 1777;
+constexpr UINT kButtonTipId = 3253;
 constexpr WORD kButtonBitmapId = 172;
 constexpr COLORREF kButtonBitmapMask = RGB(0xC0, 0xC0, 0xC0);
 
 constexpr DWORD kRowTipStyle = TTS_ALWAYSTIP;
+
+// A text of the language module; empty when it holds none.
+std::wstring ResourceText(UINT id) {
+  wchar_t text[256] = {};
+  LoadStringW(AfxGetResourceHandle(), id, text, 256);
+  return text;
+}
 
 int RoundHalf(int numerator) { return static_cast<int>(std::lround(numerator / 2.0)); }
 
@@ -128,8 +136,7 @@ int CKwgKeywords::OnCreate() {
   rowTip_ = KwgAllocateMultiLineToolTip();
   if (rowTip_) rowTip_->Create(this, kRowTipStyle);
   SetUpEditBar();
-  wchar_t text[256] = {};
-  if (LoadStringW(AfxGetResourceHandle(), kWindowTextId, text, 256) > 0) ::SetWindowTextW(m_hWnd, text);
+  ::SetWindowTextW(m_hWnd, ResourceText(kWindowTextId).c_str());
   SetTimer(kTimerId, 1000, nullptr);
   Layout();
   return 0;
@@ -172,6 +179,7 @@ void CKwgKeywords::SetUpEditBar() {
     if (button_.Create(this, CString(), RECT{0, 0, 0, 0}, kButtonId, TRUE)) {
       button_.ModifyStyle(0, BS_NOTIFY, 0);
       button_.SetBitmap(kButtonBitmapId, kButtonBitmapMask, themeColours_);
+      button_.GetToolTip().UpdateTipText(ResourceText(kButtonTipId).c_str(), &button_);
     }
   }
   EnableEditBarFields();

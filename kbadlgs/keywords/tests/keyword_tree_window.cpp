@@ -18,6 +18,7 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
 
@@ -113,6 +114,16 @@ class TreeDialog : public ScriptedWindow<CDialog> {
     KwgKeywordSet::Entry* entry = tree_.Set().FindKeyword(name);
     if (!entry || !entry->value->place) throw std::runtime_error("a keyword of the file is missing");
     return entry->value->place;
+  }
+  // The text of the edit-bar button's tip.
+  std::wstring ButtonTip() {
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = tree_.EditButton().m_hWnd;
+    tool.lpszText = text;
+    tree_.EditButton().GetToolTip().SendMessage(TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return text;
   }
   POINT LowerArrow() {
     RECT bar{};
