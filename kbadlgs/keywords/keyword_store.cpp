@@ -138,9 +138,9 @@ void CKwgKeywordStore::Reload() {
     folder_.clear();
     stamp_ = {};
   }
-  EndUpdate();
   for (const auto& [name, open] : expanded) {
     KwgKeywordSet::Entry* entry = set_.FindKeyword(name.c_str());
     if (entry && entry->value->IsCategory() && entry->value->place) entry->value->place->value.payload.collapsed = !open;
   }
+  EndUpdate();  // the batch's end lays out the rows with the expansions in place
 }

@@ -5,8 +5,10 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "kbadlgs/voice/ima_adpcm.h"
+#include "platform/media/convert.h"
 
 namespace {
 
@@ -62,12 +64,27 @@ Buffer Decode(const WAVEFORMATEX& source_format, const BYTE* source, size_t leng
   return out;
 }
 
+kp::media::PcmFormat PcmOf(const WAVEFORMATEX& format) {
+  return {format.nChannels, format.nSamplesPerSec, format.wBitsPerSample};
+}
+
+// A rate, channel or depth change between PCM formats, through the sound layer's resampler.
+Buffer Resample(const WAVEFORMATEX& from, const WAVEFORMATEX& to, const BYTE* source, size_t length,
+                size_t& out_length) {
+  std::vector<uint8_t> converted;
+  if (kp::media::ConvertPcm(PcmOf(from), source, length, PcmOf(to), &converted) != kp::media::Status::kOk)
+    return nullptr;
+  return Copy(converted.data(), converted.size(), out_length);
+}
+
 Buffer Convert(const WAVEFORMATEX& from, const WAVEFORMATEX& to, const BYTE* source, size_t length,
                size_t& out_length) {
-  if (!SameLayout(from, to)) return nullptr;
-  if (from.wFormatTag == WAVE_FORMAT_PCM && to.wFormatTag == WAVE_FORMAT_PCM &&
-      from.wBitsPerSample == to.wBitsPerSample && from.nBlockAlign == to.nBlockAlign)
+  const bool both_pcm = from.wFormatTag == WAVE_FORMAT_PCM && to.wFormatTag == WAVE_FORMAT_PCM;
+  if (both_pcm && SameLayout(from, to) && from.wBitsPerSample == to.wBitsPerSample &&
+      from.nBlockAlign == to.nBlockAlign)
     return Copy(source, length, out_length);
+  if (both_pcm) return Resample(from, to, source, length, out_length);
+  if (!SameLayout(from, to)) return nullptr;
   if (IsPcm16(from) && IsImaAdpcm(to)) return Encode(to, source, length, out_length);
   if (IsImaAdpcm(from) && IsPcm16(to)) return Decode(from, source, length, out_length);
   return nullptr;

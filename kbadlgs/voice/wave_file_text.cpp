@@ -12,6 +12,8 @@
 
 #include "kba/kim_streams.h"
 #include "kbadlgs/voice/sound_conversion.h"
+#include "platform/media/decoder.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -240,8 +242,25 @@ bool CWaveFileText::ReadChunks(tagSTREAMCB* stream, uint64_t stream_end) {
 }
 
 BOOL CWaveFileText::ReadWithDirectShow(tagSTREAMCB* stream) {
-  static_cast<void>(stream);
-  return FALSE;
+  if (busy_ || !stream || !stream->name || !stream->name[0]) return FALSE;
+  try {
+    kp::media::DecodedSound decoded;
+    const std::string path = kp::WideToUtf8(stream->name);
+    if (kp::media::DecodeFile(path, kp::media::DecodeLimits{}, &decoded) != kp::media::Status::kOk) return FALSE;
+    if (decoded.samples.empty() || decoded.samples.size() > static_cast<size_t>(kMaxLength)) return FALSE;
+    std::unique_ptr<BYTE[]> samples(new BYTE[decoded.samples.size()]);
+    std::memcpy(samples.get(), decoded.samples.data(), decoded.samples.size());
+    // The decoder hands out 16-bit PCM: that is both the file format and the working format.
+    Clear();
+    SetPcmWorkingFormat(decoded.format.channels, static_cast<int>(decoded.format.rate), decoded.format.bits);
+    SetFileFormat(working_format_, nullptr, 0);
+    data_ = std::move(samples);
+    data_length_ = static_cast<int32_t>(decoded.samples.size());
+    compressed_ = false;
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
 }
 
 void CWaveFileText::ParseList(const BYTE* body, int32_t length) {

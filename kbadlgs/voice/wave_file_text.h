@@ -36,7 +36,10 @@ class CWaveFileText {
   // Reads a RIFF WAVE stream from its position; any other stream goes to ReadWithDirectShow.
   // Each chunk is bounded by the bytes left in the stream. 1 when a sound was loaded.
   BOOL Read(tagSTREAMCB* stream);
-  // Reads a sound file of another kind by the stream's name. Not available yet: answers 0.
+  // Reads a sound file of another kind by the stream's name, decoded to 16-bit PCM of the
+  // file's rate and channels (within the sound layer's caps on length and bytes), which
+  // becomes both the file format and the working format. 0 for a stream without a name, a
+  // file that does not decode or decodes to nothing, or while busy; the sound is then kept.
   BOOL ReadWithDirectShow(tagSTREAMCB* stream);
   // Writes the sound as a RIFF WAVE file in the save format of the compressed flag. The
   // samples are converted before any byte is written: when that fails, nothing is written.

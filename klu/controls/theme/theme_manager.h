@@ -91,6 +91,7 @@ class CThemeManager {
   int GetDialogFontHeight() const { return FontHeight(hDialogFont); }
   int GetMessageFontHeight() const { return FontHeight(hMessageFont); }
   int GetStatusFontHeight() const { return FontHeight(hStatusFont); }
+  int GetMenuFontHeight() const { return FontHeight(hMenuFont); }
   int GetMenuMetric(int kind) const;
   SIZE MeasureMenuText(const CString& text) const;
   static void GetToolButtonSize(BOOL large, int* iconSize, int* buttonSize);

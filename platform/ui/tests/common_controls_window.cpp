@@ -348,32 +348,21 @@ class Script {
   std::vector<std::string> failures_;
 };
 
-class ControlsDialog : public CDialog {
+class ControlsDialog : public ScriptTimerDialog<Script> {
  public:
-  explicit ControlsDialog(Script& script) : script_(script) {}
+  explicit ControlsDialog(Script& script) : ScriptTimerDialog(script, kTickTimer) {}
 
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    script_.Start(m_hWnd);
-    return TRUE;
-  }
-  void OnTimer(UINT_PTR id) {
-    if (id == kTickTimer) script_.Tick();
-  }
-  void OnHScroll(UINT code, UINT position, CScrollBar*) { script_.NoteScroll(code, position); }
+  void OnHScroll(UINT code, UINT position, CScrollBar*) { script().NoteScroll(code, position); }
   void OnHeaderClick(NMHDR* header, LRESULT* result) {
-    script_.NoteHeaderClick(reinterpret_cast<NMHEADERW*>(header)->iItem);
+    script().NoteHeaderClick(reinterpret_cast<NMHEADERW*>(header)->iItem);
     *result = 0;
   }
 
  private:
-  Script& script_;
-
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(ControlsDialog, CDialog)
-  ON_WM_TIMER()
+BEGIN_MESSAGE_MAP(ControlsDialog, ScriptTimerDialog<Script>)
   ON_WM_HSCROLL()
   ON_NOTIFY(HDN_ITEMCLICKW, kHeaderId, OnHeaderClick)
 END_MESSAGE_MAP()

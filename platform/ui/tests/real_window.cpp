@@ -190,28 +190,17 @@ class Script {
 };
 
 // The dialog hands the push button's click and the script's timer to the script.
-class ControlsDialog : public CDialog {
+class ControlsDialog : public ScriptTimerDialog<Script> {
  public:
-  explicit ControlsDialog(Script& script) : script_(script) {}
+  explicit ControlsDialog(Script& script) : ScriptTimerDialog(script, kTickTimer) {}
 
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    script_.Start(m_hWnd);
-    return TRUE;
-  }
-  void OnTimer(UINT_PTR id) {
-    if (id == kTickTimer) script_.Tick();
-  }
-  void OnPressed() { script_.NoteClicked(); }
+  void OnPressed() { script().NoteClicked(); }
 
  private:
-  Script& script_;
-
   DECLARE_MESSAGE_MAP()
 };
 
-BEGIN_MESSAGE_MAP(ControlsDialog, CDialog)
-  ON_WM_TIMER()
+BEGIN_MESSAGE_MAP(ControlsDialog, ScriptTimerDialog<Script>)
   ON_BN_CLICKED(kButtonId, OnPressed)
 END_MESSAGE_MAP()
 

@@ -148,6 +148,33 @@ inline void PhotographScreen(const std::string& png, int min_colours, std::vecto
   }
 }
 
+// A dialog that starts its script when it opens and hands it the ticks of the script's timer; a program's
+// dialog derives from it for the notifications its script also wants.
+template <typename Script>
+class ScriptTimerDialog : public CDialog {
+ public:
+  ScriptTimerDialog(Script& script, UINT_PTR timer) : script_(script), timer_(timer) {}
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    script_.Start(m_hWnd);
+    return TRUE;
+  }
+
+ protected:
+  Script& script() const { return script_; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_TIMER) return CDialog::WindowProc(message, wParam, lParam);
+    if (wParam == timer_) script_.Tick();
+    return 0;
+  }
+
+ private:
+  Script& script_;
+  const UINT_PTR timer_;
+};
+
 // Runs `dialog` modally from `spec` on the desktop host with the standard controls
 // registered, then prints the script's failures (and a dialog that did not end with IDOK)
 // with the program's name; answers 0 when there are none, else 1.
