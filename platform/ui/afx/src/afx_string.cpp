@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string_view>
 
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
 
@@ -237,7 +238,9 @@ void CString::ReleaseBuffer(int length) {
   text_.resize(size);
 }
 
-BOOL CString::LoadStringW(UINT id) { return LoadStringW(nullptr, id); }
+// The one-argument form reads the resource handle (the language module once one is set), as
+// every other afx lookup of resources does; without one the handle is the program itself.
+BOOL CString::LoadStringW(UINT id) { return LoadStringW(AfxGetResourceHandle(), id); }
 
 BOOL CString::LoadStringW(HINSTANCE instance, UINT id) {
   text_.clear();

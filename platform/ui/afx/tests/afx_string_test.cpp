@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/win/module.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
@@ -214,10 +215,17 @@ TEST(CStringTest, LoadsStringsOfAResourceModule) {
   EXPECT_EQ(s, L"Seven days");
   EXPECT_FALSE(s.LoadStringW(module, 8));
   EXPECT_TRUE(s.IsEmpty());
-  FreeLibrary(module);
-  // The program itself holds no strings: a resource number gives an empty string.
+  // Without a module the strings come from the resource handle: the program itself, which
+  // holds none, until a language module is set.
   EXPECT_TRUE(CString(MAKEINTRESOURCEW(7)).IsEmpty());
   EXPECT_FALSE(CString().LoadStringW(7));
+  const HINSTANCE before = AfxGetResourceHandle();
+  AfxSetResourceHandle(module);
+  EXPECT_EQ(CString(MAKEINTRESOURCEW(7)), L"Seven days");
+  EXPECT_TRUE(s.LoadStringW(7));
+  EXPECT_EQ(s, L"Seven days");
+  AfxSetResourceHandle(before);
+  FreeLibrary(module);
 }
 
 }  // namespace
