@@ -90,19 +90,27 @@ int EnumerateStyle(const kp::gdi::InstalledStyle& style, BYTE charset, FONTENUMP
   return last;
 }
 
-// The Unicode ranges of a face's character map, below U+10000, in ascending order.
-std::vector<WCRANGE> UnicodeRanges(FT_Face face) {
+// The Unicode ranges of a face's character map, below U+10000, in ascending order, and the
+// highest glyph index they map to.
+struct MappedRanges {
   std::vector<WCRANGE> ranges;
+  DWORD highest_glyph = 0;
+};
+
+MappedRanges UnicodeRanges(FT_Face face) {
+  MappedRanges mapped;
+  std::vector<WCRANGE>& ranges = mapped.ranges;
   FT_UInt glyph = 0;
   for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0 && code <= 0xFFFF;
        code = FT_Get_Next_Char(face, code, &glyph)) {
+    mapped.highest_glyph = std::max<DWORD>(mapped.highest_glyph, glyph);
     if (!ranges.empty() && static_cast<FT_ULong>(ranges.back().wcLow) + ranges.back().cGlyphs == code) {
       ++ranges.back().cGlyphs;
     } else {
       ranges.push_back({static_cast<WCHAR>(code), 1});
     }
   }
-  return ranges;
+  return mapped;
 }
 
 // GDI names a table by its four tag bytes read as a little-endian number; FreeType
@@ -211,24 +219,19 @@ extern "C" KPLATFORM_API DWORD GetGlyphIndicesW(HDC dc, LPCWSTR text, int count,
 
 extern "C" KPLATFORM_API DWORD GetFontUnicodeRanges(HDC dc, LPGLYPHSET glyphs) {
   return WithFont(dc, DWORD{0}, [&](DeviceContext&, const ResolvedFont& font) -> DWORD {
-    std::vector<WCRANGE> ranges;
-    DWORD supported = 0;
-    DWORD highest_glyph = 0;
+    MappedRanges mapped;
     {
       const auto lock = kp::gdi::FaceLock();
-      const FT_Face face = font.face->Ft();
-      ranges = UnicodeRanges(face);
-      for (FT_UInt glyph = 0, code = FT_Get_First_Char(face, &glyph); glyph != 0 && code <= 0xFFFF;
-           code = FT_Get_Next_Char(face, code, &glyph)) {
-        highest_glyph = std::max<DWORD>(highest_glyph, glyph);
-      }
+      mapped = UnicodeRanges(font.face->Ft());
     }
+    const std::vector<WCRANGE>& ranges = mapped.ranges;
+    DWORD supported = 0;
     const size_t count = std::max<size_t>(ranges.size(), 1);
     const DWORD size = static_cast<DWORD>(offsetof(GLYPHSET, ranges) + count * sizeof(WCRANGE));
     if (!glyphs) return size;
     for (const WCRANGE& range : ranges) supported += range.cGlyphs;
     glyphs->cbThis = size;
-    glyphs->flAccel = highest_glyph < 0x100 ? GS_8BIT_INDICES : 0;
+    glyphs->flAccel = mapped.highest_glyph < 0x100 ? GS_8BIT_INDICES : 0;
     glyphs->cGlyphsSupported = supported;
     glyphs->cRanges = static_cast<DWORD>(ranges.size());
     std::copy(ranges.begin(), ranges.end(), glyphs->ranges);
