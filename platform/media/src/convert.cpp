@@ -32,21 +32,6 @@ Resampler MakeResampler(const PcmFormat& from, const PcmFormat& to) {
   return swr;
 }
 
-// Runs `frames` input frames (none: the resampler's tail) through, appending to `out`.
-bool Pump(SwrContext* swr, const uint8_t* data, int frames, uint32_t out_align, std::vector<uint8_t>* out) {
-  const int room = swr_get_out_samples(swr, frames);
-  if (room < 0) return false;
-  if (room == 0) return true;
-  const size_t start = out->size();
-  out->resize(start + size_t(room) * out_align);
-  uint8_t* target = out->data() + start;
-  const uint8_t* source = data;
-  const int made = swr_convert(swr, &target, room, data ? &source : nullptr, frames);
-  if (made < 0) return false;
-  out->resize(start + size_t(made) * out_align);
-  return true;
-}
-
 }  // namespace
 
 Status ConvertPcm(const PcmFormat& from, const uint8_t* data, size_t length, const PcmFormat& to,
@@ -61,8 +46,9 @@ Status ConvertPcm(const PcmFormat& from, const uint8_t* data, size_t length, con
   if (!swr) return Status::kNoMemory;
   try {
     out->reserve(size_t(double(frames) * to.rate / from.rate + 64) * to.BlockAlign());
-    if (!Pump(swr.get(), data, int(frames), to.BlockAlign(), out) ||
-        !Pump(swr.get(), nullptr, 0, to.BlockAlign(), out)) {
+    const uint8_t* planes[1] = {data};
+    if (!AppendResampled(swr.get(), planes, int(frames), to.BlockAlign(), out) ||
+        !AppendResampled(swr.get(), nullptr, 0, to.BlockAlign(), out)) {
       out->clear();
       return Status::kDecodeFailed;
     }

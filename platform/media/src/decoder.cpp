@@ -93,25 +93,6 @@ Status Decoder::Open(const std::string& path, const DecodeLimits& limits) {
   return Status::kOk;
 }
 
-namespace {
-
-// Converts one decoded frame (none: the resampler's tail) and appends it.
-bool AppendConverted(SwrContext* swr, const AVFrame* frame, uint32_t align, std::vector<uint8_t>* out) {
-  const int in_frames = frame ? frame->nb_samples : 0;
-  const int room = swr_get_out_samples(swr, in_frames);
-  if (room <= 0) return room == 0;
-  const size_t start = out->size();
-  out->resize(start + size_t(room) * align);
-  uint8_t* target = out->data() + start;
-  const int made = swr_convert(swr, &target, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
-                               in_frames);
-  if (made < 0) return false;
-  out->resize(start + size_t(made) * align);
-  return true;
-}
-
-}  // namespace
-
 Status Decoder::Read(std::vector<uint8_t>* out, bool* finished) {
   if (!out || !finished) return Status::kBadArgument;
   *finished = false;
@@ -126,11 +107,12 @@ Status Decoder::Read(std::vector<uint8_t>* out, bool* finished) {
     while (out->size() == start) {
       const int received = avcodec_receive_frame(s.codec.get(), s.frame.get());
       if (received == 0) {
-        const bool converted = AppendConverted(s.swr.get(), s.frame.get(), s.format.BlockAlign(), out);
+        const bool converted = AppendResampled(s.swr.get(), const_cast<const uint8_t**>(s.frame->extended_data),
+                                               s.frame->nb_samples, s.format.BlockAlign(), out);
         av_frame_unref(s.frame.get());
         if (!converted) return Status::kDecodeFailed;
       } else if (received == AVERROR_EOF) {
-        if (!AppendConverted(s.swr.get(), nullptr, s.format.BlockAlign(), out)) return Status::kDecodeFailed;
+        if (!AppendResampled(s.swr.get(), nullptr, 0, s.format.BlockAlign(), out)) return Status::kDecodeFailed;
         s.finished = out->size() == start;
         if (s.finished) break;
       } else if (received != AVERROR(EAGAIN)) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Owning handles of FFmpeg's objects, and the mapping of PCM depths to its sample formats.
+// Owning handles of FFmpeg's objects, the mapping of PCM depths to its sample formats, and the
+// resampling step the decoder and the converter share.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,6 +40,10 @@ using Resampler = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // The interleaved sample format of a PCM depth; AV_SAMPLE_FMT_NONE for other depths.
 AVSampleFormat SampleFormatOf(uint16_t bits);
+
+// Runs `frames` input frames through the resampler (null `planes`: its tail) and appends
+// the output frames of `align` bytes to `out`; false when the resampler fails.
+bool AppendResampled(SwrContext* swr, const uint8_t** planes, int frames, uint32_t align, std::vector<uint8_t>* out);
 
 // FFmpeg logs nothing: failures come back as statuses.
 void SilenceFfmpegLog();
