@@ -6,6 +6,7 @@
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxchecklist.h"
 #include "platform/ui/afx/src/afx_control_create.h"
+#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_paint.h"
 #include "platform/ui/keys.h"
@@ -33,14 +34,8 @@ void CCheckListBox::PreSubclassWindow() {
 }
 
 int CCheckListBox::MinimumItemHeight() const {
-  HDC dc = ::GetDC(m_hWnd);
   const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
-  const HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ::ReleaseDC(m_hWnd, dc);
-  return std::max(static_cast<int>(metrics.tmHeight), kBoxSize) + 2;
+  return std::max(kp::ui::FontHeightOf(m_hWnd, font ? font : GetStockObject(DEFAULT_GUI_FONT)), kBoxSize) + 2;
 }
 
 void CCheckListBox::SetCheckStyle(UINT nStyle) {
