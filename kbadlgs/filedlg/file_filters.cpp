@@ -7,6 +7,7 @@
 
 #include "kba/kim_formats.h"
 #include "kba/vector_formats.h"
+#include "kbadlgs/library/library_helpers.h"
 
 namespace {
 
@@ -118,15 +119,6 @@ std::wstring BuildAllFormatsFilter(std::wstring rows, const std::wstring& all_fo
     filter.replace(at, 2, *part);
   }
   return filter;
-}
-
-const wchar_t* GetFileExtensionPointer(const wchar_t* name) {
-  if (!name) return nullptr;
-  const std::wstring_view text(name);
-  const size_t dot = text.rfind(L'.');
-  const size_t separator = text.find_last_of(L"\\/");
-  if (dot == std::wstring_view::npos || (separator != std::wstring_view::npos && dot < separator)) return nullptr;
-  return name + dot;
 }
 
 int FindFilterRowByExtension(const std::wstring& filter, const wchar_t* name, int fallback) {

@@ -30,8 +30,6 @@ std::wstring BuildSaveRows(const std::vector<FileFormatEntry>& formats);
 // all_format (its joined lower-case patterns, then the rows); no_rows when there are none.
 std::wstring BuildAllFormatsFilter(std::wstring rows, const std::wstring& all_format, const std::wstring& no_rows);
 
-// The name's extension from its last dot after the last separator; null when it has none.
-const wchar_t* GetFileExtensionPointer(const wchar_t* name);
 // The first row whose first pattern, after its asterisk, begins with the name's extension
 // (without case); fallback when the name has no extension or no row matches.
 int FindFilterRowByExtension(const std::wstring& filter, const wchar_t* name, int fallback);

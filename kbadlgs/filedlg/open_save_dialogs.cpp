@@ -17,6 +17,7 @@
 #include "kba/registry.h"
 #include "kba/res/resource_ids.h"
 #include "kbadlgs/filedlg/file_filters.h"
+#include "kbadlgs/library/library_helpers.h"
 #include "kbadlgs/library/library_object.h"
 #include "platform/shell/shell_settings.h"
 #include "platform/ui/afx/afxdlg.h"

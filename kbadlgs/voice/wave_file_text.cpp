@@ -89,6 +89,18 @@ Bytes BuildList(std::string_view type, std::string_view lead, const CWaveFileTex
   return list;
 }
 
+// A PCM format record of the layout and depth.
+WAVEFORMATEX PcmFormat(int channels, int rate, int bits) {
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = static_cast<WORD>(channels);
+  format.nSamplesPerSec = static_cast<DWORD>(rate);
+  format.wBitsPerSample = static_cast<WORD>(bits);
+  format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  return format;
+}
+
 // The stream's calls, with counts bounded to what its 32-bit interface takes.
 struct StreamCursor {
   tagSTREAMCB* stream;
@@ -133,13 +145,7 @@ void CWaveFileText::SetFileFormat(const WAVEFORMATEX& format, const BYTE* extra,
 }
 
 void CWaveFileText::SetPcmWorkingFormat(int channels, int rate, int bits) {
-  working_format_ = {};
-  working_format_.wFormatTag = WAVE_FORMAT_PCM;
-  working_format_.nChannels = static_cast<WORD>(channels);
-  working_format_.nSamplesPerSec = static_cast<DWORD>(rate);
-  working_format_.wBitsPerSample = static_cast<WORD>(bits);
-  working_format_.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  working_format_.nAvgBytesPerSec = working_format_.nSamplesPerSec * working_format_.nBlockAlign;
+  working_format_ = PcmFormat(channels, rate, bits);
 }
 
 BOOL CWaveFileText::CreateEmpty(const WAVEFORMATEX* format, int milliseconds) {
@@ -295,13 +301,7 @@ void CWaveFileText::AddChunk(ChunkList& list, const char* id, const BYTE* conten
 BOOL CWaveFileText::DecodeToPcm16() {
   if (busy_ || !FileFormat() || !data_) return FALSE;
   const WAVEFORMATEX& file = *FileFormat();
-  WAVEFORMATEX pcm{};
-  pcm.wFormatTag = WAVE_FORMAT_PCM;
-  pcm.nChannels = file.nChannels;
-  pcm.nSamplesPerSec = file.nSamplesPerSec;
-  pcm.wBitsPerSample = 16;
-  pcm.nBlockAlign = static_cast<WORD>(2 * file.nChannels);
-  pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+  const WAVEFORMATEX pcm = PcmFormat(file.nChannels, static_cast<int>(file.nSamplesPerSec), 16);
   BYTE* decoded = nullptr;
   int32_t decoded_length = 0;
   if (!AcmConvertBuffer(&file, &pcm, data_.get(), data_length_, &decoded, &decoded_length)) {
@@ -317,15 +317,13 @@ BOOL CWaveFileText::DecodeToPcm16() {
 BOOL CWaveFileText::ChangeFormat(int channels, int rate, int bits) {
   if (busy_ || !data_ || channels <= 0 || rate <= 0 || bits <= 0) return FALSE;
   const WAVEFORMATEX from = working_format_;
-  CWaveFileText target;
-  target.SetPcmWorkingFormat(channels, rate, bits);
+  const WAVEFORMATEX target = PcmFormat(channels, rate, bits);
   BYTE* converted = nullptr;
   int32_t converted_length = 0;
-  if (!AcmConvertBuffer(&from, &target.working_format_, data_.get(), data_length_, &converted, &converted_length))
-    return FALSE;
+  if (!AcmConvertBuffer(&from, &target, data_.get(), data_length_, &converted, &converted_length)) return FALSE;
   data_.reset(converted);
   data_length_ = converted_length;
-  working_format_ = target.working_format_;
+  working_format_ = target;
   return TRUE;
 }
 
