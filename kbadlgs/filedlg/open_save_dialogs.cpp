@@ -114,12 +114,6 @@ std::wstring UnusedName(const std::wstring& folder, const std::wstring& name, co
   return name;
 }
 
-std::wstring LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text.GetString();
-}
-
 // The caller's text in the buffer, read no further than its length.
 std::wstring BufferText(const wchar_t* buffer, int length) {
   return std::wstring(buffer, std::find(buffer, buffer + length, L'\0'));
@@ -155,8 +149,10 @@ int OpenDialog(UINT flags, const wchar_t* key, HWND owner, const wchar_t* filter
   const CurrentFolderKept current_folder;
   if (!(flags & OSD_KEEP_BUFFER)) buffer[0] = L'\0';
   const Remembered remembered = LoadRemembered(key, L"OpenFilter", 1);
+  const CString all_formats(MAKEINTRESOURCEW(IDS_OPEN_ALL_FORMATS));
+  const CString no_formats(MAKEINTRESOURCEW(IDS_OPEN_NO_FORMATS));
   const std::wstring rows = BuildAllFormatsFilter(filter ? filter : BuildOpenRows(ReadableFormats(flags)),
-                                                  LoadText(IDS_OPEN_ALL_FORMATS), LoadText(IDS_OPEN_NO_FORMATS));
+                                                  all_formats.GetString(), no_formats.GetString());
   const int row = InitialRow(flags, rows, BufferText(buffer, length), remembered.row);
   const std::wstring folder = ResolveFolderJunction(remembered.folder, owner);
 

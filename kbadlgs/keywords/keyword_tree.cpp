@@ -28,13 +28,6 @@ constexpr COLORREF kButtonBitmapMask = RGB(0xC0, 0xC0, 0xC0);
 
 constexpr DWORD kRowTipStyle = TTS_ALWAYSTIP;
 
-// A text of the language module; empty when it holds none.
-std::wstring ResourceText(UINT id) {
-  wchar_t text[256] = {};
-  LoadStringW(AfxGetResourceHandle(), id, text, 256);
-  return text;
-}
-
 int RoundHalf(int numerator) { return static_cast<int>(std::lround(numerator / 2.0)); }
 
 void Line(HDC dc, std::initializer_list<POINT> points, COLORREF colour) {
@@ -136,7 +129,7 @@ int CKwgKeywords::OnCreate() {
   rowTip_ = KwgAllocateMultiLineToolTip();
   if (rowTip_) rowTip_->Create(this, kRowTipStyle);
   SetUpEditBar();
-  ::SetWindowTextW(m_hWnd, ResourceText(kWindowTextId).c_str());
+  ::SetWindowTextW(m_hWnd, CString(MAKEINTRESOURCEW(kWindowTextId)).GetString());
   SetTimer(kTimerId, 1000, nullptr);
   Layout();
   return 0;
@@ -179,7 +172,7 @@ void CKwgKeywords::SetUpEditBar() {
     if (button_.Create(this, CString(), RECT{0, 0, 0, 0}, kButtonId, TRUE)) {
       button_.ModifyStyle(0, BS_NOTIFY, 0);
       button_.SetBitmap(kButtonBitmapId, kButtonBitmapMask, themeColours_);
-      button_.GetToolTip().UpdateTipText(ResourceText(kButtonTipId).c_str(), &button_);
+      button_.GetToolTip().UpdateTipText(CString(MAKEINTRESOURCEW(kButtonTipId)).GetString(), &button_);
     }
   }
   EnableEditBarFields();

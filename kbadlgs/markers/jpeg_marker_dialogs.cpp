@@ -14,18 +14,12 @@
 
 namespace {
 
-CString ResourceText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 std::wstring StateText(int32_t state) {
   switch (state) {
-    case kJpegMarkerSame: return ResourceText(IDS_JM_STATE_SAME).str();
-    case kJpegMarkerChanged: return ResourceText(IDS_JM_STATE_CHANGED).str();
-    case kJpegMarkerMissing: return ResourceText(IDS_JM_STATE_MISSING).str();
-    default: return ResourceText(IDS_JM_STATE_UNKNOWN).str();
+    case kJpegMarkerSame: return CString(MAKEINTRESOURCEW(IDS_JM_STATE_SAME)).str();
+    case kJpegMarkerChanged: return CString(MAKEINTRESOURCEW(IDS_JM_STATE_CHANGED)).str();
+    case kJpegMarkerMissing: return CString(MAKEINTRESOURCEW(IDS_JM_STATE_MISSING)).str();
+    default: return CString(MAKEINTRESOURCEW(IDS_JM_STATE_UNKNOWN)).str();
   }
 }
 
@@ -58,7 +52,8 @@ BOOL CJpegMarkerListDialog::OnInitDialog() {
 void CJpegMarkerListDialog::FillList() {
   const std::vector<Column> columns = Columns();
   for (size_t i = 0; i < columns.size(); ++i) {
-    m_list.InsertColumn(static_cast<int>(i), ResourceText(columns[i].title).GetString(), LVCFMT_LEFT, columns[i].width);
+    const CString title(MAKEINTRESOURCEW(columns[i].title));
+    m_list.InsertColumn(static_cast<int>(i), title.GetString(), LVCFMT_LEFT, columns[i].width);
   }
   for (int row = 0; row < m_count; ++row) {
     const std::vector<std::wstring> texts = RowTexts(m_entries[row]);
@@ -89,7 +84,7 @@ CDlgJMRemove::CDlgJMRemove(const char* fileName, tagJpegMarkerEntry* entries, in
 BOOL CDlgJMRemove::OnInitDialog() {
   CJpegMarkerListDialog::OnInitDialog();
   if (CWnd* spare = GetDlgItem(IDC_JM_REMOVE_SPARE)) spare->ShowWindow(SW_HIDE);
-  SetDlgItemText(IDC_JM_REMOVE_PROMPT, ResourceText(IDS_JM_REMOVE_PROMPT).GetString());
+  SetDlgItemText(IDC_JM_REMOVE_PROMPT, CString(MAKEINTRESOURCEW(IDS_JM_REMOVE_PROMPT)).GetString());
   return TRUE;
 }
 
@@ -107,7 +102,7 @@ CDlgJMRestore::CDlgJMRestore(const char* fileName, tagJpegMarkerEntry* entries, 
 BOOL CDlgJMRestore::OnInitDialog() {
   CJpegMarkerListDialog::OnInitDialog();
   ExecuteDlgInit(this, MAKEINTRESOURCEW(IDD_JM_RESTORE), AfxGetResourceHandle());
-  SetDlgItemText(IDC_JM_RESTORE_PROMPT, ResourceText(IDS_JM_RESTORE_PROMPT).GetString());
+  SetDlgItemText(IDC_JM_RESTORE_PROMPT, CString(MAKEINTRESOURCEW(IDS_JM_RESTORE_PROMPT)).GetString());
   CheckDlgButton(IDC_JM_RESTORE_OPTION, m_option ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }
