@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 
-#include "klu/utils/text_helpers.h"
 #include "platform/win/text.h"
 
 namespace klu::web {
@@ -108,11 +107,7 @@ bool GlobalInit() {
   return ready;
 }
 
-std::string Utf8(const wchar_t* text) {
-  std::string out;
-  if (text != nullptr) WideToMultiByteString(text, out, CP_UTF8, 0, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const wchar_t* text) { return text != nullptr ? kp::WideToUtf8(text) : std::string(); }
 
 // A host name alone: no user part, port, path or white space that would change the address.
 bool IsPlainHost(const std::string& host) {

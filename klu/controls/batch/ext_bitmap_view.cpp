@@ -46,6 +46,19 @@ void CancelRequest(KdaOperation*& request) {
   request = nullptr;
 }
 
+// Frees the item's preview (a media item's only when it owns it) and cancels its pending request.
+void ReleasePreview(CExtBitmapView::FileItem& file) {
+  FreePreview(file.preview);
+  CancelRequest(file.pendingRequest);
+}
+
+void ReleasePreview(CExtBitmapView::MediaItem& media) {
+  if (media.previewOwned) FreePreview(media.preview);
+  media.preview = 0;
+  media.previewOwned = FALSE;
+  CancelRequest(media.pendingRequest);
+}
+
 void Outline(HDC dc, const RECT& item, int outside, COLORREF colour) {
   RECT r = item;
   InflateRect(&r, outside, outside);
@@ -67,13 +80,9 @@ CExtBitmapView::CExtBitmapView(const Variant& variant) : mediaContext(GetAppMedi
 }
 
 CExtBitmapView::~CExtBitmapView() {
-  for (FileItem& item : files) {
-    FreePreview(item.preview);
-    CancelRequest(item.pendingRequest);
-  }
+  for (FileItem& item : files) ReleasePreview(item);
   for (MediaItem& item : mediaItems) {
-    if (item.previewOwned) FreePreview(item.preview);
-    CancelRequest(item.pendingRequest);
+    ReleasePreview(item);
     if (item.item) item.item->Release();
   }
   if (notify) KdaNotifyClose(notify);
@@ -156,12 +165,10 @@ BOOL CExtBitmapView::SelectItem(int index, BOOL silent) {
 void CExtBitmapView::RemoveCurrentItem(BOOL silent) {
   if (current < 0 || OwnerRefuses()) return;
   if (FileItem* file = At(files, current)) {
-    FreePreview(file->preview);
-    CancelRequest(file->pendingRequest);
+    ReleasePreview(*file);
     files.erase(std::next(files.begin(), current));
   } else if (MediaItem* media = At(mediaItems, current)) {
-    if (media->previewOwned) FreePreview(media->preview);
-    CancelRequest(media->pendingRequest);
+    ReleasePreview(*media);
     if (media->item) media->item->Release();
     mediaItems.erase(std::next(mediaItems.begin(), current));
   }
@@ -291,13 +298,9 @@ void CExtBitmapView::DrawItem(HDC dc, int index, BOOL selected, BOOL removeMark)
 
 void CExtBitmapView::ReleaseItem(int index) {
   if (FileItem* file = At(files, index)) {
-    FreePreview(file->preview);
-    CancelRequest(file->pendingRequest);
+    ReleasePreview(*file);
   } else if (MediaItem* media = At(mediaItems, index)) {
-    if (media->previewOwned) FreePreview(media->preview);
-    media->preview = 0;
-    media->previewOwned = FALSE;
-    CancelRequest(media->pendingRequest);
+    ReleasePreview(*media);
   }
 }
 
