@@ -71,15 +71,7 @@ void WithPen(HDC dc, COLORREF colour, Draw draw) {
   DeleteObject(pen);
 }
 
-void Square(HDC dc, const RECT& r, COLORREF fill) {
-  const HBRUSH brush = CreateSolidBrush(fill);
-  const HGDIOBJ old_brush = SelectObject(dc, brush);
-  const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(brush);
-}
+void Square(HDC dc, const RECT& r, COLORREF fill) { DrawFilledRect(dc, r, PS_SOLID, 1, RGB(0, 0, 0), fill); }
 
 bool SameCurve(const CCurvePoints& a, const CCurvePoints& b) {
   return a.size() == b.size() &&
