@@ -17,6 +17,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr UINT_PTR kRestTimerId = 1;
 constexpr int kWorkingBytes = 524288;
 constexpr LONG kNoHotPoint = -666;
 
-POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // The black point: the lowest level whose cumulative count exceeds the threshold, else 0; the
 // white point: the highest level whose count from the top exceeds it, else 255.
