@@ -3,6 +3,7 @@
 
 #include "klu/controls/anchor_grid.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
@@ -40,7 +41,7 @@ void CCornerControl::DrawItem(LPDRAWITEMSTRUCT item) {
 
 LRESULT CCornerControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN) {
-    const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const int hit = AnchorGridOf(m_hWnd).HitCell(p, mask);
     if (hit >= 0 && hit != corner) {
       MoveMark(corner, hit);

@@ -17,6 +17,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr UINT_PTR kRestTimerId = 1;
 constexpr int kWorkingBytes = 524288;
 constexpr LONG kNoHotPoint = -666;
 
-POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // The black point: the lowest level whose cumulative count exceeds the threshold, else 0; the
 // white point: the highest level whose count from the top exceeds it, else 255.
@@ -71,15 +72,7 @@ void WithPen(HDC dc, COLORREF colour, Draw draw) {
   DeleteObject(pen);
 }
 
-void Square(HDC dc, const RECT& r, COLORREF fill) {
-  const HBRUSH brush = CreateSolidBrush(fill);
-  const HGDIOBJ old_brush = SelectObject(dc, brush);
-  const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Rectangle(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(brush);
-}
+void Square(HDC dc, const RECT& r, COLORREF fill) { DrawFilledRect(dc, r, PS_SOLID, 1, RGB(0, 0, 0), fill); }
 
 bool SameCurve(const CCurvePoints& a, const CCurvePoints& b) {
   return a.size() == b.size() &&

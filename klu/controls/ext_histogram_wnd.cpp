@@ -16,6 +16,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr UINT kLightCommand = 10482;
 constexpr UINT kDisplayCommands[] = {10483, 10485, 10473, 10476, 10475, 10474};
 constexpr UINT kSizeCommands[] = {10481, 10480, 10736};
 
-POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 SIZE ClientSize(HWND hwnd) {
   RECT r{};

@@ -7,6 +7,7 @@
 #include "klu/controls/values/value_text.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/updown.h"
 #include "platform/ui/user.h"
@@ -147,10 +148,10 @@ BOOL CFloatSpin::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 }
 
 LRESULT CFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const int y = static_cast<short>(HIWORD(lParam));
+  const int y = GET_Y_LPARAM(lParam);
   switch (message) {
     case WM_NCHITTEST: {
-      POINT p{static_cast<short>(LOWORD(lParam)), y};
+      POINT p{GET_X_LPARAM(lParam), y};
       ::ScreenToClient(m_hWnd, &p);
       overBand = InDragBand(p.y);
       break;
@@ -306,7 +307,7 @@ LRESULT CSpinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOVE: {
       const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-      FollowMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      FollowMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return result;
     }
     case WM_SIZE:

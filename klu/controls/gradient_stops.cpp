@@ -331,13 +331,7 @@ void CMultiColor::OnDoubleClick(POINT p) {
 
 void CMultiColor::DrawMarker(HDC dc, int x, BOOL selected) {
   const POINT corners[3] = {{x, 7}, {x - 6, 1}, {x + 6, 1}};
-  const HBRUSH fill = CreateSolidBrush(selected ? RGB(0, 0, 0) : RGB(255, 255, 255));
-  const HGDIOBJ oldBrush = SelectObject(dc, fill);
-  const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Polygon(dc, corners, 3);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(fill);
+  DrawFilledPolygon(dc, corners, 3, PS_SOLID, 1, RGB(0, 0, 0), selected ? RGB(0, 0, 0) : RGB(255, 255, 255));
 }
 
 void CMultiColor::Paint(HDC dc, const RECT& item) {

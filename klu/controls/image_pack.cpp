@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kba/formats/codec_stream.h"
 #include "kba/kim_loading.h"
 #include "platform/win/stdio_files.h"
 
@@ -13,19 +14,14 @@ constexpr size_t kVersionAt = 68;
 constexpr size_t kCountAt = 72;
 constexpr size_t kOffsetsAt = 76;
 
-uint32_t LittleEndian32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 }  // namespace
 
 bool ReadImagePackOffset(const uint8_t* header, size_t size, uint64_t fileSize, int index, uint32_t* offset) {
   if (!header || size != kImagePackHeaderSize || std::memcmp(header, "KDAT", 4) != 0) return false;
-  if (LittleEndian32(header + kVersionAt) != kImagePackVersion) return false;
-  const auto count = static_cast<int32_t>(LittleEndian32(header + kCountAt));
+  if (LoadLE32(header + kVersionAt) != kImagePackVersion) return false;
+  const auto count = static_cast<int32_t>(LoadLE32(header + kCountAt));
   if (index < 0 || index >= count || index >= kImagePackMaxImages) return false;
-  const uint32_t at = LittleEndian32(header + kOffsetsAt + 4 * static_cast<size_t>(index));
+  const uint32_t at = LoadLE32(header + kOffsetsAt + 4 * static_cast<size_t>(index));
   if (at >= fileSize) return false;
   *offset = at;
   return true;

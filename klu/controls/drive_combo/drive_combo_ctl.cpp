@@ -15,6 +15,7 @@
 #include "platform/shell/idlist.h"
 #include "platform/shell/namespace.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -43,7 +44,7 @@ bool CDriveComboListBoxCtl::IsHeadingAt(POINT client) const {
 
 LRESULT CDriveComboListBoxCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
-  if (press && IsHeadingAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})) return 0;
+  if (press && IsHeadingAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
   return CThemeComboListBox::WindowProc(message, wParam, lParam);
 }
 
@@ -342,7 +343,7 @@ LRESULT CDriveComboBoxCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
-      if (TakesPress(message, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})) return 0;
+      if (TakesPress(message, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
       break;
     case WM_SIZE: {
       const LRESULT result = CThemeComboBox::WindowProc(message, wParam, lParam);

@@ -31,12 +31,7 @@ int IconOf(IKdaItem* item, bool inList) {
 void DrawHeading(HDC dc, const RECT& rect, const RECT& textArea, const std::wstring& text, int scheme) {
   const COLORREF grey = theThemeManager.GetSysColor(COLOR_GRAYTEXT, scheme);
   const int middle = (rect.top + rect.bottom) / 2;
-  const HPEN pen = CreatePen(PS_SOLID, 1, grey);
-  const HGDIOBJ oldPen = SelectObject(dc, pen);
-  MoveToEx(dc, rect.left + 3, middle, nullptr);
-  LineTo(dc, rect.right - 5, middle);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
+  DrawSolidLine(dc, rect.left + 3, middle, rect.right - 5, middle, grey);
   // The text on the window colour hides the line behind it.
   const HGDIOBJ oldFont = SelectObject(dc, theThemeManager.GetDialogFont());
   const int oldMode = SetBkMode(dc, OPAQUE);
