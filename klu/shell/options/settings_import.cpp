@@ -25,7 +25,7 @@ struct Change {
   enum Kind { kDeleteKey, kSetValue, kDeleteValue } kind;
   std::wstring key, name;
   DWORD type = REG_SZ;
-  std::vector<BYTE> data;
+  std::vector<BYTE> data{};
 };
 
 // Little-endian UTF-16 bytes as text, zero units kept; an odd trailing byte is ignored.
