@@ -2,7 +2,6 @@
 #include "klu/shell/options/settings_import.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -26,21 +25,14 @@ struct Change {
   enum Kind { kDeleteKey, kSetValue, kDeleteValue } kind;
   std::wstring key, name;
   DWORD type = REG_SZ;
-  std::vector<BYTE> data;
+  std::vector<BYTE> data{};
 };
 
-// UTF-16 code units as text, pairs of surrogates joined.
-std::wstring DecodeUtf16(const std::vector<uint16_t>& units) {
-  std::wstring text;
-  for (size_t i = 0; i < units.size(); ++i) {
-    const uint16_t unit = units[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      text += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
-    } else {
-      text += static_cast<wchar_t>(unit);
-    }
-  }
-  return text;
+// Little-endian UTF-16 bytes as text, zero units kept; an odd trailing byte is ignored.
+std::wstring TextFromUtf16Bytes(const BYTE* bytes, size_t size) {
+  std::u16string units;
+  for (size_t i = 0; i + 1 < size; i += 2) units.push_back(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+  return kp::Utf16ToWide(units);
 }
 
 // The file's text: UTF-16 after a byte-order mark, else the 8-bit code page.
@@ -50,11 +42,7 @@ std::optional<std::wstring> ReadText(const wchar_t* path, bool* unicode) {
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   *unicode = bytes.size() >= 2 && static_cast<BYTE>(bytes[0]) == 0xFF && static_cast<BYTE>(bytes[1]) == 0xFE;
   if (*unicode) {
-    std::vector<uint16_t> units;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      units.push_back(static_cast<uint16_t>(static_cast<BYTE>(bytes[i]) | static_cast<BYTE>(bytes[i + 1]) << 8));
-    }
-    return DecodeUtf16(units);
+    return TextFromUtf16Bytes(reinterpret_cast<const BYTE*>(bytes.data()) + 2, bytes.size() - 2);
   }
   std::wstring text;
   const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -144,13 +132,7 @@ std::optional<std::vector<BYTE>> HexBytes(const std::wstring& text) {
 
 // String kinds written as bytes: UTF-16 in a Unicode file, the 8-bit code page in an older one.
 std::wstring TextFromBytes(const std::vector<BYTE>& bytes, bool unicode) {
-  if (unicode) {
-    std::vector<uint16_t> units;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      units.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
-    }
-    return DecodeUtf16(units);
-  }
+  if (unicode) return TextFromUtf16Bytes(bytes.data(), bytes.size());
   std::wstring text(bytes.size(), L'\0');
   const int length = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(bytes.data()),
                                          static_cast<int>(bytes.size()), text.data(), static_cast<int>(text.size()));
