@@ -30,12 +30,6 @@ constexpr UINT kBrowseTitle = 30091;
 constexpr WORD kBrowseBitmap = 4019;
 constexpr COLORREF kBitmapMask = RGB(192, 192, 192);
 
-CString Text(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 // The square of height h at the right end of [left, right) and what is left of the row.
 RECT SquareAtRight(LONG left, LONG& right, LONG top, LONG bottom) {
   const LONG h = std::abs(bottom - top);
@@ -88,7 +82,7 @@ BOOL CDriveComboBox::CreateParts() {
   if (parts & kDriveComboBrowseButton) {
     if (!browseButton.Create(this, CString(), browse, kBrowseId, TRUE)) return FALSE;
     browseButton.SetBitmap(kBrowseBitmap, kBitmapMask, themed);
-    if (tooltip.m_hWnd) tooltip.AddTool(&browseButton, Text(kBrowseTip).GetString());
+    if (tooltip.m_hWnd) tooltip.AddTool(&browseButton, CString(MAKEINTRESOURCEW(kBrowseTip)).GetString());
   }
   return TRUE;
 }
@@ -114,17 +108,19 @@ void CDriveComboBox::SetCommandMode(int mode) {
   commandButton.SetIcon(mode ? kCommandIcon : kCommitIcon, themed);
   commandButton.Invalidate();
   const wchar_t* name = CCommandTable::GetName(kRefreshCommand);
-  const CString tip = mode ? CString(name ? name : L"") : Text(kCommitTip);
+  const CString tip = mode ? CString(name ? name : L"") : CString(MAKEINTRESOURCEW(kCommitTip));
   if (tooltip.m_hWnd) tooltip.UpdateTipText(tip.GetString(), &commandButton);
 }
 
-int CDriveComboBox::AddSpecialFolders() { return combo.AddSpecialFolders(Text(30985)); }
+int CDriveComboBox::AddSpecialFolders() { return combo.AddSpecialFolders(CString(MAKEINTRESOURCEW(30985))); }
 
 int CDriveComboBox::AddMyComputer(int* cdIndex) {
-  return combo.AddMyComputer(Text(30287), cdIndex, CurrentMountedVolumes());
+  return combo.AddMyComputer(CString(MAKEINTRESOURCEW(30287)), cdIndex, CurrentMountedVolumes());
 }
 
-int CDriveComboBox::AddDrives() { return combo.AddDrives(Text(30287), Text(30887), CurrentMountedVolumes()); }
+int CDriveComboBox::AddDrives() {
+  return combo.AddDrives(CString(MAKEINTRESOURCEW(30287)), CString(MAKEINTRESOURCEW(30887)), CurrentMountedVolumes());
+}
 
 void CDriveComboBox::SelectPath(IKluPath* path) {
   if (!path) return;

@@ -21,13 +21,6 @@ constexpr UINT kLargerTip = 31130, kSmallerTip = 31131;
 constexpr int kImageInset = 6;
 constexpr int kCheckBoxSize = 13;
 
-// A text of the language module.
-CString LanguageText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 }  // namespace
 
 CImageSelectListCtrl::CImageSelectListCtrl() {
@@ -67,7 +60,7 @@ void CImageSelectListCtrl::OnCreateBottomBar() {
   toolBar.bUseScheme = useScheme;
   toolBar.bParentBackground = FALSE;
   if (!toolBar.Create(this, &client)) return;
-  toolBar.AddText(kImageSelectLabel, LanguageText(kLabelText));
+  toolBar.AddText(kImageSelectLabel, CString(MAKEINTRESOURCEW(kLabelText)));
   const SExtToolBarEntry buttons[] = {{0, 0, TBI_SEPARATOR},
                                       {0, kImageSelectLabel, TBI_TEXT},
                                       {0, kImageSelectLarger, TBI_BUTTON},
@@ -75,8 +68,8 @@ void CImageSelectListCtrl::OnCreateBottomBar() {
                                       {0, 0, TBI_SEPARATOR},
                                       {-1, 0, 0}};
   toolBar.AddButtons(buttons);
-  toolBar.SetButtonTip(kImageSelectLarger, LanguageText(kLargerTip));
-  toolBar.SetButtonTip(kImageSelectSmaller, LanguageText(kSmallerTip));
+  toolBar.SetButtonTip(kImageSelectLarger, CString(MAKEINTRESOURCEW(kLargerTip)));
+  toolBar.SetButtonTip(kImageSelectSmaller, CString(MAKEINTRESOURCEW(kSmallerTip)));
   toolBar.SelectItemGroup(0);
 }
 
