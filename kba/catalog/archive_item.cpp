@@ -330,8 +330,6 @@ HRESULT CKluArchiveItem::RequestImage(tagKdaContext* context, int32_t loadKind, 
   if (loadKind < 0 || loadKind > KDA_LOAD_BACKGROUND_THUMBNAIL) return E_INVALIDARG;
   const int32_t mediumId = manager_->GetMediumIdOfPathId(entry_->pathId);
   const int32_t anyPreview = entry_->largePreviewId != -1 ? entry_->largePreviewId : entry_->previewId;
-  std::wstring file;
-  const bool reachable = ReachableFile(file);
   if (loadKind == KDA_LOAD_SCREEN_PREVIEW) {
     if (entry_->largePreviewId != -1) {
       *operation = manager_->RequestLargePreview(notify, mediumId, entry_->largePreviewId);
@@ -340,15 +338,17 @@ HRESULT CKluArchiveItem::RequestImage(tagKdaContext* context, int32_t loadKind, 
     loadKind = KDA_LOAD_IMAGE;
   }
   if (loadKind == KDA_LOAD_LARGE_PREVIEW) loadKind = KDA_LOAD_IMAGE;
+  // The medium is looked at only where the file itself may be read.
+  std::wstring file;
   if (loadKind == KDA_LOAD_FULL || loadKind == KDA_LOAD_IMAGE) {
-    if (reachable) {
+    if (ReachableFile(file)) {
       *operation = RequestFile(context, file, loadKind, notify);
     } else if (loadKind != KDA_LOAD_FULL) {
       *operation = manager_->RequestLargePreview(notify, mediumId, anyPreview);
     }
   } else if (entry_->previewId != -1) {
     *operation = manager_->RequestPreview(notify, mediumId, entry_->previewId, loadKind == KDA_LOAD_CACHED_THUMBNAIL);
-  } else if (reachable) {
+  } else if (ReachableFile(file)) {
     *operation = RequestFile(context, file, loadKind, notify);
   }
   return *operation ? S_OK : S_FALSE;

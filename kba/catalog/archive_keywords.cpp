@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kKeywordCharacters = 49;
 constexpr size_t kAuthorCharacters = 254;
 
-
 // The names of the rows, each followed by a zero, and one more zero at the end.
 std::wstring NamesOf(KluSqliteStatement& rows) {
   std::wstring list;

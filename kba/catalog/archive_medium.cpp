@@ -4,20 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kba/media/util.h"
 #include "platform/win/text.h"
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
-std::wstring WithSeparator(std::wstring path) {
-  if (path.empty() || !IsSeparator(path.back())) path += L'/';
-  return path;
-}
+using kba::media::WithTrailingSeparator;
 
 // Whether `path` is `root` or lies below it.
 bool IsBelow(const std::wstring& path, const std::wstring& root) {
-  return !root.empty() && WithSeparator(path).starts_with(WithSeparator(root));
+  return !root.empty() && WithTrailingSeparator(path).starts_with(WithTrailingSeparator(root));
 }
 
 bool IsDirectory(const std::wstring& path) {
@@ -40,7 +36,7 @@ bool ArchiveMedium::SetMountPath(const std::wstring& root) {
     return true;
   }
   // The longest tail of the archived path, element by element from the front, under the root.
-  const std::wstring base = WithSeparator(root);
+  const std::wstring base = WithTrailingSeparator(root);
   for (size_t start = archived.find_first_not_of(L"/\\"); start != std::wstring::npos && start < archived.size();) {
     const std::wstring tail = archived.substr(start);
     if (IsDirectory(base + tail)) {

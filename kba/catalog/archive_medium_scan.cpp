@@ -22,6 +22,7 @@
 #include "kba/media/media_context.h"
 #include "kba/media/media_loader.h"
 #include "kba/media/removable_media.h"
+#include "kba/media/util.h"
 #include "kba/media_formats.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/paths.h"
@@ -42,23 +43,19 @@ constexpr size_t kCameraTextCharacters = 31;
 constexpr int32_t kRasterImage = 1;
 constexpr int32_t kMultiPageImage = 3;
 
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-
-std::wstring WithSeparator(std::wstring path) {
-  if (path.empty() || !IsSeparator(path.back())) path += L'/';
-  return path;
-}
+using kba::media::IsPathSeparator;
+using kba::media::WithTrailingSeparator;
 
 // The folder of a node: its parent's folder (when there is one), its name and a separator.
 std::wstring FolderOf(const std::wstring& parentPath, const tagKdaArchiveFolderNode& node) {
-  return WithSeparator(parentPath.empty() ? node.name : WithSeparator(parentPath) + node.name);
+  return WithTrailingSeparator(parentPath.empty() ? node.name : WithTrailingSeparator(parentPath) + node.name);
 }
 
 // The entries of a folder in the listing order, without "." and "..".
 std::vector<WIN32_FIND_DATAW> ListFolder(const std::wstring& folder) {
   std::vector<WIN32_FIND_DATAW> entries;
   WIN32_FIND_DATAW found{};
-  const HANDLE find = FindFirstFileW((WithSeparator(folder) + L"*.*").c_str(), &found);
+  const HANDLE find = FindFirstFileW((WithTrailingSeparator(folder) + L"*.*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return entries;
   do {
     const std::wstring name = found.cFileName;
@@ -100,7 +97,7 @@ HRESULT BuildFolderTree(const std::wstring& basePath, const std::wstring& name, 
                         bool prune, int32_t* folderTotal, int32_t* fileTotal) {
   node = tagKdaArchiveFolderNode{};
   node.name = name;
-  const std::wstring folder = WithSeparator(basePath);
+  const std::wstring folder = WithTrailingSeparator(basePath);
   for (const WIN32_FIND_DATAW& entry : ListFolder(folder)) {
     if (!IsDirectory(entry)) {
       ++node.fileCount;
@@ -154,7 +151,7 @@ HRESULT CheckSameMedium(const tagKdaArchiveMediumInfo& info) {
 // The last component of a path, without a trailing separator; empty when no separator
 // precedes it.
 std::wstring LastComponent(std::wstring path) {
-  while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+  while (path.size() > 1 && IsPathSeparator(path.back())) path.pop_back();
   const size_t separator = path.find_last_of(L"/\\");
   if (separator == std::wstring::npos || separator + 1 >= path.size()) return {};
   return path.substr(separator + 1);
@@ -164,7 +161,7 @@ std::wstring LastComponent(std::wstring path) {
 bool IsVolumeRoot(const std::wstring& path) {
   std::vector<wchar_t> root(4096);
   return GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())) &&
-         WithSeparator(root.data()) == WithSeparator(path);
+         WithTrailingSeparator(root.data()) == WithTrailingSeparator(path);
 }
 
 // Images that belong to one file's scan, each freed once.
@@ -314,7 +311,7 @@ HRESULT CKdaArchiveManager::CreateMediumInfo(const wchar_t* path, BOOL prune, ta
                           "SELECT * FROM Mediums WHERE MED_Type=? AND MED_VolumeSerialNumber=? AND MED_Path=?", rows);
     rows.BindInt(1, described->mediumType);
     rows.BindInt(2, static_cast<int32_t>(described->volumeSerialNumber));
-    rows.BindText(3, WithSeparator(path));
+    rows.BindText(3, WithTrailingSeparator(path));
     described->alreadyArchived = rows.Step() == SQLITE_ROW ? 1 : 0;
   } catch (const SqliteException& failure) {
     return KdaArchiveResultOf(failure);
@@ -378,7 +375,7 @@ HRESULT CKdaArchiveManager::AddMedium(const tagKdaArchiveAddMedium* request) {
     std::wmemcpy(medium.volumeLabel, label.c_str(), label.size() + 1);
     const std::wstring name = std::wstring(request->displayName).substr(0, 259);
     std::wmemcpy(medium.displayName, name.c_str(), name.size() + 1);
-    const std::wstring root = WithSeparator(info.root.name).substr(0, 259);
+    const std::wstring root = WithTrailingSeparator(info.root.name).substr(0, 259);
     std::wmemcpy(medium.path, root.c_str(), root.size() + 1);
     medium.type = info.mediumType;
     medium.PrepareForWrite();

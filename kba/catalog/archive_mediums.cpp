@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // Deletes the files of the folder whose names end with the suffix; with `removeFolder` the
 // folder goes too when it is empty then.
 void DeleteFiles(const fs::path& folder, const std::string& suffix, bool removeFolder) {

@@ -12,6 +12,7 @@
 #include "kba/catalog/catalogue_sql_functions.h"
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/catalog/tokenizers.h"
+#include "kba/media/util.h"
 #include "kba/media_util.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_ops.h"
@@ -67,11 +68,6 @@ std::string SchemaText() {
   return text;
 }
 
-std::wstring WithSeparator(std::wstring path) {
-  if (path.empty() || (path.back() != L'/' && path.back() != L'\\')) path += L'/';
-  return path;
-}
-
 void DeleteDatabaseFiles(const std::wstring& path) {
   const std::string file = kp::WideToUtf8(path);
   std::error_code ignored;
@@ -106,7 +102,7 @@ std::vector<std::wstring> KluDefaultExcludedFolders() {
   std::vector<std::wstring> folders;
   auto add = [&folders](const std::wstring& folder) {
     if (folder.empty()) return;
-    const std::wstring path = WithSeparator(folder);
+    const std::wstring path = kba::media::WithTrailingSeparator(folder);
     for (const std::wstring& known : folders) {
       if (known == path) return;
     }
@@ -142,7 +138,7 @@ HRESULT CKluIndex::Create(const wchar_t* folder, CKluIndex** out) {
 
 CKluIndex::~CKluIndex() { Close(); }
 
-std::wstring CKluIndex::FilePath() const { return WithSeparator(folder_) + kKluIndexFileName; }
+std::wstring CKluIndex::FilePath() const { return kba::media::WithTrailingSeparator(folder_) + kKluIndexFileName; }
 
 HRESULT CKluIndex::Open() {
   const std::wstring path = FilePath();

@@ -116,6 +116,9 @@ size_t RootLength(std::wstring_view path);
 bool CleanPathText(std::wstring& path, size_t n, bool add_separator, bool trim, bool strip_dots, bool resolve_dots);
 // KdaUtilRemoveTrailingSlash on a string.
 void RemoveTrailingSeparator(std::wstring& path);
+// The path ending with a separator: '/' appended unless it ends with one already (an empty path
+// becomes "/").
+std::wstring WithTrailingSeparator(std::wstring path);
 // The folder part of a path: cut at its last separator, keeping a root separator; "." for a
 // bare name.
 std::wstring ParentFolder(std::wstring_view path);

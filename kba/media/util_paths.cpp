@@ -127,6 +127,11 @@ bool CleanPathText(std::wstring& path, size_t n, bool add_separator, bool trim, 
 
 void RemoveTrailingSeparator(std::wstring& path) { path.resize(LengthWithoutTrailingSeparator(path)); }
 
+std::wstring WithTrailingSeparator(std::wstring path) {
+  if (path.empty() || !IsPathSeparator(path.back())) path += L'/';
+  return path;
+}
+
 std::wstring ParentFolder(std::wstring_view path) {
   const size_t separator = path.find_last_of(L"/\\");
   if (separator == std::wstring_view::npos) return L".";

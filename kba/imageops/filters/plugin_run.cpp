@@ -133,6 +133,15 @@ void WriteBack(Run& run, const Buffer& buffer) {
 // The whole-rate part of a 16.16 rate.
 int WholeRate(int32_t rate) { return rate >> 16; }
 
+// The request's rectangle times the rate, each edge held within the image's last column or row.
+RECT ScaledRegion(const KPIRect& r, int rate, HIMAGE image) {
+  const int width = KIMWidth(image), height = KIMHeight(image);
+  const auto limit = [rate](int32_t v, int most) {
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t{rate} * v, 0, most));
+  };
+  return {limit(r.left, width - 1), limit(r.top, height - 1), limit(r.right, width - 1), limit(r.bottom, height - 1)};
+}
+
 // The input for the request: straight from the input image, or at a sampling rate of 2 or more
 // from its region n times the request's, resampled to the request's size plus one.
 bool FillInput(Run& run) {
@@ -140,10 +149,7 @@ bool FillInput(Run& run) {
   const int n = WholeRate(f.inputRate);
   if (n < 2) return FillBuffer(run.in, run.input, f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes, f.inRect.left,
                                f.inRect.top);
-  const int width = KIMWidth(run.input), height = KIMHeight(run.input);
-  const auto limit = [](int64_t v, int most) { return static_cast<LONG>(std::clamp<int64_t>(v, 0, most)); };
-  const RECT region{limit(int64_t{n} * f.inRect.left, width - 1), limit(int64_t{n} * f.inRect.top, height - 1),
-                    limit(int64_t{n} * f.inRect.right, width - 1), limit(int64_t{n} * f.inRect.bottom, height - 1)};
+  const RECT region = ScaledRegion(f.inRect, n, run.input);
   if (RowBytes(f.inRect, f.inLoPlane, f.inHiPlane, run.valueBytes) < 0) return false;
   const KimImageRef sampled(KIMCreateImage(f.inRect.right - f.inRect.left + 1, f.inRect.bottom - f.inRect.top + 1,
                                            KIMbpp(run.input)));
@@ -160,10 +166,7 @@ bool FillMask(Run& run) {
   if (t < 2) {
     run.scaledMask.Reset(KimCreateImageFromEx(run.mask, 1));
   } else {
-    const int width = KIMWidth(run.mask), height = KIMHeight(run.mask);
-    const auto limit = [](int64_t v, int most) { return static_cast<LONG>(std::clamp<int64_t>(v, 0, most)); };
-    const RECT region{limit(int64_t{t} * f.maskRect.left, width - 1), limit(int64_t{t} * f.maskRect.top, height - 1),
-                      limit(int64_t{t} * f.maskRect.right, width - 1), limit(int64_t{t} * f.maskRect.bottom, height - 1)};
+    const RECT region = ScaledRegion(f.maskRect, t, run.mask);
     if (RowBytes(f.maskRect, 0, 0, 1) < 0) return false;
     run.scaledMask.Reset(KIMCreateImage(f.maskRect.right - f.maskRect.left + 1, f.maskRect.bottom - f.maskRect.top + 1, 8));
     if (run.scaledMask && !IPLResizeROI(run.mask, run.scaledMask.Get(), region, 0, 0, 0)) run.scaledMask.Reset();
