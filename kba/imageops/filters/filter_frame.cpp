@@ -40,10 +40,11 @@ bool ContinueAfterReport(KimProgressCallback progress, void* user, int done, int
 
 bool ParallelRowProgress::BeginRow() {
   if (stopped_.load(std::memory_order_relaxed)) return false;
-  const int started = started_.load(std::memory_order_relaxed);
+  // Each row takes its number in one step, so every multiple of the interval is reported
+  // once even when threads begin rows at the same time.
+  const int started = started_.fetch_add(1, std::memory_order_relaxed);
   if (progress_ && started % interval_ == 0 && progress_(started + offset_, rows_, user_) < 0) {
     stopped_.store(true, std::memory_order_relaxed);
   }
-  started_.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
