@@ -10,6 +10,7 @@
 #include "kba/registry.h"
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/map_link.h"
+#include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/dialogs/ext_dialog.h"
 #include "klu/controls/theme/resource_zip.h"
@@ -31,6 +32,9 @@ constexpr int kJumpIcons[CImagePropertiesDlg::kJumpButtons] = {1, 0, 6, 17, 2, 1
 constexpr int kGreyAlphaOffset = -125;
 constexpr int kMaxRememberedSize = 32768;
 constexpr uint32_t kFileFormatItem = 95;
+// The file-information block's values, which stretch with the window (their labels stay).
+constexpr int kFileInformationValues[] = {IDC_FI_NAME,      IDC_FI_SIZE,    IDC_FI_DIMENSIONS,
+                                          IDC_FI_BIT_DEPTH, IDC_FI_CREATED, IDC_FI_MODIFIED};
 
 // The wait cursor while a photo changes or is saved; the previous cursor again afterwards.
 class WaitCursor {
@@ -102,7 +106,7 @@ BOOL CImagePropertiesDlg::OnInitDialog() {
   selector.SubclassDlgItem(IDC_IP_PAGE_SELECTOR, this);
   previewButton.SubclassDlgItem(IDC_IP_PREVIEW, this);
   previewButton.bHideWhenEmpty = TRUE;
-  mapButton.SubclassDlgItem(IDC_IP_MAP, this);
+  mapButton.SubclassDlgItem(IDC_FI_MAP, this);
   for (int i = 0; i < kJumpButtons; ++i) jumpButtons[i].SubclassDlgItem(IDC_IP_JUMP_FIRST + i, this);
   LoadButtonImages();
   mapButton.EnableWindow(FALSE);
@@ -169,6 +173,7 @@ void CImagePropertiesDlg::AnchorControls() {
   resizeStack.AddDlgItem(m_hWnd, IDCANCEL, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(m_hWnd, IDC_IP_COPY_INFORMATION, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   resizeStack.AddWindow(&strip, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
+  for (const int value : kFileInformationValues) resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
 }
 
 void CImagePropertiesDlg::RestoreSize() {
@@ -221,7 +226,7 @@ BOOL CImagePropertiesDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     JumpToPage(static_cast<int>(id - IDC_IP_JUMP_FIRST));
     return TRUE;
   }
-  if (id == IDC_IP_MAP && HIWORD(wParam) == BN_CLICKED) {
+  if (id == IDC_FI_MAP && HIWORD(wParam) == BN_CLICKED) {
     OpenMapLink(currentItem, gpsLink.c_str());
     return TRUE;
   }

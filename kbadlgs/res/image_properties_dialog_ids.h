@@ -6,10 +6,10 @@
 #define IDD_IMAGE_PROPERTIES 1471
 
 #define IDC_IP_PAGE_SELECTOR 42400
+// The file-information block and the map button have their ids in file_information_ids.h.
 // The six page jump buttons, one per page in page order.
 #define IDC_IP_JUMP_FIRST 42401
 #define IDC_IP_JUMP_LAST 42406
-#define IDC_IP_MAP 42407
 #define IDC_IP_COPY_INFORMATION 42408
 #define IDC_IP_PREVIEW 42409
 // Where the page sheet goes: its top-left corner and its size.
