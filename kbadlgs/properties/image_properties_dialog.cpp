@@ -281,12 +281,14 @@ void CImagePropertiesDlg::LoadPhoto(const CExtBitmapView::MediaItem& record) {
   }
 }
 
-// Read-only: an item whose metadata cannot be written, or a camera RAW photo while the values
-// do not go to XMP side files.
+// Read-only: an item whose metadata cannot be written (a format without writable metadata, or
+// a file without write permission), or a camera RAW photo while the values do not go to XMP
+// side files.
 BOOL CImagePropertiesDlg::ComputeReadOnly(IKdaItem* item) const {
   if (!item) return TRUE;
   uint32_t flags = 0;
-  if (FAILED(item->TestFlags(KDA_ITEM_METADATA_READABLE, &flags)) || !(flags & KDA_ITEM_METADATA_READABLE))
+  if (FAILED(item->TestFlags(KDA_ITEM_METADATA_WRITABLE | KDA_ITEM_READ_ONLY_FILE, &flags)) ||
+      !(flags & KDA_ITEM_METADATA_WRITABLE) || (flags & KDA_ITEM_READ_ONLY_FILE))
     return TRUE;
   InfoItemDetails details{};
   details.id = kFileFormatItem;

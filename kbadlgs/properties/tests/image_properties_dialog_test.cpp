@@ -307,30 +307,35 @@ TEST_F(ImagePropertiesDialog, TheSelectorAndTheJumpButtonsShowTheirPages) {
   EXPECT_FALSE(lastJumpEnabled) << "no page for the last jump button";
 }
 
-TEST_F(ImagePropertiesDialog, ACameraRawPhotoIsReadOnlyWhileSideFilesAreNotRead) {
+TEST_F(ImagePropertiesDialog, ACameraRawPhotoWithoutSideFilesAndAFileWithoutWritePermissionAreReadOnly) {
   const char* corpora = std::getenv("KELVO_CORPORA_DIR");
   if (!corpora) GTEST_SKIP() << "KELVO_CORPORA_DIR is not set: no camera RAW photo";
   const fs::path raw = dir_ / "chart.dng";
   fs::copy_file(fs::path(corpora) / "raw-samples/colorchart.dng", raw);
+  fs::permissions(raw, fs::perms::owner_write, fs::perm_options::add);
+  enum Kind { kJpeg, kRaw, kLocked };
   struct Case {
     const char* what;
-    bool rawPhoto;
+    Kind photo;
     int sideFiles;
     int callerReadOnly;
     BOOL readOnly;
   } cases[] = {
-      {"a JPEG photo", false, 0, 0, FALSE},
-      {"a JPEG photo the caller shows read-only", false, 0, 1, TRUE},
-      {"a RAW photo without side files", true, 0, 0, TRUE},
-      {"a RAW photo whose values go to a side file", true, 1, 0, FALSE},
+      {"a JPEG photo", kJpeg, 0, 0, FALSE},
+      {"a JPEG photo the caller shows read-only", kJpeg, 0, 1, TRUE},
+      {"a JPEG file without write permission", kLocked, 1, 0, TRUE},
+      {"a RAW photo without side files", kRaw, 0, 0, TRUE},
+      {"a RAW photo whose values go to a side file", kRaw, 1, 0, FALSE},
   };
-  auto jpeg = Photos(1);
-  std::vector<kp::ComPtr<IKdaItem>> rawPhotos{Item(raw)};
-  ASSERT_TRUE(rawPhotos[0]);
+  std::vector<kp::ComPtr<IKdaItem>> photos[3] = {Photos(1), {Item(raw)}, {}};
+  const fs::path locked = Photo("locked.jpg", {});
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  photos[kLocked].push_back(Item(locked));
+  ASSERT_TRUE(photos[kRaw][0] && photos[kLocked][0]);
   for (const Case& c : cases) {
     KimSetReadFromAdobeXMP(c.sideFiles);
     BOOL photo = -1, page = -1, edit = -1;
-    Show(c.rawPhoto ? rawPhotos : jpeg, 0, c.callerReadOnly, [&](TestDialog& dialog) {
+    Show(photos[c.photo], 0, c.callerReadOnly, [&](TestDialog& dialog) {
       photo = dialog.IsReadOnly() || c.callerReadOnly;
       page = dialog.Page(1)->bReadOnly;
       edit = ::IsWindowEnabled(::GetDlgItem(dialog.Page(0)->m_hWnd, kTitleEdit));
