@@ -20,6 +20,7 @@
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/monitor.h"
@@ -213,7 +214,7 @@ TEST_F(ImagePropertiesDialog, SeveralPhotosWidenTheWindowForTheStripAndOkGoesToT
   EXPECT_EQ(pages_[0]->saves, 0) << "nothing was changed, nothing was written";
 }
 
-TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotStoredBack) {
+TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotStoredBackAndTheGripGivesANewOne) {
   auto photos = Photos(2);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -240,11 +241,27 @@ TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotSto
     EXPECT_EQ(KbaLoadRegIntW(kKey, L"cx", 0, 0, 1 << 20, 0), c.storedCx);
     EXPECT_EQ(KbaLoadRegIntW(kKey, L"cy", 0, 0, 1 << 20, 0), c.storedCy);
   }
-  // A size the user gives is remembered, without the strip.
+  // A size the user gives with the size grip is remembered, without the strip.
+  SIZE dragged{};
+  HCURSOR overGrip = nullptr;
   Show(photos, 0, 0, [&](TestDialog& dialog) {
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, 900, 640, SWP_NOMOVE | SWP_NOZORDER);
+    ::UpdateWindow(dialog.m_hWnd);
+    RECT client{};
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT grip{client.right - 3, client.bottom - 3};
+    ::ClientToScreen(dialog.m_hWnd, &grip);
+    null_host::MoveMouse(grip);
+    overGrip = null_host::CursorShape();
+    null_host::MouseDown(grip);
+    null_host::MoveMouse(POINT{grip.x + 100, grip.y + 60});
+    null_host::MouseUp(POINT{grip.x + 100, grip.y + 60});
+    dragged = SizeOf(dialog.m_hWnd);
     dialog.OnCancel();
   });
+  EXPECT_EQ(overGrip, ::LoadCursorW(nullptr, IDC_SIZENWSE));
+  EXPECT_EQ(dragged.cx, 1000);
+  EXPECT_EQ(dragged.cy, 700);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"cx", 0, 0, 1 << 20, 0), 1000 - CImagePropertiesDlg::kStripWidth);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"cy", 0, 0, 1 << 20, 0), 700);
 }
