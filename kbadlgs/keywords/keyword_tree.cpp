@@ -12,7 +12,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
-#include "platform/win/clock.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/include/platform/ui/notify.h"
 #include "platform/ui/scroll.h"
@@ -581,7 +580,10 @@ void CKwgKeywords::RedrawFrame() {
 
 // ---- Messages ----
 
+// The window's messages run in the library's state, as its entry points do: menus, texts and
+// dialogs come from the library's resources.
 LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CKbaDlgsEntry entry;
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && rowTip_ && ::IsWindow(rowTip_->m_hWnd)) {
     MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
     rowTip_->RelayEvent(&relayed);
@@ -661,7 +663,7 @@ LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kTimerId) {
-        if (!typeAheadText_.empty() && GetTickCount() - typeAheadTick_ > 1000) ClearTypeAhead();
+        if (!typeAheadText_.empty() && static_cast<DWORD>(GetMessageTime()) - typeAheadTick_ > 1000) ClearTypeAhead();
         store_.Poll();
       }
       break;

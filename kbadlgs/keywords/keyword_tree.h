@@ -278,7 +278,7 @@ class CKwgKeywords : public CWnd {
   void StartDrag();
   void OnDoubleClick(POINT point);
   bool OnKey(UINT key);
-  void OnChar(wchar_t character);
+  void OnChar(wchar_t character, DWORD time);
   void SearchTypeAhead();
   void ClearTypeAhead();
   void OnEditChange();

@@ -21,7 +21,6 @@
 #include "platform/ui/afx/afxframe.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
-#include "platform/win/clock.h"
 #include "platform/win/global_memory.h"
 
 namespace {
@@ -216,11 +215,12 @@ void CKwgKeywords::OnDoubleClick(POINT point) {
 // ---- The keyboard ----
 
 BOOL CKwgKeywords::PreTranslateMessage(MSG* msg) {
+  CKbaDlgsEntry entry;
   if (CWnd::PreTranslateMessage(msg)) return TRUE;
   const bool editFocus = editBar_ && ::IsWindow(edit_.m_hWnd) && ::GetFocus() == edit_.m_hWnd;
   if (!editFocus) {
     if (msg->message == WM_CHAR) {
-      OnChar(static_cast<wchar_t>(msg->wParam));
+      OnChar(static_cast<wchar_t>(msg->wParam), msg->time);
       return TRUE;
     }
     if (msg->message == WM_KEYDOWN && OnKey(static_cast<UINT>(msg->wParam))) return TRUE;
@@ -295,8 +295,8 @@ bool CKwgKeywords::OnKey(UINT key) {
 
 // ---- Type-ahead ----
 
-void CKwgKeywords::OnChar(wchar_t character) {
-  const DWORD now = GetTickCount();
+// Times are those of the messages: when the key was typed, on the clock the queue keeps.
+void CKwgKeywords::OnChar(wchar_t character, DWORD now) {
   if (typeAheadText_.empty() || now - typeAheadTick_ > kTypeAheadPauseMs) typeAheadText_.clear();
   typeAheadText_ += character;
   typeAheadTick_ = now;
@@ -363,7 +363,7 @@ void CKwgKeywords::OnEditChange() {
   const std::wstring text = TextOf(edit_.m_hWnd);
   if (text.empty() || text == typeAheadText_) return;
   typeAheadText_ = text;
-  typeAheadTick_ = GetTickCount();
+  typeAheadTick_ = static_cast<DWORD>(GetMessageTime());
   SearchTypeAhead();
 }
 
