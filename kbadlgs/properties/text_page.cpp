@@ -51,9 +51,11 @@ BOOL CTextPP::OnInitDialog() {
   CPropertiesPP::OnInitDialog();
   labelPicker.CreateFromPlaceholder(this, IDC_TP_COLOR_LABEL, L"", TRUE);
   ratingControl.CreateFromPlaceholder(this, IDC_TP_RATING, 0, TRUE, TRUE);
-  for (int id : {IDC_TP_TITLE, IDC_TP_AUTHOR, IDC_TP_COPYRIGHT}) AddToResizeStack(id, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  for (int id : {IDC_TP_TITLE, IDC_TP_AUTHOR, IDC_TP_COPYRIGHT})
+    AddToResizeStack(id, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
   AddToResizeStack(IDC_TP_DESCRIPTION, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
-  for (int id : {IDC_TP_CAPTION_WRITER, IDC_TP_LABEL_NAME}) AddToResizeStack(id, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
+  for (int id : {IDC_TP_CAPTION_WRITER, IDC_TP_LABEL_NAME})
+    AddToResizeStack(id, RS_LEFT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   for (int id : {IDC_TP_CAPTION_WRITER_TEXT, IDC_TP_LABEL_NAME_TEXT})
     AddToResizeStack(id, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   AddToResizeStack(&labelPicker, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);

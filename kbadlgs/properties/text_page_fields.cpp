@@ -39,7 +39,8 @@ void CPageTextFields::ShowInControls(CWnd* page) const {
 }
 
 bool CPageTextFields::IsModified() const {
-  return std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.value.Compare(e.atLoad.GetString()) != 0; });
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const Entry& e) { return e.value.Compare(e.atLoad.GetString()) != 0; });
 }
 
 bool CPageTextFields::SaveChanged(CPropertiesPP* page, IKdaItem* item) const {

@@ -33,7 +33,8 @@ class PlaceNameTest : public PhotoPageTest {
   void AnswerLate(const std::string& name, double seconds) { Put(name + ".delay", std::to_string(seconds)); }
   void CloseOn(const std::string& name) { Put(name + ".close", ""); }
   void Forget(const std::string& name) {
-    for (const char* suffix : {".reply", ".status", ".delay", ".close"}) std::filesystem::remove(replies_ / (name + suffix));
+    for (const char* suffix : {".reply", ".status", ".delay", ".close"})
+      std::filesystem::remove(replies_ / (name + suffix));
   }
   // The requests received since the last call, path and query each.
   std::vector<std::string> Requests() {
