@@ -92,7 +92,7 @@ CImagePropertiesDlg::~CImagePropertiesDlg() {
   KIMDeleteImage(greyOverlayImage);
 }
 
-void CImagePropertiesDlg::FillPageTable() {}
+void CImagePropertiesDlg::FillPageTable() { AddPage(&keywordPage, 2); }
 
 void CImagePropertiesDlg::AddPage(CPropertiesPP* page, int jumpButton) {
   if (!page || pageCount >= kMaxPages) return;
@@ -124,6 +124,7 @@ BOOL CImagePropertiesDlg::OnInitDialog() {
   strip.GetView().SelectItem(0, FALSE);
   RestoreSize();
   FillSelector();
+  keywordPage.LoadTreeState(registryKey.c_str());
   return FALSE;
 }
 
@@ -339,6 +340,7 @@ void CImagePropertiesDlg::OnOK() {
     if (!ApplyChanges()) return;
     changesWritten = 1;
   }
+  keywordPage.SaveTreeState(registryKey.c_str());
   CExtBitmapView& view = strip.GetView();
   if (bMultiPhoto) {
     bSkipNextModifiedCheck = TRUE;

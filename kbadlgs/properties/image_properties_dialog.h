@@ -10,6 +10,7 @@
 #include "kba/folder_items.h"
 #include "kba/kim.h"
 #include "kbadlgs/properties/image_button.h"
+#include "kbadlgs/properties/keyword_page.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/strip_window.h"
@@ -49,6 +50,7 @@ class CImagePropertiesDlg : public CDialog {
   CKbaDlgsMassFileWnd& Strip() { return strip; }
   CBmpButton& PreviewButton() { return previewButton; }
   CKbaDlgsSizeablePropertySheet& Sheet() { return sheet; }
+  CKeywordPP& KeywordPage() { return keywordPage; }
 
  protected:
   // Puts the pages into the page table in display order, each with the jump button that
@@ -97,6 +99,7 @@ class CImagePropertiesDlg : public CDialog {
   CPropertiesPP* pages[kMaxPages] = {};
   unsigned pageCount = 0;
   CKbaDlgsSizeablePropertySheet sheet;
+  CKeywordPP keywordPage;
   const std::wstring keywordFolder;
   const std::wstring gpsLink;
   std::wstring audioEditor;

@@ -16,7 +16,6 @@
 #include "kbadlgs/image_properties.h"
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
-#include "kbadlgs/properties/tests/photo_fixture.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -120,13 +119,12 @@ void Answer(int button) {
   null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, static_cast<WPARAM>(button), 0); });
 }
 
-class ImagePropertiesDialog : public PhotoFixture {
+class ImagePropertiesDialog : public PhotoPageTest {
  protected:
   void SetUp() override {
-    PhotoFixture::SetUp();
+    PhotoPageTest::SetUp();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     theThemeManager.Initialize(0, 0, 100, 0);
-    KbaSetRegRoot("Software\\Kelvo\\ImagePropertiesTest");
     for (const wchar_t* name : {L"cx", L"cy", L"Page"}) KbaSaveRegIntW(kKey, name, 0, 0);
     for (int i = 0; i < kPages; ++i) {
       templates_.push_back(PageTemplate((L"Page " + std::to_wstring(i)).c_str()));
@@ -135,7 +133,7 @@ class ImagePropertiesDialog : public PhotoFixture {
   }
   void TearDown() override {
     theThemeManager.Release();
-    PhotoFixture::TearDown();
+    PhotoPageTest::TearDown();
   }
   std::vector<TitlePage*> Pages(int count = kPages) {
     std::vector<TitlePage*> pages;
@@ -162,7 +160,6 @@ class ImagePropertiesDialog : public PhotoFixture {
     return dialog.DoModal();
   }
 
-  null_host::Scope host_;
   std::vector<std::vector<std::byte>> templates_;
   std::vector<std::unique_ptr<TitlePage>> pages_;
 };

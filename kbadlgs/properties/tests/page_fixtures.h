@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the properties tests share: pages made from a template in memory, where a window lies in
-// its parent, and pages on real photos.
+// its parent (indirect_page.h), and pages on real photos.
 #pragma once
 
 #include <cwchar>
@@ -11,6 +11,7 @@
 #include "kba/folder_items.h"
 #include "kba/media/tests/started_media.h"
 #include "kba/registry.h"
+#include "kbadlgs/properties/tests/indirect_page.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -20,24 +21,6 @@
 #include "platform/win/module.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
-
-// A page of class Base made from the template bytes (kept alive by the caller).
-template <typename Base>
-class IndirectPage : public Base {
- public:
-  explicit IndirectPage(const std::vector<std::byte>& bytes) {
-    this->m_psp.dwFlags |= PSP_DLGINDIRECT;
-    this->m_psp.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data());
-  }
-};
-
-// A window's rectangle in its parent's client coordinates.
-inline RECT InParent(HWND window) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
 
 // Pages on real photos: the support library and media layer started, the headless window host,
 // the library's resource module as resource handle, a registry root of the test's own and a

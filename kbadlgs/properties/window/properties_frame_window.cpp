@@ -16,7 +16,8 @@
 #include "kbadlgs/properties/image_button.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/strip_window.h"
-#include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/indirect_page.h"
+#include "kbadlgs/properties/window/dialog_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -34,10 +35,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
 constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr unsigned kDownKeysym = 0xFF54;
 constexpr int kTitleEdit = 1001;
@@ -109,24 +107,8 @@ class FrameDialog : public CDialog {
   CKbaDlgsSizeablePropertySheet sheet_;
 };
 
-void Click(POINT at) {
-  qt::FakeMouse(at, 0, false);
-  qt::FakeMouse(at, 1, true);
-  qt::FakeMouse(at, 1, false);
-}
-
-StepScript* g_script = nullptr;
 FrameDialog* g_dialog = nullptr;
-std::vector<std::string>* g_failures = nullptr;
 bool g_photographed = false;
-
-void OnTick(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (g_script->Tick()) return;
-  ::KillTimer(nullptr, timer);
-  const std::vector<std::string> unfinished = g_script->Unfinished();
-  g_failures->insert(g_failures->end(), unfinished.begin(), unfinished.end());
-  if (g_dialog && g_dialog->m_hWnd) g_dialog->EndDialog(IDABORT);
-}
 
 std::wstring TitleShown() {
   wchar_t text[128] = {};
@@ -176,7 +158,7 @@ int Run(const std::string& screenshot) {
     FrameDialog dialog(context, items);
     g_dialog = &dialog;
     CExtBitmapView& view = dialog.strip.GetView();
-    StepScript script(kMaxTicks, kPatience);
+    StepScript script(kMaxTicks, kScriptPatience);
     script.SetSteps({
         {"the first photo is current and shown", [] {},
          [&] { return view.GetCurSel() == 0 && dialog.button.GetPicture() && TitleShown() == L"Harbour, morning 1"; }},
@@ -190,7 +172,7 @@ int Run(const std::string& screenshot) {
          [&] { return view.GetCurSel() == 2 && TitleShown() == L"Harbour, morning 3"; }},
         {"the dialog is photographed",
          [&] {
-           PhotographScreen(screenshot, kMinColours, failures);
+           PhotographScreen(screenshot, kScreenshotMinColours, failures);
            g_photographed = true;
          },
          [] { return g_photographed; }},
@@ -203,9 +185,8 @@ int Run(const std::string& screenshot) {
          },
          [&] { return !dialog.m_hWnd; }},
     });
-    g_script = &script;
-    g_failures = &failures;
-    ::SetTimer(nullptr, 0, kTickMs, &OnTick);
+    DialogScript timer(script, failures);
+    timer.Start(dialog);
     kp::ui::DialogSpec spec;
     spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT | DS_CENTER;
     spec.cx = 360;

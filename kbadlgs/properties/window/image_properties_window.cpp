@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The image properties dialog on a real desktop, over a photo that ImageMagick makes and
+// exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) a keyword
+// of the tree is clicked and assigned with the assign button, the screen is photographed and
+// Enter closes the dialog; exiftool then reads the keywords from the photo. A copy of the photo
+// without write permission opens with the keywords page's controls disabled. Exits 0 only
+// when every step showed its effect.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/folder_items.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "kbadlgs/library/library_object.h"
+#include "kbadlgs/properties/image_properties_dialog.h"
+#include "kbadlgs/properties/window/dialog_script.h"
+#include "kbadlgs/res/image_properties_dialog_ids.h"
+#include "kbadlgs/res/keyword_page_ids.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace qt = kp::ui::qt_host;
+
+constexpr int kMaxTicks = 240;
+constexpr unsigned kReturnKeysym = 0xFF0D;
+constexpr unsigned kEscapeKeysym = 0xFF1B;
+
+const char kKeywords[] =
+    "<keywords version=\"2.0\"><hierarchy>"
+    "<keyword name=\"Harbour\" category=\"no\"/><keyword name=\"Lighthouse\" category=\"no\"/>"
+    "<keyword name=\"Pier\" category=\"no\"/><keyword name=\"Sunset\" category=\"no\"/>"
+    "<keyword name=\"Fishing boats\" category=\"no\"/>"
+    "</hierarchy></keywords>";
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+  }
+  while (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// A folder with the keyword file and a tagged photo, and a copy of the photo without write
+// permission.
+fs::path MakeFolder() {
+  const fs::path dir = fs::temp_directory_path() / ("image_properties_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "keywords.xml", std::ios::binary) << kKeywords;
+  const std::string photo = (dir / "harbour.jpg").string();
+  const std::string make = "convert -size 320x200 gradient:steelblue-orange " + photo;
+  const std::string tag = "exiftool -q -overwrite_original -XMP-dc:Title='Harbour at dusk' -XMP-dc:Subject=Harbour " +
+                          photo;
+  if (std::system(make.c_str()) != 0 || std::system(tag.c_str()) != 0)
+    throw std::runtime_error("the photo could not be made");
+  fs::copy_file(photo, dir / "locked.jpg");
+  fs::permissions(dir / "locked.jpg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return dir;
+}
+
+bool ListHolds(CKeywordPP& page, const std::vector<std::wstring>& rows) {
+  if (!page.List().m_hWnd || page.List().GetItemCount() != static_cast<int>(rows.size())) return false;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (page.List().GetItemText(static_cast<int>(i), 0).GetString() != rows[i]) return false;
+  }
+  return true;
+}
+
+POINT RowPoint(CKwgKeywords& tree, const wchar_t* name) {
+  RECT row{};
+  tree.RowRect(tree.FindKeyword(name), &row);
+  return ScreenPoint(tree.m_hWnd, 60, (row.top + row.bottom) / 2);
+}
+
+// Runs the dialog over the photo with the steps; the failures of steps that showed no effect.
+INT_PTR RunDialog(tagKdaContext* context, const fs::path& dir, const fs::path& photo,
+                  const std::function<std::vector<ScriptStep>(CImagePropertiesDlg&)>& steps,
+                  std::vector<std::string>& failures) {
+  kp::ComPtr<IKdaItem> item;
+  item.Attach(KdaCreateShellItem(context, kp::Utf8ToWide(photo.string()).c_str(), 0));
+  if (!item) throw std::runtime_error("no item for the photo");
+  IKdaItem* items[] = {item.Get()};
+  CKbaDlgsEntry entry;
+  CImagePropertiesDlg dialog(nullptr, context, items, 1, L"", dir.wstring().c_str(), L"", 2, 0);
+  StepScript script(kMaxTicks, kScriptPatience);
+  script.SetSteps(steps(dialog));
+  DialogScript timer(script, failures);
+  timer.Start(dialog);
+  return dialog.DoModal();
+}
+
+int Run(const std::string& screenshot) {
+  qt::Scope host;
+  KbaInit();
+  KdaInit();
+  KbaSetRegRoot("Software\\Kelvo\\ImagePropertiesWindow");
+  if (!kp::ui::RegisterStandardControlClasses()) throw std::runtime_error("the controls could not be registered");
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  theThemeManager.Initialize(0, 0, 100, 0);
+  const fs::path dir = MakeFolder();
+  std::vector<std::string> failures;
+  bool photographed = false;
+
+  const INT_PTR edited = RunDialog(context, dir, dir / "harbour.jpg", [&](CImagePropertiesDlg& dialog) {
+    CKeywordPP& page = dialog.KeywordPage();
+    return std::vector<ScriptStep>{
+        {"the keywords page shows the photo's keyword, greyed in the tree", [] {},
+         [&] {
+           return dialog.m_hWnd && ::IsWindowVisible(page.m_hWnd) && ListHolds(page, {L"Harbour"}) &&
+                  page.Tree()->IsKeywordGrayed(page.Tree()->FindKeyword(L"Harbour"));
+         }},
+        {"a click on Lighthouse selects it in the tree", [&] { Click(RowPoint(*page.Tree(), L"Lighthouse")); },
+         [&] { return page.Tree()->IsKeywordSelected(page.Tree()->FindKeyword(L"Lighthouse")) && !::GetCapture(); }},
+        {"the assign button assigns it",
+         [&] { Click(CentreOf(::GetDlgItem(page.m_hWnd, IDC_KP_ASSIGN))); },
+         [&] { return ListHolds(page, {L"Harbour", L"Lighthouse"}) && !::GetCapture(); }},
+        {"the dialog is photographed",
+         [&] {
+           PhotographScreen(screenshot, kScreenshotMinColours, failures);
+           photographed = true;
+         },
+         [&] { return photographed; }},
+        {"Enter closes the dialog",
+         [&] {
+           ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR));
+           qt::FakeKey(kReturnKeysym);
+         },
+         [&] { return !dialog.m_hWnd; }},
+    };
+  }, failures);
+  if (edited != IDOK) failures.push_back("the dialog ended with " + std::to_string(edited));
+  const std::string keywords = Output("exiftool -s3 -XMP-dc:Subject " + (dir / "harbour.jpg").string());
+  if (keywords != "Harbour, Lighthouse") failures.push_back("exiftool reads the keywords \"" + keywords + "\"");
+
+  const INT_PTR locked = RunDialog(context, dir, dir / "locked.jpg", [&](CImagePropertiesDlg& dialog) {
+    CKeywordPP& page = dialog.KeywordPage();
+    return std::vector<ScriptStep>{
+        {"a file without write permission disables the keywords page's controls", [] {},
+         [&] {
+           return dialog.m_hWnd && ListHolds(page, {L"Harbour"}) && dialog.IsReadOnly() &&
+                  !::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_KP_ASSIGN)) &&
+                  !::IsWindowEnabled(page.List().m_hWnd) && !::IsWindowEnabled(page.Tree()->m_hWnd);
+         }},
+        {"Escape closes the dialog", [] { qt::FakeKey(kEscapeKeysym); }, [&] { return !dialog.m_hWnd; }},
+    };
+  }, failures);
+  if (locked != IDCANCEL) failures.push_back("the read-only dialog ended with " + std::to_string(locked));
+
+  theThemeManager.Release();
+  KdaContextClose(context);
+  KdaDone();
+  KbaDone();
+  fs::permissions(dir / "locked.jpg", fs::perms::owner_all, fs::perm_options::add);
+  fs::remove_all(dir);
+  for (const std::string& failure : failures) std::fprintf(stderr, "image_properties_window: %s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "image_properties_window", Run); }
