@@ -9,6 +9,8 @@
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "kbadlgs/library/library_object.h"
+#include "kbadlgs/properties/file_information.h"
+#include "kbadlgs/properties/file_information_report.h"
 #include "kbadlgs/properties/map_link.h"
 #include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
@@ -92,7 +94,10 @@ CImagePropertiesDlg::~CImagePropertiesDlg() {
   KIMDeleteImage(greyOverlayImage);
 }
 
-void CImagePropertiesDlg::FillPageTable() { AddPage(&keywordPage, 2); }
+void CImagePropertiesDlg::FillPageTable() {
+  AddPage(&textPage, 0);
+  AddPage(&keywordPage, 2);
+}
 
 void CImagePropertiesDlg::AddPage(CPropertiesPP* page, int jumpButton) {
   if (!page || pageCount >= kMaxPages) return;
@@ -231,6 +236,10 @@ BOOL CImagePropertiesDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     OpenMapLink(currentItem, gpsLink.c_str());
     return TRUE;
   }
+  if (id == IDC_IP_COPY_INFORMATION && HIWORD(wParam) == BN_CLICKED) {
+    CopyInformationReport(m_hWnd, currentItem);
+    return TRUE;
+  }
   return CDialog::OnCommand(wParam, lParam);
 }
 
@@ -274,7 +283,8 @@ void CImagePropertiesDlg::LoadPhoto(const CExtBitmapView::MediaItem& record) {
   currentItem = record.item;
   previewButton.SetImage(record.preview);
   bReadOnly = ComputeReadOnly(currentItem);
-  mapButton.EnableWindow(IsMapLinkAvailable(currentItem, gpsLink.c_str()));
+  FillFileInformation(m_hWnd, currentItem);
+  UpdateMapButton(m_hWnd, currentItem, gpsLink.c_str());
   for (unsigned i = 0; i < pageCount; ++i) {
     pages[i]->bReadOnly = bReadOnly || callerReadOnly;
     pages[i]->SetPaths(keywordFolder.c_str(), audioEditor.c_str());

@@ -14,6 +14,7 @@
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/strip_window.h"
+#include "kbadlgs/properties/text_page.h"
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/dialogs/resize_stack.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -50,6 +51,7 @@ class CImagePropertiesDlg : public CDialog {
   CKbaDlgsMassFileWnd& Strip() { return strip; }
   CBmpButton& PreviewButton() { return previewButton; }
   CKbaDlgsSizeablePropertySheet& Sheet() { return sheet; }
+  CTextPP& TextPage() { return textPage; }
   CKeywordPP& KeywordPage() { return keywordPage; }
 
  protected:
@@ -99,6 +101,7 @@ class CImagePropertiesDlg : public CDialog {
   CPropertiesPP* pages[kMaxPages] = {};
   unsigned pageCount = 0;
   CKbaDlgsSizeablePropertySheet sheet;
+  CTextPP textPage;
   CKeywordPP keywordPage;
   const std::wstring keywordFolder;
   const std::wstring gpsLink;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image properties dialog on a real desktop, over a photo that ImageMagick makes and
-// exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) a keyword
-// of the tree is clicked and assigned with the assign button, the screen is photographed and
-// Enter closes the dialog; exiftool then reads the keywords from the photo. A copy of the photo
-// without write permission opens with the keywords page's controls disabled. Exits 0 only
+// exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
+// typed into the title, Ctrl+Tab goes on to the keywords page, a keyword of the tree is clicked
+// and assigned with the assign button, the screen is photographed and Enter closes the dialog;
+// exiftool then reads the title and the keywords from the photo. A copy of the photo without
+// write permission opens with the pages' fields disabled, and is photographed too. Exits 0 only
 // when every step showed its effect.
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +21,12 @@
 #include "kbadlgs/properties/image_properties_dialog.h"
 #include "kbadlgs/properties/window/dialog_script.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
+#include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/keyword_page_ids.h"
+#include "kbadlgs/res/text_origin_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -38,6 +42,10 @@ namespace qt = kp::ui::qt_host;
 constexpr int kMaxTicks = 240;
 constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr unsigned kEscapeKeysym = 0xFF1B;
+constexpr unsigned kEndKeysym = 0xFF57;
+constexpr unsigned kTabKeysym = 0xFF09;
+constexpr unsigned kControlKeysym = 0xFFE3;
+const wchar_t kTyped[] = L", boats";
 
 const char kKeywords[] =
     "<keywords version=\"2.0\"><hierarchy>"
@@ -82,6 +90,12 @@ bool ListHolds(CKeywordPP& page, const std::vector<std::wstring>& rows) {
   return true;
 }
 
+std::wstring TextOf(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
 POINT RowPoint(CKwgKeywords& tree, const wchar_t* name) {
   RECT row{};
   tree.RowRect(tree.FindKeyword(name), &row);
@@ -97,7 +111,7 @@ INT_PTR RunDialog(tagKdaContext* context, const fs::path& dir, const fs::path& p
   if (!item) throw std::runtime_error("no item for the photo");
   IKdaItem* items[] = {item.Get()};
   CKbaDlgsEntry entry;
-  CImagePropertiesDlg dialog(nullptr, context, items, 1, L"", dir.wstring().c_str(), L"", 2, 0);
+  CImagePropertiesDlg dialog(nullptr, context, items, 1, L"", dir.wstring().c_str(), L"", 0, 0);
   StepScript script(kMaxTicks, kScriptPatience);
   script.SetSteps(steps(dialog));
   DialogScript timer(script, failures);
@@ -118,18 +132,49 @@ int Run(const std::string& screenshot) {
   bool photographed = false;
 
   const INT_PTR edited = RunDialog(context, dir, dir / "harbour.jpg", [&](CImagePropertiesDlg& dialog) {
-    CKeywordPP& page = dialog.KeywordPage();
+    // The steps outlive this function: they hold the dialog and its page by pointer.
+    CImagePropertiesDlg* const d = &dialog;
+    CKeywordPP* const page = &dialog.KeywordPage();
+    const auto title = [d] { return ::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_TITLE); };
     return std::vector<ScriptStep>{
-        {"the keywords page shows the photo's keyword, greyed in the tree", [] {},
-         [&] {
-           return dialog.m_hWnd && ::IsWindowVisible(page.m_hWnd) && ListHolds(page, {L"Harbour"}) &&
-                  page.Tree()->IsKeywordGrayed(page.Tree()->FindKeyword(L"Harbour"));
+        {"the text page shows the photo's title and the block its name", [] {},
+         [&, d, page, title] {
+           return d->m_hWnd && ::IsWindowVisible(d->TextPage().m_hWnd) &&
+                  TextOf(title()) == L"Harbour at dusk" &&
+                  TextOf(::GetDlgItem(d->m_hWnd, IDC_FI_NAME)) == L"harbour.jpg";
          }},
-        {"a click on Lighthouse selects it in the tree", [&] { Click(RowPoint(*page.Tree(), L"Lighthouse")); },
-         [&] { return page.Tree()->IsKeywordSelected(page.Tree()->FindKeyword(L"Lighthouse")) && !::GetCapture(); }},
+        {"a click in the title gives it the focus",
+         [title] {
+           RECT box{};
+           ::GetWindowRect(title(), &box);
+           const POINT at{box.left + 20, (box.top + box.bottom) / 2};
+           Click(at);
+         },
+         [title] {
+           const HWND focus = ::GetFocus();
+           return focus && (focus == title() || ::IsChild(title(), focus)) && !::GetCapture();
+         }},
+        {"End puts the caret after the title", [] { qt::FakeKey(kEndKeysym); },
+         [title] {
+           DWORD start = 0, end = 0;
+           ::SendMessageW(title(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+           return start == 15 && end == 15;
+         }},
+        {"the typed text ends the title",
+         [] {
+           for (const wchar_t* c = kTyped; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
+         },
+         [title] { return TextOf(title()) == L"Harbour at dusk, boats"; }},
+        {"Ctrl+Tab goes on to the keywords page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+         [&, d, page, title] {
+           return d->Sheet().GetActivePage() == page && ::IsWindowVisible(page->m_hWnd) &&
+                  ListHolds(*page, {L"Harbour"}) && page->Tree()->IsKeywordGrayed(page->Tree()->FindKeyword(L"Harbour"));
+         }},
+        {"a click on Lighthouse selects it in the tree", [&, d, page, title] { Click(RowPoint(*page->Tree(), L"Lighthouse")); },
+         [&, d, page, title] { return page->Tree()->IsKeywordSelected(page->Tree()->FindKeyword(L"Lighthouse")) && !::GetCapture(); }},
         {"the assign button assigns it",
-         [&] { Click(CentreOf(::GetDlgItem(page.m_hWnd, IDC_KP_ASSIGN))); },
-         [&] { return ListHolds(page, {L"Harbour", L"Lighthouse"}) && !::GetCapture(); }},
+         [&, d, page, title] { Click(CentreOf(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN))); },
+         [&, d, page, title] { return ListHolds(*page, {L"Harbour", L"Lighthouse"}) && !::GetCapture(); }},
         {"the dialog is photographed",
          [&] {
            PhotographScreen(screenshot, kScreenshotMinColours, failures);
@@ -137,27 +182,42 @@ int Run(const std::string& screenshot) {
          },
          [&] { return photographed; }},
         {"Enter closes the dialog",
-         [&] {
-           ::SetFocus(::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR));
+         [&, d, page, title] {
+           ::SetFocus(::GetDlgItem(d->m_hWnd, IDC_IP_PAGE_SELECTOR));
            qt::FakeKey(kReturnKeysym);
          },
-         [&] { return !dialog.m_hWnd; }},
+         [&, d, page, title] { return !d->m_hWnd; }},
     };
   }, failures);
   if (edited != IDOK) failures.push_back("the dialog ended with " + std::to_string(edited));
-  const std::string keywords = Output("exiftool -s3 -XMP-dc:Subject " + (dir / "harbour.jpg").string());
-  if (keywords != "Harbour, Lighthouse") failures.push_back("exiftool reads the keywords \"" + keywords + "\"");
+  const fs::path photo = dir / "harbour.jpg";
+  const std::string written = Output("exiftool -s3 -XMP-dc:Title " + photo.string()) + " | " +
+                              Output("exiftool -s3 -XMP-dc:Subject " + photo.string());
+  if (written != "Harbour at dusk, boats | Harbour, Lighthouse")
+    failures.push_back("exiftool reads the title and keywords \"" + written + "\"");
 
+  const std::string lockedShot = screenshot.substr(0, screenshot.rfind('.')) + "_read_only.png";
+  bool lockedPhotographed = false;
   const INT_PTR locked = RunDialog(context, dir, dir / "locked.jpg", [&](CImagePropertiesDlg& dialog) {
-    CKeywordPP& page = dialog.KeywordPage();
+    // The steps outlive this function: they hold the dialog and its page by pointer.
+    CImagePropertiesDlg* const d = &dialog;
+    CKeywordPP* const page = &dialog.KeywordPage();
     return std::vector<ScriptStep>{
-        {"a file without write permission disables the keywords page's controls", [] {},
-         [&] {
-           return dialog.m_hWnd && ListHolds(page, {L"Harbour"}) && dialog.IsReadOnly() &&
-                  !::IsWindowEnabled(::GetDlgItem(page.m_hWnd, IDC_KP_ASSIGN)) &&
-                  !::IsWindowEnabled(page.List().m_hWnd) && !::IsWindowEnabled(page.Tree()->m_hWnd);
+        {"a file without write permission disables the pages' fields", [] {},
+         [&, d, page] {
+           return d->m_hWnd && d->IsReadOnly() && ListHolds(*page, {L"Harbour"}) &&
+                  TextOf(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_TITLE)) == L"Harbour at dusk" &&
+                  !::IsWindowEnabled(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_TITLE)) &&
+                  !::IsWindowEnabled(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN)) &&
+                  !::IsWindowEnabled(page->List().m_hWnd) && !::IsWindowEnabled(page->Tree()->m_hWnd);
          }},
-        {"Escape closes the dialog", [] { qt::FakeKey(kEscapeKeysym); }, [&] { return !dialog.m_hWnd; }},
+        {"the read-only dialog is photographed",
+         [&] {
+           PhotographScreen(lockedShot, kScreenshotMinColours, failures);
+           lockedPhotographed = true;
+         },
+         [&] { return lockedPhotographed; }},
+        {"Escape closes the dialog", [] { qt::FakeKey(kEscapeKeysym); }, [&, d, page] { return !d->m_hWnd; }},
     };
   }, failures);
   if (locked != IDCANCEL) failures.push_back("the read-only dialog ended with " + std::to_string(locked));
