@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "kba/registry.h"
+#include "klu/shell/updater_start.h"
+#include "platform/ui/user.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -123,4 +125,21 @@ void NormalizeCommandLinePath(std::wstring& path) {
   if (!getcwd(folder.data(), folder.size())) return;
   folder.resize(folder.find('\0'));
   path = kp::Utf8ToWide(folder) + (folder == "/" ? L"" : L"/") + path;
+}
+
+bool StartModeChecksDiskAndBrowser(int mode) { return mode >= kStartNormal && mode <= kStartEditor; }
+
+bool StartModeStartsPluginScanner(int mode) { return mode >= kStartNormal && mode <= kStartViewer; }
+
+bool IsOneShotTask(int mode) { return mode >= kStartPublish && mode <= kStartAnaglyph; }
+
+int RunOneShotTask(const KluStartFields& fields, const OneShotTaskWizards& wizards) {
+  StartUpdater(L"auto", nullptr);
+  const wchar_t* const start = fields.m_strStartPath.empty() ? nullptr : fields.m_strStartPath.c_str();
+  const wchar_t* const output = fields.m_strOutputPath.empty() ? nullptr : fields.m_strOutputPath.c_str();
+  if (fields.m_nStartMode == kStartPublish && wizards.publish) wizards.publish(start, output);
+  if (fields.m_nStartMode == kStartHtmlPublish && wizards.htmlPublish) wizards.htmlPublish(start);
+  if (fields.m_nStartMode == kStartAnaglyph && wizards.anaglyph) wizards.anaglyph();
+  if (fields.m_hFocusReturn) SetForegroundWindow(fields.m_hFocusReturn);
+  return 0;
 }

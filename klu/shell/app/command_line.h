@@ -52,3 +52,22 @@ void ParseCommandLine(const std::vector<std::wstring>& arguments, KluStartFields
 // path made absolute against the current folder (a running instance has another one). A path
 // that does not exist keeps its text.
 void NormalizeCommandLinePath(std::wstring& path);
+
+// What a start in the mode does before its first window: the system disk's free space and the
+// browser checks (modes 0 to 2), the outside plug-in scanner (modes 0 to 3), or a one-shot task
+// instead of the module tabs (modes 5 to 8).
+bool StartModeChecksDiskAndBrowser(int mode);
+bool StartModeStartsPluginScanner(int mode);
+bool IsOneShotTask(int mode);
+
+// The wizards of the one-shot tasks, which the main frame runs. Null paths when none was given.
+struct OneShotTaskWizards {
+  std::function<void(const wchar_t* startPath, const wchar_t* outputPath)> publish;
+  std::function<void(const wchar_t* startPath)> htmlPublish;
+  std::function<void()> anaglyph;
+};
+
+// Runs the one-shot task of the start: the automatic update check, the wizard of the mode (the
+// panorama mode runs none), then the focus back to the window the command line named. Answers 0,
+// so that the main frame closes and the program ends.
+int RunOneShotTask(const KluStartFields& fields, const OneShotTaskWizards& wizards);

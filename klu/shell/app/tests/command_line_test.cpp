@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/user.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -111,6 +114,65 @@ TEST_F(CommandLineTest, TakesTheFocusWindowAndWritesTheCustomPagesOnlyWhenAsked)
   ParseCommandLine({L"/cco", L"/CCO"}, fields, {[&] { ++written; }});
   EXPECT_EQ(2, written);
   EXPECT_EQ(kStartNormal, fields.m_nStartMode);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartModes, EachModeRunsItsChecksAndTheTasksEndTheStart) {
+  struct Case {
+    int mode;
+    bool checks, scanner, task;
+  };
+  const Case cases[] = {
+      {kStartNormal, true, true, false},    {kStartBrowser, true, true, false},  {kStartEditor, true, true, false},
+      {kStartViewer, false, true, false},   {kStartAcquire, false, false, false}, {kStartPublish, false, false, true},
+      {kStartHtmlPublish, false, false, true}, {kStartPanorama, false, false, true}, {kStartAnaglyph, false, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.checks, StartModeChecksDiskAndBrowser(c.mode)) << c.mode;
+    EXPECT_EQ(c.scanner, StartModeStartsPluginScanner(c.mode)) << c.mode;
+    EXPECT_EQ(c.task, IsOneShotTask(c.mode)) << c.mode;
+  }
+}
+
+TEST(StartModes, AOneShotTaskRunsItsWizardAndGivesTheFocusBack) {
+  kp::ui::null_host::Scope host;
+  kp::ui::null_host::MessageLog log(L"FocusReturnWindow");
+  const HWND caller = CreateWindowExW(0, log.ClassName().c_str(), L"Caller", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      200, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND other = CreateWindowExW(0, log.ClassName().c_str(), L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     200, 100, nullptr, nullptr, nullptr, nullptr);
+  std::vector<std::wstring> ran;
+  auto text = [](const wchar_t* path) { return path ? std::wstring(path) : L"(none)"; };
+  const OneShotTaskWizards wizards{
+      [&](const wchar_t* start, const wchar_t* output) { ran.push_back(L"publish " + text(start) + L" " + text(output)); },
+      [&](const wchar_t* start) { ran.push_back(L"html " + text(start)); }, [&] { ran.push_back(L"anaglyph"); }};
+  struct Case {
+    std::vector<std::wstring> arguments;
+    std::vector<std::wstring> ran;
+  };
+  const Case cases[] = {
+      {{L"/publish:/tmp/list.txt", L"/output:/tmp/a.pdf"}, {L"publish /tmp/list.txt /tmp/a.pdf"}},
+      {{L"/publish"}, {L"publish (none) (none)"}},
+      {{L"/htmlpublish:/tmp/site"}, {L"html /tmp/site"}},
+      {{L"/anaglyph"}, {L"anaglyph"}},
+      {{L"/panorama"}, {}},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    SetForegroundWindow(other);
+    KluStartFields fields;
+    std::vector<std::wstring> arguments = c.arguments;
+    arguments.push_back(L"/focusreturn:" + std::to_wstring(reinterpret_cast<uintptr_t>(caller)));
+    ParseCommandLine(arguments, fields);
+    EXPECT_EQ(0, RunOneShotTask(fields, wizards));
+    EXPECT_EQ(c.ran, ran) << c.arguments[0];
+    EXPECT_EQ(caller, GetForegroundWindow()) << c.arguments[0];
+  }
+  DestroyWindow(caller);
+  DestroyWindow(other);
 }
 
 }  // namespace
