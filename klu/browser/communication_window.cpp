@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "klu/shell/app/running_instance.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "platform/ui/dialog.h"
@@ -23,6 +22,21 @@ bool IsExistingFile(const std::wstring& path) {
 
 }  // namespace
 
+void DeclareCommWindowMessages() {
+  kp::ui::ipc::DeclareMessage(WM_KLU_OPENFILE, kMaxHandOffPath * 2);
+  kp::ui::ipc::DeclareMessage(WM_KLU_RELOADMESSAGES, 0);
+  kp::ui::ipc::DeclareMessage(WM_KLU_CLOSEFORUPDATE, 0);
+}
+
+std::vector<BYTE> HandOffPayload(const std::wstring& path) {
+  const std::string bytes = kp::WideToUtf16LEBytes(path, false);
+  return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+std::wstring HandOffPath(const std::vector<BYTE>& payload) {
+  return kp::Utf16LEBytesToWide(payload.data(), payload.size());
+}
+
 BEGIN_MESSAGE_MAP(CKLUCommWindow, CWnd)
   ON_WM_CREATE()
   ON_MESSAGE(WM_KLU_OPENFILE, OnOpenFile)
@@ -33,7 +47,7 @@ END_MESSAGE_MAP()
 BOOL CKLUCommWindow::Create() {
   if (!RegisterControlClass(kCommWindowClass, 0)) return FALSE;
   if (!CreateEx(0, kCommWindowClass, L"KLU Comm Window", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
-  DeclareInstanceMessages();
+  DeclareCommWindowMessages();
   return kp::ui::ipc::PublishWindowClass(kCommWindowClass);
 }
 
@@ -62,8 +76,8 @@ LRESULT CKLUCommWindow::OnOpenFile(WPARAM wParam, LPARAM /*lParam*/) {
   const HWND main = m_actions.mainWindow ? m_actions.mainWindow() : nullptr;
   if (main && !::IsWindowEnabled(main)) return 0;  // a modal dialog is open
   if (m_actions.canAcceptFile && !m_actions.canAcceptFile()) return 0;
-  const bool editor = wParam == static_cast<WPARAM>(kStartEditor);
-  if (!editor && wParam != static_cast<WPARAM>(kStartViewer)) return 0;
+  const bool editor = wParam == kOpenInEditor;
+  if (!editor && wParam != kOpenInViewer) return 0;
   BringMainWindowForward();
   const auto& open = editor ? m_actions.openInEditor : m_actions.openInViewer;
   if (open) open(path);

@@ -7,8 +7,30 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/afx/afxwnd.h"
+#include "platform/ui/messages.h"
+
+// The class of the communication window, the only thing other processes look for.
+constexpr wchar_t kCommWindowClass[] = L"KLU13_COMM_WND";
+// Open a file: wParam the open mode, the path as the payload (UTF-16LE); nonzero when taken.
+constexpr UINT WM_KLU_OPENFILE = WM_APP + 0x7B;
+constexpr WPARAM kOpenInEditor = 2;
+constexpr WPARAM kOpenInViewer = 3;
+// From the updater: reload the message-centre messages it has stored.
+constexpr UINT WM_KLU_RELOADMESSAGES = WM_APP + 0xAE;
+// From the updater: ask the user to close the application before an update is installed.
+constexpr UINT WM_KLU_CLOSEFORUPDATE = WM_APP + 0xB0;
+// The longest path a hand-off carries, in UTF-16 units.
+constexpr size_t kMaxHandOffPath = 4096;
+
+// Lets the messages above cross between processes; called by both sides before the first is
+// sent or received.
+void DeclareCommWindowMessages();
+// The hand-off's payload for a path, and the path back from one.
+std::vector<BYTE> HandOffPayload(const std::wstring& path);
+std::wstring HandOffPath(const std::vector<BYTE>& payload);
 
 // What the window does in the application it belongs to; the main frame gives these.
 struct CommWindowActions {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "klu/shell/app/running_instance.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
