@@ -16,6 +16,7 @@
 #include "kbadlgs/image_properties.h"
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/controls/src/control_classes.h"

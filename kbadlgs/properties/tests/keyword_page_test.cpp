@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/keyword_page_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/clipboard.h"

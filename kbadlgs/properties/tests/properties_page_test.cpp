@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"

@@ -16,7 +16,7 @@
 #include "kbadlgs/properties/image_button.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/strip_window.h"
-#include "kbadlgs/properties/tests/indirect_page.h"
+#include "kbadlgs/properties/tests/page_fixtures.h"
 #include "kbadlgs/properties/window/dialog_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
