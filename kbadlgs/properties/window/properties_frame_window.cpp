@@ -17,7 +17,6 @@
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/strip_window.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
-#include "kbadlgs/properties/window/dialog_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -35,7 +34,10 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
+constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 16;
 constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr unsigned kDownKeysym = 0xFF54;
 constexpr int kTitleEdit = 1001;
@@ -107,8 +109,24 @@ class FrameDialog : public CDialog {
   CKbaDlgsSizeablePropertySheet sheet_;
 };
 
+void Click(POINT at) {
+  qt::FakeMouse(at, 0, false);
+  qt::FakeMouse(at, 1, true);
+  qt::FakeMouse(at, 1, false);
+}
+
+StepScript* g_script = nullptr;
 FrameDialog* g_dialog = nullptr;
+std::vector<std::string>* g_failures = nullptr;
 bool g_photographed = false;
+
+void OnTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (g_script->Tick()) return;
+  ::KillTimer(nullptr, timer);
+  const std::vector<std::string> unfinished = g_script->Unfinished();
+  g_failures->insert(g_failures->end(), unfinished.begin(), unfinished.end());
+  if (g_dialog && g_dialog->m_hWnd) g_dialog->EndDialog(IDABORT);
+}
 
 std::wstring TitleShown() {
   wchar_t text[128] = {};
@@ -158,7 +176,7 @@ int Run(const std::string& screenshot) {
     FrameDialog dialog(context, items);
     g_dialog = &dialog;
     CExtBitmapView& view = dialog.strip.GetView();
-    StepScript script(kMaxTicks, kScriptPatience);
+    StepScript script(kMaxTicks, kPatience);
     script.SetSteps({
         {"the first photo is current and shown", [] {},
          [&] { return view.GetCurSel() == 0 && dialog.button.GetPicture() && TitleShown() == L"Harbour, morning 1"; }},
@@ -172,7 +190,7 @@ int Run(const std::string& screenshot) {
          [&] { return view.GetCurSel() == 2 && TitleShown() == L"Harbour, morning 3"; }},
         {"the dialog is photographed",
          [&] {
-           PhotographScreen(screenshot, kScreenshotMinColours, failures);
+           PhotographScreen(screenshot, kMinColours, failures);
            g_photographed = true;
          },
          [] { return g_photographed; }},
@@ -185,8 +203,9 @@ int Run(const std::string& screenshot) {
          },
          [&] { return !dialog.m_hWnd; }},
     });
-    DialogScript timer(script, failures);
-    timer.Start(dialog);
+    g_script = &script;
+    g_failures = &failures;
+    ::SetTimer(nullptr, 0, kTickMs, &OnTick);
     kp::ui::DialogSpec spec;
     spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT | DS_CENTER;
     spec.cx = 360;
