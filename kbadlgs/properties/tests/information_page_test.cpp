@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kbadlgs/properties/custom_info_page.h"
+#include "kbadlgs/properties/tests/custom_fields_fixture.h"
 #include "kbadlgs/properties/tests/file_information_fixtures.h"
 #include "kbadlgs/res/information_page_ids.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -24,16 +25,6 @@ namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
 namespace {
-
-constexpr char kFields[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<custompanel>
-  <element label="Project" type="text" prefix="proj" namespace="http://example.invalid/project/" name="Project"
-           mandatory="yes"/>
-  <element label="Stage" type="text" prefix="proj" namespace="http://example.invalid/project/" name="Stage"
-           choices="draft;final"/>
-  <element label="Shot on" type="date" prefix="proj" namespace="http://example.invalid/project/" name="ShotOn"/>
-</custompanel>
-)";
 
 std::wstring Name(uint32_t id) {
   wchar_t name[256] = {};
@@ -51,7 +42,7 @@ class InformationPageTest : public FileInformationTest {
     previous_ = AfxGetResourceHandle();
     AfxSetResourceHandle(resources_);
     const fs::path fields = dir_ / "custominfo.xml";
-    kelvo::test::WriteFileBytes(fields, kFields);
+    kelvo::test::WriteFileBytes(fields, kCustomFields);
     KimSetCustomInfoXMLPath(kp::Utf8ToWide(fields.string()).c_str(), 1);
     // The pages find their templates through the resource handle when they are made.
     information_ = std::make_unique<CInformationPP>();
@@ -85,13 +76,6 @@ class InformationPageTest : public FileInformationTest {
                       record ? *record : MetadataRow{}});
     }
     return rows;
-  }
-  static int RowOf(CMetadataListCtrl& list, uint32_t id) {
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-      const auto* record = reinterpret_cast<const MetadataRow*>(list.GetItemData(row));
-      if (record && record->background == 0 && record->fieldId == static_cast<int32_t>(id)) return row;
-    }
-    return -1;
   }
   // Double-clicks the row's value and types the text into its editor, then Enter.
   static void Type(CMetadataListCtrl& list, int row, const std::wstring& text) {
@@ -128,27 +112,27 @@ TEST_F(InformationPageTest, GroupsShowThePhotosValuesUnderTheirHeadings) {
   }
   // No value of the medium group: no heading.
   EXPECT_EQ(headings, (std::vector<std::wstring>{L"Date and time", L"Exposure", L"Position", L"Camera and file"}));
-  const auto value = [&](uint32_t id) { return rows.at(RowOf(information_->list, id)).value; };
+  const auto value = [&](uint32_t id) { return rows.at(RowOfItem(information_->list, id)).value; };
   EXPECT_EQ(value(35), Exif(photo, "EXIF:Make"));
   EXPECT_EQ(value(36), Exif(photo, "EXIF:Model"));
   EXPECT_EQ(value(21), Exif(photo, "EXIF:ISO"));
-  EXPECT_EQ(rows.at(RowOf(information_->list, 12)).record.editKind, MLE_DATE);
+  EXPECT_EQ(rows.at(RowOfItem(information_->list, 12)).record.editKind, MLE_DATE);
   // The exposure values the photo lacks are still there to be filled in.
   for (const uint32_t id : {16u, 17u, 19u, 20u}) {
-    const int row = RowOf(information_->list, id);
+    const int row = RowOfItem(information_->list, id);
     ASSERT_GE(row, 0) << id;
     EXPECT_EQ(rows[row].value, L"") << id;
     EXPECT_EQ(rows[row].name, Name(id)) << id;
     EXPECT_EQ(rows[row].record.editKind, MLE_TEXT) << id;
   }
-  EXPECT_EQ(RowOf(information_->list, 14), -1) << "a read-only value the photo lacks has no row";
-  EXPECT_LT(RowOf(information_->list, 83), RowOf(information_->list, 82)) << "latitude first";
+  EXPECT_EQ(RowOfItem(information_->list, 14), -1) << "a read-only value the photo lacks has no row";
+  EXPECT_LT(RowOfItem(information_->list, 83), RowOfItem(information_->list, 82)) << "latitude first";
 
   // On a read-only page nothing can be entered, so absent values have no row.
   information_->bReadOnly = TRUE;
   information_->LoadData(Item(photo).Get());
-  EXPECT_EQ(RowOf(information_->list, 16), -1);
-  EXPECT_EQ(Rows(information_->list).at(RowOf(information_->list, 21)).record.editKind, MLE_NONE);
+  EXPECT_EQ(RowOfItem(information_->list, 16), -1);
+  EXPECT_EQ(Rows(information_->list).at(RowOfItem(information_->list, 21)).record.editKind, MLE_NONE);
 }
 
 TEST_F(InformationPageTest, CorrectedCameraValuesReachThePhoto) {
@@ -176,7 +160,7 @@ TEST_F(InformationPageTest, CorrectedCameraValuesReachThePhoto) {
     const fs::path photo = Photo("edit.jpg", {"-size", "16x16", "xc:teal"});
     information_->LoadData(Item(photo).Get());
     EXPECT_FALSE(information_->IsModified());
-    const int row = RowOf(information_->list, edit.id);
+    const int row = RowOfItem(information_->list, edit.id);
     ASSERT_GE(row, 0);
     Type(information_->list, row, edit.typed);
     const std::wstring shown = information_->list.GetItemText(row, 1).GetString();
@@ -201,7 +185,7 @@ TEST_F(InformationPageTest, APickedCaptureDateIsWrittenAsItStands) {
       Photo("dated.jpg", {"-size", "16x16", "xc:teal"}, {"-EXIF:DateTimeOriginal=2020:01:01 00:00:00"});
   kp::ComPtr<IKdaItem> item = Item(photo);
   information_->LoadData(item.Get());
-  const int row = RowOf(information_->list, 12);
+  const int row = RowOfItem(information_->list, 12);
   ASSERT_GE(row, 0);
   MetadataRow record = *reinterpret_cast<MetadataRow*>(information_->list.GetItemData(row));
   wchar_t text[kMetadataTextLimit] = L"typed";
