@@ -6,6 +6,7 @@
 #include "kba/kim_info.h"
 #include "kba/strings.h"
 #include "kbadlgs/res/information_page_ids.h"
+#include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/styles.h"
 
@@ -23,7 +24,7 @@ std::wstring ResourceText(UINT id) {
 
 BOOL CInformationListPage::OnInitDialog() {
   CPropertiesPP::OnInitDialog();
-  list.Init(IDB_INFORMATION_MARKERS, ResourceText(IDS_INFO_EMPTY_VALUE).c_str());
+  list.Init(AfxGetResourceHandle(), IDB_INFORMATION_MARKERS, ResourceText(IDS_INFO_EMPTY_VALUE).c_str());
   list.SubclassDlgItem(listId, this);
   list.ModifyStyle(0, LVS_OWNERDRAWFIXED);
   list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
