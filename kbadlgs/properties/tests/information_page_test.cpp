@@ -135,6 +135,24 @@ TEST_F(InformationPageTest, GroupsShowThePhotosValuesUnderTheirHeadings) {
   EXPECT_EQ(Rows(information_->list).at(RowOfItem(information_->list, 21)).record.editKind, MLE_NONE);
 }
 
+TEST_F(InformationPageTest, CameraFilesShowWhatExiftoolReads) {
+  RequireCorpora();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::vector<CameraPhoto> photos = CorpusCameraPhotos();
+  ASSERT_FALSE(photos.empty());
+  for (const CameraPhoto& photo : photos) {
+    information_->LoadData(Item(photo.path).Get());
+    const std::vector<Row> rows = Rows(information_->list);
+    const auto value = [&](uint32_t id) {
+      const int row = RowOfItem(information_->list, id);
+      return row < 0 ? std::wstring(L"-") : rows[row].value;
+    };
+    EXPECT_EQ(value(35), photo.make) << photo.path;
+    EXPECT_EQ(value(36), photo.model) << photo.path;
+    if (photo.iso != L"-") EXPECT_EQ(value(21), photo.iso) << photo.path;
+  }
+}
+
 TEST_F(InformationPageTest, CorrectedCameraValuesReachThePhoto) {
   struct Edit {
     uint32_t id;
