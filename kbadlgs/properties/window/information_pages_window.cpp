@@ -4,12 +4,15 @@
 // custom fields from a custom information file written here. Through the X server (XTEST) the
 // exposure time's value is double-clicked and 1/250 typed into its editor, Enter takes it, the
 // screen is photographed, Ctrl+Tab moves to the custom information page, which is photographed
-// too, and the OK button saves the photo; exiftool reads the new exposure time back. Exits 0
-// only when every step showed its effect.
+// too, the copy button puts the information report on the desktop's clipboard, where xclip reads
+// it whole, and the OK button saves the photo; exiftool reads the new exposure time back. Exits
+// 0 only when every step showed its effect.
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/folder_items.h"
@@ -18,6 +21,7 @@
 #include "kba/runtime.h"
 #include "kbadlgs/properties/custom_info_page.h"
 #include "kbadlgs/properties/file_information.h"
+#include "kbadlgs/properties/file_information_report.h"
 #include "kbadlgs/properties/information_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/tests/custom_fields_fixture.h"
@@ -47,6 +51,7 @@ constexpr int kMinColours = 16;
 constexpr unsigned kReturnKeysym = 0xFF0D, kTabKeysym = 0xFF09, kControlKeysym = 0xFFE3;
 constexpr uint32_t kExposureTime = 16;
 constexpr int kSheetTop = 96;
+constexpr int kCopyButton = 1600;
 const wchar_t* const kMapLink = L"https://maps.example/?q={CAM_LATITUDE#F:D},{CAM_LONGITUDE#F:D}";
 
 class InformationDialog : public CDialog {
@@ -57,6 +62,7 @@ class InformationDialog : public CDialog {
   CCustomInfoPP custom;
   CKbaDlgsSizeablePropertySheet sheet;
   int saved = 0;
+  bool copied = false;
 
  protected:
   BOOL OnInitDialog() override {
@@ -74,6 +80,13 @@ class InformationDialog : public CDialog {
     information.LoadData(item_);
     custom.LoadData(item_);
     return TRUE;
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) == kCopyButton && HIWORD(wParam) == BN_CLICKED) {
+      copied = CopyInformationReport(m_hWnd, item_);
+      return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
   }
   void OnOK() override {
     saved = information.SaveData(item_) && custom.SaveData(item_) && SUCCEEDED(item_->CommitChanges());
@@ -103,6 +116,8 @@ kp::ui::DialogSpec DialogTemplate() {
     y = static_cast<SHORT>(y + 10);
   }
   spec.items.push_back(kp::ui::DialogItem(L"BUTTON", L"&Map", IDC_FI_MAP, BS_PUSHBUTTON | WS_TABSTOP, 272, 6, 50, 14));
+  spec.items.push_back(
+      kp::ui::DialogItem(L"BUTTON", L"&Copy information", kCopyButton, BS_PUSHBUTTON | WS_TABSTOP, 8, 270, 80, 14));
   spec.items.push_back(
       kp::ui::DialogItem(L"BUTTON", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 272, 270, 50, 14));
   return spec;
@@ -238,6 +253,27 @@ int Run(const std::string& screenshot) {
                        customPhotographed = true;
                      },
                      [&] { return customPhotographed; }});
+    steps.push_back({"the copy button puts the information report on the clipboard",
+                     [&] { Click(CentreOf(::GetDlgItem(dialog->m_hWnd, kCopyButton))); },
+                     [&] { return dialog->copied && ::GetCapture() == nullptr; }});
+    // xclip asks this program for the text, which the message loop answers meanwhile.
+    std::thread reader;
+    std::atomic<bool> read{false};
+    std::string pasted;
+    steps.push_back({"xclip reads the whole report from the desktop's clipboard",
+                     [&] {
+                       if (reader.joinable()) return;
+                       reader = std::thread([&] {
+                         pasted = Output("timeout 20 xclip -o -selection clipboard -t UTF8_STRING");
+                         read = true;
+                       });
+                     },
+                     [&] {
+                       if (!read) return false;
+                       std::string report = kp::WideToUtf8(BuildInformationReport(dialog->m_hWnd, item.Get()));
+                       while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+                       return pasted == report;
+                     }});
     steps.push_back({"the OK button saves the photo and closes the dialog",
                      [&] { Click(CentreOf(::GetDlgItem(dialog->m_hWnd, IDOK))); },
                      [&] { return !dialog->m_hWnd; }});
@@ -246,6 +282,7 @@ int Run(const std::string& screenshot) {
     g_failures = &failures;
     ::SetTimer(nullptr, 0, kTickMs, &OnTick);
     result = RunScriptedDialog("information_pages_window", *dialog, DialogTemplate(), [&] { return failures; });
+    if (reader.joinable()) reader.join();
     if (!dialog->saved) {
       std::fprintf(stderr, "information_pages_window: the photo was not saved\n");
       result = 1;
