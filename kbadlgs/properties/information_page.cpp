@@ -19,7 +19,7 @@ constexpr uint32_t kTaken = 12, kDigitized = 13;
 constexpr int kValueMargin = 196;
 
 // The camera group's items, before the rest of the photo's values.
-const std::vector<uint32_t> kCameraItems = {70, 35, 36, 37, 77, 79, 181, 78, 88, 53, 76, 54, 55, 64, 65, 66, 87};
+constexpr uint32_t kCameraItems[] = {70, 35, 36, 37, 77, 79, 181, 78, 88, 53, 76, 54, 55, 64, 65, 66, 87};
 
 // Items that the catch-all at the end of the camera group leaves out: those of the other groups
 // and those that describe the photo rather than the camera or the file.
@@ -33,12 +33,13 @@ constexpr uint32_t kNotCaughtItems[] = {
 // The camera group: its own items, then in ascending order every other item that no group and
 // no exclusion claims, custom fields aside.
 std::vector<uint32_t> CameraAndFileItems() {
-  std::vector<uint32_t> items = kCameraItems;
+  std::vector<uint32_t> items(std::begin(kCameraItems), std::end(kCameraItems));
+  const auto listed = [](const auto& list, uint32_t id) {
+    return std::find(std::begin(list), std::end(list), id) != std::end(list);
+  };
   for (uint32_t id = kInfoFirstItem; id <= kInfoLastItem; ++id) {
     const bool custom = id >= kInfoFirstCustomField && id <= kInfoLastCustomField;
-    const bool claimed = std::find(kCameraItems.begin(), kCameraItems.end(), id) != kCameraItems.end() ||
-                         std::find(std::begin(kNotCaughtItems), std::end(kNotCaughtItems), id) !=
-                             std::end(kNotCaughtItems);
+    const bool claimed = listed(kCameraItems, id) || listed(kNotCaughtItems, id);
     if (!custom && !claimed) items.push_back(id);
   }
   return items;
