@@ -20,6 +20,7 @@
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/win/text.h"
 
@@ -275,6 +276,52 @@ TEST_F(AudioPageTest, ASeparateNoteNamedUnlikeThePhotoIsNamedInIt) {
   EXPECT_EQ(Save(), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.wav"));
+}
+
+// A WAV file of another folder is imported as the photo's note: its sound is taken, the note
+// keeps the page's name and is written beside the photo, the chosen file stays as it was.
+TEST_F(AudioPageTest, ANoteImportedFromAnotherFolderIsSavedBesideThePhoto) {
+  const fs::path photo = Photo("quay.jpg");
+  fs::create_directory(dir_ / "recordings");
+  const fs::path take = dir_ / "recordings" / "take 3.wav";
+  Note(take, 0.6);
+  const std::string take_bytes = kelvo::test::ReadFileBytes(take);
+  Load(photo);
+  ASSERT_EQ(FileName(), L"quay.wav");
+
+  std::wstring proposed, question;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    wchar_t text[512] = {};
+    GetWindowTextW(GetDlgItem(dialog, kFileNameId), text, 512);
+    proposed = text;
+    SetWindowTextW(GetDlgItem(dialog, kFileNameId), take.wstring().c_str());
+    SetFocus(GetDlgItem(dialog, kFileNameId));
+    SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+  null_host::WhenIdle([&] {
+    wchar_t text[256] = {};
+    GetWindowTextW(GetDlgItem(GetActiveWindow(), 0xFFFF), text, 256);
+    question = text;
+    Press('Y');
+  });
+  testing::internal::CaptureStderr();
+  ClickControl(Control(IDC_AUDIO_PAGE_BROWSE));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(proposed, L"quay.wav");
+  EXPECT_EQ(question, L"The chosen file lies in another folder. Its sound will be saved beside the photo under the name "
+                      L"shown. Go on?");
+  ASSERT_NE(Sound(), nullptr);
+  EXPECT_EQ(Sound()->DataLength(), static_cast<int32_t>(kRate * 2 * 0.6));
+  EXPECT_EQ(FileName(), L"quay.wav");
+  EXPECT_EQ(page_->CurrentSource(), CAudioPP::kNone) << "the choice stays the user's";
+  Choose(IDC_AUDIO_PAGE_SEPARATE);
+  EXPECT_EQ(Save(), 1);
+  const std::unique_ptr<CWaveFileText> saved = ReadSoundFile((dir_ / "quay.wav").wstring().c_str());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->DataLength(), static_cast<int32_t>(kRate * 2 * 0.6));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(take), take_bytes);
+  EXPECT_EQ(ExifValue(photo, "RelatedSoundFile"), "") << "named like the photo";
 }
 
 }  // namespace
