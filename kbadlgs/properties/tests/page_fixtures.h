@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the properties tests share: pages made from a template in memory, where a window lies
-// in its parent, and photos made and read by the independent tools.
+// What the properties tests and their window programs share: pages made from a template in
+// memory, and where a window lies in its parent.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/user.h"
-#include "tests/support/test_support.h"
 
 // A page of class Base made from the template bytes (kept alive by the caller).
 template <typename Base>
@@ -29,26 +24,4 @@ inline RECT InParent(HWND window) {
   ::GetWindowRect(window, &r);
   ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
   return r;
-}
-
-// A photo ImageMagick makes at the path, tagged by exiftool with the arguments.
-inline void MakeTaggedPhoto(const std::filesystem::path& path, const std::vector<std::string>& tags) {
-  const auto made =
-      kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "64x48", "gradient:navy-orange", path.string()});
-  EXPECT_EQ(made.exit_code, 0) << made.err;
-  if (tags.empty()) return;
-  std::vector<std::string> args{"-q", "-overwrite_original"};
-  args.insert(args.end(), tags.begin(), tags.end());
-  args.push_back(path.string());
-  const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", args);
-  EXPECT_EQ(tagged.exit_code, 0) << tagged.err;
-}
-
-// The value exiftool reads for the tag, without its line end.
-inline std::string ExifValue(const std::filesystem::path& file, const std::string& tag) {
-  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
-  EXPECT_EQ(tool.exit_code, 0) << tool.err;
-  std::string out = tool.out;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
 }

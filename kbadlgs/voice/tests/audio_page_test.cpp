@@ -14,7 +14,7 @@
 
 #include "kba/kim_audio_notes.h"
 #include "kba/media/tests/started_media.h"
-#include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_tools.h"
 #include "kbadlgs/voice/tests/panel_fixture.h"
 #include "kbadlgs/voice/voice_files.h"
 #include "platform/com/unknown.h"
