@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/voice/audio_page.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cwctype>
@@ -50,6 +51,15 @@ std::wstring RelatedSoundName(IKdaItem* item) {
   value.resize(std::wcslen(value.c_str()));
   const size_t slash = value.find_last_of(L"/\\");
   return slash == std::wstring::npos ? value : value.substr(slash + 1);
+}
+
+// The note can be changed when the photo can: the voice-note value is one every photo's item
+// table marks read-only, and bit 0 of a read value's flags only says it was found. A photo
+// without its owner's write permission is read-only for every user, as for the other pages.
+bool IsWritableFile(const std::wstring& path) {
+  const std::string name = kp::WideToUtf8(path);
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) && access(name.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -179,9 +189,7 @@ void CAudioPP::LoadData(IKdaItem* item) {
     return;
   }
   image_path_ = path;
-  // The note can be changed when the photo can: the voice-note value is one every photo's
-  // item table marks read-only, and bit 0 of a read value's flags only says it was found.
-  writable_ = access(kp::WideToUtf8(image_path_).c_str(), W_OK) == 0;
+  writable_ = IsWritableFile(image_path_);
   EnableAll(TRUE);
   LocateNote();
   // A separate note is found by the name the photo gives.

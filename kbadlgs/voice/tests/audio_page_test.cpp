@@ -278,6 +278,24 @@ TEST_F(AudioPageTest, ASeparateNoteNamedUnlikeThePhotoIsNamedInIt) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.wav"));
 }
 
+// A photo that cannot be changed only offers to play its note.
+TEST_F(AudioPageTest, AReadOnlyPhotoOnlyPlaysItsNote) {
+  const fs::path photo = Photo("locked.jpg");
+  Embed(photo, 0.5);
+  fs::permissions(photo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Load(photo);
+  ASSERT_EQ(page_->CurrentSource(), CAudioPP::kInside);
+  for (int id : {IDC_AUDIO_PAGE_NONE, IDC_AUDIO_PAGE_INSIDE, IDC_AUDIO_PAGE_SEPARATE, IDC_AUDIO_PAGE_BROWSE})
+    EXPECT_FALSE(::IsWindowEnabled(Control(id))) << id;
+  const HWND panel = page_->Panel().m_hWnd;
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(panel, IDC_AUDIO_PLAY)));
+  for (int id : {IDC_AUDIO_RECORD, IDC_AUDIO_RECORD_OVER, IDC_AUDIO_DELETE, IDC_AUDIO_FORMAT, IDC_AUDIO_EDIT})
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(panel, id))) << id;
+  page_->Panel().EnableButtons(TRUE, TRUE, TRUE, TRUE);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(panel, IDC_AUDIO_RECORD))) << "the panel is read-only";
+  fs::permissions(photo, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A WAV file of another folder is imported as the photo's note: its sound is taken, the note
 // keeps the page's name and is written beside the photo, the chosen file stays as it was.
 TEST_F(AudioPageTest, ANoteImportedFromAnotherFolderIsSavedBesideThePhoto) {
