@@ -182,6 +182,25 @@ TEST_F(VoicePanelTest, RecordsANewNoteIntoAFileUntilStopped) {
   EXPECT_EQ(read->DataLength(), length);
 }
 
+// Recording over a note fills its samples in place, as long as it was.
+TEST_F(VoicePanelTest, RecordsOverANoteKeepingItsLength) {
+  std::vector<uint8_t> source(kRate * 2);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 3 + 1);
+  device_->SetCaptureSource(source);
+  const std::vector<uint8_t> tone = kbadlgs_test::Tone(0.5, kRate);
+  panel_.SetSound(kbadlgs_test::SoundOf(tone, kRate));
+  MakePanel();
+  Click(IDC_AUDIO_RECORD_OVER);
+  EXPECT_EQ(EnabledButtons(), kBusyButtons);
+  ASSERT_TRUE(kbadlgs_test::PumpUntil([&] { return Idle(); }));
+  EXPECT_EQ(panel_.answers, (std::vector<SoundAnswer>{{WM_SOUND_RECORDED, 0, 0}}));
+  const CWaveFileText& sound = *panel_.Sound();
+  EXPECT_EQ(std::vector<uint8_t>(sound.Data(), sound.Data() + sound.DataLength()),
+            std::vector<uint8_t>(source.begin(), source.begin() + tone.size()));
+  EXPECT_TRUE(sound.IsModified());
+  EXPECT_EQ(EnabledButtons(), kIdleButtons);
+}
+
 TEST_F(VoicePanelTest, DeleteAndFormatChangeTheNote) {
   panel_.SetSound(kbadlgs_test::SoundOf(kbadlgs_test::Tone(1, kRate), kRate));
   MakePanel();
