@@ -78,6 +78,7 @@ BOOL CAudioPP::OnInitDialog() {
   }
   CheckRadioButton(IDC_AUDIO_PAGE_NONE, IDC_AUDIO_PAGE_SEPARATE, IDC_AUDIO_PAGE_NONE);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AUDIO_PAGE_FILE_NAME), FALSE);
+  ShowLoaded();
   return TRUE;
 }
 
@@ -163,7 +164,7 @@ int CAudioPP::ClearData() {
   panel_.StopAndWait();
   panel_.SetSound(nullptr);
   source_ = source_at_load_ = kNone;
-  had_sound_ = false;
+  had_sound_ = loaded_ = false;
   image_path_.clear();
   file_name_.clear();
   file_name_at_load_.clear();
@@ -179,60 +180,63 @@ void CAudioPP::EnableAll(BOOL enable) {
 void CAudioPP::LoadData(IKdaItem* item) {
   ClearData();
   if (!item) return;
+  loaded_ = true;
   wchar_t path[260] = {};
   BOOL is_file = FALSE;
-  if (item->GetTargetPath(path, 260, &is_file) != S_OK || !path[0] || !is_file) {
+  if (item->GetTargetPath(path, 260, &is_file) == S_OK && path[0] && is_file) {
+    image_path_ = path;
+    writable_ = IsWritableFile(image_path_);
+    LocateNote(item);
+    source_at_load_ = source_;
+    had_sound_ = panel_.Sound() != nullptr;
+    panel_.SetReadOnly(!writable_);
+    file_name_at_load_ = file_name_;
+  }
+  ShowLoaded();
+}
+
+// The controls for the photo loaded; a page whose window comes later shows it then.
+void CAudioPP::ShowLoaded() {
+  if (!m_hWnd || !loaded_) return;
+  if (image_path_.empty()) {
     EnableAll(FALSE);
     panel_.EnableButtons(FALSE, FALSE, FALSE, FALSE);
     panel_.EnableWindow(FALSE);
     ShowValues();
     return;
   }
-  image_path_ = path;
-  writable_ = IsWritableFile(image_path_);
-  EnableAll(TRUE);
-  LocateNote();
-  // A separate note is found by the name the photo gives.
-  const std::wstring related = RelatedSoundName(item);
-  if (!related.empty() && FileExistsNonEmptyPath((fs::path(Folder()) / related).wstring().c_str())) note_name_ = related;
-  file_name_ = note_name_;
-  if (source_ == kNone) {
-    const std::wstring note = (fs::path(Folder()) / note_name_).wstring();
-    if (FileExistsNonEmptyPath(note.c_str())) {
-      if (std::unique_ptr<CWaveFileText> sound = ReadSoundFile(note.c_str())) {
-        panel_.SetSound(sound.release());
-        source_ = kSeparate;
-      } else {
-        Tell(IDS_AUDIO_PAGE_UNREADABLE, MB_OK | MB_ICONERROR);
-      }
-    }
-  }
-  source_at_load_ = source_;
-  had_sound_ = panel_.Sound() != nullptr;
+  EnableAll(writable_ ? TRUE : FALSE);
+  // Only a JPEG file keeps a note inside.
+  if (!IsJpegFileName(image_path_.c_str())) ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AUDIO_PAGE_INSIDE), FALSE);
   panel_.EnableWindow(TRUE);
   const BOOL sound = had_sound_ ? TRUE : FALSE;
-  panel_.SetReadOnly(!writable_);
   if (!writable_) {
     panel_.EnableButtons(sound, FALSE, FALSE, FALSE);
-    EnableAll(FALSE);
   } else {
     panel_.EnableButtons(sound, sound || source_ != kNone, FALSE, FALSE);
   }
-  file_name_at_load_ = file_name_;
   panel_.RedrawWaveform();
   ShowValues();
 }
 
-// The note inside a JPEG photo, the radios each photo offers, and the separate note's name
-// beside the photo.
-void CAudioPP::LocateNote() {
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AUDIO_PAGE_NONE), TRUE);
-  const bool jpeg = IsJpegFileName(image_path_.c_str());
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AUDIO_PAGE_INSIDE), jpeg ? TRUE : FALSE);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AUDIO_PAGE_SEPARATE), TRUE);
-  if (jpeg) LoadEmbeddedNote();
-  std::unique_ptr<wchar_t[]> note(GetVoiceNoteFileName(image_path_.c_str()));
-  note_name_ = note ? NameOf(note.get()) : std::wstring();
+// The note inside a JPEG photo, else the separate note beside it: the one the photo names
+// when that file exists, or the one named like the photo.
+void CAudioPP::LocateNote(IKdaItem* item) {
+  if (IsJpegFileName(image_path_.c_str())) LoadEmbeddedNote();
+  std::unique_ptr<wchar_t[]> usual(GetVoiceNoteFileName(image_path_.c_str()));
+  note_name_ = usual ? NameOf(usual.get()) : std::wstring();
+  const std::wstring related = RelatedSoundName(item);
+  if (!related.empty() && FileExistsNonEmptyPath((fs::path(Folder()) / related).wstring().c_str())) note_name_ = related;
+  file_name_ = note_name_;
+  if (source_ != kNone) return;
+  const std::wstring note = (fs::path(Folder()) / note_name_).wstring();
+  if (!FileExistsNonEmptyPath(note.c_str())) return;
+  if (std::unique_ptr<CWaveFileText> sound = ReadSoundFile(note.c_str())) {
+    panel_.SetSound(sound.release());
+    source_ = kSeparate;
+  } else {
+    Tell(IDS_AUDIO_PAGE_UNREADABLE, MB_OK | MB_ICONERROR);
+  }
 }
 
 void CAudioPP::LoadEmbeddedNote() {

@@ -38,7 +38,8 @@ class CAudioPP : public CPropertiesPP {
   void SourceChosen(int source);
   void UpdateFileNameField();
   void EnableAll(BOOL enable);
-  void LocateNote();
+  void LocateNote(IKdaItem* item);
+  void ShowLoaded();
   void LoadEmbeddedNote();
   void Import();
   bool SaveInside();
@@ -52,6 +53,7 @@ class CAudioPP : public CPropertiesPP {
   int source_ = kNone;
   int source_at_load_ = kNone;
   bool had_sound_ = false;
+  bool loaded_ = false;  // a photo was loaded since the last clearing
   bool writable_ = true;
   std::wstring image_path_;
   std::wstring note_name_;

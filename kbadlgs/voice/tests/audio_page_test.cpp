@@ -278,6 +278,28 @@ TEST_F(AudioPageTest, ASeparateNoteNamedUnlikeThePhotoIsNamedInIt) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.wav"));
 }
 
+// A page given its photo before its window exists (a sheet makes pages when they are first
+// shown) shows the photo's note once it is made.
+TEST_F(AudioPageTest, APageLoadedBeforeItsWindowShowsTheNoteWhenMade) {
+  const fs::path scan = Photo("scan.tif");
+  Note(dir_ / "scan.wav", 0.4);
+  CAudioPP later;
+  later.LoadData(Item(scan).Get());
+  EXPECT_EQ(later.CurrentSource(), CAudioPP::kSeparate);
+  CPropertySheet sheet(L"Image Properties");
+  sheet.AddPage(&later);
+  ASSERT_TRUE(sheet.Create());
+  EXPECT_EQ(::IsDlgButtonChecked(later.m_hWnd, IDC_AUDIO_PAGE_SEPARATE), BST_CHECKED);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(later.m_hWnd, IDC_AUDIO_PAGE_INSIDE)));
+  wchar_t name[64] = {};
+  ::GetWindowTextW(::GetDlgItem(later.m_hWnd, IDC_AUDIO_PAGE_FILE_NAME), name, 64);
+  EXPECT_STREQ(name, L"scan.wav");
+  ASSERT_TRUE(kbadlgs_test::PumpUntil([&] { return later.Panel().SoundWindow() != nullptr; }));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(later.Panel().m_hWnd, IDC_AUDIO_PLAY)));
+  EXPECT_FALSE(later.IsModified());
+  sheet.DestroyWindow();
+}
+
 // A photo that cannot be changed only offers to play its note.
 TEST_F(AudioPageTest, AReadOnlyPhotoOnlyPlaysItsNote) {
   const fs::path photo = Photo("locked.jpg");
