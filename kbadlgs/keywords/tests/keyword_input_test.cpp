@@ -256,13 +256,14 @@ TEST_F(KeywordInput, DeletingAsksOnceAndACategoryWithChildrenAsksWhetherTheyGoTo
     int answer;
     bool cancelOffered;
     const char* saved;
+    int selectedAfter;
   } cases[] = {
-      {{L"a", L"bc"}, IDNO, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} a bc pier"},
-      {{L"a", L"bc"}, IDYES, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier"},
-      {{L"Europe", L"Paris", L"pier"}, IDCANCEL, true, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier"},
+      {{L"a", L"bc"}, IDNO, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} a bc pier", 2},
+      {{L"a", L"bc"}, IDYES, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier", 0},
+      {{L"Europe", L"Paris", L"pier"}, IDCANCEL, true, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier", 3},
       // No: the children move up; Paris, selected too, is deleted at its new place.
-      {{L"Europe", L"Paris", L"pier"}, IDNO, true, "People{Anna} Places{Asia{} Prague}"},
-      {{L"People"}, IDYES, true, "Places{Asia{} Prague}"},
+      {{L"Europe", L"Paris", L"pier"}, IDNO, true, "People{Anna} Places{Asia{} Prague}", 0},
+      {{L"People"}, IDYES, true, "Places{Asia{} Prague}", 0},
   };
   for (const auto& c : cases) {
     Select(c.selection);
@@ -271,7 +272,7 @@ TEST_F(KeywordInput, DeletingAsksOnceAndACategoryWithChildrenAsksWhetherTheyGoTo
     EXPECT_TRUE(Send(WM_KEYDOWN, VK_DELETE));
     EXPECT_EQ(cancelOffered, c.cancelOffered);
     EXPECT_EQ(Saved(), c.saved);
-    EXPECT_EQ(tree_.GetSelectionCount(), c.answer == IDYES || c.answer == IDNO && c.cancelOffered ? 0 : int(c.selection.size()));
+    EXPECT_EQ(tree_.GetSelectionCount(), c.selectedAfter);
   }
   EXPECT_EQ(tree_.FindKeyword(L"Anna"), nullptr);
 }
