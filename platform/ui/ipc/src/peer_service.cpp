@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -20,7 +21,6 @@
 #include "platform/ui/ipc/src/sockets.h"
 #include "platform/ui/ipc/src/wire.h"
 #include "platform/win/resource.h"
-#include "platform/ui/user.h"
 #include "platform/win/text.h"
 
 namespace kp::ui::ipc {
@@ -162,7 +162,7 @@ void DeclareMessage(UINT message, DWORD max_payload) {
   RunGuarded<int>(0, [&] {
     ServiceState& state = State();
     const std::lock_guard<std::mutex> lock(state.lock);
-    state.declared[message] = max_payload;
+    state.declared[message] = std::min(max_payload, kMaxPayload);
     return 0;
   });
 }

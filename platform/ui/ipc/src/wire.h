@@ -22,7 +22,7 @@ namespace kp::ui::ipc {
 
 constexpr uint32_t kMagic = 0x4350494B;  // "KIPC"
 constexpr uint16_t kVersion = 1;
-// No packet is larger; a larger one is refused unread.
+// No packet is larger (the largest payload and the send header fit); a larger one is refused.
 constexpr size_t kMaxPacket = 65536;
 
 enum class RequestKind : uint16_t { kFind = 1, kSend = 2 };

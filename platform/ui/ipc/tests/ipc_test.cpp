@@ -59,12 +59,12 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  // The exit code once the process has ended (killing it first unless it ended by itself).
-  int End() {
+  // The exit code once the process has ended: killed first unless `wait`, then waited for.
+  int End(bool wait = false) {
     if (pid_ > 0) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
+      if (wait || waitpid(pid_, &status, WNOHANG) == 0) {
+        if (!wait) kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
       }
       code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -164,7 +164,7 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   SetLastError(0);
   EXPECT_EQ(0, SendMessageW(doomed, kDie, 0, 0));
   EXPECT_EQ(ERROR_BROKEN_PIPE, GetLastError());
-  EXPECT_EQ(3, dying.End());
+  EXPECT_EQ(3, dying.End(true));
   EXPECT_EQ(nullptr, FindWindowW(kClass, L"dying"));
   EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying.pid()))))
       << "the socket of an ended process is removed";
@@ -265,7 +265,7 @@ TEST_F(IpcTest, RefusesARuntimeFolderThatIsNotPrivate) {
 
     Peer refused("two", runtime.string());
     EXPECT_EQ("refused 5", refused.line) << c.what << ": publishing refuses it (ERROR_ACCESS_DENIED)";
-    EXPECT_EQ(2, refused.End()) << c.what;
+    EXPECT_EQ(2, refused.End(true)) << c.what;
   }
 }
 

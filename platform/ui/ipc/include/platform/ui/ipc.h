@@ -26,8 +26,12 @@ namespace kp::ui::ipc {
 // How long SendMessageW waits for the answer of another process's window.
 constexpr DWORD kSendTimeoutMs = 20000;
 
-// Lets `message` cross between processes with a payload of at most `max_payload` bytes, both to
-// and from this process. A later declaration of the same message replaces the size.
+// The largest payload a message can carry.
+constexpr DWORD kMaxPayload = 65000;
+
+// Lets `message` cross between processes with a payload of at most `max_payload` bytes (no more
+// than kMaxPayload), both to and from this process. A later declaration of the same message
+// replaces the size.
 KPLATFORM_API void DeclareMessage(UINT message, DWORD max_payload);
 
 // Makes the top-level windows of the class visible to the user's other processes, starting this
