@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The running instance on a real desktop under a window manager: the program starts, and a
-// later "klu /v photo.jpg" (a path relative to its own folder) hands the photo to it and ends
-// with 0 at once; the first instance, still running, shows the photo in a new viewer tab, which
-// the screenshot photographs. The programs run with user folders of their own.
+// The running instance on a real desktop under a window manager: "klu /panorama" ends with 0
+// without staying; the program starts, and a later "klu /v photo.jpg" (a path relative to its
+// own folder) hands the photo to it and ends with 0 at once; the first instance, still running,
+// shows the photo in a new viewer tab, which the screenshot photographs. Without a running
+// instance the same start runs as one itself. The programs run with user folders of their own.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -100,8 +101,10 @@ std::vector<std::string> Run(const std::string& screenshot) {
   const std::string klu = (fs::path(KELVO_BIN_DIR) / "klu").string();
 
   const pid_t manager = Start({"openbox"}, root);
-  const pid_t first = Start({klu}, photos);
   const kp::ui::qt_host::Scope desktop;
+  const int panorama = ExitCodeWithin(Start({klu, "/panorama"}, photos), 120);
+  if (panorama != 0) failures.push_back("the panorama start ended with " + std::to_string(panorama) + ", not 0");
+  const pid_t first = Start({klu}, photos);
   if (!WaitFor(120, [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
     failures.push_back("the first instance's communication window was not found");
   } else {
@@ -114,6 +117,11 @@ std::vector<std::string> Run(const std::string& screenshot) {
     PhotographScreen(screenshot, kMinColours, failures);
   }
   Stop(first);
+  const pid_t alone = Start({klu, "/v", "photo.jpg"}, photos);
+  if (!WaitFor(120, [] { return FindWindowW(kCommWindowClass, nullptr) != nullptr; })) {
+    failures.push_back("without a running instance, the viewer start did not run as one");
+  }
+  Stop(alone);
   Stop(manager);
   std::error_code ignored;
   fs::remove_all(root, ignored);
