@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message service between this test and real peer processes (tests/peers/ipc_peer.cpp):
 // windows found by class and title, answers with payloads, what may not cross, a peer that
-// never answers and one that dies, a foreign user's connection and runtime folders that others
-// may enter.
+// never answers and one that dies, posted messages, a foreign user's connection and runtime
+// folders that others may enter.
 #include "platform/ui/ipc.h"
 
 #include <fcntl.h>
@@ -171,6 +171,19 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   SetLastError(0);
   EXPECT_FALSE(kp::ui::ipc::SendToPeer(doomed, kSum, 0, 0, {}, 5000));
   EXPECT_NE(0u, GetLastError());
+}
+
+TEST_F(IpcTest, APostReturnsOnceThePeerHasQueuedTheMessage) {
+  Peer hanging("hanging");
+  Peer dying("dying");
+  ASSERT_EQ("ready", hanging.line);
+  ASSERT_EQ("ready", dying.line);
+  EXPECT_TRUE(PostMessageW(FindWindowW(kClass, L"hanging"), kHang, 0, 0)) << "not held up by a handler that never ends";
+  EXPECT_TRUE(PostMessageW(FindWindowW(kClass, L"dying"), kDie, 0, 0));
+  EXPECT_EQ(3, dying.End(true)) << "the peer handled the posted message";
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageW(FindWindowW(kClass, L"hanging"), 0x8078, 0, 0));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
 }
 
 // A find request for the peer's class, as the wire carries it.
