@@ -8,6 +8,7 @@
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
+#include "kbadlgs/library/library_helpers.h"
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/file_information.h"
 #include "kbadlgs/properties/file_information_report.h"
@@ -94,9 +95,14 @@ CImagePropertiesDlg::~CImagePropertiesDlg() {
   KIMDeleteImage(greyOverlayImage);
 }
 
+// The custom information page only when the custom information file exists.
 void CImagePropertiesDlg::FillPageTable() {
   AddPage(&textPage, 0);
+  AddPage(&informationPage, 1);
   AddPage(&keywordPage, 2);
+  AddPage(&audioPage, 4);
+  const wchar_t* customInfo = KimGetCustomInfoXMLPath();
+  if (customInfo && WideFileExists(customInfo)) AddPage(&customInfoPage, 5);
 }
 
 void CImagePropertiesDlg::AddPage(CPropertiesPP* page, int jumpButton) {

@@ -9,12 +9,15 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
+#include "kbadlgs/properties/custom_info_page.h"
 #include "kbadlgs/properties/image_button.h"
+#include "kbadlgs/properties/information_page.h"
 #include "kbadlgs/properties/keyword_page.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/strip_window.h"
 #include "kbadlgs/properties/text_page.h"
+#include "kbadlgs/voice/audio_page.h"
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/dialogs/resize_stack.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -102,7 +105,10 @@ class CImagePropertiesDlg : public CDialog {
   unsigned pageCount = 0;
   CKbaDlgsSizeablePropertySheet sheet;
   CTextPP textPage;
+  CInformationPP informationPage;
   CKeywordPP keywordPage;
+  CAudioPP audioPage;
+  CCustomInfoPP customInfoPage;
   const std::wstring keywordFolder;
   const std::wstring gpsLink;
   std::wstring audioEditor;

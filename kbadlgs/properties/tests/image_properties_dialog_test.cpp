@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "kbadlgs/image_properties.h"
 #include "kbadlgs/library/library_object.h"
+#include "kbadlgs/properties/tests/custom_fields_fixture.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
 #include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
@@ -418,6 +420,38 @@ TEST_F(ImagePropertiesDialog, OkWritesTheChangesAndABusyPageRefusesToClose) {
   EXPECT_TRUE(openWhileBusy);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Exif(photo, "XMP-dc:Title"), "Hafen, Abend");
+}
+
+TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
+  auto photos = Photos(1);
+  const fs::path fields = dir_ / "custominfo.xml";
+  kelvo::test::WriteFileBytes(fields, kCustomFields);
+  fs::create_directory(dir_ / "folder.xml");
+  struct Case {
+    fs::path file;
+    bool page;
+  } cases[] = {{fields, true}, {dir_ / "missing.xml", false}, {dir_ / "folder.xml", false}};
+  for (const Case& c : cases) {
+    KimSetCustomInfoXMLPath(c.file.wstring().c_str(), 1);
+    bool jumpEnabled = !c.page;
+    std::wstring lastCaption;
+    std::vector<IKdaItem*> items{photos[0].Get()};
+    CKbaDlgsEntry entry;
+    CImagePropertiesDlg dialog(nullptr, context_, items.data(), 1, L"", L"", L"", 0, 0);
+    null_host::WhenIdle([&] {
+      jumpEnabled = ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_IP_JUMP_LAST));
+      const HWND selector = ::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR);
+      const int count = static_cast<int>(::SendMessageW(selector, CB_GETCOUNT, 0, 0));
+      wchar_t text[64] = {};
+      ::SendMessageW(selector, CB_GETLBTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(text));
+      lastCaption = text;
+      dialog.OnCancel();
+    });
+    dialog.DoModal();
+    EXPECT_EQ(jumpEnabled, c.page) << c.file;
+    EXPECT_EQ(lastCaption == L"Custom Information", c.page) << c.file;
+  }
+  KimSetCustomInfoXMLPath(nullptr, 1);
 }
 
 TEST_F(ImagePropertiesDialog, TheEntryPointShowsNothingWithoutItemsAndAnswersTwoWhenNothingWasWritten) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image properties dialog on a real desktop, over a photo that ImageMagick makes and
 // exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
-// typed into the title, Ctrl+Tab goes on to the keywords page, a keyword of the tree is clicked
+// typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is clicked
 // and assigned with the assign button, the screen is photographed and Enter closes the dialog;
 // exiftool then reads the title and the keywords from the photo. A copy of the photo without
 // write permission opens with the pages' fields disabled, and is photographed too. Exits 0 only
@@ -165,7 +165,9 @@ int Run(const std::string& screenshot) {
            for (const wchar_t* c = kTyped; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
          },
          [title] { return TextOf(title()) == L"Harbour at dusk, boats"; }},
-        {"Ctrl+Tab goes on to the keywords page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+        {"Ctrl+Tab goes on to the information page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+         [&, d, page, title] { return d->Sheet().GetActiveIndex() == 1; }},
+        {"Ctrl+Tab again goes on to the keywords page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
          [&, d, page, title] {
            return d->Sheet().GetActivePage() == page && ::IsWindowVisible(page->m_hWnd) &&
                   ListHolds(*page, {L"Harbour"}) && page->Tree()->IsKeywordGrayed(page->Tree()->FindKeyword(L"Harbour"));
