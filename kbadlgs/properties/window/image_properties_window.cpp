@@ -210,6 +210,8 @@ int Run(const std::string& screenshot) {
            return d->m_hWnd && d->IsReadOnly() && ListHolds(*page, {L"Harbour"}) &&
                   TextOf(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_TITLE)) == L"Harbour at dusk" &&
                   !::IsWindowEnabled(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_TITLE)) &&
+                  !::IsWindowEnabled(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_COPYRIGHT)) &&
+                  !::IsWindowEnabled(::GetDlgItem(d->TextPage().m_hWnd, IDC_TP_DESCRIPTION)) &&
                   !::IsWindowEnabled(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN)) &&
                   !::IsWindowEnabled(page->List().m_hWnd) && !::IsWindowEnabled(page->Tree()->m_hWnd);
          }},
