@@ -15,7 +15,9 @@
 #include "platform/ui/afx/afxsheet.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/module.h"
 #include "platform/win/text.h"
@@ -119,9 +121,22 @@ inline std::vector<std::wstring> HistoryEntries(HWND combo) {
   return entries;
 }
 
-// A control's text (up to 1023 characters).
-inline std::wstring DlgItemText(HWND page, int id) {
+// A window's text (up to 1023 characters).
+inline std::wstring WindowText(HWND window) {
   wchar_t text[1024] = {};
-  ::GetDlgItemTextW(page, id, text, 1024);
+  ::GetWindowTextW(window, text, 1024);
   return text;
+}
+
+// A control's text (up to 1023 characters).
+inline std::wstring DlgItemText(HWND page, int id) { return WindowText(::GetDlgItem(page, id)); }
+
+// The template of an empty top-level dialog, 300 by 220 units, to host a sheet.
+inline std::vector<std::byte> HostDialogTemplate() {
+  kp::ui::DialogSpec spec;
+  spec.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
+  spec.cx = 300;
+  spec.cy = 220;
+  spec.title = L"Properties";
+  return kp::ui::DialogTemplateBytes(spec);
 }

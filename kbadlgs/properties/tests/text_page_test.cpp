@@ -185,12 +185,7 @@ TEST_F(TextPageTest, CloseOnAPageInsideTheDialogsSheetClosesTheDialog) {
       return CDialog::WindowProc(message, wParam, lParam);
     }
   } dialog;
-  kp::ui::DialogSpec spec;
-  spec.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-  spec.cx = 300;
-  spec.cy = 220;
-  spec.title = L"Properties";
-  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(spec);
+  const std::vector<std::byte> bytes = HostDialogTemplate();
   ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data())));
   CTextPP page;
   CKbaDlgsSizeablePropertySheet sheet;
