@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kbadlgs/properties/place_name_lookup.h"
-#include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "klu/utils/tests/loopback_server.h"
 
 class PlaceNameTest : public PhotoPageTest {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
