@@ -70,6 +70,13 @@ class WindowHost {
   // the desktop window's icon. Called on the thread that set them, which still owns the
   // handles. The default shows none.
   virtual void TopLevelIconChanged(HWND /*hwnd*/, HICON /*big*/, HICON /*small*/) {}
+  // A top-level window's text changed (WM_SETTEXT): a host shows it as the desktop window's
+  // title. The default shows none.
+  virtual void TopLevelTextChanged(HWND /*hwnd*/, const wchar_t* /*text*/) {}
+  // The smallest size a top-level window takes, as WM_GETMINMAXINFO answers it when the window
+  // is shown or its frame changed (SWP_FRAMECHANGED): a host with a window manager tells it, so
+  // that sizing by the user keeps to it. The default does nothing.
+  virtual void TopLevelMinimumChanged(HWND /*hwnd*/, SIZE /*minimum*/) {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.
