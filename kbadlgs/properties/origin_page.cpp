@@ -135,47 +135,47 @@ void COriginPP::SaveHistories() {
   for (CHistoryComboBox& history : histories) history.SaveHistory();
 }
 
+void COriginPP::ShowFound(const PlaceNameFields& found) {
+  const std::pair<const std::optional<std::wstring>&, int> filled[] = {
+      {found.city, IDC_OP_CITY}, {found.state, IDC_OP_STATE}, {found.country, IDC_OP_COUNTRY},
+      {found.location, IDC_OP_LOCATION}};
+  for (const auto& [text, id] : filled) {
+    if (text) fields.Value(id) = text->c_str();
+  }
+  fields.ShowInControls(this);
+}
+
 void COriginPP::LookUpPlaceNames(IKdaItem* item) {
   kp::ComPtr<IKdaItem> held(item);
   if (!item || !m_hWnd) return;
   ReadControls();
   const PlaceNameService service = PlaceNameServiceFromSettings();
-  const auto show = [this](const PlaceNameFields& found) {
-    const std::pair<const std::optional<std::wstring>&, int> filled[] = {{found.city, IDC_OP_CITY},
-                                                                          {found.state, IDC_OP_STATE},
-                                                                          {found.country, IDC_OP_COUNTRY},
-                                                                          {found.location, IDC_OP_LOCATION}};
-    for (const auto& [text, id] : filled) {
-      if (text) fields.Value(id) = text->c_str();
-    }
-    fields.ShowInControls(this);
-  };
   const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   PlaceNameFields place;
-  const bool answered = LookUpNearestPlace(service, item, &place);
-  ::SetCursor(previous);
-  if (!answered) {
+  if (LookUpNearestPlace(service, item, &place)) {
+    ShowFound(place);
+  } else {
+    ::SetCursor(previous);
     ::MessageBoxW(m_hWnd, LoadText(IDS_PLACE_NAME_FAILED).GetString(), LoadText(IDS_PLACE_NAME_CAPTION).GetString(),
                   MB_OK | MB_ICONWARNING);
-  } else {
-    show(place);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   }
-  ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   PlaceNameFields feature;
-  if (LookUpNearestFeature(service, item, &feature)) show(feature);
-  const int openWiki = KbaLoadRegIntW(L"", L"GeonamesOpenWiki", 0, 0, 32768, 0);
-  if (openWiki != 0) {
-    char language[kLanguageBytes] = {};
-    if (GetLanguageFromRegistry(language, kLanguageBytes) != FALSE || !language[0]) std::strcpy(language, "US");
-    const std::wstring article =
-        LookUpWikipediaArticle(service, item, WikipediaPathTemplate(openWiki, language).c_str());
-    if (!article.empty()) OpenWebAddress(article.c_str(), SW_SHOWNORMAL);
-  }
+  if (LookUpNearestFeature(service, item, &feature)) ShowFound(feature);
+  OpenNearbyArticle(service, item);
   ::SetCursor(previous);
 }
 
+void COriginPP::OpenNearbyArticle(const PlaceNameService& service, IKdaItem* item) {
+  const int openWiki = KbaLoadRegIntW(L"", L"GeonamesOpenWiki", 0, 0, 32768, 0);
+  if (openWiki == 0) return;
+  char language[kLanguageBytes] = {};
+  if (GetLanguageFromRegistry(language, kLanguageBytes) != FALSE || !language[0]) std::strcpy(language, "US");
+  const std::wstring article = LookUpWikipediaArticle(service, item, WikipediaPathTemplate(openWiki, language).c_str());
+  if (!article.empty()) OpenWebAddress(article.c_str(), SW_SHOWNORMAL);
+}
+
 void COriginPP::OnLookUp() {
-  ReadControls();
   if (IKdaItem* photo = PageHostItem(this)) LookUpPlaceNames(photo);
 }
 

@@ -38,6 +38,10 @@ class COriginPP : public CPropertiesPP {
   void SaveHistories();
   // The lookup button: for the current photo of the dialog that holds the page's sheet.
   void OnLookUp();
+  // The texts a reply gave become the fields' values and the controls' texts.
+  void ShowFound(const PlaceNameFields& found);
+  // With "GeonamesOpenWiki" set, the first article near the photo in the browser.
+  void OpenNearbyArticle(const PlaceNameService& service, IKdaItem* item);
 
   CPageTextFields fields;
   int urgency = 0;
