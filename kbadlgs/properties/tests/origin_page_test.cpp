@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kbadlgs/properties/tests/place_name_fixture.h"
+#include "kbadlgs/properties/tests/recording_item.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "klu/utils/tests/recording_opener.h"
 #include "platform/ui/styles.h"
@@ -117,6 +119,25 @@ TEST_F(OriginPageTest, ShowsTheOriginFieldsAndWritesBackOnlyWhatChanged) {
   ASSERT_EQ(third->CommitChanges(), S_OK);
   EXPECT_EQ(Exif(photo, "XMP-photoshop:Urgency#"), "");
   EXPECT_EQ(Exif(photo, "IPTC:Urgency#"), "");
+}
+
+TEST_F(OriginPageTest, ChangedValuesAreWrittenInTheirOrderUntilTheFirstRefusal) {
+  kp::ComPtr<IKdaItem> real = Item(Photo("order.jpg", {"-XMP-photoshop:City=C"}));
+  const std::vector<uint32_t> order{42, 43, 44, 46, 47, 48, 49, 50, 105, 51};
+  const int controls[] = {IDC_OP_CITY,     IDC_OP_STATE,        IDC_OP_COUNTRY, IDC_OP_CREDIT,  IDC_OP_SOURCE,
+                          IDC_OP_HEADLINE, IDC_OP_INSTRUCTIONS, IDC_OP_TRANSREF, IDC_OP_LOCATION};
+  for (uint32_t refused : {0u, 42u, 47u, 105u, 51u}) {
+    SCOPED_TRACE(refused);
+    RecordingItem item(real.Get(), refused);
+    page_.LoadData(&item);
+    for (int id : controls) Type(id, (L"changed " + std::to_wstring(refused)).c_str());
+    ChooseUrgency(5);
+    EXPECT_EQ(page_.SaveData(&item), refused == 0 ? 1 : 0);
+    const auto end = refused == 0 ? order.end() : std::find(order.begin(), order.end(), refused) + 1;
+    EXPECT_EQ(item.written, std::vector<uint32_t>(order.begin(), end));
+    EXPECT_EQ(item.References(), 0u) << "the page keeps no reference";
+    real->DiscardChanges();
+  }
 }
 
 TEST_F(OriginPageTest, TheLookupButtonNeedsBothCoordinatesAndAWritableCity) {
