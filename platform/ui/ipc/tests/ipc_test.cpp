@@ -72,6 +72,19 @@ class Peer {
     }
     return code_;
   }
+  // The exit code of a process that ends by itself: waits for it (a minute at most, then kills it).
+  int Exited() {
+    for (int waited = 0; pid_ > 0 && waited < 600; ++waited) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+        break;
+      }
+      usleep(100'000);
+    }
+    return End();
+  }
   pid_t pid() const { return pid_; }
   std::string line;
 
@@ -164,9 +177,10 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   SetLastError(0);
   EXPECT_EQ(0, SendMessageW(doomed, kDie, 0, 0));
   EXPECT_EQ(ERROR_BROKEN_PIPE, GetLastError());
-  EXPECT_EQ(3, dying.End());
+  const pid_t dying_pid = dying.pid();
+  EXPECT_EQ(3, dying.Exited());
   EXPECT_EQ(nullptr, FindWindowW(kClass, L"dying"));
-  EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying.pid()))))
+  EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying_pid))))
       << "the socket of an ended process is removed";
   SetLastError(0);
   EXPECT_FALSE(kp::ui::ipc::SendToPeer(doomed, kSum, 0, 0, {}, 5000));
@@ -265,7 +279,7 @@ TEST_F(IpcTest, RefusesARuntimeFolderThatIsNotPrivate) {
 
     Peer refused("two", runtime.string());
     EXPECT_EQ("refused 5", refused.line) << c.what << ": publishing refuses it (ERROR_ACCESS_DENIED)";
-    EXPECT_EQ(2, refused.End()) << c.what;
+    EXPECT_EQ(2, refused.Exited()) << c.what;
   }
 }
 
