@@ -25,7 +25,7 @@
 
 struct tagKdaContext;
 
-class CImagePropertiesDlg : public CDialog {
+class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
  public:
   static constexpr int kMaxPages = 8;
   static constexpr int kJumpButtons = 6;
@@ -46,7 +46,7 @@ class CImagePropertiesDlg : public CDialog {
 
   // 1 once an OK command has written changes.
   UINT ChangesWritten() const { return changesWritten; }
-  IKdaItem* CurrentItem() const { return currentItem; }
+  IKdaItem* CurrentItem() const override { return currentItem; }
   BOOL IsReadOnly() const { return bReadOnly; }
   BOOL IsMultiPhoto() const { return bMultiPhoto; }
   int PageCount() const { return static_cast<int>(pageCount); }
