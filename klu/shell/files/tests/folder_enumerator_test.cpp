@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "kba/folder_api.h"
-#include "kba/media_context.h"
 #include "kba/media_events.h"
-#include "kba/runtime.h"
-#include "platform/ui/host_null.h"
+#include "klu/shell/files/tests/started_media.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -51,26 +49,19 @@ class Stepper : public CFolderEnumerator {
   std::vector<std::string> tried;
 };
 
-class FolderEnumeratorTest : public testing::Test {
+class FolderEnumeratorTest : public StartedMediaTest {
  protected:
   void SetUp() override {
-    KbaInit();
-    ASSERT_EQ(1, KdaInit());
-    context_ = KdaContextCreate_V6W(0, 0);
-    ASSERT_NE(context_, nullptr);
+    StartedMediaTest::SetUp();
     folder_ = kelvo::test::MakeTempDir("steps");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) kelvo::test::WriteFileBytes(folder_ / name, "x");
   }
   void TearDown() override {
     stepper_.Close();
-    KdaContextClose(context_);
-    KdaDone();
-    KbaDone();
+    StartedMediaTest::TearDown();
   }
   std::wstring Path(const char* name) const { return kp::Utf8ToWide((folder_ / name).string()); }
 
-  kp::ui::null_host::Scope host_;
-  tagKdaContext* context_ = nullptr;
   fs::path folder_;
   Stepper stepper_;
 };
