@@ -52,6 +52,8 @@ LRESULT SetText(HWND hwnd, LPCWSTR text) {
     caption = (window->style & WS_CAPTION) == WS_CAPTION && (window->style & WS_VISIBLE);
   }
   if (caption) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  WindowHost* const host = CurrentWindowHost();
+  if (host && GetAncestor(hwnd, GA_ROOT) == hwnd) host->TopLevelTextChanged(hwnd, text ? text : L"");
   return TRUE;
 }
 
@@ -101,8 +103,12 @@ LRESULT GetIcon(HWND hwnd, WPARAM which) {
 
 LRESULT NcCreate(HWND hwnd, const CREATESTRUCTW* cs) {
   if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
-    const WindowGuard lock(WindowLock());
-    if (Window* window = FindWindowLocked(hwnd)) window->text = cs->lpszName;
+    {
+      const WindowGuard lock(WindowLock());
+      if (Window* window = FindWindowLocked(hwnd)) window->text = cs->lpszName;
+    }
+    WindowHost* const host = CurrentWindowHost();
+    if (host && GetAncestor(hwnd, GA_ROOT) == hwnd) host->TopLevelTextChanged(hwnd, cs->lpszName);
   }
   return TRUE;
 }

@@ -124,6 +124,13 @@ void TellHost(HWND hwnd, const WINDOWPOS& pos, bool top_level) {
     GetWindowRect(hwnd, &rect);
     host->TopLevelMoved(hwnd, rect);
   }
+  if (pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) {
+    host->TopLevelMinimumMayChange(hwnd, [hwnd] {
+      MINMAXINFO info = DefaultMinMaxInfo(hwnd);
+      SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      return SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y};
+    });
+  }
   if (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) host->TopLevelShown(hwnd, (pos.flags & SWP_SHOWWINDOW) != 0);
   const bool to_top = pos.hwndInsertAfter == HWND_TOP || pos.hwndInsertAfter == HWND_TOPMOST;
   if (!(pos.flags & (SWP_NOZORDER | SWP_HIDEWINDOW)) && to_top) host->TopLevelRaised(hwnd);

@@ -276,6 +276,19 @@ bool DesktopHost::CompositionEnabled() { return DesktopComposes(); }
 
 bool DesktopHost::Bell(DWORD frequency, DWORD duration) { return RingDesktopBell(frequency, duration); }
 
+void DesktopHost::TopLevelTextChanged(HWND hwnd, const wchar_t* text) {
+  RunOnHostThread([this, hwnd, title = QString::fromWCharArray(text)] {
+    if (TopLevelWindow* const window = Find(hwnd)) window->setTitle(title);
+  });
+}
+
+void DesktopHost::TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) {
+  const SIZE minimum = ask();
+  RunOnHostThread([this, hwnd, minimum] {
+    if (TopLevelWindow* const window = Find(hwnd)) window->setMinimumSize(QSize(minimum.cx, minimum.cy));
+  });
+}
+
 void DesktopHost::TopLevelDestroyed(HWND hwnd) {
   RunOnHostThread([this, hwnd] { Destroy(hwnd); });
 }

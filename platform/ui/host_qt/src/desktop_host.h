@@ -42,6 +42,8 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
+  void TopLevelTextChanged(HWND hwnd, const wchar_t* text) override;
+  void TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) override;
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
   bool Bell(DWORD frequency, DWORD duration) override;

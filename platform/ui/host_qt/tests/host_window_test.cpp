@@ -302,6 +302,33 @@ TEST_F(DesktopHost, TheWindowsIconBecomesTheDesktopWindowsIcon) {
   DestroyIcon(icon);
 }
 
+// A minimum track size that a window answers once it wants one (as a frame does once placed).
+LRESULT MinimumWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETMINMAXINFO && GetPropW(hwnd, L"minimum")) {
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{400, 300};
+    return 0;
+  }
+  return TestWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DesktopHost, TheTitleAndTheMinimumSizeReachTheDesktopWindow) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), QStringLiteral("host test"));
+  SetWindowTextW(window_, L"Renamed \u00e9t\u00e9");
+  desktop_test::DispatchQueued();
+  EXPECT_EQ(window->title(), QString::fromWCharArray(L"Renamed \u00e9t\u00e9"));
+  // The limit the window answers reaches the desktop when its frame changes, not before.
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MinimumWindowProc));
+  SetPropW(window_, L"minimum", reinterpret_cast<HANDLE>(1));
+  desktop_test::DispatchQueued();
+  EXPECT_LT(window->minimumSize().width(), 400);
+  SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  desktop_test::DispatchQueued();
+  EXPECT_EQ(window->minimumSize(), QSize(400, 300));
+  RemovePropW(window_, L"minimum");
+}
+
 // The keyboard's bell settings as the X server holds them: pitch and duration.
 std::pair<int, int> BellSettings() {
   xcb_connection_t* const connection =

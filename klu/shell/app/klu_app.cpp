@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/app/klu_app.h"
+
+#include "kba/archive.h"
+#include "kba/debug_log.h"
+#include "kba/kim_settings.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "kba/system_disk.h"
+#include "kba/vector_formats.h"
+#include "kbadlgs/library.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/app/idle_processing.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/options/registry_values.h"
+#include "klu/shell/options/wait_cursor.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/shell/updater_start.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/messages.h"
+#include "platform/win/clock.h"
+#include "platform/win/module.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+
+namespace {
+
+constexpr char kRegistryRoot[] = "Software\\KELVO\\Kelvo Lumiva 13";
+constexpr wchar_t kPreferences[] = L"Preferences";
+constexpr wchar_t kGeneral[] = L"Preferences\\General";
+constexpr wchar_t kArchiveDefragment[] = L"OfflineArchiveDefragment";
+constexpr wchar_t kWindows[] = L"Windows";
+
+// Texts of the language module.
+constexpr UINT kTitleText = 100;
+constexpr UINT kDiskFullText = 30927;
+constexpr UINT kDiskLowQuestion = 30928;
+constexpr UINT kCompactionFailedFormat = 30929;
+constexpr UINT kCompactionDoneText = 30931;
+constexpr UINT kCompactionDiskFullText = 30932;
+constexpr UINT kCompactionQuestion = 30933;
+
+constexpr uint64_t kDiskStopMB = 20;
+constexpr uint64_t kDiskAskMB = 40;
+
+DWORD g_constructedTick = 0;
+DWORD g_lastLogTick = 0;
+
+void ShutdownLine(const wchar_t* text) { Kba::DebugLogPrintW(Kba::DltAppShutdown, text); }
+
+int LoadGeneralInt(const wchar_t* name, int def) {
+  return KbaLoadRegIntW(kGeneral, name, def, INT32_MIN, INT32_MAX, 0);
+}
+int LoadRootInt(const wchar_t* name, int def) { return KbaLoadRegIntW(L"", name, def, INT32_MIN, INT32_MAX, 0); }
+
+CString Text(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text;
+}
+
+// The dialogs library's look follows the application's when the library is loaded.
+template <typename Function>
+Function DialogsLibraryExport(const char* name) {
+  HMODULE library = GetModuleHandleW(L"KBADLGS.DLL");
+  return library ? reinterpret_cast<Function>(GetProcAddress(library, name)) : nullptr;
+}
+
+}  // namespace
+
+void LogStartupTime(const wchar_t* label) {
+  const DWORD now = GetTickCount();
+  Kba::DebugLogPrintFW(Kba::DltStartupTimeLog, L"DltStartupTimeLog-%s StartDelta: %ims, LastDelta: %ims\n", label,
+                       static_cast<int>(now - g_constructedTick), static_cast<int>(now - g_lastLogTick));
+  g_lastLogTick = now;
+}
+
+// ---- The process reference ----
+
+CKluApp::ProcessReference::ProcessReference() : thread_(GetCurrentThreadId()) {}
+
+HRESULT CKluApp::ProcessReference::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_INVALIDARG;
+  if (iid != IID_IUnknown) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  *object = static_cast<IUnknown*>(this);
+  return S_OK;
+}
+
+ULONG CKluApp::ProcessReference::AddRef() { return ++count_; }
+
+ULONG CKluApp::ProcessReference::Release() {
+  const ULONG left = --count_;
+  if (left == 0) PostThreadMessageW(thread_, WM_NULL, 0, 0);
+  return left;
+}
+
+void CKluApp::ProcessReference::WaitForHolders() {
+  if (!ownDropped_) {
+    ownDropped_ = true;
+    if (Release() == 0) return;
+  }
+  MSG msg{};
+  while (count_.load() > 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// ---- Construction and destruction ----
+
+CKluApp::CKluApp() {
+  g_constructedTick = g_lastLogTick = GetTickCount();
+  LogStartupTime(L"CKluApp::CKluApp()");
+  // Other processes may look for a running instance by this name; nothing tests it here.
+  m_hRunningMutex = CreateMutexW(nullptr, FALSE, L"KLU13RunningMutex");
+}
+
+CKluApp::~CKluApp() {
+  if (m_hLanguageModule != nullptr) FreeLanguageResourceDll(m_hLanguageModule);
+  if (m_hRunningMutex != nullptr) CloseHandle(m_hRunningMutex);
+  if (KbaLoadRegBOOLW(kPreferences, L"KdaTerm_CKDAAppTerminateProcess", 0, 0)) TerminateProcess(GetCurrentProcess(), 0);
+  m_processReference.WaitForHolders();
+}
+
+// ---- Start-up ----
+
+BOOL CKluApp::EndStart(int exitCode) {
+  m_nStartExitCode = exitCode;
+  return FALSE;
+}
+
+BOOL CKluApp::InitInstance() {
+  LogStartupTime(L"CKluApp::InitInstance() - Begin");
+  if (!StartLibraries()) return EndStart(1);
+  // The command line and the hand-off to a running instance come here.
+  if (!CheckResources()) return EndStart(1);
+  if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
+  if (KdaInit() != 1) return EndStart(1);
+  ApplyEngineOptions();
+  KbaDlgsSetAppName(m_strTitle.c_str());
+  KimSetApplicationName(m_strTitle.c_str());
+  KVLInitLibraries();
+  KimSetMessageCallback(KluMessageCallback);
+  InitializeLook();
+  CCommandTable::Initialize();
+  LogStartupTime(L"CKluApp::InitInstance() - Position 1");
+  OpenMediaContext();
+  KluContextStartIndexingThread(m_pContext);
+  LogStartupTime(L"CKluApp::InitInstance() - Position 2");
+  OsdSetKdaContext(m_pContext);
+  OfferArchiveCompaction();
+  theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
+                                         LoadGeneralInt(L"ToolBarContrast", 0));
+  if (!CreateMainFrame()) return EndStart(1);
+  // F8 held while the frame appears forgets every stored window placement.
+  if (GetKeyState(VK_F8) < 0) KbaDeleteRegKeyW(nullptr, kWindows);
+  LogStartupTime(L"CKluApp::InitInstance() - Position 3");
+  const BOOL result = RunStartMode();
+  LogStartupTime(L"CKluApp::InitInstance() - Position 4");
+  if (result) {
+    ShowStartupNotices();
+    InstallIdleHook();
+  } else {
+    if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_CLOSE);
+    m_nStartExitCode = 0;
+  }
+  LogStartupTime(L"CKluApp::InitInstance() - Before return");
+  return result;
+}
+
+// Steps 2 to 7: the controls, the language module, the support library, the settings root and
+// a requested reset of the settings.
+bool CKluApp::StartLibraries() {
+  if (!kp::ui::RegisterStandardControlClasses()) return false;
+  LoadLanguageResourceDll("KLURes", &m_hLanguageModule);
+  AfxSetResourceHandle(m_hLanguageModule);
+  KbaInit();
+  KbaSetRegRoot(kRegistryRoot);
+  ApplyLoadDefaultSettings();
+  m_strTitle = Text(kTitleText).GetString();
+  SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, nullptr});
+  return true;
+}
+
+// Step 10: the free space of the system disk, for the starts that open the browser or the
+// editor; the viewer and the one-shot tasks skip it.
+bool CKluApp::CheckResources() {
+  if (m_nStartMode > kModeEditor) return true;
+  const uint64_t free = KvdGetSystemDiskFreeSpaceInMB();
+  if (free < kDiskStopMB) {
+    AppMessageBoxId(nullptr, kDiskFullText, MB_OK | MB_ICONERROR, -1);
+    return false;
+  }
+  if (free < kDiskAskMB) return AppMessageBoxId(nullptr, kDiskLowQuestion, MB_YESNO | MB_ICONWARNING, -1) == IDYES;
+  return true;
+}
+
+void CKluApp::ApplyEngineOptions() {
+  const int cpuAccel = LoadRootInt(L"CPUAccel", -1);
+  if (cpuAccel == 0 || cpuAccel == 1) KimEnableCpuAccel(cpuAccel);
+  KimSetAllow16BitsPerChannel(1);
+  if (const int patch = LoadRootInt(L"KMPatch", 0); patch > 0) KimSetPreferMakernoteOverExif(patch);
+  if (const int mode = LoadRootInt(L"FileToStream", -1); mode >= 0) KimSetFileToStreamMode(mode);
+  if (const int decimals = LoadGeneralInt(L"FocalDecimals", -1); decimals >= 0) KimSetFocalLengthPrecision(decimals);
+}
+
+// Step 18: the look object in the stored colour scheme, and the dialogs library's look with it.
+void CKluApp::InitializeLook() {
+  const int scheme = LoadGeneralInt(L"UIColorTheme", 3);
+  const int toolBarBackground = LoadGeneralInt(L"ToolBarBGTheme", 0);
+  theThemeManager.Initialize(scheme, toolBarBackground, 100, 0);
+  theThemeManager.SetFilterPreviewTimer(LoadGeneralInt(L"FilterPreviewTimer", 300));
+  using InitTheme = int (*)(int, int);
+  if (auto init = DialogsLibraryExport<InitTheme>("KBADlgsInitTheme")) init(scheme, toolBarBackground);
+}
+
+// Step 23: the user-interface thread's media context, with the options loaded into it.
+void CKluApp::OpenMediaContext() {
+  m_pContext = KdaContextCreate_V6W(0, 0);
+  SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
+  m_coordinator.AttachMediaContext(m_pContext);
+  m_coordinator.Load();
+}
+
+// A compaction of the offline archive that an earlier run asked for is offered once.
+void CKluApp::OfferArchiveCompaction() {
+  if (KbaLoadRegBOOLW(kArchiveDefragment, L"DefragmentEnable", 0, 0)) {
+    KbaSaveRegBOOLW(kArchiveDefragment, L"DefragmentEnable", 0, 0);
+  }
+  const std::wstring file = LoadRegString(kArchiveDefragment, L"DefragmentFile", L"");
+  if (file.empty()) return;
+  if (AppMessageBoxId(nullptr, kCompactionQuestion, MB_YESNO | MB_ICONWARNING, -1) != IDYES) return;
+  HRESULT result = S_OK;
+  {
+    const WaitCursor wait;
+    result = KdaArchiveADOCompactJetDatabase(nullptr, file.c_str());
+  }
+  if (SUCCEEDED(result)) {
+    AppMessageBoxId(nullptr, kCompactionDoneText, MB_OK, -1);
+  } else if (result == KDA_E_ARCHIVE_DISK_FULL) {
+    AppMessageBoxId(nullptr, kCompactionDiskFullText, MB_OK | MB_ICONWARNING, -1);
+  } else {
+    CString text;
+    text.Format(Text(kCompactionFailedFormat), static_cast<unsigned>(result));
+    AppMessageBox(nullptr, text.GetString(), MB_OK | MB_ICONWARNING, nullptr);
+  }
+}
+
+// Step 34: the main frame, told the start mode and path before its window exists.
+bool CKluApp::CreateMainFrame() {
+  auto* frame = new CMainFrame;
+  frame->m_bEditorStart = m_nStartMode == kModeEditor;
+  frame->m_bViewerStart = m_nStartMode == kModeViewer;
+  frame->m_bBrowserStart = m_nStartMode == kModeBrowser;
+  frame->m_bAcquireStart = m_nStartMode == kModeAcquire;
+  frame->SetStartPath(m_strStartPath.c_str());
+  if (!frame->LoadFrame(&m_coordinator)) {
+    delete frame;
+    return false;
+  }
+  m_pFrame = frame;
+  m_pMainWnd = frame;
+  frame->m_bFrameCreated = TRUE;
+  frame->SetCaption();
+  SetShellObjects(KluShellObjects{this, &m_coordinator, frame, m_pContext});
+  KdaContextSetParentWindow(m_pContext, frame->GetSafeHwnd());
+  return true;
+}
+
+BOOL CKluApp::RunStartMode() {
+  m_pFrame->ShowInitial(m_strStartPath.c_str());
+  return TRUE;
+}
+
+void CKluApp::ShowStartupNotices() {
+  if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
+}
+
+// ---- The run ----
+
+int CKluApp::StartAndRun() {
+  if (!InitInstance()) {
+    ExitInstance();
+    return m_nStartExitCode;
+  }
+  return Run();
+}
+
+// ---- Shut-down ----
+
+int CKluApp::ExitInstance() {
+  ShutdownLine(L"CKluApp::ExitInstance - begin\n");
+  RemoveIdleHook();
+  if (m_pContext != nullptr) {
+    m_coordinator.Save();
+    m_coordinator.DetachMediaContext();
+    OsdSetKdaContext(nullptr);
+    KdaContextClose(m_pContext);
+    m_pContext = nullptr;
+  }
+  ShutdownLine(L"CKluApp::ExitInstance - after Unhook & context close\n");
+  ShutdownLine(L"CKluApp::ExitInstance - after DoneKVD\n");
+  KimSetMessageCallback(nullptr);
+  ShutdownLine(L"CKluApp::ExitInstance - after CanonFinishSDK\n");
+  KVLFreeLibraries();
+  ShutdownLine(L"CKluApp::ExitInstance - after KVLFreeLibraries\n");
+  KdaDone();
+  ShutdownLine(L"CKluApp::ExitInstance - after KdaDone\n");
+  ShutdownLine(L"CKluApp::ExitInstance - before KbaDone\n");
+  theThemeManager.Release();
+  using DestroyTheme = int (*)();
+  if (auto destroy = DialogsLibraryExport<DestroyTheme>("KBADlgsDestroyTheme")) destroy();
+  SetShellObjects(KluShellObjects{});
+  m_pFrame = nullptr;
+  m_pMainWnd = nullptr;
+  KbaDone();
+  CCommandTable::Shutdown(true);
+  return CWinApp::ExitInstance();
+}

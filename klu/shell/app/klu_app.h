@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object of the main program. It brings the process up in a fixed order (the
+// language module, the support library, the settings root, the start mode, the resource checks,
+// the imaging and media layers, the look, the command table,
+// the media context with the options, the catalogue indexing thread, the main frame and its
+// first module tab), keeps the user-interface thread's pending media work flowing while the
+// program idles or a modal loop waits, and takes everything down in the reverse order.
+//
+// The program makes one object (`theApp` of main.cpp) and runs InitInstance, then the pump,
+// then ExitInstance (StartAndRun). A start that fails ends the process with a non-zero code.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "klu/shell/options/options_record.h"
+#include "platform/com/unknown.h"
+#include "platform/ui/afx/afxapp.h"
+
+struct tagKdaContext;
+class CMainFrame;
+
+class CKluApp : public CWinApp {
+ public:
+  // Start modes of the command line.
+  enum StartMode {
+    kModeNone = 0,
+    kModeBrowser = 1,
+    kModeEditor = 2,
+    kModeViewer = 3,
+    kModeAcquire = 4,
+  };
+
+  // Keeps the process alive while other threads hold references to it: the last release
+  // wakes the owning thread's loop with WM_NULL. It lives inside the application object and
+  // never deletes itself.
+  class ProcessReference : public IUnknown {
+   public:
+    ProcessReference();
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // Drops the object's own reference (once) and runs a plain message loop until every
+    // other holder has let go (or WM_QUIT arrives).
+    void WaitForHolders();
+    ULONG Count() const { return count_.load(); }
+
+   private:
+    std::atomic<ULONG> count_{1};
+    DWORD thread_;
+    bool ownDropped_ = false;
+  };
+
+  CKluApp();
+  ~CKluApp() override;
+
+  // Nonzero when the program runs on; zero when it is to end (see ExitCodeOfStart).
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnIdle(LONG lCount) override;
+  BOOL IsIdleMessage(MSG* pMsg) override;
+
+  // The program's whole life after construction: InitInstance, the pump and ExitInstance.
+  // Answers the process's exit code: the pump's code, 0 after a one-shot task, and 1 when the
+  // start failed.
+  int StartAndRun();
+  // The code a start that ended in InitInstance leaves: 0 for a one-shot task, 1 for a failure.
+  int ExitCodeOfStart() const { return m_nStartExitCode; }
+
+  // The next message counts as an idle message, so idle processing runs once more.
+  void RequestIdle() { m_bForceIdle = TRUE; }
+
+  tagKdaContext* GetMediaContext() const { return m_pContext; }
+  CKluCoordinator& GetCoordinatorRecord() { return m_coordinator; }
+  CMainFrame* GetFrame() const { return m_pFrame; }
+  // The application's title, which names it to the libraries and heads its windows.
+  const std::wstring& GetTitle() const { return m_strTitle; }
+  ProcessReference& GetProcessReference() { return m_processReference; }
+
+  // Written by the command line's parser before the start goes on.
+  int m_nStartMode = kModeNone;
+  std::wstring m_strStartPath;
+  std::wstring m_strOutputPath;
+  HWND m_hFocusReturn = nullptr;
+  BOOL m_bNoticeUpdateCheck = TRUE;
+  BOOL m_bNoticeDatabaseDriver = TRUE;
+  BOOL m_bNoticeColorDepth = TRUE;
+
+ private:
+  // The start-up steps of InitInstance, in their order; each answers false to end the start.
+  bool StartLibraries();
+  bool CheckResources();
+  void ApplyEngineOptions();
+  void InitializeLook();
+  void OpenMediaContext();
+  void OfferArchiveCompaction();
+  bool CreateMainFrame();
+  // The first module tab of modes 0 to 4: 1 when the program runs on.
+  BOOL RunStartMode();
+  void ShowStartupNotices();
+  // Ends the start: the code the process leaves with, and zero for InitInstance.
+  BOOL EndStart(int exitCode);
+
+  tagKdaContext* m_pContext = nullptr;
+  HMODULE m_hLanguageModule = nullptr;
+  CKluCoordinator m_coordinator;
+  BOOL m_bForceIdle = FALSE;
+  HANDLE m_hRunningMutex = nullptr;
+  CMainFrame* m_pFrame = nullptr;
+  std::wstring m_strTitle;
+  int m_nStartExitCode = 0;
+  // Waited for in the destructor, before any member goes.
+  ProcessReference m_processReference;
+};
+
+// Writes the start-up time line for the label: milliseconds since the application object was
+// made and since the previous line.
+void LogStartupTime(const wchar_t* label);

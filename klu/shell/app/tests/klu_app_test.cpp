@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object on the headless host: a start that reaches the main frame with its
+// Manager tab and a shut-down that takes everything down again, the one-time reset of the
+// settings, which messages restart idle processing, and the process reference that keeps the
+// process alive for other threads.
+#include "klu/shell/app/klu_app.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "kba/kim_settings.h"
+#include "kba/media_context.h"
+#include "kba/registry.h"
+#include "kba/runtime.h"
+#include "klu/shell/app/idle_processing.h"
+#include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/options/registry_values.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/host_null.h"
+
+namespace {
+
+constexpr wchar_t kPreferences[] = L"Preferences";
+
+std::wstring Text(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text.GetString();
+}
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t text[256] = {};
+  GetWindowTextW(hwnd, text, 256);
+  return text;
+}
+
+bool ValueExists(const wchar_t* key, const wchar_t* name) {
+  return KbaLoadRegIntW(key, name, -12345, INT32_MIN, INT32_MAX, 0) != -12345;
+}
+
+class KluApp : public testing::Test {
+ protected:
+  // Closes the main window as the user does and shuts the application down.
+  void CloseAndExit() {
+    CMainFrame* frame = app_.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    const HWND hwnd = frame->GetSafeHwnd();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    app_.ExitInstance();
+  }
+
+  kp::ui::null_host::Scope host_;
+  CKluApp app_;
+};
+
+TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
+  ASSERT_TRUE(app_.InitInstance());
+  CMainFrame* frame = app_.GetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(GetTheApp(), &app_);
+  EXPECT_EQ(GetCoordinator(), &app_.GetCoordinatorRecord());
+  EXPECT_EQ(GetMainFrame(), frame);
+  EXPECT_EQ(AfxGetMainWnd(), frame);
+  ASSERT_NE(app_.GetMediaContext(), nullptr);
+  EXPECT_EQ(GetAppMediaContext(), app_.GetMediaContext());
+  EXPECT_EQ(WindowText(frame->GetSafeHwnd()), Text(100) + L" x64");
+  EXPECT_EQ(KimGetMessageCallback(), &KluMessageCallback);
+  EXPECT_TRUE(IsIdleHookInstalled());
+
+  // One Manager tab, its module window below the main bar.
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 1);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(0).szCaption), Text(31746));
+  const HWND browser = theModuleTabSet.GetTab(0).pBar->GetSafeHwnd();
+  EXPECT_TRUE(::IsWindowVisible(browser));
+  RECT rect{};
+  ::GetWindowRect(browser, &rect);
+  ::MapWindowPoints(nullptr, frame->GetSafeHwnd(), reinterpret_cast<POINT*>(&rect), 2);
+  EXPECT_EQ(rect.top, theModuleTabSet.GetMainBar()->GetFullHeight());
+
+  CloseAndExit();
+  EXPECT_EQ(GetTheApp(), nullptr);
+  EXPECT_EQ(GetMainFrame(), nullptr);
+  EXPECT_EQ(GetAppMediaContext(), nullptr);
+  EXPECT_EQ(app_.GetMediaContext(), nullptr);
+  EXPECT_FALSE(IsIdleHookInstalled());
+  EXPECT_EQ(KimGetMessageCallback(), nullptr);
+  // The frame stored its placement on the way out.
+  KbaInit();
+  EXPECT_TRUE(ValueExists(L"Windows\\Main", L"ShowState"));
+  KbaDone();
+}
+
+TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  KbaSaveRegStringW(kPreferences, L"LoadSettingsAtStartup", L"Load Default Settings", 0);
+  KbaSaveRegIntW(L"Preferences\\Cache", L"Kept", 1, 0);
+  KbaSaveRegIntW(L"Preferences\\General", L"Dropped", 1, 0);
+  KbaSaveRegIntW(L"Browser", L"Dropped", 1, 0);
+  KbaSaveRegIntW(L"", L"CPUAccel", 0, 0);
+  KbaDone();
+
+  ASSERT_TRUE(app_.InitInstance());
+  EXPECT_TRUE(ValueExists(L"Preferences\\Cache", L"Kept"));
+  EXPECT_TRUE(ValueExists(L"", L"CPUAccel"));
+  EXPECT_FALSE(ValueExists(L"Preferences\\General", L"Dropped"));
+  EXPECT_FALSE(ValueExists(L"Browser", L"Dropped"));
+  EXPECT_EQ(LoadRegString(kPreferences, L"LoadSettingsAtStartup", L"none"), L"none");
+  CloseAndExit();
+}
+
+// A point of the tab control in screen coordinates.
+POINT TabPoint(const RECT& rect, int dx = 0) {
+  CMainTabCtrl& tabs = theModuleTabSet.GetMainBar()->Tabs();
+  POINT point{(rect.left + rect.right) / 2 + dx, (rect.top + rect.bottom) / 2};
+  ::ClientToScreen(tabs.GetSafeHwnd(), &point);
+  return point;
+}
+
+TEST_F(KluApp, ClicksOnTheTabStripOpenSwitchAndCloseTabs) {
+  ASSERT_TRUE(app_.InitInstance());
+  CMainTabCtrl& tabs = theModuleTabSet.GetMainBar()->Tabs();
+  // The new-tab button after the Manager tab opens an editor tab and activates it.
+  kp::ui::null_host::Click(TabPoint(tabs.GetTabRect(1)));
+  kp::ui::null_host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kEditor);
+  EXPECT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{1, 0}));
+  // A click on the Manager tab, also where other tabs have their close box, switches back.
+  const RECT managerBox = tabs.GetCloseBoxRect(0);
+  kp::ui::null_host::Click(TabPoint(managerBox));
+  kp::ui::null_host::PumpMessages();
+  EXPECT_EQ(theModuleTabSet.GetActiveIndex(), 0);
+  EXPECT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(::IsWindowVisible(theModuleTabSet.GetTab(0).pBar->GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindowVisible(theModuleTabSet.GetTab(1).pBar->GetSafeHwnd()));
+  // The Manager tab never closes; the editor tab's close box closes it.
+  theModuleTabSet.CloseTab(0);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 2);
+  kp::ui::null_host::Click(TabPoint(tabs.GetCloseBoxRect(1)));
+  kp::ui::null_host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 1);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TheMinimumSizeHoldsOnceTheFrameIsPlaced) {
+  ASSERT_TRUE(app_.InitInstance());
+  MINMAXINFO info{};
+  ::SendMessageW(app_.GetFrame()->GetSafeHwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, CMainFrame::kMinWidth);
+  EXPECT_EQ(info.ptMinTrackSize.y, CMainFrame::kMinHeight);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TimersAndRegisteredMessagesDoNotRestartIdleProcessing) {
+  const struct {
+    UINT message;
+    BOOL forced;
+    BOOL idle;
+  } cases[] = {
+      {WM_KEYDOWN, FALSE, TRUE}, {WM_APP + 1, FALSE, TRUE}, {WM_TIMER, FALSE, FALSE},
+      {0xC123, FALSE, FALSE},    {WM_PAINT, FALSE, FALSE},  {WM_TIMER, TRUE, TRUE},
+  };
+  for (const auto& c : cases) {
+    if (c.forced) app_.RequestIdle();
+    MSG msg{};
+    msg.message = c.message;
+    EXPECT_EQ(app_.IsIdleMessage(&msg), c.idle) << std::hex << c.message;
+  }
+  // The forced pass is used up by one message.
+  MSG timer{};
+  timer.message = WM_TIMER;
+  EXPECT_FALSE(app_.IsIdleMessage(&timer));
+}
+
+TEST_F(KluApp, TheProcessReferenceWaitsForOtherThreadsToLetGo) {
+  CKluApp::ProcessReference& reference = app_.GetProcessReference();
+  EXPECT_EQ(reference.QueryInterface(IID_IUnknown, nullptr), E_INVALIDARG);
+  void* object = &reference;
+  constexpr IID kOther = {0x12345678, 0x1, 0x2, {0, 0, 0, 0, 0, 0, 0, 1}};
+  EXPECT_EQ(reference.QueryInterface(kOther, &object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  ASSERT_EQ(reference.QueryInterface(IID_IUnknown, &object), S_OK);
+  EXPECT_EQ(object, static_cast<IUnknown*>(&reference));
+  EXPECT_EQ(reference.Count(), 2u);
+  // Another thread holds the reference a while; the wait ends when it lets go.
+  std::thread holder([&reference] {
+    Sleep(200);
+    reference.Release();
+  });
+  reference.WaitForHolders();
+  EXPECT_EQ(reference.Count(), 0u);
+  holder.join();
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/frame/main_frame.h"
+
+#include "kba/registry.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/control_window.h"
+#include "klu/utils/window_placement.h"
+#include "klu/viewer/viewer_frame.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/messages.h"
+#include "platform/win/module.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"KLU13_MAIN_FRAME";
+constexpr wchar_t kSavedTopClass[] = L"KLU_WND_SAVEDTOP";
+constexpr wchar_t kWindowsMain[] = L"Windows\\Main";
+constexpr wchar_t kWindowsSecond[] = L"Windows\\Second";
+constexpr UINT kPanelClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+constexpr UINT kPopupClassStyle = CS_DROPSHADOW | CS_SAVEBITS;
+constexpr WORD kAppIcon = 100;
+constexpr UINT kTitleText = 100;
+constexpr UINT kTooManyEditorsText = 30415;
+constexpr int kMaxEditorTabs = 16;
+constexpr UINT_PTR kWatchTimer = 3;
+constexpr UINT kWatchTimerMs = 200;
+constexpr UINT kSpiSetNonClientMetrics = 42;
+
+// A class of the frame's own: no class style, cursor or background, the application's icon.
+bool RegisterFrameClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExW(nullptr, kFrameClass, &wc)) return true;
+  wc = WNDCLASSEXW{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAppIcon));
+  wc.lpszClassName = kFrameClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+bool RegisterWindowClasses() {
+  return RegisterControlClass(kExtPanelClass, kPanelClassStyle) &&
+         RegisterControlClass(L"KLU_WND_EXTPOPUP", kPopupClassStyle) &&
+         RegisterControlClass(kSavedTopClass, kPanelClassStyle);
+}
+
+// Descendants and all, as the modules want the frame's notices.
+void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (CWnd* wnd = CWnd::FromHandlePermanent(window)) {
+    wnd->SendMessage(message, wParam, lParam);
+    wnd->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+  }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
+  m_pCoordinator = coordinator;
+  return Create(kFrameClass, nullptr, WS_OVERLAPPEDWINDOW, rectDefault, nullptr, nullptr, 0);
+}
+
+void CMainFrame::SetStartPath(const wchar_t* path) {
+  m_szStartPath[0] = L'\0';
+  if (path != nullptr) wcsncat(m_szStartPath, path, std::size(m_szStartPath) - 1);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  if (!RegisterFrameClass()) return FALSE;
+  cs.lpszClass = kFrameClass;
+  return TRUE;
+}
+
+void CMainFrame::SetCaption() {
+  CString title;
+  title.LoadStringW(AfxGetResourceHandle(), kTitleText);
+  title += L" x64";
+  SetWindowTextW(m_hWnd, title.GetString());
+}
+
+LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
+  if (CFrameWnd::WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(create)) == -1) return -1;
+  if (!RegisterWindowClasses()) return 0;
+  theModuleTabSet.Create(this, m_pCoordinator);
+  // The placeholder of the full-screen mode's z-order: a popup that is never shown.
+  m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
+  return 0;
+}
+
+void CMainFrame::ShowInitial(const wchar_t* path) {
+  m_bInitializing = TRUE;
+  if (m_bViewerStart) {
+    if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path, FALSE);
+  } else if (m_bEditorStart) {
+    theModuleTabSet.OpenEditorTab();
+  } else {
+    theModuleTabSet.OpenManagerTab();
+  }
+  KbaLoadRegWnd(kWindowsMain, m_hWnd);
+  RedrawAll();
+  GetWindowMonitorRect(&m_rcMonitor, m_hWnd, FALSE);
+  m_bPlaced = TRUE;
+  // The desktop learns the minimum size that holds from now on.
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_bInitializing = FALSE;
+  ::SetFocus(m_hWnd);
+  if (m_bEditorStart && path != nullptr && *path != L'\0') {
+    if (theModuleTabSet.GetActiveKind() == ModuleTab::kEditor) {
+      static_cast<CKluEditor*>(theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar.get())->LoadPath(path);
+    }
+  }
+}
+
+BOOL CMainFrame::WatchProcess(HANDLE process) {
+  for (HANDLE& slot : m_hWatched) {
+    if (slot != nullptr) continue;
+    slot = process;
+    if (m_nWatchTimer == 0) m_nWatchTimer = ::SetTimer(m_hWnd, kWatchTimer, kWatchTimerMs, nullptr);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CMainFrame::OnWatchTimer() {
+  bool held = false;
+  for (HANDLE& slot : m_hWatched) {
+    if (slot == nullptr) continue;
+    if (WaitForSingleObject(slot, 0) == WAIT_OBJECT_0) {
+      CloseHandle(slot);
+      slot = nullptr;
+    } else {
+      held = true;
+    }
+  }
+  if (!held && m_nWatchTimer != 0) {
+    ::KillTimer(m_hWnd, m_nWatchTimer);
+    m_nWatchTimer = 0;
+  }
+}
+
+void CMainFrame::RedrawAll() {
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void CMainFrame::OnClose() {
+  if (!::IsWindowEnabled(m_hWnd)) return;
+  m_bClosing = TRUE;
+  if (!theModuleTabSet.CanCloseAll()) {
+    m_bClosing = FALSE;
+    return;
+  }
+  ::LockWindowUpdate(m_hWnd);
+  theModuleTabSet.Destroy();
+  ::LockWindowUpdate(nullptr);
+  CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnDestroy() {
+  if (m_nWatchTimer != 0) ::KillTimer(m_hWnd, m_nWatchTimer);
+  m_nWatchTimer = 0;
+  for (HANDLE& slot : m_hWatched) {
+    if (slot == nullptr) continue;
+    WaitForSingleObject(slot, 0);
+    CloseHandle(slot);
+    slot = nullptr;
+  }
+  if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
+  m_hSavedTop = nullptr;
+  KbaSaveRegWnd(kWindowsMain, m_hWnd);
+  KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", 0, 0);
+  KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", 0, 0);
+  KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+  // A frame closed without the close sequence still lets its module windows go.
+  theModuleTabSet.Destroy();
+}
+
+void CMainFrame::OnActivate(WPARAM wParam) {
+  if (m_bInitializing) return;
+  const BOOL active = LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE;
+  if (active == m_bActive) return;
+  m_bActive = active;
+  theModuleTabSet.Broadcast(WM_KLU_FRAMEACTIVATION, static_cast<WPARAM>(active), 0);
+}
+
+void CMainFrame::OnOptionsChanged() {
+  if (m_pCoordinator == nullptr) return;
+  const CKluCoordinator& options = *m_pCoordinator;
+  if (options.ChangeMask & OC_LOOK) {
+    theThemeManager.SetScheme(options.GetUIColorTheme());
+    theThemeManager.SetToolBarBackground(options.GetToolBarBGTheme());
+    theThemeManager.SetIconColorAdjustment(options.GetToolBarSaturation(), options.GetToolBarContrast());
+    using SetColorTheme = void (*)(int, int);
+    if (HMODULE library = GetModuleHandleW(L"KBADLGS.DLL")) {
+      if (auto set = reinterpret_cast<SetColorTheme>(GetProcAddress(library, "KBADlgsSetColorTheme"))) {
+        set(options.GetUIColorTheme(), options.GetToolBarBGTheme());
+      }
+    }
+    theModuleTabSet.Broadcast(WM_KLU_SCHEMECHANGED, static_cast<WPARAM>(options.GetUIColorTheme()),
+                              options.GetToolBarBGTheme());
+    RedrawAll();
+  }
+  theThemeManager.SetFilterPreviewTimer(options.GetFilterPreviewTimer());
+}
+
+void CMainFrame::OnSettingChange(WPARAM wParam) {
+  if (wParam != kSpiSetNonClientMetrics) return;
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  theModuleTabSet.Broadcast(WM_KLU_NCMETRICSCHANGED, 0, 0);
+}
+
+void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
+  const auto fits = [](int size) { return size >= 51 && size <= 65500; };
+  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate(reinterpret_cast<LPCREATESTRUCTW>(lParam));
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_SIZE: {
+      const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+      OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
+      return result;
+    }
+    case WM_GETMINMAXINFO:
+      if (m_bFrameCreated && m_bPlaced) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kMinWidth, kMinHeight};
+      }
+      return DefWindowProc(message, wParam, lParam);
+    case WM_ACTIVATE: {
+      const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+      OnActivate(wParam);
+      return result;
+    }
+    case WM_SETFOCUS:
+      if (m_bInitializing) return 0;
+      if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
+      break;
+    case WM_SETTINGCHANGE: {
+      const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+      OnSettingChange(wParam);
+      return result;
+    }
+    case WM_TIMER:
+      if (wParam == kWatchTimer) {
+        OnWatchTimer();
+        return 0;
+      }
+      break;
+    case WM_THEMECHANGED:
+      return 0;
+    case WM_KLU_OPTIONSCHANGED:
+      OnOptionsChanged();
+      return 0;
+    case WM_KLU_EXCHANGESLOT:
+      // Only ever sent inside this process: the cross-process service carries no such message.
+      if (wParam != 0) *reinterpret_cast<void***>(wParam) = &m_pExchangeSlot;
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == CMainTabCtrl::kNewEditorTabCommand && lParam == 0) {
+        if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
+          theModuleTabSet.OpenEditorTab();
+        } else {
+          AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
+        }
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CFrameWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The single top-level window of the main program. It hosts the module tab set (the main
+// bar with the module tabs, the rebar panel and the module window of the active tab), registers
+// the window classes the rest of the program creates windows from, keeps a minimum size once it
+// was placed, restores and stores its placement, tells the modules when it is activated or the
+// options changed, watches the programs it starts, and runs the close and destroy sequences of
+// the whole user interface.
+#pragma once
+
+#include <array>
+
+#include "platform/ui/afx/afxframe.h"
+
+class CKluCoordinator;
+
+// Private messages of the frame.
+constexpr UINT WM_KLU_FRAMEACTIVATION = 0x8072;  // wParam: the new activation state
+constexpr UINT WM_KLU_NCMETRICSCHANGED = 0x8073;
+constexpr UINT WM_KLU_EXCHANGESLOT = 0x8078;   // wParam: where to write the slot's address
+constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;  // wParam: scheme, lParam: tool-bar background
+
+class CMainFrame : public CFrameWnd {
+ public:
+  // The minimum size of the frame once it was placed.
+  static constexpr int kMinWidth = 640;
+  static constexpr int kMinHeight = 480;
+  static constexpr size_t kWatchSlots = 16;
+
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Creates the (hidden) window with the module tab set attached to the options record.
+  BOOL LoadFrame(CKluCoordinator* coordinator);
+  // The start path, cut to 259 characters.
+  void SetStartPath(const wchar_t* path);
+  // The window text: the application's title followed by " x64".
+  void SetCaption();
+  // First show after creation: opens the first module by the start mode, restores the stored
+  // placement and, for an editor start, opens the path in the editor.
+  void ShowInitial(const wchar_t* path);
+  // Keeps the process handle until the process ends; FALSE when every slot is taken (the
+  // caller keeps the handle).
+  BOOL WatchProcess(HANDLE process);
+  void RedrawAll();
+  BOOL IsPlaced() const { return m_bPlaced; }
+
+  // Set by the application before ShowInitial.
+  BOOL m_bFrameCreated = FALSE;
+  BOOL m_bEditorStart = FALSE;
+  BOOL m_bViewerStart = FALSE;
+  BOOL m_bBrowserStart = FALSE;
+  BOOL m_bAcquireStart = FALSE;
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  LRESULT OnCreate(LPCREATESTRUCTW create);
+  void OnClose();
+  void OnDestroy();
+  void OnActivate(WPARAM wParam);
+  void OnOptionsChanged();
+  void OnSettingChange(WPARAM wParam);
+  void OnWatchTimer();
+  void OnSize(WPARAM type, int cx, int cy);
+
+  void* m_pExchangeSlot = nullptr;
+  BOOL m_bPlaced = FALSE;
+  BOOL m_bActive = TRUE;
+  RECT m_rcMonitor{};
+  BOOL m_bInitializing = FALSE;
+  wchar_t m_szStartPath[260] = {};
+  std::array<HANDLE, kWatchSlots> m_hWatched{};
+  UINT_PTR m_nWatchTimer = 0;
+  BOOL m_bClosing = FALSE;
+  HWND m_hSavedTop = nullptr;
+  CKluCoordinator* m_pCoordinator = nullptr;
+};

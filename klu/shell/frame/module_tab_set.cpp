@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/frame/module_tab_set.h"
+
+#include <algorithm>
+
+#include "kba/registry.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/viewer/viewer_frame.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/messages.h"
+
+CModuleTabSet theModuleTabSet;
+
+namespace {
+
+// The names of the modules in the language module, and the tabs' icons.
+constexpr UINT kManagerName = 31746;
+constexpr UINT kEditorName = 31743;
+constexpr UINT kViewerName = 31750;
+constexpr int kManagerIcon = 97;
+constexpr int kEditorIcon = 98;
+constexpr int kViewerIcon = 190;
+constexpr int kRawIcon = 171;
+// The module windows' child id in the frame.
+constexpr UINT kModuleWindowId = 0xE900;
+
+int IconOfKind(int kind) {
+  switch (kind) {
+    case ModuleTab::kManager:
+      return kManagerIcon;
+    case ModuleTab::kEditor:
+    case ModuleTab::kVectorEditor:
+      return kEditorIcon;
+    case ModuleTab::kViewer:
+      return kViewerIcon;
+    case ModuleTab::kRaw:
+      return kRawIcon;
+    default:
+      return -1;
+  }
+}
+
+void CopyText(wchar_t* out, size_t size, const wchar_t* text) {
+  if (size == 0) return;
+  wcsncpy(out, text, size - 1);
+  out[size - 1] = L'\0';
+}
+
+}  // namespace
+
+CModuleTabSet::CModuleTabSet() = default;
+CModuleTabSet::~CModuleTabSet() = default;
+
+BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
+  if (frame == nullptr || frame->GetSafeHwnd() == nullptr) return FALSE;
+  m_pFrame = frame;
+  m_pCoordinator = coordinator;
+  m_pMainBar = std::make_unique<CMainBar>();
+  if (!m_pMainBar->Create(frame)) return FALSE;
+  m_nTop = m_pMainBar->GetFullHeight();
+  m_pReBarPanel = std::make_unique<CMainReBarPanel>();
+  return m_pReBarPanel->Create(frame);
+}
+
+void CModuleTabSet::Destroy() {
+  while (!m_tabs.empty()) {
+    if (CWnd* window = m_tabs.back()->pBar.get()) window->DestroyWindow();
+    m_tabs.pop_back();
+  }
+  m_order.clear();
+  m_nActive = -1;
+  if (m_pMainBar) m_pMainBar->DestroyWindow();
+  if (m_pReBarPanel) m_pReBarPanel->DestroyWindow();
+  m_pMainBar.reset();
+  m_pReBarPanel.reset();
+  m_pFrame = nullptr;
+  m_pCoordinator = nullptr;
+}
+
+BOOL CModuleTabSet::CanCloseAll() const { return TRUE; }
+
+void CModuleTabSet::GetKindCaption(int kind, wchar_t* caption, size_t size) {
+  UINT id = 0;
+  switch (kind) {
+    case ModuleTab::kManager:
+      id = kManagerName;
+      break;
+    case ModuleTab::kEditor:
+    case ModuleTab::kVectorEditor:
+      id = kEditorName;
+      break;
+    case ModuleTab::kViewer:
+      id = kViewerName;
+      break;
+    case ModuleTab::kRaw:
+      CopyText(caption, size, L"RAW");
+      return;
+    default:
+      CopyText(caption, size, L"");
+      return;
+  }
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  CopyText(caption, size, text.GetString());
+}
+
+template <typename Module>
+Module* CModuleTabSet::OpenTab(int kind) {
+  if (m_pFrame == nullptr) return nullptr;
+  m_bLayoutBusy = TRUE;
+  auto module = std::make_unique<Module>();
+  const BOOL created = module->CreateIn(m_pFrame, kModuleWindowId);
+  m_bLayoutBusy = FALSE;
+  if (!created) return nullptr;
+  ::ShowWindow(module->GetSafeHwnd(), SW_HIDE);
+  Module* window = module.get();
+  auto tab = std::make_unique<ModuleTab>();
+  tab->pBar = std::move(module);
+  tab->nKind = kind;
+  tab->nIcon = IconOfKind(kind);
+  GetKindCaption(kind, tab->szCaption, std::size(tab->szCaption));
+  m_tabs.push_back(std::move(tab));
+  m_order.push_back(GetTabCount() - 1);
+  TabsChanged();
+  Activate(GetTabCount() - 1, TRUE);
+  return window;
+}
+
+CKluBrowser* CModuleTabSet::OpenManagerTab() { return OpenTab<CKluBrowser>(ModuleTab::kManager); }
+CKluEditor* CModuleTabSet::OpenEditorTab() { return OpenTab<CKluEditor>(ModuleTab::kEditor); }
+CKluVectorEditor* CModuleTabSet::OpenVectorEditorTab() { return OpenTab<CKluVectorEditor>(ModuleTab::kVectorEditor); }
+CKluViewer* CModuleTabSet::OpenViewerTab() { return OpenTab<CKluViewer>(ModuleTab::kViewer); }
+
+void CModuleTabSet::Activate(int index, BOOL force) {
+  if (index < 0 || index >= GetTabCount() || (!force && index == m_nActive)) return;
+  if (m_nActive >= 0 && m_nActive < GetTabCount()) {
+    const ModuleTab& old = GetTab(m_nActive);
+    ::ShowWindow(old.pBar->GetSafeHwnd(), SW_HIDE);
+    old.pBar->SendMessageToDescendants(WM_KLU_TABDEACTIVATED, 0, 0, TRUE, FALSE);
+    if (old.hReBar != nullptr) ::ShowWindow(old.hReBar, SW_HIDE);
+  }
+  m_nActive = index;
+  const ModuleTab& tab = GetTab(index);
+  m_pReBarPanel->SetReBar(tab.hReBar);
+  Layout();
+  ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
+  if (tab.hReBar != nullptr) ::ShowWindow(tab.hReBar, SW_SHOW);
+  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
+  ::RedrawWindow(m_pFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  tab.pBar->SendMessageToDescendants(WM_KLU_TABACTIVATED, 0, 0, TRUE, FALSE);
+  m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
+  m_order.insert(m_order.begin(), index);
+  FocusActive();
+}
+
+void CModuleTabSet::CloseTab(int index) {
+  if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
+  m_tabs[static_cast<size_t>(index)]->pBar->DestroyWindow();
+  m_tabs.erase(m_tabs.begin() + index);
+  m_pReBarPanel->SetReBar(nullptr);
+  m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
+  for (int& position : m_order) {
+    if (position > index) --position;
+  }
+  if (m_nActive == index) {
+    m_nActive = -1;
+  } else if (m_nActive > index) {
+    --m_nActive;
+  }
+  TabsChanged();
+  if (!m_tabs.empty()) Activate(m_order.front(), TRUE);
+  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
+  if (m_tabs.empty()) ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+int CModuleTabSet::GetTabKind(int index) const {
+  if (index < 0 || index >= GetTabCount()) return -1;
+  return GetTab(index).nKind;
+}
+
+int CModuleTabSet::CountTabsOfKind(int kind) const {
+  return static_cast<int>(
+      std::count_if(m_tabs.begin(), m_tabs.end(), [kind](const auto& tab) { return tab->nKind == kind; }));
+}
+
+CKluBrowser* CModuleTabSet::GetActiveBrowser() const {
+  if (GetActiveKind() != ModuleTab::kManager) return nullptr;
+  return static_cast<CKluBrowser*>(GetTab(m_nActive).pBar.get());
+}
+
+void CModuleTabSet::Layout() {
+  if (m_bLayoutBusy || m_pFrame == nullptr || m_nActive < 0) return;
+  RECT client{};
+  ::GetClientRect(m_pFrame->GetSafeHwnd(), &client);
+  const int width = client.right - client.left;
+  ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
+  m_bLayoutBusy = TRUE;
+  const int rebarHeight = m_pReBarPanel->GetReBarHeight();
+  m_pReBarPanel->MoveTo(0, m_nTop, width, rebarHeight);
+  m_bLayoutBusy = FALSE;
+  const int top = m_nTop + rebarHeight;
+  ::MoveWindow(GetTab(m_nActive).pBar->GetSafeHwnd(), 0, top, width, std::max(0, client.bottom - top), TRUE);
+}
+
+void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pMainBar && m_pMainBar->GetSafeHwnd() != nullptr) {
+    m_pMainBar->SendMessage(message, wParam, lParam);
+    m_pMainBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+  }
+  for (const auto& tab : m_tabs) {
+    tab->pBar->SendMessage(message, wParam, lParam);
+    tab->pBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+  }
+}
+
+void CModuleTabSet::FocusActive() {
+  if (m_nActive >= 0) ::SetFocus(GetTab(m_nActive).pBar->GetSafeHwnd());
+}
+
+void CModuleTabSet::TabsChanged() {
+  if (m_pMainBar) m_pMainBar->Tabs().RecalcTabWidth();
+}
