@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/presets/file_crc32.h"
 #include "klu/shell/presets/registry_file.h"
 #include "klu/utils/language_loader.h"
@@ -169,6 +171,24 @@ TEST_F(SettingsCommandsTest, AChangedOrForeignFileIsRefusedAndChangesNothing) {
   Answer(IDNO);
   ImportSettings(owner_);
   EXPECT_EQ(Request(), L"(none)");
+}
+
+TEST_F(SettingsCommandsTest, TheNextStartLoadsTheSavedSettingsBack) {
+  KbaInit();
+  KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 1, 0);
+  KbaSaveRegStringW(L"Preferences\\General", L"KDASkin", L"kept on this computer", 0);
+  const fs::path file = folder_ / "round.reg";
+  ASSERT_TRUE(ExportSettingsFile(Wide(file).c_str()));
+  KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 3, 0);
+  KbaSaveRegStringW(L"Preferences\\General", L"KDASkin", L"changed since", 0);
+  ASSERT_TRUE(StoreSettingsImportRequest(Wide(file).c_str()));
+  Answer(IDOK);  // the start tells that the settings were loaded
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
+  EXPECT_EQ(options.strKDASkin, L"changed since");  // never saved into a file
+  EXPECT_EQ(Request(), L"");
+  KbaDone();
 }
 
 TEST_F(SettingsCommandsTest, AFileOnAVolumeThatMayGoIsLoadedFromACopy) {
