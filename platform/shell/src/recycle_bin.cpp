@@ -11,18 +11,14 @@
 #include <system_error>
 
 #include "platform/com/hresult.h"
+#include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path DataHome() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return data;
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : "") / ".local" / "share";
-}
+fs::path DataHome() { return fs::path(kp::WideToUtf8(kp::shell::DataHomeFolder())); }
 
 std::optional<dev_t> Device(const fs::path& path) {
   struct stat info {};
