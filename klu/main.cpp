@@ -15,8 +15,9 @@ CKluApp theApp;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Kba::ErInstallFaultHandler();
+  theApp.SetCommandLine(argc, argv);
   try {
     const kp::ui::qt_host::Scope desktop;
     return theApp.StartAndRun();

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
+#include "klu/shell/app/command_line.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxapp.h"
@@ -20,17 +22,9 @@
 struct tagKdaContext;
 class CMainFrame;
 
-class CKluApp : public CWinApp {
+// The start fields (KluStartFields) are written by ParseCommandLine.
+class CKluApp : public CWinApp, public KluStartFields {
  public:
-  // Start modes of the command line.
-  enum StartMode {
-    kModeNone = 0,
-    kModeBrowser = 1,
-    kModeEditor = 2,
-    kModeViewer = 3,
-    kModeAcquire = 4,
-  };
-
   // Keeps the process alive while other threads hold references to it: the last release
   // wakes the owning thread's loop with WM_NULL. It lives inside the application object and
   // never deletes itself.
@@ -78,14 +72,10 @@ class CKluApp : public CWinApp {
   const std::wstring& GetTitle() const { return m_strTitle; }
   ProcessReference& GetProcessReference() { return m_processReference; }
 
-  // Written by the command line's parser before the start goes on.
-  int m_nStartMode = kModeNone;
-  std::wstring m_strStartPath;
-  std::wstring m_strOutputPath;
-  HWND m_hFocusReturn = nullptr;
-  BOOL m_bNoticeUpdateCheck = TRUE;
-  BOOL m_bNoticeDatabaseDriver = TRUE;
-  BOOL m_bNoticeColorDepth = TRUE;
+  // The program's arguments (without its name), which ParseCommandLine reads into the start
+  // fields before the start goes on.
+  void SetCommandLine(int argc, char** argv);
+  void ParseCommandLine();
 
  private:
   // The start-up steps of InitInstance, in their order; each answers false to end the start.
@@ -109,6 +99,7 @@ class CKluApp : public CWinApp {
   HANDLE m_hRunningMutex = nullptr;
   CMainFrame* m_pFrame = nullptr;
   std::wstring m_strTitle;
+  std::vector<std::wstring> m_arguments;
   int m_nStartExitCode = 0;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;

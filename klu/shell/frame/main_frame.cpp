@@ -3,6 +3,7 @@
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/communication_window.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
@@ -101,7 +102,22 @@ LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
   // The placeholder of the full-screen mode's z-order: a popup that is never shown.
   m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 nullptr, nullptr);
+  CreateCommWindow();
   return 0;
+}
+
+// The hidden window through which later starts and the updater reach this instance.
+void CMainFrame::CreateCommWindow() {
+  CommWindowActions actions;
+  actions.mainWindow = [this] { return m_hWnd; };
+  actions.openInEditor = [](const std::wstring& path) {
+    if (CKluEditor* editor = theModuleTabSet.OpenEditorTab()) editor->LoadPath(path.c_str());
+  };
+  actions.openInViewer = [](const std::wstring& path) {
+    if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path.c_str(), FALSE);
+  };
+  m_pCommWindow = std::make_unique<CKLUCommWindow>(std::move(actions));
+  m_pCommWindow->Create();
 }
 
 void CMainFrame::ShowInitial(const wchar_t* path) {
@@ -184,6 +200,7 @@ void CMainFrame::OnDestroy() {
   }
   if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
   m_hSavedTop = nullptr;
+  if (m_pCommWindow) m_pCommWindow->DestroyWindow();
   KbaSaveRegWnd(kWindowsMain, m_hWnd);
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", 0, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", 0, 0);

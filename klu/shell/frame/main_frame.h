@@ -8,9 +8,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "platform/ui/afx/afxframe.h"
 
+class CKLUCommWindow;
 class CKluCoordinator;
 
 // Private messages of the frame.
@@ -64,6 +66,7 @@ class CMainFrame : public CFrameWnd {
   void OnSettingChange(WPARAM wParam);
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
+  void CreateCommWindow();
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -76,4 +79,5 @@ class CMainFrame : public CFrameWnd {
   BOOL m_bClosing = FALSE;
   HWND m_hSavedTop = nullptr;
   CKluCoordinator* m_pCoordinator = nullptr;
+  std::unique_ptr<CKLUCommWindow> m_pCommWindow;
 };
