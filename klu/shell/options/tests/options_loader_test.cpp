@@ -361,6 +361,23 @@ TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
   EXPECT_EQ(options.strKDASkin, L"plain");
 }
 
+TEST_F(OptionsLoader, ASettingsFileBringsNoFilesToDeleteAtExit) {
+  KbaSaveRegStringW(L"OnExit\\Delete", L"0", L"/tmp/own", 0);
+  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest";
+  RequestImport(WriteSettingsFile("exit.reg",
+                                  L"Windows Registry Editor Version 5.00\r\n\r\n[" + key +
+                                      L"\\OnExit\\Delete]\r\n\"1\"=\"/home\"\r\n\r\n[-" + key +
+                                      L"\\OnExit\\Delete]\r\n\r\n[" + key +
+                                      L"\\Preferences\\General]\r\n\"UIColorTheme\"=dword:00000001\r\n",
+                                  true));
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
+  const std::map<std::string, std::string> values = HiveValues();
+  EXPECT_EQ(values.count("OnExit\\Delete\\1"), 0u);
+  EXPECT_EQ(values.at("OnExit\\Delete\\0"), "/tmp/own");
+}
+
 TEST_F(OptionsLoader, ASettingsFileThatCannotBeReadWhollyChangesNothing) {
   const std::wstring key = L"[HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest\\Preferences\\General]\r\n";
   const std::wstring header = L"Windows Registry Editor Version 5.00\r\n";
