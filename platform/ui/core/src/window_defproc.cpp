@@ -6,6 +6,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/keyboard_size_move.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/nonclient.h"
 #include "platform/ui/core/src/scrollbar_nc.h"
@@ -199,10 +200,13 @@ LRESULT ControlColor(UINT message, HDC hdc) {
 }
 
 // Moving and sizing with the mouse (the low bits of the command name the caption or the
-// edge) go to the host's window manager; from the keyboard they are not offered.
+// edge) go to the host's window manager; from the keyboard (no bits) they run here.
 void MoveOrSize(HWND hwnd, WPARAM command) {
   const auto edge = static_cast<LRESULT>(command & 0x000F);
-  if (!edge || GetAncestor(hwnd, GA_ROOT) != hwnd || IsZoomed(hwnd) || IsIconic(hwnd)) return;
+  if (GetAncestor(hwnd, GA_ROOT) != hwnd || IsZoomed(hwnd) || IsIconic(hwnd)) return;
+  const bool size = (command & 0xFFF0) == SC_SIZE;
+  if (!edge && size && !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_THICKFRAME)) return;
+  if (!edge) return MoveOrSizeWithKeys(hwnd, size);
   const LRESULT hit = (command & 0xFFF0) == SC_MOVE ? HTCAPTION : HTLEFT + edge - 1;
   if (WindowHost* host = CurrentWindowHost()) host->BeginSystemMove(hwnd, hit);
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/core/src/window_pos.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/focus.h"
@@ -116,9 +117,37 @@ void Repaint(HWND hwnd, const WINDOWPOS& pos, const PosState& before) {
   }
 }
 
+// A shown window without caption and sizing border (and not minimised, maximised, a tool
+// window or one that never activates) that covers one screen exactly is in full screen.
+bool CoversAScreen(DWORD style, DWORD ex_style, const RECT& rect, const std::vector<HostScreen>& screens) {
+  if (!(style & WS_VISIBLE) || (style & (WS_CAPTION | WS_THICKFRAME | WS_MINIMIZE | WS_MAXIMIZE | WS_CHILD))) {
+    return false;
+  }
+  if (ex_style & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) return false;
+  return std::any_of(screens.begin(), screens.end(), [&](const HostScreen& screen) {
+    return EqualRect(&screen.monitor, &rect) != FALSE;
+  });
+}
+
+void TellHostStates(WindowHost& host, HWND hwnd) {
+  DWORD style = 0, ex_style = 0;
+  RECT rect{};
+  {
+    const WindowGuard lock(WindowLock());
+    const Window* const window = FindWindowLocked(hwnd);
+    if (!window) return;
+    style = window->style;
+    ex_style = window->ex_style;
+    rect = window->window_rect;
+  }
+  host.TopLevelStatesChanged(hwnd, (ex_style & WS_EX_TOPMOST) != 0,
+                             CoversAScreen(style, ex_style, rect, host.Screens()));
+}
+
 void TellHost(HWND hwnd, const WINDOWPOS& pos, bool top_level) {
   WindowHost* const host = CurrentWindowHost();
   if (!host || !top_level) return;
+  if (!(pos.flags & SWP_HIDEWINDOW)) TellHostStates(*host, hwnd);
   if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE)) {
     RECT rect{};
     GetWindowRect(hwnd, &rect);

@@ -51,10 +51,15 @@ class NullHost final : public WindowHost, public QueueHost {
     const std::lock_guard lock(mutex_);
     shown_[hwnd] = visible;
   }
+  void TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) override {
+    const std::lock_guard lock(mutex_);
+    states_[hwnd] = WindowStates{above, full_screen};
+  }
   void TopLevelDestroyed(HWND hwnd) override {
     const std::lock_guard lock(mutex_);
     std::erase(top_levels_, hwnd);
     shown_.erase(hwnd);
+    states_.erase(hwnd);
     presented_.erase(hwnd);
   }
   void Present(HWND hwnd, const RECT& dirty) override {
@@ -117,6 +122,11 @@ class NullHost final : public WindowHost, public QueueHost {
     const auto found = shown_.find(hwnd);
     return found != shown_.end() && found->second;
   }
+  WindowStates States(HWND hwnd) {
+    const std::lock_guard lock(mutex_);
+    const auto found = states_.find(hwnd);
+    return found == states_.end() ? WindowStates{} : found->second;
+  }
 
  private:
   std::function<void()> NextIdleAction() {
@@ -134,6 +144,7 @@ class NullHost final : public WindowHost, public QueueHost {
   HCURSOR cursor_shape_ = nullptr;
   std::vector<HWND> top_levels_;
   std::map<HWND, bool> shown_;
+  std::map<HWND, WindowStates> states_;
   std::map<HWND, std::vector<RECT>> presented_;
   std::vector<Tone> tones_;
   std::deque<std::function<void()>> idle_actions_;
@@ -270,5 +281,7 @@ std::vector<Tone> TakeTones() { return Host().TakeTones(); }
 std::vector<HWND> TopLevelWindows() { return Host().TopLevels(); }
 
 bool IsShownByHost(HWND hwnd) { return Host().Shown(hwnd); }
+
+WindowStates StatesOf(HWND hwnd) { return Host().States(hwnd); }
 
 }  // namespace kp::ui::null_host

@@ -219,3 +219,112 @@ TEST_F(Geometry, RectangleHelpersFollowWindowsRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window manager's states follow the core: the top-most band is "above", and a window
+// without caption and sizing border that covers the screen exactly is in full screen.
+TEST_F(Geometry, TheTopMostBandAndACoveredScreenAreTheManagersStates) {
+  const struct {
+    DWORD style;
+    DWORD ex_style;
+    RECT rect;
+    bool full_screen;
+  } cases[] = {
+      {WS_POPUP, 0, {0, 0, 1920, 1080}, true},
+      {WS_OVERLAPPEDWINDOW, 0, {0, 0, 1920, 1080}, false},
+      {WS_POPUP | WS_THICKFRAME, 0, {0, 0, 1920, 1080}, false},
+      {WS_POPUP, 0, {0, 0, 1919, 1080}, false},
+      {WS_POPUP, 0, {-1, 0, 1920, 1080}, false},
+      {WS_POPUP, WS_EX_TOOLWINDOW, {0, 0, 1920, 1080}, false},
+  };
+  for (const auto& c : cases) {
+    const HWND hwnd = CreateWindowExW(c.ex_style, log_.ClassName().c_str(), nullptr, c.style | WS_VISIBLE, 10, 10,
+                                      300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetWindowPos(hwnd, nullptr, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top,
+                 SWP_NOZORDER);
+    EXPECT_EQ(null_host::StatesOf(hwnd).full_screen, c.full_screen) << std::hex << c.style << " " << c.ex_style;
+    EXPECT_FALSE(null_host::StatesOf(hwnd).above);
+    DestroyWindow(hwnd);
+  }
+
+  // Entering and leaving full screen as a frame does it: caption and border go, the window
+  // covers the screen in the top-most band, then all comes back.
+  const HWND frame = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const LONG style = GetWindowLongW(frame, GWL_STYLE);
+  SetWindowLongW(frame, GWL_STYLE, style & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
+  SetWindowPos(frame, HWND_TOPMOST, 0, 0, 1920, 1080, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  EXPECT_TRUE(null_host::StatesOf(frame).above);
+  EXPECT_TRUE(null_host::StatesOf(frame).full_screen);
+  SetWindowLongW(frame, GWL_STYLE, style);
+  SetWindowPos(frame, HWND_NOTOPMOST, 100, 50, 400, 300, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  EXPECT_FALSE(null_host::StatesOf(frame).above);
+  EXPECT_FALSE(null_host::StatesOf(frame).full_screen);
+  DestroyWindow(frame);
+}
+
+// The system menu's Move and Size: the keys queued before the command are what the user
+// presses inside its loop.
+TEST_F(Geometry, MoveAndSizeFromTheKeyboard) {
+  const struct {
+    WPARAM command;
+    std::vector<UINT> keys;
+    RECT expected;  // the window starts at 100, 50, 500, 350
+  } cases[] = {
+      {SC_MOVE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, {116, 58, 516, 358}},
+      {SC_MOVE, {VK_LEFT, VK_UP, VK_ESCAPE}, {100, 50, 500, 350}},
+      {SC_SIZE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, {100, 50, 516, 366}},
+      {SC_SIZE, {VK_LEFT, VK_UP, VK_RETURN}, {92, 42, 500, 350}},
+      {SC_SIZE, {VK_DOWN, VK_UP, VK_UP, VK_RETURN}, {100, 50, 500, 342}},
+      {SC_SIZE, {VK_RIGHT, VK_ESCAPE}, {100, 50, 500, 350}},
+  };
+  for (const auto& c : cases) {
+    const HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetFocus(hwnd);
+    null_host::PumpMessages();
+    log_.Clear();
+    for (const UINT key : c.keys) {
+      kp::ui::InjectKey(key, true);
+      kp::ui::InjectKey(key, false);
+    }
+    SendMessageW(hwnd, WM_SYSCOMMAND, c.command, 0);
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect.left, c.expected.left) << c.command << " " << c.keys.size();
+    EXPECT_EQ(rect.top, c.expected.top);
+    EXPECT_EQ(rect.right, c.expected.right);
+    EXPECT_EQ(rect.bottom, c.expected.bottom);
+    const std::vector<UINT> bracket{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE};
+    EXPECT_EQ(log_.MessagesOf(hwnd, {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}), bracket);
+    EXPECT_EQ(GetCapture(), nullptr);
+    DestroyWindow(hwnd);
+  }
+
+  // Sizing stops at the smallest size the window takes; a window without a sizing border
+  // is not sized at all.
+  const HWND hwnd = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  log_.SetHandler([](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message != WM_GETMINMAXINFO) return std::nullopt;
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{395, 100};
+    return 0;
+  });
+  SetFocus(hwnd);
+  for (const UINT key : {VK_LEFT, VK_RIGHT, VK_RIGHT, VK_RETURN}) {
+    kp::ui::InjectKey(key, true);
+    kp::ui::InjectKey(key, false);
+  }
+  SendMessageW(hwnd, WM_SYSCOMMAND, SC_SIZE, 0);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.left, 105);
+  EXPECT_EQ(rect.right, 500);
+  DestroyWindow(hwnd);
+  log_.SetHandler(nullptr);
+  const HWND fixed = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE);
+  log_.Clear();
+  SendMessageW(fixed, WM_SYSCOMMAND, SC_SIZE, 0);
+  EXPECT_TRUE(log_.MessagesOf(fixed, {WM_ENTERSIZEMOVE}).empty());
+  DestroyWindow(fixed);
+}
+
+}  // namespace

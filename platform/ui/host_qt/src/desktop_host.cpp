@@ -42,7 +42,10 @@ bool OwnedByThisThread(HWND hwnd) {
 }
 
 // A window rectangle in screen coordinates; the desktop wants at least one pixel each way.
+// A window in full screen is where the window manager put it (a new geometry would end the
+// manager's full-screen state).
 void Place(QWindow& window, const RECT& rect) {
+  if (window.windowStates().testFlag(Qt::WindowFullScreen)) return;
   window.setGeometry(rect.left, rect.top, std::max<LONG>(1, rect.right - rect.left),
                      std::max<LONG>(1, rect.bottom - rect.top));
 }
@@ -245,6 +248,20 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
+  });
+}
+
+// The window manager's above and full-screen states follow the core's; a state the desktop
+// window already has is not asked for again.
+void DesktopHost::TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) {
+  RunOnHostThread([this, hwnd, above, full_screen] {
+    TopLevelWindow* const window = Find(hwnd);
+    if (!window) return;
+    const Qt::WindowStates states = window->windowStates();
+    if (states.testFlag(Qt::WindowFullScreen) != full_screen) {
+      window->setWindowStates(full_screen ? Qt::WindowFullScreen : states & ~Qt::WindowFullScreen);
+    }
+    if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != above) window->setFlag(Qt::WindowStaysOnTopHint, above);
   });
 }
 

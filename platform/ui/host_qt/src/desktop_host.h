@@ -41,6 +41,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void Present(HWND hwnd, const RECT& dirty) override;
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
+  void TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) override;
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
   void TopLevelTextChanged(HWND hwnd, const wchar_t* text) override;
   void TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) override;

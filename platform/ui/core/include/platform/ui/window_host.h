@@ -67,6 +67,12 @@ class WindowHost {
   // restored (SIZE_RESTORED) by the core, after it took its new place: a host with a window
   // manager tells it. The default does nothing.
   virtual void TopLevelZoomed(HWND /*hwnd*/, WPARAM /*size_type*/) {}
+  // After every move, size, frame change or change of band of a shown top-level window: whether
+  // it is in the top-most band (WS_EX_TOPMOST) and whether it covers a whole screen without
+  // caption and sizing border, as a window does in full screen. A host with a window manager
+  // keeps the manager's above and full-screen states to them; it is told before the window's
+  // new rectangle, so that the manager's own restore comes first. The default does nothing.
+  virtual void TopLevelStatesChanged(HWND /*hwnd*/, bool /*above*/, bool /*full_screen*/) {}
   // A top-level window's icons changed (WM_SETICON; either may be null): a host shows them as
   // the desktop window's icon. Called on the thread that set them, which still owns the
   // handles. The default shows none.

@@ -70,6 +70,12 @@ KPLATFORM_API std::vector<Tone> TakeTones();
 // The top-level windows the host knows, in creation order, and whether they are shown.
 KPLATFORM_API std::vector<HWND> TopLevelWindows();
 KPLATFORM_API bool IsShownByHost(HWND hwnd);
+// The window manager's states the core last asked for a top-level window (none: both false).
+struct WindowStates {
+  bool above = false;
+  bool full_screen = false;
+};
+KPLATFORM_API WindowStates StatesOf(HWND hwnd);
 
 // Writes a top-level window's surface as an 8-bit RGB PNG; false when the window has none
 // or the file cannot be written.
