@@ -10,6 +10,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/dialog.h"
@@ -153,21 +154,50 @@ DialogSpec BoxTemplate(const MSGBOXPARAMSW& params, std::wstring_view text, std:
   return spec;
 }
 
+// Error: a red disc with a cross; warning: an amber triangle with "!"; question and
+// information: a blue disc with "?" or "i" (any other icon value shows information).
 struct IconLook {
   COLORREF fill;
+  COLORREF ink;
+  bool triangle;
   const wchar_t* symbol;
 };
 
 IconLook IconLookOf(UINT type) {
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return {RGB(200, 32, 32), L"X"};
-    case MB_ICONQUESTION: return {RGB(32, 96, 200), L"?"};
-    case MB_ICONEXCLAMATION: return {RGB(230, 170, 0), L"!"};
-    default: return {RGB(32, 96, 200), L"i"};
+    case MB_ICONHAND: return {RGB(200, 32, 32), RGB(255, 255, 255), false, nullptr};
+    case MB_ICONQUESTION: return {RGB(32, 96, 200), RGB(255, 255, 255), false, L"?"};
+    case MB_ICONEXCLAMATION: return {RGB(240, 176, 0), RGB(0, 0, 0), true, L"!"};
+    default: return {RGB(32, 96, 200), RGB(255, 255, 255), false, L"i"};
   }
 }
 
-// A round badge with the icon's symbol, drawn on the box's own client area.
+// The error's cross: two thick strokes inside the disc.
+void PaintCross(HDC dc, const RECT& icon, COLORREF ink) {
+  const int size = icon.right - icon.left;
+  const int inset = size * 3 / 10;
+  const GdiObject pen(CreatePen(PS_SOLID, std::max(2, size / 8), ink));
+  const HGDIOBJ old_pen = SelectObject(dc, pen.get());
+  MoveToEx(dc, icon.left + inset, icon.top + inset, nullptr);
+  LineTo(dc, icon.right - inset, icon.bottom - inset);
+  MoveToEx(dc, icon.right - inset, icon.top + inset, nullptr);
+  LineTo(dc, icon.left + inset, icon.bottom - inset);
+  SelectObject(dc, old_pen);
+}
+
+void PaintSymbol(HDC dc, RECT icon, const IconLook& look) {
+  const int size = icon.bottom - icon.top;
+  const GdiObject font(CreateFontW(-(size * 7 / 10), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                                   0, L"DejaVu Sans"));
+  const HGDIOBJ old_font = SelectObject(dc, font.get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, look.ink);
+  if (look.triangle) icon.top += size / 6;  // the triangle's weight lies low
+  DrawTextW(dc, look.symbol, -1, &icon, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
+}
+
+// The icon, drawn on the box's own client area.
 void PaintIcon(HWND dialog, const BoxContext& box) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(dialog, &paint);
@@ -178,14 +208,19 @@ void PaintIcon(HWND dialog, const BoxContext& box) {
     const GdiObject brush(CreateSolidBrush(look.fill));
     const HGDIOBJ old_brush = SelectObject(dc, brush.get());
     const HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Ellipse(dc, icon.left, icon.top, icon.right, icon.bottom);
+    if (look.triangle) {
+      const POINT corners[] = {{(icon.left + icon.right) / 2, icon.top}, {icon.right, icon.bottom}, {icon.left, icon.bottom}};
+      Polygon(dc, corners, 3);
+    } else {
+      Ellipse(dc, icon.left, icon.top, icon.right, icon.bottom);
+    }
     SelectObject(dc, old_pen);
     SelectObject(dc, old_brush);
-    const HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextW(dc, look.symbol, -1, &icon, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old_font);
+    if (look.symbol) {
+      PaintSymbol(dc, icon, look);
+    } else {
+      PaintCross(dc, icon, look.ink);
+    }
   }
   EndPaint(dialog, &paint);
 }

@@ -145,6 +145,68 @@ TEST_F(MessageBoxes, PaintsItsIconAndText) {
   EXPECT_GT(dark, 0);
 }
 
+// Each icon in its colour and shape, with the text beside it; a box without an icon starts
+// its text at the margin.
+TEST_F(MessageBoxes, EachIconHasItsColourAndShapeBesideTheText) {
+  const auto is = [](uint32_t pixel, int r, int g, int b) {
+    return std::abs(static_cast<int>(pixel >> 16 & 0xFF) - r) < 24 &&
+           std::abs(static_cast<int>(pixel >> 8 & 0xFF) - g) < 24 && std::abs(static_cast<int>(pixel & 0xFF) - b) < 24;
+  };
+  const struct {
+    UINT icon;
+    int r, g, b;
+    bool triangle;
+  } cases[] = {{MB_ICONERROR, 200, 32, 32, false},
+               {MB_ICONWARNING, 240, 176, 0, true},
+               {MB_ICONINFORMATION, 32, 96, 200, false},
+               {MB_ICONQUESTION, 32, 96, 200, false}};
+  LONG plain_text_left = -1;
+  for (const auto& c : cases) {
+    int filled = -1, ink = -1, bottom_corner = -1;
+    LONG text_left = -1;
+    OnIdle() = [&](HWND box) {
+      if (filled >= 0) return;
+      UpdateWindow(box);
+      RECT icon{7, 7, 28, 28};
+      MapDialogRect(box, &icon);
+      const auto colour = [&](uint32_t p) { return is(p, c.r, c.g, c.b); };
+      filled = CountPixels(box, icon, colour);
+      // The symbol's ink lies in the middle of the icon.
+      RECT middle{(icon.left + icon.right) / 2 - 2, (icon.top + icon.bottom) / 2 - 2,
+                  (icon.left + icon.right) / 2 + 3, icon.bottom - 2};
+      ink = CountPixels(box, middle, [&](uint32_t p) { return !colour(p); });
+      RECT corner{icon.left, icon.bottom - 3, icon.left + 3, icon.bottom};
+      bottom_corner = CountPixels(box, corner, colour);
+      RECT text{};
+      GetWindowRect(GetDlgItem(box, 0xFFFF), &text);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&text), 2);
+      text_left = text.left;
+      if (plain_text_left < 0) plain_text_left = icon.left;
+      Post({VK_RETURN});
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(owner_, L"The folder is not writable.", L"Export", MB_OK | c.icon), IDOK);
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(filled, 40) << c.icon;
+    EXPECT_GT(ink, 0) << c.icon;
+    EXPECT_EQ(bottom_corner > 0, c.triangle) << c.icon;
+    EXPECT_GT(text_left, plain_text_left + 20) << c.icon;
+  }
+  LONG text_left = -1;
+  OnIdle() = [&](HWND box) {
+    if (text_left >= 0) return;
+    RECT text{};
+    GetWindowRect(GetDlgItem(box, 0xFFFF), &text);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&text), 2);
+    text_left = text.left;
+    Post({VK_RETURN});
+  };
+  testing::internal::CaptureStderr();
+  MessageBoxW(owner_, L"The folder is not writable.", L"Export", MB_OK);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(text_left, plain_text_left);
+}
+
 }  // namespace
 
 namespace {
