@@ -95,41 +95,44 @@ inline POINT CentreOf(HWND hwnd) {
   return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-// The number of distinct colours of a picture, or of an area of it, as ImageMagick counts
-// them; -1 when it cannot tell. The program runs without a shell, so the path is passed as it
-// is.
-inline int ColoursOf(const std::string& png, const RECT* area = nullptr) {
-  int output[2];
-  if (pipe(output) != 0) return -1;
+// What a program writes on its standard output, run without a shell (the arguments pass as
+// they are); false when it cannot be started or does not end with status 0.
+inline bool OutputOf(std::vector<std::string> command, std::string& output) {
+  output.clear();
+  int pipe_ends[2];
+  if (command.empty() || pipe(pipe_ends) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, output[0]);
-  std::string path = png;
-  std::string format = "%k";
-  char convert[] = "convert";
-  char format_flag[] = "-format";
-  char info[] = "info:";
-  char crop_flag[] = "-crop";
-  std::string crop = area ? std::to_string(area->right - area->left) + "x" + std::to_string(area->bottom - area->top) +
-                                "+" + std::to_string(area->left) + "+" + std::to_string(area->top)
-                          : std::string();
-  char* const whole[] = {convert, path.data(), format_flag, format.data(), info, nullptr};
-  char* const cropped[] = {convert, path.data(), crop_flag, crop.data(), format_flag, format.data(), info, nullptr};
-  char* const* const argv = area ? cropped : whole;
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "convert", &actions, nullptr, argv, environ);
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  const std::unique_ptr<FILE, int (*)(FILE*)> answer(fdopen(output[0], "r"), fclose);
-  int colours = -1;
-  if (spawned == 0 && answer && std::fscanf(answer.get(), "%d", &colours) != 1) colours = -1;
-  if (!answer) close(output[0]);
+  close(pipe_ends[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof(buffer))) > 0;) output.append(buffer, static_cast<size_t>(got));
+  close(pipe_ends[0]);
   int status = 0;
-  if (spawned == 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-    return -1;
+  return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The number of distinct colours of a picture, or of an area of it, as ImageMagick counts
+// them; -1 when it cannot tell.
+inline int ColoursOf(const std::string& png, const RECT* area = nullptr) {
+  std::vector<std::string> command{"convert", png};
+  if (area) {
+    command.push_back("-crop");
+    command.push_back(std::to_string(area->right - area->left) + "x" + std::to_string(area->bottom - area->top) + "+" +
+                      std::to_string(area->left) + "+" + std::to_string(area->top));
   }
-  return spawned == 0 ? colours : -1;
+  for (const char* argument : {"-format", "%k", "info:"}) command.push_back(argument);
+  std::string output;
+  int colours = -1;
+  if (!OutputOf(command, output) || std::sscanf(output.c_str(), "%d", &colours) != 1) return -1;
+  return colours;
 }
 
 // Grabs the screen into `png` (making its folder) and adds to `failures` when that fails or

@@ -23,6 +23,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/controls/src/control_classes_b.h"
 #include "platform/ui/controls/src/control_paint.h"
+#include "platform/ui/controls/src/edit_balloon.h"
 #include "platform/ui/controls/src/edit_lines.h"
 #include "platform/ui/controls/src/edit_text.h"
 #include "platform/ui/dialog.h"
@@ -175,6 +176,7 @@ class EditControl {
   void SetMargins(WPARAM which, LPARAM lParam);
   void SetPasswordChar(wchar_t c);
   void SetReadOnly(bool read_only);
+  LRESULT ShowBalloon(const EDITBALLOONTIP* tip);
 
   HWND hwnd_ = nullptr;
   EditText text_;
@@ -197,6 +199,7 @@ class EditControl {
     std::vector<int> offsets;
   };
   mutable Measured measured_;
+  EditBalloon balloon_;
 };
 
 // ---- Text and selection ----
@@ -1019,9 +1022,27 @@ void EditControl::SetReadOnly(bool read_only) {
   Redraw();
 }
 
+// The stem points at the bottom of the caret's place.
+LRESULT EditControl::ShowBalloon(const EDITBALLOONTIP* tip) {
+  if (!tip || tip->cbStruct < sizeof(EDITBALLOONTIP)) return FALSE;
+  POINT point = PointOfDisplayIndex(DisplayCaret());
+  point.y += LineHeight();
+  ClientToScreen(hwnd_, &point);
+  return balloon_.Show(hwnd_, tip->pszTitle ? tip->pszTitle : L"", tip->pszText ? tip->pszText : L"", point) ? TRUE
+                                                                                                             : FALSE;
+}
+
 LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   hwnd_ = hwnd;
   switch (message) {
+    case EM_SHOWBALLOONTIP:
+      return ShowBalloon(reinterpret_cast<const EDITBALLOONTIP*>(lParam));
+    case EM_HIDEBALLOONTIP:
+      balloon_.Hide();
+      return TRUE;
+    case WM_DESTROY:
+      balloon_.Destroy();
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CREATE:
       OnCreate(*reinterpret_cast<const CREATESTRUCTW*>(lParam));
       return 0;
@@ -1063,6 +1084,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnSetFocus();
       return 0;
     case WM_KILLFOCUS:
+      balloon_.Hide();
       OnKillFocus();
       return 0;
     case WM_ERASEBKGND:
@@ -1083,6 +1105,7 @@ LRESULT EditControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
       return OnKeyDown(wParam);
     case WM_CHAR:
+      balloon_.Hide();
       return OnChar(static_cast<wchar_t>(wParam));
     case WM_IME_STARTCOMPOSITION:
       return 0;

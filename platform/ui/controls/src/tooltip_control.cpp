@@ -5,9 +5,13 @@
 // until the autopop delay passes, the pointer leaves the tool or a button is pressed.
 // Moving from one tool's shown tip to another tool takes the reshow delay. Tracking tools
 // (TTF_TRACK) show and move only when told. All delays run on the host's clock (SetTimer).
+// With TTS_BALLOON the tip is a rounded balloon whose stem points at the tip's point (the
+// tracking point, the pointer or the middle of a centred tool's lower edge): the balloon
+// hangs below that point, or stands above it where the screen has no room below.
 #include "platform/ui/controls/src/tooltip_control.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/monitor.h"
 #include "platform/ui/notify.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
 #include "platform/win/resource.h"
@@ -38,6 +43,11 @@ constexpr int kBorder = 1;
 constexpr int kBelowCursor = 20;
 constexpr size_t kDisplayInfoChars = 80;  // NMTTDISPINFOW::szText, also what old callers expect
 constexpr int kResourceTextChars = 1024;
+constexpr int kBalloonPadding = 8;
+constexpr int kBalloonCorner = 12;
+constexpr int kStemHeight = 14;
+constexpr int kStemWidth = 14;
+constexpr int kStemInset = 18;  // from the balloon's side to the stem's point, where the screen allows
 
 struct ToolKey {
   HWND hwnd = nullptr;
@@ -115,7 +125,10 @@ class TooltipControl {
   SIZE TipSize(const std::wstring& text) const;
   RECT TextInset() const;
   BOOL AdjustRect(bool larger, RECT* rect) const;
-  POINT TipPosition(const Tool& tool, SIZE size) const;
+  POINT TipPosition(const Tool& tool, SIZE size);
+  POINT AnchorOf(const Tool& tool, SIZE size) const;
+  bool balloon() const { return (GetWindowLongW(hwnd_, GWL_STYLE) & TTS_BALLOON) != 0; }
+  int TitleHeight() const;
   LRESULT NotifyTool(const Tool& tool, UINT code) const;
   void Hide();
   void CancelPending();
@@ -129,6 +142,7 @@ class TooltipControl {
   LRESULT GetDelay(WPARAM which) const;
   void Paint();
   void PaintTip(HDC dc, const RECT& client, UINT format) const;
+  RECT PaintBalloon(HDC dc, const RECT& client) const;
   LRESULT CustomDraw(NMTTCUSTOMDRAW& draw, DWORD stage);
 
   HWND hwnd_ = nullptr;
@@ -149,6 +163,9 @@ class TooltipControl {
   POINT track_point_{};
   POINT last_point_{};  // screen position of the last relayed mouse message
   std::wstring shown_text_;
+  std::wstring title_;  // TTM_SETTITLEW: a first line above the text
+  bool stem_up_ = true;  // a balloon hangs below its point (stem at the top)
+  int stem_x_ = 0;       // the stem's point, from the balloon's left side
 };
 
 // A tip is a top-most tool window that never takes activation.
@@ -366,13 +383,27 @@ SIZE TooltipControl::TipSize(const std::wstring& text) const {
   }
   ReleaseDC(hwnd_, dc);
   const RECT inset = TextInset();
+  const int extra = balloon() ? kStemHeight + TitleHeight() : 0;
   return SIZE{std::max(0, bounds.right - bounds.left + inset.left + inset.right),
-              std::max(0, bounds.bottom - bounds.top + inset.top + inset.bottom)};
+              std::max(0, bounds.bottom - bounds.top + inset.top + inset.bottom + extra)};
+}
+
+// The title's line and the gap below it; none without a title.
+int TooltipControl::TitleHeight() const {
+  if (title_.empty()) return 0;
+  const HDC dc = GetDC(hwnd_);
+  RECT bounds{};
+  {
+    ScopedSelect select(dc, ControlFontOrDefault(font_));
+    DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()), &bounds, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  }
+  ReleaseDC(hwnd_, dc);
+  return bounds.bottom - bounds.top + kMargin;
 }
 
 // How far the text lies inside the tip window on each side: frame, padding and margins.
 RECT TooltipControl::TextInset() const {
-  constexpr int kFrame = kBorder + kMargin;
+  const int kFrame = kBorder + (balloon() ? kBalloonPadding : kMargin);
   return RECT{kFrame + margin_.left, kFrame + margin_.top, kFrame + margin_.right, kFrame + margin_.bottom};
 }
 
@@ -387,27 +418,38 @@ BOOL TooltipControl::AdjustRect(bool larger, RECT* rect) const {
   return TRUE;
 }
 
-// Below the pointer; centred below the tool with TTF_CENTERTIP; at the tracking point for
-// tracking tools. The tip stays on the pointer's screen.
-POINT TooltipControl::TipPosition(const Tool& tool, SIZE size) const {
-  POINT at{last_point_.x, last_point_.y + kBelowCursor};
-  if (tool.flags & TTF_TRACK) {
-    at = track_point_;
-  } else if (tool.flags & TTF_CENTERTIP) {
+// The tip's point: the tracking point for tracking tools, the middle of the tool's lower
+// edge with TTF_CENTERTIP, else the pointer (a plain tip goes a little below it).
+POINT TooltipControl::AnchorOf(const Tool& tool, SIZE size) const {
+  if (tool.flags & TTF_TRACK) return track_point_;
+  if (tool.flags & TTF_CENTERTIP) {
     RECT rect = tool.rect;
     if (tool.flags & TTF_IDISHWND) {
       GetWindowRect(tool.window(), &rect);
     } else {
       MapWindowPoints(tool.key.hwnd, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     }
-    at = POINT{(rect.left + rect.right - size.cx) / 2, rect.bottom};
+    return POINT{balloon() ? (rect.left + rect.right) / 2 : (rect.left + rect.right - size.cx) / 2, rect.bottom};
   }
+  return balloon() ? last_point_ : POINT{last_point_.x, last_point_.y + kBelowCursor};
+}
+
+// A plain tip's corner is its point; a balloon's stem touches the point. Either stays on the
+// point's screen.
+POINT TooltipControl::TipPosition(const Tool& tool, SIZE size) {
+  const POINT anchor = AnchorOf(tool, size);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof(monitor);
-  if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor)) return at;
-  const RECT& work = monitor.rcWork;
+  const bool known = GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor) != FALSE;
+  const RECT work = known ? monitor.rcWork : RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  POINT at = anchor;
+  if (balloon()) {
+    stem_up_ = anchor.y + size.cy <= work.bottom;
+    at = POINT{anchor.x - kStemInset, stem_up_ ? anchor.y : anchor.y - size.cy};
+  }
   at.x = std::clamp(at.x, work.left, std::max(work.left, work.right - size.cx));
   at.y = std::clamp(at.y, work.top, std::max(work.top, work.bottom - size.cy));
+  stem_x_ = std::clamp(static_cast<int>(anchor.x - at.x), 1, std::max(1, static_cast<int>(size.cx) - 2));
   return at;
 }
 
@@ -538,15 +580,62 @@ void TooltipControl::Paint() {
 }
 
 void TooltipControl::PaintTip(HDC dc, const RECT& client, UINT format) const {
-  const HBRUSH back = CreateSolidBrush(back_color_);
-  FillRect(dc, &client, back);
-  DeleteObject(back);
-  const HBRUSH frame = CreateSolidBrush(GetTextColor(dc));
-  FrameRect(dc, &client, frame);
-  DeleteObject(frame);
-  RECT text = client;
+  RECT body = client;
+  if (balloon()) {
+    body = PaintBalloon(dc, client);
+  } else {
+    const HBRUSH back = CreateSolidBrush(back_color_);
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    const HBRUSH frame = CreateSolidBrush(GetTextColor(dc));
+    FrameRect(dc, &client, frame);
+    DeleteObject(frame);
+  }
+  RECT text = body;
   AdjustRect(false, &text);
+  if (!title_.empty()) {
+    DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()), &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    text.top += TitleHeight();
+  }
   DrawTextW(dc, shown_text_.c_str(), static_cast<int>(shown_text_.size()), &text, format);
+}
+
+// The rounded body with its stem, framed in the text colour; the corners outside it take the
+// window colour. Answers the body's rectangle.
+RECT TooltipControl::PaintBalloon(HDC dc, const RECT& client) const {
+  const HBRUSH outside = GetSysColorBrush(COLOR_WINDOW);
+  FillRect(dc, &client, outside);
+  RECT body = client;
+  if (stem_up_) {
+    body.top += kStemHeight;
+  } else {
+    body.bottom -= kStemHeight;
+  }
+  // The stem widens from the point towards the balloon's middle.
+  const int x = client.left + stem_x_;
+  const int width = stem_x_ > (client.right - client.left) / 2 ? -kStemWidth : kStemWidth;
+  const int tip = stem_up_ ? client.top : client.bottom - 1;
+  const int base = stem_up_ ? body.top : body.bottom - 1;
+  const HBRUSH back = CreateSolidBrush(back_color_);
+  const HPEN frame = CreatePen(PS_SOLID, 1, GetTextColor(dc));
+  {
+    ScopedSelect brush(dc, back);
+    ScopedSelect pen(dc, frame);
+    RoundRect(dc, body.left, body.top, body.right, body.bottom, kBalloonCorner, kBalloonCorner);
+    const POINT stem[] = {{x, tip}, {x, base}, {x + width, base}};
+    Polygon(dc, stem, 3);
+  }
+  // The body's frame under the stem's base goes, so that the two are one shape.
+  const HPEN joint = CreatePen(PS_SOLID, 1, back_color_);
+  {
+    ScopedSelect pen(dc, joint);
+    MoveToEx(dc, x + (width > 0 ? 1 : -1), base, nullptr);
+    LineTo(dc, x + width, base);
+  }
+  DeleteObject(joint);
+  DeleteObject(frame);
+  DeleteObject(back);
+  return body;
 }
 
 LRESULT TooltipControl::CustomDraw(NMTTCUSTOMDRAW& draw, DWORD stage) {
@@ -691,6 +780,11 @@ LRESULT TooltipControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case TTM_POPUP:
       PopUp();
       return 0;
+    case TTM_SETTITLEW:
+      // The icon (wParam) is not drawn; the title shows from the next show on.
+      title_ = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+      if (current_) Show(*current_);
+      return TRUE;
     case TTM_UPDATE:
       if (current_) Show(*current_);
       return 0;

@@ -16,6 +16,8 @@
 #include "platform/ui/notify.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/tooltip.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/window_host.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 
@@ -457,6 +459,96 @@ TEST_F(TooltipTest, LeavingTheToolHidesAndAnotherToolShowsAfterTheReshowDelay) {
   ClientToScreen(parent_.hwnd(), &outside);
   null_host::MoveMouse(outside);
   EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+// The pixel of a top-level window's surface at a window point (0x00RRGGBB).
+uint32_t SurfacePixel(HWND hwnd, int x, int y) {
+  const SurfaceView surface = TopLevelSurface(hwnd);
+  if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return 0xFFFFFFFFu;
+  return surface.pixels[y * surface.stride + x];
+}
+
+// A balloon hangs below its point with the stem touching it, or stands above it where the
+// screen has no room below; it stays on the screen, and its stem follows the point.
+TEST_F(TooltipTest, BalloonsPointTheirStemAtTheirPoint) {
+  SetWindowLongW(tip_, GWL_STYLE, GetWindowLongW(tip_, GWL_STYLE) | TTS_BALLOON);
+  SendMessageW(tip_, TTM_SETTIPBKCOLOR, RGB(250, 240, 10), 0);
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"The character cannot be used")));
+  constexpr uint32_t kBack = 0xFAF00Au;
+  const struct {
+    POINT point;
+    bool stem_up;
+  } cases[] = {{{300, 200}, true}, {{300, 1075}, false}, {{1915, 500}, true}, {{2, 40}, true}};
+  for (const auto& c : cases) {
+    SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(c.point.x, c.point.y));
+    Track(true);
+    UpdateWindow(tip_);
+    RECT rect{};
+    GetWindowRect(tip_, &rect);
+    EXPECT_EQ(c.stem_up ? rect.top : rect.bottom, c.point.y) << c.point.x << "," << c.point.y;
+    EXPECT_GE(rect.left, 0);
+    EXPECT_LE(rect.right, 1920);
+    // The stem's column, just inside the point's side, has the balloon's colour near the
+    // point; the corner beside it is outside the balloon.
+    const int stem_x = static_cast<int>(c.point.x - rect.left);
+    const int inward = stem_x > (rect.right - rect.left) / 2 ? -1 : 1;
+    const int near_point = c.stem_up ? 4 : rect.bottom - rect.top - 5;
+    EXPECT_EQ(SurfacePixel(tip_, stem_x + inward, near_point), kBack) << c.point.x << "," << c.point.y;
+    EXPECT_NE(SurfacePixel(tip_, stem_x - 3 * inward, near_point), kBack);
+    // The body is the balloon's colour in its middle.
+    EXPECT_EQ(SurfacePixel(tip_, 4, (rect.bottom - rect.top) / 2), kBack);
+    Track(false);
+  }
+}
+
+// The visible balloon tip of the thread, if any.
+HWND ShownBalloon() {
+  for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    if (IsWindowVisible(tip) && (GetWindowLongW(tip, GWL_STYLE) & TTS_BALLOON)) return tip;
+  }
+  return nullptr;
+}
+
+// An edit's balloon points at its caret, shows title and text, and goes when the user types,
+// when it is hidden, when the edit loses the focus and with the edit.
+TEST_F(TooltipTest, AnEditShowsAndHidesItsBalloon) {
+  const HWND edit = CreateWindowExW(0, L"Edit", L"photo", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 30, 40,
+                                    200, 24, parent_.hwnd(), nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 5, 5);
+  EDITBALLOONTIP tip{sizeof(tip), L"Rename", L"A name cannot contain a slash.", TTI_ERROR};
+  const auto show = [&] { return SendMessageW(edit, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)); };
+  EDITBALLOONTIP short_struct{sizeof(tip) - 1, nullptr, L"x", 0};
+  EXPECT_FALSE(SendMessageW(edit, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&short_struct)));
+  EXPECT_FALSE(SendMessageW(edit, EM_SHOWBALLOONTIP, 0, 0));
+
+  ASSERT_TRUE(show());
+  const HWND balloon = ShownBalloon();
+  ASSERT_NE(balloon, nullptr);
+  RECT edit_rect{};
+  RECT balloon_rect{};
+  GetWindowRect(edit, &edit_rect);
+  GetWindowRect(balloon, &balloon_rect);
+  EXPECT_GT(balloon_rect.top, edit_rect.top);
+  EXPECT_LE(balloon_rect.top, edit_rect.bottom);
+  EXPECT_LT(balloon_rect.left, edit_rect.right);
+  wchar_t text[80] = {};
+  TTTOOLINFOW info = ToolInfo(edit, 0, text, reinterpret_cast<UINT_PTR>(edit));
+  SendMessageW(balloon, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(text, L"A name cannot contain a slash.");
+
+  SendMessageW(edit, WM_CHAR, L'x', 0);
+  EXPECT_EQ(ShownBalloon(), nullptr);
+  ASSERT_TRUE(show());
+  EXPECT_TRUE(SendMessageW(edit, EM_HIDEBALLOONTIP, 0, 0));
+  EXPECT_EQ(ShownBalloon(), nullptr);
+  ASSERT_TRUE(show());
+  SetFocus(parent_.hwnd());
+  EXPECT_EQ(ShownBalloon(), nullptr);
+  DestroyWindow(edit);
+  EXPECT_FALSE(IsWindow(balloon));
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ constexpr UINT EM_GETMARGINS = 0x00D4;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_POSFROMCHAR = 0x00D6;
 constexpr UINT EM_CHARFROMPOS = 0x00D7;
+// A balloon tip at the caret (lParam: const EDITBALLOONTIP*; TRUE when shown), and hiding it.
+// The balloon also goes when the user types, the edit loses the focus or it is destroyed.
+constexpr UINT EM_SHOWBALLOONTIP = 0x1503;
+constexpr UINT EM_HIDEBALLOONTIP = 0x1504;
+
+struct EDITBALLOONTIP {
+  DWORD cbStruct;
+  LPCWSTR pszTitle;
+  LPCWSTR pszText;
+  INT ttiIcon;  // TTI_ values (tooltip.h); not drawn
+};
 
 // EM_SETMARGINS: which margins wParam sets; EC_USEFONTINFO takes them from the font.
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;

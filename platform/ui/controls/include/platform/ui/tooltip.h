@@ -57,6 +57,14 @@ constexpr UINT TTM_UPDATE = WM_USER + 29;
 // wParam TRUE: lParam's text rectangle becomes the tip window's rectangle that draws the text
 // there; FALSE: the other way. Screen or client coordinates alike; TRUE on success.
 constexpr UINT TTM_ADJUSTRECT = WM_USER + 31;
+// TTM_SETTITLEW and the edit's balloon: the icon beside the title.
+constexpr int TTI_NONE = 0;
+constexpr int TTI_INFO = 1;
+constexpr int TTI_WARNING = 2;
+constexpr int TTI_ERROR = 3;
+
+// wParam: an icon (TTI_ values, not drawn); lParam: the title (null: none) above the text.
+constexpr UINT TTM_SETTITLEW = WM_USER + 33;
 constexpr UINT TTM_POPUP = WM_USER + 34;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;
