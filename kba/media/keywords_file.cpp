@@ -3,42 +3,19 @@
 #include "kba/keywords_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <string>
 
 #include "kba/runtime/xml/xml_text.h"
+#include "platform/win/file_replace.h"
 #include "platform/win/files.h"
 #include "platform/win/text.h"
 
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-
-// The file a write replaces: the end of a chain of symbolic links, so that the links stay.
-std::string LinkTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
-    std::string next(target, static_cast<size_t>(length));
-    const size_t slash = path.rfind('/');
-    if (next.front() != '/' && slash != std::string::npos) next.insert(0, path, 0, slash + 1);
-    path = std::move(next);
-  }
-  return path;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // An existing file takes new content when it is not read-only and opens for appending.
 bool CanAppend(const std::string& path) {
@@ -51,88 +28,19 @@ bool CanAppend(const std::string& path) {
   return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// Forces the folder's entries (a rename in it) to the disk.
-bool SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return synced;
-}
-
-// A new file beside the target that is removed again unless it replaced the target.
-class TemporaryFile {
- public:
-  ~TemporaryFile() {
-    const int error = errno;
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-    errno = error;
-  }
-  // Created with the permissions of the file it replaces, or those new files get.
-  bool Create(const std::string& target, const struct stat* replaced) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-      fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = std::move(path);
-        return !replaced || fchmod(fd_, replaced->st_mode & 07777) == 0;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-  // Writes the content, forces it to the disk and closes the file; every step checked.
-  bool Fill(std::string_view content) {
-    if (!WriteAll(fd_, content) || fsync(fd_) != 0) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-  bool ReplaceTarget(const std::string& target) {
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
 // Replaces "keywords.xml" in the folder with the content; FALSE with the last error set.
 BOOL ReplaceKeywordsFile(const wchar_t* folder, std::string_view content) {
   if (!folder || !*folder) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  const std::string target = LinkTarget(kp::WideToUtf8(KdaKeywordsFilePath(folder)));
-  struct stat info {};
-  const bool existed = stat(target.c_str(), &info) == 0;
-  if (existed && !CanAppend(target)) {
+  const std::string target = kp::LinkChainEnd(kp::WideToUtf8(KdaKeywordsFilePath(folder)));
+  if (!CanAppend(target)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  TemporaryFile temporary;
-  if (!temporary.Create(target, existed ? &info : nullptr) || !temporary.Fill(content) ||
-      !temporary.ReplaceTarget(target) || !SyncFolder(FolderOf(target))) {
+  if (const int error = kp::ReplaceFileContent(target, content)) {
+    errno = error;
     kp::SetLastErrorFromErrno();
     return FALSE;
   }
@@ -151,7 +59,7 @@ std::wstring KdaKeywordsFilePath(const wchar_t* folder) {
 
 bool KdaKeywordsFileWritable(const wchar_t* folder) {
   try {
-    return folder && *folder && CanAppend(LinkTarget(kp::WideToUtf8(KdaKeywordsFilePath(folder))));
+    return folder && *folder && CanAppend(kp::LinkChainEnd(kp::WideToUtf8(KdaKeywordsFilePath(folder))));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -3,8 +3,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -61,6 +59,12 @@ std::vector<kp::MountedVolume> Missing(const MountTable& from, const MountTable&
   return missing;
 }
 
+MountTable TableOf(std::vector<kp::MountedVolume> volumes) {
+  MountTable table;
+  for (kp::MountedVolume& volume : volumes) table[volume.root] = std::move(volume);
+  return table;
+}
+
 }  // namespace
 
 bool IsDriveVolume(const kp::MountedVolume& volume, bool with_fixed) {
@@ -72,17 +76,9 @@ bool IsDriveVolume(const kp::MountedVolume& volume, bool with_fixed) {
   }
 }
 
-MountTable ParseMountTable(std::string_view mountinfo) {
-  MountTable table;
-  for (kp::MountedVolume& volume : kp::ParseMountInfo(mountinfo)) table[volume.root] = std::move(volume);
-  return table;
-}
+MountTable ParseMountTable(std::string_view mountinfo) { return TableOf(kp::ParseMountInfo(mountinfo)); }
 
-MountTable CurrentMountTable() {
-  std::ifstream file("/proc/self/mountinfo");
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ParseMountTable(text);
-}
+MountTable CurrentMountTable() { return TableOf(kp::CurrentMountedVolumes()); }
 
 MountChanges DiffMountTables(const MountTable& before, const MountTable& after) {
   return MountChanges{Missing(before, after), Missing(after, before)};

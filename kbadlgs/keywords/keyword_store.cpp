@@ -99,16 +99,16 @@ HRESULT CKwgKeywordStore::Change(Operation change) {
 }
 
 HRESULT CKwgKeywordStore::AddKeyword(KwgKeywordSet::Entry* parent, const wchar_t* name, const wchar_t* description,
-                                     bool category, KwgKeywordSet::Entry** added, KwgKeywordSet::PlaceNode** placed) {
-  return Change([&] { return set_.AddKeyword(parent, name, description, nullptr, category, added, placed); });
+                                     const wchar_t* imagePath, bool category, KwgKeywordSet::Entry** added,
+                                     KwgKeywordSet::PlaceNode** placed) {
+  return Change([&] { return set_.AddKeyword(parent, name, description, imagePath, category, added, placed); });
 }
 
 HRESULT CKwgKeywordStore::UpdateKeyword(KwgKeywordSet::PlaceNode* node, KwgKeywordSet::Entry* parent,
-                                        const wchar_t* name, const wchar_t* description, bool category,
-                                        bool deleteChildren) {
-  const std::wstring image = node ? node->value.keyword->value->imagePath : std::wstring();
+                                        const wchar_t* name, const wchar_t* description, const wchar_t* imagePath,
+                                        bool category, bool deleteChildren) {
   return Change([&] {
-    return set_.UpdateKeyword(node, parent, name, description, image.c_str(), category, deleteChildren);
+    return set_.UpdateKeyword(node, parent, name, description, imagePath, category, deleteChildren);
   });
 }
 

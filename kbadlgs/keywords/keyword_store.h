@@ -68,10 +68,11 @@ class CKwgKeywordStore {
 
   // The set's changing operations, each its own batch; a result that is not negative marks
   // the change.
-  HRESULT AddKeyword(KwgKeywordSet::Entry* parent, const wchar_t* name, const wchar_t* description, bool category,
-                     KwgKeywordSet::Entry** added, KwgKeywordSet::PlaceNode** placed);
+  HRESULT AddKeyword(KwgKeywordSet::Entry* parent, const wchar_t* name, const wchar_t* description,
+                     const wchar_t* imagePath, bool category, KwgKeywordSet::Entry** added,
+                     KwgKeywordSet::PlaceNode** placed);
   HRESULT UpdateKeyword(KwgKeywordSet::PlaceNode* node, KwgKeywordSet::Entry* parent, const wchar_t* name,
-                        const wchar_t* description, bool category, bool deleteChildren);
+                        const wchar_t* description, const wchar_t* imagePath, bool category, bool deleteChildren);
   HRESULT DeleteKeyword(KwgKeywordSet::PlaceNode* node, bool withChildren);
 
   // Run once a second: loads the file again when its stamp changed since it was recorded.

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "kba/registry.h"
+#include "kbadlgs/library/library_object.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
@@ -51,6 +52,8 @@ COLORREF HalfMix(COLORREF a, COLORREF b) {
   return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
 }
 
+POINT PointOf(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
 SIZE TextSize(HDC dc, const std::wstring& text, size_t count) {
   SIZE size{0, 0};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(count), &size);
@@ -71,6 +74,7 @@ CKwgKeywords::~CKwgKeywords() {
 }
 
 HRESULT CKwgKeywords::Create(const RECT& rect, CWnd* parent, DWORD style, DWORD extendedStyle) {
+  CKbaDlgsEntry entry;
   extendedStyle_ = extendedStyle;
   const BOOL made = CWnd::Create(AfxWndClassName(), nullptr, style, rect, parent, static_cast<UINT>(-1), nullptr);
   return made ? S_OK : E_FAIL;
@@ -127,7 +131,11 @@ int CKwgKeywords::OnCreate() {
   if (!scrollBar_.Create(this, RECT{0, 0, 0, 0}, 1, TRUE)) return 0;
   ::ShowWindow(scrollBar_.m_hWnd, SW_HIDE);
   rowTip_ = KwgAllocateMultiLineToolTip();
-  if (rowTip_) rowTip_->Create(this, kRowTipStyle);
+  if (rowTip_ && rowTip_->Create(this, kRowTipStyle)) {
+    rowTip_->SetDelayTime(TTDT_INITIAL, 0);
+    RECT extra{0, 0, 0, 2};
+    rowTip_->SetMarginAux(&extra);
+  }
   SetUpEditBar();
   ::SetWindowTextW(m_hWnd, CString(MAKEINTRESOURCEW(kWindowTextId)).GetString());
   SetTimer(kTimerId, 1000, nullptr);
@@ -141,12 +149,15 @@ void CKwgKeywords::OnDestroy() {
   if (::IsWindow(button_.m_hWnd)) button_.DestroyWindow();
   KwgFreeMultiLineToolTip(rowTip_);
   rowTip_ = nullptr;
+  rowTools_.clear();
+  Release();
   if (::IsWindow(scrollBar_.m_hWnd)) scrollBar_.DestroyWindow();
   scrollBarShown_ = false;
 }
 
-void CKwgKeywords::EnableEditBar(bool on) {
-  editBar_ = on;
+void CKwgKeywords::EnableEditBar(int on) {
+  CKbaDlgsEntry entry;
+  editBar_ = on != 0;
   if (!::IsWindow(m_hWnd)) return;
   SetUpEditBar();
   Layout();
@@ -232,13 +243,17 @@ void CKwgKeywords::RecomputeScrollRange() {
   RebuildRowTips();
 }
 
+// The tip window stays; only its tools change, so a scroll does not make the window anew.
 void CKwgKeywords::RebuildRowTips() {
-  if (!rowTip_) return;
-  if (::IsWindow(rowTip_->m_hWnd)) rowTip_->DestroyWindow();
-  if (!rowTip_->Create(this, kRowTipStyle)) return;
-  rowTip_->SetDelayTime(TTDT_INITIAL, 0);
-  RECT extra{0, 0, 0, 2};
-  rowTip_->SetMarginAux(&extra);
+  if (!rowTip_ || !::IsWindow(rowTip_->m_hWnd)) return;
+  for (const UINT_PTR id : rowTools_) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hWnd;
+    tool.uId = id;
+    rowTip_->SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  rowTools_.clear();
   const RECT tree = TreeRect();
   const int row = RowHeight();
   int top = -ScrollPosition();
@@ -252,7 +267,7 @@ void CKwgKeywords::RebuildRowTips() {
     tool.uId = reinterpret_cast<UINT_PTR>(node);
     tool.rect = RECT{tree.left, top, tree.right, top + row - 1};
     tool.lpszText = LPSTR_TEXTCALLBACKW;
-    rowTip_->SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (rowTip_->SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) rowTools_.push_back(tool.uId);
   }
 }
 
@@ -359,13 +374,8 @@ bool CKwgKeywords::RowRect(const Node* node, RECT* rect) const {
   return false;
 }
 
-void CKwgKeywords::ExpandTo(Node* node) {
-  for (Node* parent = node ? node->value.parent : nullptr; parent; parent = parent->value.parent) {
-    parent->value.payload.collapsed = 0;
-  }
-}
-
 void CKwgKeywords::EnsureVisible(Node* node) {
+  CKbaDlgsEntry entry;
   if (!node) return;
   ExpandTo(node);
   RecomputeScrollRange();
@@ -389,10 +399,11 @@ void CKwgKeywords::EnsureVisible(Node* node) {
   }
 }
 
-void CKwgKeywords::SaveToRegistry(const wchar_t* path) {
+void CKwgKeywords::SaveToRegistry(const wchar_t* path) const {
+  CKbaDlgsEntry entry;
   if (!path || !*path) return;
   const std::wstring key = PanelKey(path);
-  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kEvery);
   while (const Node* node = walker.Next()) {
     const auto& keyword = *node->value.keyword->value;
     if (keyword.IsCategory()) KbaSaveRegBOOLW(key.c_str(), keyword.name.c_str(), !node->value.payload.collapsed, 0);
@@ -400,6 +411,7 @@ void CKwgKeywords::SaveToRegistry(const wchar_t* path) {
 }
 
 void CKwgKeywords::LoadFromRegistry(const wchar_t* path) {
+  CKbaDlgsEntry entry;
   if (!path || !*path) return;
   const std::wstring key = PanelKey(path);
   KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
@@ -422,7 +434,7 @@ void CKwgKeywords::OnBatchEnd() {
   KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kSelected);
   while (walker.Next()) ++selected;
   selectionCount_ = selected;
-  typeAheadMatch_ = nullptr;  // the nodes may have been made anew
+  ClearTypeAhead();  // the nodes may have been made anew
   if (!::IsWindow(m_hWnd)) return;
   EnableEditBarFields();
   Layout();
@@ -568,7 +580,10 @@ void CKwgKeywords::RedrawFrame() {
 
 // ---- Messages ----
 
+// The window's messages run in the library's state, as its entry points do: menus, texts and
+// dialogs come from the library's resources.
 LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  CKbaDlgsEntry entry;
   if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && rowTip_ && ::IsWindow(rowTip_->m_hWnd)) {
     MSG relayed{m_hWnd, message, wParam, lParam, 0, {}};
     rowTip_->RelayEvent(&relayed);
@@ -647,7 +662,28 @@ LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_TIMER:
-      if (wParam == kTimerId) store_.Poll();
+      if (wParam == kTimerId) {
+        if (!typeAheadText_.empty() && static_cast<DWORD>(GetMessageTime()) - typeAheadTick_ > 1000) ClearTypeAhead();
+        store_.Poll();
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      OnButtonDown(PointOf(lParam), message == WM_LBUTTONDOWN, static_cast<UINT>(wParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      Release();
+      return 0;
+    case WM_RBUTTONUP:
+      OnContextMenu(PointOf(lParam));
+      Release();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(PointOf(lParam));
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(PointOf(lParam));
       break;
     default:
       break;

@@ -126,7 +126,9 @@ CKwgMultiLineToolTip* KwgAllocateMultiLineToolTip() {
   return new (std::nothrow) CKwgMultiLineToolTip;
 }
 
-void KwgFreeMultiLineToolTip(CKwgMultiLineToolTip* tip) {
+void kbadlgs::DeleteWindowObject(CWnd* object) {
   CKbaDlgsEntry entry;
-  delete tip;
+  delete object;
 }
+
+void KwgFreeMultiLineToolTip(CKwgMultiLineToolTip* tip) { kbadlgs::DeleteWindowObject(tip); }

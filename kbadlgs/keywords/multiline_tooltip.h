@@ -22,6 +22,11 @@ namespace kbadlgs {
 // a break at the very end starts no further line, and two breaks in a row hold an empty line.
 std::vector<std::wstring_view> SplitTipLines(std::wstring_view text);
 
+// Deletes a window object that the library made for a caller, through its virtual destructor,
+// inside the library's state; null does nothing. Both free functions of the library's
+// controls are this one.
+void DeleteWindowObject(CWnd* object);
+
 }  // namespace kbadlgs
 
 class CKwgMultiLineToolTip : public CToolTipCtrl {

@@ -35,15 +35,21 @@ bool HasScheme(std::wstring_view text) {
 
 }  // namespace
 
+std::wstring WithWebScheme(const std::wstring &address) {
+  return HasScheme(address) ? address : L"http://" + address;
+}
+
+bool HasGpsPosition(IKdaItem *item) {
+  return item && HasCoordinate(item, kLongitudeItem) && HasCoordinate(item, kLatitudeItem);
+}
+
 bool IsMapLinkAvailable(IKdaItem *item, const wchar_t *linkTemplate) {
-  return item && linkTemplate && *linkTemplate && HasCoordinate(item, kLongitudeItem) &&
-         HasCoordinate(item, kLatitudeItem);
+  return linkTemplate && *linkTemplate && HasGpsPosition(item);
 }
 
 std::wstring ExpandMapLink(IKdaItem *item, const wchar_t *linkTemplate) {
   if (!item || !linkTemplate || !*linkTemplate) return {};
-  const std::wstring source =
-      HasScheme(linkTemplate) ? std::wstring(linkTemplate) : L"http://" + std::wstring(linkTemplate);
+  const std::wstring source = WithWebScheme(linkTemplate);
   std::vector<wchar_t> link(kLinkCapacity, L'\0');
   const wchar_t *sources[] = {source.c_str()};
   wchar_t *outputs[] = {link.data()};

@@ -8,6 +8,13 @@
 
 #include "kba/folder_items.h"
 
+// The address as it stands when it begins with a scheme, else read as an http address (a bare
+// host and path, as a browser's address bar takes it).
+std::wstring WithWebScheme(const std::wstring &address);
+
+// Whether the item has both a longitude and a latitude.
+bool HasGpsPosition(IKdaItem *item);
+
 // Whether the map button is enabled: the item has both a longitude and a
 // latitude and the link template is not empty.
 bool IsMapLinkAvailable(IKdaItem *item, const wchar_t *linkTemplate);

@@ -17,15 +17,19 @@ DWORD DispatchingSoundWaiter::Wait(const HANDLE* handles, DWORD count, DWORD tim
     if (spent >= timeout_ms) return WAIT_TIMEOUT;
     const DWORD result = MsgWaitForMultipleObjects(count, handles, FALSE, timeout_ms - spent, QS_ALLINPUT);
     if (result != WAIT_OBJECT_0 + count) return result;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(message.wParam));
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+    DispatchQueuedMessages();
+  }
+}
+
+void DispatchQueuedMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
     }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
   }
 }
 

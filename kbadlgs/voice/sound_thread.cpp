@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/voice/sound_thread.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -20,6 +21,8 @@ namespace {
 
 // The name sound servers show for the voice notes' streams.
 constexpr const char* kProgramName = "Kelvo voice notes";
+
+std::atomic<kp::media::Device*> given_device{nullptr};
 
 }  // namespace
 
@@ -41,6 +44,8 @@ CDSWnd::CDSWnd() {
 
 CDSWnd::~CDSWnd() { Release(); }
 
+void CDSWnd::UseDevice(kp::media::Device* device) { given_device = device; }
+
 void CDSWnd::Release() {
   engine_.Stop();
   engine_.SetDevice(nullptr);
@@ -59,7 +64,9 @@ LRESULT CDSWnd::OnSoundSetup(WPARAM, LPARAM lParam) {
   engine_.SetFormat(setup->channels, setup->samples_per_second, setup->bits_per_sample, setup->buffer_milliseconds);
   progress_window_ = m_hWnd;
   // One connection serves both sides; without a server both stay missing.
-  if (!device_) {
+  if (kp::media::Device* device = given_device) {
+    engine_.SetDevice(device);
+  } else if (!device_) {
     kp::media::Status status = kp::media::Status::kOk;
     device_ = kp::media::ConnectSoundServer(kProgramName, &status);
     engine_.SetDevice(device_.get());

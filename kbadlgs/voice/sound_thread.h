@@ -52,6 +52,9 @@ class CDSWnd : public CWnd {
 
   // The name of the last temporary recording (UTF-16, at most 260 characters).
   const wchar_t* TempFileName() const { return temp_name_; }
+  // The device every sound window set up from now on plays and records on, in place of the
+  // sound server (not owned; null: the sound server again). Tests give a fake device.
+  static void UseDevice(kp::media::Device* device);
 
  protected:
   LRESULT OnSoundSetup(WPARAM, LPARAM);

@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kbadlgs/voice/voice_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <new>
+#include <optional>
+#include <random>
+#include <string>
 #include <string_view>
 
 #include "kba/kim_streams.h"
 #include "kba/media_util.h"
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 wchar_t* GetVoiceNoteFileName(const wchar_t* path) {
   if (!path || !*path) return nullptr;
@@ -35,3 +45,81 @@ BOOL OpenFileStreamW(const wchar_t* name, const wchar_t* mode, tagSTREAMCB* stre
 }
 
 void CloseFileStream(tagSTREAMCB* stream, BOOL no_lock) { KimCloseFileStream(stream, no_lock); }
+
+std::wstring CreatePrivateSoundFile(const wchar_t* extension) {
+  const std::optional<std::string> folder = kp::PrivateRuntimeFolder();
+  if (!folder) return {};
+  std::random_device random;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string path = *folder + "/kim" + std::to_string(random() % 100000000) + kp::WideToUtf8(extension);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return kp::Utf8ToWide(path);
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path) {
+  tagSTREAMCB file{};
+  if (!OpenFileStreamW(path, L"rb", &file, FALSE)) return nullptr;
+  auto sound = std::make_unique<CWaveFileText>();
+  const BOOL read = sound->Read(&file);
+  CloseFileStream(&file, FALSE);
+  return read ? std::move(sound) : nullptr;
+}
+
+namespace {
+
+// A new empty file beside `target`, made exclusively with the target's permissions (0644
+// for a new target); empty when none can be made.
+std::string CreateFileBeside(const std::string& target) {
+  struct stat old {};
+  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  std::random_device random;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::string path = target + ".kim" + std::to_string(random() % 100000000);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const bool kept = fchmod(fd, mode) == 0;
+      close(fd);
+      if (kept) return path;
+      unlink(path.c_str());
+      return {};
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+bool SyncFile(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+bool WriteSoundFile(CWaveFileText& sound, const wchar_t* path) {
+  if (!path || !*path) return false;
+  const std::string target = kp::WideToUtf8(path);
+  const std::string temporary = CreateFileBeside(target);
+  if (temporary.empty()) return false;
+  tagSTREAMCB file{};
+  bool written = OpenFileStreamW(kp::Utf8ToWide(temporary).c_str(), L"wb", &file, FALSE);
+  if (written) {
+    written = sound.Write(&file);
+    CloseFileStream(&file, FALSE);
+  }
+  written = written && SyncFile(temporary, O_RDONLY) && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!written) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  const size_t slash = target.find_last_of('/');
+  SyncFile(slash == std::string::npos ? "." : target.substr(0, slash + 1), O_RDONLY | O_DIRECTORY);
+  return true;
+}

@@ -4,6 +4,10 @@
 // utilities' IsJpegFileName (klu/utils/path_helpers.h), which the library links.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "kbadlgs/voice/wave_file_text.h"
 #include "platform/win/types.h"
 
 struct tagSTREAMCB;
@@ -22,3 +26,13 @@ BOOL OpenFileStreamA(const char* name, const char* mode, tagSTREAMCB* stream, BO
 BOOL OpenFileStreamW(const wchar_t* name, const wchar_t* mode, tagSTREAMCB* stream, BOOL no_lock);
 // Closes the file, leaves the file-sync section unless `no_lock`, and clears the record.
 void CloseFileStream(tagSTREAMCB* stream, BOOL no_lock);
+
+// A new empty file made exclusively (never one that existed) in the user's 0700 runtime
+// folder, named "kim", a number and the extension; empty when none can be made.
+std::wstring CreatePrivateSoundFile(const wchar_t* extension);
+// The sound of a file ("rb"); null when the file cannot be opened or holds no sound.
+std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path);
+// Writes the sound as the file: into a new file beside it, synced and then renamed over it
+// (keeping an old file's permissions), so a failed write leaves the old file as it was.
+// False when the file cannot be made or a write fails; nothing is left behind then.
+bool WriteSoundFile(CWaveFileText& sound, const wchar_t* path);

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,12 +30,15 @@ bool StopRaised(const Transfer& transfer) {
   return transfer.options->stop != nullptr && transfer.options->stop->load(std::memory_order_relaxed);
 }
 
+// The body bytes this transfer may keep.
+size_t BodyCap(const HttpGetOptions& options) { return std::min(options.limits.max_body_bytes, kMaxBodyBytes); }
+
 size_t KeepBody(char* bytes, size_t one, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t n = one * count;
   if (StopRaised(transfer)) return 0;
   std::vector<uint8_t>& body = transfer.result->body;
-  if (n > kMaxBodyBytes - body.size()) {
+  if (n > BodyCap(*transfer.options) - body.size()) {
     transfer.over_cap = true;
     return 0;
   }
@@ -73,7 +77,8 @@ bool Configure(CURL* curl, Transfer& transfer, curl_slist** headers) {
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, options.agent.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(BodyCap(options)));
+  if (options.limits.timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.limits.timeout_seconds);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   if (options.keep_headers) {
@@ -148,7 +153,7 @@ HttpGetResult HttpGet(const HttpGetOptions& options) {
 }
 
 BOOL HttpGetToMemoryAt(const wchar_t* host, unsigned port, const wchar_t* object, const wchar_t* user,
-                       const wchar_t* password, BOOL secure, BYTE** data, int* size) {
+                       const wchar_t* password, BOOL secure, BYTE** data, int* size, const HttpGetLimits& limits) {
   if (data == nullptr || size == nullptr) return FALSE;
   *data = nullptr;
   *size = 0;
@@ -165,6 +170,7 @@ BOOL HttpGetToMemoryAt(const wchar_t* host, unsigned port, const wchar_t* object
   options.http10 = true;
   options.user = Utf8(user);
   options.password = Utf8(password);
+  options.limits = limits;
   HttpGetResult result = HttpGet(options);
   if (!result.Succeeded() || result.body.empty()) return FALSE;
   auto* copy = new (std::nothrow) BYTE[result.body.size()];

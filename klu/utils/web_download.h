@@ -20,6 +20,13 @@ namespace klu::web {
 // The largest body any transfer keeps.
 inline constexpr size_t kMaxBodyBytes = size_t{64} << 20;
 
+// What one transfer may take: at most `max_body_bytes` of body (never more than kMaxBodyBytes),
+// and when `timeout_seconds` is above 0, that many seconds in all, connecting included.
+struct HttpGetLimits {
+  size_t max_body_bytes = kMaxBodyBytes;
+  long timeout_seconds = 0;
+};
+
 struct HttpGetOptions {
   std::string url;       // "http://" or "https://" address; other schemes are refused
   std::string agent;     // the User-Agent header
@@ -28,6 +35,7 @@ struct HttpGetOptions {
   std::string password;
   bool http10 = false;   // ask in HTTP/1.0
   bool keep_headers = false;  // keep the answer's header lines
+  HttpGetLimits limits;
   // Raised by another thread to end the transfer at its next read or progress tick.
   const std::atomic<bool>* stop = nullptr;
 };
@@ -45,9 +53,10 @@ struct HttpGetResult {
 // One GET; blocks until the transfer ends. Any thread.
 HttpGetResult HttpGet(const HttpGetOptions& options);
 
-// HttpGetToMemory on another port than 80 or 443.
+// HttpGetToMemory on another port than 80 or 443, within the limits (a longer body or a longer
+// transfer fails as a cut one does).
 BOOL HttpGetToMemoryAt(const wchar_t* host, unsigned port, const wchar_t* object, const wchar_t* user,
-                       const wchar_t* password, BOOL secure, BYTE** data, int* size);
+                       const wchar_t* password, BOOL secure, BYTE** data, int* size, const HttpGetLimits& limits = {});
 
 }  // namespace klu::web
 

@@ -76,7 +76,7 @@ TEST(KeywordStore, BatchesWriteTheFileOnceAtTheirEnd) {
 
   store.BeginUpdate();
   Entry* places = store.Set().FindKeyword(L"Places");
-  ASSERT_EQ(store.AddKeyword(places, L"Moon", L"far", false, nullptr, nullptr), S_OK);
+  ASSERT_EQ(store.AddKeyword(places, L"Moon", L"far", nullptr, false, nullptr, nullptr), S_OK);
   ASSERT_EQ(store.DeleteKeyword(store.Set().FindKeyword(L"zoo")->value->place, false), S_OK);
   EXPECT_EQ(FileOf(folder), before);  // not yet
   store.EndUpdate();
@@ -87,7 +87,7 @@ TEST(KeywordStore, BatchesWriteTheFileOnceAtTheirEnd) {
 
   // A refused change writes nothing; selecting is no change of the file.
   kelvo::test::WriteFileBytes(folder / "keywords.xml", before);
-  EXPECT_EQ(store.AddKeyword(nullptr, L"MOON", nullptr, false, nullptr, nullptr), KDA_E_KEYWORD_NAME_TAKEN);
+  EXPECT_EQ(store.AddKeyword(nullptr, L"MOON", nullptr, nullptr, false, nullptr, nullptr), KDA_E_KEYWORD_NAME_TAKEN);
   store.BeginUpdate();
   places->value->place->value.payload.selected = 1;
   store.EndUpdate();
@@ -106,7 +106,7 @@ TEST(KeywordStore, AnotherWritersChangeIsLoadedWithTheExpansionsKept) {
 
   CKwgKeywordStore writer;
   writer.SetKeywordStorage(folder.wstring().c_str());
-  ASSERT_EQ(writer.AddKeyword(writer.Set().FindKeyword(L"Europe"), L"Brno", nullptr, false, nullptr, nullptr), S_OK);
+  ASSERT_EQ(writer.AddKeyword(writer.Set().FindKeyword(L"Europe"), L"Brno", nullptr, nullptr, false, nullptr, nullptr), S_OK);
   viewer.BeginUpdate();
   viewer.Poll();  // not while a batch is open
   EXPECT_EQ(viewer.Set().FindKeyword(L"Brno"), nullptr);
@@ -140,7 +140,7 @@ TEST(KeywordStore, AFailedReloadForgetsTheFolder) {
     EXPECT_EQ(store.Folder(), L"");
     EXPECT_TRUE(store.Set().TopList().Empty());
     // Without a folder nothing is saved.
-    store.AddKeyword(nullptr, L"later", nullptr, false, nullptr, nullptr);
+    store.AddKeyword(nullptr, L"later", nullptr, nullptr, false, nullptr, nullptr);
     EXPECT_EQ(FileOf(folder).find("later"), std::string::npos);
   }
   // A file that is gone: the poll waits for one; the next reload keeps the tree.
@@ -161,7 +161,7 @@ TEST(KeywordStore, AReadOnlyFileIsLoadedButNeverWritten) {
   CKwgKeywordStore store;
   store.SetKeywordStorage(folder.wstring().c_str());
   EXPECT_TRUE(store.ReadOnly());
-  EXPECT_EQ(store.AddKeyword(nullptr, L"new", nullptr, false, nullptr, nullptr), S_OK);  // in memory
+  EXPECT_EQ(store.AddKeyword(nullptr, L"new", nullptr, nullptr, false, nullptr, nullptr), S_OK);  // in memory
   EXPECT_EQ(FileOf(folder), kSample);
 }
 
@@ -174,8 +174,8 @@ TEST(KeywordStore, AnUnplacedVersion1KeywordKeepsItsNameUntilTheNextSave) {
   store.SetKeywordStorage(folder.wstring().c_str());
   ASSERT_NE(store.Set().FindKeyword(L"hidden"), nullptr);
   EXPECT_EQ(store.Set().FindKeyword(L"hidden")->value->place, nullptr);
-  EXPECT_EQ(store.AddKeyword(nullptr, L"Hidden", nullptr, false, nullptr, nullptr), KDA_E_KEYWORD_NAME_TAKEN);
-  ASSERT_EQ(store.AddKeyword(store.Set().FindKeyword(L"Trips"), L"Alps", nullptr, false, nullptr, nullptr), S_OK);
+  EXPECT_EQ(store.AddKeyword(nullptr, L"Hidden", nullptr, nullptr, false, nullptr, nullptr), KDA_E_KEYWORD_NAME_TAKEN);
+  ASSERT_EQ(store.AddKeyword(store.Set().FindKeyword(L"Trips"), L"Alps", nullptr, nullptr, false, nullptr, nullptr), S_OK);
   EXPECT_EQ(FileOf(folder).find("hidden"), std::string::npos);
   EXPECT_NE(FileOf(folder).find("<keywords version=\"2.0\">"), std::string::npos);
 }

@@ -152,7 +152,7 @@ TEST_F(KeywordTree, RowsAreRaisedBarsIndentedByDepthWithTheirMarkers) {
 
 TEST_F(KeywordTree, ADisabledTreeDrawsGreyAndAFocusMonitorMixesTheSelection) {
   Open(FolderWith(kSample), 250, 200);
-  tree_.SetFocusMonitor(true);
+  tree_.EnableFocusMonitor(1);
   NodeOf(L"Places")->value.payload.selected = 1;
   const int rh = tree_.RowHeight();
   const ColorScheme& c = Colours();
@@ -259,14 +259,14 @@ TEST_F(KeywordTree, AnotherWritersChangeIsLoadedOnTheTimerWithExpansionsKept) {
   {
     CKwgKeywordStore other;
     other.SetKeywordStorage(folder.wstring().c_str());
-    ASSERT_EQ(other.AddKeyword(other.Set().FindKeyword(L"Europe"), L"Berlin", L"", false, nullptr, nullptr), S_OK);
+    ASSERT_EQ(other.AddKeyword(other.Set().FindKeyword(L"Europe"), L"Berlin", L"", nullptr, false, nullptr, nullptr), S_OK);
   }
   EXPECT_EQ(tree_.Set().FindKeyword(L"Berlin"), nullptr) << "not before the timer";
   null_host::AdvanceClock(1100);
   ASSERT_NE(tree_.Set().FindKeyword(L"Berlin"), nullptr);
   EXPECT_EQ(NodeOf(L"Places")->value.payload.collapsed, 0);
   EXPECT_EQ(NodeOf(L"Europe")->value.payload.collapsed, 1);
-  EXPECT_EQ(tree_.SelectionCount(), 0);
+  EXPECT_EQ(tree_.GetSelectionCount(), 0);
   EXPECT_EQ(NameAt(POINT{100, 2 * tree_.RowHeight() + 3}), L"Europe") << "laid out with Places open";
   EXPECT_EQ(NameAt(POINT{100, 3 * tree_.RowHeight() + 3}), L"zoo");
 }
@@ -341,7 +341,7 @@ TEST_F(KeywordTree, TheRegistryKeepsEachCategorysExpansion) {
 }
 
 TEST_F(KeywordTree, TheCaptionStripTakesTheTopOfTheWindow) {
-  tree_.SetCaption(true);
+  tree_.EnableCaption(1);
   Open(FolderWith(kSample), 250, 200);
   const int strip = tree_.CaptionHeight();
   RECT client{};

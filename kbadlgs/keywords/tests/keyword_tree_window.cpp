@@ -86,9 +86,9 @@ class TreeDialog : public ScriptedWindow<CDialog> {
     ::GetWindowRect(placeholder->m_hWnd, &place);
     ScreenToClient(&place);
     placeholder->DestroyWindow();
-    tree_.SetThemeColours(true);
-    tree_.SetFocusMonitor(true);
-    tree_.SetCaption(true);
+    tree_.UseTheme(1);
+    tree_.EnableFocusMonitor(1);
+    tree_.EnableCaption(1);
     if (tree_.Create(place, this, WS_VISIBLE | WS_BORDER, 0) != S_OK) {
       throw std::runtime_error("the tree could not be made");
     }

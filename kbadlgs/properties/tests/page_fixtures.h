@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the properties tests share: pages made from a template in memory, and where a window
-// lies in its parent.
+// What the properties tests and their window programs share: pages made from a template in
+// memory, and where a window lies in its parent.
 #pragma once
 
 #include <vector>

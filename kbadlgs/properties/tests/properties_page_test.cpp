@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kba/media/tests/started_media.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/tests/photo_fixture.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
@@ -52,47 +52,19 @@ std::wstring TextOf(HWND control) {
   return text;
 }
 
-class PropertiesPageTest : public StartedMedia {
+class PropertiesPageTest : public PhotoFixture {
  protected:
   void SetUp() override {
-    StartedMedia::SetUp();
+    PhotoFixture::SetUp();
     sheet_.AddPage(&page_);
     ASSERT_TRUE(sheet_.Create());
   }
   void TearDown() override {
     sheet_.DestroyWindow();
-    StartedMedia::TearDown();
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  // A photo made by ImageMagick and tagged by exiftool with the arguments.
-  fs::path Photo(const std::string& name, const std::vector<std::string>& tags) {
-    const fs::path path = dir_ / name;
-    const auto made = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "64x48", "gradient:navy-orange",
-                                                                         path.string()});
-    EXPECT_EQ(made.exit_code, 0) << made.err;
-    std::vector<std::string> args{"-q", "-overwrite_original"};
-    args.insert(args.end(), tags.begin(), tags.end());
-    args.push_back(path.string());
-    const auto tagged = kelvo::test::RunProgram("/usr/bin/exiftool", args);
-    EXPECT_EQ(tagged.exit_code, 0) << tagged.err;
-    return path;
-  }
-  kp::ComPtr<IKdaItem> Item(const fs::path& path) {
-    kp::ComPtr<IKdaItem> item;
-    item.Attach(KdaCreateShellItem(context_, kp::Utf8ToWide(path.string()).c_str(), 0));
-    return item;
-  }
-  static std::string Exif(const fs::path& file, const std::string& tag) {
-    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-" + tag, file.string()});
-    EXPECT_EQ(tool.exit_code, 0) << tool.err;
-    std::string out = tool.out;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
+    PhotoFixture::TearDown();
   }
 
   kp::ui::null_host::Scope host_;
-  const fs::path dir_ = kelvo::test::MakeTempDir("properties_page");
   std::vector<std::byte> template_ = PageTemplate();
   TextPage page_{template_};
   CPropertySheet sheet_{L"Properties"};

@@ -41,6 +41,16 @@ void CKBitmapButton::SetStockIcon(int icon, BOOL returnFocusAfterClick) {
   returnFocus = returnFocusAfterClick;
 }
 
+void CKBitmapButton::SetStripIcon(int icon, HIMAGE strip, HIMAGE disabledStrip, BOOL returnFocusAfterClick,
+                                  BOOL callbackOnPress) {
+  iconMode = 0;
+  iconIndex = icon;
+  stripImage = strip;
+  disabledStripImage = disabledStrip;
+  returnFocus = returnFocusAfterClick;
+  callbackMode = callbackOnPress;
+}
+
 void CKBitmapButton::SetClickCallback(ThemeButtonDropDown callback, void* context) {
   clickCallback = callback;
   callbackContext = context;
@@ -71,7 +81,7 @@ void CKBitmapButton::CreateToolTip() {
 }
 
 void CKBitmapButton::DrawItem(LPDRAWITEMSTRUCT item) {
-  if (!images && !iconMode) return;
+  if (!images && !iconMode && !stripImage) return;
   if (tooltipPending) CreateToolTip();
   const int state = StateFor(item->itemState);
   const RECT& r = item->rcItem;
@@ -88,6 +98,11 @@ void CKBitmapButton::DrawItem(LPDRAWITEMSTRUCT item) {
     theThemeManager.DrawStockIcon(dc, content.left + Centred(width, kIconSize),
                                   content.top + Centred(height, kIconSize), static_cast<unsigned>(iconIndex), enabled,
                                   FALSE, FALSE, 255);
+  } else if (stripImage && iconIndex >= 0) {
+    const HIMAGE strip = enabled || !disabledStripImage ? stripImage : disabledStripImage;
+    const int cell = KIMHeight(strip);
+    DrawStripImageTransparent(dc, strip, iconIndex, content.left + Centred(width, cell),
+                              content.top + Centred(height, cell), cell, cell);
   } else if (images) {
     ImageList_Draw(images, enabled ? 0 : 1, dc, content.left + Centred(width, bitmapWidth),
                    content.top + Centred(height, bitmapHeight), ILD_NORMAL);

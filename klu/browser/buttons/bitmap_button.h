@@ -5,6 +5,7 @@
 // focus handed back to the window that had it.
 #pragma once
 
+#include "kba/kim.h"
 #include "klu/controls/themed/theme_pressable.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/image_list.h"
@@ -20,6 +21,9 @@ class CKBitmapButton : public CButton {
   // run the click callback on the press.
   void SetBitmaps(UINT bitmapId, COLORREF mask, BOOL returnFocusAfterClick, BOOL callbackOnPress);
   void SetStockIcon(int icon, BOOL returnFocusAfterClick);
+  // Cell `icon` of a strip of square cells (the strip's height), drawn with its transparency;
+  // the disabled strip's cell when the button is disabled. The strips stay the caller's.
+  void SetStripIcon(int icon, HIMAGE strip, HIMAGE disabledStrip, BOOL returnFocusAfterClick, BOOL callbackOnPress);
   void SetClickCallback(ThemeButtonDropDown callback, void* context);
   void SetCheck(int state);
   int GetCheck() const { return checked; }
@@ -58,4 +62,6 @@ class CKBitmapButton : public CButton {
   int hot = 0;
   int iconMode = 0;
   int iconIndex = -1;
+  HIMAGE stripImage = 0;
+  HIMAGE disabledStripImage = 0;
 };

@@ -115,11 +115,11 @@ void CDriveComboBox::SetCommandMode(int mode) {
 int CDriveComboBox::AddSpecialFolders() { return combo.AddSpecialFolders(CString(MAKEINTRESOURCEW(30985))); }
 
 int CDriveComboBox::AddMyComputer(int* cdIndex) {
-  return combo.AddMyComputer(CString(MAKEINTRESOURCEW(30287)), cdIndex, CurrentMountedVolumes());
+  return combo.AddMyComputer(CString(MAKEINTRESOURCEW(30287)), cdIndex, kp::CurrentMountedVolumes());
 }
 
 int CDriveComboBox::AddDrives() {
-  return combo.AddDrives(CString(MAKEINTRESOURCEW(30287)), CString(MAKEINTRESOURCEW(30887)), CurrentMountedVolumes());
+  return combo.AddDrives(CString(MAKEINTRESOURCEW(30287)), CString(MAKEINTRESOURCEW(30887)), kp::CurrentMountedVolumes());
 }
 
 void CDriveComboBox::SelectPath(IKluPath* path) {

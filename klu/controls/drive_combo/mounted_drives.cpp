@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -23,12 +22,6 @@ bool IsFolder(const std::wstring& path) {
 }
 
 }  // namespace
-
-std::vector<kp::MountedVolume> CurrentMountedVolumes() {
-  std::ifstream file("/proc/self/mountinfo");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return kp::ParseMountInfo(text);
-}
 
 const kp::MountedVolume* VolumeMountedAt(const std::vector<kp::MountedVolume>& table, const std::wstring& folder) {
   const std::wstring wanted = WithoutTrailingSlash(folder);

@@ -8,9 +8,6 @@
 
 #include "platform/win/volumes.h"
 
-// The mount table of the process (/proc/self/mountinfo), in mount order.
-std::vector<kp::MountedVolume> CurrentMountedVolumes();
-
 // The mount that covers the folder (with or without a trailing '/'): the last one mounted
 // there; null when none is.
 const kp::MountedVolume* VolumeMountedAt(const std::vector<kp::MountedVolume>& table, const std::wstring& folder);

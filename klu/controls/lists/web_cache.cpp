@@ -2,7 +2,6 @@
 #include "klu/controls/lists/web_cache.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <system_error>
 
 #include "kba/kim_loading.h"
@@ -30,12 +29,7 @@ std::wstring Wide(const std::string& text) {
 
 }  // namespace
 
-bool CWebCache::SameAddress(const wchar_t* a, const wchar_t* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (std::towlower(*a) != std::towlower(*b)) return false;
-  }
-  return *a == *b;
-}
+bool CWebCache::SameAddress(const wchar_t* a, const wchar_t* b) { return kp::EqualsNoCase(a, b); }
 
 CWebCache::~CWebCache() {
   m_cancel = true;

@@ -32,12 +32,13 @@ struct Download {
 };
 
 Download Fetch(int port, const wchar_t* object, BOOL secure = FALSE, const wchar_t* user = nullptr,
-               const wchar_t* password = nullptr, const wchar_t* host = L"127.0.0.1") {
+               const wchar_t* password = nullptr, const wchar_t* host = L"127.0.0.1",
+               const klu::web::HttpGetLimits& limits = {}) {
   BYTE* data = reinterpret_cast<BYTE*>(1);
   int size = -1;
   Download download;
   download.ok = klu::web::HttpGetToMemoryAt(host, static_cast<unsigned>(port), object, user, password, secure, &data,
-                                            &size);
+                                            &size, limits);
   if (download.ok) {
     download.body.assign(reinterpret_cast<char*>(data), static_cast<size_t>(size));
     delete[] data;
@@ -86,6 +87,24 @@ TEST_F(WebDownload, OnlyAWholeNonEmptyBodyOfASuccessfulAnswerIsData) {
   const Download cap = Fetch(server_.port(), L"/nolen/67108864");
   EXPECT_TRUE(cap.ok) << "exactly the cap";
   EXPECT_EQ(size_t{64} << 20, cap.body.size());
+}
+
+TEST_F(WebDownload, ACallsOwnLimitsRefuseALongerBodyAndEndATransferThatTakesLonger) {
+  const klu::web::HttpGetLimits small{.max_body_bytes = 1000};
+  struct Case {
+    const wchar_t* object;
+    bool ok;
+  } const cases[] = {{L"/len/1000", true}, {L"/nolen/1000", true}, {L"/len/1001", false}, {L"/nolen/1001", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ok, Fetch(server_.port(), c.object, FALSE, nullptr, nullptr, L"127.0.0.1", small).ok != FALSE)
+        << c.object;
+  }
+  const klu::web::HttpGetLimits brief{.timeout_seconds = 2};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Fetch(server_.port(), L"/stall", FALSE, nullptr, nullptr, L"127.0.0.1", brief).ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << "the body stalls for a minute";
+  EXPECT_TRUE(Fetch(server_.port(), L"/slow", FALSE, nullptr, nullptr, L"127.0.0.1", brief).ok)
+      << "a slow body within the time arrives";
 }
 
 TEST_F(WebDownload, TheRequestNamesOurOwnAgentAndAsksForTextInHttp10) {

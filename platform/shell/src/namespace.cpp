@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -99,9 +98,7 @@ std::vector<PIDLIST_ABSOLUTE> ShellChildren(PCIDLIST_ABSOLUTE folder, bool folde
   std::vector<PIDLIST_ABSOLUTE> children;
   if (IsComputerFolder(folder)) {
     if (!folders) return children;
-    std::ifstream table("/proc/self/mountinfo");
-    const std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
-    for (const std::wstring& volume : ComputerVolumes(kp::ParseMountInfo(text))) {
+    for (const std::wstring& volume : ComputerVolumes(kp::CurrentMountedVolumes())) {
       std::vector<BYTE> list;
       AppendItem(list, kTagComputer, {});
       if (AppendItem(list, kTagVolume, volume)) children.push_back(Finish(std::move(list)));

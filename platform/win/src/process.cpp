@@ -204,6 +204,7 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
 struct LaunchPlan {
   std::string application;  // lpApplicationName; empty when the command line names the program
   std::string command_line;
+  std::vector<std::string> arguments;  // given as they stand; the command line is then unused
   std::optional<std::vector<std::string>> environment;  // this process's environment when absent
   std::string directory;                               // this process's folder when empty
   // The child's descriptors 0, 1 and 2 when the start-up record gives standard handles; a
@@ -297,7 +298,7 @@ BOOL Launch(LaunchPlan plan, DWORD flags, LPPROCESS_INFORMATION info) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  auto arguments = SplitCommandLine(plan.command_line);
+  auto arguments = plan.arguments.empty() ? SplitCommandLine(plan.command_line) : std::move(plan.arguments);
   if (arguments.empty() && !plan.application.empty()) arguments.push_back(plan.application);
   if (arguments.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -361,7 +362,7 @@ bool TakeStandardHandles(const StartupInfo* startup, BOOL inherit, LaunchPlan& p
 template <class Text, class StartupInfo>
 BOOL LaunchFromArguments(Text application, Text command_line, BOOL inherit, DWORD flags, LPVOID environment,
                          Text directory, const StartupInfo* startup, LPPROCESS_INFORMATION info) {
-  LaunchPlan plan{Utf8(application), Utf8(command_line), Environment(environment, flags), Utf8(directory), {}};
+  LaunchPlan plan{Utf8(application), Utf8(command_line), {}, Environment(environment, flags), Utf8(directory), {}};
   if (!TakeStandardHandles(startup, inherit, plan)) return FALSE;
   return Launch(std::move(plan), flags, info);
 }
@@ -374,6 +375,18 @@ std::shared_ptr<Object> CurrentProcessObject() {
 }
 
 }  // namespace kp::kernel
+
+std::vector<std::string> kp::SplitCommandLine(std::string_view line) { return kernel::SplitCommandLine(line); }
+
+BOOL kp::CreateProcessFromArguments(const std::vector<std::string>& arguments, LPPROCESS_INFORMATION info) {
+  if (arguments.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  kernel::LaunchPlan plan;
+  plan.arguments = arguments;
+  return kernel::Launch(std::move(plan), 0, info);
+}
 
 std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, int output) {
   if (arguments.empty()) return std::nullopt;

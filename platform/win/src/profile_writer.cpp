@@ -1,27 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing private-profile (.ini) files: the file is read as lines, the lines of the changed
 // section or key are replaced, inserted or removed, every other line stays as it was, and the
-// result is written to a temporary file beside the profile and renamed over it, so a crash
-// leaves either the old or the new file whole.
-#include <fcntl.h>
-#include <sys/stat.h>
+// result replaces the file whole, so a crash leaves either the old or the new file.
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/win/errors.h"
+#include "platform/win/file_replace.h"
 #include "platform/win/profile.h"
-#include "platform/win/src/file_marks.h"
 #include "platform/win/src/profile_text.h"
 #include "platform/win/text.h"
 
@@ -124,74 +117,12 @@ std::string Encode(const ProfileLines& profile) {
   return kp::WideToUtf8(text);
 }
 
-// ---- Atomic replacement ----
-
-class TemporaryFile {
- public:
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  // A new file beside target, created with the permissions new files get.
-  bool Create(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = folder + "." + name + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-      fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        path_ = std::move(path);
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-  bool Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return fsync(fd_) == 0;
-  }
-  bool ReplaceTarget(const std::string& target) {
-    if (close(fd_) != 0) {
-      fd_ = -1;
-      return false;
-    }
-    fd_ = -1;
-    if (rename(path_.c_str(), target.c_str()) != 0) return false;
-    path_.clear();
-    return true;
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
-
-// The file a write replaces: the target of a link, so that the link stays.
-std::string ResolvedTarget(const std::string& path) {
-  std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), &free);
-  return resolved ? std::string(resolved.get()) : path;
-}
-
 DWORD WriteLines(const std::string& given_path, const ProfileLines& profile, bool existed) {
-  const std::string path = ResolvedTarget(given_path);
+  const std::string path = kp::LinkChainEnd(given_path);
   if (existed && access(path.c_str(), W_OK) != 0) return ERROR_ACCESS_DENIED;
-  TemporaryFile temporary;
-  if (!temporary.Create(path)) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                                         : kp::Win32ErrorFromErrno(errno);
-  struct stat info {};
-  if (existed && stat(path.c_str(), &info) == 0) fchmod(temporary.fd(), info.st_mode & 07777);
-  if (existed) kp::CopyFileMarks(path, temporary.fd());
-  if (!temporary.Write(Encode(profile)) || !temporary.ReplaceTarget(path)) return kp::Win32ErrorFromErrno(errno);
-  return ERROR_SUCCESS;
+  const int error = kp::ReplaceFileContent(path, Encode(profile));
+  if (error == ENOENT || error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  return error ? kp::Win32ErrorFromErrno(error) : ERROR_SUCCESS;
 }
 
 // ---- Changes ----

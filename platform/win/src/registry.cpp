@@ -323,9 +323,9 @@ bool ValidKeyNames(const std::vector<std::wstring>& names) {
   return true;
 }
 
-// Creates the missing keys of the path in one transaction. Reports whether one was created.
-std::pair<RegistryKeyId, bool> CreatePath(const KeyHandle& handle, const std::vector<std::wstring>& names) {
-  auto session = handle.hive->Write();
+// Creates the missing keys of the path inside the session. Reports whether one was created.
+std::pair<RegistryKeyId, bool> CreatePathIn(RegistrySession& session, const KeyHandle& handle,
+                                            const std::vector<std::wstring>& names) {
   RequireExists(session, handle);
   RegistryKeyId key = handle.start;
   bool created = false;
@@ -337,8 +337,15 @@ std::pair<RegistryKeyId, bool> CreatePath(const KeyHandle& handle, const std::ve
     key = session.AddSubkey(key, name);
     created = true;
   }
-  session.Commit();
   return {key, created};
+}
+
+// Creates the missing keys of the path in one transaction.
+std::pair<RegistryKeyId, bool> CreatePath(const KeyHandle& handle, const std::vector<std::wstring>& names) {
+  auto session = handle.hive->Write();
+  const auto opened = CreatePathIn(session, handle, names);
+  session.Commit();
+  return opened;
 }
 
 // An existing key is only opened, so that it needs no write access to the hive.
@@ -609,6 +616,29 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, DWORD* lpcchClass, DWORD* lp
     Store(lpcbMaxValueLen, summary.longest_data);
     Store(lpcbSecurityDescriptor, 0);
     if (lpftLastWriteTime) *lpftLastWriteTime = kp::MakeFileTime(summary.last_write);
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS kp::SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes) {
+  return Guarded([&]() -> LSTATUS {
+    const KeyHandle handle = LookUp(key);
+    Require(handle, KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
+    std::vector<std::pair<std::vector<std::wstring>, std::string>> prepared;
+    prepared.reserve(writes.size());
+    for (const RegistryValueWrite& write : writes) {
+      if (write.data.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
+      auto names = PathBelow(handle, write.key);
+      if (!ValidKeyNames(names)) return ERROR_INVALID_PARAMETER;
+      prepared.emplace_back(std::move(names), StoredData<wchar_t>(write.type, write.data.data(),
+                                                                  static_cast<DWORD>(write.data.size())));
+    }
+    auto session = handle.hive->Write();
+    for (size_t i = 0; i < writes.size(); ++i) {
+      const RegistryKeyId target = CreatePathIn(session, handle, prepared[i].first).first;
+      session.SetValue(target, writes[i].name, writes[i].type, prepared[i].second);
+    }
+    session.Commit();
     return ERROR_SUCCESS;
   });
 }

@@ -183,14 +183,24 @@ BOOL GetVolumePathNameW(LPCWSTR lpszFileName, LPWSTR lpszVolumePathName, DWORD c
 
 namespace kp {
 
-std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
-  std::istringstream table{std::string(text)};
+namespace {
+
+std::vector<MountedVolume> VolumesOf(const std::vector<MountEntry>& entries) {
   std::vector<MountedVolume> volumes;
-  for (const MountEntry& entry : ParseMounts(table)) {
+  for (const MountEntry& entry : entries) {
     volumes.push_back(MountedVolume{Utf8ToWide(RootOfMountPoint(entry.mount_point)), DriveTypeOf(entry), entry.source,
                                     IsBlockDevice(entry.device)});
   }
   return volumes;
 }
+
+}  // namespace
+
+std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
+  std::istringstream table{std::string(text)};
+  return VolumesOf(ParseMounts(table));
+}
+
+std::vector<MountedVolume> CurrentMountedVolumes() { return VolumesOf(ReadMounts()); }
 
 }  // namespace kp

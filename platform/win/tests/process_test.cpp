@@ -208,6 +208,28 @@ TEST(Processes, CommandLineIsSplitByTheWindowsRules) {
   }
 }
 
+// Arguments given as they stand reach the child unchanged, whatever blanks, quotes or
+// backslashes they hold; the split of a command line is the one CreateProcessW makes.
+TEST(Processes, ArgumentsGivenAsTheyStandAreNotSplitAgain) {
+  const fs::path folder = kelvo::test::MakeTempDir("given args");
+  const fs::path out = folder / "args.bin";
+  const std::vector<std::string> given = {R"(a "b" c\)", "", "x y\\\"", "caf\xc3\xa9"};
+  std::vector<std::string> arguments = {Helper().string(), "args", out.string()};
+  arguments.insert(arguments.end(), given.begin(), given.end());
+  PROCESS_INFORMATION info = {};
+  ASSERT_TRUE(kp::CreateProcessFromArguments(arguments, &info));
+  Child child{OwnedHandle(info.hProcess), OwnedHandle(info.hThread), info.dwProcessId};
+  ASSERT_EQ(ExitCodeOf(child), 0u);
+  std::string expected;
+  for (const std::string& argument : given) expected += argument + '\0';
+  EXPECT_EQ(kelvo::test::ReadFileBytes(out), expected);
+
+  EXPECT_EQ(kp::SplitCommandLine(R"("my editor" --wav  "a b")"), (std::vector<std::string>{"my editor", "--wav", "a b"}));
+  EXPECT_FALSE(kp::CreateProcessFromArguments({}, &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(kp::CreateProcessFromArguments({(folder / "missing").string()}, &info));
+}
+
 TEST(Processes, ProgramPathMayHoldSpacesAndRunsInTheGivenFolder) {
   const fs::path programs = kelvo::test::MakeTempDir("folder with space");
   const fs::path work = kelvo::test::MakeTempDir("work");

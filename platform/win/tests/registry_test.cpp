@@ -393,6 +393,35 @@ TEST_F(RegistryTest, OpensAndCreatesKeysByPath) {
   EXPECT_EQ(CreateKey(key_, std::wstring(256, L'n'), &key), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(RegistryTest, ValuesSetTogetherLandAllOrNone) {
+  const auto bytes = [](const std::string& data) { return std::vector<BYTE>(data.begin(), data.end()); };
+  const std::vector<kp::RegistryValueWrite> writes = {
+      {L"x\\y", L"Text", REG_SZ, bytes(WideBytes(L"ab"s))},
+      {L"", L"Number", REG_DWORD, bytes(BytesOf(DWORD{7}))},
+      {L"X\\Y", L"Data", REG_BINARY, {1, 2, 3}},
+  };
+  ASSERT_EQ(kp::SetRegistryValuesTogether(key_, writes), ERROR_SUCCESS);
+  HKEY inner = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, L"x\\y", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  EXPECT_EQ(Query(inner, L"Text").data, WideBytes(L"ab\0"s));
+  EXPECT_EQ(Query(inner, L"Data").data, "\x01\x02\x03"s);
+  RegCloseKey(inner);
+  EXPECT_EQ(Query(key_, L"Number").data, BytesOf(DWORD{7}));
+
+  // One unusable path refuses the whole set: the value before it is not written either.
+  const std::vector<kp::RegistryValueWrite> refused = {
+      {L"fresh", L"First", REG_DWORD, bytes(BytesOf(DWORD{1}))},
+      {L"a\\\\b", L"Second", REG_DWORD, bytes(BytesOf(DWORD{2}))},
+  };
+  EXPECT_EQ(kp::SetRegistryValuesTogether(key_, refused), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegOpenKeyExW(key_, L"fresh", 0, KEY_READ, &inner), ERROR_FILE_NOT_FOUND);
+
+  HKEY reader = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key_, nullptr, 0, KEY_READ, &reader), ERROR_SUCCESS);
+  EXPECT_EQ(kp::SetRegistryValuesTogether(reader, writes), ERROR_ACCESS_DENIED);
+  RegCloseKey(reader);
+}
+
 TEST_F(RegistryTest, EnumerationFollowsTheBufferRules) {
   MakeKey(key_, L"abcd");
   ASSERT_EQ(SetA(key_, "äb", REG_SZ, "xyz\0"s), ERROR_SUCCESS);

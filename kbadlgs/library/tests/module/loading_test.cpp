@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "kba/folder_items.h"
 #include "kba/kim_jpeg_markers.h"
+#include "kba/media_context.h"
 #include "kba/res/resource_ids.h"
 #include "kba/runtime.h"
 #include "kbadlgs/include/kbadlgs/interface_record.h"
@@ -55,7 +57,8 @@ TEST_F(DialogsLibrary, IsTheModuleBesideTheSupportLibrary) {
 TEST_F(DialogsLibrary, ExportsItsEntryPointsAndNothingOfItsOwnCode) {
   for (const char* name : {"KbaDlgsGetInterface", "KbaDlgsSetCallBack", "KbaDlgsSetAppName", "KbaDlgsFilterDllMsg",
                            "KBADlgsInitTheme", "KBADlgsSetColorTheme", "KBADlgsDestroyTheme", "OsdSetKdaContext",
-                           "OsdGetKdaContext", "KbaDlgsJpegMarkerRemoveDialog", "KbaDlgsJpegMarkerRestoreDialog"}) {
+                           "OsdGetKdaContext", "KbaDlgsJpegMarkerRemoveDialog", "KbaDlgsJpegMarkerRestoreDialog",
+                           "KbaDlgsImageProperties"}) {
     EXPECT_NE(Export<void*>(name), nullptr) << name;
   }
   // The compiled-in theme object and the language loader are the library's own copies.
@@ -80,6 +83,42 @@ TEST_F(DialogsLibrary, FillsTheInterfaceRecordOnlyWhenAsked) {
   EXPECT_EQ(record.set_callback, Export<void*>("KbaDlgsSetCallBack"));
   EXPECT_EQ(record.restore_jpeg_markers_dialog, Export<void*>("KbaDlgsJpegMarkerRestoreDialog"));
   EXPECT_EQ(record.remove_jpeg_markers_dialog, Export<void*>("KbaDlgsJpegMarkerRemoveDialog"));
+  EXPECT_EQ(record.image_properties_dialog, Export<void*>("KbaDlgsImageProperties"));
+}
+
+// With every entry of its record the library takes the support library's message callback.
+TEST_F(DialogsLibrary, IsLoadedWithItsWholeInterface) { EXPECT_EQ(KbaLoadKbaDlgs(), 1); }
+
+// The image properties dialog through the pointer of the record, on a real photo: nothing
+// shown without items, 2 when it closes without writing.
+TEST_F(DialogsLibrary, OpensTheImagePropertiesDialogThroughItsRecord) {
+  kp::ui::null_host::Scope host;
+  kp::ui::RegisterStandardControlClasses();
+  tagKbaDlgsInterface record{sizeof record, 1, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_EQ(Export<int (*)(tagKbaDlgsInterface*)>("KbaDlgsGetInterface")(&record), 1);
+  using PropertiesDialog = int (*)(HWND, tagKdaContext*, IKdaItem**, int, const wchar_t*, const wchar_t*,
+                                   const wchar_t*, int, int);
+  const auto dialog = reinterpret_cast<PropertiesDialog>(record.image_properties_dialog);
+  ASSERT_NE(dialog, nullptr);
+  const fs::path photo = kelvo::test::MakeTempDir("properties") / "photo.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:navy", photo.string()}).exit_code, 0);
+  ASSERT_EQ(KdaInit(), 1);
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  IKdaItem* item = KdaCreateShellItem(context, photo.wstring().c_str(), 0);
+  ASSERT_NE(item, nullptr);
+  std::wstring title;
+  kp::ui::null_host::WhenIdle([&] {
+    wchar_t text[64] = {};
+    GetWindowTextW(GetActiveWindow(), text, 64);
+    title = text;
+    PostMessageW(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(dialog(nullptr, context, &item, 0, L"", L"", L"", 0, 0), 0);
+  EXPECT_EQ(dialog(nullptr, context, &item, 1, L"", L"", L"", -1, 0), 2);
+  EXPECT_EQ(title, L"Image Properties");
+  item->Release();
+  KdaContextClose(context);
+  KdaDone();
 }
 
 // The support library's segment removal asks the user through the library's dialog: the

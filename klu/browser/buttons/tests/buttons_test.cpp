@@ -3,15 +3,18 @@
 // the grey icon; a press callback drawn pressed that, cancelled by a second press on the
 // button, does not run again; the combo button's arrow part at left + icon size + 7 and the
 // closing press swallowed from left + 23; its hot look ending within 50 ms of the pointer
-// leaving without a leave message; a double click as a second press.
+// leaving without a leave message; a double click as a second press; a strip icon from its
+// strip or, disabled, from the grey copy.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/browser/buttons/combo_button.h"
+#include "klu/controls/theme/resource_zip.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
+#include "klu/utils/image_drawing.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
@@ -80,6 +83,38 @@ TEST_P(ButtonsTest, ADisabledBitmapButtonShowsTheDisabledFaceAndTheGreyIcon) {
   button.SetCheck(1);
   EXPECT_EQ(3, button.StateFor(0)) << "checked draws pressed";
   button.DestroyWindow();
+}
+
+TEST_P(ButtonsTest, AStripIconButtonShowsItsCellOfTheStripAndOfTheDisabledStrip) {
+  CResourceZip archive;
+  ASSERT_TRUE(archive.Open(L"icons.ksi"));
+  const HIMAGE strip = archive.LoadImage(L"overlay.png", 0);
+  ASSERT_NE(strip, 0);
+  const HIMAGE grey = CreateGrayedImage(strip, -125);
+  const int cell = KIMHeight(strip);
+  CKBitmapButton button;
+  ASSERT_TRUE(button.Create(L"Map", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 40, 34}, &owner_.wnd, 9));
+  button.SetStripIcon(8, strip, grey, TRUE, FALSE);
+  for (const UINT state : {0u, static_cast<UINT>(ODS_DISABLED)}) {
+    Canvas shown(30, 24), expected(30, 24);
+    DRAWITEMSTRUCT item{};
+    item.hwndItem = button.m_hWnd;
+    item.hDC = shown.dc();
+    item.rcItem = RECT{0, 0, 30, 24};
+    item.itemState = state;
+    button.DrawItem(&item);
+    const int look = button.StateFor(state);
+    theThemeManager.DrawPushButton(expected.dc(), button.m_hWnd, item.rcItem, look, FALSE, FALSE);
+    const RECT content = theThemeManager.GetButtonContentRect(expected.dc(), button.m_hWnd, item.rcItem, look, FALSE);
+    const int width = content.right - content.left, height = content.bottom - content.top;
+    DrawStripImageTransparent(expected.dc(), state ? grey : strip, 8, content.left + Centred(width, cell),
+                              content.top + Centred(height, cell), cell, cell);
+    EXPECT_EQ(expected.Pixels(item.rcItem), shown.Pixels(item.rcItem)) << state;
+    EXPECT_NE(Canvas(30, 24).Pixels(item.rcItem), shown.Pixels(item.rcItem));
+  }
+  button.DestroyWindow();
+  KIMDeleteImage(grey);
+  KIMDeleteImage(strip);
 }
 
 TEST_P(ButtonsTest, ACancelledCallbackDoesNotRunAgainForTheClosingPress) {

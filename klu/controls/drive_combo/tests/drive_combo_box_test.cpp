@@ -36,7 +36,7 @@ using namespace drive_combo_test;
 
 TEST_F(DriveComboBoxTest, ComputerVolumesAreMountPointsOrTheHomeFolder) {
   Make(combo_);
-  EXPECT_EQ(combo_.AddMyComputer(L"Computer", nullptr, CurrentMountedVolumes()), 1);
+  EXPECT_EQ(combo_.AddMyComputer(L"Computer", nullptr, kp::CurrentMountedVolumes()), 1);
   ASSERT_GE(combo_.GetCount(), 3);
   EXPECT_EQ(combo_.Entry(0)->kind, 1);
   std::set<std::string> allowed = Lines(Output("findmnt -rn -o TARGET"));

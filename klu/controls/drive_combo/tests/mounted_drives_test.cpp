@@ -85,7 +85,7 @@ TEST_F(DriveComboBoxTest, TheMachinesFixedDrivesAreBlockDeviceMountsAsFindmntLis
     if (space != std::string::npos) devices[Unescaped(line.substr(0, space))] = line.substr(space + 1);
   }
   ASSERT_FALSE(devices.empty()) << "findmnt listed no mounts";
-  for (const std::wstring& root : FixedDriveRoots(CurrentMountedVolumes())) {
+  for (const std::wstring& root : FixedDriveRoots(kp::CurrentMountedVolumes())) {
     ASSERT_TRUE(devices.count(Narrow(root))) << Narrow(root);
     EXPECT_NE(devices[Narrow(root)].rfind("0:", 0), 0u) << Narrow(root) << " has no block device";
     EXPECT_TRUE(fs::is_directory(fs::path(root))) << Narrow(root);

@@ -84,6 +84,7 @@ TEST_F(WebCacheTest, TwoLookUpsMakeOneDownloadAndThePictureDecodes) {
   EXPECT_EQ(8, KIMWidth(image));
   KIMDeleteImage(image);
   EXPECT_EQ(S_OK, cache.GetItem(other_case.c_str(), item)) << "addresses are compared without case";
+  EXPECT_TRUE(CWebCache::SameAddress(L"http://h/Ärger/ΣΕΛ.png", L"http://h/ärger/σελ.png")) << "beyond ASCII too";
   EXPECT_EQ(1, Asked("/imagehits/red.png"));
   EXPECT_EQ(E_INVALIDARG, cache.GetItem(L"", item));
 }

@@ -15,7 +15,7 @@ MENUITEMINFOW ItemInfo(UINT mask) {
 
 void CMenuCmdUI::Enable(BOOL bOn) {
   m_bEnableChanged = TRUE;
-  EnableMenuItem(m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+  EnableMenuItem(m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
 }
 
 void CMenuCmdUI::SetCheck(int nCheck) { SetMark(nCheck != 0, FALSE); }

@@ -45,6 +45,8 @@ struct SentMessage {
   std::atomic<bool> done{false};
   LRESULT result = 0;
   std::shared_ptr<MessageQueue> sender;  // woken when the answer is set
+  // The payload of a message that came from another process (null for one of this process).
+  std::shared_ptr<const std::vector<BYTE>> peer_payload;
 
   // Stores the answer and wakes the sender; later calls do nothing.
   void Answer(LRESULT value);

@@ -6,6 +6,7 @@
 #include "platform/ui/core/src/timer.h"
 #include "platform/ui/core/src/window.h"
 #include "platform/ui/host.h"
+#include "platform/ui/ipc/src/peer_windows.h"
 
 namespace kp::ui {
 namespace {
@@ -44,7 +45,8 @@ std::shared_ptr<SentMessage> MakeSent(HWND hwnd, UINT message, WPARAM wParam, LP
 
 // Hands the message to the owner's queue and waits for the answer, answering messages that
 // are sent to this thread meanwhile (the owner may send back).
-LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                   std::shared_ptr<const std::vector<BYTE>> peer_payload = nullptr) {
   const std::shared_ptr<MessageQueue> target = FindThreadQueue(thread);
   const std::shared_ptr<MessageQueue> own = CurrentThreadQueueShared();
   if (!target || !own) {
@@ -53,6 +55,7 @@ LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   }
   const auto sent = MakeSent(hwnd, message, wParam, lParam);
   sent->sender = own;
+  sent->peer_payload = std::move(peer_payload);
   target->PostSent(sent);
   for (;;) {
     own->ConsumeWakeUps();
@@ -107,6 +110,7 @@ LRESULT CallCurrentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (ipc::IsPeerHandle(hwnd)) return ipc::SendToPeerWindow(hwnd, message, wParam, lParam);
   const DWORD thread = WindowThread(hwnd);
   if (!thread) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -115,6 +119,18 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (thread == CurrentThreadId()) return CallWithHooks(hwnd, message, wParam, lParam, true);
   return SendAcross(thread, hwnd, message, wParam, lParam);
 }
+
+LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                     std::shared_ptr<const std::vector<BYTE>> payload) {
+  const DWORD thread = WindowThread(hwnd);
+  if (!thread || thread == CurrentThreadId()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return SendAcross(thread, hwnd, message, wParam, lParam, std::move(payload));
+}
+
+const std::vector<BYTE>* AnsweredPeerPayload() { return t_answering ? t_answering->peer_payload.get() : nullptr; }
 
 bool AnswerSentMessages(MessageQueue& queue) {
   bool answered = false;

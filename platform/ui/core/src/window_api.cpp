@@ -10,6 +10,7 @@
 #include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/window_create.h"
 #include "platform/ui/core/src/window_pos.h"
+#include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/win/text.h"
 
 namespace kp::ui {
@@ -368,7 +369,15 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
   });
 }
 
+// Top-level windows of this process come first, then those that other processes publish.
 HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
-  return kp::ui::RunGuarded<HWND>(
-      nullptr, [&] { return kp::ui::FindChild(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
+  return kp::ui::RunGuarded<HWND>(nullptr, [&]() -> HWND {
+    const bool top_level = !hWndParent || hWndParent == GetDesktopWindow();
+    if (top_level && kp::ui::ipc::IsPeerHandle(hWndChildAfter)) {
+      return kp::ui::ipc::FindPeerWindow(hWndChildAfter, lpszClass, lpszWindow);
+    }
+    const HWND local = kp::ui::FindChild(hWndParent, hWndChildAfter, lpszClass, lpszWindow);
+    if (local || !top_level) return local;
+    return kp::ui::ipc::FindPeerWindow(nullptr, lpszClass, lpszWindow);
+  });
 }

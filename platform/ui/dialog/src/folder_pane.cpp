@@ -10,10 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/shell/special_folders.h"
@@ -96,11 +93,8 @@ std::wstring HomeFolder() {
 // The mounted volumes a user keeps files on: folders mounted below the places where disks,
 // cards and shares are mounted.
 std::vector<Place> MountedVolumes() {
-  std::ifstream file("/proc/self/mountinfo");
-  std::stringstream text;
-  text << file.rdbuf();
   std::vector<Place> volumes;
-  for (const kp::MountedVolume& volume : kp::ParseMountInfo(text.str())) {
+  for (const kp::MountedVolume& volume : kp::CurrentMountedVolumes()) {
     std::wstring root = volume.root;
     if (root.size() > 1 && root.back() == L'/') root.pop_back();
     const bool user_place = root.starts_with(L"/media/") || root.starts_with(L"/run/media/") || root.starts_with(L"/mnt/");

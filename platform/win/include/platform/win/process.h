@@ -4,6 +4,10 @@
 // child processes started from a Windows command line.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/win/export.h"
 #include "platform/win/types.h"
 
@@ -153,3 +157,15 @@ extern "C" KPLATFORM_API BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExit
 extern "C" KPLATFORM_API BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // Ends the process through exit(), so the exit status is uExitCode & 0xFF (-1 gives 255).
 extern "C" [[noreturn]] KPLATFORM_API void ExitProcess(UINT uExitCode);
+
+namespace kp {
+
+// A command line split into arguments by the Windows rules, as CreateProcessW splits it.
+KPLATFORM_API std::vector<std::string> SplitCommandLine(std::string_view line);
+// Starts a program from arguments as they stand, never split again (a path with blanks or
+// quotes stays one argument): the first names the program, looked up as CreateProcessW looks
+// it up; the child inherits this process's standard files and environment. The handles as
+// CreateProcessW gives them.
+KPLATFORM_API BOOL CreateProcessFromArguments(const std::vector<std::string>& arguments, LPPROCESS_INFORMATION info);
+
+}  // namespace kp

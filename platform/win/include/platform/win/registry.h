@@ -124,3 +124,23 @@ extern "C" KPLATFORM_API LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, DWO
                                                   DWORD* lpcSubKeys, DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen,
                                                   DWORD* lpcValues, DWORD* lpcbMaxValueNameLen, DWORD* lpcbMaxValueLen,
                                                   DWORD* lpcbSecurityDescriptor, FILETIME* lpftLastWriteTime);
+
+#include <string>
+#include <vector>
+
+namespace kp {
+
+// One value to set: the key's path below the handle's key (created when missing), the value's
+// name, type and data as a wide caller gives it.
+struct RegistryValueWrite {
+  std::wstring key;
+  std::wstring name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+// Creates the keys and sets the values in one transaction of the hive: either every value is
+// written or, when one fails, none is and the hive stays as it was.
+KPLATFORM_API LSTATUS SetRegistryValuesTogether(HKEY key, const std::vector<RegistryValueWrite>& writes);
+
+}  // namespace kp

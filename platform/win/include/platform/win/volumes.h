@@ -48,4 +48,7 @@ struct MountedVolume {
 // covers an earlier one at the same mount point); lines that do not parse are skipped.
 KPLATFORM_API std::vector<MountedVolume> ParseMountInfo(std::string_view text);
 
+// The entries of this process's mount table (/proc/self/mountinfo), in mount order.
+KPLATFORM_API std::vector<MountedVolume> CurrentMountedVolumes();
+
 }  // namespace kp

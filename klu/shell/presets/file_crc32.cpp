@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/presets/file_crc32.h"
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr wchar_t kLineStart[] = L"\r\n;CRC32:";
+constexpr size_t kLineStartLength = 9;
+constexpr size_t kBlockBytes = 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const wchar_t* fileName, const char* mode) {
+  if (!fileName) return nullptr;
+  return File(std::fopen(kp::WideToUtf8(fileName).c_str(), mode));
+}
+
+// The file's size as the low 32 bits of what the file system reports; -1 when unknown.
+long long FileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file);
+  if (size < 0) return -1;
+  return static_cast<long long>(static_cast<uint32_t>(size));
+}
+
+}  // namespace
+
+CFileCrc32::CFileCrc32() : lineTemplate(L"\r\n;CRC32:xxxxxxxx\r\n") {
+  // The reflected form of the polynomial 0x04C11DB7.
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t value = i;
+    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
+    table[i] = value;
+  }
+}
+
+uint32_t CFileCrc32::Update(uint32_t crc, const void* data, size_t size) const {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+int CFileCrc32::ReadStoredCrc(const wchar_t* fileName, uint32_t* value) const {
+  const File file = Open(fileName, "rb");
+  if (!file) return 0;
+  const long long size = FileSize(file.get());
+  if (size < kLineBytes || std::fseek(file.get(), -kLineBytes, SEEK_END) != 0) return 0;
+  unsigned char bytes[kLineBytes];
+  if (std::fread(bytes, 1, kLineBytes, file.get()) != kLineBytes) return 0;
+  const std::wstring tail = kp::Utf16LEBytesToWide(bytes, kLineBytes);
+  if (tail.compare(0, kLineStartLength, kLineStart) == 0) {
+    const std::wstring digits = tail.substr(kLineStartLength, 8);
+    wchar_t* end = nullptr;
+    const unsigned long number = std::wcstoul(digits.c_str(), &end, 16);
+    if (end == digits.c_str()) return 0;
+    if (value) *value = static_cast<uint32_t>(number);
+    return 1;
+  }
+  if (tail.find(L"CRC32:") != std::wstring::npos) {
+    if (value) *value = 0xFFFFFFFFu;
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t CFileCrc32::ComputeFileCrc(const wchar_t* fileName) const {
+  const bool hasLine = ReadStoredCrc(fileName, nullptr) != 0;
+  const File file = Open(fileName, "rb");
+  if (!file) return 0xFFFFFFFFu;
+  long long remaining = FileSize(file.get());
+  if (remaining < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return 0xFFFFFFFFu;
+  if (hasLine) remaining -= kLineBytes;
+  uint32_t crc = 0;
+  unsigned char block[kBlockBytes];
+  while (remaining > 0) {
+    const size_t wanted = remaining < static_cast<long long>(kBlockBytes) ? static_cast<size_t>(remaining) : kBlockBytes;
+    const size_t read = std::fread(block, 1, wanted, file.get());
+    if (read == 0) break;
+    crc = Update(crc, block, read);
+    remaining -= static_cast<long long>(read);
+  }
+  return crc;
+}
+
+BOOL CFileCrc32::IsDamaged(const wchar_t* fileName) const {
+  uint32_t stored = 0;
+  if (!ReadStoredCrc(fileName, &stored)) return FALSE;
+  return stored != ComputeFileCrc(fileName) ? TRUE : FALSE;
+}
+
+void AppendCrc32Line(const CFileCrc32& crc, const wchar_t* fileName) {
+  const uint32_t value = crc.ComputeFileCrc(fileName);
+  const File file = Open(fileName, "ab");
+  if (!file) return;
+  // The template's eight x give way to the digits.
+  std::wstring line = crc.LineTemplate();
+  wchar_t digits[9];
+  std::swprintf(digits, 9, L"%08x", value);
+  line.replace(kLineStartLength, 8, digits);
+  const std::string bytes = kp::WideToUtf16LEBytes(line, false);
+  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+}

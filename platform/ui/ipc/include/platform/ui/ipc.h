@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Window messages between the suite's processes of one user.
+//
+// A process publishes window classes; its top-level windows of those classes can then be found
+// by the other processes with FindWindowW/FindWindowExW (by class, and by title when one is
+// given) and sent messages with SendMessageW, which returns the peer's answer. Each process
+// listens on a Unix-domain socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kelvo,
+// which must be a folder of this user with no access for anybody else); both ends check that
+// the other is a process of the same user.
+//
+// Only declared messages cross, with their two integers and an explicit payload of at most the
+// declared size; no pointer ever does. A message handler reads the payload of the message it is
+// answering with ReceivedPayload. Windows of another process have handles of their own in this
+// process; other window functions do not know them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/win/export.h"
+#include "platform/win/types.h"
+
+namespace kp::ui::ipc {
+
+// How long SendMessageW waits for the answer of another process's window.
+constexpr DWORD kSendTimeoutMs = 20000;
+
+// Lets `message` cross between processes with a payload of at most `max_payload` bytes, both to
+// and from this process. A later declaration of the same message replaces the size.
+KPLATFORM_API void DeclareMessage(UINT message, DWORD max_payload);
+
+// Makes the top-level windows of the class visible to the user's other processes, starting this
+// process's listener on first use. FALSE with the last error when the runtime folder is refused
+// (ERROR_ACCESS_DENIED) or the socket cannot be made.
+KPLATFORM_API BOOL PublishWindowClass(LPCWSTR class_name);
+
+// Sends a declared message with its payload to a window of another process and waits up to
+// `timeout_ms` for the answer. Nothing, with the last error, when the message is not declared
+// (ERROR_ACCESS_DENIED) or its payload is larger than declared (ERROR_INVALID_PARAMETER), the
+// handle names no window of another process (ERROR_INVALID_WINDOW_HANDLE), the peer refuses,
+// ends before it answers (ERROR_BROKEN_PIPE) or does not answer in time (ERROR_TIMEOUT).
+KPLATFORM_API std::optional<LRESULT> SendToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                                std::span<const BYTE> payload, DWORD timeout_ms);
+
+// Whether the handle names a window of another process.
+KPLATFORM_API bool IsPeerWindow(HWND hwnd);
+
+// While the calling thread answers a message that came from another process: its payload (empty
+// when it came without one). Null for any other message, sent from this process or posted.
+KPLATFORM_API const std::vector<BYTE>* ReceivedPayload();
+
+}  // namespace kp::ui::ipc

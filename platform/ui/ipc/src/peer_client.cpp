@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The asking side of the message service: finding the windows that other processes publish and
+// sending them declared messages. Each window found gets a handle of this process (odd, so never
+// one of the window table's), kept for the life of the process.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/ipc.h"
+#include "platform/ui/ipc/src/peer_windows.h"
+#include "platform/ui/ipc/src/sockets.h"
+#include "platform/ui/ipc/src/wire.h"
+#include "platform/win/resource.h"
+
+namespace kp::ui::ipc {
+namespace {
+
+// How long a search waits for each process.
+constexpr int kFindTimeoutMs = 2000;
+constexpr uintptr_t kFirstPeerHandle = 0x40000001;
+constexpr uintptr_t kPeerHandleStep = 2;
+
+struct PeerWindow {
+  std::string socket_path;
+  uint64_t window = 0;  // the handle in its own process
+};
+
+struct PeerTable {
+  std::mutex lock;
+  std::vector<PeerWindow> windows;  // index i has handle kFirstPeerHandle + i * kPeerHandleStep
+};
+
+PeerTable& Table() {
+  static PeerTable* const table = new PeerTable;
+  return *table;
+}
+
+HWND HandleFor(const PeerWindow& window) {
+  PeerTable& table = Table();
+  const std::lock_guard<std::mutex> lock(table.lock);
+  auto it = std::find_if(table.windows.begin(), table.windows.end(), [&](const PeerWindow& known) {
+    return known.window == window.window && known.socket_path == window.socket_path;
+  });
+  if (it == table.windows.end()) it = table.windows.insert(table.windows.end(), window);
+  const auto index = static_cast<uintptr_t>(it - table.windows.begin());
+  return reinterpret_cast<HWND>(kFirstPeerHandle + index * kPeerHandleStep);
+}
+
+std::optional<PeerWindow> WindowFor(HWND hwnd) {
+  const auto value = reinterpret_cast<uintptr_t>(hwnd);
+  if (value < kFirstPeerHandle || (value - kFirstPeerHandle) % kPeerHandleStep != 0) return std::nullopt;
+  const size_t index = (value - kFirstPeerHandle) / kPeerHandleStep;
+  PeerTable& table = Table();
+  const std::lock_guard<std::mutex> lock(table.lock);
+  if (index >= table.windows.size()) return std::nullopt;
+  return table.windows[index];
+}
+
+struct PeerProcess {
+  pid_t pid;
+  std::string socket_path;
+};
+
+// The other processes that listen in the folder, by process id.
+std::vector<PeerProcess> PeerProcesses(const std::string& folder) {
+  std::vector<PeerProcess> peers;
+  DIR* const dir = opendir(folder.c_str());
+  if (!dir) return peers;
+  while (const dirent* entry = readdir(dir)) {
+    const auto pid = SocketProcess(entry->d_name);
+    if (pid && *pid != getpid()) peers.push_back({*pid, folder + "/" + entry->d_name});
+  }
+  closedir(dir);
+  std::sort(peers.begin(), peers.end(), [](const PeerProcess& a, const PeerProcess& b) { return a.pid < b.pid; });
+  return peers;
+}
+
+// One request and its answer; nothing with the last error.
+std::optional<std::vector<BYTE>> Ask(const std::string& socket_path, std::span<const BYTE> request, int timeout_ms) {
+  const Socket socket = Connect(socket_path);
+  if (!socket) return std::nullopt;
+  if (!SendPacket(socket.get(), request)) return std::nullopt;
+  return ReceivePacket(socket.get(), timeout_ms);
+}
+
+// The matching windows of one process. The socket of a process that has ended is removed.
+std::vector<PeerWindow> WindowsOf(const PeerProcess& peer, const FindRequest& request) {
+  std::vector<PeerWindow> windows;
+  const auto packet = Ask(peer.socket_path, EncodeFind(request), kFindTimeoutMs);
+  if (!packet && kill(peer.pid, 0) != 0 && errno == ESRCH) unlink(peer.socket_path.c_str());
+  const auto answer = packet ? DecodeFindAnswer(*packet) : std::nullopt;
+  if (!answer) return windows;
+  for (const uint64_t window : *answer) windows.push_back({peer.socket_path, window});
+  return windows;
+}
+
+}  // namespace
+
+bool IsPeerHandle(HWND hwnd) { return WindowFor(hwnd).has_value(); }
+
+bool IsPeerWindow(HWND hwnd) { return IsPeerHandle(hwnd); }
+
+HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title) {
+  SetLastError(ERROR_SUCCESS);
+  if (!class_name || IS_INTRESOURCE(class_name)) return nullptr;
+  const auto folder = ServiceFolder();
+  if (!folder) {
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
+  FindRequest request{class_name, title ? std::optional<std::wstring>(title) : std::nullopt};
+  const auto previous = WindowFor(after);
+  bool passed = !previous;
+  for (const PeerProcess& peer : PeerProcesses(*folder)) {
+    for (const PeerWindow& window : WindowsOf(peer, request)) {
+      if (passed) {
+        SetLastError(ERROR_SUCCESS);
+        return HandleFor(window);
+      }
+      passed = window.window == previous->window && window.socket_path == previous->socket_path;
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return nullptr;
+}
+
+std::optional<LRESULT> SendToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                  std::span<const BYTE> payload, DWORD timeout_ms) {
+  return RunGuarded<std::optional<LRESULT>>(std::nullopt, [&]() -> std::optional<LRESULT> {
+    const auto window = WindowFor(hwnd);
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return std::nullopt;
+    }
+    const auto limit = DeclaredPayloadLimit(message);
+    if (!limit) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return std::nullopt;
+    }
+    if (payload.size() > *limit) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return std::nullopt;
+    }
+    const SendRequest request{window->window, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam),
+                              std::vector<BYTE>(payload.begin(), payload.end())};
+    const int wait = timeout_ms > 0x7FFFFFFF ? -1 : static_cast<int>(timeout_ms);
+    const auto packet = Ask(window->socket_path, EncodeSend(request), wait);
+    if (!packet) {
+      if (GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_ACCESS_DENIED) SetLastError(ERROR_BROKEN_PIPE);
+      return std::nullopt;
+    }
+    const auto answer = DecodeSendAnswer(*packet);
+    if (!answer) {
+      SetLastError(ERROR_INVALID_DATA);
+      return std::nullopt;
+    }
+    if (answer->error != 0) {
+      SetLastError(answer->error);
+      return std::nullopt;
+    }
+    return static_cast<LRESULT>(answer->result);
+  });
+}
+
+LRESULT SendToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendToPeer(hwnd, message, wParam, lParam, {}, kSendTimeoutMs).value_or(0);
+}
+
+}  // namespace kp::ui::ipc

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Replacing the whole content of a file so that a crash, a full disk or a writer killed in the
+// middle leaves either the old file or the new one whole, never a mix or an empty file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/win/export.h"
+
+namespace kp {
+
+// The end of the chain of symbolic links that starts at path (at most 40 links): the file a
+// replacement writes, so that the links stay links.
+KPLATFORM_API std::string LinkChainEnd(std::string path);
+
+// Writes the bytes to a new file beside target, forces them to the disk, renames the file over
+// target and forces the folder's entries to the disk. The permissions and file marks of the file
+// replaced are kept; a new target gets the permissions new files get. Answers 0 or the errno of
+// the first step that failed; the new file is gone then, and target is as it was unless only the
+// folder's final sync failed.
+KPLATFORM_API int ReplaceFileContent(const std::string& target, std::string_view bytes);
+
+}  // namespace kp
