@@ -3,8 +3,9 @@
 // from a program folder of its own (links to the archives and modules of the build, and a
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
 // X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button and
-// switches back to the Manager tab by clicks through the X server, closes on Alt+F4 with exit
-// code 0, and leaves the start-up and shut-down lines in logfile.txt in their order.
+// switches back to the Manager tab by clicks through the X server, takes a photo from a later
+// "klu /v" start (which ends with 0) into a viewer tab, closes on Alt+F4 with exit code 0, and
+// leaves the start-up and shut-down lines in logfile.txt in their order.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -230,6 +231,7 @@ class MainWindowRun {
     CheckWindow(id);
     if (!failures_.empty()) return;
     ClickTabs();
+    if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
     PhotographScreen(screenshot_, 200, failures_);
     // Alt+F4: the window manager asks the window to close.
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);
@@ -263,6 +265,7 @@ class MainWindowRun {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
+    heading_ = RECT{client_.x, client_.y + 60, client_.x + 400, client_.y + 100};
   }
 
   POINT Screen(int x, int y) const { return POINT{client_.x + x, client_.y + y}; }
@@ -283,7 +286,7 @@ class MainWindowRun {
   // The new-tab button opens an editor tab (the module's heading changes); a click on the
   // first tab brings the Manager back (its heading shows again).
   void ClickTabs() {
-    const RECT heading{client_.x, client_.y + 60, client_.x + 400, client_.y + 100};
+    const RECT& heading = heading_;
     const RECT strip{client_.x, client_.y, client_.x + 700, client_.y + kTabTop + kTabHeight};
     // The first picture once the window has painted its heading and stays as it is.
     QImage manager, managerStrip;
@@ -302,6 +305,20 @@ class MainWindowRun {
     if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
     if (!WaitFor([&] { return Region(Grab("back"), heading) == manager; })) Fail("the Manager tab did not come back");
+  }
+
+  // A later start in viewer mode gives its photo to the running instance and ends with 0; the
+  // running instance shows it in a new viewer tab.
+  void HandOffToTheRunningInstance(const fs::path& root, const fs::path& program,
+                                   const std::map<std::string, std::string>& env) {
+    const std::string photo = (root / "photo.jpg").string();
+    Output({"convert", "rose:", "-resize", "320x240!", photo});
+    if (!fs::exists(photo)) return Fail("ImageMagick made no photo");
+    const QImage before = Region(Grab("before-hand-off"), heading_);
+    Child second({(program / "klu").string(), "/v", photo}, env);
+    const int code = second.WaitForExit(kPatience);
+    if (code != 0) return Fail("the second start ended with " + std::to_string(code) + " (-1: it did not end)");
+    if (!WaitFor([&] { return Region(Grab("viewer"), heading_) != before; })) Fail("no viewer tab showed the photo");
   }
 
   void CheckLog(const fs::path& log) {
@@ -326,6 +343,8 @@ class MainWindowRun {
   fs::path root_;
   std::vector<std::string> failures_;
   POINT client_{};
+  // Where the active module window shows its name and the paths it opened.
+  RECT heading_{};
 };
 
 int Run(const std::string& screenshot) {

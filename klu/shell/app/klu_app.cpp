@@ -13,6 +13,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/idle_processing.h"
+#include "klu/shell/app/running_instance.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/options/wait_cursor.h"
@@ -141,7 +142,9 @@ BOOL CKluApp::EndStart(int exitCode) {
 BOOL CKluApp::InitInstance() {
   LogStartupTime(L"CKluApp::InitInstance() - Begin");
   if (!StartLibraries()) return EndStart(1);
-  // The command line and the hand-off to a running instance come here.
+  ParseCommandLine(m_arguments, *this);
+  // A running instance that takes the file ends this process at once.
+  if (HandOffToRunningInstance(*this)) TerminateProcess(GetCurrentProcess(), 0);
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   if (KdaInit() != 1) return EndStart(1);
@@ -194,7 +197,7 @@ bool CKluApp::StartLibraries() {
 // Step 10: the free space of the system disk, for the starts that open the browser or the
 // editor; the viewer and the one-shot tasks skip it.
 bool CKluApp::CheckResources() {
-  if (m_nStartMode > kModeEditor) return true;
+  if (!StartModeChecksDiskAndBrowser(m_nStartMode)) return true;
   const uint64_t free = KvdGetSystemDiskFreeSpaceInMB();
   if (free < kDiskStopMB) {
     AppMessageBoxId(nullptr, kDiskFullText, MB_OK | MB_ICONERROR, -1);
@@ -258,10 +261,10 @@ void CKluApp::OfferArchiveCompaction() {
 // Step 34: the main frame, told the start mode and path before its window exists.
 bool CKluApp::CreateMainFrame() {
   auto* frame = new CMainFrame;
-  frame->m_bEditorStart = m_nStartMode == kModeEditor;
-  frame->m_bViewerStart = m_nStartMode == kModeViewer;
-  frame->m_bBrowserStart = m_nStartMode == kModeBrowser;
-  frame->m_bAcquireStart = m_nStartMode == kModeAcquire;
+  frame->m_bEditorStart = m_nStartMode == kStartEditor;
+  frame->m_bViewerStart = m_nStartMode == kStartViewer;
+  frame->m_bBrowserStart = m_nStartMode == kStartBrowser;
+  frame->m_bAcquireStart = m_nStartMode == kStartAcquire;
   frame->SetStartPath(m_strStartPath.c_str());
   if (!frame->LoadFrame(&m_coordinator)) {
     delete frame;
@@ -277,6 +280,8 @@ bool CKluApp::CreateMainFrame() {
 }
 
 BOOL CKluApp::RunStartMode() {
+  // The task wizards come with their own modules; until then a one-shot start runs none.
+  if (IsOneShotTask(m_nStartMode)) return RunOneShotTask(*this, OneShotTaskWizards{});
   m_pFrame->ShowInitial(m_strStartPath.c_str());
   return TRUE;
 }

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "klu/shell/app/command_line.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxapp.h"
@@ -20,17 +23,9 @@
 struct tagKdaContext;
 class CMainFrame;
 
-class CKluApp : public CWinApp {
+// The start fields (start mode, paths, notice flags) are members that the command line sets.
+class CKluApp : public CWinApp, public KluStartFields {
  public:
-  // Start modes of the command line.
-  enum StartMode {
-    kModeNone = 0,
-    kModeBrowser = 1,
-    kModeEditor = 2,
-    kModeViewer = 3,
-    kModeAcquire = 4,
-  };
-
   // Keeps the process alive while other threads hold references to it: the last release
   // wakes the owning thread's loop with WM_NULL. It lives inside the application object and
   // never deletes itself.
@@ -53,6 +48,9 @@ class CKluApp : public CWinApp {
 
   CKluApp();
   ~CKluApp() override;
+
+  // The command line's arguments, without the program's name; read by InitInstance.
+  void SetArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }
 
   // Nonzero when the program runs on; zero when it is to end (see ExitCodeOfStart).
   BOOL InitInstance() override;
@@ -78,15 +76,6 @@ class CKluApp : public CWinApp {
   const std::wstring& GetTitle() const { return m_strTitle; }
   ProcessReference& GetProcessReference() { return m_processReference; }
 
-  // Written by the command line's parser before the start goes on.
-  int m_nStartMode = kModeNone;
-  std::wstring m_strStartPath;
-  std::wstring m_strOutputPath;
-  HWND m_hFocusReturn = nullptr;
-  BOOL m_bNoticeUpdateCheck = TRUE;
-  BOOL m_bNoticeDatabaseDriver = TRUE;
-  BOOL m_bNoticeColorDepth = TRUE;
-
  private:
   // The start-up steps of InitInstance, in their order; each answers false to end the start.
   bool StartLibraries();
@@ -96,7 +85,8 @@ class CKluApp : public CWinApp {
   void OpenMediaContext();
   void OfferArchiveCompaction();
   bool CreateMainFrame();
-  // The first module tab of modes 0 to 4: 1 when the program runs on.
+  // The first module tab of modes 0 to 4 (1: the program runs on), or the one-shot task of
+  // modes 5 to 8 (0).
   BOOL RunStartMode();
   void ShowStartupNotices();
   // Ends the start: the code the process leaves with, and zero for InitInstance.
@@ -109,6 +99,7 @@ class CKluApp : public CWinApp {
   HANDLE m_hRunningMutex = nullptr;
   CMainFrame* m_pFrame = nullptr;
   std::wstring m_strTitle;
+  std::vector<std::wstring> m_arguments;
   int m_nStartExitCode = 0;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;

@@ -3,6 +3,7 @@
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/communication_window.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
@@ -101,7 +102,21 @@ LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
   // The placeholder of the full-screen mode's z-order: a popup that is never shown.
   m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 nullptr, nullptr);
+  CommWindowActions actions;
+  actions.mainWindow = [this] { return m_hWnd; };
+  actions.openInEditor = [this](const std::wstring& path) { OpenHandedOver(path, true); };
+  actions.openInViewer = [this](const std::wstring& path) { OpenHandedOver(path, false); };
+  m_wndComm = std::make_unique<CKLUCommWindow>(std::move(actions));
+  m_wndComm->Create();
   return 0;
+}
+
+void CMainFrame::OpenHandedOver(const std::wstring& path, bool editor) {
+  if (editor) {
+    if (CKluEditor* window = theModuleTabSet.OpenEditorTab()) window->LoadPath(path.c_str());
+  } else if (CKluViewer* window = theModuleTabSet.OpenViewerTab()) {
+    window->StartOnPath(path.c_str(), FALSE);
+  }
 }
 
 void CMainFrame::ShowInitial(const wchar_t* path) {
@@ -184,6 +199,8 @@ void CMainFrame::OnDestroy() {
   }
   if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
   m_hSavedTop = nullptr;
+  if (m_wndComm) m_wndComm->DestroyWindow();
+  m_wndComm.reset();
   KbaSaveRegWnd(kWindowsMain, m_hWnd);
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", 0, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", 0, 0);

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
 
 #include "platform/ui/afx/afxframe.h"
 
+class CKLUCommWindow;
 class CKluCoordinator;
 
 // Private messages of the frame.
@@ -64,6 +67,8 @@ class CMainFrame : public CFrameWnd {
   void OnSettingChange(WPARAM wParam);
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
+  // Opens a file handed over by a later start.
+  void OpenHandedOver(const std::wstring& path, bool editor);
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -75,5 +80,7 @@ class CMainFrame : public CFrameWnd {
   UINT_PTR m_nWatchTimer = 0;
   BOOL m_bClosing = FALSE;
   HWND m_hSavedTop = nullptr;
+  // The hidden window other processes look for (a later start, the updater).
+  std::unique_ptr<CKLUCommWindow> m_wndComm;
   CKluCoordinator* m_pCoordinator = nullptr;
 };
