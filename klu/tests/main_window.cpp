@@ -2,10 +2,11 @@
 // The main program on a real desktop under a window manager (openbox): a copy of klu runs
 // from a program folder of its own (links to the archives and modules of the build, and a
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
-// X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button and
-// switches back to the Manager tab by clicks through the X server, takes a photo from a later
-// "klu /v" start (which ends with 0) into a viewer tab, closes on Alt+F4 with exit code 0, and
-// leaves the start-up and shut-down lines in logfile.txt in their order.
+// X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
+// switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
+// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, closes
+// on Alt+F4 with exit code 0, and leaves the start-up and shut-down lines in logfile.txt in
+// their order.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -304,7 +305,14 @@ class MainWindowRun {
     const std::string editorPng = Grab("editor");
     if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
-    if (!WaitFor([&] { return Region(Grab("back"), heading) == manager; })) Fail("the Manager tab did not come back");
+    if (!WaitFor([&] { return Region(Grab("back"), heading) == manager; })) {
+      return Fail("the Manager tab did not come back");
+    }
+    // Ctrl+Tab and the release of Ctrl: the tab used before, the editor, again.
+    kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
+    if (!WaitFor([&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
+      Fail("Ctrl+Tab did not bring the editor tab back");
+    }
   }
 
   // A later start in viewer mode gives its photo to the running instance and ends with 0; the

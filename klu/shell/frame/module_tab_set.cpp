@@ -12,7 +12,10 @@
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/user.h"
+#include "platform/win/process.h"
 
 CModuleTabSet theModuleTabSet;
 
@@ -45,6 +48,16 @@ int IconOfKind(int kind) {
   }
 }
 
+constexpr LPARAM kKeyReleased = static_cast<LPARAM>(1) << 31;
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// The thread's keys reach the tabs first; a key they use goes no further.
+LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && GetCapture() == nullptr && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void CopyText(wchar_t* out, size_t size, const wchar_t* text) {
   if (size == 0) return;
   wcsncpy(out, text, size - 1);
@@ -64,10 +77,18 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (!m_pMainBar->Create(frame)) return FALSE;
   m_nTop = m_pMainBar->GetFullHeight();
   m_pReBarPanel = std::make_unique<CMainReBarPanel>();
-  return m_pReBarPanel->Create(frame);
+  if (!m_pReBarPanel->Create(frame)) return FALSE;
+  if (m_hKeyboardHook == nullptr) {
+    m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
+  }
+  return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
+  if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
+  m_hKeyboardHook = nullptr;
+  m_bCycling = FALSE;
+  m_nCyclePos = 0;
   while (!m_tabs.empty()) {
     if (CWnd* window = m_tabs.back()->pBar.get()) window->DestroyWindow();
     m_tabs.pop_back();
@@ -224,4 +245,40 @@ void CModuleTabSet::FocusActive() {
 
 void CModuleTabSet::TabsChanged() {
   if (m_pMainBar) m_pMainBar->Tabs().RecalcTabWidth();
+}
+
+int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
+  if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd()) || GetTabCount() < 2) return 0;
+  if (flags & kKeyReleased) {
+    if (key != VK_CONTROL || !m_bCycling) return 0;
+    const int index = m_order[static_cast<size_t>(m_nCyclePos)];
+    EndCycling();
+    Activate(index, FALSE);
+    return 1;
+  }
+  if (!KeyDown(VK_CONTROL)) return 0;
+  if (key == VK_F4) {
+    CloseTab(m_nActive);
+    return 1;
+  }
+  if (key != VK_TAB) return 0;
+  m_bCycling = TRUE;
+  const int count = static_cast<int>(m_order.size());
+  m_nCyclePos += KeyDown(VK_SHIFT) ? -1 : 1;
+  if (m_nCyclePos < 0) m_nCyclePos = count - 1;
+  if (m_nCyclePos >= count) m_nCyclePos = 0;
+  CMainTabCtrl& tabs = m_pMainBar->Tabs();
+  tabs.m_nCycleTab = m_order[static_cast<size_t>(m_nCyclePos)];
+  ::RedrawWindow(tabs.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  tabs.m_nCycleTab = -1;
+  return 1;
+}
+
+void CModuleTabSet::EndCycling() {
+  if (!m_bCycling) return;
+  m_bCycling = FALSE;
+  m_nCyclePos = 0;
+  if (!m_pMainBar) return;
+  m_pMainBar->Tabs().m_nCycleTab = -1;
+  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
 }

@@ -153,6 +153,60 @@ TEST_F(KluApp, ClicksOnTheTabStripOpenSwitchAndCloseTabs) {
   CloseAndExit();
 }
 
+TEST_F(KluApp, CtrlTabWalksTheTabsInTheOrderOfUseAndCtrlF4ClosesOne) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  // A single tab takes no keys.
+  host::KeyDown(VK_CONTROL);
+  EXPECT_EQ(theModuleTabSet.HandleKey(VK_TAB, 0), 0);
+  host::KeyUp(VK_CONTROL);
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  ASSERT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{2, 1, 0}));
+  const struct {
+    std::vector<UINT> keys;  // pressed while Ctrl is held
+    int active;
+    std::vector<int> order;
+  } cases[] = {
+      {{VK_TAB, VK_TAB}, 0, {0, 2, 1}},  // the third most recently used
+      {{VK_SHIFT}, 1, {1, 0, 2}},        // Shift+Tab walks back, round to the last
+      {{VK_TAB}, 0, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    host::KeyDown(VK_CONTROL);
+    for (UINT key : c.keys) {
+      if (key == VK_SHIFT) {
+        host::KeyDown(VK_SHIFT);
+        host::PressKey(VK_TAB);
+        host::KeyUp(VK_SHIFT);
+      } else {
+        host::PressKey(key);
+      }
+      host::PumpMessages();
+    }
+    EXPECT_TRUE(theModuleTabSet.IsCycling());
+    host::KeyUp(VK_CONTROL);
+    host::PumpMessages();
+    EXPECT_FALSE(theModuleTabSet.IsCycling());
+    EXPECT_EQ(theModuleTabSet.GetActiveIndex(), c.active);
+    EXPECT_EQ(theModuleTabSet.GetOrder(), c.order);
+  }
+  // Ctrl+F4 closes the active tab, but never the Manager tab.
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F4);
+  host::KeyUp(VK_CONTROL);
+  host::PumpMessages();
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 3);
+  theModuleTabSet.Activate(2, FALSE);
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F4);
+  host::KeyUp(VK_CONTROL);
+  host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetTabKind(1), ModuleTab::kEditor);
+  CloseAndExit();
+}
+
 TEST_F(KluApp, TheMinimumSizeHoldsOnceTheFrameIsPlaced) {
   ASSERT_TRUE(app_.InitInstance());
   MINMAXINFO info{};
