@@ -8,6 +8,7 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -90,7 +91,9 @@ void CModuleTabSet::Destroy() {
   m_bCycling = FALSE;
   m_nCyclePos = 0;
   while (!m_tabs.empty()) {
-    if (CWnd* window = m_tabs.back()->pBar.get()) window->DestroyWindow();
+    const ModuleTab& last = *m_tabs.back();
+    Register(last.pBar.get(), last.nKind, false);
+    last.pBar->DestroyWindow();
     m_tabs.pop_back();
   }
   m_order.clear();
@@ -147,6 +150,7 @@ Module* CModuleTabSet::OpenTab(int kind) {
   GetKindCaption(kind, tab->szCaption, std::size(tab->szCaption));
   m_tabs.push_back(std::move(tab));
   m_order.push_back(GetTabCount() - 1);
+  Register(window, kind, true);
   TabsChanged();
   Activate(GetTabCount() - 1, TRUE);
   return window;
@@ -181,7 +185,9 @@ void CModuleTabSet::Activate(int index, BOOL force) {
 
 void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
-  m_tabs[static_cast<size_t>(index)]->pBar->DestroyWindow();
+  const ModuleTab& closing = GetTab(index);
+  Register(closing.pBar.get(), closing.nKind, false);
+  closing.pBar->DestroyWindow();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
@@ -241,6 +247,27 @@ void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CModuleTabSet::FocusActive() {
   if (m_nActive >= 0) ::SetFocus(GetTab(m_nActive).pBar->GetSafeHwnd());
+}
+
+void CModuleTabSet::Register(CWnd* window, int kind, bool add) {
+  if (m_pCoordinator == nullptr) return;
+  CKluCoordinator& options = *m_pCoordinator;
+  switch (kind) {
+    case ModuleTab::kManager:
+      add ? options.AddBrowser(window) : options.RemoveBrowser(window);
+      break;
+    case ModuleTab::kEditor:
+      add ? options.AddEditor(window) : options.RemoveEditor(window);
+      break;
+    case ModuleTab::kVectorEditor:
+      add ? options.AddVectorEditor(window) : options.RemoveWindow(window);
+      break;
+    case ModuleTab::kViewer:
+      add ? options.AddViewer(window) : options.RemoveViewer(window);
+      break;
+    default:
+      break;
+  }
 }
 
 void CModuleTabSet::TabsChanged() {

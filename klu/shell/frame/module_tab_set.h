@@ -97,6 +97,8 @@ class CModuleTabSet {
   template <typename Module>
   Module* OpenTab(int kind);
   void TabsChanged();
+  // The options record lists the module windows, so that changed options reach them.
+  void Register(CWnd* window, int kind, bool add);
 
   CMainFrame* m_pFrame = nullptr;
   CKluCoordinator* m_pCoordinator = nullptr;

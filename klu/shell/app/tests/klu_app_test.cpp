@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
@@ -23,7 +26,9 @@
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/win/process.h"
 
 namespace {
 
@@ -204,6 +209,46 @@ TEST_F(KluApp, CtrlTabWalksTheTabsInTheOrderOfUseAndCtrlF4ClosesOne) {
   host::PumpMessages();
   ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
   EXPECT_EQ(theModuleTabSet.GetTabKind(1), ModuleTab::kEditor);
+  CloseAndExit();
+}
+
+// The windows each message of interest was sent to, seen by a call-window hook of the thread.
+std::map<UINT, std::set<HWND>>& SentTo() {
+  static std::map<UINT, std::set<HWND>> sent;
+  return sent;
+}
+
+LRESULT RecordSent(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED)) {
+    SentTo()[sent->message].insert(sent->hwnd);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
+  ASSERT_TRUE(app_.InitInstance());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  std::set<HWND> modules;
+  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) modules.insert(theModuleTabSet.GetTab(i).pBar->GetSafeHwnd());
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  CKluCoordinator& options = app_.GetCoordinatorRecord();
+  const int scheme = options.GetUIColorTheme() == 1 ? 2 : 1;
+  options.SetUIColorTheme(scheme);
+  options.ApplyChanges();
+  UnhookWindowsHookEx(hook);
+  const std::set<HWND>& told = SentTo()[WM_KLU_OPTIONSCHANGED];
+  EXPECT_TRUE(told.count(app_.GetFrame()->GetSafeHwnd()));
+  for (HWND module : modules) {
+    EXPECT_TRUE(told.count(module)) << "options";
+    EXPECT_TRUE(SentTo()[WM_KLU_SCHEMECHANGED].count(module)) << "scheme";
+  }
+  EXPECT_EQ(theThemeManager.GetScheme(TRUE), scheme);
+  // A closed tab's window leaves the record.
+  theModuleTabSet.CloseTab(1);
+  EXPECT_TRUE(options.Editors().Empty());
   CloseAndExit();
 }
 
