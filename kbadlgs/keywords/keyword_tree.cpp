@@ -402,25 +402,33 @@ void CKwgKeywords::EnsureVisible(Node* node) {
 void CKwgKeywords::SaveToRegistry(const wchar_t* path) const {
   CKbaDlgsEntry entry;
   if (!path || !*path) return;
-  const std::wstring key = PanelKey(path);
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kEvery);
-  while (const Node* node = walker.Next()) {
-    const auto& keyword = *node->value.keyword->value;
-    if (keyword.IsCategory()) KbaSaveRegBOOLW(key.c_str(), keyword.name.c_str(), !node->value.payload.collapsed, 0);
+  try {
+    const std::wstring key = PanelKey(path);
+    KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kEvery);
+    while (const Node* node = walker.Next()) {
+      const auto& keyword = *node->value.keyword->value;
+      if (keyword.IsCategory()) KbaSaveRegBOOLW(key.c_str(), keyword.name.c_str(), !node->value.payload.collapsed, 0);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without memory for the key's name nothing more is read or written.
   }
 }
 
 void CKwgKeywords::LoadFromRegistry(const wchar_t* path) {
   CKbaDlgsEntry entry;
   if (!path || !*path) return;
-  const std::wstring key = PanelKey(path);
-  KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
-  while (Node* node = walker.Next()) {
-    const auto& keyword = *node->value.keyword->value;
-    if (keyword.IsCategory()) node->value.payload.collapsed = !KbaLoadRegBOOLW(key.c_str(), keyword.name.c_str(), 0, 0);
+  try {
+    const std::wstring key = PanelKey(path);
+    KwgKeywordSet::Walker walker(Set(), KdaKeywordWalk::kEvery);
+    while (Node* node = walker.Next()) {
+      const auto& keyword = *node->value.keyword->value;
+      if (keyword.IsCategory()) node->value.payload.collapsed = !KbaLoadRegBOOLW(key.c_str(), keyword.name.c_str(), 0, 0);
+    }
+    Layout();
+    Invalidate(FALSE);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the key's name nothing more is read or written.
   }
-  Layout();
-  Invalidate(FALSE);
 }
 
 void CKwgKeywords::SetTypeAhead(Node* match, const std::wstring& text) {

@@ -8,6 +8,7 @@
 // changes ends in one layout and one repaint.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -298,11 +299,15 @@ class CKwgKeywords : public CWnd {
   int Ask(UINT textId, UINT buttons);
   void MoveSelectionTo(KwgCategoryHandle category);
   void AddMoveToMenu(HMENU menu, UINT firstId, const std::vector<Node*>& selection);
-  // Runs a change of node states as one batch that does not write the file.
+  // Runs a change as one batch (which writes the file only when the change marked it). Memory
+  // running out inside ends the change there, silently, with the batch closed.
   template <typename Change>
   void StateBatch(Change change) {
     store_.BeginUpdate();
-    change();
+    try {
+      change();
+    } catch (const std::bad_alloc&) {
+    }
     store_.EndUpdate();
   }
 

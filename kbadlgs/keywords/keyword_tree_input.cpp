@@ -605,6 +605,7 @@ void CKwgKeywords::OnContextMenu(POINT client) {
   }
   StateBatch([&] {
     const std::vector<Node*> selection = Selection();
+    if (selectionCount_ > 0 && selection.empty()) return;  // no memory for the selection: no menu
     UpdateMenuCommands(menu, m_hWnd);
     Kba::MenuDeleteIfDisabled(menu, kMakeCategory);
     Kba::MenuDeleteIfDisabled(menu, kMakeKeyword);

@@ -108,7 +108,11 @@ int CKwgKeywords::ForwardIndex(UINT id) {
 
 void CKwgKeywords::SetKeywordStorage(const wchar_t* folder) {
   CKbaDlgsEntry entry;
-  store_.SetKeywordStorage(folder);
+  try {
+    store_.SetKeywordStorage(folder);
+  } catch (const std::bad_alloc&) {
+    // The folder's names did not fit in memory: the store stays as it was.
+  }
 }
 
 int CKwgKeywords::IsReadOnly() const { return store_.ReadOnly() ? 1 : 0; }
@@ -355,8 +359,13 @@ HRESULT CKwgKeywords::TestKeywordLink(KwgKeywordHandle node, KwgCategoryHandle t
 
 std::vector<Node*> CKwgKeywords::Selection() const {
   std::vector<Node*> nodes;
-  KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kSelected);
-  while (Node* node = walker.Next()) nodes.push_back(node);
+  try {
+    nodes.reserve(static_cast<size_t>(std::max(selectionCount_, 0)));
+    KwgKeywordSet::Walker walker(const_cast<CKwgKeywords*>(this)->Set(), KdaKeywordWalk::kSelected);
+    while (Node* node = walker.Next()) nodes.push_back(node);
+  } catch (const std::bad_alloc&) {
+    nodes.clear();  // no memory: no selection to work on
+  }
   return nodes;
 }
 

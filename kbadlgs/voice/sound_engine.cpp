@@ -13,11 +13,13 @@
 DWORD DispatchingSoundWaiter::Wait(const HANDLE* handles, DWORD count, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
   for (;;) {
+    // What is queued already first: the wait wakes only for messages no call has seen, and a
+    // stop posted just after the request was taken from the queue counts as seen.
+    DispatchQueuedMessages();
     const DWORD spent = GetTickCount() - start;
-    if (spent >= timeout_ms) return WAIT_TIMEOUT;
+    if (spent >= timeout_ms) return WaitForMultipleObjects(count, handles, FALSE, 0);
     const DWORD result = MsgWaitForMultipleObjects(count, handles, FALSE, timeout_ms - spent, QS_ALLINPUT);
     if (result != WAIT_OBJECT_0 + count) return result;
-    DispatchQueuedMessages();
   }
 }
 

@@ -260,7 +260,9 @@ void CAudioDlg::OnRecordNew() {
   if (!sound_ && !MakeNewSound()) return;
   OnStop();
   if (!sound_window_) return;
-  if (const HDC dc = wave_view_.BeginPicture()) wave_view_.EndPicture();
+  // The view goes blank while the new note is recorded.
+  wave_view_.BeginPicture();
+  wave_view_.EndPicture();
   int32_t length = 0;
   sound_->LockData(&length);
   request_ = tagSoundRequest{1, nullptr, 0, &sound_->WorkingFormat(), m_hWnd};

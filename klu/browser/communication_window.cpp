@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "kba/debug_log.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "platform/ui/dialog.h"
@@ -48,7 +49,11 @@ BOOL CKLUCommWindow::Create() {
   if (!RegisterControlClass(kCommWindowClass, 0)) return FALSE;
   if (!CreateEx(0, kCommWindowClass, L"KLU Comm Window", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
   DeclareCommWindowMessages();
-  return kp::ui::ipc::PublishWindowClass(kCommWindowClass);
+  if (!kp::ui::ipc::PublishWindowClass(kCommWindowClass)) {
+    Kba::DebugLogPrintFW(Kba::DltGeneral, L"The communication window is not reachable from other programs (error %u)",
+                         GetLastError());
+  }
+  return TRUE;
 }
 
 int CKLUCommWindow::OnCreate(LPCREATESTRUCTW lpCreateStruct) {

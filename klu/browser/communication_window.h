@@ -50,7 +50,8 @@ class CKLUCommWindow : public CWnd {
 
   // Registers the class when it is missing, creates the window "KLU Comm Window" (a pop-up
   // never shown) and makes it visible to the user's other processes. FALSE when the window
-  // cannot be made; it then still serves this process.
+  // cannot be made. When the user's runtime folder is refused, the window serves this process
+  // only, and the debug log says so.
   BOOL Create();
 
  protected:

@@ -6,7 +6,7 @@
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, closes
 // on Alt+F4 with exit code 0, and leaves the start-up and shut-down lines in logfile.txt in
-// their order.
+// their order (with the later start's shut-down lines among them).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -175,6 +175,17 @@ std::vector<std::string> LabelledLines(const fs::path& log, const std::vector<st
   return found;
 }
 
+// Whether the wanted lines stand among the found ones in their order.
+bool InOrder(const std::vector<std::string>& found, const std::vector<std::string>& wanted) {
+  auto at = found.begin();
+  for (const std::string& line : wanted) {
+    at = std::find(at, found.end(), line);
+    if (at == found.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
 // A region of a screen grab, to tell whether it changed.
 QImage Region(const std::string& png, const RECT& area) {
   return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
@@ -339,7 +350,9 @@ class MainWindowRun {
                                           "CKluApp::ExitInstance - after KdaDone",
                                           "CKluApp::ExitInstance - before KbaDone",
                                           "Kba::KbaDone - end"};
-    if (LabelledLines(log, labels) != labels) {
+    // The later start that handed its photo over ends through the shut-down steps as well.
+    const std::vector<std::string> found = LabelledLines(log, labels);
+    if (!InOrder(found, labels) || std::count(found.begin(), found.end(), labels[5]) != 2) {
       std::ifstream in(log);
       std::stringstream text;
       text << in.rdbuf();

@@ -9,9 +9,12 @@
 #include <optional>
 
 #include "kbadlgs/keywords/tests/tree_fixture.h"
+#include "kba/drag_drop.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/ole.h"
+#include "platform/win/global_memory.h"
 #include "platform/ui/window_host.h"
 
 namespace {
@@ -21,6 +24,37 @@ using tree_test::TreeTest;
 
 constexpr UINT kOwnerFilterAnd = 777;
 constexpr UINT kOwnerDoubleClick = 778;
+
+// A window's drop target that takes copies and keeps the keyword names it got, read within the
+// block's size.
+class KeywordTarget : public IDropTarget {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Take(effect); }
+  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override { return Take(effect); }
+  HRESULT DragLeave() override { return S_OK; }
+  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC format{static_cast<CLIPFORMAT>(Kda::GetCF_KEYWORD_DRAGDROP()), nullptr, DVASPECT_CONTENT, -1,
+                     TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (data->GetData(&format, &medium) == S_OK) {
+      const auto* list = static_cast<const wchar_t*>(GlobalLock(medium.hGlobal));
+      names.assign(list, GlobalSize(medium.hGlobal) / sizeof(wchar_t));
+      GlobalUnlock(medium.hGlobal);
+      ReleaseStgMedium(&medium);
+    }
+    return Take(effect);
+  }
+  std::wstring names;
+
+ private:
+  static HRESULT Take(DWORD* effect) {
+    *effect &= DROPEFFECT_COPY;
+    return S_OK;
+  }
+};
 
 class KeywordInput : public TreeTest {
  protected:
@@ -174,6 +208,20 @@ TEST_F(KeywordInput, KeysChooseNodesAndAreTaken) {
   EXPECT_EQ(Selected(), "Europe");
 }
 
+TEST_F(KeywordInput, TabMovesTheFocusBetweenTheTreeAndTheEditBar) {
+  Open();
+  EXPECT_FALSE(Send(WM_KEYDOWN, VK_TAB)) << "without the edit bar Tab is the dialog's";
+  tree_.EnableEditBar(1);
+  SetFocus(tree_.m_hWnd);
+  EXPECT_TRUE(Send(WM_KEYDOWN, VK_TAB));
+  EXPECT_EQ(tree_.HasInplaceEditFocus(), 1);
+  Select({L"a"});
+  EXPECT_FALSE(Send(WM_KEYDOWN, VK_DOWN)) << "keys in the field are the field's";
+  EXPECT_EQ(Selected(), "a");
+  EXPECT_TRUE(Send(WM_KEYDOWN, VK_TAB));
+  EXPECT_EQ(GetFocus(), tree_.m_hWnd);
+}
+
 TEST_F(KeywordInput, TypingSearchesByPrefixAndRepeatedLettersStepThroughTheMatches) {
   Open();
   tree_.CollapseKeyword(Node(L"Europe"));
@@ -208,13 +256,14 @@ TEST_F(KeywordInput, DeletingAsksOnceAndACategoryWithChildrenAsksWhetherTheyGoTo
     int answer;
     bool cancelOffered;
     const char* saved;
+    int selectedAfter;
   } cases[] = {
-      {{L"a", L"bc"}, IDNO, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} a bc pier"},
-      {{L"a", L"bc"}, IDYES, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier"},
-      {{L"Europe", L"Paris", L"pier"}, IDCANCEL, true, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier"},
+      {{L"a", L"bc"}, IDNO, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} a bc pier", 2},
+      {{L"a", L"bc"}, IDYES, false, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier", 0},
+      {{L"Europe", L"Paris", L"pier"}, IDCANCEL, true, "People{Anna} Places{Asia{} Europe{Paris Prague}} pier", 3},
       // No: the children move up; Paris, selected too, is deleted at its new place.
-      {{L"Europe", L"Paris", L"pier"}, IDNO, true, "People{Anna} Places{Asia{} Prague}"},
-      {{L"People"}, IDYES, true, "Places{Asia{} Prague}"},
+      {{L"Europe", L"Paris", L"pier"}, IDNO, true, "People{Anna} Places{Asia{} Prague}", 0},
+      {{L"People"}, IDYES, true, "Places{Asia{} Prague}", 0},
   };
   for (const auto& c : cases) {
     Select(c.selection);
@@ -223,7 +272,7 @@ TEST_F(KeywordInput, DeletingAsksOnceAndACategoryWithChildrenAsksWhetherTheyGoTo
     EXPECT_TRUE(Send(WM_KEYDOWN, VK_DELETE));
     EXPECT_EQ(cancelOffered, c.cancelOffered);
     EXPECT_EQ(Saved(), c.saved);
-    EXPECT_EQ(tree_.GetSelectionCount(), c.answer == IDYES || c.answer == IDNO && c.cancelOffered ? 0 : int(c.selection.size()));
+    EXPECT_EQ(tree_.GetSelectionCount(), c.selectedAfter);
   }
   EXPECT_EQ(tree_.FindKeyword(L"Anna"), nullptr);
 }
@@ -303,6 +352,25 @@ TEST_F(KeywordInput, MenuCommandsChangeTheKindAndCollapseEverything) {
   SendMessageW(tree_.m_hWnd, WM_COMMAND, CKwgKeywords::kExpand, 0);  // no longer applies
   SendMessageW(tree_.m_hWnd, WM_COMMAND, CKwgKeywords::kCollapse, 0);
   EXPECT_EQ(tree_.IsKeywordCollapsed(Node(L"Places")), 1);
+}
+
+TEST_F(KeywordInput, DraggingAwayFromASelectedRowDragsTheSelectedNames) {
+  Open();
+  const HWND target = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 600, 100, 200, 200,
+                                      nullptr, nullptr, nullptr, nullptr);
+  KeywordTarget drops;
+  ASSERT_EQ(RegisterDragDrop(target, &drops), S_OK);
+  tree_.EnableDragDropSource(1);
+  Select({L"bc", L"Paris"});
+  null_host::MouseDown(RowPoint(L"bc"));
+  null_host::WhenIdle([] { kp::ui::InjectMouseMove({650, 150}); });
+  null_host::WhenIdle([] { kp::ui::InjectMouseButton(kp::ui::MouseButton::kLeft, false, {660, 150}); });
+  null_host::MoveMouse(RowPoint(L"pier"));  // off the pressed row: the drag runs until the drop
+  EXPECT_EQ(drops.names, std::wstring(L"Paris\0bc\0\0", 10));
+  EXPECT_EQ(Selected(), "Paris bc") << "the selection stays";
+  EXPECT_EQ(GetCapture(), nullptr);
+  RevokeDragDrop(target);
+  DestroyWindow(target);
 }
 
 TEST_F(KeywordInput, ADoubleClickTogglesACategoryOrTellsTheOwner) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kbadlgs/keywords/tests/tree_fixture.h"
+#include "platform/ui/tooltip.h"
 #include "platform/win/global_memory.h"
 
 namespace {
@@ -154,6 +155,27 @@ TEST_F(KeywordInterface, StateChangesDoNotWriteTheFile) {
   tree_.ToggleKeywordExpand(Node(L"Europe"));
   EXPECT_EQ(tree_.IsKeywordCollapsed(Node(L"Europe")), 1);
   EXPECT_EQ(kelvo::test::ReadFileBytes(File()), bytes);
+}
+
+TEST_F(KeywordInterface, TheRowTipKeepsItsWindowAndFollowsTheRowsWhenTheTreeScrolls) {
+  std::string many = "<keywords version=\"2.0\"><hierarchy>";
+  for (int i = 0; i < 40; ++i) many += "<keyword name=\"k" + std::to_string(100 + i) + "\" category=\"no\"/>";
+  Open(many + "</hierarchy></keywords>", false, 200);
+  ASSERT_TRUE(tree_.ScrollBarShown());
+  const HWND tip = tree_.RowTip()->m_hWnd;
+  const auto tools = [this] { return tree_.RowTip()->SendMessage(TTM_GETTOOLCOUNT, 0, 0); };
+  const LRESULT inView = tools();
+  EXPECT_EQ(inView, (200 + tree_.RowHeight() - 1) / tree_.RowHeight());
+  for (int i = 0; i < 3; ++i) SendMessageW(tree_.m_hWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(tree_.RowTip()->m_hWnd, tip) << "the same window";
+  EXPECT_GE(tools(), inView);
+  EXPECT_LE(tools(), inView + 1);
+  // The first tool now is the first row in view.
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = tree_.m_hWnd;
+  tool.uId = reinterpret_cast<UINT_PTR>(Node(L"k100"));
+  EXPECT_FALSE(tree_.RowTip()->SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 // the dark scheme, with its edit bar: through the X server (XTEST) the scroll bar's lower arrow
 // is clicked and the rows move down a tenth of the page; the screen is photographed. Exits 0
 // only when every check passes.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kbadlgs/keywords/keyword_tree.h"
-#include "klu/controls/theme/theme_manager.h"
+#include "kbadlgs/keywords/tests/tree_window.h"
 #include "klu/tests/scripted_window.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/dialog.h"
@@ -20,14 +18,12 @@
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
-#include "platform/win/module.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr int kPlaceholderId = 501;
 constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
 constexpr int kPatience = 8;
@@ -49,25 +45,6 @@ const char kKeywords[] =
     "<keyword name=\"landscape\" category=\"no\"/>"
     "</hierarchy></keywords>";
 
-fs::path MakeKeywordFolder() {
-  char pattern[] = "/tmp/kelvo-keyword-tree-window-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
-  std::ofstream(fs::path(pattern) / "keywords.xml", std::ios::binary) << kKeywords;
-  return pattern;
-}
-
-kp::ui::DialogSpec TreeTemplate() {
-  kp::ui::DialogSpec spec;
-  spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
-  spec.x = 30;
-  spec.y = 20;
-  spec.cx = 180;
-  spec.cy = 210;
-  spec.title = L"Keywords";
-  spec.items = {kp::ui::DialogItem(L"Static", L"", kPlaceholderId, 0, 7, 7, 166, 196)};
-  return spec;
-}
-
 void Click(POINT at) {
   qt::FakeMouse(at, 0, false);
   qt::FakeMouse(at, 1, true);
@@ -81,11 +58,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
 
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
-    CWnd* placeholder = GetDlgItem(kPlaceholderId);
-    RECT place{};
-    ::GetWindowRect(placeholder->m_hWnd, &place);
-    ScreenToClient(&place);
-    placeholder->DestroyWindow();
+    const RECT place = tree_window::TakePlaceholder(*this);
     tree_.UseTheme(1);
     tree_.EnableFocusMonitor(1);
     tree_.EnableCaption(1);
@@ -169,20 +142,7 @@ class TreeDialog : public ScriptedWindow<CDialog> {
 };
 
 int Run(const std::string& screenshot) {
-  qt::Scope host;
-  if (!theThemeManager.Initialize(3, 0, 100, 0)) throw std::runtime_error("the look object could not be set up");
-  const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-  const HMODULE resources = LoadLibraryW((bin / "KBARes.res").wstring().c_str());
-  if (!resources) throw std::runtime_error("the resource module is missing");
-  AfxSetResourceHandle(resources);
-  const fs::path folder = MakeKeywordFolder();
-  TreeDialog dialog(folder, screenshot);
-  const int result =
-      RunScriptedDialog("keyword_tree_window", dialog, TreeTemplate(), [&] { return dialog.Failures(); });
-  theThemeManager.Release();
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return result;
+  return tree_window::RunTreeDialog<TreeDialog>("keyword_tree_window", screenshot, kKeywords);
 }
 
 }  // namespace

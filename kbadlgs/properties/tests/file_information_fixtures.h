@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -130,6 +131,45 @@ class FileInformationTest : public StartedMedia {
     const std::string bytes = kp::WideToUtf8(Exif(file, "FileSize#"));
     return kp::Utf8ToWide(
         Output("/usr/bin/python3", {"-c", "import sys; print(f'{int(sys.argv[1]):,}'.replace(',', ' '))", bytes}));
+  }
+
+  // The corpora's camera photos: every JPEG file for which exiftool reads an EXIF maker, with
+  // its maker, model and ISO speed ("-" where it has none). Empty, with the test skipped or
+  // failed as the corpora rule says, when the corpora are absent.
+  struct CameraPhoto {
+    std::filesystem::path path;
+    std::wstring make, model, iso;
+  };
+  static std::vector<CameraPhoto> CorpusCameraPhotos() {
+    const std::filesystem::path corpora = kelvo::test::CorporaDir();
+    if (corpora.empty()) return {};
+    const std::filesystem::path folder = corpora / "exiftool-images";
+    const std::string table = Output("/usr/bin/exiftool", {"-T", "-FileName", "-EXIF:Make", "-EXIF:Model", "-EXIF:ISO",
+                                                           "-ext", "jpg", folder.string()},
+                                     {{"LC_ALL", "C"}});
+    std::vector<CameraPhoto> photos;
+    size_t start = 0;
+    while (start < table.size()) {
+      const size_t end = std::min(table.find('\n', start), table.size());
+      std::vector<std::wstring> fields;
+      std::wstring line = kp::Utf8ToWide(table.substr(start, end - start));
+      for (size_t tab; (tab = line.find(L'\t')) != std::wstring::npos; line.erase(0, tab + 1)) {
+        fields.push_back(line.substr(0, tab));
+      }
+      fields.push_back(line);
+      if (fields.size() == 4 && fields[1] != L"-") {
+        photos.push_back({folder / kp::WideToUtf8(fields[0]), fields[1], fields[2], fields[3]});
+      }
+      start = end + 1;
+    }
+    return photos;
+  }
+  // Skips the test, or fails it where the corpora are required, when they are absent; the test
+  // returns when IsSkipped() or HasFatalFailure() says so.
+  static void RequireCorpora() {
+    if (!kelvo::test::CorporaDir().empty()) return;
+    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
+    GTEST_SKIP() << kelvo::test::CorporaAbsence();
   }
 
   std::wstring Text(int controlId) const {

@@ -135,23 +135,15 @@ TEST_F(FileInformationReportTest, ALongReportIsCut) {
 }
 
 TEST_F(FileInformationReportTest, CameraFilesReportWhatExiftoolReads) {
-  const fs::path corpora = kelvo::test::CorporaDir();
-  if (corpora.empty()) {
-    if (kelvo::test::CorporaRequired()) FAIL() << kelvo::test::CorporaAbsence();
-    GTEST_SKIP() << kelvo::test::CorporaAbsence();
-  }
-  for (const char* name : {"Canon.jpg", "Nikon.jpg", "FujiFilm.jpg"}) {
-    const fs::path photo = corpora / "exiftool-images" / name;
-    ASSERT_TRUE(fs::exists(photo)) << photo;
-    kp::ComPtr<IKdaItem> item = Item(photo);
-    FillFileInformation(dialog_, item.Get());
-    const std::wstring report = BuildInformationReport(dialog_, item.Get());
-    EXPECT_EQ(Text(IDC_FI_DIMENSIONS), Exif(photo, "File:ImageWidth") + L" x " + Exif(photo, "File:ImageHeight"))
-        << name;
-    for (const auto& [id, tag] : {std::pair<uint32_t, const char*>{35, "EXIF:Make"}, {36, "EXIF:Model"}}) {
-      EXPECT_NE(report.find(L"\n" + ItemLine(id, Exif(photo, tag))), std::wstring::npos)
-          << name << " " << tag << "\n" << kp::WideToUtf8(report);
-    }
+  RequireCorpora();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::vector<CameraPhoto> photos = CorpusCameraPhotos();
+  ASSERT_FALSE(photos.empty());
+  for (const CameraPhoto& photo : photos) {
+    const std::wstring report = BuildInformationReport(dialog_, Item(photo.path).Get());
+    EXPECT_NE(report.find(L"\n" + ItemLine(35, photo.make)), std::wstring::npos) << photo.path;
+    EXPECT_NE(report.find(L"\n" + ItemLine(36, photo.model)), std::wstring::npos) << photo.path;
+    if (photo.iso != L"-") EXPECT_NE(report.find(L"\n" + ItemLine(21, photo.iso)), std::wstring::npos) << photo.path;
   }
 }
 

@@ -6,16 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "kbadlgs/res/voice_ids.h"
 #include "kbadlgs/voice/voice_panel.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "platform/media/fake_device.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
@@ -59,6 +62,12 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 15) {
   return false;
 }
 
+// Pumps the thread's messages for `ms` milliseconds of real time.
+inline void PumpFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
 // `seconds` of a 440 Hz tone, 16-bit mono.
 inline std::vector<uint8_t> Tone(double seconds, int rate) {
   std::vector<uint8_t> pcm;
@@ -81,10 +90,44 @@ inline CWaveFileText* SoundOf(const std::vector<uint8_t>& pcm, int rate) {
   return sound;
 }
 
+// The fake sound device on the real clock, given to every sound window and pumped by a
+// thread of its own for its lifetime.
+class PumpedFakeDevice {
+ public:
+  PumpedFakeDevice() {
+    CDSWnd::UseDevice(&device_);
+    pump_ = std::thread([this] {
+      while (!done_) {
+        device_.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  ~PumpedFakeDevice() {
+    done_ = true;
+    pump_.join();
+    CDSWnd::UseDevice(nullptr);
+  }
+  kp::media::FakeDevice& operator*() { return device_; }
+  kp::media::FakeDevice* operator->() { return &device_; }
+
+ private:
+  static uint64_t RealMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  kp::media::FakeDevice device_{RealMs};
+  std::atomic<bool> done_{false};
+  std::thread pump_;
+};
+
 // The library's resources and theme for the test's lifetime, on the headless host.
-class PanelHost : public testing::Test {
+template <class Base = testing::Test>
+class PanelHostOn : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     kp::ui::RegisterStandardControlClasses();
     theThemeManager.Initialize(0, 0, 100, 0);
     resources_ = LoadLibraryW((kelvo::test::BinDir() / "KBARes.res").wstring().c_str());
@@ -100,6 +143,7 @@ class PanelHost : public testing::Test {
     AfxSetResourceHandle(previous_);
     FreeLibrary(resources_);
     theThemeManager.Release();
+    Base::TearDown();
   }
   // The panel made and shown, once its sound thread is ready.
   void MakePanel() {
@@ -136,5 +180,6 @@ class PanelHost : public testing::Test {
   CWnd owner_;
   RecordingPanel panel_;
 };
+using PanelHost = PanelHostOn<>;
 
 }  // namespace kbadlgs_test

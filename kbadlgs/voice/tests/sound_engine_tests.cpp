@@ -14,6 +14,9 @@
 #include "kba/kim_streams.h"
 #include "platform/media/fake_device.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
+#include "platform/win/clock.h"
 #include "platform/win/sync.h"
 
 namespace {
@@ -192,6 +195,40 @@ TEST_F(SoundEngineTest, RefusesWithoutDeviceFormatOrData) {
   device.RefuseNextOpen();
   EXPECT_FALSE(engine.Play(sound.data(), 100));
   EXPECT_FALSE(engine.IsBusy());
+}
+
+}  // namespace
+
+namespace {
+
+HANDLE stop_requested = nullptr;
+
+LRESULT StopOnRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 1) SetEvent(stop_requested);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A stop request already in the queue when the wait starts (seen by an earlier look at the
+// queue) is dispatched at once, not after the next message that arrives.
+TEST(DispatchingSoundWaiter, DispatchesWhatWasQueuedBeforeTheWait) {
+  host::Scope scope;
+  stop_requested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = StopOnRequest;
+  window_class.lpszClassName = L"SoundWaiterTest";
+  ASSERT_TRUE(RegisterClassW(&window_class));
+  const HWND window = CreateWindowExW(0, L"SoundWaiterTest", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 0, 0));
+  MSG seen;
+  ASSERT_TRUE(PeekMessageW(&seen, nullptr, 0, 0, PM_NOREMOVE));
+  DispatchingSoundWaiter waiter;
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(waiter.Wait(&stop_requested, 1, 3000), WAIT_OBJECT_0);
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  DestroyWindow(window);
+  UnregisterClassW(L"SoundWaiterTest", nullptr);
+  CloseHandle(stop_requested);
 }
 
 }  // namespace

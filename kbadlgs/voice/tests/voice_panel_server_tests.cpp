@@ -23,7 +23,7 @@ using kp::media::test::PrivateSoundServer;
 class VoicePanelOnAServer : public kbadlgs_test::PanelHost {
  protected:
   void TearDown() override {
-    PanelHost::TearDown();
+    kbadlgs_test::PanelHost::TearDown();
     fs::remove_all(dir_);
   }
   const fs::path dir_ = kelvo::test::MakeTempDir("voice_panel_server");

@@ -38,11 +38,6 @@ const std::vector<int> kIdleButtons = {IDC_AUDIO_PLAY,        IDC_AUDIO_STOP,   
 const std::vector<int> kBusyButtons = {IDC_AUDIO_STOP, IDC_AUDIO_STOP2};
 const std::vector<int> kRecordButtons = {IDC_AUDIO_RECORD, IDC_AUDIO_RECORD_OVER};
 
-uint64_t RealMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::wstring TextOf(HWND window) {
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
@@ -54,31 +49,15 @@ void Press(UINT vk) {
   kp::ui::InjectKey(vk, false);
 }
 
-// The fake device on the real clock, pumped by a thread of its own while the test runs.
 class VoicePanelTest : public kbadlgs_test::PanelHost {
  protected:
-  void SetUp() override {
-    PanelHost::SetUp();
-    CDSWnd::UseDevice(&device_);
-    pump_ = std::thread([this] {
-      while (!done_) {
-        device_.Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
-  }
   void TearDown() override {
-    PanelHost::TearDown();
-    done_ = true;
-    pump_.join();
-    CDSWnd::UseDevice(nullptr);
+    kbadlgs_test::PanelHost::TearDown();
     fs::remove_all(dir_);
   }
   bool Idle() { return panel_.Sound() && !panel_.Sound()->IsBusy(); }
 
-  kp::media::FakeDevice device_{RealMs};
-  std::atomic<bool> done_{false};
-  std::thread pump_;
+  kbadlgs_test::PumpedFakeDevice device_;
   const fs::path dir_ = kelvo::test::MakeTempDir("voice_panel");
 };
 
@@ -107,7 +86,7 @@ TEST_F(VoicePanelTest, PlaysANoteToItsEndWithProgressAndTheMarker) {
                                              {WM_SOUND_PROGRESS, 88200, 80},
                                              {WM_SOUND_PLAYED, 0, 0}};
   EXPECT_EQ(panel_.answers, expected);
-  EXPECT_EQ(device_.TakePlayed(), tone);
+  EXPECT_EQ(device_->TakePlayed(), tone);
   EXPECT_EQ(EnabledButtons(), kIdleButtons);
   EXPECT_EQ(panel_.WaveView().Marker(), 0);
   EXPECT_EQ(Position(), L"2.50 s");
@@ -123,7 +102,7 @@ TEST_F(VoicePanelTest, StopEndsPlaybackAndCloseWhilePlayingEndsTheThread) {
   Click(IDC_AUDIO_STOP);
   ASSERT_TRUE(kbadlgs_test::PumpUntil([&] { return Idle(); }));
   EXPECT_EQ(panel_.answers.back(), (SoundAnswer{WM_SOUND_PLAYED, 0, 0}));
-  EXPECT_LT(device_.TakePlayed().size(), tone.size());
+  EXPECT_LT(device_->TakePlayed().size(), tone.size());
   EXPECT_EQ(EnabledButtons(), kIdleButtons);
 
   Click(IDC_AUDIO_PLAY);
@@ -145,7 +124,7 @@ TEST_F(VoicePanelTest, StopEndsPlaybackAndCloseWhilePlayingEndsTheThread) {
 TEST_F(VoicePanelTest, RecordsANewNoteIntoAFileUntilStopped) {
   std::vector<uint8_t> source(8000 * 2 * 3);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7);
-  device_.SetCaptureSource(source);
+  device_->SetCaptureSource(source);
   MakePanel();
   EXPECT_TRUE(EnabledButtons().empty()) << "the owner enables recording";
   panel_.EnableButtons(FALSE, TRUE, FALSE, FALSE);
@@ -201,6 +180,25 @@ TEST_F(VoicePanelTest, RecordsANewNoteIntoAFileUntilStopped) {
   ASSERT_TRUE(read);
   EXPECT_EQ(read->FileFormat()->wBitsPerSample, 16);
   EXPECT_EQ(read->DataLength(), length);
+}
+
+// Recording over a note fills its samples in place, as long as it was.
+TEST_F(VoicePanelTest, RecordsOverANoteKeepingItsLength) {
+  std::vector<uint8_t> source(kRate * 2);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 3 + 1);
+  device_->SetCaptureSource(source);
+  const std::vector<uint8_t> tone = kbadlgs_test::Tone(0.5, kRate);
+  panel_.SetSound(kbadlgs_test::SoundOf(tone, kRate));
+  MakePanel();
+  Click(IDC_AUDIO_RECORD_OVER);
+  EXPECT_EQ(EnabledButtons(), kBusyButtons);
+  ASSERT_TRUE(kbadlgs_test::PumpUntil([&] { return Idle(); }));
+  EXPECT_EQ(panel_.answers, (std::vector<SoundAnswer>{{WM_SOUND_RECORDED, 0, 0}}));
+  const CWaveFileText& sound = *panel_.Sound();
+  EXPECT_EQ(std::vector<uint8_t>(sound.Data(), sound.Data() + sound.DataLength()),
+            std::vector<uint8_t>(source.begin(), source.begin() + tone.size()));
+  EXPECT_TRUE(sound.IsModified());
+  EXPECT_EQ(EnabledButtons(), kIdleButtons);
 }
 
 TEST_F(VoicePanelTest, DeleteAndFormatChangeTheNote) {

@@ -2,13 +2,14 @@
 // The communication window on the headless host: the file hand-over's answers (not a file,
 // a modal dialog open, a busy editor, the modes), the main window restored and brought forward
 // before the file opens, the message-centre reloads and the close request with its question;
-// then a later start in another process handing its file over.
+// then later starts in other processes handing their files over, alone and at the same time.
 #include "klu/browser/communication_window.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,9 +158,9 @@ TEST_F(CommunicationWindowTest, ClosesTheApplicationForAnUpdateOnlyWhenTheUserSa
   }
 }
 
-// A later start in another process: it hands its file over and ends with 0, or goes on as a
-// further instance (1). The test pumps the running instance's messages meanwhile.
-int StartLater(const std::vector<std::string>& arguments, const fs::path& folder) {
+// Later starts in other processes, each in the folder: each hands its file over and ends with 0,
+// or goes on as a further instance (1).
+pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& folder) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -170,12 +171,28 @@ int StartLater(const std::vector<std::string>& arguments, const fs::path& folder
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
+  return child;
+}
+
+// The exit codes of the starters, in their order; the running instance's messages are pumped
+// meanwhile.
+std::vector<int> ExitCodes(const std::vector<pid_t>& children) {
+  std::vector<int> codes(children.size(), -1);
+  for (size_t left = children.size(); left > 0;) {
     null_host::PumpMessages();
+    for (size_t i = 0; i < children.size(); ++i) {
+      int status = 0;
+      if (codes[i] != -1 || waitpid(children[i], &status, WNOHANG) != children[i]) continue;
+      codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      --left;
+    }
     usleep(2000);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return codes;
+}
+
+int StartLater(const std::vector<std::string>& arguments, const fs::path& folder) {
+  return ExitCodes({Spawn(arguments, folder)})[0];
 }
 
 TEST_F(CommunicationWindowTest, TakesTheFileOfALaterStartInAnotherProcess) {
@@ -205,6 +222,24 @@ TEST_F(CommunicationWindowTest, TakesTheFileOfALaterStartInAnotherProcess) {
       EXPECT_EQ(absolute, opened_[0].path) << c.what;
     }
   }
+}
+
+// Each starter's path travels with its own message, so starters at the same time never open
+// one another's file.
+TEST_F(CommunicationWindowTest, StartersAtTheSameTimeEachHandOverTheirOwnFile) {
+  std::vector<pid_t> starters;
+  std::vector<std::wstring> expected;
+  for (int i = 0; i < 4; ++i) {
+    const fs::path photo = folder_ / ("photo" + std::to_string(i) + ".jpg");
+    kelvo::test::WriteFileBytes(photo, "\xFF\xD8\xFF\xD9");
+    expected.push_back(kp::Utf8ToWide(photo.string()));
+    starters.push_back(Spawn({"/v", photo.filename().string()}, folder_));
+  }
+  EXPECT_EQ(std::vector<int>(4, 0), ExitCodes(starters));
+  std::vector<std::wstring> opened;
+  for (const Opened& one : opened_) opened.push_back(one.path);
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(expected, opened);
 }
 
 }  // namespace

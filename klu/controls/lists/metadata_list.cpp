@@ -95,12 +95,17 @@ CMetadataListCtrl::~CMetadataListCtrl() {
 }
 
 void CMetadataListCtrl::Init(UINT bitmapId, const wchar_t* placeholder) {
+  HMODULE module = nullptr;
+  if (LoadLanguageResourceDll("KLURes", &module) != S_OK) module = nullptr;
+  Init(module, bitmapId, placeholder);
+  if (module) FreeLanguageResourceDll(module);
+}
+
+void CMetadataListCtrl::Init(HMODULE module, UINT bitmapId, const wchar_t* placeholder) {
   markerBitmapId = bitmapId;
   placeholderText = placeholder ? placeholder : L"";
-  HMODULE module = nullptr;
-  if (LoadLanguageResourceDll("KLURes", &module) != S_OK || !module) return;
+  if (!module) return;
   const HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId));
-  FreeLanguageResourceDll(module);
   if (!bitmap) return;
   BITMAP info{};
   GetObjectW(bitmap, sizeof info, &info);

@@ -91,6 +91,8 @@ class CMetadataListCtrl : public CListCtrl {
   // The marker bitmap of the language module (its whole picture, masked by light grey) and
   // the text an empty editable value shows.
   void Init(UINT markerBitmapId, const wchar_t* placeholder);
+  // The same with the marker bitmap of another resource module (none: no markers).
+  void Init(HMODULE module, UINT markerBitmapId, const wchar_t* placeholder);
   void DrawItem(LPDRAWITEMSTRUCT draw) override;
   virtual void DeleteRow(int row);
   virtual void DeleteAllRows();

@@ -28,6 +28,7 @@
 #include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -139,12 +140,18 @@ BOOL CKluApp::EndStart(int exitCode) {
   return FALSE;
 }
 
+void CKluApp::SetCommandLine(int argc, char** argv) {
+  m_arguments.clear();
+  for (int i = 1; i < argc; ++i) m_arguments.push_back(kp::Utf8ToWide(argv[i]));
+}
+
+void CKluApp::ParseCommandLine() { ::ParseCommandLine(m_arguments, *this); }
+
 BOOL CKluApp::InitInstance() {
   LogStartupTime(L"CKluApp::InitInstance() - Begin");
   if (!StartLibraries()) return EndStart(1);
-  ParseCommandLine(m_arguments, *this);
-  // A running instance that takes the file ends this process at once.
-  if (HandOffToRunningInstance(*this)) TerminateProcess(GetCurrentProcess(), 0);
+  ParseCommandLine();
+  if (HandOffToRunningInstance(*this)) return EndStart(0);
   if (!CheckResources()) return EndStart(1);
   if (LoadRootInt(L"KimMode", 0) > 0) KimSetOperatingMode(LoadRootInt(L"KimMode", 0));
   if (KdaInit() != 1) return EndStart(1);
@@ -280,8 +287,8 @@ bool CKluApp::CreateMainFrame() {
 }
 
 BOOL CKluApp::RunStartMode() {
-  // The task wizards come with their own modules; until then a one-shot start runs none.
-  if (IsOneShotTask(m_nStartMode)) return RunOneShotTask(*this, OneShotTaskWizards{});
+  // The task wizards are not built yet: a one-shot task runs the update check and ends.
+  if (IsOneShotTask(m_nStartMode)) return RunOneShotTask(*this, {});
   m_pFrame->ShowInitial(m_strStartPath.c_str());
   return TRUE;
 }

@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "klu/shell/app/command_line.h"
@@ -23,7 +22,7 @@
 struct tagKdaContext;
 class CMainFrame;
 
-// The start fields (start mode, paths, notice flags) are members that the command line sets.
+// The start fields (KluStartFields) are written by ParseCommandLine.
 class CKluApp : public CWinApp, public KluStartFields {
  public:
   // Keeps the process alive while other threads hold references to it: the last release
@@ -49,9 +48,6 @@ class CKluApp : public CWinApp, public KluStartFields {
   CKluApp();
   ~CKluApp() override;
 
-  // The command line's arguments, without the program's name; read by InitInstance.
-  void SetArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }
-
   // Nonzero when the program runs on; zero when it is to end (see ExitCodeOfStart).
   BOOL InitInstance() override;
   int ExitInstance() override;
@@ -76,6 +72,11 @@ class CKluApp : public CWinApp, public KluStartFields {
   const std::wstring& GetTitle() const { return m_strTitle; }
   ProcessReference& GetProcessReference() { return m_processReference; }
 
+  // The program's arguments (without its name), which ParseCommandLine reads into the start
+  // fields before the start goes on.
+  void SetCommandLine(int argc, char** argv);
+  void ParseCommandLine();
+
  private:
   // The start-up steps of InitInstance, in their order; each answers false to end the start.
   bool StartLibraries();
@@ -85,8 +86,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   void OpenMediaContext();
   void OfferArchiveCompaction();
   bool CreateMainFrame();
-  // The first module tab of modes 0 to 4 (1: the program runs on), or the one-shot task of
-  // modes 5 to 8 (0).
+  // The first module tab of modes 0 to 4: 1 when the program runs on.
   BOOL RunStartMode();
   void ShowStartupNotices();
   // Ends the start: the code the process leaves with, and zero for InitInstance.

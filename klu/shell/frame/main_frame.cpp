@@ -102,21 +102,22 @@ LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
   // The placeholder of the full-screen mode's z-order: a popup that is never shown.
   m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 nullptr, nullptr);
-  CommWindowActions actions;
-  actions.mainWindow = [this] { return m_hWnd; };
-  actions.openInEditor = [this](const std::wstring& path) { OpenHandedOver(path, true); };
-  actions.openInViewer = [this](const std::wstring& path) { OpenHandedOver(path, false); };
-  m_wndComm = std::make_unique<CKLUCommWindow>(std::move(actions));
-  m_wndComm->Create();
+  CreateCommWindow();
   return 0;
 }
 
-void CMainFrame::OpenHandedOver(const std::wstring& path, bool editor) {
-  if (editor) {
-    if (CKluEditor* window = theModuleTabSet.OpenEditorTab()) window->LoadPath(path.c_str());
-  } else if (CKluViewer* window = theModuleTabSet.OpenViewerTab()) {
-    window->StartOnPath(path.c_str(), FALSE);
-  }
+// The hidden window through which later starts and the updater reach this instance.
+void CMainFrame::CreateCommWindow() {
+  CommWindowActions actions;
+  actions.mainWindow = [this] { return m_hWnd; };
+  actions.openInEditor = [](const std::wstring& path) {
+    if (CKluEditor* editor = theModuleTabSet.OpenEditorTab()) editor->LoadPath(path.c_str());
+  };
+  actions.openInViewer = [](const std::wstring& path) {
+    if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path.c_str(), FALSE);
+  };
+  m_pCommWindow = std::make_unique<CKLUCommWindow>(std::move(actions));
+  m_pCommWindow->Create();
 }
 
 void CMainFrame::ShowInitial(const wchar_t* path) {
@@ -199,8 +200,7 @@ void CMainFrame::OnDestroy() {
   }
   if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
   m_hSavedTop = nullptr;
-  if (m_wndComm) m_wndComm->DestroyWindow();
-  m_wndComm.reset();
+  if (m_pCommWindow) m_pCommWindow->DestroyWindow();
   KbaSaveRegWnd(kWindowsMain, m_hWnd);
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", 0, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", 0, 0);

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <memory>
-#include <string>
 
 #include "platform/ui/afx/afxframe.h"
 
@@ -67,8 +66,7 @@ class CMainFrame : public CFrameWnd {
   void OnSettingChange(WPARAM wParam);
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
-  // Opens a file handed over by a later start.
-  void OpenHandedOver(const std::wstring& path, bool editor);
+  void CreateCommWindow();
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -80,7 +78,6 @@ class CMainFrame : public CFrameWnd {
   UINT_PTR m_nWatchTimer = 0;
   BOOL m_bClosing = FALSE;
   HWND m_hSavedTop = nullptr;
-  // The hidden window other processes look for (a later start, the updater).
-  std::unique_ptr<CKLUCommWindow> m_wndComm;
   CKluCoordinator* m_pCoordinator = nullptr;
+  std::unique_ptr<CKLUCommWindow> m_pCommWindow;
 };

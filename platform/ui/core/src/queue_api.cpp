@@ -11,6 +11,7 @@
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/timer.h"
+#include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "platform/ui/window_host.h"
@@ -179,7 +180,10 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
 }
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return kp::ui::RunGuarded<BOOL>(FALSE, [&] { return PostToWindow(hWnd, Msg, wParam, lParam); });
+  return kp::ui::RunGuarded<BOOL>(FALSE, [&] {
+    if (kp::ui::ipc::IsPeerHandle(hWnd)) return kp::ui::ipc::PostToPeerWindow(hWnd, Msg, wParam, lParam);
+    return PostToWindow(hWnd, Msg, wParam, lParam);
+  });
 }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return PostMessageW(hWnd, Msg, wParam, lParam); }

@@ -125,9 +125,11 @@ void TellHost(HWND hwnd, const WINDOWPOS& pos, bool top_level) {
     host->TopLevelMoved(hwnd, rect);
   }
   if (pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) {
-    MINMAXINFO info = DefaultMinMaxInfo(hwnd);
-    SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    host->TopLevelMinimumChanged(hwnd, SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y});
+    host->TopLevelMinimumMayChange(hwnd, [hwnd] {
+      MINMAXINFO info = DefaultMinMaxInfo(hwnd);
+      SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      return SIZE{info.ptMinTrackSize.x, info.ptMinTrackSize.y};
+    });
   }
   if (pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) host->TopLevelShown(hwnd, (pos.flags & SWP_SHOWWINDOW) != 0);
   const bool to_top = pos.hwndInsertAfter == HWND_TOP || pos.hwndInsertAfter == HWND_TOPMOST;

@@ -282,7 +282,8 @@ void DesktopHost::TopLevelTextChanged(HWND hwnd, const wchar_t* text) {
   });
 }
 
-void DesktopHost::TopLevelMinimumChanged(HWND hwnd, SIZE minimum) {
+void DesktopHost::TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) {
+  const SIZE minimum = ask();
   RunOnHostThread([this, hwnd, minimum] {
     if (TopLevelWindow* const window = Find(hwnd)) window->setMinimumSize(QSize(minimum.cx, minimum.cy));
   });

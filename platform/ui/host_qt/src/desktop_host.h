@@ -43,7 +43,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
   void TopLevelTextChanged(HWND hwnd, const wchar_t* text) override;
-  void TopLevelMinimumChanged(HWND hwnd, SIZE minimum) override;
+  void TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) override;
   void SetOpacity(HWND hwnd, BYTE alpha) override;
   bool CompositionEnabled() override;
   bool Bell(DWORD frequency, DWORD duration) override;

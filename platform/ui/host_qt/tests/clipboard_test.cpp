@@ -299,6 +299,22 @@ TEST_F(DesktopClipboardTest, NarrowTextGoesBothWaysAsUtf8) {
   EXPECT_EQ(ClipboardBytes(CF_TEXT), std::vector<uint8_t>(expected.c_str(), expected.c_str() + expected.size() + 1));
 }
 
+// A registered format travels by its name: each program numbers its formats itself, so this one
+// registers others first, and the peer knows the format only by its MIME type.
+TEST_F(DesktopClipboardTest, RegisteredFormatsTravelByNameBothWays) {
+  RegisterClipboardFormatW(L"Kelvo Format Registered Before");
+  const UINT items = RegisterClipboardFormatW(L"Kelvo Items");
+  const QString type = QStringLiteral("application/x-kelvo-Kelvo%20Items");
+  const std::vector<uint8_t> ours = {'i', 't', 'e', 'm', 0, 0xFF, 0x01, 'z'};
+  PutOnClipboard(items, ours);
+  const PeerResult read = RunPeer({QStringLiteral("get-data"), type});
+  ASSERT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.out, QStringLiteral("6974656d00ff017a")) << "the bytes as they stand";
+
+  const ServingPeer peer({QStringLiteral("put-data"), type, QStringLiteral("00c0ffee00")}, items);
+  EXPECT_EQ(ClipboardBytes(items), (std::vector<uint8_t>{0x00, 0xC0, 0xFF, 0xEE, 0x00}));
+}
+
 TEST_F(DesktopClipboardTest, AnEmptyDesktopClipboardHasNothingForThePeer) {
   ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
   for (const char* what : {"get-image", "get-files", "get-text"}) {

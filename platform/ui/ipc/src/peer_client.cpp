@@ -22,7 +22,7 @@
 namespace kp::ui::ipc {
 namespace {
 
-// How long a search waits for each process.
+// How long a search waits for each process, and a post for the peer to queue its message.
 constexpr int kFindTimeoutMs = 2000;
 constexpr uintptr_t kFirstPeerHandle = 0x40000001;
 constexpr uintptr_t kPeerHandleStep = 2;
@@ -131,46 +131,59 @@ HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title) {
   return nullptr;
 }
 
+namespace {
+
+// A send or post request and the peer's answer; nothing with the last error.
+std::optional<LRESULT> Request(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::span<const BYTE> payload,
+                               DWORD timeout_ms, bool post) {
+  const auto window = WindowFor(hwnd);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return std::nullopt;
+  }
+  const auto limit = DeclaredPayloadLimit(message);
+  if (!limit) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
+  if (payload.size() > *limit) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return std::nullopt;
+  }
+  const SendRequest request{window->window, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam),
+                            std::vector<BYTE>(payload.begin(), payload.end())};
+  const int wait = timeout_ms > 0x7FFFFFFF ? -1 : static_cast<int>(timeout_ms);
+  const auto packet = Ask(window->socket_path, EncodeSend(request, post), wait);
+  if (!packet) {
+    if (GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_ACCESS_DENIED) SetLastError(ERROR_BROKEN_PIPE);
+    return std::nullopt;
+  }
+  const auto answer = DecodeSendAnswer(*packet);
+  if (!answer) {
+    SetLastError(ERROR_INVALID_DATA);
+    return std::nullopt;
+  }
+  if (answer->error != 0) {
+    SetLastError(answer->error);
+    return std::nullopt;
+  }
+  return static_cast<LRESULT>(answer->result);
+}
+
+}  // namespace
+
 std::optional<LRESULT> SendToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                   std::span<const BYTE> payload, DWORD timeout_ms) {
-  return RunGuarded<std::optional<LRESULT>>(std::nullopt, [&]() -> std::optional<LRESULT> {
-    const auto window = WindowFor(hwnd);
-    if (!window) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return std::nullopt;
-    }
-    const auto limit = DeclaredPayloadLimit(message);
-    if (!limit) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return std::nullopt;
-    }
-    if (payload.size() > *limit) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return std::nullopt;
-    }
-    const SendRequest request{window->window, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam),
-                              std::vector<BYTE>(payload.begin(), payload.end())};
-    const int wait = timeout_ms > 0x7FFFFFFF ? -1 : static_cast<int>(timeout_ms);
-    const auto packet = Ask(window->socket_path, EncodeSend(request), wait);
-    if (!packet) {
-      if (GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_ACCESS_DENIED) SetLastError(ERROR_BROKEN_PIPE);
-      return std::nullopt;
-    }
-    const auto answer = DecodeSendAnswer(*packet);
-    if (!answer) {
-      SetLastError(ERROR_INVALID_DATA);
-      return std::nullopt;
-    }
-    if (answer->error != 0) {
-      SetLastError(answer->error);
-      return std::nullopt;
-    }
-    return static_cast<LRESULT>(answer->result);
-  });
+  return RunGuarded<std::optional<LRESULT>>(
+      std::nullopt, [&] { return Request(hwnd, message, wParam, lParam, payload, timeout_ms, false); });
 }
 
 LRESULT SendToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return SendToPeer(hwnd, message, wParam, lParam, {}, kSendTimeoutMs).value_or(0);
+}
+
+BOOL PostToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Request(hwnd, message, wParam, lParam, {}, kFindTimeoutMs, true) ? TRUE : FALSE;
 }
 
 }  // namespace kp::ui::ipc

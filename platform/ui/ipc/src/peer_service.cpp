@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -19,8 +20,8 @@
 #include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/ipc/src/sockets.h"
 #include "platform/ui/ipc/src/wire.h"
+#include "platform/ui/queue.h"
 #include "platform/win/resource.h"
-#include "platform/ui/user.h"
 #include "platform/win/text.h"
 
 namespace kp::ui::ipc {
@@ -79,16 +80,24 @@ bool IsPublishedWindow(HWND hwnd) {
   return IsPublished(class_name);
 }
 
-SendAnswer Deliver(SendRequest request) {
+// The error that keeps the request from its window, or 0. A posted message has no payload.
+DWORD Refusal(const SendRequest& request, HWND hwnd, bool post) {
   const auto limit = DeclaredPayloadLimit(request.message);
-  if (!limit) return {ERROR_ACCESS_DENIED, 0};
-  if (request.payload.size() > *limit) return {ERROR_INVALID_PARAMETER, 0};
+  if (!limit) return ERROR_ACCESS_DENIED;
+  if (request.payload.size() > (post ? 0 : *limit)) return ERROR_INVALID_PARAMETER;
+  if (!IsPublishedWindow(hwnd)) return ERROR_INVALID_WINDOW_HANDLE;
+  return 0;
+}
+
+SendAnswer Deliver(SendRequest request, bool post) {
   const HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window));
-  if (!IsPublishedWindow(hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-  auto payload = std::make_shared<const std::vector<BYTE>>(std::move(request.payload));
+  if (const DWORD error = Refusal(request, hwnd, post)) return {error, 0};
+  const auto wParam = static_cast<WPARAM>(request.wparam);
+  const auto lParam = static_cast<LPARAM>(request.lparam);
   SetLastError(ERROR_SUCCESS);
-  const LRESULT result = SendFromPeer(hwnd, request.message, static_cast<WPARAM>(request.wparam),
-                                      static_cast<LPARAM>(request.lparam), std::move(payload));
+  if (post) return {PostMessageW(hwnd, request.message, wParam, lParam) ? 0 : GetLastError(), 0};
+  auto payload = std::make_shared<const std::vector<BYTE>>(std::move(request.payload));
+  const LRESULT result = SendFromPeer(hwnd, request.message, wParam, lParam, std::move(payload));
   const DWORD error = result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? ERROR_INVALID_WINDOW_HANDLE : 0;
   return {error, static_cast<uint64_t>(result)};
 }
@@ -104,9 +113,10 @@ void Serve(Socket connection) {
     if (kind == RequestKind::kFind) {
       const auto request = DecodeFind(*packet);
       if (request) SendPacket(connection.get(), EncodeFindAnswer(MatchingWindows(*request)));
-    } else if (kind == RequestKind::kSend) {
+    } else if (kind) {
       auto request = DecodeSend(*packet);
-      const SendAnswer answer = request ? Deliver(std::move(*request)) : SendAnswer{ERROR_INVALID_DATA, 0};
+      const bool post = kind == RequestKind::kPost;
+      const SendAnswer answer = request ? Deliver(std::move(*request), post) : SendAnswer{ERROR_INVALID_DATA, 0};
       SendPacket(connection.get(), EncodeSendAnswer(answer));
     }
     return 0;
@@ -162,7 +172,7 @@ void DeclareMessage(UINT message, DWORD max_payload) {
   RunGuarded<int>(0, [&] {
     ServiceState& state = State();
     const std::lock_guard<std::mutex> lock(state.lock);
-    state.declared[message] = max_payload;
+    state.declared[message] = std::min(max_payload, kMaxPayload);
     return 0;
   });
 }

@@ -17,6 +17,9 @@ bool IsPeerHandle(HWND hwnd);
 HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title);
 // SendMessageW's form of SendToPeer: the answer, or 0 with the last error.
 LRESULT SendToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// PostMessageW to a window of another process: TRUE once the peer has queued the declared
+// message (it carries no payload), FALSE with the last error as SendToPeer sets it.
+BOOL PostToPeerWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The declared payload limit of a message, or nothing for a message that may not cross.
 std::optional<DWORD> DeclaredPayloadLimit(UINT message);

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -92,8 +93,9 @@ Socket Listen(const std::string& path) {
   Socket socket = NewSocket();
   if (!socket) return socket;
   unlink(path.c_str());  // left by an earlier process of the same id
+  // The socket is for this user alone, as the folder it lies in.
   if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(socket.get(), 16) != 0) {
+      chmod(path.c_str(), 0600) != 0 || listen(socket.get(), 16) != 0) {
     SetLastErrorFromErrno();
     return Socket();
   }

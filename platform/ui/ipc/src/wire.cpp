@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/ipc/src/wire.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "platform/win/text.h"
 
 namespace kp::ui::ipc {
@@ -73,11 +76,11 @@ class Reader {
   bool failed_ = false;
 };
 
-// The reader after a header of the kind, or nothing.
-std::optional<Reader> Body(std::span<const BYTE> packet, RequestKind kind) {
-  if (DecodeKind(packet) != kind) return std::nullopt;
-  Reader reader(packet.subspan(kHeaderSize));
-  return reader;
+// The reader after a header of one of the kinds, or nothing.
+std::optional<Reader> Body(std::span<const BYTE> packet, std::initializer_list<RequestKind> kinds) {
+  const auto kind = DecodeKind(packet);
+  if (!kind || std::find(kinds.begin(), kinds.end(), *kind) == kinds.end()) return std::nullopt;
+  return Reader(packet.subspan(kHeaderSize));
 }
 
 }  // namespace
@@ -93,8 +96,8 @@ std::vector<BYTE> EncodeFind(const FindRequest& request) {
   return writer.Take();
 }
 
-std::vector<BYTE> EncodeSend(const SendRequest& request) {
-  Writer writer(RequestKind::kSend);
+std::vector<BYTE> EncodeSend(const SendRequest& request, bool post) {
+  Writer writer(post ? RequestKind::kPost : RequestKind::kSend);
   writer.U64(request.window);
   writer.U32(request.message);
   writer.U32(static_cast<uint32_t>(request.payload.size()));
@@ -124,14 +127,14 @@ std::optional<RequestKind> DecodeKind(std::span<const BYTE> packet) {
   const auto version = reader.Number(2);
   const auto kind = reader.Number(2);
   if (!kind || *magic != kMagic || *version != kVersion) return std::nullopt;
-  if (*kind != static_cast<uint16_t>(RequestKind::kFind) && *kind != static_cast<uint16_t>(RequestKind::kSend)) {
+  if (*kind < static_cast<uint16_t>(RequestKind::kFind) || *kind > static_cast<uint16_t>(RequestKind::kPost)) {
     return std::nullopt;
   }
   return static_cast<RequestKind>(*kind);
 }
 
 std::optional<FindRequest> DecodeFind(std::span<const BYTE> packet) {
-  auto reader = Body(packet, RequestKind::kFind);
+  auto reader = Body(packet, {RequestKind::kFind});
   if (!reader) return std::nullopt;
   const auto name_units = reader->Number(4);
   const auto title_units = reader->Number(4);
@@ -149,7 +152,7 @@ std::optional<FindRequest> DecodeFind(std::span<const BYTE> packet) {
 }
 
 std::optional<SendRequest> DecodeSend(std::span<const BYTE> packet) {
-  auto reader = Body(packet, RequestKind::kSend);
+  auto reader = Body(packet, {RequestKind::kSend, RequestKind::kPost});
   if (!reader) return std::nullopt;
   SendRequest request;
   const auto window = reader->Number(8);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The message service between this test and real peer processes (tests/peers/ipc_peer.cpp):
 // windows found by class and title, answers with payloads, what may not cross, a peer that
-// never answers and one that dies, a foreign user's connection and runtime folders that others
-// may enter.
+// never answers and one that dies, posted messages, a foreign user's connection and runtime
+// folders that others may enter.
 #include "platform/ui/ipc.h"
 
 #include <fcntl.h>
@@ -59,12 +59,12 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  // The exit code once the process has ended (killing it first unless it ended by itself).
-  int End() {
+  // The exit code once the process has ended: killed first unless `wait`, then waited for.
+  int End(bool wait = false) {
     if (pid_ > 0) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
+      if (wait || waitpid(pid_, &status, WNOHANG) == 0) {
+        if (!wait) kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
       }
       code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -164,13 +164,27 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   SetLastError(0);
   EXPECT_EQ(0, SendMessageW(doomed, kDie, 0, 0));
   EXPECT_EQ(ERROR_BROKEN_PIPE, GetLastError());
-  EXPECT_EQ(3, dying.End());
+  const pid_t dying_pid = dying.pid();
+  EXPECT_EQ(3, dying.End(true));
   EXPECT_EQ(nullptr, FindWindowW(kClass, L"dying"));
-  EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying.pid()))))
+  EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying_pid))))
       << "the socket of an ended process is removed";
   SetLastError(0);
   EXPECT_FALSE(kp::ui::ipc::SendToPeer(doomed, kSum, 0, 0, {}, 5000));
   EXPECT_NE(0u, GetLastError());
+}
+
+TEST_F(IpcTest, APostReturnsOnceThePeerHasQueuedTheMessage) {
+  Peer hanging("hanging");
+  Peer dying("dying");
+  ASSERT_EQ("ready", hanging.line);
+  ASSERT_EQ("ready", dying.line);
+  EXPECT_TRUE(PostMessageW(FindWindowW(kClass, L"hanging"), kHang, 0, 0)) << "not held up by a handler that never ends";
+  EXPECT_TRUE(PostMessageW(FindWindowW(kClass, L"dying"), kDie, 0, 0));
+  EXPECT_EQ(3, dying.End(true)) << "the peer handled the posted message";
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageW(FindWindowW(kClass, L"hanging"), 0x8078, 0, 0));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
 }
 
 // A find request for the peer's class, as the wire carries it.
@@ -265,7 +279,7 @@ TEST_F(IpcTest, RefusesARuntimeFolderThatIsNotPrivate) {
 
     Peer refused("two", runtime.string());
     EXPECT_EQ("refused 5", refused.line) << c.what << ": publishing refuses it (ERROR_ACCESS_DENIED)";
-    EXPECT_EQ(2, refused.End()) << c.what;
+    EXPECT_EQ(2, refused.End(true)) << c.what;
   }
 }
 

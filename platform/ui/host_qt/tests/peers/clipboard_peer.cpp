@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Another desktop program for the clipboard tests.
-//   clipboard_peer put-image <png> | put-files <path>... | put-text <utf8>
+//   clipboard_peer put-image <png> | put-files <path>... | put-text <utf8> | put-data <type> <hex>
 //     puts it on the desktop's clipboard, prints "ready" and serves it until another program
 //     takes the clipboard or 20 s have passed;
-//   clipboard_peer get-image <out.png> | get-files | get-text
-//     writes the image, prints the local paths (one a line) or the text; exits with 1 when
-//     the clipboard holds none.
+//   clipboard_peer get-image <out.png> | get-files | get-text | get-data <type>
+//     writes the image, prints the local paths (one a line), the text or the data of the MIME
+//     type in hexadecimal; exits with 1 when the clipboard holds none.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -60,6 +60,12 @@ int Get(const char* what, const char* out_path) {
     Print(list);
     return list.isEmpty() ? 1 : 0;
   }
+  if (std::strcmp(what, "get-data") == 0) {
+    const QString type = QString::fromLatin1(out_path ? out_path : "");
+    if (!mime->hasFormat(type)) return 1;
+    Print(QString::fromLatin1(mime->data(type).toHex()));
+    return 0;
+  }
   if (!mime->hasText()) return 1;
   Print(mime->text());
   return 0;
@@ -82,6 +88,8 @@ int main(int argc, char** argv) {
     mime->setData(QString::fromLatin1(kp::ui::qt_host::kCopiedFilesType), kp::ui::qt_host::CopiedFiles(urls));
   } else if (std::strcmp(what, "put-text") == 0 && argc == 3) {
     mime->setText(QString::fromUtf8(argv[2]));
+  } else if (std::strcmp(what, "put-data") == 0 && argc == 4) {
+    mime->setData(QString::fromLatin1(argv[2]), QByteArray::fromHex(argv[3]));
   } else {
     return 2;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -73,10 +74,11 @@ class WindowHost {
   // A top-level window's text changed (WM_SETTEXT): a host shows it as the desktop window's
   // title. The default shows none.
   virtual void TopLevelTextChanged(HWND /*hwnd*/, const wchar_t* /*text*/) {}
-  // The smallest size a top-level window takes, as WM_GETMINMAXINFO answers it when the window
-  // is shown or its frame changed (SWP_FRAMECHANGED): a host with a window manager tells it, so
-  // that sizing by the user keeps to it. The default does nothing.
-  virtual void TopLevelMinimumChanged(HWND /*hwnd*/, SIZE /*minimum*/) {}
+  // A top-level window was shown or its frame changed (SWP_FRAMECHANGED), so the smallest size it
+  // takes may have changed: a host with a window manager asks minimum() (which sends the window
+  // WM_GETMINMAXINFO) and tells the manager, so that sizing by the user keeps to it. The default
+  // asks nothing, so the window gets no message.
+  virtual void TopLevelMinimumMayChange(HWND /*hwnd*/, const std::function<SIZE()>& /*minimum*/) {}
   // A layered top-level window's opacity (255: opaque). The default shows none.
   virtual void SetOpacity(HWND /*hwnd*/, BYTE /*alpha*/) {}
   // Whether the desktop composes windows, so opacity shows. The default answers no.

@@ -3,15 +3,16 @@
 //
 // A process publishes window classes; its top-level windows of those classes can then be found
 // by the other processes with FindWindowW/FindWindowExW (by class, and by title when one is
-// given) and sent messages with SendMessageW, which returns the peer's answer. Each process
-// listens on a Unix-domain socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kelvo,
-// which must be a folder of this user with no access for anybody else); both ends check that
-// the other is a process of the same user.
+// given), sent messages with SendMessageW, which returns the peer's answer, and posted messages
+// with PostMessageW, which returns once the peer has queued them. Each process listens on a
+// Unix-domain socket in the user's private runtime folder ($XDG_RUNTIME_DIR/kelvo, which must be
+// a folder of this user with no access for anybody else); both ends check that the other is a
+// process of the same user.
 //
 // Only declared messages cross, with their two integers and an explicit payload of at most the
-// declared size; no pointer ever does. A message handler reads the payload of the message it is
-// answering with ReceivedPayload. Windows of another process have handles of their own in this
-// process; other window functions do not know them.
+// declared size (a posted message carries none); no pointer ever does. A message handler reads
+// the payload of the message it is answering with ReceivedPayload. Windows of another process
+// have handles of their own in this process; other window functions do not know them.
 #pragma once
 
 #include <optional>
@@ -26,8 +27,12 @@ namespace kp::ui::ipc {
 // How long SendMessageW waits for the answer of another process's window.
 constexpr DWORD kSendTimeoutMs = 20000;
 
-// Lets `message` cross between processes with a payload of at most `max_payload` bytes, both to
-// and from this process. A later declaration of the same message replaces the size.
+// The largest payload a message can carry.
+constexpr DWORD kMaxPayload = 65000;
+
+// Lets `message` cross between processes with a payload of at most `max_payload` bytes (no more
+// than kMaxPayload), both to and from this process. A later declaration of the same message
+// replaces the size.
 KPLATFORM_API void DeclareMessage(UINT message, DWORD max_payload);
 
 // Makes the top-level windows of the class visible to the user's other processes, starting this
