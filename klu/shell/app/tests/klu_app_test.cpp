@@ -29,6 +29,7 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/process.h"
+#include "platform/win/sync.h"
 
 namespace {
 
@@ -249,6 +250,34 @@ TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
   // A closed tab's window leaves the record.
   theModuleTabSet.CloseTab(1);
   EXPECT_TRUE(options.Editors().Empty());
+  CloseAndExit();
+}
+
+// A process that ends at once; its handle, which the caller closes or hands on.
+HANDLE EndedProcess() {
+  PROCESS_INFORMATION info{};
+  if (!kp::CreateProcessFromArguments({"true"}, &info)) return nullptr;
+  CloseHandle(info.hThread);
+  WaitForSingleObject(info.hProcess, 10000);
+  return info.hProcess;
+}
+
+TEST_F(KluApp, TheFrameWatchesSixteenProcessesAndFreesTheSlotsOfEndedOnes) {
+  ASSERT_TRUE(app_.InitInstance());
+  CMainFrame* frame = app_.GetFrame();
+  for (size_t i = 0; i < CMainFrame::kWatchSlots; ++i) {
+    HANDLE process = EndedProcess();
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(frame->WatchProcess(process));
+  }
+  // The 17th is not watched: its caller keeps the handle.
+  HANDLE extra = EndedProcess();
+  ASSERT_NE(extra, nullptr);
+  EXPECT_FALSE(frame->WatchProcess(extra));
+  // The watch timer finds them ended and frees their slots.
+  kp::ui::null_host::AdvanceClock(250);
+  kp::ui::null_host::PumpMessages();
+  EXPECT_TRUE(frame->WatchProcess(extra));
   CloseAndExit();
 }
 
