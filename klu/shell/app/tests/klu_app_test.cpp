@@ -28,8 +28,10 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -278,6 +280,21 @@ TEST_F(KluApp, TheFrameWatchesSixteenProcessesAndFreesTheSlotsOfEndedOnes) {
   kp::ui::null_host::AdvanceClock(250);
   kp::ui::null_host::PumpMessages();
   EXPECT_TRUE(frame->WatchProcess(extra));
+  CloseAndExit();
+}
+
+TEST_F(KluApp, HelpCommandsShowThatNoHelpIsAvailable) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  for (const UINT command : {CKluApp::kHelpCommand, CKluApp::kHelpContentsCommand}) {
+    kp::ui::null_host::WhenIdle([] {
+      kp::ui::InjectKey(VK_RETURN, true);
+      kp::ui::InjectKey(VK_RETURN, false);
+    });
+    testing::internal::CaptureStderr();
+    ::SendMessageW(frame, WM_COMMAND, command, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(kp::WideToUtf8(Text(30694))), std::string::npos) << command;
+  }
   CloseAndExit();
 }
 
