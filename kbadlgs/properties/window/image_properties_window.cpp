@@ -3,8 +3,8 @@
 // exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
 // typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is
 // clicked and assigned with the assign button, the screen is photographed, Ctrl+Tab goes on to
-// the origin page, a city is typed and Enter closes the dialog; exiftool then reads the title,
-// the keywords and the city from the photo. A copy of the photo without write permission opens
+// the origin page, a city is typed and the highest urgency chosen, and Enter closes the dialog;
+// exiftool then reads the title, the keywords, the city and the urgency from the photo. A copy of the photo without write permission opens
 // with the pages' fields disabled, and is photographed too. Exits 0 only when every step showed
 // its effect.
 #include <cstdlib>
@@ -44,6 +44,7 @@ constexpr int kMaxTicks = 240;
 constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr unsigned kEscapeKeysym = 0xFF1B;
 constexpr unsigned kEndKeysym = 0xFF57;
+constexpr unsigned kDownKeysym = 0xFF54;
 constexpr unsigned kTabKeysym = 0xFF09;
 constexpr unsigned kControlKeysym = 0xFFE3;
 const wchar_t kTyped[] = L", boats";
@@ -202,6 +203,20 @@ int Run(const std::string& screenshot) {
            for (const wchar_t* c = kCity; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
          },
          [d] { return TextOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY)) == kCity; }},
+        {"a click on the urgency drops its list",
+         [d] { Click(CentreOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY))); },
+         [d] {
+           return ::SendDlgItemMessageW(d->OriginPage().m_hWnd, IDC_OP_URGENCY, CB_GETDROPPEDSTATE, 0, 0) != 0;
+         }},
+        {"Down and Enter choose the highest urgency",
+         [] {
+           qt::FakeKey(kDownKeysym);
+           qt::FakeKey(kReturnKeysym);
+         },
+         [d] {
+           const HWND urgency = ::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY);
+           return !::SendMessageW(urgency, CB_GETDROPPEDSTATE, 0, 0) && ::SendMessageW(urgency, CB_GETCURSEL, 0, 0) == 1;
+         }},
         {"Enter closes the dialog",
          [&, d, page, title] {
            ::SetFocus(::GetDlgItem(d->m_hWnd, IDC_IP_PAGE_SELECTOR));
@@ -214,9 +229,10 @@ int Run(const std::string& screenshot) {
   const fs::path photo = dir / "harbour.jpg";
   const std::string written = Output("exiftool -s3 -XMP-dc:Title " + photo.string()) + " | " +
                               Output("exiftool -s3 -XMP-dc:Subject " + photo.string()) + " | " +
-                              Output("exiftool -s3 -XMP-photoshop:City " + photo.string());
-  if (written != "Harbour at dusk, boats | Harbour, Lighthouse | bergen")
-    failures.push_back("exiftool reads the title, keywords and city \"" + written + "\"");
+                              Output("exiftool -s3 -XMP-photoshop:City " + photo.string()) + " | " +
+                              Output("exiftool -s3 -XMP-photoshop:Urgency " + photo.string());
+  if (written != "Harbour at dusk, boats | Harbour, Lighthouse | bergen | 1 (most urgent)")
+    failures.push_back("exiftool reads the title, keywords, city and urgency \"" + written + "\"");
 
   const std::string lockedShot = screenshot.substr(0, screenshot.rfind('.')) + "_read_only.png";
   bool lockedPhotographed = false;
