@@ -23,7 +23,7 @@
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/image_properties_dialog.h"
 #include "kbadlgs/properties/tests/custom_fields_fixture.h"
-#include "kbadlgs/properties/window/dialog_script.h"
+#include "kbadlgs/properties/window/window_script.h"
 #include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "kbadlgs/res/keyword_page_ids.h"
@@ -43,7 +43,10 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
+constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 240;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 16;
 constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr unsigned kEscapeKeysym = 0xFF1B;
 constexpr unsigned kEndKeysym = 0xFF57;
@@ -126,11 +129,12 @@ INT_PTR RunDialog(tagKdaContext* context, const fs::path& dir, const fs::path& p
   IKdaItem* items[] = {item.Get()};
   CKbaDlgsEntry entry;
   CImagePropertiesDlg dialog(nullptr, context, items, 1, L"", dir.wstring().c_str(), L"", 0, 0);
-  StepScript script(kMaxTicks, kScriptPatience);
+  StepScript script(kMaxTicks, kPatience);
   script.SetSteps(steps(dialog));
-  DialogScript timer(script, failures);
-  timer.Start(dialog);
-  return dialog.DoModal();
+  DialogScriptTimer::Start(script, dialog, failures, kTickMs);
+  const INT_PTR result = dialog.DoModal();
+  DialogScriptTimer::Forget();
+  return result;
 }
 
 int Run(const std::string& screenshot) {
@@ -164,7 +168,7 @@ int Run(const std::string& screenshot) {
                RECT box{};
                ::GetWindowRect(title(), &box);
                const POINT at{box.left + 20, (box.top + box.bottom) / 2};
-               Click(at);
+               ClickThroughServer(at);
              },
              [title] {
                const HWND focus = ::GetFocus();
@@ -190,18 +194,18 @@ int Run(const std::string& screenshot) {
                       page->Tree()->IsKeywordGrayed(page->Tree()->FindKeyword(L"Harbour"));
              }},
             {"a click on Lighthouse selects it in the tree",
-             [&, d, page, title] { Click(RowPoint(*page->Tree(), L"Lighthouse")); },
+             [&, d, page, title] { ClickThroughServer(RowPoint(*page->Tree(), L"Lighthouse")); },
              [&, d, page, title] {
                return page->Tree()->IsKeywordSelected(page->Tree()->FindKeyword(L"Lighthouse")) && !::GetCapture();
              }},
             {"the assign button assigns it",
-             [&, d, page, title] { Click(CentreOf(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN))); },
+             [&, d, page, title] { ClickThroughServer(CentreOf(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN))); },
              [&, d, page, title] {
                return ListHolds(*page, {L"Harbour", L"Lighthouse"}) && !::GetCapture();
              }},
             {"the dialog is photographed",
              [&] {
-               PhotographScreen(screenshot, kScreenshotMinColours, failures);
+               PhotographScreen(screenshot, kMinColours, failures);
                photographed = true;
              },
              [&] { return photographed; }},
@@ -211,7 +215,7 @@ int Run(const std::string& screenshot) {
              [d] {
                RECT box{};
                ::GetWindowRect(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY), &box);
-               Click(POINT{box.left + 20, (box.top + box.bottom) / 2});
+               ClickThroughServer(POINT{box.left + 20, (box.top + box.bottom) / 2});
              },
              [d] {
                const HWND city = ::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY), focus = ::GetFocus();
@@ -223,7 +227,7 @@ int Run(const std::string& screenshot) {
              },
              [d] { return TextOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY)) == kCity; }},
             {"a click on the urgency drops its list",
-             [d] { Click(CentreOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY))); },
+             [d] { ClickThroughServer(CentreOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_URGENCY))); },
              [d] {
                return ::SendDlgItemMessageW(d->OriginPage().m_hWnd, IDC_OP_URGENCY, CB_GETDROPPEDSTATE, 0, 0) != 0;
              }},
@@ -310,7 +314,7 @@ int Run(const std::string& screenshot) {
              }},
             {"the read-only dialog is photographed",
              [&] {
-               PhotographScreen(lockedShot, kScreenshotMinColours, failures);
+               PhotographScreen(lockedShot, kMinColours, failures);
                lockedPhotographed = true;
              },
              [&] { return lockedPhotographed; }},
