@@ -100,6 +100,7 @@ void CImagePropertiesDlg::FillPageTable() {
   AddPage(&textPage, 0);
   AddPage(&informationPage, 1);
   AddPage(&keywordPage, 2);
+  AddPage(&originPage, 3);
   AddPage(&audioPage, 4);
   const wchar_t* customInfo = KimGetCustomInfoXMLPath();
   if (customInfo && WideFileExists(customInfo)) AddPage(&customInfoPage, 5);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The image properties dialog on a real desktop, over a photo that ImageMagick makes and
 // exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
-// typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is clicked
-// and assigned with the assign button, the screen is photographed and Enter closes the dialog;
-// exiftool then reads the title and the keywords from the photo. A copy of the photo without
-// write permission opens with the pages' fields disabled, and is photographed too. Exits 0 only
-// when every step showed its effect.
+// typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is
+// clicked and assigned with the assign button, the screen is photographed, Ctrl+Tab goes on to
+// the origin page, a city is typed and Enter closes the dialog; exiftool then reads the title,
+// the keywords and the city from the photo. A copy of the photo without write permission opens
+// with the pages' fields disabled, and is photographed too. Exits 0 only when every step showed
+// its effect.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,7 @@ constexpr unsigned kEndKeysym = 0xFF57;
 constexpr unsigned kTabKeysym = 0xFF09;
 constexpr unsigned kControlKeysym = 0xFFE3;
 const wchar_t kTyped[] = L", boats";
+const wchar_t kCity[] = L"bergen";
 
 const char kKeywords[] =
     "<keywords version=\"2.0\"><hierarchy>"
@@ -183,6 +185,23 @@ int Run(const std::string& screenshot) {
            photographed = true;
          },
          [&] { return photographed; }},
+        {"Ctrl+Tab goes on to the origin page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+         [&, d, page, title] { return d->Sheet().GetActivePage() == &d->OriginPage(); }},
+        {"a click in the city gives it the focus",
+         [d] {
+           RECT box{};
+           ::GetWindowRect(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY), &box);
+           Click(POINT{box.left + 20, (box.top + box.bottom) / 2});
+         },
+         [d] {
+           const HWND city = ::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY), focus = ::GetFocus();
+           return focus && (focus == city || ::IsChild(city, focus)) && !::GetCapture();
+         }},
+        {"the typed city shows",
+         [] {
+           for (const wchar_t* c = kCity; *c; ++c) qt::FakeKey(static_cast<unsigned>(*c));
+         },
+         [d] { return TextOf(::GetDlgItem(d->OriginPage().m_hWnd, IDC_OP_CITY)) == kCity; }},
         {"Enter closes the dialog",
          [&, d, page, title] {
            ::SetFocus(::GetDlgItem(d->m_hWnd, IDC_IP_PAGE_SELECTOR));
@@ -194,9 +213,10 @@ int Run(const std::string& screenshot) {
   if (edited != IDOK) failures.push_back("the dialog ended with " + std::to_string(edited));
   const fs::path photo = dir / "harbour.jpg";
   const std::string written = Output("exiftool -s3 -XMP-dc:Title " + photo.string()) + " | " +
-                              Output("exiftool -s3 -XMP-dc:Subject " + photo.string());
-  if (written != "Harbour at dusk, boats | Harbour, Lighthouse")
-    failures.push_back("exiftool reads the title and keywords \"" + written + "\"");
+                              Output("exiftool -s3 -XMP-dc:Subject " + photo.string()) + " | " +
+                              Output("exiftool -s3 -XMP-photoshop:City " + photo.string());
+  if (written != "Harbour at dusk, boats | Harbour, Lighthouse | bergen")
+    failures.push_back("exiftool reads the title, keywords and city \"" + written + "\"");
 
   const std::string lockedShot = screenshot.substr(0, screenshot.rfind('.')) + "_read_only.png";
   bool lockedPhotographed = false;
