@@ -2,10 +2,11 @@
 // The image properties dialog on a real desktop, over a photo that ImageMagick makes and
 // exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
 // typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is
-// clicked and assigned with the assign button, the screen is photographed, Ctrl+Tab goes on to
-// the origin page, a city is typed and the highest urgency chosen, the voice-note page shows the
-// note beside the photo and is photographed, a custom field is typed on the custom information
-// page and Enter closes the dialog; exiftool then reads the title, the keywords, the city, the
+// clicked and assigned with the assign button, the pointer rests on a keyword too long for its
+// row until the tip shows it whole, the screen is photographed, Ctrl+Tab goes on to the origin
+// page, a city is typed and the highest urgency chosen, the voice-note page shows the note beside
+// the photo and is photographed, a custom field is typed on the custom information page and
+// Enter closes the dialog; exiftool then reads the title, the keywords, the city, the
 // urgency and the custom XMP field from the photo. A copy of the photo without write permission
 // opens with the pages' fields disabled, and is photographed too. Exits 0 only when every step
 // showed its effect.
@@ -57,12 +58,14 @@ constexpr unsigned kControlKeysym = 0xFFE3;
 const wchar_t kTyped[] = L", boats";
 const wchar_t kCity[] = L"bergen";
 const wchar_t kProject[] = L"dune";
+const wchar_t kLongKeyword[] = L"Fishing boats moored along the old harbour wall at dusk";
 
 const char kKeywords[] =
     "<keywords version=\"2.0\"><hierarchy>"
     "<keyword name=\"Harbour\" category=\"no\"/><keyword name=\"Lighthouse\" category=\"no\"/>"
     "<keyword name=\"Pier\" category=\"no\"/><keyword name=\"Sunset\" category=\"no\"/>"
     "<keyword name=\"Fishing boats\" category=\"no\"/>"
+    "<keyword name=\"Fishing boats moored along the old harbour wall at dusk\" category=\"no\"/>"
     "</hierarchy></keywords>";
 
 std::string Output(const std::string& command) {
@@ -207,6 +210,12 @@ int Run(const std::string& screenshot) {
              [&, d, page, title] { ClickThroughServer(CentreOf(::GetDlgItem(page->m_hWnd, IDC_KP_ASSIGN))); },
              [&, d, page, title] {
                return ListHolds(*page, {L"Harbour", L"Lighthouse"}) && !::GetCapture();
+             }},
+            {"the pointer resting on a keyword too long for its row shows the whole name in the tip",
+             [&, d, page, title] { qt::FakeMouse(RowPoint(*page->Tree(), kLongKeyword), 0, false); },
+             [&, d, page, title] {
+               CKwgMultiLineToolTip* tip = page->Tree()->RowTip();
+               return tip && ::IsWindowVisible(tip->m_hWnd);
              }},
             {"the dialog is photographed",
              [&] {
