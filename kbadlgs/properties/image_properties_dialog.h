@@ -58,6 +58,7 @@ class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
   CTextPP& TextPage() { return textPage; }
   CKeywordPP& KeywordPage() { return keywordPage; }
   COriginPP& OriginPage() { return originPage; }
+  CAudioPP& AudioPage() { return audioPage; }
   CCustomInfoPP& CustomInfoPage() { return customInfoPage; }
 
  protected:

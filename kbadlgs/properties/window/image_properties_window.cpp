@@ -2,12 +2,14 @@
 // The image properties dialog on a real desktop, over a photo that ImageMagick makes and
 // exiftool tags, with a keywords.xml the program writes. Through the X server (XTEST) more is
 // typed into the title, Ctrl+Tab twice goes on to the keywords page, a keyword of the tree is
-// clicked and assigned with the assign button, the screen is photographed, Ctrl+Tab goes on to
-// the origin page, a city is typed and the highest urgency chosen, a custom field is typed on the
-// custom information page and Enter closes the dialog; exiftool then reads the title, the
-// keywords, the city, the urgency and the custom XMP field from the photo. A copy of the photo
-// without write permission opens with the pages' fields disabled, and is photographed too. Exits
-// 0 only when every step showed its effect.
+// clicked and assigned with the assign button, the pointer rests on a keyword too long for its
+// row until the tip shows it whole, the screen is photographed, Ctrl+Tab goes on to the origin
+// page, a city is typed and the highest urgency chosen, the voice-note page shows the note beside
+// the photo and is photographed, a custom field is typed on the custom information page and
+// Enter closes the dialog; exiftool then reads the title, the keywords, the city, the
+// urgency and the custom XMP field from the photo. A copy of the photo without write permission
+// opens with the pages' fields disabled, and is photographed too. Exits 0 only when every step
+// showed its effect.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,12 +58,14 @@ constexpr unsigned kControlKeysym = 0xFFE3;
 const wchar_t kTyped[] = L", boats";
 const wchar_t kCity[] = L"bergen";
 const wchar_t kProject[] = L"dune";
+const wchar_t kLongKeyword[] = L"Fishing boats moored along the old harbour wall at dusk";
 
 const char kKeywords[] =
     "<keywords version=\"2.0\"><hierarchy>"
     "<keyword name=\"Harbour\" category=\"no\"/><keyword name=\"Lighthouse\" category=\"no\"/>"
     "<keyword name=\"Pier\" category=\"no\"/><keyword name=\"Sunset\" category=\"no\"/>"
     "<keyword name=\"Fishing boats\" category=\"no\"/>"
+    "<keyword name=\"Fishing boats moored along the old harbour wall at dusk\" category=\"no\"/>"
     "</hierarchy></keywords>";
 
 std::string Output(const std::string& command) {
@@ -75,8 +79,8 @@ std::string Output(const std::string& command) {
   return output;
 }
 
-// A folder with the keyword file and a tagged photo, and a copy of the photo without write
-// permission.
+// A folder with the keyword file, the custom information file, a tagged photo with a voice note
+// beside it that sox makes, and a copy of the photo without write permission.
 fs::path MakeFolder() {
   const fs::path dir = fs::temp_directory_path() / ("image_properties_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -88,6 +92,9 @@ fs::path MakeFolder() {
   if (std::system(make.c_str()) != 0 || std::system(tag.c_str()) != 0)
     throw std::runtime_error("the photo could not be made");
   std::ofstream(dir / "custominfo.xml", std::ios::binary) << kCustomFields;
+  const std::string note =
+      "sox -n -r 22050 -c 1 -b 16 " + (dir / "harbour.wav").string() + " synth 2 sine 330 fade 0 2 0.5 tremolo 3 80";
+  if (std::system(note.c_str()) != 0) throw std::runtime_error("the voice note could not be made");
   fs::copy_file(photo, dir / "locked.jpg");
   fs::permissions(dir / "locked.jpg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   return dir;
@@ -148,7 +155,8 @@ int Run(const std::string& screenshot) {
   const fs::path dir = MakeFolder();
   KimSetCustomInfoXMLPath((dir / "custominfo.xml").wstring().c_str(), 1);
   std::vector<std::string> failures;
-  bool photographed = false;
+  bool photographed = false, voicePhotographed = false;
+  const std::string voiceShot = screenshot.substr(0, screenshot.rfind('.')) + "_voice_note.png";
 
   const INT_PTR edited = RunDialog(
       context, dir, dir / "harbour.jpg",
@@ -203,6 +211,12 @@ int Run(const std::string& screenshot) {
              [&, d, page, title] {
                return ListHolds(*page, {L"Harbour", L"Lighthouse"}) && !::GetCapture();
              }},
+            {"the pointer resting on a keyword too long for its row shows the whole name in the tip",
+             [&, d, page, title] { qt::FakeMouse(RowPoint(*page->Tree(), kLongKeyword), 0, false); },
+             [&, d, page, title] {
+               CKwgMultiLineToolTip* tip = page->Tree()->RowTip();
+               return tip && ::IsWindowVisible(tip->m_hWnd);
+             }},
             {"the dialog is photographed",
              [&] {
                PhotographScreen(screenshot, kMinColours, failures);
@@ -241,8 +255,18 @@ int Run(const std::string& screenshot) {
                return !::SendMessageW(urgency, CB_GETDROPPEDSTATE, 0, 0) &&
                       ::SendMessageW(urgency, CB_GETCURSEL, 0, 0) == 1;
              }},
-            {"Ctrl+Tab passes the voice-note page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
-             [d] { return d->Sheet().GetActiveIndex() == 4; }},
+            {"Ctrl+Tab goes on to the voice-note page, which shows the photo's note",
+             [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
+             [d] {
+               return d->Sheet().GetActivePage() == &d->AudioPage() && ::IsWindowVisible(d->AudioPage().m_hWnd) &&
+                      d->AudioPage().CurrentSource() == CAudioPP::kSeparate && d->AudioPage().Panel().Sound();
+             }},
+            {"the voice-note page is photographed",
+             [&] {
+               PhotographScreen(voiceShot, kMinColours, failures);
+               voicePhotographed = true;
+             },
+             [&] { return voicePhotographed; }},
             {"Ctrl+Tab again goes on to the custom information page", [] { qt::FakeKey(kTabKeysym, kControlKeysym); },
              [d] {
                return d->Sheet().GetActivePage() == &d->CustomInfoPage() &&
