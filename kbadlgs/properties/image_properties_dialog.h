@@ -58,6 +58,7 @@ class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
   CTextPP& TextPage() { return textPage; }
   CKeywordPP& KeywordPage() { return keywordPage; }
   COriginPP& OriginPage() { return originPage; }
+  CCustomInfoPP& CustomInfoPage() { return customInfoPage; }
 
  protected:
   // Puts the pages into the page table in display order, each with the jump button that
