@@ -4,6 +4,8 @@
 // waits until the window's once-a-second poll shows them newest first, clicks the rename line
 // through the X server (XTEST) and checks that it is selected, then photographs the screen
 // and checks that the picture is not blank. Exits 0 only when every check passes.
+// The journal and the settings live in folders of the program's own.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,10 +94,20 @@ class WatchWindow : public ScriptedWindow<CKluJournalWatchWnd> {
   std::vector<std::string> failures_;
 };
 
+// Points the variable at a new folder of the scratch folder (with the given permissions).
+void PointFolder(const char* variable, const fs::path& folder, fs::perms permissions) {
+  fs::create_directories(folder);
+  fs::permissions(folder, permissions);
+  setenv(variable, folder.c_str(), 1);
+}
+
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("kelvo-journal-watch-window");
+  // A journal and settings of the program's own, so no other program's changes reach the window.
+  PointFolder("XDG_RUNTIME_DIR", scratch.path() / "runtime", fs::perms::owner_all);
+  PointFolder("XDG_CONFIG_HOME", scratch.path() / "config", fs::perms::owner_all);
   const window_program::Session session({.registryRoot = "Software\\KelvoJournalWatchWindow"});
-  WatchWindow window(scratch.path(), screenshot);
+  WatchWindow window(scratch.path() / "photos", screenshot);
   if (!window.Create(nullptr)) throw std::runtime_error("the journal watch window could not be made");
   window.Start();
   window_program::RunMessageLoop();
