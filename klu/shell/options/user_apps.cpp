@@ -132,8 +132,10 @@ int CUserAppList::RemoveAppFromExtension(const wchar_t* text, unsigned id) {
 const UserApp* CUserAppList::FirstApp() const { return apps_.empty() ? nullptr : apps_.data(); }
 
 const UserApp* CUserAppList::NextApp(const UserApp* app) const {
-  if (!app || app < apps_.data() || app >= apps_.data() + apps_.size() - 1) return nullptr;
-  return app + 1;
+  for (size_t i = 0; i + 1 < apps_.size(); ++i) {
+    if (&apps_[i] == app) return &apps_[i + 1];
+  }
+  return nullptr;
 }
 
 int CUserAppList::CopyFrom(const CUserAppList* other) {
