@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panel views and the module bars on the headless host: captions and their rectangles, the
+// close command, the browser split modes of the Manager bar with the last browser kept, the
+// single-panel module bars, and the RAW panel asking the converter whether it may close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/module_tab_bars.h"
+#include "klu/shell/panels/tests/panel_host.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+// The RAW converter's window as the panel sees it: answers its question with the flags set.
+LRESULT g_converterFlags = 0;
+int g_converterCloses = 0;
+LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == CRAWPanelView::kConverterMessage && wParam == CRAWPanelView::kMayCloseCode) return g_converterFlags;
+  if (message == WM_CLOSE) ++g_converterCloses;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+using PanelViewsTest = PanelHostTest;
+
+TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  const int h = CPanelView::CaptionHeight();
+  EXPECT_EQ(h, CPanelView::CaptionMetric() + 4);
+  CPanelView* preview = bar.FindPanelOfType(kPanelPreview);
+  EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Preview");
+  RECT client{};
+  ::GetClientRect(preview->GetSafeHwnd(), &client);
+  const RECT content = preview->GetContentRect();
+  EXPECT_EQ(content.top, h);
+  EXPECT_EQ(content.left, 4);
+  EXPECT_EQ(content.right, client.right - 4);
+  EXPECT_EQ(content.bottom, client.bottom - 4);
+  const RECT frame = preview->GetFrameRect();
+  EXPECT_EQ(frame.top, h - 1);
+  EXPECT_EQ(frame.left, 3);
+  const RECT strip = preview->GetTabStripRect();
+  EXPECT_EQ(strip.bottom - strip.top, h + 4);
+
+  // A file panel takes its window text as caption; the navigator only its window text.
+  ::SetWindowTextW(preview->GetSafeHwnd(), L"Histogram");
+  EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Histogram");
+  CPanelView* navigator = bar.FindPanelOfType(kPanelNavigator);
+  ::SetWindowTextW(navigator->GetSafeHwnd(), L"Other");
+  EXPECT_EQ(std::wstring(navigator->GetCaption().GetString()), L"Navigator");
+
+  // The close command removes the panel and remembers its place.
+  ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
+  EXPECT_EQ(bar.FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\PosInfo\\Preview", L"iRow", -1, INT32_MIN, INT32_MAX, 0), 0);
+  bar.RemoveAllPanels();
+}
+
+TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  ASSERT_EQ(bar.Browsers().size(), 1u);
+  CKluBrowser* first = bar.GetActiveBrowser();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(bar.GetSinglePanelWindow(), first->GetSafeHwnd());
+  CPanelView* firstPanel = bar.FindPanelOfType(kPanelBrowse);
+  // The last browser stays, unless the application is closing.
+  EXPECT_FALSE(firstPanel->CanClose());
+  EXPECT_FALSE(bar.CanClose());
+  bar.SetClosing(TRUE);
+  EXPECT_TRUE(bar.CanClose());
+  bar.SetClosing(FALSE);
+
+  bar.SetSplitMode(1);
+  ASSERT_EQ(bar.GetBrowsePanelCount(), 2);
+  EXPECT_EQ(bar.GetSplitMode(), 1);
+  CTabPanel* area = bar.Root().FindPanelOfType(CTabPanel::kBrowserArea);
+  EXPECT_TRUE(area->IsStacked());
+  EXPECT_NEAR(area->Child(0)->FractionY(), 0.5f, 0.01f);
+  EXPECT_TRUE(firstPanel->IsCloseButtonVisible());
+  EXPECT_TRUE(firstPanel->CanClose());
+  EXPECT_EQ(bar.FindOtherBrowser(), bar.Browsers()[1]);
+
+  // Side by side keeps both browsers.
+  bar.SetSplitMode(2);
+  EXPECT_EQ(bar.GetBrowsePanelCount(), 2);
+  EXPECT_FALSE(area->IsStacked());
+  bar.UpdateSplitMode();
+  EXPECT_EQ(bar.GetSplitMode(), 2);
+
+  // One browser again: the other one goes, the close button hides, the active browser stays.
+  bar.SetSplitMode(0);
+  EXPECT_EQ(bar.GetBrowsePanelCount(), 1);
+  EXPECT_EQ(bar.Browsers(), std::vector<CKluBrowser*>{first});
+  EXPECT_FALSE(firstPanel->IsCloseButtonVisible());
+  EXPECT_EQ(bar.GetSplitMode(), 0);
+  EXPECT_TRUE(bar.ClearPanels());
+  EXPECT_EQ(bar.GetPanelCount(), 0);
+  EXPECT_TRUE(bar.Browsers().empty());
+  bar.RemoveAllPanels();
+}
+
+TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
+  CViewerTabBar viewer;
+  Place(viewer, CMasterTabBar::kViewer);
+  CEditorTabBar editor;
+  Place(editor, CMasterTabBar::kEditor);
+  CVectorEditorTabBar vector;
+  Place(vector, CMasterTabBar::kVectorEditor);
+  struct Case {
+    const char* name;
+    CMasterTabBar* bar;
+    CWnd* frame;
+    int type;
+  };
+  const std::vector<Case> cases = {
+      {"viewer", &viewer, viewer.CreateViewerPanel(), kPanelViewer},
+      {"editor", &editor, editor.CreateEditorPanel(), kPanelEditor},
+      {"vector editor", &vector, vector.CreateVectorEditorPanel(), kPanelVectorEditor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.frame, nullptr);
+    EXPECT_EQ(c.bar->GetSinglePanelWindow(), c.frame->GetSafeHwnd());
+    CPanelView* panel = c.bar->FindPanelOfType(c.type);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->HasCaption());
+    RECT rect{};
+    ::GetClientRect(c.frame->GetSafeHwnd(), &rect);
+    EXPECT_EQ(rect.right, kWidth);
+    EXPECT_EQ(rect.bottom, kHeight);
+    c.bar->RemoveAllPanels();
+  }
+}
+
+TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = ConverterProc;
+  wc.lpszClassName = L"PanelViewsTestConverter";
+  RegisterClassExW(&wc);
+  const HWND converter = CreateWindowExW(0, wc.lpszClassName, L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                         nullptr, nullptr);
+  CRAWTabBar bar;
+  Place(bar, CMasterTabBar::kRaw);
+  CTabPanel* node = bar.CreateRAWPanel(converter);
+  ASSERT_NE(node, nullptr);
+  CPanelView* panel = node->View();
+  EXPECT_EQ(std::wstring(panel->GetCaption().GetString()), L"RAW");
+  EXPECT_EQ(bar.GetSinglePanelWindow(), converter);
+  struct Answer {
+    LRESULT flags;
+    BOOL mayClose;
+  };
+  for (const Answer& answer : std::vector<Answer>{{0, TRUE}, {CRAWPanelView::kBusyFlag, FALSE},
+                                                   {CRAWPanelView::kBusyFlag | CRAWPanelView::kUnsavedFlag, FALSE}}) {
+    g_converterFlags = answer.flags;
+    EXPECT_EQ(panel->CanClose(), answer.mayClose) << answer.flags;
+  }
+  // Closing the panel hands the converter back: no parent, no style, asked to close.
+  ::SetParent(converter, panel->GetSafeHwnd());
+  bar.RemoveAllPanels();
+  EXPECT_EQ(::GetParent(converter), nullptr);
+  EXPECT_EQ(::GetWindowLongPtrW(converter, GWL_STYLE), 0);
+  MSG msg{};
+  while (::PeekMessageW(&msg, converter, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  EXPECT_EQ(g_converterCloses, 1);
+  ::DestroyWindow(converter);
+}
+
+}  // namespace
