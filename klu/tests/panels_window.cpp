@@ -3,9 +3,9 @@
 // navigator above the preview, the browser, the information panel). Through the X server the
 // information panel is pressed by its caption and dragged: it floats in the translucent drag
 // window while the dock spots show (photographed), and is dropped on the spot below the
-// preview. The layout is stored and read back into the bar; the program checks the panels'
-// places and the stored values, photographs the window and exits 0 only when every check
-// passes.
+// preview. The layout is stored and read back into the bar, and a click on the navigator's
+// timeline tab switches its mode; the program checks the panels' places and the stored
+// values, photographs the window and exits 0 only when every check passes.
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "kba/registry.h"
 #include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -52,6 +53,7 @@ class PanelsFrame : public ScriptedFrame {
     return ScreenPoint(bar.FindPanelOfType(type)->GetSafeHwnd(), 60 + dx, CPanelView::CaptionHeight() / 2);
   }
   POINT SpotCentre(size_t index) { return CentreOf(bar.DockSpots()[index]->GetSafeHwnd()); }
+  CNavigatorPanelView* Navigator() { return dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator)); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -131,6 +133,16 @@ int Run(const std::string& screenshot) {
            frame.bar.LoadLayout(CManagerTabBar::kLayoutKey);
          },
          [&] { return frame.bar.GetPanelCount() == 4; }},
+        {"a click on the navigator's timeline tab switches it to the timeline",
+         [&] {
+           CPanelViewTabCtrl* strip = frame.Navigator()->GetTabStrip();
+           const RECT tab = strip->GetTabRect(1);
+           qt::FakeClick(ScreenPoint(strip->GetSafeHwnd(), (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+         },
+         [&] {
+           return frame.Navigator()->GetMode() == CNavigatorPanelView::kTimelineMode &&
+                  frame.Navigator()->GetTabStrip()->GetSelectedTab() == 1;
+         }},
     });
     failures = frame.Run();
     frame.bar.DestroyPanels();

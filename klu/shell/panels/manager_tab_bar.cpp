@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/shell/panels/module_panel_views.h"
+#include "klu/shell/panels/navigator_panel_view.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
@@ -80,7 +81,9 @@ void CManagerTabBar::RememberPanelPosition(CPanelView* view, int /*index*/) {
 
 CPanelView* CManagerTabBar::CreatePanelView(int type) {
   if (!IsManagerType(type)) return nullptr;
-  CPanelView* view = type == kPanelBrowse ? new CBrowserPanelView : new CPanelView(TRUE);
+  CPanelView* view = type == kPanelBrowse      ? new CBrowserPanelView
+                     : type == kPanelNavigator ? static_cast<CPanelView*>(new CNavigatorPanelView)
+                                               : new CPanelView(TRUE);
   if (!view->CreatePanel(this, type)) {
     delete view;
     return nullptr;

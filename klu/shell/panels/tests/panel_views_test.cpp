@@ -9,6 +9,7 @@
 
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
+#include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/tests/panel_host.h"
 #include "platform/ui/messages.h"
 
@@ -171,6 +172,70 @@ TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
   while (::PeekMessageW(&msg, converter, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
   EXPECT_EQ(g_converterCloses, 1);
   ::DestroyWindow(converter);
+}
+
+}  // namespace
+
+namespace {
+
+LPARAM CentreOfTab(const CPanelViewTabCtrl& strip, int index) {
+  const RECT rect = strip.GetTabRect(index);
+  return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  auto* navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  ASSERT_NE(navigator, nullptr);
+  CPanelViewTabCtrl* strip = navigator->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetTabCount(), 3);
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  // Tabs follow each other from the left margin; the strip sits above the panel's bottom border.
+  EXPECT_EQ(strip->GetTabRect(0).left, 4);
+  EXPECT_EQ(strip->GetTabRect(1).left, strip->GetTabRect(0).right);
+  EXPECT_GT(strip->GetTabRect(0).right - strip->GetTabRect(0).left, 20);
+  EXPECT_EQ(strip->GetTabRect(2).bottom, CPanelView::CaptionHeight() - 1);
+  EXPECT_EQ(navigator->GetContentRect().bottom, navigator->GetTabStripRect().top);
+
+  // Each click selects and reports its tab, the selected one too; a click beside the tabs
+  // changes nothing.
+  struct Click {
+    int tab;
+    int mode;
+  };
+  const HWND window = strip->GetSafeHwnd();
+  for (const Click& click : std::vector<Click>{{1, 8}, {2, 9}, {2, 9}, {0, 1}}) {
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, CentreOfTab(*strip, click.tab));
+    EXPECT_EQ(strip->GetSelectedTab(), click.tab);
+    EXPECT_EQ(navigator->GetMode(), click.mode) << click.tab;
+  }
+  const RECT last = strip->GetTabRect(2);
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(last.right + 10, 5));
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  strip->SelectTab(3);
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  strip->SelectTab(-4);
+  EXPECT_EQ(strip->GetSelectedTab(), -1);
+
+  // The tab under the mouse is hot until the mouse leaves the strip.
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, CentreOfTab(*strip, 1));
+  EXPECT_EQ(strip->GetHotTab(), 1);
+  ::SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(strip->GetHotTab(), -1);
+
+  // The folder-tree mode is stored with the layout, clamped when read.
+  navigator->OnTabSelected(1);
+  bar.SaveLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 0, 0, 0, 0), 1);
+  KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 40, 0);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_EQ(navigator->GetTreeMode(), 9);
+  bar.RemoveAllPanels();
 }
 
 }  // namespace
