@@ -107,11 +107,14 @@ void CManagerTabBar::LoadLayout(const wchar_t* key) {
   const int version = KbaLoadRegIntW(key, L"version", -1, INT32_MIN, INT32_MAX, 0);
   const bool stored = KbaLoadRegIntW(key, L"PanelCount", -1, INT32_MIN, INT32_MAX, 0) != -1;
   const bool discard = (::GetAsyncKeyState(VK_F8) & 0x8000) != 0;
-  SetClosing(TRUE);
-  DestroyPanels();
-  SetClosing(FALSE);
+  ClearPanels();
   if (version == kLayoutVersion && stored && !discard) {
     Root().Load(key);
+    // A damaged store that yields no browser would leave a Manager that cannot browse.
+    if (GetBrowsePanelCount() == 0) {
+      ClearPanels();
+      BuildDefaultLayout();
+    }
   } else {
     BuildDefaultLayout();
   }

@@ -141,10 +141,16 @@ TEST_F(PanelLayoutTest, TheDefaultLayoutIsStoredWithVersionOneAndReadBack) {
   EXPECT_EQ(read.top, saved.top);
   EXPECT_EQ(read.right, saved.right);
 
-  // Another version is ignored: the default layout comes back.
+  // Another version is ignored, and so is a stored tree without a browser: the default layout
+  // comes back.
   KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 2, 0);
   reread->LoadLayout(CManagerTabBar::kLayoutKey);
   EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 1, 0);
+  KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel1\\Panel0", L"PanelType", kPanelTasks, 0);
+  reread->LoadLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  EXPECT_EQ(reread->FindPanelOfType(kPanelTasks), nullptr);
 }
 
 TEST_F(PanelLayoutTest, AClosedPanelComesBackAtItsRememberedPlace) {
@@ -251,6 +257,15 @@ TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
   const RECT back = RectOf(bar, kPanelPreview);
   EXPECT_EQ(back.top, preview.top);
   EXPECT_EQ(back.bottom, preview.bottom);
+
+  // Losing the mouse to another window while floating puts the panel back too.
+  PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
+  ASSERT_TRUE(bar->IsDragging());
+  ::SetCapture(frame_);
+  ::ReleaseCapture();
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  EXPECT_FALSE(::IsWindow(bar->DragWindow().GetSafeHwnd()));
 
   // The browser panel's caption only focuses; it never floats.
   const RECT browse = RectOf(bar, kPanelBrowse);
