@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/panels/module_panel_views.h"
 
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
@@ -13,6 +14,47 @@ constexpr UINT kUnsavedRawText = 31321;
 CManagerTabBar* ManagerOf(CPanelView* view) { return dynamic_cast<CManagerTabBar*>(view->GetOwnerBar()); }
 
 }  // namespace
+
+void RegisterModuleFrame(CKluBrowser* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->RefreshWindow(frame);
+    coordinator->AddBrowser(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->AddEditor(frame);
+    coordinator->RefreshWindow(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluVectorEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->RefreshWindow(frame);
+    coordinator->AddVectorEditor(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluViewer* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->AddViewer(frame);
+}
+
+void UnregisterModuleFrame(CKluBrowser* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveBrowser(frame);
+}
+
+void UnregisterModuleFrame(CKluEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveEditor(frame);
+}
+
+void UnregisterModuleFrame(CKluVectorEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveWindow(frame);
+}
+
+void UnregisterModuleFrame(CKluViewer* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveViewer(frame);
+}
 
 void CBrowserPanelView::CreateContent() {
   CModuleFramePanelView::CreateContent();

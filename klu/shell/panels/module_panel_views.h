@@ -8,6 +8,17 @@
 #include "klu/shell/panels/panel_view.h"
 #include "klu/viewer/viewer_frame.h"
 
+// The coordinator's window lists: a new module frame is registered (and, but for a viewer,
+// given every option at once); a destroyed one leaves its list. Nothing without a coordinator.
+void RegisterModuleFrame(CKluBrowser* frame);
+void RegisterModuleFrame(CKluEditor* frame);
+void RegisterModuleFrame(CKluVectorEditor* frame);
+void RegisterModuleFrame(CKluViewer* frame);
+void UnregisterModuleFrame(CKluBrowser* frame);
+void UnregisterModuleFrame(CKluEditor* frame);
+void UnregisterModuleFrame(CKluVectorEditor* frame);
+void UnregisterModuleFrame(CKluViewer* frame);
+
 // A panel whose content is a module frame it creates and owns.
 template <typename Frame>
 class CModuleFramePanelView : public CPanelView {
@@ -23,9 +34,11 @@ class CModuleFramePanelView : public CPanelView {
     }
     m_pFrame = frame;
     SetContent(frame->GetSafeHwnd());
+    RegisterModuleFrame(frame);
   }
   void DestroyContent() override {
     if (m_pFrame == nullptr) return;
+    UnregisterModuleFrame(m_pFrame);
     m_pFrame->DestroyWindow();
     delete m_pFrame;
     m_pFrame = nullptr;

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panel views and the module bars on the headless host: captions and their rectangles, the
 // close command, the browser split modes of the Manager bar with the last browser kept, the
-// single-panel module bars, and the RAW panel asking the converter whether it may close.
+// single-panel module bars with their frames in the coordinator's window lists, the RAW panel
+// asking the converter whether it may close, and the navigator's tabs.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/tests/panel_host.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -25,6 +28,13 @@ LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 using PanelViewsTest = PanelHostTest;
+
+// The windows of a coordinator list, first to last.
+std::vector<CWnd*> Listed(const CKluCoordinator::WindowList& list) {
+  std::vector<CWnd*> windows;
+  for (auto* node = list.First(); node != nullptr; node = list.Next(node)) windows.push_back(node->value);
+  return windows;
+}
 
 TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   CManagerTabBar bar;
@@ -62,12 +72,15 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
 }
 
 TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
+  CKluCoordinator coordinator;
+  SetShellObjects({.coordinator = &coordinator});
   CManagerTabBar bar;
   Place(bar, CMasterTabBar::kManager);
   bar.LoadLayout(CManagerTabBar::kLayoutKey);
   ASSERT_EQ(bar.Browsers().size(), 1u);
   CKluBrowser* first = bar.GetActiveBrowser();
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Listed(coordinator.Browsers()), std::vector<CWnd*>{first});
   EXPECT_EQ(bar.GetSinglePanelWindow(), first->GetSafeHwnd());
   CPanelView* firstPanel = bar.FindPanelOfType(kPanelBrowse);
   // The last browser stays, unless the application is closing.
@@ -98,15 +111,20 @@ TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
   bar.SetSplitMode(0);
   EXPECT_EQ(bar.GetBrowsePanelCount(), 1);
   EXPECT_EQ(bar.Browsers(), std::vector<CKluBrowser*>{first});
+  EXPECT_EQ(Listed(coordinator.Browsers()), std::vector<CWnd*>{first});
   EXPECT_FALSE(firstPanel->IsCloseButtonVisible());
   EXPECT_EQ(bar.GetSplitMode(), 0);
   EXPECT_TRUE(bar.ClearPanels());
   EXPECT_EQ(bar.GetPanelCount(), 0);
   EXPECT_TRUE(bar.Browsers().empty());
+  EXPECT_TRUE(Listed(coordinator.Browsers()).empty());
   bar.RemoveAllPanels();
+  SetShellObjects({});
 }
 
 TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
+  CKluCoordinator coordinator;
+  SetShellObjects({.coordinator = &coordinator});
   CViewerTabBar viewer;
   Place(viewer, CMasterTabBar::kViewer);
   CEditorTabBar editor;
@@ -118,15 +136,17 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
     CMasterTabBar* bar;
     CWnd* frame;
     int type;
+    CKluCoordinator::WindowList* list;
   };
   const std::vector<Case> cases = {
-      {"viewer", &viewer, viewer.CreateViewerPanel(), kPanelViewer},
-      {"editor", &editor, editor.CreateEditorPanel(), kPanelEditor},
-      {"vector editor", &vector, vector.CreateVectorEditorPanel(), kPanelVectorEditor},
+      {"viewer", &viewer, viewer.CreateViewerPanel(), kPanelViewer, &coordinator.Viewers()},
+      {"editor", &editor, editor.CreateEditorPanel(), kPanelEditor, &coordinator.Editors()},
+      {"vector editor", &vector, vector.CreateVectorEditorPanel(), kPanelVectorEditor, &coordinator.VectorEditors()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.frame, nullptr);
+    EXPECT_EQ(Listed(*c.list), std::vector<CWnd*>{c.frame});
     EXPECT_EQ(c.bar->GetSinglePanelWindow(), c.frame->GetSafeHwnd());
     CPanelView* panel = c.bar->FindPanelOfType(c.type);
     ASSERT_NE(panel, nullptr);
@@ -136,7 +156,9 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
     EXPECT_EQ(rect.right, kWidth);
     EXPECT_EQ(rect.bottom, kHeight);
     c.bar->RemoveAllPanels();
+    EXPECT_TRUE(Listed(*c.list).empty());
   }
+  SetShellObjects({});
 }
 
 TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
