@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/panels/manager_tab_bar.h"
 
+#include <algorithm>
+
 #include "kba/registry.h"
-#include "klu/shell/panels/panel_view.h"
+#include "klu/shell/panels/module_panel_views.h"
+#include "klu/shell/panels/navigator_panel_view.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
@@ -78,7 +81,9 @@ void CManagerTabBar::RememberPanelPosition(CPanelView* view, int /*index*/) {
 
 CPanelView* CManagerTabBar::CreatePanelView(int type) {
   if (!IsManagerType(type)) return nullptr;
-  auto* view = new CPanelView(TRUE);
+  CPanelView* view = type == kPanelBrowse      ? new CBrowserPanelView
+                     : type == kPanelNavigator ? static_cast<CPanelView*>(new CNavigatorPanelView)
+                                               : new CPanelView(TRUE);
   if (!view->CreatePanel(this, type)) {
     delete view;
     return nullptr;
@@ -86,13 +91,6 @@ CPanelView* CManagerTabBar::CreatePanelView(int type) {
   AddPanel(view);
   if (type == kPanelBrowse) UpdateBrowserCloseButtons();
   return view;
-}
-
-void CManagerTabBar::OnPanelRemoved(CPanelView* view) {
-  if (view->GetPanelType() == kPanelBrowse) {
-    UpdateSplitMode();
-    UpdateBrowserCloseButtons();
-  }
 }
 
 void CManagerTabBar::RefreshPanels() {
@@ -109,9 +107,14 @@ void CManagerTabBar::LoadLayout(const wchar_t* key) {
   const int version = KbaLoadRegIntW(key, L"version", -1, INT32_MIN, INT32_MAX, 0);
   const bool stored = KbaLoadRegIntW(key, L"PanelCount", -1, INT32_MIN, INT32_MAX, 0) != -1;
   const bool discard = (::GetAsyncKeyState(VK_F8) & 0x8000) != 0;
-  DestroyPanels();
+  ClearPanels();
   if (version == kLayoutVersion && stored && !discard) {
     Root().Load(key);
+    // A damaged store that yields no browser would leave a Manager that cannot browse.
+    if (GetBrowsePanelCount() == 0) {
+      ClearPanels();
+      BuildDefaultLayout();
+    }
   } else {
     BuildDefaultLayout();
   }
@@ -165,14 +168,85 @@ void CManagerTabBar::UpdateSplitMode() {
 }
 
 void CManagerTabBar::UpdateBrowserCloseButtons() {
-  int browsers = 0;
-  for (int i = 0; i < GetPanelCount(); ++i) browsers += GetPanel(i)->GetPanelType() == kPanelBrowse ? 1 : 0;
   for (int i = 0; i < GetPanelCount(); ++i) {
-    if (GetPanel(i)->GetPanelType() == kPanelBrowse) GetPanel(i)->ShowCloseButton(browsers > 1);
+    if (GetPanel(i)->GetPanelType() == kPanelBrowse) GetPanel(i)->ShowCloseButton(m_browsers.size() > 1);
   }
 }
 
 BOOL CManagerTabBar::ClearPanels() {
+  SetClosing(TRUE);
   DestroyPanels();
+  SetClosing(FALSE);
   return TRUE;
+}
+
+void CManagerTabBar::SetSplitMode(int mode) {
+  CTabPanel* area = Root().FindPanelOfType(CTabPanel::kBrowserArea);
+  const int count = GetBrowsePanelCount();
+  if (mode == m_nSplitMode || area == nullptr || (count != 1 && count != 2)) return;
+  if (m_nSplitMode == 0 && count == 1 && mode != 0) {
+    OpenSecondBrowser(mode == 1);
+  } else if (m_nSplitMode != 0 && mode != 0 && count == 2) {
+    RememberPanelPosition(area->GetChildView(0), 0);
+    const PanelDockInfo info = LoadPanelPosition(kPanelBrowse);
+    area->SetSplit(mode == 1, &info);
+    RecalcLayout();
+  } else if (mode == 0) {
+    if (CKluBrowser* other = FindOtherBrowser()) RemovePanel(FindBrowserPanel(other));
+  }
+  m_nSplitMode = mode;
+}
+
+CKluBrowser* CManagerTabBar::OpenSecondBrowser(BOOL stacked) {
+  CTabPanel* area = Root().FindPanelOfType(CTabPanel::kBrowserArea);
+  if (area == nullptr) return nullptr;
+  auto* view = dynamic_cast<CBrowserPanelView*>(CreatePanelView(kPanelBrowse));
+  if (view == nullptr) return nullptr;
+  const PanelDockInfo info = LoadPanelPosition(kPanelBrowse);
+  area->InsertSecond(view, stacked, &info);
+  UpdateSplitMode();
+  RecalcLayout();
+  view->FocusContent();
+  return view->GetFrame();
+}
+
+void CManagerTabBar::FocusPanel() {
+  CKluBrowser* browser = m_pActiveBrowser != nullptr ? m_pActiveBrowser : m_browsers.empty() ? nullptr : m_browsers[0];
+  if (browser != nullptr) ::SetFocus(browser->GetSafeHwnd());
+}
+
+HWND CManagerTabBar::GetSinglePanelWindow() {
+  return m_pActiveBrowser != nullptr ? m_pActiveBrowser->GetSafeHwnd() : nullptr;
+}
+
+void CManagerTabBar::AddBrowser(CKluBrowser* browser) {
+  m_browsers.push_back(browser);
+  if (m_pActiveBrowser == nullptr) m_pActiveBrowser = browser;
+}
+
+void CManagerTabBar::OnBrowserDestroyed(CKluBrowser* browser) {
+  if (m_pActiveBrowser == browser) m_pActiveBrowser = nullptr;
+  m_browsers.erase(std::remove(m_browsers.begin(), m_browsers.end(), browser), m_browsers.end());
+  if (!m_browsers.empty() && !IsClosing()) ::SetFocus(m_browsers.front()->GetSafeHwnd());
+  if (m_browsers.size() == 1) m_nSplitMode = 0;
+  UpdateBrowserCloseButtons();
+}
+
+BOOL CManagerTabBar::HasBrowserWindow(HWND window) const {
+  return std::any_of(m_browsers.begin(), m_browsers.end(),
+                     [window](const CKluBrowser* browser) { return browser->GetSafeHwnd() == window; });
+}
+
+CKluBrowser* CManagerTabBar::FindOtherBrowser() const {
+  const auto found = std::find_if(m_browsers.begin(), m_browsers.end(),
+                                  [this](const CKluBrowser* browser) { return browser != m_pActiveBrowser; });
+  return found == m_browsers.end() ? nullptr : *found;
+}
+
+CPanelView* CManagerTabBar::FindBrowserPanel(const CKluBrowser* browser) const {
+  for (int i = 0; i < GetPanelCount(); ++i) {
+    auto* view = dynamic_cast<CBrowserPanelView*>(GetPanel(i));
+    if (view != nullptr && view->GetFrame() == browser) return view;
+  }
+  return nullptr;
 }

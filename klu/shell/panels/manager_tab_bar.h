@@ -5,8 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
+
+class CKluBrowser;
 
 class CManagerTabBar : public CMasterTabBar {
  public:
@@ -18,9 +21,12 @@ class CManagerTabBar : public CMasterTabBar {
   void SaveLayout(const wchar_t* key) override;
   // Navigator, preview, information, browser and tasks panels; null for other types.
   CPanelView* CreatePanelView(int type) override;
-  void OnPanelRemoved(CPanelView* view) override;
   void RememberPanelPosition(CPanelView* view, int index) override;
   void RefreshPanels() override;
+  // The active browser, else the first one.
+  void FocusPanel() override;
+  // The active browser's window, however many panels there are.
+  HWND GetSinglePanelWindow() override;
 
   // The remembered position key of a type, empty for types without one.
   static std::wstring GetPositionKey(int type);
@@ -34,6 +40,10 @@ class CManagerTabBar : public CMasterTabBar {
   // Browser panels inside the browser area (0 without one).
   int GetBrowsePanelCount();
   int GetSplitMode() const { return m_nSplitMode; }
+  // Commands 10507, 10505 and 10508: one browser, two one above the other, two side by side.
+  void SetSplitMode(int mode);
+  // A second browser in the browser area, one above the other or side by side.
+  CKluBrowser* OpenSecondBrowser(BOOL stacked);
   // Mode 0 with one browser, 1 with two one above the other, 2 with two side by side.
   void UpdateSplitMode();
   // Browser panels show their close buttons only while more than one is open.
@@ -41,8 +51,21 @@ class CManagerTabBar : public CMasterTabBar {
   // The main frame's tear-down: every view destroyed, the tree emptied.
   BOOL ClearPanels();
 
+  // The browsers of the bar's browser panels, in creation order; none is owned here.
+  void AddBrowser(CKluBrowser* browser);
+  void OnBrowserDestroyed(CKluBrowser* browser);
+  CKluBrowser* GetActiveBrowser() const { return m_pActiveBrowser; }
+  void SetActiveBrowser(CKluBrowser* browser) { m_pActiveBrowser = browser; }
+  BOOL HasBrowserWindow(HWND window) const;
+  CKluBrowser* FindOtherBrowser() const;
+  const std::vector<CKluBrowser*>& Browsers() const { return m_browsers; }
+
  private:
   void BuildDefaultLayout();
 
+  CPanelView* FindBrowserPanel(const CKluBrowser* browser) const;
+
+  std::vector<CKluBrowser*> m_browsers;
+  CKluBrowser* m_pActiveBrowser = nullptr;
   int m_nSplitMode = 0;
 };

@@ -266,6 +266,14 @@ LRESULT CMasterTabBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: a floating panel goes back where it was, so that it
+      // never stays stranded in the drag window.
+      if (m_bDragging || m_bDragPending || m_bSplitterDrag) {
+        if (m_bDragging) Drop(-1);
+        EndTracking();
+      }
+      break;
     default:
       break;
   }

@@ -58,6 +58,9 @@ class CMasterTabBar : public CWnd {
   CPanelView* GetPanel(int index) const { return m_panels[static_cast<size_t>(index)]; }
   CPanelView* FindPanelOfType(int type) const;
   CTabPanel& Root() { return m_root; }
+  // While the application closes or tears its panels down, every panel may close.
+  void SetClosing(BOOL closing) { m_bClosing = closing; }
+  BOOL IsClosing() const { return m_bClosing; }
   BOOL IsDragging() const { return m_bDragging; }
   const std::vector<std::unique_ptr<CDockSpotWnd>>& DockSpots() const { return m_spots; }
   const CPanelViewDragWnd& DragWindow() const { return m_dragWnd; }
@@ -95,4 +98,5 @@ class CMasterTabBar : public CWnd {
   std::vector<PanelDockSpot> m_spotInfo;
   std::vector<std::unique_ptr<CDockSpotWnd>> m_spots;
   int m_nHotSpot = -1;
+  BOOL m_bClosing = FALSE;
 };

@@ -125,6 +125,18 @@ RECT CPanelView::GetTabStripRect() const {
   return RECT{rect.left + kBorder, rect.bottom - CaptionHeight() - 8, rect.right - kBorder, rect.bottom - kBorder};
 }
 
+BOOL CPanelView::CreateTabStrip(const UINT* captionIds, int count) {
+  auto strip = std::make_unique<CPanelViewTabCtrl>(this);
+  if (!strip->Create(this, GetTabStripRect())) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    CString caption;
+    caption.LoadStringW(AfxGetResourceHandle(), captionIds[i]);
+    strip->AddTab(caption.GetString(), 0);
+  }
+  m_pTabStrip = std::move(strip);
+  return TRUE;
+}
+
 void CPanelView::LayoutChildren() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
@@ -133,6 +145,7 @@ void CPanelView::LayoutChildren() {
     MoveChild(m_closeButton.GetSafeHwnd(),
               RECT{client.right - height - kBorder + 8, client.top + 4, client.right - 4, client.top + height - 4});
   }
+  if (m_pTabStrip != nullptr) MoveChild(m_pTabStrip->GetSafeHwnd(), GetTabStripRect());
   MoveChild(m_hContent, GetContentRect());
   ::UpdateWindow(m_hWnd);
 }
@@ -151,8 +164,8 @@ void CPanelView::PaintCaption(HDC target) {
   Draw3DFrame(dc, frame, scheme.clrShadow, scheme.clrHighlight);
   const HFONT font = theThemeManager.CreateUIFont(0, TRUE, FALSE, FALSE);
   const COLORREF colour = IsFocusWithin(m_hWnd) ? scheme.clrButtonText : scheme.clrGrayText;
-  DrawTextInColour(dc, m_strCaption.GetString(), GetCaptionTextRect(), font,
-                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, colour);
+  theThemeManager.DrawLabelText(dc, m_strCaption.GetString(), GetCaptionTextRect(), font,
+                                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, colour, scheme.bDark);
   ::DeleteObject(font);
 }
 

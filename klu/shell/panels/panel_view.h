@@ -5,7 +5,10 @@
 // drags panels by them.
 #pragma once
 
+#include <memory>
+
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/shell/panels/panel_tab_ctrl.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/afx/afxwnd.h"
 
@@ -71,8 +74,13 @@ class CPanelView : public CWnd {
   // M: the system menu height plus 2, at least 18; H, the caption height, M + 4.
   static int CaptionMetric();
   static int CaptionHeight();
+  // The strip of mode tabs along the bottom (the navigator's), or null.
+  CPanelViewTabCtrl* GetTabStrip() const { return m_pTabStrip.get(); }
 
  protected:
+  // Makes the tab strip at the bottom of the panel with the captions; FALSE when it cannot.
+  BOOL CreateTabStrip(const UINT* captionIds, int count);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -85,6 +93,7 @@ class CPanelView : public CWnd {
   int m_nType = kPanelNone;
   HWND m_hContent = nullptr;
   CThemeToolBarButton m_closeButton;
+  std::unique_ptr<CPanelViewTabCtrl> m_pTabStrip;
   BOOL m_bThemed = TRUE;
   CString m_strCaption;
   BOOL m_bHasCaption = FALSE;

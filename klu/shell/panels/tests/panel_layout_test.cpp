@@ -8,22 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/panel_view.h"
-#include "klu/utils/control_window.h"
-#include "platform/ui/host_null.h"
+#include "klu/shell/panels/tests/panel_host.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/layered.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/user.h"
 
 namespace {
-
-constexpr int kWidth = 1000;
-constexpr int kHeight = 700;
 
 // Each column's panel types, top to bottom; a browser area shows as its browser panels.
 using Columns = std::vector<std::vector<int>>;
@@ -41,34 +33,19 @@ Columns ColumnsOf(CTabPanel& root) {
 
 LPARAM At(POINT point) { return MAKELPARAM(point.x, point.y); }
 
-class PanelLayoutTest : public testing::Test {
+class PanelLayoutTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoPanelLayoutTest");
-    KbaDeleteRegKeyRecursiveW(L"Tabs", 0);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_TRUE(RegisterControlClass(L"KLU_WND_EXTPANEL", CS_HREDRAW | CS_VREDRAW));
-    ASSERT_TRUE(RegisterControlClass(L"KLU_WND_EXTPOPUP", 0));
-    frame_ = CreateWindowExW(0, L"KLU_WND_EXTPANEL", L"Frame", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                             nullptr, nullptr, nullptr);
-    parent_.Attach(frame_);
-  }
   void TearDown() override {
     for (CManagerTabBar* bar : bars_) {
       if (bar->GetSafeHwnd() != nullptr) bar->RemoveAllPanels();
       delete bar;
     }
-    parent_.Detach();
-    DestroyWindow(frame_);
-    KbaDeleteRegKeyRecursiveW(L"Tabs", 0);
-    KbaDone();
+    PanelHostTest::TearDown();
   }
   CManagerTabBar* NewBar() {
     auto* bar = new CManagerTabBar;
     bars_.push_back(bar);
-    EXPECT_TRUE(bar->Create(&parent_, CMasterTabBar::kManager));
-    ::MoveWindow(bar->GetSafeHwnd(), 0, 0, kWidth, kHeight, TRUE);
+    Place(*bar, CMasterTabBar::kManager);
     return bar;
   }
   static RECT RectOf(CManagerTabBar* bar, int type) {
@@ -84,8 +61,6 @@ class PanelLayoutTest : public testing::Test {
     ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(to));
   }
 
-  HWND frame_ = nullptr;
-  CWnd parent_;
   std::vector<CManagerTabBar*> bars_;
 };
 
@@ -166,10 +141,16 @@ TEST_F(PanelLayoutTest, TheDefaultLayoutIsStoredWithVersionOneAndReadBack) {
   EXPECT_EQ(read.top, saved.top);
   EXPECT_EQ(read.right, saved.right);
 
-  // Another version is ignored: the default layout comes back.
+  // Another version is ignored, and so is a stored tree without a browser: the default layout
+  // comes back.
   KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 2, 0);
   reread->LoadLayout(CManagerTabBar::kLayoutKey);
   EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 1, 0);
+  KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel1\\Panel0", L"PanelType", kPanelTasks, 0);
+  reread->LoadLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  EXPECT_EQ(reread->FindPanelOfType(kPanelTasks), nullptr);
 }
 
 TEST_F(PanelLayoutTest, AClosedPanelComesBackAtItsRememberedPlace) {
@@ -276,6 +257,15 @@ TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
   const RECT back = RectOf(bar, kPanelPreview);
   EXPECT_EQ(back.top, preview.top);
   EXPECT_EQ(back.bottom, preview.bottom);
+
+  // Losing the mouse to another window while floating puts the panel back too.
+  PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
+  ASSERT_TRUE(bar->IsDragging());
+  ::SetCapture(frame_);
+  ::ReleaseCapture();
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  EXPECT_FALSE(::IsWindow(bar->DragWindow().GetSafeHwnd()));
 
   // The browser panel's caption only focuses; it never floats.
   const RECT browse = RectOf(bar, kPanelBrowse);
