@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "klu/shell/services/system_report.h"
+#include "klu/shell/services/tests/xdg_email_stand_in.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
+namespace stand_in = xdg_email_stand_in;
 using namespace std::string_literals;
 
 constexpr UINT kSendId = 401;
@@ -39,22 +41,6 @@ constexpr unsigned kReturnKey = 0xFF0D;
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{420, 240};
 constexpr wchar_t kCaption[] = L"Kelvo Lumiva 13 x64";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> Split(const std::string& record) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(record.substr(start, end - start));
-  }
-  return parts;
-}
 
 std::wstring Text(UINT id) {
   wchar_t text[512] = {};
@@ -68,8 +54,8 @@ class MailFrame : public ScriptedFrame {
   CButton send;
   int sends = 0;
 
-  std::vector<std::string> Recorded() const { return Split(ReadAll(tools_ / "record")); }
-  void FailNext() const { std::ofstream(tools_ / "exit") << "4\n"; }
+  std::vector<std::string> Recorded() const { return stand_in::Recorded(tools_); }
+  void FailNext() const { stand_in::ExitWith(tools_, 4); }
   // The message box while it is open.
   HWND MessageBox() const {
     const HWND active = ::GetActiveWindow();
@@ -97,22 +83,6 @@ class MailFrame : public ScriptedFrame {
   fs::path tools_;
 };
 
-// The stand-in: records its arguments, NUL-separated, copies the attachment and exits with
-// the code in the file "exit" beside it (0 without one).
-void InstallStandIn(const fs::path& tools) {
-  std::ofstream(tools / "xdg-email") << "#!/bin/sh\n"
-                                        "here=$(dirname \"$0\")\n"
-                                        ": > \"$here/record\"\n"
-                                        "previous=\n"
-                                        "for a in \"$@\"; do\n"
-                                        "  printf '%s\\0' \"$a\" >> \"$here/record\"\n"
-                                        "  if [ \"$previous\" = --attach ]; then cp \"$a\" \"$here/attached\"; fi\n"
-                                        "  previous=\"$a\"\n"
-                                        "done\n"
-                                        "exit $(cat \"$here/exit\" 2>/dev/null || echo 0)\n";
-  chmod((tools / "xdg-email").c_str(), 0755);
-}
-
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_support_mail_window");
   const fs::path tools = scratch.path() / "tools";
@@ -121,7 +91,7 @@ int Run(const std::string& screenshot) {
   setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
   setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
   setenv("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  InstallStandIn(tools);
+  stand_in::Install(tools);
   const window_program::Session session({.registryRoot = "Software\\KelvoSupportMailWindow", .scheme = 0,
                                          .language = true});
   std::vector<std::string> failures;
@@ -134,7 +104,7 @@ int Run(const std::string& screenshot) {
     }
     const auto reportMailed = [&] {
       const std::vector<std::string> got = frame.Recorded();
-      const std::string report = ReadAll(tools / "attached");
+      const std::string report = stand_in::ReadAll(tools / "attached");
       const std::string caption = "P\0r\0o\0g\0r\0a\0m\0 \0C\0a\0p\0t\0i\0o\0n\0"s;
       return got.size() == 7 && got[2] == kp::WideToUtf8(Text(30209)) && fs::path(got[4]).filename() == "sysinfo.txt" &&
              got[6] == "support@example.org" && report.rfind("\xFF\xFE[\0G\0"s, 0) == 0 &&
