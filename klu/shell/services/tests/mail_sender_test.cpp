@@ -5,6 +5,7 @@
 // is told to the user, a failed hand-over only answered.
 #include "klu/shell/services/mail_sender.h"
 #include "klu/shell/services/system_report.h"
+#include "klu/shell/services/tests/xdg_email_stand_in.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,29 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-// Records its arguments, NUL-separated, and a copy of the file after --attach, then exits
-// with $STAND_IN_EXIT.
-constexpr char kStandIn[] = R"(#!/bin/sh
-out="$STAND_IN_RECORD"
-: > "$out"
-previous=
-for argument in "$@"; do
-  printf '%s\0' "$argument" >> "$out"
-  if [ "$previous" = --attach ]; then cat "$argument" > "$out.attached"; fi
-  previous="$argument"
-done
-exit "${STAND_IN_EXIT:-0}"
-)";
-
-std::vector<std::string> Split(const std::string& record) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(record.substr(start, end - start));
-  }
-  return parts;
-}
+namespace stand_in = xdg_email_stand_in;
 
 class MailSenderTest : public testing::Test {
  protected:
@@ -63,20 +42,15 @@ class MailSenderTest : public testing::Test {
     tools_ = kelvo::test::MakeTempDir("tools");
     record_ = tools_ / "record";
     oldPath_ = std::getenv("PATH");
-    setenv("STAND_IN_RECORD", record_.c_str(), 1);
     setenv("PATH", (tools_.string() + ":" + oldPath_).c_str(), 1);
   }
   void TearDown() override {
     setenv("PATH", oldPath_.c_str(), 1);
-    unsetenv("STAND_IN_EXIT");
     DestroyWindow(owner_);
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
   }
-  void InstallStandIn() {
-    kelvo::test::WriteFileBytes(tools_ / "xdg-email", kStandIn);
-    chmod((tools_ / "xdg-email").c_str(), 0755);
-  }
+  void InstallStandIn() { stand_in::Install(tools_); }
   // Answers the next message box with OK and keeps its text.
   void AnswerBox() {
     null_host::WhenIdle([this] {
@@ -131,7 +105,7 @@ TEST_F(MailSenderTest, EachValueTravelsAsOneArgument) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(SendMailWithAttachment(owner_, c.address, c.subject, c.note, c.attach ? report.wstring().c_str() : nullptr,
                                        c.displayName));
-    const std::vector<std::string> got = Split(kelvo::test::ReadFileBytes(record_));
+    const std::vector<std::string> got = stand_in::Recorded(tools_);
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
       if (c.expected[i] != "<copy>") {
@@ -145,7 +119,7 @@ TEST_F(MailSenderTest, EachValueTravelsAsOneArgument) {
       EXPECT_EQ(copy.filename(), expectedName);
       EXPECT_EQ(fs::status(copy.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
       EXPECT_EQ(kelvo::test::ReadFileBytes(copy), "report body");
-      EXPECT_EQ(kelvo::test::ReadFileBytes(record_.string() + ".attached"), "report body");
+      EXPECT_EQ(kelvo::test::ReadFileBytes(tools_ / "attached"), "report body");
     }
   }
   EXPECT_FALSE(fs::exists(tools_ / "pwned"));
@@ -163,18 +137,19 @@ TEST_F(MailSenderTest, AMissingMailSystemIsToldAndAFailedHandOverOnlyAnswered) {
   EXPECT_EQ(told_[0], Text(61840));
 
   InstallStandIn();
-  setenv("STAND_IN_EXIT", "3", 1);  // no mail program to start
+  setenv("PATH", (tools_.string() + ":" + oldPath_).c_str(), 1);
+  stand_in::ExitWith(tools_, 3);  // no mail program to start
   AnswerBox();
   EXPECT_FALSE(SendMailWithAttachment(owner_, "help@example.org", "Help", nullptr, nullptr, nullptr));
   ASSERT_EQ(told_.size(), 2u);
   EXPECT_EQ(told_[1], Text(61841));
 
-  setenv("STAND_IN_EXIT", "4", 1);  // the mail program failed
+  stand_in::ExitWith(tools_, 4);  // the mail program failed
   EXPECT_FALSE(SendMailWithAttachment(owner_, "help@example.org", "Help", nullptr, nullptr, nullptr));
   EXPECT_EQ(told_.size(), 2u);
   // An attachment that cannot be read sends nothing.
   unlink(record_.c_str());
-  setenv("STAND_IN_EXIT", "0", 1);
+  stand_in::ExitWith(tools_, 0);
   EXPECT_FALSE(SendMailWithAttachment(owner_, nullptr, "Help", nullptr, L"/no/such/report.txt", "sysinfo.txt"));
   EXPECT_FALSE(fs::exists(record_));
   EXPECT_TRUE(IsWindowEnabled(owner_));
@@ -195,12 +170,12 @@ TEST_F(MailSenderTest, TheSupportMailCarriesTheReportAndLeavesNoTemporaryFile) {
   SystemReportSources sources;
   sources.programCaption = L"Kelvo Lumiva 13 x64";
   SendSupportMail(owner_, "support@example.org", "Support request", TRUE, "sysinfo.txt", sources);
-  const std::vector<std::string> got = Split(kelvo::test::ReadFileBytes(record_));
+  const std::vector<std::string> got = stand_in::Recorded(tools_);
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[2], "Support request");
   EXPECT_EQ(fs::path(got[4]).filename(), "sysinfo.txt");
   EXPECT_EQ(got[6], "support@example.org");
-  const std::string attached = kelvo::test::ReadFileBytes(record_.string() + ".attached");
+  const std::string attached = kelvo::test::ReadFileBytes(tools_ / "attached");
   ASSERT_GE(attached.size(), 2u);
   EXPECT_EQ(attached.substr(0, 2), "\xFF\xFE");
   const std::string text = kelvo::test::RunProgram("/bin/sh", {"-c", "iconv -f UTF-16 -t UTF-8 '" + got[4] + "'"}).out;
@@ -210,10 +185,10 @@ TEST_F(MailSenderTest, TheSupportMailCarriesTheReportAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(told_.empty());
 
   // Without the report no file travels; a failed hand-over is told with the mail message.
-  setenv("STAND_IN_EXIT", "4", 1);
+  stand_in::ExitWith(tools_, 4);
   AnswerBox();
   SendSupportMail(owner_, "support@example.org", "Support request", FALSE, "sysinfo.txt", sources);
-  EXPECT_EQ(Split(kelvo::test::ReadFileBytes(record_)),
+  EXPECT_EQ(stand_in::Recorded(tools_),
             (std::vector<std::string>{"--utf8", "--subject", "Support request", "--to", "support@example.org"}));
   ASSERT_EQ(told_.size(), 1u);
   EXPECT_EQ(told_[0], Text(31384));
