@@ -10,6 +10,8 @@
 #include "kba/folder_items.h"
 #include "kba/kim_formats.h"
 #include "kba/media_context.h"
+#include "kba/registry.h"
+#include "klu/shell/rename/rename_history.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/ime.h"
@@ -59,9 +61,14 @@ bool IsListParent(HWND parent) {
 
 }  // namespace
 
-CRenameFileEdit::CRenameFileEdit() : showExtensions(KdaHideFileExtensionInShell() ? 0 : 1) {}
+CRenameFileEdit::CRenameFileEdit()
+    : showExtensions(KdaHideFileExtensionInShell() ? 0 : 1),
+      quickHints(KbaLoadRegBOOLW(L"Preferences\\General", L"RenameQuickHint", TRUE, 0) ? 1 : 0) {}
 
-CRenameFileEdit::~CRenameFileEdit() { DestroyBalloon(); }
+CRenameFileEdit::~CRenameFileEdit() {
+  CommitHistory();
+  DestroyBalloon();
+}
 
 BOOL CRenameFileEdit::PreCreateWindow(CREATESTRUCTW& cs) {
   cs.style |= ES_AUTOHSCROLL;
@@ -179,6 +186,7 @@ HRESULT CRenameFileEdit::BeginRename(IKdaItem* item) {
   if (!m_hWnd) return E_UNEXPECTED;
   CreateBalloon();
   HideBalloon();
+  CommitHistory();
   ResetFields();
   if (!item) return E_INVALIDARG;
   int32_t storage = 0;
@@ -187,7 +195,53 @@ HRESULT CRenameFileEdit::BeginRename(IKdaItem* item) {
   if (FAILED(hr)) return hr;
   SetWindowTextW(m_hWnd, oldName.c_str());
   SelectBaseName();
+  LoadHistory();
   return S_OK;
+}
+
+// ---- Quick hints ----
+
+void CRenameFileEdit::LoadHistory() {
+  completionState = 0;
+  lastText.clear();
+  history.clear();
+  if (quickHints && kindValue != kNone) history = rename_history::Load(kindValue);
+}
+
+// Only a name the host accepted teaches the history.
+void CRenameFileEdit::CommitHistory() {
+  if (quickHints && accepted && kindValue != kNone) {
+    if (const auto pattern = rename_history::MakePattern(lastText, oldName, kindValue == kFile)) {
+      rename_history::Add(history, pattern->pattern);
+      rename_history::Save(kindValue, history);
+    }
+  }
+  history.clear();
+}
+
+void CRenameFileEdit::Autocomplete(const std::wstring& text) {
+  if (!quickHints || history.empty()) return;
+  if (text.empty() || !rename_history::MakePattern(text, oldName, kindValue == kFile)) {
+    completionState = 0;
+    return;
+  }
+  if (completionState != 1) return;
+  const auto completion = rename_history::Complete(text, oldName, kindValue == kFile, history);
+  if (!completion) return;
+  SetWindowTextW(m_hWnd, completion->text.c_str());
+  SetSel(static_cast<int>(completion->selectionStart), static_cast<int>(completion->selectionEnd));
+  SendMessage(EM_SCROLLCARET);
+  ShowOneTimeHint();
+}
+
+// The explanation shows once per process, and only until the user has seen it once.
+void CRenameFileEdit::ShowOneTimeHint() {
+  static bool shown = false;
+  if (!quickHints || shown) return;
+  shown = true;
+  if (!KbaLoadRegBOOLW(L"RenameQuickHint", L"OneTimeInfo", TRUE, 0)) return;
+  ShowBalloonString(IDS_RENAME_QUICK_HINT);
+  KbaSaveRegBOOLW(L"RenameQuickHint", L"OneTimeInfo", FALSE, 0);
 }
 
 // ---- The text ----
@@ -285,7 +339,10 @@ LRESULT CRenameFileEdit::GuardedChange(UINT message, WPARAM wParam, LPARAM lPara
     SetSel(start, end);
     ShowBalloonString(IDS_RENAME_BAD_CHARACTER);
   } else if (typed) {
-    ValidateName(CompleteText());
+    const std::wstring text = CompleteText();
+    ValidateName(text);
+    if (quickHints && wParam >= 32 && completionState == 0) completionState = 1;
+    Autocomplete(text);
   }
   return result;
 }
@@ -344,8 +401,14 @@ LRESULT CRenameFileEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_CHAR:
       return OnChar(message, wParam, lParam);
-    case WM_PASTE:
     case WM_KEYDOWN:
+      // Editing keys suspend the completion until the name stops yielding a pattern.
+      if (quickHints && completionState == 1 &&
+          (wParam == VK_BACK || wParam == VK_DELETE || (wParam >= VK_END && wParam <= VK_DOWN))) {
+        completionState = 2;
+      }
+      return GuardedChange(message, wParam, lParam, false);
+    case WM_PASTE:
     case WM_IME_COMPOSITION:
     case WM_UNDO:
     case EM_UNDO:

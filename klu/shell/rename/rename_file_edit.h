@@ -4,10 +4,12 @@
 // extensions hidden when the user hides them, ".lnk" always hidden) and hands the complete
 // name to whoever reads its text. A balloon warns about names that cannot work; a name with
 // "/" or NUL never enters the edit, however it comes (typed, pasted, from an input method),
-// and "." or ".." reads back as no name, so no host renames to them.
+// and "." or ".." reads back as no name, so no host renames to them. With quick hints on it
+// learns from the names the host accepted and completes the next one typed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "klu/controls/themed/theme_edit.h"
 #include "platform/ui/afx/afxctl.h"
@@ -59,6 +61,10 @@ class CRenameFileEdit : public CThemeEdit {
   void ShowBalloon(const std::wstring& text);
   void ShowBalloonString(UINT id);
   void HideBalloon();
+  void LoadHistory();
+  void CommitHistory();
+  void Autocomplete(const std::wstring& text);
+  void ShowOneTimeHint();
   void ResetFields();
   HRESULT ReadArchiveItem(IKdaItem* item);
   HRESULT ReadFileItem(IKdaItem* item);
@@ -85,6 +91,9 @@ class CRenameFileEdit : public CThemeEdit {
   int htmlSiteAlbum = 0;
   int cancelled = 0;
   int accepted = 0;
+  int quickHints = 1;
+  std::vector<std::wstring> history;
   std::wstring lastText;
+  int completionState = 0;  // 0 idle, 1 completing, 2 suspended
   std::wstring shownBalloon;
 };

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "kba/folder_items.h"
+#include "kba/registry.h"
 #include "kba/media/tests/started_media.h"
 #include "klu/shell/rename/rename_file_edit.h"
+#include "klu/shell/rename/rename_history.h"
 #include "klu/utils/language_loader.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -45,6 +47,7 @@ class RenameEdit : public StartedMedia {
  protected:
   void SetUp() override {
     StartedMedia::SetUp();
+    KbaSetRegRoot("Software\\KelvoRenameEditTest");
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
@@ -248,6 +251,51 @@ TEST_F(RenameEdit, TheBalloonPointsAtTheEdit) {
   EXPECT_FALSE(IsWindowVisible(balloon));
   edit_.DestroyBalloon();
   EXPECT_FALSE(IsWindow(balloon));
+}
+
+// After the host accepted IMG_1.jpg becoming "Holiday IMG_1.jpg", typing H before the next
+// photo's name completes "oliday " and selects it; Backspace suspends the completion. Without
+// the host's acceptance nothing is learnt.
+TEST_F(RenameEdit, QuickHintsCompleteFromAcceptedRenames) {
+  rename_history::Save(CRenameFileEdit::kFile, {});
+  KbaSaveRegBOOLW(L"RenameQuickHint", L"OneTimeInfo", TRUE, 0);
+  const fs::path first = File("IMG_1.jpg"), second = File("IMG_2.jpg");
+  ASSERT_EQ(Begin(first), S_OK);
+  SendMessageW(edit_.m_hWnd, EM_SETSEL, 0, 0);
+  null_host::TypeText(L"Holiday ");
+  EXPECT_EQ(Text(), L"Holiday IMG_1.jpg");
+  ASSERT_EQ(Begin(second), S_OK);  // not accepted: nothing learnt
+  EXPECT_TRUE(rename_history::Load(CRenameFileEdit::kFile).empty());
+
+  ASSERT_EQ(Begin(first), S_OK);
+  SendMessageW(edit_.m_hWnd, EM_SETSEL, 0, 0);
+  null_host::TypeText(L"Holiday ");
+  EXPECT_EQ(Text(), L"Holiday IMG_1.jpg");
+  edit_.MarkAccepted();
+  ASSERT_EQ(Begin(second), S_OK);
+  EXPECT_EQ(rename_history::Load(CRenameFileEdit::kFile), std::vector<std::wstring>{L"Holiday *"});
+
+  null_host::PressKey(VK_HOME);
+  null_host::TypeText(L"H");
+  EXPECT_EQ(Text(), L"Holiday IMG_2.jpg");
+  int start = -1, end = -1;
+  edit_.GetSel(start, end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 8);
+  wchar_t hint[512] = {};
+  LoadStringW(module_, IDS_RENAME_QUICK_HINT, hint, 512);
+  EXPECT_EQ(edit_.balloonText(), hint) << "the explanation shows once";
+  EXPECT_FALSE(KbaLoadRegBOOLW(L"RenameQuickHint", L"OneTimeInfo", TRUE, 0));
+  null_host::TypeText(L"o");
+  EXPECT_EQ(Text(), L"Holiday IMG_2.jpg");
+  edit_.GetSel(start, end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 8);
+
+  null_host::PressKey(VK_BACK);  // takes the completed part away and suspends completion
+  EXPECT_EQ(Text(), L"HoIMG_2.jpg");
+  null_host::TypeText(L"l");
+  EXPECT_EQ(Text(), L"HolIMG_2.jpg");
 }
 
 }  // namespace
