@@ -280,6 +280,30 @@ TEST_F(DesktopHost, TheMaximisedStateIsSharedWithTheDesktop) {
   EXPECT_EQ(rect.right - rect.left, 300) << "the normal place again";
 }
 
+// Full screen and the top-most band become the desktop window's states (the window manager's
+// view of them is checked under a real manager by the window-manager program); while full
+// screen the desktop window keeps the place the manager gives it.
+TEST_F(DesktopHost, FullScreenAndTopMostBecomeTheDesktopWindowsStates) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  const LONG style = GetWindowLongW(window_, GWL_STYLE);
+  const std::vector<kp::ui::HostScreen> screens = kp::ui::HostScreens();
+  ASSERT_FALSE(screens.empty());
+  const RECT screen = screens[0].monitor;
+  SetWindowLongW(window_, GWL_STYLE, style & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
+  SetWindowPos(window_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowFullScreen));
+  EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+  SetWindowLongW(window_, GWL_STYLE, style);
+  SetWindowPos(window_, HWND_NOTOPMOST, 60, 70, 320, 210, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  desktop_test::DispatchQueued();
+  EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowFullScreen));
+  EXPECT_FALSE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(window->geometry(), QRect(60, 70, 320, 210)) << "the normal place again";
+}
+
 TEST_F(DesktopHost, TheWindowsIconBecomesTheDesktopWindowsIcon) {
   QWindow* const window = OpenShown();
   ASSERT_NE(window, nullptr);
