@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/controls/src/control_classes_b.h"
 #include "platform/ui/controls/src/control_paint.h"
@@ -143,6 +145,7 @@ class TooltipControl {
   void Paint();
   void PaintTip(HDC dc, const RECT& client, UINT format) const;
   RECT PaintBalloon(HDC dc, const RECT& client) const;
+  void ShapeBalloon(SIZE size) const;
   LRESULT CustomDraw(NMTTCUSTOMDRAW& draw, DWORD stage);
 
   HWND hwnd_ = nullptr;
@@ -333,6 +336,7 @@ void TooltipControl::Show(ToolKey key) {
   const POINT at = TipPosition(shown, size);
   const UINT move = NotifyTool(shown, TTN_SHOW) ? SWP_NOMOVE : 0;
   SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, move | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ShapeBalloon(size);
   InvalidateRect(hwnd_, nullptr, TRUE);
   if (shown.flags & TTF_TRACK) return;
   SetTimer(hwnd_, kPopTimer, static_cast<UINT>(std::max(autopop_, 0)), nullptr);
@@ -505,8 +509,43 @@ void TooltipControl::TrackPosition(LPARAM lParam) {
   if (!tool || current_ != tracked_) return;
   RECT window{};
   GetWindowRect(hwnd_, &window);
-  const POINT at = TipPosition(*tool, SIZE{window.right - window.left, window.bottom - window.top});
+  const SIZE size{window.right - window.left, window.bottom - window.top};
+  const POINT at = TipPosition(*tool, size);
   SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  // The stem may have moved or turned.
+  ShapeBalloon(size);
+  if (balloon()) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// A balloon's window shows only the balloon: the body with its rounded corners, row by row,
+// and the stem.
+void TooltipControl::ShapeBalloon(SIZE size) const {
+  if (!balloon()) return;
+  const int width = static_cast<int>(size.cx), height = static_cast<int>(size.cy);
+  const int body_top = stem_up_ ? kStemHeight : 0;
+  const int body_bottom = stem_up_ ? height : height - kStemHeight;
+  const int radius = kBalloonCorner / 2;
+  const HRGN shape = CreateRectRgn(0, body_top + radius, width, body_bottom - radius);
+  const auto add = [shape](int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return;
+    const HRGN row = CreateRectRgn(left, top, right, bottom);
+    CombineRgn(shape, shape, row, RGN_OR);
+    DeleteObject(row);
+  };
+  for (int i = 0; i < radius; ++i) {
+    const double dy = radius - i - 0.5;
+    const int inset = radius - static_cast<int>(std::lround(std::sqrt(std::max(0.0, radius * radius - dy * dy))));
+    add(inset, body_top + i, width - inset, body_top + i + 1);
+    add(inset, body_bottom - i - 1, width - inset, body_bottom - i);
+  }
+  // The stem widens from its point towards the body, and towards the balloon's middle.
+  const bool leftward = stem_x_ > width / 2;
+  for (int i = 0; i < kStemHeight; ++i) {
+    const int spread = (i + 1) * kStemWidth / kStemHeight;
+    const int y = stem_up_ ? i : height - i - 1;
+    add(leftward ? stem_x_ - spread : stem_x_, y, leftward ? stem_x_ + 1 : stem_x_ + spread + 1, y + 1);
+  }
+  SetWindowRgn(hwnd_, shape, TRUE);
 }
 
 // Shows the tip of the tool under the pointer at once.

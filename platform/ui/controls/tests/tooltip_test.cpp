@@ -12,6 +12,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/notify.h"
 #include "platform/ui/sysmetrics.h"
@@ -489,14 +490,22 @@ TEST_F(TooltipTest, BalloonsPointTheirStemAtTheirPoint) {
     EXPECT_GE(rect.left, 0);
     EXPECT_LE(rect.right, 1920);
     // The stem's column, just inside the point's side, has the balloon's colour near the
-    // point; the corner beside it is outside the balloon.
+    // point.
     const int stem_x = static_cast<int>(c.point.x - rect.left);
     const int inward = stem_x > (rect.right - rect.left) / 2 ? -1 : 1;
     const int near_point = c.stem_up ? 4 : rect.bottom - rect.top - 5;
     EXPECT_EQ(SurfacePixel(tip_, stem_x + inward, near_point), kBack) << c.point.x << "," << c.point.y;
-    EXPECT_NE(SurfacePixel(tip_, stem_x - 3 * inward, near_point), kBack);
     // The body is the balloon's colour in its middle.
     EXPECT_EQ(SurfacePixel(tip_, 4, (rect.bottom - rect.top) / 2), kBack);
+    // The window shows only the balloon: its stem's point and body, not the corners.
+    const HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(tip_, shape), ERROR);
+    const int height = rect.bottom - rect.top, width = rect.right - rect.left;
+    EXPECT_TRUE(PtInRegion(shape, stem_x, c.stem_up ? 0 : height - 1)) << c.point.x << "," << c.point.y;
+    EXPECT_TRUE(PtInRegion(shape, width / 2, height / 2));
+    EXPECT_FALSE(PtInRegion(shape, 0, c.stem_up ? height - 1 : 0)) << "the far corner is rounded off";
+    EXPECT_FALSE(PtInRegion(shape, stem_x + (inward > 0 ? -2 : 2), c.stem_up ? 0 : height - 1));
+    DeleteObject(shape);
     Track(false);
   }
 }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window regions: the part of a window (window coordinates) that shows and takes input.
+#include <vector>
+
 #include "platform/gdi/dc.h"
 #include "platform/gdi/region.h"
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/paint.h"
 #include "platform/ui/core/src/window.h"
+#include "platform/ui/window_host.h"
 
 namespace kp::ui {
 namespace {
@@ -17,14 +20,19 @@ int SetRegion(HWND hwnd, HRGN rgn, BOOL redraw) {
   }
   HWND parent = nullptr;
   RECT old_rect{};
+  bool top_level = false;
+  std::vector<RECT> shape;
   {
     const WindowGuard lock(WindowLock());
     Window* const window = CheckedWindow(hwnd);
     if (!window) return 0;
+    if (region) shape = region->Rects();
     window->window_region = std::move(region);
     parent = window->parent;
     old_rect = window->window_rect;
+    top_level = IsTopLevel(*window);
   }
+  if (WindowHost* const host = CurrentWindowHost(); host && top_level) host->TopLevelShapeChanged(hwnd, shape);
   // The region now belongs to the window: the caller's handle goes away.
   if (rgn) DeleteObject(rgn);
   if (redraw) {

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
@@ -262,6 +263,15 @@ void DesktopHost::TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen)
       window->setWindowStates(full_screen ? Qt::WindowFullScreen : states & ~Qt::WindowFullScreen);
     }
     if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != above) window->setFlag(Qt::WindowStaysOnTopHint, above);
+  });
+}
+
+// The desktop window shows only the window's region (no region: all of it).
+void DesktopHost::TopLevelShapeChanged(HWND hwnd, const std::vector<RECT>& rects) {
+  QRegion shape;
+  for (const RECT& rect : rects) shape += ToQRect(rect);
+  RunOnHostThread([this, hwnd, shape] {
+    if (TopLevelWindow* const window = Find(hwnd)) window->setMask(shape);
   });
 }
 

@@ -42,6 +42,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool BeginSystemMove(HWND hwnd, LRESULT hit) override;
   void TopLevelZoomed(HWND hwnd, WPARAM size_type) override;
   void TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) override;
+  void TopLevelShapeChanged(HWND hwnd, const std::vector<RECT>& rects) override;
   void TopLevelIconChanged(HWND hwnd, HICON big, HICON small) override;
   void TopLevelTextChanged(HWND hwnd, const wchar_t* text) override;
   void TopLevelMinimumMayChange(HWND hwnd, const std::function<SIZE()>& ask) override;

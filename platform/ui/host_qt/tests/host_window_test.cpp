@@ -25,6 +25,7 @@
 #include "platform/ui/bell.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/region.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/cursor.h"
@@ -302,6 +303,22 @@ TEST_F(DesktopHost, FullScreenAndTopMostBecomeTheDesktopWindowsStates) {
   EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowFullScreen));
   EXPECT_FALSE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(window->geometry(), QRect(60, 70, 320, 210)) << "the normal place again";
+}
+
+// A top-level window's region shapes its desktop window; no region shows all of it.
+TEST_F(DesktopHost, TheWindowsRegionShapesTheDesktopWindow) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  const HRGN shape = CreateRectRgn(0, 0, 100, 50);
+  const HRGN more = CreateRectRgn(20, 50, 60, 80);
+  CombineRgn(shape, shape, more, RGN_OR);
+  DeleteObject(more);
+  SetWindowRgn(window_, shape, TRUE);
+  desktop_test::DispatchQueued();
+  EXPECT_EQ(window->mask(), QRegion(0, 0, 100, 50) + QRegion(20, 50, 40, 30));
+  SetWindowRgn(window_, nullptr, TRUE);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->mask().isEmpty());
 }
 
 TEST_F(DesktopHost, TheWindowsIconBecomesTheDesktopWindowsIcon) {

@@ -73,6 +73,10 @@ class WindowHost {
   // keeps the manager's above and full-screen states to them; it is told before the window's
   // new rectangle, so that the manager's own restore comes first. The default does nothing.
   virtual void TopLevelStatesChanged(HWND /*hwnd*/, bool /*above*/, bool /*full_screen*/) {}
+  // A top-level window's region changed (SetWindowRgn): the rectangles (window coordinates)
+  // that show, none for the whole window. A host shapes the desktop window to them. The
+  // default does nothing.
+  virtual void TopLevelShapeChanged(HWND /*hwnd*/, const std::vector<RECT>& /*rects*/) {}
   // A top-level window's icons changed (WM_SETICON; either may be null): a host shows them as
   // the desktop window's icon. Called on the thread that set them, which still owns the
   // handles. The default shows none.
