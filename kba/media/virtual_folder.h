@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_events.h"
 #include "kba/folder_filter.h"
 #include "kba/kim.h"
 #include "kba/media/folder_source.h"
@@ -36,25 +37,6 @@ constexpr uint32_t KDA_BATCH_REMOVED = 0;
 constexpr uint32_t KDA_BATCH_UNCHANGED = 1;
 constexpr uint32_t KDA_BATCH_ADDED = 2;
 constexpr uint32_t KDA_BATCH_CHANGED = 3;
-
-// Notification codes of a folder.
-constexpr int32_t KDA_FOLDER_ITEM_ADDED = 200;
-constexpr int32_t KDA_FOLDER_ITEM_REMOVED = 201;
-constexpr int32_t KDA_FOLDER_ITEM_CHANGED = 202;
-constexpr int32_t KDA_FOLDER_THUMBNAIL = 203;
-constexpr int32_t KDA_FOLDER_CONTENT_CHANGED = 204;
-constexpr int32_t KDA_FOLDER_ORDER_CHANGED = 205;
-constexpr int32_t KDA_FOLDER_UPDATE_ENDED = 206;
-constexpr int32_t KDA_FOLDER_SELECTION_CHANGED = 207;
-constexpr int32_t KDA_FOLDER_LOCATION_GONE = 208;
-
-// The data of the item notifications (valid during the call only). Flags bit 0x1: one half
-// of a rename.
-struct KdaFolderItemChange {
-  IKdaFolder* folder;
-  KDAITEM item;
-  uint32_t flags;
-};
 
 struct KdaFolderItemRecord;
 

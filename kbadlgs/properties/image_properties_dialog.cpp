@@ -8,7 +8,10 @@
 #include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
+#include "kbadlgs/library/library_helpers.h"
 #include "kbadlgs/library/library_object.h"
+#include "kbadlgs/properties/file_information.h"
+#include "kbadlgs/properties/file_information_report.h"
 #include "kbadlgs/properties/map_link.h"
 #include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
@@ -92,7 +95,16 @@ CImagePropertiesDlg::~CImagePropertiesDlg() {
   KIMDeleteImage(greyOverlayImage);
 }
 
-void CImagePropertiesDlg::FillPageTable() {}
+// The custom information page only when the custom information file exists.
+void CImagePropertiesDlg::FillPageTable() {
+  AddPage(&textPage, 0);
+  AddPage(&informationPage, 1);
+  AddPage(&keywordPage, 2);
+  AddPage(&originPage, 3);
+  AddPage(&audioPage, 4);
+  const wchar_t* customInfo = KimGetCustomInfoXMLPath();
+  if (customInfo && WideFileExists(customInfo)) AddPage(&customInfoPage, 5);
+}
 
 void CImagePropertiesDlg::AddPage(CPropertiesPP* page, int jumpButton) {
   if (!page || pageCount >= kMaxPages) return;
@@ -124,6 +136,7 @@ BOOL CImagePropertiesDlg::OnInitDialog() {
   strip.GetView().SelectItem(0, FALSE);
   RestoreSize();
   FillSelector();
+  keywordPage.LoadTreeState(registryKey.c_str());
   return FALSE;
 }
 
@@ -173,7 +186,8 @@ void CImagePropertiesDlg::AnchorControls() {
   resizeStack.AddDlgItem(m_hWnd, IDCANCEL, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(m_hWnd, IDC_IP_COPY_INFORMATION, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   resizeStack.AddWindow(&strip, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
-  for (const int value : kFileInformationValues) resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  for (const int value : kFileInformationValues)
+    resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
 }
 
 void CImagePropertiesDlg::RestoreSize() {
@@ -230,6 +244,10 @@ BOOL CImagePropertiesDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     OpenMapLink(currentItem, gpsLink.c_str());
     return TRUE;
   }
+  if (id == IDC_IP_COPY_INFORMATION && HIWORD(wParam) == BN_CLICKED) {
+    CopyInformationReport(m_hWnd, currentItem);
+    return TRUE;
+  }
   return CDialog::OnCommand(wParam, lParam);
 }
 
@@ -273,7 +291,8 @@ void CImagePropertiesDlg::LoadPhoto(const CExtBitmapView::MediaItem& record) {
   currentItem = record.item;
   previewButton.SetImage(record.preview);
   bReadOnly = ComputeReadOnly(currentItem);
-  mapButton.EnableWindow(IsMapLinkAvailable(currentItem, gpsLink.c_str()));
+  FillFileInformation(m_hWnd, currentItem);
+  UpdateMapButton(m_hWnd, currentItem, gpsLink.c_str());
   for (unsigned i = 0; i < pageCount; ++i) {
     pages[i]->bReadOnly = bReadOnly || callerReadOnly;
     pages[i]->SetPaths(keywordFolder.c_str(), audioEditor.c_str());
@@ -339,6 +358,7 @@ void CImagePropertiesDlg::OnOK() {
     if (!ApplyChanges()) return;
     changesWritten = 1;
   }
+  keywordPage.SaveTreeState(registryKey.c_str());
   CExtBitmapView& view = strip.GetView();
   if (bMultiPhoto) {
     bSkipNextModifiedCheck = TRUE;
@@ -439,7 +459,8 @@ LRESULT CImagePropertiesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       if (!IsRectEmpty(&initialWindow)) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = POINT{initialWindow.right - initialWindow.left, initialWindow.bottom - initialWindow.top};
+        info->ptMinTrackSize =
+            POINT{initialWindow.right - initialWindow.left, initialWindow.bottom - initialWindow.top};
       }
       return result;
     }

@@ -9,10 +9,16 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
+#include "kbadlgs/properties/custom_info_page.h"
 #include "kbadlgs/properties/image_button.h"
+#include "kbadlgs/properties/information_page.h"
+#include "kbadlgs/properties/keyword_page.h"
+#include "kbadlgs/properties/origin_page.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/strip_window.h"
+#include "kbadlgs/properties/text_page.h"
+#include "kbadlgs/voice/audio_page.h"
 #include "klu/browser/buttons/bitmap_button.h"
 #include "klu/controls/dialogs/resize_stack.h"
 #include "platform/ui/afx/afxcombo.h"
@@ -20,7 +26,7 @@
 
 struct tagKdaContext;
 
-class CImagePropertiesDlg : public CDialog {
+class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
  public:
   static constexpr int kMaxPages = 8;
   static constexpr int kJumpButtons = 6;
@@ -41,7 +47,7 @@ class CImagePropertiesDlg : public CDialog {
 
   // 1 once an OK command has written changes.
   UINT ChangesWritten() const { return changesWritten; }
-  IKdaItem* CurrentItem() const { return currentItem; }
+  IKdaItem* CurrentItem() const override { return currentItem; }
   BOOL IsReadOnly() const { return bReadOnly; }
   BOOL IsMultiPhoto() const { return bMultiPhoto; }
   int PageCount() const { return static_cast<int>(pageCount); }
@@ -49,6 +55,11 @@ class CImagePropertiesDlg : public CDialog {
   CKbaDlgsMassFileWnd& Strip() { return strip; }
   CBmpButton& PreviewButton() { return previewButton; }
   CKbaDlgsSizeablePropertySheet& Sheet() { return sheet; }
+  CTextPP& TextPage() { return textPage; }
+  CKeywordPP& KeywordPage() { return keywordPage; }
+  COriginPP& OriginPage() { return originPage; }
+  CAudioPP& AudioPage() { return audioPage; }
+  CCustomInfoPP& CustomInfoPage() { return customInfoPage; }
 
  protected:
   // Puts the pages into the page table in display order, each with the jump button that
@@ -97,6 +108,12 @@ class CImagePropertiesDlg : public CDialog {
   CPropertiesPP* pages[kMaxPages] = {};
   unsigned pageCount = 0;
   CKbaDlgsSizeablePropertySheet sheet;
+  CTextPP textPage;
+  CInformationPP informationPage;
+  CKeywordPP keywordPage;
+  COriginPP originPage;
+  CAudioPP audioPage;
+  CCustomInfoPP customInfoPage;
   const std::wstring keywordFolder;
   const std::wstring gpsLink;
   std::wstring audioEditor;

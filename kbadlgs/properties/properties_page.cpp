@@ -34,6 +34,13 @@ LRESULT CPropertiesPP::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+IKdaItem* PageHostItem(const CPropertiesPP* page) {
+  const HWND sheet = page && page->m_hWnd ? ::GetParent(page->m_hWnd) : nullptr;
+  CWnd* parent = sheet ? CWnd::FromHandlePermanent(::GetParent(sheet)) : nullptr;
+  const auto* host = dynamic_cast<const CPropertiesPageHost*>(parent);
+  return host && dynamic_cast<CDialog*>(parent) ? host->CurrentItem() : nullptr;
+}
+
 bool IsDetailReadOnly(const InfoItemDetails& details) {
   int flags = 0;
   return GetInfoFormatSpecification(details.id, nullptr, nullptr, &flags, nullptr) && (flags & kInfoSpecReadOnly);

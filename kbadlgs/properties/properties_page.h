@@ -36,6 +36,20 @@ class CPropertiesPP : public CKbaDlgsSizeablePropertyPage {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// What a page may ask of the dialog that holds its sheet: the photo the dialog shows (null when
+// none). The image properties dialog answers it.
+class CPropertiesPageHost {
+ public:
+  virtual IKdaItem* CurrentItem() const = 0;
+
+ protected:
+  ~CPropertiesPageHost() = default;
+};
+
+// The photo of the dialog that holds the page's sheet: null when the sheet's parent is not a
+// dialog answering CPropertiesPageHost, or shows no photo.
+IKdaItem* PageHostItem(const CPropertiesPP* page);
+
 // Whether a value read from an item cannot be changed: an item the metadata layer marks
 // read-only for every photo (bit 0 of a read descriptor's flags says "found" there).
 bool IsDetailReadOnly(const InfoItemDetails& details);

@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_info.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "kbadlgs/image_properties.h"
 #include "kbadlgs/library/library_object.h"
+#include "kbadlgs/properties/tests/custom_fields_fixture.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
-#include "kbadlgs/properties/tests/photo_fixture.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/monitor.h"
@@ -119,13 +122,12 @@ void Answer(int button) {
   null_host::WhenIdle([button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, static_cast<WPARAM>(button), 0); });
 }
 
-class ImagePropertiesDialog : public PhotoFixture {
+class ImagePropertiesDialog : public PhotoPageTest {
  protected:
   void SetUp() override {
-    PhotoFixture::SetUp();
+    PhotoPageTest::SetUp();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     theThemeManager.Initialize(0, 0, 100, 0);
-    KbaSetRegRoot("Software\\Kelvo\\ImagePropertiesTest");
     for (const wchar_t* name : {L"cx", L"cy", L"Page"}) KbaSaveRegIntW(kKey, name, 0, 0);
     for (int i = 0; i < kPages; ++i) {
       templates_.push_back(PageTemplate((L"Page " + std::to_wstring(i)).c_str()));
@@ -134,7 +136,7 @@ class ImagePropertiesDialog : public PhotoFixture {
   }
   void TearDown() override {
     theThemeManager.Release();
-    PhotoFixture::TearDown();
+    PhotoPageTest::TearDown();
   }
   std::vector<TitlePage*> Pages(int count = kPages) {
     std::vector<TitlePage*> pages;
@@ -161,7 +163,6 @@ class ImagePropertiesDialog : public PhotoFixture {
     return dialog.DoModal();
   }
 
-  null_host::Scope host_;
   std::vector<std::vector<std::byte>> templates_;
   std::vector<std::unique_ptr<TitlePage>> pages_;
 };
@@ -213,7 +214,7 @@ TEST_F(ImagePropertiesDialog, SeveralPhotosWidenTheWindowForTheStripAndOkGoesToT
   EXPECT_EQ(pages_[0]->saves, 0) << "nothing was changed, nothing was written";
 }
 
-TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotStoredBack) {
+TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotStoredBackAndTheGripGivesANewOne) {
   auto photos = Photos(2);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -240,11 +241,27 @@ TEST_F(ImagePropertiesDialog, ARememberedSizeBeyondTheWorkAreaIsClampedAndNotSto
     EXPECT_EQ(KbaLoadRegIntW(kKey, L"cx", 0, 0, 1 << 20, 0), c.storedCx);
     EXPECT_EQ(KbaLoadRegIntW(kKey, L"cy", 0, 0, 1 << 20, 0), c.storedCy);
   }
-  // A size the user gives is remembered, without the strip.
+  // A size the user gives with the size grip is remembered, without the strip.
+  SIZE dragged{};
+  HCURSOR overGrip = nullptr;
   Show(photos, 0, 0, [&](TestDialog& dialog) {
-    ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(dialog.m_hWnd, nullptr, 0, 0, 900, 640, SWP_NOMOVE | SWP_NOZORDER);
+    ::UpdateWindow(dialog.m_hWnd);
+    RECT client{};
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT grip{client.right - 3, client.bottom - 3};
+    ::ClientToScreen(dialog.m_hWnd, &grip);
+    null_host::MoveMouse(grip);
+    overGrip = null_host::CursorShape();
+    null_host::MouseDown(grip);
+    null_host::MoveMouse(POINT{grip.x + 100, grip.y + 60});
+    null_host::MouseUp(POINT{grip.x + 100, grip.y + 60});
+    dragged = SizeOf(dialog.m_hWnd);
     dialog.OnCancel();
   });
+  EXPECT_EQ(overGrip, ::LoadCursorW(nullptr, IDC_SIZENWSE));
+  EXPECT_EQ(dragged.cx, 1000);
+  EXPECT_EQ(dragged.cy, 700);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"cx", 0, 0, 1 << 20, 0), 1000 - CImagePropertiesDlg::kStripWidth);
   EXPECT_EQ(KbaLoadRegIntW(kKey, L"cy", 0, 0, 1 << 20, 0), 700);
 }
@@ -403,6 +420,38 @@ TEST_F(ImagePropertiesDialog, OkWritesTheChangesAndABusyPageRefusesToClose) {
   EXPECT_TRUE(openWhileBusy);
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(Exif(photo, "XMP-dc:Title"), "Hafen, Abend");
+}
+
+TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
+  auto photos = Photos(1);
+  const fs::path fields = dir_ / "custominfo.xml";
+  kelvo::test::WriteFileBytes(fields, kCustomFields);
+  fs::create_directory(dir_ / "folder.xml");
+  struct Case {
+    fs::path file;
+    bool page;
+  } cases[] = {{fields, true}, {dir_ / "missing.xml", false}, {dir_ / "folder.xml", false}};
+  for (const Case& c : cases) {
+    KimSetCustomInfoXMLPath(c.file.wstring().c_str(), 1);
+    bool jumpEnabled = !c.page;
+    std::wstring lastCaption;
+    std::vector<IKdaItem*> items{photos[0].Get()};
+    CKbaDlgsEntry entry;
+    CImagePropertiesDlg dialog(nullptr, context_, items.data(), 1, L"", L"", L"", 0, 0);
+    null_host::WhenIdle([&] {
+      jumpEnabled = ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_IP_JUMP_LAST));
+      const HWND selector = ::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR);
+      const int count = static_cast<int>(::SendMessageW(selector, CB_GETCOUNT, 0, 0));
+      wchar_t text[64] = {};
+      ::SendMessageW(selector, CB_GETLBTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(text));
+      lastCaption = text;
+      dialog.OnCancel();
+    });
+    dialog.DoModal();
+    EXPECT_EQ(jumpEnabled, c.page) << c.file;
+    EXPECT_EQ(lastCaption == L"Custom Information", c.page) << c.file;
+  }
+  KimSetCustomInfoXMLPath(nullptr, 1);
 }
 
 TEST_F(ImagePropertiesDialog, TheEntryPointShowsNothingWithoutItemsAndAnswersTwoWhenNothingWasWritten) {

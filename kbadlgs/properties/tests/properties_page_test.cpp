@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kbadlgs/properties/tests/page_fixtures.h"
-#include "kbadlgs/properties/tests/photo_fixture.h"
+#include "kbadlgs/properties/tests/photo_page_fixture.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
@@ -52,19 +52,18 @@ std::wstring TextOf(HWND control) {
   return text;
 }
 
-class PropertiesPageTest : public PhotoFixture {
+class PropertiesPageTest : public PhotoPageTest {
  protected:
   void SetUp() override {
-    PhotoFixture::SetUp();
+    PhotoPageTest::SetUp();
     sheet_.AddPage(&page_);
     ASSERT_TRUE(sheet_.Create());
   }
   void TearDown() override {
     sheet_.DestroyWindow();
-    PhotoFixture::TearDown();
+    PhotoPageTest::TearDown();
   }
 
-  kp::ui::null_host::Scope host_;
   std::vector<std::byte> template_ = PageTemplate();
   TextPage page_{template_};
   CPropertySheet sheet_{L"Properties"};

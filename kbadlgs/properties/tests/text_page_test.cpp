@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "kbadlgs/properties/tests/photo_page_fixture.h"
+#include "kbadlgs/properties/tests/recording_item.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/styles.h"
@@ -171,6 +173,27 @@ TEST_F(TextPageTest, AReadOnlyPageDisablesEveryFieldAndARefusedWriteFailsTheSave
   EXPECT_EQ(StoredHistory(L"Title", 0), L"Refused");
 }
 
+TEST_F(TextPageTest, ChangedValuesAreWrittenInTheirOrderUntilTheFirstRefusal) {
+  const fs::path photo = Photo("order.jpg", {"-XMP-dc:Title=T"});
+  kp::ComPtr<IKdaItem> real = Item(photo);
+  const std::vector<uint32_t> order{4, 5, 8, 6, 41, 107, 91};
+  for (uint32_t refused : {0u, 4u, 8u, 107u, 91u}) {
+    SCOPED_TRACE(refused);
+    RecordingItem item(real.Get(), refused);
+    page_.LoadData(&item);
+    for (int id : {IDC_TP_TITLE, IDC_TP_AUTHOR, IDC_TP_COPYRIGHT, IDC_TP_DESCRIPTION, IDC_TP_CAPTION_WRITER,
+                   IDC_TP_LABEL_NAME}) {
+      Type(id, (L"changed " + std::to_wstring(refused)).c_str());
+    }
+    page_.ratingControl.SetRating(static_cast<int>(refused % 5) + 1);
+    EXPECT_EQ(page_.SaveData(&item), refused == 0 ? 1 : 0);
+    const auto end = refused == 0 ? order.end() : std::find(order.begin(), order.end(), refused) + 1;
+    EXPECT_EQ(item.written, std::vector<uint32_t>(order.begin(), end));
+    EXPECT_EQ(item.References(), 0u) << "the page keeps no reference";
+    real->DiscardChanges();
+  }
+}
+
 TEST_F(TextPageTest, CloseOnAPageInsideTheDialogsSheetClosesTheDialog) {
   class Dialog : public CDialog {
    public:
@@ -185,12 +208,7 @@ TEST_F(TextPageTest, CloseOnAPageInsideTheDialogsSheetClosesTheDialog) {
       return CDialog::WindowProc(message, wParam, lParam);
     }
   } dialog;
-  kp::ui::DialogSpec spec;
-  spec.style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-  spec.cx = 300;
-  spec.cy = 220;
-  spec.title = L"Properties";
-  const std::vector<std::byte> bytes = kp::ui::DialogTemplateBytes(spec);
+  const std::vector<std::byte> bytes = HostDialogTemplate();
   ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data())));
   CTextPP page;
   CKbaDlgsSizeablePropertySheet sheet;

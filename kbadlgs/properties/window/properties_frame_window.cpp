@@ -17,6 +17,7 @@
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/strip_window.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
+#include "kbadlgs/properties/window/window_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -109,24 +110,8 @@ class FrameDialog : public CDialog {
   CKbaDlgsSizeablePropertySheet sheet_;
 };
 
-void Click(POINT at) {
-  qt::FakeMouse(at, 0, false);
-  qt::FakeMouse(at, 1, true);
-  qt::FakeMouse(at, 1, false);
-}
-
-StepScript* g_script = nullptr;
 FrameDialog* g_dialog = nullptr;
-std::vector<std::string>* g_failures = nullptr;
 bool g_photographed = false;
-
-void OnTick(HWND, UINT, UINT_PTR timer, DWORD) {
-  if (g_script->Tick()) return;
-  ::KillTimer(nullptr, timer);
-  const std::vector<std::string> unfinished = g_script->Unfinished();
-  g_failures->insert(g_failures->end(), unfinished.begin(), unfinished.end());
-  if (g_dialog && g_dialog->m_hWnd) g_dialog->EndDialog(IDABORT);
-}
 
 std::wstring TitleShown() {
   wchar_t text[128] = {};
@@ -183,7 +168,7 @@ int Run(const std::string& screenshot) {
         {"a click on the second photo makes it current",
          [&] {
            const RECT r = view.GetItemRect(1);
-           Click(ScreenPoint(view.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
+           ClickThroughServer(ScreenPoint(view.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
          },
          [&] { return view.GetCurSel() == 1 && TitleShown() == L"Harbour, morning 2" && ::GetCapture() == nullptr; }},
         {"Down moves to the third photo", [] { qt::FakeKey(kDownKeysym); },
@@ -194,7 +179,7 @@ int Run(const std::string& screenshot) {
            g_photographed = true;
          },
          [] { return g_photographed; }},
-        {"the strip's button drops the third photo", [&] { Click(CentreOf(dialog.strip.GetRemoveButton().m_hWnd)); },
+        {"the strip's button drops the third photo", [&] { ClickThroughServer(CentreOf(dialog.strip.GetRemoveButton().m_hWnd)); },
          [&] { return view.GetItemCount() == 2 && view.GetCurSel() == 1 && ::GetCapture() == nullptr; }},
         {"Enter on the strip closes the dialog",
          [&] {
@@ -203,15 +188,14 @@ int Run(const std::string& screenshot) {
          },
          [&] { return !dialog.m_hWnd; }},
     });
-    g_script = &script;
-    g_failures = &failures;
-    ::SetTimer(nullptr, 0, kTickMs, &OnTick);
+    DialogScriptTimer::Start(script, dialog, failures, kTickMs);
     kp::ui::DialogSpec spec;
     spec.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_SETFONT | DS_CENTER;
     spec.cx = 360;
     spec.cy = 200;
     spec.title = L"Image Properties";
     result = RunScriptedDialog("properties_frame_window", dialog, spec, [&] { return failures; });
+    DialogScriptTimer::Forget();
     g_dialog = nullptr;
   }
   items.clear();

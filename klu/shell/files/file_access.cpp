@@ -11,6 +11,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/path_helpers.h"
 #include "platform/com/hresult.h"
+#include "platform/shell/recycle_bin.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
 #include "platform/win/file_ops.h"
@@ -79,6 +80,12 @@ uint32_t OutcomeOf(int answer) {
 }
 
 }  // namespace
+
+BOOL IsRecycleBinAvailable(const wchar_t* rootPath) {
+  if (!rootPath || !*rootPath) return FALSE;
+  SHQUERYRBINFO info{sizeof info, 0, 0};
+  return SUCCEEDED(SHQueryRecycleBinW(rootPath, &info));
+}
 
 BOOL CheckCanWriteFile(const wchar_t* path, HWND owner, BOOL deleteFirst) {
   BOOL absolute = FALSE, endsWithName = FALSE;

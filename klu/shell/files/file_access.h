@@ -39,6 +39,10 @@ constexpr int kAccessAnswerSkip = 2;
 constexpr int kAccessAnswerRetry = 4;
 constexpr int kAccessAnswerClosed = 8;
 
+// TRUE when the volume holding the path has a recycle bin (the desktop's trash) that deleted
+// files can go to; FALSE for a null or empty path.
+BOOL IsRecycleBinAvailable(const wchar_t* rootPath);
+
 // TRUE when the file may be written: a well-formed absolute path naming a file, whose folder
 // exists or is made, and which does not exist or may be replaced (the question, or without it
 // with deleteFirst). Without an owner only the path is looked at and nothing is touched.

@@ -185,12 +185,21 @@ bool ReadData(const std::wstring& data, bool unicode, Change& change) {
   return true;
 }
 
+// The list of files deleted at exit, or a key below it: a file could name any path there, so
+// nothing of a settings file lands in it.
+bool IsDeleteAtExitList(const std::wstring& key) {
+  const std::wstring list = L"OnExit\\Delete";
+  return key.size() >= list.size() && lstrcmpiW(key.substr(0, list.size()).c_str(), list.c_str()) == 0 &&
+         (key.size() == list.size() || key[list.size()] == L'\\');
+}
+
 // Every change of the file in order; nothing when a line cannot be read or a key lies outside
 // the settings tree.
 std::optional<std::vector<Change>> ReadChanges(const std::vector<std::wstring>& lines, bool unicode,
                                                const std::wstring& tree) {
   std::vector<Change> changes;
   std::optional<std::wstring> key;
+  bool skipped = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::wstring& line = lines[i];
     const size_t first = line.find_first_not_of(L" \t");
@@ -201,13 +210,15 @@ std::optional<std::vector<Change>> ReadChanges(const std::vector<std::wstring>& 
       const bool remove = first + 1 < close && line[first + 1] == L'-';
       key = KeyBelowRoot(line.substr(first + (remove ? 2 : 1), close - first - (remove ? 2 : 1)), tree);
       if (!key) return std::nullopt;
+      skipped = IsDeleteAtExitList(*key);
       if (remove) {
-        changes.push_back({Change::kDeleteKey, *key, L""});
+        if (!skipped) changes.push_back({Change::kDeleteKey, *key, L""});
         key.reset();
       }
       continue;
     }
     if (!key) return std::nullopt;  // a value outside any key, or in a deleted one
+    if (skipped) continue;
     Change change{Change::kSetValue, *key, L""};
     size_t at = first;
     if (line[at] == L'@') {

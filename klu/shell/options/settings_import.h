@@ -7,4 +7,5 @@
 // Reads the whole file first and writes its keys and values below the settings root only when
 // every line could be read and every key lies in the settings tree; otherwise the settings stay
 // as they were. Keys and values written as "[-key]" and "name"=- are deleted. True on success.
+// Nothing is written into the list of files deleted at exit ("OnExit\Delete"), nor deleted from it.
 bool ImportSettingsFile(const wchar_t* path);

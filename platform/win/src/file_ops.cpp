@@ -83,6 +83,23 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
   }
 }
 
+BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
+  if (!lpPathName) return Fail(ERROR_INVALID_PARAMETER);
+  const DWORD attributes = GetFileAttributesW(lpPathName);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Fail(ERROR_DIRECTORY);
+  try {
+    const std::string path = kp::WideToUtf8(lpPathName);
+    struct stat link {};
+    const bool isLink = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if ((isLink ? unlink(path.c_str()) : rmdir(path.c_str())) == 0) return TRUE;
+    if (errno == ENOTEMPTY || errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);
+    return FailFromErrno();
+  } catch (...) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
 BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
   if (!lpFileName || !lpFileInformation || fInfoLevelId != GetFileExInfoStandard) return Fail(ERROR_INVALID_PARAMETER);
   try {

@@ -94,6 +94,22 @@ TEST_F(FileOpsTest, DeletesSymbolicLinkNotItsTarget) {
   EXPECT_TRUE(fs::exists(folder_ / "file.txt"));
 }
 
+TEST_F(FileOpsTest, RemovesOnlyEmptyFoldersAndFolderLinksThemselves) {
+  fs::create_directory(folder_ / "full");
+  kelvo::test::WriteFileBytes(folder_ / "full" / "kept.txt", "x");
+  fs::create_directory_symlink(folder_ / "full", folder_ / "link");
+  EXPECT_TRUE(RemoveDirectoryW(Path("dir").c_str()));
+  EXPECT_FALSE(fs::exists(folder_ / "dir"));
+  EXPECT_TRUE(RemoveDirectoryW(Path("link").c_str()));
+  EXPECT_FALSE(fs::is_symlink(folder_ / "link"));
+  ExpectFailures(RemoveDirectoryW, {
+                                       {"full", ERROR_DIR_NOT_EMPTY},
+                                       {"file.txt", ERROR_DIRECTORY},
+                                       {"dir", ERROR_FILE_NOT_FOUND},
+                                   });
+  EXPECT_TRUE(fs::exists(folder_ / "full" / "kept.txt"));
+}
+
 TEST_F(FileOpsTest, ExtendedAttributesGiveTimesAndSize) {
   const timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
   ASSERT_EQ(utimensat(AT_FDCWD, (folder_ / "file.txt").c_str(), times, 0), 0);

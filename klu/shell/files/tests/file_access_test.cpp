@@ -148,6 +148,13 @@ TEST_F(FileAccessTest, FileListsGoOntoTheClipboardAndOnlyWellFormedOnesComeBack)
   EXPECT_EQ(GetClipboardFileList(), nullptr);
 }
 
+TEST(RecycleBin, IsAvailableForAVolumeThatCanHoldTheTrash) {
+  EXPECT_TRUE(IsRecycleBinAvailable(Wide(kelvo::test::MakeTempDir("bin")).c_str()));
+  EXPECT_FALSE(IsRecycleBinAvailable(L"/nonexistent/folder"));
+  EXPECT_FALSE(IsRecycleBinAvailable(L""));
+  EXPECT_FALSE(IsRecycleBinAvailable(nullptr));
+}
+
 TEST(MultiStrings, AnyTextOfTheFirstMatchesAnyOfTheSecondExactly) {
   const struct Case {
     std::wstring list, other;

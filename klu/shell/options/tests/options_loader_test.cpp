@@ -281,11 +281,11 @@ TEST_F(OptionsLoader, UserApplicationsAreRenumberedAndRepeatedNamesDropped) {
   KbaSaveRegStringW(key, L"stale", L"1;", 0);
   CKluCoordinator options;
   options.Load();
-  KluUserApps apps;
+  CUserAppList apps;
   options.GetUserApps(apps);
-  ASSERT_EQ(apps.apps.size(), 3u);
-  EXPECT_EQ(apps.apps[1].id, 2);
-  EXPECT_EQ(apps.apps[1].name, L"Printer tool");
+  ASSERT_EQ(apps.Apps().size(), 3u);
+  EXPECT_EQ(apps.Apps()[1].id, 2u);
+  EXPECT_EQ(apps.Apps()[1].name, L"Printer tool");
 
   options.Save();
   std::map<std::string, std::string> saved;
@@ -359,6 +359,23 @@ TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
                                   false));
   options.Load();
   EXPECT_EQ(options.strKDASkin, L"plain");
+}
+
+TEST_F(OptionsLoader, ASettingsFileBringsNoFilesToDeleteAtExit) {
+  KbaSaveRegStringW(L"OnExit\\Delete", L"0", L"/tmp/own", 0);
+  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest";
+  RequestImport(WriteSettingsFile("exit.reg",
+                                  L"Windows Registry Editor Version 5.00\r\n\r\n[" + key +
+                                      L"\\OnExit\\Delete]\r\n\"1\"=\"/home\"\r\n\r\n[-" + key +
+                                      L"\\OnExit\\Delete]\r\n\r\n[" + key +
+                                      L"\\Preferences\\General]\r\n\"UIColorTheme\"=dword:00000001\r\n",
+                                  true));
+  CKluCoordinator options;
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
+  const std::map<std::string, std::string> values = HiveValues();
+  EXPECT_EQ(values.count("OnExit\\Delete\\1"), 0u);
+  EXPECT_EQ(values.at("OnExit\\Delete\\0"), "/tmp/own");
 }
 
 TEST_F(OptionsLoader, ASettingsFileThatCannotBeReadWhollyChangesNothing) {

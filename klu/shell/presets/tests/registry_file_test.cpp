@@ -145,7 +145,10 @@ TEST_F(RegistryFileTest, ASettingsTreeIsWrittenInTheEditorFormAndReadBackUnchang
 
 TEST_F(RegistryFileTest, FilesOfEarlierVersionsAreRecognisedAndLandInTheCurrentTree) {
   const std::wstring body = L"[HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 12\\Preferences\\General]\r\n"
-                            L"\"UIColorTheme\"=dword:00000002\r\n\"Skin\"=\"Grün\"\r\n";
+                            L"\"UIColorTheme\"=dword:00000002\r\n\"Skin\"=\"Grün\"\r\n\r\n"
+                            // A file never brings paths to delete at exit.
+                            L"[HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 12\\OnExit\\Delete]\r\n"
+                            L"\"0\"=\"/home\"\r\n";
   const fs::path unicode = WriteFile("v12.reg", kHeader + L"; written by hand\r\n" + body);
   const fs::path ansi = WriteFile("v12a.reg", L"REGEDIT4\r\n\r\n" + body, false);
   EXPECT_EQ(GetRegistryFileVersion(Wide(unicode).c_str()), 12);
@@ -156,6 +159,7 @@ TEST_F(RegistryFileTest, FilesOfEarlierVersionsAreRecognisedAndLandInTheCurrentT
     EXPECT_EQ(Get(kTree + L"\\Preferences\\General", L"UIColorTheme").second, "\x02\x00\x00\x00"s);
     EXPECT_EQ(GetText(kTree + L"\\Preferences\\General", L"Skin"), L"Grün");
     EXPECT_FALSE(KeyExists(L"Software\\KELVO\\Kelvo Lumiva 12"));
+    EXPECT_FALSE(KeyExists(kTree + L"\\OnExit"));
   }
 }
 

@@ -117,8 +117,11 @@ bool EnsurePageWindow(HWND sheet, SheetState& state, int index) {
   if (window == nullptr) return false;
   // The state may have moved while the page initialised itself (PSM_ADDPAGE).
   state.pages[static_cast<size_t>(index)].window = window;
-  SetWindowPos(window, Item(sheet, ID_PSTABCONTROL), state.page_origin.x, state.page_origin.y, state.page_size.cx,
-               state.page_size.cy, SWP_NOACTIVATE);
+  // The page lies just above the tab control, which clips its siblings above it: the tabs'
+  // painting then never covers the page.
+  const HWND above_tabs = GetWindow(Item(sheet, ID_PSTABCONTROL), GW_HWNDPREV);
+  SetWindowPos(window, above_tabs != nullptr ? above_tabs : HWND_TOP, state.page_origin.x, state.page_origin.y,
+               state.page_size.cx, state.page_size.cy, SWP_NOACTIVATE);
   return true;
 }
 

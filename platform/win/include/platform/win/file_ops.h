@@ -37,6 +37,10 @@ extern "C" KPLATFORM_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_AT
 // deleted itself, not its target.
 extern "C" KPLATFORM_API BOOL DeleteFileW(LPCWSTR lpFileName);
 
+// Removes an empty folder (ERROR_DIR_NOT_EMPTY otherwise; a file is refused with
+// ERROR_DIRECTORY). A symbolic link to a folder is removed itself, not its target.
+extern "C" KPLATFORM_API BOOL RemoveDirectoryW(LPCWSTR lpPathName);
+
 // Attributes, times and size of a file or folder. Only the standard level exists; another
 // level, a null argument or a name with '*' or '?' in its last component fails with
 // ERROR_INVALID_PARAMETER or ERROR_INVALID_NAME; a missing path fails as GetFileAttributesW.

@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/services/desktop_associations.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/win/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDefaultsGroup[] = "[Default Applications]";
+// Where the previous defaults are kept, value name = MIME type, below the current user.
+constexpr char kPreviousDefaultsKey[] = "Software\\Applications\\kelvo.desktop\\PreviousDefaults";
+constexpr char kReservedInExec[] = " \t\n\"'\\><~|&;$*?#()`";
+
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && *value == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/" + fallback;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// Writes the lines through a temporary file beside the target and a rename, so that a reader
+// never sees half a file.
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::error_code error;
+  fs::create_directories(fs::path(path).parent_path(), error);
+  const std::string temporary = path + ".kelvo-new";
+  {
+    std::ofstream file(temporary, std::ios::trunc);
+    for (const std::string& line : lines) file << line << '\n';
+    file.flush();
+    if (!file) {
+      fs::remove(temporary, error);
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitList(const std::string& value) {
+  std::vector<std::string> items;
+  std::istringstream stream(value);
+  for (std::string item; std::getline(stream, item, ';');) {
+    if (!item.empty()) items.push_back(item);
+  }
+  return items;
+}
+
+// The MIME types the desktop entry lists now.
+std::vector<std::string> ListedTypes() {
+  for (const std::string& line : ReadLines(DesktopEntryPath())) {
+    if (line.rfind("MimeType=", 0) == 0) return SplitList(line.substr(9));
+  }
+  return {};
+}
+
+// A desktop entry string: backslashes and control characters escaped.
+std::string EscapeString(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+bool WriteDesktopEntry(const std::string& program, const std::vector<std::string>& types) {
+  std::string list;
+  for (const std::string& type : types) list += type + ";";
+  std::vector<std::string> lines{"[Desktop Entry]",
+                                 "Type=Application",
+                                 "Name=Kelvo",
+                                 "Exec=" + EscapeString(DesktopExecArgument(program)) + " %F",
+                                 "Terminal=false",
+                                 "NoDisplay=true"};
+  if (!list.empty()) lines.push_back("MimeType=" + list);
+  return WriteLines(DesktopEntryPath(), lines);
+}
+
+// The position of the type's line in the defaults group and the group's end (the line after
+// its last entry), or the lines' end for both when the group is missing.
+struct DefaultLine {
+  size_t line;
+  size_t groupEnd;
+  bool groupFound;
+};
+DefaultLine FindDefault(const std::vector<std::string>& lines, const std::string& mimeType) {
+  DefaultLine found{lines.size(), lines.size(), false};
+  bool inGroup = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].empty() && lines[i][0] == '[') {
+      if (inGroup) {
+        found.groupEnd = i;
+        return found;
+      }
+      inGroup = lines[i] == kDefaultsGroup;
+      found.groupFound = found.groupFound || inGroup;
+      continue;
+    }
+    if (inGroup && lines[i].rfind(mimeType + "=", 0) == 0) found.line = i;
+  }
+  return found;
+}
+
+// Sets (or with an empty value removes) the user's default of the type.
+bool SetUserDefault(const std::string& mimeType, const std::string& value) {
+  std::vector<std::string> lines = ReadLines(MimeAppsListPath());
+  const DefaultLine found = FindDefault(lines, mimeType);
+  const std::string entry = mimeType + "=" + value;
+  if (found.line < lines.size()) {
+    if (value.empty()) {
+      lines.erase(lines.begin() + static_cast<long>(found.line));
+    } else {
+      lines[found.line] = entry;
+    }
+  } else if (!value.empty()) {
+    if (!found.groupFound) {
+      lines.push_back(kDefaultsGroup);
+      lines.push_back(entry);
+    } else {
+      // After the group's last non-empty line.
+      size_t at = found.groupEnd;
+      while (at > 0 && lines[at - 1].empty()) --at;
+      lines.insert(lines.begin() + static_cast<long>(at), entry);
+    }
+  }
+  return WriteLines(MimeAppsListPath(), lines);
+}
+
+std::string UserDefault(const std::string& mimeType) {
+  const std::vector<std::string> lines = ReadLines(MimeAppsListPath());
+  const DefaultLine found = FindDefault(lines, mimeType);
+  return found.line < lines.size() ? lines[found.line].substr(mimeType.size() + 1) : std::string();
+}
+
+bool NamesEntry(const std::string& defaults) {
+  const std::vector<std::string> items = SplitList(defaults);
+  return !items.empty() && items.front() == kDesktopEntryName;
+}
+
+// The default kept for the type, or nothing when none was kept.
+bool TakePreviousDefault(const std::string& mimeType, std::string* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPreviousDefaultsKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  char data[4096] = {};
+  DWORD size = sizeof data - 1, type = 0;
+  const bool found = RegQueryValueExA(key, mimeType.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+                         ERROR_SUCCESS &&
+                     type == REG_SZ;
+  if (found) {
+    *value = data;
+    RegDeleteValueA(key, mimeType.c_str());
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+void KeepPreviousDefault(const std::string& mimeType, const std::string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kPreviousDefaultsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  // The first default found stays: a second association must not keep ourselves.
+  if (RegQueryValueExA(key, mimeType.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    RegSetValueExA(key, mimeType.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+std::string MimeTypeOfExtension(const std::string& extension) {
+  if (extension.size() < 2 || extension[0] != '.') return {};
+  gboolean uncertain = FALSE;
+  gchar* type = g_content_type_guess(("file" + extension).c_str(), nullptr, 0, &uncertain);
+  gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  std::string result = mime && !uncertain ? mime : "";
+  g_free(mime);
+  g_free(type);
+  return result == "application/octet-stream" ? std::string() : result;
+}
+
+std::string DesktopExecArgument(const std::string& program) {
+  std::string argument;
+  for (char c : program) argument += c == '%' ? std::string("%%") : std::string(1, c);
+  if (argument.find_first_of(kReservedInExec) == std::string::npos) return argument;
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string DesktopEntryPath() {
+  return XdgFolder("XDG_DATA_HOME", ".local/share") + "/applications/" + kDesktopEntryName;
+}
+
+std::string MimeAppsListPath() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/mimeapps.list"; }
+
+BOOL AddDesktopType(const std::string& program, const std::string& mimeType) {
+  std::vector<std::string> types = ListedTypes();
+  if (std::find(types.begin(), types.end(), mimeType) == types.end()) types.push_back(mimeType);
+  if (!WriteDesktopEntry(program, types)) return FALSE;
+  const std::string current = UserDefault(mimeType);
+  if (!NamesEntry(current)) KeepPreviousDefault(mimeType, current);
+  return SetUserDefault(mimeType, kDesktopEntryName) ? TRUE : FALSE;
+}
+
+BOOL ReleaseDesktopType(const std::string& program, const std::string& mimeType) {
+  std::vector<std::string> types = ListedTypes();
+  types.erase(std::remove(types.begin(), types.end(), mimeType), types.end());
+  if (!WriteDesktopEntry(program, types)) return FALSE;
+  std::string previous;
+  const bool kept = TakePreviousDefault(mimeType, &previous);
+  if (!NamesEntry(UserDefault(mimeType))) return TRUE;
+  return SetUserDefault(mimeType, kept ? previous : std::string()) ? TRUE : FALSE;
+}

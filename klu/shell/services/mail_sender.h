@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A message with one optional recipient and one optional attached file, handed to the user's
+// mail program through xdg-email, so that the user reviews and sends it there.
+#pragma once
+
+#include "platform/win/types.h"
+
+// Starts xdg-email with each value as an argument of its own (never through a shell) and waits
+// for it, with the owner's top-level window disabled meanwhile. The attachment reaches the mail
+// program under the display name: a copy in a private temporary folder, since the mail program
+// may read it after xdg-email has returned; the copy goes when the application exits. Narrow
+// texts are UTF-8. TRUE when xdg-email handed the message over. Without xdg-email on the path
+// (message 61840) or without a mail program it can start (message 61841) the user is told here
+// and the answer is FALSE; any other failure is FALSE for the caller to report.
+BOOL SendMailWithAttachment(HWND owner, const char* address, const char* subject, const char* note,
+                            const wchar_t* attachment, const char* displayName);
