@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The panel views and the module bars on the headless host: captions and their rectangles, the
+// The panel views and the module bars on the headless host: captions, their rectangles and the
+// colour that follows the focus, the
 // close command, the browser split modes of the Manager bar with the last browser kept, the
 // single-panel module bars with their frames in the coordinator's window lists, the RAW panel
 // asking the converter whether it may close, and the navigator's tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/shell/options/options_record.h"
@@ -14,6 +17,8 @@
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/tests/panel_host.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/control_pixels.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -28,6 +33,17 @@ LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 using PanelViewsTest = PanelHostTest;
+
+// Pixels of the caption text in the button-text colour and in the grey-text colour.
+std::pair<int, int> CaptionInkCounts(CPanelView* panel) {
+  const RECT text = panel->GetCaptionTextRect();
+  const std::vector<COLORREF> pixels = control_pixels::PixelsAfter(SIZE{text.right, text.bottom}, text, [&](HDC dc) {
+    ::SendMessageW(panel->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  });
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+  return {static_cast<int>(std::count(pixels.begin(), pixels.end(), scheme.clrButtonText)),
+          static_cast<int>(std::count(pixels.begin(), pixels.end(), scheme.clrGrayText))};
+}
 
 // The windows of a coordinator list, first to last.
 std::vector<CWnd*> Listed(const CKluCoordinator::WindowList& list) {
@@ -63,6 +79,29 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   CPanelView* navigator = bar.FindPanelOfType(kPanelNavigator);
   ::SetWindowTextW(navigator->GetSafeHwnd(), L"Other");
   EXPECT_EQ(std::wstring(navigator->GetCaption().GetString()), L"Navigator");
+
+  // The caption text is grey until the focus goes into the panel. A panel without a caption
+  // paints nothing itself.
+  CPanelView* browse = bar.FindPanelOfType(kPanelBrowse);
+  const auto [darkBefore, greyBefore] = CaptionInkCounts(browse);
+  EXPECT_EQ(darkBefore, 0);
+  EXPECT_GT(greyBefore, 0);
+  browse->FocusContent();
+  EXPECT_TRUE(IsFocusWithin(browse->GetSafeHwnd()));
+  EXPECT_FALSE(IsFocusWithin(preview->GetSafeHwnd()));
+  const auto [darkAfter, greyAfter] = CaptionInkCounts(browse);
+  EXPECT_GT(darkAfter, 0);
+  EXPECT_EQ(greyAfter, 0);
+  CViewerTabBar viewer;
+  Place(viewer, CMasterTabBar::kViewer);
+  viewer.CreateViewerPanel();
+  const RECT top{0, 0, 40, 10};
+  const std::vector<COLORREF> untouched = control_pixels::PixelsAfter(SIZE{40, 10}, top, [&](HDC dc) {
+    FillSolidRect(dc, RECT{0, 0, 41, 11}, RGB(1, 2, 3));
+    ::SendMessageW(viewer.GetPanel(0)->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  });
+  EXPECT_EQ(untouched, std::vector<COLORREF>(untouched.size(), RGB(1, 2, 3)));
+  viewer.RemoveAllPanels();
 
   // The close command removes the panel and remembers its place.
   ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
