@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panel views and the module bars on the headless host: captions, their rectangles and the
-// colour that follows the focus, the
-// close command, the browser split modes of the Manager bar with the last browser kept, the
-// single-panel module bars with their frames in the coordinator's window lists, the RAW panel
-// asking the converter whether it may close, and the navigator's tabs.
+// colour that follows the focus, the close command, the browser split modes of the Manager bar
+// with the last browser kept, the single-panel module bars with their frames in the
+// coordinator's window lists, the RAW panel asking the converter whether it may close, and the
+// navigator's tabs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
