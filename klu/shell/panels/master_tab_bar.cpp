@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"KLU_WND_EXTPANEL";
 constexpr double kDragDistance = 5.0;
+constexpr int kPreviewType = 3;
 constexpr int kBrowseType = 5;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -45,6 +46,21 @@ void CMasterTabBar::FocusPanel() {
 }
 
 HWND CMasterTabBar::GetSinglePanelWindow() { return m_panels.size() == 1 ? m_panels.front()->GetContent() : nullptr; }
+
+void CMasterTabBar::ForwardOptionsApplied() {
+  if (m_panels.size() == 1) m_panels.front()->SendMessage(kOptionsAppliedMessage, 0, 0);
+}
+
+void CMasterTabBar::BroadcastRepaint() {
+  for (CPanelView* view : m_panels) {
+    if (view->GetSafeHwnd() == nullptr) continue;
+    if (view->GetPanelType() == kPreviewType && m_nModule == kManager) {
+      view->SendMessageToDescendants(kRepaintAllMessage, 0, 0, TRUE, FALSE);
+    } else {
+      view->SendMessage(kRepaintAllMessage, 0, 0);
+    }
+  }
+}
 
 CPanelView* CMasterTabBar::FindPanelOfType(int type) const {
   const auto found =

@@ -26,10 +26,21 @@ namespace {
 // The RAW converter's window as the panel sees it: answers its question with the flags set.
 LRESULT g_converterFlags = 0;
 int g_converterCloses = 0;
+// The private messages the windows of this class received, by window.
+std::vector<std::pair<HWND, UINT>> g_privateMessages;
 LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == CRAWPanelView::kConverterMessage && wParam == CRAWPanelView::kMayCloseCode) return g_converterFlags;
   if (message == WM_CLOSE) ++g_converterCloses;
+  if (message >= 0x8000) g_privateMessages.emplace_back(hwnd, message);
   return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void RegisterConverterClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = ConverterProc;
+  wc.lpszClassName = L"PanelViewsTestConverter";
+  RegisterClassExW(&wc);
 }
 
 using PanelViewsTest = PanelHostTest;
@@ -201,12 +212,8 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
 }
 
 TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = ConverterProc;
-  wc.lpszClassName = L"PanelViewsTestConverter";
-  RegisterClassExW(&wc);
-  const HWND converter = CreateWindowExW(0, wc.lpszClassName, L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+  RegisterConverterClass();
+  const HWND converter = CreateWindowExW(0, L"PanelViewsTestConverter", L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
                                          nullptr, nullptr);
   CRAWTabBar bar;
   Place(bar, CMasterTabBar::kRaw);
@@ -233,6 +240,52 @@ TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
   while (::PeekMessageW(&msg, converter, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
   EXPECT_EQ(g_converterCloses, 1);
   ::DestroyWindow(converter);
+}
+
+TEST_F(PanelViewsTest, RepaintsReachThePanelsAndThePreviewsWindows) {
+  RegisterConverterClass();
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  // A window inside the preview panel and one inside the information panel.
+  auto inside = [](CPanelView* panel) {
+    return CreateWindowExW(0, L"PanelViewsTestConverter", L"Inside", WS_CHILD, 0, 0, 10, 10, panel->GetSafeHwnd(),
+                           nullptr, nullptr, nullptr);
+  };
+  const HWND inPreview = inside(bar.FindPanelOfType(kPanelPreview));
+  const HWND inInformation = inside(bar.FindPanelOfType(kPanelInformation));
+  g_privateMessages.clear();
+  bar.BroadcastRepaint();
+  EXPECT_EQ(g_privateMessages, (std::vector<std::pair<HWND, UINT>>{{inPreview, CMasterTabBar::kRepaintAllMessage}}));
+  bar.RemoveAllPanels();
+}
+
+// A panel view that counts the options notices it gets.
+class CountingPanelView : public CPanelView {
+ public:
+  int applied = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CMasterTabBar::kOptionsAppliedMessage) ++applied;
+    return CPanelView::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(PanelViewsTest, OnlyASinglePanelHearsThatTheOptionsWereApplied) {
+  CMasterTabBar bar;
+  Place(bar, CMasterTabBar::kEditor);
+  std::vector<CountingPanelView*> views;
+  for (int i = 0; i < 2; ++i) {
+    views.push_back(new CountingPanelView);
+    ASSERT_TRUE(views.back()->CreatePanel(&bar, kPanelTasks));
+    bar.AddPanel(views.back());
+    bar.InsertPanelAsColumn(views.back());
+    bar.ForwardOptionsApplied();
+  }
+  EXPECT_EQ(views[0]->applied, 1);
+  EXPECT_EQ(views[1]->applied, 0);
+  bar.RemoveAllPanels();
 }
 
 }  // namespace
