@@ -86,6 +86,8 @@ class CMasterTabBar : public CWnd {
   void TrackFloating(POINT point);
   // Drops the floating view at the spot (-1: back where it came from).
   void Drop(int spot);
+  // Ends any tracking; a floating panel goes back where it was.
+  void CancelDrag();
   void EndTracking();
 
   CTabPanel m_root;

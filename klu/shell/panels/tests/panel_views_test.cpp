@@ -208,6 +208,14 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
     c.bar->RemoveAllPanels();
     EXPECT_TRUE(Listed(*c.list).empty());
   }
+  // A bar that goes without closing its panels takes its frame out of the list too.
+  {
+    CViewerTabBar leaving;
+    Place(leaving, CMasterTabBar::kViewer);
+    leaving.CreateViewerPanel();
+    EXPECT_EQ(Listed(coordinator.Viewers()).size(), 1u);
+  }
+  EXPECT_TRUE(Listed(coordinator.Viewers()).empty());
   SetShellObjects({});
 }
 
