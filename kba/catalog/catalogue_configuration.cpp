@@ -7,6 +7,40 @@
 
 #include "kba/catalog/sqlite_transaction.h"
 #include "kba/change_journal.h"
+#include "kba/runtime/components/orv_unknown.h"
+
+// The detached copy itself stays inside the library: a caller that saw it could have calls
+// through the interface bound straight to its members, which the library does not export.
+class CKluIndexConfig final : public COrvUnknown<IKluIndexConfig, IID_IKluIndexConfig> {
+ public:
+  // A copy of the index's configuration; holds a reference to the index.
+  static HRESULT Create(CKluIndex& index, IKluIndexConfig** out);
+
+  HRESULT Commit() override;
+  const wchar_t* GetExcludedFolders() override { return ListOrNull(excluded_); }
+  const wchar_t* GetIncludedFolders() override { return ListOrNull(included_); }
+  HRESULT SetExcludedFolders(const wchar_t* list) override { return SetList(excluded_, list, excluded_changed_); }
+  HRESULT SetIncludedFolders(const wchar_t* list) override { return SetList(included_, list, included_changed_); }
+  const char* GetTokenizer() override { return state_.tokenizer; }
+  HRESULT SetTokenizer(const char* name) override;
+
+ private:
+  explicit CKluIndexConfig(CKluIndex& index) : index_(&index) {}
+  static const wchar_t* ListOrNull(const std::wstring& list) { return list.empty() ? nullptr : list.c_str(); }
+  static HRESULT SetList(std::wstring& list, const wchar_t* given, bool& changed);
+  void BuildLists();
+  // Keeps a copy of the tokenizer name that the state points at.
+  void OwnTokenizer();
+
+  kp::ComPtr<IKluIndex> index_;
+  KluIndexConfigState state_;
+  std::string tokenizer_;  // the name the state points at, unless the caller set one
+  std::wstring excluded_;  // double-zero list, empty for none
+  std::wstring included_;
+  bool excluded_changed_ = false;
+  bool included_changed_ = false;
+  bool tokenizer_changed_ = false;
+};
 
 namespace {
 

@@ -100,6 +100,7 @@ void CImagePropertiesDlg::FillPageTable() {
   AddPage(&textPage, 0);
   AddPage(&informationPage, 1);
   AddPage(&keywordPage, 2);
+  AddPage(&originPage, 3);
   AddPage(&audioPage, 4);
   const wchar_t* customInfo = KimGetCustomInfoXMLPath();
   if (customInfo && WideFileExists(customInfo)) AddPage(&customInfoPage, 5);
@@ -185,7 +186,8 @@ void CImagePropertiesDlg::AnchorControls() {
   resizeStack.AddDlgItem(m_hWnd, IDCANCEL, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(m_hWnd, IDC_IP_COPY_INFORMATION, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   resizeStack.AddWindow(&strip, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
-  for (const int value : kFileInformationValues) resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  for (const int value : kFileInformationValues)
+    resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
 }
 
 void CImagePropertiesDlg::RestoreSize() {
@@ -457,7 +459,8 @@ LRESULT CImagePropertiesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
       if (!IsRectEmpty(&initialWindow)) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = POINT{initialWindow.right - initialWindow.left, initialWindow.bottom - initialWindow.top};
+        info->ptMinTrackSize =
+            POINT{initialWindow.right - initialWindow.left, initialWindow.bottom - initialWindow.top};
       }
       return result;
     }

@@ -13,6 +13,7 @@
 #include "kbadlgs/properties/image_button.h"
 #include "kbadlgs/properties/information_page.h"
 #include "kbadlgs/properties/keyword_page.h"
+#include "kbadlgs/properties/origin_page.h"
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/strip_window.h"
@@ -56,6 +57,9 @@ class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
   CKbaDlgsSizeablePropertySheet& Sheet() { return sheet; }
   CTextPP& TextPage() { return textPage; }
   CKeywordPP& KeywordPage() { return keywordPage; }
+  COriginPP& OriginPage() { return originPage; }
+  CAudioPP& AudioPage() { return audioPage; }
+  CCustomInfoPP& CustomInfoPage() { return customInfoPage; }
 
  protected:
   // Puts the pages into the page table in display order, each with the jump button that
@@ -107,6 +111,7 @@ class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
   CTextPP textPage;
   CInformationPP informationPage;
   CKeywordPP keywordPage;
+  COriginPP originPage;
   CAudioPP audioPage;
   CCustomInfoPP customInfoPage;
   const std::wstring keywordFolder;

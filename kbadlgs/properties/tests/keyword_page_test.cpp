@@ -156,7 +156,8 @@ TEST_F(KeywordPage, PastedTextBecomesKeywordsAndRemovingEveryKeywordRemovesTheVa
   Command(IDC_KP_ASSIGN);
   null_host::KeyUp(VK_SHIFT);
   null_host::KeyUp(VK_CONTROL);
-  EXPECT_EQ(page_.Keywords(), (std::vector<std::wstring>{L"Boats", L"Sunset", L"Pier", std::wstring(127, L'y'), L"Gulls"}));
+  EXPECT_EQ(page_.Keywords(),
+            (std::vector<std::wstring>{L"Boats", L"Sunset", L"Pier", std::wstring(127, L'y'), L"Gulls"}));
   Save(item.Get());
   EXPECT_EQ(Exif(photo, "XMP-dc:Subject"), "Boats, Sunset, Pier, " + std::string(127, 'y') + ", Gulls");
 

@@ -62,6 +62,10 @@ class CKluApp : public CWinApp, public KluStartFields {
   // The code a start that ended in InitInstance leaves: 0 for a one-shot task, 1 for a failure.
   int ExitCodeOfStart() const { return m_nStartExitCode; }
 
+  // The help (also F1) and the table of contents of the help.
+  static constexpr UINT kHelpCommand = 57670;
+  static constexpr UINT kHelpContentsCommand = 10519;
+
   // The next message counts as an idle message, so idle processing runs once more.
   void RequestIdle() { m_bForceIdle = TRUE; }
 
@@ -76,6 +80,11 @@ class CKluApp : public CWinApp, public KluStartFields {
   // fields before the start goes on.
   void SetCommandLine(int argc, char** argv);
   void ParseCommandLine();
+
+ protected:
+  void OnHelp();
+  void OnHelpContents();
+  DECLARE_MESSAGE_MAP()
 
  private:
   // The start-up steps of InitInstance, in their order; each answers false to end the start.

@@ -8,11 +8,15 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/user.h"
+#include "platform/win/process.h"
 
 CModuleTabSet theModuleTabSet;
 
@@ -45,6 +49,16 @@ int IconOfKind(int kind) {
   }
 }
 
+constexpr LPARAM kKeyReleased = static_cast<LPARAM>(1) << 31;
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// The thread's keys reach the tabs first; a key they use goes no further.
+LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code >= 0 && GetCapture() == nullptr && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void CopyText(wchar_t* out, size_t size, const wchar_t* text) {
   if (size == 0) return;
   wcsncpy(out, text, size - 1);
@@ -64,12 +78,22 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (!m_pMainBar->Create(frame)) return FALSE;
   m_nTop = m_pMainBar->GetFullHeight();
   m_pReBarPanel = std::make_unique<CMainReBarPanel>();
-  return m_pReBarPanel->Create(frame);
+  if (!m_pReBarPanel->Create(frame)) return FALSE;
+  if (m_hKeyboardHook == nullptr) {
+    m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
+  }
+  return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
+  if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
+  m_hKeyboardHook = nullptr;
+  m_bCycling = FALSE;
+  m_nCyclePos = 0;
   while (!m_tabs.empty()) {
-    if (CWnd* window = m_tabs.back()->pBar.get()) window->DestroyWindow();
+    const ModuleTab& last = *m_tabs.back();
+    Register(last.pBar.get(), last.nKind, false);
+    last.pBar->DestroyWindow();
     m_tabs.pop_back();
   }
   m_order.clear();
@@ -126,6 +150,7 @@ Module* CModuleTabSet::OpenTab(int kind) {
   GetKindCaption(kind, tab->szCaption, std::size(tab->szCaption));
   m_tabs.push_back(std::move(tab));
   m_order.push_back(GetTabCount() - 1);
+  Register(window, kind, true);
   TabsChanged();
   Activate(GetTabCount() - 1, TRUE);
   return window;
@@ -160,7 +185,9 @@ void CModuleTabSet::Activate(int index, BOOL force) {
 
 void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
-  m_tabs[static_cast<size_t>(index)]->pBar->DestroyWindow();
+  const ModuleTab& closing = GetTab(index);
+  Register(closing.pBar.get(), closing.nKind, false);
+  closing.pBar->DestroyWindow();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
@@ -222,6 +249,63 @@ void CModuleTabSet::FocusActive() {
   if (m_nActive >= 0) ::SetFocus(GetTab(m_nActive).pBar->GetSafeHwnd());
 }
 
+void CModuleTabSet::Register(CWnd* window, int kind, bool add) {
+  if (m_pCoordinator == nullptr) return;
+  CKluCoordinator& options = *m_pCoordinator;
+  switch (kind) {
+    case ModuleTab::kManager:
+      add ? options.AddBrowser(window) : options.RemoveBrowser(window);
+      break;
+    case ModuleTab::kEditor:
+      add ? options.AddEditor(window) : options.RemoveEditor(window);
+      break;
+    case ModuleTab::kVectorEditor:
+      add ? options.AddVectorEditor(window) : options.RemoveWindow(window);
+      break;
+    case ModuleTab::kViewer:
+      add ? options.AddViewer(window) : options.RemoveViewer(window);
+      break;
+    default:
+      break;
+  }
+}
+
 void CModuleTabSet::TabsChanged() {
   if (m_pMainBar) m_pMainBar->Tabs().RecalcTabWidth();
+}
+
+int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
+  if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd()) || GetTabCount() < 2) return 0;
+  if (flags & kKeyReleased) {
+    if (key != VK_CONTROL || !m_bCycling) return 0;
+    const int index = m_order[static_cast<size_t>(m_nCyclePos)];
+    EndCycling();
+    Activate(index, FALSE);
+    return 1;
+  }
+  if (!KeyDown(VK_CONTROL)) return 0;
+  if (key == VK_F4) {
+    CloseTab(m_nActive);
+    return 1;
+  }
+  if (key != VK_TAB) return 0;
+  m_bCycling = TRUE;
+  const int count = static_cast<int>(m_order.size());
+  m_nCyclePos += KeyDown(VK_SHIFT) ? -1 : 1;
+  if (m_nCyclePos < 0) m_nCyclePos = count - 1;
+  if (m_nCyclePos >= count) m_nCyclePos = 0;
+  CMainTabCtrl& tabs = m_pMainBar->Tabs();
+  tabs.m_nCycleTab = m_order[static_cast<size_t>(m_nCyclePos)];
+  ::RedrawWindow(tabs.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  tabs.m_nCycleTab = -1;
+  return 1;
+}
+
+void CModuleTabSet::EndCycling() {
+  if (!m_bCycling) return;
+  m_bCycling = FALSE;
+  m_nCyclePos = 0;
+  if (!m_pMainBar) return;
+  m_pMainBar->Tabs().m_nCycleTab = -1;
+  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
 }

@@ -81,6 +81,15 @@ class CModuleTabSet {
   // Gives the focus to the active module window.
   void FocusActive();
 
+  // The keys of the tabs, from the thread's keyboard hook: while Ctrl is held, Tab and
+  // Shift+Tab walk the tabs in most-recently-used order and releasing Ctrl activates the one
+  // reached; Ctrl+F4 closes the active tab. Bit 31 of the flags marks a release. 1 when the key
+  // was used (nothing with fewer than two tabs or a disabled frame).
+  int HandleKey(UINT key, LPARAM flags);
+  // Ends a Ctrl+Tab walk without activating anything.
+  void EndCycling();
+  BOOL IsCycling() const { return m_bCycling; }
+
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
   CMainFrame* GetFrame() const { return m_pFrame; }
 
@@ -88,6 +97,8 @@ class CModuleTabSet {
   template <typename Module>
   Module* OpenTab(int kind);
   void TabsChanged();
+  // The options record lists the module windows, so that changed options reach them.
+  void Register(CWnd* window, int kind, bool add);
 
   CMainFrame* m_pFrame = nullptr;
   CKluCoordinator* m_pCoordinator = nullptr;
@@ -98,6 +109,9 @@ class CModuleTabSet {
   int m_nTop = 0;
   int m_nActive = -1;
   BOOL m_bLayoutBusy = FALSE;
+  BOOL m_bCycling = FALSE;
+  int m_nCyclePos = 0;
+  HHOOK m_hKeyboardHook = nullptr;
 };
 
 // The set of the main frame.

@@ -273,7 +273,7 @@ void CKluCoordinator::Load() {
   wchar_t* plugins = KbaLoadRegDNTStringW(kGeneral, L"8bfPluginPathList", nullptr, 0);
   SetPluginPathList(plugins);
   KbaFreeLoadedStringW(plugins);
-  LoadUserApps(kUserApps, userApps);
+  userApps.Load(kUserApps);
   HandOverToBitmapCore();
   LoadLabelTable();
   ClearChanges();
@@ -415,7 +415,7 @@ void CKluCoordinator::Save() const {
   KbaSaveRegBYTEArrayW(kCertificate, L"Num", certificateSerial, certificateSerialLength, 0);
   KbaSaveRegIntW(kRaw, L"Interpolation", nInterpolation, 0);
   KbaSaveRegDNTStringW(kGeneral, L"8bfPluginPathList", GetPluginPathList(), 0);
-  SaveUserApps(kUserApps, userApps);
+  userApps.Save(kUserApps);
   SaveLabelTable();
 }
 

@@ -15,23 +15,9 @@
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
 #include "kba/walk_list.h"
+#include "klu/shell/options/user_apps.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
-
-// The outside programs the user has named, and for file extensions the ids of up to eight of
-// them each (Preferences\UserApps).
-struct KluUserApps {
-  struct App {
-    int id = 0;
-    std::wstring name, path;
-  };
-  struct Extension {
-    std::wstring extension;
-    std::vector<int> appIds;
-  };
-  std::vector<App> apps;
-  std::vector<Extension> extensions;
-};
 
 // Bits of ChangeMask.
 enum : uint32_t {
@@ -487,8 +473,8 @@ class CKluCoordinator {
   BOOL SetLabelInfo(int count, const sLabelInfo* table);
 
   // ---- Preferences\UserApps: copies in and out of the record's list ----
-  void GetUserApps(KluUserApps& out) const { out = userApps; }
-  void SetUserApps(const KluUserApps& value) { userApps = value; }
+  void GetUserApps(CUserAppList& out) const { out.CopyFrom(&userApps); }
+  void SetUserApps(const CUserAppList& value) { userApps.CopyFrom(&value); }
 
   // ---- Preferences\General\8bfPluginPathList ----
   // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.
@@ -526,7 +512,7 @@ class CKluCoordinator {
   BOOL bWriteTextToEXIF11 = 1, bWriteTextToIPTC11 = 1;
   int nReadFrom = 0, nIPTCCharset = 0;
   std::wstring strCustomInfo;
-  KluUserApps userApps;
+  CUserAppList userApps;
   std::vector<wchar_t> pluginPathList;  // with its closing zeros, empty when there is none
   int nNavigatorShowTimelineIndexingMessage = 0;
   std::wstring strKDASkin;

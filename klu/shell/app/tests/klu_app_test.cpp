@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "kba/media_context.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
@@ -23,7 +26,12 @@
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/window_host.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -150,6 +158,143 @@ TEST_F(KluApp, ClicksOnTheTabStripOpenSwitchAndCloseTabs) {
   kp::ui::null_host::PumpMessages();
   ASSERT_EQ(theModuleTabSet.GetTabCount(), 1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, CtrlTabWalksTheTabsInTheOrderOfUseAndCtrlF4ClosesOne) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  // A single tab takes no keys.
+  host::KeyDown(VK_CONTROL);
+  EXPECT_EQ(theModuleTabSet.HandleKey(VK_TAB, 0), 0);
+  host::KeyUp(VK_CONTROL);
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  ASSERT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{2, 1, 0}));
+  const struct {
+    std::vector<UINT> keys;  // pressed while Ctrl is held
+    int active;
+    std::vector<int> order;
+  } cases[] = {
+      {{VK_TAB, VK_TAB}, 0, {0, 2, 1}},  // the third most recently used
+      {{VK_SHIFT}, 1, {1, 0, 2}},        // Shift+Tab walks back, round to the last
+      {{VK_TAB}, 0, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    host::KeyDown(VK_CONTROL);
+    for (UINT key : c.keys) {
+      if (key == VK_SHIFT) {
+        host::KeyDown(VK_SHIFT);
+        host::PressKey(VK_TAB);
+        host::KeyUp(VK_SHIFT);
+      } else {
+        host::PressKey(key);
+      }
+      host::PumpMessages();
+    }
+    EXPECT_TRUE(theModuleTabSet.IsCycling());
+    host::KeyUp(VK_CONTROL);
+    host::PumpMessages();
+    EXPECT_FALSE(theModuleTabSet.IsCycling());
+    EXPECT_EQ(theModuleTabSet.GetActiveIndex(), c.active);
+    EXPECT_EQ(theModuleTabSet.GetOrder(), c.order);
+  }
+  // Ctrl+F4 closes the active tab, but never the Manager tab.
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F4);
+  host::KeyUp(VK_CONTROL);
+  host::PumpMessages();
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 3);
+  theModuleTabSet.Activate(2, FALSE);
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F4);
+  host::KeyUp(VK_CONTROL);
+  host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetTabKind(1), ModuleTab::kEditor);
+  CloseAndExit();
+}
+
+// The windows each message of interest was sent to, seen by a call-window hook of the thread.
+std::map<UINT, std::set<HWND>>& SentTo() {
+  static std::map<UINT, std::set<HWND>> sent;
+  return sent;
+}
+
+LRESULT RecordSent(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED)) {
+    SentTo()[sent->message].insert(sent->hwnd);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
+  ASSERT_TRUE(app_.InitInstance());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  std::set<HWND> modules;
+  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) modules.insert(theModuleTabSet.GetTab(i).pBar->GetSafeHwnd());
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  CKluCoordinator& options = app_.GetCoordinatorRecord();
+  const int scheme = options.GetUIColorTheme() == 1 ? 2 : 1;
+  options.SetUIColorTheme(scheme);
+  options.ApplyChanges();
+  UnhookWindowsHookEx(hook);
+  const std::set<HWND>& told = SentTo()[WM_KLU_OPTIONSCHANGED];
+  EXPECT_TRUE(told.count(app_.GetFrame()->GetSafeHwnd()));
+  for (HWND module : modules) {
+    EXPECT_TRUE(told.count(module)) << "options";
+    EXPECT_TRUE(SentTo()[WM_KLU_SCHEMECHANGED].count(module)) << "scheme";
+  }
+  EXPECT_EQ(theThemeManager.GetScheme(TRUE), scheme);
+  // A closed tab's window leaves the record.
+  theModuleTabSet.CloseTab(1);
+  EXPECT_TRUE(options.Editors().Empty());
+  CloseAndExit();
+}
+
+// A process that ends at once; its handle, which the caller closes or hands on.
+HANDLE EndedProcess() {
+  PROCESS_INFORMATION info{};
+  if (!kp::CreateProcessFromArguments({"true"}, &info)) return nullptr;
+  CloseHandle(info.hThread);
+  WaitForSingleObject(info.hProcess, 10000);
+  return info.hProcess;
+}
+
+TEST_F(KluApp, TheFrameWatchesSixteenProcessesAndFreesTheSlotsOfEndedOnes) {
+  ASSERT_TRUE(app_.InitInstance());
+  CMainFrame* frame = app_.GetFrame();
+  for (size_t i = 0; i < CMainFrame::kWatchSlots; ++i) {
+    HANDLE process = EndedProcess();
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(frame->WatchProcess(process));
+  }
+  // The 17th is not watched: its caller keeps the handle.
+  HANDLE extra = EndedProcess();
+  ASSERT_NE(extra, nullptr);
+  EXPECT_FALSE(frame->WatchProcess(extra));
+  // The watch timer finds them ended and frees their slots.
+  kp::ui::null_host::AdvanceClock(250);
+  kp::ui::null_host::PumpMessages();
+  EXPECT_TRUE(frame->WatchProcess(extra));
+  CloseAndExit();
+}
+
+TEST_F(KluApp, HelpCommandsShowThatNoHelpIsAvailable) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  for (const UINT command : {CKluApp::kHelpCommand, CKluApp::kHelpContentsCommand}) {
+    kp::ui::null_host::WhenIdle([] {
+      kp::ui::InjectKey(VK_RETURN, true);
+      kp::ui::InjectKey(VK_RETURN, false);
+    });
+    testing::internal::CaptureStderr();
+    ::SendMessageW(frame, WM_COMMAND, command, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(kp::WideToUtf8(Text(30694))), std::string::npos) << command;
+  }
   CloseAndExit();
 }
 

@@ -281,11 +281,11 @@ TEST_F(OptionsLoader, UserApplicationsAreRenumberedAndRepeatedNamesDropped) {
   KbaSaveRegStringW(key, L"stale", L"1;", 0);
   CKluCoordinator options;
   options.Load();
-  KluUserApps apps;
+  CUserAppList apps;
   options.GetUserApps(apps);
-  ASSERT_EQ(apps.apps.size(), 3u);
-  EXPECT_EQ(apps.apps[1].id, 2);
-  EXPECT_EQ(apps.apps[1].name, L"Printer tool");
+  ASSERT_EQ(apps.Apps().size(), 3u);
+  EXPECT_EQ(apps.Apps()[1].id, 2u);
+  EXPECT_EQ(apps.Apps()[1].name, L"Printer tool");
 
   options.Save();
   std::map<std::string, std::string> saved;

@@ -143,16 +143,16 @@ TEST(OptionsRecord, TheScratchFolderFallsBackToTheTemporaryFolderAndUserAppsAreC
   options.SetEditorScratchPath(L"");
   EXPECT_STREQ(options.GetEditorScratchPath(), temp);
   EXPECT_EQ(options.ChangeMask, 0u);
-  KluUserApps apps;
-  apps.apps.push_back({7, L"Viewer", L"/usr/bin/viewer"});
-  apps.extensions.push_back({L"jpg", {7}});
+  CUserAppList apps;
+  const unsigned id = apps.AddApp(L"Viewer", L"/usr/bin/viewer");
+  apps.AddAppToExtension(L"jpg", id);
   options.SetUserApps(apps);
-  apps.apps.clear();
-  KluUserApps back;
+  apps.Clear();
+  CUserAppList back;
   options.GetUserApps(back);
-  ASSERT_EQ(back.apps.size(), 1u);
-  EXPECT_EQ(back.apps[0].path, L"/usr/bin/viewer");
-  EXPECT_EQ(back.extensions[0].appIds, std::vector<int>{7});
+  ASSERT_EQ(back.Apps().size(), 1u);
+  EXPECT_EQ(back.Apps()[0].path, L"/usr/bin/viewer");
+  EXPECT_EQ(back.Extensions()[0].appIds[0], id);
 }
 
 TEST(OptionsRecord, ColourAndMetadataOptionsStartFromTheBitmapCore) {

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <latch>
 
+#include "platform/ui/afx/afxframe.h"
 #include "platform/ui/afx/afxgdi.h"
+#include "platform/ui/afx/src/afx_frame_list.h"
 #include "platform/ui/afx/src/afx_msgmap.h"
 #include "platform/ui/queue.h"
 #include "platform/win/sync.h"
@@ -161,18 +163,29 @@ BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWnd* main = GetMainWnd();
     const HWND main_hwnd = main != nullptr ? main->GetSafeHwnd() : nullptr;
-    if (main_hwnd == nullptr || !main->IsWindowVisible()) return TRUE;
-    AfxCallWndProc(main, main_hwnd, WM_IDLEUPDATECMDUI, TRUE, 0);
-    // The update may have destroyed the window, and with it a frame's object.
-    if (CWnd::FromHandlePermanent(main_hwnd) == main) {
-      main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    IdleUpdate(main);
+    // Then every other frame of the thread, by handle: an update may destroy any of them.
+    std::vector<HWND> others;
+    for (CFrameWnd* frame : kp::afx::FramesOfThisThread()) {
+      if (frame->GetSafeHwnd() != nullptr && frame->GetSafeHwnd() != main_hwnd) others.push_back(frame->GetSafeHwnd());
     }
+    for (HWND hwnd : others) IdleUpdate(CWnd::FromHandlePermanent(hwnd));
     return TRUE;
   }
   CWnd::DeleteTempMap();
   CGdiObject::DeleteTempMap();
   CDC::DeleteTempMap();
   return FALSE;
+}
+
+void CWinThread::IdleUpdate(CWnd* window) {
+  const HWND hwnd = window != nullptr ? window->GetSafeHwnd() : nullptr;
+  if (hwnd == nullptr || !window->IsWindowVisible()) return;
+  AfxCallWndProc(window, hwnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+  // The update may have destroyed the window, and with it a frame's object.
+  if (CWnd::FromHandlePermanent(hwnd) == window) {
+    window->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+  }
 }
 
 BOOL CWinThread::IsIdleMessage(MSG* pMsg) {

@@ -57,16 +57,31 @@ LRESULT PreTranslateModalMessage(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The dialog manager tells the owner each time the modal loop runs out of messages
+// (WM_ENTERIDLE with the dialog); the innermost modal window then hears it as WM_KICKIDLE.
+LRESULT KickIdleModal(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  const ModalWindow* modal = InnermostModal();
+  if (code >= 0 && sent != nullptr && sent->message == WM_ENTERIDLE && sent->wParam == MSGF_DIALOGBOX &&
+      modal != nullptr && modal->window->m_hWnd != nullptr &&
+      reinterpret_cast<HWND>(sent->lParam) == modal->window->m_hWnd) {
+    SendMessageW(modal->window->m_hWnd, WM_KICKIDLE, MSGF_DIALOGBOX, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 struct ModalScope::Link {
   ModalWindow modal;
   ThreadHook hook;
+  ThreadHook idleHook;
   ScopedValue<const ModalWindow*> innermost;
 
   explicit Link(CWnd* window)
       : modal{window, InnermostModal()},
         hook(WH_MSGFILTER, modal.outer == nullptr ? &PreTranslateModalMessage : nullptr),
+        idleHook(WH_CALLWNDPROC, modal.outer == nullptr ? &KickIdleModal : nullptr),
         innermost(InnermostModal(), &modal) {}
 };
 

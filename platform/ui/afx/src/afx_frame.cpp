@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/afx/afxframe.h"
 
+#include <mutex>
+#include <vector>
+
 #include "platform/ui/afx/afxapp.h"
+#include "platform/ui/afx/src/afx_frame_list.h"
+#include "platform/win/process.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -24,6 +29,47 @@ bool IsUpdatableItem(HMENU menu, int index, UINT id) {
 }
 
 }  // namespace
+
+// ---- The frames of each thread ----
+
+namespace {
+
+struct KnownFrame {
+  CFrameWnd* frame;
+  DWORD thread;
+};
+
+std::mutex& FramesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<KnownFrame>& Frames() {
+  static std::vector<KnownFrame> frames;
+  return frames;
+}
+
+}  // namespace
+
+std::vector<CFrameWnd*> kp::afx::FramesOfThisThread() {
+  const DWORD thread = GetCurrentThreadId();
+  const std::lock_guard<std::mutex> guard(FramesLock());
+  std::vector<CFrameWnd*> frames;
+  for (const KnownFrame& known : Frames()) {
+    if (known.thread == thread) frames.push_back(known.frame);
+  }
+  return frames;
+}
+
+CFrameWnd::CFrameWnd() {
+  const std::lock_guard<std::mutex> guard(FramesLock());
+  Frames().push_back({this, GetCurrentThreadId()});
+}
+
+CFrameWnd::~CFrameWnd() {
+  const std::lock_guard<std::mutex> guard(FramesLock());
+  std::erase_if(Frames(), [this](const KnownFrame& known) { return known.frame == this; });
+}
 
 // ---- Creation ----
 

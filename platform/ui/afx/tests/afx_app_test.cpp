@@ -245,6 +245,24 @@ TEST_F(AfxAppTest, AHiddenMainWindowGetsNoIdleUpdate) {
   EXPECT_FALSE(bar.button.IsWindowEnabled());
 }
 
+TEST_F(AfxAppTest, EveryVisibleFrameOfTheThreadGetsTheIdleUpdate) {
+  struct Case {
+    bool visible;
+    BOOL enabled_after;
+  };
+  for (const Case c : {Case{true, FALSE}, Case{false, TRUE}}) {
+    auto* other = new MainFrame;
+    ASSERT_TRUE(other->Create(nullptr, L"Other", WS_OVERLAPPEDWINDOW | (c.visible ? WS_VISIBLE : 0),
+                              RECT{30, 30, 330, 230}));
+    ToolBarWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"Bar", WS_VISIBLE, CRect(0, 0, 200, 30), other, 1));
+    ASSERT_TRUE(bar.button.Create(nullptr, L"Button", WS_VISIBLE, CRect(0, 0, 30, 30), &bar, 2));
+    EXPECT_TRUE(app_.OnIdle(0));
+    EXPECT_EQ(bar.button.IsWindowEnabled(), c.enabled_after) << c.visible;
+    other->DestroyWindow();
+  }
+}
+
 // A frame whose layout destroys it once what it shows is gone.
 class SelfClosingFrame : public CFrameWnd {
  public:

@@ -143,6 +143,33 @@ TEST_F(Dialogs, EnterEndsWithOkAndSavesTheMembers) {
   EXPECT_TRUE(IsWindowEnabled(owner_.m_hWnd));
 }
 
+// Counts the kicks its modal loop gives it while idle.
+class KickedDialog : public RenameDialog {
+ public:
+  explicit KickedDialog(CWnd* parent) : RenameDialog(parent) {}
+  int kicks = 0;
+  LRESULT OnKickIdle(WPARAM wParam, LPARAM) {
+    if (wParam == MSGF_DIALOGBOX) ++kicks;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KickedDialog, RenameDialog)
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST_F(Dialogs, TheModalLoopKicksTheDialogWhenItRunsOutOfMessages) {
+  KickedDialog dialog(&owner_);
+  int kicks_when_idle = 0;
+  WhenIdle({[&] {
+    kicks_when_idle = dialog.kicks;
+    PressInLoop(VK_ESCAPE);
+  }});
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_GE(kicks_when_idle, 1);
+}
+
 TEST_F(Dialogs, EscapeCancelsAndLeavesTheMembers) {
   RenameDialog dialog(&owner_);
   dialog.m_name = L"old.jpg";

@@ -89,17 +89,26 @@ DWORD Refusal(const SendRequest& request, HWND hwnd, bool post) {
   return 0;
 }
 
-SendAnswer Deliver(SendRequest request, bool post) {
+// Answers the request on the connection. A posted message is answered before it is queued: once
+// queued, its handler may end this process before an answer made afterwards could leave.
+void Deliver(int connection, SendRequest request, bool post) {
   const HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window));
-  if (const DWORD error = Refusal(request, hwnd, post)) return {error, 0};
+  if (const DWORD error = Refusal(request, hwnd, post)) {
+    SendPacket(connection, EncodeSendAnswer({error, 0}));
+    return;
+  }
   const auto wParam = static_cast<WPARAM>(request.wparam);
   const auto lParam = static_cast<LPARAM>(request.lparam);
+  if (post) {
+    SendPacket(connection, EncodeSendAnswer({0, 0}));
+    PostMessageW(hwnd, request.message, wParam, lParam);
+    return;
+  }
   SetLastError(ERROR_SUCCESS);
-  if (post) return {PostMessageW(hwnd, request.message, wParam, lParam) ? 0 : GetLastError(), 0};
   auto payload = std::make_shared<const std::vector<BYTE>>(std::move(request.payload));
   const LRESULT result = SendFromPeer(hwnd, request.message, wParam, lParam, std::move(payload));
   const DWORD error = result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? ERROR_INVALID_WINDOW_HANDLE : 0;
-  return {error, static_cast<uint64_t>(result)};
+  SendPacket(connection, EncodeSendAnswer({error, static_cast<uint64_t>(result)}));
 }
 
 // One connection: one request from a process of this user, one answer. Anything else closes
@@ -115,9 +124,8 @@ void Serve(Socket connection) {
       if (request) SendPacket(connection.get(), EncodeFindAnswer(MatchingWindows(*request)));
     } else if (kind) {
       auto request = DecodeSend(*packet);
-      const bool post = kind == RequestKind::kPost;
-      const SendAnswer answer = request ? Deliver(std::move(*request), post) : SendAnswer{ERROR_INVALID_DATA, 0};
-      SendPacket(connection.get(), EncodeSendAnswer(answer));
+      if (request) Deliver(connection.get(), std::move(*request), kind == RequestKind::kPost);
+      else SendPacket(connection.get(), EncodeSendAnswer({ERROR_INVALID_DATA, 0}));
     }
     return 0;
   });

@@ -66,9 +66,10 @@ class KPLATFORM_API CWinThread : public CCmdTarget {
   // window) with an ON_THREAD_MESSAGE entry, then WalkPreTranslateTree up to the main
   // window, then the main window itself for windows the walk does not lead to.
   virtual BOOL PreTranslateMessage(MSG* pMsg);
-  // Count 0: WM_IDLEUPDATECMDUI to the main window (when visible) and its descendants that
-  // have objects. Count 1: the temporary window and drawing-object wrappers are deleted.
-  // Answers TRUE while more idle work remains (after count 0).
+  // Count 0: WM_IDLEUPDATECMDUI to the main window and its descendants that have objects,
+  // then to every other frame the thread made and its descendants, each only while visible.
+  // Count 1: the temporary window and drawing-object wrappers are deleted. Answers TRUE while
+  // more idle work remains (after count 0).
   virtual BOOL OnIdle(LONG lCount);
   // FALSE for messages that come often and change nothing worth an update: a mouse move
   // (or non-client one) at the point of the last one, WM_PAINT, the caret's blink timer.
@@ -80,6 +81,8 @@ class KPLATFORM_API CWinThread : public CCmdTarget {
 
  private:
   BOOL DispatchThreadMessage(MSG* pMsg);
+  // WM_IDLEUPDATECMDUI to a visible window and its descendants.
+  static void IdleUpdate(CWnd* window);
 
   static DWORD ThreadEntry(LPVOID object);
 

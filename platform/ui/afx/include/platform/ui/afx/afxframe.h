@@ -39,7 +39,9 @@ class KPLATFORM_API CFrameWnd : public CWnd {
   // Key messages the frame (or a window inside it) receives are first looked up here.
   HACCEL m_hAccelTable = nullptr;
 
-  CFrameWnd() = default;
+  // Each frame is known to the idle processing of the thread that made it.
+  CFrameWnd();
+  ~CFrameWnd() override;
 
   // A null lpszClassName uses the class library's window class. Without WS_CHILD the frame is
   // top-level and pParentWnd its owner. Frames have no menu bars here: lpszMenuName must be

@@ -22,6 +22,9 @@ constexpr UINT WM_REFLECT_BASE = 0xBC00;
 constexpr UINT WM_CTLCOLOR = 0x0019;
 // Sent by the idle loop to frames and control bars so that they run their update handlers.
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
+// Sent to a modal dialog or property sheet of the class library each time its modal loop runs
+// out of messages (wParam MSGF_DIALOGBOX), so that it can update its controls.
+constexpr UINT WM_KICKIDLE = 0x036A;
 
 // Command codes of OnCmdMsg besides the control notification codes.
 constexpr int CN_COMMAND = 0;

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A warm start of klu to its mapped main window on the X server, beside a minimal Qt program
+// that shows one window (the floor), in the same run. Each iteration starts the program with a
+// settings folder of its own, waits for the X server to map its first top-level window and
+// ends it. Run under a virtual X server: tools/with-xvfb build-release/bench/klu_start_bench.
+// The goal is a start under 1 s.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_main.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the program; its process id, 0 when it did not start.
+pid_t Start(const std::string& program) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+  pid_t child = 0;
+  return posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
+}
+
+void End(pid_t child) {
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+// Seconds from the start of the program to the map of its first top-level window, seen
+// through the root window's substructure events; negative when none was mapped within 30 s.
+double SecondsToFirstMap(const std::string& program) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return -1;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
+  xcb_flush(connection);
+  const auto begin = std::chrono::steady_clock::now();
+  const pid_t child = Start(program);
+  double seconds = -1;
+  while (child != 0) {
+    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(connection), &std::free);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (!event) {
+      if (xcb_connection_has_error(connection) || elapsed > 30) break;
+      usleep(200);
+      continue;
+    }
+    if ((event->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
+    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event.get());
+    if (map->override_redirect) continue;
+    seconds = elapsed;
+    break;
+  }
+  if (child != 0) End(child);
+  xcb_disconnect(connection);
+  return seconds;
+}
+
+// Each iteration reports its own time; the first start of a program warms the caches.
+void TimeStarts(benchmark::State& state, const std::string& program) {
+  if (SecondsToFirstMap(program) < 0) {
+    state.SkipWithError(("no window from " + program).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = SecondsToFirstMap(program);
+    if (seconds < 0) {
+      state.SkipWithError(("no window from " + program).c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+void BM_KluStart(benchmark::State& state) { TimeStarts(state, (BenchBin().parent_path() / "bin/klu").string()); }
+void BM_QtWindowStart(benchmark::State& state) { TimeStarts(state, (BenchBin() / "qt_window_peer").string()); }
+
+BENCHMARK(BM_KluStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QtWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every start reads and writes the settings of a home of its own, never the user's.
+  const fs::path home = BenchFolder() / "home";
+  fs::create_directories(home / ".config");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  const fs::path runtime = BenchFolder() / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  return RunLibraryBenchmarks(argc, argv);
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/app/help_topics.h"
+
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxapp.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr UINT kNoHelpText = 30694;
+
+}  // namespace
+
+void ShowHelpTopic(CWnd* /*caller*/, UINT /*command*/, HWND owner) {
+  if (owner == nullptr) {
+    if (CWnd* main = AfxGetMainWnd()) owner = main->GetSafeHwnd();
+  }
+  AppMessageBoxId(owner, kNoHelpText, MB_OK | MB_ICONWARNING, -1);
+}
+
+void ShowHelpForId(CWnd* caller, UINT templateId, HWND owner) { ShowHelpTopic(caller, templateId, owner); }
+
+BEGIN_MESSAGE_MAP(CKluApp, CWinApp)
+ON_COMMAND(CKluApp::kHelpCommand, OnHelp)
+ON_COMMAND(CKluApp::kHelpContentsCommand, OnHelpContents)
+END_MESSAGE_MAP()
+
+// The help for what has the focus: the notice goes to the active window (a dialog, or the main
+// window).
+void CKluApp::OnHelp() { ShowHelpTopic(m_pMainWnd, 0, ::GetActiveWindow()); }
+
+void CKluApp::OnHelpContents() { ShowHelpTopic(m_pMainWnd, 0, nullptr); }

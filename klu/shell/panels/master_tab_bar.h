@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The base of the module tab bars: a child window of the main frame that owns a module's panel
+// views and lays them out with its panel tree. The user resizes panels by their splitters and
+// drags a panel by its caption to another place, while the panel floats in a drag window and
+// dock spots show where it can go.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "klu/shell/panels/dock_feedback_windows.h"
+#include "klu/shell/panels/tab_panel.h"
+#include "platform/ui/afx/afxwnd.h"
+
+class CPanelView;
+
+class CMasterTabBar : public CWnd {
+ public:
+  // Module types.
+  enum { kManager = 0, kEditor = 1, kVectorEditor = 2, kViewer = 3, kRaw = 4 };
+
+  CMasterTabBar();
+  ~CMasterTabBar() override;
+
+  // A visible child window of the parent, named "MasterTabBar", for a module type.
+  BOOL Create(CWnd* parent, int module);
+  int GetModuleType() const { return m_nModule; }
+
+  virtual void LoadLayout(const wchar_t* key) {}
+  virtual void SaveLayout(const wchar_t* key) {}
+  // Every panel view may close.
+  virtual BOOL CanClose();
+  virtual CPanelView* CreatePanelView(int type) { return nullptr; }
+  virtual void OnPanelRemoved(CPanelView* view) {}
+  // With exactly one panel view, its content gets the focus.
+  virtual void FocusPanel();
+  // With exactly one panel view, its content window; else null.
+  virtual HWND GetSinglePanelWindow();
+  virtual void RememberPanelPosition(CPanelView* view, int index) {}
+  virtual void RefreshPanels() {}
+
+  // Lays the tree out over the client area and moves every panel window in one batch.
+  void RecalcLayout();
+  // Puts the view into the tree at the position: into its column at its place when that column
+  // exists and is no main-area column, else as a new column at the index (appended past the end).
+  void InsertPanelAt(CPanelView* view, const PanelDockInfo& info);
+  // Appends the view as a new column.
+  CTabPanel* InsertPanelAsColumn(CPanelView* view);
+  // Closes one view: never the only one, nor one the bar does not hold.
+  void RemovePanel(CPanelView* view);
+  // Destroys every view, the last first, then the bar window.
+  void RemoveAllPanels();
+  // Destroys every view and empties the tree; the window stays.
+  void DestroyPanels();
+
+  void AddPanel(CPanelView* view) { m_panels.push_back(view); }
+  int GetPanelCount() const { return static_cast<int>(m_panels.size()); }
+  CPanelView* GetPanel(int index) const { return m_panels[static_cast<size_t>(index)]; }
+  CPanelView* FindPanelOfType(int type) const;
+  CTabPanel& Root() { return m_root; }
+  // While the application closes or tears its panels down, every panel may close.
+  void SetClosing(BOOL closing) { m_bClosing = closing; }
+  BOOL IsClosing() const { return m_bClosing; }
+  BOOL IsDragging() const { return m_bDragging; }
+  const std::vector<std::unique_ptr<CDockSpotWnd>>& DockSpots() const { return m_spots; }
+  const CPanelViewDragWnd& DragWindow() const { return m_dragWnd; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void OnButtonDown(POINT point);
+  void OnMouseMove(POINT point);
+  void OnButtonUp();
+  BOOL OnSetCursor();
+  void StartFloating();
+  void TrackFloating(POINT point);
+  // Drops the floating view at the spot (-1: back where it came from).
+  void Drop(int spot);
+  void EndTracking();
+
+  CTabPanel m_root;
+  int m_nModule = -1;
+  // Splitter dragging.
+  BOOL m_bSplitterDrag = FALSE;
+  BOOL m_bSplitterStacked = FALSE;
+  CTabPanel* m_pSplitterContainer = nullptr;
+  int m_nSplitterIndex = 0;
+  // Panel dragging.
+  BOOL m_bDragPending = FALSE;
+  POINT m_ptPress{};
+  CTabPanel* m_pPressLeaf = nullptr;
+  CPanelView* m_pDragged = nullptr;
+  PanelDockInfo m_startInfo;
+  std::vector<CPanelView*> m_panels;
+  BOOL m_bDragging = FALSE;
+  CPanelViewDragWnd m_dragWnd;
+  std::vector<PanelDockSpot> m_spotInfo;
+  std::vector<std::unique_ptr<CDockSpotWnd>> m_spots;
+  int m_nHotSpot = -1;
+  BOOL m_bClosing = FALSE;
+};

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/panels/module_panel_views.h"
+
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+constexpr UINT kUnsavedRawText = 31321;
+
+CManagerTabBar* ManagerOf(CPanelView* view) { return dynamic_cast<CManagerTabBar*>(view->GetOwnerBar()); }
+
+}  // namespace
+
+void RegisterModuleFrame(CKluBrowser* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->RefreshWindow(frame);
+    coordinator->AddBrowser(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->AddEditor(frame);
+    coordinator->RefreshWindow(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluVectorEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) {
+    coordinator->RefreshWindow(frame);
+    coordinator->AddVectorEditor(frame);
+  }
+}
+
+void RegisterModuleFrame(CKluViewer* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->AddViewer(frame);
+}
+
+void UnregisterModuleFrame(CKluBrowser* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveBrowser(frame);
+}
+
+void UnregisterModuleFrame(CKluEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveEditor(frame);
+}
+
+void UnregisterModuleFrame(CKluVectorEditor* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveWindow(frame);
+}
+
+void UnregisterModuleFrame(CKluViewer* frame) {
+  if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RemoveViewer(frame);
+}
+
+void CBrowserPanelView::CreateContent() {
+  CModuleFramePanelView::CreateContent();
+  if (CManagerTabBar* manager = ManagerOf(this); manager != nullptr && GetFrame() != nullptr) {
+    manager->AddBrowser(GetFrame());
+  }
+}
+
+void CBrowserPanelView::DestroyContent() {
+  if (CManagerTabBar* manager = ManagerOf(this); manager != nullptr && GetFrame() != nullptr) {
+    manager->OnBrowserDestroyed(GetFrame());
+  }
+  CModuleFramePanelView::DestroyContent();
+}
+
+BOOL CBrowserPanelView::CanClose() {
+  CManagerTabBar* manager = ManagerOf(this);
+  return manager == nullptr || manager->IsClosing() || manager->GetBrowsePanelCount() != 1;
+}
+
+void CRAWPanelView::DestroyContent() {
+  const HWND converter = GetContent();
+  if (!::IsWindow(converter)) return;
+  ::SetWindowLongPtrW(converter, GWL_STYLE, 0);
+  ::SetParent(converter, nullptr);
+  ::PostMessageW(converter, WM_CLOSE, 0, 0);
+  SetContent(nullptr);
+}
+
+BOOL CRAWPanelView::CanClose() {
+  const HWND converter = GetContent();
+  if (!::IsWindow(converter)) return TRUE;
+  const LRESULT flags = ::SendMessageW(converter, kConverterMessage, kMayCloseCode, 0);
+  if ((flags & kBusyFlag) != 0) return FALSE;
+  if ((flags & kUnsavedFlag) == 0) return TRUE;
+  return AppMessageBoxId(m_hWnd, kUnsavedRawText, MB_YESNO, -1) == IDYES;
+}

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/panels/navigator_panel_view.h"
+
+#include <iterator>
+
+#include "kba/registry.h"
+
+namespace {
+
+constexpr UINT kTabCaptions[] = {30918, 30916, 30917};
+constexpr wchar_t kTreeModeValue[] = L"OldShellNavigatorMode";
+
+bool IsTreeMode(int mode) { return mode >= 1 && mode <= 7; }
+
+}  // namespace
+
+void CNavigatorPanelView::CreateCaptionControls() {
+  if (CreateTabStrip(kTabCaptions, static_cast<int>(std::size(kTabCaptions)))) GetTabStrip()->SelectTab(0);
+}
+
+RECT CNavigatorPanelView::GetContentRect() const {
+  RECT rect = CPanelView::GetContentRect();
+  rect.bottom -= CaptionHeight() + 4;
+  return rect;
+}
+
+void CNavigatorPanelView::OnTabSelected(int index) {
+  if (index < 0 || index > 2) return;
+  if (IsTreeMode(m_nMode)) m_nTreeMode = m_nMode;
+  m_nMode = index == 0 ? m_nTreeMode : index == 1 ? kTimelineMode : kFavouritesMode;
+  SyncTabs();
+}
+
+void CNavigatorPanelView::SyncTabs() {
+  if (GetTabStrip() == nullptr) return;
+  GetTabStrip()->SelectTab(m_nMode == kTimelineMode ? 1 : m_nMode == kFavouritesMode ? 2 : 0);
+}
+
+void CNavigatorPanelView::LoadSettings(const wchar_t* key) {
+  m_nTreeMode = KbaLoadRegIntW(key, kTreeModeValue, 1, 1, 9, 0);
+  SyncTabs();
+}
+
+void CNavigatorPanelView::SaveSettings(const wchar_t* key) { KbaSaveRegIntW(key, kTreeModeValue, m_nTreeMode, 0); }
+
+void CNavigatorPanelView::ResetSettings() {
+  m_nMode = 1;
+  SyncTabs();
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Manager's navigator panel: a caption, the shared navigator window when the module tab
+// set has one, and three tabs along the bottom that switch between the folder tree, the
+// timeline and the favourites. The folder-tree mode last used is remembered across the tabs.
+#pragma once
+
+#include "klu/shell/panels/panel_view.h"
+
+class CNavigatorPanelView : public CPanelView {
+ public:
+  // Modes 1 to 7 show the folder tree, 8 the timeline, 9 the favourites.
+  static constexpr int kTimelineMode = 8;
+  static constexpr int kFavouritesMode = 9;
+
+  CNavigatorPanelView() : CPanelView(TRUE) {}
+
+  void CreateCaptionControls() override;
+  RECT GetContentRect() const override;
+  void OnTabSelected(int index) override;
+  void LoadSettings(const wchar_t* key) override;
+  void SaveSettings(const wchar_t* key) override;
+  void ResetSettings() override;
+
+  // The navigator's mode and the folder-tree mode the first tab returns to.
+  int GetMode() const { return m_nMode; }
+  int GetTreeMode() const { return m_nTreeMode; }
+  // The tab that shows the mode becomes the selected one.
+  void SyncTabs();
+
+ private:
+  int m_nTreeMode = 1;
+  int m_nMode = 1;
+};

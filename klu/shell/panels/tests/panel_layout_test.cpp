@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panel tree and the Manager tab bar on the headless host: how columns share the room,
+// the default layout, a layout stored with version 1 and read back into a new bar, an older or
+// missing layout giving the default, a closed panel coming back at its remembered place,
+// splitters, and a panel dragged by its caption onto a dock spot or back with Escape.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_view.h"
+#include "klu/shell/panels/tests/panel_host.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/layered.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+// Each column's panel types, top to bottom; a browser area shows as its browser panels.
+using Columns = std::vector<std::vector<int>>;
+
+Columns ColumnsOf(CTabPanel& root) {
+  Columns columns;
+  for (int i = 0; i < root.ChildCount(); ++i) {
+    std::vector<int> types;
+    CTabPanel* column = root.Child(i);
+    for (int j = 0; j < column->ChildCount(); ++j) types.push_back(column->GetChildView(j)->GetPanelType());
+    columns.push_back(types);
+  }
+  return columns;
+}
+
+LPARAM At(POINT point) { return MAKELPARAM(point.x, point.y); }
+
+class PanelLayoutTest : public PanelHostTest {
+ protected:
+  void TearDown() override {
+    for (CManagerTabBar* bar : bars_) {
+      if (bar->GetSafeHwnd() != nullptr) bar->RemoveAllPanels();
+      delete bar;
+    }
+    PanelHostTest::TearDown();
+  }
+  CManagerTabBar* NewBar() {
+    auto* bar = new CManagerTabBar;
+    bars_.push_back(bar);
+    Place(*bar, CMasterTabBar::kManager);
+    return bar;
+  }
+  static RECT RectOf(CManagerTabBar* bar, int type) {
+    RECT rect{};
+    ::GetWindowRect(bar->FindPanelOfType(type)->GetSafeHwnd(), &rect);
+    ::MapWindowPoints(nullptr, bar->GetSafeHwnd(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+  // Presses on the panel's caption and moves the mouse by the offset (tab bar coordinates).
+  static void PressCaptionAndMove(CManagerTabBar* bar, int type, POINT to) {
+    const HWND panel = bar->FindPanelOfType(type)->GetSafeHwnd();
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 8));
+    ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(to));
+  }
+
+  std::vector<CManagerTabBar*> bars_;
+};
+
+TEST_F(PanelLayoutTest, ColumnsShareTheRoomByFractionsIdealsAndMinimums) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;  // one panel per column
+    bool withShare;          // each later column inserted with a share of 0.3 of the width
+    int width;
+    std::vector<int> widths;
+  };
+  const std::vector<Case> cases = {
+      // Columns keep their shares of the width.
+      {"shares", {2, 3}, true, 2000, {1400, 600}},
+      // The first column asks for all of it, the later ones for 0.25: pixels come off every
+      // column above its minimum (190) in turn.
+      {"minimums hold", {2, 3, 4}, false, 1000, {620, 190, 190}},
+      // The browser area takes what the other columns' ideal widths (250) leave.
+      {"main area", {2, 5, 4}, false, 1000, {250, 500, 250}},
+      // When not all minimums fit, only the other columns shrink below theirs.
+      {"minimums give", {2, 5, 4}, false, 500, {155, 190, 155}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CManagerTabBar bar;
+    std::vector<CPanelView*> views;
+    PanelDockInfo share;
+    share.fRowSize = 0.3f;
+    for (int kind : c.kinds) {
+      views.push_back(new CPanelView);
+      views.back()->SetPanelType(kind);
+      bar.Root().InsertAsNewGroup(views.back(), -1, c.withShare ? &share : nullptr);
+      bar.Root().Layout(0, 0, 1000, 400);
+    }
+    bar.Root().Layout(0, 0, c.width, 400);
+    std::vector<int> widths;
+    for (int i = 0; i < bar.Root().ChildCount(); ++i) {
+      const RECT r = bar.Root().Child(i)->Rect();
+      widths.push_back(r.right - r.left);
+    }
+    EXPECT_EQ(widths, c.widths);
+    bar.Root().RemoveAllChildren();
+    for (CPanelView* view : views) delete view;
+  }
+}
+
+TEST_F(PanelLayoutTest, TheDefaultLayoutIsStoredWithVersionOneAndReadBack) {
+  CManagerTabBar* bar = NewBar();
+  bar->LoadLayout(CManagerTabBar::kLayoutKey);
+  const Columns expected = {{kPanelNavigator, kPanelPreview}, {kPanelBrowse}, {kPanelInformation}};
+  ASSERT_EQ(ColumnsOf(bar->Root()), expected);
+  EXPECT_EQ(bar->Root().Child(1)->Kind(), CTabPanel::kBrowserArea);
+  EXPECT_EQ(bar->GetBrowsePanelCount(), 1);
+  // The single browser keeps its close button hidden; the panels fill the bar.
+  EXPECT_FALSE(bar->FindPanelOfType(kPanelBrowse)->IsCloseButtonVisible());
+  EXPECT_EQ(RectOf(bar, kPanelInformation).right, kWidth);
+
+  // Move the information panel under the preview, then store the layout.
+  bar->RemovePanel(bar->FindPanelOfType(kPanelInformation));
+  PanelDockInfo below;
+  below.iRow = 0;
+  below.iPos = 2;
+  CPanelView* information = bar->CreatePanelView(kPanelInformation);
+  bar->InsertPanelAt(information, below);
+  bar->SaveLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", -1, INT32_MIN, INT32_MAX, 0), 1);
+  EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"PanelCount", -1, INT32_MIN, INT32_MAX, 0), 2);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel2", L"PanelType", -1, INT32_MIN, INT32_MAX, 0),
+            kPanelInformation);
+  const RECT saved = RectOf(bar, kPanelInformation);
+
+  CManagerTabBar* reread = NewBar();
+  reread->LoadLayout(CManagerTabBar::kLayoutKey);
+  const Columns moved = {{kPanelNavigator, kPanelPreview, kPanelInformation}, {kPanelBrowse}};
+  EXPECT_EQ(ColumnsOf(reread->Root()), moved);
+  EXPECT_EQ(reread->GetPanelCount(), 4);
+  const RECT read = RectOf(reread, kPanelInformation);
+  EXPECT_EQ(read.top, saved.top);
+  EXPECT_EQ(read.right, saved.right);
+
+  // Another version is ignored, and so is a stored tree without a browser: the default layout
+  // comes back.
+  KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 2, 0);
+  reread->LoadLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  KbaSaveRegIntW(CManagerTabBar::kLayoutKey, L"version", 1, 0);
+  KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel1\\Panel0", L"PanelType", kPanelTasks, 0);
+  reread->LoadLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(ColumnsOf(reread->Root()), expected);
+  EXPECT_EQ(reread->FindPanelOfType(kPanelTasks), nullptr);
+}
+
+TEST_F(PanelLayoutTest, AClosedPanelComesBackAtItsRememberedPlace) {
+  CManagerTabBar* bar = NewBar();
+  bar->LoadLayout(CManagerTabBar::kLayoutKey);
+  bar->ClosePanelOfType(kPanelPreview);
+  EXPECT_EQ(bar->FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\PosInfo\\Preview", L"iPos", -1, INT32_MIN, INT32_MAX, 0), 1);
+  bar->ShowPanelOfType(kPanelPreview);
+  const Columns expected = {{kPanelNavigator, kPanelPreview}, {kPanelBrowse}, {kPanelInformation}};
+  EXPECT_EQ(ColumnsOf(bar->Root()), expected);
+
+  // The information panel's column goes with it; shown again it gets a column of its own.
+  bar->ClosePanelOfType(kPanelInformation);
+  EXPECT_EQ(bar->Root().ChildCount(), 2);
+  bar->ShowPanelOfType(kPanelInformation);
+  EXPECT_EQ(ColumnsOf(bar->Root()), expected);
+  // Types the Manager has no panel for change nothing; the last panel never closes.
+  bar->ShowPanelOfType(kPanelViewer);
+  EXPECT_EQ(bar->GetPanelCount(), 4);
+  for (int type : {kPanelNavigator, kPanelPreview, kPanelInformation}) bar->ClosePanelOfType(type);
+  bar->ClosePanelOfType(kPanelBrowse);
+  EXPECT_EQ(bar->GetPanelCount(), 1);
+}
+
+TEST_F(PanelLayoutTest, ASplitterMovesWithinTheMinimumsAndStaysThroughLayouts) {
+  CManagerTabBar* bar = NewBar();
+  bar->LoadLayout(CManagerTabBar::kLayoutKey);
+  const int edge = RectOf(bar, kPanelBrowse).left;
+  BOOL stacked = TRUE;
+  CTabPanel* container = nullptr;
+  int index = -1;
+  ASSERT_TRUE(bar->Root().HitTestSplitter(POINT{edge + 3, 300}, &stacked, &container, &index));
+  EXPECT_FALSE(stacked);
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(bar->Root().HitTestSplitter(POINT{edge + 4, 300}, &stacked, &container, &index));
+
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge, 300));
+  ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(edge + 60, 300));
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(edge + 60, 300));
+  EXPECT_EQ(RectOf(bar, kPanelBrowse).left, edge + 60);
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(edge + 60, 300));
+  ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 300));
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(20, 300));
+  EXPECT_EQ(RectOf(bar, kPanelBrowse).left, 190);
+  bar->RecalcLayout();
+  EXPECT_EQ(RectOf(bar, kPanelBrowse).left, 190);
+}
+
+TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
+  CManagerTabBar* bar = NewBar();
+  bar->LoadLayout(CManagerTabBar::kLayoutKey);
+  const RECT before = RectOf(bar, kPanelInformation);
+  // Five pixels or less do not detach the panel.
+  PressCaptionAndMove(bar, kPanelInformation, POINT{before.left + 43, 12});
+  EXPECT_FALSE(bar->IsDragging());
+  ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(before.left + 60, 40));
+  ASSERT_TRUE(bar->IsDragging());
+  const HWND drag = bar->DragWindow().GetSafeHwnd();
+  RECT dragRect{};
+  ::GetWindowRect(drag, &dragRect);
+  EXPECT_EQ(dragRect.right - dragRect.left, before.right - before.left);
+  POINT cursor{before.left + 60, 40};
+  ::ClientToScreen(bar->GetSafeHwnd(), &cursor);
+  EXPECT_EQ(dragRect.top, cursor.y);
+  EXPECT_EQ(dragRect.left, cursor.x - (before.right - before.left + 1) / 2);
+  BYTE alpha = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(drag, nullptr, &alpha, nullptr));
+  EXPECT_EQ(alpha, CPanelViewDragWnd::kAlpha);
+
+  // The remaining two columns offer three spots between columns and three in the navigator's.
+  std::vector<int> kinds;
+  for (const auto& spot : bar->DockSpots()) kinds.push_back(spot->GetKind());
+  EXPECT_EQ(kinds, (std::vector<int>{0, 3, 4, 5, 1, 2}));
+
+  // Hover the spot below the navigator column's last panel (kind 5) and drop there.
+  const HWND spot = bar->DockSpots()[3]->GetSafeHwnd();
+  RECT spotRect{};
+  ::GetWindowRect(spot, &spotRect);
+  POINT over{spotRect.left + 5, spotRect.top + 5};
+  ::ScreenToClient(bar->GetSafeHwnd(), &over);
+  ::SendMessageW(bar->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(over));
+  EXPECT_TRUE(bar->DockSpots()[3]->IsHovered());
+  EXPECT_FALSE(bar->DockSpots()[0]->IsHovered());
+  ASSERT_TRUE(GetLayeredWindowAttributes(spot, nullptr, &alpha, nullptr));
+  EXPECT_EQ(alpha, CDockSpotWnd::kHoverAlpha);
+  ASSERT_TRUE(GetLayeredWindowAttributes(drag, nullptr, &alpha, nullptr));
+  EXPECT_EQ(alpha, CPanelViewDragWnd::kOverSpotAlpha);
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, At(over));
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_FALSE(::IsWindow(drag));
+  EXPECT_TRUE(bar->DockSpots().empty());
+  const Columns docked = {{kPanelNavigator, kPanelPreview, kPanelInformation}, {kPanelBrowse}};
+  EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  EXPECT_EQ(::GetParent(bar->FindPanelOfType(kPanelInformation)->GetSafeHwnd()), bar->GetSafeHwnd());
+
+  // Escape puts a floating panel back exactly where it was.
+  const RECT preview = RectOf(bar, kPanelPreview);
+  PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
+  ASSERT_TRUE(bar->IsDragging());
+  ::SendMessageW(bar->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  const RECT back = RectOf(bar, kPanelPreview);
+  EXPECT_EQ(back.top, preview.top);
+  EXPECT_EQ(back.bottom, preview.bottom);
+
+  // Losing the mouse to another window while floating puts the panel back too.
+  PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
+  ASSERT_TRUE(bar->IsDragging());
+  ::SetCapture(frame_);
+  ::ReleaseCapture();
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(ColumnsOf(bar->Root()), docked);
+  EXPECT_FALSE(::IsWindow(bar->DragWindow().GetSafeHwnd()));
+
+  // The browser panel's caption only focuses; it never floats.
+  const RECT browse = RectOf(bar, kPanelBrowse);
+  PressCaptionAndMove(bar, kPanelBrowse, POINT{browse.left + 100, 100});
+  EXPECT_FALSE(bar->IsDragging());
+  ::SendMessageW(bar->GetSafeHwnd(), WM_LBUTTONUP, 0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panel views and the module bars on the headless host: captions and their rectangles, the
+// close command, the browser split modes of the Manager bar with the last browser kept, the
+// single-panel module bars with their frames in the coordinator's window lists, the RAW panel
+// asking the converter whether it may close, and the navigator's tabs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/module_tab_bars.h"
+#include "klu/shell/panels/navigator_panel_view.h"
+#include "klu/shell/panels/tests/panel_host.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+// The RAW converter's window as the panel sees it: answers its question with the flags set.
+LRESULT g_converterFlags = 0;
+int g_converterCloses = 0;
+LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == CRAWPanelView::kConverterMessage && wParam == CRAWPanelView::kMayCloseCode) return g_converterFlags;
+  if (message == WM_CLOSE) ++g_converterCloses;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+using PanelViewsTest = PanelHostTest;
+
+// The windows of a coordinator list, first to last.
+std::vector<CWnd*> Listed(const CKluCoordinator::WindowList& list) {
+  std::vector<CWnd*> windows;
+  for (auto* node = list.First(); node != nullptr; node = list.Next(node)) windows.push_back(node->value);
+  return windows;
+}
+
+TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  const int h = CPanelView::CaptionHeight();
+  EXPECT_EQ(h, CPanelView::CaptionMetric() + 4);
+  CPanelView* preview = bar.FindPanelOfType(kPanelPreview);
+  EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Preview");
+  RECT client{};
+  ::GetClientRect(preview->GetSafeHwnd(), &client);
+  const RECT content = preview->GetContentRect();
+  EXPECT_EQ(content.top, h);
+  EXPECT_EQ(content.left, 4);
+  EXPECT_EQ(content.right, client.right - 4);
+  EXPECT_EQ(content.bottom, client.bottom - 4);
+  const RECT frame = preview->GetFrameRect();
+  EXPECT_EQ(frame.top, h - 1);
+  EXPECT_EQ(frame.left, 3);
+  const RECT strip = preview->GetTabStripRect();
+  EXPECT_EQ(strip.bottom - strip.top, h + 4);
+
+  // A file panel takes its window text as caption; the navigator only its window text.
+  ::SetWindowTextW(preview->GetSafeHwnd(), L"Histogram");
+  EXPECT_EQ(std::wstring(preview->GetCaption().GetString()), L"Histogram");
+  CPanelView* navigator = bar.FindPanelOfType(kPanelNavigator);
+  ::SetWindowTextW(navigator->GetSafeHwnd(), L"Other");
+  EXPECT_EQ(std::wstring(navigator->GetCaption().GetString()), L"Navigator");
+
+  // The close command removes the panel and remembers its place.
+  ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
+  EXPECT_EQ(bar.FindPanelOfType(kPanelPreview), nullptr);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\PosInfo\\Preview", L"iRow", -1, INT32_MIN, INT32_MAX, 0), 0);
+  bar.RemoveAllPanels();
+}
+
+TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
+  CKluCoordinator coordinator;
+  SetShellObjects({.coordinator = &coordinator});
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  ASSERT_EQ(bar.Browsers().size(), 1u);
+  CKluBrowser* first = bar.GetActiveBrowser();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Listed(coordinator.Browsers()), std::vector<CWnd*>{first});
+  EXPECT_EQ(bar.GetSinglePanelWindow(), first->GetSafeHwnd());
+  CPanelView* firstPanel = bar.FindPanelOfType(kPanelBrowse);
+  // The last browser stays, unless the application is closing.
+  EXPECT_FALSE(firstPanel->CanClose());
+  EXPECT_FALSE(bar.CanClose());
+  bar.SetClosing(TRUE);
+  EXPECT_TRUE(bar.CanClose());
+  bar.SetClosing(FALSE);
+
+  bar.SetSplitMode(1);
+  ASSERT_EQ(bar.GetBrowsePanelCount(), 2);
+  EXPECT_EQ(bar.GetSplitMode(), 1);
+  CTabPanel* area = bar.Root().FindPanelOfType(CTabPanel::kBrowserArea);
+  EXPECT_TRUE(area->IsStacked());
+  EXPECT_NEAR(area->Child(0)->FractionY(), 0.5f, 0.01f);
+  EXPECT_TRUE(firstPanel->IsCloseButtonVisible());
+  EXPECT_TRUE(firstPanel->CanClose());
+  EXPECT_EQ(bar.FindOtherBrowser(), bar.Browsers()[1]);
+
+  // Side by side keeps both browsers.
+  bar.SetSplitMode(2);
+  EXPECT_EQ(bar.GetBrowsePanelCount(), 2);
+  EXPECT_FALSE(area->IsStacked());
+  bar.UpdateSplitMode();
+  EXPECT_EQ(bar.GetSplitMode(), 2);
+
+  // One browser again: the other one goes, the close button hides, the active browser stays.
+  bar.SetSplitMode(0);
+  EXPECT_EQ(bar.GetBrowsePanelCount(), 1);
+  EXPECT_EQ(bar.Browsers(), std::vector<CKluBrowser*>{first});
+  EXPECT_EQ(Listed(coordinator.Browsers()), std::vector<CWnd*>{first});
+  EXPECT_FALSE(firstPanel->IsCloseButtonVisible());
+  EXPECT_EQ(bar.GetSplitMode(), 0);
+  EXPECT_TRUE(bar.ClearPanels());
+  EXPECT_EQ(bar.GetPanelCount(), 0);
+  EXPECT_TRUE(bar.Browsers().empty());
+  EXPECT_TRUE(Listed(coordinator.Browsers()).empty());
+  bar.RemoveAllPanels();
+  SetShellObjects({});
+}
+
+TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
+  CKluCoordinator coordinator;
+  SetShellObjects({.coordinator = &coordinator});
+  CViewerTabBar viewer;
+  Place(viewer, CMasterTabBar::kViewer);
+  CEditorTabBar editor;
+  Place(editor, CMasterTabBar::kEditor);
+  CVectorEditorTabBar vector;
+  Place(vector, CMasterTabBar::kVectorEditor);
+  struct Case {
+    const char* name;
+    CMasterTabBar* bar;
+    CWnd* frame;
+    int type;
+    CKluCoordinator::WindowList* list;
+  };
+  const std::vector<Case> cases = {
+      {"viewer", &viewer, viewer.CreateViewerPanel(), kPanelViewer, &coordinator.Viewers()},
+      {"editor", &editor, editor.CreateEditorPanel(), kPanelEditor, &coordinator.Editors()},
+      {"vector editor", &vector, vector.CreateVectorEditorPanel(), kPanelVectorEditor, &coordinator.VectorEditors()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.frame, nullptr);
+    EXPECT_EQ(Listed(*c.list), std::vector<CWnd*>{c.frame});
+    EXPECT_EQ(c.bar->GetSinglePanelWindow(), c.frame->GetSafeHwnd());
+    CPanelView* panel = c.bar->FindPanelOfType(c.type);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->HasCaption());
+    RECT rect{};
+    ::GetClientRect(c.frame->GetSafeHwnd(), &rect);
+    EXPECT_EQ(rect.right, kWidth);
+    EXPECT_EQ(rect.bottom, kHeight);
+    c.bar->RemoveAllPanels();
+    EXPECT_TRUE(Listed(*c.list).empty());
+  }
+  SetShellObjects({});
+}
+
+TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = ConverterProc;
+  wc.lpszClassName = L"PanelViewsTestConverter";
+  RegisterClassExW(&wc);
+  const HWND converter = CreateWindowExW(0, wc.lpszClassName, L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                         nullptr, nullptr);
+  CRAWTabBar bar;
+  Place(bar, CMasterTabBar::kRaw);
+  CTabPanel* node = bar.CreateRAWPanel(converter);
+  ASSERT_NE(node, nullptr);
+  CPanelView* panel = node->View();
+  EXPECT_EQ(std::wstring(panel->GetCaption().GetString()), L"RAW");
+  EXPECT_EQ(bar.GetSinglePanelWindow(), converter);
+  struct Answer {
+    LRESULT flags;
+    BOOL mayClose;
+  };
+  for (const Answer& answer : std::vector<Answer>{{0, TRUE}, {CRAWPanelView::kBusyFlag, FALSE},
+                                                   {CRAWPanelView::kBusyFlag | CRAWPanelView::kUnsavedFlag, FALSE}}) {
+    g_converterFlags = answer.flags;
+    EXPECT_EQ(panel->CanClose(), answer.mayClose) << answer.flags;
+  }
+  // Closing the panel hands the converter back: no parent, no style, asked to close.
+  ::SetParent(converter, panel->GetSafeHwnd());
+  bar.RemoveAllPanels();
+  EXPECT_EQ(::GetParent(converter), nullptr);
+  EXPECT_EQ(::GetWindowLongPtrW(converter, GWL_STYLE), 0);
+  MSG msg{};
+  while (::PeekMessageW(&msg, converter, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  EXPECT_EQ(g_converterCloses, 1);
+  ::DestroyWindow(converter);
+}
+
+}  // namespace
+
+namespace {
+
+LPARAM CentreOfTab(const CPanelViewTabCtrl& strip, int index) {
+  const RECT rect = strip.GetTabRect(index);
+  return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  auto* navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  ASSERT_NE(navigator, nullptr);
+  CPanelViewTabCtrl* strip = navigator->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetTabCount(), 3);
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  // Tabs follow each other from the left margin; the strip sits above the panel's bottom border.
+  EXPECT_EQ(strip->GetTabRect(0).left, 4);
+  EXPECT_EQ(strip->GetTabRect(1).left, strip->GetTabRect(0).right);
+  EXPECT_GT(strip->GetTabRect(0).right - strip->GetTabRect(0).left, 20);
+  EXPECT_EQ(strip->GetTabRect(2).bottom, CPanelView::CaptionHeight() - 1);
+  EXPECT_EQ(navigator->GetContentRect().bottom, navigator->GetTabStripRect().top);
+
+  // Each click selects and reports its tab, the selected one too; a click beside the tabs
+  // changes nothing.
+  struct Click {
+    int tab;
+    int mode;
+  };
+  const HWND window = strip->GetSafeHwnd();
+  for (const Click& click : std::vector<Click>{{1, 8}, {2, 9}, {2, 9}, {0, 1}}) {
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, CentreOfTab(*strip, click.tab));
+    EXPECT_EQ(strip->GetSelectedTab(), click.tab);
+    EXPECT_EQ(navigator->GetMode(), click.mode) << click.tab;
+  }
+  const RECT last = strip->GetTabRect(2);
+  ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(last.right + 10, 5));
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  strip->SelectTab(3);
+  EXPECT_EQ(strip->GetSelectedTab(), 0);
+  strip->SelectTab(-4);
+  EXPECT_EQ(strip->GetSelectedTab(), -1);
+
+  // The tab under the mouse is hot until the mouse leaves the strip.
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, CentreOfTab(*strip, 1));
+  EXPECT_EQ(strip->GetHotTab(), 1);
+  ::SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(strip->GetHotTab(), -1);
+
+  // The folder-tree mode is stored with the layout, clamped when read.
+  navigator->OnTabSelected(1);
+  bar.SaveLayout(CManagerTabBar::kLayoutKey);
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 0, 0, 0, 0), 1);
+  KbaSaveRegIntW(L"Tabs\\0\\Manager\\Panel0\\Panel0", L"OldShellNavigatorMode", 40, 0);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  navigator = dynamic_cast<CNavigatorPanelView*>(bar.FindPanelOfType(kPanelNavigator));
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_EQ(navigator->GetTreeMode(), 9);
+  bar.RemoveAllPanels();
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main program on a real desktop under a window manager (openbox): a copy of klu runs
+// from a program folder of its own (links to the archives and modules of the build, and a
+// logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
+// X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
+// switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
+// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, closes
+// on Alt+F4 with exit code 0, and leaves the start-up and shut-down lines in logfile.txt in
+// their order (with the later start's shut-down lines among them).
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/host_qt.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr auto kPatience = std::chrono::seconds(60);
+// The tab strip's geometry in the main window's client area: tabs from x 5 at y 6, 26 high,
+// at most 220 wide; the new-tab button, 22 square at y 9, after the last tab.
+constexpr int kTabLeft = 5;
+constexpr int kTabWidth = 220;
+constexpr int kTabTop = 6;
+constexpr int kTabHeight = 26;
+constexpr int kNewTabTop = 9;
+constexpr int kNewTabSize = 22;
+
+// A spawned program with its own environment; killed when it is still running at the end.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text(*entry);
+      const size_t equals = text.find('=');
+      if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : extra) env[name] = value;
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+    std::vector<char*> args, envp;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& entry : envText) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
+  }
+  ~Child() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return pid_ != 0; }
+  // The exit code once the program ended within the wait; -1 when it did not (or was killed).
+  int WaitForExit(std::chrono::seconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// The standard output of a command run without a shell.
+std::string Output(const std::vector<std::string>& argv) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  if (spawned == 0) waitpid(child, nullptr, 0);
+  return out;
+}
+
+// Waits, checking every 100 ms, until the test answers true.
+bool WaitFor(const std::function<bool()>& test) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The id of the top-level window with the title, from the root's window tree; empty if none.
+std::string WindowWithTitle() {
+  const std::string tree = Output({"xwininfo", "-root", "-tree"});
+  const std::regex line("(0x[0-9a-f]+) \"" + std::string(kTitle) + "\"");
+  std::smatch match;
+  return std::regex_search(tree, match, line) ? match[1].str() : std::string();
+}
+
+// A number that xwininfo reports for the window ("Width", "Absolute upper-left X"...).
+int WindowInfo(const std::string& info, const std::string& label) {
+  const std::regex line(label + ":\\s+(-?[0-9]+)");
+  std::smatch match;
+  return std::regex_search(info, match, line) ? std::stoi(match[1].str()) : -1;
+}
+
+// The program folder: a copy of klu, links to the archives and modules beside it in the
+// build, and the debug log's switches.
+fs::path MakeProgramFolder(const fs::path& root) {
+  const fs::path bin = KELVO_BIN_DIR;
+  const fs::path folder = root / "program";
+  fs::create_directories(folder);
+  fs::copy_file(bin / "klu", folder / "klu");
+  for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".res" || extension == ".ksi" || extension == ".dat") {
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+  }
+  std::ofstream(folder / "logfile.ini") << "[DebugLog]\nDltLogEnabled=1\nDltStartUp=1\nDltAppShutdown=1\n"
+                                           "DltStartupTimeLog=1\n";
+  return folder;
+}
+
+// The lines of the log that carry one of the labels, in the order they stand.
+std::vector<std::string> LabelledLines(const fs::path& log, const std::vector<std::string>& labels) {
+  std::ifstream in(log);
+  std::vector<std::string> found;
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string& label : labels) {
+      if (line.find(label) != std::string::npos) found.push_back(label);
+    }
+  }
+  return found;
+}
+
+// Whether the wanted lines stand among the found ones in their order.
+bool InOrder(const std::vector<std::string>& found, const std::vector<std::string>& wanted) {
+  auto at = found.begin();
+  for (const std::string& line : wanted) {
+    at = std::find(at, found.end(), line);
+    if (at == found.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// A region of a screen grab, to tell whether it changed.
+QImage Region(const std::string& png, const RECT& area) {
+  return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+// The number of distinct colours of a picture.
+int Colours(const QImage& image) {
+  std::vector<QRgb> seen;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) seen.push_back(pixel);
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+class MainWindowRun {
+ public:
+  explicit MainWindowRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  int Run() {
+    const fs::path root = fs::temp_directory_path() / ("klu-main-window-" + std::to_string(getpid()));
+    root_ = root;
+    fs::remove_all(root);
+    fs::create_directories(root / "home/.config");
+    fs::create_directories(root / "runtime");
+    chmod((root / "runtime").c_str(), 0700);
+    const fs::path program = MakeProgramFolder(root);
+    Steps(root, program);
+    fs::remove_all(root);
+    for (const std::string& failure : failures_) std::fprintf(stderr, "main_window: %s\n", failure.c_str());
+    return failures_.empty() ? 0 : 1;
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  void Steps(const fs::path& root, const fs::path& program) {
+    const std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
+                                                 {"XDG_CONFIG_HOME", (root / "home/.config").string()},
+                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()}};
+    Child openbox({"openbox", "--sm-disable"}, env);
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor([] {
+          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child klu({(program / "klu").string()}, env);
+    if (!klu.Started()) return Fail("klu did not start");
+    std::string id;
+    if (!WaitFor([&id] { return !(id = WindowWithTitle()).empty(); }))
+      return Fail("no window titled " + std::string(kTitle));
+    CheckWindow(id);
+    if (!failures_.empty()) return;
+    ClickTabs();
+    if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
+    PhotographScreen(screenshot_, 200, failures_);
+    // Alt+F4: the window manager asks the window to close.
+    kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);
+    const int code = klu.WaitForExit(kPatience);
+    if (code != 0) Fail("klu ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+    CheckLog(program / "logfile.txt");
+  }
+
+  // Maximised over the screen, the title, the minimum size; the client origin for the clicks.
+  void CheckWindow(const std::string& id) {
+    // The window shows before it is placed; its hints follow once it is.
+    const std::string title = "_NET_WM_NAME(UTF8_STRING) = \"" + std::string(kTitle) + "\"";
+    const std::vector<std::string> wanted{title, "program specified minimum size: 640 by 480",
+                                          "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+    std::string hints;
+    const bool complete = WaitFor([&] {
+      hints = Output({"xprop", "-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_STATE"});
+      return std::all_of(wanted.begin(), wanted.end(),
+                         [&hints](const std::string& text) { return hints.find(text) != std::string::npos; });
+    });
+    if (!complete) Fail("the title, the 640 by 480 minimum or the maximised state is missing: " + hints);
+    // The window manager gives the maximised window the whole screen; the program draws its own
+    // frame inside it, around the client area.
+    std::string info;
+    const bool covers = WaitFor([&info, id] {
+      info = Output({"xwininfo", "-id", id});
+      return WindowInfo(info, "Absolute upper-left X") == 0 && WindowInfo(info, "Absolute upper-left Y") == 0 &&
+             WindowInfo(info, "Width") == kScreenWidth && WindowInfo(info, "Height") == kScreenHeight;
+    });
+    if (!covers) Fail("not over the screen: " + info);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    client_ = POINT{-frame.left, -frame.top};
+    heading_ = RECT{client_.x, client_.y + 60, client_.x + 400, client_.y + 100};
+  }
+
+  POINT Screen(int x, int y) const { return POINT{client_.x + x, client_.y + y}; }
+
+  // One click, the pointer then moved off the strip, so that nothing stays hot.
+  static void Click(POINT point) {
+    kp::ui::qt_host::FakeMouse(point, 1, true);
+    kp::ui::qt_host::FakeMouse(point, 1, false);
+    kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
+  }
+
+  std::string Grab(const char* name) {
+    const std::string png = (root_ / (std::string(name) + ".png")).string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return png;
+  }
+
+  // The new-tab button opens an editor tab (the module's heading changes); a click on the
+  // first tab brings the Manager back (its heading shows again).
+  void ClickTabs() {
+    const RECT& heading = heading_;
+    const RECT strip{client_.x, client_.y, client_.x + 700, client_.y + kTabTop + kTabHeight};
+    // The first picture once the window has painted its heading and stays as it is.
+    QImage manager, managerStrip;
+    const bool painted = WaitFor([&] {
+      const std::string png = Grab("manager");
+      const QImage now = Region(png, heading);
+      const bool settled = !manager.isNull() && now == manager && Colours(now) > 1;
+      manager = now;
+      managerStrip = Region(png, strip);
+      return settled;
+    });
+    if (!painted) return Fail("the Manager tab's window was not painted");
+    Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
+    if (!WaitFor([&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
+    const std::string editorPng = Grab("editor");
+    if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
+    Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
+    if (!WaitFor([&] { return Region(Grab("back"), heading) == manager; })) {
+      return Fail("the Manager tab did not come back");
+    }
+    // Ctrl+Tab and the release of Ctrl: the tab used before, the editor, again.
+    kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
+    if (!WaitFor([&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
+      Fail("Ctrl+Tab did not bring the editor tab back");
+    }
+  }
+
+  // A later start in viewer mode gives its photo to the running instance and ends with 0; the
+  // running instance shows it in a new viewer tab.
+  void HandOffToTheRunningInstance(const fs::path& root, const fs::path& program,
+                                   const std::map<std::string, std::string>& env) {
+    const std::string photo = (root / "photo.jpg").string();
+    Output({"convert", "rose:", "-resize", "320x240!", photo});
+    if (!fs::exists(photo)) return Fail("ImageMagick made no photo");
+    const QImage before = Region(Grab("before-hand-off"), heading_);
+    Child second({(program / "klu").string(), "/v", photo}, env);
+    const int code = second.WaitForExit(kPatience);
+    if (code != 0) return Fail("the second start ended with " + std::to_string(code) + " (-1: it did not end)");
+    if (!WaitFor([&] { return Region(Grab("viewer"), heading_) != before; })) Fail("no viewer tab showed the photo");
+  }
+
+  void CheckLog(const fs::path& log) {
+    const std::vector<std::string> labels{"InitInstance() - Position 1",
+                                          "InitInstance() - Position 2",
+                                          "InitInstance() - Position 3",
+                                          "InitInstance() - Position 4",
+                                          "InitInstance() - Before return",
+                                          "CKluApp::ExitInstance - begin",
+                                          "CKluApp::ExitInstance - after KdaDone",
+                                          "CKluApp::ExitInstance - before KbaDone",
+                                          "Kba::KbaDone - end"};
+    // The later start that handed its photo over ends through the shut-down steps as well.
+    const std::vector<std::string> found = LabelledLines(log, labels);
+    if (!InOrder(found, labels) || std::count(found.begin(), found.end(), labels[5]) != 2) {
+      std::ifstream in(log);
+      std::stringstream text;
+      text << in.rdbuf();
+      Fail("logfile.txt lacks the start-up and shut-down lines in order:\n" + text.str());
+    }
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  std::vector<std::string> failures_;
+  POINT client_{};
+  // Where the active module window shows its name and the paths it opened.
+  RECT heading_{};
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  return MainWindowRun(screenshot).Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "main_window", Run); }
