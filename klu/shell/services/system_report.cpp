@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdarg>
