@@ -4,9 +4,9 @@
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
 // X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
-// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, closes
-// on Alt+F4 with exit code 0, and leaves the start-up and shut-down lines in logfile.txt in
-// their order (with the later start's shut-down lines among them).
+// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
+// the screen without its caption on F11 and comes back on F11, closes on Alt+F4 with exit code 0, and leaves the
+// start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -243,6 +243,7 @@ class MainWindowRun {
     CheckWindow(id);
     if (!failures_.empty()) return;
     ClickTabs();
+    if (failures_.empty()) SwitchFullScreen(id);
     if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
     PhotographScreen(screenshot_, 200, failures_);
     // Alt+F4: the window manager asks the window to close.
@@ -338,6 +339,26 @@ class MainWindowRun {
     const int code = second.WaitForExit(kPatience);
     if (code != 0) return Fail("the second start ended with " + std::to_string(code) + " (-1: it did not end)");
     if (!WaitFor([&] { return Region(Grab("viewer"), heading_) != before; })) Fail("no viewer tab showed the photo");
+  }
+
+  // F11: the window covers the screen without its caption (the top row shows the tabs); F11
+  // again brings the caption back.
+  void SwitchFullScreen(const std::string& id) {
+    const RECT caption{0, 0, 600, 20};
+    const QImage framed = Region(Grab("framed"), caption);
+    const auto coversTheScreen = [&id] {
+      const std::string info = Output({"xwininfo", "-id", id});
+      return WindowInfo(info, "Absolute upper-left X") == 0 && WindowInfo(info, "Absolute upper-left Y") == 0 &&
+             WindowInfo(info, "Width") == kScreenWidth && WindowInfo(info, "Height") == kScreenHeight;
+    };
+    kp::ui::qt_host::FakeKey(0xFFC8);
+    if (!WaitFor([&] { return Region(Grab("full-screen"), caption) != framed && coversTheScreen(); })) {
+      return Fail("F11 did not cover the screen without the caption");
+    }
+    kp::ui::qt_host::FakeKey(0xFFC8);
+    if (!WaitFor([&] { return Region(Grab("framed-again"), caption) == framed && coversTheScreen(); })) {
+      Fail("a second F11 did not bring the maximised window with its caption back");
+    }
   }
 
   void CheckLog(const fs::path& log) {

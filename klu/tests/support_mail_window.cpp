@@ -53,6 +53,7 @@ class MailFrame : public ScriptedFrame {
   MailFrame(std::string screenshot, fs::path tools) : ScriptedFrame(std::move(screenshot)), tools_(std::move(tools)) {}
   CButton send;
   int sends = 0;
+  bool sending = false;  // the mail is being handed over (messages are dispatched meanwhile)
 
   std::vector<std::string> Recorded() const { return stand_in::Recorded(tools_); }
   void FailNext() const { stand_in::ExitWith(tools_, 4); }
@@ -74,7 +75,9 @@ class MailFrame : public ScriptedFrame {
       SystemReportSources sources;
       sources.programCaption = kCaption;
       const std::string subject = kp::WideToUtf8(Text(30209));
+      sending = true;
       SendSupportMail(m_hWnd, "support@example.org", subject.c_str(), TRUE, "sysinfo.txt", sources);
+      sending = false;
     }
     return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
@@ -112,7 +115,7 @@ int Run(const std::string& screenshot) {
     };
     frame.SetSteps({
         {"a click mails the report", [&] { qt::FakeClick(CentreOf(frame.send.m_hWnd)); },
-         [&] { return frame.sends == 1 && reportMailed() && !frame.MessageBox() && !::GetCapture(); }},
+         [&] { return frame.sends == 1 && !frame.sending && reportMailed() && !frame.MessageBox() && !::GetCapture(); }},
         {"with the mail program failing a click shows the mail message",
          [&] {
            frame.FailNext();
@@ -122,7 +125,7 @@ int Run(const std::string& screenshot) {
         {"the screen photographed with the message open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_message.png"); }, [] { return true; }},
         {"Return closes the message and the frame takes input again", [] { qt::FakeKey(kReturnKey); },
-         [&] { return !frame.MessageBox() && frame.IsWindowEnabled(); }},
+         [&] { return !frame.MessageBox() && !frame.sending && frame.IsWindowEnabled(); }},
     });
     failures = frame.Run(true);
     // No report file is left in the temporary folder.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/frame/main_frame.h"
 
+#include <algorithm>
+
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
@@ -129,7 +131,13 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   } else {
     theModuleTabSet.OpenManagerTab();
   }
-  KbaLoadRegWnd(kWindowsMain, m_hWnd);
+  m_nFullScreenMode =
+      std::clamp(KbaLoadRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, INT32_MIN, INT32_MAX, 0), 0, 2);
+  if (KbaLoadRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0) && m_nFullScreenMode == 0) {
+    EnterFullScreen(TRUE);
+  } else {
+    KbaLoadRegWnd(kWindowsMain, m_hWnd);
+  }
   RedrawAll();
   GetWindowMonitorRect(&m_rcMonitor, m_hWnd, FALSE);
   m_bPlaced = TRUE;
@@ -172,6 +180,57 @@ void CMainFrame::OnWatchTimer() {
   }
 }
 
+void CMainFrame::ToggleFullScreen(int mode) {
+  if (m_bFullScreen && mode == m_nFullScreenMode) {
+    LeaveFullScreen();
+    return;
+  }
+  m_nFullScreenMode = mode;
+  EnterFullScreen(FALSE);
+}
+
+void CMainFrame::EnterFullScreen(BOOL start) {
+  if (m_nFullScreenMode != 0) return;
+  if (m_bFullScreen) {
+    theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 1, m_nFullScreenMode);
+    return;
+  }
+  m_bFullScreen = TRUE;
+  theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 1, m_nFullScreenMode);
+  if (!start) KbaSaveRegWnd(kWindowsMain, m_hWnd);
+  RECT monitor{}, work{};
+  const RECT normal = KbaGetRegWndNormalRect(kWindowsMain);
+  GetMonitorRectOfRect(&monitor, normal, FALSE);
+  GetMonitorRectOfRect(&work, normal, TRUE);
+  const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME));
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, monitor.left, monitor.top, monitor.right - monitor.left,
+                 monitor.bottom - monitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = monitor;
+  OffsetRect(&placement.rcNormalPosition, monitor.left - work.left, monitor.top - work.top);
+  ::SetWindowPlacement(m_hWnd, &placement);
+  if (m_hSavedTop != nullptr)
+    ::SetWindowPos(m_hSavedTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (start) ::ShowWindow(m_hWnd, SW_SHOW);
+  theModuleTabSet.Layout();
+  RedrawAll();
+}
+
+void CMainFrame::LeaveFullScreen() {
+  if (!m_bFullScreen) return;
+  m_bFullScreen = FALSE;
+  theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 0, m_nFullScreenMode);
+  const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | WS_CAPTION | WS_THICKFRAME);
+  KbaLoadRegWnd(kWindowsMain, m_hWnd);
+  ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  theModuleTabSet.Layout();
+  RedrawAll();
+}
+
 void CMainFrame::RedrawAll() {
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
@@ -201,9 +260,10 @@ void CMainFrame::OnDestroy() {
   if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
   m_hSavedTop = nullptr;
   if (m_pCommWindow) m_pCommWindow->DestroyWindow();
-  KbaSaveRegWnd(kWindowsMain, m_hWnd);
-  KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", 0, 0);
-  KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", 0, 0);
+  // In full screen the placement stored on entering stays.
+  if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
+  KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
+  KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
   KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
   // A frame closed without the close sequence still lets its module windows go.
   theModuleTabSet.Destroy();
@@ -215,6 +275,16 @@ void CMainFrame::OnActivate(WPARAM wParam) {
   if (active == m_bActive) return;
   m_bActive = active;
   theModuleTabSet.Broadcast(WM_KLU_FRAMEACTIVATION, static_cast<WPARAM>(active), 0);
+  if (!m_bFullScreen) return;
+  // In full screen the active frame is top-most; inactive, it goes behind the placeholder, out
+  // of the top-most band, so the other window is seen.
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  if (active) {
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, kKeep);
+    if (m_hSavedTop != nullptr) ::SetWindowPos(m_hSavedTop, HWND_TOP, 0, 0, 0, 0, kKeep);
+  } else if (m_hSavedTop != nullptr) {
+    ::SetWindowPos(m_hWnd, m_hSavedTop, 0, 0, 0, 0, kKeep);
+  }
 }
 
 void CMainFrame::OnOptionsChanged() {

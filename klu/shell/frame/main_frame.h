@@ -20,6 +20,7 @@ constexpr UINT WM_KLU_FRAMEACTIVATION = 0x8072;  // wParam: the new activation s
 constexpr UINT WM_KLU_NCMETRICSCHANGED = 0x8073;
 constexpr UINT WM_KLU_EXCHANGESLOT = 0x8078;   // wParam: where to write the slot's address
 constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;  // wParam: scheme, lParam: tool-bar background
+constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving; lParam: the mode
 
 class CMainFrame : public CFrameWnd {
  public:
@@ -45,6 +46,17 @@ class CMainFrame : public CFrameWnd {
   BOOL WatchProcess(HANDLE process);
   void RedrawAll();
   BOOL IsPlaced() const { return m_bPlaced; }
+
+  // Full screen: the frame covers its monitor without caption and border, top-most while
+  // active. Mode 0 keeps the bars in the frame; the full-screen bar of modes 1 and 2 is not
+  // built yet, so only mode 0 enters. With `start`, the placement stored at the last exit stays
+  // and the window is shown at the end.
+  void EnterFullScreen(BOOL start);
+  void LeaveFullScreen();
+  // Leaves when full screen is on in that mode, else enters in it.
+  void ToggleFullScreen(int mode);
+  BOOL IsFullScreen() const { return m_bFullScreen; }
+  int GetFullScreenMode() const { return m_nFullScreenMode; }
 
   // Set by the application before ShowInitial.
   BOOL m_bFrameCreated = FALSE;
@@ -78,6 +90,8 @@ class CMainFrame : public CFrameWnd {
   UINT_PTR m_nWatchTimer = 0;
   BOOL m_bClosing = FALSE;
   HWND m_hSavedTop = nullptr;
+  BOOL m_bFullScreen = FALSE;
+  int m_nFullScreenMode = 0;
   CKluCoordinator* m_pCoordinator = nullptr;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
 };

@@ -53,9 +53,12 @@ constexpr LPARAM kKeyReleased = static_cast<LPARAM>(1) << 31;
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
 
-// The thread's keys reach the tabs first; a key they use goes no further.
+// The thread's keys reach the tabs first; a key they use goes no further. Only a key message
+// being taken from the queue counts: one that is only looked at (HC_NOREMOVE) comes again.
 LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code >= 0 && GetCapture() == nullptr && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) return 1;
+  if (code == HC_ACTION && GetCapture() == nullptr && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) {
+    return 1;
+  }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -275,13 +278,21 @@ void CModuleTabSet::TabsChanged() {
 }
 
 int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
-  if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd()) || GetTabCount() < 2) return 0;
+  if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd())) return 0;
+  // F11 switches full screen with any number of tabs (Ctrl+F11 and F12 ask for the modes with
+  // the full-screen bar, which is not built yet).
+  if (key == VK_F11 && !(flags & kKeyReleased) && !KeyDown(VK_CONTROL)) {
+    m_pFrame->ToggleFullScreen(0);
+    return 1;
+  }
+  if (GetTabCount() < 2) return 0;
   if (flags & kKeyReleased) {
     if (key != VK_CONTROL || !m_bCycling) return 0;
     const int index = m_order[static_cast<size_t>(m_nCyclePos)];
     EndCycling();
     Activate(index, FALSE);
-    return 1;
+    // The release goes on, so that the thread's key state no longer holds Ctrl down.
+    return 0;
   }
   if (!KeyDown(VK_CONTROL)) return 0;
   if (key == VK_F4) {

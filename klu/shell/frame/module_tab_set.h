@@ -83,8 +83,9 @@ class CModuleTabSet {
 
   // The keys of the tabs, from the thread's keyboard hook: while Ctrl is held, Tab and
   // Shift+Tab walk the tabs in most-recently-used order and releasing Ctrl activates the one
-  // reached; Ctrl+F4 closes the active tab. Bit 31 of the flags marks a release. 1 when the key
-  // was used (nothing with fewer than two tabs or a disabled frame).
+  // reached (the release itself goes on); Ctrl+F4 closes the active tab; F11 switches full
+  // screen. Bit 31 of the flags marks a release. 1 when the key was used (nothing but F11 with
+  // fewer than two tabs, nothing with a disabled frame).
   int HandleKey(UINT key, LPARAM flags);
   // Ends a Ctrl+Tab walk without activating anything.
   void EndCycling();

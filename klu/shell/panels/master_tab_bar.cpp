@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kPanelClass[] = L"KLU_WND_EXTPANEL";
 constexpr double kDragDistance = 5.0;
+constexpr int kPreviewType = 3;
 constexpr int kBrowseType = 5;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -45,6 +46,21 @@ void CMasterTabBar::FocusPanel() {
 }
 
 HWND CMasterTabBar::GetSinglePanelWindow() { return m_panels.size() == 1 ? m_panels.front()->GetContent() : nullptr; }
+
+void CMasterTabBar::ForwardOptionsApplied() {
+  if (m_panels.size() == 1) m_panels.front()->SendMessage(kOptionsAppliedMessage, 0, 0);
+}
+
+void CMasterTabBar::BroadcastRepaint() {
+  for (CPanelView* view : m_panels) {
+    if (view->GetSafeHwnd() == nullptr) continue;
+    if (view->GetPanelType() == kPreviewType && m_nModule == kManager) {
+      view->SendMessageToDescendants(kRepaintAllMessage, 0, 0, TRUE, FALSE);
+    } else {
+      view->SendMessage(kRepaintAllMessage, 0, 0);
+    }
+  }
+}
 
 CPanelView* CMasterTabBar::FindPanelOfType(int type) const {
   const auto found =
@@ -82,9 +98,16 @@ void CMasterTabBar::InsertPanelAt(CPanelView* view, const PanelDockInfo& info) {
 
 CTabPanel* CMasterTabBar::InsertPanelAsColumn(CPanelView* view) { return m_root.InsertAsNewGroup(view, -1, nullptr); }
 
+void CMasterTabBar::CancelDrag() {
+  if (m_bDragging) Drop(-1);
+  EndTracking();
+}
+
 void CMasterTabBar::RemovePanel(CPanelView* view) {
   const auto found = std::find(m_panels.begin(), m_panels.end(), view);
   if (m_panels.size() <= 1 || found == m_panels.end()) return;
+  // A panel closed while it floats first goes back into the tree, so that it leaves it whole.
+  if (view == m_pDragged) CancelDrag();
   RememberPanelPosition(view, static_cast<int>(found - m_panels.begin()));
   m_panels.erase(found);
   if (CTabPanel* leaf = m_root.FindPanelOfView(view); leaf != nullptr && leaf->Parent() != nullptr) {
@@ -96,6 +119,7 @@ void CMasterTabBar::RemovePanel(CPanelView* view) {
 }
 
 void CMasterTabBar::DestroyPanels() {
+  if (m_pDragged != nullptr) CancelDrag();
   m_root.RemoveAllChildren();
   while (!m_panels.empty()) {
     CPanelView* view = m_panels.back();
@@ -261,18 +285,14 @@ LRESULT CMasterTabBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE && m_bDragging) {
-        Drop(-1);
-        EndTracking();
+        CancelDrag();
         return 0;
       }
       break;
     case WM_CAPTURECHANGED:
       // Another window took the mouse: a floating panel goes back where it was, so that it
       // never stays stranded in the drag window.
-      if (m_bDragging || m_bDragPending || m_bSplitterDrag) {
-        if (m_bDragging) Drop(-1);
-        EndTracking();
-      }
+      if (m_bDragging || m_bDragPending || m_bSplitterDrag) CancelDrag();
       break;
     default:
       break;

@@ -38,6 +38,15 @@ class CMasterTabBar : public CWnd {
   virtual HWND GetSinglePanelWindow();
   virtual void RememberPanelPosition(CPanelView* view, int index) {}
   virtual void RefreshPanels() {}
+  // With exactly one panel view: tells it that the options were applied.
+  virtual void ForwardOptionsApplied();
+  // Asks every panel view to repaint everything; the Manager's preview panel passes it on to
+  // all its descendants.
+  virtual void BroadcastRepaint();
+
+  // The private messages of those two.
+  static constexpr UINT kOptionsAppliedMessage = 0x8077;
+  static constexpr UINT kRepaintAllMessage = 0x808A;
 
   // Lays the tree out over the client area and moves every panel window in one batch.
   void RecalcLayout();
@@ -77,6 +86,8 @@ class CMasterTabBar : public CWnd {
   void TrackFloating(POINT point);
   // Drops the floating view at the spot (-1: back where it came from).
   void Drop(int spot);
+  // Ends any tracking; a floating panel goes back where it was.
+  void CancelDrag();
   void EndTracking();
 
   CTabPanel m_root;

@@ -24,7 +24,11 @@ template <typename Frame>
 class CModuleFramePanelView : public CPanelView {
  public:
   explicit CModuleFramePanelView(BOOL hasCaption) : CPanelView(hasCaption) {}
-  ~CModuleFramePanelView() override { delete m_pFrame; }
+  ~CModuleFramePanelView() override {
+    if (m_pFrame == nullptr) return;
+    UnregisterModuleFrame(m_pFrame);
+    delete m_pFrame;
+  }
 
   void CreateContent() override {
     auto* frame = new Frame;

@@ -156,7 +156,8 @@ void CPanelView::PaintCaption(HDC target) {
   const ScopedMemDCBuffer buffer(target, client);
   HDC dc = buffer.dc();
   const ColorScheme& scheme = *theThemeManager.GetColorScheme(m_bThemed);
-  FillSolidRect(dc, client, scheme.clrFace);
+  RECT face = client;
+  FillSolidRectInclusive(dc, face, scheme.clrFace);
   DrawGlossyGradient(dc, GetCaptionRect(), scheme.clrFace);
   Draw3DFrame(dc, client, scheme.clrHighlight, scheme.clrShadow);
   const RECT frame = GetFrameRect();

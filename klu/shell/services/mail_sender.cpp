@@ -73,11 +73,17 @@ std::optional<std::string> PrivateCopy(const wchar_t* attachment, const char* di
   return copy.string();
 }
 
-// The exit code of the finished child, or -1.
+// The exit code of the finished child, or -1. The windows keep painting meanwhile: a mail
+// program that was not running yet may keep xdg-email waiting until it ends.
 int WaitForExit(pid_t child) {
+  constexpr useconds_t kPollMicroseconds = 20000;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return -1;
+    PumpMessages(nullptr, 0, 0);
+    usleep(kPollMicroseconds);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

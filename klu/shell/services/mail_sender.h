@@ -6,7 +6,7 @@
 #include "platform/win/types.h"
 
 // Starts xdg-email with each value as an argument of its own (never through a shell) and waits
-// for it, with the owner's top-level window disabled meanwhile. The attachment reaches the mail
+// for it, with the owner's top-level window disabled and the messages dispatched meanwhile. The attachment reaches the mail
 // program under the display name: a copy in a private temporary folder, since the mail program
 // may read it after xdg-email has returned; the copy goes when the application exits. Narrow
 // texts are UTF-8. TRUE when xdg-email handed the message over. Without xdg-email on the path

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -169,9 +168,10 @@ void WriteOperatingSystem(Report& report) {
   const std::string name = OsReleaseValue(release, "PRETTY_NAME");
   if (!name.empty()) report.Text(L"\tOS Name: ", Wide(name));
   const kp::OperatingSystemInfo kernel = kp::GetOperatingSystemInfo();
+  // The kernel's numbers, and its full release where a service pack would be named.
   report.Put(L"\tVersion Major: %d\n\tVersion Minor: %d\n\tBuild Number: %d\n", kernel.major, kernel.minor,
              kernel.build);
-  report.Text(L"\tKernel: ", kernel.name + L" " + kernel.release);
+  report.Text(L"\tCSDVersion: ", kernel.name + L" " + kernel.release);
   report.Put(L"\t64bit OS: %d\n", 1);
   report.Put(L"\tUser Is Admin: %d\n", IsUserInAdministratorsGroup(nullptr) ? 1 : 0);
   const LANGID language = GetUserDefaultUILanguage();
@@ -297,7 +297,7 @@ void WriteDirectories(Report& report) {
   const DWORD temp = GetTempPathW(kMaxPath + 1, path);
   if (temp > 0 && temp <= kMaxPath) report.Text(L"\tTemp Path: ", path);
   const UINT system = GetWindowsDirectoryW(path, kMaxPath + 1);
-  if (system > 0 && system <= kMaxPath) report.Text(L"\tSystem Directory: ", path);
+  if (system > 0 && system <= kMaxPath) report.Text(L"\tWindows Directory: ", path);
   char current[kMaxPath + 1];
   if (getcwd(current, sizeof current)) report.Text(L"\tCurrent Directory: ", Wide(current));
 }

@@ -24,6 +24,7 @@
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/window_placement.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
@@ -296,6 +297,45 @@ TEST_F(KluApp, HelpCommandsShowThatNoHelpIsAvailable) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find(kp::WideToUtf8(Text(30694))), std::string::npos) << command;
   }
   CloseAndExit();
+}
+
+TEST_F(KluApp, F11CoversTheMonitorWithoutFrameAndComesBackToThePlacement) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  CMainFrame* frame = app_.GetFrame();
+  const HWND hwnd = frame->GetSafeHwnd();
+  RECT before{};
+  ::GetWindowRect(hwnd, &before);
+  RECT monitor{};
+  GetWindowMonitorRect(&monitor, hwnd, FALSE);
+  host::PressKey(VK_F11);
+  host::PumpMessages();
+  ASSERT_TRUE(frame->IsFullScreen());
+  RECT covered{};
+  ::GetWindowRect(hwnd, &covered);
+  EXPECT_TRUE(EqualRect(&covered, &monitor));
+  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  // The client area is the whole window, and the tabs sit at its top.
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, monitor.right - monitor.left);
+  EXPECT_EQ(client.bottom, monitor.bottom - monitor.top);
+  EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  host::PressKey(VK_F11);
+  host::PumpMessages();
+  EXPECT_FALSE(frame->IsFullScreen());
+  RECT after{};
+  ::GetWindowRect(hwnd, &after);
+  EXPECT_TRUE(EqualRect(&after, &before));
+  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // Leaving the program in full screen is remembered for the next start.
+  host::PressKey(VK_F11);
+  host::PumpMessages();
+  CloseAndExit();
+  KbaInit();
+  EXPECT_TRUE(KbaLoadRegBOOLW(L"Windows\\Main", L"FullScreen", 0, 0));
+  KbaDone();
 }
 
 TEST_F(KluApp, TheMinimumSizeHoldsOnceTheFrameIsPlaced) {

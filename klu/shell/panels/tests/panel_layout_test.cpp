@@ -267,6 +267,14 @@ TEST_F(PanelLayoutTest, APanelDraggedByItsCaptionDocksAtTheHoveredSpot) {
   EXPECT_EQ(ColumnsOf(bar->Root()), docked);
   EXPECT_FALSE(::IsWindow(bar->DragWindow().GetSafeHwnd()));
 
+  // A floating panel that is closed goes back into the tree first and leaves it from there.
+  PressCaptionAndMove(bar, kPanelPreview, POINT{preview.left + 100, preview.top + 100});
+  ASSERT_TRUE(bar->IsDragging());
+  bar->ClosePanelOfType(kPanelPreview);
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(ColumnsOf(bar->Root()), (Columns{{kPanelNavigator, kPanelInformation}, {kPanelBrowse}}));
+  EXPECT_EQ(KbaLoadRegIntW(L"Tabs\\0\\PosInfo\\Preview", L"iPos", -1, INT32_MIN, INT32_MAX, 0), 1);
+
   // The browser panel's caption only focuses; it never floats.
   const RECT browse = RectOf(bar, kPanelBrowse);
   PressCaptionAndMove(bar, kPanelBrowse, POINT{browse.left + 100, 100});

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The panel views and the module bars on the headless host: captions and their rectangles, the
-// close command, the browser split modes of the Manager bar with the last browser kept, the
-// single-panel module bars with their frames in the coordinator's window lists, the RAW panel
-// asking the converter whether it may close, and the navigator's tabs.
+// The panel views and the module bars on the headless host: captions, their rectangles and the
+// colour that follows the focus, the close command, the browser split modes of the Manager bar
+// with the last browser kept, the single-panel module bars with their frames in the
+// coordinator's window lists, the RAW panel asking the converter whether it may close, and the
+// navigator's tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klu/shell/options/options_record.h"
@@ -14,6 +17,8 @@
 #include "klu/shell/panels/navigator_panel_view.h"
 #include "klu/shell/panels/tests/panel_host.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/control_pixels.h"
+#include "klu/utils/gdi_drawing.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -21,13 +26,35 @@ namespace {
 // The RAW converter's window as the panel sees it: answers its question with the flags set.
 LRESULT g_converterFlags = 0;
 int g_converterCloses = 0;
+// The private messages the windows of this class received, by window.
+std::vector<std::pair<HWND, UINT>> g_privateMessages;
 LRESULT ConverterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == CRAWPanelView::kConverterMessage && wParam == CRAWPanelView::kMayCloseCode) return g_converterFlags;
   if (message == WM_CLOSE) ++g_converterCloses;
+  if (message >= 0x8000) g_privateMessages.emplace_back(hwnd, message);
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void RegisterConverterClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = ConverterProc;
+  wc.lpszClassName = L"PanelViewsTestConverter";
+  RegisterClassExW(&wc);
+}
+
 using PanelViewsTest = PanelHostTest;
+
+// Pixels of the caption text in the button-text colour and in the grey-text colour.
+std::pair<int, int> CaptionInkCounts(CPanelView* panel) {
+  const RECT text = panel->GetCaptionTextRect();
+  const std::vector<COLORREF> pixels = control_pixels::PixelsAfter(SIZE{text.right, text.bottom}, text, [&](HDC dc) {
+    ::SendMessageW(panel->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  });
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+  return {static_cast<int>(std::count(pixels.begin(), pixels.end(), scheme.clrButtonText)),
+          static_cast<int>(std::count(pixels.begin(), pixels.end(), scheme.clrGrayText))};
+}
 
 // The windows of a coordinator list, first to last.
 std::vector<CWnd*> Listed(const CKluCoordinator::WindowList& list) {
@@ -63,6 +90,29 @@ TEST_F(PanelViewsTest, CaptionsFollowTheTypeAndTheFilePanelsWindowText) {
   CPanelView* navigator = bar.FindPanelOfType(kPanelNavigator);
   ::SetWindowTextW(navigator->GetSafeHwnd(), L"Other");
   EXPECT_EQ(std::wstring(navigator->GetCaption().GetString()), L"Navigator");
+
+  // The caption text is grey until the focus goes into the panel. A panel without a caption
+  // paints nothing itself.
+  CPanelView* browse = bar.FindPanelOfType(kPanelBrowse);
+  const auto [darkBefore, greyBefore] = CaptionInkCounts(browse);
+  EXPECT_EQ(darkBefore, 0);
+  EXPECT_GT(greyBefore, 0);
+  browse->FocusContent();
+  EXPECT_TRUE(IsFocusWithin(browse->GetSafeHwnd()));
+  EXPECT_FALSE(IsFocusWithin(preview->GetSafeHwnd()));
+  const auto [darkAfter, greyAfter] = CaptionInkCounts(browse);
+  EXPECT_GT(darkAfter, 0);
+  EXPECT_EQ(greyAfter, 0);
+  CViewerTabBar viewer;
+  Place(viewer, CMasterTabBar::kViewer);
+  viewer.CreateViewerPanel();
+  const RECT top{0, 0, 40, 10};
+  const std::vector<COLORREF> untouched = control_pixels::PixelsAfter(SIZE{40, 10}, top, [&](HDC dc) {
+    FillSolidRect(dc, RECT{0, 0, 41, 11}, RGB(1, 2, 3));
+    ::SendMessageW(viewer.GetPanel(0)->GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  });
+  EXPECT_EQ(untouched, std::vector<COLORREF>(untouched.size(), RGB(1, 2, 3)));
+  viewer.RemoveAllPanels();
 
   // The close command removes the panel and remembers its place.
   ::SendMessageW(preview->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
@@ -158,16 +208,20 @@ TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {
     c.bar->RemoveAllPanels();
     EXPECT_TRUE(Listed(*c.list).empty());
   }
+  // A bar that goes without closing its panels takes its frame out of the list too.
+  {
+    CViewerTabBar leaving;
+    Place(leaving, CMasterTabBar::kViewer);
+    leaving.CreateViewerPanel();
+    EXPECT_EQ(Listed(coordinator.Viewers()).size(), 1u);
+  }
+  EXPECT_TRUE(Listed(coordinator.Viewers()).empty());
   SetShellObjects({});
 }
 
 TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = ConverterProc;
-  wc.lpszClassName = L"PanelViewsTestConverter";
-  RegisterClassExW(&wc);
-  const HWND converter = CreateWindowExW(0, wc.lpszClassName, L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+  RegisterConverterClass();
+  const HWND converter = CreateWindowExW(0, L"PanelViewsTestConverter", L"Converter", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
                                          nullptr, nullptr);
   CRAWTabBar bar;
   Place(bar, CMasterTabBar::kRaw);
@@ -194,6 +248,52 @@ TEST_F(PanelViewsTest, TheRawPanelAsksTheConverterBeforeClosing) {
   while (::PeekMessageW(&msg, converter, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
   EXPECT_EQ(g_converterCloses, 1);
   ::DestroyWindow(converter);
+}
+
+TEST_F(PanelViewsTest, RepaintsReachThePanelsAndThePreviewsWindows) {
+  RegisterConverterClass();
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  // A window inside the preview panel and one inside the information panel.
+  auto inside = [](CPanelView* panel) {
+    return CreateWindowExW(0, L"PanelViewsTestConverter", L"Inside", WS_CHILD, 0, 0, 10, 10, panel->GetSafeHwnd(),
+                           nullptr, nullptr, nullptr);
+  };
+  const HWND inPreview = inside(bar.FindPanelOfType(kPanelPreview));
+  const HWND inInformation = inside(bar.FindPanelOfType(kPanelInformation));
+  g_privateMessages.clear();
+  bar.BroadcastRepaint();
+  EXPECT_EQ(g_privateMessages, (std::vector<std::pair<HWND, UINT>>{{inPreview, CMasterTabBar::kRepaintAllMessage}}));
+  bar.RemoveAllPanels();
+}
+
+// A panel view that counts the options notices it gets.
+class CountingPanelView : public CPanelView {
+ public:
+  int applied = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CMasterTabBar::kOptionsAppliedMessage) ++applied;
+    return CPanelView::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(PanelViewsTest, OnlyASinglePanelHearsThatTheOptionsWereApplied) {
+  CMasterTabBar bar;
+  Place(bar, CMasterTabBar::kEditor);
+  std::vector<CountingPanelView*> views;
+  for (int i = 0; i < 2; ++i) {
+    views.push_back(new CountingPanelView);
+    ASSERT_TRUE(views.back()->CreatePanel(&bar, kPanelTasks));
+    bar.AddPanel(views.back());
+    bar.InsertPanelAsColumn(views.back());
+    bar.ForwardOptionsApplied();
+  }
+  EXPECT_EQ(views[0]->applied, 1);
+  EXPECT_EQ(views[1]->applied, 0);
+  bar.RemoveAllPanels();
 }
 
 }  // namespace

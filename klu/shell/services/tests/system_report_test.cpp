@@ -90,6 +90,7 @@ TEST(SystemReportTest, SectionsAndValuesAgreeWithTheSystemsOwnTools) {
       {"\tOpenGL 10 bit Color Support Enabled: ", "0"},
       {"\tOS Name: ", osName.empty() ? "<none>" : osName},
       {"\t64bit OS: ", "1"},
+      {"\tCSDVersion: ", Shell("uname -sr")},
       {"\tCores Total: ", Shell("getconf _NPROCESSORS_ONLN")},
       {"\tTotal Physical Memory: ", memory + " MB"},
       {"\tPrimary Monitor ICM Profile: ", "default sRGB"},

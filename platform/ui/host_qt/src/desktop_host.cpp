@@ -104,6 +104,17 @@ QCursor CursorFor(HCURSOR handle) {
   return QCursor(QPixmap::fromImage(PixelsOf(image)), image.hotspot.x, image.hotspot.y);
 }
 
+// A window without caption and border that covers a whole screen is full screen to the desktop,
+// so that a window manager neither moves it into the work area nor restores another size.
+bool CoversAScreen(HWND hwnd, const RECT& rect) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  if (style & (WS_CAPTION | WS_THICKFRAME)) return false;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry() == ToQRect(rect)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost() {
@@ -217,8 +228,16 @@ void DesktopHost::Create(HWND hwnd) {
 }
 
 void DesktopHost::TopLevelMoved(HWND hwnd, const RECT& rect) {
-  RunOnHostThread([this, hwnd, rect] {
-    if (TopLevelWindow* window = Find(hwnd)) Place(*window, rect);
+  const bool full = CoversAScreen(hwnd, rect);
+  RunOnHostThread([this, hwnd, rect, full] {
+    TopLevelWindow* window = Find(hwnd);
+    if (!window) return;
+    Place(*window, rect);
+    if (full) {
+      window->setWindowStates(Qt::WindowFullScreen);
+    } else if (window->windowStates() & Qt::WindowFullScreen) {
+      window->setWindowStates(Qt::WindowNoState);
+    }
   });
 }
 
@@ -243,9 +262,12 @@ void DesktopHost::TopLevelRaised(HWND hwnd) {
 // The desktop learns the core's state, so that a window manager shows the window maximised
 // (or minimised) and offers to restore it; the core has already placed the window.
 void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
-  RunOnHostThread([this, hwnd, size_type] {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  const bool full = size_type == SIZE_RESTORED && CoversAScreen(hwnd, rect);
+  RunOnHostThread([this, hwnd, size_type, full] {
     TopLevelWindow* const window = Find(hwnd);
-    if (!window) return;
+    if (!window || full) return;
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);

@@ -370,6 +370,23 @@ TEST_F(DesktopHost, TheTitleAndTheMinimumSizeReachTheDesktopWindow) {
   RemovePropW(window_, L"minimum");
 }
 
+TEST_F(DesktopHost, AWindowWithoutFrameOverAWholeScreenIsFullScreenToTheDesktop) {
+  QWindow* const window = OpenShown();
+  ASSERT_NE(window, nullptr);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const LONG_PTR framed = GetWindowLongPtrW(window_, GWL_STYLE);
+  SetWindowLongPtrW(window_, GWL_STYLE, framed & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME));
+  SetWindowPos(window_, nullptr, screen.x(), screen.y(), screen.width(), screen.height(),
+               SWP_FRAMECHANGED | SWP_NOZORDER);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowFullScreen));
+  // Framed again and smaller, it is an ordinary window.
+  SetWindowLongPtrW(window_, GWL_STYLE, framed);
+  SetWindowPos(window_, nullptr, 120, 90, 300, 200, SWP_FRAMECHANGED | SWP_NOZORDER);
+  desktop_test::DispatchQueued();
+  EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowFullScreen));
+}
+
 // The keyboard's bell settings as the X server holds them: pitch and duration.
 std::pair<int, int> BellSettings() {
   xcb_connection_t* const connection =
