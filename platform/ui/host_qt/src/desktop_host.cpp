@@ -104,17 +104,6 @@ QCursor CursorFor(HCURSOR handle) {
   return QCursor(QPixmap::fromImage(PixelsOf(image)), image.hotspot.x, image.hotspot.y);
 }
 
-// A window without caption and border that covers a whole screen is full screen to the desktop,
-// so that a window manager neither moves it into the work area nor restores another size.
-bool CoversAScreen(HWND hwnd, const RECT& rect) {
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-  if (style & (WS_CAPTION | WS_THICKFRAME)) return false;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->geometry() == ToQRect(rect)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost() {
@@ -228,16 +217,8 @@ void DesktopHost::Create(HWND hwnd) {
 }
 
 void DesktopHost::TopLevelMoved(HWND hwnd, const RECT& rect) {
-  const bool full = CoversAScreen(hwnd, rect);
-  RunOnHostThread([this, hwnd, rect, full] {
-    TopLevelWindow* window = Find(hwnd);
-    if (!window) return;
-    Place(*window, rect);
-    if (full) {
-      window->setWindowStates(Qt::WindowFullScreen);
-    } else if (window->windowStates() & Qt::WindowFullScreen) {
-      window->setWindowStates(Qt::WindowNoState);
-    }
+  RunOnHostThread([this, hwnd, rect] {
+    if (TopLevelWindow* window = Find(hwnd)) Place(*window, rect);
   });
 }
 
@@ -262,12 +243,10 @@ void DesktopHost::TopLevelRaised(HWND hwnd) {
 // The desktop learns the core's state, so that a window manager shows the window maximised
 // (or minimised) and offers to restore it; the core has already placed the window.
 void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  const bool full = size_type == SIZE_RESTORED && CoversAScreen(hwnd, rect);
-  RunOnHostThread([this, hwnd, size_type, full] {
+  RunOnHostThread([this, hwnd, size_type] {
     TopLevelWindow* const window = Find(hwnd);
-    if (!window || full) return;
+    // A window restored over a whole screen stays full screen (TopLevelStatesChanged came first).
+    if (!window || (size_type == SIZE_RESTORED && window->windowStates().testFlag(Qt::WindowFullScreen))) return;
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
