@@ -6,9 +6,11 @@
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -38,6 +40,8 @@ constexpr UINT kTooManyEditorsText = 30415;
 constexpr int kMaxEditorTabs = 16;
 constexpr UINT_PTR kWatchTimer = 3;
 constexpr UINT kWatchTimerMs = 200;
+constexpr UINT_PTR kFullScreenTimer = 1;
+constexpr UINT kFullScreenTimerMs = 100;
 constexpr UINT kSpiSetNonClientMetrics = 42;
 
 // A class of the frame's own: no class style, cursor or background, the application's icon.
@@ -133,7 +137,7 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   }
   m_nFullScreenMode =
       std::clamp(KbaLoadRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, INT32_MIN, INT32_MAX, 0), 0, 2);
-  if (KbaLoadRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0) && m_nFullScreenMode == 0) {
+  if (KbaLoadRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0)) {
     EnterFullScreen(TRUE);
   } else {
     KbaLoadRegWnd(kWindowsMain, m_hWnd);
@@ -180,6 +184,14 @@ void CMainFrame::OnWatchTimer() {
   }
 }
 
+void CMainFrame::SwitchFullScreen() {
+  if (m_bFullScreen) {
+    LeaveFullScreen();
+  } else {
+    EnterFullScreen(FALSE);
+  }
+}
+
 void CMainFrame::ToggleFullScreen(int mode) {
   if (m_bFullScreen && mode == m_nFullScreenMode) {
     LeaveFullScreen();
@@ -190,45 +202,115 @@ void CMainFrame::ToggleFullScreen(int mode) {
 }
 
 void CMainFrame::EnterFullScreen(BOOL start) {
-  if (m_nFullScreenMode != 0) return;
+  const BOOL locked = ::IsZoomed(m_hWnd) && ::LockWindowUpdate(m_hWnd);
   if (m_bFullScreen) {
     theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 1, m_nFullScreenMode);
-    return;
+  } else {
+    m_bFullScreen = TRUE;
+    theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 1, m_nFullScreenMode);
+    if (!start) KbaSaveRegWnd(kWindowsMain, m_hWnd);
+    RECT monitor{}, work{};
+    const RECT normal = KbaGetRegWndNormalRect(kWindowsMain);
+    GetMonitorRectOfRect(&monitor, normal, FALSE);
+    GetMonitorRectOfRect(&work, normal, TRUE);
+    const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME));
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, monitor.left, monitor.top, monitor.right - monitor.left,
+                   monitor.bottom - monitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = monitor;
+    OffsetRect(&placement.rcNormalPosition, monitor.left - work.left, monitor.top - work.top);
+    ::SetWindowPlacement(m_hWnd, &placement);
+    if (m_hSavedTop != nullptr)
+      ::SetWindowPos(m_hSavedTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (start) ::ShowWindow(m_hWnd, SW_SHOW);
   }
-  m_bFullScreen = TRUE;
-  theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 1, m_nFullScreenMode);
-  if (!start) KbaSaveRegWnd(kWindowsMain, m_hWnd);
-  RECT monitor{}, work{};
-  const RECT normal = KbaGetRegWndNormalRect(kWindowsMain);
-  GetMonitorRectOfRect(&monitor, normal, FALSE);
-  GetMonitorRectOfRect(&work, normal, TRUE);
-  const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-  SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION | WS_THICKFRAME));
-  ::SetWindowPos(m_hWnd, HWND_TOPMOST, monitor.left, monitor.top, monitor.right - monitor.left,
-                 monitor.bottom - monitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof(placement);
-  placement.showCmd = SW_SHOWNORMAL;
-  placement.rcNormalPosition = monitor;
-  OffsetRect(&placement.rcNormalPosition, monitor.left - work.left, monitor.top - work.top);
-  ::SetWindowPlacement(m_hWnd, &placement);
-  if (m_hSavedTop != nullptr)
-    ::SetWindowPos(m_hSavedTop, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (start) ::ShowWindow(m_hWnd, SW_SHOW);
-  theModuleTabSet.Layout();
+  // A running timer starts again.
+  m_nFullScreenTimer = ::SetTimer(m_hWnd, kFullScreenTimer, kFullScreenTimerMs, nullptr);
+  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, TRUE);
+  if (locked) ::LockWindowUpdate(nullptr);
   RedrawAll();
 }
 
 void CMainFrame::LeaveFullScreen() {
   if (!m_bFullScreen) return;
+  const BOOL maximized = KbaGetRegWndState(kWindowsMain) == SW_SHOWMAXIMIZED;
+  const BOOL locked = maximized && ::LockWindowUpdate(m_hWnd);
   m_bFullScreen = FALSE;
   theModuleTabSet.Broadcast(WM_KLU_FULLSCREEN, 0, m_nFullScreenMode);
+  theModuleTabSet.HideFullScreenBar();
   const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
   SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | WS_CAPTION | WS_THICKFRAME);
+  if (maximized) {
+    // Maximized over the stored rectangle's monitor first, so the stored placement that follows
+    // keeps its normal rectangle for a later restore.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    GetMonitorRectOfRect(&placement.rcNormalPosition, KbaGetRegWndNormalRect(kWindowsMain), FALSE);
+    m_bRestoringPlacement = TRUE;
+    ::SetWindowPlacement(m_hWnd, &placement);
+    m_bRestoringPlacement = FALSE;
+  }
   KbaLoadRegWnd(kWindowsMain, m_hWnd);
   ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-  theModuleTabSet.Layout();
+  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, FALSE);
+  if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);
+  m_nFullScreenTimer = 0;
+  if (locked) ::LockWindowUpdate(nullptr);
   RedrawAll();
+}
+
+// While the maximized placement is set on leaving, the client area is the window less the
+// borders of the restored style.
+void CMainFrame::OnRestoringNcCalcSize(LPARAM lParam) const {
+  RECT borders{};
+  ::AdjustWindowRect(&borders, static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE)), FALSE);
+  RECT& proposed = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
+  proposed.left -= borders.left;
+  proposed.top -= borders.top;
+  proposed.right -= borders.right;
+  proposed.bottom -= borders.bottom;
+}
+
+// Shows the full-screen bar while the mouse touches the top edge and hides it once the mouse
+// went well below it, in modes 1 and 2.
+void CMainFrame::OnFullScreenTimer() {
+  CMainFSBar* bar = theModuleTabSet.GetFSBar();
+  if (!m_bFullScreen || m_nFullScreenMode == 0 || bar == nullptr || !::IsWindow(bar->GetSafeHwnd())) return;
+  FSBarFacts facts;
+  ::GetWindowRect(m_hWnd, &facts.rcFrame);
+  ::GetCursorPos(&facts.ptCursor);
+  facts.bShown = ::IsWindowVisible(bar->GetSafeHwnd());
+  facts.nBarHeight = bar->GetHeight();
+  const BOOL captured = ::GetCapture() != nullptr;
+  facts.bMayHide = !captured && CExtMenuMaster::ActiveMaster() == nullptr;
+  const CExtMenuMaster* mainMenu = CExtMenuMaster::MainMenuMaster();
+  facts.bMayShow = !captured && ::IsWindowEnabled(m_hWnd) && ::GetActiveWindow() == m_hWnd &&
+                   (mainMenu == nullptr || mainMenu->OpenLevel() == nullptr);
+  switch (DecideFSBar(facts)) {
+    case FSBarAction::kShow:
+      theModuleTabSet.ShowFullScreenBar(m_nFullScreenMode);
+      break;
+    case FSBarAction::kHide:
+      theModuleTabSet.HideFullScreenBar();
+      break;
+    case FSBarAction::kNone:
+      break;
+  }
+}
+
+BOOL CMainFrame::OnFullScreenCommand(UINT command) {
+  const int mode = FullScreenCommandMode(command);
+  if (mode == -2) return FALSE;
+  if (mode == -1) {
+    SwitchFullScreen();
+  } else {
+    ToggleFullScreen(mode);
+  }
+  return TRUE;
 }
 
 void CMainFrame::RedrawAll() {
@@ -251,6 +333,8 @@ void CMainFrame::OnClose() {
 void CMainFrame::OnDestroy() {
   if (m_nWatchTimer != 0) ::KillTimer(m_hWnd, m_nWatchTimer);
   m_nWatchTimer = 0;
+  if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);
+  m_nFullScreenTimer = 0;
   for (HANDLE& slot : m_hWatched) {
     if (slot == nullptr) continue;
     WaitForSingleObject(slot, 0);
@@ -283,6 +367,8 @@ void CMainFrame::OnActivate(WPARAM wParam) {
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, kKeep);
     if (m_hSavedTop != nullptr) ::SetWindowPos(m_hSavedTop, HWND_TOP, 0, 0, 0, 0, kKeep);
   } else if (m_hSavedTop != nullptr) {
+    // Out of the band first: the window layer keeps the band of a window placed behind another.
+    ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, kKeep);
     ::SetWindowPos(m_hWnd, m_hSavedTop, 0, 0, 0, 0, kKeep);
   }
 }
@@ -357,6 +443,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnWatchTimer();
         return 0;
       }
+      if (wParam == kFullScreenTimer) OnFullScreenTimer();
+      break;
+    case WM_NCCALCSIZE:
+      if (m_bRestoringPlacement && wParam) {
+        OnRestoringNcCalcSize(lParam);
+        return 0;
+      }
       break;
     case WM_THEMECHANGED:
       return 0;
@@ -368,6 +461,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != 0) *reinterpret_cast<void***>(wParam) = &m_pExchangeSlot;
       return 0;
     case WM_COMMAND:
+      if (lParam == 0 && OnFullScreenCommand(LOWORD(wParam))) return 0;
       if (LOWORD(wParam) == CMainTabCtrl::kNewEditorTabCommand && lParam == 0) {
         if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
           theModuleTabSet.OpenEditorTab();

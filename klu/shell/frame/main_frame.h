@@ -48,15 +48,21 @@ class CMainFrame : public CFrameWnd {
   BOOL IsPlaced() const { return m_bPlaced; }
 
   // Full screen: the frame covers its monitor without caption and border, top-most while
-  // active. Mode 0 keeps the bars in the frame; the full-screen bar of modes 1 and 2 is not
-  // built yet, so only mode 0 enters. With `start`, the placement stored at the last exit stays
-  // and the window is shown at the end.
+  // active. Mode 0 keeps the bars in the frame, mode 1 moves the main bar and mode 2 both bars
+  // into the full-screen bar, which the auto-hide timer shows while the mouse touches the top
+  // edge. With `start`, the placement stored at the last exit stays and the window is shown at
+  // the end. Entering while on re-enters in the current mode.
   void EnterFullScreen(BOOL start);
   void LeaveFullScreen();
+  // Leaves when on, else enters in the current mode.
+  void SwitchFullScreen();
   // Leaves when full screen is on in that mode, else enters in it.
   void ToggleFullScreen(int mode);
   BOOL IsFullScreen() const { return m_bFullScreen; }
   int GetFullScreenMode() const { return m_nFullScreenMode; }
+  BOOL IsFullScreenMode(int mode) const { return m_bFullScreen && m_nFullScreenMode == mode; }
+  // The timer of the auto-hide check while full screen is on (0 when off).
+  UINT_PTR GetFullScreenTimer() const { return m_nFullScreenTimer; }
 
   // Set by the application before ShowInitial.
   BOOL m_bFrameCreated = FALSE;
@@ -79,6 +85,9 @@ class CMainFrame : public CFrameWnd {
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();
+  void OnFullScreenTimer();
+  BOOL OnFullScreenCommand(UINT command);
+  void OnRestoringNcCalcSize(LPARAM lParam) const;
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -92,6 +101,8 @@ class CMainFrame : public CFrameWnd {
   HWND m_hSavedTop = nullptr;
   BOOL m_bFullScreen = FALSE;
   int m_nFullScreenMode = 0;
+  UINT_PTR m_nFullScreenTimer = 0;
+  BOOL m_bRestoringPlacement = FALSE;
   CKluCoordinator* m_pCoordinator = nullptr;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
 };

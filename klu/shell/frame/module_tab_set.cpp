@@ -8,7 +8,9 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -82,6 +84,8 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_nTop = m_pMainBar->GetFullHeight();
   m_pReBarPanel = std::make_unique<CMainReBarPanel>();
   if (!m_pReBarPanel->Create(frame)) return FALSE;
+  m_pFSBar = std::make_unique<CMainFSBar>();
+  if (!m_pFSBar->Create(frame, RECT{0, 0, 100, 100})) return FALSE;
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
@@ -103,8 +107,10 @@ void CModuleTabSet::Destroy() {
   m_nActive = -1;
   if (m_pMainBar) m_pMainBar->DestroyWindow();
   if (m_pReBarPanel) m_pReBarPanel->DestroyWindow();
+  if (m_pFSBar) m_pFSBar->DestroyWindow();
   m_pMainBar.reset();
   m_pReBarPanel.reset();
+  m_pFSBar.reset();
   m_pFrame = nullptr;
   m_pCoordinator = nullptr;
 }
@@ -228,11 +234,16 @@ void CModuleTabSet::Layout() {
   RECT client{};
   ::GetClientRect(m_pFrame->GetSafeHwnd(), &client);
   const int width = client.right - client.left;
-  ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
-  m_bLayoutBusy = TRUE;
-  const int rebarHeight = m_pReBarPanel->GetReBarHeight();
-  m_pReBarPanel->MoveTo(0, m_nTop, width, rebarHeight);
-  m_bLayoutBusy = FALSE;
+  // A bar in the full-screen bar is placed when that bar is shown.
+  const HWND frame = m_pFrame->GetSafeHwnd();
+  if (::GetParent(m_pMainBar->GetSafeHwnd()) == frame) ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
+  int rebarHeight = 0;
+  if (::GetParent(m_pReBarPanel->GetSafeHwnd()) == frame) {
+    m_bLayoutBusy = TRUE;
+    rebarHeight = m_pReBarPanel->GetReBarHeight();
+    m_pReBarPanel->MoveTo(0, m_nTop, width, rebarHeight);
+    m_bLayoutBusy = FALSE;
+  }
   const int top = m_nTop + rebarHeight;
   ::MoveWindow(GetTab(m_nActive).pBar->GetSafeHwnd(), 0, top, width, std::max(0, client.bottom - top), TRUE);
 }
@@ -279,10 +290,13 @@ void CModuleTabSet::TabsChanged() {
 
 int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
   if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd())) return 0;
-  // F11 switches full screen with any number of tabs (Ctrl+F11 and F12 ask for the modes with
-  // the full-screen bar, which is not built yet).
-  if (key == VK_F11 && !(flags & kKeyReleased) && !KeyDown(VK_CONTROL)) {
-    m_pFrame->ToggleFullScreen(0);
+  // F11 (mode 0, with Ctrl mode 1) and F12 (mode 2) switch full screen with any number of tabs.
+  if (key == VK_F11 && !(flags & kKeyReleased)) {
+    m_pFrame->ToggleFullScreen(KeyDown(VK_CONTROL) ? 1 : 0);
+    return 1;
+  }
+  if (key == VK_F12 && !(flags & kKeyReleased) && !KeyDown(VK_CONTROL)) {
+    m_pFrame->ToggleFullScreen(2);
     return 1;
   }
   if (GetTabCount() < 2) return 0;
@@ -319,4 +333,37 @@ void CModuleTabSet::EndCycling() {
   if (!m_pMainBar) return;
   m_pMainBar->Tabs().m_nCycleTab = -1;
   ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
+}
+
+void CModuleTabSet::PlaceFullScreenBars(int mode, BOOL on) {
+  if (m_pFrame == nullptr || !m_pFSBar) return;
+  HideFullScreenBar();
+  const HWND frame = m_pFrame->GetSafeHwnd();
+  const HWND fsBar = m_pFSBar->GetSafeHwnd();
+  ::SetParent(m_pMainBar->GetSafeHwnd(), on && mode >= 1 ? fsBar : frame);
+  ::SetParent(m_pReBarPanel->GetSafeHwnd(), on && mode == 2 ? fsBar : frame);
+  m_nTop = on && mode >= 1 ? 0 : m_pMainBar->GetFullHeight();
+  Layout();
+  ::RedrawWindow(m_pMainBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CModuleTabSet::ShowFullScreenBar(int mode) {
+  if (m_pFrame == nullptr || !m_pFSBar) return;
+  RECT monitor{};
+  GetWindowMonitorRect(&monitor, m_pFrame->GetSafeHwnd(), FALSE);
+  const int mainHeight = m_pMainBar->GetFullHeight();
+  const int rebarHeight = mode == 2 ? m_pReBarPanel->GetReBarHeight() : 0;
+  const RECT rect = FSBarRect(monitor, mode, mainHeight, rebarHeight);
+  const int width = rect.right - rect.left;
+  ::SetWindowPos(m_pFSBar->GetSafeHwnd(), HWND_TOPMOST, rect.left, rect.top, width, rect.bottom - rect.top,
+                 SWP_NOACTIVATE);
+  ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, mainHeight, TRUE);
+  if (mode == 2) m_pReBarPanel->MoveTo(0, mainHeight, width, rebarHeight);
+  ::ShowWindow(m_pFSBar->GetSafeHwnd(), SW_SHOWNOACTIVATE);
+  ::RedrawWindow(m_pFSBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CModuleTabSet::HideFullScreenBar() {
+  if (m_pFSBar && m_pFSBar->GetSafeHwnd() != nullptr) ::ShowWindow(m_pFSBar->GetSafeHwnd(), SW_HIDE);
 }

@@ -18,6 +18,7 @@ class CKluVectorEditor;
 class CKluViewer;
 class CMainBar;
 class CMainFrame;
+class CMainFSBar;
 class CMainReBarPanel;
 
 // Private messages to the windows of a tab that loses or gains activation.
@@ -83,15 +84,25 @@ class CModuleTabSet {
 
   // The keys of the tabs, from the thread's keyboard hook: while Ctrl is held, Tab and
   // Shift+Tab walk the tabs in most-recently-used order and releasing Ctrl activates the one
-  // reached (the release itself goes on); Ctrl+F4 closes the active tab; F11 switches full
-  // screen. Bit 31 of the flags marks a release. 1 when the key was used (nothing but F11 with
-  // fewer than two tabs, nothing with a disabled frame).
+  // reached (the release itself goes on); Ctrl+F4 closes the active tab; F11, Ctrl+F11 and F12
+  // switch full screen in modes 0, 1 and 2. Bit 31 of the flags marks a release. 1 when the key
+  // was used (nothing but the full-screen keys with fewer than two tabs, nothing with a disabled
+  // frame).
   int HandleKey(UINT key, LPARAM flags);
   // Ends a Ctrl+Tab walk without activating anything.
   void EndCycling();
   BOOL IsCycling() const { return m_bCycling; }
 
+  // Full screen: on entering, the bars move by the mode (0: both stay in the frame; 1: the main
+  // bar goes into the hidden full-screen bar; 2: both do) and the frame is laid out; on leaving
+  // both come back. Showing the full-screen bar puts it top-most over the monitor's top edge
+  // with its bars inside, without activation.
+  void PlaceFullScreenBars(int mode, BOOL on);
+  void ShowFullScreenBar(int mode);
+  void HideFullScreenBar();
+
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
+  CMainFSBar* GetFSBar() const { return m_pFSBar.get(); }
   CMainFrame* GetFrame() const { return m_pFrame; }
 
  private:
@@ -105,6 +116,7 @@ class CModuleTabSet {
   CKluCoordinator* m_pCoordinator = nullptr;
   std::unique_ptr<CMainBar> m_pMainBar;
   std::unique_ptr<CMainReBarPanel> m_pReBarPanel;
+  std::unique_ptr<CMainFSBar> m_pFSBar;
   std::vector<std::unique_ptr<ModuleTab>> m_tabs;
   std::vector<int> m_order;
   int m_nTop = 0;

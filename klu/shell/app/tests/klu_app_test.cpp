@@ -20,6 +20,7 @@
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/shell_helpers.h"
@@ -64,6 +65,21 @@ class KluApp : public testing::Test {
     ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(hwnd));
     app_.ExitInstance();
+  }
+
+  // The windows the full-screen tests watch.
+  struct FullScreenWindows {
+    CMainFrame* frame;
+    HWND hwnd;
+    HWND fsBar;
+    HWND mainBar;
+  };
+  // An earlier test may have left the program in full screen, which a start restores.
+  FullScreenWindows StartWindowed() {
+    CMainFrame* frame = app_.GetFrame();
+    if (frame->IsFullScreen()) frame->LeaveFullScreen();
+    return {frame, frame->GetSafeHwnd(), theModuleTabSet.GetFSBar()->GetSafeHwnd(),
+            theModuleTabSet.GetMainBar()->GetSafeHwnd()};
   }
 
   kp::ui::null_host::Scope host_;
@@ -389,3 +405,135 @@ TEST_F(KluApp, TheProcessReferenceWaitsForOtherThreadsToLetGo) {
 }
 
 }  // namespace
+
+TEST_F(KluApp, TheFullScreenKeysSwitchModesAndMoveTheBarsIntoTheFullScreenBar) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  const auto [frame, hwnd, fsBar, mainBar] = StartWindowed();
+  const HWND rebarPanel = ::GetDlgItem(hwnd, 2);
+  ASSERT_NE(rebarPanel, nullptr);
+  wchar_t name[64] = {};
+  ::GetWindowTextW(fsBar, name, 64);
+  EXPECT_STREQ(name, L"KluMainFSBar");
+  EXPECT_EQ(::GetWindow(fsBar, GW_OWNER), hwnd);
+  EXPECT_FALSE(::IsWindowVisible(fsBar));
+  struct Step {
+    UINT key;
+    bool ctrl;
+    BOOL on;
+    int mode;
+    HWND mainBarParent;
+    HWND rebarParent;
+  };
+  const Step steps[] = {
+      {VK_F11, false, TRUE, 0, hwnd, hwnd},
+      // A mode change while on re-enters without leaving; the same keys again leave.
+      {VK_F11, true, TRUE, 1, fsBar, hwnd},
+      {VK_F11, true, FALSE, 1, hwnd, hwnd},
+      {VK_F12, false, TRUE, 2, fsBar, fsBar},
+      {VK_F11, false, TRUE, 0, hwnd, hwnd},
+      {VK_F11, false, FALSE, 0, hwnd, hwnd},
+  };
+  for (const Step& step : steps) {
+    if (step.ctrl) host::KeyDown(VK_CONTROL);
+    host::PressKey(step.key);
+    if (step.ctrl) host::KeyUp(VK_CONTROL);
+    host::PumpMessages();
+    const std::string where = "key " + std::to_string(step.key) + " mode " + std::to_string(step.mode);
+    EXPECT_EQ(frame->IsFullScreen(), step.on) << where;
+    EXPECT_EQ(frame->GetFullScreenMode(), step.mode) << where;
+    EXPECT_EQ(frame->GetFullScreenTimer() != 0, step.on != FALSE) << where;
+    EXPECT_EQ(::GetParent(mainBar), step.mainBarParent) << where;
+    EXPECT_EQ(::GetParent(rebarPanel), step.rebarParent) << where;
+    EXPECT_FALSE(::IsWindowVisible(fsBar)) << where;
+    // The module window starts right below the bars that stayed in the frame.
+    RECT module{};
+    ::GetWindowRect(theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar->GetSafeHwnd(), &module);
+    POINT origin{module.left, module.top};
+    ::ScreenToClient(hwnd, &origin);
+    const int barsAbove = (step.mainBarParent == hwnd ? theModuleTabSet.GetMainBar()->GetFullHeight() : 0);
+    if (step.rebarParent == fsBar) EXPECT_EQ(origin.y, 0) << where;
+    else EXPECT_GE(origin.y, barsAbove) << where;
+  }
+  // The main-bar commands: the switch enters in the current mode and leaves; a mode's command
+  // toggles that mode.
+  ::SendMessageW(hwnd, WM_COMMAND, kSwitchFullScreenCommand, 0);
+  EXPECT_TRUE(frame->IsFullScreenMode(0));
+  ::SendMessageW(hwnd, WM_COMMAND, kFullScreenMode2Command, 0);
+  EXPECT_TRUE(frame->IsFullScreenMode(2));
+  ::SendMessageW(hwnd, WM_COMMAND, kSwitchFullScreenCommand, 0);
+  EXPECT_FALSE(frame->IsFullScreen());
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TheTopEdgeShowsTheFullScreenBarAndMovingDownHidesIt) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  const auto [frame, hwnd, fsBar, mainBar] = StartWindowed();
+  const int barHeight = theModuleTabSet.GetMainBar()->GetFullHeight();
+  RECT monitor{};
+  GetWindowMonitorRect(&monitor, hwnd, FALSE);
+  // One tick of the auto-hide timer at the mouse's new place (the frame runs the timer; the
+  // tick is sent, as the thread's virtual clock may hold timers of earlier tests).
+  const auto mouseAt = [hwnd](int y) {
+    host::MoveMouse(POINT{300, y});
+    ::SendMessageW(hwnd, WM_TIMER, 1, 0);
+  };
+  // In mode 0 the top edge shows nothing, though the timer runs.
+  host::PressKey(VK_F11);
+  mouseAt(monitor.top);
+  EXPECT_NE(frame->GetFullScreenTimer(), 0u);
+  EXPECT_FALSE(::IsWindowVisible(fsBar));
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F11);
+  host::KeyUp(VK_CONTROL);
+  ASSERT_TRUE(frame->IsFullScreenMode(1));
+  mouseAt(monitor.top + 2);
+  ASSERT_TRUE(::IsWindowVisible(fsBar));
+  RECT shown{};
+  ::GetWindowRect(fsBar, &shown);
+  const RECT expected = FSBarRect(monitor, 1, barHeight, 0);
+  EXPECT_TRUE(EqualRect(&shown, &expected));
+  EXPECT_NE(GetWindowLongPtrW(fsBar, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(::GetActiveWindow(), hwnd);
+  RECT inside{};
+  ::GetWindowRect(mainBar, &inside);
+  EXPECT_TRUE(EqualRect(&inside, &expected));
+  // Just short of ten pixels below the bar it stays; at ten it goes.
+  mouseAt(monitor.top + barHeight + 9);
+  EXPECT_TRUE(::IsWindowVisible(fsBar));
+  mouseAt(monitor.top + barHeight + 10);
+  EXPECT_FALSE(::IsWindowVisible(fsBar));
+  // Leaving hides the bar and brings the main bar back to the frame's top.
+  mouseAt(monitor.top);
+  ASSERT_TRUE(::IsWindowVisible(fsBar));
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F11);
+  host::KeyUp(VK_CONTROL);
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_FALSE(::IsWindowVisible(fsBar));
+  EXPECT_EQ(::GetParent(mainBar), hwnd);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, AnInactiveFullScreenFrameGoesBehindThePlaceholder) {
+  namespace host = kp::ui::null_host;
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND hwnd = StartWindowed().hwnd;
+  const HWND placeholder = ::FindWindowExW(nullptr, nullptr, L"KLU_WND_SAVEDTOP", nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(placeholder));
+  host::PressKey(VK_F11);
+  ASSERT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  const HWND other = ::CreateWindowExW(0, L"KLU_WND_EXTPANEL", L"other", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100,
+                                       nullptr, nullptr, nullptr, nullptr);
+  ::SetActiveWindow(other);
+  host::PumpMessages();
+  EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(::GetWindow(hwnd, GW_HWNDPREV), placeholder);
+  ::SetActiveWindow(hwnd);
+  host::PumpMessages();
+  EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  ::DestroyWindow(other);
+  CloseAndExit();
+}
