@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "kba/kim_png.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -34,20 +35,11 @@ long long FileSize(std::FILE* file) {
 
 }  // namespace
 
-CFileCrc32::CFileCrc32() : lineTemplate(L"\r\n;CRC32:xxxxxxxx\r\n") {
-  // The reflected form of the polynomial 0x04C11DB7.
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    table[i] = value;
-  }
-}
+CFileCrc32::CFileCrc32() : lineTemplate(L"\r\n;CRC32:xxxxxxxx\r\n") {}
 
 uint32_t CFileCrc32::Update(uint32_t crc, const void* data, size_t size) const {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  // The PNG chunk checksum is this same CRC-32, carried without its final complement.
+  return ~PngCrc32(~crc, static_cast<const uint8_t*>(data), size);
 }
 
 int CFileCrc32::ReadStoredCrc(const wchar_t* fileName, uint32_t* value) const {
