@@ -5,7 +5,8 @@
 // X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
-// the screen without its caption on F11 and comes back on F11, closes on Alt+F4 with exit code 0, and leaves the
+// the screen without its caption on F11 and comes back on F11, shows the full-screen bar of
+// Ctrl+F11 while the pointer is at the top edge, closes on Alt+F4 with exit code 0, and leaves the
 // start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
 #include <signal.h>
 #include <spawn.h>
@@ -244,6 +245,7 @@ class MainWindowRun {
     if (!failures_.empty()) return;
     ClickTabs();
     if (failures_.empty()) SwitchFullScreen(id);
+    if (failures_.empty()) ShowTheFullScreenBar();
     if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
     PhotographScreen(screenshot_, 200, failures_);
     // Alt+F4: the window manager asks the window to close.
@@ -358,6 +360,36 @@ class MainWindowRun {
     kp::ui::qt_host::FakeKey(0xFFC8);
     if (!WaitFor([&] { return Region(Grab("framed-again"), caption) == framed && coversTheScreen(); })) {
       Fail("a second F11 did not bring the maximised window with its caption back");
+    }
+  }
+
+  // Ctrl+F11: full screen with the main bar in the full-screen bar, which shows while the
+  // pointer touches the top edge (photographed) and goes once the pointer is well below it;
+  // Ctrl+F11 again brings the caption back.
+  void ShowTheFullScreenBar() {
+    const RECT top{0, 0, 600, 60};
+    const QImage framed = Region(Grab("framed-before-mode-1"), top);
+    kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
+    kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
+    QImage hidden;
+    if (!WaitFor([&] { return (hidden = Region(Grab("mode-1"), top)) != framed; })) {
+      return Fail("Ctrl+F11 did not take the caption away");
+    }
+    kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
+    std::string shown;
+    if (!WaitFor([&] { return Region(shown = Grab("mode-1-bar"), top) != hidden; })) {
+      return Fail("the pointer at the top edge did not show the full-screen bar");
+    }
+    const fs::path photo = fs::path(screenshot_).replace_filename("main_window_fs_bar.png");
+    fs::create_directories(photo.parent_path());
+    fs::copy_file(shown, photo, fs::copy_options::overwrite_existing);
+    kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
+    if (!WaitFor([&] { return Region(Grab("mode-1-hidden"), top) == hidden; })) {
+      return Fail("the full-screen bar stayed with the pointer well below it");
+    }
+    kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
+    if (!WaitFor([&] { return Region(Grab("framed-after-mode-1"), top) == framed; })) {
+      Fail("a second Ctrl+F11 did not bring the caption back");
     }
   }
 
