@@ -2,6 +2,8 @@
 #include "klu/shell/frame/main_bar.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/messages.h"
@@ -36,6 +38,10 @@ LRESULT CMainBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
+    case WM_LBUTTONDBLCLK:
+      // A double click on the bar switches full screen.
+      if (CMainFrame* frame = theModuleTabSet.GetFrame()) frame->SwitchFullScreen();
+      return 0;
     case WM_SIZE:
       if (m_tabs.GetSafeHwnd() != nullptr) {
         ::MoveWindow(m_tabs.GetSafeHwnd(), 0, 0, LOWORD(lParam), kUpperRowHeight, TRUE);

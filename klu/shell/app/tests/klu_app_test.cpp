@@ -463,6 +463,28 @@ TEST_F(KluApp, TheFullScreenKeysSwitchModesAndMoveTheBarsIntoTheFullScreenBar) {
   EXPECT_TRUE(frame->IsFullScreenMode(2));
   ::SendMessageW(hwnd, WM_COMMAND, kSwitchFullScreenCommand, 0);
   EXPECT_FALSE(frame->IsFullScreen());
+  // A double click on the main bar's lower row switches too; leaving a full screen entered
+  // from a maximized frame ends maximized with the normal rectangle kept.
+  ::SendMessageW(hwnd, WM_COMMAND, kFullScreenMode0Command, 0);
+  ::SendMessageW(hwnd, WM_COMMAND, kFullScreenMode0Command, 0);
+  ASSERT_FALSE(frame->IsFullScreen());
+  ::ShowWindow(hwnd, SW_SHOWNORMAL);
+  ::SetWindowPos(hwnd, nullptr, 100, 100, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(hwnd, SW_MAXIMIZE);
+  host::PumpMessages();
+  RECT lower{};
+  ::GetWindowRect(mainBar, &lower);
+  const POINT onTheBar{lower.left + 300, lower.bottom - 5};
+  host::DoubleClick(onTheBar);
+  EXPECT_TRUE(frame->IsFullScreenMode(0));
+  ::GetWindowRect(mainBar, &lower);
+  host::DoubleClick(POINT{lower.left + 300, lower.bottom - 5});
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  ::GetWindowPlacement(hwnd, &placement);
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 800);
   CloseAndExit();
 }
 
