@@ -30,6 +30,7 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
 #include "platform/ui/window_host.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
@@ -417,6 +418,12 @@ TEST_F(KluApp, TheFullScreenKeysSwitchModesAndMoveTheBarsIntoTheFullScreenBar) {
   EXPECT_STREQ(name, L"KluMainFSBar");
   EXPECT_EQ(::GetWindow(fsBar, GW_OWNER), hwnd);
   EXPECT_FALSE(::IsWindowVisible(fsBar));
+  // A window inside the active module hears each enter and leave.
+  host::MessageLog log(L"FULL_SCREEN_LISTENER");
+  const HWND module = theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar->GetSafeHwnd();
+  const HWND listener = ::CreateWindowExW(0, L"FULL_SCREEN_LISTENER", L"", WS_CHILD, 0, 0, 10, 10, module, nullptr,
+                                          nullptr, nullptr);
+  ASSERT_NE(listener, nullptr);
   struct Step {
     UINT key;
     bool ctrl;
@@ -455,6 +462,13 @@ TEST_F(KluApp, TheFullScreenKeysSwitchModesAndMoveTheBarsIntoTheFullScreenBar) {
     if (step.rebarParent == fsBar) EXPECT_EQ(origin.y, 0) << where;
     else EXPECT_GE(origin.y, barsAbove) << where;
   }
+  std::vector<std::pair<WPARAM, LPARAM>> heard;
+  for (const host::LoggedMessage& entry : log.Entries()) {
+    if (entry.message == WM_KLU_FULLSCREEN) heard.emplace_back(entry.wParam, entry.lParam);
+  }
+  const std::vector<std::pair<WPARAM, LPARAM>> told{{1, 0}, {1, 1}, {0, 1}, {1, 2}, {1, 0}, {0, 0}};
+  EXPECT_EQ(heard, told);
+  ::DestroyWindow(listener);
   // The main-bar commands: the switch enters in the current mode and leaves; a mode's command
   // toggles that mode.
   ::SendMessageW(hwnd, WM_COMMAND, kSwitchFullScreenCommand, 0);
@@ -557,5 +571,25 @@ TEST_F(KluApp, AnInactiveFullScreenFrameGoesBehindThePlaceholder) {
   host::PumpMessages();
   EXPECT_NE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   ::DestroyWindow(other);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, AStartRestoresTheStoredFullScreenMode) {
+  namespace host = kp::ui::null_host;
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  KbaSaveRegBOOLW(L"Windows\\Main", L"FullScreen", TRUE, 0);
+  KbaSaveRegIntW(L"Windows\\Main", L"FullScreenMode", 1, 0);
+  KbaDone();
+  ASSERT_TRUE(app_.InitInstance());
+  CMainFrame* frame = app_.GetFrame();
+  EXPECT_TRUE(frame->IsFullScreenMode(1));
+  EXPECT_TRUE(::IsWindowVisible(frame->GetSafeHwnd()));
+  EXPECT_EQ(::GetParent(theModuleTabSet.GetMainBar()->GetSafeHwnd()), theModuleTabSet.GetFSBar()->GetSafeHwnd());
+  host::KeyDown(VK_CONTROL);
+  host::PressKey(VK_F11);
+  host::KeyUp(VK_CONTROL);
+  EXPECT_FALSE(frame->IsFullScreen());
+  EXPECT_EQ(::GetParent(theModuleTabSet.GetMainBar()->GetSafeHwnd()), frame->GetSafeHwnd());
   CloseAndExit();
 }
