@@ -83,6 +83,7 @@ CPanelView* CManagerTabBar::CreatePanelView(int type) {
   if (!IsManagerType(type)) return nullptr;
   CPanelView* view = type == kPanelBrowse      ? new CBrowserPanelView
                      : type == kPanelNavigator ? static_cast<CPanelView*>(new CNavigatorPanelView)
+                     : type == kPanelTasks     ? static_cast<CPanelView*>(new CTasksPanelView)
                                                : new CPanelView(TRUE);
   if (!view->CreatePanel(this, type)) {
     delete view;
