@@ -187,7 +187,7 @@ BOOL CKluApp::InitInstance() {
   return result;
 }
 
-// Steps 2 to 7: the controls, the language module, the support library, the settings root and
+// The controls, the language module, the support library, the settings root and
 // a requested reset of the settings.
 bool CKluApp::StartLibraries() {
   if (!kp::ui::RegisterStandardControlClasses()) return false;
@@ -201,7 +201,7 @@ bool CKluApp::StartLibraries() {
   return true;
 }
 
-// Step 10: the free space of the system disk, for the starts that open the browser or the
+// The free space of the system disk, for the starts that open the browser or the
 // editor; the viewer and the one-shot tasks skip it.
 bool CKluApp::CheckResources() {
   if (!StartModeChecksDiskAndBrowser(m_nStartMode)) return true;
@@ -223,7 +223,7 @@ void CKluApp::ApplyEngineOptions() {
   if (const int decimals = LoadGeneralInt(L"FocalDecimals", -1); decimals >= 0) KimSetFocalLengthPrecision(decimals);
 }
 
-// Step 18: the look object in the stored colour scheme, and the dialogs library's look with it.
+// The look object in the stored colour scheme, and the dialogs library's look with it.
 void CKluApp::InitializeLook() {
   const int scheme = LoadGeneralInt(L"UIColorTheme", 3);
   const int toolBarBackground = LoadGeneralInt(L"ToolBarBGTheme", 0);
@@ -233,7 +233,7 @@ void CKluApp::InitializeLook() {
   if (auto init = DialogsLibraryExport<InitTheme>("KBADlgsInitTheme")) init(scheme, toolBarBackground);
 }
 
-// Step 23: the user-interface thread's media context, with the options loaded into it.
+// The user-interface thread's media context, with the options loaded into it.
 void CKluApp::OpenMediaContext() {
   m_pContext = KdaContextCreate_V6W(0, 0);
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
@@ -265,7 +265,7 @@ void CKluApp::OfferArchiveCompaction() {
   }
 }
 
-// Step 34: the main frame, told the start mode and path before its window exists.
+// The main frame, told the start mode and path before its window exists.
 bool CKluApp::CreateMainFrame() {
   auto* frame = new CMainFrame;
   frame->m_bEditorStart = m_nStartMode == kStartEditor;
