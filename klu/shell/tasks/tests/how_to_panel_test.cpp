@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "kba/registry.h"
@@ -64,7 +65,9 @@ class HowToPanelTest : public testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
-    KbaSetRegRoot("Software\\KelvoTasksTest");
+    // A root of its own: the tests run side by side and share the stored category.
+    root_ = std::string("Software\\KelvoTasksTest\\") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    KbaSetRegRoot(root_.c_str());
     KbaDeleteRegKeyRecursiveW(L"Dialogs", 0);
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     module_ = LoadLibraryW(L"KLURes.res");
@@ -95,6 +98,7 @@ class HowToPanelTest : public testing::Test {
     return commands;
   }
 
+  std::string root_;
   HMODULE module_ = nullptr;
   CKluCoordinator coordinator_;
   CWnd parent_;
