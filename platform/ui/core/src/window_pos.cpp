@@ -200,8 +200,7 @@ BOOL ChangeZoom(HWND hwnd, int command, bool activate) {
   }
   RECT rect = ZoomRect(hwnd, command, style);
   if (command == SW_MAXIMIZE) {
-    MINMAXINFO info = DefaultMinMaxInfo(hwnd);
-    SendToWindow(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const MINMAXINFO info = WindowMinMaxInfo(hwnd);
     rect = RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
                 info.ptMaxPosition.y + info.ptMaxSize.y};
   }
