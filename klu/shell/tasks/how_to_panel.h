@@ -18,8 +18,6 @@ class CHowToPanel : public CWnd {
   static constexpr UINT kTaskListId = 2;
   static constexpr wchar_t kSettingsKey[] = L"Dialogs\\TasksPanel";
 
-  virtual ~CHowToPanel() = default;
-
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);
   // Lists the available tasks of the category under their headings; headings left without
   // tasks go.
