@@ -14,9 +14,11 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
+#include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/options/wait_cursor.h"
+#include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/updater_start.h"
 #include "klu/utils/language_loader.h"
@@ -161,6 +163,7 @@ BOOL CKluApp::InitInstance() {
   KVLInitLibraries();
   KimSetMessageCallback(KluMessageCallback);
   InitializeLook();
+  RegisterWithTheSystem();
   CCommandTable::Initialize();
   LogStartupTime(L"CKluApp::InitInstance() - Position 1");
   OpenMediaContext();
@@ -234,6 +237,14 @@ void CKluApp::InitializeLook() {
 }
 
 // Step 23: the user-interface thread's media context, with the options loaded into it.
+// Step 19: the still-image launch entry, the suite's page document and the offline archive's
+// medium files; each is written only when it is missing or out of date.
+void CKluApp::RegisterWithTheSystem() {
+  RegisterStillImageLaunch();
+  RegisterPageDocument();
+  RegisterArchiveTypes();
+}
+
 void CKluApp::OpenMediaContext() {
   m_pContext = KdaContextCreate_V6W(0, 0);
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
@@ -335,6 +346,7 @@ int CKluApp::ExitInstance() {
   m_pFrame = nullptr;
   m_pMainWnd = nullptr;
   KbaDone();
+  DeleteFilesListedForExit();
   CCommandTable::Shutdown(true);
   return CWinApp::ExitInstance();
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -18,10 +20,12 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/app/idle_processing.h"
+#include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
@@ -125,6 +129,26 @@ TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
   EXPECT_FALSE(ValueExists(L"Browser", L"Dropped"));
   EXPECT_EQ(LoadRegString(kPreferences, L"LoadSettingsAtStartup", L"none"), L"none");
   CloseAndExit();
+}
+
+TEST_F(KluApp, StartRegistersTheDocumentTypesAndExitDeletesTheListedFiles) {
+  const std::filesystem::path handedOut = std::filesystem::path(testing::TempDir()) / "klu_app_handed_out.jpg";
+  std::ofstream(handedOut) << "x";
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  ASSERT_TRUE(AddFileToDeleteAtExit(kp::Utf8ToWide(handedOut.string()).c_str()));
+  KbaDone();
+
+  ASSERT_TRUE(app_.InitInstance());
+  // The page document and the archive's medium files are the suite's; nothing is left to update.
+  EXPECT_EQ(GetSoftwareString(L"Classes\\.kvp", L"", L"", FALSE), L"KLU130.Document");
+  for (const wchar_t* extension : {L"Classes\\._kdaoameddef", L"Classes\\._kdaoamedcd"}) {
+    EXPECT_EQ(GetSoftwareString(extension, L"", L"", FALSE).rfind(L"KLU130.Document", 0), 0u) << extension;
+  }
+  EXPECT_FALSE(RegisterArchiveTypes());
+  EXPECT_TRUE(std::filesystem::exists(handedOut));
+  CloseAndExit();
+  EXPECT_FALSE(std::filesystem::exists(handedOut));
 }
 
 // A point of the tab control in screen coordinates.
