@@ -11,6 +11,7 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/window_placement.h"
@@ -318,6 +319,30 @@ void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
   if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
 }
 
+// The menu and accelerator commands of the frame itself; FALSE for the others.
+BOOL CMainFrame::OnFrameCommand(UINT command) {
+  switch (command) {
+    case CMainTabCtrl::kNewEditorTabCommand:
+      if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
+        theModuleTabSet.OpenEditorTab();
+      } else {
+        AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
+      }
+      return TRUE;
+    case kDefaultSettingsCommand:
+      RequestDefaultSettings(m_hWnd);
+      return TRUE;
+    case kImportSettingsCommand:
+      ImportSettings(m_hWnd);
+      return TRUE;
+    case kExportSettingsCommand:
+      ExportSettings(m_hWnd);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -368,14 +393,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != 0) *reinterpret_cast<void***>(wParam) = &m_pExchangeSlot;
       return 0;
     case WM_COMMAND:
-      if (LOWORD(wParam) == CMainTabCtrl::kNewEditorTabCommand && lParam == 0) {
-        if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
-          theModuleTabSet.OpenEditorTab();
-        } else {
-          AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
-        }
-        return 0;
-      }
+      if (lParam == 0 && OnFrameCommand(LOWORD(wParam))) return 0;
       break;
     default:
       break;

@@ -24,6 +24,11 @@ constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving;
 
 class CMainFrame : public CFrameWnd {
  public:
+  // Commands the frame handles itself.
+  static constexpr UINT kDefaultSettingsCommand = 10531;
+  static constexpr UINT kImportSettingsCommand = 10532;
+  static constexpr UINT kExportSettingsCommand = 10534;
+
   // The minimum size of the frame once it was placed.
   static constexpr int kMinWidth = 640;
   static constexpr int kMinHeight = 480;
@@ -79,6 +84,7 @@ class CMainFrame : public CFrameWnd {
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();
+  BOOL OnFrameCommand(UINT command);
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;

@@ -25,12 +25,14 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/window_host.h"
@@ -149,6 +151,49 @@ TEST_F(KluApp, StartRegistersTheDocumentTypesAndExitDeletesTheListedFiles) {
   EXPECT_TRUE(std::filesystem::exists(handedOut));
   CloseAndExit();
   EXPECT_FALSE(std::filesystem::exists(handedOut));
+}
+
+// Presses the button of the next message box.
+void AnswerNextBox(int button) {
+  kp::ui::null_host::WhenIdle(
+      [button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
+}
+
+// Types the path into the next file dialog and presses its OK button.
+void ChooseInNextFileDialog(const std::wstring& path) {
+  kp::ui::null_host::WhenIdle([path] {
+    const HWND dialog = ::GetActiveWindow();
+    ::SetDlgItemTextW(dialog, kFileNameId, path.c_str());
+    ::SetFocus(::GetDlgItem(dialog, kFileNameId));
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+}
+
+std::wstring LoadRequest() { return LoadRegString(kPreferences, kLoadSettingsRequest, L""); }
+
+TEST_F(KluApp, TheSettingsCommandsSaveResetAndLoadTheSettingsThroughTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const std::wstring file = kp::Utf8ToWide(testing::TempDir()) + L"/saved settings.reg";
+
+  ChooseInNextFileDialog(file);
+  AnswerNextBox(IDOK);  // saved
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kExportSettingsCommand, 0);
+  EXPECT_TRUE(IsImportableSettingsFile(file.c_str()));
+
+  AnswerNextBox(IDYES);
+  AnswerNextBox(IDOK);  // at the next start
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kDefaultSettingsCommand, 0);
+  EXPECT_EQ(LoadRequest(), kLoadDefaultSettingsRequest);
+
+  AnswerNextBox(IDYES);
+  ChooseInNextFileDialog(file);
+  AnswerNextBox(IDOK);  // at the next start
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kImportSettingsCommand, 0);
+  const std::wstring request = LoadRequest();
+  EXPECT_NE(request, kLoadDefaultSettingsRequest);
+  EXPECT_EQ(request.substr(request.rfind(L'/') + 1), L"saved settings.reg");
+  CloseAndExit();
 }
 
 // A point of the tab control in screen coordinates.
