@@ -266,6 +266,7 @@ void CMainFrame::OnDestroy() {
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
   KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+  if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
   // A frame closed without the close sequence still lets its module windows go.
   theModuleTabSet.Destroy();
 }
@@ -338,9 +339,18 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kExportSettingsCommand:
       ExportSettings(m_hWnd);
       return TRUE;
+    case kJournalWatchCommand:
+      ShowJournalWatch();
+      return TRUE;
     default:
       return FALSE;
   }
+}
+
+void CMainFrame::ShowJournalWatch() {
+  if (m_wndJournalWatch.GetSafeHwnd() == nullptr && !m_wndJournalWatch.Create(m_hWnd)) return;
+  m_wndJournalWatch.ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(m_wndJournalWatch.GetSafeHwnd());
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

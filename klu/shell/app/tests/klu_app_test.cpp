@@ -196,6 +196,26 @@ TEST_F(KluApp, TheSettingsCommandsSaveResetAndLoadTheSettingsThroughTheFrame) {
   CloseAndExit();
 }
 
+TEST_F(KluApp, TheJournalWatchWindowOpensOnceAndGoesWithTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  const HWND watch = ::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(::GetWindow(watch, GW_OWNER), frame);
+  EXPECT_TRUE(::IsWindowVisible(watch));
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  EXPECT_EQ(::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr), watch);
+  // Closed by the user, the next command opens it again.
+  ::SendMessageW(watch, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(watch));
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  const HWND again = ::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr);
+  ASSERT_NE(again, nullptr);
+  CloseAndExit();
+  EXPECT_FALSE(::IsWindow(again));
+}
+
 // A point of the tab control in screen coordinates.
 POINT TabPoint(const RECT& rect, int dx = 0) {
   CMainTabCtrl& tabs = theModuleTabSet.GetMainBar()->Tabs();
