@@ -125,10 +125,11 @@ void CMainFrame::CreateCommWindow() {
 
 void CMainFrame::ShowInitial(const wchar_t* path) {
   m_bInitializing = TRUE;
+  CKluEditor* editor = nullptr;
   if (m_bViewerStart) {
     if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path, FALSE);
   } else if (m_bEditorStart) {
-    theModuleTabSet.OpenEditorTab();
+    editor = theModuleTabSet.OpenEditorTab();
   } else {
     theModuleTabSet.OpenManagerTab();
   }
@@ -147,11 +148,7 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_bInitializing = FALSE;
   ::SetFocus(m_hWnd);
-  if (m_bEditorStart && path != nullptr && *path != L'\0') {
-    if (theModuleTabSet.GetActiveKind() == ModuleTab::kEditor) {
-      static_cast<CKluEditor*>(theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar.get())->LoadPath(path);
-    }
-  }
+  if (editor != nullptr && path != nullptr && *path != L'\0') editor->LoadPath(path);
 }
 
 BOOL CMainFrame::WatchProcess(HANDLE process) {
@@ -343,7 +340,7 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
       ShowJournalWatch();
       return TRUE;
     default:
-      return FALSE;
+      return theModuleTabSet.OnManagerCommand(command);
   }
 }
 

@@ -19,12 +19,15 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/browser/browser_frame.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_view.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
@@ -151,6 +154,72 @@ TEST_F(KluApp, StartRegistersTheDocumentTypesAndExitDeletesTheListedFiles) {
   EXPECT_TRUE(std::filesystem::exists(handedOut));
   CloseAndExit();
   EXPECT_FALSE(std::filesystem::exists(handedOut));
+}
+
+// The kinds of the nodes of a stored panel tree.
+std::set<int> StoredPanelTypes(const std::wstring& key) {
+  std::set<int> types{KbaLoadRegIntW(key.c_str(), L"PanelType", -1, INT32_MIN, INT32_MAX, 0)};
+  const int count = KbaLoadRegIntW(key.c_str(), L"PanelCount", 0, 0, 64, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::set<int> child = StoredPanelTypes(key + L"\\Panel" + std::to_wstring(i));
+    types.insert(child.begin(), child.end());
+  }
+  return types;
+}
+
+TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem) {
+  ASSERT_TRUE(app_.InitInstance());
+  CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetSafeHwnd(), theModuleTabSet.GetTab(0).pBar->GetSafeHwnd());
+  // The default layout: navigator, preview and information beside the browser, whose window is
+  // the tab's browser and is known to the options record.
+  for (const int type : {kPanelNavigator, kPanelPreview, kPanelInformation, kPanelBrowse}) {
+    EXPECT_NE(bar->FindPanelOfType(type), nullptr) << type;
+  }
+  ASSERT_NE(theModuleTabSet.GetActiveBrowser(), nullptr);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), bar->GetActiveBrowser());
+  EXPECT_TRUE(::IsChild(bar->GetSafeHwnd(), theModuleTabSet.GetActiveBrowser()->GetSafeHwnd()));
+  EXPECT_FALSE(app_.GetCoordinatorRecord().Browsers().Empty());
+
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const auto command = [frame](UINT id) { ::SendMessageW(frame, WM_COMMAND, id, 0); };
+  const struct {
+    UINT command;
+    int type;
+    bool shownBefore;
+  } toggles[] = {{10529, kPanelNavigator, true}, {10537, kPanelPreview, true},
+                 {10536, kPanelInformation, true}, {10520, kPanelTasks, false}};
+  for (const auto& toggle : toggles) {
+    command(toggle.command);
+    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, !toggle.shownBefore) << toggle.command;
+    command(toggle.command);
+    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, toggle.shownBefore) << toggle.command;
+  }
+
+  // Two browsers side by side, stacked, then one again; a split mode is remembered.
+  const struct {
+    UINT command;
+    int mode;
+    int browsers;
+  } splits[] = {{10505, 1, 2}, {10508, 2, 2}, {10507, 0, 1}};
+  for (const auto& split : splits) {
+    command(split.command);
+    EXPECT_EQ(bar->GetSplitMode(), split.mode) << split.command;
+    EXPECT_EQ(bar->GetBrowsePanelCount(), split.browsers) << split.command;
+  }
+  EXPECT_EQ(KbaLoadRegIntW(L"Windows\\Browse", L"BrowseSplitMode", -1, INT32_MIN, INT32_MAX, 0), 2);
+
+  // The information panel closed by its command stays closed in the layout stored at the close.
+  command(10536);
+  CloseAndExit();
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", -1, INT32_MIN, INT32_MAX, 0), 1);
+  const std::set<int> types = StoredPanelTypes(CManagerTabBar::kLayoutKey);
+  EXPECT_FALSE(types.count(kPanelInformation));
+  for (const int type : {kPanelNavigator, kPanelPreview, kPanelBrowse}) EXPECT_TRUE(types.count(type)) << type;
+  KbaDone();
 }
 
 // Presses the button of the next message box.
@@ -324,7 +393,9 @@ TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
   theModuleTabSet.OpenEditorTab();
   theModuleTabSet.OpenViewerTab();
   std::set<HWND> modules;
-  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) modules.insert(theModuleTabSet.GetTab(i).pBar->GetSafeHwnd());
+  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) {
+    modules.insert(theModuleTabSet.GetTab(i).pBar->GetSinglePanelWindow());
+  }
   SentTo().clear();
   const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
   CKluCoordinator& options = app_.GetCoordinatorRecord();
