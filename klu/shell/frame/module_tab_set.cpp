@@ -37,7 +37,8 @@ constexpr int kRawIcon = 171;
 constexpr struct {
   UINT command;
   int panelType;
-} kPanelCommands[] = {{10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
+} kPanelCommands[] = {
+    {10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
 constexpr UINT kNextFilePageCommand = 10540;
 // The browser split commands: one browser, two side by side, two stacked.
 constexpr struct {
@@ -45,6 +46,7 @@ constexpr struct {
   int mode;
 } kSplitCommands[] = {{10507, 0}, {10505, 1}, {10508, 2}};
 constexpr wchar_t kBrowseKey[] = L"Windows\\Browse";
+constexpr wchar_t kBrowseSplitMode[] = L"BrowseSplitMode";
 
 int IconOfKind(int kind) {
   switch (kind) {
@@ -98,6 +100,8 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
+  const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
+  m_nBrowseSplitMode = std::clamp(split, 1, 2);
   return TRUE;
 }
 
@@ -108,7 +112,8 @@ void CModuleTabSet::Destroy() {
   m_nCyclePos = 0;
   for (const auto& tab : m_tabs) {
     tab->pBar->SetClosing(TRUE);
-    if (tab->nKind == ModuleTab::kManager) static_cast<CManagerTabBar*>(tab->pBar.get())->SaveLayout(CManagerTabBar::kLayoutKey);
+    if (tab->nKind != ModuleTab::kManager) continue;
+    static_cast<CManagerTabBar*>(tab->pBar.get())->SaveLayout(CManagerTabBar::kLayoutKey);
   }
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->RemoveAllPanels();
@@ -116,6 +121,7 @@ void CModuleTabSet::Destroy() {
   }
   m_order.clear();
   m_nActive = -1;
+  if (m_pFrame != nullptr) KbaSaveRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, 0);
   if (m_pMainBar) m_pMainBar->DestroyWindow();
   if (m_pReBarPanel) m_pReBarPanel->DestroyWindow();
   m_pMainBar.reset();
@@ -297,7 +303,7 @@ BOOL CModuleTabSet::OnManagerCommand(UINT command) {
     if (entry.command != command) continue;
     if (bar == nullptr) return TRUE;
     bar->SetSplitMode(entry.mode);
-    if (entry.mode != 0) KbaSaveRegIntW(kBrowseKey, L"BrowseSplitMode", entry.mode, 0);
+    if (entry.mode != 0) m_nBrowseSplitMode = entry.mode;
     return TRUE;
   }
   return FALSE;

@@ -119,6 +119,8 @@ class CModuleTabSet {
   BOOL m_bCycling = FALSE;
   int m_nCyclePos = 0;
   HHOOK m_hKeyboardHook = nullptr;
+  // How a second browser joins a Manager tab: 1 side by side, 2 stacked; the last split chosen.
+  int m_nBrowseSplitMode = 1;
 };
 
 // The set of the main frame.

@@ -197,7 +197,7 @@ TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem)
     EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, toggle.shownBefore) << toggle.command;
   }
 
-  // Two browsers side by side, stacked, then one again; a split mode is remembered.
+  // Two browsers side by side, stacked, then one again.
   const struct {
     UINT command;
     int mode;
@@ -208,7 +208,6 @@ TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem)
     EXPECT_EQ(bar->GetSplitMode(), split.mode) << split.command;
     EXPECT_EQ(bar->GetBrowsePanelCount(), split.browsers) << split.command;
   }
-  EXPECT_EQ(KbaLoadRegIntW(L"Windows\\Browse", L"BrowseSplitMode", -1, INT32_MIN, INT32_MAX, 0), 2);
 
   // The information panel closed by its command stays closed in the layout stored at the close.
   command(10536);
@@ -216,6 +215,8 @@ TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem)
   KbaInit();
   KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
   EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", -1, INT32_MIN, INT32_MAX, 0), 1);
+  // The last split chosen is kept for the next start.
+  EXPECT_EQ(KbaLoadRegIntW(L"Windows\\Browse", L"BrowseSplitMode", -1, INT32_MIN, INT32_MAX, 0), 2);
   const std::set<int> types = StoredPanelTypes(CManagerTabBar::kLayoutKey);
   EXPECT_FALSE(types.count(kPanelInformation));
   for (const int type : {kPanelNavigator, kPanelPreview, kPanelBrowse}) EXPECT_TRUE(types.count(type)) << type;
