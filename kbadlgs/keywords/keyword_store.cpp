@@ -72,10 +72,11 @@ bool CKwgKeywordStore::Load(const wchar_t* folder) { return KdaReadKeywordsFile(
 bool CKwgKeywordStore::Save(const wchar_t* folder) { return KdaWriteKeywordsFile(set_, folder) != FALSE; }
 
 void CKwgKeywordStore::SetKeywordStorage(const wchar_t* folder) {
-  if (!folder || !*folder || kp::EqualsNoCase(folder, folder_)) return;
-  const std::wstring given = folder;
-  const std::wstring redirect = ReadRedirect(InFolder(given, L"keywordsredirector.txt"));
-  folder_ = !redirect.empty() && IsFolder(redirect) ? redirect : given;
+  // The same folder again (each photo of a dialog names it) keeps the tree as it is.
+  if (!folder || !*folder || kp::EqualsNoCase(folder, given_)) return;
+  given_ = folder;
+  const std::wstring redirect = ReadRedirect(InFolder(given_, L"keywordsredirector.txt"));
+  folder_ = !redirect.empty() && IsFolder(redirect) ? redirect : given_;
   Reload();
 }
 
@@ -135,6 +136,7 @@ void CKwgKeywordStore::Reload() {
     readOnly_ = !KdaKeywordsFileWritable(folder_.c_str());
     stamp_ = StampOf(folder_);
   } else {
+    given_.clear();
     folder_.clear();
     stamp_ = {};
   }

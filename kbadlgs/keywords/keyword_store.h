@@ -94,7 +94,8 @@ class CKwgKeywordStore {
   HRESULT Change(Operation change);
 
   KwgKeywordSet set_;
-  std::wstring folder_;  // empty when none
+  std::wstring given_;   // the folder as the caller named it
+  std::wstring folder_;  // where the file is read: the given folder or its redirection; empty when none
   KwgFileStamp stamp_;
   bool readOnly_ = false;
   int32_t depth_ = 0;

@@ -671,7 +671,8 @@ LRESULT CKwgKeywords::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kTimerId) {
-        if (!typeAheadText_.empty() && static_cast<DWORD>(GetMessageTime()) - typeAheadTick_ > 1000) ClearTypeAhead();
+        const DWORD now = static_cast<DWORD>(GetMessageTime());
+        if (!typeAheadText_.empty() && now - typeAheadTick_ > kTypeAheadPauseMs) ClearTypeAhead();
         store_.Poll();
       }
       break;

@@ -43,6 +43,8 @@ class CKwgKeywords : public CWnd {
   static constexpr UINT kEditId = 104;
   static constexpr UINT kButtonId = 103;
   static constexpr UINT_PTR kTimerId = 1;
+  // A pause in typing this long ends the type-ahead search.
+  static constexpr DWORD kTypeAheadPauseMs = 1000;
   static constexpr int kIndent = 15;  // pixels per ancestor
 
   // The commands of the tree's menu; the six forwarded ones go to the owner under its own ids.

@@ -32,7 +32,6 @@ constexpr UINT kTopLevelTextId = 2765;
 constexpr UINT kMoveToTextId = 1804;
 constexpr UINT kDeleteQuestionId = 2464;
 constexpr UINT kDeleteCategoryQuestionId = 1805;
-constexpr DWORD kTypeAheadPauseMs = 1000;
 constexpr UINT kLastMenuCommand = 0x7FFF;
 // Copy, move and scroll.
 constexpr DWORD kDragEffects = 0x80000003;

@@ -78,18 +78,13 @@ void CCustomInfoPP::LoadData(IKdaItem* item) {
     item->Release();
   }
   CollectRows();
-  loadedNames = names;
   loadedValues = values;
 }
 
 void CCustomInfoPP::CollectRows() {
-  names = {};
   values = {};
   const int rows = std::min(list.GetItemCount(), kInfoMaxCustomFields);
-  for (int row = 0; row < rows; ++row) {
-    names[row] = list.GetItemText(row, 0).GetString();
-    values[row] = list.GetItemText(row, 1).GetString();
-  }
+  for (int row = 0; row < rows; ++row) values[row] = list.GetItemText(row, 1).GetString();
 }
 
 int CCustomInfoPP::IsModified() {

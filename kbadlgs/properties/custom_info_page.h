@@ -22,9 +22,9 @@ class CCustomInfoPP : public CInformationListPage {
 
  private:
   using Texts = std::array<std::wstring, kInfoMaxCustomFields>;
-  // The rows' names and values as the list shows them now.
+  // The rows' values as the list shows them now.
   void CollectRows();
   BOOL AcceptDate(MetadataEditResult& edit);
 
-  Texts loadedNames, names, values, loadedValues;
+  Texts values, loadedValues;
 };

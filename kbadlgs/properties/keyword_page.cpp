@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "kba/kim_info.h"
+#include "kbadlgs/properties/file_information_details.h"
 #include "kbadlgs/res/keyword_page_ids.h"
 #include "klu/utils/control_messages.h"
 #include "platform/gdi/objects.h"
@@ -34,14 +36,13 @@ std::vector<const wchar_t*> ListEntries(const std::vector<wchar_t>& list) {
   return entries;
 }
 
-// The value of item 9, bounded by the size the item gives; empty when it cannot be read.
-std::vector<wchar_t> ReadKeywords(IKdaItem* item, InfoItemDetails* details) {
-  details->id = kKeywordsItem;
-  if (item->GetDetailValue(nullptr, details) != S_OK || details->size == 0) return {};
-  std::vector<wchar_t> value(details->size / sizeof(wchar_t) + 2, L'\0');
-  details->size = static_cast<uint32_t>((value.size() - 2) * sizeof(wchar_t));
-  if (item->GetDetailValue(value.data(), details) != S_OK) return {};
-  return value;
+// The value of item 9, bounded by the size the item gives and ended by two zeros; empty when it
+// cannot be read.
+std::vector<wchar_t> ReadKeywords(IKdaItem* item) {
+  const std::optional<ItemDetail> detail = ReadItemDetail(item, kKeywordsItem, DetailBuffers::kTextsAndLists);
+  if (!detail || detail->buffer.empty()) return {};
+  const auto* text = reinterpret_cast<const wchar_t*>(detail->buffer.data());
+  return std::vector<wchar_t>(text, text + detail->buffer.size() / sizeof(wchar_t));
 }
 
 }  // namespace
@@ -132,8 +133,7 @@ int CKeywordPP::ClearData() {
 void CKeywordPP::LoadData(IKdaItem* item) {
   ClearData();
   if (!keywords) keywords = KimCreateKeywordSet();
-  InfoItemDetails details{};
-  if (item) keywordsAtLoad = ReadKeywords(item, &details);
+  if (item) keywordsAtLoad = ReadKeywords(item);
   for (const wchar_t* keyword : ListEntries(keywordsAtLoad)) KimAddKeywordW(keywords, keyword);
   if (m_hWnd) {
     list.DeleteAllItems();
@@ -143,6 +143,7 @@ void CKeywordPP::LoadData(IKdaItem* item) {
       if (tree) tree->GrayKeyword(tree->FindKeyword(keyword.c_str()));
     }
   }
+  InfoItemDetails details{};
   details.id = kKeywordsItem;
   bContentsReadOnly = IsDetailReadOnly(details) || bReadOnly;
   if (!m_hWnd) return;

@@ -46,51 +46,33 @@ BOOL OpenFileStreamW(const wchar_t* name, const wchar_t* mode, tagSTREAMCB* stre
 
 void CloseFileStream(tagSTREAMCB* stream, BOOL no_lock) { KimCloseFileStream(stream, no_lock); }
 
-std::wstring CreatePrivateSoundFile(const wchar_t* extension) {
-  const std::optional<std::string> folder = kp::PrivateRuntimeFolder();
-  if (!folder) return {};
+namespace {
+
+// Makes a new file, never one that existed, named `stem`, a random number and `suffix`, with
+// owner-only permissions: its open descriptor (and its name in `path`), or -1 when none can be
+// made.
+int CreateNumberedFile(const std::string& stem, const std::string& suffix, std::string* path) {
   std::random_device random;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::string path = *folder + "/kim" + std::to_string(random() % 100000000) + kp::WideToUtf8(extension);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      return kp::Utf8ToWide(path);
-    }
-    if (errno != EEXIST) return {};
+    *path = stem + std::to_string(random() % 100000000) + suffix;
+    const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return {};
+  return -1;
 }
-
-std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path) {
-  tagSTREAMCB file{};
-  if (!OpenFileStreamW(path, L"rb", &file, FALSE)) return nullptr;
-  auto sound = std::make_unique<CWaveFileText>();
-  const BOOL read = sound->Read(&file);
-  CloseFileStream(&file, FALSE);
-  return read ? std::move(sound) : nullptr;
-}
-
-namespace {
 
 // A new empty file beside `target`, made exclusively with the target's permissions (0644
 // for a new target); empty when none can be made.
 std::string CreateFileBeside(const std::string& target) {
   struct stat old {};
   const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  std::random_device random;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    const std::string path = target + ".kim" + std::to_string(random() % 100000000);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      const bool kept = fchmod(fd, mode) == 0;
-      close(fd);
-      if (kept) return path;
-      unlink(path.c_str());
-      return {};
-    }
-    if (errno != EEXIST) return {};
-  }
+  std::string path;
+  const int fd = CreateNumberedFile(target + ".kim", "", &path);
+  if (fd < 0) return {};
+  const bool kept = fchmod(fd, mode) == 0;
+  close(fd);
+  if (kept) return path;
+  unlink(path.c_str());
   return {};
 }
 
@@ -102,6 +84,25 @@ bool SyncFile(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+std::wstring CreatePrivateSoundFile(const wchar_t* extension) {
+  const std::optional<std::string> folder = kp::PrivateRuntimeFolder();
+  if (!folder) return {};
+  std::string path;
+  const int fd = CreateNumberedFile(*folder + "/kim", kp::WideToUtf8(extension), &path);
+  if (fd < 0) return {};
+  close(fd);
+  return kp::Utf8ToWide(path);
+}
+
+std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path) {
+  tagSTREAMCB file{};
+  if (!OpenFileStreamW(path, L"rb", &file, FALSE)) return nullptr;
+  auto sound = std::make_unique<CWaveFileText>();
+  const BOOL read = sound->Read(&file);
+  CloseFileStream(&file, FALSE);
+  return read ? std::move(sound) : nullptr;
+}
 
 bool WriteSoundFile(CWaveFileText& sound, const wchar_t* path) {
   if (!path || !*path) return false;

@@ -149,12 +149,8 @@ void CAudioDlg::EnableButtons(BOOL play, BOOL record, BOOL stop, BOOL stop2) {
   enable(IDC_AUDIO_EDIT, editable && play && !m_editor.empty());
 }
 
-void CAudioDlg::EnableForNoSound() {
-  for (int id : {IDC_AUDIO_PLAY, IDC_AUDIO_STOP, IDC_AUDIO_STOP2, IDC_AUDIO_DELETE, IDC_AUDIO_EDIT, IDC_AUDIO_FORMAT})
-    ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
-  for (int id : {IDC_AUDIO_RECORD_OVER, IDC_AUDIO_RECORD})
-    ::EnableWindow(::GetDlgItem(m_hWnd, id), editable_ ? TRUE : FALSE);
-}
+// Without a sound only the recording buttons stay, and only for an editable note.
+void CAudioDlg::EnableForNoSound() { EnableButtons(FALSE, TRUE, FALSE, FALSE); }
 
 void CAudioDlg::EnableWhileBusy() {
   for (int id : kAllButtons)

@@ -98,26 +98,10 @@ class Child {
   pid_t pid_ = 0;
 };
 
-// The standard output of a command run without a shell.
+// The standard output of a command run without a shell, whatever its exit status.
 std::string Output(const std::vector<std::string>& argv) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
   std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  if (spawned == 0) waitpid(child, nullptr, 0);
+  OutputOf(argv, out);
   return out;
 }
 

@@ -58,10 +58,13 @@ TEST(KeywordStore, TheRedirectFileNamesAnExistingFolderExactly) {
     SCOPED_TRACE(c.what);
     const auto given = kelvo::test::MakeTempDir("given");
     kelvo::test::WriteFileBytes(given / "keywordsredirector.txt", c.redirect);
-    CKwgKeywordStore store;
+    CountingStore store;
     store.SetKeywordStorage(given.wstring().c_str());
     EXPECT_EQ(store.Folder(), c.redirected ? target.wstring() : std::wstring());  // no file there: forgotten
     EXPECT_EQ(store.Set().FindKeyword(L"Prague") != nullptr, c.redirected);
+    const int batches = store.batches;
+    store.SetKeywordStorage(given.wstring().c_str());
+    if (c.redirected) EXPECT_EQ(store.batches, batches) << "the same folder named again is not read again";
   }
 }
 

@@ -190,7 +190,7 @@ BOOL CKluApp::InitInstance() {
   return result;
 }
 
-// Steps 2 to 7: the controls, the language module, the support library, the settings root and
+// The controls, the language module, the support library, the settings root and
 // a requested reset of the settings.
 bool CKluApp::StartLibraries() {
   if (!kp::ui::RegisterStandardControlClasses()) return false;
@@ -204,7 +204,7 @@ bool CKluApp::StartLibraries() {
   return true;
 }
 
-// Step 10: the free space of the system disk, for the starts that open the browser or the
+// The free space of the system disk, for the starts that open the browser or the
 // editor; the viewer and the one-shot tasks skip it.
 bool CKluApp::CheckResources() {
   if (!StartModeChecksDiskAndBrowser(m_nStartMode)) return true;
@@ -226,7 +226,7 @@ void CKluApp::ApplyEngineOptions() {
   if (const int decimals = LoadGeneralInt(L"FocalDecimals", -1); decimals >= 0) KimSetFocalLengthPrecision(decimals);
 }
 
-// Step 18: the look object in the stored colour scheme, and the dialogs library's look with it.
+// The look object in the stored colour scheme, and the dialogs library's look with it.
 void CKluApp::InitializeLook() {
   const int scheme = LoadGeneralInt(L"UIColorTheme", 3);
   const int toolBarBackground = LoadGeneralInt(L"ToolBarBGTheme", 0);
@@ -236,15 +236,15 @@ void CKluApp::InitializeLook() {
   if (auto init = DialogsLibraryExport<InitTheme>("KBADlgsInitTheme")) init(scheme, toolBarBackground);
 }
 
-// Step 23: the user-interface thread's media context, with the options loaded into it.
-// Step 19: the still-image launch entry, the suite's page document and the offline archive's
-// medium files; each is written only when it is missing or out of date.
+// The still-image launch entry, the suite's page document and the offline archive's medium
+// files; each is written only when it is missing or out of date.
 void CKluApp::RegisterWithTheSystem() {
   RegisterStillImageLaunch();
   RegisterPageDocument();
   RegisterArchiveTypes();
 }
 
+// The user-interface thread's media context, with the options loaded into it.
 void CKluApp::OpenMediaContext() {
   m_pContext = KdaContextCreate_V6W(0, 0);
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
@@ -276,7 +276,7 @@ void CKluApp::OfferArchiveCompaction() {
   }
 }
 
-// Step 34: the main frame, told the start mode and path before its window exists.
+// The main frame, told the start mode and path before its window exists.
 bool CKluApp::CreateMainFrame() {
   auto* frame = new CMainFrame;
   frame->m_bEditorStart = m_nStartMode == kStartEditor;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "kba/kim_png.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -32,32 +33,19 @@ long long FileSize(std::FILE* file) {
   return static_cast<long long>(static_cast<uint32_t>(size));
 }
 
-}  // namespace
-
-CFileCrc32::CFileCrc32() : lineTemplate(L"\r\n;CRC32:xxxxxxxx\r\n") {
-  // The reflected form of the polynomial 0x04C11DB7.
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t value = i;
-    for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    table[i] = value;
-  }
+// The checksum of a block, continuing from `crc` (0 for the first block). The PNG chunk
+// checksum is this same CRC-32, carried without its final complement.
+uint32_t Carry(uint32_t crc, const void* data, size_t size) {
+  return ~PngCrc32(~crc, static_cast<const uint8_t*>(data), size);
 }
 
-uint32_t CFileCrc32::Update(uint32_t crc, const void* data, size_t size) const {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-int CFileCrc32::ReadStoredCrc(const wchar_t* fileName, uint32_t* value) const {
-  const File file = Open(fileName, "rb");
-  if (!file) return 0;
-  const long long size = FileSize(file.get());
-  if (size < kLineBytes || std::fseek(file.get(), -kLineBytes, SEEK_END) != 0) return 0;
-  unsigned char bytes[kLineBytes];
-  if (std::fread(bytes, 1, kLineBytes, file.get()) != kLineBytes) return 0;
-  const std::wstring tail = kp::Utf16LEBytesToWide(bytes, kLineBytes);
+// The open file's stored checksum, as ReadStoredCrc answers it.
+int StoredCrc(std::FILE* file, uint32_t* value) {
+  const long long size = FileSize(file);
+  if (size < CFileCrc32::kLineBytes || std::fseek(file, -CFileCrc32::kLineBytes, SEEK_END) != 0) return 0;
+  unsigned char bytes[CFileCrc32::kLineBytes];
+  if (std::fread(bytes, 1, CFileCrc32::kLineBytes, file) != CFileCrc32::kLineBytes) return 0;
+  const std::wstring tail = kp::Utf16LEBytesToWide(bytes, CFileCrc32::kLineBytes);
   if (tail.compare(0, kLineStartLength, kLineStart) == 0) {
     const std::wstring digits = tail.substr(kLineStartLength, 8);
     wchar_t* end = nullptr;
@@ -73,29 +61,45 @@ int CFileCrc32::ReadStoredCrc(const wchar_t* fileName, uint32_t* value) const {
   return 0;
 }
 
-uint32_t CFileCrc32::ComputeFileCrc(const wchar_t* fileName) const {
-  const bool hasLine = ReadStoredCrc(fileName, nullptr) != 0;
-  const File file = Open(fileName, "rb");
-  if (!file) return 0xFFFFFFFFu;
-  long long remaining = FileSize(file.get());
-  if (remaining < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return 0xFFFFFFFFu;
-  if (hasLine) remaining -= kLineBytes;
+// The checksum of the open file's bytes, without its last line when it has a checksum line.
+uint32_t BytesCrc(std::FILE* file, bool hasLine) {
+  long long remaining = FileSize(file);
+  if (remaining < 0 || std::fseek(file, 0, SEEK_SET) != 0) return 0xFFFFFFFFu;
+  if (hasLine) remaining -= CFileCrc32::kLineBytes;
   uint32_t crc = 0;
   unsigned char block[kBlockBytes];
   while (remaining > 0) {
     const size_t wanted = remaining < static_cast<long long>(kBlockBytes) ? static_cast<size_t>(remaining) : kBlockBytes;
-    const size_t read = std::fread(block, 1, wanted, file.get());
+    const size_t read = std::fread(block, 1, wanted, file);
     if (read == 0) break;
-    crc = Update(crc, block, read);
+    crc = Carry(crc, block, read);
     remaining -= static_cast<long long>(read);
   }
   return crc;
 }
 
+}  // namespace
+
+CFileCrc32::CFileCrc32() : lineTemplate(L"\r\n;CRC32:xxxxxxxx\r\n") {}
+
+uint32_t CFileCrc32::Update(uint32_t crc, const void* data, size_t size) const { return Carry(crc, data, size); }
+
+int CFileCrc32::ReadStoredCrc(const wchar_t* fileName, uint32_t* value) const {
+  const File file = Open(fileName, "rb");
+  return file ? StoredCrc(file.get(), value) : 0;
+}
+
+uint32_t CFileCrc32::ComputeFileCrc(const wchar_t* fileName) const {
+  const File file = Open(fileName, "rb");
+  if (!file) return 0xFFFFFFFFu;
+  return BytesCrc(file.get(), StoredCrc(file.get(), nullptr) != 0);
+}
+
 BOOL CFileCrc32::IsDamaged(const wchar_t* fileName) const {
+  const File file = Open(fileName, "rb");
   uint32_t stored = 0;
-  if (!ReadStoredCrc(fileName, &stored)) return FALSE;
-  return stored != ComputeFileCrc(fileName) ? TRUE : FALSE;
+  if (!file || !StoredCrc(file.get(), &stored)) return FALSE;
+  return stored != BytesCrc(file.get(), true) ? TRUE : FALSE;
 }
 
 void AppendCrc32Line(const CFileCrc32& crc, const wchar_t* fileName) {

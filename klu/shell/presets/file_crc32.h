@@ -14,7 +14,7 @@ class CFileCrc32 {
   // The size of the checksum line in bytes.
   static constexpr int kLineBytes = 38;
 
-  // Sets the line template and builds the table.
+  // Sets the line template.
   CFileCrc32();
 
   // 1 with the stored value when the file ends with a checksum line; 1 with 0xFFFFFFFF when its
@@ -34,7 +34,6 @@ class CFileCrc32 {
 
  private:
   const wchar_t* lineTemplate;
-  uint32_t table[256];
 };
 
 // Computes the checksum of a freshly written file and appends its checksum line; writes

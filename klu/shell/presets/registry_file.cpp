@@ -250,6 +250,18 @@ int KeyLineVersion(const std::wstring& line) {
   return version;
 }
 
+// The version number of the file's first key line, negative for REGEDIT4; 0 when that line
+// names none or is too long.
+int FileVersion(const std::vector<std::wstring>& lines, bool unicode) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i] == L"\r\n" || StartsWith(lines[i], L";")) continue;
+    if (lines[i].size() > kMaxHeaderLine) return 0;
+    const int version = KeyLineVersion(lines[i]);
+    return unicode ? version : -version;
+  }
+  return 0;
+}
+
 // Joins continued physical lines into logical ones, without their line ends: a backslash before
 // the line end goes on in the next line (whose leading blanks are dropped), CR CR LF goes on
 // with one CR LF kept. Nothing when a limit is passed.
@@ -494,22 +506,18 @@ int GetRegistryFileVersion(const wchar_t* fileName) {
   if (!bytes) return 0;
   const std::optional<bool> unicode = FileForm(*bytes);
   if (!unicode) return 0;
-  const std::vector<std::wstring> lines = PhysicalLines(*bytes, *unicode);
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i] == L"\r\n" || StartsWith(lines[i], L";")) continue;
-    if (lines[i].size() > kMaxHeaderLine) return 0;
-    const int version = KeyLineVersion(lines[i]);
-    return *unicode ? version : -version;
-  }
-  return 0;
+  return FileVersion(PhysicalLines(*bytes, *unicode), *unicode);
 }
 
 BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets) {
-  if (GetRegistryFileVersion(fileName) == 0) return FALSE;
+  // The file is read once: its version and its values come from the same bytes.
   const std::optional<std::string> bytes = ReadBytes(fileName);
   if (!bytes) return FALSE;
-  const bool unicode = *FileForm(*bytes);
+  const std::optional<bool> form = FileForm(*bytes);
+  if (!form) return FALSE;
+  const bool unicode = *form;
   const std::vector<std::wstring> physical = PhysicalLines(*bytes, unicode);
+  if (FileVersion(physical, unicode) == 0) return FALSE;
   if (physical.size() < 2 || physical[1] != L"\r\n") return FALSE;
   const std::optional<std::vector<std::wstring>> lines =
       LogicalLines(std::vector<std::wstring>(physical.begin() + 2, physical.end()), unicode);
