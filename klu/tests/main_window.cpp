@@ -2,7 +2,8 @@
 // The main program on a real desktop under a window manager (openbox): a copy of klu runs
 // from a program folder of its own (links to the archives and modules of the build, and a
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
-// X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
+// X server reports them (xwininfo, xprop), shows the Manager's panels (navigator and preview,
+// browser, information), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
 // the screen without its caption on F11 and comes back on F11, closes on Alt+F4 with exit code 0, and leaves the
@@ -296,6 +297,16 @@ class MainWindowRun {
       return settled;
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
+    // The Manager's panels: the browser's light page in the middle column between the dark
+    // navigator and information columns.
+    const std::string managerPng = Grab("manager");
+    fs::copy_file(managerPng, fs::path(screenshot_).replace_filename("main_window_manager.png"),
+                  fs::copy_options::overwrite_existing);
+    const QImage panels(QString::fromStdString(managerPng));
+    const auto light = [&panels](int x) { return qGray(panels.pixel(x, kScreenHeight / 2)) > 200; };
+    if (!light(kScreenWidth / 2) || light(kScreenWidth / 10) || light(kScreenWidth * 9 / 10)) {
+      Fail("the Manager tab does not show the browser between the navigator and the information panels");
+    }
     Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
     if (!WaitFor([&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
     const std::string editorPng = Grab("editor");
