@@ -68,8 +68,10 @@ std::wstring CKLUCommWindow::HandOffPath() const {
   return std::wstring(text.GetString());
 }
 
+HWND CKLUCommWindow::MainWindow() const { return m_actions.mainWindow ? m_actions.mainWindow() : nullptr; }
+
 void CKLUCommWindow::BringMainWindowForward() const {
-  const HWND main = m_actions.mainWindow ? m_actions.mainWindow() : nullptr;
+  const HWND main = MainWindow();
   if (!main) return;
   if (::IsIconic(main)) ::ShowWindow(main, SW_RESTORE);
   ::SetForegroundWindow(main);
@@ -78,7 +80,7 @@ void CKLUCommWindow::BringMainWindowForward() const {
 LRESULT CKLUCommWindow::OnOpenFile(WPARAM wParam, LPARAM /*lParam*/) {
   const std::wstring path = HandOffPath();
   if (!IsExistingFile(path)) return 1;  // taken, and nothing to open: the sender just ends
-  const HWND main = m_actions.mainWindow ? m_actions.mainWindow() : nullptr;
+  const HWND main = MainWindow();
   if (main && !::IsWindowEnabled(main)) return 0;  // a modal dialog is open
   if (m_actions.canAcceptFile && !m_actions.canAcceptFile()) return 0;
   const bool editor = wParam == kOpenInEditor;
@@ -96,7 +98,7 @@ LRESULT CKLUCommWindow::OnReloadMessages(WPARAM /*wParam*/, LPARAM /*lParam*/) {
 
 LRESULT CKLUCommWindow::OnCloseForUpdate(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   BringMainWindowForward();
-  const HWND main = m_actions.mainWindow ? m_actions.mainWindow() : nullptr;
+  const HWND main = MainWindow();
   if (AppMessageBoxId(main, kCloseForUpdateText, MB_YESNO, -1) == IDYES && main) ::SendMessageW(main, WM_CLOSE, 0, 0);
   return 0;
 }

@@ -65,6 +65,8 @@ class CKLUCommWindow : public CWnd {
   // The path of the hand-off being answered: the payload of a message from another process,
   // else (a sender of this process) the window's text.
   std::wstring HandOffPath() const;
+  // The application's main window, or null when there is none.
+  HWND MainWindow() const;
   // Restores the main window when it is minimized and brings it to the front.
   void BringMainWindowForward() const;
 

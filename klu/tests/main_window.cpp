@@ -2,7 +2,8 @@
 // The main program on a real desktop under a window manager (openbox): a copy of klu runs
 // from a program folder of its own (links to the archives and modules of the build, and a
 // logfile.ini), opens its main window maximised with its title and a 640 by 480 minimum as the
-// X server reports them (xwininfo, xprop), opens an editor tab from the new-tab button,
+// X server reports them (xwininfo, xprop), shows the Manager's panels (navigator and preview,
+// browser, information), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
 // the screen without its caption on F11 and comes back on F11, shows the full-screen bar of
@@ -98,26 +99,10 @@ class Child {
   pid_t pid_ = 0;
 };
 
-// The standard output of a command run without a shell.
+// The standard output of a command run without a shell, whatever its exit status.
 std::string Output(const std::vector<std::string>& argv) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
   std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  if (spawned == 0) waitpid(child, nullptr, 0);
+  OutputOf(argv, out);
   return out;
 }
 
@@ -314,6 +299,16 @@ class MainWindowRun {
       return settled;
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
+    // The Manager's panels: the browser's light page in the middle column between the dark
+    // navigator and information columns.
+    const std::string managerPng = Grab("manager");
+    fs::copy_file(managerPng, fs::path(screenshot_).replace_filename("main_window_manager.png"),
+                  fs::copy_options::overwrite_existing);
+    const QImage panels(QString::fromStdString(managerPng));
+    const auto light = [&panels](int x) { return qGray(panels.pixel(x, kScreenHeight / 2)) > 200; };
+    if (!light(kScreenWidth / 2) || light(kScreenWidth / 10) || light(kScreenWidth * 9 / 10)) {
+      Fail("the Manager tab does not show the browser between the navigator and the information panels");
+    }
     Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
     if (!WaitFor([&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
     const std::string editorPng = Grab("editor");

@@ -14,9 +14,11 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
+#include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/options/wait_cursor.h"
+#include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/updater_start.h"
 #include "klu/utils/language_loader.h"
@@ -161,6 +163,7 @@ BOOL CKluApp::InitInstance() {
   KVLInitLibraries();
   KimSetMessageCallback(KluMessageCallback);
   InitializeLook();
+  RegisterWithTheSystem();
   CCommandTable::Initialize();
   LogStartupTime(L"CKluApp::InitInstance() - Position 1");
   OpenMediaContext();
@@ -231,6 +234,14 @@ void CKluApp::InitializeLook() {
   theThemeManager.SetFilterPreviewTimer(LoadGeneralInt(L"FilterPreviewTimer", 300));
   using InitTheme = int (*)(int, int);
   if (auto init = DialogsLibraryExport<InitTheme>("KBADlgsInitTheme")) init(scheme, toolBarBackground);
+}
+
+// The still-image launch entry, the suite's page document and the offline archive's medium
+// files; each is written only when it is missing or out of date.
+void CKluApp::RegisterWithTheSystem() {
+  RegisterStillImageLaunch();
+  RegisterPageDocument();
+  RegisterArchiveTypes();
 }
 
 // The user-interface thread's media context, with the options loaded into it.
@@ -335,6 +346,7 @@ int CKluApp::ExitInstance() {
   m_pFrame = nullptr;
   m_pMainWnd = nullptr;
   KbaDone();
+  DeleteFilesListedForExit();
   CCommandTable::Shutdown(true);
   return CWinApp::ExitInstance();
 }

@@ -92,6 +92,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   bool CheckResources();
   void ApplyEngineOptions();
   void InitializeLook();
+  void RegisterWithTheSystem();
   void OpenMediaContext();
   void OfferArchiveCompaction();
   bool CreateMainFrame();

@@ -13,6 +13,7 @@
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/window_placement.h"
@@ -128,10 +129,11 @@ void CMainFrame::CreateCommWindow() {
 
 void CMainFrame::ShowInitial(const wchar_t* path) {
   m_bInitializing = TRUE;
+  CKluEditor* editor = nullptr;
   if (m_bViewerStart) {
     if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path, FALSE);
   } else if (m_bEditorStart) {
-    theModuleTabSet.OpenEditorTab();
+    editor = theModuleTabSet.OpenEditorTab();
   } else {
     theModuleTabSet.OpenManagerTab();
   }
@@ -150,11 +152,7 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_bInitializing = FALSE;
   ::SetFocus(m_hWnd);
-  if (m_bEditorStart && path != nullptr && *path != L'\0') {
-    if (theModuleTabSet.GetActiveKind() == ModuleTab::kEditor) {
-      static_cast<CKluEditor*>(theModuleTabSet.GetTab(theModuleTabSet.GetActiveIndex()).pBar.get())->LoadPath(path);
-    }
-  }
+  if (editor != nullptr && path != nullptr && *path != L'\0') editor->LoadPath(path);
 }
 
 BOOL CMainFrame::WatchProcess(HANDLE process) {
@@ -349,6 +347,7 @@ void CMainFrame::OnDestroy() {
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
   KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+  if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
   // A frame closed without the close sequence still lets its module windows go.
   theModuleTabSet.Destroy();
 }
@@ -402,6 +401,39 @@ void CMainFrame::OnSettingChange(WPARAM wParam) {
 void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
   if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
+}
+
+// The menu and accelerator commands of the frame itself; FALSE for the others.
+BOOL CMainFrame::OnFrameCommand(UINT command) {
+  switch (command) {
+    case CMainTabCtrl::kNewEditorTabCommand:
+      if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
+        theModuleTabSet.OpenEditorTab();
+      } else {
+        AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
+      }
+      return TRUE;
+    case kDefaultSettingsCommand:
+      RequestDefaultSettings(m_hWnd);
+      return TRUE;
+    case kImportSettingsCommand:
+      ImportSettings(m_hWnd);
+      return TRUE;
+    case kExportSettingsCommand:
+      ExportSettings(m_hWnd);
+      return TRUE;
+    case kJournalWatchCommand:
+      ShowJournalWatch();
+      return TRUE;
+    default:
+      return theModuleTabSet.OnManagerCommand(command);
+  }
+}
+
+void CMainFrame::ShowJournalWatch() {
+  if (m_wndJournalWatch.GetSafeHwnd() == nullptr && !m_wndJournalWatch.Create(m_hWnd)) return;
+  m_wndJournalWatch.ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(m_wndJournalWatch.GetSafeHwnd());
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -461,15 +493,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != 0) *reinterpret_cast<void***>(wParam) = &m_pExchangeSlot;
       return 0;
     case WM_COMMAND:
-      if (lParam == 0 && OnFullScreenCommand(LOWORD(wParam))) return 0;
-      if (LOWORD(wParam) == CMainTabCtrl::kNewEditorTabCommand && lParam == 0) {
-        if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
-          theModuleTabSet.OpenEditorTab();
-        } else {
-          AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
-        }
-        return 0;
-      }
+      if (lParam == 0 && (OnFullScreenCommand(LOWORD(wParam)) || OnFrameCommand(LOWORD(wParam)))) return 0;
       break;
     default:
       break;

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+#include "klu/shell/messages/journal_watch_window.h"
 #include "platform/ui/afx/afxframe.h"
 
 class CKLUCommWindow;
@@ -24,6 +25,13 @@ constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving;
 
 class CMainFrame : public CFrameWnd {
  public:
+  // Commands the frame handles itself.
+  static constexpr UINT kDefaultSettingsCommand = 10531;
+  static constexpr UINT kImportSettingsCommand = 10532;
+  static constexpr UINT kExportSettingsCommand = 10534;
+  // Diagnostic: opens the journal watch window, or brings it forward when it is open.
+  static constexpr UINT kJournalWatchCommand = 43950;
+
   // The minimum size of the frame once it was placed.
   static constexpr int kMinWidth = 640;
   static constexpr int kMinHeight = 480;
@@ -88,6 +96,8 @@ class CMainFrame : public CFrameWnd {
   void OnFullScreenTimer();
   BOOL OnFullScreenCommand(UINT command);
   void OnRestoringNcCalcSize(LPARAM lParam) const;
+  BOOL OnFrameCommand(UINT command);
+  void ShowJournalWatch();
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -105,4 +115,5 @@ class CMainFrame : public CFrameWnd {
   BOOL m_bRestoringPlacement = FALSE;
   CKluCoordinator* m_pCoordinator = nullptr;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
+  CKluJournalWatchWnd m_wndJournalWatch;
 };

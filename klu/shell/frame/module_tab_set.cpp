@@ -10,6 +10,9 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/module_tab_bars.h"
+#include "klu/shell/panels/panel_view.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
@@ -32,8 +35,20 @@ constexpr int kManagerIcon = 97;
 constexpr int kEditorIcon = 98;
 constexpr int kViewerIcon = 190;
 constexpr int kRawIcon = 171;
-// The module windows' child id in the frame.
-constexpr UINT kModuleWindowId = 0xE900;
+// The Manager's panel commands: the panel type each shows or closes.
+constexpr struct {
+  UINT command;
+  int panelType;
+} kPanelCommands[] = {
+    {10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
+constexpr UINT kNextFilePageCommand = 10540;
+// The browser split commands: one browser, two side by side, two stacked.
+constexpr struct {
+  UINT command;
+  int mode;
+} kSplitCommands[] = {{10507, 0}, {10505, 1}, {10508, 2}};
+constexpr wchar_t kBrowseKey[] = L"Windows\\Browse";
+constexpr wchar_t kBrowseSplitMode[] = L"BrowseSplitMode";
 
 int IconOfKind(int kind) {
   switch (kind) {
@@ -89,6 +104,8 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
+  const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
+  m_nBrowseSplitMode = std::clamp(split, 1, 2);
   return TRUE;
 }
 
@@ -97,14 +114,18 @@ void CModuleTabSet::Destroy() {
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
   m_nCyclePos = 0;
+  for (const auto& tab : m_tabs) {
+    tab->pBar->SetClosing(TRUE);
+    if (tab->nKind != ModuleTab::kManager) continue;
+    static_cast<CManagerTabBar*>(tab->pBar.get())->SaveLayout(CManagerTabBar::kLayoutKey);
+  }
   while (!m_tabs.empty()) {
-    const ModuleTab& last = *m_tabs.back();
-    Register(last.pBar.get(), last.nKind, false);
-    last.pBar->DestroyWindow();
+    m_tabs.back()->pBar->RemoveAllPanels();
     m_tabs.pop_back();
   }
   m_order.clear();
   m_nActive = -1;
+  if (m_pFrame != nullptr) KbaSaveRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, 0);
   if (m_pMainBar) m_pMainBar->DestroyWindow();
   if (m_pReBarPanel) m_pReBarPanel->DestroyWindow();
   if (m_pFSBar) m_pFSBar->DestroyWindow();
@@ -115,7 +136,14 @@ void CModuleTabSet::Destroy() {
   m_pCoordinator = nullptr;
 }
 
-BOOL CModuleTabSet::CanCloseAll() const { return TRUE; }
+BOOL CModuleTabSet::CanCloseAll() {
+  for (const auto& tab : m_tabs) tab->pBar->SetClosing(TRUE);
+  const bool all = std::all_of(m_tabs.begin(), m_tabs.end(), [](const auto& tab) { return tab->pBar->CanClose(); });
+  if (!all) {
+    for (const auto& tab : m_tabs) tab->pBar->SetClosing(FALSE);
+  }
+  return all ? TRUE : FALSE;
+}
 
 void CModuleTabSet::GetKindCaption(int kind, wchar_t* caption, size_t size) {
   UINT id = 0;
@@ -142,33 +170,62 @@ void CModuleTabSet::GetKindCaption(int kind, wchar_t* caption, size_t size) {
   CopyText(caption, size, text.GetString());
 }
 
-template <typename Module>
-Module* CModuleTabSet::OpenTab(int kind) {
-  if (m_pFrame == nullptr) return nullptr;
-  m_bLayoutBusy = TRUE;
-  auto module = std::make_unique<Module>();
-  const BOOL created = module->CreateIn(m_pFrame, kModuleWindowId);
-  m_bLayoutBusy = FALSE;
-  if (!created) return nullptr;
-  ::ShowWindow(module->GetSafeHwnd(), SW_HIDE);
-  Module* window = module.get();
+void CModuleTabSet::AddTab(std::unique_ptr<CMasterTabBar> bar, int kind) {
+  ::ShowWindow(bar->GetSafeHwnd(), SW_HIDE);
   auto tab = std::make_unique<ModuleTab>();
-  tab->pBar = std::move(module);
+  tab->pBar = std::move(bar);
   tab->nKind = kind;
   tab->nIcon = IconOfKind(kind);
   GetKindCaption(kind, tab->szCaption, std::size(tab->szCaption));
   m_tabs.push_back(std::move(tab));
   m_order.push_back(GetTabCount() - 1);
-  Register(window, kind, true);
   TabsChanged();
   Activate(GetTabCount() - 1, TRUE);
-  return window;
 }
 
-CKluBrowser* CModuleTabSet::OpenManagerTab() { return OpenTab<CKluBrowser>(ModuleTab::kManager); }
-CKluEditor* CModuleTabSet::OpenEditorTab() { return OpenTab<CKluEditor>(ModuleTab::kEditor); }
-CKluVectorEditor* CModuleTabSet::OpenVectorEditorTab() { return OpenTab<CKluVectorEditor>(ModuleTab::kVectorEditor); }
-CKluViewer* CModuleTabSet::OpenViewerTab() { return OpenTab<CKluViewer>(ModuleTab::kViewer); }
+// The bar of a module with one panel, which registers its module frame with the options record.
+template <typename Bar, typename Module>
+Module* CModuleTabSet::OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)()) {
+  if (m_pFrame == nullptr) return nullptr;
+  m_bLayoutBusy = TRUE;
+  auto bar = std::make_unique<Bar>();
+  Module* module = bar->Create(m_pFrame, kind) ? ((*bar).*createPanel)() : nullptr;
+  m_bLayoutBusy = FALSE;
+  if (module == nullptr) {
+    if (bar->GetSafeHwnd() != nullptr) bar->RemoveAllPanels();
+    return nullptr;
+  }
+  AddTab(std::move(bar), kind);
+  return module;
+}
+
+// The Manager's bar reads its stored layout (or builds the default one) and its split mode; its
+// browser panels register their browsers with the options record.
+CKluBrowser* CModuleTabSet::OpenManagerTab() {
+  if (m_pFrame == nullptr) return nullptr;
+  m_bLayoutBusy = TRUE;
+  auto bar = std::make_unique<CManagerTabBar>();
+  const BOOL created = bar->Create(m_pFrame, CMasterTabBar::kManager);
+  if (created) {
+    bar->LoadLayout(CManagerTabBar::kLayoutKey);
+    bar->UpdateSplitMode();
+  }
+  m_bLayoutBusy = FALSE;
+  if (!created) return nullptr;
+  CKluBrowser* browser = bar->GetActiveBrowser();
+  AddTab(std::move(bar), ModuleTab::kManager);
+  return browser;
+}
+
+CKluEditor* CModuleTabSet::OpenEditorTab() {
+  return OpenSinglePanelTab(ModuleTab::kEditor, &CEditorTabBar::CreateEditorPanel);
+}
+CKluVectorEditor* CModuleTabSet::OpenVectorEditorTab() {
+  return OpenSinglePanelTab(ModuleTab::kVectorEditor, &CVectorEditorTabBar::CreateVectorEditorPanel);
+}
+CKluViewer* CModuleTabSet::OpenViewerTab() {
+  return OpenSinglePanelTab(ModuleTab::kViewer, &CViewerTabBar::CreateViewerPanel);
+}
 
 void CModuleTabSet::Activate(int index, BOOL force) {
   if (index < 0 || index >= GetTabCount() || (!force && index == m_nActive)) return;
@@ -194,9 +251,7 @@ void CModuleTabSet::Activate(int index, BOOL force) {
 
 void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
-  const ModuleTab& closing = GetTab(index);
-  Register(closing.pBar.get(), closing.nKind, false);
-  closing.pBar->DestroyWindow();
+  GetTab(index).pBar->RemoveAllPanels();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
@@ -225,9 +280,41 @@ int CModuleTabSet::CountTabsOfKind(int kind) const {
 }
 
 CKluBrowser* CModuleTabSet::GetActiveBrowser() const {
-  if (GetActiveKind() != ModuleTab::kManager) return nullptr;
-  return static_cast<CKluBrowser*>(GetTab(m_nActive).pBar.get());
+  CManagerTabBar* bar = GetActiveManagerBar();
+  return bar != nullptr ? bar->GetActiveBrowser() : nullptr;
 }
+
+CManagerTabBar* CModuleTabSet::GetActiveManagerBar() const {
+  if (GetActiveKind() != ModuleTab::kManager) return nullptr;
+  return static_cast<CManagerTabBar*>(GetTab(m_nActive).pBar.get());
+}
+
+BOOL CModuleTabSet::OnManagerCommand(UINT command) {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  for (const auto& entry : kPanelCommands) {
+    if (entry.command != command) continue;
+    if (bar == nullptr) return TRUE;
+    if (bar->FindPanelOfType(entry.panelType) != nullptr) {
+      bar->ClosePanelOfType(entry.panelType);
+    } else {
+      bar->ShowPanelOfType(entry.panelType);
+    }
+    return TRUE;
+  }
+  if (command == kNextFilePageCommand) {
+    if (bar != nullptr) bar->ShowNextFilePage();
+    return TRUE;
+  }
+  for (const auto& entry : kSplitCommands) {
+    if (entry.command != command) continue;
+    if (bar == nullptr) return TRUE;
+    bar->SetSplitMode(entry.mode);
+    if (entry.mode != 0) m_nBrowseSplitMode = entry.mode;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 
 void CModuleTabSet::Layout() {
   if (m_bLayoutBusy || m_pFrame == nullptr || m_nActive < 0) return;
@@ -236,7 +323,9 @@ void CModuleTabSet::Layout() {
   const int width = client.right - client.left;
   // A bar in the full-screen bar is placed when that bar is shown.
   const HWND frame = m_pFrame->GetSafeHwnd();
-  if (::GetParent(m_pMainBar->GetSafeHwnd()) == frame) ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
+  if (::GetParent(m_pMainBar->GetSafeHwnd()) == frame) {
+    ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
+  }
   int rebarHeight = 0;
   if (::GetParent(m_pReBarPanel->GetSafeHwnd()) == frame) {
     m_bLayoutBusy = TRUE;
@@ -260,28 +349,7 @@ void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CModuleTabSet::FocusActive() {
-  if (m_nActive >= 0) ::SetFocus(GetTab(m_nActive).pBar->GetSafeHwnd());
-}
-
-void CModuleTabSet::Register(CWnd* window, int kind, bool add) {
-  if (m_pCoordinator == nullptr) return;
-  CKluCoordinator& options = *m_pCoordinator;
-  switch (kind) {
-    case ModuleTab::kManager:
-      add ? options.AddBrowser(window) : options.RemoveBrowser(window);
-      break;
-    case ModuleTab::kEditor:
-      add ? options.AddEditor(window) : options.RemoveEditor(window);
-      break;
-    case ModuleTab::kVectorEditor:
-      add ? options.AddVectorEditor(window) : options.RemoveWindow(window);
-      break;
-    case ModuleTab::kViewer:
-      add ? options.AddViewer(window) : options.RemoveViewer(window);
-      break;
-    default:
-      break;
-  }
+  if (m_nActive >= 0) GetTab(m_nActive).pBar->FocusPanel();
 }
 
 void CModuleTabSet::TabsChanged() {

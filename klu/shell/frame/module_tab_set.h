@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "klu/shell/panels/master_tab_bar.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
@@ -20,6 +21,7 @@ class CMainBar;
 class CMainFrame;
 class CMainFSBar;
 class CMainReBarPanel;
+class CManagerTabBar;
 
 // Private messages to the windows of a tab that loses or gains activation.
 constexpr UINT WM_KLU_TABDEACTIVATED = 0x809F;
@@ -28,7 +30,7 @@ constexpr UINT WM_KLU_TABACTIVATED = 0x809E;
 struct ModuleTab {
   enum Kind { kManager = 0, kEditor = 1, kVectorEditor = 2, kViewer = 3, kRaw = 4 };
 
-  std::unique_ptr<CWnd> pBar;  // the module window shown by the tab; owned
+  std::unique_ptr<CMasterTabBar> pBar;  // the tab's bar with its panels; owned
   HWND hReBar = nullptr;       // the module's rebar window, or null
   wchar_t szFullText[260] = {};
   wchar_t szCaption[260] = {};
@@ -43,10 +45,10 @@ class CModuleTabSet {
 
   // Creates the main bar and the rebar panel in the frame: 0 when the frame has no window.
   BOOL Create(CMainFrame* frame, CKluCoordinator* coordinator);
-  // Destroys the module windows from the last to the first, then the bars.
+  // Stores the Manager layouts, destroys the tab bars from the last to the first, then the bars.
   void Destroy();
-  // Every module may close.
-  BOOL CanCloseAll() const;
+  // Every bar may close; the bars are told that the application closes first.
+  BOOL CanCloseAll();
 
   // Each opens a tab of its kind, activates it and answers its module window (null when the
   // window could not be made).
@@ -70,6 +72,10 @@ class CModuleTabSet {
   // Tab indices, the most recently activated first.
   const std::vector<int>& GetOrder() const { return m_order; }
   CKluBrowser* GetActiveBrowser() const;
+  // The bar of the active Manager tab, or null.
+  CManagerTabBar* GetActiveManagerBar() const;
+  // The panel and split commands of the Manager; FALSE for other commands.
+  BOOL OnManagerCommand(UINT command);
   // The caption of a tab of the kind: the module's name.
   static void GetKindCaption(int kind, wchar_t* caption, size_t size);
 
@@ -106,11 +112,11 @@ class CModuleTabSet {
   CMainFrame* GetFrame() const { return m_pFrame; }
 
  private:
-  template <typename Module>
-  Module* OpenTab(int kind);
+  // Adds the tab with its bar (already created) and activates it.
+  void AddTab(std::unique_ptr<CMasterTabBar> bar, int kind);
+  template <typename Bar, typename Module>
+  Module* OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)());
   void TabsChanged();
-  // The options record lists the module windows, so that changed options reach them.
-  void Register(CWnd* window, int kind, bool add);
 
   CMainFrame* m_pFrame = nullptr;
   CKluCoordinator* m_pCoordinator = nullptr;
@@ -125,6 +131,8 @@ class CModuleTabSet {
   BOOL m_bCycling = FALSE;
   int m_nCyclePos = 0;
   HHOOK m_hKeyboardHook = nullptr;
+  // How a second browser joins a Manager tab: 1 side by side, 2 stacked; the last split chosen.
+  int m_nBrowseSplitMode = 1;
 };
 
 // The set of the main frame.

@@ -83,6 +83,7 @@ CPanelView* CManagerTabBar::CreatePanelView(int type) {
   if (!IsManagerType(type)) return nullptr;
   CPanelView* view = type == kPanelBrowse      ? new CBrowserPanelView
                      : type == kPanelNavigator ? static_cast<CPanelView*>(new CNavigatorPanelView)
+                     : type == kPanelTasks     ? static_cast<CPanelView*>(new CTasksPanelView)
                                                : new CPanelView(TRUE);
   if (!view->CreatePanel(this, type)) {
     delete view;
@@ -104,8 +105,9 @@ void CManagerTabBar::SaveLayout(const wchar_t* key) {
 }
 
 void CManagerTabBar::LoadLayout(const wchar_t* key) {
-  const int version = KbaLoadRegIntW(key, L"version", -1, INT32_MIN, INT32_MAX, 0);
-  const bool stored = KbaLoadRegIntW(key, L"PanelCount", -1, INT32_MIN, INT32_MAX, 0) != -1;
+  // Without a key the default layout is built.
+  const int version = key ? KbaLoadRegIntW(key, L"version", -1, INT32_MIN, INT32_MAX, 0) : -1;
+  const bool stored = key && KbaLoadRegIntW(key, L"PanelCount", -1, INT32_MIN, INT32_MAX, 0) != -1;
   const bool discard = (::GetAsyncKeyState(VK_F8) & 0x8000) != 0;
   ClearPanels();
   if (version == kLayoutVersion && stored && !discard) {

@@ -17,6 +17,7 @@ class CManagerTabBar : public CMasterTabBar {
   static constexpr wchar_t kLayoutKey[] = L"Tabs\\0\\Manager";
   static constexpr int kLayoutVersion = 1;
 
+  // A null key builds the default layout.
   void LoadLayout(const wchar_t* key) override;
   void SaveLayout(const wchar_t* key) override;
   // Navigator, preview, information, browser and tasks panels; null for other types.

@@ -75,6 +75,15 @@ BOOL CBrowserPanelView::CanClose() {
   return manager == nullptr || manager->IsClosing() || manager->GetBrowsePanelCount() != 1;
 }
 
+void CTasksPanelView::CreateContent() {
+  if (m_tasks.Create(this, GetContentRect(), 0)) SetContent(m_tasks.GetSafeHwnd());
+}
+
+void CTasksPanelView::DestroyContent() {
+  SetContent(nullptr);
+  if (::IsWindow(m_tasks.GetSafeHwnd())) m_tasks.DestroyWindow();
+}
+
 void CRAWPanelView::DestroyContent() {
   const HWND converter = GetContent();
   if (!::IsWindow(converter)) return;

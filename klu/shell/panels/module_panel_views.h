@@ -6,6 +6,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/panels/panel_view.h"
+#include "klu/shell/tasks/how_to_panel.h"
 #include "klu/viewer/viewer_frame.h"
 
 // The coordinator's window lists: a new module frame is registered (and, but for a viewer,
@@ -66,6 +67,18 @@ class CBrowserPanelView : public CModuleFramePanelView<CKluBrowser> {
   void CreateContent() override;
   void DestroyContent() override;
   BOOL CanClose() override;
+};
+
+// The Manager's tasks panel.
+class CTasksPanelView : public CPanelView {
+ public:
+  CTasksPanelView() : CPanelView(TRUE) {}
+  void CreateContent() override;
+  void DestroyContent() override;
+  CHowToPanel& GetTasks() { return m_tasks; }
+
+ private:
+  CHowToPanel m_tasks;
 };
 
 // The RAW converter's window, re-parented into the panel by its creator.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -17,17 +19,24 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/browser/browser_frame.h"
 #include "klu/shell/app/idle_processing.h"
+#include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_view.h"
+#include "klu/shell/settings/settings_commands.h"
+#include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
@@ -144,6 +153,156 @@ TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {
   CloseAndExit();
 }
 
+TEST_F(KluApp, StartRegistersTheDocumentTypesAndExitDeletesTheListedFiles) {
+  const std::filesystem::path handedOut = std::filesystem::path(testing::TempDir()) / "klu_app_handed_out.jpg";
+  std::ofstream(handedOut) << "x";
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  ASSERT_TRUE(AddFileToDeleteAtExit(kp::Utf8ToWide(handedOut.string()).c_str()));
+  KbaDone();
+
+  ASSERT_TRUE(app_.InitInstance());
+  // The page document and the archive's medium files are the suite's; nothing is left to update.
+  EXPECT_EQ(GetSoftwareString(L"Classes\\.kvp", L"", L"", FALSE), L"KLU130.Document");
+  for (const wchar_t* extension : {L"Classes\\._kdaoameddef", L"Classes\\._kdaoamedcd"}) {
+    EXPECT_EQ(GetSoftwareString(extension, L"", L"", FALSE).rfind(L"KLU130.Document", 0), 0u) << extension;
+  }
+  EXPECT_FALSE(RegisterArchiveTypes());
+  EXPECT_TRUE(std::filesystem::exists(handedOut));
+  CloseAndExit();
+  EXPECT_FALSE(std::filesystem::exists(handedOut));
+}
+
+// The kinds of the nodes of a stored panel tree.
+std::set<int> StoredPanelTypes(const std::wstring& key) {
+  std::set<int> types{KbaLoadRegIntW(key.c_str(), L"PanelType", -1, INT32_MIN, INT32_MAX, 0)};
+  const int count = KbaLoadRegIntW(key.c_str(), L"PanelCount", 0, 0, 64, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::set<int> child = StoredPanelTypes(key + L"\\Panel" + std::to_wstring(i));
+    types.insert(child.begin(), child.end());
+  }
+  return types;
+}
+
+TEST_F(KluApp, TheManagerTabHoldsItsPanelsAndTheirCommandsShowCloseAndSplitThem) {
+  ASSERT_TRUE(app_.InitInstance());
+  CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetSafeHwnd(), theModuleTabSet.GetTab(0).pBar->GetSafeHwnd());
+  // The default layout: navigator, preview and information beside the browser, whose window is
+  // the tab's browser and is known to the options record.
+  for (const int type : {kPanelNavigator, kPanelPreview, kPanelInformation, kPanelBrowse}) {
+    EXPECT_NE(bar->FindPanelOfType(type), nullptr) << type;
+  }
+  ASSERT_NE(theModuleTabSet.GetActiveBrowser(), nullptr);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), bar->GetActiveBrowser());
+  EXPECT_TRUE(::IsChild(bar->GetSafeHwnd(), theModuleTabSet.GetActiveBrowser()->GetSafeHwnd()));
+  EXPECT_FALSE(app_.GetCoordinatorRecord().Browsers().Empty());
+
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const auto command = [frame](UINT id) { ::SendMessageW(frame, WM_COMMAND, id, 0); };
+  const struct {
+    UINT command;
+    int type;
+    bool shownBefore;
+  } toggles[] = {{10529, kPanelNavigator, true}, {10537, kPanelPreview, true},
+                 {10536, kPanelInformation, true}, {10520, kPanelTasks, false}};
+  for (const auto& toggle : toggles) {
+    command(toggle.command);
+    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, !toggle.shownBefore) << toggle.command;
+    command(toggle.command);
+    EXPECT_EQ(bar->FindPanelOfType(toggle.type) != nullptr, toggle.shownBefore) << toggle.command;
+  }
+
+  // Two browsers side by side, stacked, then one again.
+  const struct {
+    UINT command;
+    int mode;
+    int browsers;
+  } splits[] = {{10505, 1, 2}, {10508, 2, 2}, {10507, 0, 1}};
+  for (const auto& split : splits) {
+    command(split.command);
+    EXPECT_EQ(bar->GetSplitMode(), split.mode) << split.command;
+    EXPECT_EQ(bar->GetBrowsePanelCount(), split.browsers) << split.command;
+  }
+
+  // The information panel closed by its command stays closed in the layout stored at the close.
+  command(10536);
+  CloseAndExit();
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", -1, INT32_MIN, INT32_MAX, 0), 1);
+  // The last split chosen is kept for the next start.
+  EXPECT_EQ(KbaLoadRegIntW(L"Windows\\Browse", L"BrowseSplitMode", -1, INT32_MIN, INT32_MAX, 0), 2);
+  const std::set<int> types = StoredPanelTypes(CManagerTabBar::kLayoutKey);
+  EXPECT_FALSE(types.count(kPanelInformation));
+  for (const int type : {kPanelNavigator, kPanelPreview, kPanelBrowse}) EXPECT_TRUE(types.count(type)) << type;
+  KbaDone();
+}
+
+// Presses the button of the next message box.
+void AnswerNextBox(int button) {
+  kp::ui::null_host::WhenIdle(
+      [button] { ::PostMessageW(::GetActiveWindow(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); });
+}
+
+// Types the path into the next file dialog and presses its OK button.
+void ChooseInNextFileDialog(const std::wstring& path) {
+  kp::ui::null_host::WhenIdle([path] {
+    const HWND dialog = ::GetActiveWindow();
+    ::SetDlgItemTextW(dialog, kFileNameId, path.c_str());
+    ::SetFocus(::GetDlgItem(dialog, kFileNameId));
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+  });
+}
+
+std::wstring LoadRequest() { return LoadRegString(kPreferences, kLoadSettingsRequest, L""); }
+
+TEST_F(KluApp, TheSettingsCommandsSaveResetAndLoadTheSettingsThroughTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  const std::wstring file = kp::Utf8ToWide(testing::TempDir()) + L"/saved settings.reg";
+
+  ChooseInNextFileDialog(file);
+  AnswerNextBox(IDOK);  // saved
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kExportSettingsCommand, 0);
+  EXPECT_TRUE(IsImportableSettingsFile(file.c_str()));
+
+  AnswerNextBox(IDYES);
+  AnswerNextBox(IDOK);  // at the next start
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kDefaultSettingsCommand, 0);
+  EXPECT_EQ(LoadRequest(), kLoadDefaultSettingsRequest);
+
+  AnswerNextBox(IDYES);
+  ChooseInNextFileDialog(file);
+  AnswerNextBox(IDOK);  // at the next start
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kImportSettingsCommand, 0);
+  const std::wstring request = LoadRequest();
+  EXPECT_NE(request, kLoadDefaultSettingsRequest);
+  EXPECT_EQ(request.substr(request.rfind(L'/') + 1), L"saved settings.reg");
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TheJournalWatchWindowOpensOnceAndGoesWithTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  const HWND watch = ::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr);
+  ASSERT_NE(watch, nullptr);
+  EXPECT_EQ(::GetWindow(watch, GW_OWNER), frame);
+  EXPECT_TRUE(::IsWindowVisible(watch));
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  EXPECT_EQ(::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr), watch);
+  // Closed by the user, the next command opens it again.
+  ::SendMessageW(watch, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindow(watch));
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kJournalWatchCommand, 0);
+  const HWND again = ::FindWindowW(CKluJournalWatchWnd::kClassName, nullptr);
+  ASSERT_NE(again, nullptr);
+  CloseAndExit();
+  EXPECT_FALSE(::IsWindow(again));
+}
+
 // A point of the tab control in screen coordinates.
 POINT TabPoint(const RECT& rect, int dx = 0) {
   CMainTabCtrl& tabs = theModuleTabSet.GetMainBar()->Tabs();
@@ -252,7 +411,9 @@ TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
   theModuleTabSet.OpenEditorTab();
   theModuleTabSet.OpenViewerTab();
   std::set<HWND> modules;
-  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) modules.insert(theModuleTabSet.GetTab(i).pBar->GetSafeHwnd());
+  for (int i = 0; i < theModuleTabSet.GetTabCount(); ++i) {
+    modules.insert(theModuleTabSet.GetTab(i).pBar->GetSinglePanelWindow());
+  }
   SentTo().clear();
   const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
   CKluCoordinator& options = app_.GetCoordinatorRecord();

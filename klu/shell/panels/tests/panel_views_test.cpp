@@ -361,3 +361,30 @@ TEST_F(PanelViewsTest, TheNavigatorsTabsSwitchItsModeAndFollowIt) {
 }
 
 }  // namespace
+
+TEST_F(PanelViewsTest, TheTasksPanelHoldsTheTaskListsInItsContent) {
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(CManagerTabBar::kLayoutKey);
+  bar.ShowPanelOfType(kPanelTasks);
+  auto* view = dynamic_cast<CTasksPanelView*>(bar.FindPanelOfType(kPanelTasks));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::wstring(view->GetCaption().GetString()), L"Tasks");
+  EXPECT_TRUE(view->IsCloseButtonVisible());
+  CHowToPanel& tasks = view->GetTasks();
+  ASSERT_EQ(view->GetContent(), tasks.GetSafeHwnd());
+  RECT window{}, panel{};
+  ::GetClientRect(tasks.GetSafeHwnd(), &window);
+  panel = view->GetContentRect();
+  EXPECT_EQ(window.right, panel.right - panel.left);
+  EXPECT_EQ(window.bottom, panel.bottom - panel.top);
+  EXPECT_EQ(tasks.CategoryList().GetItemCount(), CHowToPanel::kCategoryCount);
+  EXPECT_GT(tasks.TaskList().GetItemCount(), 0);
+  // Closing the panel takes the lists with it and remembers the category.
+  tasks.FillTaskList(2);
+  ::SendMessageW(view->GetSafeHwnd(), WM_COMMAND, kClosePanelCommand, 0);
+  EXPECT_EQ(bar.FindPanelOfType(kPanelTasks), nullptr);
+  EXPECT_EQ(KbaLoadRegIntW(CHowToPanel::kSettingsKey, L"category", -1, -100, 100, 0), 2);
+  KbaDeleteRegKeyRecursiveW(CHowToPanel::kSettingsKey, 0);
+  bar.RemoveAllPanels();
+}

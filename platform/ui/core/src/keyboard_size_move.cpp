@@ -101,8 +101,7 @@ class KeyboardLoop {
 
   // The smallest size the window takes holds the edge that does not move.
   void KeepMinimum(RECT& rect) const {
-    MINMAXINFO info = DefaultMinMaxInfo(hwnd_);
-    SendToWindow(hwnd_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const MINMAXINFO info = WindowMinMaxInfo(hwnd_);
     if (rect.right - rect.left < info.ptMinTrackSize.x) {
       if (edges_.left) rect.left = rect.right - info.ptMinTrackSize.x;
       else rect.right = rect.left + info.ptMinTrackSize.x;

@@ -51,8 +51,7 @@ void ApplyDefaults(CREATESTRUCTW& cs) {
 // Overlapped and sizable windows learn their size limits from WM_GETMINMAXINFO.
 void ApplyMinMax(HWND hwnd, CREATESTRUCTW& cs) {
   if (!(cs.style & WS_THICKFRAME) && !IsOverlapped(static_cast<DWORD>(cs.style))) return;
-  MINMAXINFO info = DefaultMinMaxInfo(hwnd);
-  SendToWindow(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  const MINMAXINFO info = WindowMinMaxInfo(hwnd);
   cs.cx = std::clamp<int>(cs.cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
   cs.cy = std::clamp<int>(cs.cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
 }
@@ -210,6 +209,12 @@ MINMAXINFO DefaultMinMaxInfo(HWND hwnd) {
   info.ptMaxPosition = POINT{frame.left, frame.top};
   info.ptMinTrackSize = POINT{kMinTrackWidth, kMinTrackHeight};
   info.ptMaxTrackSize = POINT{RectWidth(screen) + 2 * kMaxTrackMargin, RectHeight(screen) + 2 * kMaxTrackMargin};
+  return info;
+}
+
+MINMAXINFO WindowMinMaxInfo(HWND hwnd) {
+  MINMAXINFO info = DefaultMinMaxInfo(hwnd);
+  SendToWindow(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   return info;
 }
 

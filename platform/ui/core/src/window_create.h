@@ -18,6 +18,8 @@ constexpr LONG kMaxTrackMargin = 12;
 RECT DesktopRect();
 // What DefWindowProc answers to WM_GETMINMAXINFO before the window changes it.
 MINMAXINFO DefaultMinMaxInfo(HWND hwnd);
+// The limits the window gives: DefaultMinMaxInfo as the window changes it on WM_GETMINMAXINFO.
+MINMAXINFO WindowMinMaxInfo(HWND hwnd);
 // A snapshot of the window's children in z-order.
 std::vector<HWND> ChildrenOf(HWND hwnd);
 // Sets the window rectangle (parent client coordinates), the client area the same.

@@ -148,8 +148,7 @@ LRESULT PosChanging(HWND hwnd, WINDOWPOS* pos, const DefaultInfo& info) {
   if (!pos || (pos->flags & SWP_NOSIZE)) return 0;
   if (!(info.style & WS_THICKFRAME) && (info.style & (WS_CHILD | WS_POPUP))) return 0;
   if (info.style & (WS_MINIMIZE | WS_MAXIMIZE)) return 0;
-  MINMAXINFO limits = DefaultMinMaxInfo(hwnd);
-  SendToWindow(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  const MINMAXINFO limits = WindowMinMaxInfo(hwnd);
   pos->cx = std::clamp<int>(pos->cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
   pos->cy = std::clamp<int>(pos->cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
   return 0;

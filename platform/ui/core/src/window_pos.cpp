@@ -118,12 +118,14 @@ void Repaint(HWND hwnd, const WINDOWPOS& pos, const PosState& before) {
 }
 
 // A shown window without caption and sizing border (and not minimised, maximised, a tool
-// window or one that never activates) that covers one screen exactly is in full screen.
-bool CoversAScreen(DWORD style, DWORD ex_style, const RECT& rect, const std::vector<HostScreen>& screens) {
+// window or one that never activates) that covers one screen exactly is in full screen. The
+// host's screens are asked only for a window of that kind.
+bool CoversAScreen(DWORD style, DWORD ex_style, const RECT& rect, WindowHost& host) {
   if (!(style & WS_VISIBLE) || (style & (WS_CAPTION | WS_THICKFRAME | WS_MINIMIZE | WS_MAXIMIZE | WS_CHILD))) {
     return false;
   }
   if (ex_style & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) return false;
+  const std::vector<HostScreen> screens = host.Screens();
   return std::any_of(screens.begin(), screens.end(), [&](const HostScreen& screen) {
     return EqualRect(&screen.monitor, &rect) != FALSE;
   });
@@ -141,7 +143,7 @@ void TellHostStates(WindowHost& host, HWND hwnd) {
     rect = window->window_rect;
   }
   host.TopLevelStatesChanged(hwnd, (ex_style & WS_EX_TOPMOST) != 0,
-                             CoversAScreen(style, ex_style, rect, host.Screens()));
+                             CoversAScreen(style, ex_style, rect, host));
 }
 
 void TellHost(HWND hwnd, const WINDOWPOS& pos, bool top_level) {
@@ -200,8 +202,7 @@ BOOL ChangeZoom(HWND hwnd, int command, bool activate) {
   }
   RECT rect = ZoomRect(hwnd, command, style);
   if (command == SW_MAXIMIZE) {
-    MINMAXINFO info = DefaultMinMaxInfo(hwnd);
-    SendToWindow(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const MINMAXINFO info = WindowMinMaxInfo(hwnd);
     rect = RECT{info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
                 info.ptMaxPosition.y + info.ptMaxSize.y};
   }

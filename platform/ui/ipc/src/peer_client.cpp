@@ -85,7 +85,7 @@ std::vector<PeerProcess> PeerProcesses(const std::string& folder) {
 // One request and its answer; nothing with the last error.
 std::optional<std::vector<BYTE>> Ask(const std::string& socket_path, std::span<const BYTE> request, int timeout_ms) {
   const Socket socket = Connect(socket_path);
-  if (!socket) return std::nullopt;
+  if (!socket.valid()) return std::nullopt;
   if (!SendPacket(socket.get(), request)) return std::nullopt;
   return ReceivePacket(socket.get(), timeout_ms);
 }

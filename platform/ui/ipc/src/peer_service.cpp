@@ -157,7 +157,7 @@ bool EnsureListening() {
   if (!folder) return false;
   const std::string path = *folder + "/" + SocketName(getpid());
   Socket listener = Listen(path);
-  if (!listener) return false;
+  if (!listener.valid()) return false;
   state.listening = true;
   state.socket_path = path;
   state.owner = getpid();

@@ -33,7 +33,7 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
 
 Socket NewSocket() {
   Socket socket(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-  if (!socket) SetLastErrorFromErrno();
+  if (!socket.valid()) SetLastErrorFromErrno();
   return socket;
 }
 
@@ -56,24 +56,6 @@ bool WaitReadable(int fd, int timeout_ms) {
 
 }  // namespace
 
-Socket::~Socket() {
-  if (fd_ >= 0) close(fd_);
-}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int Socket::Release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 std::optional<std::string> ServiceFolder() { return PrivateRuntimeFolder(); }
 
 std::string SocketName(pid_t pid) { return kSocketPrefix + std::to_string(pid); }
@@ -91,7 +73,7 @@ Socket Listen(const std::string& path) {
   sockaddr_un address;
   if (!MakeAddress(path, address)) return Socket();
   Socket socket = NewSocket();
-  if (!socket) return socket;
+  if (!socket.valid()) return socket;
   unlink(path.c_str());  // left by an earlier process of the same id
   // The socket is for this user alone, as the folder it lies in.
   if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -106,7 +88,7 @@ Socket Connect(const std::string& path) {
   sockaddr_un address;
   if (!MakeAddress(path, address)) return Socket();
   Socket socket = NewSocket();
-  if (!socket) return socket;
+  if (!socket.valid()) return socket;
   if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
     SetLastErrorFromErrno();
     return Socket();

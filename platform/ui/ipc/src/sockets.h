@@ -10,28 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/src/kernel_handles.h"
 #include "platform/win/types.h"
 
 namespace kp::ui::ipc {
 
 // A socket descriptor, closed with the object.
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket();
-  Socket(Socket&& other) noexcept : fd_(other.Release()) {}
-  Socket& operator=(Socket&& other) noexcept;
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int Release();
-
- private:
-  int fd_ = -1;
-};
+using Socket = kp::kernel::UniqueFd;
 
 // The private runtime folder, or nothing with the last error (ERROR_ACCESS_DENIED for a folder
 // that is not the user's own or that others may enter).
