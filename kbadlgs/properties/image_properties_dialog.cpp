@@ -223,6 +223,12 @@ void CImagePropertiesDlg::ShowPage(int index) {
   selector.SetFocus();
 }
 
+void CImagePropertiesDlg::PageShown(CPropertiesPP* page) {
+  for (int i = 0; i < PageCount(); ++i) {
+    if (pages[i] == page && selector.m_hWnd) selector.SetCurSel(i);
+  }
+}
+
 void CImagePropertiesDlg::JumpToPage(int button) {
   CPropertiesPP* const page = jumpPages[button];
   for (int i = 0; page && i < PageCount(); ++i) {

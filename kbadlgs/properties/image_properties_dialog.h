@@ -48,6 +48,8 @@ class CImagePropertiesDlg : public CDialog, public CPropertiesPageHost {
   // 1 once an OK command has written changes.
   UINT ChangesWritten() const { return changesWritten; }
   IKdaItem* CurrentItem() const override { return currentItem; }
+  // The selector follows the sheet, also when Ctrl+Tab or a tab changed the page.
+  void PageShown(CPropertiesPP* page) override;
   BOOL IsReadOnly() const { return bReadOnly; }
   BOOL IsMultiPhoto() const { return bMultiPhoto; }
   int PageCount() const { return static_cast<int>(pageCount); }

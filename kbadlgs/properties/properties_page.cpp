@@ -34,11 +34,25 @@ LRESULT CPropertiesPP::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-IKdaItem* PageHostItem(const CPropertiesPP* page) {
+namespace {
+
+// The dialog holding the page's sheet, when it answers CPropertiesPageHost.
+CPropertiesPageHost* PageHost(const CPropertiesPP* page) {
   const HWND sheet = page && page->m_hWnd ? ::GetParent(page->m_hWnd) : nullptr;
   CWnd* parent = sheet ? CWnd::FromHandlePermanent(::GetParent(sheet)) : nullptr;
-  const auto* host = dynamic_cast<const CPropertiesPageHost*>(parent);
-  return host && dynamic_cast<CDialog*>(parent) ? host->CurrentItem() : nullptr;
+  return dynamic_cast<CDialog*>(parent) ? dynamic_cast<CPropertiesPageHost*>(parent) : nullptr;
+}
+
+}  // namespace
+
+IKdaItem* PageHostItem(const CPropertiesPP* page) {
+  const CPropertiesPageHost* host = PageHost(page);
+  return host ? host->CurrentItem() : nullptr;
+}
+
+BOOL CPropertiesPP::OnSetActive() {
+  if (CPropertiesPageHost* host = PageHost(this)) host->PageShown(this);
+  return CKbaDlgsSizeablePropertyPage::OnSetActive();
 }
 
 bool IsDetailReadOnly(const InfoItemDetails& details) {

@@ -32,15 +32,20 @@ class CPropertiesPP : public CKbaDlgsSizeablePropertyPage {
   // Set by the dialog before each load: the photo cannot be changed.
   BOOL bReadOnly = FALSE;
 
+  // Tells the dialog holding the sheet which page is shown, however it was chosen.
+  BOOL OnSetActive() override;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // What a page may ask of the dialog that holds its sheet: the photo the dialog shows (null when
-// none). The image properties dialog answers it.
+// none); and what it tells it: the page has become the shown one. The image properties dialog
+// answers it.
 class CPropertiesPageHost {
  public:
   virtual IKdaItem* CurrentItem() const = 0;
+  virtual void PageShown(CPropertiesPP* /*page*/) {}
 
  protected:
   ~CPropertiesPageHost() = default;

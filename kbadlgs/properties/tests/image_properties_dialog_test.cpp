@@ -315,12 +315,14 @@ TEST_F(ImagePropertiesDialog, TheSelectorAndTheJumpButtonsShowTheirPages) {
         ::SendDlgItemMessageW(dialog.m_hWnd, IDC_IP_JUMP_FIRST + 3, BM_CLICK, 0, 0);
         shown.push_back(dialog.Sheet().GetActiveIndex());
         shown.push_back(static_cast<int>(::SendMessageW(selector, CB_GETCURSEL, 0, 0)));
+        dialog.Sheet().SetActivePage(1);  // as Ctrl+Tab or a click on a tab does
+        shown.push_back(static_cast<int>(::SendMessageW(selector, CB_GETCURSEL, 0, 0)));
         lastJumpEnabled = ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_IP_JUMP_LAST));
         dialog.OnCancel();
       },
       Pages(4));
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Page 0", L"Page 1", L"Page 2", L"Page 3"}));
-  EXPECT_EQ(shown, (std::vector<int>{2, 3, 3}));
+  EXPECT_EQ(shown, (std::vector<int>{2, 3, 3, 1}));
   EXPECT_FALSE(lastJumpEnabled) << "no page for the last jump button";
 }
 
