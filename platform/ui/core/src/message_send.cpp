@@ -110,7 +110,7 @@ LRESULT CallCurrentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (ipc::IsPeerHandle(hwnd)) return ipc::SendToPeerWindow(hwnd, message, wParam, lParam);
+  if (ipc::IsPeerWindow(hwnd)) return ipc::SendToPeerWindow(hwnd, message, wParam, lParam);
   const DWORD thread = WindowThread(hwnd);
   if (!thread) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -181,7 +181,7 @@ BOOL PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
 
 BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return kp::ui::RunGuarded<BOOL>(FALSE, [&] {
-    if (kp::ui::ipc::IsPeerHandle(hWnd)) return kp::ui::ipc::PostToPeerWindow(hWnd, Msg, wParam, lParam);
+    if (kp::ui::ipc::IsPeerWindow(hWnd)) return kp::ui::ipc::PostToPeerWindow(hWnd, Msg, wParam, lParam);
     return PostToWindow(hWnd, Msg, wParam, lParam);
   });
 }

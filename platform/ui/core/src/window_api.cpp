@@ -373,7 +373,7 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
 HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
   return kp::ui::RunGuarded<HWND>(nullptr, [&]() -> HWND {
     const bool top_level = !hWndParent || hWndParent == GetDesktopWindow();
-    if (top_level && kp::ui::ipc::IsPeerHandle(hWndChildAfter)) {
+    if (top_level && kp::ui::ipc::IsPeerWindow(hWndChildAfter)) {
       return kp::ui::ipc::FindPeerWindow(hWndChildAfter, lpszClass, lpszWindow);
     }
     const HWND local = kp::ui::FindChild(hWndParent, hWndChildAfter, lpszClass, lpszWindow);

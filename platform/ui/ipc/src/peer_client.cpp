@@ -103,9 +103,7 @@ std::vector<PeerWindow> WindowsOf(const PeerProcess& peer, const FindRequest& re
 
 }  // namespace
 
-bool IsPeerHandle(HWND hwnd) { return WindowFor(hwnd).has_value(); }
-
-bool IsPeerWindow(HWND hwnd) { return IsPeerHandle(hwnd); }
+bool IsPeerWindow(HWND hwnd) { return WindowFor(hwnd).has_value(); }
 
 HWND FindPeerWindow(HWND after, LPCWSTR class_name, LPCWSTR title) {
   SetLastError(ERROR_SUCCESS);

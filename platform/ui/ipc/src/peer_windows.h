@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the window core asks of the message service: handles of other processes' windows, the
+// What the window core asks of the message service beside ipc.h's IsPeerWindow: the
 // search among the windows that other processes publish, and SendMessageW to one of them.
 #pragma once
 
 #include <optional>
 
+#include "platform/ui/ipc.h"
 #include "platform/win/types.h"
 
 namespace kp::ui::ipc {
 
-// Whether the handle is one this process gave to a window of another process.
-bool IsPeerHandle(HWND hwnd);
 // The first window after `after` (a handle of another process's window, or null for the start)
 // that another process publishes with the class and, when given, the title (letter case
 // ignored). Null with ERROR_SUCCESS when there is none; class atoms never match.
