@@ -7,18 +7,13 @@
 #include "kba/folder_api.h"
 #include "kba/folder_events.h"
 #include "kba/media_events.h"
+#include "klu/shell/files/folder_object.h"
 #include "klu/shell/options/wait_cursor.h"
 
 namespace {
 
 HRESULT FolderEventCallback(void* enumerator, tagKdaContext*, int32_t event, KdaOperation*, void* data) {
   return static_cast<CFolderEnumerator*>(enumerator)->OnFolderEvent(event, data);
-}
-
-kp::ComPtr<IKdaFolder> FolderObject(IUnknown* folder) {
-  kp::ComPtr<IKdaFolder> object;
-  if (folder) folder->QueryInterface(IID_IKdaFolder, object.PutVoid());
-  return object;
 }
 
 // The path of a folder's item; empty when it has none.

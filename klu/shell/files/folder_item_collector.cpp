@@ -9,6 +9,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
+#include "klu/shell/files/folder_object.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -34,12 +35,6 @@ struct Collection {
     return entered.insert({info.st_dev, info.st_ino}).second;
   }
 };
-
-kp::ComPtr<IKdaFolder> FolderObject(IUnknown* folder) {
-  kp::ComPtr<IKdaFolder> object;
-  if (folder) folder->QueryInterface(IID_IKdaFolder, object.PutVoid());
-  return object;
-}
 
 void Add(CCollectedItems* list, const wchar_t* path, IKdaItem* item) {
   item->AddRef();
