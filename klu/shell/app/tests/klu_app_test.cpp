@@ -434,6 +434,23 @@ TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
   CloseAndExit();
 }
 
+TEST_F(KluApp, TheFilterPreviewDelayReachesTheLookAtStartAndWhenApplied) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  KbaSaveRegIntW(L"Preferences\\General", L"FilterPreviewTimer", 5, 0);
+  KbaDone();
+  ASSERT_TRUE(app_.InitInstance());
+  // Below the option's range: the look, which the value controls ask, gets the least delay.
+  EXPECT_EQ(theThemeManager.GetFilterPreviewTimer(), 10);
+  CKluCoordinator& options = app_.GetCoordinatorRecord();
+  // The delay marks no change of its own: it goes with the other options of the page.
+  options.SetFilterPreviewTimer(700);
+  options.SetImageQuality(options.GetImageQuality() == 1 ? 2 : 1);
+  options.ApplyChanges();
+  EXPECT_EQ(theThemeManager.GetFilterPreviewTimer(), 700);
+  CloseAndExit();
+}
+
 // A process that ends at once; its handle, which the caller closes or hands on.
 HANDLE EndedProcess() {
   PROCESS_INFORMATION info{};
