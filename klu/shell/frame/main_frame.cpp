@@ -425,6 +425,9 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kJournalWatchCommand:
       ShowJournalWatch();
       return TRUE;
+    case kSupportCommand:
+      ShowSupportDialog();
+      return TRUE;
     default:
       return theModuleTabSet.OnManagerCommand(command);
   }

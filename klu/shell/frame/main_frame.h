@@ -29,6 +29,7 @@ class CMainFrame : public CFrameWnd {
   static constexpr UINT kDefaultSettingsCommand = 10531;
   static constexpr UINT kImportSettingsCommand = 10532;
   static constexpr UINT kExportSettingsCommand = 10534;
+  static constexpr UINT kSupportCommand = 10521;
   // Diagnostic: opens the journal watch window, or brings it forward when it is open.
   static constexpr UINT kJournalWatchCommand = 43950;
 
@@ -97,6 +98,8 @@ class CMainFrame : public CFrameWnd {
   BOOL OnFullScreenCommand(UINT command);
   void OnRestoringNcCalcSize(LPARAM lParam) const;
   BOOL OnFrameCommand(UINT command);
+  // The support dialog, modal.
+  void ShowSupportDialog();
   void ShowJournalWatch();
 
   void* m_pExchangeSlot = nullptr;

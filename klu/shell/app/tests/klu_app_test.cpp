@@ -34,6 +34,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
+#include "klu/wizards/support_dialog.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/file_dialog.h"
@@ -280,6 +281,27 @@ TEST_F(KluApp, TheSettingsCommandsSaveResetAndLoadTheSettingsThroughTheFrame) {
   const std::wstring request = LoadRequest();
   EXPECT_NE(request, kLoadDefaultSettingsRequest);
   EXPECT_EQ(request.substr(request.rfind(L'/') + 1), L"saved settings.reg");
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TheSupportCommandOpensTheSupportDialogOverTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  HWND owner = nullptr;
+  bool placeholderShown = false, boxTicked = false;
+  kp::ui::null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    owner = ::GetWindow(dialog, GW_OWNER);
+    // No page can be shown here: the placeholder keeps its place and the mail still works.
+    placeholderShown = ::IsWindowVisible(::GetDlgItem(dialog, CMSgCenterHotlineDlg::kPlaceholderId));
+    boxTicked = ::IsDlgButtonChecked(dialog, CMSgCenterHotlineDlg::kAttachReportId) == BST_CHECKED;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kSupportCommand, 0);
+  EXPECT_EQ(owner, frame);
+  EXPECT_TRUE(placeholderShown);
+  EXPECT_TRUE(boxTicked);
+  EXPECT_TRUE(::IsWindowEnabled(frame));
   CloseAndExit();
 }
 
