@@ -468,6 +468,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bInitializing) return 0;
       if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
       break;
+    case WM_EXITSIZEMOVE: {
+      const LRESULT result = DefWindowProc(message, wParam, lParam);
+      OnExitSizeMove();
+      return result;
+    }
     case WM_SETTINGCHANGE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       OnSettingChange(wParam);

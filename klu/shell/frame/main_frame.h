@@ -91,6 +91,8 @@ class CMainFrame : public CFrameWnd {
   void OnActivate(WPARAM wParam);
   void OnOptionsChanged();
   void OnSettingChange(WPARAM wParam);
+  // A move or resize ended: the module windows are told when the frame is on another monitor.
+  void OnExitSizeMove();
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();

@@ -85,6 +85,8 @@ class CModuleTabSet {
   // Sends the message to the main bar and its descendants and to every module window and its
   // descendants.
   void Broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+  // The frame moved to another monitor: every tab's panels repaint everything.
+  void OnMonitorChanged();
   // Gives the focus to the active module window.
   void FocusActive();
 

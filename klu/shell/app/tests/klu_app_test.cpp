@@ -28,6 +28,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/services/document_classes.h"
@@ -422,7 +423,8 @@ std::map<UINT, std::set<HWND>>& SentTo() {
 
 LRESULT RecordSent(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED)) {
+  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED ||
+                    sent->message == CMasterTabBar::kRepaintAllMessage)) {
     SentTo()[sent->message].insert(sent->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -470,6 +472,27 @@ TEST_F(KluApp, TheFilterPreviewDelayReachesTheLookAtStartAndWhenApplied) {
   options.SetImageQuality(options.GetImageQuality() == 1 ? 2 : 1);
   options.ApplyChanges();
   EXPECT_EQ(theThemeManager.GetFilterPreviewTimer(), 700);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, OnAnotherMonitorEveryTabsPanelsRepaintEverything) {
+  constexpr UINT kRepaintAll = CMasterTabBar::kRepaintAllMessage;
+  ASSERT_TRUE(app_.InitInstance());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  std::set<HWND> panels;
+  for (int i = 1; i < theModuleTabSet.GetTabCount(); ++i) {
+    panels.insert(::GetParent(theModuleTabSet.GetTab(i).pBar->GetSinglePanelWindow()));
+  }
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  // A move that ends on the same monitor repaints nothing.
+  ::SendMessageW(app_.GetFrame()->GetSafeHwnd(), WM_EXITSIZEMOVE, 0, 0);
+  const bool repaintedOnTheSameMonitor = !SentTo()[kRepaintAll].empty();
+  theModuleTabSet.OnMonitorChanged();
+  UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(repaintedOnTheSameMonitor);
+  for (HWND panel : panels) EXPECT_TRUE(SentTo()[kRepaintAll].count(panel));
   CloseAndExit();
 }
 
