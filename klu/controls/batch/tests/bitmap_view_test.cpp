@@ -188,8 +188,11 @@ TEST_F(BitmapViewTest, ItemsScrolledAwayLetTheirPreviewsGoAndAskAgainOnReturn) {
   EXPECT_EQ(nullptr, view.GetFileItem(0)->pendingRequest);
   AwaitPreviews(view);
   EXPECT_NE(0u, view.GetFileItem(2)->preview);
+  EXPECT_NE(0u, view.GetFileItem(4)->preview) << "the partly visible row below is drawn too";
   view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
   EXPECT_EQ(0, view.GetFirstVisible());
+  EXPECT_EQ(0u, view.GetFileItem(4)->preview) << "items below the view let theirs go";
+  EXPECT_NE(0u, view.GetFileItem(2)->preview) << "the partly visible row keeps its own";
   const CExtBitmapView::FileItem* back = view.GetFileItem(0);
   EXPECT_TRUE(back->pendingRequest || back->preview) << "a returning item asks again";
   AwaitPreviews(view);
