@@ -107,7 +107,7 @@ void CExtBitmapView::SetFiles(const void* /*ignored*/, const wchar_t* const* pat
     item.text = texts ? texts[i] : L"";
     files.push_back(item);
   }
-  itemCount = count;
+  itemCount = GetItemCount();
   current = 0;
   RecalcLayout();
 }

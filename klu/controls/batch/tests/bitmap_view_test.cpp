@@ -201,6 +201,19 @@ TEST_F(BitmapViewTest, ItemsScrolledAwayLetTheirPreviewsGoAndAskAgainOnReturn) {
   EXPECT_EQ(6, view.GetFirstVisible()) << "the thumb stops where the last page begins";
 }
 
+TEST_F(BitmapViewTest, FilesAddedLaterAreCountedWithTheOnesThere) {
+  CExtBitmapView view;
+  Make(view, 140);  // two rows of 65 pixels
+  Fill(view, {(folder_ / "a.jpg").wstring(), (folder_ / "b.jpg").wstring()});
+  EXPECT_FALSE(view.IsScrollBarShown());
+  Fill(view, {(folder_ / "c.jpg").wstring(), (folder_ / "d.jpg").wstring(), (folder_ / "e.jpg").wstring()});
+  EXPECT_EQ(5, view.GetItemCount());
+  EXPECT_TRUE(view.IsScrollBarShown());
+  view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100));
+  EXPECT_EQ(3, view.GetFirstVisible()) << "the last page ends at the last file added";
+  EXPECT_EQ(5, view.GetVisibleEnd());
+}
+
 TEST_F(BitmapViewTest, KeysAndClicksMoveTheCurrentItemAndTellTheParent) {
   CExtBitmapView view;
   Make(view, 200);
