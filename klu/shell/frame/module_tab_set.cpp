@@ -111,10 +111,12 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   }
   const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
+  SetPanelMenuHost(this);
   return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
+  if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
+#include "klu/shell/panels/panel_context_menu.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
@@ -43,7 +44,8 @@ struct ModuleTab {
   int nKind = kManager;
 };
 
-class CModuleTabSet {
+// It hosts the panels' context menu while the frame lives.
+class CModuleTabSet : public IPanelMenuHost {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -111,10 +113,10 @@ class CModuleTabSet {
   // The Manager forwards: each acts on the active tab only when it is a Manager tab.
   CManagerTabBar* GetActiveManagerBar() const;
   CKluBrowser* GetActiveBrowser() const;
-  HWND GetActiveBrowserWindow() const;
+  HWND GetActiveBrowserWindow() const override;
   int GetActiveBrowserCount() const;
   int GetActiveSplitMode() const;
-  void SetActiveSplitMode(int mode);
+  void SetActiveSplitMode(int mode) override;
   void FocusActiveBrowser();
   // With two browsers the other one gets the focus.
   void FocusOtherBrowser();

@@ -17,12 +17,14 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -392,6 +394,89 @@ TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {
   EXPECT_EQ(theModuleTabSet.GetNavigator(), nullptr);
   EXPECT_EQ(app_.GetCoordinatorRecord().GetNavigator(), nullptr);
 
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of a menu from the top, 0 for a separator, with the grey ones marked negative.
+std::vector<int> MenuItems(HMENU menu) {
+  std::vector<int> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const int id = static_cast<int>(GetMenuItemID(menu, i));
+    const bool grey = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    items.push_back(grey ? -id : id);
+  }
+  return items;
+}
+
+// The command table takes its texts from the main bar's menus; the panel commands get theirs here.
+void GiveCommandTexts(std::initializer_list<int> ids) {
+  for (int id : ids) {
+    CommandRecord* record = CCommandTable::FindRecord(id);
+    ASSERT_NE(record, nullptr) << id;
+    if (record->text != nullptr) continue;
+    const std::wstring text = L"Command " + std::to_wstring(id);
+    record->text = new wchar_t[text.size() + 1];
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, record->text);
+  }
+}
+
+TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThroughTheTabs) {
+  ASSERT_TRUE(Start());
+  GiveCommandTexts({10507, 10505, 10508, 10511, 10529, 10537, 10536, 10520});
+  ASSERT_EQ(GetPanelMenuHost(), &theModuleTabSet);
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
+  CPanelView* navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(browserPanel, nullptr);
+  ASSERT_NE(navigatorPanel, nullptr);
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  const struct {
+    CPanelView* view;
+    int browsers;  // the split mode before the menu opens
+    std::vector<int> items;
+  } cases[] = {
+      // The last browser panel cannot close.
+      {browserPanel, 0, {10507, 10505, 10508, 0, 10511, 0, -static_cast<int>(kClosePanelCommand)}},
+      {browserPanel, 2, {10507, 10505, 10508, 0, 10511, 0, static_cast<int>(kClosePanelCommand)}},
+      {navigatorPanel, 0, {10529, 10537, 10536, 10520, 0, static_cast<int>(kClosePanelCommand)}},
+  };
+  for (const auto& c : cases) {
+    theModuleTabSet.SetActiveSplitMode(c.browsers);
+    const HMENU menu = BuildPanelContextMenu(*c.view, browser);
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> items = MenuItems(menu);
+    // Only the commands the browser cannot carry out are grey; the module's own stay as they are.
+    for (int& item : items) {
+      if (item < 0 && -item != static_cast<int>(kClosePanelCommand)) item = -item;
+    }
+    EXPECT_EQ(items, c.items) << c.view->GetPanelType() << " with split " << c.browsers;
+    DestroyMenu(menu);
+  }
+
+  // The split commands go through the tabs, a new editor tab through the frame, and the panel
+  // commands to the browser.
+  RunPanelMenuCommand(*browserPanel, 10508, browser);
+  EXPECT_EQ(theModuleTabSet.GetActiveSplitMode(), 2);
+  RunPanelMenuCommand(*browserPanel, 10507, browser);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  RunPanelMenuCommand(*navigatorPanel, 10529, browser);
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(SentTo()[WM_COMMAND].count(browser));
+  EXPECT_NE(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  RunPanelMenuCommand(*navigatorPanel, kClosePanelCommand, browser);
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  RunPanelMenuCommand(*browserPanel, 10511, browser);
+  host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kEditor);
+  CloseAndExit();
+  EXPECT_EQ(GetPanelMenuHost(), nullptr);
 }
 
 }  // namespace
