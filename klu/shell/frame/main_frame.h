@@ -71,6 +71,10 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void ToggleFullScreen(int mode);
   BOOL IsFullScreen() const { return m_bFullScreen; }
   int GetFullScreenMode() const { return m_nFullScreenMode; }
+  // A removable volume was connected: when forced or while the option to be told is on, the
+  // Manager tab (with the flag) and the frame come forward. FALSE when nothing was offered.
+  BOOL OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BOOL force);
+
   // Workspaces, named layouts of the Manager: saves the active Manager's layout under a name the
   // user gives, deletes the one the user chooses, switches to the workspace of a command
   // (nothing beyond the list), returns to the default layout. A switch carries the browser panes'
