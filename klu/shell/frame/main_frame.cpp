@@ -74,8 +74,11 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::CMainFrame() { SetPanePathCarrier(this); }
+
+CMainFrame::~CMainFrame() {
+  if (GetPanePathCarrier() == this) SetPanePathCarrier(nullptr);
+}
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
@@ -429,7 +432,7 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
       ShowSupportDialog();
       return TRUE;
     default:
-      return theModuleTabSet.OnManagerCommand(command);
+      return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
 }
 
