@@ -33,12 +33,6 @@ void DeleteOwnFile(const wchar_t* name) {
   if (GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) KluJournalNotifyChangeOrAddFileOrFolder(name, 0, nullptr);
 }
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAudioDlg, CDialog)
@@ -282,7 +276,7 @@ void CAudioDlg::OnFormat() {
   dialog.m_bits = format.wBitsPerSample;
   dialog.m_channels = format.nChannels;
   dialog.m_compressed = sound_->IsCompressed();
-  dialog.m_title = static_cast<const wchar_t*>(LoadText(IDS_AUDIO_FORMAT_TITLE));
+  dialog.m_title = static_cast<const wchar_t*>(CString(MAKEINTRESOURCEW(IDS_AUDIO_FORMAT_TITLE)));
   if (dialog.DoModal() != IDOK) return;
   sound_->ChangeFormat(dialog.m_channels, dialog.m_rate, dialog.m_bits);
   sound_->SetModified(true);
@@ -302,9 +296,9 @@ int CAudioDlg::Ask(UINT textId, UINT type) {
     ::GetWindowTextW(parent, text, 256);
     caption = text;
   } else {
-    caption = LoadText(IDS_AUDIO_CAPTION);
+    caption = CString(MAKEINTRESOURCEW(IDS_AUDIO_CAPTION));
   }
-  return ::MessageBoxW(m_hWnd, LoadText(textId), caption, type);
+  return ::MessageBoxW(m_hWnd, CString(MAKEINTRESOURCEW(textId)), caption, type);
 }
 
 bool CAudioDlg::RunEditor(const std::string& file) {
@@ -314,12 +308,12 @@ bool CAudioDlg::RunEditor(const std::string& file) {
   arguments.push_back(file);
   PROCESS_INFORMATION editor{};
   if (!kp::CreateProcessFromArguments(arguments, &editor)) {
-    ::MessageBoxW(m_hWnd, LoadText(IDS_AUDIO_EDITOR_FAILED), nullptr, MB_OK);
+    ::MessageBoxW(m_hWnd, CString(MAKEINTRESOURCEW(IDS_AUDIO_EDITOR_FAILED)), nullptr, MB_OK);
     return false;
   }
   const HWND disabled = WindowToDisable();
   ::EnableWindow(disabled, FALSE);
-  wave_view_.Annotate(LoadText(IDS_AUDIO_EDITING), 100, 40);
+  wave_view_.Annotate(CString(MAKEINTRESOURCEW(IDS_AUDIO_EDITING)), 100, 40);
   while (WaitForSingleObject(editor.hProcess, 200) == WAIT_TIMEOUT) DispatchQueuedMessages();
   CloseHandle(editor.hThread);
   CloseHandle(editor.hProcess);
