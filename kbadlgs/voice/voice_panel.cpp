@@ -198,13 +198,8 @@ void CAudioDlg::OnPlay() {
   if (!sound_) return;
   OnStop();
   if (!sound_window_) return;
-  int32_t length = 0;
-  BYTE* data = sound_->LockData(&length);
-  request_ = tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_PLAY, 0, reinterpret_cast<LPARAM>(&request_));
-  EnableWhileBusy();
+  PostRequest(WM_SOUND_PLAY, false);
   timer_ = SetTimer(kMarkerTimer, kMarkerTick, nullptr);
-  marker_ = 0;
   skip_tick_ = false;
   // The marker's step per tick; a note shorter than a tick passes the end at the first one.
   const int ticks = sound_->GetDurationMs(0) / 100;
@@ -238,12 +233,8 @@ void CAudioDlg::OnRecordOver() {
   }
   OnStop();
   if (!sound_window_) return;
-  int32_t length = 0;
-  BYTE* data = sound_->LockData(&length);
-  request_ = tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_RECORD, 0, reinterpret_cast<LPARAM>(&request_));
   sound_->SetModified(true);
-  EnableWhileBusy();
+  PostRequest(WM_SOUND_RECORD, false);
 }
 
 void CAudioDlg::OnRecordNew() {
@@ -253,10 +244,15 @@ void CAudioDlg::OnRecordNew() {
   // The view goes blank while the new note is recorded.
   wave_view_.BeginPicture();
   wave_view_.EndPicture();
+  PostRequest(WM_SOUND_RECORD, true);
+}
+
+void CAudioDlg::PostRequest(UINT message, bool newRecording) {
   int32_t length = 0;
-  sound_->LockData(&length);
-  request_ = tagSoundRequest{1, nullptr, 0, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_RECORD, 0, reinterpret_cast<LPARAM>(&request_));
+  BYTE* data = sound_->LockData(&length);
+  request_ = newRecording ? tagSoundRequest{1, nullptr, 0, &sound_->WorkingFormat(), m_hWnd}
+                          : tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
+  ::PostMessageW(sound_window_, message, 0, reinterpret_cast<LPARAM>(&request_));
   EnableWhileBusy();
 }
 
