@@ -11,4 +11,6 @@ class CKluBrowser : public CRecordingWindow {
 
   // Goes to the folder given as a path text.
   void BrowseToPath(const wchar_t* path) { Record(path); }
+  // Starts the RAW converter on the selection; FALSE while nothing is selected.
+  BOOL StartRawConverter() { return FALSE; }
 };

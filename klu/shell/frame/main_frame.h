@@ -8,13 +8,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "klu/shell/messages/journal_watch_window.h"
 #include "platform/ui/afx/afxframe.h"
 
 class CKLUCommWindow;
+class CKluBrowser;
 class CKluCoordinator;
+class CKluEditor;
+class CKluVectorEditor;
+class CKluViewer;
+class CRawConverterLink;
 
 // Private messages of the frame.
 constexpr UINT WM_KLU_FRAMEACTIVATION = 0x8072;  // wParam: the new activation state
@@ -72,6 +79,43 @@ class CMainFrame : public CFrameWnd {
   // The timer of the auto-hide check while full screen is on (0 when off).
   UINT_PTR GetFullScreenTimer() const { return m_nFullScreenTimer; }
 
+  // Module opening: each answers the module window that received the file, or null. A null or
+  // empty path opens the module without a file; `source` is the browser that asked.
+  static constexpr int kMaxEditorTabs = 16;
+  // A new editor tab; refused with an error box while 16 editor tabs are open.
+  CKluEditor* OpenInNewEditorTab(const wchar_t* path, CKluBrowser* source);
+  // The first editor that is idle and without unsaved changes takes the file, else a new tab.
+  CKluEditor* OpenInEditor(const wchar_t* path, CKluBrowser* source);
+  CKluVectorEditor* OpenInVectorEditorTab(const wchar_t* path);
+  // The known vector editor while it is enabled, else a new tab.
+  CKluVectorEditor* OpenInVectorEditor(const wchar_t* path);
+  // Switches the start mode to the editor, then opens the file in the vector editor or the
+  // editor by its type (a text that names no path: an empty editor).
+  CWnd* OpenPathInEditor(const wchar_t* path);
+  // The viewer's edit command: a new tab of the module that loads the file, which then gets
+  // command 10256; null for files neither editor loads.
+  CWnd* EditFileFromViewer(const wchar_t* path);
+  BOOL CanEditFile(const wchar_t* path) const;
+  CKluViewer* OpenInViewerTab(const wchar_t* path);
+  // With `reuse`, the first viewer (not the second-monitor one) shows the file.
+  CKluViewer* OpenInViewer(const wchar_t* path, BOOL reuse);
+  // One full-screen viewer at a time: a running one closes before the new one starts.
+  BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second);
+  BOOL ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow);
+  void ForgetFullScreenViewer() { m_pFullScreenViewer = nullptr; }
+  CKluViewer* GetFullScreenViewer() const { return m_pFullScreenViewer; }
+
+  // The RAW converter: started on one file (or, with a browser, on its selection); nonzero
+  // when the program was started.
+  BOOL StartRawConverter(const wchar_t* path, CKluBrowser* browser);
+  // What the converter asks with its message: the code and its window; 1 when acted on. A
+  // developed image (code 2) is taken only from a converter process this frame started.
+  LRESULT OnRawConverterMessage(WPARAM code, LPARAM window);
+  // Opens the developed image of the converter window in an editor with the source named by its
+  // note, then deletes both files.
+  void OpenDevelopedImage(uint64_t window);
+  CRawConverterLink& RawConverterLink() { return *m_pRawLink; }
+
   // Set by the application before ShowInitial.
   BOOL m_bFrameCreated = FALSE;
   BOOL m_bEditorStart = FALSE;
@@ -98,6 +142,8 @@ class CMainFrame : public CFrameWnd {
   void OnRestoringNcCalcSize(LPARAM lParam) const;
   BOOL OnFrameCommand(UINT command);
   void ShowJournalWatch();
+  // Closes a running full-screen viewer and starts a new one with `start`.
+  BOOL StartFullScreenViewer(const std::function<BOOL(CKluViewer&, std::function<void()>)>& start);
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -114,6 +160,8 @@ class CMainFrame : public CFrameWnd {
   UINT_PTR m_nFullScreenTimer = 0;
   BOOL m_bRestoringPlacement = FALSE;
   CKluCoordinator* m_pCoordinator = nullptr;
+  CKluViewer* m_pFullScreenViewer = nullptr;  // deletes itself when its window is gone
+  std::unique_ptr<CRawConverterLink> m_pRawLink;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;
 };

@@ -264,9 +264,11 @@ void CModuleTabSet::CloseTab(int index) {
     --m_nActive;
   }
   TabsChanged();
-  if (!m_tabs.empty()) Activate(m_order.front(), TRUE);
+  // A module switch opens the next tab itself; only closing the last tab otherwise ends the
+  // program.
+  if (!m_tabs.empty() && !m_bReplacing) Activate(m_order.front(), TRUE);
   ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
-  if (m_tabs.empty()) ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  if (m_tabs.empty() && !m_bReplacing) ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
 }
 
 int CModuleTabSet::GetTabKind(int index) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
@@ -107,6 +108,32 @@ class CModuleTabSet {
   void ShowFullScreenBar(int mode);
   void HideFullScreenBar();
 
+  // RAW tabs: the tab whose panel holds the converter window (-1 for none or a null window); a
+  // tab's tip and caption; the converter window going away closes its tab.
+  int FindRawTab(HWND converter) const;
+  void SetTabTexts(int index, const wchar_t* fullText, const wchar_t* caption);
+  void DetachRawWindow(HWND converter);
+  // A started converter whose window has not arrived yet: the module buttons wait meanwhile.
+  void SetRawPending(BOOL pending) { m_bRawPending = pending; }
+  BOOL IsRawPending() const { return m_bRawPending; }
+
+  // Module switches: the document of the active tab leaves it for another module. A file
+  // handed over by a later start opens in a new editor tab (the vector editor for a page
+  // document) or a new viewer tab.
+  void ShowInManager(const wchar_t* path);
+  void ShowActiveInManager();
+  void ShowActiveInViewer(BOOL reuse);
+  void ShowActiveInEditor();
+  void ShowActiveInRawConverter();
+  // The main bar's module buttons 1 to 4 (Manager, Viewer, Editor, RAW); nothing while a
+  // started converter has not shown its window.
+  void OnModuleButton(UINT button);
+  CWnd* OpenInEditor(const wchar_t* path);
+  CKluViewer* OpenInViewer(const wchar_t* path);
+  // Whether a file handed over by a later start may open now: not while the frame is disabled
+  // or an editor is busy.
+  BOOL CanAcceptFile() const;
+
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
   CMainFSBar* GetFSBar() const { return m_pFSBar.get(); }
   CMainFrame* GetFrame() const { return m_pFrame; }
@@ -117,6 +144,15 @@ class CModuleTabSet {
   template <typename Bar, typename Module>
   Module* OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)());
   void TabsChanged();
+  // The document of the active tab: a path (empty for none) or, for the Manager, its browser.
+  std::wstring ActiveDocument() const;
+  void ReplaceWithManager(CMasterTabBar* bar, BOOL close, const std::wstring& path);
+  void ReplaceWithViewer(CMasterTabBar* bar, BOOL close, const std::wstring& path, CKluBrowser* browser, BOOL reuse);
+  void ReplaceWithEditor(CMasterTabBar* bar, BOOL close, const std::wstring& path);
+  void ReplaceWithRawConverter(CMasterTabBar* bar, BOOL close, const std::wstring& path, CKluBrowser* browser);
+  // Runs a switch: the closing of `bar` (with `close`) and the opening elsewhere, as one.
+  template <typename Open>
+  void Replace(CMasterTabBar* bar, BOOL close, Open open);
 
   CMainFrame* m_pFrame = nullptr;
   CKluCoordinator* m_pCoordinator = nullptr;
@@ -129,6 +165,8 @@ class CModuleTabSet {
   int m_nActive = -1;
   BOOL m_bLayoutBusy = FALSE;
   BOOL m_bCycling = FALSE;
+  BOOL m_bReplacing = FALSE;
+  BOOL m_bRawPending = FALSE;
   int m_nCyclePos = 0;
   HHOOK m_hKeyboardHook = nullptr;
   // How a second browser joins a Manager tab: 1 side by side, 2 stacked; the last split chosen.
