@@ -24,15 +24,6 @@ constexpr UINT kEditFromViewerCommand = 10256;
 // The longest path text the editor start takes.
 constexpr size_t kMaxPathText = 520;
 
-// Activates the tab whose module window is `window`.
-void ActivateTabHolding(HWND window) {
-  for (int index = 0; index < theModuleTabSet.GetTabCount(); ++index) {
-    if (theModuleTabSet.GetTab(index).pBar->GetSinglePanelWindow() != window) continue;
-    theModuleTabSet.Activate(index, FALSE);
-    return;
-  }
-}
-
 bool HasText(const wchar_t* path) { return path != nullptr && *path != L'\0'; }
 
 // The first window of the list that is still a window and passes the test.
@@ -63,13 +54,13 @@ CKluEditor* CMainFrame::OpenInEditor(const wchar_t* path, CKluBrowser* source) {
   if (m_pCoordinator != nullptr) {
     auto reusable = [](const CKluEditor& editor) { return editor.IsReusable() != FALSE; };
     if (CKluEditor* editor = FirstLive<CKluEditor>(m_pCoordinator->Editors(), reusable)) {
-      ActivateTabHolding(editor->GetSafeHwnd());
+      theModuleTabSet.ActivateTabOfWindow(editor->GetSafeHwnd());
       if (HasText(path)) editor->LoadPath(path, source);
       return editor;
     }
   }
   CKluEditor* editor = OpenInNewEditorTab(path, source);
-  if (editor != nullptr) ActivateTabHolding(editor->GetSafeHwnd());
+  if (editor != nullptr) theModuleTabSet.ActivateTabOfWindow(editor->GetSafeHwnd());
   return editor;
 }
 
@@ -87,7 +78,7 @@ CKluVectorEditor* CMainFrame::OpenInVectorEditor(const wchar_t* path) {
   if (editor == nullptr || !::IsWindow(editor->GetSafeHwnd()) || !::IsWindowEnabled(editor->GetSafeHwnd())) {
     return OpenInVectorEditorTab(path);
   }
-  ActivateTabHolding(editor->GetSafeHwnd());
+  theModuleTabSet.ActivateTabOfWindow(editor->GetSafeHwnd());
   if (HasText(path)) editor->LoadPath(path);
   return editor;
 }
@@ -134,7 +125,7 @@ CKluViewer* CMainFrame::OpenInViewer(const wchar_t* path, BOOL reuse) {
   if (!reuse || m_pCoordinator == nullptr) return OpenInViewerTab(path);
   CKluViewer* viewer = FirstLive<CKluViewer>(m_pCoordinator->Viewers(), [](const CKluViewer&) { return true; });
   if (viewer == nullptr || viewer->IsSecondMonitorViewer()) return OpenInViewerTab(path);
-  ActivateTabHolding(viewer->GetSafeHwnd());
+  theModuleTabSet.ActivateTabOfWindow(viewer->GetSafeHwnd());
   viewer->StartOnPath(path, TRUE);
   return viewer;
 }

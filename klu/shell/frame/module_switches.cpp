@@ -60,10 +60,7 @@ void CModuleTabSet::Replace(CMasterTabBar* bar, BOOL close, Open open) {
   m_bReplacing = TRUE;
   const HWND mainBar = m_pMainBar ? m_pMainBar->GetSafeHwnd() : nullptr;
   if (mainBar != nullptr) ::SendMessageW(mainBar, WM_SETREDRAW, FALSE, 0);
-  if (close && bar != nullptr) {
-    const auto tab = std::find_if(m_tabs.begin(), m_tabs.end(), [bar](const auto& t) { return t->pBar.get() == bar; });
-    if (tab != m_tabs.end()) CloseTab(static_cast<int>(tab - m_tabs.begin()));
-  }
+  if (close && bar != nullptr) CloseTabOfWindow(bar);
   open();
   // When nothing opened, the most recently used tab that is left comes back.
   if (m_nActive < 0 && !m_order.empty()) Activate(m_order.front(), TRUE);
@@ -117,15 +114,14 @@ void CModuleTabSet::ShowInManager(const wchar_t* path) {
     m_pFrame->m_bViewerStart = FALSE;
     m_pFrame->SetStartPath(text);
     CKluBrowser* browser = OpenManagerTab();
-    Layout();
+    Layout(TRUE);
     ::SetFocus(m_pFrame->GetSafeHwnd());
     if (browser != nullptr && *text != L'\0') browser->BrowseToPath(text);
     return;
   }
-  const int index = static_cast<int>(manager - m_tabs.begin());
   CKluBrowser* browser = static_cast<CManagerTabBar*>((*manager)->pBar.get())->GetActiveBrowser();
   if (browser != nullptr && *text != L'\0') browser->BrowseToPath(text);
-  Activate(index, TRUE);
+  ActivateManagerTabOfBrowser(browser);
   if (browser != nullptr) ::SetFocus(browser->GetSafeHwnd());
 }
 

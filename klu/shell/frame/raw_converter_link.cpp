@@ -223,8 +223,7 @@ LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
       return 1;
     case raw_converter::kTitleChanged: {
       const std::wstring fullText = CRawConverterLink::TitleFullText(ConverterTitle(converter));
-      theModuleTabSet.SetTabTexts(theModuleTabSet.FindRawTab(converter), fullText.c_str(),
-                                  CRawConverterLink::TitleCaption(fullText).c_str());
+      theModuleTabSet.SetRawTabTexts(converter, fullText.c_str(), CRawConverterLink::TitleCaption(fullText).c_str());
       return 1;
     }
     case raw_converter::kToolBarHeight:
