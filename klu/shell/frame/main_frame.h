@@ -139,6 +139,12 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void OpenDevelopedImage(uint64_t window);
   CRawConverterLink& RawConverterLink() { return *m_pRawLink; }
 
+  // The one-shot wizards of a start, modal; each answers 0. The publishing wizards work on the
+  // folder of the path (none without one; nothing runs when the path opens no folder).
+  static int RunAnaglyphWizard(HWND parent);
+  static int RunPublishWizard(HWND parent, const wchar_t* folder, const wchar_t* output);
+  static int RunHtmlPublishWizard(HWND parent, const wchar_t* folder);
+
   // Set by the application before ShowInitial.
   BOOL m_bFrameCreated = FALSE;
   BOOL m_bEditorStart = FALSE;

@@ -15,6 +15,7 @@
 
 #include "klu/browser/browser_frame.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/publish/publish_wizards.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_tab_ctrl.h"
@@ -23,6 +24,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/viewer/viewer_frame.h"
+#include "klu/wizards/anaglyph_sheet.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/host_null.h"
@@ -333,6 +335,54 @@ TEST_F(ModuleOpening, AHandedOverFileWaitsForABusyEditorAndGoesToTheModuleOfItsT
   ASSERT_NE(image, nullptr);
   EXPECT_NE(image, editor);  // always a new tab
   EXPECT_EQ(image->GetFileName(), L"/photos/b.jpg");
+}
+
+// A one-shot start runs its wizard with the key, page set and prepared folder it asks for, and
+// ends without the frame showing.
+TEST(OneShotStart, EachTaskRunsItsWizardOnThePreparedFolder) {
+  kp::ui::null_host::Scope host;
+  const fs::path photos = kelvo::test::MakeTempDir("publish");
+  std::ofstream(photos / "a.jpg") << "x";
+  const std::string folder = photos.string();
+  const struct {
+    std::vector<std::string> arguments;
+    std::function<void()> check;
+  } starts[] = {
+      {{"/anaglyph"},
+       [] {
+         EXPECT_EQ(CAnaglyphSheet::LastRequest().registryKey, L"Dialogs\\Anaglyph");
+         EXPECT_EQ(CAnaglyphSheet::LastRequest().mode, 7);
+         EXPECT_NE(CAnaglyphSheet::LastRequest().context, nullptr);
+       }},
+      {{"/publish:" + folder, "/output:/tmp/out.pdf"},
+       [] {
+         const auto& asked = CPublishWizard::LastRequest();
+         EXPECT_EQ(asked.registryKey, L"Dialogs\\Publish");
+         EXPECT_EQ(asked.pageSet, 19);
+         EXPECT_NE(asked.folder, nullptr);
+         EXPECT_EQ(asked.outputPath, L"/tmp/out.pdf");
+         EXPECT_EQ(asked.last, -1);
+       }},
+      {{"/htmlpublish:" + folder},
+       [] {
+         const auto& asked = CHtmlPublishWizard::LastRequest();
+         EXPECT_EQ(asked.registryKey, L"Dialogs\\HTMLPublish");
+         EXPECT_EQ(asked.pageSet, 3);
+         EXPECT_NE(asked.folder, nullptr);
+         EXPECT_TRUE(asked.outputPath.empty());
+       }},
+  };
+  for (const auto& start : starts) {
+    CKluApp app;
+    std::vector<std::string> arguments{"klu"};
+    arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    app.SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_FALSE(app.InitInstance()) << start.arguments.front();
+    start.check();
+    app.ExitInstance();
+  }
 }
 
 // ---- The RAW converter link ----
