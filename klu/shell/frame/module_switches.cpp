@@ -11,6 +11,7 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/once_only_warnings.h"
+#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"
@@ -56,7 +57,7 @@ std::wstring CModuleTabSet::ActiveDocument() const {
 template <typename Open>
 void CModuleTabSet::Replace(CMasterTabBar* bar, BOOL close, Open open) {
   if (m_pFrame == nullptr) return;
-  const HCURSOR previous = ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const WaitCursor wait;
   m_bReplacing = TRUE;
   const HWND mainBar = m_pMainBar ? m_pMainBar->GetSafeHwnd() : nullptr;
   if (mainBar != nullptr) ::SendMessageW(mainBar, WM_SETREDRAW, FALSE, 0);
@@ -69,7 +70,6 @@ void CModuleTabSet::Replace(CMasterTabBar* bar, BOOL close, Open open) {
     ::RedrawWindow(mainBar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
   m_bReplacing = FALSE;
-  ::SetCursor(previous);
 }
 
 void CModuleTabSet::ReplaceWithManager(CMasterTabBar* bar, BOOL close, const std::wstring& path) {

@@ -4,6 +4,7 @@
 #include "kba/folder_api.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/options/wait_cursor.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/wizards/anaglyph_sheet.h"
 #include "platform/ui/user.h"
@@ -15,18 +16,6 @@ constexpr uint32_t kPublishFilter = 12;
 constexpr int kAnaglyphMode = 7;
 constexpr int kPublishPageSet = 19;
 constexpr int kHtmlPublishPageSet = 3;
-
-// The wait cursor while a wizard runs.
-class WaitCursor {
- public:
-  WaitCursor() : m_previous(::SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { ::SetCursor(m_previous); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR m_previous;
-};
 
 // Runs the wizard on the folder of the path, opened from the folder model with the publishing
 // filter and read again (no folder without a path); nothing when the path opens no folder.
