@@ -3,6 +3,7 @@
 // in another module (the main bar's module buttons and the modules' own commands), and the
 // opening of files that a later start of the program hands over.
 #include <algorithm>
+#include <filesystem>
 
 #include "kba/kim_formats.h"
 #include "klu/browser/browser_frame.h"
@@ -16,6 +17,7 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/user.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -26,6 +28,21 @@ constexpr UINT kEditorButton = 3;
 constexpr UINT kRawButton = 4;
 // What the Editor button asks of the Manager's browser: open its selection in the editor.
 constexpr UINT kBrowserEditCommand = 10029;
+
+// An existing file shows in its folder, which the browser opens unless it shows it already;
+// any other path the browser opens as it is.
+void ShowPathInBrowser(CKluBrowser& browser, const wchar_t* path) {
+  std::error_code error;
+  const std::filesystem::path file(kp::WideToUtf8(path));
+  if (!std::filesystem::is_regular_file(file, error)) {
+    browser.BrowseToPath(path);
+    return;
+  }
+  const std::wstring folder = kp::Utf8ToWide(file.parent_path().string());
+  wchar_t current[MAX_PATH] = {};
+  if (browser.GetCurrentFolderText(current, std::size(current)) && kp::EqualsNoCase(current, folder)) return;
+  browser.BrowseToPath(folder.c_str());
+}
 
 template <typename Module>
 Module* ModuleOf(const ModuleTab& tab) {
@@ -120,7 +137,7 @@ void CModuleTabSet::ShowInManager(const wchar_t* path) {
     return;
   }
   CKluBrowser* browser = static_cast<CManagerTabBar*>((*manager)->pBar.get())->GetActiveBrowser();
-  if (browser != nullptr && *text != L'\0') browser->BrowseToPath(text);
+  if (browser != nullptr && *text != L'\0') ShowPathInBrowser(*browser, text);
   ActivateManagerTabOfBrowser(browser);
   if (browser != nullptr) ::SetFocus(browser->GetSafeHwnd());
 }

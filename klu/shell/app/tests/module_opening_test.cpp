@@ -279,6 +279,16 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   ASSERT_NE(browser, nullptr);
   ASSERT_FALSE(browser->Recorded().empty());
   EXPECT_EQ(browser->Recorded().back(), photo);
+  // An existing file shows in its folder, which a browser already there keeps.
+  const fs::path folder = kelvo::test::MakeTempDir("shown");
+  std::ofstream(folder / "kept.jpg") << "x";
+  theModuleTabSet.ShowInManager((folder / "kept.jpg").wstring().c_str());
+  wchar_t current[MAX_PATH] = {};
+  ASSERT_TRUE(browser->GetCurrentFolderText(current, MAX_PATH));
+  EXPECT_EQ(std::wstring(current), folder.wstring());
+  const size_t visits = browser->Recorded().size();
+  theModuleTabSet.ShowInManager((folder / "kept.jpg").wstring().c_str());
+  EXPECT_EQ(browser->Recorded().size(), visits);
 
   // A photo that is no camera RAW file stays where it is, with the notice.
   ASSERT_NE(frame_->OpenInViewerTab(photo.c_str()), nullptr);
