@@ -253,6 +253,8 @@ void CKluApp::OpenMediaContext() {
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
   m_coordinator.AttachMediaContext(m_pContext);
   m_coordinator.Load();
+  // The loaded delay is held to its range; the stored number read for the look was not.
+  theThemeManager.SetFilterPreviewTimer(m_coordinator.GetFilterPreviewTimer());
 }
 
 // A compaction of the offline archive that an earlier run asked for is offered once.

@@ -232,7 +232,7 @@ void CMainFrame::EnterFullScreen(BOOL start) {
   }
   // A running timer starts again.
   m_nFullScreenTimer = ::SetTimer(m_hWnd, kFullScreenTimer, kFullScreenTimerMs, nullptr);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, TRUE);
+  theModuleTabSet.EnterFullScreen();
   if (locked) ::LockWindowUpdate(nullptr);
   RedrawAll();
 }
@@ -259,7 +259,7 @@ void CMainFrame::LeaveFullScreen() {
   }
   KbaLoadRegWnd(kWindowsMain, m_hWnd);
   ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, FALSE);
+  theModuleTabSet.LeaveFullScreen();
   if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);
   m_nFullScreenTimer = 0;
   if (locked) ::LockWindowUpdate(nullptr);
@@ -295,7 +295,7 @@ void CMainFrame::OnFullScreenTimer() {
                    (mainMenu == nullptr || mainMenu->OpenLevel() == nullptr);
   switch (DecideFSBar(facts)) {
     case FSBarAction::kShow:
-      theModuleTabSet.ShowFullScreenBar(m_nFullScreenMode);
+      theModuleTabSet.ShowFullScreenBar();
       break;
     case FSBarAction::kHide:
       theModuleTabSet.HideFullScreenBar();
@@ -410,7 +410,7 @@ void CMainFrame::OnSettingChange(WPARAM wParam) {
 
 void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
-  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
+  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.RecalcLayout();
 }
 
 // The menu and accelerator commands of the frame itself; FALSE for the others.
@@ -434,6 +434,9 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
       return TRUE;
     case kJournalWatchCommand:
       ShowJournalWatch();
+      return TRUE;
+    case kSupportCommand:
+      ShowSupportDialog();
       return TRUE;
     default:
       return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
@@ -475,6 +478,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bInitializing) return 0;
       if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
       break;
+    case WM_EXITSIZEMOVE: {
+      const LRESULT result = DefWindowProc(message, wParam, lParam);
+      OnExitSizeMove();
+      return result;
+    }
     case WM_SETTINGCHANGE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       OnSettingChange(wParam);

@@ -32,6 +32,7 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   static constexpr UINT kDefaultSettingsCommand = 10531;
   static constexpr UINT kImportSettingsCommand = 10532;
   static constexpr UINT kExportSettingsCommand = 10534;
+  static constexpr UINT kSupportCommand = 10521;
   // Diagnostic: opens the journal watch window, or brings it forward when it is open.
   static constexpr UINT kJournalWatchCommand = 43950;
 
@@ -113,6 +114,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void OnActivate(WPARAM wParam);
   void OnOptionsChanged();
   void OnSettingChange(WPARAM wParam);
+  // A move or resize ended: the module windows are told when the frame is on another monitor.
+  void OnExitSizeMove();
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();
@@ -120,6 +123,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   BOOL OnFullScreenCommand(UINT command);
   void OnRestoringNcCalcSize(LPARAM lParam) const;
   BOOL OnFrameCommand(UINT command);
+  // The support dialog, modal.
+  void ShowSupportDialog();
   void ShowJournalWatch();
   BOOL OnWorkspaceCommand(UINT command);
   // Rebuilds the active Manager's layout with the rebuild, updates locked and the browser panes'
