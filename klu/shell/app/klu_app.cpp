@@ -13,6 +13,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/notice/notice_dialog.h"
+#include "klu/editor/plugin_scanner.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
@@ -181,6 +182,7 @@ BOOL CKluApp::InitInstance() {
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");
+  if (StartModeStartsPluginScanner(m_nStartMode)) StartPluginScanner(m_coordinator.GetPluginPathList());
   OsdSetKdaContext(m_pContext);
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
