@@ -196,6 +196,9 @@ BOOL CKluApp::InitInstance() {
   if (result) {
     ShowStartupNotices();
     InstallIdleHook();
+    m_volumeMonitor.Create(
+        m_pContext, [this] { return m_pFrame != nullptr && m_pFrame->GetSafeHwnd() != nullptr; },
+        [this](const wchar_t* root) { m_pFrame->OnRemovableVolume(root, TRUE, FALSE); });
   } else {
     if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_CLOSE);
     m_nStartExitCode = 0;
@@ -348,6 +351,7 @@ int CKluApp::StartAndRun() {
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   RemoveIdleHook();
+  m_volumeMonitor.Destroy();
   if (m_pContext != nullptr) {
     m_coordinator.Save();
     m_coordinator.DetachMediaContext();

@@ -22,16 +22,10 @@ namespace {
 
 constexpr wchar_t kPreferences[] = L"Preferences";
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 // The settings file dialog: a proposed name, the settings files' filter, "reg" added.
 bool ChooseFile(HWND owner, BOOL open, CString* path) {
   const DWORD flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  CFileDialog dialog(open, L"reg", LoadText(kSettingsFileName).GetString(), flags, LoadText(kSettingsFileFilter).GetString(),
+  CFileDialog dialog(open, L"reg", LoadText(kSettingsFileName).c_str(), flags, LoadText(kSettingsFileFilter).c_str(),
                      CWnd::FromHandle(owner));
   if (dialog.DoModal() != IDOK) return false;
   *path = dialog.GetPathName();
