@@ -4,6 +4,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/master_tab_bar.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/messages.h"
@@ -34,6 +35,23 @@ int CMainBar::GetFullHeight() const {
   return kUpperRowHeight + lower;
 }
 
+void CMainBar::ShowModuleTools(const CMasterTabBar* bar, HWND tool) {
+  if (m_hShownTool != nullptr && m_hShownTool != tool && ::IsWindow(m_hShownTool)) ::ShowWindow(m_hShownTool, SW_HIDE);
+  m_hShownTool = nullptr;
+  if (bar == nullptr || bar->GetModuleType() != CMasterTabBar::kRaw || !::IsWindow(tool)) return;
+  m_hShownTool = tool;
+  ::ShowWindow(tool, SW_SHOWNA);
+}
+
+void CMainBar::Relayout() {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  if (m_tabs.GetSafeHwnd() != nullptr) ::MoveWindow(m_tabs.GetSafeHwnd(), 0, 0, client.right, kUpperRowHeight, TRUE);
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void CMainBar::RefreshButtonGroups() { ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
+
 LRESULT CMainBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
@@ -43,9 +61,7 @@ LRESULT CMainBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (CMainFrame* frame = theModuleTabSet.GetFrame()) frame->SwitchFullScreen();
       return 0;
     case WM_SIZE:
-      if (m_tabs.GetSafeHwnd() != nullptr) {
-        ::MoveWindow(m_tabs.GetSafeHwnd(), 0, 0, LOWORD(lParam), kUpperRowHeight, TRUE);
-      }
+      Relayout();
       break;
     default:
       if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;

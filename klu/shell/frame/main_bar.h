@@ -6,6 +6,8 @@
 #include "klu/shell/frame/main_tab_ctrl.h"
 #include "platform/ui/afx/afxwnd.h"
 
+class CMasterTabBar;
+
 // The window class of the suite's panels, which the main frame registers.
 inline constexpr wchar_t kExtPanelClass[] = L"KLU_WND_EXTPANEL";
 
@@ -18,6 +20,15 @@ class CMainBar : public CWnd {
   // Both rows: the upper row and the lower row, which follows the menu font.
   int GetFullHeight() const;
   CMainTabCtrl& Tabs() { return m_tabs; }
+  // The bar's own tool window, which a module tab other than a RAW tab shows (null for none).
+  HWND GetToolWindow() const { return nullptr; }
+  // Switches to a tab's bar (null: none): the previous tab's tool window is hidden, a RAW tab's
+  // tool window shown.
+  void ShowModuleTools(const CMasterTabBar* bar, HWND tool);
+  // Places the bar's rows again after the settings changed.
+  void Relayout();
+  // Draws the bar's buttons again after their customisation.
+  void RefreshButtonGroups();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -26,6 +37,7 @@ class CMainBar : public CWnd {
   void Paint(HDC dc);
 
   CMainTabCtrl m_tabs;
+  HWND m_hShownTool = nullptr;
 };
 
 class CMainReBarPanel : public CWnd {

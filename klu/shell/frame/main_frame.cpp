@@ -74,8 +74,11 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::CMainFrame() { SetPanePathCarrier(this); }
+
+CMainFrame::~CMainFrame() {
+  if (GetPanePathCarrier() == this) SetPanePathCarrier(nullptr);
+}
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
@@ -227,7 +230,7 @@ void CMainFrame::EnterFullScreen(BOOL start) {
   }
   // A running timer starts again.
   m_nFullScreenTimer = ::SetTimer(m_hWnd, kFullScreenTimer, kFullScreenTimerMs, nullptr);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, TRUE);
+  theModuleTabSet.EnterFullScreen();
   if (locked) ::LockWindowUpdate(nullptr);
   RedrawAll();
 }
@@ -254,7 +257,7 @@ void CMainFrame::LeaveFullScreen() {
   }
   KbaLoadRegWnd(kWindowsMain, m_hWnd);
   ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, FALSE);
+  theModuleTabSet.LeaveFullScreen();
   if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);
   m_nFullScreenTimer = 0;
   if (locked) ::LockWindowUpdate(nullptr);
@@ -290,7 +293,7 @@ void CMainFrame::OnFullScreenTimer() {
                    (mainMenu == nullptr || mainMenu->OpenLevel() == nullptr);
   switch (DecideFSBar(facts)) {
     case FSBarAction::kShow:
-      theModuleTabSet.ShowFullScreenBar(m_nFullScreenMode);
+      theModuleTabSet.ShowFullScreenBar();
       break;
     case FSBarAction::kHide:
       theModuleTabSet.HideFullScreenBar();
@@ -400,7 +403,7 @@ void CMainFrame::OnSettingChange(WPARAM wParam) {
 
 void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
-  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
+  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.RecalcLayout();
 }
 
 // The menu and accelerator commands of the frame itself; FALSE for the others.
@@ -425,8 +428,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kJournalWatchCommand:
       ShowJournalWatch();
       return TRUE;
+    case kSupportCommand:
+      ShowSupportDialog();
+      return TRUE;
     default:
-      return theModuleTabSet.OnManagerCommand(command);
+      return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
 }
 
@@ -465,6 +471,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bInitializing) return 0;
       if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
       break;
+    case WM_EXITSIZEMOVE: {
+      const LRESULT result = DefWindowProc(message, wParam, lParam);
+      OnExitSizeMove();
+      return result;
+    }
     case WM_SETTINGCHANGE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       OnSettingChange(wParam);
