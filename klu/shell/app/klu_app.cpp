@@ -182,6 +182,9 @@ BOOL CKluApp::InitInstance() {
   if (result) {
     ShowStartupNotices();
     InstallIdleHook();
+    m_volumeMonitor.Create(
+        m_pContext, [this] { return m_pFrame != nullptr && m_pFrame->GetSafeHwnd() != nullptr; },
+        [this](const wchar_t* root) { m_pFrame->OnRemovableVolume(root, TRUE, FALSE); });
   } else {
     if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_CLOSE);
     m_nStartExitCode = 0;
@@ -250,6 +253,8 @@ void CKluApp::OpenMediaContext() {
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
   m_coordinator.AttachMediaContext(m_pContext);
   m_coordinator.Load();
+  // The loaded delay is held to its range; the stored number read for the look was not.
+  theThemeManager.SetFilterPreviewTimer(m_coordinator.GetFilterPreviewTimer());
 }
 
 // A compaction of the offline archive that an earlier run asked for is offered once.
@@ -323,6 +328,7 @@ int CKluApp::StartAndRun() {
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   RemoveIdleHook();
+  m_volumeMonitor.Destroy();
   if (m_pContext != nullptr) {
     m_coordinator.Save();
     m_coordinator.DetachMediaContext();

@@ -74,8 +74,11 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::CMainFrame() { SetPanePathCarrier(this); }
+
+CMainFrame::~CMainFrame() {
+  if (GetPanePathCarrier() == this) SetPanePathCarrier(nullptr);
+}
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
@@ -425,8 +428,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kJournalWatchCommand:
       ShowJournalWatch();
       return TRUE;
+    case kSupportCommand:
+      ShowSupportDialog();
+      return TRUE;
     default:
-      return theModuleTabSet.OnManagerCommand(command);
+      return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
 }
 
@@ -465,6 +471,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bInitializing) return 0;
       if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
       break;
+    case WM_EXITSIZEMOVE: {
+      const LRESULT result = DefWindowProc(message, wParam, lParam);
+      OnExitSizeMove();
+      return result;
+    }
     case WM_SETTINGCHANGE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       OnSettingChange(wParam);

@@ -150,6 +150,8 @@ class CModuleTabSet : public IPanelMenuHost {
   // 0x8072 goes to the main bar's descendants, any other message to the main bar itself; then
   // every message goes to all descendants of every tab bar.
   void Broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+  // The frame moved to another monitor: every tab's panels repaint everything.
+  void OnMonitorChanged();
   void RefreshMainBarButtons();
   // 0x80A5 with the value to the rebar of every RAW and Vector editor tab that has one.
   void SendToolbarMessage(WPARAM appearance);

@@ -12,6 +12,7 @@
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/win/format.h"
 #include "platform/win/text.h"
@@ -44,12 +45,6 @@ std::wstring WithHotkey(const std::wstring& text, UINT command) {
     return text + L'\t' + keyText;
   }
   return text;
-}
-
-std::wstring LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(id);
-  return std::wstring(text.GetString());
 }
 
 void AppendItem(HMENU menu, UINT command, const std::wstring& text) {

@@ -22,12 +22,6 @@ constexpr wchar_t kKeyName[] = L"keyName";
 // Position of the first user preset with the built-in entries.
 constexpr int kFirstPreset = 2;
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 struct StoredPreset {
   std::wstring name, keyName;
 };
@@ -113,8 +107,8 @@ void CPresetManager::Fill(BOOL loadLastUsed) {
     if (index >= 0) SetKeyName(index, LoadRegString(entry.GetString(), kKeyName, L""));
   }
   if (builtInEntries) {
-    InsertString(0, LoadText(kDefaultsText).GetString());
-    InsertString(0, LoadText(kLastUsedText).GetString());
+    InsertString(0, LoadText(kDefaultsText).c_str());
+    InsertString(0, LoadText(kLastUsedText).c_str());
     SetKeyName(0, kLastUsed);
     SetCurSel(0);
   }
@@ -165,7 +159,7 @@ void CPresetManager::SaveAs() {
     const CString entry = EntryKey(i);
     if (LoadRegString(entry.GetString(), kName, L"") != name.GetString()) continue;
     CString question;
-    question.Format(LoadText(kReplaceQuestion).GetString(), name.GetString());
+    question.Format(LoadText(kReplaceQuestion).c_str(), name.GetString());
     if (AppMessageBox(ownerWindow ? ownerWindow->GetSafeHwnd() : nullptr, question.GetString(), MB_YESNO, nullptr) !=
         IDYES) {
       return;
@@ -222,7 +216,7 @@ void CPresetManager::DeleteSelected() {
     }
   }
   CString question;
-  question.Format(LoadText(kDeleteQuestion).GetString(), name.c_str());
+  question.Format(LoadText(kDeleteQuestion).c_str(), name.c_str());
   if (AppMessageBox(ownerWindow ? ownerWindow->GetSafeHwnd() : nullptr, question.GetString(), MB_YESNO, nullptr) !=
       IDYES) {
     return;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "kba/media/tests/started_media.h"
@@ -227,6 +228,37 @@ TEST_F(RenameEdit, WarnsAboutAnExistingNameAndAChangedExtension) {
     null_host::TypeText(c.typed);
     EXPECT_EQ(Text(), c.typed);
     EXPECT_EQ(edit_.balloonText(), c.balloon) << kp::WideToUtf8(c.typed);
+  }
+}
+
+// In an album published as a web site a name that is not web-safe is warned about; the same
+// name elsewhere is not.
+TEST_F(RenameEdit, AWebSiteAlbumWarnsAboutNamesThatAreNotWebSafe) {
+  const fs::path album = dir_ / "site";
+  fs::create_directory(album);
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(kp::Utf8ToWide(album.string()).c_str()));
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  attributes.htmlSiteAlbum = 1;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(kp::Utf8ToWide(album.string()).c_str(), &attributes));
+  fs::create_directory(album / "day 1");
+  std::ofstream(album / "day 1" / "IMG_1.jpg") << "x";
+  wchar_t notWebSafe[512] = {};
+  LoadStringW(module_, IDS_RENAME_NOT_WEB_SAFE, notWebSafe, 512);
+  const struct {
+    fs::path file;
+    std::wstring typed;
+    std::wstring balloon;
+  } cases[] = {
+      {album / "day 1" / "IMG_1.jpg", L"Noël 1.jpg", notWebSafe},
+      {album / "day 1" / "IMG_1.jpg", L"Noel_1.jpg", L""},
+      {File("IMG_1.jpg"), L"Noël 1.jpg", L""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Begin(c.file), S_OK);
+    SelectAll();
+    null_host::TypeText(c.typed);
+    EXPECT_EQ(edit_.balloonText(), c.balloon) << c.file << " " << kp::WideToUtf8(c.typed);
   }
 }
 
