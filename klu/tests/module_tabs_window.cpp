@@ -97,7 +97,7 @@ class ModuleTabsRun {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
-    heading_ = RECT{client_.x, client_.y + 90, client_.x + 700, client_.y + 200};
+    heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
     // The Manager's browser as it stays once painted.
     const bool painted = WaitFor(kPatience, [this] {
       const QImage now = Region(Grab("manager"), heading_);
@@ -167,7 +167,7 @@ class ModuleTabsRun {
   fs::path root_;
   std::vector<std::string> failures_;
   POINT client_{};
-  // Part of the active module's window: the browser's page or the editor's.
+  // Part of the active module's window: the browser's page with its heading, or the editor's page.
   RECT heading_{};
   QImage manager_;
 };

@@ -16,6 +16,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/shell/tasks/how_to_panel.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
@@ -82,6 +83,7 @@ CMainFrame::~CMainFrame() {
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
+  m_bLargeIcons = coordinator != nullptr && coordinator->GetLargeIcons();
   return Create(kFrameClass, nullptr, WS_OVERLAPPEDWINDOW, rectDefault, nullptr, nullptr, 0);
 }
 
@@ -396,6 +398,11 @@ void CMainFrame::OnOptionsChanged() {
     RedrawAll();
   }
   theThemeManager.SetFilterPreviewTimer(options.GetFilterPreviewTimer());
+  // The task lists follow the icon size at once.
+  if (options.GetLargeIcons() != m_bLargeIcons) {
+    m_bLargeIcons = options.GetLargeIcons();
+    theModuleTabSet.Broadcast(WM_KLU_PANELICONS, m_bLargeIcons ? 1 : 0, 0);
+  }
 }
 
 void CMainFrame::OnSettingChange(WPARAM wParam) {

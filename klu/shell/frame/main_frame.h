@@ -201,6 +201,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   std::unique_ptr<CRawConverterLink> m_pRawLink;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;
+  // The icon size the task lists were last told.
+  BOOL m_bLargeIcons = FALSE;
   BOOL m_bCollectPanePaths = FALSE;
   BOOL m_bRestorePanePaths = FALSE;
   CPanePathList m_panePaths;

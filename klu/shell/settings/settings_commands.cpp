@@ -7,10 +7,10 @@
 #include <string>
 
 #include "kba/registry.h"
-#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/settings_files/file_crc32.h"
 #include "klu/shell/settings_files/registry_file.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxfiledlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/file_ops.h"

@@ -4,7 +4,6 @@
 // balloons.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,13 +17,12 @@
 #include "klu/utils/language_loader.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -32,17 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-void PutOnClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  std::memcpy(GlobalLock(block), text.c_str(), bytes);
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
 
 class RenameEdit : public StartedMedia {
  protected:
@@ -179,7 +166,7 @@ TEST_F(RenameEdit, RefusesSlashesTypedOrPasted) {
   };
   for (const auto& p : pastes) {
     for (const wchar_t* pasted : {L"../etc/passwd", L"a/b.jpg"}) {
-      PutOnClipboard(pasted);
+      ASSERT_TRUE(PutTextOnClipboard(pasted));
       SelectAll();
       edit_.SendMessage(WM_KEYUP, 0, 0);  // nothing changes without a paste
       p.paste(edit_.m_hWnd);
@@ -190,7 +177,7 @@ TEST_F(RenameEdit, RefusesSlashesTypedOrPasted) {
     }
     EXPECT_EQ(edit_.balloonText(), refused_) << p.how;
   }
-  PutOnClipboard(L"Holiday 12:30.jpg");
+  ASSERT_TRUE(PutTextOnClipboard(L"Holiday 12:30.jpg"));
   SelectAll();
   SendMessageW(edit_.m_hWnd, WM_PASTE, 0, 0);
   EXPECT_EQ(Text(), L"Holiday 12:30.jpg");
