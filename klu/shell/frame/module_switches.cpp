@@ -12,7 +12,7 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/once_only_warnings.h"
-#include "klu/shell/options/wait_cursor.h"
+#include "klu/utils/wait_cursor.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"

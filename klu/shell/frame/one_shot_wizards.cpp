@@ -4,7 +4,7 @@
 #include "kba/folder_api.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/frame/main_frame.h"
-#include "klu/shell/options/wait_cursor.h"
+#include "klu/utils/wait_cursor.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/wizards/anaglyph_sheet.h"
 #include "platform/ui/user.h"
