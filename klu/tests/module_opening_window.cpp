@@ -3,7 +3,9 @@
 // starts with its Manager tab; a later "klu /e plan.kvp" hands a page document over, which
 // opens in a vector editor tab, and a later "klu /e photo.jpg" hands a photo over, which opens
 // in an editor tab of its own; each later start ends with 0 at once. The screenshot shows the
-// three tabs with the photo's editor in front. The programs run with user folders of their own.
+// three tabs with the photo's editor in front; a click on the second tab through the X server
+// brings the vector editor with the page document forward (module_opening_vector.png). The
+// programs run with user folders of their own.
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,23 @@ using window_program::Child;
 using window_program::WaitFor;
 using std::chrono::seconds;
 constexpr int kMinColours = 8;
+// The tab strip in the main window's client area: tabs from x 5 at y 6, 26 high, 220 wide.
+constexpr int kTabLeft = 5;
+constexpr int kTabWidth = 220;
+constexpr int kTabTop = 6;
+constexpr int kTabHeight = 26;
+
+// The middle of the tab at the index on the screen, for the main window maximised over it.
+POINT TabCentre(int index) {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  return POINT{-frame.left + kTabLeft + index * kTabWidth + kTabWidth / 2, -frame.top + kTabTop + kTabHeight / 2};
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 fs::path MakeUserFolders() {
   const char* base = std::getenv("TMPDIR");
@@ -69,6 +89,15 @@ std::vector<std::string> Steps(const std::string& screenshot) {
       }
       if (first.ExitCode() != -1) failures.push_back("the first instance ended");
       PhotographScreen(screenshot, kMinColours, failures);
+      // The vector editor's tab, clicked, shows the page document instead of the photo.
+      const POINT tab = TabCentre(1);
+      kp::ui::qt_host::FakeMouse(tab, 1, true);
+      kp::ui::qt_host::FakeMouse(tab, 1, false);
+      kp::ui::qt_host::FakeMouse(POINT{tab.x, 600}, 0, false);
+      std::this_thread::sleep_for(seconds(2));
+      const fs::path vector = fs::path(screenshot).replace_filename("module_opening_vector.png");
+      PhotographScreen(vector.string(), kMinColours, failures);
+      if (FileBytes(vector) == FileBytes(screenshot)) failures.push_back("the click on the vector editor's tab changed nothing");
     }
     if (!first.Stop(seconds(10))) std::fprintf(stderr, "module_opening_window: the first instance did not end\n");
   }
