@@ -20,6 +20,7 @@
 
 #include "klu/browser/communication_window.h"
 #include "klu/tests/child_program.h"
+#include "klu/tests/main_tab_strip.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -31,17 +32,13 @@ using window_program::Child;
 using window_program::WaitFor;
 using std::chrono::seconds;
 constexpr int kMinColours = 8;
-// The tab strip in the main window's client area: tabs from x 5 at y 6, 26 high, 220 wide.
-constexpr int kTabLeft = 5;
-constexpr int kTabWidth = 220;
-constexpr int kTabTop = 6;
-constexpr int kTabHeight = 26;
-
 // The middle of the tab at the index on the screen, for the main window maximised over it.
 POINT TabCentre(int index) {
+  namespace strip = main_tab_strip;
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  return POINT{-frame.left + kTabLeft + index * kTabWidth + kTabWidth / 2, -frame.top + kTabTop + kTabHeight / 2};
+  return POINT{-frame.left + strip::kTabLeft + index * strip::kTabWidth + strip::kTabWidth / 2,
+               -frame.top + strip::kTabTop + strip::kTabHeight / 2};
 }
 
 std::string FileBytes(const fs::path& path) {
