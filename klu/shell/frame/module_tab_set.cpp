@@ -9,6 +9,7 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
+#include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
@@ -239,6 +240,7 @@ void CModuleTabSet::Activate(int index, BOOL force) {
   const ModuleTab& tab = GetTab(index);
   m_pReBarPanel->SetReBar(tab.hReBar);
   Layout();
+  m_pMainBar->SetActiveModule(tab.pBar.get(), tab.hMainBarTool);
   ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
   if (tab.hReBar != nullptr) ::ShowWindow(tab.hReBar, SW_SHOW);
   ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);

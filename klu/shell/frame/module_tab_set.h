@@ -32,6 +32,7 @@ struct ModuleTab {
 
   std::unique_ptr<CMasterTabBar> pBar;  // the tab's bar with its panels; owned
   HWND hReBar = nullptr;       // the module's rebar window, or null
+  HWND hMainBarTool = nullptr;  // the window the main bar shows for the tab, or null
   wchar_t szFullText[260] = {};
   wchar_t szCaption[260] = {};
   int nIcon = -1;
