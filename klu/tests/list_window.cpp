@@ -8,12 +8,6 @@
 // the list and let go there. It checks that exactly the
 // local pictures arrived, the new order, and that the drag outside moved nothing. Exits 0
 // only when every check passes.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -59,61 +53,14 @@ std::vector<std::wstring> MakePictures(const fs::path& folder) {
   return paths;
 }
 
-// The other program and what it prints.
-class Peer {
- public:
-  ~Peer() {
-    if (child_ > 0) {
-      kill(child_, SIGTERM);
-      waitpid(child_, nullptr, 0);
-    }
-    if (output_ >= 0) close(output_);
-  }
-  bool Start(const std::vector<std::string>& files, bool copiedOnly) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> arguments = {
-        (fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
-    if (copiedOnly) arguments.push_back("--copied-only");
-    arguments.insert(arguments.end(), {std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)});
-    arguments.insert(arguments.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    output_ = pipeEnds[0];
-    fcntl(output_, F_SETFL, O_NONBLOCK);
-    return spawned == 0;
-  }
-  // What it printed so far.
-  const std::string& Output() {
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(output_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(got));
-    return text_;
-  }
-  // Its exit status once it ended, else -1.
-  int Status() {
-    if (child_ <= 0) return status_;
-    int status = 0;
-    if (waitpid(child_, &status, WNOHANG) != child_) return -1;
-    child_ = 0;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-    return status_;
-  }
-
- private:
-  pid_t child_ = 0;
-  int output_ = -1;
-  int status_ = -1;
-  std::string text_;
-};
+// The other program, which prints "ready" once it can be dragged from and what it saw.
+std::unique_ptr<window_program::Child> StartPeer(const std::vector<std::string>& files, bool copiedOnly) {
+  std::vector<std::string> arguments = {(fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string()};
+  if (copiedOnly) arguments.push_back("--copied-only");
+  arguments.insert(arguments.end(), {std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)});
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  return std::make_unique<window_program::Child>(arguments, window_program::ChildOptions{.keepOutput = true});
+}
 
 class ListFrame;
 
@@ -141,7 +88,7 @@ class Script {
   int ticks_ = 0, waited_ = 0, step_ = 0;
   size_t round_ = 0;     // which of the drops runs
   size_t expected_ = 0;  // the pictures dropped so far and in this round
-  std::unique_ptr<Peer> peer_;
+  std::unique_ptr<window_program::Child> peer_;
   std::wstring before_;
   bool finished_ = false;
   std::vector<std::string> failures_;
@@ -224,9 +171,9 @@ void Script::Tick(ListFrame& frame) {
       }
       return;
     case Stage::kStartPeer:
-      peer_ = std::make_unique<Peer>();
+      peer_ = StartPeer(drops_[round_], round_ == 1);
       for (const std::string& file : drops_[round_]) expected_ += fs::path(file).extension() == ".jpg";
-      if (!peer_->Start(drops_[round_], round_ == 1)) {
+      if (!peer_->Started()) {
         failures_.push_back("the dragging program could not be started");
         return Next(Stage::kReorder);
       }
@@ -257,7 +204,7 @@ void Script::Tick(ListFrame& frame) {
       return;
     }
     case Stage::kAwaitDrop:
-      if (peer_->Status() >= 0 && frame.dropped.size() >= expected_) {
+      if (peer_->ExitCode() != -1 && frame.dropped.size() >= expected_) {
         if (peer_->Output().find("copy") == std::string::npos) failures_.push_back("the other program saw no copy");
         return Next(++round_ < drops_.size() ? Stage::kStartPeer : Stage::kReorder);
       }

@@ -9,10 +9,6 @@
 // the screen without its caption on F11 and comes back on F11, shows the full-screen bar of
 // Ctrl+F11 while the pointer is at the top edge, closes on Alt+F4 with exit code 0, and leaves the
 // start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -21,14 +17,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "klu/tests/child_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -38,6 +33,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using window_program::Child;
+using window_program::WaitFor;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr int kScreenWidth = 1280;
@@ -52,68 +50,11 @@ constexpr int kTabHeight = 26;
 constexpr int kNewTabTop = 9;
 constexpr int kNewTabSize = 22;
 
-// A spawned program with its own environment; killed when it is still running at the end.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra) {
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const size_t equals = text.find('=');
-      if (equals != std::string::npos) env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : extra) env[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> args, envp;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& entry : envText) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0].c_str(), nullptr, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-  }
-  ~Child() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return pid_ != 0; }
-  // The exit code once the program ended within the wait; -1 when it did not (or was killed).
-  int WaitForExit(std::chrono::seconds wait) {
-    const auto end = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
-
 // The standard output of a command run without a shell, whatever its exit status.
 std::string Output(const std::vector<std::string>& argv) {
   std::string out;
   OutputOf(argv, out);
   return out;
-}
-
-// Waits, checking every 100 ms, until the test answers true.
-bool WaitFor(const std::function<bool()>& test) {
-  const auto end = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
 }
 
 // The id of the top-level window with the title, from the root's window tree; empty if none.
@@ -197,34 +138,28 @@ class MainWindowRun {
     const fs::path root = fs::temp_directory_path() / ("klu-main-window-" + std::to_string(getpid()));
     root_ = root;
     fs::remove_all(root);
-    fs::create_directories(root / "home/.config");
-    fs::create_directories(root / "runtime");
-    chmod((root / "runtime").c_str(), 0700);
+    const std::map<std::string, std::string> env = window_program::MakeUserFolders(root);
     const fs::path program = MakeProgramFolder(root);
-    Steps(root, program);
+    Steps(root, program, env);
     fs::remove_all(root);
-    for (const std::string& failure : failures_) std::fprintf(stderr, "main_window: %s\n", failure.c_str());
-    return failures_.empty() ? 0 : 1;
+    return window_program::ReportFailures("main_window", failures_);
   }
 
  private:
   void Fail(const std::string& what) { failures_.push_back(what); }
 
-  void Steps(const fs::path& root, const fs::path& program) {
-    const std::map<std::string, std::string> env{{"HOME", (root / "home").string()},
-                                                 {"XDG_CONFIG_HOME", (root / "home/.config").string()},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()}};
-    Child openbox({"openbox", "--sm-disable"}, env);
+  void Steps(const fs::path& root, const fs::path& program, const std::map<std::string, std::string>& env) {
+    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
     if (!openbox.Started()) return Fail("openbox did not start");
-    if (!WaitFor([] {
+    if (!WaitFor(kPatience, [] {
           return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
         })) {
       return Fail("the window manager did not take the screen");
     }
-    Child klu({(program / "klu").string()}, env);
+    Child klu({(program / "klu").string()}, {.environment = env});
     if (!klu.Started()) return Fail("klu did not start");
     std::string id;
-    if (!WaitFor([&id] { return !(id = WindowWithTitle()).empty(); }))
+    if (!WaitFor(kPatience, [&id] { return !(id = WindowWithTitle()).empty(); }))
       return Fail("no window titled " + std::string(kTitle));
     CheckWindow(id);
     if (!failures_.empty()) return;
@@ -235,7 +170,7 @@ class MainWindowRun {
     PhotographScreen(screenshot_, 200, failures_);
     // Alt+F4: the window manager asks the window to close.
     kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);
-    const int code = klu.WaitForExit(kPatience);
+    const int code = klu.ExitCodeWithin(kPatience);
     if (code != 0) Fail("klu ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
     CheckLog(program / "logfile.txt");
   }
@@ -247,7 +182,7 @@ class MainWindowRun {
     const std::vector<std::string> wanted{title, "program specified minimum size: 640 by 480",
                                           "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
     std::string hints;
-    const bool complete = WaitFor([&] {
+    const bool complete = WaitFor(kPatience, [&] {
       hints = Output({"xprop", "-id", id, "_NET_WM_NAME", "WM_NORMAL_HINTS", "_NET_WM_STATE"});
       return std::all_of(wanted.begin(), wanted.end(),
                          [&hints](const std::string& text) { return hints.find(text) != std::string::npos; });
@@ -256,7 +191,7 @@ class MainWindowRun {
     // The window manager gives the maximised window the whole screen; the program draws its own
     // frame inside it, around the client area.
     std::string info;
-    const bool covers = WaitFor([&info, id] {
+    const bool covers = WaitFor(kPatience, [&info, id] {
       info = Output({"xwininfo", "-id", id});
       return WindowInfo(info, "Absolute upper-left X") == 0 && WindowInfo(info, "Absolute upper-left Y") == 0 &&
              WindowInfo(info, "Width") == kScreenWidth && WindowInfo(info, "Height") == kScreenHeight;
@@ -290,7 +225,7 @@ class MainWindowRun {
     const RECT strip{client_.x, client_.y, client_.x + 700, client_.y + kTabTop + kTabHeight};
     // The first picture once the window has painted its heading and stays as it is.
     QImage manager, managerStrip;
-    const bool painted = WaitFor([&] {
+    const bool painted = WaitFor(kPatience, [&] {
       const std::string png = Grab("manager");
       const QImage now = Region(png, heading);
       const bool settled = !manager.isNull() && now == manager && Colours(now) > 1;
@@ -310,16 +245,16 @@ class MainWindowRun {
       Fail("the Manager tab does not show the browser between the navigator and the information panels");
     }
     Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
-    if (!WaitFor([&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
+    if (!WaitFor(kPatience, [&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
     const std::string editorPng = Grab("editor");
     if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
-    if (!WaitFor([&] { return Region(Grab("back"), heading) == manager; })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("back"), heading) == manager; })) {
       return Fail("the Manager tab did not come back");
     }
     // Ctrl+Tab and the release of Ctrl: the tab used before, the editor, again.
     kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
-    if (!WaitFor([&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
       Fail("Ctrl+Tab did not bring the editor tab back");
     }
   }
@@ -332,10 +267,10 @@ class MainWindowRun {
     Output({"convert", "rose:", "-resize", "320x240!", photo});
     if (!fs::exists(photo)) return Fail("ImageMagick made no photo");
     const QImage before = Region(Grab("before-hand-off"), heading_);
-    Child second({(program / "klu").string(), "/v", photo}, env);
-    const int code = second.WaitForExit(kPatience);
+    Child second({(program / "klu").string(), "/v", photo}, {.environment = env});
+    const int code = second.ExitCodeWithin(kPatience);
     if (code != 0) return Fail("the second start ended with " + std::to_string(code) + " (-1: it did not end)");
-    if (!WaitFor([&] { return Region(Grab("viewer"), heading_) != before; })) Fail("no viewer tab showed the photo");
+    if (!WaitFor(kPatience, [&] { return Region(Grab("viewer"), heading_) != before; })) Fail("no viewer tab showed the photo");
   }
 
   // F11: the window covers the screen without its caption (the top row shows the tabs); F11
@@ -349,11 +284,11 @@ class MainWindowRun {
              WindowInfo(info, "Width") == kScreenWidth && WindowInfo(info, "Height") == kScreenHeight;
     };
     kp::ui::qt_host::FakeKey(0xFFC8);
-    if (!WaitFor([&] { return Region(Grab("full-screen"), caption) != framed && coversTheScreen(); })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("full-screen"), caption) != framed && coversTheScreen(); })) {
       return Fail("F11 did not cover the screen without the caption");
     }
     kp::ui::qt_host::FakeKey(0xFFC8);
-    if (!WaitFor([&] { return Region(Grab("framed-again"), caption) == framed && coversTheScreen(); })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("framed-again"), caption) == framed && coversTheScreen(); })) {
       Fail("a second F11 did not bring the maximised window with its caption back");
     }
   }
@@ -367,23 +302,23 @@ class MainWindowRun {
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
     kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
     QImage hidden;
-    if (!WaitFor([&] { return (hidden = Region(Grab("mode-1"), top)) != framed; })) {
+    if (!WaitFor(kPatience, [&] { return (hidden = Region(Grab("mode-1"), top)) != framed; })) {
       return Fail("Ctrl+F11 did not take the caption away");
     }
     kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
     std::string shown;
-    if (!WaitFor([&] { return Region(shown = Grab("mode-1-bar"), top) != hidden; })) {
+    if (!WaitFor(kPatience, [&] { return Region(shown = Grab("mode-1-bar"), top) != hidden; })) {
       return Fail("the pointer at the top edge did not show the full-screen bar");
     }
     const fs::path photo = fs::path(screenshot_).replace_filename("main_window_fs_bar.png");
     fs::create_directories(photo.parent_path());
     fs::copy_file(shown, photo, fs::copy_options::overwrite_existing);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
-    if (!WaitFor([&] { return Region(Grab("mode-1-hidden"), top) == hidden; })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("mode-1-hidden"), top) == hidden; })) {
       return Fail("the full-screen bar stayed with the pointer well below it");
     }
     kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
-    if (!WaitFor([&] { return Region(Grab("framed-after-mode-1"), top) == framed; })) {
+    if (!WaitFor(kPatience, [&] { return Region(Grab("framed-after-mode-1"), top) == framed; })) {
       Fail("a second Ctrl+F11 did not bring the caption back");
     }
   }

@@ -3,7 +3,7 @@
 // a registry root of the program's own, the media services with a context, the desktop host
 // with the standard controls, the theme manager in a colour scheme and the language module
 // beside the program as the resource handle; a scratch folder with pictures ImageMagick makes;
-// the making and the message loop of a frame window and the report of what failed.
+// the making and the message loop of a frame window.
 #pragma once
 
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/tests/child_program.h"
 #include "klu/tests/run_quietly.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -162,12 +163,6 @@ inline void RunMessageLoop(HWND controlsOf = nullptr) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
-}
-
-// Prints each failure with the program's name; answers the exit status: 0 when none, else 1.
-inline int ReportFailures(const char* name, const std::vector<std::string>& failures) {
-  for (const std::string& failure : failures) std::fprintf(stderr, "%s: %s\n", name, failure.c_str());
-  return failures.empty() ? 0 : 1;
 }
 
 }  // namespace window_program

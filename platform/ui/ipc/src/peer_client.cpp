@@ -14,6 +14,7 @@
 
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/ipc.h"
+#include "platform/ui/ipc/src/class_index.h"
 #include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/ipc/src/sockets.h"
 #include "platform/ui/ipc/src/wire.h"
@@ -90,11 +91,22 @@ std::optional<std::vector<BYTE>> Ask(const std::string& socket_path, std::span<c
   return ReceivePacket(socket.get(), timeout_ms);
 }
 
-// The matching windows of one process. The socket of a process that has ended is removed.
+// Removes the socket and the class index of a process that has ended.
+void RemoveIfEnded(const PeerProcess& peer) {
+  if (kill(peer.pid, 0) == 0 || errno != ESRCH) return;
+  unlink(peer.socket_path.c_str());
+  unlink(ClassIndexPath(peer.socket_path).c_str());
+}
+
+// The matching windows of one process, asked only when its index lists the class.
 std::vector<PeerWindow> WindowsOf(const PeerProcess& peer, const FindRequest& request) {
   std::vector<PeerWindow> windows;
+  if (!IndexListsClass(peer.socket_path, request.class_name).value_or(false)) {
+    RemoveIfEnded(peer);
+    return windows;
+  }
   const auto packet = Ask(peer.socket_path, EncodeFind(request), kFindTimeoutMs);
-  if (!packet && kill(peer.pid, 0) != 0 && errno == ESRCH) unlink(peer.socket_path.c_str());
+  if (!packet) RemoveIfEnded(peer);
   const auto answer = packet ? DecodeFindAnswer(*packet) : std::nullopt;
   if (!answer) return windows;
   for (const uint64_t window : *answer) windows.push_back({peer.socket_path, window});

@@ -16,11 +16,13 @@
 #include "platform/ui/core/src/api_guard.h"
 #include "platform/ui/core/src/message_send.h"
 #include "platform/ui/core/src/window.h"
+#include "platform/ui/ipc/src/class_index.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/ipc/src/peer_windows.h"
 #include "platform/ui/ipc/src/sockets.h"
 #include "platform/ui/ipc/src/wire.h"
 #include "platform/ui/queue.h"
+#include "platform/win/errors.h"
 #include "platform/win/resource.h"
 #include "platform/win/text.h"
 
@@ -145,7 +147,10 @@ void AcceptLoop(Socket listener) {
 void RemoveSocket() {
   ServiceState& state = State();
   const std::lock_guard<std::mutex> lock(state.lock);
-  if (state.listening && state.owner == getpid()) unlink(state.socket_path.c_str());
+  if (state.listening && state.owner == getpid()) {
+    unlink(state.socket_path.c_str());
+    unlink(ClassIndexPath(state.socket_path).c_str());
+  }
 }
 
 // Starts the listener once; false with the last error when it cannot.
@@ -195,7 +200,14 @@ BOOL PublishWindowClass(LPCWSTR class_name) {
     if (IsPublished(class_name)) return TRUE;
     ServiceState& state = State();
     const std::lock_guard<std::mutex> lock(state.lock);
-    state.published.emplace_back(class_name);
+    std::vector<std::wstring> published = state.published;
+    published.emplace_back(class_name);
+    // The index tells the other processes' searches that this process has windows of the class.
+    if (const int error = WriteClassIndex(state.socket_path, published)) {
+      SetLastError(Win32ErrorFromErrno(error));
+      return FALSE;
+    }
+    state.published = std::move(published);
     return TRUE;
   });
 }

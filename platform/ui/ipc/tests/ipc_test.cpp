@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,7 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   EXPECT_EQ(nullptr, FindWindowW(kClass, L"dying"));
   EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying_pid))))
       << "the socket of an ended process is removed";
+  EXPECT_FALSE(fs::exists(RuntimeFolder() / ("ipc-" + std::to_string(dying_pid) + ".classes"))) << "and its class index";
   SetLastError(0);
   EXPECT_FALSE(kp::ui::ipc::SendToPeer(doomed, kSum, 0, 0, {}, 5000));
   EXPECT_NE(0u, GetLastError());
@@ -185,6 +187,64 @@ TEST_F(IpcTest, APostReturnsOnceThePeerHasQueuedTheMessage) {
   SetLastError(0);
   EXPECT_FALSE(PostMessageW(FindWindowW(kClass, L"hanging"), 0x8078, 0, 0));
   EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+}
+
+// A listener of a live process that only waits (so a search never finds it ended): a socket in
+// the runtime folder under that process's name that nobody accepts on, with a class index of
+// `classes` (the index file's bytes) when given.
+class SilentListener {
+ public:
+  explicit SilentListener(const std::optional<std::string>& classes) {
+    idle_ = fork();
+    if (idle_ == 0) {
+      pause();
+      _exit(0);
+    }
+    path_ = RuntimeFolder() / ("ipc-" + std::to_string(idle_));
+    fd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path_.c_str());
+    EXPECT_EQ(0, bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    EXPECT_EQ(0, listen(fd_, 4));
+    if (classes) kelvo::test::WriteFileBytes(path_.string() + ".classes", *classes);
+  }
+  ~SilentListener() {
+    close(fd_);
+    fs::remove(path_);
+    fs::remove(path_.string() + ".classes");
+    kill(idle_, SIGKILL);
+    waitpid(idle_, nullptr, 0);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  // Whether a search has connected to it.
+  bool Asked() const {
+    const int connection = accept(fd_, nullptr, nullptr);
+    if (connection < 0) return false;
+    close(connection);
+    return true;
+  }
+
+ private:
+  pid_t idle_ = -1;
+  fs::path path_;
+  int fd_ = -1;
+};
+
+TEST_F(IpcTest, ASearchAsksOnlyTheProcessesThatPublishTheClass) {
+  Peer peer("one");
+  ASSERT_EQ("ready", peer.line);
+  const std::pair<const char*, std::optional<std::string>> listeners[] = {
+      {"a process without a class index", std::nullopt},
+      {"a process of another class", std::string("KelvoOtherClass\0KelvoIpcPeerX\0", 30)}};
+  for (const auto& [what, classes] : listeners) {
+    const SilentListener silent(classes);
+    EXPECT_NE(nullptr, FindWindowW(kClass, L"one")) << what;
+    EXPECT_EQ(nullptr, FindWindowW(kClass, L"nobody")) << what;
+    EXPECT_FALSE(silent.Asked()) << what;
+  }
 }
 
 // A find request for the peer's class, as the wire carries it.

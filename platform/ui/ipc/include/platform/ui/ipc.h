@@ -36,8 +36,10 @@ constexpr DWORD kMaxPayload = 65000;
 KPLATFORM_API void DeclareMessage(UINT message, DWORD max_payload);
 
 // Makes the top-level windows of the class visible to the user's other processes, starting this
-// process's listener on first use. FALSE with the last error when the runtime folder is refused
-// (ERROR_ACCESS_DENIED) or the socket cannot be made.
+// process's listener on first use and listing the class in the index beside its socket, which
+// other processes read to ask only the listeners of the class they search. FALSE with the last
+// error when the runtime folder is refused (ERROR_ACCESS_DENIED) or the socket or the index
+// cannot be made.
 KPLATFORM_API BOOL PublishWindowClass(LPCWSTR class_name);
 
 // Sends a declared message with its payload to a window of another process and waits up to
