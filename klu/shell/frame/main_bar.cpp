@@ -7,6 +7,7 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/master_tab_bar.h"
@@ -158,6 +159,8 @@ void CMainBar::CreateToolBar() {
   m_toolBar.SetIconSize(m_bLargeIcons);
   const RECT rect{0, 0, 100, m_nToolBarHeight};
   if (!m_toolBar.Create(this, &rect)) return;
+  // The full-screen button with its drop-down of the modes; the layout places it.
+  m_toolBar.AddComboButton(static_cast<int>(kSwitchFullScreenCommand));
   RefreshToolBar();
   if (m_pFrame) m_toolBar.SetFocusWindow(m_pFrame->GetSafeHwnd());
   m_toolBar.SelectItemGroup(1);
@@ -332,6 +335,10 @@ LRESULT CMainBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // A double click on the bar switches full screen.
       if (m_pFrame != nullptr) m_pFrame->SwitchFullScreen();
       break;
+    case WM_KLU_FULLSCREEN:
+      // The window buttons show only in full screen.
+      Layout();
+      return 0;
     case WM_KLU_FRAMEACTIVATE:
       if (!wParam) {
         theModuleTabSet.EndCycling();

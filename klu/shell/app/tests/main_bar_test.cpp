@@ -136,6 +136,10 @@ TEST_F(MainBar, ButtonsAndBarsTakeTheirPlacesInAWindowAndInFullScreen) {
     const RECT tools = ChildRect(bar_->ToolBar().GetSafeHwnd());
     EXPECT_EQ(tools.right, menu.left - 10);
     EXPECT_GT(tools.right - tools.left, 0);
+    // Its layout: the full-screen button with its drop-down, the second monitor, the messages.
+    EXPECT_NE(bar_->ToolBar().GetComboButton(10512), nullptr);
+    EXPECT_NE(bar_->ToolBar().GetToolButton(kSecondMonitorCommand), nullptr);
+    EXPECT_NE(bar_->ToolBar().GetToolButton(kMessagesCommand), nullptr);
     EXPECT_GE(tools.top, CMainBar::kUpperRowHeight);
     EXPECT_LE(tools.bottom, bar_->GetFullHeight());
   }
@@ -306,6 +310,24 @@ TEST_F(MainBar, TheSecondMonitorCommandNeedsASecondMonitor) {
   EXPECT_FALSE(StateOf(menu, kSecondMonitorCommand).enabled);
   EXPECT_FALSE(StateOf(menu, kSecondMonitorCommand).checked);
   DestroyMenu(menu);
+}
+
+TEST_F(MainBar, AClickOnTheModuleMenuBarDropsItsMenuDown) {
+  // Also after the bar went into the full-screen bar and came back.
+  frame_->ToggleFullScreen(1);
+  theModuleTabSet.ShowFullScreenBar(1);
+  theModuleTabSet.HideFullScreenBar();
+  frame_->LeaveFullScreen();
+  CExtMenuMaster* menu = bar_->GetActiveMenuBar();
+  ASSERT_NE(menu, nullptr);
+  const RECT item = menu->BarItem(0).rcItem;
+  POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ::ClientToScreen(bar_->ModuleMenuHost().GetSafeHwnd(), &point);
+  kp::ui::null_host::Click(point);
+  kp::ui::null_host::PumpMessages();
+  EXPECT_NE(menu->OpenLevel(), nullptr);
+  EXPECT_EQ(CExtMenuMaster::ActiveMaster(), menu);
+  menu->CancelMenu();
 }
 
 }  // namespace
