@@ -7,7 +7,9 @@
 #include "kba/catalog/archive_manager.h"
 
 CKdaArchiveManager* KdaArchiveFindManager(tagKdaContext* context, const wchar_t* folderPath) {
-  return KdaArchiveOpen(context, folderPath);
+  CKdaArchiveManager* manager = KdaArchiveOpen(context, folderPath);
+  if (manager) manager->AddRef();
+  return manager;
 }
 
 ArchiveFolder* KdaArchiveCurrentFolder(CKdaArchiveManager* manager) {

@@ -2,6 +2,7 @@
 // The medium utilities that other parts of the media layer use.
 #pragma once
 
+#include "kba/removable_media.h"
 #include "platform/win/types.h"
 
 struct KdaNotify;
@@ -20,20 +21,6 @@ constexpr int kKdaMediumRamDisk = 5;
 // system id folded to 32 bits; label (may be null) the label of the volume's device from
 // /dev/disk/by-label, empty when it has none.
 int KdaMediumGetTypeW(const wchar_t* path, DWORD* serial, wchar_t* label, int labelLength);
-
-// The removable-medium monitor: a thread that follows the mount table and hands every change
-// to the thread that started it, where the change journal hears of it and the medium events
-// fire. That thread must be attached to the cross-thread call service (tcAttachThread) and
-// run its calls; listeners are told while the monitor waits. Start answers TRUE when the
-// monitor runs (also when it ran already), FALSE when its thread cannot be made. Stop waits
-// for the thread at most 3 s (running the calls meanwhile) and leaves it behind after that.
-BOOL KdaMediumMonitorStart();
-void KdaMediumMonitorStop();
-// The same monitor reading its mount table from a file in the format of /proc/self/mountinfo.
-// A regular file cannot be waited on: the monitor reads it again on KdaMediumMonitorRecheck.
-BOOL KdaMediumMonitorStartFromFile(const char* mountinfoPath);
-// Makes the running monitor read its mount table again now.
-void KdaMediumMonitorRecheck();
 
 // Records the volume of the drive letter as watched while the monitor runs, until it is
 // unmounted: TRUE when recorded. No handle is held on the volume, so nothing blocks its

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/album.h"
+#include "kba/catalog/archive_manager.h"
 #include "kba/change_journal.h"
 #include "kba/folder_api.h"
 #include "kba/offline_archive.h"
@@ -293,9 +294,10 @@ HRESULT CKluPath_Shell::BindToObject(tagKdaContext* context, REFIID iid, void** 
 // archive that the folder's database holds.
 HRESULT CKluPath_Shell::BindArchive(tagKdaContext* context, REFIID iid, void** object) {
   if (IsEqualIID(iid, IID_IKluFolderSource)) {
-    CKdaArchiveManager* manager = KdaArchiveFindManager(context, path_.c_str());
-    ArchiveFolder* folder = manager ? KdaArchiveCurrentFolder(manager) : nullptr;
-    return folder ? KdaArchiveCreateFolderSource(context, manager, folder, object) : E_FAIL;
+    kp::ComPtr<CKdaArchiveManager> manager;
+    manager.Attach(KdaArchiveFindManager(context, path_.c_str()));
+    ArchiveFolder* folder = manager ? KdaArchiveCurrentFolder(manager.Get()) : nullptr;
+    return folder ? KdaArchiveCreateFolderSource(context, manager.Get(), folder, object) : E_FAIL;
   }
   if (IsEqualIID(iid, IID_KdaArchiveManager)) {
     PIDLIST_ABSOLUTE list = list_ ? nullptr : ILCreateFromPathW(path_.c_str());

@@ -19,6 +19,7 @@
 #include "klu/controls/theme/resource_zip.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/image_drawing.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/monitor.h"
@@ -38,18 +39,6 @@ constexpr uint32_t kFileFormatItem = 95;
 // The file-information block's values, which stretch with the window (their labels stay).
 constexpr int kFileInformationValues[] = {IDC_FI_NAME,      IDC_FI_SIZE,    IDC_FI_DIMENSIONS,
                                           IDC_FI_BIT_DEPTH, IDC_FI_CREATED, IDC_FI_MODIFIED};
-
-// The wait cursor while a photo changes or is saved; the previous cursor again afterwards.
-class WaitCursor {
- public:
-  WaitCursor() : previous(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { ::SetCursor(previous); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous;
-};
 
 RECT WindowRectOf(HWND window) {
   RECT r{};

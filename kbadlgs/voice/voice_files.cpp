@@ -2,7 +2,6 @@
 #include "kbadlgs/voice/voice_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "kba/kim_metadata.h"
 #include "kba/kim_streams.h"
 #include "kba/media_util.h"
+#include "platform/win/file_replace.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
@@ -61,28 +62,6 @@ int CreateNumberedFile(const std::string& stem, const std::string& suffix, std::
   return -1;
 }
 
-// A new empty file beside `target`, made exclusively with the target's permissions (0644
-// for a new target); empty when none can be made.
-std::string CreateFileBeside(const std::string& target) {
-  struct stat old {};
-  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  std::string path;
-  const int fd = CreateNumberedFile(target + ".kim", "", &path);
-  if (fd < 0) return {};
-  const bool kept = fchmod(fd, mode) == 0;
-  close(fd);
-  if (kept) return path;
-  unlink(path.c_str());
-  return {};
-}
-
-bool SyncFile(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
-}
-
 }  // namespace
 
 std::wstring CreatePrivateSoundFile(const wchar_t* extension) {
@@ -106,21 +85,12 @@ std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path) {
 
 bool WriteSoundFile(CWaveFileText& sound, const wchar_t* path) {
   if (!path || !*path) return false;
-  const std::string target = kp::WideToUtf8(path);
-  const std::string temporary = CreateFileBeside(target);
-  if (temporary.empty()) return false;
-  tagSTREAMCB file{};
-  bool written = OpenFileStreamW(kp::Utf8ToWide(temporary).c_str(), L"wb", &file, FALSE);
-  if (written) {
-    written = sound.Write(&file);
-    CloseFileStream(&file, FALSE);
-  }
-  written = written && SyncFile(temporary, O_RDONLY) && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!written) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  const size_t slash = target.find_last_of('/');
-  SyncFile(slash == std::string::npos ? "." : target.substr(0, slash + 1), O_RDONLY | O_DIRECTORY);
-  return true;
+  tagSTREAMCB memory{};
+  if (!KimOpenMemoryStream(nullptr, 0, &memory, 1)) return false;
+  const BYTE* bytes = nullptr;
+  uint32_t count = 0;
+  const bool made = sound.Write(&memory) && KimMemoryStreamData(&memory, &bytes, &count);
+  const std::string file = made ? std::string(reinterpret_cast<const char*>(bytes), count) : std::string();
+  KimCloseMemoryStream(&memory);
+  return made && kp::ReplaceFileContent(kp::WideToUtf8(path), file) == 0;
 }

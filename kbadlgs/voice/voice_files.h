@@ -32,7 +32,7 @@ void CloseFileStream(tagSTREAMCB* stream, BOOL no_lock);
 std::wstring CreatePrivateSoundFile(const wchar_t* extension);
 // The sound of a file ("rb"); null when the file cannot be opened or holds no sound.
 std::unique_ptr<CWaveFileText> ReadSoundFile(const wchar_t* path);
-// Writes the sound as the file: into a new file beside it, synced and then renamed over it
-// (keeping an old file's permissions), so a failed write leaves the old file as it was.
-// False when the file cannot be made or a write fails; nothing is left behind then.
+// Writes the sound as the file, replaced whole (kp::ReplaceFileContent: an old file's
+// permissions kept), so a failed write leaves the old file as it was. False when the sound
+// cannot be written or the file cannot be replaced; nothing is left behind then.
 bool WriteSoundFile(CWaveFileText& sound, const wchar_t* path);

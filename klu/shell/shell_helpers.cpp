@@ -41,12 +41,6 @@ constexpr UINT kByteUnitText = 31626;
 KluShellObjects g_objects;
 std::thread::id g_objects_thread;
 
-std::wstring LoadText(UINT id) {
-  wchar_t text[1024] = {};
-  LoadStringW(AfxGetResourceHandle(), id, text, 1024);
-  return text;
-}
-
 // Takes every waiting message of the window in the range; pre-translates on the application's
 // thread when asked.
 void Pump(HWND window, UINT first, UINT last, bool preTranslate) {
@@ -129,6 +123,12 @@ bool VertexCounts(const POINT* p, int count, int j, POINT point) {
 }
 
 }  // namespace
+
+std::wstring LoadText(UINT id) {
+  CString text;
+  text.LoadStringW(id);
+  return std::wstring(text.GetString());
+}
 
 void SetShellObjects(const KluShellObjects& objects) {
   g_objects = objects;

@@ -42,6 +42,11 @@ CKluApp* GetTheApp();
 CKluCoordinator* GetCoordinator();
 CMainFrame* GetMainFrame();
 
+// ---- Texts ----
+
+// The text of the id in the language module (the resource handle); empty when it has none.
+std::wstring LoadText(UINT id);
+
 // ---- Message boxes ----
 
 // The type with MB_ICONWARNING added when it names no icon and has the buttons OK, OK and

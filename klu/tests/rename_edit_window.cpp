@@ -3,7 +3,6 @@
 // edit through the X server, puts a name with a slash on the desktop's clipboard and pastes it
 // with Ctrl+V through the X server; the edit keeps the photo's name and its balloon says why,
 // and the screen is photographed with the balloon. Exits 0 only when every check passes.
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,10 +12,9 @@
 #include "klu/tests/scripted_window.h"
 #include "klu/tests/window_program.h"
 #include "platform/com/unknown.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 
 namespace {
 
@@ -29,18 +27,6 @@ constexpr int kMinColours = 8;
 constexpr unsigned kKeyV = 0x76;
 constexpr unsigned kControl = 0xFFE3;
 constexpr wchar_t kPasted[] = L"Holiday/../../2024.jpg";
-
-bool PutOnClipboard(HWND owner, const std::wstring& text) {
-  if (!OpenClipboard(owner)) return false;
-  EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  std::memcpy(GlobalLock(block), text.c_str(), bytes);
-  GlobalUnlock(block);
-  const bool put = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-  CloseClipboard();
-  return put;
-}
 
 class RenameFrame : public ScriptedWindow<CWnd> {
  public:
@@ -56,7 +42,7 @@ class RenameFrame : public ScriptedWindow<CWnd> {
         {"Ctrl+V pastes a name with slashes, which the edit refuses with its balloon",
          [this] {
            edit.SetSel(0, -1);
-           if (!PutOnClipboard(m_hWnd, kPasted)) failures_.push_back("the clipboard took no text");
+           if (!PutTextOnClipboard(kPasted, m_hWnd)) failures_.push_back("the clipboard took no text");
            kp::ui::qt_host::FakeKey(kKeyV, kControl);
          },
          [this] { return edit.balloonText() == refused_; }},

@@ -14,6 +14,7 @@
 #include "kba/catalog/archive_folder_source.h"
 #include "kba/catalog/archive_path.h"
 #include "kba/kim.h"
+#include "kba/offline_archive.h"
 #include "kba/media/filter_std.h"
 #include "platform/com/stream.h"
 #include "kba/catalog/tests/archive_test_support.h"
@@ -409,6 +410,29 @@ TEST_F(ArchiveFoldersTest, ADiskFolderOfTheArchiveKindShowsItsArchive) {
   kp::ComPtr<RecordingUpdater> updater(new RecordingUpdater());
   ASSERT_EQ(source->Enumerate(updater.Get(), nullptr, 0), S_OK);
   EXPECT_EQ(updater->reports.size(), 4u);  // three medium folders and every image
+}
+
+TEST_F(ArchiveFoldersTest, ADiskFoldersArchiveSourceHoldsTheManagerTheFolderFindsAndLetsItGo) {
+  tagKdaAlbumAttr album{};
+  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+  album.namespaceExtension = kKdaOfflineArchiveNamespace;
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(folder_.wstring().c_str()));
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(folder_.wstring().c_str(), &album));
+  manager_.Reset();  // the folder alone finds the archive now
+  const std::wstring database = database_.wstring();
+  ASSERT_EQ(CKdaArchiveManager::Find(database), nullptr);
+  kp::ComPtr<IKluPath> disk;
+  ASSERT_EQ(KluCreateShellPathFromPath(folder_.wstring().c_str(), disk.Put()), S_OK);
+  kp::ComPtr<IKluFolderSource> source;
+  ASSERT_EQ(disk->BindToObject(context_, IID_IKluFolderSource, source.PutVoid()), S_OK);
+  EXPECT_NE(CKdaArchiveManager::Find(database), nullptr) << "open while its source lives";
+  source.Reset();
+  EXPECT_EQ(CKdaArchiveManager::Find(database), nullptr) << "closed with the last reference";
+  // A manager the folder finds for its caller is the caller's to release.
+  CKdaArchiveManager* found = KdaArchiveFindManager(context_, folder_.wstring().c_str());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Release(), 0u);
+  EXPECT_EQ(CKdaArchiveManager::Find(database), nullptr);
 }
 
 TEST_F(ArchiveFoldersTest, MediumsAreListedNamedRenamedAndDeletedWhole) {

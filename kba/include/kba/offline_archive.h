@@ -17,7 +17,8 @@ class ArchiveFolder;
 inline constexpr IID IID_KdaArchiveManager = {
     0xC7A1322C, 0x3DBD, 0x49C4, {0x88, 0xB1, 0x89, 0xAD, 0x95, 0xB4, 0xE8, 0xE4}};
 
-// The manager whose database file lies in the folder, or null when there is none.
+// The manager whose database file lies in the folder, with one reference for the caller, or
+// null when there is none.
 KBA_API CKdaArchiveManager* KdaArchiveFindManager(tagKdaContext* context, const wchar_t* folderPath);
 // The manager's current archive folder, or null.
 KBA_API ArchiveFolder* KdaArchiveCurrentFolder(CKdaArchiveManager* manager);

@@ -45,3 +45,18 @@ extern "C" KBA_API BOOL KdaMediumAddNotify(KdaNotify* notify);
 // Unregisters the listener's first registration and drops its reference. Safe from inside a
 // medium event: the other listeners are still told.
 extern "C" KBA_API void KdaMediumRemoveNotify(KdaNotify* notify);
+
+// The removable-medium monitor: a thread that follows the mount table and hands every change
+// to the thread that started it, where the change journal hears of it and the medium events
+// fire. That thread must be attached to the cross-thread call service (tcAttachThread) and
+// run its calls; listeners are told while the monitor waits. Start answers TRUE when the
+// monitor runs (also when it ran already), FALSE when its thread cannot be made. Stop waits
+// for the thread at most 3 s (running the calls meanwhile) and leaves it behind after that.
+extern "C" KBA_API BOOL KdaMediumMonitorStart();
+extern "C" KBA_API void KdaMediumMonitorStop();
+// The same monitor reading its mount table from a file in the format of /proc/self/mountinfo,
+// so that a program can replay mount changes. A regular file cannot be waited on: the
+// monitor reads it again on KdaMediumMonitorRecheck.
+extern "C" KBA_API BOOL KdaMediumMonitorStartFromFile(const char* mountinfoPath);
+// Makes the running monitor read its mount table again now.
+extern "C" KBA_API void KdaMediumMonitorRecheck();

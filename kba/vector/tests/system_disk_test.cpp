@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The system disk's free space against what df reports for the temporary folder's volume, and
-// the fallback when there is no temporary folder to ask about.
+// The system disk's free space against what df reports for the volume of the suite's temporary
+// folder (TMPDIR, else /tmp), and the fallback when there is no temporary folder to ask about.
 #include "kba/system_disk.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,41 @@ TEST(SystemDisk, MissingTemporaryFolderAnswersTheFallback) {
     setenv("TMPDIR", keep.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// An environment variable set (or, for null, unset) for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name), had_(getenv(name) != nullptr) {
+    if (had_) saved_ = getenv(name);
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (had_) {
+      setenv(name_.c_str(), saved_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  const std::string name_;
+  const bool had_;
+  std::string saved_;
+};
+
+// The volume is that of the folder the suite writes its temporary files to: without TMPDIR that
+// is /tmp, whatever TMP and TEMP name.
+TEST(SystemDisk, OtherTemporaryVariablesDoNotMoveTheVolume) {
+  const ScopedVariable tmpdir("TMPDIR", nullptr), tmp("TMP", "/nonexistent-kelvo-folder"),
+      temp("TEMP", "/nonexistent-kelvo-folder");
+  const long df = DfFreeMegabytes("/tmp");
+  ASSERT_GE(df, 0) << "df gave no answer for /tmp";
+  EXPECT_NEAR(static_cast<double>(KvdGetSystemDiskFreeSpaceInMB()), static_cast<double>(df), 64.0);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The voice notes' file helpers: the note's name beside a photo, the file test and streams.
+// The voice notes' file helpers: the note's name beside a photo, the file test and streams, and
+// a note written over an old one.
 
 #include "kbadlgs/voice/voice_files.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "kba/kim_streams.h"
+#include "kbadlgs/voice/tests/panel_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -60,6 +64,26 @@ TEST(VoiceFiles, ExistingFilesAndStreams) {
   EXPECT_FALSE(FileExistsNonEmptyPath((dir / "missing.wav").wstring().c_str()));
   EXPECT_FALSE(FileExistsNonEmptyPath(L""));
   EXPECT_FALSE(FileExistsNonEmptyPath(nullptr));
+}
+
+// A note written over an old one replaces it whole, keeping its permissions; its sound reads
+// back. A note that cannot be written leaves nothing.
+TEST(VoiceFiles, ANoteWrittenOverAnOldOneReplacesItWhole) {
+  namespace fs = std::filesystem;
+  const auto dir = kelvo::test::MakeTempDir("voice");
+  const fs::path note = dir / "note.wav";
+  kelvo::test::WriteFileBytes(note, "old note");
+  ASSERT_EQ(chmod(note.c_str(), 0640), 0);
+  const std::unique_ptr<CWaveFileText> sound(kbadlgs_test::SoundOf(kbadlgs_test::Tone(0.25, 8000), 8000));
+  ASSERT_TRUE(WriteSoundFile(*sound, note.wstring().c_str()));
+  EXPECT_EQ(fs::status(note).permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+  const std::unique_ptr<CWaveFileText> read = ReadSoundFile(note.wstring().c_str());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DataLength(), sound->DataLength());
+
+  EXPECT_FALSE(WriteSoundFile(*sound, (dir / "missing" / "note.wav").wstring().c_str()));
+  EXPECT_FALSE(WriteSoundFile(*sound, L""));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing left behind";
 }
 
 }  // namespace

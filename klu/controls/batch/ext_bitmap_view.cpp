@@ -36,6 +36,17 @@ Item* At(std::list<Item>& items, int index) {
   return &*std::next(items.begin(), index);
 }
 
+// Calls `visit` on items first to end - 1 of the list, walking it once.
+template <typename Item, typename Visit>
+void ForEachIn(std::list<Item>& items, int first, int end, Visit visit) {
+  const int size = static_cast<int>(items.size());
+  first = std::max(first, 0);
+  end = std::min(end, size);
+  if (first >= end) return;
+  auto it = std::next(items.begin(), first);
+  for (int i = first; i < end; ++i, ++it) visit(*it);
+}
+
 void FreePreview(HIMAGE& preview) {
   if (preview) KIMDeleteImage(preview);
   preview = 0;
@@ -96,7 +107,7 @@ void CExtBitmapView::SetFiles(const void* /*ignored*/, const wchar_t* const* pat
     item.text = texts ? texts[i] : L"";
     files.push_back(item);
   }
-  itemCount = count;
+  itemCount = GetItemCount();
   current = 0;
   RecalcLayout();
 }
@@ -296,12 +307,10 @@ void CExtBitmapView::DrawItem(HDC dc, int index, BOOL selected, BOOL removeMark)
   DrawCaption(dc, box, expected);
 }
 
-void CExtBitmapView::ReleaseItem(int index) {
-  if (FileItem* file = At(files, index)) {
-    ReleasePreview(*file);
-  } else if (MediaItem* media = At(mediaItems, index)) {
-    ReleasePreview(*media);
-  }
+void CExtBitmapView::ReleaseItems(int first, int end) {
+  ForEachIn(files, first, end, [](FileItem& file) { ReleasePreview(file); });
+  ForEachIn(mediaItems, std::max(first, static_cast<int>(files.size())), end,
+            [](MediaItem& media) { ReleasePreview(media); });
 }
 
 CString CExtBitmapView::GetItemText(int index) {

@@ -85,7 +85,7 @@ class CExtBitmapView : public CExtListView {
 
   void PrepareItems(int first, int end) override;
   void DrawItem(HDC dc, int index, BOOL selected, BOOL removeMark) override;
-  void ReleaseItem(int index) override;
+  void ReleaseItems(int first, int end) override;
   CString GetItemText(int index) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 

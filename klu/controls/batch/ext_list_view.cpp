@@ -104,8 +104,8 @@ void CExtListView::RecalcLayout() {
 }
 
 void CExtListView::ReleaseHiddenItems() {
-  for (int i = 0; i < firstVisible && i < itemCount; ++i) ReleaseItem(i);
-  for (int i = firstVisible + (page + 1) * columns; i < itemCount; ++i) ReleaseItem(i);
+  ReleaseItems(0, std::min(firstVisible, itemCount));
+  ReleaseItems(firstVisible + (page + 1) * columns, itemCount);
 }
 
 void CExtListView::RebuildToolTips() {

@@ -22,8 +22,8 @@ class CExtListView : public CWnd {
   // All visible items have been drawn into the paint buffer.
   virtual void OnItemsDrawn() {}
   virtual void DrawItem(HDC /*dc*/, int /*index*/, BOOL /*selected*/, BOOL /*removeMark*/) {}
-  // The item is out of view and may drop its resources.
-  virtual void ReleaseItem(int /*index*/) {}
+  // Items first to end - 1 are out of view and may drop their resources.
+  virtual void ReleaseItems(int /*first*/, int /*end*/) {}
   virtual CString GetItemText(int /*index*/) { return CString(); }
 
   // A child window of the view's own class.

@@ -12,6 +12,8 @@
 #include "kbadlgs/library.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/notice/notice_dialog.h"
+#include "klu/editor/plugin_scanner.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
@@ -48,6 +50,10 @@ constexpr UINT kCompactionFailedFormat = 30929;
 constexpr UINT kCompactionDoneText = 30931;
 constexpr UINT kCompactionDiskFullText = 30932;
 constexpr UINT kCompactionQuestion = 30933;
+constexpr UINT kDatabaseDriverNotice = 30816;
+constexpr UINT kColorDepthNotice = 30817;
+constexpr UINT kNoticeLink = 30820;
+constexpr wchar_t kNoticeKey[] = L"InstallSomethingDlg";
 
 constexpr uint64_t kDiskStopMB = 20;
 constexpr uint64_t kDiskAskMB = 40;
@@ -66,6 +72,13 @@ CString Text(UINT id) {
   CString text;
   text.LoadStringW(AfxGetResourceHandle(), id);
   return text;
+}
+
+int ScreenBitsPerPixel() {
+  const HDC screen = GetDC(nullptr);
+  const int bits = GetDeviceCaps(screen, BITSPIXEL);
+  ReleaseDC(nullptr, screen);
+  return bits;
 }
 
 // The dialogs library's look follows the application's when the library is loaded.
@@ -169,6 +182,7 @@ BOOL CKluApp::InitInstance() {
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");
+  if (StartModeStartsPluginScanner(m_nStartMode)) StartPluginScanner(m_coordinator.GetPluginPathList());
   OsdSetKdaContext(m_pContext);
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
@@ -182,6 +196,9 @@ BOOL CKluApp::InitInstance() {
   if (result) {
     ShowStartupNotices();
     InstallIdleHook();
+    m_volumeMonitor.Create(
+        m_pContext, [this] { return m_pFrame != nullptr && m_pFrame->GetSafeHwnd() != nullptr; },
+        [this](const wchar_t* root) { m_pFrame->OnRemovableVolume(root, TRUE, FALSE); });
   } else {
     if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_CLOSE);
     m_nStartExitCode = 0;
@@ -250,6 +267,8 @@ void CKluApp::OpenMediaContext() {
   SetShellObjects(KluShellObjects{this, &m_coordinator, nullptr, m_pContext});
   m_coordinator.AttachMediaContext(m_pContext);
   m_coordinator.Load();
+  // The loaded delay is held to its range; the stored number read for the look was not.
+  theThemeManager.SetFilterPreviewTimer(m_coordinator.GetFilterPreviewTimer());
 }
 
 // A compaction of the offline archive that an earlier run asked for is offered once.
@@ -306,6 +325,15 @@ BOOL CKluApp::RunStartMode() {
 
 void CKluApp::ShowStartupNotices() {
   if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
+  const auto text = [](UINT id) { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id)); };
+  if (m_bNoticeColorDepth && ScreenBitsPerPixel() <= 16) {
+    CInstallSomethingDlg::Run(m_pMainWnd, text(kColorDepthNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
+                              kNoticeKey, L"bShowNextTimeBPP");
+  }
+  if (m_bNoticeDatabaseDriver && !KdaArchiveIsADOInstaled()) {
+    CInstallSomethingDlg::Run(m_pMainWnd, text(kDatabaseDriverNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
+                              kNoticeKey, L"bShowNextTimeADO");
+  }
 }
 
 // ---- The run ----
@@ -323,6 +351,7 @@ int CKluApp::StartAndRun() {
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   RemoveIdleHook();
+  m_volumeMonitor.Destroy();
   if (m_pContext != nullptr) {
     m_coordinator.Save();
     m_coordinator.DetachMediaContext();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "klu/shell/app/command_line.h"
+#include "klu/shell/app/volume_monitor.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxapp.h"
@@ -72,6 +73,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   tagKdaContext* GetMediaContext() const { return m_pContext; }
   CKluCoordinator& GetCoordinatorRecord() { return m_coordinator; }
   CMainFrame* GetFrame() const { return m_pFrame; }
+  const CVolumeMonitor& GetVolumeMonitor() const { return m_volumeMonitor; }
   // The application's title, which names it to the libraries and heads its windows.
   const std::wstring& GetTitle() const { return m_strTitle; }
   ProcessReference& GetProcessReference() { return m_processReference; }
@@ -111,6 +113,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   std::wstring m_strTitle;
   std::vector<std::wstring> m_arguments;
   int m_nStartExitCode = 0;
+  CVolumeMonitor m_volumeMonitor;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;
 };

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders the application deletes when it exits: temporary files it handed to the
 // user through the clipboard, which may still be pasted while the application runs. The list
-// lives in the settings key "OnExit\Delete" as string values named "0", "1", ...; it is never
+// lives in the settings key kDeleteAtExitKey as string values named "0", "1", ...; it is never
 // written into or read from a settings file, since an entry names a path to delete.
 #pragma once
 
+#include "klu/shell/settings_files/registry_file.h"
 #include "platform/win/types.h"
-
-constexpr wchar_t kDeleteAtExitKey[] = L"OnExit\\Delete";
 
 // Lists the path under the smallest free number (the key is made on first use); FALSE when the
 // key cannot be opened.

@@ -23,21 +23,15 @@ namespace {
 // The item status of a file that cannot be reached.
 constexpr HRESULT kFileNotAccessible = static_cast<HRESULT>(0xE0000487);
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 // The text with its insertion ("%1" or "%s") replaced by the value.
 std::wstring WithInsertion(UINT id, const wchar_t* marker, const wchar_t* value) {
-  std::wstring text = LoadText(id).GetString();
+  std::wstring text = LoadText(id);
   if (const size_t at = text.find(marker); at != std::wstring::npos) text.replace(at, std::wcslen(marker), value);
   return text;
 }
 
 void Tell(HWND owner, UINT id, const wchar_t* marker, const wchar_t* value, UINT icon = MB_ICONWARNING) {
-  const std::wstring text = marker ? WithInsertion(id, marker, value) : std::wstring(LoadText(id).GetString());
+  const std::wstring text = marker ? WithInsertion(id, marker, value) : LoadText(id);
   AppMessageBox(owner, text.c_str(), MB_OK | icon, nullptr);
 }
 
@@ -55,7 +49,7 @@ std::wstring FolderOf(const std::wstring& path) {
 class CFileAccessErrorDlg : public CWarningDlg {
  public:
   CFileAccessErrorDlg(CWnd* owner, const wchar_t* body)
-      : CWarningDlg(owner, LoadText(kAccessErrorHeading).GetString(), body, L"HideFOERRWarning", TRUE,
+      : CWarningDlg(owner, LoadText(kAccessErrorHeading).c_str(), body, L"HideFOERRWarning", TRUE,
                     kAccessErrorTemplate) {}
 
  protected:

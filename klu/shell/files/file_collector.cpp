@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/files/file_collector.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "kba/paths.h"
-#include "platform/win/text.h"
+#include "klu/shell/files/folder_identity.h"
 
 namespace {
-
-// A folder as the file system knows it, whatever path leads there.
-using FolderIdentity = std::pair<dev_t, ino_t>;
 
 struct Walk {
   CAlignedArray<SCollectedFile>* files;
@@ -39,33 +36,22 @@ void Append(CAlignedArray<SCollectedFile>* files, const std::wstring& path, cons
 
 bool IsLink(const std::wstring& path) { return Kba::PathIsSymbolicLink(path.c_str(), nullptr, nullptr) != 0; }
 
-bool Identity(const std::wstring& path, FolderIdentity* identity) {
-  struct stat info {};
-  if (stat(kp::WideToUtf8(path).c_str(), &info) != 0) return false;
-  *identity = {info.st_dev, info.st_ino};
-  return true;
-}
-
 bool IsFolder(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 bool IsDotEntry(const wchar_t* name) { return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0; }
 
 // Whether a followed link would lead back into a folder of the walk's own path.
 bool LeadsBack(const Walk& walk, const std::wstring& folder) {
-  FolderIdentity identity{};
-  if (!Identity(folder, &identity)) return true;
-  for (const FolderIdentity& ancestor : walk.ancestors) {
-    if (ancestor == identity) return true;
-  }
-  return false;
+  const std::optional<FolderIdentity> identity = FolderIdentityOf(folder);
+  return !identity || std::find(walk.ancestors.begin(), walk.ancestors.end(), *identity) != walk.ancestors.end();
 }
 
 // Lists the folder's entries, descending while depth is not 0. FALSE when the walk was stopped
 // or the folder cannot be searched.
 bool SearchFolder(Walk& walk, const std::wstring& folder, int depth) {
-  FolderIdentity identity{};
-  const bool tracked = walk.followLinks && Identity(folder, &identity);
-  if (tracked) walk.ancestors.push_back(identity);
+  const std::optional<FolderIdentity> identity = walk.followLinks ? FolderIdentityOf(folder) : std::nullopt;
+  const bool tracked = identity.has_value();
+  if (tracked) walk.ancestors.push_back(*identity);
   WIN32_FIND_DATAW data{};
   const HANDLE search = FindFirstFileW((folder + L"/*").c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) {

@@ -8,7 +8,7 @@
 #include "kba/folder_events.h"
 #include "kba/media_events.h"
 #include "klu/shell/files/folder_object.h"
-#include "klu/shell/options/wait_cursor.h"
+#include "klu/utils/wait_cursor.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/files/folder_item_collector.h"
 
-#include <sys/stat.h>
-
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
+#include "klu/shell/files/folder_identity.h"
 #include "klu/shell/files/folder_object.h"
-#include "platform/win/text.h"
 
 namespace {
 
@@ -26,13 +25,12 @@ struct Collection {
   void* data;
   // The folders entered, as the file system knows them: the folder model follows links to
   // folders, so a link back up or beside would otherwise be walked again, or for ever.
-  std::set<std::pair<dev_t, ino_t>> entered;
+  std::set<FolderIdentity> entered;
   bool Cancelled() const { return cancel && cancel(data) != 0; }
   // False when the folder was entered already (or cannot be told).
   bool Enter(const wchar_t* path) {
-    struct stat info {};
-    if (stat(kp::WideToUtf8(path).c_str(), &info) != 0) return false;
-    return entered.insert({info.st_dev, info.st_ino}).second;
+    const std::optional<FolderIdentity> identity = FolderIdentityOf(path);
+    return identity && entered.insert(*identity).second;
   }
 };
 

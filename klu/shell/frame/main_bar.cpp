@@ -48,12 +48,6 @@ constexpr ModuleButtonInfo kModuleButtons[] = {
 constexpr UINT kCloseTip = 30888;
 constexpr UINT kMinimizeTip = 30889;
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 int RoundHalf(double value) { return static_cast<int>(std::lround(value)); }
 
 // The module button a tab kind marks.
@@ -106,7 +100,7 @@ void CMainBar::CreateModuleButtons() {
   HDC dc = ::GetDC(m_hWnd);
   const HGDIOBJ old = SelectObject(dc, font);
   for (const ModuleButtonInfo& info : kModuleButtons) {
-    const CString caption = LoadText(info.caption);
+    const CString caption = LoadText(info.caption).c_str();
     const int width = MeasureTextLine(dc, caption.GetString()).cx + m_nModuleButtonPadding;
     CThemeModuleButton& button = ModuleButton(info.command);
     button.useScheme = m_bUseScheme;
@@ -180,10 +174,10 @@ void CMainBar::CreateToolTips() {
   if (!m_toolTip.Create(this, TTS_ALWAYSTIP)) return;
   m_toolTip.SetDelayTime(300);
   for (const ModuleButtonInfo& info : kModuleButtons) {
-    m_toolTip.AddTool(&ModuleButton(info.command), LoadText(info.tip).GetString());
+    m_toolTip.AddTool(&ModuleButton(info.command), LoadText(info.tip).c_str());
   }
-  m_toolTip.AddTool(&m_btnClose, LoadText(kCloseTip).GetString());
-  m_toolTip.AddTool(&m_btnMinimize, LoadText(kMinimizeTip).GetString());
+  m_toolTip.AddTool(&m_btnClose, LoadText(kCloseTip).c_str());
+  m_toolTip.AddTool(&m_btnMinimize, LoadText(kMinimizeTip).c_str());
 }
 
 CThemeModuleButton& CMainBar::ModuleButton(UINT command) {
@@ -338,12 +332,6 @@ LRESULT CMainBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KLU_FULLSCREEN:
       // The window buttons show only in full screen.
       Layout();
-      return 0;
-    case WM_KLU_FRAMEACTIVATE:
-      if (!wParam) {
-        theModuleTabSet.EndCycling();
-        if (m_pFrame != nullptr && m_pFrame->IsFullScreen()) theModuleTabSet.HideFullScreenBar();
-      }
       return 0;
     case WM_COMMAND:
       if (OnBarCommand(LOWORD(wParam))) return 0;

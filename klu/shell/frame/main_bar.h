@@ -10,6 +10,7 @@
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/themed/theme_module_button.h"
 #include "klu/controls/themed/theme_tool_bar_button.h"
+#include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/frame/main_tab_ctrl.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxwnd.h"

@@ -15,6 +15,7 @@
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/shell/tasks/how_to_panel.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
@@ -74,11 +75,15 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() = default;
-CMainFrame::~CMainFrame() = default;
+CMainFrame::CMainFrame() { SetPanePathCarrier(this); }
+
+CMainFrame::~CMainFrame() {
+  if (GetPanePathCarrier() == this) SetPanePathCarrier(nullptr);
+}
 
 BOOL CMainFrame::LoadFrame(CKluCoordinator* coordinator) {
   m_pCoordinator = coordinator;
+  m_bLargeIcons = coordinator != nullptr && coordinator->GetLargeIcons();
   return Create(kFrameClass, nullptr, WS_OVERLAPPEDWINDOW, rectDefault, nullptr, nullptr, 0);
 }
 
@@ -227,7 +232,7 @@ void CMainFrame::EnterFullScreen(BOOL start) {
   }
   // A running timer starts again.
   m_nFullScreenTimer = ::SetTimer(m_hWnd, kFullScreenTimer, kFullScreenTimerMs, nullptr);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, TRUE);
+  theModuleTabSet.EnterFullScreen();
   if (locked) ::LockWindowUpdate(nullptr);
   RedrawAll();
 }
@@ -254,7 +259,7 @@ void CMainFrame::LeaveFullScreen() {
   }
   KbaLoadRegWnd(kWindowsMain, m_hWnd);
   ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-  theModuleTabSet.PlaceFullScreenBars(m_nFullScreenMode, FALSE);
+  theModuleTabSet.LeaveFullScreen();
   if (m_nFullScreenTimer != 0) ::KillTimer(m_hWnd, m_nFullScreenTimer);
   m_nFullScreenTimer = 0;
   if (locked) ::LockWindowUpdate(nullptr);
@@ -290,7 +295,7 @@ void CMainFrame::OnFullScreenTimer() {
                    (mainMenu == nullptr || mainMenu->OpenLevel() == nullptr);
   switch (DecideFSBar(facts)) {
     case FSBarAction::kShow:
-      theModuleTabSet.ShowFullScreenBar(m_nFullScreenMode);
+      theModuleTabSet.ShowFullScreenBar();
       break;
     case FSBarAction::kHide:
       theModuleTabSet.HideFullScreenBar();
@@ -390,6 +395,11 @@ void CMainFrame::OnOptionsChanged() {
     RedrawAll();
   }
   theThemeManager.SetFilterPreviewTimer(options.GetFilterPreviewTimer());
+  // The task lists follow the icon size at once.
+  if (options.GetLargeIcons() != m_bLargeIcons) {
+    m_bLargeIcons = options.GetLargeIcons();
+    theModuleTabSet.Broadcast(WM_KLU_PANELICONS, m_bLargeIcons ? 1 : 0, 0);
+  }
 }
 
 void CMainFrame::OnSettingChange(WPARAM wParam) {
@@ -400,7 +410,7 @@ void CMainFrame::OnSettingChange(WPARAM wParam) {
 
 void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
   const auto fits = [](int size) { return size >= 51 && size <= 65500; };
-  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.Layout();
+  if (fits(cx) && fits(cy) && m_bFrameCreated && theModuleTabSet.GetTabCount() > 0) theModuleTabSet.RecalcLayout();
 }
 
 // The menu and accelerator commands of the frame itself; FALSE for the others.
@@ -425,8 +435,11 @@ BOOL CMainFrame::OnFrameCommand(UINT command) {
     case kJournalWatchCommand:
       ShowJournalWatch();
       return TRUE;
+    case kSupportCommand:
+      ShowSupportDialog();
+      return TRUE;
     default:
-      return theModuleTabSet.OnManagerCommand(command);
+      return OnWorkspaceCommand(command) || theModuleTabSet.OnManagerCommand(command);
   }
 }
 
@@ -465,6 +478,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_bInitializing) return 0;
       if (theModuleTabSet.GetActiveIndex() >= 0) theModuleTabSet.FocusActive();
       break;
+    case WM_EXITSIZEMOVE: {
+      const LRESULT result = DefWindowProc(message, wParam, lParam);
+      OnExitSizeMove();
+      return result;
+    }
     case WM_SETTINGCHANGE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       OnSettingChange(wParam);

@@ -8,13 +8,16 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "klu/shell/messages/journal_watch_window.h"
+#include "klu/shell/pane_paths.h"
 #include "platform/ui/afx/afxframe.h"
 
 class CKLUCommWindow;
 class CKluCoordinator;
+class CManagerTabBar;
 
 // Private messages of the frame.
 constexpr UINT WM_KLU_FRAMEACTIVATION = 0x8072;  // wParam: the new activation state
@@ -23,12 +26,13 @@ constexpr UINT WM_KLU_EXCHANGESLOT = 0x8078;   // wParam: where to write the slo
 constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;  // wParam: scheme, lParam: tool-bar background
 constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving; lParam: the mode
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public IPanePathCarrier {
  public:
   // Commands the frame handles itself.
   static constexpr UINT kDefaultSettingsCommand = 10531;
   static constexpr UINT kImportSettingsCommand = 10532;
   static constexpr UINT kExportSettingsCommand = 10534;
+  static constexpr UINT kSupportCommand = 10521;
   // Diagnostic: opens the journal watch window, or brings it forward when it is open.
   static constexpr UINT kJournalWatchCommand = 43950;
 
@@ -68,6 +72,26 @@ class CMainFrame : public CFrameWnd {
   void ToggleFullScreen(int mode);
   BOOL IsFullScreen() const { return m_bFullScreen; }
   int GetFullScreenMode() const { return m_nFullScreenMode; }
+  // A removable volume was connected: when forced or while the option to be told is on, the
+  // Manager tab (with the flag) and the frame come forward. FALSE when nothing was offered.
+  BOOL OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BOOL force);
+
+  // Workspaces, named layouts of the Manager: saves the active Manager's layout under a name the
+  // user gives, deletes the one the user chooses, switches to the workspace of a command
+  // (nothing beyond the list), returns to the default layout. A switch carries the browser panes'
+  // folders over.
+  void SaveWorkspaceAs();
+  void DeleteWorkspace();
+  void LoadWorkspace(UINT command);
+  void ResetWorkspace();
+  BOOL IsCollectingPanePaths() const override { return m_bCollectPanePaths; }
+  BOOL IsRestoringPanePaths() const override { return m_bRestorePanePaths; }
+  void AddPanePath(IKluPath* path) override { m_panePaths.Add(path); }
+  void TakePanePath(IKluPath** out) override { m_panePaths.Take(out); }
+  void ReleasePanePaths() { m_panePaths.ReleaseAll(); }
+  // The delete command is available only while workspaces are stored.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
   BOOL IsFullScreenMode(int mode) const { return m_bFullScreen && m_nFullScreenMode == mode; }
   // The timer of the auto-hide check while full screen is on (0 when off).
   UINT_PTR GetFullScreenTimer() const { return m_nFullScreenTimer; }
@@ -90,6 +114,8 @@ class CMainFrame : public CFrameWnd {
   void OnActivate(WPARAM wParam);
   void OnOptionsChanged();
   void OnSettingChange(WPARAM wParam);
+  // A move or resize ended: the module windows are told when the frame is on another monitor.
+  void OnExitSizeMove();
   void OnWatchTimer();
   void OnSize(WPARAM type, int cx, int cy);
   void CreateCommWindow();
@@ -97,7 +123,13 @@ class CMainFrame : public CFrameWnd {
   BOOL OnFullScreenCommand(UINT command);
   void OnRestoringNcCalcSize(LPARAM lParam) const;
   BOOL OnFrameCommand(UINT command);
+  // The support dialog, modal.
+  void ShowSupportDialog();
   void ShowJournalWatch();
+  BOOL OnWorkspaceCommand(UINT command);
+  // Rebuilds the active Manager's layout with the rebuild, updates locked and the browser panes'
+  // folders carried over; FALSE without an active Manager.
+  BOOL RebuildManagerLayout(const std::function<void(CManagerTabBar&)>& rebuild);
 
   void* m_pExchangeSlot = nullptr;
   BOOL m_bPlaced = FALSE;
@@ -116,4 +148,9 @@ class CMainFrame : public CFrameWnd {
   CKluCoordinator* m_pCoordinator = nullptr;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;
+  // The icon size the task lists were last told.
+  BOOL m_bLargeIcons = FALSE;
+  BOOL m_bCollectPanePaths = FALSE;
+  BOOL m_bRestorePanePaths = FALSE;
+  CPanePathList m_panePaths;
 };

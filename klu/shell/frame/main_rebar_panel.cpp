@@ -41,7 +41,7 @@ LRESULT CMainReBarPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header != nullptr && header->code == RBN_HEIGHTCHANGE && IsModuleReBar(header->idFrom)) {
-        theModuleTabSet.Layout();
+        theModuleTabSet.OnRebarHeightChange(this);
         return 0;
       }
       break;

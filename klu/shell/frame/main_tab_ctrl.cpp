@@ -7,6 +7,7 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -122,6 +123,14 @@ LRESULT CMainTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       OnMouseMove(PointOf(lParam));
       break;
+    case WM_KLU_FRAMEACTIVATION:
+      // The frame lost the activation: a Ctrl+Tab walk ends, and in full screen the bar goes.
+      if (!wParam) {
+        theModuleTabSet.EndCycling();
+        const CMainFrame* frame = theModuleTabSet.GetFrame();
+        if (frame != nullptr && frame->IsFullScreen()) theModuleTabSet.HideFullScreenBar();
+      }
+      return 0;
     case WM_MOUSELEAVE:
       m_nHotItem = m_nHotCloseBox = -1;
       m_bTracking = FALSE;

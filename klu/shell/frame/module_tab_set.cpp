@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/navigator_window.h"
 #include "klu/editor/editor_frame.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
@@ -49,6 +50,8 @@ constexpr struct {
   int mode;
 } kSplitCommands[] = {{10507, 0}, {10505, 1}, {10508, 2}};
 constexpr wchar_t kBrowseKey[] = L"Windows\\Browse";
+// The caption of an editor tab whose document was never saved.
+constexpr UINT kUntitledDocument = 30417;
 constexpr wchar_t kBrowseSplitMode[] = L"BrowseSplitMode";
 
 int IconOfKind(int kind) {
@@ -73,10 +76,11 @@ bool KeyDown(int key) { return GetKeyState(key) < 0; }
 
 // The thread's keys reach the tabs first; a key they use goes no further. Only a key message
 // being taken from the queue counts: one that is only looked at (HC_NOREMOVE) comes again.
+// While a window of the thread holds the mouse (a drag, a splitter), keys go on untouched.
 LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && GetCapture() == nullptr && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) {
-    return 1;
-  }
+  const HWND capture = GetCapture();
+  const bool captured = capture != nullptr && GetWindowThreadProcessId(capture, nullptr) == GetCurrentThreadId();
+  if (code == HC_ACTION && !captured && theModuleTabSet.HandleKey(static_cast<UINT>(wParam), lParam)) return 1;
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -98,27 +102,30 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_pMainBar = std::make_unique<CMainBar>();
   if (!m_pMainBar->Create(frame)) return FALSE;
   m_nTop = m_pMainBar->GetFullHeight();
-  m_pReBarPanel = std::make_unique<CMainReBarPanel>();
-  if (!m_pReBarPanel->Create(frame)) return FALSE;
   m_pFSBar = std::make_unique<CMainFSBar>();
   if (!m_pFSBar->Create(frame, RECT{0, 0, 100, 100})) return FALSE;
+  m_pReBarPanel = std::make_unique<CMainReBarPanel>();
+  if (!m_pReBarPanel->Create(frame)) return FALSE;
+  m_pToolbarHost = m_pReBarPanel.get();
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
   const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
+  SetPanelMenuHost(this);
   return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
+  if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
   m_nCyclePos = 0;
+  // Every bar stores its layout; only the Manager's stores anything, so the last one wins.
   for (const auto& tab : m_tabs) {
     tab->pBar->SetClosing(TRUE);
-    if (tab->nKind != ModuleTab::kManager) continue;
-    static_cast<CManagerTabBar*>(tab->pBar.get())->SaveLayout(CManagerTabBar::kLayoutKey);
+    tab->pBar->SaveLayout(CManagerTabBar::kLayoutKey);
   }
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->RemoveAllPanels();
@@ -126,13 +133,16 @@ void CModuleTabSet::Destroy() {
   }
   m_order.clear();
   m_nActive = -1;
+  DestroyNavigator();
   if (m_pFrame != nullptr) KbaSaveRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, 0);
-  if (m_pMainBar) m_pMainBar->DestroyWindow();
-  if (m_pReBarPanel) m_pReBarPanel->DestroyWindow();
-  if (m_pFSBar) m_pFSBar->DestroyWindow();
+  for (CWnd* bar : {static_cast<CWnd*>(m_pMainBar.get()), static_cast<CWnd*>(m_pFSBar.get()),
+                    static_cast<CWnd*>(m_pReBarPanel.get())}) {
+    if (bar != nullptr && bar->GetSafeHwnd() != nullptr) bar->DestroyWindow();
+  }
   m_pMainBar.reset();
-  m_pReBarPanel.reset();
   m_pFSBar.reset();
+  m_pReBarPanel.reset();
+  m_pToolbarHost = nullptr;
   m_pFrame = nullptr;
   m_pCoordinator = nullptr;
 }
@@ -171,7 +181,9 @@ void CModuleTabSet::GetKindCaption(int kind, wchar_t* caption, size_t size) {
   CopyText(caption, size, text.GetString());
 }
 
-void CModuleTabSet::AddTab(std::unique_ptr<CMasterTabBar> bar, int kind) {
+// ---- Opening ----
+
+int CModuleTabSet::AddTab(std::unique_ptr<CMasterTabBar> bar, int kind) {
   ::ShowWindow(bar->GetSafeHwnd(), SW_HIDE);
   auto tab = std::make_unique<ModuleTab>();
   tab->pBar = std::move(bar);
@@ -179,9 +191,17 @@ void CModuleTabSet::AddTab(std::unique_ptr<CMasterTabBar> bar, int kind) {
   tab->nIcon = IconOfKind(kind);
   GetKindCaption(kind, tab->szCaption, std::size(tab->szCaption));
   m_tabs.push_back(std::move(tab));
-  m_order.push_back(GetTabCount() - 1);
+  const int index = GetTabCount() - 1;
+  m_order.push_back(index);
   TabsChanged();
-  Activate(GetTabCount() - 1, TRUE);
+  return index;
+}
+
+void CModuleTabSet::ShowNewTab(int index) {
+  ModuleTab& tab = *m_tabs[static_cast<size_t>(index)];
+  if (tab.nKind != ModuleTab::kManager) ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
+  m_bLayoutBusy = FALSE;
+  Activate(index, TRUE);
 }
 
 // The bar of a module with one panel, which registers its module frame with the options record.
@@ -190,32 +210,61 @@ Module* CModuleTabSet::OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)(
   if (m_pFrame == nullptr) return nullptr;
   m_bLayoutBusy = TRUE;
   auto bar = std::make_unique<Bar>();
-  Module* module = bar->Create(m_pFrame, kind) ? ((*bar).*createPanel)() : nullptr;
-  m_bLayoutBusy = FALSE;
-  if (module == nullptr) {
-    if (bar->GetSafeHwnd() != nullptr) bar->RemoveAllPanels();
+  if (!bar->Create(m_pFrame, kind)) {
+    m_bLayoutBusy = FALSE;
     return nullptr;
   }
-  AddTab(std::move(bar), kind);
+  const int index = AddTab(std::move(bar), kind);
+  Module* module = (static_cast<Bar&>(*m_tabs[static_cast<size_t>(index)]->pBar).*createPanel)();
+  if (module == nullptr) {
+    m_bLayoutBusy = FALSE;
+    m_tabs.back()->pBar->RemoveAllPanels();
+    m_tabs.pop_back();
+    m_order.pop_back();
+    TabsChanged();
+    return nullptr;
+  }
+  ShowNewTab(index);
   return module;
 }
 
+// There is one navigator window while the Manager tab lives; its panel shows it.
+void CModuleTabSet::CreateNavigator() {
+  if (m_pNavigator) return;
+  auto navigator = std::make_unique<CKluNavigator>();
+  if (!navigator->CreateIn(m_pFrame, 0)) return;
+  m_pNavigator = std::move(navigator);
+  if (m_pCoordinator != nullptr) m_pCoordinator->SetNavigator(m_pNavigator.get());
+}
+
+void CModuleTabSet::DestroyNavigator() {
+  if (!m_pNavigator) return;
+  if (m_pCoordinator != nullptr) m_pCoordinator->ClearNavigator(m_pNavigator.get());
+  if (m_pNavigator->GetSafeHwnd() != nullptr) m_pNavigator->DestroyWindow();
+  m_pNavigator.reset();
+}
+
 // The Manager's bar reads its stored layout (or builds the default one) and its split mode; its
-// browser panels register their browsers with the options record.
+// browser panels register their browsers with the options record. Its rebar goes into the
+// toolbar host.
 CKluBrowser* CModuleTabSet::OpenManagerTab() {
   if (m_pFrame == nullptr) return nullptr;
   m_bLayoutBusy = TRUE;
+  CreateNavigator();
   auto bar = std::make_unique<CManagerTabBar>();
-  const BOOL created = bar->Create(m_pFrame, CMasterTabBar::kManager);
-  if (created) {
-    bar->LoadLayout(CManagerTabBar::kLayoutKey);
-    bar->UpdateSplitMode();
+  if (!bar->Create(m_pFrame, CMasterTabBar::kManager)) {
+    m_bLayoutBusy = FALSE;
+    return nullptr;
   }
-  m_bLayoutBusy = FALSE;
-  if (!created) return nullptr;
-  CKluBrowser* browser = bar->GetActiveBrowser();
-  AddTab(std::move(bar), ModuleTab::kManager);
-  return browser;
+  bar->LoadLayout(CManagerTabBar::kLayoutKey);
+  CManagerTabBar* manager = bar.get();
+  const int index = AddTab(std::move(bar), ModuleTab::kManager);
+  manager->UpdateSplitMode();
+  RECT client{};
+  ::GetClientRect(m_pFrame->GetSafeHwnd(), &client);
+  m_tabs[static_cast<size_t>(index)]->hReBar = manager->CreateManagerRebar(client, m_pToolbarHost);
+  ShowNewTab(index);
+  return manager->GetActiveBrowser();
 }
 
 CKluEditor* CModuleTabSet::OpenEditorTab() {
@@ -228,6 +277,8 @@ CKluViewer* CModuleTabSet::OpenViewerTab() {
   return OpenSinglePanelTab(ModuleTab::kViewer, &CViewerTabBar::CreateViewerPanel);
 }
 
+// ---- Activation and closing ----
+
 void CModuleTabSet::Activate(int index, BOOL force) {
   if (index < 0 || index >= GetTabCount() || (!force && index == m_nActive)) return;
   if (m_nActive >= 0 && m_nActive < GetTabCount()) {
@@ -239,11 +290,12 @@ void CModuleTabSet::Activate(int index, BOOL force) {
   m_nActive = index;
   const ModuleTab& tab = GetTab(index);
   m_pReBarPanel->SetReBar(tab.hReBar);
-  Layout();
+  Layout(FALSE);
   m_pMainBar->SetActiveModule(tab.pBar.get(), tab.hMainBarTool);
   ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
   if (tab.hReBar != nullptr) ::ShowWindow(tab.hReBar, SW_SHOW);
-  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
+  if (FullScreenMode() > 0) LayoutFullScreenBar(TRUE);
+  RedrawTabs(RDW_INVALIDATE);
   ::RedrawWindow(m_pFrame->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   tab.pBar->SendMessageToDescendants(WM_KLU_TABACTIVATED, 0, 0, TRUE, FALSE);
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
@@ -251,11 +303,46 @@ void CModuleTabSet::Activate(int index, BOOL force) {
   FocusActive();
 }
 
+int CModuleTabSet::FindTabOfBar(const CMasterTabBar* bar) const {
+  for (int i = 0; i < GetTabCount(); ++i) {
+    if (bar != nullptr && GetTab(i).pBar.get() == bar) return i;
+  }
+  return -1;
+}
+
+void CModuleTabSet::ActivateTabOfBar(const CMasterTabBar* bar) {
+  const int index = FindTabOfBar(bar);
+  if (index != m_nActive) Activate(index, FALSE);
+}
+
+void CModuleTabSet::ActivateTabOfWindow(HWND window) {
+  if (window == nullptr) return;
+  for (int i = 0; i < GetTabCount(); ++i) {
+    // The base's answer: the content of the bar's only panel.
+    if (GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() != window) continue;
+    if (i != m_nActive) Activate(i, FALSE);
+    return;
+  }
+}
+
+void CModuleTabSet::ActivateManagerTabOfBrowser(const CKluBrowser* browser) {
+  if (browser == nullptr) return;
+  for (int i = 0; i < GetTabCount(); ++i) {
+    if (GetTab(i).nKind != ModuleTab::kManager) continue;
+    if (!static_cast<CManagerTabBar*>(GetTab(i).pBar.get())->HasBrowserWindow(browser->GetSafeHwnd())) continue;
+    Activate(i, TRUE);
+    return;
+  }
+}
+
 void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
+  if (!GetTab(index).pBar->CanClose()) return;
+  if (index == m_nActive) m_pMainBar->SetActiveModule(nullptr, nullptr);
   GetTab(index).pBar->RemoveAllPanels();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
+  TabsChanged();
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
   for (int& position : m_order) {
     if (position > index) --position;
@@ -265,10 +352,15 @@ void CModuleTabSet::CloseTab(int index) {
   } else if (m_nActive > index) {
     --m_nActive;
   }
-  TabsChanged();
-  if (!m_tabs.empty()) Activate(m_order.front(), TRUE);
-  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
-  if (m_tabs.empty()) ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  if (!m_tabs.empty() && !m_bReplacing) Activate(m_order.front(), TRUE);
+  RedrawTabs(RDW_INVALIDATE);
+  // Closing the last tab ends the program.
+  if (m_tabs.empty() && !m_bReplacing) ::PostMessageW(m_pFrame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+}
+
+void CModuleTabSet::CloseTabOfWindow(const CMasterTabBar* bar) {
+  const int index = FindTabOfBar(bar);
+  if (index >= 0) CloseTab(index);
 }
 
 int CModuleTabSet::GetTabKind(int index) const {
@@ -281,72 +373,258 @@ int CModuleTabSet::CountTabsOfKind(int kind) const {
       std::count_if(m_tabs.begin(), m_tabs.end(), [kind](const auto& tab) { return tab->nKind == kind; }));
 }
 
-CKluBrowser* CModuleTabSet::GetActiveBrowser() const {
-  CManagerTabBar* bar = GetActiveManagerBar();
-  return bar != nullptr ? bar->GetActiveBrowser() : nullptr;
+// ---- Tab texts ----
+
+void CModuleTabSet::SetTabTexts(int index, const wchar_t* fullText, const wchar_t* caption) {
+  if (index < 0 || index >= GetTabCount()) return;
+  ModuleTab& tab = *m_tabs[static_cast<size_t>(index)];
+  CopyText(tab.szFullText, std::size(tab.szFullText), fullText != nullptr ? fullText : L"");
+  CopyText(tab.szCaption, std::size(tab.szCaption), caption != nullptr ? caption : L"");
+  TabsChanged();
+  RedrawTabs(RDW_INVALIDATE);
 }
+
+void CModuleTabSet::SetActiveManagerTabTexts(const wchar_t* fullText, const wchar_t* caption) {
+  if (GetActiveKind() == ModuleTab::kManager) SetTabTexts(m_nActive, fullText, caption);
+}
+
+void CModuleTabSet::SetTabTitleOfBar(const CMasterTabBar* bar, const wchar_t* path, BOOL modified) {
+  const int index = FindTabOfBar(bar);
+  if (index < 0) return;
+  const int kind = GetTabKind(index);
+  wchar_t kindCaption[260] = {};
+  GetKindCaption(kind, kindCaption, std::size(kindCaption));
+  std::wstring caption = kindCaption;
+  if (path != nullptr && path[0] != L'\0') {
+    // Paths may come in either separator's form.
+    const wchar_t* name = path;
+    for (const wchar_t* c = path; *c != L'\0'; ++c) {
+      if (*c == L'\\' || *c == L'/') name = c + 1;
+    }
+    caption = name;
+  } else if (path != nullptr && (kind == ModuleTab::kEditor || kind == ModuleTab::kVectorEditor)) {
+    CString untitled;
+    untitled.LoadStringW(AfxGetResourceHandle(), kUntitledDocument);
+    caption = untitled.GetString();
+  }
+  if (caption != kindCaption && modified) caption += L"*";
+  SetTabTexts(index, path != nullptr ? path : L"", caption.c_str());
+}
+
+int CModuleTabSet::FindRawTab(HWND converter) const {
+  for (int i = 0; i < GetTabCount(); ++i) {
+    if (converter != nullptr && GetTab(i).nKind == ModuleTab::kRaw &&
+        GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() == converter) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+BOOL CModuleTabSet::SetRawTabTexts(HWND converter, const wchar_t* fullText, const wchar_t* caption) {
+  const int index = FindRawTab(converter);
+  if (index < 0) return FALSE;
+  SetTabTexts(index, fullText, caption);
+  return TRUE;
+}
+
+// ---- The Manager forwards ----
 
 CManagerTabBar* CModuleTabSet::GetActiveManagerBar() const {
   if (GetActiveKind() != ModuleTab::kManager) return nullptr;
   return static_cast<CManagerTabBar*>(GetTab(m_nActive).pBar.get());
 }
 
-BOOL CModuleTabSet::OnManagerCommand(UINT command) {
+CKluBrowser* CModuleTabSet::GetActiveBrowser() const {
   CManagerTabBar* bar = GetActiveManagerBar();
+  return bar != nullptr ? bar->GetActiveBrowser() : nullptr;
+}
+
+HWND CModuleTabSet::GetActiveBrowserWindow() const {
+  CKluBrowser* browser = GetActiveBrowser();
+  return browser != nullptr ? browser->GetSafeHwnd() : nullptr;
+}
+
+int CModuleTabSet::GetActiveBrowserCount() const {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  return bar != nullptr ? static_cast<int>(bar->Browsers().size()) : 0;
+}
+
+int CModuleTabSet::GetActiveSplitMode() const {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  return bar != nullptr ? bar->GetSplitMode() : 0;
+}
+
+void CModuleTabSet::SetActiveSplitMode(int mode) {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  if (bar == nullptr) return;
+  bar->SetSplitMode(mode);
+  if (mode == 1 || mode == 2) m_nBrowseSplitMode = mode;
+}
+
+void CModuleTabSet::FocusActiveBrowser() {
+  if (HWND browser = GetActiveBrowserWindow()) ::SetFocus(browser);
+}
+
+void CModuleTabSet::FocusOtherBrowser() {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  if (bar == nullptr || bar->Browsers().size() != 2) return;
+  if (CKluBrowser* other = bar->FindOtherBrowser()) ::SetFocus(other->GetSafeHwnd());
+}
+
+CKluBrowser* CModuleTabSet::GetOrCreateBrowser() {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  if (bar == nullptr) return nullptr;
+  if (bar->GetBrowsePanelCount() < 2) return bar->OpenSecondBrowser(m_nBrowseSplitMode == 1);
+  CKluBrowser* other = bar->FindOtherBrowser();
+  if (other != nullptr) ::SetFocus(other->GetSafeHwnd());
+  return other;
+}
+
+void CModuleTabSet::SetActiveBrowser(CKluBrowser* browser) {
+  if (browser == nullptr) return;
+  for (const auto& tab : m_tabs) {
+    if (tab->nKind != ModuleTab::kManager) continue;
+    auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
+    if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->SetActiveBrowser(browser);
+  }
+}
+
+void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
+  for (const auto& tab : m_tabs) {
+    if (tab->nKind != ModuleTab::kManager) continue;
+    auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
+    if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->OnBrowserDestroyed(browser);
+  }
+}
+
+void CModuleTabSet::IsPanelShown(int panelType, CCmdUI* cmdUI) const {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  if (bar != nullptr && cmdUI != nullptr) cmdUI->SetCheck(bar->FindPanelOfType(panelType) != nullptr ? 1 : 0);
+}
+
+void CModuleTabSet::TogglePanel(int panelType) {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  if (bar == nullptr) return;
+  if (bar->FindPanelOfType(panelType) != nullptr) {
+    bar->ClosePanelOfType(panelType);
+  } else {
+    bar->ShowPanelOfType(panelType);
+  }
+}
+
+void CModuleTabSet::ShowNextFilePage() {
+  if (CManagerTabBar* bar = GetActiveManagerBar()) bar->ShowNextFilePage();
+}
+
+BOOL CModuleTabSet::OnManagerCommand(UINT command) {
   for (const auto& entry : kPanelCommands) {
     if (entry.command != command) continue;
-    if (bar == nullptr) return TRUE;
-    if (bar->FindPanelOfType(entry.panelType) != nullptr) {
-      bar->ClosePanelOfType(entry.panelType);
-    } else {
-      bar->ShowPanelOfType(entry.panelType);
-    }
+    TogglePanel(entry.panelType);
     return TRUE;
   }
   if (command == kNextFilePageCommand) {
-    if (bar != nullptr) bar->ShowNextFilePage();
+    ShowNextFilePage();
     return TRUE;
   }
   for (const auto& entry : kSplitCommands) {
     if (entry.command != command) continue;
-    if (bar == nullptr) return TRUE;
-    bar->SetSplitMode(entry.mode);
-    if (entry.mode != 0) m_nBrowseSplitMode = entry.mode;
+    SetActiveSplitMode(entry.mode);
     return TRUE;
   }
   return FALSE;
 }
 
+// ---- Layout ----
 
-void CModuleTabSet::Layout() {
-  if (m_bLayoutBusy || m_pFrame == nullptr || m_nActive < 0) return;
-  RECT client{};
-  ::GetClientRect(m_pFrame->GetSafeHwnd(), &client);
-  const int width = client.right - client.left;
-  // A bar in the full-screen bar is placed when that bar is shown.
-  const HWND frame = m_pFrame->GetSafeHwnd();
-  if (::GetParent(m_pMainBar->GetSafeHwnd()) == frame) {
-    ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, m_nTop, TRUE);
-  }
-  int rebarHeight = 0;
-  if (::GetParent(m_pReBarPanel->GetSafeHwnd()) == frame) {
+int CModuleTabSet::FullScreenMode() const {
+  return m_pFrame != nullptr && m_pFrame->IsFullScreen() ? m_pFrame->GetFullScreenMode() : -1;
+}
+
+// The panel and the rebar inside it; a rebar that wraps its bands at the new width reports a
+// new height, and the panel follows it once.
+void CModuleTabSet::PlaceReBarPanel(int width, int height) {
+  m_bLayoutBusy = TRUE;
+  m_pReBarPanel->MoveTo(0, m_nTop, width, height);
+  m_bLayoutBusy = FALSE;
+  const int placed = m_pReBarPanel->GetReBarHeight();
+  if (placed != height) {
     m_bLayoutBusy = TRUE;
-    rebarHeight = m_pReBarPanel->GetReBarHeight();
-    m_pReBarPanel->MoveTo(0, m_nTop, width, rebarHeight);
+    m_pReBarPanel->MoveTo(0, m_nTop, width, placed);
     m_bLayoutBusy = FALSE;
   }
-  const int top = m_nTop + rebarHeight;
-  ::MoveWindow(GetTab(m_nActive).pBar->GetSafeHwnd(), 0, top, width, std::max(0, client.bottom - top), TRUE);
+}
+
+void CModuleTabSet::Layout(BOOL relayout) {
+  if (m_bLayoutBusy || m_pFrame == nullptr || m_nActive < 0) return;
+  const HWND frame = m_pFrame->GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(frame, &client);
+  const int width = client.right - client.left;
+  int height = 0;
+  // In mode 2 the panel is in the full-screen bar, which places it when shown.
+  if (FullScreenMode() != 2) {
+    PlaceReBarPanel(width, m_pReBarPanel->GetReBarHeight());
+    height = m_pReBarPanel->GetReBarHeight();
+  }
+  ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  CMasterTabBar& bar = *GetTab(m_nActive).pBar;
+  if (relayout) {
+    bar.RecalcLayout();
+    return;
+  }
+  const int top = m_nTop + height;
+  ::MoveWindow(bar.GetSafeHwnd(), 0, top, width, std::max(0, static_cast<int>(client.bottom) - top), TRUE);
+}
+
+void CModuleTabSet::RecalcLayout() {
+  if (m_pFrame == nullptr || !m_pMainBar || m_pMainBar->GetSafeHwnd() == nullptr) return;
+  const HWND frame = m_pFrame->GetSafeHwnd();
+  // A main bar in the full-screen bar is placed when that bar is shown.
+  if (::GetParent(m_pMainBar->GetSafeHwnd()) == frame) {
+    RECT client{};
+    ::GetClientRect(frame, &client);
+    ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, client.right - client.left, m_nTop, TRUE);
+    ::RedrawWindow(m_pMainBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  }
+  Layout(FALSE);
+}
+
+void CModuleTabSet::OnRebarHeightChange(const CMainReBarPanel* panel) {
+  if (panel == m_pReBarPanel.get()) Layout(FALSE);
+}
+
+void CModuleTabSet::OnSettingsChanged() {
+  if (m_pMainBar) m_pMainBar->OnSettingsChanged();
+  for (const auto& tab : m_tabs) tab->pBar->RefreshPanels();
+}
+
+void CModuleTabSet::OnExitSizeMove() {
+  for (const auto& tab : m_tabs) tab->pBar->RecalcLayout();
 }
 
 void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pMainBar && m_pMainBar->GetSafeHwnd() != nullptr) {
-    m_pMainBar->SendMessage(message, wParam, lParam);
-    m_pMainBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+    if (message == WM_KLU_FRAMEACTIVATION) {
+      m_pMainBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+    } else {
+      m_pMainBar->SendMessage(message, wParam, lParam);
+    }
   }
+  for (const auto& tab : m_tabs) tab->pBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+}
+
+void CModuleTabSet::RefreshMainBarButtons() {
+  if (!m_pMainBar) return;
+  m_pMainBar->ReloadMenus();
+  m_pMainBar->RefreshToolBar();
+}
+
+void CModuleTabSet::SendToolbarMessage(WPARAM appearance) {
   for (const auto& tab : m_tabs) {
-    tab->pBar->SendMessage(message, wParam, lParam);
-    tab->pBar->SendMessageToDescendants(message, wParam, lParam, TRUE, FALSE);
+    if ((tab->nKind == ModuleTab::kRaw || tab->nKind == ModuleTab::kVectorEditor) && tab->hReBar != nullptr) {
+      ::SendMessageW(tab->hReBar, WM_KLU_TOOLBARAPPEARANCE, appearance, 0);
+    }
   }
 }
 
@@ -357,6 +635,12 @@ void CModuleTabSet::FocusActive() {
 void CModuleTabSet::TabsChanged() {
   if (m_pMainBar) m_pMainBar->Tabs().RecalcTabWidth();
 }
+
+void CModuleTabSet::RedrawTabs(UINT flags) const {
+  if (m_pMainBar) ::RedrawWindow(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, nullptr, flags);
+}
+
+// ---- Keys ----
 
 int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
   if (m_pFrame == nullptr || !::IsWindowEnabled(m_pFrame->GetSafeHwnd())) return 0;
@@ -391,7 +675,7 @@ int CModuleTabSet::HandleKey(UINT key, LPARAM flags) {
   if (m_nCyclePos >= count) m_nCyclePos = 0;
   CMainTabCtrl& tabs = m_pMainBar->Tabs();
   tabs.m_nCycleTab = m_order[static_cast<size_t>(m_nCyclePos)];
-  ::RedrawWindow(tabs.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RedrawTabs(RDW_INVALIDATE | RDW_UPDATENOW);
   tabs.m_nCycleTab = -1;
   return 1;
 }
@@ -402,24 +686,40 @@ void CModuleTabSet::EndCycling() {
   m_nCyclePos = 0;
   if (!m_pMainBar) return;
   m_pMainBar->Tabs().m_nCycleTab = -1;
-  ::InvalidateRect(m_pMainBar->Tabs().GetSafeHwnd(), nullptr, FALSE);
+  RedrawTabs(RDW_INVALIDATE);
 }
 
-void CModuleTabSet::PlaceFullScreenBars(int mode, BOOL on) {
+// ---- Full screen ----
+
+void CModuleTabSet::EnterFullScreen() {
   if (m_pFrame == nullptr || !m_pFSBar) return;
   HideFullScreenBar();
+  const int mode = FullScreenMode();
   const HWND frame = m_pFrame->GetSafeHwnd();
   const HWND fsBar = m_pFSBar->GetSafeHwnd();
-  ::SetParent(m_pMainBar->GetSafeHwnd(), on && mode >= 1 ? fsBar : frame);
-  ::SetParent(m_pReBarPanel->GetSafeHwnd(), on && mode == 2 ? fsBar : frame);
-  m_nTop = on && mode >= 1 ? 0 : m_pMainBar->GetFullHeight();
-  Layout();
+  ::SetParent(m_pMainBar->GetSafeHwnd(), mode >= 1 ? fsBar : frame);
+  ::SetParent(m_pReBarPanel->GetSafeHwnd(), mode == 2 ? fsBar : frame);
+  // The module comes up to where the bars that left the frame were.
+  m_nTop = mode >= 1 ? 0 : m_pMainBar->GetFullHeight();
+  RecalcLayout();
+  ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void CModuleTabSet::LeaveFullScreen() {
+  if (m_pFrame == nullptr || !m_pFSBar) return;
+  const HWND frame = m_pFrame->GetSafeHwnd();
+  m_nTop = m_pMainBar->GetFullHeight();
+  ::SetParent(m_pMainBar->GetSafeHwnd(), frame);
+  ::SetParent(m_pReBarPanel->GetSafeHwnd(), frame);
+  RecalcLayout();
+  m_pMainBar->Layout();
   ::RedrawWindow(m_pMainBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void CModuleTabSet::ShowFullScreenBar(int mode) {
+void CModuleTabSet::LayoutFullScreenBar(BOOL redraw) {
   if (m_pFrame == nullptr || !m_pFSBar) return;
+  const int mode = FullScreenMode();
   RECT monitor{};
   GetWindowMonitorRect(&monitor, m_pFrame->GetSafeHwnd(), FALSE);
   const int mainHeight = m_pMainBar->GetFullHeight();
@@ -430,8 +730,17 @@ void CModuleTabSet::ShowFullScreenBar(int mode) {
                  SWP_NOACTIVATE);
   ::MoveWindow(m_pMainBar->GetSafeHwnd(), 0, 0, width, mainHeight, TRUE);
   if (mode == 2) m_pReBarPanel->MoveTo(0, mainHeight, width, rebarHeight);
+  if (redraw) {
+    ::RedrawWindow(m_pFSBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+
+void CModuleTabSet::ShowFullScreenBar() {
+  if (m_pFrame == nullptr || !m_pFSBar) return;
+  LayoutFullScreenBar(FALSE);
   ::ShowWindow(m_pFSBar->GetSafeHwnd(), SW_SHOWNOACTIVATE);
   ::RedrawWindow(m_pFSBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CModuleTabSet::HideFullScreenBar() {

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one set of module tabs of the main frame: it creates the main bar and the rebar panel,
-// opens a tab per module window (Manager, Editor, Vector editor, Viewer), activates tabs and
-// remembers the order in which they were used, closes them, and lays the bars and the active
-// module out in the frame. The main bar's tab control draws the tabs from this list and reports
-// clicks back.
+// The one set of module tabs of the main frame: it creates the main bar, the full-screen bar and
+// the rebar panel, opens a tab per module window (Manager, Editor, Vector editor, Viewer, RAW),
+// activates tabs and remembers the order in which they were used, closes them, and lays the
+// bars and the active module out in the frame, also in full screen. The main bar's tab control
+// draws the tabs from this list and reports clicks back.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
+#include "klu/shell/panels/panel_context_menu.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
 class CKluCoordinator;
 class CKluEditor;
+class CKluNavigator;
 class CKluVectorEditor;
 class CKluViewer;
 class CMainBar;
@@ -22,31 +24,37 @@ class CMainFrame;
 class CMainFSBar;
 class CMainReBarPanel;
 class CManagerTabBar;
+class CSecondMonitorWnd;
 
 // Private messages to the windows of a tab that loses or gains activation.
 constexpr UINT WM_KLU_TABDEACTIVATED = 0x809F;
 constexpr UINT WM_KLU_TABACTIVATED = 0x809E;
+// To the rebars of the RAW and Vector editor tabs when the tool bars' appearance changes.
+constexpr UINT WM_KLU_TOOLBARAPPEARANCE = 0x80A5;
 
 struct ModuleTab {
   enum Kind { kManager = 0, kEditor = 1, kVectorEditor = 2, kViewer = 3, kRaw = 4 };
 
   std::unique_ptr<CMasterTabBar> pBar;  // the tab's bar with its panels; owned
   HWND hReBar = nullptr;       // the module's rebar window, or null
-  HWND hMainBarTool = nullptr;  // the window the main bar shows for the tab, or null
-  wchar_t szFullText[260] = {};
+  HWND hMainBarTool = nullptr;  // what the main bar shows for the tab (a RAW tab's tool window)
+  wchar_t szFullText[260] = {};  // the document's full path or text
   wchar_t szCaption[260] = {};
   int nIcon = -1;
   int nKind = kManager;
 };
 
-class CModuleTabSet {
+// It hosts the panels' context menu while the frame lives.
+class CModuleTabSet : public IPanelMenuHost {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
 
-  // Creates the main bar and the rebar panel in the frame: 0 when the frame has no window.
+  // Creates the main bar, the full-screen bar and the rebar panel in the frame: 0 when the
+  // frame has no window.
   BOOL Create(CMainFrame* frame, CKluCoordinator* coordinator);
-  // Stores the Manager layouts, destroys the tab bars from the last to the first, then the bars.
+  // Stores the Manager layout and the split mode, destroys the tab bars from the last to the
+  // first, the navigator, then the bars.
   void Destroy();
   // Every bar may close; the bars are told that the application closes first.
   BOOL CanCloseAll();
@@ -60,8 +68,17 @@ class CModuleTabSet {
 
   // Makes the tab active (with force also when it is already); nothing for a bad index.
   void Activate(int index, BOOL force);
-  // Closes the tab when it is not the Manager tab; closing the last tab closes the frame.
+  // Each activates the tab it finds unless it is active already: by its bar; by the content
+  // window of its bar's single panel.
+  void ActivateTabOfBar(const CMasterTabBar* bar);
+  void ActivateTabOfWindow(HWND window);
+  // Activates (with force) the Manager tab whose bar holds the browser.
+  void ActivateManagerTabOfBrowser(const CKluBrowser* browser);
+  // Closes the tab when its bar agrees and it is not the Manager tab; then the most recently
+  // used tab becomes active, and closing the last tab closes the frame.
   void CloseTab(int index);
+  // Closes the tab of the bar (without a second-monitor window no other bar is hosted).
+  void CloseTabOfWindow(const CMasterTabBar* bar);
 
   int GetTabCount() const { return static_cast<int>(m_tabs.size()); }
   int GetActiveIndex() const { return m_nActive; }
@@ -70,22 +87,76 @@ class CModuleTabSet {
   int GetActiveKind() const { return GetTabKind(m_nActive); }
   int CountTabsOfKind(int kind) const;
   const ModuleTab& GetTab(int index) const { return *m_tabs[static_cast<size_t>(index)]; }
+  // The index of the tab of the bar, -1 when none holds it.
+  int FindTabOfBar(const CMasterTabBar* bar) const;
   // Tab indices, the most recently activated first.
   const std::vector<int>& GetOrder() const { return m_order; }
-  CKluBrowser* GetActiveBrowser() const;
-  // The bar of the active Manager tab, or null.
-  CManagerTabBar* GetActiveManagerBar() const;
-  // The panel and split commands of the Manager; FALSE for other commands.
-  BOOL OnManagerCommand(UINT command);
   // The caption of a tab of the kind: the module's name.
   static void GetKindCaption(int kind, wchar_t* caption, size_t size);
 
-  // Places the main bar across the top, the rebar panel below it and the active module window
-  // in the rest of the frame's client area.
-  void Layout();
-  // Sends the message to the main bar and its descendants and to every module window and its
-  // descendants.
+  // The full text (tooltip) and the caption of a tab; nothing for a bad index.
+  void SetTabTexts(int index, const wchar_t* fullText, const wchar_t* caption);
+  // The same for the active tab when it is a Manager tab.
+  void SetActiveManagerTabTexts(const wchar_t* fullText, const wchar_t* caption);
+  // The document of a module's tab changed: the caption is the path's file name (the module's
+  // name without a path, text 30417 for a new editor document), with "*" when modified.
+  void SetTabTitleOfBar(const CMasterTabBar* bar, const wchar_t* path, BOOL modified);
+
+  // The tabs of the RAW converter's windows: the index of the tab showing the converter window,
+  // -1 when none does; its texts (FALSE without such a tab).
+  int FindRawTab(HWND converter) const;
+  BOOL SetRawTabTexts(HWND converter, const wchar_t* fullText, const wchar_t* caption);
+  // A started converter whose window has not arrived yet.
+  BOOL IsRawPending() const { return m_bRawPending; }
+  void SetRawPending(BOOL pending) { m_bRawPending = pending; }
+
+  // The Manager forwards: each acts on the active tab only when it is a Manager tab.
+  CManagerTabBar* GetActiveManagerBar() const;
+  CKluBrowser* GetActiveBrowser() const;
+  HWND GetActiveBrowserWindow() const override;
+  int GetActiveBrowserCount() const;
+  int GetActiveSplitMode() const;
+  void SetActiveSplitMode(int mode) override;
+  void FocusActiveBrowser();
+  // With two browsers the other one gets the focus.
+  void FocusOtherBrowser();
+  // A second browser opened in the last split mode, or the other browser focused; null without
+  // an active Manager tab.
+  CKluBrowser* GetOrCreateBrowser();
+  // The Manager tab whose bar holds the browser makes it its active browser.
+  void SetActiveBrowser(CKluBrowser* browser);
+  // Every Manager tab forgets the browser.
+  void OnBrowserDestroyed(CKluBrowser* browser);
+  // The check mark of a panel command: whether the panel type is shown.
+  void IsPanelShown(int panelType, CCmdUI* cmdUI) const;
+  // Shows the panel type, or closes it when it is shown.
+  void TogglePanel(int panelType);
+  void ShowNextFilePage();
+  // The panel and split commands of the Manager; FALSE for other commands.
+  BOOL OnManagerCommand(UINT command);
+  // How a second browser joins a Manager tab: 1 one above the other, 2 side by side.
+  int GetBrowseSplitMode() const { return m_nBrowseSplitMode; }
+
+  // Places the rebar panel under the main bar, as high as the active tab's rebar (nothing in
+  // full-screen mode 2), and the active tab's bar in the rest of the frame; with relayout the
+  // bar lays its panels out again.
+  void Layout(BOOL relayout = FALSE);
+  // The frame was sized: the main bar across the top, then the rest.
+  void RecalcLayout();
+  // A rebar in the panel changed its height.
+  void OnRebarHeightChange(const CMainReBarPanel* panel);
+  void OnSettingsChanged();
+  void OnExitSizeMove();
+  // 0x8072 goes to the main bar's descendants, any other message to the main bar itself; then
+  // every message goes to all descendants of every tab bar.
   void Broadcast(UINT message, WPARAM wParam, LPARAM lParam);
+  // The frame moved to another monitor: every tab's panels repaint everything.
+  void OnMonitorChanged();
+  void RefreshMainBarButtons();
+  // 0x80A5 with the value to the rebar of every RAW and Vector editor tab that has one.
+  void SendToolbarMessage(WPARAM appearance);
+  // Where a newly made module puts its rebar.
+  CMainReBarPanel* GetToolbarHost() const { return m_pToolbarHost; }
   // Gives the focus to the active module window.
   void FocusActive();
 
@@ -100,40 +171,63 @@ class CModuleTabSet {
   void EndCycling();
   BOOL IsCycling() const { return m_bCycling; }
 
-  // Full screen: on entering, the bars move by the mode (0: both stay in the frame; 1: the main
-  // bar goes into the hidden full-screen bar; 2: both do) and the frame is laid out; on leaving
-  // both come back. Showing the full-screen bar puts it top-most over the monitor's top edge
-  // with its bars inside, without activation.
-  void PlaceFullScreenBars(int mode, BOOL on);
-  void ShowFullScreenBar(int mode);
+  // Full screen in the frame's mode: on entering, the bars move by the mode (0: both stay in the
+  // frame; 1: the main bar goes into the hidden full-screen bar; 2: both do) and the frame is
+  // laid out; on leaving both come back. The full-screen bar is shown top-most over the
+  // monitor's top edge with its bars inside, without activation.
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void LayoutFullScreenBar(BOOL redraw);
+  void ShowFullScreenBar();
   void HideFullScreenBar();
+
+  // The second-monitor window; none is made yet, so these do nothing.
+  void ToggleSecondMonitor() {}
+  void RedrawSecondMonitor() {}
+  void UpdateSecondMonitorUI() {}
 
   CMainBar* GetMainBar() const { return m_pMainBar.get(); }
   CMainFSBar* GetFSBar() const { return m_pFSBar.get(); }
+  CMainReBarPanel* GetReBarPanel() const { return m_pReBarPanel.get(); }
   CMainFrame* GetFrame() const { return m_pFrame; }
+  CKluNavigator* GetNavigator() const { return m_pNavigator.get(); }
 
  private:
-  // Adds the tab with its bar (already created) and activates it.
-  void AddTab(std::unique_ptr<CMasterTabBar> bar, int kind);
+  // Adds the tab with its bar (already created) and tells the tab control.
+  int AddTab(std::unique_ptr<CMasterTabBar> bar, int kind);
+  // Shows the new tab's bar and activates it.
+  void ShowNewTab(int index);
   template <typename Bar, typename Module>
   Module* OpenSinglePanelTab(int kind, Module* (Bar::*createPanel)());
+  void CreateNavigator();
+  void DestroyNavigator();
   void TabsChanged();
+  void RedrawTabs(UINT flags) const;
+  int FullScreenMode() const;
+  void PlaceReBarPanel(int width, int height);
 
-  CMainFrame* m_pFrame = nullptr;
-  CKluCoordinator* m_pCoordinator = nullptr;
-  std::unique_ptr<CMainBar> m_pMainBar;
   std::unique_ptr<CMainReBarPanel> m_pReBarPanel;
-  std::unique_ptr<CMainFSBar> m_pFSBar;
+  CMainFrame* m_pFrame = nullptr;
+  // How a second browser joins a Manager tab: 1 one above the other, 2 side by side; the last
+  // split chosen.
+  int m_nBrowseSplitMode = 1;
+  std::unique_ptr<CKluNavigator> m_pNavigator;
+  CKluCoordinator* m_pCoordinator = nullptr;
   std::vector<std::unique_ptr<ModuleTab>> m_tabs;
   std::vector<int> m_order;
+  std::unique_ptr<CMainBar> m_pMainBar;
+  std::unique_ptr<CMainFSBar> m_pFSBar;
+  CSecondMonitorWnd* m_pSecondMonitor = nullptr;
+  CMainReBarPanel* m_pToolbarHost = nullptr;
   int m_nTop = 0;
   int m_nActive = -1;
+  BOOL m_bReplacing = FALSE;
   BOOL m_bLayoutBusy = FALSE;
   BOOL m_bCycling = FALSE;
+  BOOL m_bRawPending = FALSE;
   int m_nCyclePos = 0;
+  BOOL m_bSecondMonitor = FALSE;
   HHOOK m_hKeyboardHook = nullptr;
-  // How a second browser joins a Manager tab: 1 side by side, 2 stacked; the last split chosen.
-  int m_nBrowseSplitMode = 1;
 };
 
 // The set of the main frame.

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "kba/kim_info.h"
-#include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/shell/options/registry_values.h"
+#include "klu/shell/presets/preset_list.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxstr.h"
-#include "platform/win/format.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -46,12 +45,6 @@ std::wstring WithHotkey(const std::wstring& text, UINT command) {
   return text;
 }
 
-std::wstring LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(id);
-  return std::wstring(text.GetString());
-}
-
 void AppendItem(HMENU menu, UINT command, const std::wstring& text) {
   AppendMenuW(menu, MF_STRING, command, text.c_str());
 }
@@ -60,14 +53,12 @@ void AppendItem(HMENU menu, UINT command, const std::wstring& text) {
 
 BOOL FillFilterPresetMenu(HMENU menu) {
   if (!ResetToPlaceholder(menu, ID_FILTER_PRESET_PLACEHOLDER, ID_FILTER_PRESET_LAST_USED)) return FALSE;
-  const std::wstring manager = std::wstring(kFilterPresetKey) + L"\\Manager";
-  const int count = KbaLoadRegIntW(manager.c_str(), L"count", 0, 0, 0x7FFFFFFF, 0);
   DeleteMenu(menu, 0, MF_BYPOSITION);
   AppendItem(menu, ID_FILTER_PRESET_LAST_USED, WithHotkey(LoadText(kLastUsedText), ID_FILTER_PRESET_LAST_USED));
+  const std::vector<StoredPreset> stored = LoadPresetList(kFilterPresetKey);
   std::vector<std::pair<std::wstring, UINT>> presets;
-  for (int i = 0; i < std::min(count, kMaxFilterPresetItems); ++i) {
-    const std::wstring key = kp::FormatW(L"%s\\%i", manager.c_str(), i);
-    presets.emplace_back(LoadRegString(key.c_str(), L"name", L""), ID_FILTER_PRESET_FIRST + static_cast<UINT>(i));
+  for (size_t i = 0; i < std::min(stored.size(), static_cast<size_t>(kMaxFilterPresetItems)); ++i) {
+    presets.emplace_back(stored[i].name, ID_FILTER_PRESET_FIRST + static_cast<UINT>(i));
   }
   // Selection sort: the first smallest remaining name is swapped into each place, with its command.
   for (size_t place = 0; place < presets.size(); ++place) {

@@ -14,9 +14,9 @@
 #include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
-#include "klu/shell/options/settings_import.h"
 #include "klu/shell/options/user_apps.h"
 #include "klu/shell/options/wait_cursor.h"
+#include "klu/shell/settings_files/registry_file.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -246,7 +246,7 @@ void ImportRequestedSettings() {
   {
     const WaitCursor wait;
     KbaSaveRegStringW(kPreferences, L"LoadSettingsAtStartup", L"", 0);
-    imported = ImportSettingsFile(request.c_str());
+    imported = ImportRegistryFile(request.c_str()) != FALSE;
   }
   if (imported) {
     AppMessageBoxId(GetMainWindowHandle(), kSettingsImportedText, MB_OK | MB_ICONINFORMATION, -1);

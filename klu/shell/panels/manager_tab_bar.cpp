@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "kba/registry.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/manager_rebar.h"
 #include "klu/shell/panels/module_panel_views.h"
 #include "klu/shell/panels/navigator_panel_view.h"
+#include "platform/ui/afx/afxapp.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/user.h"
 
@@ -19,6 +22,12 @@ bool IsManagerType(int type) {
 }
 
 }  // namespace
+
+CManagerTabBar::CManagerTabBar() = default;
+
+CManagerTabBar::~CManagerTabBar() {
+  if (m_pReBar && m_pReBar->GetSafeHwnd() != nullptr) m_pReBar->DestroyWindow();
+}
 
 std::wstring CManagerTabBar::GetPositionKey(int type) {
   const wchar_t* name = nullptr;
@@ -223,11 +232,27 @@ HWND CManagerTabBar::GetSinglePanelWindow() {
 
 void CManagerTabBar::AddBrowser(CKluBrowser* browser) {
   m_browsers.push_back(browser);
-  if (m_pActiveBrowser == nullptr) m_pActiveBrowser = browser;
+  if (m_pActiveBrowser == nullptr) SetActiveBrowser(browser);
+}
+
+void CManagerTabBar::SetActiveBrowser(CKluBrowser* browser) {
+  m_pActiveBrowser = browser;
+  if (m_pReBar) m_pReBar->SetCommandTarget(browser);
+}
+
+HWND CManagerTabBar::CreateManagerRebar(const RECT& rect, CWnd* host) {
+  auto rebar = std::make_unique<CKluManagerReBar>();
+  CWnd* target = m_pActiveBrowser != nullptr ? static_cast<CWnd*>(m_pActiveBrowser) : AfxGetMainWnd();
+  if (host == nullptr || !rebar->Create(rect, host, CKluManagerReBar::kControlId, target)) return nullptr;
+  rebar->ShowWindow(SW_SHOW);
+  m_pReBar = std::move(rebar);
+  return m_pReBar->GetSafeHwnd();
 }
 
 void CManagerTabBar::OnBrowserDestroyed(CKluBrowser* browser) {
   if (m_pActiveBrowser == browser) m_pActiveBrowser = nullptr;
+  // Without a browser of its own the rebar works for the main window.
+  if (m_pReBar) m_pReBar->SetCommandTarget(AfxGetMainWnd());
   m_browsers.erase(std::remove(m_browsers.begin(), m_browsers.end(), browser), m_browsers.end());
   if (!m_browsers.empty() && !IsClosing()) ::SetFocus(m_browsers.front()->GetSafeHwnd());
   if (m_browsers.size() == 1) m_nSplitMode = 0;

@@ -4,15 +4,21 @@
 // closed panel's place remembered so that it comes back there.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
 
 class CKluBrowser;
+class CKluManagerReBar;
 
 class CManagerTabBar : public CMasterTabBar {
  public:
+  CManagerTabBar();
+  // The Manager rebar goes with the bar.
+  ~CManagerTabBar() override;
+
   // The key every Manager tab stores its layout under.
   static constexpr wchar_t kLayoutKey[] = L"Tabs\\0\\Manager";
   static constexpr int kLayoutVersion = 1;
@@ -56,10 +62,16 @@ class CManagerTabBar : public CMasterTabBar {
   void AddBrowser(CKluBrowser* browser);
   void OnBrowserDestroyed(CKluBrowser* browser);
   CKluBrowser* GetActiveBrowser() const { return m_pActiveBrowser; }
-  void SetActiveBrowser(CKluBrowser* browser) { m_pActiveBrowser = browser; }
+  // The rebar, when there is one, works for the active browser from then on.
+  void SetActiveBrowser(CKluBrowser* browser);
   BOOL HasBrowserWindow(HWND window) const;
   CKluBrowser* FindOtherBrowser() const;
   const std::vector<CKluBrowser*>& Browsers() const { return m_browsers; }
+
+  // The Manager rebar, shown in the rectangle of the host (the frame's panel for the active
+  // module's rebar), working for the active browser or else the main window; its window.
+  HWND CreateManagerRebar(const RECT& rect, CWnd* host);
+  CKluManagerReBar* GetManagerRebar() const { return m_pReBar.get(); }
 
  private:
   void BuildDefaultLayout();
@@ -69,4 +81,5 @@ class CManagerTabBar : public CMasterTabBar {
   std::vector<CKluBrowser*> m_browsers;
   CKluBrowser* m_pActiveBrowser = nullptr;
   int m_nSplitMode = 0;
+  std::unique_ptr<CKluManagerReBar> m_pReBar;
 };

@@ -3,6 +3,7 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/panels/master_tab_bar.h"
+#include "klu/shell/panels/panel_context_menu.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -193,6 +194,12 @@ LRESULT CPanelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       ForwardMouse(message, lParam);
       break;
+    case WM_RBUTTONDOWN: {
+      POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ::ClientToScreen(m_hWnd, &point);
+      ShowPanelContextMenu(*this, point);
+      return 0;
+    }
     case WM_SETTEXT:
       if (m_nType == kPanelPreview || m_nType == kPanelInformation) {
         SetCaption(reinterpret_cast<const wchar_t*>(lParam));

@@ -5,7 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
-#include "klu/shell/options/registry_values.h"
+#include "klu/shell/presets/preset_list.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/listbox.h"
@@ -14,23 +14,10 @@
 namespace {
 
 constexpr wchar_t kLastUsed[] = L"LastUsed";
-constexpr wchar_t kCount[] = L"count";
 constexpr wchar_t kUnique[] = L"unique";
-constexpr wchar_t kName[] = L"name";
-constexpr wchar_t kKeyName[] = L"keyName";
 
 // Position of the first user preset with the built-in entries.
 constexpr int kFirstPreset = 2;
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
-struct StoredPreset {
-  std::wstring name, keyName;
-};
 
 int LoadInt(const CString& key, const wchar_t* name) { return KbaLoadRegIntW(key.GetString(), name, 0, 0, 0, 0); }
 
@@ -89,13 +76,7 @@ bool CPresetManager::Sorted() const {
 
 // ---- Registry ----
 
-CString CPresetManager::ManagerKey() const { return key + L"\\Manager"; }
-
-CString CPresetManager::EntryKey(int entry) const {
-  CString path;
-  path.Format(L"%s\\Manager\\%i", key.GetString(), entry);
-  return path;
-}
+CString CPresetManager::ManagerKey() const { return PresetListKey(key.GetString()).c_str(); }
 
 // ---- Operations ----
 
@@ -106,15 +87,13 @@ void CPresetManager::Fill(BOOL loadLastUsed) {
   } else {
     comboBox->ResetContent();
   }
-  const int count = LoadInt(ManagerKey(), kCount);
-  for (int i = 0; i < count; ++i) {
-    const CString entry = EntryKey(i);
-    const int index = AddString(LoadRegString(entry.GetString(), kName, L"").c_str());
-    if (index >= 0) SetKeyName(index, LoadRegString(entry.GetString(), kKeyName, L""));
+  for (const StoredPreset& preset : LoadPresetList(key.GetString())) {
+    const int index = AddString(preset.name.c_str());
+    if (index >= 0) SetKeyName(index, preset.keyName);
   }
   if (builtInEntries) {
-    InsertString(0, LoadText(kDefaultsText).GetString());
-    InsertString(0, LoadText(kLastUsedText).GetString());
+    InsertString(0, LoadText(kDefaultsText).c_str());
+    InsertString(0, LoadText(kLastUsedText).c_str());
     SetKeyName(0, kLastUsed);
     SetCurSel(0);
   }
@@ -158,27 +137,25 @@ void CPresetManager::SaveAs() {
   if (dialog.DoModal() != IDOK) return;
   const CString name = dialog.strName;
   const CString manager = ManagerKey();
-  const int count = LoadInt(manager, kCount);
+  const std::vector<StoredPreset> presets = LoadPresetList(key.GetString());
+  const int count = static_cast<int>(presets.size());
   const int unique = LoadInt(manager, kUnique);
   std::wstring overwritten;
-  for (int i = 0; i < count; ++i) {
-    const CString entry = EntryKey(i);
-    if (LoadRegString(entry.GetString(), kName, L"") != name.GetString()) continue;
+  for (const StoredPreset& preset : presets) {
+    if (preset.name != name.GetString()) continue;
     CString question;
-    question.Format(LoadText(kReplaceQuestion).GetString(), name.GetString());
+    question.Format(LoadText(kReplaceQuestion).c_str(), name.GetString());
     if (AppMessageBox(ownerWindow ? ownerWindow->GetSafeHwnd() : nullptr, question.GetString(), MB_YESNO, nullptr) !=
         IDYES) {
       return;
     }
-    overwritten = LoadRegString(entry.GetString(), kKeyName, L"");
+    overwritten = preset.keyName;
   }
   std::wstring keyName = overwritten;
   if (keyName.empty()) {
     keyName = L"Preset" + std::to_wstring(unique);
-    const CString entry = EntryKey(count);
-    KbaSaveRegStringW(entry.GetString(), kName, name.GetString(), 0);
-    KbaSaveRegStringW(entry.GetString(), kKeyName, keyName.c_str(), 0);
-    KbaSaveRegIntW(manager.GetString(), kCount, count + 1, 0);
+    SavePresetEntry(key.GetString(), count, {name.GetString(), keyName});
+    SavePresetCount(key.GetString(), count + 1);
     KbaSaveRegIntW(manager.GetString(), kUnique, unique + 1, 0);
   }
   SaveSettings(key + L"\\" + keyName.c_str(), FALSE);
@@ -208,13 +185,10 @@ void CPresetManager::DeleteSelected() {
   if (!selectedKey) return;
   const std::wstring keyName = *selectedKey;
   const CString manager = ManagerKey();
-  const int count = LoadInt(manager, kCount);
   const int unique = LoadInt(manager, kUnique);
   std::vector<StoredPreset> kept;
   std::wstring name;
-  for (int i = 0; i < count; ++i) {
-    const CString entry = EntryKey(i);
-    StoredPreset preset{LoadRegString(entry.GetString(), kName, L""), LoadRegString(entry.GetString(), kKeyName, L"")};
+  for (StoredPreset& preset : LoadPresetList(key.GetString())) {
     if (preset.keyName == keyName) {
       name = preset.name;
     } else {
@@ -222,20 +196,16 @@ void CPresetManager::DeleteSelected() {
     }
   }
   CString question;
-  question.Format(LoadText(kDeleteQuestion).GetString(), name.c_str());
+  question.Format(LoadText(kDeleteQuestion).c_str(), name.c_str());
   if (AppMessageBox(ownerWindow ? ownerWindow->GetSafeHwnd() : nullptr, question.GetString(), MB_YESNO, nullptr) !=
       IDYES) {
     return;
   }
   KbaDeleteRegKeyW(nullptr, (key + L"\\" + keyName.c_str()).GetString());
   KbaDeleteRegKeyW(nullptr, manager.GetString());
-  KbaSaveRegIntW(manager.GetString(), kCount, static_cast<int>(kept.size()), 0);
+  SavePresetCount(key.GetString(), static_cast<int>(kept.size()));
   KbaSaveRegIntW(manager.GetString(), kUnique, unique, 0);
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const CString entry = EntryKey(static_cast<int>(i));
-    KbaSaveRegStringW(entry.GetString(), kName, kept[i].name.c_str(), 0);
-    KbaSaveRegStringW(entry.GetString(), kKeyName, kept[i].keyName.c_str(), 0);
-  }
+  for (size_t i = 0; i < kept.size(); ++i) SavePresetEntry(key.GetString(), static_cast<int>(i), kept[i]);
   delete KeyNameAt(selected);
   DeleteString(selected);
   SetCurSel(selected < Count() ? selected : selected - 1);

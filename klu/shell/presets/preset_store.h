@@ -75,7 +75,6 @@ class CPresetManager {
   bool Sorted() const;
   void Fill(BOOL loadLastUsed);
   CString ManagerKey() const;
-  CString EntryKey(int entry) const;
 
   int listMode = 0;
   int builtInEntries = 1;

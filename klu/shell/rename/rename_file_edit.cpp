@@ -7,10 +7,12 @@
 #include <cwctype>
 #include <string_view>
 
+#include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/kim_formats.h"
 #include "kba/media_context.h"
 #include "kba/registry.h"
+#include "klu/browser/safe_file_names.h"
 #include "klu/shell/rename/rename_history.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/edit.h"
@@ -173,6 +175,7 @@ HRESULT CRenameFileEdit::ReadFileItem(IKdaItem* item) {
   if (slash == std::wstring::npos) return kindValue = kNone, E_FAIL;
   fullPath = text;
   oldName = text.substr(slash + 1);
+  htmlSiteAlbum = InWebSiteAlbum(text.substr(0, slash)) ? 1 : 0;
   int32_t kind = 0;
   if (SUCCEEDED(item->GetKind(&kind)) && kind == KDA_KIND_FOLDER) {
     noExtensionSplit = 1;
@@ -180,6 +183,17 @@ HRESULT CRenameFileEdit::ReadFileItem(IKdaItem* item) {
     if (SUCCEEDED(item->TestFlags(1, &flags)) && (flags & 1)) extensionAlwaysShown = 1;
   }
   return S_OK;
+}
+
+// An album published as a web site: the folder lies in an album whose attributes say so.
+bool CRenameFileEdit::InWebSiteAlbum(const std::wstring& folder) {
+  if (folder.empty() || folder.size() >= kNameChars) return false;
+  wchar_t root[kNameChars] = {};
+  folder.copy(root, folder.size());
+  if (!KdaAlbumIsolateRootW(root)) return false;
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  return KdaAlbumGetAlbumAttrW(root, &attributes) && attributes.htmlSiteAlbum;
 }
 
 HRESULT CRenameFileEdit::BeginRename(IKdaItem* item) {
@@ -320,6 +334,10 @@ void CRenameFileEdit::ValidateName(const std::wstring& text) {
   const size_t slash = LastSlash(fullPath);
   if (slash != std::wstring::npos && PathExists(fullPath.substr(0, slash + 1) + text)) {
     return ShowBalloonString(IDS_RENAME_NAME_EXISTS);
+  }
+  wchar_t safe[kNameChars] = {};
+  if (slash != std::wstring::npos && htmlSiteAlbum && !MakeSafeFileName(text.c_str(), safe, kNameChars)) {
+    return ShowBalloonString(IDS_RENAME_NOT_WEB_SAFE);
   }
   HideBalloon();
 }

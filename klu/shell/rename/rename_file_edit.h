@@ -68,6 +68,7 @@ class CRenameFileEdit : public CThemeEdit {
   void ResetFields();
   HRESULT ReadArchiveItem(IKdaItem* item);
   HRESULT ReadFileItem(IKdaItem* item);
+  static bool InWebSiteAlbum(const std::wstring& folder);
   void SetVisibleText(const std::wstring& text);
   std::wstring VisibleText();
   std::wstring CompleteText();

@@ -18,7 +18,7 @@
 
 #include "kba/foreign_previews.h"
 #include "kba/opengl_support.h"
-#include "klu/shell/presets/file_crc32.h"
+#include "klu/shell/settings_files/file_crc32.h"
 #include "klu/shell/services/mail_sender.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/system_info.h"

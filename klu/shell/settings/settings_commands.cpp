@@ -7,10 +7,10 @@
 #include <string>
 
 #include "kba/registry.h"
-#include "klu/shell/options/wait_cursor.h"
-#include "klu/shell/presets/file_crc32.h"
-#include "klu/shell/presets/registry_file.h"
+#include "klu/shell/settings_files/file_crc32.h"
+#include "klu/shell/settings_files/registry_file.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxfiledlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/file_ops.h"
@@ -22,16 +22,10 @@ namespace {
 
 constexpr wchar_t kPreferences[] = L"Preferences";
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 // The settings file dialog: a proposed name, the settings files' filter, "reg" added.
 bool ChooseFile(HWND owner, BOOL open, CString* path) {
   const DWORD flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  CFileDialog dialog(open, L"reg", LoadText(kSettingsFileName).GetString(), flags, LoadText(kSettingsFileFilter).GetString(),
+  CFileDialog dialog(open, L"reg", LoadText(kSettingsFileName).c_str(), flags, LoadText(kSettingsFileFilter).c_str(),
                      CWnd::FromHandle(owner));
   if (dialog.DoModal() != IDOK) return false;
   *path = dialog.GetPathName();

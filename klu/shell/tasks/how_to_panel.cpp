@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -59,12 +60,6 @@ ExtListItem* NewItem(const wchar_t* text, int command, int head) {
   return item;
 }
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(id);
-  return text;
-}
-
 }  // namespace
 
 BOOL CHowToPanel::Create(CWnd* parent, const RECT& rect, UINT id) {
@@ -108,7 +103,7 @@ void CHowToPanel::OnCreate() {
   m_headerList.useScheme = TRUE;
   m_headerList.Create(RECT{0, 0, client.right, kCategoryHeight}, this, kCategoryListId, FALSE);
   for (UINT id : kCategoryTexts) {
-    const CString text = LoadText(id);
+    const CString text = LoadText(id).c_str();
     m_headerList.AddItem(NewItem(text, 0, 0), FALSE, FALSE);
   }
   m_headerList.RecalcLayout();
@@ -142,7 +137,7 @@ void CHowToPanel::FillTaskList(int category) {
   for (const TaskRow& row : kTasks) {
     if (row.category != category || !IsTaskAvailable(row.id)) continue;
     if (row.heading) {
-      const CString text = LoadText(static_cast<UINT>(row.id));
+      const CString text = LoadText(static_cast<UINT>(row.id)).c_str();
       m_taskList.AddItem(NewItem(text, row.id, 1), FALSE, FALSE);
     } else {
       const wchar_t* name = CCommandTable::GetName(row.id);

@@ -88,9 +88,14 @@ BOOL DeleteWorkspace(IWorkspacePrompts& prompts) {
   return TRUE;
 }
 
-BOOL LoadWorkspace(CManagerTabBar& bar, UINT command) {
+BOOL IsStoredWorkspace(UINT command) {
   const int index = static_cast<int>(command) - static_cast<int>(kFirstCommand);
-  if (index < 0 || index > GetCount() - 1) return FALSE;
+  return index >= 0 && index <= GetCount() - 1;
+}
+
+BOOL LoadWorkspace(CManagerTabBar& bar, UINT command) {
+  if (!IsStoredWorkspace(command)) return FALSE;
+  const int index = static_cast<int>(command) - static_cast<int>(kFirstCommand);
   const std::wstring keyName = LoadRegString(EntryKey(index).c_str(), L"keyName", L"");
   bar.LoadLayout(LayoutKey(keyName).c_str());
   if (CKluCoordinator* coordinator = GetCoordinator()) coordinator->RefreshAll();

@@ -35,6 +35,7 @@ inline constexpr wchar_t kListKey[] = L"Workspaces\\Manager";
 inline constexpr wchar_t kLayoutsKey[] = L"Workspaces";
 // Workspace i is switched to by command kFirstCommand + i.
 inline constexpr UINT kFirstCommand = 1524;
+inline constexpr UINT kLastCommand = 1623;
 inline constexpr UINT kSaveAsCommand = 10544;
 inline constexpr UINT kDeleteCommand = 10543;
 inline constexpr UINT kResetCommand = 10542;
@@ -45,6 +46,9 @@ int GetCount();
 std::vector<WorkspaceEntry> List();
 // The key of a workspace's layout, below the layouts key.
 std::wstring LayoutKey(const std::wstring& keyName);
+
+// Whether the command switches to a stored workspace (FALSE beyond the list).
+BOOL IsStoredWorkspace(UINT command);
 
 // Saves the bar's layout under a name the user gives; an existing name is replaced only on Yes.
 // TRUE when a layout was saved.

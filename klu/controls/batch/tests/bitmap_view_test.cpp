@@ -188,14 +188,30 @@ TEST_F(BitmapViewTest, ItemsScrolledAwayLetTheirPreviewsGoAndAskAgainOnReturn) {
   EXPECT_EQ(nullptr, view.GetFileItem(0)->pendingRequest);
   AwaitPreviews(view);
   EXPECT_NE(0u, view.GetFileItem(2)->preview);
+  EXPECT_NE(0u, view.GetFileItem(4)->preview) << "the partly visible row below is drawn too";
   view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0));
   EXPECT_EQ(0, view.GetFirstVisible());
+  EXPECT_EQ(0u, view.GetFileItem(4)->preview) << "items below the view let theirs go";
+  EXPECT_NE(0u, view.GetFileItem(2)->preview) << "the partly visible row keeps its own";
   const CExtBitmapView::FileItem* back = view.GetFileItem(0);
   EXPECT_TRUE(back->pendingRequest || back->preview) << "a returning item asks again";
   AwaitPreviews(view);
   EXPECT_NE(0u, view.GetFileItem(0)->preview);
   view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100));
   EXPECT_EQ(6, view.GetFirstVisible()) << "the thumb stops where the last page begins";
+}
+
+TEST_F(BitmapViewTest, FilesAddedLaterAreCountedWithTheOnesThere) {
+  CExtBitmapView view;
+  Make(view, 140);  // two rows of 65 pixels
+  Fill(view, {(folder_ / "a.jpg").wstring(), (folder_ / "b.jpg").wstring()});
+  EXPECT_FALSE(view.IsScrollBarShown());
+  Fill(view, {(folder_ / "c.jpg").wstring(), (folder_ / "d.jpg").wstring(), (folder_ / "e.jpg").wstring()});
+  EXPECT_EQ(5, view.GetItemCount());
+  EXPECT_TRUE(view.IsScrollBarShown());
+  view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100));
+  EXPECT_EQ(3, view.GetFirstVisible()) << "the last page ends at the last file added";
+  EXPECT_EQ(5, view.GetVisibleEnd());
 }
 
 TEST_F(BitmapViewTest, KeysAndClicksMoveTheCurrentItemAndTellTheParent) {

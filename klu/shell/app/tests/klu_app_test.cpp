@@ -28,12 +28,14 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/services/document_classes.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/window_placement.h"
+#include "klu/wizards/support_dialog.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/file_dialog.h"
@@ -283,6 +285,27 @@ TEST_F(KluApp, TheSettingsCommandsSaveResetAndLoadTheSettingsThroughTheFrame) {
   CloseAndExit();
 }
 
+TEST_F(KluApp, TheSupportCommandOpensTheSupportDialogOverTheFrame) {
+  ASSERT_TRUE(app_.InitInstance());
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  HWND owner = nullptr;
+  bool placeholderShown = false, boxTicked = false;
+  kp::ui::null_host::WhenIdle([&] {
+    const HWND dialog = ::GetActiveWindow();
+    owner = ::GetWindow(dialog, GW_OWNER);
+    // No page can be shown here: the placeholder keeps its place and the mail still works.
+    placeholderShown = ::IsWindowVisible(::GetDlgItem(dialog, CMSgCenterHotlineDlg::kPlaceholderId));
+    boxTicked = ::IsDlgButtonChecked(dialog, CMSgCenterHotlineDlg::kAttachReportId) == BST_CHECKED;
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  ::SendMessageW(frame, WM_COMMAND, CMainFrame::kSupportCommand, 0);
+  EXPECT_EQ(owner, frame);
+  EXPECT_TRUE(placeholderShown);
+  EXPECT_TRUE(boxTicked);
+  EXPECT_TRUE(::IsWindowEnabled(frame));
+  CloseAndExit();
+}
+
 TEST_F(KluApp, TheJournalWatchWindowOpensOnceAndGoesWithTheFrame) {
   ASSERT_TRUE(app_.InitInstance());
   const HWND frame = app_.GetFrame()->GetSafeHwnd();
@@ -400,7 +423,8 @@ std::map<UINT, std::set<HWND>>& SentTo() {
 
 LRESULT RecordSent(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED)) {
+  if (code >= 0 && (sent->message == WM_KLU_OPTIONSCHANGED || sent->message == WM_KLU_SCHEMECHANGED ||
+                    sent->message == CMasterTabBar::kRepaintAllMessage)) {
     SentTo()[sent->message].insert(sent->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -431,6 +455,44 @@ TEST_F(KluApp, AppliedOptionsReachTheFrameAndEveryModuleWindow) {
   // A closed tab's window leaves the record.
   theModuleTabSet.CloseTab(1);
   EXPECT_TRUE(options.Editors().Empty());
+  CloseAndExit();
+}
+
+TEST_F(KluApp, TheFilterPreviewDelayReachesTheLookAtStartAndWhenApplied) {
+  KbaInit();
+  KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
+  KbaSaveRegIntW(L"Preferences\\General", L"FilterPreviewTimer", 5, 0);
+  KbaDone();
+  ASSERT_TRUE(app_.InitInstance());
+  // Below the option's range: the look, which the value controls ask, gets the least delay.
+  EXPECT_EQ(theThemeManager.GetFilterPreviewTimer(), 10);
+  CKluCoordinator& options = app_.GetCoordinatorRecord();
+  // The delay marks no change of its own: it goes with the other options of the page.
+  options.SetFilterPreviewTimer(700);
+  options.SetImageQuality(options.GetImageQuality() == 1 ? 2 : 1);
+  options.ApplyChanges();
+  EXPECT_EQ(theThemeManager.GetFilterPreviewTimer(), 700);
+  CloseAndExit();
+}
+
+TEST_F(KluApp, OnAnotherMonitorEveryTabsPanelsRepaintEverything) {
+  constexpr UINT kRepaintAll = CMasterTabBar::kRepaintAllMessage;
+  ASSERT_TRUE(app_.InitInstance());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  std::set<HWND> panels;
+  for (int i = 1; i < theModuleTabSet.GetTabCount(); ++i) {
+    panels.insert(::GetParent(theModuleTabSet.GetTab(i).pBar->GetSinglePanelWindow()));
+  }
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  // A move that ends on the same monitor repaints nothing.
+  ::SendMessageW(app_.GetFrame()->GetSafeHwnd(), WM_EXITSIZEMOVE, 0, 0);
+  const bool repaintedOnTheSameMonitor = !SentTo()[kRepaintAll].empty();
+  theModuleTabSet.OnMonitorChanged();
+  UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(repaintedOnTheSameMonitor);
+  for (HWND panel : panels) EXPECT_TRUE(SentTo()[kRepaintAll].count(panel));
   CloseAndExit();
 }
 

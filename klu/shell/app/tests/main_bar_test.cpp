@@ -315,7 +315,7 @@ TEST_F(MainBar, TheSecondMonitorCommandNeedsASecondMonitor) {
 TEST_F(MainBar, AClickOnTheModuleMenuBarDropsItsMenuDown) {
   // Also after the bar went into the full-screen bar and came back.
   frame_->ToggleFullScreen(1);
-  theModuleTabSet.ShowFullScreenBar(1);
+  theModuleTabSet.ShowFullScreenBar();
   theModuleTabSet.HideFullScreenBar();
   frame_->LeaveFullScreen();
   CExtMenuMaster* menu = bar_->GetActiveMenuBar();

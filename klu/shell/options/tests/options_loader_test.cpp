@@ -18,12 +18,13 @@
 #include "kba/runtime.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/settings_files/registry_file.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-constexpr char kRoot[] = "Software\\KelvoOptionsLoaderTest";
+constexpr char kRoot[] = "Software\\KELVO\\Kelvo Lumiva 13";
 
 std::wstring Home() { return kp::Utf8ToWide(std::getenv("HOME")); }
 
@@ -35,7 +36,7 @@ std::map<std::string, std::string> HiveValues() {
       "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 1 UNION ALL "
       "SELECT k.id, p.path || '\\' || k.name FROM keys k JOIN p ON k.parent = p.id) "
       "SELECT p.path || '\\' || v.name, v.type, hex(v.data) FROM key_values v JOIN p ON v.key = p.id "
-      "WHERE p.path LIKE 'Software\\KelvoOptionsLoaderTest%';";
+      "WHERE p.path LIKE 'Software\\KELVO\\Kelvo Lumiva 13%';";
   const std::string command = "sqlite3 -separator '|' '" + db + "' \"" + query + "\"";
   FILE* pipe = popen(command.c_str(), "r");
   EXPECT_NE(pipe, nullptr);
@@ -324,16 +325,14 @@ void RequestImport(const std::string& path) {
 }
 
 TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
-  KbaSaveRegStringW(L"Preferences\\General", L"Stale", L"gone", 0);
-  KbaSaveRegIntW(L"Old\\Inner", L"Kept", 1, 0);
-  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest";
+  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 13";
   RequestImport(WriteSettingsFile(
       "saved.reg",
       L"Windows Registry Editor Version 5.00\r\n\r\n[" + key + L"\\Preferences\\General]\r\n"
           L"\"UIColorTheme\"=dword:00000001\r\n\"KDASkin\"=\"Dark \\\"night\\\" \\\\ skin\"\r\n"
-          L"\"Stale\"=-\r\n\"8bfPluginPathList\"=hex:2f,00,61,00,00,00,2f,00,\\\r\n  62,00,00,00,00,00\r\n\r\n[" +
+          L"\"8bfPluginPathList\"=hex:2f,00,61,00,00,00,2f,00,\\\r\n  62,00,00,00,00,00\r\n\r\n[" +
           key + L"\\Preferences\\Viewer]\r\n\"BackgroundColor\"=dword:00102030\r\n@=\"default\"\r\n"
-          L"\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n[-" + key + L"\\Old]\r\n\r\n;CRC32:0badf00d\r\n",
+          L"\"Blob\"=hex:01,02,\\\r\n  03\r\n\r\n;CRC32:0badf00d\r\n",
       true));
   CKluCoordinator options;
   options.Load();
@@ -342,8 +341,6 @@ TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
   EXPECT_EQ(options.GetViewerBackgroundColor(), 0x102030u);
   EXPECT_EQ(SplitPathList(options.GetPluginPathList()), (std::vector<std::wstring>{L"/a", L"/b"}));
   const std::map<std::string, std::string> values = HiveValues();
-  EXPECT_EQ(values.count("Preferences\\General\\Stale"), 0u);
-  EXPECT_EQ(values.count("Old\\Inner\\Kept"), 0u);
   EXPECT_EQ(values.at("Preferences\\Viewer\\"), "default");
   EXPECT_EQ(values.at("Preferences\\Viewer\\Blob"), "type 3");
   EXPECT_EQ(values.at("Preferences\\LoadSettingsAtStartup"), "");
@@ -353,21 +350,50 @@ TEST_F(OptionsLoader, ASettingsFileChosenForThisStartIsImportedOnce) {
   EXPECT_EQ(length, 3u);
   EXPECT_EQ(blob[2], 3);
 
-  // The older 8-bit form is read too.
-  RequestImport(WriteSettingsFile("old.reg",
-                                  L"REGEDIT4\r\n\r\n[" + key + L"\\Preferences\\General]\r\n\"KDASkin\"=\"plain\"\r\n",
-                                  false));
+  // A file of an earlier version, in either form, lands in the current tree.
+  struct Earlier {
+    std::wstring text;
+    bool unicode;
+    const wchar_t* skin;
+  };
+  const Earlier earlier[] = {
+      {L"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 12\\Preferences\\General]\r\n"
+       L"\"KDASkin\"=\"plain\"\r\n",
+       false, L"plain"},
+      {L"Windows Registry Editor Version 5.00\r\n\r\n"
+       L"[HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 11\\Preferences\\General]\r\n\"KDASkin\"=\"eleven\"\r\n",
+       true, L"eleven"},
+  };
+  for (const Earlier& file : earlier) {
+    RequestImport(WriteSettingsFile("old.reg", file.text, file.unicode));
+    options.Load();
+    EXPECT_EQ(options.strKDASkin, file.skin);
+  }
+}
+
+TEST_F(OptionsLoader, SettingsWrittenByTheExportAreLoadedBackAtStart) {
+  const std::wstring skin = L"two\r\nlines\nand a \"quote\" \\ end";
+  KbaSaveRegStringW(L"Preferences\\General", L"KDASkin", skin.c_str(), 0);
+  KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 1, 0);
+  const std::string path = (kelvo::test::MakeTempDir("export") / "settings.reg").string();
+  ASSERT_TRUE(ExportRegistryToFile(HKEY_CURRENT_USER, kp::Utf8ToWide(kRoot).c_str(), kp::Utf8ToWide(path).c_str()));
+  KbaSaveRegStringW(L"Preferences\\General", L"KDASkin", L"other", 0);
+  KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 2, 0);
+  RequestImport(path);
+  CKluCoordinator options;
   options.Load();
-  EXPECT_EQ(options.strKDASkin, L"plain");
+  // A lone line feed is stored as a line break, so it comes back as CR LF.
+  EXPECT_EQ(options.strKDASkin, L"two\r\nlines\r\nand a \"quote\" \\ end");
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
+  EXPECT_EQ(LoadRegString(L"Preferences", L"LoadSettingsAtStartup", L"x"), L"");
 }
 
 TEST_F(OptionsLoader, ASettingsFileBringsNoFilesToDeleteAtExit) {
   KbaSaveRegStringW(L"OnExit\\Delete", L"0", L"/tmp/own", 0);
-  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest";
+  const std::wstring key = L"HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 13";
   RequestImport(WriteSettingsFile("exit.reg",
                                   L"Windows Registry Editor Version 5.00\r\n\r\n[" + key +
-                                      L"\\OnExit\\Delete]\r\n\"1\"=\"/home\"\r\n\r\n[-" + key +
-                                      L"\\OnExit\\Delete]\r\n\r\n[" + key +
+                                      L"\\OnExit\\Delete]\r\n\"1\"=\"/home\"\r\n\"0\"=\"/\"\r\n\r\n[" + key +
                                       L"\\Preferences\\General]\r\n\"UIColorTheme\"=dword:00000001\r\n",
                                   true));
   CKluCoordinator options;
@@ -379,17 +405,22 @@ TEST_F(OptionsLoader, ASettingsFileBringsNoFilesToDeleteAtExit) {
 }
 
 TEST_F(OptionsLoader, ASettingsFileThatCannotBeReadWhollyChangesNothing) {
-  const std::wstring key = L"[HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTest\\Preferences\\General]\r\n";
-  const std::wstring header = L"Windows Registry Editor Version 5.00\r\n";
+  const std::wstring tree = L"HKEY_CURRENT_USER\\Software\\KELVO\\Kelvo Lumiva 13";
+  const std::wstring key = L"[" + tree + L"\\Preferences\\General]\r\n";
+  const std::wstring header = L"Windows Registry Editor Version 5.00\r\n\r\n";
   const std::wstring set = L"\"UIColorTheme\"=dword:00000001\r\n";
   const std::pair<const char*, std::wstring> refused[] = {
       {"another tree", header + key + set + L"[HKEY_CURRENT_USER\\Software\\Other]\r\n\"X\"=\"y\"\r\n"},
-      {"a look-alike tree", header + L"[HKEY_CURRENT_USER\\Software\\KelvoOptionsLoaderTestX]\r\n" + set},
+      {"another product's tree", header + L"[HKEY_CURRENT_USER\\Software\\KELVO\\Other]\r\n" + set},
       {"a bad number", header + key + set + L"\"Size\"=dword:123456789\r\n"},
       {"an open string", header + key + set + L"\"Name\"=\"no end\r\n"},
-      {"a value before any key", header + set + key},
+      {"a typed hex value", header + key + set + L"\"Path\"=hex(2):41,00,00,00\r\n"},
+      {"a deleted value", header + key + set + L"\"Stale\"=-\r\n"},
+      {"a deleted key", header + key + set + L"\r\n[-" + tree + L"\\Old]\r\n"},
+      {"a comment as the second line", L"Windows Registry Editor Version 5.00\r\n;note\r\n" + key + set},
       {"no header", key + set},
   };
+  KbaSaveRegIntW(L"Old\\Inner", L"Kept", 1, 0);
   for (const auto& [what, text] : refused) {
     KbaSaveRegIntW(L"Preferences\\General", L"UIColorTheme", 2, 0);
     RequestImport(WriteSettingsFile("bad.reg", text, true));
@@ -398,10 +429,15 @@ TEST_F(OptionsLoader, ASettingsFileThatCannotBeReadWhollyChangesNothing) {
     EXPECT_EQ(options.GetUIColorTheme(), 2) << what;
     EXPECT_EQ(LoadRegString(L"Preferences", L"LoadSettingsAtStartup", L"x"), L"") << what;
   }
+  EXPECT_EQ(HiveValues().at("Old\\Inner\\Kept"), "1");
   RequestImport("/nonexistent/settings.reg");
   CKluCoordinator options;
   options.Load();
   EXPECT_EQ(options.GetUIColorTheme(), 2);
+  // The same lines without the fault are taken.
+  RequestImport(WriteSettingsFile("good.reg", header + key + set, true));
+  options.Load();
+  EXPECT_EQ(options.GetUIColorTheme(), 1);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 // balloons.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "kba/media/tests/started_media.h"
@@ -17,13 +17,12 @@
 #include "klu/utils/language_loader.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/clipboard.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -31,17 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-void PutOnClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  std::memcpy(GlobalLock(block), text.c_str(), bytes);
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
 
 class RenameEdit : public StartedMedia {
  protected:
@@ -178,7 +166,7 @@ TEST_F(RenameEdit, RefusesSlashesTypedOrPasted) {
   };
   for (const auto& p : pastes) {
     for (const wchar_t* pasted : {L"../etc/passwd", L"a/b.jpg"}) {
-      PutOnClipboard(pasted);
+      ASSERT_TRUE(PutTextOnClipboard(pasted));
       SelectAll();
       edit_.SendMessage(WM_KEYUP, 0, 0);  // nothing changes without a paste
       p.paste(edit_.m_hWnd);
@@ -189,7 +177,7 @@ TEST_F(RenameEdit, RefusesSlashesTypedOrPasted) {
     }
     EXPECT_EQ(edit_.balloonText(), refused_) << p.how;
   }
-  PutOnClipboard(L"Holiday 12:30.jpg");
+  ASSERT_TRUE(PutTextOnClipboard(L"Holiday 12:30.jpg"));
   SelectAll();
   SendMessageW(edit_.m_hWnd, WM_PASTE, 0, 0);
   EXPECT_EQ(Text(), L"Holiday 12:30.jpg");
@@ -227,6 +215,37 @@ TEST_F(RenameEdit, WarnsAboutAnExistingNameAndAChangedExtension) {
     null_host::TypeText(c.typed);
     EXPECT_EQ(Text(), c.typed);
     EXPECT_EQ(edit_.balloonText(), c.balloon) << kp::WideToUtf8(c.typed);
+  }
+}
+
+// In an album published as a web site a name that is not web-safe is warned about; the same
+// name elsewhere is not.
+TEST_F(RenameEdit, AWebSiteAlbumWarnsAboutNamesThatAreNotWebSafe) {
+  const fs::path album = dir_ / "site";
+  fs::create_directory(album);
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(kp::Utf8ToWide(album.string()).c_str()));
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  attributes.htmlSiteAlbum = 1;
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(kp::Utf8ToWide(album.string()).c_str(), &attributes));
+  fs::create_directory(album / "day 1");
+  std::ofstream(album / "day 1" / "IMG_1.jpg") << "x";
+  wchar_t notWebSafe[512] = {};
+  LoadStringW(module_, IDS_RENAME_NOT_WEB_SAFE, notWebSafe, 512);
+  const struct {
+    fs::path file;
+    std::wstring typed;
+    std::wstring balloon;
+  } cases[] = {
+      {album / "day 1" / "IMG_1.jpg", L"Noël 1.jpg", notWebSafe},
+      {album / "day 1" / "IMG_1.jpg", L"Noel_1.jpg", L""},
+      {File("IMG_1.jpg"), L"Noël 1.jpg", L""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Begin(c.file), S_OK);
+    SelectAll();
+    null_host::TypeText(c.typed);
+    EXPECT_EQ(edit_.balloonText(), c.balloon) << c.file << " " << kp::WideToUtf8(c.typed);
   }
 }
 

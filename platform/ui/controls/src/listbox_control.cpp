@@ -116,7 +116,13 @@ class ListBoxControl {
   void Paint();
   void PaintItem(HDC dc, int index);
   void DrawOwnerItem(HDC dc, int index, const RECT& rect, UINT action) const;
-  void DrawSelectionChange(int before, int after) const;
+  // What a selection change in a single-selection box compares against: the selected item,
+  // the focus frame's item and the first item shown before the change.
+  struct SelectionView {
+    int selection, caret, top;
+  };
+  SelectionView ViewBefore() const;
+  void ShowSelectionChange(const SelectionView& before, int after) const;
   void DrawItemText(HDC dc, const std::wstring& text, const RECT& rect) const;
   void Redraw() const { InvalidateRect(hwnd_, nullptr, TRUE); }
   bool ShowsFocusAt(int index) const { return GetFocus() == hwnd_ && index == items_.caret(); }
@@ -312,23 +318,34 @@ int ListBoxControl::SingleSelection() const {
 
 LRESULT ListBoxControl::SetCurSel(int index) {
   if (multi() || index < -1 || index >= items_.count()) return LB_ERR;
-  const int before = SingleSelection();
-  if (items_.SelectOnly(index)) Redraw();
+  const SelectionView view = ViewBefore();
+  const bool changed = items_.SelectOnly(index);
   if (index >= 0) {
     items_.set_caret(index);
     EnsureVisible(index);
   }
-  DrawSelectionChange(before, index);
+  if (changed) ShowSelectionChange(view, index);
   return index >= 0 ? index : LB_ERR;
 }
 
+ListBoxControl::SelectionView ListBoxControl::ViewBefore() const {
+  return SelectionView{SingleSelection(), items_.caret(), top_};
+}
+
 // An owner-drawn single-selection box tells its owner at once which items lost and gained
-// the selection (ODA_SELECT), as when the pointer moves over an open drop-down list.
-void ListBoxControl::DrawSelectionChange(int before, int after) const {
-  if (!owner_draw() || before == after) return;
+// the selection (ODA_SELECT), as when the pointer moves over an open drop-down list, and
+// paints nothing else: the focus frame moved with the selection. The whole list is painted
+// again when the box draws itself, when it scrolled, when the frame left a third item, or
+// while it is hidden.
+void ListBoxControl::ShowSelectionChange(const SelectionView& before, int after) const {
+  const bool frame_moved_along = !items_.valid(before.caret) || before.caret == before.selection;
+  if (!owner_draw() || before.selection == after || before.top != top_ || !frame_moved_along ||
+      !IsWindowVisible(hwnd_)) {
+    return Redraw();
+  }
   PaintNow(hwnd_, [&](HDC dc) {
     ScopedSelect select(dc, font());
-    for (const int index : {before, after}) {
+    for (const int index : {before.selection, after}) {
       if (items_.valid(index)) DrawOwnerItem(dc, index, ItemRect(index), ODA_SELECT);
     }
   });
@@ -587,7 +604,7 @@ int ListBoxControl::TabPixels(int dialog_units) const {
 void ListBoxControl::ActOnItem(int index, bool shift, bool control) {
   if (!items_.valid(index) || Has(LBS_NOSEL)) return;
   bool changed = false;
-  const int before = multi() ? -1 : SingleSelection();
+  const SelectionView before = ViewBefore();
   if (!multi()) {
     changed = items_.SelectOnly(index);
   } else if (!extended()) {
@@ -608,8 +625,11 @@ void ListBoxControl::ActOnItem(int index, bool shift, bool control) {
   }
   items_.set_caret(index);
   EnsureVisible(index);
-  Redraw();
-  if (!multi()) DrawSelectionChange(before, index);
+  if (multi()) {
+    Redraw();
+  } else {
+    ShowSelectionChange(before, index);
+  }
   NotifySelChange(changed);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,8 +168,17 @@ class TooltipControl {
   POINT last_point_{};  // screen position of the last relayed mouse message
   std::wstring shown_text_;
   std::wstring title_;  // TTM_SETTITLEW: a first line above the text
+  mutable std::optional<int> title_height_;  // TitleHeight for the title and font, once measured
   bool stem_up_ = true;  // a balloon hangs below its point (stem at the top)
   int stem_x_ = 0;       // the stem's point, from the balloon's left side
+  // The size and the stem of the balloon that the window's region has the shape of.
+  struct BalloonShape {
+    LONG width, height;
+    bool stem_up;
+    int stem_x;
+    bool operator==(const BalloonShape&) const = default;
+  };
+  mutable std::optional<BalloonShape> shaped_;
 };
 
 // A tip is a top-most tool window that never takes activation.
@@ -392,9 +402,11 @@ SIZE TooltipControl::TipSize(const std::wstring& text) const {
               std::max(0, bounds.bottom - bounds.top + inset.top + inset.bottom + extra)};
 }
 
-// The title's line and the gap below it; none without a title.
+// The title's line and the gap below it; none without a title. Measured once for a title and
+// font.
 int TooltipControl::TitleHeight() const {
   if (title_.empty()) return 0;
+  if (title_height_) return *title_height_;
   const HDC dc = GetDC(hwnd_);
   RECT bounds{};
   {
@@ -402,7 +414,8 @@ int TooltipControl::TitleHeight() const {
     DrawTextW(dc, title_.c_str(), static_cast<int>(title_.size()), &bounds, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
   }
   ReleaseDC(hwnd_, dc);
-  return bounds.bottom - bounds.top + kMargin;
+  title_height_ = bounds.bottom - bounds.top + kMargin;
+  return *title_height_;
 }
 
 // How far the text lies inside the tip window on each side: frame, padding and margins.
@@ -518,19 +531,18 @@ void TooltipControl::TrackPosition(LPARAM lParam) {
 }
 
 // A balloon's window shows only the balloon: the body with its rounded corners, row by row,
-// and the stem.
+// and the stem, made into one region when the size or the stem changed.
 void TooltipControl::ShapeBalloon(SIZE size) const {
   if (!balloon()) return;
+  const BalloonShape wanted{size.cx, size.cy, stem_up_, stem_x_};
+  if (shaped_ == wanted) return;
   const int width = static_cast<int>(size.cx), height = static_cast<int>(size.cy);
   const int body_top = stem_up_ ? kStemHeight : 0;
   const int body_bottom = stem_up_ ? height : height - kStemHeight;
   const int radius = kBalloonCorner / 2;
-  const HRGN shape = CreateRectRgn(0, body_top + radius, width, body_bottom - radius);
-  const auto add = [shape](int left, int top, int right, int bottom) {
-    if (right <= left || bottom <= top) return;
-    const HRGN row = CreateRectRgn(left, top, right, bottom);
-    CombineRgn(shape, shape, row, RGN_OR);
-    DeleteObject(row);
+  std::vector<RECT> rows{RECT{0, body_top + radius, width, body_bottom - radius}};
+  const auto add = [&rows](int left, int top, int right, int bottom) {
+    if (right > left && bottom > top) rows.push_back(RECT{left, top, right, bottom});
   };
   for (int i = 0; i < radius; ++i) {
     const double dy = radius - i - 0.5;
@@ -545,7 +557,17 @@ void TooltipControl::ShapeBalloon(SIZE size) const {
     const int y = stem_up_ ? i : height - i - 1;
     add(leftward ? stem_x_ - spread : stem_x_, y, leftward ? stem_x_ + 1 : stem_x_ + spread + 1, y + 1);
   }
-  SetWindowRgn(hwnd_, shape, TRUE);
+  std::vector<char> data(sizeof(RGNDATAHEADER) + rows.size() * sizeof(RECT));
+  RGNDATAHEADER header{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rows.size()), 0, RECT{0, 0, width, height}};
+  std::memcpy(data.data(), &header, sizeof header);
+  std::memcpy(data.data() + sizeof header, rows.data(), rows.size() * sizeof(RECT));
+  const HRGN shape =
+      ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+  if (shape && SetWindowRgn(hwnd_, shape, TRUE)) {
+    shaped_ = wanted;
+  } else if (shape) {
+    DeleteObject(shape);
+  }
 }
 
 // Shows the tip of the tool under the pointer at once.
@@ -724,6 +746,7 @@ LRESULT TooltipControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETFONT:
       // A tip on show is laid out again in the new font.
       font_ = reinterpret_cast<HFONT>(wParam);
+      title_height_.reset();
       if (LOWORD(lParam) && current_) Show(*current_);
       return 0;
     case WM_GETFONT:
@@ -822,6 +845,7 @@ LRESULT TooltipControl::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case TTM_SETTITLEW:
       // The icon (wParam) is not drawn; the title shows from the next show on.
       title_ = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+      title_height_.reset();
       if (current_) Show(*current_);
       return TRUE;
     case TTM_UPDATE:

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -77,6 +78,9 @@ struct TreeViewState {
   COLORREF back = CLR_NONE;  // CLR_NONE: the system colours
   COLORREF text = CLR_NONE;
   int top_row = 0;
+  // The number of rows shown (items whose ancestors are all expanded), kept as items come,
+  // go and expand, so that filling the tree costs the same for every item.
+  int shown_rows = 0;
   Item* pressed = nullptr;  // the item whose check box a left press went down on
   bool twice = false;       // the press was the second of a double click
 };
@@ -123,6 +127,24 @@ bool IsShown(const Item& item) {
   return true;
 }
 
+// The rows the item takes: its own and, while it is expanded, those of its children.
+int RowsOf(const Item& item) {
+  int rows = 1;
+  if (IsExpanded(item)) {
+    for (const Item* child : item.children) rows += RowsOf(*child);
+  }
+  return rows;
+}
+
+// Applies `change` to a live item, counting its rows again afterwards when it is shown.
+template <typename Change>
+void ChangeCounted(TreeViewState& state, Item& item, Change change) {
+  const bool shown = IsShown(item);
+  if (shown) state.shown_rows -= RowsOf(item);
+  change();
+  if (shown) state.shown_rows += RowsOf(item);
+}
+
 int RowOf(const TreeViewState& state, const Item* item) {
   const std::vector<Item*> rows = VisibleRows(state);
   const auto found = std::find(rows.begin(), rows.end(), item);
@@ -167,7 +189,10 @@ bool RootsHaveButtons(HWND hwnd) {
   return (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
 }
 
-RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int row) {
+// The parts of the item's row. The label's text is measured in the tree's font unless
+// `text_width` gives its width.
+RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int row,
+                   std::optional<int> text_width = std::nullopt) {
   RowLayout layout;
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -187,7 +212,7 @@ RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int 
   const SIZE icon = ImageSize(state.images[TVSIL_NORMAL]);
   layout.icon = RECT{x, top, x + icon.cx, top + height};
   x += icon.cx;
-  const int text = TextWidthOf(hwnd, state.basics.DrawingFont(), item.text);
+  const int text = text_width ? *text_width : TextWidthOf(hwnd, state.basics.DrawingFont(), item.text);
   layout.label = RECT{x, top, x + text + 2 * kLabelPadding + 2, top + height};
   return layout;
 }
@@ -195,7 +220,7 @@ RowLayout LayoutOf(HWND hwnd, const TreeViewState& state, const Item& item, int 
 // ---- Scrolling ----
 
 void UpdateScrollBar(HWND hwnd, const TreeViewState& state) {
-  const int rows = static_cast<int>(VisibleRows(state).size());
+  const int rows = state.shown_rows;
   const int view = ViewRows(hwnd, state);
   ShowScrollBar(hwnd, SB_VERT, rows > view);
   SCROLLINFO info{};
@@ -208,7 +233,7 @@ void UpdateScrollBar(HWND hwnd, const TreeViewState& state) {
 }
 
 void ScrollTo(HWND hwnd, TreeViewState& state, int row) {
-  const int rows = static_cast<int>(VisibleRows(state).size());
+  const int rows = state.shown_rows;
   const int target = std::clamp(row, 0, std::max(0, rows - ViewRows(hwnd, state)));
   if (target != state.top_row) {
     state.top_row = target;
@@ -276,7 +301,7 @@ bool Expand(HWND hwnd, TreeViewState& state, Item& item, UINT how) {
   const UINT action = expand ? TVE_EXPAND : TVE_COLLAPSE;
   if (NotifyTree(hwnd, state, TVN_ITEMEXPANDINGW, action, nullptr, &item)) return false;
   if (!IsLive(state, &item)) return false;
-  item.state = expand ? (item.state | TVIS_EXPANDED) : (item.state & ~TVIS_EXPANDED);
+  ChangeCounted(state, item, [&] { item.state = expand ? (item.state | TVIS_EXPANDED) : (item.state & ~TVIS_EXPANDED); });
   Relayout(hwnd, state);
   NotifyTree(hwnd, state, TVN_ITEMEXPANDEDW, action, nullptr, &item);
   // A caret hidden by the collapse moves up to the collapsed item.
@@ -330,6 +355,7 @@ void ApplyItem(HWND hwnd, Item& item, const TVITEMW& values) {
 
 size_t InsertPosition(std::vector<Item*>& siblings, HTREEITEM after, const std::wstring& text) {
   if (after == TVI_FIRST) return 0;
+  if (after == TVI_LAST) return siblings.size();
   if (after == TVI_SORT) {
     const auto at = std::find_if(siblings.begin(), siblings.end(), [&](const Item* sibling) {
       return lstrcmpiW(text.c_str(), sibling->text.c_str()) < 0;
@@ -352,6 +378,7 @@ LRESULT InsertItem(HWND hwnd, TreeViewState& state, const TVINSERTSTRUCTW* inser
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(InsertPosition(siblings, insert->hInsertAfter, item->text)), item);
   state.live.insert(item);
   state.owned.push_back(std::move(owned));
+  if (IsShown(*item)) state.shown_rows += RowsOf(*item);
   Relayout(hwnd, state);
   return reinterpret_cast<LRESULT>(Handle(item));
 }
@@ -373,7 +400,9 @@ LRESULT DeleteItem(HWND hwnd, TreeViewState& state, HTREEITEM which) {
   for (Item* item : doomed) NotifyTree(hwnd, state, TVN_DELETEITEMW, 0, item, nullptr);
   if (which == TVI_ROOT || which == nullptr) {
     state.roots.clear();
+    state.shown_rows = 0;
   } else if (IsLive(state, which)) {
+    if (IsShown(*which)) state.shown_rows -= RowsOf(*which);
     std::vector<Item*>& siblings = SiblingsOf(state, *which);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), which), siblings.end());
   }
@@ -412,7 +441,7 @@ LRESULT GetItem(const TreeViewState& state, TVITEMW* out) {
 
 LRESULT SetItem(HWND hwnd, TreeViewState& state, const TVITEMW* values) {
   if (!values || !IsLive(state, values->hItem)) return FALSE;
-  ApplyItem(hwnd, *values->hItem, *values);
+  ChangeCounted(state, *values->hItem, [&] { ApplyItem(hwnd, *values->hItem, *values); });
   Relayout(hwnd, state);
   return TRUE;
 }
@@ -603,7 +632,8 @@ void DrawLabel(HWND hwnd, const TreeViewState& state, HDC dc, const Item& item, 
 }
 
 void PaintItem(HWND hwnd, const TreeViewState& state, HDC dc, NMTVCUSTOMDRAW& draw, bool notify, Item& item, int row) {
-  const RowLayout layout = LayoutOf(hwnd, state, item, row);
+  // The label is measured as it is drawn, in the font the owner may choose.
+  const RowLayout layout = LayoutOf(hwnd, state, item, row, 0);
   const bool highlighted = ShowsSelection(hwnd, state, item);
   SelectObject(dc, state.basics.DrawingFont());
   draw.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(Handle(&item));

@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 
@@ -52,17 +53,6 @@ std::wstring ClipboardText() {
   }
   CloseClipboard();
   return text;
-}
-
-void PutOnClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  std::memcpy(GlobalLock(block), text.c_str(), bytes);
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
 }
 
 class EditTest : public ::testing::Test {
@@ -267,7 +257,7 @@ TEST_F(EditTest, ClipboardCommandsCopyCutPasteAndClear) {
 
 TEST_F(EditTest, PasteTakesTheFirstLineOnly) {
   HWND edit = Make(ES_AUTOHSCROLL);
-  PutOnClipboard(L"first\r\nsecond");
+  ASSERT_TRUE(PutTextOnClipboard(L"first\r\nsecond"));
   SendMessageW(edit, WM_PASTE, 0, 0);
   EXPECT_EQ(Text(edit), L"first");
 }
@@ -275,7 +265,7 @@ TEST_F(EditTest, PasteTakesTheFirstLineOnly) {
 TEST_F(EditTest, PasswordsHideTextAndNeverReachTheClipboard) {
   HWND edit = Make(ES_AUTOHSCROLL | ES_PASSWORD, L"secret");
   EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), L'*');
-  PutOnClipboard(L"before");
+  ASSERT_TRUE(PutTextOnClipboard(L"before"));
   SetSel(edit, 0, -1);
   SendMessageW(edit, WM_COPY, 0, 0);
   SendMessageW(edit, WM_CUT, 0, 0);

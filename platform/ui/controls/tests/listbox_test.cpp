@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,15 +350,29 @@ TEST_F(ListBoxTest, OwnerDrawFixedMeasuresOnceAndDrawsVisibleItems) {
     EXPECT_EQ(drawn[i].item.rcItem.top, static_cast<LONG>(i * 20));
     EXPECT_EQ((drawn[i].item.itemState & ODS_SELECTED) != 0, i == 1);
   }
-  // A new selection is drawn at once: the item that lost it and the one that gained it.
-  parent_.records.clear();
-  SendMessageW(list, LB_SETCURSEL, 2, 0);
-  const auto changed = parent_.Of(WM_DRAWITEM);
-  ASSERT_EQ(changed.size(), 2u);
-  for (UINT i = 0; i < 2; ++i) {
-    EXPECT_EQ(changed[i].item.itemAction, static_cast<UINT>(ODA_SELECT));
-    EXPECT_EQ(changed[i].item.itemID, i + 1);
-    EXPECT_EQ((changed[i].item.itemState & ODS_SELECTED) != 0, i == 1);
+  // A new selection, set or clicked, is drawn at once and once only: the item that lost it and
+  // the one that gained it.
+  struct Change {
+    std::function<void()> act;
+    UINT lost, gained;
+  };
+  const Change changes[] = {
+      {[&] { SendMessageW(list, LB_SETCURSEL, 2, 0); }, 1, 2},
+      {[&] { Click(list, 0); }, 2, 0},
+  };
+  SetFocus(list);  // taking the focus paints the box again
+  for (const Change& change : changes) {
+    UpdateWindow(list);
+    parent_.records.clear();
+    change.act();
+    UpdateWindow(list);
+    const auto changed = parent_.Of(WM_DRAWITEM);
+    ASSERT_EQ(changed.size(), 2u) << change.gained;
+    for (UINT i = 0; i < 2; ++i) {
+      EXPECT_EQ(changed[i].item.itemAction, static_cast<UINT>(ODA_SELECT));
+      EXPECT_EQ(changed[i].item.itemID, i == 0 ? change.lost : change.gained);
+      EXPECT_EQ((changed[i].item.itemState & ODS_SELECTED) != 0, i == 1);
+    }
   }
 }
 

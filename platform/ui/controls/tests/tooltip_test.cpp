@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,34 @@ TEST_F(TooltipTest, NewFontLaysOutAShownTipAgain) {
   EXPECT_TRUE(IsWindowVisible(tip_));
   EXPECT_GT(after.right - after.left, before.right - before.left);
   EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  Track(false);
+  DeleteObject(large);
+}
+
+// A balloon's title adds its line above the text, measured in the tip's font: a larger font
+// makes the title's line taller, and a title taken away gives its line back.
+TEST_F(TooltipTest, ABalloonsTitleLineFollowsTheFont) {
+  SetWindowLongW(tip_, GWL_STYLE, GetWindowLongW(tip_, GWL_STYLE) | TTS_BALLOON);
+  AddTool(ToolInfo(parent_.hwnd(), TTF_TRACK | TTF_ABSOLUTE, const_cast<LPWSTR>(L"Balloon text")));
+  Track(true);
+  const auto height = [this] {
+    RECT rect{};
+    GetWindowRect(tip_, &rect);
+    return rect.bottom - rect.top;
+  };
+  // The title line's height, in the font the tip has once `then` has run with the title set.
+  const auto title_line = [&](const std::function<void()>& then) {
+    SendMessageW(tip_, TTM_SETTITLEW, TTI_NONE, reinterpret_cast<LPARAM>(L"Title"));
+    then();
+    const LONG titled = height();
+    SendMessageW(tip_, TTM_SETTITLEW, TTI_NONE, 0);
+    return titled - height();
+  };
+  const LONG small = title_line([] {});
+  EXPECT_GT(small, 0);
+  HFONT large = CreateFontW(-30, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, L"DejaVu Sans");
+  ASSERT_NE(large, nullptr);
+  EXPECT_GT(title_line([&] { SendMessageW(tip_, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE); }), small);
   Track(false);
   DeleteObject(large);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/tests/button_test_parent.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/scroll.h"
 #include "platform/ui/user.h"
 
 namespace kp::ui {
@@ -202,6 +203,41 @@ TEST_F(TreeViewTest, RowsHitTestIntoTheirParts) {
     EXPECT_EQ(hit.hItem, y2024_) << "x " << c.x;
   }
   EXPECT_EQ(Hit(POINT{20, 230}).flags, TVHT_NOWHERE) << "below the last row";
+}
+
+TEST_F(TreeViewTest, TheScrollRangeCountsTheRowsShownAsItemsComeGoAndExpand) {
+  Make(TVS_HASBUTTONS);
+  const auto set_expanded = [this](HTREEITEM item, bool expanded) {
+    TVITEMW values{};
+    values.mask = TVIF_HANDLE | TVIF_STATE;
+    values.hItem = item;
+    values.state = expanded ? TVIS_EXPANDED : 0;
+    values.stateMask = TVIS_EXPANDED;
+    SendMessageW(tree_, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&values));
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int rows;
+  };
+  const Step steps[] = {
+      {"expand the root", [&] { Expand(root_, TVE_EXPAND); }, 3},
+      {"expand 2024", [&] { Expand(y2024_, TVE_EXPAND); }, 5},
+      {"add under 2024", [&] { Insert(L"Autumn", y2024_, 6); }, 6},
+      {"collapse the root", [&] { Expand(root_, TVE_COLLAPSE); }, 1},
+      {"add under the hidden 2024", [&] { Insert(L"Spring", y2024_, 7); }, 1},
+      {"expand the root again", [&] { Expand(root_, TVE_EXPAND); }, 7},
+      {"collapse 2024 through its state", [&] { set_expanded(y2024_, false); }, 3},
+      {"expand 2024 through its state", [&] { set_expanded(y2024_, true); }, 7},
+      {"delete the expanded 2024", [&] { SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(y2024_)); }, 2},
+      {"delete 2025", [&] { SendMessageW(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(y2025_)); }, 1},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    SCROLLINFO info{sizeof info, SIF_RANGE};
+    ASSERT_TRUE(GetScrollInfo(tree_, SB_VERT, &info)) << step.what;
+    EXPECT_EQ(info.nMax + 1, step.rows) << step.what;
+  }
 }
 
 TEST_F(TreeViewTest, CheckBoxesToggleAfterTheClickIsTold) {

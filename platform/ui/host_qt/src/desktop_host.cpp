@@ -247,6 +247,7 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
     TopLevelWindow* const window = Find(hwnd);
     // A window restored over a whole screen stays full screen (TopLevelStatesChanged came first).
     if (!window || (size_type == SIZE_RESTORED && window->windowStates().testFlag(Qt::WindowFullScreen))) return;
+    ForgetGivenStates(hwnd);
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
@@ -254,8 +255,14 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
 }
 
 // The window manager's above and full-screen states follow the core's; a state the desktop
-// window already has is not asked for again.
+// window already has is not asked for again, and a placement that changes neither state since
+// they were last given posts nothing to the host's thread.
 void DesktopHost::TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto given = given_states_.find(hwnd);
+    if (given != given_states_.end() && given->second == std::pair(above, full_screen)) return;
+  }
   RunOnHostThread([this, hwnd, above, full_screen] {
     TopLevelWindow* const window = Find(hwnd);
     if (!window) return;
@@ -264,7 +271,16 @@ void DesktopHost::TopLevelStatesChanged(HWND hwnd, bool above, bool full_screen)
       window->setWindowStates(full_screen ? Qt::WindowFullScreen : states & ~Qt::WindowFullScreen);
     }
     if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != above) window->setFlag(Qt::WindowStaysOnTopHint, above);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    given_states_[hwnd] = {above, full_screen};
   });
+}
+
+// The desktop window's states changed otherwise (a zoom, the window manager, its end): the
+// core's next placement gives them again.
+void DesktopHost::ForgetGivenStates(HWND hwnd) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  given_states_.erase(hwnd);
 }
 
 // The desktop window shows only the window's region (no region: all of it).
@@ -322,6 +338,7 @@ void DesktopHost::TopLevelDestroyed(HWND hwnd) {
 }
 
 void DesktopHost::Destroy(HWND hwnd) {
+  ForgetGivenStates(hwnd);
   const auto found = windows_.find(hwnd);
   if (found == windows_.end()) return;
   for (const auto& [other, window] : windows_) {
@@ -387,6 +404,7 @@ void DesktopHost::GeometryChanged(HWND hwnd) {
 }
 
 void DesktopHost::StateChanged(HWND hwnd, Qt::WindowStates states) {
+  ForgetGivenStates(hwnd);
   Defer([this, hwnd, states] { FollowState(hwnd, states); });
 }
 

@@ -91,6 +91,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void SyncActivation();
   void UpdateScreens();
   void FollowScreen(class QScreen* screen);
+  void ForgetGivenStates(HWND hwnd);
 
   std::map<HWND, std::unique_ptr<TopLevelWindow>> windows_;
   std::map<int, FdWatch> watches_;
@@ -101,12 +102,14 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   HCURSOR cursor_handle_ = nullptr;
   QCursor cursor_;
 
-  // Guards what other threads read or write: the screens, the cursor position and the
-  // rectangles other threads presented that the host's thread has not shown yet.
+  // Guards what other threads read or write: the screens, the cursor position, the
+  // rectangles other threads presented that the host's thread has not shown yet and the above
+  // and full-screen states each desktop window was last given.
   mutable std::mutex mutex_;
   std::vector<HostScreen> screens_;
   POINT cursor_pos_{};
   std::map<HWND, RECT> pending_presents_;
+  std::map<HWND, std::pair<bool, bool>> given_states_;
 };
 
 // The installed host when the calling thread is its thread, else null.

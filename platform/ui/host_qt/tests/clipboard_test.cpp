@@ -21,6 +21,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/tests/clipboard_put.h"
 #include "platform/win/global_memory.h"
 #include "tests/support/test_support.h"
 
@@ -100,16 +101,6 @@ std::vector<uint8_t> ClipboardBytes(UINT format) {
   }
   CloseClipboard();
   return bytes;
-}
-
-void PutOnClipboard(UINT format, const std::vector<uint8_t>& bytes) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  ASSERT_TRUE(EmptyClipboard());
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-  GlobalUnlock(block);
-  ASSERT_TRUE(SetClipboardData(format, block));
-  ASSERT_TRUE(CloseClipboard());
 }
 
 std::vector<uint8_t> WideText(const std::wstring& text) {
@@ -224,8 +215,8 @@ class DesktopClipboardTest : public ::testing::Test {
 
 TEST_F(DesktopClipboardTest, AnotherProgramReadsTheImageThisProcessPuts) {
   const std::pair<const char*, std::function<void()>> forms[] = {
-      {"32-bit bottom-up DIB", [] { PutOnClipboard(CF_DIB, PictureDib(32, true)); }},
-      {"24-bit top-down DIB", [] { PutOnClipboard(CF_DIB, PictureDib(24, false)); }},
+      {"32-bit bottom-up DIB", [] { ASSERT_TRUE(PutOnClipboard(CF_DIB, PictureDib(32, true))); }},
+      {"24-bit top-down DIB", [] { ASSERT_TRUE(PutOnClipboard(CF_DIB, PictureDib(24, false))); }},
       {"bitmap", [] {
          ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard());
          ASSERT_TRUE(SetClipboardData(CF_BITMAP, PictureBitmap()));
@@ -255,7 +246,7 @@ TEST_F(DesktopClipboardTest, ThisProcessReadsTheImageAnotherProgramPuts) {
 }
 
 TEST_F(DesktopClipboardTest, AnotherProgramReadsTheFilesThisProcessPuts) {
-  PutOnClipboard(CF_HDROP, DropFiles(Paths()));
+  ASSERT_TRUE(PutOnClipboard(CF_HDROP, DropFiles(Paths())));
   const PeerResult result = RunPeer({QStringLiteral("get-files")});
   ASSERT_EQ(result.exit_code, 0);
   QString expected;
@@ -271,7 +262,7 @@ TEST_F(DesktopClipboardTest, ThisProcessReadsTheFilesAnotherProgramPuts) {
 }
 
 TEST_F(DesktopClipboardTest, TextGoesBothWays) {
-  PutOnClipboard(CF_UNICODETEXT, WideText(kText));
+  ASSERT_TRUE(PutOnClipboard(CF_UNICODETEXT, WideText(kText)));
   const PeerResult read = RunPeer({QStringLiteral("get-text")});
   ASSERT_EQ(read.exit_code, 0);
   EXPECT_EQ(read.out.toStdWString(), kText);
@@ -288,7 +279,7 @@ TEST_F(DesktopClipboardTest, NarrowTextGoesBothWaysAsUtf8) {
   const std::string utf8 = QString::fromStdWString(ours).toStdString();
   std::vector<uint8_t> narrow(utf8.begin(), utf8.end());
   narrow.push_back(0);
-  PutOnClipboard(CF_TEXT, narrow);
+  ASSERT_TRUE(PutOnClipboard(CF_TEXT, narrow));
   const PeerResult read = RunPeer({QStringLiteral("get-text")});
   ASSERT_EQ(read.exit_code, 0);
   EXPECT_EQ(read.out.toStdWString(), ours);
@@ -306,7 +297,7 @@ TEST_F(DesktopClipboardTest, RegisteredFormatsTravelByNameBothWays) {
   const UINT items = RegisterClipboardFormatW(L"Kelvo Items");
   const QString type = QStringLiteral("application/x-kelvo-Kelvo%20Items");
   const std::vector<uint8_t> ours = {'i', 't', 'e', 'm', 0, 0xFF, 0x01, 'z'};
-  PutOnClipboard(items, ours);
+  ASSERT_TRUE(PutOnClipboard(items, ours));
   const PeerResult read = RunPeer({QStringLiteral("get-data"), type});
   ASSERT_EQ(read.exit_code, 0);
   EXPECT_EQ(read.out, QStringLiteral("6974656d00ff017a")) << "the bytes as they stand";

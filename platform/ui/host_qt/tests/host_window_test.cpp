@@ -253,6 +253,15 @@ TEST_F(DesktopHost, AMoveByTheWindowManagerReachesTheCore) {
   EXPECT_EQ(rect.left, 60);
 }
 
+// The window manager gives the desktop window new states (no window manager runs here: its
+// notification is sent as it would arrive).
+void DesktopSets(QWindow& window, Qt::WindowStates states) {
+  const Qt::WindowStates before = window.windowStates();
+  window.setWindowStates(states);
+  QWindowStateChangeEvent change(before);
+  QCoreApplication::sendEvent(&window, &change);
+}
+
 TEST_F(DesktopHost, TheMaximisedStateIsSharedWithTheDesktop) {
   QWindow* const window = OpenShown();
   ASSERT_NE(window, nullptr);
@@ -262,20 +271,13 @@ TEST_F(DesktopHost, TheMaximisedStateIsSharedWithTheDesktop) {
   ShowWindow(window_, SW_RESTORE);
   desktop_test::DispatchQueued();
   EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowMaximized));
-  // The window manager maximises and restores it (no window manager runs here: its
-  // notification is sent as it would arrive).
-  const auto desktop_sets = [&](Qt::WindowStates states) {
-    const Qt::WindowStates before = window->windowStates();
-    window->setWindowStates(states);
-    QWindowStateChangeEvent change(before);
-    QCoreApplication::sendEvent(window, &change);
-  };
-  desktop_sets(Qt::WindowMaximized);
+  // The window manager maximises and restores it.
+  DesktopSets(*window, Qt::WindowMaximized);
   EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window_) != FALSE; }));
   RECT rect{};
   GetWindowRect(window_, &rect);
   EXPECT_GT(rect.right - rect.left, 300) << "the core's maximised place";
-  desktop_sets(Qt::WindowNoState);
+  DesktopSets(*window, Qt::WindowNoState);
   EXPECT_TRUE(PumpUntil([&] { return IsZoomed(window_) == FALSE; }));
   GetWindowRect(window_, &rect);
   EXPECT_EQ(rect.right - rect.left, 300) << "the normal place again";
@@ -297,6 +299,13 @@ TEST_F(DesktopHost, FullScreenAndTopMostBecomeTheDesktopWindowsStates) {
   desktop_test::DispatchQueued();
   EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowFullScreen));
   EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+  // The desktop takes full screen away; the core's next placement over the screen gives it back.
+  DesktopSets(*window, Qt::WindowNoState);
+  desktop_test::DispatchQueued();
+  SetWindowPos(window_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top, SWP_NOACTIVATE);
+  desktop_test::DispatchQueued();
+  EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowFullScreen)) << "given again after the desktop took it";
   SetWindowLongW(window_, GWL_STYLE, style);
   SetWindowPos(window_, HWND_NOTOPMOST, 60, 70, 320, 210, SWP_FRAMECHANGED | SWP_NOACTIVATE);
   desktop_test::DispatchQueued();

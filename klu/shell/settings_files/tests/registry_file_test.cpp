@@ -2,7 +2,7 @@
 // Settings and preset files: what the writer puts into a file, that the reader takes it back
 // unchanged, the version test, the reader's refusals (which change nothing), the checksum line
 // (checked against Python's zlib) and the presets of a preset file.
-#include "klu/shell/presets/registry_file.h"
+#include "klu/shell/settings_files/registry_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "klu/shell/presets/file_crc32.h"
-#include "klu/shell/presets/preset_file_entries.h"
+#include "klu/shell/settings_files/file_crc32.h"
+#include "klu/shell/settings_files/preset_file_entries.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"

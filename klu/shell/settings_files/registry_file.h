@@ -15,6 +15,9 @@ class CPresetFileEntries;
 // version's tree shares.
 constexpr wchar_t kCurrentSettingsTree[] = L"Software\\KELVO\\Kelvo Lumiva 13";
 constexpr wchar_t kSuiteSettingsTreeStart[] = L"Software\\KELVO\\Kelvo Lumiva ";
+// The key below the settings root listing the files deleted at exit. It never travels in a
+// settings file, either way: an entry names a path to delete.
+constexpr wchar_t kDeleteAtExitKey[] = L"OnExit\\Delete";
 
 // A value left out of an export: the full path of its key ends with `keyEnding` and its name
 // equals `name` exactly. A list of them ends with a null `keyEnding`.
@@ -47,9 +50,10 @@ int GetRegistryFileVersion(const wchar_t* fileName);
 // Reads the whole file and then writes its values into the current user's hive in one
 // transaction: a file that cannot be read wholly (wrong header, a key outside the suite's
 // trees, a malformed value line, a limit passed) or a write that fails changes nothing. Keys
-// of earlier versions land in the current tree. With a preset list, the presets of the file
-// are imported by the list's target numbers: an entry's preset is left out with -1, and
-// otherwise lands in the key "Preset<target number>".
+// of earlier versions land in the current tree. Deletion marks ("[-key]", "name"=-) are not
+// part of the format, so a file holding one is refused; nothing is read into the list of files
+// deleted at exit. With a preset list, the presets of the file are imported by the list's target
+// numbers: an entry's preset is left out with -1, and otherwise lands in "Preset<target number>".
 BOOL ImportRegistryFile(const wchar_t* fileName, const CPresetFileEntries* presets = nullptr);
 
 // A quoted text starting at its opening quotation mark: a backslash makes the next character

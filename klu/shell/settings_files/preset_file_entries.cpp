@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/shell/presets/preset_file_entries.h"
+#include "klu/shell/settings_files/preset_file_entries.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "klu/shell/presets/file_crc32.h"
-#include "klu/shell/presets/registry_file.h"
+#include "klu/shell/settings_files/file_crc32.h"
+#include "klu/shell/settings_files/registry_file.h"
 #include "platform/win/text.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/shell/presets/file_crc32.h"
+#include "klu/shell/settings_files/file_crc32.h"
 
 #include <cstdio>
 #include <cwchar>

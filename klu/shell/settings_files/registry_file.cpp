@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "klu/shell/presets/registry_file.h"
+#include "klu/shell/settings_files/registry_file.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "klu/shell/presets/preset_file_entries.h"
+#include "klu/shell/settings_files/preset_file_entries.h"
 #include "platform/win/text.h"
 
 const wchar_t* const kSettingsExportExcludedKeys[] = {
     L"Workspaces0", L"GalleryRoot0", L"OfflineArchiveDefragment", L"Preferences\\FileTypes", L"Preferences\\Cache",
-    L"OnExit\\Delete", nullptr};
+    kDeleteAtExitKey, nullptr};
 
 const SRegExcludedValue kSettingsExportExcludedValues[] = {
     {L"Preferences\\General", L"KDASkin"},
@@ -40,8 +40,6 @@ constexpr char kAnsiHeader[] = "REGEDIT4";
 constexpr wchar_t kUserHive[] = L"HKEY_CURRENT_USER\\";
 constexpr wchar_t kPresetNameLine[] = L";KLUPRESETNAME: ";
 constexpr wchar_t kPresetTypeLine[] = L";KLUPRESETTYPE: ";
-// The list of files deleted at exit never travels in a file: a file could name any path.
-constexpr wchar_t kDeleteAtExitKey[] = L"\\OnExit\\Delete";
 
 // Limits of the reader.
 constexpr size_t kMaxHeaderLine = 1023;
@@ -447,7 +445,7 @@ class RegistryReader {
       ++at;
     }
     if (!ReadData(line.substr(at), write)) return false;
-    const std::wstring deleteAtExit = std::wstring(kCurrentSettingsTree) + kDeleteAtExitKey;
+    const std::wstring deleteAtExit = std::wstring(kCurrentSettingsTree) + L"\\" + kDeleteAtExitKey;
     if (key_ == deleteAtExit || StartsWith(key_, deleteAtExit + L"\\")) return true;
     write.key = key_;
     writes_.push_back(std::move(write));

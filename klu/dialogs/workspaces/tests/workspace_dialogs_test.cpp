@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The workspace dialogs on the headless host, driven through their controls: the name dialog
+// refuses an empty name and stays open, the delete dialog lists the stored names in order and
+// gives back the chosen index.
+#include "klu/dialogs/workspaces/workspace_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace null_host = kp::ui::null_host;
+
+std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[512] = {};
+  GetDlgItemTextW(dialog, id, text, 512);
+  return text;
+}
+
+void Press(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+
+class WorkspaceDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    KbaSetRegRoot("Software\\KelvoWorkspaceDialogsTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    theThemeManager.Initialize(0, 0, 100, 0);
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+    owner_.Attach(window_);
+  }
+  void TearDown() override {
+    owner_.Detach();
+    DestroyWindow(window_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    theThemeManager.Release();
+  }
+  std::wstring Text(UINT id) const {
+    wchar_t text[512] = {};
+    LoadStringW(module_, id, text, 512);
+    return text;
+  }
+
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"WorkspaceOwner"};
+  HMODULE module_ = nullptr;
+  HWND window_ = nullptr;
+  CWnd owner_;
+};
+
+TEST_F(WorkspaceDialogsTest, TheNameDialogOffersTheProposalAndRefusesAnEmptyName) {
+  CWorkspaceNameDlg dialog(&owner_, L"Workspace 3");
+  struct Seen {
+    std::wstring shown;
+    DWORD selection = 0;
+    bool editFocused = false;
+    std::wstring message;
+    bool openAfterMessage = false;
+    bool editFocusedAfterMessage = false;
+  } seen;
+  HWND shown = nullptr;
+  null_host::WhenIdle([&] {
+    shown = GetActiveWindow();
+    const HWND edit = GetDlgItem(shown, CWorkspaceNameDlg::kNameId);
+    seen.shown = ItemText(shown, CWorkspaceNameDlg::kNameId);
+    seen.selection = static_cast<DWORD>(SendMessageW(edit, EM_GETSEL, 0, 0));
+    seen.editFocused = GetFocus() == edit;
+    SetWindowTextW(edit, L"");
+    Press(shown, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    const HWND box = GetActiveWindow();
+    seen.message = ItemText(box, 0xFFFF);
+    Press(box, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    const HWND edit = GetDlgItem(shown, CWorkspaceNameDlg::kNameId);
+    seen.openAfterMessage = IsWindow(shown) && GetActiveWindow() == shown;
+    seen.editFocusedAfterMessage = GetFocus() == edit;
+    SetWindowTextW(edit, L"Evening light");
+    Press(shown, IDOK);
+  });
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(seen.shown, L"Workspace 3");
+  EXPECT_EQ(LOWORD(seen.selection), 0);
+  EXPECT_EQ(HIWORD(seen.selection), 11);
+  EXPECT_TRUE(seen.editFocused);
+  EXPECT_EQ(seen.message, Text(CWorkspaceNameDlg::kEmptyNameText));
+  EXPECT_FALSE(seen.message.empty());
+  EXPECT_TRUE(seen.openAfterMessage);
+  EXPECT_TRUE(seen.editFocusedAfterMessage);
+  EXPECT_EQ(std::wstring(dialog.m_strName.GetString()), L"Evening light");
+
+  // Cancel leaves the proposal as it was.
+  CWorkspaceNameDlg cancelled(&owner_, L"Workspace 3");
+  null_host::WhenIdle([] {
+    const HWND active = GetActiveWindow();
+    SetDlgItemTextW(active, CWorkspaceNameDlg::kNameId, L"Other");
+    Press(active, IDCANCEL);
+  });
+  EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+  EXPECT_EQ(std::wstring(cancelled.m_strName.GetString()), L"Workspace 3");
+}
+
+TEST_F(WorkspaceDialogsTest, TheDeleteDialogListsTheStoredNamesAndGivesTheChosenIndex) {
+  struct Case {
+    const char* what;
+    std::vector<const wchar_t*> names;  // null: the entry has no name
+    int pick;                           // -2: leave the first selection
+    std::vector<std::wstring> listed;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"no workspaces", {}, -2, {}, -1},
+      {"first selected", {L"Portraits", L"Landscapes"}, -2, {L"Portraits", L"Landscapes"}, 0},
+      {"a name missing", {L"Portraits", nullptr, L"Night"}, 2, {L"Portraits", L"", L"Night"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KbaDeleteRegKeyRecursiveW(L"Workspaces", 0);
+    KbaSaveRegIntW(L"Workspaces\\Manager", L"count", static_cast<int>(c.names.size()), 0);
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      const std::wstring key = L"Workspaces\\Manager\\" + std::to_wstring(i);
+      KbaSaveRegStringW(key.c_str(), L"keyName", (L"Workspace" + std::to_wstring(i)).c_str(), 0);
+      if (c.names[i] != nullptr) KbaSaveRegStringW(key.c_str(), L"name", c.names[i], 0);
+    }
+    std::vector<std::wstring> listed;
+    null_host::WhenIdle([&] {
+      const HWND dialog = GetActiveWindow();
+      const HWND list = GetDlgItem(dialog, CWorkspaceDeleteDlg::kListId);
+      const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        listed.emplace_back(text);
+      }
+      if (c.pick != -2) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(c.pick), 0);
+      Press(dialog, IDOK);
+    });
+    CWorkspaceDeleteDlg dialog(&owner_);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(dialog.m_nChosen, c.chosen);
+  }
+}
+
+}  // namespace

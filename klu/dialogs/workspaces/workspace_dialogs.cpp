@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/workspaces/workspace_dialogs.h"
+
+#include <climits>
+#include <string>
+
+#include "kba/registry.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdd.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr wchar_t kListKey[] = L"Workspaces\\Manager";
+
+}  // namespace
+
+CWorkspaceNameDlg::CWorkspaceNameDlg(CWnd* parent, const wchar_t* name)
+    : CDialog(kTemplate, parent), m_strName(name ? name : L"") {}
+
+void CWorkspaceNameDlg::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, kNameId, m_strName); }
+
+BOOL CWorkspaceNameDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const HWND edit = ::GetDlgItem(m_hWnd, kNameId);
+  ::SendMessageW(edit, EM_SETSEL, 0, -1);
+  ::SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  ::SetFocus(edit);
+  return FALSE;
+}
+
+void CWorkspaceNameDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  if (m_strName.IsEmpty()) {
+    AppMessageBoxId(m_hWnd, kEmptyNameText, MB_OK, -1);
+    ::SetFocus(::GetDlgItem(m_hWnd, kNameId));
+    return;
+  }
+  EndDialog(IDOK);
+}
+
+CWorkspaceDeleteDlg::CWorkspaceDeleteDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
+
+BOOL CWorkspaceDeleteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const HWND list = ::GetDlgItem(m_hWnd, kListId);
+  const int count = KbaLoadRegIntW(kListKey, L"count", 0, INT_MIN, INT_MAX, 0);
+  for (int i = 0; i < count; ++i) {
+    const std::wstring key = std::wstring(kListKey) + L"\\" + std::to_wstring(i);
+    wchar_t* name = KbaLoadRegStringW(key.c_str(), L"name", L"", 0);
+    ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : L""));
+    if (name) KbaFreeLoadedStringW(name);
+  }
+  ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+  return TRUE;
+}
+
+void CWorkspaceDeleteDlg::OnOK() {
+  m_nChosen = static_cast<int>(::SendDlgItemMessageW(m_hWnd, kListId, CB_GETCURSEL, 0, 0));
+  EndDialog(IDOK);
+}

@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The module tab set inside a started application on the headless host: which tab a close
+// leaves active and when closing ends the program, the keys it takes, the captions of documents,
+// the frame's layout around a rebar of a known height (also in full screen), the messages tabs
+// and bars are sent, the Manager's browsers, and what the set stores when the frame closes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/manager_rebar.h"
+#include "klu/browser/navigator_window.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/main_fs_bar.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_context_menu.h"
+#include "klu/shell/panels/panel_view.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/hooks.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/rebar.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace host = kp::ui::null_host;
+
+std::wstring Text(UINT id) {
+  CString text;
+  text.LoadStringW(AfxGetResourceHandle(), id);
+  return text.GetString();
+}
+
+// Left, top, right and bottom of the window in the parent's client coordinates.
+using Edges = std::array<LONG, 4>;
+Edges WindowRectIn(HWND window, HWND parent) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The windows each message of interest was sent to, seen by a call-window hook of the thread.
+std::map<UINT, std::set<HWND>>& SentTo() {
+  static std::map<UINT, std::set<HWND>> sent;
+  return sent;
+}
+
+LRESULT RecordSent(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0) SentTo()[sent->message].insert(sent->hwnd);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class ModuleTabSetTest : public testing::Test {
+ protected:
+  // Later starts of the suite hand their file to a running instance: this one has its own.
+  void SetUp() override {
+    runtime_ = std::filesystem::temp_directory_path() / ("kelvo-tabset-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(runtime_); }
+
+  bool Start(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "klu");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    app_.SetCommandLine(static_cast<int>(argv.size()), argv.data());
+    return app_.InitInstance();
+  }
+
+  void CloseAndExit() {
+    const HWND hwnd = app_.GetFrame()->GetSafeHwnd();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+    app_.ExitInstance();
+  }
+
+  HWND ModuleWindow(int index) const { return theModuleTabSet.GetTab(index).pBar->GetSinglePanelWindow(); }
+
+  std::filesystem::path runtime_;
+  host::Scope host_;
+  CKluApp app_;
+};
+
+TEST_F(ModuleTabSetTest, ClosingTheLastTabOfAViewerStartEndsTheProgram) {
+  const std::string photo = (runtime_ / "photo.jpg").string();
+  ASSERT_TRUE(Start({"/v", photo}));
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 1);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kViewer);
+  // Without a Manager tab there is no navigator and no browser to forward to.
+  EXPECT_EQ(theModuleTabSet.GetNavigator(), nullptr);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserWindow(), nullptr);
+  EXPECT_EQ(theModuleTabSet.GetOrCreateBrowser(), nullptr);
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  theModuleTabSet.CloseTab(0);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 0);
+  host::PumpMessages();
+  EXPECT_FALSE(::IsWindow(frame));
+  app_.ExitInstance();
+}
+
+TEST_F(ModuleTabSetTest, ClosingActivatesTheMostRecentlyUsedTabAndTellsTheWindowsOfBoth) {
+  ASSERT_TRUE(Start());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.Activate(1, FALSE);
+  ASSERT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{1, 3, 2, 0}));
+  const HWND closing = ModuleWindow(1);
+  const HWND lastUsed = ModuleWindow(3);
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  theModuleTabSet.CloseTab(1);
+  UnhookWindowsHookEx(hook);
+  // The editor used before the closed one comes back, not the viewer beside it.
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 3);
+  EXPECT_EQ(theModuleTabSet.GetActiveIndex(), 2);
+  EXPECT_EQ(ModuleWindow(2), lastUsed);
+  EXPECT_EQ(theModuleTabSet.GetOrder(), (std::vector<int>{2, 1, 0}));
+  EXPECT_TRUE(SentTo()[WM_KLU_TABACTIVATED].count(lastUsed));
+  EXPECT_FALSE(SentTo()[WM_KLU_TABACTIVATED].count(closing));
+
+  // Switching tells the module windows of the tab that leaves and of the one that comes.
+  SentTo().clear();
+  const HHOOK again = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  theModuleTabSet.Activate(1, FALSE);
+  UnhookWindowsHookEx(again);
+  EXPECT_TRUE(SentTo()[WM_KLU_TABDEACTIVATED].count(lastUsed));
+  EXPECT_TRUE(SentTo()[WM_KLU_TABACTIVATED].count(ModuleWindow(1)));
+  EXPECT_FALSE(SentTo()[WM_KLU_TABACTIVATED].count(lastUsed));
+
+  // A middle click on the Manager tab leaves it open; on another tab it closes that one.
+  CMainTabCtrl& tabs = theModuleTabSet.GetMainBar()->Tabs();
+  const auto middleClick = [&tabs](int index) {
+    const RECT rect = tabs.GetTabRect(index);
+    POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ::ClientToScreen(tabs.GetSafeHwnd(), &point);
+    host::Click(point, kp::ui::MouseButton::kMiddle);
+    host::PumpMessages();
+  };
+  middleClick(0);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 3);
+  EXPECT_EQ(theModuleTabSet.GetTabKind(0), ModuleTab::kManager);
+  middleClick(1);
+  EXPECT_EQ(theModuleTabSet.GetTabCount(), 2);
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, TheFullScreenKeysTakeF12OnlyWithoutCtrl) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = app_.GetFrame();
+  if (frame->IsFullScreen()) frame->LeaveFullScreen();
+  const struct {
+    UINT key;
+    bool ctrl;
+    int consumed;
+    int mode;  // the full-screen mode afterwards, -1 for none
+  } cases[] = {
+      {VK_F12, true, 0, -1},  // Ctrl+F12 goes on to the window
+      {VK_F11, true, 1, 1},
+      {VK_F11, true, 1, -1},
+      {VK_F12, false, 1, 2},
+      {VK_F11, false, 1, 0},
+      {VK_F11, false, 1, -1},
+  };
+  for (const auto& c : cases) {
+    if (c.ctrl) host::KeyDown(VK_CONTROL);
+    EXPECT_EQ(theModuleTabSet.HandleKey(c.key, 0), c.consumed) << c.key << " ctrl " << c.ctrl;
+    if (c.ctrl) host::KeyUp(VK_CONTROL);
+    EXPECT_EQ(frame->IsFullScreen() ? frame->GetFullScreenMode() : -1, c.mode) << c.key << " ctrl " << c.ctrl;
+  }
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, ADocumentNamesItsTabAndChangesMarkIt) {
+  ASSERT_TRUE(Start());
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.OpenViewerTab();
+  const CMasterTabBar* editor = theModuleTabSet.GetTab(1).pBar.get();
+  const CMasterTabBar* viewer = theModuleTabSet.GetTab(2).pBar.get();
+  const std::wstring editorName = Text(31743);
+  const std::wstring viewerName = Text(31750);
+  const std::wstring untitled = Text(30417);
+  ASSERT_FALSE(untitled.empty());
+  const struct {
+    const CMasterTabBar* bar;
+    const wchar_t* path;
+    BOOL modified;
+    std::wstring caption;
+    std::wstring fullText;
+  } cases[] = {
+      {editor, nullptr, TRUE, editorName, L""},
+      {editor, L"", FALSE, untitled, L""},
+      {editor, L"", TRUE, untitled + L"*", L""},
+      {editor, L"/home/me/Evening.tif", TRUE, L"Evening.tif*", L"/home/me/Evening.tif"},
+      {editor, L"C:\\Photos\\dawn.jpg", FALSE, L"dawn.jpg", L"C:\\Photos\\dawn.jpg"},
+      {editor, L"name-only.png", FALSE, L"name-only.png", L"name-only.png"},
+      {viewer, L"", TRUE, viewerName, L""},
+      {viewer, L"/home/me/a.jpg", FALSE, L"a.jpg", L"/home/me/a.jpg"},
+  };
+  for (const auto& c : cases) {
+    theModuleTabSet.SetTabTitleOfBar(c.bar, c.path, c.modified);
+    const ModuleTab& tab = theModuleTabSet.GetTab(theModuleTabSet.FindTabOfBar(c.bar));
+    EXPECT_EQ(std::wstring(tab.szCaption), c.caption) << (c.path ? c.path : L"(none)");
+    EXPECT_EQ(std::wstring(tab.szFullText), c.fullText) << (c.path ? c.path : L"(none)");
+  }
+  // A bar no tab holds changes nothing; the Manager's texts follow only while it is active.
+  theModuleTabSet.SetTabTitleOfBar(nullptr, L"/x/y.jpg", FALSE);
+  theModuleTabSet.SetActiveManagerTabTexts(L"/home/me", L"me");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(0).szCaption), Text(31746));
+  theModuleTabSet.Activate(0, FALSE);
+  theModuleTabSet.SetActiveManagerTabTexts(L"/home/me", L"me");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(0).szCaption), L"me");
+  EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(0).szFullText), L"/home/me");
+  // No tab shows a converter window yet.
+  EXPECT_EQ(theModuleTabSet.FindRawTab(ModuleWindow(1)), -1);
+  EXPECT_FALSE(theModuleTabSet.SetRawTabTexts(ModuleWindow(1), L"x", L"x"));
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, TheModuleSitsBelowTheRebarAsHighAsItsBarsAlsoInFullScreen) {
+  ASSERT_TRUE(Start());
+  CMainFrame* frame = app_.GetFrame();
+  if (frame->IsFullScreen()) frame->LeaveFullScreen();
+  const HWND hwnd = frame->GetSafeHwnd();
+  CMainReBarPanel* panel = theModuleTabSet.GetReBarPanel();
+  const HWND rebar = theModuleTabSet.GetTab(0).hReBar;
+  ASSERT_NE(rebar, nullptr);
+  EXPECT_EQ(::GetParent(rebar), panel->GetSafeHwnd());
+  EXPECT_EQ(::GetDlgCtrlID(rebar), static_cast<int>(CKluManagerReBar::kControlId));
+  // One band 30 pixels high.
+  const HWND tool = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 30, rebar, nullptr, nullptr,
+                                    nullptr);
+  REBARBANDINFOW band{};
+  band.cbSize = sizeof band;
+  band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_SIZE;
+  band.hwndChild = tool;
+  band.cyMinChild = 30;
+  band.cxMinChild = 200;
+  band.cx = 200;
+  band.wID = 1;
+  ASSERT_TRUE(::SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band)));
+  theModuleTabSet.OnRebarHeightChange(panel);
+  const int barHeight = static_cast<int>(::SendMessageW(rebar, RB_GETBARHEIGHT, 0, 0));
+  ASSERT_GE(barHeight, 30);
+  const int mainHeight = theModuleTabSet.GetMainBar()->GetFullHeight();
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  const HWND module = theModuleTabSet.GetTab(0).pBar->GetSafeHwnd();
+  EXPECT_EQ(WindowRectIn(panel->GetSafeHwnd(), hwnd), (Edges{0, mainHeight, client.right, mainHeight + barHeight}));
+  EXPECT_EQ(WindowRectIn(rebar, panel->GetSafeHwnd()), (Edges{0, 0, client.right, barHeight}));
+  EXPECT_EQ(WindowRectIn(module, hwnd), (Edges{0, mainHeight + barHeight, client.right, client.bottom}));
+
+  // Mode 1: the rebar stays at the top of the frame; mode 2: the module takes the whole frame
+  // and the full-screen bar holds both bars.
+  const struct {
+    UINT key;
+    int panelParentIsFrame;
+    int moduleTop;
+    int fsBarHeight;
+  } cases[] = {
+      {VK_F11, 1, barHeight, mainHeight},
+      {VK_F12, 0, 0, mainHeight + barHeight + 1},
+  };
+  const HWND fsBar = theModuleTabSet.GetFSBar()->GetSafeHwnd();
+  for (const auto& c : cases) {
+    if (c.key == VK_F11) host::KeyDown(VK_CONTROL);
+    theModuleTabSet.HandleKey(c.key, 0);
+    if (c.key == VK_F11) host::KeyUp(VK_CONTROL);
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(::GetParent(panel->GetSafeHwnd()) == hwnd, c.panelParentIsFrame != 0) << c.key;
+    EXPECT_EQ(WindowRectIn(module, hwnd), (Edges{0, c.moduleTop, client.right, client.bottom})) << c.key;
+    theModuleTabSet.ShowFullScreenBar();
+    RECT shown{};
+    ::GetWindowRect(fsBar, &shown);
+    EXPECT_EQ(shown.bottom - shown.top, c.fsBarHeight) << c.key;
+    if (!c.panelParentIsFrame) {
+      EXPECT_EQ(WindowRectIn(panel->GetSafeHwnd(), fsBar)[1], mainHeight);
+      EXPECT_EQ(WindowRectIn(panel->GetSafeHwnd(), fsBar)[3], mainHeight + barHeight);
+    }
+    theModuleTabSet.HideFullScreenBar();
+  }
+  frame->LeaveFullScreen();
+  ::GetClientRect(hwnd, &client);
+  EXPECT_EQ(::GetParent(panel->GetSafeHwnd()), hwnd);
+  EXPECT_EQ(WindowRectIn(module, hwnd), (Edges{0, mainHeight + barHeight, client.right, client.bottom}));
+
+  // An editor tab has no rebar of its own: the panel shows nothing and the editor comes up.
+  theModuleTabSet.OpenEditorTab();
+  EXPECT_FALSE(::IsWindowVisible(rebar));
+  EXPECT_EQ(WindowRectIn(theModuleTabSet.GetTab(1).pBar->GetSafeHwnd(), hwnd)[1], mainHeight);
+  theModuleTabSet.Activate(0, FALSE);
+  EXPECT_TRUE(::IsWindowVisible(rebar));
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, FrameActivationReachesTheMainBarsDescendantsAndOtherMessagesTheBarItself) {
+  ASSERT_TRUE(Start());
+  const HWND mainBar = theModuleTabSet.GetMainBar()->GetSafeHwnd();
+  const HWND tabs = theModuleTabSet.GetMainBar()->Tabs().GetSafeHwnd();
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  theModuleTabSet.Broadcast(WM_KLU_FRAMEACTIVATION, 1, 0);
+  theModuleTabSet.Broadcast(WM_KLU_NCMETRICSCHANGED, 0, 0);
+  UnhookWindowsHookEx(hook);
+  const auto& activation = SentTo()[WM_KLU_FRAMEACTIVATION];
+  EXPECT_TRUE(activation.count(tabs));
+  EXPECT_FALSE(activation.count(mainBar));
+  EXPECT_TRUE(activation.count(browser));
+  const auto& metrics = SentTo()[WM_KLU_NCMETRICSCHANGED];
+  EXPECT_TRUE(metrics.count(mainBar));
+  EXPECT_FALSE(metrics.count(tabs));
+  EXPECT_TRUE(metrics.count(browser));
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTheActiveOne) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CKluManagerReBar* rebar = manager->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  CKluBrowser* first = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(rebar->GetCommandTarget(), first);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
+  // The navigator lives in the frame while the Manager tab does, and the options record knows it.
+  ASSERT_NE(theModuleTabSet.GetNavigator(), nullptr);
+  EXPECT_EQ(app_.GetCoordinatorRecord().GetNavigator(), theModuleTabSet.GetNavigator());
+
+  // A second browser opens in the last split mode; asked again, the other one is focused.
+  CKluBrowser* second = theModuleTabSet.GetOrCreateBrowser();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetActiveSplitMode(), theModuleTabSet.GetBrowseSplitMode());
+  theModuleTabSet.SetActiveBrowser(second);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
+  EXPECT_EQ(rebar->GetCommandTarget(), second);
+  EXPECT_EQ(theModuleTabSet.GetOrCreateBrowser(), first);
+  EXPECT_EQ(::GetFocus(), first->GetSafeHwnd());
+  theModuleTabSet.FocusActiveBrowser();
+  EXPECT_EQ(::GetFocus(), second->GetSafeHwnd());
+  theModuleTabSet.FocusOtherBrowser();
+  EXPECT_EQ(::GetFocus(), first->GetSafeHwnd());
+
+  // From an editor tab, the browser's Manager tab comes back; the forwards answer nothing there.
+  theModuleTabSet.OpenEditorTab();
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserWindow(), nullptr);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 0);
+  theModuleTabSet.ActivateManagerTabOfBrowser(second);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  theModuleTabSet.ActivateTabOfWindow(ModuleWindow(1));
+  EXPECT_EQ(theModuleTabSet.GetActiveIndex(), 1);
+  theModuleTabSet.ActivateTabOfBar(theModuleTabSet.GetTab(0).pBar.get());
+  EXPECT_EQ(theModuleTabSet.GetActiveIndex(), 0);
+
+  // Back to one browser: the rebar works for the main window until a browser is active again.
+  theModuleTabSet.SetActiveSplitMode(0);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
+  EXPECT_EQ(rebar->GetCommandTarget(), app_.GetFrame());
+  CloseAndExit();
+}
+
+TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {
+  ASSERT_TRUE(Start());
+  KbaDeleteRegKeyRecursiveW(CManagerTabBar::kLayoutKey, 0);
+  theModuleTabSet.SetActiveSplitMode(2);
+  theModuleTabSet.SetActiveSplitMode(0);
+  const HWND navigator = theModuleTabSet.GetNavigator()->GetSafeHwnd();
+  CloseAndExit();
+  EXPECT_EQ(KbaLoadRegIntW(L"Windows\\Browse", L"BrowseSplitMode", -1, INT32_MIN, INT32_MAX, 0), 2);
+  EXPECT_EQ(KbaLoadRegIntW(CManagerTabBar::kLayoutKey, L"version", -1, INT32_MIN, INT32_MAX, 0),
+            CManagerTabBar::kLayoutVersion);
+  EXPECT_FALSE(::IsWindow(navigator));
+  EXPECT_EQ(theModuleTabSet.GetNavigator(), nullptr);
+  EXPECT_EQ(app_.GetCoordinatorRecord().GetNavigator(), nullptr);
+
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of a menu from the top, 0 for a separator, with the grey ones marked negative.
+std::vector<int> MenuItems(HMENU menu) {
+  std::vector<int> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    const int id = static_cast<int>(GetMenuItemID(menu, i));
+    const bool grey = (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0;
+    items.push_back(grey ? -id : id);
+  }
+  return items;
+}
+
+// The command table takes its texts from the main bar's menus; the panel commands get theirs here.
+void GiveCommandTexts(std::initializer_list<int> ids) {
+  for (int id : ids) {
+    CommandRecord* record = CCommandTable::FindRecord(id);
+    ASSERT_NE(record, nullptr) << id;
+    if (record->text != nullptr) continue;
+    const std::wstring text = L"Command " + std::to_wstring(id);
+    record->text = new wchar_t[text.size() + 1];
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, record->text);
+  }
+}
+
+TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThroughTheTabs) {
+  ASSERT_TRUE(Start());
+  GiveCommandTexts({10507, 10505, 10508, 10511, 10529, 10537, 10536, 10520});
+  ASSERT_EQ(GetPanelMenuHost(), &theModuleTabSet);
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
+  CPanelView* navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(browserPanel, nullptr);
+  ASSERT_NE(navigatorPanel, nullptr);
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  const struct {
+    CPanelView* view;
+    int browsers;  // the split mode before the menu opens
+    std::vector<int> items;
+  } cases[] = {
+      // The last browser panel cannot close.
+      {browserPanel, 0, {10507, 10505, 10508, 0, 10511, 0, -static_cast<int>(kClosePanelCommand)}},
+      {browserPanel, 2, {10507, 10505, 10508, 0, 10511, 0, static_cast<int>(kClosePanelCommand)}},
+      {navigatorPanel, 0, {10529, 10537, 10536, 10520, 0, static_cast<int>(kClosePanelCommand)}},
+  };
+  for (const auto& c : cases) {
+    theModuleTabSet.SetActiveSplitMode(c.browsers);
+    const HMENU menu = BuildPanelContextMenu(*c.view, browser);
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> items = MenuItems(menu);
+    // Only the commands the browser cannot carry out are grey; the module's own stay as they are.
+    for (int& item : items) {
+      if (item < 0 && -item != static_cast<int>(kClosePanelCommand)) item = -item;
+    }
+    EXPECT_EQ(items, c.items) << c.view->GetPanelType() << " with split " << c.browsers;
+    DestroyMenu(menu);
+  }
+
+  // The split commands go through the tabs, a new editor tab through the frame, and the panel
+  // commands to the browser.
+  RunPanelMenuCommand(*browserPanel, 10508, browser);
+  EXPECT_EQ(theModuleTabSet.GetActiveSplitMode(), 2);
+  RunPanelMenuCommand(*browserPanel, 10507, browser);
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
+  SentTo().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
+  RunPanelMenuCommand(*navigatorPanel, 10529, browser);
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(SentTo()[WM_COMMAND].count(browser));
+  EXPECT_NE(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  RunPanelMenuCommand(*navigatorPanel, kClosePanelCommand, browser);
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  RunPanelMenuCommand(*browserPanel, 10511, browser);
+  host::PumpMessages();
+  ASSERT_EQ(theModuleTabSet.GetTabCount(), 2);
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kEditor);
+  CloseAndExit();
+  EXPECT_EQ(GetPanelMenuHost(), nullptr);
+}
+
+}  // namespace

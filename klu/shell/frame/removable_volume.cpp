@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main frame's answer to a connected removable volume.
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/options/options_record.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
+
+BOOL CMainFrame::OnRemovableVolume(const wchar_t* root, BOOL switchToManager, BOOL force) {
+  if (root == nullptr || *root == L'\0') return FALSE;
+  if (!force && (m_pCoordinator == nullptr || !m_pCoordinator->bDeviceChangeNotify)) return FALSE;
+  if (switchToManager) {
+    for (const int index : theModuleTabSet.GetOrder()) {
+      if (theModuleTabSet.GetTabKind(index) != ModuleTab::kManager) continue;
+      theModuleTabSet.Activate(index, FALSE);
+      break;
+    }
+  }
+  if (::IsIconic(m_hWnd)) ::ShowWindow(m_hWnd, SW_RESTORE);
+  ::SetForegroundWindow(m_hWnd);
+  return TRUE;
+}

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the main window's tab strip draws, in the window's client coordinates, for the
+// real-window programs that click it: tabs from x 5 at y 6, 26 high and at most 220 wide; the
+// new-tab button, 22 square at y 9, after the last tab.
+#pragma once
+
+namespace main_tab_strip {
+
+constexpr int kTabLeft = 5;
+constexpr int kTabWidth = 220;
+constexpr int kTabTop = 6;
+constexpr int kTabHeight = 26;
+constexpr int kNewTabTop = 9;
+constexpr int kNewTabSize = 22;
+
+}  // namespace main_tab_strip

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The module tabs of the main program on a real desktop under a window manager (openbox): a
+// right click on the caption of the Manager's browser panel opens the panel's context menu
+// (photographed), which Escape closes again; with the Manager and two editor tabs, Ctrl+F4 on
+// the editor used last brings back the Manager tab used before it, not the editor beside it.
+// Every input goes through the X server, one at a time, and waits for the screen to answer.
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/main_tab_strip.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using window_program::Child;
+using window_program::WaitFor;
+using namespace main_tab_strip;
+
+constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
+constexpr auto kPatience = std::chrono::seconds(60);
+// The browser panel's caption, below the main bar in the middle of the Manager.
+constexpr int kBrowserCaptionX = 640;
+constexpr int kBrowserCaptionY = 70;
+// X key symbols.
+constexpr unsigned kTab = 0xFF09, kEscape = 0xFF1B, kF4 = 0xFFC1, kControl = 0xFFE3, kAlt = 0xFFE9;
+
+std::string Output(const std::vector<std::string>& argv) {
+  std::string out;
+  OutputOf(argv, out);
+  return out;
+}
+
+bool HasMainWindow() {
+  return Output({"xwininfo", "-root", "-tree"}).find("\"" + std::string(kTitle) + "\"") != std::string::npos;
+}
+
+QImage Region(const std::string& png, const RECT& area) {
+  return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+class ModuleTabsRun {
+ public:
+  explicit ModuleTabsRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  std::vector<std::string> Run() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvo-module-tabs-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {"no scratch folder"};
+    root_ = pattern;
+    Steps(window_program::MakeUserFolders(root_));
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+    return failures_;
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  std::string Grab(const char* name) const {
+    const std::string png = (root_ / (std::string(name) + ".png")).string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return png;
+  }
+
+  POINT Screen(int x, int y) const { return POINT{client_.x + x, client_.y + y}; }
+
+  // One press and release, then the pointer off the strip and the panels' captions.
+  void Click(POINT point, int button) const {
+    kp::ui::qt_host::FakeMouse(point, button, true);
+    kp::ui::qt_host::FakeMouse(point, button, false);
+    kp::ui::qt_host::FakeMouse(Screen(kBrowserCaptionX, 600), 0, false);
+  }
+
+  void Steps(const std::map<std::string, std::string>& env) {
+    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor(kPatience, [] {
+          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child klu({(fs::path(KELVO_BIN_DIR) / "klu").string()}, {.environment = env});
+    if (!klu.Started()) return Fail("klu did not start");
+    if (!WaitFor(kPatience, HasMainWindow)) return Fail("no window titled " + std::string(kTitle));
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    client_ = POINT{-frame.left, -frame.top};
+    heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
+    // The Manager's browser as it stays once painted.
+    const bool painted = WaitFor(kPatience, [this] {
+      const QImage now = Region(Grab("manager"), heading_);
+      const bool settled = !manager_.isNull() && now == manager_;
+      manager_ = now;
+      return settled;
+    });
+    if (!painted) return Fail("the Manager tab's browser was not painted");
+    OpenThePanelMenu();
+    if (failures_.empty()) CloseTheLastUsedTab();
+    PhotographScreen(screenshot_, 8, failures_);
+    kp::ui::qt_host::FakeKey(kF4, kAlt);
+    const int code = klu.ExitCodeWithin(kPatience);
+    if (code != 0) Fail("klu ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+  }
+
+  // The menu opens beside the click over the browser's page and goes on Escape.
+  void OpenThePanelMenu() {
+    const POINT caption = Screen(kBrowserCaptionX, kBrowserCaptionY);
+    const RECT below{caption.x, caption.y + 5, caption.x + 200, caption.y + 60};
+    const QImage before = Region(Grab("before-menu"), below);
+    kp::ui::qt_host::FakeMouse(caption, 3, true);
+    kp::ui::qt_host::FakeMouse(caption, 3, false);
+    std::string shown;
+    if (!WaitFor(kPatience, [&] { return Region(shown = Grab("menu"), below) != before; })) {
+      return Fail("a right click on the browser panel's caption opened no menu");
+    }
+    const fs::path photo = fs::path(screenshot_).replace_filename("module_tabs_panel_menu.png");
+    fs::create_directories(photo.parent_path());
+    fs::copy_file(shown, photo, fs::copy_options::overwrite_existing);
+    kp::ui::qt_host::FakeKey(kEscape);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("menu-closed"), below) == before; })) {
+      Fail("Escape did not close the panel menu");
+    }
+  }
+
+  // Two editor tabs from the new-tab button, the Manager clicked, Ctrl+Tab back to the second
+  // editor, then Ctrl+F4: the Manager comes back.
+  void CloseTheLastUsedTab() {
+    // Each new tab widens the strip; the first also shows an editor instead of the browser.
+    const RECT strip{client_.x, client_.y, client_.x + 900, client_.y + kTabTop + kTabHeight};
+    for (int tabs = 1; tabs <= 2; ++tabs) {
+      const std::string before = Grab("before-new-tab");
+      Click(Screen(kTabLeft + tabs * kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2), 1);
+      const bool opened = WaitFor(kPatience, [&] {
+        const std::string now = Grab("new-tab");
+        return Region(now, strip) != Region(before, strip) && Region(now, heading_) != manager_;
+      });
+      if (!opened) return Fail("the new-tab button opened no editor tab " + std::to_string(tabs));
+    }
+    const QImage editor = Region(Grab("second-editor"), heading_);
+    Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2), 1);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-again"), heading_) == manager_; })) {
+      return Fail("a click on the Manager tab did not bring it back");
+    }
+    kp::ui::qt_host::FakeKey(kTab, kControl);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading_) == editor; })) {
+      return Fail("Ctrl+Tab did not bring the editor used last back");
+    }
+    kp::ui::qt_host::FakeKey(kF4, kControl);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("closed"), heading_) == manager_; })) {
+      Fail("closing the active editor did not bring back the Manager used before it");
+    }
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  std::vector<std::string> failures_;
+  POINT client_{};
+  // Part of the active module's window: the browser's page with its heading, or the editor's page.
+  RECT heading_{};
+  QImage manager_;
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  return window_program::ReportFailures("module_tabs_window", ModuleTabsRun(screenshot).Run());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "module_tabs_window", Run); }

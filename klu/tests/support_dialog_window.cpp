@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The support dialog on a real desktop, with a stand-in xdg-email on the search path that
+// records its arguments: a click on the frame's support button opens the dialog; a click on its send
+// button mails the support address with the configuration report as "sysinfo.txt"; with the
+// check box cleared the next mail goes without it; Close ends the dialog. The dialog is
+// photographed. Exits 0 only when every check passes.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/shell/services/tests/xdg_email_stand_in.h"
+#include "klu/tests/scripted_frame.h"
+#include "klu/tests/window_program.h"
+#include "klu/wizards/support_dialog.h"
+#include "platform/ui/afx/afxctl.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/resource.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+namespace stand_in = xdg_email_stand_in;
+
+constexpr UINT kSupportCommand = 10521;
+constexpr POINT kFramePlace{40, 40};
+constexpr SIZE kFrameSize{700, 520};
+constexpr wchar_t kCaption[] = L"Kelvo Lumiva 13 x64";
+
+std::string Text(UINT id) {
+  wchar_t text[512] = {};
+  LoadStringW(AfxGetResourceHandle(), id, text, 512);
+  return kp::WideToUtf8(text);
+}
+
+class SupportFrame : public ScriptedFrame {
+ public:
+  using ScriptedFrame::ScriptedFrame;
+  CButton support;  // sends the support command, as the frame's menu item does
+  int opened = 0;
+  INT_PTR result = 0;
+  bool open = false;
+
+  // The support dialog while it is open.
+  HWND Dialog() const {
+    const HWND active = ::GetActiveWindow();
+    return open && active && ::GetDlgItem(active, CMSgCenterHotlineDlg::kSendId) ? active : nullptr;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(Dialog(), id); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && LOWORD(wParam) == kSupportCommand) {
+      ++opened;
+      open = true;
+      CMSgCenterHotlineDlg dialog(this);
+      result = dialog.DoModal();
+      open = false;
+      return 0;
+    }
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The argument after `option`, or "(none)".
+std::string After(const std::vector<std::string>& arguments, const std::string& option) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == option) return arguments[i + 1];
+  }
+  return "(none)";
+}
+
+int Run(const std::string& screenshot) {
+  const window_program::ScratchFolder scratch("klu_support_dialog_window");
+  const fs::path tools = scratch.path() / "tools";
+  for (const char* folder : {"tools", "config", "data", "tmp"}) fs::create_directories(scratch.path() / folder);
+  setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
+  setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
+  setenv("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str(), 1);
+  stand_in::Install(tools);
+  const window_program::Session session({.registryRoot = "Software\\KelvoSupportDialogWindow", .scheme = 0,
+                                         .language = true});
+  std::vector<std::string> failures;
+  {
+    SupportFrame frame(screenshot);
+    window_program::CreateFrameWindow(frame, kCaption, kFramePlace, kFrameSize);
+    if (!frame.support.Create(L"Support", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 20, 200, 50}, &frame,
+                              kSupportCommand)) {
+      throw std::runtime_error("the button could not be made");
+    }
+    const auto mailed = [&](bool withReport) {
+      const std::vector<std::string> got = stand_in::Recorded(tools);
+      const bool attached = After(got, "--attach") != "(none)";
+      return !got.empty() && got.back() == kDefaultSupportAddress && After(got, "--subject") == Text(30209) &&
+             attached == withReport && (!withReport || fs::path(After(got, "--attach")).filename() == "sysinfo.txt");
+    };
+    frame.SetSteps({
+        {"a click on the frame's support button opens the dialog with its box ticked",
+         [&] { qt::FakeClick(CentreOf(frame.support.m_hWnd)); },
+         [&] {
+           return frame.Dialog() && ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) ==
+                                        BST_CHECKED;
+         }},
+        {"a click on the send button mails the report",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kSendId))); },
+         [&] { return mailed(true) && frame.Dialog() && !::GetCapture(); }},
+        {"the dialog photographed",
+         [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_dialog.png"); }, [] { return true; }},
+        {"a click clears the box",
+         [&] {
+           stand_in::ExitWith(tools, 0);
+           fs::remove(tools / "record");
+           qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kAttachReportId)));
+         },
+         [&] {
+           return ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) ==
+                      BST_UNCHECKED &&
+                  !::GetCapture();
+         }},
+        {"the next mail goes without the report",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kSendId))); },
+         [&] { return mailed(false) && frame.Dialog() && !::GetCapture(); }},
+        {"Close ends the dialog", [&] { qt::FakeClick(CentreOf(frame.Item(IDCANCEL))); },
+         [&] { return !frame.open && frame.result == IDCANCEL && frame.opened == 1; }},
+    });
+    failures = frame.Run(true);
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path() / "tmp")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("KLU", 0) == 0 && name.rfind("KLUmail-", 0) != 0) failures.push_back("left behind: " + name);
+    }
+  }
+  return window_program::ReportFailures("klu_support_dialog_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_support_dialog_window", Run); }

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main program's workspaces on a real desktop: the application starts in this process with
+// settings of its own, its Manager shows the default layout with a browser on a folder. The
+// save command opens the workspace name dialog, a name is typed into it through the X server
+// (photographed open) and Return stores the workspace; with the preview and information panels
+// closed, the workspace's command (as the browser's workspace menu sends it) brings the stored
+// layout back, the browser still on its folder. The program checks every step, photographs the
+// screen and exits 0 only when every check passes.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/dialogs/workspaces/workspace_dialogs.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/panel_view.h"
+#include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/scripted_frame.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr unsigned kReturnKey = 0xFF0D;
+constexpr wchar_t kName[] = L"Evening light";
+constexpr UINT kPreviewCommand = 10537;
+constexpr UINT kInformationCommand = 10536;
+
+// Runs the steps on a hidden window beside the application's main window.
+class WorkspaceSteps : public ScriptedFrame {
+ public:
+  using ScriptedFrame::ScriptedFrame;
+
+  static CManagerTabBar* Manager() { return theModuleTabSet.GetActiveManagerBar(); }
+  // The top-level window of the name dialog while it is open.
+  static HWND NameDialog() {
+    const HWND active = ::GetActiveWindow();
+    return active && ::GetDlgItem(active, CWorkspaceNameDlg::kNameId) ? active : nullptr;
+  }
+  static std::wstring NameText() {
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(NameDialog(), CWorkspaceNameDlg::kNameId, text, 64);
+    return text;
+  }
+  static bool Shows(int type) { return Manager() != nullptr && Manager()->FindPanelOfType(type) != nullptr; }
+  static std::wstring BrowserFolder() {
+    wchar_t text[MAX_PATH] = {};
+    const CManagerTabBar* bar = Manager();
+    if (bar == nullptr || bar->Browsers().empty() || !bar->Browsers()[0]->GetCurrentFolderText(text, MAX_PATH)) {
+      return L"";
+    }
+    return text;
+  }
+};
+
+// Settings, the running-instance socket and the desktop files of the program's own.
+fs::path MakeHome() {
+  const fs::path root = fs::temp_directory_path() / ("klu-workspaces-window-" + std::to_string(::getpid()));
+  fs::create_directories(root / "home/.config");
+  fs::create_directories(root / "runtime");
+  ::chmod((root / "runtime").c_str(), 0700);
+  fs::create_directories(root / "photos/Evening");
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  return root;
+}
+
+int Run(const std::string& screenshot) {
+  const fs::path root = MakeHome();
+  const std::wstring folder = kp::Utf8ToWide((root / "photos/Evening").string());
+  const std::string base = screenshot.substr(0, screenshot.size() - 4);
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+    const HWND main = app.GetFrame()->GetSafeHwnd();
+    const auto command = [main](UINT id) { ::PostMessageW(main, WM_COMMAND, id, 0); };
+    WorkspaceSteps steps(base + ".png");
+    if (!steps.CreateEx(0, nullptr, L"Workspace steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+    steps.SetSteps({
+        {"the Manager shows its default layout with the browser on a folder",
+         [&] {
+           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+           if (CManagerTabBar* bar = WorkspaceSteps::Manager(); bar != nullptr && !bar->Browsers().empty()) {
+             bar->Browsers()[0]->BrowseToPath(folder.c_str());
+           }
+         },
+         [&] {
+           return ::IsWindowVisible(main) && WorkspaceSteps::Shows(kPanelPreview) &&
+                  WorkspaceSteps::Shows(kPanelInformation) && WorkspaceSteps::BrowserFolder() == folder;
+         }},
+        {"the save command opens the name dialog with the proposed name",
+         [&] { command(workspaces::kSaveAsCommand); },
+         [&] { return WorkspaceSteps::NameDialog() != nullptr && WorkspaceSteps::NameText() == L"Workspace 1"; }},
+        {"the name is typed over the proposal", [] { qt::FakeTyping(kName); },
+         [&] { return WorkspaceSteps::NameText() == kName; }},
+        {"the screen photographed with the name dialog open", [&] { steps.Photograph(base + "_name.png"); },
+         [] { return true; }},
+        {"Return stores the workspace", [] { qt::FakeKey(kReturnKey); },
+         [&] {
+           const std::vector<WorkspaceEntry> list = workspaces::List();
+           return WorkspaceSteps::NameDialog() == nullptr && list.size() == 1 && list[0].name == kName;
+         }},
+        {"the preview and information panels close",
+         [&] {
+           command(kPreviewCommand);
+           command(kInformationCommand);
+         },
+         [&] { return !WorkspaceSteps::Shows(kPanelPreview) && !WorkspaceSteps::Shows(kPanelInformation); }},
+        {"the screen photographed before the switch", [&] { steps.Photograph(base + "_changed.png"); },
+         [] { return true; }},
+        {"the workspace's command brings the stored layout back on the same folder",
+         [&] { command(workspaces::kFirstCommand); },
+         [&] {
+           return WorkspaceSteps::Shows(kPanelPreview) && WorkspaceSteps::Shows(kPanelInformation) &&
+                  WorkspaceSteps::BrowserFolder() == folder;
+         }},
+    });
+    failures = steps.Run();
+    steps.DestroyWindow();
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    app.ExitInstance();
+  }
+  fs::remove_all(root);
+  return window_program::ReportFailures("klu_workspaces_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_workspaces_window", Run); }
