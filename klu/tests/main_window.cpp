@@ -168,6 +168,7 @@ class MainWindowRun {
     if (failures_.empty()) OpenTheModuleMenu();
     if (failures_.empty()) SwitchFullScreen(id);
     if (failures_.empty()) ShowTheFullScreenBar(kModeOne);
+    if (failures_.empty()) BackToTheManager();
     if (failures_.empty()) ShowTheFullScreenBar(kModeTwo);
     if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
     PhotographScreen(screenshot_, 200, failures_);
@@ -237,6 +238,7 @@ class MainWindowRun {
       return settled;
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
+    managerHeading_ = manager;
     // The Manager's panels: the browser's light page in the middle column between the dark
     // navigator and information columns.
     const std::string managerPng = Grab("manager");
@@ -343,6 +345,15 @@ class MainWindowRun {
     }
   }
 
+  // Ctrl+Tab brings the Manager back, the module with a rebar, which mode 2 takes into the
+  // full-screen bar too.
+  void BackToTheManager() {
+    kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-again"), heading_) == managerHeading_; })) {
+      Fail("Ctrl+Tab did not bring the Manager tab back");
+    }
+  }
+
   // A click on the first item of the module's menu bar in the main bar's lower row drops its
   // menu down below it (photographed); Escape closes it.
   void OpenTheModuleMenu() {
@@ -387,6 +398,7 @@ class MainWindowRun {
   POINT client_{};
   // Where the active module window shows its name and the paths it opened.
   RECT heading_{};
+  QImage managerHeading_;
 };
 
 int Run(const std::string& screenshot) {
