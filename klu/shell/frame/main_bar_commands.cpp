@@ -91,7 +91,8 @@ BOOL CMainBar::OnBarCommand(UINT command) {
   const HWND frame = m_pFrame != nullptr ? m_pFrame->GetSafeHwnd() : nullptr;
   switch (command) {
     case kEditorButton:
-      OnEditorButton();
+      // While a started program is on its way, the module buttons wait.
+      if (!theModuleTabSet.IsRawPending()) OnEditorButton();
       return TRUE;
     case kCloseCommand:
       if (frame != nullptr) ::PostMessageW(frame, WM_CLOSE, 0, 0);

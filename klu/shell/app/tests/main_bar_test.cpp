@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -48,6 +49,12 @@ RECT ChildRect(HWND child) {
 std::string Describe(const RECT& rect) {
   return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
          std::to_string(rect.bottom);
+}
+
+POINT ScreenCentre(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 // The text of a tip: a whole window's (id null) or a rectangle's of the window.
@@ -328,6 +335,28 @@ TEST_F(MainBar, AClickOnTheModuleMenuBarDropsItsMenuDown) {
   EXPECT_NE(menu->OpenLevel(), nullptr);
   EXPECT_EQ(CExtMenuMaster::ActiveMaster(), menu);
   menu->CancelMenu();
+}
+
+TEST_F(MainBar, TheEditorButtonHasTheManagersBrowserEditItsPhotoUnlessAProgramIsStarting) {
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  static std::vector<HWND> edits;
+  const HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code >= 0 && sent->message == WM_COMMAND && LOWORD(sent->wParam) == 10029) edits.push_back(sent->hwnd);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  for (const BOOL pending : {TRUE, FALSE}) {
+    edits.clear();
+    theModuleTabSet.SetRawPending(pending);
+    kp::ui::null_host::Click(ScreenCentre(bar_->ModuleButton(kEditorButton).GetSafeHwnd()));
+    kp::ui::null_host::PumpMessages();
+    EXPECT_EQ(edits, pending ? std::vector<HWND>{} : std::vector<HWND>{browser}) << "pending " << pending;
+  }
+  UnhookWindowsHookEx(hook);
 }
 
 }  // namespace
