@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -277,6 +278,26 @@ void ReadMetadata(ItemReader& items, const tagKdaArchiveAddMedium& request, ADOB
   for (int mode = 0; mode < kArchiveCameraModes; ++mode) flagged(24 + mode, row.modePresent[mode], row.mode[mode]);
 }
 
+// What a file's metadata gives beside the row's columns, written once the row is added.
+struct FileTexts {
+  bool read = false;
+  std::optional<std::wstring> author;
+  std::wstring keywords;
+  std::wstring description;
+};
+
+// Reads the file's metadata items from an image loaded with them into the row and the texts.
+void ReadFileMetadata(HIMAGE information, const tagKdaArchiveAddMedium& request, ADOBImageRecord& row,
+                      FileTexts& texts) {
+  ItemReader items{information};
+  ReadMetadata(items, request, row);
+  InfoItemDetails details;
+  if (items.Read(5, details)) texts.author = std::wstring(items.text.data());
+  texts.keywords = items.Whole(9);
+  texts.description = items.Whole(6);
+  texts.read = true;
+}
+
 }  // namespace
 
 struct CKdaArchiveManager::Scan {
@@ -453,8 +474,24 @@ HRESULT CKdaArchiveManager::ScanImage(const std::wstring& file, const WIN32_FIND
   tagKimFileInfo fileInfo{};
   const bool described = raster && KIMGetInfoFileW(file.c_str(), &fileInfo);
 
+  ADOBImageRecord row;
+  row.Init();
+  row.pathId = pathId;
+  const std::wstring stored = name.substr(0, 259);
+  std::wmemcpy(row.fileName, stored.c_str(), stored.size() + 1);
+  row.fileSize = found.nFileSizeHigh ? -1 : static_cast<int32_t>(found.nFileSizeLow);
+  FileTimeToLocalFileTime(&found.ftCreationTime, &row.createTime);
+  FileTimeToLocalFileTime(&found.ftLastWriteTime, &row.modifyTime);
+  row.imageType = type;
+  if (described) {
+    row.imageWidth = fileInfo.width;
+    row.imageHeight = fileInfo.height;
+    row.imageBpp = static_cast<int32_t>(fileInfo.bits_per_pixel);
+  }
+  FileTexts texts;
+
   // The previews: sized previews of the media layer for JPEG and non-raster files, else one
-  // decode reduced twice.
+  // decode reduced twice, which also gives the metadata.
   HeldImages held;
   HIMAGE thumbnail = 0;
   HIMAGE large = 0;
@@ -475,6 +512,7 @@ HRESULT CKdaArchiveManager::ScanImage(const std::wstring& file, const WIN32_FIND
     const HIMAGE loaded = held.Keep(
         KimLoadImageFromFileW(file.c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_PIXELS, nullptr, nullptr, nullptr));
     if (loaded) {
+      ReadFileMetadata(loaded, request, row, texts);  // before the previews drop it
       large = ReducedPreview(loaded, *largeSpec, held);
       thumbnail = ReducedPreview(loaded, *thumbnailSpec, held);
     }
@@ -484,41 +522,19 @@ HRESULT CKdaArchiveManager::ScanImage(const std::wstring& file, const WIN32_FIND
   if (large) StorePreview(large, *largeSpec, scan.mediumId, &largeId, true, request.previewsAsFiles != 0);
   if (thumbnail) StorePreview(thumbnail, *thumbnailSpec, scan.mediumId, &thumbnailId, false, request.previewsAsFiles != 0);
 
-  ADOBImageRecord row;
-  row.Init();
-  row.pathId = pathId;
-  const std::wstring stored = name.substr(0, 259);
-  std::wmemcpy(row.fileName, stored.c_str(), stored.size() + 1);
-  row.fileSize = found.nFileSizeHigh ? -1 : static_cast<int32_t>(found.nFileSizeLow);
-  FileTimeToLocalFileTime(&found.ftCreationTime, &row.createTime);
-  FileTimeToLocalFileTime(&found.ftLastWriteTime, &row.modifyTime);
-  row.imageType = type;
   row.previewId = thumbnailId;
   row.largePreviewId = largeId;
-  if (described) {
-    row.imageWidth = fileInfo.width;
-    row.imageHeight = fileInfo.height;
-    row.imageBpp = static_cast<int32_t>(fileInfo.bits_per_pixel);
-  }
-  std::wstring keywords;
-  std::wstring description;
-  if (raster) {
+  if (raster && !texts.read) {
     // A file whose metadata cannot be read is still recorded with its file data.
     const HIMAGE information = held.Keep(
         KimLoadImageFromFileW(file.c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr, nullptr));
-    if (information) {
-      ItemReader items{information};
-      ReadMetadata(items, request, row);
-      InfoItemDetails details;
-      if (items.Read(5, details)) FindOrAddAuthor(items.text.data(), &row.textAuthorId);
-      keywords = items.Whole(9);
-      description = items.Whole(6);
-    }
+    if (information) ReadFileMetadata(information, request, row, texts);
   }
+  if (texts.author) FindOrAddAuthor(texts.author->c_str(), &row.textAuthorId);
   row.PrepareForWrite();
   row.AddNew(main_);
-  if (!keywords.empty()) AddImageKeywords(keywords.c_str(), row.imageId);
-  if (!description.empty()) SetImageDescription(description.c_str(), row.imageId);
+  if (!texts.keywords.empty()) AddImageKeywords(texts.keywords.c_str(), row.imageId);
+  if (!texts.description.empty()) SetImageDescription(texts.description.c_str(), row.imageId);
 
   tagKdaArchiveProgress& progress = scan.progress;
   progress.filesDone = std::min(progress.filesDone + 1, progress.fileTotal);

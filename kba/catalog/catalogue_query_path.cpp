@@ -2,6 +2,7 @@
 #include "kba/catalog/catalogue_query_path.h"
 
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "kba/catalog/catalogue_database.h"
@@ -12,6 +13,7 @@
 #include "kba/media/folder_source.h"
 #include "kba/media/journal_source.h"
 #include "kba/media/path_data.h"
+#include "kba/media/removable_media_volumes.h"
 #include "kba/media/shell_path.h"
 #include "kba/media/util.h"
 #include "kba/media/virtual_folder.h"
@@ -20,7 +22,6 @@
 #include "kba/media_util.h"
 #include "platform/com/com.h"
 #include "platform/win/files.h"
-#include "platform/win/volumes.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -29,21 +30,6 @@ constexpr uint32_t kSavedVersion = 1;
 constexpr size_t kLongestKindText = 259;
 constexpr int32_t kItemOptions = 37;
 constexpr int kBelowNormalPriority = -1;
-
-// Where removable media are mounted: a folder of a medium lies below one of these.
-constexpr const wchar_t* kMediaFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
-
-// True when the path lies on a removable medium that is not mounted now: it is below a
-// folder where media are mounted, but the volume that holds it is not mounted there.
-bool IsOnAbsentMedium(const std::wstring& path) {
-  wchar_t volume[MAX_PATH] = {};
-  if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return false;
-  const std::wstring_view root(volume);
-  for (const wchar_t* media : kMediaFolders) {
-    if (path.starts_with(media)) return !root.starts_with(media);
-  }
-  return false;
-}
 
 // The item that stands for a catalogue search: a folder named by its query text.
 class CKluIndexQueryFolderItem final : public CKluItem_Base {
@@ -159,6 +145,7 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
         },
         text_.c_str(), sort_mode_);
     std::vector<int64_t> gone;
+    std::optional<kba::media::MountTable> mounted;  // read at the first missing photo
     for (const Found& found : rows) {
       if (ShouldContinue() != 1) break;
       kp::ComPtr<IKluPath> location;
@@ -174,8 +161,10 @@ class CKluFolderSource_IndexQuery final : public CKluFolderSource_ThreadSafePath
         continue;
       }
       // A photo on a medium that is not connected stays listed, as a placeholder.
+      if (!mounted) mounted = kba::media::CurrentMountTable();
       kp::ComPtr<IKluPath> placeholder;
-      if (IsOnAbsentMedium(found.path) && SUCCEEDED(CreateZombiePath(location.Get(), placeholder.Put()))) {
+      if (kba::media::IsOnAbsentMedium(found.path, *mounted) &&
+          SUCCEEDED(CreateZombiePath(location.Get(), placeholder.Put()))) {
         AddPath(placeholder.Get());
       } else {
         gone.push_back(found.id);

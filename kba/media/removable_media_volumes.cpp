@@ -129,6 +129,38 @@ DriveSet VacantDriveSlots(const MountTable& mounted) {
 
 namespace {
 
+// Where desktops mount removable media.
+constexpr std::wstring_view kMediaFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
+
+bool IsBelow(std::wstring_view path, std::wstring_view root) {
+  return path.starts_with(root) || (path.size() + 1 == root.size() && root.starts_with(path));
+}
+
+// The root of the mounted volume that holds the path: the longest root above it.
+std::wstring_view HoldingRoot(const std::wstring& path, const MountTable& mounted) {
+  std::wstring_view holder;
+  for (const auto& [root, volume] : mounted) {
+    if (root.size() > holder.size() && IsBelow(path, root)) holder = root;
+  }
+  return holder;
+}
+
+}  // namespace
+
+bool IsOnAbsentMedium(const std::wstring& path, const MountTable& mounted) {
+  const DriveSet vacant = VacantDriveSlots(mounted);
+  for (int slot = 0; slot < kDriveSlots; ++slot) {
+    if ((vacant.mask & (1u << slot)) && IsBelow(path, vacant.volumes[slot].root)) return true;
+  }
+  const std::wstring_view holder = HoldingRoot(path, mounted);
+  for (const std::wstring_view media : kMediaFolders) {
+    if (path.starts_with(media)) return !holder.starts_with(media);
+  }
+  return false;
+}
+
+namespace {
+
 // "\\xHH" escapes back to their bytes.
 std::string UnescapeLabel(const std::string& name) {
   std::string label;

@@ -58,6 +58,12 @@ std::optional<kp::MountedVolume> VolumeOfDriveSlot(int slot);
 // The slots whose volumes are not in `mounted`.
 DriveSet VacantDriveSlots(const MountTable& mounted);
 
+// Whether the path lies on a removable medium that is not mounted now: below the root of a
+// drive slot's volume that `mounted` lacks, or below a folder where desktops mount media
+// ("/media/", "/run/media/", "/mnt/") with no volume of `mounted` mounted below that folder
+// over it.
+bool IsOnAbsentMedium(const std::wstring& path, const MountTable& mounted);
+
 // The label of the device from the links of the label folder (/dev/disk/by-label: one link
 // per labelled device, named by the label with "\\xHH" for bytes that a name cannot hold); empty
 // when no link leads to the device.

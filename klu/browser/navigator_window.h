@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The navigator window of the Manager as the shell needs it until the navigator trees are built:
 // the one window that the Manager tab's navigator panel shows, made when the Manager tab opens
-// and known to the options record while it lives.
+// and known to the options record while it lives. It shows the empty page of the colour scheme.
 #pragma once
 
-#include "klu/utils/recording_window.h"
+#include "platform/ui/afx/afxwnd.h"
 
-class CKluNavigator : public CRecordingWindow {
+class CKluNavigator : public CWnd {
  public:
   CKluNavigator();
+
+  // A visible child of the parent with the id; FALSE when the window cannot be made.
+  BOOL CreateIn(CWnd* parent, UINT id);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

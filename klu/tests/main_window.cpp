@@ -7,7 +7,8 @@
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
 // server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
 // the screen without its caption on F11 and comes back on F11, shows the full-screen bar of
-// Ctrl+F11 while the pointer is at the top edge, closes on Alt+F4 with exit code 0, and leaves the
+// Ctrl+F11 while the pointer is at the top edge, drops down the module's menu from the main bar,
+// shows both bars of F12 at the top edge with the window buttons, closes on Alt+F4 with exit code 0, and leaves the
 // start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
 #include <unistd.h>
 
@@ -164,8 +165,11 @@ class MainWindowRun {
     CheckWindow(id);
     if (!failures_.empty()) return;
     ClickTabs();
+    if (failures_.empty()) OpenTheModuleMenu();
     if (failures_.empty()) SwitchFullScreen(id);
-    if (failures_.empty()) ShowTheFullScreenBar();
+    if (failures_.empty()) ShowTheFullScreenBar(kModeOne);
+    if (failures_.empty()) BackToTheManager();
+    if (failures_.empty()) ShowTheFullScreenBar(kModeTwo);
     if (failures_.empty()) HandOffToTheRunningInstance(root, program, env);
     PhotographScreen(screenshot_, 200, failures_);
     // Alt+F4: the window manager asks the window to close.
@@ -234,6 +238,7 @@ class MainWindowRun {
       return settled;
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
+    managerHeading_ = manager;
     // The Manager's panels: the browser's light page in the middle column between the dark
     // navigator and information columns.
     const std::string managerPng = Grab("manager");
@@ -293,34 +298,78 @@ class MainWindowRun {
     }
   }
 
-  // Ctrl+F11: full screen with the main bar in the full-screen bar, which shows while the
-  // pointer touches the top edge (photographed) and goes once the pointer is well below it;
-  // Ctrl+F11 again brings the caption back.
-  void ShowTheFullScreenBar() {
+  // A full-screen mode of the keys: Ctrl+F11 puts the main bar into the full-screen bar, F12 both
+  // bars.
+  struct FullScreenKeys {
+    const char* name;
+    unsigned key, modifier;
+    const char* photo;
+  };
+  static constexpr FullScreenKeys kModeOne{"mode-1", 0xFFC8, 0xFFE3, "main_window_fs_bar.png"};
+  static constexpr FullScreenKeys kModeTwo{"mode-2", 0xFFC9, 0, "main_window_fs_mode2.png"};
+
+  // The keys take the caption away; the full-screen bar shows while the pointer touches the top
+  // edge (photographed), with the window buttons at its right end pushing the module buttons
+  // left, and goes once the pointer is well below it; the keys again bring the caption back.
+  void ShowTheFullScreenBar(const FullScreenKeys& keys) {
+    const std::string name = keys.name;
+    const int clientWidth = kScreenWidth - 2 * client_.x;
+    const RECT framedEnd{client_.x + clientWidth - 120, client_.y, client_.x + clientWidth, client_.y + 32};
     const RECT top{0, 0, 600, 60};
-    const QImage framed = Region(Grab("framed-before-mode-1"), top);
+    const std::string framedPng = Grab(("framed-before-" + name).c_str());
+    const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
-    kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
+    kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
     QImage hidden;
-    if (!WaitFor(kPatience, [&] { return (hidden = Region(Grab("mode-1"), top)) != framed; })) {
-      return Fail("Ctrl+F11 did not take the caption away");
+    if (!WaitFor(kPatience, [&] { return (hidden = Region(Grab(name.c_str()), top)) != framed; })) {
+      return Fail(name + ": the keys did not take the caption away");
     }
     kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
     std::string shown;
-    if (!WaitFor(kPatience, [&] { return Region(shown = Grab("mode-1-bar"), top) != hidden; })) {
-      return Fail("the pointer at the top edge did not show the full-screen bar");
+    if (!WaitFor(kPatience, [&] { return Region(shown = Grab((name + "-bar").c_str()), top) != hidden; })) {
+      return Fail(name + ": the pointer at the top edge did not show the full-screen bar");
     }
-    const fs::path photo = fs::path(screenshot_).replace_filename("main_window_fs_bar.png");
+    const fs::path photo = fs::path(screenshot_).replace_filename(keys.photo);
     fs::create_directories(photo.parent_path());
     fs::copy_file(shown, photo, fs::copy_options::overwrite_existing);
+    if (Region(shown, RECT{kScreenWidth - 120, 0, kScreenWidth, 32}) == Region(framedPng, framedEnd)) {
+      Fail(name + ": the full-screen bar's right end shows no window buttons");
+    }
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("mode-1-hidden"), top) == hidden; })) {
-      return Fail("the full-screen bar stayed with the pointer well below it");
+    if (!WaitFor(kPatience, [&] { return Region(Grab((name + "-hidden").c_str()), top) == hidden; })) {
+      return Fail(name + ": the full-screen bar stayed with the pointer well below it");
     }
-    kp::ui::qt_host::FakeKey(0xFFC8, 0xFFE3);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("framed-after-mode-1"), top) == framed; })) {
-      Fail("a second Ctrl+F11 did not bring the caption back");
+    kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
+    if (!WaitFor(kPatience, [&] { return Region(Grab(("framed-after-" + name).c_str()), top) == framed; })) {
+      Fail(name + ": the keys again did not bring the caption back");
     }
+  }
+
+  // Ctrl+Tab brings the Manager back, the module with a rebar, which mode 2 takes into the
+  // full-screen bar too.
+  void BackToTheManager() {
+    kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-again"), heading_) == managerHeading_; })) {
+      Fail("Ctrl+Tab did not bring the Manager tab back");
+    }
+  }
+
+  // A click on the first item of the module's menu bar in the main bar's lower row drops its
+  // menu down below it (photographed); Escape closes it.
+  void OpenTheModuleMenu() {
+    const RECT below{client_.x, client_.y + 62, client_.x + 400, client_.y + 400};
+    const QImage closed = Region(Grab("menu-closed"), below);
+    Click(Screen(16, 46));
+    std::string open;
+    if (!WaitFor(kPatience, [&] { return Region(open = Grab("menu-open"), below) != closed; })) {
+      return Fail("a click on the menu bar's first item opened no menu");
+    }
+    fs::copy_file(open, fs::path(screenshot_).replace_filename("main_window_menu.png"),
+                  fs::copy_options::overwrite_existing);
+    // Escape closes the drop-down and a second one leaves the bar.
+    kp::ui::qt_host::FakeKey(0xFF1B);
+    if (!WaitFor(kPatience, [&] { return Region(Grab("menu-gone"), below) == closed; })) Fail("Escape left the menu open");
+    kp::ui::qt_host::FakeKey(0xFF1B);
   }
 
   void CheckLog(const fs::path& log) {
@@ -349,6 +398,7 @@ class MainWindowRun {
   POINT client_{};
   // Where the active module window shows its name and the paths it opened.
   RECT heading_{};
+  QImage managerHeading_;
 };
 
 int Run(const std::string& screenshot) {

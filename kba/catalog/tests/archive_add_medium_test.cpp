@@ -122,6 +122,13 @@ class ArchiveAddMediumTest : public StartedMedia {
     request.largePreview = large ? &large_ : nullptr;
     return request;
   }
+  // Describes the card and adds it under the name.
+  void AddCard(const fs::path& card, const wchar_t* name, bool large) {
+    tagKdaArchiveMediumInfo* info = Describe(card.wstring(), FALSE);
+    ASSERT_NE(info, nullptr);
+    const tagKdaArchiveAddMedium request = Request(name, info, large);
+    ASSERT_EQ(manager_->AddMedium(&request), S_OK);
+  }
   void UnmountAll() {
     for (const auto& medium : manager_->mediums()) medium->ClearMountPath();
   }
@@ -378,6 +385,26 @@ TEST_F(ArchiveAddMediumTest, CameraPhotosKeepTheirCameraValues) {
 }
 
 // Many photos carry their keywords only in IPTC, in the legacy encoding or in UTF-8.
+// A photo that is not a JPEG is decoded once for both previews and its metadata, whether it is
+// reduced for the previews or fits a preview's box.
+TEST_F(ArchiveAddMediumTest, APhotoDecodedForItsPreviewsKeepsItsMetadata) {
+  const fs::path card = kelvo::test::MakeTempDir("archive_png") / "CARD";
+  const std::vector<std::string> tags = {"-XMP:Subject=Field", "-XMP:Subject=Summer"};
+  ASSERT_NO_FATAL_FAILURE(Photo(card / "wide.png", "1000x750", tags));   // reduced for both previews
+  ASSERT_NO_FATAL_FAILURE(Photo(card / "small.png", "200x150", tags));   // fits the large preview's box
+  ASSERT_NO_FATAL_FAILURE(AddCard(card, L"Fields", true));
+  for (const char* name : {"wide.png", "small.png"}) {
+    EXPECT_EQ(Sqlite3(database_, "SELECT IMG_ImageWidth || 'x' || IMG_ImageHeight || ' ' || (IMG_ImagePreviewID > 0) || "
+                                 "(IMG_ImageLargePreviewID > 0) || ' ' || (SELECT group_concat(KEY_Name, ',') FROM "
+                                 "(SELECT KEY_Name FROM ImageKeywordJoin JOIN Keywords ON KEY_ID=IKJ_KeywordID WHERE "
+                                 "IKJ_ImageID=IMG_ID ORDER BY KEY_Name)) FROM Images WHERE IMG_FileName='" +
+                                     std::string(name) + "'"),
+              Exif(card / name, "ImageWidth") + "x" + Exif(card / name, "ImageHeight") + " 11 " +
+                  Exif(card / name, "XMP:Subject"))
+        << name;
+  }
+}
+
 TEST_F(ArchiveAddMediumTest, KeywordsFoundOnlyInIptcAreKept) {
   const fs::path card = kelvo::test::MakeTempDir("archive_iptc") / "CARD";
   const std::vector<std::string> keywords = {"-IPTC:Keywords=sea", "-IPTC:Keywords=M\xC3\xB6we"};
@@ -385,10 +412,7 @@ TEST_F(ArchiveAddMediumTest, KeywordsFoundOnlyInIptcAreKept) {
   utf8.push_back("-IPTC:CodedCharacterSet=UTF8");
   ASSERT_NO_FATAL_FAILURE(Photo(card / "legacy.jpg", "64x48", keywords));
   ASSERT_NO_FATAL_FAILURE(Photo(card / "utf8.jpg", "64x48", utf8));
-  tagKdaArchiveMediumInfo* info = Describe(card.wstring(), FALSE);
-  ASSERT_NE(info, nullptr);
-  const tagKdaArchiveAddMedium request = Request(L"Keywords", info, false);
-  ASSERT_EQ(manager_->AddMedium(&request), S_OK);
+  ASSERT_NO_FATAL_FAILURE(AddCard(card, L"Keywords", false));
   for (const char* name : {"legacy.jpg", "utf8.jpg"}) {
     EXPECT_EQ(Sqlite3(database_, "SELECT group_concat(KEY_Name, ',') FROM (SELECT KEY_Name FROM ImageKeywordJoin JOIN "
                                  "Keywords ON KEY_ID=IKJ_KeywordID JOIN Images ON IMG_ID=IKJ_ImageID WHERE "

@@ -94,6 +94,39 @@ HRESULT CollectRoots(void* user_data, tagKdaContext*, int32_t code, KdaOperation
   return S_OK;
 }
 
+TEST(AbsentMedium, IsAMediaFolderNoVolumeCoversOrADriveThatWentAway) {
+  const kba::media::MountTable mounted = kba::media::ParseMountTable(
+      "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+      "40 28 8:17 / /media/u/OTHER rw - vfat /dev/sdb1 rw\n"
+      "41 28 8:33 / /mnt/data rw - ext4 /dev/sdc1 rw\n"
+      "42 28 8:49 / /run/media/u/DISC ro - iso9660 /dev/sr0 ro\n");
+  // A camera mounted outside the media folders, seen as a drive and gone since.
+  kp::MountedVolume camera;
+  camera.root = L"/home/u/camera/";
+  camera.source = "/dev/sdd1";
+  camera.drive_type = DRIVE_REMOVABLE;
+  camera.block_device = true;
+  ASSERT_GE(kba::media::AssignDriveSlot(camera, mounted), 0);
+  struct Case {
+    const wchar_t* path;
+    bool absent;
+  };
+  const Case cases[] = {
+      {L"/media/u/CARD/DCIM/a.jpg", true},   // no volume mounted there
+      {L"/media/u/CARD", true},
+      {L"/media/u/OTHER/a.jpg", false},      // its medium is mounted: the file is gone
+      {L"/mnt/data/a.jpg", false},
+      {L"/mnt/usb/a.jpg", true},
+      {L"/run/media/u/DISC/a.jpg", false},
+      {L"/run/media/u/STICK/a.jpg", true},
+      {L"/home/u/camera/a.jpg", true},       // the drive that went away
+      {L"/home/u/cameras/a.jpg", false},
+      {L"/home/u/a.jpg", false},
+      {L"/mediafiles/a.jpg", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kba::media::IsOnAbsentMedium(c.path, mounted), c.absent) << c.path;
+}
+
 TEST(MediumEject, RefusesFixedVolumesAndUnknownLetters) {
   std::vector<std::wstring> present;
   KdaNotify* listener = KdaNotifyNew(nullptr, CollectRoots, &present);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/pictures/bitmap_static.h"
 
+#include "klu/controls/themed/control_painting.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/objects.h"
@@ -30,9 +31,7 @@ void CBitmapStatic::SetBitmap(UINT resourceId, COLORREF maskColour) {
   UpdateWindow();
 }
 
-void CBitmapStatic::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC target = ::BeginPaint(m_hWnd, &ps);
+void CBitmapStatic::Paint(HDC target) {
   RECT client{};
   GetClientRect(&client);
   {
@@ -41,13 +40,9 @@ void CBitmapStatic::Paint() {
     FillSolidRect(dc, RECT{client.left, client.top, client.right + 1, client.bottom + 1}, GetSysColor(COLOR_BTNFACE));
     if (images && ImageList_GetImageCount(images) > 0) ImageList_Draw(images, 0, dc, 0, 0, ILD_NORMAL);
   }
-  ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CBitmapStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    Paint();
-    return 0;
-  }
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CStatic::WindowProc(message, wParam, lParam);
 }

@@ -20,7 +20,7 @@ class CBitmapStatic : public CStatic {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint();
+  void Paint(HDC dc);
 
   HIMAGELIST images = nullptr;
 };

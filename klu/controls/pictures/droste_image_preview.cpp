@@ -3,6 +3,7 @@
 
 #include "klu/browser/image_painting.h"
 #include "klu/controls/pictures/ext_image_preview.h"
+#include "klu/controls/themed/control_painting.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/styles.h"
@@ -32,9 +33,7 @@ void CDrosteImagePreview::SetImage(HIMAGE newImage) {
   UpdateWindow();
 }
 
-void CDrosteImagePreview::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+void CDrosteImagePreview::Paint(HDC dc) {
   if (image && KIMWidth(image) > 0 && KIMHeight(image) > 0) {
     RECT client{};
     GetClientRect(&client);
@@ -43,13 +42,9 @@ void CDrosteImagePreview::Paint() {
     PaintImageWithBackground(dc, image, brush, picture, client, 3);
     DeleteObject(brush);
   }
-  ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CDrosteImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    Paint();
-    return 0;
-  }
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -21,7 +21,7 @@ class CDrosteImagePreview : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint();
+  void Paint(HDC dc);
 
   HIMAGE image = 0;
 };

@@ -7,6 +7,7 @@
 #include "kba/kim_transparency.h"
 #include "klu/browser/image_painting.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/control_painting.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -89,9 +90,7 @@ RECT CExtImagePreview::PictureRect(const RECT& client, int w, int h) {
   return r;
 }
 
-void CExtImagePreview::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+void CExtImagePreview::Paint(HDC dc) {
   RECT client{};
   GetClientRect(&client);
   const ColorScheme* scheme = theThemeManager.GetColorScheme(useThemeColours);
@@ -106,14 +105,11 @@ void CExtImagePreview::Paint() {
   PaintImageWithBackground(dc, composite ? composite : image, brush, picture, client, 1);
   if (composite) KIMDeleteImage(composite);
   DeleteObject(brush);
-  ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CExtImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
-    case WM_PAINT:
-      Paint();
-      return 0;
     case WM_ERASEBKGND:
       return TRUE;
     case WM_DROPFILES:

@@ -28,7 +28,7 @@ class CExtImagePreview : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint();
+  void Paint(HDC dc);
 
   HIMAGE image = 0;
   BOOL composeTransparency = FALSE;

@@ -2,6 +2,7 @@
 #include "klu/controls/pictures/static_picture.h"
 
 #include "kba/kim_drawing.h"
+#include "klu/controls/themed/control_painting.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/sysmetrics.h"
@@ -23,9 +24,7 @@ void CImage::ReplaceImage(HIMAGE newImage) {
   if (m_hWnd) Invalidate(TRUE);
 }
 
-void CImage::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC dc = ::BeginPaint(m_hWnd, &ps);
+void CImage::Paint(HDC dc) {
   RECT client{};
   GetClientRect(&client);
   if (image) {
@@ -35,14 +34,11 @@ void CImage::Paint() {
     // The face colour reaches the last row and column too.
     ::FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   }
-  ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CImage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
-    case WM_PAINT:
-      Paint();
-      return 0;
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

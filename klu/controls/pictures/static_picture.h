@@ -27,7 +27,7 @@ class CImage : public CStatic {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint();
+  void Paint(HDC dc);
 
   HIMAGE image = 0;
   BOOL imageNotOwned;

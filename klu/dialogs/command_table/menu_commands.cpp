@@ -5,7 +5,9 @@
 
 namespace {
 
+// A sub-menu's state carries its item count in the high byte, so only other items can be one.
 bool IsSeparator(HMENU menu, int index) {
+  if (GetSubMenu(menu, index) != nullptr) return false;
   return (GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION) & MF_SEPARATOR) != 0;
 }
 

@@ -12,6 +12,8 @@
 #include "kbadlgs/library.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/notice/notice_dialog.h"
+#include "klu/editor/plugin_scanner.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/app/running_instance.h"
 #include "klu/shell/files/exit_deletions.h"
@@ -48,6 +50,10 @@ constexpr UINT kCompactionFailedFormat = 30929;
 constexpr UINT kCompactionDoneText = 30931;
 constexpr UINT kCompactionDiskFullText = 30932;
 constexpr UINT kCompactionQuestion = 30933;
+constexpr UINT kDatabaseDriverNotice = 30816;
+constexpr UINT kColorDepthNotice = 30817;
+constexpr UINT kNoticeLink = 30820;
+constexpr wchar_t kNoticeKey[] = L"InstallSomethingDlg";
 
 constexpr uint64_t kDiskStopMB = 20;
 constexpr uint64_t kDiskAskMB = 40;
@@ -66,6 +72,13 @@ CString Text(UINT id) {
   CString text;
   text.LoadStringW(AfxGetResourceHandle(), id);
   return text;
+}
+
+int ScreenBitsPerPixel() {
+  const HDC screen = GetDC(nullptr);
+  const int bits = GetDeviceCaps(screen, BITSPIXEL);
+  ReleaseDC(nullptr, screen);
+  return bits;
 }
 
 // The dialogs library's look follows the application's when the library is loaded.
@@ -169,6 +182,7 @@ BOOL CKluApp::InitInstance() {
   OpenMediaContext();
   KluContextStartIndexingThread(m_pContext);
   LogStartupTime(L"CKluApp::InitInstance() - Position 2");
+  if (StartModeStartsPluginScanner(m_nStartMode)) StartPluginScanner(m_coordinator.GetPluginPathList());
   OsdSetKdaContext(m_pContext);
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
@@ -303,14 +317,28 @@ bool CKluApp::CreateMainFrame() {
 }
 
 BOOL CKluApp::RunStartMode() {
-  // The task wizards are not built yet: a one-shot task runs the update check and ends.
-  if (IsOneShotTask(m_nStartMode)) return RunOneShotTask(*this, {});
+  if (IsOneShotTask(m_nStartMode)) {
+    const HWND frame = m_pFrame->GetSafeHwnd();
+    return RunOneShotTask(
+        *this, {[frame](const wchar_t* start, const wchar_t* output) { CMainFrame::RunPublishWizard(frame, start, output); },
+                [frame](const wchar_t* start) { CMainFrame::RunHtmlPublishWizard(frame, start); },
+                [frame] { CMainFrame::RunAnaglyphWizard(frame); }});
+  }
   m_pFrame->ShowInitial(m_strStartPath.c_str());
   return TRUE;
 }
 
 void CKluApp::ShowStartupNotices() {
   if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
+  const auto text = [](UINT id) { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id)); };
+  if (m_bNoticeColorDepth && ScreenBitsPerPixel() <= 16) {
+    CInstallSomethingDlg::Run(m_pMainWnd, text(kColorDepthNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
+                              kNoticeKey, L"bShowNextTimeBPP");
+  }
+  if (m_bNoticeDatabaseDriver && !KdaArchiveIsADOInstaled()) {
+    CInstallSomethingDlg::Run(m_pMainWnd, text(kDatabaseDriverNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
+                              kNoticeKey, L"bShowNextTimeADO");
+  }
 }
 
 // ---- The run ----

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/frame/main_bar.h"
+#include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
@@ -42,6 +44,32 @@ void CMainTabCtrl::RecalcTabWidth() {
   ::GetClientRect(m_hWnd, &client);
   const double room = client.right - m_nLeftMargin - m_nRightReserve - m_nNewTabSize;
   m_nTabWidth = std::min(m_nMaxTabWidth, static_cast<int>(std::lround(room / count)));
+  UpdateToolTips();
+}
+
+void CMainTabCtrl::UpdateToolTips() {
+  if (m_toolTip.GetSafeHwnd() != nullptr) m_toolTip.DestroyWindow();
+  if (!m_toolTip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) return;
+  const int count = theModuleTabSet.GetTabCount();
+  for (int i = 0; i < count; ++i) {
+    const ModuleTab& tab = theModuleTabSet.GetTab(i);
+    const wchar_t* text = tab.szFullText[0] != L'\0' ? tab.szFullText : tab.szCaption;
+    if (text[0] == L'\0') continue;
+    const RECT rect = GetTabRect(i);
+    m_toolTip.AddTool(this, text, &rect, static_cast<UINT_PTR>(i + 1));
+  }
+  const wchar_t* name = CCommandTable::GetName(static_cast<int>(kNewEditorTabCommand));
+  if (name == nullptr || name[0] == L'\0') return;
+  const RECT button = GetTabRect(count);
+  m_toolTip.AddTool(this, name, &button, static_cast<UINT_PTR>(count + 1));
+}
+
+BOOL CMainTabCtrl::PreTranslateMessage(MSG* pMsg) {
+  const BOOL done = CWnd::PreTranslateMessage(pMsg);
+  if (pMsg->message >= WM_MOUSEFIRST && pMsg->message <= 0x20D && m_toolTip.GetSafeHwnd() != nullptr) {
+    m_toolTip.RelayEvent(pMsg);
+  }
+  return done;
 }
 
 RECT CMainTabCtrl::GetTabRect(int index) const {
@@ -95,6 +123,14 @@ LRESULT CMainTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       OnMouseMove(PointOf(lParam));
       break;
+    case WM_KLU_FRAMEACTIVATION:
+      // The frame lost the activation: a Ctrl+Tab walk ends, and in full screen the bar goes.
+      if (!wParam) {
+        theModuleTabSet.EndCycling();
+        const CMainFrame* frame = theModuleTabSet.GetFrame();
+        if (frame != nullptr && frame->IsFullScreen()) theModuleTabSet.HideFullScreenBar();
+      }
+      return 0;
     case WM_MOUSELEAVE:
       m_nHotItem = m_nHotCloseBox = -1;
       m_bTracking = FALSE;

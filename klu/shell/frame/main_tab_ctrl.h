@@ -6,6 +6,7 @@
 // requests (activate, close, a new editor tab).
 #pragma once
 
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CMainTabCtrl : public CWnd {
@@ -15,8 +16,13 @@ class CMainTabCtrl : public CWnd {
 
   // A visible child of the main bar, named "MainTabCtrl", id 0.
   BOOL Create(CWnd* mainBar);
-  // The tab width for the tab count and the client width, at most 220 pixels.
+  // The tab width for the tab count and the client width, at most 220 pixels; then the tips.
   void RecalcTabWidth();
+  // One tip per tab (id index + 1: its tip text, else its caption) and one for the new-tab
+  // button (id count + 1: the command's name); a tab or button without a text has none.
+  void UpdateToolTips();
+  CToolTipCtrl& ToolTip() { return m_toolTip; }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   // Tab `index` (the new-tab button for the tab count), in client coordinates.
   RECT GetTabRect(int index) const;
   RECT GetCloseBoxRect(int index) const;
@@ -43,4 +49,5 @@ class CMainTabCtrl : public CWnd {
   BOOL m_bTracking = FALSE;
   int m_nHotItem = -1;
   int m_nHotCloseBox = -1;
+  CToolTipCtrl m_toolTip;
 };

@@ -10,6 +10,7 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
+#include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
@@ -198,7 +199,6 @@ int CModuleTabSet::AddTab(std::unique_ptr<CMasterTabBar> bar, int kind) {
 
 void CModuleTabSet::ShowNewTab(int index) {
   ModuleTab& tab = *m_tabs[static_cast<size_t>(index)];
-  tab.hMainBarTool = m_pMainBar->GetToolWindow();
   if (tab.nKind != ModuleTab::kManager) ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
   m_bLayoutBusy = FALSE;
   Activate(index, TRUE);
@@ -291,7 +291,7 @@ void CModuleTabSet::Activate(int index, BOOL force) {
   const ModuleTab& tab = GetTab(index);
   m_pReBarPanel->SetReBar(tab.hReBar);
   Layout(FALSE);
-  m_pMainBar->ShowModuleTools(tab.pBar.get(), tab.hMainBarTool);
+  m_pMainBar->SetActiveModule(tab.pBar.get(), tab.hMainBarTool);
   ::ShowWindow(tab.pBar->GetSafeHwnd(), SW_SHOW);
   if (tab.hReBar != nullptr) ::ShowWindow(tab.hReBar, SW_SHOW);
   if (FullScreenMode() > 0) LayoutFullScreenBar(TRUE);
@@ -338,7 +338,7 @@ void CModuleTabSet::ActivateManagerTabOfBrowser(const CKluBrowser* browser) {
 void CModuleTabSet::CloseTab(int index) {
   if (index < 0 || index >= GetTabCount() || GetTabKind(index) == ModuleTab::kManager) return;
   if (!GetTab(index).pBar->CanClose()) return;
-  if (index == m_nActive) m_pMainBar->ShowModuleTools(nullptr, nullptr);
+  if (index == m_nActive) m_pMainBar->SetActiveModule(nullptr, nullptr);
   GetTab(index).pBar->RemoveAllPanels();
   m_tabs.erase(m_tabs.begin() + index);
   m_pReBarPanel->SetReBar(nullptr);
@@ -595,7 +595,7 @@ void CModuleTabSet::OnRebarHeightChange(const CMainReBarPanel* panel) {
 }
 
 void CModuleTabSet::OnSettingsChanged() {
-  if (m_pMainBar) m_pMainBar->Relayout();
+  if (m_pMainBar) m_pMainBar->OnSettingsChanged();
   for (const auto& tab : m_tabs) tab->pBar->RefreshPanels();
 }
 
@@ -615,7 +615,9 @@ void CModuleTabSet::Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CModuleTabSet::RefreshMainBarButtons() {
-  if (m_pMainBar) m_pMainBar->RefreshButtonGroups();
+  if (!m_pMainBar) return;
+  m_pMainBar->ReloadMenus();
+  m_pMainBar->RefreshToolBar();
 }
 
 void CModuleTabSet::SendToolbarMessage(WPARAM appearance) {
@@ -710,7 +712,7 @@ void CModuleTabSet::LeaveFullScreen() {
   ::SetParent(m_pMainBar->GetSafeHwnd(), frame);
   ::SetParent(m_pReBarPanel->GetSafeHwnd(), frame);
   RecalcLayout();
-  m_pMainBar->Relayout();
+  m_pMainBar->Layout();
   ::RedrawWindow(m_pMainBar->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

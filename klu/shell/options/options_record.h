@@ -15,6 +15,7 @@
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
 #include "kba/walk_list.h"
+#include "klu/shell/messages/message_centre_list.h"
 #include "klu/shell/options/user_apps.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
@@ -476,6 +477,9 @@ class CKluCoordinator {
   void GetUserApps(CUserAppList& out) const { out.CopyFrom(&userApps); }
   void SetUserApps(const CUserAppList& value) { userApps.CopyFrom(&value); }
 
+  // ---- The message centre's news, listed by the main bar ----
+  CMsgCenterMessagesInKLU& GetMessages() { return messages; }
+
   // ---- Preferences\General\8bfPluginPathList ----
   // The folders searched for 8bf filter plug-ins, a double-zero list; null when empty.
   const wchar_t* GetPluginPathList() const { return pluginPathList.empty() ? nullptr : pluginPathList.data(); }
@@ -513,6 +517,7 @@ class CKluCoordinator {
   int nReadFrom = 0, nIPTCCharset = 0;
   std::wstring strCustomInfo;
   CUserAppList userApps;
+  CMsgCenterMessagesInKLU messages;
   std::vector<wchar_t> pluginPathList;  // with its closing zeros, empty when there is none
   int nNavigatorShowTimelineIndexingMessage = 0;
   std::wstring strKDASkin;

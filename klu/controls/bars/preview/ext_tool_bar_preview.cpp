@@ -2,6 +2,7 @@
 #include "klu/controls/bars/preview/ext_tool_bar_preview.h"
 
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/control_painting.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -70,9 +71,7 @@ void CExtToolBarPreview::DrawButtons(HDC dc, const RECT& band, int right, int ic
   }
 }
 
-void CExtToolBarPreview::Paint() {
-  PAINTSTRUCT ps{};
-  const HDC target = ::BeginPaint(m_hWnd, &ps);
+void CExtToolBarPreview::Paint(HDC target) {
   RECT client{};
   GetClientRect(&client);
   {
@@ -90,13 +89,9 @@ void CExtToolBarPreview::Paint() {
     const ColorScheme* scheme = theThemeManager.GetColorSchemeByIndex(colourTheme);
     Draw3DFrameInclusive(dc, band, scheme->clrHighlight, scheme->clrShadow);
   }
-  ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CExtToolBarPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    Paint();
-    return 0;
-  }
+  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CWnd::WindowProc(message, wParam, lParam);
 }

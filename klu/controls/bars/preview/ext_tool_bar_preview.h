@@ -21,7 +21,7 @@ class CExtToolBarPreview : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void Paint();
+  void Paint(HDC dc);
   void FreeStrips();
   // Draws the buttons and separators of the first bar's layout from x = 14 along the band.
   void DrawButtons(HDC dc, const RECT& band, int right, int iconSize, HIMAGE strip) const;

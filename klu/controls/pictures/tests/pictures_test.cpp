@@ -156,6 +156,20 @@ TEST_F(PictureTest, ThePreviewShowsItsPictureCentredOnTheWindowOrFaceColour) {
     EXPECT_EQ(p.picture ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOW), Pixel(preview.m_hWnd, p.x, p.y))
         << p.x << "," << p.y;
   }
+  // WM_PRINTCLIENT paints the same into the DC it carries.
+  const HDC screen = GetDC(preview.m_hWnd);
+  const HDC print = CreateCompatibleDC(screen);
+  const HBITMAP canvas = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(preview.m_hWnd, screen);
+  const HGDIOBJ previous = SelectObject(print, canvas);
+  preview.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(print), PRF_CLIENT);
+  for (const Probe& p : probes) {
+    EXPECT_EQ(p.picture ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOW), GetPixel(print, p.x, p.y))
+        << "printed " << p.x << "," << p.y;
+  }
+  SelectObject(print, previous);
+  DeleteObject(canvas);
+  DeleteDC(print);
   preview.EnableWindow(FALSE);
   preview.Invalidate(FALSE);
   preview.UpdateWindow();

@@ -114,11 +114,13 @@ TEST_F(MenuCommands, ABarsMenuIsUpdatedWhenItOpens) {
 
 TEST(RemoveExtraSeparators, LeavesNoSeparatorFirstLastOrTwiceInARow) {
   struct Case {
-    std::string layout;  // 's' a separator, 'i' an item
+    std::string layout;  // 's' a separator, 'i' an item, 'p' a sub-menu of eight items
     std::string expected;
   };
   const Case cases[] = {
       {"siissiis", "iisii"}, {"ss", ""}, {"iss", "i"}, {"", ""}, {"isi", "isi"}, {"ssissis", "isi"},
+      // A sub-menu's state holds its item count, which is no separator mark.
+      {"pip", "pip"}, {"spsps", "psp"},
   };
   for (const Case& c : cases) {
     const HMENU menu = CreatePopupMenu();
@@ -126,13 +128,19 @@ TEST(RemoveExtraSeparators, LeavesNoSeparatorFirstLastOrTwiceInARow) {
     for (char kind : c.layout) {
       if (kind == 's') {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      } else if (kind == 'p') {
+        const HMENU sub = CreatePopupMenu();
+        for (UINT item = 0; item < 8; ++item) AppendMenuW(sub, MF_STRING, 100 + item, L"y");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), L"p");
       } else {
         AppendMenuW(menu, MF_STRING, id++, L"x");
       }
     }
     RemoveExtraSeparators(menu);
     std::string layout;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) layout += (State(menu, i) & MF_SEPARATOR) ? 's' : 'i';
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      layout += GetSubMenu(menu, i) ? 'p' : (State(menu, i) & MF_SEPARATOR) ? 's' : 'i';
+    }
     EXPECT_EQ(layout, c.expected) << c.layout;
     DestroyMenu(menu);
   }

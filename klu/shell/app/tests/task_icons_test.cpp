@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tasks panel of the running application follows the icon option as soon as the options
+// are applied, in both directions.
+#include <gtest/gtest.h>
+
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/panels/module_panel_views.h"
+#include "klu/shell/panels/panel_view.h"
+#include "platform/ui/host_null.h"
+
+namespace {
+
+TEST(TaskIcons, TheTasksPanelTakesTheIconSizeWhenTheOptionsAreApplied) {
+  kp::ui::null_host::Scope host;
+  CKluApp app;
+  ASSERT_TRUE(app.InitInstance());
+  CKluCoordinator& options = app.GetCoordinatorRecord();
+  CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(bar, nullptr);
+  if (bar->FindPanelOfType(kPanelTasks) == nullptr) bar->ShowPanelOfType(kPanelTasks);
+  auto* view = dynamic_cast<CTasksPanelView*>(bar->FindPanelOfType(kPanelTasks));
+  ASSERT_NE(view, nullptr);
+  CPanelListCtrl& tasks = view->GetTasks().TaskList();
+  const BOOL started = options.GetLargeIcons();
+  EXPECT_EQ(tasks.largeIcons, started);
+  for (const BOOL large : {started ? FALSE : TRUE, started}) {
+    options.SetLargeIcons(large);
+    // The icon option carries no change mark of its own; the applied look does.
+    options.SetUIColorTheme(options.GetUIColorTheme() == 1 ? 2 : 1);
+    options.ApplyChanges(true);
+    EXPECT_EQ(tasks.largeIcons, large);
+    EXPECT_EQ(tasks.iconSize, large ? 24 : 16);
+  }
+  ::SendMessageW(app.GetFrame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  app.ExitInstance();
+}
+
+}  // namespace
