@@ -21,7 +21,8 @@ CInstallSomethingDlg::CInstallSomethingDlg(CWnd* parent, const wchar_t* message,
       m_bOfferBox(offerBox) {}
 
 INT_PTR CInstallSomethingDlg::Run(CWnd* parent, const wchar_t* message, const wchar_t* linkTarget,
-                                  const wchar_t* linkText, BOOL offerBox, const wchar_t* key, const wchar_t* valueName) {
+                                  const wchar_t* linkText, BOOL offerBox, const wchar_t* key,
+                                  const wchar_t* valueName) {
   if (offerBox && !KbaLoadRegBOOLW(key, valueName, TRUE, 0)) return 1;
   CInstallSomethingDlg dialog(parent, message, linkTarget, linkText, offerBox);
   const INT_PTR result = dialog.DoModal();
