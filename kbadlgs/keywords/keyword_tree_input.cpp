@@ -18,6 +18,7 @@
 #include "kbadlgs/library/library_object.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/menu_commands.h"
+#include "klu/utils/text_helpers.h"
 #include "platform/ui/afx/afxframe.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
@@ -47,12 +48,6 @@ bool StartsWithNoCase(const std::wstring& name, const std::wstring& text) {
     if (std::towlower(name[i]) != std::towlower(text[i])) return false;
   }
   return true;
-}
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<size_t>(std::max(0, GetWindowTextLengthW(window))) + 1, L'\0');
-  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(window, text.data(), static_cast<int>(text.size())))));
-  return text;
 }
 
 bool IsTreeCommand(UINT id) {
@@ -359,7 +354,7 @@ void CKwgKeywords::ClearTypeAhead() {
 
 void CKwgKeywords::OnEditChange() {
   if (!editBar_ || !::IsWindow(edit_.m_hWnd)) return;
-  const std::wstring text = TextOf(edit_.m_hWnd);
+  const std::wstring text = WindowTextOf(edit_.m_hWnd);
   if (text.empty() || text == typeAheadText_) return;
   typeAheadText_ = text;
   typeAheadTick_ = static_cast<DWORD>(GetMessageTime());
@@ -368,7 +363,7 @@ void CKwgKeywords::OnEditChange() {
 
 void CKwgKeywords::OnEditBarButton() {
   if (!editBar_ || !::IsWindow(edit_.m_hWnd)) return;
-  const std::wstring text = TextOf(edit_.m_hWnd);
+  const std::wstring text = WindowTextOf(edit_.m_hWnd);
   if (text.empty()) return;
   if (Node* node = FindKeyword(text.c_str())) {
     OpenKeywordDialog(node, nullptr, nullptr);

@@ -70,15 +70,21 @@ std::wstring MissingValueText() {
   return text;
 }
 
+const std::array<FileInformationField, 6> kFileInformationFields = {{
+    {IDC_FI_NAME_LABEL, IDC_FI_NAME, &FileInformation::name},
+    {IDC_FI_SIZE_LABEL, IDC_FI_SIZE, &FileInformation::size},
+    {IDC_FI_DIMENSIONS_LABEL, IDC_FI_DIMENSIONS, &FileInformation::dimensions},
+    {IDC_FI_BIT_DEPTH_LABEL, IDC_FI_BIT_DEPTH, &FileInformation::bitDepth},
+    {IDC_FI_CREATED_LABEL, IDC_FI_CREATED, &FileInformation::created},
+    {IDC_FI_MODIFIED_LABEL, IDC_FI_MODIFIED, &FileInformation::modified},
+}};
+
 void FillFileInformation(HWND dialog, IKdaItem* item) {
   const FileInformation information = ReadFileInformation(item);
   const std::wstring missing = MissingValueText();
-  ShowValue(dialog, IDC_FI_NAME, information.name, missing);
-  ShowValue(dialog, IDC_FI_SIZE, information.size, missing);
-  ShowValue(dialog, IDC_FI_DIMENSIONS, information.dimensions, missing);
-  ShowValue(dialog, IDC_FI_BIT_DEPTH, information.bitDepth, missing);
-  ShowValue(dialog, IDC_FI_CREATED, information.created, missing);
-  ShowValue(dialog, IDC_FI_MODIFIED, information.modified, missing);
+  for (const FileInformationField& field : kFileInformationFields) {
+    ShowValue(dialog, field.valueId, information.*field.value, missing);
+  }
 }
 
 void UpdateMapButton(HWND dialog, IKdaItem* item, const wchar_t* linkTemplate) {

@@ -4,6 +4,7 @@
 // state. The dialog's template holds the controls (kbadlgs/res/file_information_ids.h).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,15 @@ struct FileInformation {
 };
 
 FileInformation ReadFileInformation(IKdaItem* item);
+
+// One value of the block: the dialog's label and value controls and the member that holds it.
+struct FileInformationField {
+  int labelId;
+  int valueId;
+  std::optional<std::wstring> FileInformation::*value;
+};
+// The block's values in the report's order.
+extern const std::array<FileInformationField, 6> kFileInformationFields;
 
 // A file time as the long date of the user's locale, a blank and the time in the locale's
 // default format, without a change of time zone; nothing for a zero time.

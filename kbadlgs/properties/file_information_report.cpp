@@ -58,12 +58,9 @@ bool IsOmitted(uint32_t id) { return std::find(kOmittedItems.begin(), kOmittedIt
 std::wstring BuildInformationReport(HWND dialog, IKdaItem* item) {
   const FileInformation file = ReadFileInformation(item);
   std::wstring report = Heading(IDS_FI_REPORT_FILE);
-  AddBlockLine(report, dialog, IDC_FI_NAME_LABEL, file.name);
-  AddBlockLine(report, dialog, IDC_FI_SIZE_LABEL, file.size);
-  AddBlockLine(report, dialog, IDC_FI_DIMENSIONS_LABEL, file.dimensions);
-  AddBlockLine(report, dialog, IDC_FI_BIT_DEPTH_LABEL, file.bitDepth);
-  AddBlockLine(report, dialog, IDC_FI_CREATED_LABEL, file.created);
-  AddBlockLine(report, dialog, IDC_FI_MODIFIED_LABEL, file.modified);
+  for (const FileInformationField& field : kFileInformationFields) {
+    AddBlockLine(report, dialog, field.labelId, file.*field.value);
+  }
 
   report += L"\r\n" + Heading(IDS_FI_REPORT_DESCRIPTION);
   for (const uint32_t id : kDescriptionItems) AddItemLine(report, item, id);

@@ -36,9 +36,6 @@ constexpr int kJumpIcons[CImagePropertiesDlg::kJumpButtons] = {1, 0, 6, 17, 2, 1
 constexpr int kGreyAlphaOffset = -125;
 constexpr int kMaxRememberedSize = 32768;
 constexpr uint32_t kFileFormatItem = 95;
-// The file-information block's values, which stretch with the window (their labels stay).
-constexpr int kFileInformationValues[] = {IDC_FI_NAME,      IDC_FI_SIZE,    IDC_FI_DIMENSIONS,
-                                          IDC_FI_BIT_DEPTH, IDC_FI_CREATED, IDC_FI_MODIFIED};
 
 RECT WindowRectOf(HWND window) {
   RECT r{};
@@ -175,8 +172,9 @@ void CImagePropertiesDlg::AnchorControls() {
   resizeStack.AddDlgItem(m_hWnd, IDCANCEL, RS_RIGHT, RS_BOTTOM, RS_RIGHT, RS_BOTTOM);
   resizeStack.AddDlgItem(m_hWnd, IDC_IP_COPY_INFORMATION, RS_LEFT, RS_BOTTOM, RS_LEFT, RS_BOTTOM);
   resizeStack.AddWindow(&strip, RS_LEFT, RS_TOP, RS_LEFT, RS_BOTTOM);
-  for (const int value : kFileInformationValues)
-    resizeStack.AddDlgItem(m_hWnd, value, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
+  // The file-information block's values stretch with the window; their labels stay.
+  for (const FileInformationField& field : kFileInformationFields)
+    resizeStack.AddDlgItem(m_hWnd, field.valueId, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
 }
 
 void CImagePropertiesDlg::RestoreSize() {

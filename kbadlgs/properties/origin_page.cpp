@@ -12,6 +12,7 @@
 #include "kbadlgs/res/text_origin_ids.h"
 #include "klu/controls/dialogs/dialog_init.h"
 #include "klu/utils/language_loader.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/cursor.h"
@@ -52,12 +53,6 @@ int ReadUrgency(IKdaItem* item) {
   text[std::size(text) - 1] = L'\0';
   const long value = std::wcstol(text, nullptr, 10);
   return static_cast<int>(std::clamp<long>(value, 0, COriginPP::kMaxUrgency));
-}
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
 }
 
 }  // namespace
@@ -150,20 +145,22 @@ void COriginPP::LookUpPlaceNames(IKdaItem* item) {
   if (!item || !m_hWnd) return;
   ReadControls();
   const PlaceNameService service = PlaceNameServiceFromSettings();
-  const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   PlaceNameFields place;
-  if (LookUpNearestPlace(service, item, &place)) {
+  bool found = false;
+  {
+    const WaitCursor wait;
+    found = LookUpNearestPlace(service, item, &place);
+  }
+  if (found) {
     ShowFound(place);
   } else {
-    ::SetCursor(previous);
-    ::MessageBoxW(m_hWnd, LoadText(IDS_PLACE_NAME_FAILED).GetString(), LoadText(IDS_PLACE_NAME_CAPTION).GetString(),
-                  MB_OK | MB_ICONWARNING);
-    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    ::MessageBoxW(m_hWnd, CString(MAKEINTRESOURCEW(IDS_PLACE_NAME_FAILED)).GetString(),
+                  CString(MAKEINTRESOURCEW(IDS_PLACE_NAME_CAPTION)).GetString(), MB_OK | MB_ICONWARNING);
   }
+  const WaitCursor wait;
   PlaceNameFields feature;
   if (LookUpNearestFeature(service, item, &feature)) ShowFound(feature);
   OpenNearbyArticle(service, item);
-  ::SetCursor(previous);
 }
 
 void COriginPP::OpenNearbyArticle(const PlaceNameService& service, IKdaItem* item) {

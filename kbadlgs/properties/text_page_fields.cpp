@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "klu/utils/text_helpers.h"
 #include "platform/ui/user.h"
 
 CPageTextFields::CPageTextFields(std::initializer_list<Field> fields) {
@@ -24,13 +25,7 @@ void CPageTextFields::Clear() {
 
 void CPageTextFields::ReadControls(const CWnd* page) {
   for (Entry& entry : entries) {
-    const HWND control = ::GetDlgItem(page->m_hWnd, entry.field.controlId);
-    entry.value.Empty();
-    if (!control) continue;
-    const int length = ::GetWindowTextLengthW(control);
-    std::vector<wchar_t> text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
-    ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-    entry.value = text.data();
+    entry.value = WindowTextOf(::GetDlgItem(page->m_hWnd, entry.field.controlId)).c_str();
   }
 }
 

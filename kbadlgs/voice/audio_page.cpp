@@ -329,9 +329,10 @@ int CAudioPP::SaveSeparate(IKdaItem* item, const std::wstring& target) {
     return 0;
   }
   KluJournalNotifyChangeOrAddFileOrFolder(target.c_str(), 0, nullptr);
-  // A note named like the photo needs no name in the photo.
+  // A note named like the photo needs no name in the photo. Only the very name is found
+  // without one: file names tell letter case apart.
   std::unique_ptr<wchar_t[]> usual(GetVoiceNoteFileName(image_path_.c_str()));
-  const bool usual_name = usual && Lower(NameOf(usual.get())) == file_name_;
+  const bool usual_name = usual && NameOf(usual.get()) == file_name_;
   const int result = SaveTextField(this, item, kSoundFileItem, usual_name ? nullptr : file_name_.c_str());
   if (source_at_load_ == kInside) KbaJpegRemoveAudioW(image_path_.c_str());
   return result;

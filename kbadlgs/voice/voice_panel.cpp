@@ -33,12 +33,6 @@ void DeleteOwnFile(const wchar_t* name) {
   if (GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES) KluJournalNotifyChangeOrAddFileOrFolder(name, 0, nullptr);
 }
 
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAudioDlg, CDialog)
@@ -204,13 +198,8 @@ void CAudioDlg::OnPlay() {
   if (!sound_) return;
   OnStop();
   if (!sound_window_) return;
-  int32_t length = 0;
-  BYTE* data = sound_->LockData(&length);
-  request_ = tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_PLAY, 0, reinterpret_cast<LPARAM>(&request_));
-  EnableWhileBusy();
+  PostRequest(WM_SOUND_PLAY, false);
   timer_ = SetTimer(kMarkerTimer, kMarkerTick, nullptr);
-  marker_ = 0;
   skip_tick_ = false;
   // The marker's step per tick; a note shorter than a tick passes the end at the first one.
   const int ticks = sound_->GetDurationMs(0) / 100;
@@ -244,12 +233,8 @@ void CAudioDlg::OnRecordOver() {
   }
   OnStop();
   if (!sound_window_) return;
-  int32_t length = 0;
-  BYTE* data = sound_->LockData(&length);
-  request_ = tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_RECORD, 0, reinterpret_cast<LPARAM>(&request_));
   sound_->SetModified(true);
-  EnableWhileBusy();
+  PostRequest(WM_SOUND_RECORD, false);
 }
 
 void CAudioDlg::OnRecordNew() {
@@ -259,10 +244,15 @@ void CAudioDlg::OnRecordNew() {
   // The view goes blank while the new note is recorded.
   wave_view_.BeginPicture();
   wave_view_.EndPicture();
+  PostRequest(WM_SOUND_RECORD, true);
+}
+
+void CAudioDlg::PostRequest(UINT message, bool newRecording) {
   int32_t length = 0;
-  sound_->LockData(&length);
-  request_ = tagSoundRequest{1, nullptr, 0, &sound_->WorkingFormat(), m_hWnd};
-  ::PostMessageW(sound_window_, WM_SOUND_RECORD, 0, reinterpret_cast<LPARAM>(&request_));
+  BYTE* data = sound_->LockData(&length);
+  request_ = newRecording ? tagSoundRequest{1, nullptr, 0, &sound_->WorkingFormat(), m_hWnd}
+                          : tagSoundRequest{0, data, length, &sound_->WorkingFormat(), m_hWnd};
+  ::PostMessageW(sound_window_, message, 0, reinterpret_cast<LPARAM>(&request_));
   EnableWhileBusy();
 }
 
@@ -282,7 +272,7 @@ void CAudioDlg::OnFormat() {
   dialog.m_bits = format.wBitsPerSample;
   dialog.m_channels = format.nChannels;
   dialog.m_compressed = sound_->IsCompressed();
-  dialog.m_title = static_cast<const wchar_t*>(LoadText(IDS_AUDIO_FORMAT_TITLE));
+  dialog.m_title = static_cast<const wchar_t*>(CString(MAKEINTRESOURCEW(IDS_AUDIO_FORMAT_TITLE)));
   if (dialog.DoModal() != IDOK) return;
   sound_->ChangeFormat(dialog.m_channels, dialog.m_rate, dialog.m_bits);
   sound_->SetModified(true);
@@ -302,9 +292,9 @@ int CAudioDlg::Ask(UINT textId, UINT type) {
     ::GetWindowTextW(parent, text, 256);
     caption = text;
   } else {
-    caption = LoadText(IDS_AUDIO_CAPTION);
+    caption = CString(MAKEINTRESOURCEW(IDS_AUDIO_CAPTION));
   }
-  return ::MessageBoxW(m_hWnd, LoadText(textId), caption, type);
+  return ::MessageBoxW(m_hWnd, CString(MAKEINTRESOURCEW(textId)), caption, type);
 }
 
 bool CAudioDlg::RunEditor(const std::string& file) {
@@ -314,12 +304,12 @@ bool CAudioDlg::RunEditor(const std::string& file) {
   arguments.push_back(file);
   PROCESS_INFORMATION editor{};
   if (!kp::CreateProcessFromArguments(arguments, &editor)) {
-    ::MessageBoxW(m_hWnd, LoadText(IDS_AUDIO_EDITOR_FAILED), nullptr, MB_OK);
+    ::MessageBoxW(m_hWnd, CString(MAKEINTRESOURCEW(IDS_AUDIO_EDITOR_FAILED)), nullptr, MB_OK);
     return false;
   }
   const HWND disabled = WindowToDisable();
   ::EnableWindow(disabled, FALSE);
-  wave_view_.Annotate(LoadText(IDS_AUDIO_EDITING), 100, 40);
+  wave_view_.Annotate(CString(MAKEINTRESOURCEW(IDS_AUDIO_EDITING)), 100, 40);
   while (WaitForSingleObject(editor.hProcess, 200) == WAIT_TIMEOUT) DispatchQueuedMessages();
   CloseHandle(editor.hThread);
   CloseHandle(editor.hProcess);

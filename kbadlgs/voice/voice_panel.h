@@ -64,6 +64,9 @@ class CAudioDlg : public CDialog {
   void KillMarkerTimer();
   void EnableForNoSound();
   void EnableWhileBusy();
+  // Hands the sound to the sound window with the message (a new recording: no samples) and
+  // leaves only the stop buttons enabled.
+  void PostRequest(UINT message, bool newRecording);
   void UpdatePositionText(int32_t bytes = 0);
   // A new empty note in the format the user chooses; false on cancel or failure.
   bool MakeNewSound();

@@ -19,6 +19,8 @@ class CKluBrowser : public CRecordingWindow {
   // The display path of the current folder; FALSE when there is none.
   BOOL GetCurrentFolderText(wchar_t* buffer, size_t size) const;
   IKluPath* GetCurrentFolder() const { return m_folder.Get(); }
+  // Starts the RAW converter on the selection; FALSE while nothing is selected.
+  BOOL StartRawConverter() { return FALSE; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -50,6 +50,16 @@ QImage Region(const std::string& png, const RECT& area) {
   return QImage(QString::fromStdString(png)).copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
+// Whether every pixel has one colour, as a region not painted yet has.
+bool Uniform(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    }
+  }
+  return true;
+}
+
 class ModuleTabsRun {
  public:
   explicit ModuleTabsRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
@@ -98,10 +108,10 @@ class ModuleTabsRun {
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
     client_ = POINT{-frame.left, -frame.top};
     heading_ = RECT{client_.x + 250, client_.y + 90, client_.x + 700, client_.y + 200};
-    // The Manager's browser as it stays once painted.
+    // The Manager's browser as it stays once painted with its heading.
     const bool painted = WaitFor(kPatience, [this] {
       const QImage now = Region(Grab("manager"), heading_);
-      const bool settled = !manager_.isNull() && now == manager_;
+      const bool settled = !manager_.isNull() && now == manager_ && !Uniform(now);
       manager_ = now;
       return settled;
     });

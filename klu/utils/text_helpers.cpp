@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/utils/text_helpers.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cwchar>
 
@@ -116,6 +117,14 @@ wchar_t CharToLowerW(wchar_t ch) { return KdaUtilCharLower(ch); }
 
 int CompareNatural(const wchar_t* a, const wchar_t* b) { return KdaUtilStrCmpLogical(a, b); }
 
+std::wstring WindowTextOf(HWND window) {
+  const int length = window ? GetWindowTextLengthW(window) : 0;
+  if (length <= 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(window, text.data(), length + 1))));
+  return text;
+}
+
 void DDX_WString(CDataExchange* pDX, int id, std::wstring& str) {
   const HWND edit = pDX->PrepareEditCtrl(id);
   if (!edit) return;
@@ -123,12 +132,7 @@ void DDX_WString(CDataExchange* pDX, int id, std::wstring& str) {
     SetWindowTextW(edit, str.c_str());
     return;
   }
-  str.clear();
-  const int length = GetWindowTextLengthW(edit);
-  if (length <= 0) return;
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), length + 1)));
-  str = std::move(text);
+  str = WindowTextOf(edit);
 }
 
 wchar_t* TextTokenizer::Next(const wchar_t* delimiters) {

@@ -66,6 +66,9 @@ wchar_t CharToLowerW(wchar_t ch);
 // The shell's logical order: runs of digits compare as numbers.
 int CompareNatural(const wchar_t* a, const wchar_t* b);
 
+// The whole text of a window (empty for none or a null window).
+std::wstring WindowTextOf(HWND window);
+
 // Exchanges the text of the edit control id with the string.
 void DDX_WString(CDataExchange* pDX, int id, std::wstring& str);
 

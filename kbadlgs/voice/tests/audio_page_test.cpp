@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -276,6 +277,29 @@ TEST_F(AudioPageTest, ASeparateNoteNamedUnlikeThePhotoIsNamedInIt) {
   EXPECT_EQ(Save(), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.wav"));
+}
+
+// A separate note is found again: named exactly like the photo it needs no name in the photo,
+// named like it in other letter case it is named there.
+TEST_F(AudioPageTest, ASeparateNoteInOtherLetterCaseIsNamedInThePhoto) {
+  const struct {
+    const char* note;
+    const char* named;  // the photo's related sound file afterwards
+  } cases[] = {{"Quay.wav", ""}, {"quay.wav", "quay.wav"}, {"QUAY.WAV", "QUAY.WAV"}};
+  for (const auto& c : cases) {
+    const fs::path photo = Photo("Quay.jpg");
+    Embed(photo, 0.3);
+    Load(photo);
+    Choose(IDC_AUDIO_PAGE_SEPARATE);
+    const std::wstring note(c.note, c.note + std::strlen(c.note));
+    ::SetWindowTextW(Control(IDC_AUDIO_PAGE_FILE_NAME), note.c_str());
+    EXPECT_EQ(Save(), 1) << c.note;
+    EXPECT_EQ(ExifValue(photo, "RelatedSoundFile"), c.named) << c.note;
+    Load(photo);
+    EXPECT_EQ(page_->CurrentSource(), CAudioPP::kSeparate) << c.note << ": the note is found again";
+    EXPECT_EQ(FileName(), note);
+    fs::remove(dir_ / c.note);
+  }
 }
 
 // A page given its photo before its window exists (a sheet makes pages when they are first

@@ -317,8 +317,13 @@ bool CKluApp::CreateMainFrame() {
 }
 
 BOOL CKluApp::RunStartMode() {
-  // The task wizards are not built yet: a one-shot task runs the update check and ends.
-  if (IsOneShotTask(m_nStartMode)) return RunOneShotTask(*this, {});
+  if (IsOneShotTask(m_nStartMode)) {
+    const HWND frame = m_pFrame->GetSafeHwnd();
+    return RunOneShotTask(
+        *this, {[frame](const wchar_t* start, const wchar_t* output) { CMainFrame::RunPublishWizard(frame, start, output); },
+                [frame](const wchar_t* start) { CMainFrame::RunHtmlPublishWizard(frame, start); },
+                [frame] { CMainFrame::RunAnaglyphWizard(frame); }});
+  }
   m_pFrame->ShowInitial(m_strStartPath.c_str());
   return TRUE;
 }

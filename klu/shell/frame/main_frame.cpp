@@ -12,6 +12,7 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/frame/raw_converter_link.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/settings/settings_commands.h"
 #include "klu/shell/shell_helpers.h"
@@ -20,6 +21,7 @@
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
+#include "platform/ui/ipc.h"
 #include "platform/ui/afx/afxapp.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
@@ -38,8 +40,6 @@ constexpr UINT kPanelClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTE
 constexpr UINT kPopupClassStyle = CS_DROPSHADOW | CS_SAVEBITS;
 constexpr WORD kAppIcon = 100;
 constexpr UINT kTitleText = 100;
-constexpr UINT kTooManyEditorsText = 30415;
-constexpr int kMaxEditorTabs = 16;
 constexpr UINT_PTR kWatchTimer = 3;
 constexpr UINT kWatchTimerMs = 200;
 constexpr UINT_PTR kFullScreenTimer = 1;
@@ -75,7 +75,7 @@ void SendToTree(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() { SetPanePathCarrier(this); }
+CMainFrame::CMainFrame() : m_pRawLink(std::make_unique<CRawConverterLink>()) { SetPanePathCarrier(this); }
 
 CMainFrame::~CMainFrame() {
   if (GetPanePathCarrier() == this) SetPanePathCarrier(nullptr);
@@ -115,6 +115,9 @@ LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
   m_hSavedTop = CreateWindowExW(0, kSavedTopClass, L"KLU Fullscreen Saved Top", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 nullptr, nullptr);
   CreateCommWindow();
+  // The RAW converter finds the frame through the message service.
+  DeclareRawConverterMessages();
+  kp::ui::ipc::PublishWindowClass(kFrameClass);
   return 0;
 }
 
@@ -122,12 +125,9 @@ LRESULT CMainFrame::OnCreate(LPCREATESTRUCTW create) {
 void CMainFrame::CreateCommWindow() {
   CommWindowActions actions;
   actions.mainWindow = [this] { return m_hWnd; };
-  actions.openInEditor = [](const std::wstring& path) {
-    if (CKluEditor* editor = theModuleTabSet.OpenEditorTab()) editor->LoadPath(path.c_str());
-  };
-  actions.openInViewer = [](const std::wstring& path) {
-    if (CKluViewer* viewer = theModuleTabSet.OpenViewerTab()) viewer->StartOnPath(path.c_str(), FALSE);
-  };
+  actions.canAcceptFile = [] { return theModuleTabSet.CanAcceptFile() != FALSE; };
+  actions.openInEditor = [](const std::wstring& path) { theModuleTabSet.OpenInEditor(path.c_str()); };
+  actions.openInViewer = [](const std::wstring& path) { theModuleTabSet.OpenInViewer(path.c_str()); };
   m_pCommWindow = std::make_unique<CKLUCommWindow>(std::move(actions));
   m_pCommWindow->Create();
 }
@@ -181,6 +181,8 @@ void CMainFrame::OnWatchTimer() {
       held = true;
     }
   }
+  // A converter that ended before its window arrived no longer holds the module buttons.
+  if (theModuleTabSet.IsRawPending() && !m_pRawLink->AnyRunning()) theModuleTabSet.SetRawPending(FALSE);
   if (!held && m_nWatchTimer != 0) {
     ::KillTimer(m_hWnd, m_nWatchTimer);
     m_nWatchTimer = 0;
@@ -346,6 +348,7 @@ void CMainFrame::OnDestroy() {
   }
   if (m_hSavedTop != nullptr) ::DestroyWindow(m_hSavedTop);
   m_hSavedTop = nullptr;
+  if (m_pFullScreenViewer != nullptr) m_pFullScreenViewer->CloseFullScreen();
   if (m_pCommWindow) m_pCommWindow->DestroyWindow();
   // In full screen the placement stored on entering stays.
   if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
@@ -417,11 +420,7 @@ void CMainFrame::OnSize(WPARAM /*type*/, int cx, int cy) {
 BOOL CMainFrame::OnFrameCommand(UINT command) {
   switch (command) {
     case CMainTabCtrl::kNewEditorTabCommand:
-      if (theModuleTabSet.CountTabsOfKind(ModuleTab::kEditor) < kMaxEditorTabs) {
-        theModuleTabSet.OpenEditorTab();
-      } else {
-        AppMessageBoxId(m_hWnd, kTooManyEditorsText, MB_OK | MB_ICONERROR, -1);
-      }
+      OpenInNewEditorTab(nullptr, nullptr);
       return TRUE;
     case kDefaultSettingsCommand:
       RequestDefaultSettings(m_hWnd);
@@ -503,6 +502,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_THEMECHANGED:
       return 0;
+    case WM_KLU_RAWCONVERTER:
+      return OnRawConverterMessage(wParam, lParam);
     case WM_KLU_OPTIONSCHANGED:
       OnOptionsChanged();
       return 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -16,7 +17,12 @@
 #include "platform/ui/afx/afxframe.h"
 
 class CKLUCommWindow;
+class CKluBrowser;
 class CKluCoordinator;
+class CKluEditor;
+class CKluVectorEditor;
+class CKluViewer;
+class CRawConverterLink;
 class CManagerTabBar;
 
 // Private messages of the frame.
@@ -96,6 +102,49 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // The timer of the auto-hide check while full screen is on (0 when off).
   UINT_PTR GetFullScreenTimer() const { return m_nFullScreenTimer; }
 
+  // Module opening: each answers the module window that received the file, or null. A null or
+  // empty path opens the module without a file; `source` is the browser that asked.
+  static constexpr int kMaxEditorTabs = 16;
+  // A new editor tab; refused with an error box while 16 editor tabs are open.
+  CKluEditor* OpenInNewEditorTab(const wchar_t* path, CKluBrowser* source);
+  // The first editor that is idle and without unsaved changes takes the file, else a new tab.
+  CKluEditor* OpenInEditor(const wchar_t* path, CKluBrowser* source);
+  CKluVectorEditor* OpenInVectorEditorTab(const wchar_t* path);
+  // The known vector editor while it is enabled, else a new tab.
+  CKluVectorEditor* OpenInVectorEditor(const wchar_t* path);
+  // Switches the start mode to the editor, then opens the file in the vector editor or the
+  // editor by its type (a text that names no path: an empty editor).
+  CWnd* OpenPathInEditor(const wchar_t* path);
+  // The viewer's edit command: a new tab of the module that loads the file, which then gets
+  // command 10256; null for files neither editor loads.
+  CWnd* EditFileFromViewer(const wchar_t* path);
+  BOOL CanEditFile(const wchar_t* path) const;
+  CKluViewer* OpenInViewerTab(const wchar_t* path);
+  // With `reuse`, the first viewer (not the second-monitor one) shows the file.
+  CKluViewer* OpenInViewer(const wchar_t* path, BOOL reuse);
+  // One full-screen viewer at a time: a running one closes before the new one starts.
+  BOOL ShowFullScreenViewer(CKluBrowser* browser, BOOL first, BOOL second);
+  BOOL ShowFullScreenViewerForFile(const wchar_t* path, BOOL slideShow);
+  void ForgetFullScreenViewer() { m_pFullScreenViewer = nullptr; }
+  CKluViewer* GetFullScreenViewer() const { return m_pFullScreenViewer; }
+
+  // The RAW converter: started on one file (or, with a browser, on its selection); nonzero
+  // when the program was started.
+  BOOL StartRawConverter(const wchar_t* path, CKluBrowser* browser);
+  // What the converter asks with its message: the code and its window; 1 when acted on. A
+  // developed image (code 2) is taken only from a converter process this frame started.
+  LRESULT OnRawConverterMessage(WPARAM code, LPARAM window);
+  // Opens the developed image of the converter window in an editor with the source named by its
+  // note, then deletes both files.
+  void OpenDevelopedImage(uint64_t window);
+  CRawConverterLink& RawConverterLink() { return *m_pRawLink; }
+
+  // The one-shot wizards of a start, modal; each answers 0. The publishing wizards work on the
+  // folder of the path (none without one; nothing runs when the path opens no folder).
+  static int RunAnaglyphWizard(HWND parent);
+  static int RunPublishWizard(HWND parent, const wchar_t* folder, const wchar_t* output);
+  static int RunHtmlPublishWizard(HWND parent, const wchar_t* folder);
+
   // Set by the application before ShowInitial.
   BOOL m_bFrameCreated = FALSE;
   BOOL m_bEditorStart = FALSE;
@@ -126,6 +175,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // The support dialog, modal.
   void ShowSupportDialog();
   void ShowJournalWatch();
+  // Closes a running full-screen viewer and starts a new one with `start`.
+  BOOL StartFullScreenViewer(const std::function<BOOL(CKluViewer&, std::function<void()>)>& start);
   BOOL OnWorkspaceCommand(UINT command);
   // Rebuilds the active Manager's layout with the rebuild, updates locked and the browser panes'
   // folders carried over; FALSE without an active Manager.
@@ -146,6 +197,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   UINT_PTR m_nFullScreenTimer = 0;
   BOOL m_bRestoringPlacement = FALSE;
   CKluCoordinator* m_pCoordinator = nullptr;
+  CKluViewer* m_pFullScreenViewer = nullptr;  // deletes itself when its window is gone
+  std::unique_ptr<CRawConverterLink> m_pRawLink;
   std::unique_ptr<CKLUCommWindow> m_pCommWindow;
   CKluJournalWatchWnd m_wndJournalWatch;
   // The icon size the task lists were last told.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "klu/shell/panels/master_tab_bar.h"
@@ -181,6 +182,26 @@ class CModuleTabSet : public IPanelMenuHost {
   void ShowFullScreenBar();
   void HideFullScreenBar();
 
+  // The converter window going away closes its tab.
+  void DetachRawWindow(HWND converter);
+
+  // Module switches: the document of the active tab leaves it for another module. A file
+  // handed over by a later start opens in a new editor tab (the vector editor for a page
+  // document) or a new viewer tab.
+  void ShowInManager(const wchar_t* path);
+  void ShowActiveInManager();
+  void ShowActiveInViewer(BOOL reuse);
+  void ShowActiveInEditor();
+  void ShowActiveInRawConverter();
+  // The main bar's module buttons 1 to 4 (Manager, Viewer, Editor, RAW); nothing while a
+  // started converter has not shown its window.
+  void OnModuleButton(UINT button);
+  CWnd* OpenInEditor(const wchar_t* path);
+  CKluViewer* OpenInViewer(const wchar_t* path);
+  // Whether a file handed over by a later start may open now: not while the frame is disabled
+  // or an editor is busy.
+  BOOL CanAcceptFile() const;
+
   // The second-monitor window; none is made yet, so these do nothing.
   void ToggleSecondMonitor() {}
   void RedrawSecondMonitor() {}
@@ -202,6 +223,15 @@ class CModuleTabSet : public IPanelMenuHost {
   void CreateNavigator();
   void DestroyNavigator();
   void TabsChanged();
+  // The document of the active tab: a path (empty for none) or, for the Manager, its browser.
+  std::wstring ActiveDocument() const;
+  void ReplaceWithManager(CMasterTabBar* bar, BOOL close, const std::wstring& path);
+  void ReplaceWithViewer(CMasterTabBar* bar, BOOL close, const std::wstring& path, CKluBrowser* browser, BOOL reuse);
+  void ReplaceWithEditor(CMasterTabBar* bar, BOOL close, const std::wstring& path);
+  void ReplaceWithRawConverter(CMasterTabBar* bar, BOOL close, const std::wstring& path, CKluBrowser* browser);
+  // Runs a switch: the closing of `bar` (with `close`) and the opening elsewhere, as one.
+  template <typename Open>
+  void Replace(CMasterTabBar* bar, BOOL close, Open open);
   void RedrawTabs(UINT flags) const;
   int FullScreenMode() const;
   void PlaceReBarPanel(int width, int height);

@@ -388,6 +388,19 @@ BOOL kp::CreateProcessFromArguments(const std::vector<std::string>& arguments, L
   return kernel::Launch(std::move(plan), 0, info);
 }
 
+BOOL kp::CreateDetachedProcess(const std::vector<std::string>& arguments, const std::string& directory,
+                               LPPROCESS_INFORMATION info) {
+  if (arguments.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  kernel::LaunchPlan plan;
+  plan.arguments = arguments;
+  plan.directory = directory;
+  plan.standard.emplace();  // no standard file: each one is the null device
+  return kernel::Launch(std::move(plan), 0, info);
+}
+
 std::optional<pid_t> kp::SpawnQuiet(const std::vector<std::string>& arguments, int output) {
   if (arguments.empty()) return std::nullopt;
   std::vector<char*> argv;

@@ -230,6 +230,22 @@ TEST(Processes, ArgumentsGivenAsTheyStandAreNotSplitAgain) {
   EXPECT_FALSE(kp::CreateProcessFromArguments({(folder / "missing").string()}, &info));
 }
 
+TEST(Processes, ADetachedProgramGetsTheNullDeviceAndNoOtherFileOfItsStarter) {
+  const fs::path work = kelvo::test::MakeTempDir("detached");
+  const int inherited = open("/dev/zero", O_RDONLY);  // open across exec unless the start closes it
+  ASSERT_GE(inherited, 3);
+  const std::string script = "{ readlink /proc/$$/fd/0; readlink /proc/$$/fd/2; [ -e /proc/$$/fd/" +
+                             std::to_string(inherited) + " ] && echo open || echo closed; pwd; } > out.txt";
+  PROCESS_INFORMATION info = {};
+  ASSERT_TRUE(kp::CreateDetachedProcess({"/bin/sh", "-c", script}, work.string(), &info));
+  Child child{OwnedHandle(info.hProcess), OwnedHandle(info.hThread), info.dwProcessId};
+  ASSERT_EQ(ExitCodeOf(child), 0u);
+  close(inherited);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(work / "out.txt"), "/dev/null\n/dev/null\nclosed\n" + work.string() + "\n");
+  EXPECT_FALSE(kp::CreateDetachedProcess({}, work.string(), &info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST(Processes, ProgramPathMayHoldSpacesAndRunsInTheGivenFolder) {
   const fs::path programs = kelvo::test::MakeTempDir("folder with space");
   const fs::path work = kelvo::test::MakeTempDir("work");

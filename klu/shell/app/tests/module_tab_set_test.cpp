@@ -188,6 +188,24 @@ TEST_F(ModuleTabSetTest, TheFullScreenKeysTakeF12OnlyWithoutCtrl) {
   CloseAndExit();
 }
 
+TEST_F(ModuleTabSetTest, KeysGoPastTheTabsWhileAWindowOfTheThreadHoldsTheMouse) {
+  ASSERT_TRUE(Start());
+  theModuleTabSet.OpenEditorTab();
+  const HWND browser = theModuleTabSet.GetTab(0).pBar->GetSafeHwnd();
+  for (const bool captured : {true, false}) {
+    if (captured) ::SetCapture(browser);
+    host::KeyDown(VK_CONTROL);
+    host::PressKey(VK_TAB);
+    EXPECT_EQ(theModuleTabSet.IsCycling(), !captured) << "captured " << captured;
+    host::KeyUp(VK_CONTROL);
+    if (captured) ::ReleaseCapture();
+    host::PumpMessages();
+  }
+  // The walk that was not held back ended on the Manager tab.
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  CloseAndExit();
+}
+
 TEST_F(ModuleTabSetTest, ADocumentNamesItsTabAndChangesMarkIt) {
   ASSERT_TRUE(Start());
   theModuleTabSet.OpenEditorTab();

@@ -47,6 +47,8 @@ struct SentMessage {
   std::shared_ptr<MessageQueue> sender;  // woken when the answer is set
   // The payload of a message that came from another process (null for one of this process).
   std::shared_ptr<const std::vector<BYTE>> peer_payload;
+  // The process that sent it, by the socket's credentials (0 for one of this process).
+  DWORD peer_process = 0;
 
   // Stores the answer and wakes the sender; later calls do nothing.
   void Answer(LRESULT value);

@@ -46,7 +46,7 @@ std::shared_ptr<SentMessage> MakeSent(HWND hwnd, UINT message, WPARAM wParam, LP
 // Hands the message to the owner's queue and waits for the answer, answering messages that
 // are sent to this thread meanwhile (the owner may send back).
 LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                   std::shared_ptr<const std::vector<BYTE>> peer_payload = nullptr) {
+                   std::shared_ptr<const std::vector<BYTE>> peer_payload = nullptr, DWORD peer_process = 0) {
   const std::shared_ptr<MessageQueue> target = FindThreadQueue(thread);
   const std::shared_ptr<MessageQueue> own = CurrentThreadQueueShared();
   if (!target || !own) {
@@ -56,6 +56,7 @@ LRESULT SendAcross(DWORD thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   const auto sent = MakeSent(hwnd, message, wParam, lParam);
   sent->sender = own;
   sent->peer_payload = std::move(peer_payload);
+  sent->peer_process = peer_process;
   target->PostSent(sent);
   for (;;) {
     own->ConsumeWakeUps();
@@ -121,16 +122,18 @@ LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                     std::shared_ptr<const std::vector<BYTE>> payload) {
+                     std::shared_ptr<const std::vector<BYTE>> payload, DWORD sender) {
   const DWORD thread = WindowThread(hwnd);
   if (!thread || thread == CurrentThreadId()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  return SendAcross(thread, hwnd, message, wParam, lParam, std::move(payload));
+  return SendAcross(thread, hwnd, message, wParam, lParam, std::move(payload), sender);
 }
 
 const std::vector<BYTE>* AnsweredPeerPayload() { return t_answering ? t_answering->peer_payload.get() : nullptr; }
+
+DWORD AnsweredPeerProcess() { return t_answering && t_answering->peer_payload ? t_answering->peer_process : 0; }
 
 bool AnswerSentMessages(MessageQueue& queue) {
   bool answered = false;

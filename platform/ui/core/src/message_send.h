@@ -13,13 +13,15 @@ namespace kp::ui {
 
 // SendMessageW's work: 0 with ERROR_INVALID_WINDOW_HANDLE for an unknown window.
 LRESULT SendToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Sends a message that came from another process, with its payload, to a window of another
+// Sends a message that came from the process `sender`, with its payload, to a window of another
 // thread of this process; 0 with ERROR_INVALID_WINDOW_HANDLE for an unknown window or one of the
 // calling thread.
 LRESULT SendFromPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                     std::shared_ptr<const std::vector<BYTE>> payload);
+                     std::shared_ptr<const std::vector<BYTE>> payload, DWORD sender);
 // The payload of the message from another process that the calling thread answers now, or null.
 const std::vector<BYTE>* AnsweredPeerPayload();
+// The process that sent the message the calling thread answers now; 0 when it came from none.
+DWORD AnsweredPeerProcess();
 // Calls the window's current procedure directly, as DispatchMessage does (no hooks).
 LRESULT CallCurrentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Answers the messages other threads have sent to the calling thread; true when there was one.

@@ -108,7 +108,8 @@ void Deliver(int connection, SendRequest request, bool post) {
   }
   SetLastError(ERROR_SUCCESS);
   auto payload = std::make_shared<const std::vector<BYTE>>(std::move(request.payload));
-  const LRESULT result = SendFromPeer(hwnd, request.message, wParam, lParam, std::move(payload));
+  const auto sender = static_cast<DWORD>(PeerProcessId(connection));
+  const LRESULT result = SendFromPeer(hwnd, request.message, wParam, lParam, std::move(payload), sender);
   const DWORD error = result == 0 && GetLastError() == ERROR_INVALID_WINDOW_HANDLE ? ERROR_INVALID_WINDOW_HANDLE : 0;
   SendPacket(connection, EncodeSendAnswer({error, static_cast<uint64_t>(result)}));
 }
@@ -213,5 +214,7 @@ BOOL PublishWindowClass(LPCWSTR class_name) {
 }
 
 const std::vector<BYTE>* ReceivedPayload() { return AnsweredPeerPayload(); }
+
+DWORD ReceivedSenderProcess() { return AnsweredPeerProcess(); }
 
 }  // namespace kp::ui::ipc

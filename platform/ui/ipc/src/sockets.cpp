@@ -100,11 +100,28 @@ Socket Connect(const std::string& path) {
   return socket;
 }
 
-bool PeerIsSameUser(int fd) {
+namespace {
+
+// Who is at the other end, as the system recorded it when the connection was made.
+std::optional<ucred> PeerCredentials(int fd) {
   ucred credentials{};
   socklen_t size = sizeof(credentials);
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials)) return false;
-  return credentials.uid == geteuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials)) {
+    return std::nullopt;
+  }
+  return credentials;
+}
+
+}  // namespace
+
+bool PeerIsSameUser(int fd) {
+  const auto credentials = PeerCredentials(fd);
+  return credentials && credentials->uid == geteuid();
+}
+
+pid_t PeerProcessId(int fd) {
+  const auto credentials = PeerCredentials(fd);
+  return credentials ? credentials->pid : 0;
 }
 
 bool SendPacket(int fd, std::span<const BYTE> packet) {

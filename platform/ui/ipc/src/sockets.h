@@ -33,6 +33,8 @@ Socket Listen(const std::string& path);
 Socket Connect(const std::string& path);
 // Whether the process at the other end runs as this user.
 bool PeerIsSameUser(int fd);
+// The process at the other end when it connected; 0 when the system does not tell.
+pid_t PeerProcessId(int fd);
 
 // Sends one packet; false with the last error.
 bool SendPacket(int fd, std::span<const BYTE> packet);

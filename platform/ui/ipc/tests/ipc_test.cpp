@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr wchar_t kClass[] = L"KelvoIpcPeer";
 constexpr UINT kSum = 0x807B;
+constexpr UINT kSender = 0x80B1;
 constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
 
@@ -89,6 +90,7 @@ class IpcTest : public testing::Test {
     kp::ui::ipc::DeclareMessage(kSum, 64);
     kp::ui::ipc::DeclareMessage(kDie, 0);
     kp::ui::ipc::DeclareMessage(kHang, 0);
+    kp::ui::ipc::DeclareMessage(kSender, 0);
   }
 };
 
@@ -116,6 +118,7 @@ TEST_F(IpcTest, FindsPeerWindowsByClassAndTitleAndReturnsTheirAnswers) {
   EXPECT_EQ(200000 + 3000 + 6, kp::ui::ipc::SendToPeer(named, kSum, 2, 3, Bytes(payload), 5000));
   EXPECT_EQ(100000, SendMessageW(named, kSum, 1, 0)) << "the handler sees an empty payload, never none";
   EXPECT_EQ(-1000, SendMessageW(named, kSum, 0, -1)) << "integers cross with their sign";
+  EXPECT_EQ(getpid(), SendMessageW(named, kSender, 0, 0)) << "the handler learns which process sent the message";
 }
 
 TEST_F(IpcTest, RefusesMessagesThatMayNotCross) {

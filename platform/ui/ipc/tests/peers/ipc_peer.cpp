@@ -5,7 +5,8 @@
 //   0x807B (payload up to 64 bytes): wParam * 100000 + lParam * 1000 + the sum of the payload's
 //          bytes, or -1 when the handler sees no payload;
 //   0x80AE: the process ends at once, without answering;
-//   0x80B0: never answered (the handler waits until the process is ended).
+//   0x80B0: never answered (the handler waits until the process is ended);
+//   0x80B1: the id of the process that sent it, as the message service reports it.
 // When the class cannot be published it prints "refused <error>" and exits with 2.
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace {
 constexpr UINT kSum = 0x807B;
 constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
+constexpr UINT kSender = 0x80B1;
 
 LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSum) {
@@ -30,6 +32,7 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(wParam) * 100000 + lParam * 1000 + std::accumulate(payload->begin(), payload->end(), 0);
   }
   if (message == kDie) _exit(3);
+  if (message == kSender) return static_cast<LRESULT>(kp::ui::ipc::ReceivedSenderProcess());
   if (message == kHang) {
     for (;;) pause();
   }
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
   kp::ui::ipc::DeclareMessage(kSum, 64);
   kp::ui::ipc::DeclareMessage(kDie, 0);
   kp::ui::ipc::DeclareMessage(kHang, 0);
+  kp::ui::ipc::DeclareMessage(kSender, 0);
   if (!kp::ui::ipc::PublishWindowClass(L"KelvoIpcPeer")) {
     std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
     return 2;

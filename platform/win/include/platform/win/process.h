@@ -167,5 +167,10 @@ KPLATFORM_API std::vector<std::string> SplitCommandLine(std::string_view line);
 // it up; the child inherits this process's standard files and environment. The handles as
 // CreateProcessW gives them.
 KPLATFORM_API BOOL CreateProcessFromArguments(const std::vector<std::string>& arguments, LPPROCESS_INFORMATION info);
+// The same for a program that speaks to its starter through windows only: it runs in the
+// folder `directory`, its standard files read and write the null device, and it gets no other
+// descriptor of this process.
+KPLATFORM_API BOOL CreateDetachedProcess(const std::vector<std::string>& arguments, const std::string& directory,
+                                         LPPROCESS_INFORMATION info);
 
 }  // namespace kp

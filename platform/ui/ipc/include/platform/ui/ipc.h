@@ -57,4 +57,8 @@ KPLATFORM_API bool IsPeerWindow(HWND hwnd);
 // when it came without one). Null for any other message, sent from this process or posted.
 KPLATFORM_API const std::vector<BYTE>* ReceivedPayload();
 
+// While the calling thread answers a message sent from another process: that process's id, as
+// the system gave it for the connection. 0 for any other message.
+KPLATFORM_API DWORD ReceivedSenderProcess();
+
 }  // namespace kp::ui::ipc

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/frame/raw_converter_link.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "kba/debug_log.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/utils/burn_project.h"
+#include "platform/ui/ipc.h"
+#include "platform/win/module.h"
+#include "platform/win/process.h"
+#include "platform/win/sync.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr char kFolderName[] = "raw-converter";
+constexpr char kProgramName[] = "kdrk";
+
+// A folder of this user's alone: a real folder (not a link), owned by the user, closed to others.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info{};
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+std::wstring HexName(const std::wstring& folder, uint64_t window, const wchar_t* extension) {
+  wchar_t name[32] = {};
+  std::swprintf(name, std::size(name), L"%llx%ls", static_cast<unsigned long long>(window), extension);
+  return folder + name;
+}
+
+// Writes the bytes into a new file of its own name "kdrk<unique>" in the folder; its path, or
+// empty when it cannot be written whole (nothing stays behind then).
+std::string WriteHandOffFile(const std::string& folder, const std::string& bytes) {
+  std::string path = folder + "kdrkXXXXXX";
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool closed = close(fd) == 0;
+  if (written && closed) return path;
+  unlink(path.c_str());
+  return {};
+}
+
+std::string ProgramFolder() {
+  wchar_t program[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
+  if (length == 0 || length >= std::size(program)) return {};
+  return std::filesystem::path(kp::WideToUtf8(program)).parent_path().string();
+}
+
+}  // namespace
+
+void DeclareRawConverterMessages() {
+  kp::ui::ipc::DeclareMessage(WM_KLU_RAWCONVERTER, static_cast<DWORD>(raw_converter::kMaxTitle * 2));
+}
+
+CRawConverterLink::~CRawConverterLink() {
+  for (const Started& started : m_started) CloseHandle(started.process);
+}
+
+std::wstring CRawConverterLink::FilesFolder() {
+  const std::optional<std::string> runtime = kp::PrivateRuntimeFolder();
+  if (!runtime) return {};
+  const std::string folder = *runtime + "/" + kFolderName;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (!IsPrivateFolder(folder)) {
+    Kba::DebugLogPrintFW(Kba::DltGeneral, L"The RAW converter's folder is refused: not this user's alone");
+    return {};
+  }
+  return kp::Utf8ToWide(folder + "/");
+}
+
+std::string CRawConverterLink::HandOffText(HWND frame, const std::wstring& path) {
+  char window[32] = {};
+  std::snprintf(window, sizeof(window), "%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(frame)));
+  return std::string("<klu mainframe=\"") + window + "\" />\r\n<files filescount=\"1\">\r\n<file path=\"" +
+         kp::WideToUtf8(XmlEscape(path)) + "\" />\r\n</files>";
+}
+
+std::wstring CRawConverterLink::ImagePath(const std::wstring& folder, uint64_t window) {
+  return HexName(folder, window, L".tif");
+}
+
+std::wstring CRawConverterLink::NotePath(const std::wstring& folder, uint64_t window) {
+  return HexName(folder, window, L".nfo");
+}
+
+std::wstring CRawConverterLink::ReadNote(const std::wstring& path) {
+  std::ifstream file(std::filesystem::path(kp::WideToUtf8(path)), std::ios::binary);
+  char block[raw_converter::kNoteBytes] = {};
+  if (!file.read(block, sizeof(block))) return {};
+  // The string ends at its first zero unit, which must lie within the block.
+  for (size_t unit = 0; unit + 1 < sizeof(block); unit += 2) {
+    if (block[unit] == 0 && block[unit + 1] == 0) return kp::Utf16LEBytesToWide(block, unit);
+  }
+  return {};
+}
+
+std::wstring CRawConverterLink::TitleFullText(const std::wstring& title) {
+  const size_t dash = title.find(L'-');
+  if (dash == std::wstring::npos) return title;
+  return dash + 2 >= title.size() ? std::wstring() : title.substr(dash + 2);
+}
+
+std::wstring CRawConverterLink::TitleCaption(const std::wstring& fullText) {
+  const size_t separator = fullText.find_last_of(L"/\\");
+  return separator == std::wstring::npos ? fullText : fullText.substr(separator + 1);
+}
+
+BOOL CRawConverterLink::Start(HWND frame, const std::wstring& path, HANDLE* process) {
+  const std::wstring folder = FilesFolder();
+  const std::string programFolder = ProgramFolder();
+  if (folder.empty() || programFolder.empty()) return FALSE;
+  const std::string handOff = WriteHandOffFile(kp::WideToUtf8(folder), HandOffText(frame, path));
+  if (handOff.empty()) return FALSE;
+  PROCESS_INFORMATION info{};
+  const std::vector<std::string> arguments{programFolder + "/" + kProgramName, handOff};
+  if (!kp::CreateDetachedProcess(arguments, programFolder, &info)) {
+    unlink(handOff.c_str());
+    return FALSE;
+  }
+  CloseHandle(info.hThread);
+  HANDLE own = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), info.hProcess, GetCurrentProcess(), &own, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    m_started.push_back({info.dwProcessId, own});
+  }
+  *process = info.hProcess;
+  return TRUE;
+}
+
+void CRawConverterLink::ForgetEnded() {
+  std::erase_if(m_started, [](const Started& started) {
+    if (WaitForSingleObject(started.process, 0) != WAIT_OBJECT_0) return false;
+    CloseHandle(started.process);
+    return true;
+  });
+}
+
+bool CRawConverterLink::IsStartedConverter(DWORD process) {
+  ForgetEnded();
+  return process != 0 && std::any_of(m_started.begin(), m_started.end(),
+                                     [process](const Started& started) { return started.id == process; });
+}
+
+bool CRawConverterLink::AnyRunning() {
+  ForgetEnded();
+  return !m_started.empty();
+}
+
+// The main frame's side of the link.
+
+BOOL CMainFrame::StartRawConverter(const wchar_t* path, CKluBrowser* browser) {
+  if (browser != nullptr) return browser->StartRawConverter();
+  if (path == nullptr || *path == L'\0') return FALSE;
+  HANDLE process = nullptr;
+  if (!m_pRawLink->Start(m_hWnd, path, &process)) return FALSE;
+  if (!WatchProcess(process)) CloseHandle(process);
+  theModuleTabSet.SetRawPending(TRUE);
+  return TRUE;
+}
+
+void CMainFrame::OpenDevelopedImage(uint64_t window) {
+  const std::wstring folder = CRawConverterLink::FilesFolder();
+  if (folder.empty()) return;
+  const std::wstring image = CRawConverterLink::ImagePath(folder, window);
+  const std::wstring note = CRawConverterLink::NotePath(folder, window);
+  std::error_code error;
+  if (std::filesystem::is_regular_file(kp::WideToUtf8(image), error)) {
+    if (auto* editor = dynamic_cast<CKluEditor*>(OpenPathInEditor(image.c_str()))) {
+      const std::wstring source = CRawConverterLink::ReadNote(note);
+      editor->SetSaveFormat(kDevelopedImageSaveFormat);
+      editor->SetFileName(source.c_str());
+      editor->SetModified(TRUE);
+    }
+  }
+  std::filesystem::remove(kp::WideToUtf8(note), error);
+  std::filesystem::remove(kp::WideToUtf8(image), error);
+}
+
+namespace {
+
+// The title of a converter in another process comes with the message; one of this process is
+// read from its window.
+std::wstring ConverterTitle(HWND converter) {
+  if (const std::vector<BYTE>* payload = kp::ui::ipc::ReceivedPayload()) {
+    return kp::Utf16LEBytesToWide(payload->data(), payload->size()).substr(0, raw_converter::kMaxTitle);
+  }
+  wchar_t title[raw_converter::kMaxTitle + 1] = {};
+  ::GetWindowTextW(converter, title, static_cast<int>(std::size(title)));
+  return title;
+}
+
+}  // namespace
+
+LRESULT CMainFrame::OnRawConverterMessage(WPARAM code, LPARAM window) {
+  if (window == 0) return 0;
+  const HWND converter = reinterpret_cast<HWND>(window);
+  switch (code) {
+    case raw_converter::kImageReady:
+      if (!m_pRawLink->IsStartedConverter(kp::ui::ipc::ReceivedSenderProcess())) {
+        Kba::DebugLogPrintFW(Kba::DltGeneral, L"A developed image from a program not started here is refused");
+        return 0;
+      }
+      OpenDevelopedImage(static_cast<uint64_t>(window));
+      return 1;
+    case raw_converter::kClosing:
+      theModuleTabSet.DetachRawWindow(converter);
+      return 1;
+    case raw_converter::kTitleChanged: {
+      const std::wstring fullText = CRawConverterLink::TitleFullText(ConverterTitle(converter));
+      theModuleTabSet.SetRawTabTexts(converter, fullText.c_str(), CRawConverterLink::TitleCaption(fullText).c_str());
+      return 1;
+    }
+    case raw_converter::kToolBarHeight:
+      theModuleTabSet.Layout();
+      return 0;
+    default:
+      // Hosting the converter's window in a tab of its own comes with the RAW tab.
+      return 0;
+  }
+}
