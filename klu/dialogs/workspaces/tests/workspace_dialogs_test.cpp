@@ -155,7 +155,8 @@ TEST_F(WorkspaceDialogsTest, TheDeleteDialogListsTheStoredNamesAndGivesTheChosen
       if (c.pick != -2) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(c.pick), 0);
       Press(dialog, IDOK);
     });
-    CWorkspaceDeleteDlg dialog(&owner_);
+    const std::vector<WorkspaceEntry> entries = workspaces::List();
+    CWorkspaceDeleteDlg dialog(&owner_, entries);
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(dialog.m_nChosen, c.chosen);
