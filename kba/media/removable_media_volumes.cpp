@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/win/text.h"
+#include "platform/win/volumes.h"
 
 namespace kba::media {
 
@@ -129,9 +130,6 @@ DriveSet VacantDriveSlots(const MountTable& mounted) {
 
 namespace {
 
-// Where desktops mount removable media.
-constexpr std::wstring_view kMediaFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
-
 bool IsBelow(std::wstring_view path, std::wstring_view root) {
   return path.starts_with(root) || (path.size() + 1 == root.size() && root.starts_with(path));
 }
@@ -153,7 +151,7 @@ bool IsOnAbsentMedium(const std::wstring& path, const MountTable& mounted) {
     if ((vacant.mask & (1u << slot)) && IsBelow(path, vacant.volumes[slot].root)) return true;
   }
   const std::wstring_view holder = HoldingRoot(path, mounted);
-  for (const std::wstring_view media : kMediaFolders) {
+  for (const std::wstring_view media : kp::kMediaMountFolders) {
     if (path.starts_with(media)) return !holder.starts_with(media);
   }
   return false;

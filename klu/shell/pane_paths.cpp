@@ -24,7 +24,6 @@ void CPanePathList::Take(IKluPath** out) {
   *out = live->path;
   if (m_bWalking) {
     live->removed = true;
-    m_bRemovedEntries = true;
   } else {
     m_entries.erase(live);
   }
@@ -39,18 +38,11 @@ void CPanePathList::ReleaseAll() {
     entry.path->Release();
   }
   m_bWalking = false;
-  m_bRemovedEntries = true;
-  Purge();
+  m_entries.remove_if([](const Entry& entry) { return entry.removed; });
 }
 
 BOOL CPanePathList::IsEmpty() const {
   return std::none_of(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.removed; });
-}
-
-void CPanePathList::Purge() {
-  if (!m_bRemovedEntries) return;
-  m_entries.remove_if([](const Entry& entry) { return entry.removed; });
-  m_bRemovedEntries = false;
 }
 
 void SetPanePathCarrier(IPanePathCarrier* value) { carrier = value; }

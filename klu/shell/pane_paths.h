@@ -31,13 +31,9 @@ class CPanePathList {
     IKluPath* path;
     bool removed;
   };
-  // Removes the entries marked while a walk ran.
-  void Purge();
-
   std::list<Entry> m_entries;
   // While a walk runs, removals only mark their entries.
   bool m_bWalking = false;
-  bool m_bRemovedEntries = false;
 };
 
 // What a browser pane asks of the owner of the list.

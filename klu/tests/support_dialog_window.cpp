@@ -4,13 +4,13 @@
 // button mails the support address with the configuration report as "sysinfo.txt"; with the
 // check box cleared the next mail goes without it; Close ends the dialog. The dialog is
 // photographed. Exits 0 only when every check passes.
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/shell/services/tests/xdg_email_stand_in.h"
+#include "klu/tests/mail_scratch.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/wizards/support_dialog.h"
@@ -78,14 +78,8 @@ std::string After(const std::vector<std::string>& arguments, const std::string& 
 }
 
 int Run(const std::string& screenshot) {
-  const window_program::ScratchFolder scratch("klu_support_dialog_window");
-  const fs::path tools = scratch.path() / "tools";
-  for (const char* folder : {"tools", "config", "data", "tmp"}) fs::create_directories(scratch.path() / folder);
-  setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
-  setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
-  setenv("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  stand_in::Install(tools);
+  const MailScratch scratch("klu_support_dialog_window");
+  const fs::path tools = scratch.Tools();
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoSupportDialogWindow", .scheme = 0, .language = true});
   std::vector<std::string> failures;
@@ -139,10 +133,8 @@ int Run(const std::string& screenshot) {
          [&] { return !frame.open && frame.result == IDCANCEL && frame.opened == 1; }},
     });
     failures = frame.Run(true);
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path() / "tmp")) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("KLU", 0) == 0 && name.rfind("KLUmail-", 0) != 0) failures.push_back("left behind: " + name);
-    }
+    // No report file is left in the temporary folder.
+    for (const std::string& left : scratch.LeftBehind()) failures.push_back(left);
   }
   return window_program::ReportFailures("klu_support_dialog_window", failures);
 }

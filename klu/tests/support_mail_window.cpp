@@ -5,19 +5,15 @@
 // with the mail program failing, the second click shows the mail message, which is
 // photographed and closed with Return, and the frame takes input again. Exits 0 only when
 // every check passes.
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "klu/shell/services/system_report.h"
 #include "klu/shell/services/tests/xdg_email_stand_in.h"
+#include "klu/tests/mail_scratch.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -87,14 +83,8 @@ class MailFrame : public ScriptedFrame {
 };
 
 int Run(const std::string& screenshot) {
-  const window_program::ScratchFolder scratch("klu_support_mail_window");
-  const fs::path tools = scratch.path() / "tools";
-  for (const char* folder : {"tools", "config", "data", "tmp"}) fs::create_directories(scratch.path() / folder);
-  setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (scratch.path() / "data").c_str(), 1);
-  setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
-  setenv("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str(), 1);
-  stand_in::Install(tools);
+  const MailScratch scratch("klu_support_mail_window");
+  const fs::path tools = scratch.Tools();
   const window_program::Session session({.registryRoot = "Software\\KelvoSupportMailWindow", .scheme = 0,
                                          .language = true});
   std::vector<std::string> failures;
@@ -129,10 +119,7 @@ int Run(const std::string& screenshot) {
     });
     failures = frame.Run(true);
     // No report file is left in the temporary folder.
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path() / "tmp")) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("KLU", 0) == 0 && name.rfind("KLUmail-", 0) != 0) failures.push_back("left behind: " + name);
-    }
+    for (const std::string& left : scratch.LeftBehind()) failures.push_back(left);
   }
   return window_program::ReportFailures("klu_support_mail_window", failures);
 }

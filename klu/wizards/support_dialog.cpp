@@ -3,8 +3,8 @@
 
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/services/system_report.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdd.h"
-#include "platform/ui/afx/afxstr.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
 
@@ -50,14 +50,13 @@ BOOL CMSgCenterHotlineDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CMSgCenterHotlineDlg::OnSendMail() {
   UpdateData(TRUE);
-  CString subject;
-  subject.LoadStringW(AfxGetResourceHandle(), kSubjectText);
+  const std::wstring subject = LoadText(kSubjectText);
   SystemReportSources sources;
   if (const HWND frame = GetMainWindowHandle()) {
     wchar_t caption[512] = {};
     ::GetWindowTextW(frame, caption, 512);
     sources.programCaption = caption;
   }
-  SendSupportMail(m_hWnd, m_strAddress.c_str(), kp::WideToUtf8(subject.GetString()).c_str(),
+  SendSupportMail(m_hWnd, m_strAddress.c_str(), kp::WideToUtf8(subject).c_str(),
                   m_bAttachReport ? TRUE : FALSE, m_bAttachReport ? kReportName : nullptr, sources);
 }

@@ -10,6 +10,10 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/win/types.h"
 
+// Sent to every descendant of the module windows when the colour scheme changed; wParam the
+// scheme, lParam the tool-bar background.
+constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;
+
 struct ColorScheme {
   COLORREF clrWindow;
   COLORREF clrFace;

@@ -6,9 +6,6 @@
 
 #include "platform/ui/afx/afxctl.h"
 
-// Sent to every descendant of the module windows when the colour scheme changed.
-constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;
-
 class CThemeEdit : public CEdit {
  public:
   CThemeEdit() = default;

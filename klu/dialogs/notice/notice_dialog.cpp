@@ -2,6 +2,7 @@
 #include "klu/dialogs/notice/notice_dialog.h"
 
 #include "kba/registry.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
 
@@ -32,9 +33,7 @@ INT_PTR CInstallSomethingDlg::Run(CWnd* parent, const wchar_t* message, const wc
 
 BOOL CInstallSomethingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CString title;
-  title.LoadStringW(AfxGetResourceHandle(), kApplicationNameText);
-  SetWindowText(title.GetString());
+  SetWindowText(LoadText(kApplicationNameText).c_str());
   SetDlgItemText(kMessageId, m_strMessage.GetString());
   m_link.SubclassDlgItem(kLinkId, this);
   m_link.SetURL(m_strLinkTarget);

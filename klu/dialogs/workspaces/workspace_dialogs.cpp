@@ -2,7 +2,6 @@
 #include "klu/dialogs/workspaces/workspace_dialogs.h"
 
 #include "klu/shell/shell_helpers.h"
-#include "klu/shell/workspaces/workspaces.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/edit.h"
@@ -32,12 +31,13 @@ void CWorkspaceNameDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-CWorkspaceDeleteDlg::CWorkspaceDeleteDlg(CWnd* parent) : CDialog(kTemplate, parent) {}
+CWorkspaceDeleteDlg::CWorkspaceDeleteDlg(CWnd* parent, const std::vector<WorkspaceEntry>& entries)
+    : CDialog(kTemplate, parent), m_entries(entries) {}
 
 BOOL CWorkspaceDeleteDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const HWND list = ::GetDlgItem(m_hWnd, kListId);
-  for (const WorkspaceEntry& entry : workspaces::List()) {
+  for (const WorkspaceEntry& entry : m_entries) {
     ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
   }
   ::SendMessageW(list, CB_SETCURSEL, 0, 0);

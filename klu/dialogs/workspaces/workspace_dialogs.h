@@ -4,6 +4,9 @@
 // user's choice; the workspace commands change the stored list.
 #pragma once
 
+#include <vector>
+
+#include "klu/shell/workspaces/workspaces.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 
@@ -35,13 +38,17 @@ class CWorkspaceDeleteDlg : public CDialog {
   static constexpr UINT kTemplate = 3368;
   static constexpr int kListId = 22813;
 
-  explicit CWorkspaceDeleteDlg(CWnd* parent);
+  // The entries are the stored list as the caller read it; they outlive the dialog.
+  CWorkspaceDeleteDlg(CWnd* parent, const std::vector<WorkspaceEntry>& entries);
 
-  // Lists the stored workspaces' names in their order, the first one selected.
+  // Lists the entries' names in their order, the first one selected.
   BOOL OnInitDialog() override;
   // Keeps the selected index (-1 when none is) and closes with IDOK.
   void OnOK() override;
 
   // After OK: the index of the workspace to delete, or -1.
   int m_nChosen = -1;
+
+ private:
+  const std::vector<WorkspaceEntry>& m_entries;
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/app/volume_monitor.h"
 
-#include <cwchar>
 #include <string>
 
 #include "kba/media_events.h"
@@ -12,7 +11,7 @@
 
 BOOL CVolumeMonitor::Create(tagKdaContext* context, ReadyCheck ready, Offer offer) {
   Destroy();
-  m_szVolumeRoot[0] = L'\0';
+  m_strVolumeRoot.clear();
   m_bVolumeBusy = FALSE;
   m_ready = std::move(ready);
   m_offer = std::move(offer);
@@ -82,8 +81,7 @@ void CVolumeMonitor::OnDeviceChange(WPARAM event, const wchar_t* root) {
   switch (event) {
     case kArrival:
       if (root == nullptr || *root == L'\0') return;
-      wcsncpy(m_szVolumeRoot, root, MAX_PATH - 1);
-      m_szVolumeRoot[MAX_PATH - 1] = L'\0';
+      m_strVolumeRoot = root;
       if (m_bDevicesChanged && !m_bVolumeArrived) OfferVolume();
       m_bVolumeArrived = TRUE;
       m_bVolumeRemoved = FALSE;
@@ -93,7 +91,7 @@ void CVolumeMonitor::OnDeviceChange(WPARAM event, const wchar_t* root) {
       m_bVolumeRemoved = TRUE;
       m_bVolumeArrived = FALSE;
       m_bDevicesChanged = FALSE;
-      wmemset(m_szVolumeRoot, L'\0', MAX_PATH);
+      m_strVolumeRoot.clear();
       break;
     case kDevNodesChanged:
       if (!m_bDevicesChanged && m_bVolumeArrived) OfferVolume();
@@ -109,7 +107,7 @@ void CVolumeMonitor::OfferVolume() {
   if (m_bVolumeBusy || !m_offer) return;
   m_bVolumeBusy = TRUE;
   // A removal during the offer clears the root: the offer keeps its own copy.
-  const std::wstring root(m_szVolumeRoot);
+  const std::wstring root = m_strVolumeRoot;
   m_offer(root.c_str());
   m_bVolumeBusy = FALSE;
 }

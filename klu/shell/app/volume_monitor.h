@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/win/types.h"
 
@@ -41,7 +42,7 @@ class CVolumeMonitor {
   BOOL Create(tagKdaContext* context, ReadyCheck ready, Offer offer);
   void Destroy();
   HWND GetSafeHwnd() const { return m_hWnd; }
-  const wchar_t* GetVolumeRoot() const { return m_szVolumeRoot; }
+  const wchar_t* GetVolumeRoot() const { return m_strVolumeRoot.c_str(); }
 
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -54,7 +55,7 @@ class CVolumeMonitor {
   KdaNotify* m_pNotify = nullptr;
   ReadyCheck m_ready;
   Offer m_offer;
-  wchar_t m_szVolumeRoot[MAX_PATH] = {};
+  std::wstring m_strVolumeRoot;
   BOOL m_bVolumeBusy = FALSE;
   // Kept for the life of the object: an arrival not removed since, a removal with no arrival
   // since, a device-tree change seen after the last arrival.

@@ -401,7 +401,7 @@ void CMainFrame::OnOptionsChanged() {
   // The task lists follow the icon size at once.
   if (options.GetLargeIcons() != m_bLargeIcons) {
     m_bLargeIcons = options.GetLargeIcons();
-    theModuleTabSet.Broadcast(WM_KLU_PANELICONS, m_bLargeIcons ? 1 : 0, 0);
+    theModuleTabSet.Broadcast(WM_KLU_LARGEICONS, m_bLargeIcons ? 1 : 0, 0);
   }
 }
 

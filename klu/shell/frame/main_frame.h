@@ -29,7 +29,6 @@ class CManagerTabBar;
 constexpr UINT WM_KLU_FRAMEACTIVATION = 0x8072;  // wParam: the new activation state
 constexpr UINT WM_KLU_NCMETRICSCHANGED = 0x8073;
 constexpr UINT WM_KLU_EXCHANGESLOT = 0x8078;   // wParam: where to write the slot's address
-constexpr UINT WM_KLU_SCHEMECHANGED = 0x809D;  // wParam: scheme, lParam: tool-bar background
 constexpr UINT WM_KLU_FULLSCREEN = 0x80A4;     // wParam: 1 entering, 0 leaving; lParam: the mode
 
 class CMainFrame : public CFrameWnd, public IPanePathCarrier {

@@ -623,7 +623,7 @@ void CModuleTabSet::RefreshMainBarButtons() {
 void CModuleTabSet::SendToolbarMessage(WPARAM appearance) {
   for (const auto& tab : m_tabs) {
     if ((tab->nKind == ModuleTab::kRaw || tab->nKind == ModuleTab::kVectorEditor) && tab->hReBar != nullptr) {
-      ::SendMessageW(tab->hReBar, WM_KLU_TOOLBARAPPEARANCE, appearance, 0);
+      ::SendMessageW(tab->hReBar, WM_KLU_LARGEICONS, appearance, 0);
     }
   }
 }

@@ -30,8 +30,6 @@ class CSecondMonitorWnd;
 // Private messages to the windows of a tab that loses or gains activation.
 constexpr UINT WM_KLU_TABDEACTIVATED = 0x809F;
 constexpr UINT WM_KLU_TABACTIVATED = 0x809E;
-// To the rebars of the RAW and Vector editor tabs when the tool bars' appearance changes.
-constexpr UINT WM_KLU_TOOLBARAPPEARANCE = 0x80A5;
 
 struct ModuleTab {
   enum Kind { kManager = 0, kEditor = 1, kVectorEditor = 2, kViewer = 3, kRaw = 4 };
@@ -154,7 +152,7 @@ class CModuleTabSet : public IPanelMenuHost {
   // The frame moved to another monitor: every tab's panels repaint everything.
   void OnMonitorChanged();
   void RefreshMainBarButtons();
-  // 0x80A5 with the value to the rebar of every RAW and Vector editor tab that has one.
+  // WM_KLU_LARGEICONS with the value to the rebar of every RAW and Vector editor tab that has one.
   void SendToolbarMessage(WPARAM appearance);
   // Where a newly made module puts its rebar.
   CMainReBarPanel* GetToolbarHost() const { return m_pToolbarHost; }

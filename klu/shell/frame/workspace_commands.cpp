@@ -7,10 +7,10 @@
 #include "klu/dialogs/workspaces/workspace_dialogs.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
-#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/workspaces/workspaces.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/afx/afxframe.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -31,9 +31,8 @@ class CWorkspaceDialogPrompts : public IWorkspacePrompts {
   BOOL AskYesNo(const std::wstring& text) override {
     return AppMessageBox(m_pOwner->GetSafeHwnd(), text.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
   }
-  // The dialog reads the same stored list itself.
-  int ChooseWorkspace(const std::vector<WorkspaceEntry>& /*entries*/) override {
-    CWorkspaceDeleteDlg dialog(m_pOwner);
+  int ChooseWorkspace(const std::vector<WorkspaceEntry>& entries) override {
+    CWorkspaceDeleteDlg dialog(m_pOwner, entries);
     return dialog.DoModal() == IDOK ? dialog.m_nChosen : -1;
   }
 

@@ -13,9 +13,9 @@
 #include "kba/opengl_support.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/registry_values.h"
-#include "klu/shell/options/wait_cursor.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/image_drawing.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
 

@@ -57,6 +57,9 @@ enum : uint32_t {
 };
 // Sent to every module window when options changed; it reads the coordinator's masks.
 constexpr UINT WM_KLU_OPTIONSCHANGED = 0x8077;
+// Sent when the large-icons option changes, to the task lists and to the editors' rebars;
+// wParam nonzero for large icons.
+constexpr UINT WM_KLU_LARGEICONS = 0x80A5;
 // What a refresh marks: every option but the cache, the look and the index settings.
 constexpr uint32_t OC_FULL_REFRESH = 0xE23FFFF6;
 constexpr uint32_t OC2_FULL_REFRESH = 0xFFFFFFFF;

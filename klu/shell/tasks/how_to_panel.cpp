@@ -5,6 +5,7 @@
 
 #include "kba/registry.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/styles.h"
@@ -89,7 +90,7 @@ LRESULT CHowToPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         FillTaskList(m_headerList.GetCurSel());
       }
       return 0;
-    case WM_KLU_PANELICONS:
+    case WM_KLU_LARGEICONS:
       m_taskList.SetLargeIcons(wParam != 0);
       return 0;
     default: break;

@@ -7,9 +7,6 @@
 #include "klu/shell/tasks/panel_list_ctrl.h"
 #include "platform/ui/afx/afxwnd.h"
 
-// Sent by the module tab set when the icon option changes: wParam nonzero for large icons.
-constexpr UINT WM_KLU_PANELICONS = 0x80A5;
-
 class CHowToPanel : public CWnd {
  public:
   static constexpr int kCategoryCount = 5;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/tests/themed_paint.h"
 #include "klu/controls/themed/theme_edit.h"
 #include "klu/controls/values/slider_ctrl.h"

@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -23,12 +24,6 @@ namespace null_host = kp::ui::null_host;
 constexpr wchar_t kKey[] = L"InstallSomethingDlg";
 
 const wchar_t* Id(UINT id) { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id)); }
-
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[512] = {};
-  ::GetDlgItemTextW(dialog, id, text, 512);
-  return text;
-}
 
 // What the open notice showed, and the answer given to it.
 struct Seen {

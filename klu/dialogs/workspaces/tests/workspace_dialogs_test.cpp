@@ -18,19 +18,12 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 
 namespace {
 
 namespace null_host = kp::ui::null_host;
-
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[512] = {};
-  GetDlgItemTextW(dialog, id, text, 512);
-  return text;
-}
-
-void Press(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
 class WorkspaceDialogsTest : public testing::Test {
  protected:
@@ -155,7 +148,8 @@ TEST_F(WorkspaceDialogsTest, TheDeleteDialogListsTheStoredNamesAndGivesTheChosen
       if (c.pick != -2) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(c.pick), 0);
       Press(dialog, IDOK);
     });
-    CWorkspaceDeleteDlg dialog(&owner_);
+    const std::vector<WorkspaceEntry> entries = workspaces::List();
+    CWorkspaceDeleteDlg dialog(&owner_, entries);
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(dialog.m_nChosen, c.chosen);

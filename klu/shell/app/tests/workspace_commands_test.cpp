@@ -21,6 +21,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -28,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-std::wstring ItemText(HWND dialog, int id) {
-  wchar_t text[512] = {};
-  GetDlgItemTextW(dialog, id, text, 512);
-  return text;
-}
-
-void Press(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
 
 std::wstring FolderOf(const CKluBrowser* browser) {
   wchar_t text[MAX_PATH] = {};

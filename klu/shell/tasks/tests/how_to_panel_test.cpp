@@ -255,9 +255,9 @@ TEST_F(HowToPanelTest, LaysOutTheBandsAndSwitchesIconSize) {
   EXPECT_EQ(tasks.top, header.bottom);
   EXPECT_EQ(tasks.bottom - tasks.top, 500 - CHowToPanel::kCategoryHeight);
   EXPECT_EQ(tasks.right - tasks.left, 260);
-  EXPECT_EQ(::SendMessageW(panel.m_hWnd, WM_KLU_PANELICONS, TRUE, 0), 0);
+  EXPECT_EQ(::SendMessageW(panel.m_hWnd, WM_KLU_LARGEICONS, TRUE, 0), 0);
   EXPECT_TRUE(panel.TaskList().largeIcons);
-  ::SendMessageW(panel.m_hWnd, WM_KLU_PANELICONS, FALSE, 0);
+  ::SendMessageW(panel.m_hWnd, WM_KLU_LARGEICONS, FALSE, 0);
   EXPECT_FALSE(panel.TaskList().largeIcons);
 }
 

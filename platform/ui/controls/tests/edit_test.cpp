@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/tests/clipboard_put.h"
+#include "platform/ui/tests/clipboard_read.h"
 #include "platform/ui/user.h"
-#include "platform/win/global_memory.h"
 
 namespace kp::ui {
 namespace {
@@ -43,17 +42,6 @@ void Type(HWND edit, const std::wstring& text) {
 }
 void Key(HWND edit, int key) { SendMessageW(edit, WM_KEYDOWN, static_cast<WPARAM>(key), 1); }
 void SetText(HWND edit, const wchar_t* text) { SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
-
-std::wstring ClipboardText() {
-  if (!OpenClipboard(nullptr)) return L"<closed>";
-  std::wstring text;
-  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    text = static_cast<const wchar_t*>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
-}
 
 class EditTest : public ::testing::Test {
  protected:

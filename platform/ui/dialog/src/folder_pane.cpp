@@ -97,7 +97,8 @@ std::vector<Place> MountedVolumes() {
   for (const kp::MountedVolume& volume : kp::CurrentMountedVolumes()) {
     std::wstring root = volume.root;
     if (root.size() > 1 && root.back() == L'/') root.pop_back();
-    const bool user_place = root.starts_with(L"/media/") || root.starts_with(L"/run/media/") || root.starts_with(L"/mnt/");
+    const bool user_place = std::ranges::any_of(kp::kMediaMountFolders,
+                                                [&](std::wstring_view media) { return root.starts_with(media); });
     if (!user_place || !IsFolder(root)) continue;
     volumes.erase(std::remove_if(volumes.begin(), volumes.end(), [&](const Place& p) { return p.path == root; }),
                   volumes.end());

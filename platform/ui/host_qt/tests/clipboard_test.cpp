@@ -22,7 +22,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/clipboard_put.h"
-#include "platform/win/global_memory.h"
+#include "platform/ui/tests/clipboard_read.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -90,18 +90,6 @@ class ServingPeer {
  private:
   QProcess peer_;
 };
-
-std::vector<uint8_t> ClipboardBytes(UINT format) {
-  std::vector<uint8_t> bytes;
-  if (!OpenClipboard(nullptr)) return bytes;
-  if (const HANDLE data = GetClipboardData(format)) {
-    const auto* memory = static_cast<const uint8_t*>(GlobalLock(data));
-    bytes.assign(memory, memory + GlobalSize(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return bytes;
-}
 
 std::vector<uint8_t> WideText(const std::wstring& text) {
   std::vector<uint8_t> bytes((text.size() + 1) * sizeof(wchar_t), 0);

@@ -51,4 +51,7 @@ KPLATFORM_API std::vector<MountedVolume> ParseMountInfo(std::string_view text);
 // The entries of this process's mount table (/proc/self/mountinfo), in mount order.
 KPLATFORM_API std::vector<MountedVolume> CurrentMountedVolumes();
 
+// The folders under which desktops mount removable media, each with a trailing '/'.
+inline constexpr std::wstring_view kMediaMountFolders[] = {L"/media/", L"/run/media/", L"/mnt/"};
+
 }  // namespace kp

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the dialog tests read an item of an open dialog and press one of its buttons, as the
+// user would by clicking it.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/user.h"
+
+// The item's text, up to 511 characters; empty when the dialog has no such item.
+inline std::wstring ItemText(HWND dialog, int id) {
+  wchar_t text[512] = {};
+  GetDlgItemTextW(dialog, id, text, 512);
+  return text;
+}
+
+// Posts the button's click to the dialog, so that it is handled once the test's code returns.
+inline void Press(HWND dialog, int button) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
