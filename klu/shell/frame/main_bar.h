@@ -100,7 +100,6 @@ class CMainBar : public CWnd {
   void MeasureRows();
   BOOL UpdateCommand(CCmdUI* state);
   void ShowMessagesIcon(int icon);
-  void OnEditorButton();
   void TrackMenu(HMENU menu, HWND button);
   void Paint(HDC dc);
 

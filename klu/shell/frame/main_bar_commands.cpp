@@ -3,7 +3,6 @@
 // menu of the tool bar's drop-downs, and the update handlers that enable and check their items.
 #include <string>
 
-#include "klu/browser/browser_frame.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/frame/main_bar.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr UINT kFullScreenMenu = 2027;
 constexpr UINT kNewsMenu = 2028;
-constexpr UINT kEditImageCommand = 10029;
 constexpr int kNewMessagesIcon = 250;
 constexpr int kMessagesIcon = 245;
 constexpr int kNewsIndent = 4;
@@ -90,9 +88,13 @@ BOOL CMainBar::OnBarCommand(UINT command) {
   }
   const HWND frame = m_pFrame != nullptr ? m_pFrame->GetSafeHwnd() : nullptr;
   switch (command) {
+    case kManagerButton:
+    case kViewerButton:
     case kEditorButton:
-      // While a started program is on its way, the module buttons wait.
-      if (!theModuleTabSet.IsRawPending()) OnEditorButton();
+    case kRawButton:
+      // The tab set moves the active document to the module; it waits while a started program
+      // is on its way.
+      theModuleTabSet.OnModuleButton(command);
       return TRUE;
     case kCloseCommand:
       if (frame != nullptr) ::PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -114,12 +116,6 @@ BOOL CMainBar::OnBarCommand(UINT command) {
     m_pFrame->ToggleFullScreen(mode);
   }
   return TRUE;
-}
-
-void CMainBar::OnEditorButton() {
-  // In the Manager the browser edits its own photo; Viewer and RAW tabs hand theirs on.
-  if (theModuleTabSet.GetActiveKind() != ModuleTab::kManager) return;
-  if (CKluBrowser* browser = theModuleTabSet.GetActiveBrowser()) browser->SendMessage(WM_COMMAND, kEditImageCommand, 0);
 }
 
 void CMainBar::ShowMessagesIcon(int icon) {

@@ -21,11 +21,6 @@
 
 namespace {
 
-// The main bar's module buttons.
-constexpr UINT kManagerButton = 1;
-constexpr UINT kViewerButton = 2;
-constexpr UINT kEditorButton = 3;
-constexpr UINT kRawButton = 4;
 // What the Editor button asks of the Manager's browser: open its selection in the editor.
 constexpr UINT kBrowserEditCommand = 10029;
 
