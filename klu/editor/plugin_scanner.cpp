@@ -6,9 +6,9 @@
 
 #include "kba/registry.h"
 #include "platform/win/clock.h"
-#include "platform/win/sync.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
+#include "platform/win/sync.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -24,7 +24,8 @@ std::filesystem::path ScannerProgram() {
   if (length == 0 || length >= MAX_PATH) return {};
   const std::filesystem::path folder = std::filesystem::path(kp::WideToUtf8(module)).parent_path();
   std::error_code error;
-  for (const std::filesystem::path& candidate : {folder / kScannerName, folder.parent_path() / "Program32" / kScannerName}) {
+  for (const std::filesystem::path& candidate :
+       {folder / kScannerName, folder.parent_path() / "Program32" / kScannerName}) {
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }
   return {};

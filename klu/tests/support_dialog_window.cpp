@@ -86,8 +86,8 @@ int Run(const std::string& screenshot) {
   setenv("TMPDIR", (scratch.path() / "tmp").c_str(), 1);
   setenv("PATH", (tools.string() + ":" + std::getenv("PATH")).c_str(), 1);
   stand_in::Install(tools);
-  const window_program::Session session({.registryRoot = "Software\\KelvoSupportDialogWindow", .scheme = 0,
-                                         .language = true});
+  const window_program::Session session(
+      {.registryRoot = "Software\\KelvoSupportDialogWindow", .scheme = 0, .language = true});
   std::vector<std::string> failures;
   {
     SupportFrame frame(screenshot);
@@ -102,33 +102,40 @@ int Run(const std::string& screenshot) {
       return !got.empty() && got.back() == kDefaultSupportAddress && After(got, "--subject") == Text(30209) &&
              attached == withReport && (!withReport || fs::path(After(got, "--attach")).filename() == "sysinfo.txt");
     };
+    // A send that is slow to show under load is not clicked again once the mail program ran.
+    const auto clickSendUnlessMailed = [&] {
+      if (!fs::exists(tools / "record") && frame.Dialog())
+        qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kSendId)));
+    };
     frame.SetSteps({
         {"a click on the frame's support button opens the dialog with its box ticked",
          [&] { qt::FakeClick(CentreOf(frame.support.m_hWnd)); },
          [&] {
-           return frame.Dialog() && ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) ==
-                                        BST_CHECKED;
+           return frame.Dialog() &&
+                  ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) == BST_CHECKED;
          }},
-        {"a click on the send button mails the report",
-         [&] { qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kSendId))); },
+        {"a click on the send button mails the report", [&] { clickSendUnlessMailed(); },
          [&] { return mailed(true) && frame.Dialog() && !::GetCapture(); }},
         {"the dialog photographed",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_dialog.png"); }, [] { return true; }},
         {"a click clears the box",
          [&] {
-           stand_in::ExitWith(tools, 0);
            fs::remove(tools / "record");
-           qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kAttachReportId)));
+           if (::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+             qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kAttachReportId)));
+           }
          },
          [&] {
            return ::SendMessageW(frame.Item(CMSgCenterHotlineDlg::kAttachReportId), BM_GETCHECK, 0, 0) ==
                       BST_UNCHECKED &&
                   !::GetCapture();
          }},
-        {"the next mail goes without the report",
-         [&] { qt::FakeClick(CentreOf(frame.Item(CMSgCenterHotlineDlg::kSendId))); },
+        {"the next mail goes without the report", [&] { clickSendUnlessMailed(); },
          [&] { return mailed(false) && frame.Dialog() && !::GetCapture(); }},
-        {"Close ends the dialog", [&] { qt::FakeClick(CentreOf(frame.Item(IDCANCEL))); },
+        {"Close ends the dialog",
+         [&] {
+           if (frame.Dialog()) qt::FakeClick(CentreOf(frame.Item(IDCANCEL)));
+         },
          [&] { return !frame.open && frame.result == IDCANCEL && frame.opened == 1; }},
     });
     failures = frame.Run(true);

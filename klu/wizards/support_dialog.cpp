@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/wizards/support_dialog.h"
 
-#include "klu/shell/services/system_report.h"
 #include "klu/shell/options/registry_values.h"
+#include "klu/shell/services/system_report.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/user.h"
@@ -58,6 +58,6 @@ void CMSgCenterHotlineDlg::OnSendMail() {
     ::GetWindowTextW(frame, caption, 512);
     sources.programCaption = caption;
   }
-  SendSupportMail(m_hWnd, m_strAddress.c_str(), kp::WideToUtf8(subject.GetString()).c_str(), m_bAttachReport ? TRUE : FALSE,
-                  m_bAttachReport ? kReportName : nullptr, sources);
+  SendSupportMail(m_hWnd, m_strAddress.c_str(), kp::WideToUtf8(subject.GetString()).c_str(),
+                  m_bAttachReport ? TRUE : FALSE, m_bAttachReport ? kReportName : nullptr, sources);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/pictures/bitmap_static.h"
 
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/objects.h"
@@ -43,6 +43,6 @@ void CBitmapStatic::Paint(HDC target) {
 }
 
 LRESULT CBitmapStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CStatic::WindowProc(message, wParam, lParam);
 }

@@ -3,7 +3,6 @@
 
 #include "klu/browser/image_painting.h"
 #include "klu/controls/pictures/ext_image_preview.h"
-#include "klu/controls/themed/control_painting.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/objects.h"
 #include "platform/ui/styles.h"
@@ -45,6 +44,6 @@ void CDrosteImagePreview::Paint(HDC dc) {
 }
 
 LRESULT CDrosteImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -7,7 +7,6 @@
 #include "kba/kim_transparency.h"
 #include "klu/browser/image_painting.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
 #include "klu/utils/control_window.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -108,7 +107,7 @@ void CExtImagePreview::Paint(HDC dc) {
 }
 
 LRESULT CExtImagePreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
     case WM_ERASEBKGND:
       return TRUE;

@@ -2,7 +2,7 @@
 #include "klu/controls/pictures/static_picture.h"
 
 #include "kba/kim_drawing.h"
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/sysmetrics.h"
@@ -37,7 +37,7 @@ void CImage::Paint(HDC dc) {
 }
 
 LRESULT CImage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:

@@ -17,16 +17,3 @@ void PaintNonClientArea(HWND hwnd, const std::function<void(HDC dc, RECT& window
   paint(dc, window);
   ::ReleaseDC(hwnd, dc);
 }
-
-bool PaintClientMessage(HWND hwnd, UINT message, WPARAM wParam, const std::function<void(HDC dc)>& paint) {
-  if (message == WM_PRINTCLIENT) {
-    paint(reinterpret_cast<HDC>(wParam));
-    return true;
-  }
-  if (message != WM_PAINT) return false;
-  PAINTSTRUCT ps{};
-  const HDC dc = ::BeginPaint(hwnd, &ps);
-  if (dc) paint(dc);
-  ::EndPaint(hwnd, &ps);
-  return true;
-}

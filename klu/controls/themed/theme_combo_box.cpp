@@ -3,6 +3,7 @@
 
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/system_info.h"
 #include "platform/gdi/draw.h"
@@ -169,7 +170,7 @@ BOOL CThemeComboBox::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CThemeComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CExtComboBox::WindowProc(message, wParam, lParam);

@@ -2,7 +2,7 @@
 #include "klu/controls/themed/theme_header_ctrl.h"
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/text.h"
 #include "platform/ui/header.h"
@@ -50,7 +50,7 @@ void CThemeHeaderCtrl::Paint(HDC target) {
 }
 
 LRESULT CThemeHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   if (message == WM_ERASEBKGND) return 1;
   return CHeaderCtrl::WindowProc(message, wParam, lParam);
 }

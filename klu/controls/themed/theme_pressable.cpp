@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/themed/theme_pressable.h"
 
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -113,7 +113,7 @@ bool CThemePressable::HandleCommon(UINT message, WPARAM wParam, LPARAM lParam, L
   switch (message) {
     case WM_ERASEBKGND: *result = 1; return true;
     case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); });
+    case WM_PRINTCLIENT: return PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); });
     case WM_MOUSEMOVE: TrackMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}); return true;
     case WM_MOUSELEAVE:
       hot = 0;

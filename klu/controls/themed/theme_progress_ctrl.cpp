@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/user.h"
 
@@ -41,7 +41,7 @@ void CThemeProgressCtrl::Paint(HDC target) {
 }
 
 LRESULT CThemeProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_ENABLE: ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); return 0;

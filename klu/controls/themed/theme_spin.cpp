@@ -7,9 +7,9 @@
 #include <string>
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
 #include "klu/controls/themed/theme_pressable.h"
 #include "klu/controls/themed/theme_slider.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/window_placement.h"
 #include "platform/gdi/objects.h"
@@ -313,7 +313,7 @@ void CThemeSpin::NotifyOwner() {
 }
 
 LRESULT CThemeSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   switch (message) {
     case WM_ERASEBKGND: return 1;

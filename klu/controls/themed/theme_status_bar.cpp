@@ -3,7 +3,7 @@
 
 #include "kba/html_text.h"
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
@@ -72,7 +72,7 @@ void CThemeStatusBar::Paint(HDC target) {
 }
 
 LRESULT CThemeStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   if (message == WM_ERASEBKGND) return 1;
   return CStatusBar::WindowProc(message, wParam, lParam);
 }

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
 #include "klu/controls/values/value_parent.h"
 #include "klu/controls/values/value_text.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/dialog.h"
@@ -287,7 +287,7 @@ void CExtSliderFloatSpin::Paint(HDC target) {
 }
 
 LRESULT CExtSliderFloatSpin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   const int y = static_cast<short>(HIWORD(lParam));
   switch (message) {
     case WM_ERASEBKGND: return 1;

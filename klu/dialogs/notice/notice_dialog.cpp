@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/notice/notice_dialog.h"
 
-#include <cstdint>
-
 #include "kba/registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
@@ -11,29 +9,20 @@ namespace {
 
 constexpr UINT kApplicationNameText = 100;
 
-// A text, or the text of an id below 0x10000.
-CString TextOrId(const wchar_t* text) {
-  CString result;
-  if (reinterpret_cast<uintptr_t>(text) < 0x10000) {
-    if (text) result.LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(reinterpret_cast<uintptr_t>(text)));
-  } else {
-    result = text;
-  }
-  return result;
-}
-
 }  // namespace
 
 CInstallSomethingDlg::CInstallSomethingDlg(CWnd* parent, const wchar_t* message, const wchar_t* linkTarget,
                                            const wchar_t* linkText, BOOL offerBox)
     : CDialog(kTemplate, parent),
-      m_strMessage(TextOrId(message)),
-      m_strLinkTarget(TextOrId(linkTarget)),
-      m_strLinkText(TextOrId(linkText)),
+      // A text pointer below 0x10000 is a text id, which the string loads.
+      m_strMessage(message),
+      m_strLinkTarget(linkTarget),
+      m_strLinkText(linkText),
       m_bOfferBox(offerBox) {}
 
 INT_PTR CInstallSomethingDlg::Run(CWnd* parent, const wchar_t* message, const wchar_t* linkTarget,
-                                  const wchar_t* linkText, BOOL offerBox, const wchar_t* key, const wchar_t* valueName) {
+                                  const wchar_t* linkText, BOOL offerBox, const wchar_t* key,
+                                  const wchar_t* valueName) {
   if (offerBox && !KbaLoadRegBOOLW(key, valueName, TRUE, 0)) return 1;
   CInstallSomethingDlg dialog(parent, message, linkTarget, linkText, offerBox);
   const INT_PTR result = dialog.DoModal();

@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/workspaces/workspace_dialogs.h"
 
-#include <climits>
-#include <string>
-
-#include "kba/registry.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/shell/workspaces/workspaces.h"
 #include "platform/ui/afx/afxdd.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/user.h"
-
-namespace {
-
-constexpr wchar_t kListKey[] = L"Workspaces\\Manager";
-
-}  // namespace
 
 CWorkspaceNameDlg::CWorkspaceNameDlg(CWnd* parent, const wchar_t* name)
     : CDialog(kTemplate, parent), m_strName(name ? name : L"") {}
@@ -46,12 +37,8 @@ CWorkspaceDeleteDlg::CWorkspaceDeleteDlg(CWnd* parent) : CDialog(kTemplate, pare
 BOOL CWorkspaceDeleteDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const HWND list = ::GetDlgItem(m_hWnd, kListId);
-  const int count = KbaLoadRegIntW(kListKey, L"count", 0, INT_MIN, INT_MAX, 0);
-  for (int i = 0; i < count; ++i) {
-    const std::wstring key = std::wstring(kListKey) + L"\\" + std::to_wstring(i);
-    wchar_t* name = KbaLoadRegStringW(key.c_str(), L"name", L"", 0);
-    ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : L""));
-    if (name) KbaFreeLoadedStringW(name);
+  for (const WorkspaceEntry& entry : workspaces::List()) {
+    ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
   }
   ::SendMessageW(list, CB_SETCURSEL, 0, 0);
   return TRUE;

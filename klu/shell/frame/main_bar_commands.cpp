@@ -3,6 +3,7 @@
 // menu of the tool bar's drop-downs, and the update handlers that enable and check their items.
 #include <string>
 
+#include "klu/browser/browser_frame.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/frame/main_bar.h"
@@ -92,8 +93,6 @@ BOOL CMainBar::OnBarCommand(UINT command) {
     case kViewerButton:
     case kEditorButton:
     case kRawButton:
-      // The tab set moves the active document to the module; it waits while a started program
-      // is on its way.
       theModuleTabSet.OnModuleButton(command);
       return TRUE;
     case kCloseCommand:

@@ -2,11 +2,11 @@
 #include "klu/controls/bars/preview/ext_tool_bar_preview.h"
 
 #include "klu/controls/theme/theme_manager.h"
-#include "klu/controls/themed/control_painting.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "klu/utils/control_window.h"
 #include "klu/utils/gdi_drawing.h"
 #include "klu/utils/image_drawing.h"
 #include "platform/ui/user.h"
@@ -92,6 +92,6 @@ void CExtToolBarPreview::Paint(HDC target) {
 }
 
 LRESULT CExtToolBarPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (PaintClientMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) { Paint(dc); })) return 0;
   return CWnd::WindowProc(message, wParam, lParam);
 }
