@@ -4,9 +4,13 @@
 // opens in a vector editor tab, and a later "klu /e photo.jpg" hands a photo over, which opens
 // in an editor tab of its own; each later start ends with 0 at once. The screenshot shows the
 // three tabs with the photo's editor in front; a click on the second tab through the X server
-// brings the vector editor with the page document forward (module_opening_vector.png). The
-// programs run with user folders of their own.
+// brings the vector editor with the page document forward (module_opening_vector.png). Then a
+// module switch: with the photo's editor in front, a click on the main bar's Viewer button moves
+// the photo into a viewer tab (module_opening_switch.png). The programs run with user folders of
+// their own.
 #include <unistd.h>
+
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -39,6 +43,56 @@ POINT TabCentre(int index) {
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   return POINT{-frame.left + strip::kTabLeft + index * strip::kTabWidth + strip::kTabWidth / 2,
                -frame.top + strip::kTabTop + strip::kTabHeight / 2};
+}
+
+// The main bar's module buttons (Manager, Viewer, Editor, RAW) on the screen: the last four runs of columns
+// of the upper row's right part that hold caption pixels (lighter than the dark row), thin
+// separator lines and the window's border left out.
+std::vector<POINT> ModuleButtonCentres(const std::string& png) {
+  const QImage screen(QString::fromStdString(png));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  const int top = -frame.top + 4;
+  const int bottom = -frame.top + 28;
+  const auto light = [&](int x) {
+    for (int y = top; y < bottom; ++y) {
+      if (qGray(screen.pixel(x, y)) > 90) return true;
+    }
+    return false;
+  };
+  std::vector<POINT> centres;
+  int start = -1;
+  int last = -1;
+  const auto close = [&] {
+    if (start >= 0 && last - start >= 8) centres.push_back(POINT{(start + last) / 2, (top + bottom) / 2});
+    start = -1;
+  };
+  for (int x = screen.width() / 2; x < screen.width() + frame.right - 2; ++x) {
+    if (!light(x)) {
+      if (start >= 0 && x - last > 6) close();
+      continue;
+    }
+    if (start < 0) start = x;
+    last = x;
+  }
+  close();
+  // The buttons stand at the right end; the new-tab button may come before them.
+  if (centres.size() > 4) centres.erase(centres.begin(), centres.end() - 4);
+  return centres;
+}
+
+// One click, one input at a time with time for the program to take each: the pointer rests on
+// the point first (a button takes a click only while hot), and moves off at the end, so that
+// nothing stays hot.
+void Click(POINT point) {
+  constexpr auto kSettle = std::chrono::milliseconds(700);
+  kp::ui::qt_host::FakeMouse(point, 0, false);
+  std::this_thread::sleep_for(kSettle);
+  kp::ui::qt_host::FakeMouse(point, 1, true);
+  std::this_thread::sleep_for(kSettle);
+  kp::ui::qt_host::FakeMouse(point, 1, false);
+  std::this_thread::sleep_for(kSettle);
+  kp::ui::qt_host::FakeMouse(POINT{point.x, 600}, 0, false);
 }
 
 std::string FileBytes(const fs::path& path) {
@@ -77,14 +131,27 @@ std::vector<std::string> Steps(const std::string& screenshot) {
       if (first.ExitCode() != -1) failures.push_back("the first instance ended");
       PhotographScreen(screenshot, kMinColours, failures);
       // The vector editor's tab, clicked, shows the page document instead of the photo.
-      const POINT tab = TabCentre(1);
-      kp::ui::qt_host::FakeMouse(tab, 1, true);
-      kp::ui::qt_host::FakeMouse(tab, 1, false);
-      kp::ui::qt_host::FakeMouse(POINT{tab.x, 600}, 0, false);
+      Click(TabCentre(1));
       std::this_thread::sleep_for(seconds(2));
       const fs::path vector = fs::path(screenshot).replace_filename("module_opening_vector.png");
       PhotographScreen(vector.string(), kMinColours, failures);
       if (FileBytes(vector) == FileBytes(screenshot)) failures.push_back("the click on the vector editor's tab changed nothing");
+      // The photo's editor again, then the Viewer button: the photo leaves the editor for a viewer.
+      Click(TabCentre(2));
+      std::this_thread::sleep_for(seconds(2));
+      const std::vector<POINT> buttons = ModuleButtonCentres(vector.string());
+      if (buttons.size() != 4) {
+        failures.push_back("the main bar shows " + std::to_string(buttons.size()) + " module buttons, not 4");
+      } else {
+        Click(buttons[1]);
+        std::this_thread::sleep_for(seconds(2));
+        const fs::path switched = fs::path(screenshot).replace_filename("module_opening_switch.png");
+        PhotographScreen(switched.string(), kMinColours, failures);
+        // The tab strip: the third tab is now the viewer's, drawn active like the editor's was.
+        const QImage before = QImage(QString::fromStdString(screenshot)).copy(0, 0, 700, 60);
+        const QImage after = QImage(QString::fromStdString(switched.string())).copy(0, 0, 700, 60);
+        if (before == after) failures.push_back("the Viewer button left the tabs as they were");
+      }
     }
     if (!first.Stop(seconds(10))) std::fprintf(stderr, "module_opening_window: the first instance did not end\n");
   }

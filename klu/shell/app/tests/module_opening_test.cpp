@@ -17,6 +17,7 @@
 #include "klu/editor/editor_frame.h"
 #include "klu/publish/publish_wizards.h"
 #include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_tab_ctrl.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -253,22 +254,21 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
     for (int index = 0; index < theModuleTabSet.GetTabCount(); ++index) kinds.push_back(theModuleTabSet.GetTabKind(index));
     return kinds;
   };
+  // The main bar's module buttons: 1 Manager, 2 Viewer, 3 Editor.
   const struct {
     const char* what;
-    std::function<void()> action;
+    UINT button;
     std::vector<int> kinds;
     int active;
   } steps[] = {
-      {"viewer to editor", [] { theModuleTabSet.OnModuleButton(3); }, {ModuleTab::kManager, ModuleTab::kEditor},
-       ModuleTab::kEditor},
-      {"editor to viewer", [] { theModuleTabSet.OnModuleButton(2); }, {ModuleTab::kManager, ModuleTab::kViewer},
-       ModuleTab::kViewer},
-      {"a viewer stays a viewer", [] { theModuleTabSet.OnModuleButton(2); }, {ModuleTab::kManager, ModuleTab::kViewer},
-       ModuleTab::kViewer},
-      {"viewer to manager", [] { theModuleTabSet.OnModuleButton(1); }, {ModuleTab::kManager}, ModuleTab::kManager},
+      {"viewer to editor", 3, {ModuleTab::kManager, ModuleTab::kEditor}, ModuleTab::kEditor},
+      {"editor to viewer", 2, {ModuleTab::kManager, ModuleTab::kViewer}, ModuleTab::kViewer},
+      {"a viewer stays a viewer", 2, {ModuleTab::kManager, ModuleTab::kViewer}, ModuleTab::kViewer},
+      {"viewer to manager", 1, {ModuleTab::kManager}, ModuleTab::kManager},
   };
+  const HWND mainBar = theModuleTabSet.GetMainBar()->GetSafeHwnd();
   for (const auto& step : steps) {
-    step.action();
+    ::SendMessageW(mainBar, WM_COMMAND, step.button, 0);
     EXPECT_EQ(kinds(), step.kinds) << step.what;
     EXPECT_EQ(theModuleTabSet.GetActiveKind(), step.active) << step.what;
     if (auto* editor = ActiveModule<CKluEditor>()) EXPECT_EQ(editor->GetFileName(), photo) << step.what;
