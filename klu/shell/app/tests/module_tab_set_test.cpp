@@ -485,7 +485,8 @@ TEST_F(ModuleTabSetTest, TheNavigatorPanelShowsTheNavigatorInsideItsFrame) {
   };
   expectFramed("first paint");
   theModuleTabSet.OpenEditorTab();
-  theModuleTabSet.Activate(0, FALSE);
+  theModuleTabSet.ActivateTabOfBar(manager);
+  ASSERT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
   expectFramed("back from an editor tab");
 
   // Closed, the panel hands the window back hidden and without a parent; the tab set keeps it.
