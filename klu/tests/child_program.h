@@ -166,6 +166,17 @@ inline std::map<std::string, std::string> MakeUserFolders(const std::filesystem:
   return variables;
 }
 
+// A fresh folder "<TMPDIR or /tmp>/<stem>-XXXXXX" holding user folders of its own, which this
+// process takes as its environment as well, so that the programs it starts and its own window
+// searches meet there; empty when none can be made.
+inline std::filesystem::path TakeOwnUserFolders(const std::string& stem) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  for (const auto& [variable, folder] : MakeUserFolders(pattern)) setenv(variable.c_str(), folder.c_str(), 1);
+  return pattern;
+}
+
 // Prints each failure with the program's name; answers the exit status: 0 when none, else 1.
 inline int ReportFailures(const char* name, const std::vector<std::string>& failures) {
   for (const std::string& failure : failures) std::fprintf(stderr, "%s: %s\n", name, failure.c_str());

@@ -403,6 +403,10 @@ class MainWindowRun {
 
 int Run(const std::string& screenshot) {
   const kp::ui::qt_host::Scope host;
+  // The run copies its intermediate pictures beside the last one, so the folder must exist
+  // before the first of them, also in a fresh build tree.
+  std::error_code ignored;
+  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
   return MainWindowRun(screenshot).Run();
 }
 

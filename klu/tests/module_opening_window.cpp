@@ -46,20 +46,10 @@ std::string FileBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-fs::path MakeUserFolders() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvo-opening-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  for (const auto& [variable, folder] : window_program::MakeUserFolders(pattern)) {
-    setenv(variable.c_str(), folder.c_str(), 1);
-  }
-  return pattern;
-}
-
 // The steps; answers what failed.
 std::vector<std::string> Steps(const std::string& screenshot) {
   std::vector<std::string> failures;
-  const fs::path root = MakeUserFolders();
+  const fs::path root = window_program::TakeOwnUserFolders("kelvo-opening");
   if (root.empty()) return {"no scratch folder"};
   const fs::path files = root / "files";
   fs::create_directories(files);

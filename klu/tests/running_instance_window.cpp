@@ -28,22 +28,10 @@ using window_program::WaitFor;
 using std::chrono::seconds;
 constexpr int kMinColours = 8;
 
-// A fresh folder for the programs' user folders, which the test takes as its own as well (the
-// running instance is found through them).
-fs::path MakeUserFolders() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kelvo-instance-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  for (const auto& [variable, folder] : window_program::MakeUserFolders(pattern)) {
-    setenv(variable.c_str(), folder.c_str(), 1);
-  }
-  return pattern;
-}
-
 // The steps; answers what failed.
 std::vector<std::string> Steps(const std::string& screenshot) {
   std::vector<std::string> failures;
-  const fs::path root = MakeUserFolders();
+  const fs::path root = window_program::TakeOwnUserFolders("kelvo-instance");
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "photos";
   fs::create_directories(photos);

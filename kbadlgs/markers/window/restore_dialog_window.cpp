@@ -10,6 +10,7 @@
 
 #include "kbadlgs/jpeg_markers.h"
 #include "kbadlgs/res/markers_ids.h"
+#include "kbadlgs/tests/window_script.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
@@ -22,11 +23,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
-constexpr unsigned kReturnKeysym = 0xFF0D;
 
 tagJpegMarkerEntry Entry(uint16_t code, uint32_t length, int32_t state, const char* identifier) {
   tagJpegMarkerEntry entry{code, length, 20, state, state != kJpegMarkerSame, {}};
@@ -50,11 +47,6 @@ POINT CheckBoxOf(int row) {
   return ScreenPoint(List(), bounds.left + 8, (bounds.top + bounds.bottom) / 2);
 }
 
-void Click(POINT at) {
-  qt::FakeMouse(at, 0, false);
-  qt::FakeMouse(at, 1, true);
-  qt::FakeMouse(at, 1, false);
-}
 
 StepScript* g_script = nullptr;
 std::vector<std::string>* g_failures = nullptr;
@@ -83,9 +75,9 @@ int Run(const std::string& screenshot) {
   StepScript script(kMaxTicks, kPatience);
   script.SetSteps({
       {"the dialog is on the screen", [] {}, [] { return Dialog() && ::IsWindowVisible(Dialog()); }},
-      {"a click on the second row's check box clears it", [] { Click(CheckBoxOf(1)); },
+      {"a click on the second row's check box clears it", [] { ClickThroughServer(CheckBoxOf(1)); },
        [] { return !RowChecked(1) && ::GetCapture() == nullptr; }},
-      {"a click on the option checks it", [] { Click(CentreOf(Option())); },
+      {"a click on the option checks it", [] { ClickThroughServer(CentreOf(Option())); },
        [] { return ::SendMessageW(Option(), BM_GETCHECK, 0, 0) == BST_CHECKED && ::GetCapture() == nullptr; }},
       {"the dialog is photographed",
        [&] {

@@ -25,7 +25,7 @@
 #include "kbadlgs/library/library_object.h"
 #include "kbadlgs/properties/image_properties_dialog.h"
 #include "kbadlgs/properties/tests/custom_fields_fixture.h"
-#include "kbadlgs/properties/window/window_script.h"
+#include "kbadlgs/tests/window_script.h"
 #include "kbadlgs/res/file_information_ids.h"
 #include "kbadlgs/res/image_properties_dialog_ids.h"
 #include "kbadlgs/res/keyword_page_ids.h"
@@ -45,16 +45,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 240;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
-constexpr unsigned kReturnKeysym = 0xFF0D;
-constexpr unsigned kEscapeKeysym = 0xFF1B;
-constexpr unsigned kEndKeysym = 0xFF57;
-constexpr unsigned kDownKeysym = 0xFF54;
-constexpr unsigned kTabKeysym = 0xFF09;
-constexpr unsigned kControlKeysym = 0xFFE3;
 const wchar_t kTyped[] = L", boats";
 const wchar_t kCity[] = L"bergen";
 const wchar_t kProject[] = L"dune";

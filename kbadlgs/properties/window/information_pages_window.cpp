@@ -26,6 +26,7 @@
 #include "kbadlgs/properties/sizeable_property_sheet.h"
 #include "kbadlgs/properties/tests/custom_fields_fixture.h"
 #include "kbadlgs/res/file_information_ids.h"
+#include "kbadlgs/tests/window_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -44,11 +45,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 240;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
-constexpr unsigned kReturnKeysym = 0xFF0D, kTabKeysym = 0xFF09, kControlKeysym = 0xFFE3;
 constexpr uint32_t kExposureTime = 16;
 constexpr int kSheetTop = 96;
 constexpr int kCopyButton = 1600;
@@ -200,7 +197,6 @@ int Run(const std::string& screenshot) {
     CMetadataListCtrl& list = dialog->information.list;
     int exposure = -1;
     bool photographed = false, customPhotographed = false;
-    size_t typed = 0;
     const std::wstring fraction = L"1/250";
     const auto editorText = [&] {
       return list.GetTextEditor() ? WindowTextOf(list.GetTextEditor()->m_hWnd) : std::wstring(L"\x1");

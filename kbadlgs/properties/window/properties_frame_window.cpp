@@ -17,7 +17,7 @@
 #include "kbadlgs/properties/properties_page.h"
 #include "kbadlgs/properties/strip_window.h"
 #include "kbadlgs/properties/tests/page_fixtures.h"
-#include "kbadlgs/properties/window/window_script.h"
+#include "kbadlgs/tests/window_script.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -35,12 +35,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
-constexpr unsigned kReturnKeysym = 0xFF0D;
-constexpr unsigned kDownKeysym = 0xFF54;
 constexpr int kTitleEdit = 1001;
 constexpr uint32_t kTitle = 4;
 

@@ -17,7 +17,7 @@
 #include "kba/folder_items.h"
 #include "kbadlgs/properties/origin_page.h"
 #include "kbadlgs/properties/text_page.h"
-#include "kbadlgs/properties/window/window_script.h"
+#include "kbadlgs/tests/window_script.h"
 #include "kbadlgs/res/text_origin_ids.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/tests/loopback_server.h"
@@ -37,11 +37,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 240;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
-constexpr unsigned kReturnKeysym = 0xFF0D;
 constexpr wchar_t kTitle[] = L"Old Town";
 
 // The dialog of the pages: both pages in a sizeable sheet, loaded with the photo, and OK

@@ -19,6 +19,7 @@
 #include "kba/media_context.h"
 #include "kba/runtime.h"
 #include "kbadlgs/res/voice_ids.h"
+#include "kbadlgs/tests/window_script.h"
 #include "kbadlgs/voice/audio_page.h"
 #include "kbadlgs/voice/voice_files.h"
 #include "klu/controls/dialogs/modeless_property_sheet.h"
@@ -40,10 +41,7 @@ namespace {
 
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kTickMs = 250;
 constexpr int kMaxTicks = 200;
-constexpr int kPatience = 8;
-constexpr int kMinColours = 16;
 constexpr int kRate = 22050;
 constexpr double kSeconds = 3.0;
 
@@ -78,11 +76,6 @@ class VoiceDialog : public CDialog {
   CKbaDlgsSizeablePropertySheet sheet_;
 };
 
-void Click(POINT at) {
-  qt::FakeMouse(at, 0, false);
-  qt::FakeMouse(at, 1, true);
-  qt::FakeMouse(at, 1, false);
-}
 
 StepScript* g_script = nullptr;
 VoiceDialog* g_dialog = nullptr;
@@ -172,7 +165,7 @@ int Run(const std::string& screenshot) {
                   ::IsWindowEnabled(button(IDC_AUDIO_PLAY)) &&
                   WindowTextOf(button(IDC_AUDIO_POSITION)) == L"3.00 s";
          }},
-        {"a click on play plays the note", [&] { Click(CentreOf(button(IDC_AUDIO_PLAY))); },
+        {"a click on play plays the note", [&] { ClickThroughServer(CentreOf(button(IDC_AUDIO_PLAY))); },
          [&] {
            return busy() && !::IsWindowEnabled(button(IDC_AUDIO_PLAY)) && ::IsWindowEnabled(button(IDC_AUDIO_STOP)) &&
                   ::GetCapture() == nullptr;
@@ -184,12 +177,12 @@ int Run(const std::string& screenshot) {
            g_photographed = true;
          },
          [] { return g_photographed; }},
-        {"a click on stop ends it", [&] { Click(CentreOf(button(IDC_AUDIO_STOP))); },
+        {"a click on stop ends it", [&] { ClickThroughServer(CentreOf(button(IDC_AUDIO_STOP))); },
          [&] {
            return !busy() && ::IsWindowEnabled(button(IDC_AUDIO_PLAY)) && panel.WaveView().Marker() == 0 &&
                   !device.TakePlayed().empty() && ::GetCapture() == nullptr;
          }},
-        {"OK closes the dialog", [&] { Click(CentreOf(::GetDlgItem(dialog.m_hWnd, IDOK))); },
+        {"OK closes the dialog", [&] { ClickThroughServer(CentreOf(::GetDlgItem(dialog.m_hWnd, IDOK))); },
          [&] { return !dialog.m_hWnd; }},
     });
     g_script = &script;

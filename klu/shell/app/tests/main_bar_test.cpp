@@ -15,6 +15,7 @@
 #include "klu/dialogs/command_table/menu_commands.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/main_fs_bar.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/messages/message_centre_list.h"
 #include "klu/shell/options/options_record.h"
@@ -357,6 +358,26 @@ TEST_F(MainBar, TheEditorButtonHasTheManagersBrowserEditItsPhotoUnlessAProgramIs
     EXPECT_EQ(edits, pending ? std::vector<HWND>{} : std::vector<HWND>{browser}) << "pending " << pending;
   }
   UnhookWindowsHookEx(hook);
+}
+
+TEST_F(MainBar, AFrameThatLosesTheActivationEndsACtrlTabWalkAndHidesTheFullScreenBar) {
+  namespace host = kp::ui::null_host;
+  theModuleTabSet.OpenEditorTab();
+  host::KeyDown(VK_CONTROL);
+  EXPECT_EQ(theModuleTabSet.HandleKey(VK_TAB, 0), 1);
+  EXPECT_TRUE(theModuleTabSet.IsCycling());
+  // Ctrl is still held when another window takes the activation: nothing is activated.
+  theModuleTabSet.Broadcast(WM_KLU_FRAMEACTIVATION, FALSE, 0);
+  host::KeyUp(VK_CONTROL);
+  EXPECT_FALSE(theModuleTabSet.IsCycling());
+  EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kEditor);
+
+  frame_->ToggleFullScreen(1);
+  theModuleTabSet.ShowFullScreenBar();
+  ASSERT_TRUE(::IsWindowVisible(theModuleTabSet.GetFSBar()->GetSafeHwnd()));
+  theModuleTabSet.Broadcast(WM_KLU_FRAMEACTIVATION, FALSE, 0);
+  EXPECT_FALSE(::IsWindowVisible(theModuleTabSet.GetFSBar()->GetSafeHwnd()));
+  frame_->LeaveFullScreen();
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 // sending them declared messages. Each window found gets a handle of this process (odd, so never
 // one of the window table's), kept for the life of the process.
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ui/core/src/api_guard.h"
+#include "platform/ui/core/src/message_queue.h"
+#include "platform/ui/core/src/message_send.h"
 #include "platform/ui/ipc.h"
 #include "platform/ui/ipc/src/class_index.h"
 #include "platform/ui/ipc/src/peer_windows.h"
@@ -83,12 +88,40 @@ std::vector<PeerProcess> PeerProcesses(const std::string& folder) {
   return peers;
 }
 
-// One request and its answer; nothing with the last error.
-std::optional<std::vector<BYTE>> Ask(const std::string& socket_path, std::span<const BYTE> request, int timeout_ms) {
+// The answer on the connection within `timeout_ms` (-1: no limit), while the calling thread
+// answers the messages sent to it meanwhile: the peer's handler may send back to a window of
+// this thread, which would otherwise wait for the peer until one of them gives up.
+std::optional<std::vector<BYTE>> ReceiveAnswering(int fd, int timeout_ms) {
+  const std::shared_ptr<MessageQueue> own = FindThreadQueue(CurrentThreadId());
+  if (!own) return ReceivePacket(fd, timeout_ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    own->ConsumeWakeUps();
+    AnswerSentMessages(*own);
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      wait = static_cast<int>(std::max<int64_t>(0, left.count()));
+    }
+    pollfd entries[2] = {{fd, POLLIN, 0}, {own->wake_fd(), POLLIN, 0}};
+    const int ready = poll(entries, 2, wait);
+    if (ready < 0 && errno != EINTR) return ReceivePacket(fd, 0);
+    if (ready > 0 && entries[0].revents != 0) return ReceivePacket(fd, 0);
+    if (ready == 0) {
+      SetLastError(ERROR_TIMEOUT);
+      return std::nullopt;
+    }
+  }
+}
+
+// One request and its answer; nothing with the last error. With `answering`, the calling
+// thread answers messages sent to it while it waits.
+std::optional<std::vector<BYTE>> Ask(const std::string& socket_path, std::span<const BYTE> request, int timeout_ms,
+                                     bool answering = false) {
   const Socket socket = Connect(socket_path);
   if (!socket.valid()) return std::nullopt;
   if (!SendPacket(socket.get(), request)) return std::nullopt;
-  return ReceivePacket(socket.get(), timeout_ms);
+  return answering ? ReceiveAnswering(socket.get(), timeout_ms) : ReceivePacket(socket.get(), timeout_ms);
 }
 
 // Removes the socket and the class index of a process that has ended.
@@ -163,7 +196,7 @@ std::optional<LRESULT> Request(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   const SendRequest request{window->window, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam),
                             std::vector<BYTE>(payload.begin(), payload.end())};
   const int wait = timeout_ms > 0x7FFFFFFF ? -1 : static_cast<int>(timeout_ms);
-  const auto packet = Ask(window->socket_path, EncodeSend(request, post), wait);
+  const auto packet = Ask(window->socket_path, EncodeSend(request, post), wait, !post);
   if (!packet) {
     if (GetLastError() != ERROR_TIMEOUT && GetLastError() != ERROR_ACCESS_DENIED) SetLastError(ERROR_BROKEN_PIPE);
     return std::nullopt;

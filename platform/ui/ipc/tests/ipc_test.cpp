@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 constexpr wchar_t kClass[] = L"KelvoIpcPeer";
 constexpr UINT kSum = 0x807B;
 constexpr UINT kSender = 0x80B1;
+constexpr UINT kCallBack = 0x80B2;
 constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
 
@@ -91,6 +92,7 @@ class IpcTest : public testing::Test {
     kp::ui::ipc::DeclareMessage(kDie, 0);
     kp::ui::ipc::DeclareMessage(kHang, 0);
     kp::ui::ipc::DeclareMessage(kSender, 0);
+    kp::ui::ipc::DeclareMessage(kCallBack, 0);
   }
 };
 
@@ -177,6 +179,25 @@ TEST_F(IpcTest, ASendEndsWhenThePeerDoesNotAnswerOrDies) {
   SetLastError(0);
   EXPECT_FALSE(kp::ui::ipc::SendToPeer(doomed, kSum, 0, 0, {}, 5000));
   EXPECT_NE(0u, GetLastError());
+}
+
+// A peer's handler that sends back to a window of the waiting thread is answered while the
+// thread waits for the peer, instead of both waiting until one gives up.
+TEST_F(IpcTest, AThreadWaitingOnAPeerAnswersWhatThePeerSendsBack) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    return message == kSum ? static_cast<LRESULT>(wParam * 10) + lParam : DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  window_class.lpszClassName = L"KelvoIpcAsker";
+  RegisterClassW(&window_class);
+  const HWND asker = CreateWindowExW(0, L"KelvoIpcAsker", L"asker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(asker, nullptr);
+  ASSERT_TRUE(kp::ui::ipc::PublishWindowClass(L"KelvoIpcAsker"));
+  Peer peer("one");
+  ASSERT_EQ("ready", peer.line);
+  EXPECT_EQ(4 * 10 + 2 + 1, kp::ui::ipc::SendToPeer(FindWindowW(kClass, nullptr), kCallBack, 4, 2, {}, 5000));
+  DestroyWindow(asker);
 }
 
 TEST_F(IpcTest, APostReturnsOnceThePeerHasQueuedTheMessage) {

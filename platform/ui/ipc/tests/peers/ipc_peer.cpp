@@ -6,7 +6,9 @@
 //          bytes, or -1 when the handler sees no payload;
 //   0x80AE: the process ends at once, without answering;
 //   0x80B0: never answered (the handler waits until the process is ended);
-//   0x80B1: the id of the process that sent it, as the message service reports it.
+//   0x80B1: the id of the process that sent it, as the message service reports it;
+//   0x80B2: sends 0x807B with its wParam and lParam to the first window of the class
+//          "KelvoIpcAsker" and answers that window's answer plus one.
 // When the class cannot be published it prints "refused <error>" and exits with 2.
 #include <unistd.h>
 
@@ -24,6 +26,7 @@ constexpr UINT kSum = 0x807B;
 constexpr UINT kDie = 0x80AE;
 constexpr UINT kHang = 0x80B0;
 constexpr UINT kSender = 0x80B1;
+constexpr UINT kCallBack = 0x80B2;
 
 LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSum) {
@@ -33,6 +36,7 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == kDie) _exit(3);
   if (message == kSender) return static_cast<LRESULT>(kp::ui::ipc::ReceivedSenderProcess());
+  if (message == kCallBack) return SendMessageW(FindWindowW(L"KelvoIpcAsker", nullptr), kSum, wParam, lParam) + 1;
   if (message == kHang) {
     for (;;) pause();
   }
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
   kp::ui::ipc::DeclareMessage(kDie, 0);
   kp::ui::ipc::DeclareMessage(kHang, 0);
   kp::ui::ipc::DeclareMessage(kSender, 0);
+  kp::ui::ipc::DeclareMessage(kCallBack, 0);
   if (!kp::ui::ipc::PublishWindowClass(L"KelvoIpcPeer")) {
     std::printf("refused %u\n", static_cast<unsigned>(GetLastError()));
     return 2;

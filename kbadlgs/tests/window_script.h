@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the properties window programs share: a left click through the X server, and a step
-// script run on a thread timer that ends the dialog with IDABORT when the script stops before
-// its last step.
+// What the dialogs library's window programs share: the pace of their scripts, the keys they
+// send, a left click through the X server, and a step script run on a thread timer that ends
+// the dialog with IDABORT when the script stops before its last step.
 #pragma once
 
 #include <string>
@@ -11,6 +11,15 @@
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+
+// A script step every kTickMs, kPatience ticks for each answer; a photograph shows at least
+// kMinColours colours.
+constexpr UINT kTickMs = 250;
+constexpr int kPatience = 8;
+constexpr int kMinColours = 16;
+// The keys the scripts press, as X key symbols.
+constexpr unsigned kReturnKeysym = 0xFF0D, kEscapeKeysym = 0xFF1B, kTabKeysym = 0xFF09, kEndKeysym = 0xFF57,
+                   kDownKeysym = 0xFF54, kControlKeysym = 0xFFE3;
 
 inline void ClickThroughServer(POINT at) {
   kp::ui::qt_host::FakeMouse(at, 0, false);
