@@ -24,7 +24,7 @@ LRESULT CKluNavigator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto paint = [this](HDC dc) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    FillSolidRect(dc, client, theThemeManager.GetColorScheme(TRUE)->clrWindow);
+    FillSolidRectInclusive(dc, client, theThemeManager.GetColorScheme(TRUE)->clrWindow);
   };
   if (PaintControlMessage(m_hWnd, message, wParam, paint)) return 0;
   return CWnd::WindowProc(message, wParam, lParam);

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "kba/registry.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 
 namespace {
 
@@ -13,6 +15,26 @@ constexpr wchar_t kTreeModeValue[] = L"OldShellNavigatorMode";
 bool IsTreeMode(int mode) { return mode >= 1 && mode <= 7; }
 
 }  // namespace
+
+void CNavigatorPanelView::CreateContent() {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  CWnd* navigator = coordinator != nullptr ? coordinator->GetNavigator() : nullptr;
+  if (navigator == nullptr || !::IsWindow(navigator->GetSafeHwnd())) return;
+  m_pNavigator = navigator;
+  ::SetParent(navigator->GetSafeHwnd(), m_hWnd);
+  ::ShowWindow(navigator->GetSafeHwnd(), SW_SHOWNOACTIVATE);
+  SetContent(navigator->GetSafeHwnd());
+}
+
+void CNavigatorPanelView::DestroyContent() {
+  if (m_pNavigator == nullptr) return;
+  if (const HWND navigator = m_pNavigator->GetSafeHwnd(); ::IsWindow(navigator)) {
+    ::ShowWindow(navigator, SW_HIDE);
+    ::SetParent(navigator, nullptr);
+  }
+  SetContent(nullptr);
+  m_pNavigator = nullptr;
+}
 
 void CNavigatorPanelView::CreateCaptionControls() {
   if (CreateTabStrip(kTabCaptions, static_cast<int>(std::size(kTabCaptions)))) GetTabStrip()->SelectTab(0);

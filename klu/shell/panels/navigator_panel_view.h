@@ -14,6 +14,10 @@ class CNavigatorPanelView : public CPanelView {
 
   CNavigatorPanelView() : CPanelView(TRUE) {}
 
+  // The shared navigator window moves into the panel and is shown there; it goes back to no
+  // parent, hidden, when the panel ends. The module tab set owns it.
+  void CreateContent() override;
+  void DestroyContent() override;
   void CreateCaptionControls() override;
   RECT GetContentRect() const override;
   void OnTabSelected(int index) override;
@@ -30,4 +34,5 @@ class CNavigatorPanelView : public CPanelView {
  private:
   int m_nTreeMode = 1;
   int m_nMode = 1;
+  CWnd* m_pNavigator = nullptr;
 };

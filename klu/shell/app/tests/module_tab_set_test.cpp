@@ -2,7 +2,8 @@
 // The module tab set inside a started application on the headless host: which tab a close
 // leaves active and when closing ends the program, the keys it takes, the captions of documents,
 // the frame's layout around a rebar of a known height (also in full screen), the messages tabs
-// and bars are sent, the Manager's browsers, and what the set stores when the frame closes.
+// and bars are sent, the Manager's browsers and navigator, and what the set stores when the frame
+// closes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +18,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_bar.h"
@@ -360,7 +362,7 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(rebar->GetCommandTarget(), first);
   EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
-  // The navigator lives in the frame while the Manager tab does, and the options record knows it.
+  // The navigator lives while the Manager tab does, and the options record knows it.
   ASSERT_NE(theModuleTabSet.GetNavigator(), nullptr);
   EXPECT_EQ(app_.GetCoordinatorRecord().GetNavigator(), theModuleTabSet.GetNavigator());
 
@@ -439,6 +441,63 @@ void GiveCommandTexts(std::initializer_list<int> ids) {
     record->text = new wchar_t[text.size() + 1];
     std::copy(text.c_str(), text.c_str() + text.size() + 1, record->text);
   }
+}
+
+// The frame's pixel at a point of a window's client area, as a COLORREF.
+COLORREF FramePixel(HWND frame, HWND window, POINT point) {
+  ::ClientToScreen(window, &point);
+  RECT frameRect{};
+  ::GetWindowRect(frame, &frameRect);
+  const kp::ui::SurfaceView view = kp::ui::TopLevelSurface(frame);
+  const size_t x = static_cast<size_t>(point.x - frameRect.left);
+  const size_t y = static_cast<size_t>(point.y - frameRect.top);
+  const uint32_t pixel = view.pixels[y * static_cast<size_t>(view.stride) + x];
+  return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));
+}
+
+// The navigator panel takes the tab set's navigator window into its content area, with the
+// panel's frame painted all around it also on the first paint, and gives it back hidden.
+TEST_F(ModuleTabSetTest, TheNavigatorPanelShowsTheNavigatorInsideItsFrame) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CPanelView* panel = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(theModuleTabSet.GetNavigator(), nullptr);
+  const HWND navigator = theModuleTabSet.GetNavigator()->GetSafeHwnd();
+  const HWND frame = app_.GetFrame()->GetSafeHwnd();
+  EXPECT_EQ(::GetAncestor(navigator, GA_PARENT), panel->GetSafeHwnd());
+  EXPECT_EQ(panel->GetContent(), navigator);
+  const RECT content = panel->GetContentRect();
+  ASSERT_FALSE(::IsRectEmpty(&content));
+  EXPECT_EQ(WindowRectIn(navigator, panel->GetSafeHwnd()),
+            (Edges{content.left, content.top, content.right, content.bottom}));
+
+  const ColorScheme& scheme = *theThemeManager.GetColorScheme(TRUE);
+  const LONG middle = (content.top + content.bottom) / 2;
+  const auto expectFramed = [&](const char* when) {
+    host::PumpMessages();
+    EXPECT_TRUE(::IsWindowVisible(navigator)) << when;
+    EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.left - 1, middle}), scheme.clrShadow) << when;
+    EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.right, middle}), scheme.clrHighlight) << when;
+    EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.left + 1, middle}), scheme.clrWindow) << when;
+    EXPECT_EQ(FramePixel(frame, panel->GetSafeHwnd(), POINT{content.right - 1, middle}), scheme.clrWindow) << when;
+  };
+  expectFramed("first paint");
+  theModuleTabSet.OpenEditorTab();
+  theModuleTabSet.ActivateTabOfBar(manager);
+  ASSERT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
+  expectFramed("back from an editor tab");
+
+  // Closed, the panel hands the window back hidden and without a parent; the tab set keeps it.
+  RunPanelMenuCommand(*panel, kClosePanelCommand, theModuleTabSet.GetActiveBrowserWindow());
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  ASSERT_TRUE(::IsWindow(navigator));
+  EXPECT_EQ(::GetAncestor(navigator, GA_PARENT), ::GetDesktopWindow());
+  EXPECT_FALSE(::IsWindowVisible(navigator));
+  EXPECT_EQ(theModuleTabSet.GetNavigator()->GetSafeHwnd(), navigator);
+  CloseAndExit();
+  EXPECT_FALSE(::IsWindow(navigator));
 }
 
 TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThroughTheTabs) {

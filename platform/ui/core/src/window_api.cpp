@@ -175,8 +175,12 @@ HWND FindChild(HWND parent, HWND after, LPCWSTR class_name, LPCWSTR window_name)
   return nullptr;
 }
 
+// The child leaves its old parent, whose area under it is painted again, and shows in the new
+// one; its rectangle keeps its numbers, now in the new parent's client coordinates.
 HWND Reparent(HWND child, HWND new_parent) {
   HWND previous = nullptr;
+  RECT uncovered{};
+  bool was_visible = false;
   {
     const WindowGuard lock(WindowLock());
     Window* const window = CheckedWindow(child);
@@ -184,6 +188,8 @@ HWND Reparent(HWND child, HWND new_parent) {
     Window* const target = new_parent ? CheckedWindow(new_parent) : &DesktopWindowLocked();
     if (!target || child == DesktopHandle()) return nullptr;
     previous = window->parent;
+    uncovered = window->window_rect;
+    was_visible = VisibleLocked(*window);
     if (Window* old_parent = FindWindowLocked(previous)) UnlinkWindow(*old_parent, child);
     window->parent = target->handle;
     LinkWindow(*target, child, HWND_TOP);
@@ -193,6 +199,7 @@ HWND Reparent(HWND child, HWND new_parent) {
       window->surface.reset();
     }
   }
+  if (was_visible && previous != new_parent) InvalidateUncovered(previous, uncovered);
   InvalidateWindow(child, true, true, true);
   return previous;
 }

@@ -359,6 +359,42 @@ TEST_F(Painting, WindowRegionsShapeHitTestsAndDrawing) {
   DestroyWindow(hwnd);
 }
 
+// A child taken from one parent into another leaves the old parent's area to be painted
+// again, and shows in the new parent, also when it passes through the desktop on its way.
+TEST_F(Painting, ReparentedChildRepaintsBothParents) {
+  const HBRUSH green = CreateSolidBrush(kGreen);
+  const HBRUSH blue = CreateSolidBrush(kBlue);
+  const MessageLog panel_log{L"PaintPanelLog", 0, green};
+  const MessageLog moved_log{L"PaintMovedLog", 0, blue};
+  for (const bool via_desktop : {false, true}) {
+    SCOPED_TRACE(via_desktop ? "via the desktop" : "directly");
+    const HWND hwnd = Top(WS_POPUP | WS_CLIPCHILDREN);
+    const auto panel = [&](int x) {
+      return CreateWindowExW(0, panel_log.ClassName().c_str(), nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, x, 0,
+                             100, 150, hwnd, nullptr, nullptr, nullptr);
+    };
+    const HWND from = panel(0);
+    const HWND to = panel(100);
+    const HWND child = Child(from, 10, 10, moved_log);
+    null_host::PumpMessages();
+    ASSERT_EQ(SurfacePixel(hwnd, 20, 20), kBlue);
+    ASSERT_EQ(SurfacePixel(hwnd, 120, 20), kGreen);
+    if (via_desktop) {
+      EXPECT_EQ(SetParent(child, nullptr), from);
+    }
+    EXPECT_NE(SetParent(child, to), nullptr);
+    EXPECT_EQ(GetParent(child), to);
+    null_host::PumpMessages();
+    EXPECT_EQ(SurfacePixel(hwnd, 20, 20), kGreen);  // the old parent painted where the child was
+    EXPECT_EQ(SurfacePixel(hwnd, 120, 20), kBlue);  // the child shows in its new parent
+    EXPECT_EQ(SurfacePixel(hwnd, 109, 20), kGreen);  // and the new parent around it
+    EXPECT_EQ(SurfacePixel(hwnd, 160, 20), kGreen);
+    DestroyWindow(hwnd);
+  }
+  DeleteObject(green);
+  DeleteObject(blue);
+}
+
 TEST_F(Painting, SurfaceDumpsAsPng) {
   const HWND hwnd = Top();
   null_host::PumpMessages();
