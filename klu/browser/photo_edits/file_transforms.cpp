@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/photo_edits/file_transforms.h"
+
+#include "kba/kim.h"
+#include "kba/kim_codecs.h"
+#include "kba/kim_file_transforms.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_jpeg_exif.h"
+#include "kba/kim_loading.h"
+#include "kba/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/win/files.h"
+
+namespace {
+
+constexpr wchar_t kShowOnceKey[] = L"Dialogs\\ShowOnce";
+constexpr wchar_t kHideReadOnly[] = L"HideRotateROWarning";
+constexpr wchar_t kHideNonRgb[] = L"HideNonRGBWarning";
+constexpr UINT kReducedResolutionFlag = 0x2000;
+// Format ids whose files cannot be rewritten besides camera RAW ones.
+constexpr UINT kPhotoshopFormat = 130;
+constexpr UINT kPaintShopProFormat = 160;
+
+bool ShownOnce(const wchar_t* name) { return KbaLoadRegBOOLW(kShowOnceKey, name, FALSE, 0) != 0; }
+
+bool IsReadOnly(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// The answer to the read-only question that holds for the rest of one command.
+enum class ReadOnlyAnswer { kAsk, kGoOn, kSkip };
+
+// Whether a read-only file is transformed; a ticked box remembers the answer, and a Yes for
+// all is stored when `storeYes` so that later commands no longer ask.
+bool ReadOnlyAllowed(const std::wstring& path, const KluTransformPrompts& prompts, ReadOnlyAnswer& remembered,
+                     bool storeYes) {
+  if (!IsReadOnly(path) || remembered == ReadOnlyAnswer::kGoOn) return true;
+  if (remembered == ReadOnlyAnswer::kSkip) return false;
+  bool applyToAll = false;
+  const bool yes = prompts.confirmReadOnly(path.c_str(), &applyToAll);
+  if (applyToAll) {
+    remembered = yes ? ReadOnlyAnswer::kGoOn : ReadOnlyAnswer::kSkip;
+    if (yes && storeYes) KbaSaveRegBOOLW(kShowOnceKey, kHideReadOnly, TRUE, 0);
+  }
+  return yes;
+}
+
+// Tells about what the transform loses and asks about colour models other than grey,
+// palette and RGB; false when the file is to be skipped.
+bool ColourModelAllowed(const std::wstring& path, const KluTransformPrompts& prompts) {
+  const HIMAGE image = KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr, nullptr);
+  if (!image) return true;
+  tagKbaFormatInfo format{};
+  KbaGetFormatInfo(image, format);
+  KIMDeleteImage(image);
+  if (format.flags & kReducedResolutionFlag) prompts.showReducedResolution();
+  if (format.flags & KIM_FORMATFLAG_TIFF_LAYERS) prompts.showNoLayers();
+  const int model = static_cast<int>(format.mode);
+  if (model > KIM_COLOUR_RGB && model != KIM_COLOUR_YCBCR) return prompts.confirmNonRgb(path.c_str());
+  return true;
+}
+
+bool CannotBeRewritten(const std::wstring& path) {
+  const UINT format = KIMGetFormatFileNDAW(path.c_str());
+  return IsDigitalCameraRaw(format) || format == kPhotoshopFormat || format == kPaintShopProFormat;
+}
+
+// What to do after one attempt at a file.
+enum class Next { kNextFile, kRetry, kStop };
+
+Next AfterFailure(const std::wstring& path, const KluTransformPrompts& prompts) {
+  if (CannotBeRewritten(path)) {
+    prompts.showCantWrite(path.c_str());
+    return Next::kNextFile;
+  }
+  const int answer = prompts.askFailure(path.c_str());
+  return answer == IDABORT ? Next::kStop : answer == IDRETRY ? Next::kRetry : Next::kNextFile;
+}
+
+// Runs `attempt` for each file until it says to go on, and stops on cancel or abort.
+template <typename Attempt>
+void EachFile(const std::vector<std::wstring>& paths, const KluTransformPrompts& prompts, Attempt attempt) {
+  for (const std::wstring& path : paths) {
+    if (!prompts.step()) return;
+    Next next;
+    while ((next = attempt(path)) == Next::kRetry) {
+    }
+    if (next == Next::kStop) return;
+  }
+}
+
+}  // namespace
+
+int KluTransformCodeOfCommand(UINT command) {
+  switch (command) {
+    case 10464: return kKluTransformFlipVertical;
+    case 10463: return kKluTransformFlipHorizontal;
+    case 10467: return kKluTransformRotateRight;
+    case 10466: return kKluTransformRotateLeft;
+    case 10465: return kKluTransformRotate180;
+    default: return -1;
+  }
+}
+
+int KluProportionsTransformCode(bool doLandscape, bool rotateRight) {
+  if (doLandscape) return rotateRight ? 8 : 9;
+  return rotateRight ? 10 : 11;
+}
+
+void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
+                       const KluTransformPrompts& prompts) {
+  ReadOnlyAnswer remembered = ReadOnlyAnswer::kAsk;
+  EachFile(paths, prompts, [&](const std::wstring& path) {
+    if (!ShownOnce(kHideReadOnly) && !ReadOnlyAllowed(path, prompts, remembered, true)) return Next::kNextFile;
+    if (!ShownOnce(kHideNonRgb) && !ColourModelAllowed(path, prompts)) return Next::kNextFile;
+    if (KimTransformBitmapW(path.c_str(), path.c_str(), code, options.keepEdges, options.allPages)) {
+      return Next::kNextFile;
+    }
+    return AfterFailure(path, prompts);
+  });
+}
+
+void KluTransformFilesByFlag(const std::vector<std::wstring>& paths, const KluTransformOptions& options,
+                             const KluTransformPrompts& prompts) {
+  ReadOnlyAnswer remembered = ReadOnlyAnswer::kAsk;
+  EachFile(paths, prompts, [&](const std::wstring& path) {
+    if (!ReadOnlyAllowed(path, prompts, remembered, false)) return Next::kNextFile;
+    if (KimTransformByFlagW(path.c_str(), path.c_str(), options.keepEdges, options.allPages)) return Next::kNextFile;
+    return AfterFailure(path, prompts);
+  });
+}
+
+void KluSetOrientationOfFiles(const std::vector<std::wstring>& paths, int orientation,
+                              const std::function<bool()>& step) {
+  for (const std::wstring& path : paths) {
+    if (!step()) return;
+    KimSetImageOrientation(path.c_str(), orientation, 0);
+  }
+}

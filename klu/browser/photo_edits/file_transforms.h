@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Turning and mirroring the chosen photos in their files: the transform code of each
+// command, and the loops that transform a list of files with the questions around them
+// (read-only files, colour models other than RGB, formats that cannot be rewritten, files
+// that fail), turn files upright by their orientation flag, or set that flag alone.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "klu/browser/photo_edits/rating_label_edits.h"
+#include "platform/win/types.h"
+
+// Transform codes of the bitmap core's file transform.
+constexpr int kKluTransformByFlag = 0;
+constexpr int kKluTransformFlipVertical = 1;
+constexpr int kKluTransformFlipHorizontal = 2;
+constexpr int kKluTransformRotateRight = 3;
+constexpr int kKluTransformRotate180 = 4;
+constexpr int kKluTransformRotateLeft = 5;
+
+// The transform code of commands 10463 to 10467, or -1 for another command.
+int KluTransformCodeOfCommand(UINT command);
+
+// The code of a turn by proportions: portrait photos turned into landscape ones (or the
+// other way), clockwise or anticlockwise.
+int KluProportionsTransformCode(bool doLandscape, bool rotateRight);
+
+// The user's settings passed to every transform.
+struct KluTransformOptions {
+  bool keepEdges = true;  // the inverse of trimming the edge blocks a lossless turn cannot move
+  bool allPages = true;   // every page of a multi-page file
+};
+
+// What the loops ask and tell the user; the browser shows its dialogs, tests answer.
+struct KluTransformPrompts {
+  // A read-only file: true to go on; `applyToAll` is set when the answer holds for the rest.
+  std::function<bool(const wchar_t* path, bool* applyToAll)> confirmReadOnly;
+  // A colour model other than grey, palette or RGB: true to go on with this file.
+  std::function<bool(const wchar_t* path)> confirmNonRgb;
+  std::function<void()> showReducedResolution;
+  std::function<void()> showNoLayers;
+  // A camera RAW, Photoshop or Paint Shop Pro file that could not be rewritten.
+  std::function<void(const wchar_t* path)> showCantWrite;
+  // Any other failure: IDABORT, IDRETRY or IDIGNORE.
+  KluCommitFailureQuestion askFailure;
+  // One step of the progress window; false when the user cancelled.
+  std::function<bool()> step;
+};
+
+// Transforms each file in place with the code. A read-only file is asked about unless the
+// shown-once value "HideRotateROWarning" is set (a Yes for all sets it); the colour model is
+// looked at unless "HideNonRGBWarning" is set.
+void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
+                       const KluTransformPrompts& prompts);
+
+// Turns each file upright by its orientation flag (which is then reset); a read-only file
+// is always asked about.
+void KluTransformFilesByFlag(const std::vector<std::wstring>& paths, const KluTransformOptions& options,
+                             const KluTransformPrompts& prompts);
+
+// Sets the orientation flag of each file without touching its pixels; results are not
+// looked at. `step` as in the prompts.
+void KluSetOrientationOfFiles(const std::vector<std::wstring>& paths, int orientation,
+                              const std::function<bool()>& step);
