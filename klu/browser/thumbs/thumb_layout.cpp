@@ -49,6 +49,21 @@ void WrappedSteps(const WrappedLines& wrap, int* back, int* forward, int* lineBa
   *pageForward = page;
 }
 
+// The offset that takes a point from space `space` to space `space` + 1.
+POINT OffsetToNextSpace(const ThumbSpaceOrigins& origins, int space, const SThumbLayoutEntry* cell) {
+  switch (space) {
+    case kThumbSpaceScreen:
+      return POINT{-origins.clientOnScreen.x, -origins.clientOnScreen.y};
+    case kThumbSpaceClient:
+      return POINT{-origins.viewInClient.x, -origins.viewInClient.y};
+    case kThumbSpaceView:
+      return origins.scroll;
+    default:
+      return POINT{-cell->left, -cell->top};
+  }
+}
+
+
 }  // namespace
 
 ThumbBarPlan PlanThumbScrollBars(const ThumbLayoutMetrics& metrics, int width, int height, int itemCount,
@@ -155,4 +170,32 @@ int ThumbScrollTarget(int cellFirst, int cellLast, int viewFirst, int viewSize, 
   if (!outside && !(narrower && crossing)) return -1;
   if (cellFirst < viewFirst) return cellFirst - (spacing + 1) / 2;
   return cellLast - viewSize + spacing;
+}
+
+BOOL ConvertThumbPoint(const ThumbSpaceOrigins& origins, POINT* point, int from, int to,
+                       const SThumbLayoutEntry* cell) {
+  const auto valid = [](int space) { return space >= kThumbSpaceScreen && space <= kThumbSpaceItem; };
+  if (!valid(from) || !valid(to)) return FALSE;
+  if ((from == kThumbSpaceItem || to == kThumbSpaceItem) && from != to && !cell) return FALSE;
+  POINT moved = *point;
+  for (int space = from; space < to; ++space) {
+    const POINT offset = OffsetToNextSpace(origins, space, cell);
+    moved.x += offset.x;
+    moved.y += offset.y;
+  }
+  for (int space = from; space > to; --space) {
+    const POINT offset = OffsetToNextSpace(origins, space - 1, cell);
+    moved.x -= offset.x;
+    moved.y -= offset.y;
+  }
+  *point = moved;
+  return TRUE;
+}
+
+BOOL ConvertThumbRect(const ThumbSpaceOrigins& origins, RECT* rect, int from, int to, const SThumbLayoutEntry* cell) {
+  POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+  if (!ConvertThumbPoint(origins, &corners[0], from, to, cell)) return FALSE;
+  ConvertThumbPoint(origins, &corners[1], from, to, cell);
+  *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  return TRUE;
 }

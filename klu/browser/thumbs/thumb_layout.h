@@ -69,3 +69,25 @@ ThumbBarSetup SetUpThumbBar(BOOL needed, int viewSize, int extentSize, int previ
 // The scroll position along one axis that brings the cell [cellFirst, cellLast] into the view
 // [viewFirst, viewFirst + viewSize) (content coordinates), or -1 to stay.
 int ThumbScrollTarget(int cellFirst, int cellLast, int viewFirst, int viewSize, int spacing);
+
+// The coordinate spaces of the control, each converted to the next step by step.
+enum ThumbSpace {
+  kThumbSpaceScreen = 0,
+  kThumbSpaceClient = 1,
+  kThumbSpaceView = 2,     // below the column header when it is shown
+  kThumbSpaceContent = 3,  // the laid-out content: view plus the positions of the shown bars
+  kThumbSpaceItem = 4,     // one item's cell
+};
+
+// Where the spaces lie against each other at one moment.
+struct ThumbSpaceOrigins {
+  POINT clientOnScreen{};  // the client area's top left on the screen
+  POINT viewInClient{};    // the view area's top left in the client area
+  POINT scroll{};          // the scroll positions, 0 for a hidden bar
+};
+
+// Converts between any two spaces; FALSE (the point unchanged) for a space out of range or
+// the item space without a cell.
+BOOL ConvertThumbPoint(const ThumbSpaceOrigins& origins, POINT* point, int from, int to,
+                       const SThumbLayoutEntry* cell);
+BOOL ConvertThumbRect(const ThumbSpaceOrigins& origins, RECT* rect, int from, int to, const SThumbLayoutEntry* cell);

@@ -142,3 +142,53 @@ TEST(ThumbLayout, ScrollTargetsBringACellInWithItsGap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThumbSpaces, PointsAndRectanglesConvertStepByStepBetweenAnySpaces) {
+  // Client area at (100, 50) on the screen, a 20-pixel header, scrolled by (0, 300); a cell
+  // at (40, 310).
+  const ThumbSpaceOrigins origins{{100, 50}, {0, 20}, {0, 300}};
+  SThumbLayoutEntry cell;
+  cell.left = 40;
+  cell.top = 310;
+  const POINT screen{150, 100};
+  const POINT expected[] = {{150, 100}, {50, 50}, {50, 30}, {50, 330}, {10, 20}};
+  for (int from = kThumbSpaceScreen; from <= kThumbSpaceItem; ++from) {
+    for (int to = kThumbSpaceScreen; to <= kThumbSpaceItem; ++to) {
+      SCOPED_TRACE(testing::Message() << from << " to " << to);
+      POINT point = expected[from];
+      ASSERT_TRUE(ConvertThumbPoint(origins, &point, from, to, &cell));
+      EXPECT_EQ(point.x, expected[to].x);
+      EXPECT_EQ(point.y, expected[to].y);
+    }
+  }
+  RECT rect{screen.x, screen.y, screen.x + 9, screen.y + 4};
+  ASSERT_TRUE(ConvertThumbRect(origins, &rect, kThumbSpaceScreen, kThumbSpaceItem, &cell));
+  EXPECT_EQ(rect.left, 10);
+  EXPECT_EQ(rect.top, 20);
+  EXPECT_EQ(rect.right, 19);
+  EXPECT_EQ(rect.bottom, 24);
+}
+
+TEST(ThumbSpaces, TheItemSpaceNeedsACellAndUnknownSpacesAreRefused) {
+  const ThumbSpaceOrigins origins{{100, 50}, {0, 20}, {0, 300}};
+  struct Case {
+    int from, to;
+    BOOL ok;
+  };
+  const Case cases[] = {{kThumbSpaceClient, kThumbSpaceItem, FALSE}, {kThumbSpaceItem, kThumbSpaceView, FALSE},
+                        {kThumbSpaceItem, kThumbSpaceItem, TRUE},    {kThumbSpaceClient, 5, FALSE},
+                        {-1, kThumbSpaceView, FALSE},                {kThumbSpaceView, kThumbSpaceView, TRUE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    POINT point{7, 8};
+    EXPECT_EQ(ConvertThumbPoint(origins, &point, c.from, c.to, nullptr), c.ok);
+    EXPECT_EQ(point.x, 7);
+    EXPECT_EQ(point.y, 8);
+    RECT rect{1, 2, 3, 4};
+    EXPECT_EQ(ConvertThumbRect(origins, &rect, c.from, c.to, nullptr), c.ok);
+  }
+}
+
+}  // namespace
