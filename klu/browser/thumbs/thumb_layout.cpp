@@ -199,3 +199,26 @@ BOOL ConvertThumbRect(const ThumbSpaceOrigins& origins, RECT* rect, int from, in
   *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
   return TRUE;
 }
+
+int ThumbScrollRequest(int code, const SCROLLINFO& info, int lineStep, int pageStep, BOOL* final) {
+  *final = code == SB_ENDSCROLL;
+  switch (code) {
+    case SB_LINEUP:
+      return info.nPos - lineStep;
+    case SB_LINEDOWN:
+      return info.nPos + lineStep;
+    case SB_PAGEUP:
+      return info.nPos - pageStep;
+    case SB_PAGEDOWN:
+      return info.nPos + pageStep;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      return info.nTrackPos;
+    case SB_TOP:
+      return info.nMin;
+    case SB_BOTTOM:
+      return info.nMax;
+    default:
+      return info.nPos;
+  }
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kba/folder_items.h"
+#include "platform/ui/scroll.h"
 #include "platform/win/types.h"
 
 class CKluBrowserItem;
@@ -91,3 +92,7 @@ struct ThumbSpaceOrigins {
 BOOL ConvertThumbPoint(const ThumbSpaceOrigins& origins, POINT* point, int from, int to,
                        const SThumbLayoutEntry* cell);
 BOOL ConvertThumbRect(const ThumbSpaceOrigins& origins, RECT* rect, int from, int to, const SThumbLayoutEntry* cell);
+
+// The position a scroll-bar request asks for, from the bar's current information and the
+// control's steps; `final` is set only for the end of a scroll. Unknown codes keep the position.
+int ThumbScrollRequest(int code, const SCROLLINFO& info, int lineStep, int pageStep, BOOL* final);

@@ -141,10 +141,6 @@ TEST(ThumbLayout, ScrollTargetsBringACellInWithItsGap) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ThumbSpaces, PointsAndRectanglesConvertStepByStepBetweenAnySpaces) {
   // Client area at (100, 50) on the screen, a 20-pixel header, scrolled by (0, 300); a cell
   // at (40, 310).
@@ -188,6 +184,29 @@ TEST(ThumbSpaces, TheItemSpaceNeedsACellAndUnknownSpacesAreRefused) {
     EXPECT_EQ(point.y, 8);
     RECT rect{1, 2, 3, 4};
     EXPECT_EQ(ConvertThumbRect(origins, &rect, c.from, c.to, nullptr), c.ok);
+  }
+}
+
+TEST(ThumbScrolling, BarRequestsGiveThePositionAndOnlyTheEndIsFinal) {
+  SCROLLINFO info{};
+  info.nMin = 0;
+  info.nMax = 2000;
+  info.nPage = 400;
+  info.nPos = 500;
+  info.nTrackPos = 1234;
+  struct Case {
+    int code, position;
+    BOOL final;
+  };
+  const Case cases[] = {{SB_LINEUP, 425, FALSE},  {SB_LINEDOWN, 575, FALSE},       {SB_PAGEUP, 175, FALSE},
+                        {SB_PAGEDOWN, 825, FALSE}, {SB_THUMBPOSITION, 1234, FALSE}, {SB_THUMBTRACK, 1234, FALSE},
+                        {SB_TOP, 0, FALSE},        {SB_BOTTOM, 2000, FALSE},        {SB_ENDSCROLL, 500, TRUE},
+                        {9, 500, FALSE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    BOOL final = -1;
+    EXPECT_EQ(ThumbScrollRequest(c.code, info, kThumbLineStep, 325, &final), c.position);
+    EXPECT_EQ(final, c.final);
   }
 }
 
