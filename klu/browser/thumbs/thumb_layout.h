@@ -11,7 +11,9 @@
 #include "platform/ui/scroll.h"
 #include "platform/win/types.h"
 
+namespace klu::browser {
 class CKluBrowserItem;
+}
 
 // Layout kinds of the item classes.
 constexpr int kThumbLayoutRows = 1;     // rows of cells filled left to right and wrapped
@@ -26,7 +28,7 @@ constexpr uint32_t kThumbEntryBanded = 0x10000;
 struct SThumbLayoutEntry {
   int left = 0, top = 0, right = 0, bottom = 0;
   KDAITEM item = nullptr;
-  CKluBrowserItem* itemClass = nullptr;
+  klu::browser::CKluBrowserItem* itemClass = nullptr;
   uint32_t flags = 0;
 };
 
