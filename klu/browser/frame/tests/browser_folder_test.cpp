@@ -7,17 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
 #include "klu/browser/frame/selection_flags.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -46,10 +45,7 @@ class Owner : public IBrowserFolderOwner {
   std::wstring defaultFolder;
 };
 
-void MakePhoto(const fs::path& path, const std::string& size) {
-  const auto run = kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", size, "plasma:", path.string()});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-}
+using browser_test::MakePhoto;
 
 class BrowserFolderTest : public StartedMediaTest {
  protected:
@@ -70,16 +66,7 @@ class BrowserFolderTest : public StartedMediaTest {
 
   std::wstring Wide(const fs::path& path) const { return kp::Utf8ToWide(path.string()); }
   std::string Shown() const { return kp::WideToUtf8(folder_.GetFolderText()); }
-  // Delivers media events until the condition holds or 15 s passed.
-  bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      KdaCheckForEvents(0);
-    }
-    return true;
-  }
+  bool WaitUntil(const std::function<bool()>& done) { return browser_test::WaitUntil(done, false); }
   bool Listed(int count) {
     return WaitUntil([&] { return folder_.HasFolder() && KdaFolderGetItemCount(folder_.GetFolderHandle()) == count; });
   }
