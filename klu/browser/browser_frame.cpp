@@ -9,6 +9,7 @@
 #include "kba/folder_api.h"
 #include "kba/strings.h"
 #include "kba/text_templates.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
@@ -179,7 +180,17 @@ std::wstring CKluBrowser::GetDefaultFolder() {
 
 // ---- Messages ----
 
+bool CKluBrowser::IsTextInputActive() const {
+  // The address field, the keyword panel's editor and the rename editor come with their windows.
+  return false;
+}
+
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
+  const UINT message = pMsg->message;
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  if (key && !IsTextInputActive() && CCommandTable::TranslateHotkey(GetSafeHwnd(), pMsg, kContextBrowser)) {
+    return TRUE;
+  }
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_BROWSER_BACK || pMsg->wParam == VK_BROWSER_FORWARD)) {
     SendMessage(WM_COMMAND, pMsg->wParam == VK_BROWSER_BACK ? kBackCommand : kForwardCommand, 0);
     return TRUE;

@@ -50,6 +50,10 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   void UpdateStatusText();
   CString GetStatusPaneText(int pane) const;
 
+  // True while a text field of the browser has the keyboard: hot keys then stay with it.
+  bool IsTextInputActive() const;
+  // The browser's hot keys while no text is edited; the back and forward keys and mouse buttons
+  // always.
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:

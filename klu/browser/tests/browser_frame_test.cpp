@@ -16,6 +16,7 @@
 #include "kba/registry.h"
 #include "kba/strings.h"
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -141,8 +142,15 @@ TEST_F(BrowserFrameTest, UpBackAndForwardCommandsAndTheMouseBackButton) {
   EXPECT_EQ(Shown(), photos.string());
   MSG other{window, WM_KEYDOWN, static_cast<WPARAM>('A'), 0};
   EXPECT_FALSE(browser_.PreTranslateMessage(&other));
+  // The parent-folder hot key of the command table.
+  ASSERT_TRUE(CCommandTable::ResetHotkeys());
+  MSG up{window, WM_KEYDOWN, static_cast<WPARAM>(VK_BACK), 0};
+  EXPECT_TRUE(browser_.PreTranslateMessage(&up));
+  EXPECT_EQ(Shown(), root_.string());
 
   // The open folder is deleted: the browser shows its parent.
+  ::SendMessageW(window, WM_COMMAND, CKluBrowser::kBackCommand, 0);
+  ASSERT_EQ(Shown(), photos.string());
   fs::remove_all(photos);
   EXPECT_TRUE(WaitUntil([&] { return Shown() == root_.string(); })) << Shown();
 }
