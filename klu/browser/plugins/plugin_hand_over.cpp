@@ -100,7 +100,7 @@ bool PluginTakesItem(const CKLUPlugins_MenuItem& plugin, IKdaItem* item) {
   wchar_t path[kMaxPath] = {};
   if (FAILED(item->TestFlags(KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK, &flags)) || !(flags & KDA_ITEM_ANSWERS_FLAGS) ||
       FAILED(item->GetImageInfo(&imageType, &width, &height, &bits, &previewFlags)) ||
-      FAILED(item->GetKind(&kind)) || kind != KDA_KIND_FILE || FAILED(item->GetFilePath(path, kMaxPath))) {
+      FAILED(item->GetKind(&kind)) || kind != KDA_KIND_FILE || item->GetFilePath(path, kMaxPath) != S_OK || !path[0]) {
     return false;
   }
   if (plugin.extensions.empty()) return true;
