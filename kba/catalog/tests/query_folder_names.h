@@ -22,17 +22,7 @@ inline kp::ComPtr<IKdaFolder> FinishedQueryFolder(tagKdaContext* context, const 
                                                   const std::function<void(IKdaFolder*)>& set_up = {}) {
   kp::ComPtr<IKluPath> path;
   EXPECT_EQ(KluCreateIndexQueryPath(text.c_str(), path.Put()), S_OK) << kp::WideToUtf8(text);
-  kp::ComPtr<IKdaFolder> folder;
-  if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
-  if (folder && set_up) set_up(folder.Get());
-  for (int i = 0; i < 250 && folder; ++i) {
-    folder->Refresh();
-    folder->CheckForEvents();
-    if (folder->IsSourceComplete()) break;
-    Sleep(20);
-  }
-  if (folder) folder->CheckForEvents();
-  return folder;
+  return FinishedFolder(context, path.Get(), set_up);
 }
 
 inline std::vector<std::string> QueryFolderNames(tagKdaContext* context, const std::wstring& text) {

@@ -2,11 +2,15 @@
 // The display names of the items a folder lists, in its order.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kba/folder_items.h"
 #include "platform/com/unknown.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 
 inline std::vector<std::string> ListedNames(IKdaFolder* folder) {
@@ -20,4 +24,21 @@ inline std::vector<std::string> ListedNames(IKdaFolder* folder) {
     names.push_back(kp::WideToUtf8(name));
   }
   return names;
+}
+
+// The folder on the path, once its source has finished (null when it cannot be bound);
+// `set_up` may set its sort mode and filter before it lists.
+inline kp::ComPtr<IKdaFolder> FinishedFolder(tagKdaContext* context, IKluPath* path,
+                                             const std::function<void(IKdaFolder*)>& set_up = {}) {
+  kp::ComPtr<IKdaFolder> folder;
+  if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  if (folder && set_up) set_up(folder.Get());
+  for (int i = 0; i < 250 && folder; ++i) {
+    folder->Refresh();
+    folder->CheckForEvents();
+    if (folder->IsSourceComplete()) break;
+    Sleep(20);
+  }
+  if (folder) folder->CheckForEvents();
+  return folder;
 }

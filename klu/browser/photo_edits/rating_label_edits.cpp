@@ -4,10 +4,11 @@
 #include <cwchar>
 #include <string>
 
-#include "kba/strings.h"
+#include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/shell/shell_helpers.h"
-#include "platform/ui/afx/afxdlg.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/win/text.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/dialog.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 constexpr uint32_t kRatingItem = 91;
 constexpr uint32_t kLabelItem = 107;
 constexpr uint32_t kLabelBufferBytes = 128;
-constexpr UINT kCannotWriteText = 30437;
+constexpr UINT kNothingToChangeText = 30082;
+constexpr UINT kChangeAllItemsText = 30085;
 constexpr int32_t kRasterImage = 1;
 
 // Sets the value on the item and commits it to its file, asking again on every failure (a
@@ -41,6 +43,35 @@ void WriteEach(const std::vector<IKdaItem*>& items, Same same, Set set, const Kl
   }
 }
 
+// The item objects of one list of the folder, in its order.
+std::vector<kp::ComPtr<IKdaItem>> ItemsOf(IKdaFolder* folder, int32_t list) {
+  std::vector<kp::ComPtr<IKdaItem>> items;
+  kp::ComPtr<IKdaFolderEnum> walk;
+  if (FAILED(folder->EnumItems(list, TRUE, walk.Put())) || !walk) return items;
+  for (KDAITEM handle = nullptr; walk->Next(&handle) == S_OK;) {
+    kp::ComPtr<IKdaItem> item;
+    if (SUCCEEDED(folder->GetItem(handle, item.Put(), 0)) && item) items.push_back(item);
+  }
+  return items;
+}
+
+// The photos among the items of the list, prepared for writing; empty when none remains
+// (after telling so when there was no photo at all).
+template <typename Write>
+void EditPhotos(IKdaFolder* folder, int32_t list, const KluSelectionEditPrompts& prompts, Write write) {
+  const std::vector<kp::ComPtr<IKdaItem>> held = ItemsOf(folder, list);
+  std::vector<IKdaItem*> items;
+  for (const auto& item : held) items.push_back(item.Get());
+  const std::vector<IKdaItem*> kept = KluKeepRasterFiles(items);
+  const WaitCursor wait;
+  const std::vector<IKdaItem*> prepared = prompts.prepare ? prompts.prepare(kept) : kept;
+  if (prepared.empty()) {
+    if (kept.empty()) prompts.showNothingToChange();
+    return;
+  }
+  write(prepared);
+}
+
 }  // namespace
 
 int KluRatingOfCommand(UINT command) {
@@ -58,14 +89,6 @@ bool KluLabelOfCommand(UINT command, const sLabelInfo* table, int count, std::ws
   if (index >= count || index >= kInfoMaxLabels || !table[index].name[0]) return false;
   name.assign(table[index].name, wcsnlen(table[index].name, 64));
   return true;
-}
-
-int KluAskCommitFailure(HWND owner, const wchar_t* path) {
-  std::wstring text;
-  Kba::LoadStringExW(AfxGetResourceHandle(), kCannotWriteText, text);
-  const size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, path ? path : L"");
-  return AppMessageBox(owner, text.c_str(), MB_ABORTRETRYIGNORE | MB_ICONERROR, nullptr);
 }
 
 std::vector<IKdaItem*> KluKeepRasterFiles(const std::vector<IKdaItem*>& items) {
@@ -120,4 +143,39 @@ void KluWriteLabel(const std::vector<IKdaItem*>& items, const std::wstring& labe
         return item->SetDetailValue(label.c_str(), &value);
       },
       ask);
+}
+
+KluSelectionEditPrompts KluBrowserSelectionEditPrompts(HWND owner) {
+  KluSelectionEditPrompts prompts;
+  prompts.confirmAllItems = [owner] {
+    return AppMessageBoxId(owner, kChangeAllItemsText, MB_YESNO | MB_ICONINFORMATION, 0) == IDYES;
+  };
+  prompts.showNothingToChange = [owner] { AppMessageBoxId(owner, kNothingToChangeText, MB_ICONINFORMATION, 0); };
+  prompts.askFailure = [owner](const wchar_t* path) { return AskAbortRetryIgnore(owner, path ? path : L""); };
+  return prompts;
+}
+
+void KluSetRatingOfSelection(IKdaFolder* folder, int rating, const KluSelectionEditPrompts& prompts) {
+  int32_t selected = 0;
+  if (!folder || FAILED(folder->GetItemCount(&selected, KDA_LIST_SELECTION))) return;
+  int32_t list = KDA_LIST_SELECTION_ORDERED;
+  if (selected == 0) {
+    int32_t all = 0;
+    if (FAILED(folder->GetItemCount(&all, KDA_LIST_ITEMS)) || all == 0 || !prompts.confirmAllItems()) return;
+    list = KDA_LIST_ITEMS;
+  }
+  EditPhotos(folder, list, prompts,
+             [&](const std::vector<IKdaItem*>& items) { KluWriteRating(items, rating, prompts.askFailure); });
+}
+
+void KluSetLabelOfSelection(IKdaFolder* folder, const std::wstring& label, const KluSelectionEditPrompts& prompts) {
+  int32_t selected = 0;
+  if (!folder || FAILED(folder->GetItemCount(&selected, KDA_LIST_SELECTION))) return;
+  if (selected == 0) {
+    int32_t all = 0;
+    if (SUCCEEDED(folder->GetItemCount(&all, KDA_LIST_ITEMS)) && all > 0) prompts.showNothingToChange();
+    return;
+  }
+  EditPhotos(folder, KDA_LIST_SELECTION_ORDERED, prompts,
+             [&](const std::vector<IKdaItem*>& items) { KluWriteLabel(items, label, prompts.askFailure); });
 }

@@ -31,9 +31,6 @@ bool KluLabelOfCommand(UINT command, const sLabelInfo* table, int count, std::ws
 // IDABORT, IDRETRY or IDIGNORE, given the path of a file whose change could not be written.
 using KluCommitFailureQuestion = std::function<int(const wchar_t* path)>;
 
-// Message 30437 with the path, the error icon and the buttons Abort, Retry and Ignore.
-int KluAskCommitFailure(HWND owner, const wchar_t* path);
-
 // The items whose kind is file and whose image type is raster, in their order.
 std::vector<IKdaItem*> KluKeepRasterFiles(const std::vector<IKdaItem*>& items);
 
@@ -45,3 +42,24 @@ void KluWriteRating(const std::vector<IKdaItem*>& items, int rating, const KluCo
 // The same for the colour label (empty for none); stored labels that differ only in case
 // count as equal.
 void KluWriteLabel(const std::vector<IKdaItem*>& items, const std::wstring& label, const KluCommitFailureQuestion& ask);
+
+// What the commands on the browser's selection ask and tell the user.
+struct KluSelectionEditPrompts {
+  std::function<bool()> confirmAllItems;      // nothing selected: change every item of the folder?
+  std::function<void()> showNothingToChange;  // no photo among the items concerned
+  // The item preparation, which refreshes the items and may drop those the user skips.
+  std::function<std::vector<IKdaItem*>(const std::vector<IKdaItem*>&)> prepare;
+  KluCommitFailureQuestion askFailure;
+};
+
+// The browser's questions: messages 30085 (Yes, No) and 30082 and the failure question, over
+// the owner window; the item preparation keeps every item.
+KluSelectionEditPrompts KluBrowserSelectionEditPrompts(HWND owner);
+
+// Sets the rating of the selected photos of the folder, in display order; with nothing
+// selected, of all photos of the folder once the user agrees. Nothing without a folder.
+void KluSetRatingOfSelection(IKdaFolder* folder, int rating, const KluSelectionEditPrompts& prompts);
+
+// Sets the colour label of the selected photos; with nothing selected only tells that there
+// is nothing to change (when the folder lists anything).
+void KluSetLabelOfSelection(IKdaFolder* folder, const std::wstring& label, const KluSelectionEditPrompts& prompts);

@@ -13,6 +13,7 @@
 #include "kba/kim.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_saving.h"
+#include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/started_media.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
@@ -171,6 +172,52 @@ TEST_F(RatingLabelEdits, AFileThatCannotBeWrittenIsAskedAbout) {
     EXPECT_EQ(fs::exists(dir_ / "b.jpg") ? Tag("b.jpg", "Rating") : "", c.second);
     items_.clear();
   }
+}
+
+TEST_F(RatingLabelEdits, SelectionCommandsAskOrTellBeforeActing) {
+  Photo("a.jpg", "1", "");
+  Photo("b.jpg", "1", "");
+  fs::create_directories(dir_ / "sub");
+  items_.clear();
+  kp::ComPtr<IKluPath> path;
+  ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(dir_.string()).c_str(), path.Put()), S_OK);
+  const kp::ComPtr<IKdaFolder> folder = FinishedFolder(context_, path.Get());
+  ASSERT_TRUE(folder);
+  std::vector<std::string> said;
+  bool allAnswer = false;
+  KluSelectionEditPrompts prompts;
+  prompts.confirmAllItems = [&] {
+    said.push_back("all?");
+    return allAnswer;
+  };
+  prompts.showNothingToChange = [&] { said.push_back("nothing"); };
+  prompts.askFailure = NeverAsked;
+
+  // Nothing selected: the rating asks first, a No changes nothing; labels only tell.
+  KluSetRatingOfSelection(folder.Get(), 3, prompts);
+  KluSetLabelOfSelection(folder.Get(), L"Red", prompts);
+  EXPECT_EQ(said, (std::vector<std::string>{"all?", "nothing"}));
+  EXPECT_EQ(Tag("a.jpg", "Rating"), "1");
+  EXPECT_EQ(Tag("a.jpg", "XMP:Label"), "");
+  allAnswer = true;
+  KluSetRatingOfSelection(folder.Get(), 3, prompts);
+  EXPECT_EQ(Tag("a.jpg", "Rating"), "3");
+  EXPECT_EQ(Tag("b.jpg", "Rating"), "3");
+
+  // The selection alone; a selection without photos tells so; the user may skip them all.
+  ASSERT_EQ(folder->SelectByName(L"b.jpg"), S_OK);
+  said.clear();
+  KluSetLabelOfSelection(folder.Get(), L"Green", prompts);
+  EXPECT_EQ(Tag("a.jpg", "XMP:Label"), "");
+  EXPECT_EQ(Tag("b.jpg", "XMP:Label"), "Green");
+  ASSERT_EQ(folder->SelectByName(L"sub"), S_OK);
+  KluSetRatingOfSelection(folder.Get(), 5, prompts);
+  prompts.prepare = [](const std::vector<IKdaItem*>&) { return std::vector<IKdaItem*>{}; };
+  folder->SelectAll();
+  KluSetRatingOfSelection(folder.Get(), 5, prompts);
+  EXPECT_EQ(said, std::vector<std::string>{"nothing"});
+  EXPECT_EQ(Tag("b.jpg", "Rating"), "3");
+  KluSetRatingOfSelection(nullptr, 5, prompts);
 }
 
 }  // namespace
