@@ -6,6 +6,7 @@
 #include "kba/album.h"
 #include "kba/media_util.h"
 #include "kba/strings.h"
+#include "klu/browser/keywords/keyword_store_setup.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/shell/special_folders.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -42,8 +43,8 @@ std::wstring DerivedName(UINT id) {
   return name;
 }
 
-// Hides the keywords folder as a system folder that the browser never lists, and carries the
-// keyword tree over from the previous keywords folder when there was one.
+// Hides the keywords folder as a system folder that the browser never lists, and fills it: the
+// keyword tree of the previous data folder when there was one, else the default keywords.
 void SetUpKeywordsFolder(const std::wstring& folder, const wchar_t* previous) {
   KdaAlbumMakeSystemFolderW(folder.c_str());
   const DWORD attributes = GetFileAttributesW(folder.c_str());
@@ -52,9 +53,9 @@ void SetUpKeywordsFolder(const std::wstring& folder, const wchar_t* previous) {
   attr.mask = KDA_ALBUM_FORCE_HIDE;
   attr.forceHide = 1;
   KdaAlbumSetAlbumAttrW(folder.c_str(), &attr);
-  if (!previous || !*previous) return;
-  const std::wstring old = WithSeparator(previous) + kKeywordsFolderName + L"/keywords.xml";
-  CopyFileW(old.c_str(), (folder + L"keywords.xml").c_str(), TRUE);
+  // The first run's choice to carry the keyword file over from an earlier version is not kept
+  // yet, so nothing is looked for there.
+  SetUpKeywordStore(folder.c_str(), previous, false);
 }
 
 }  // namespace

@@ -72,8 +72,12 @@ TEST_F(DataFolders, TheDataFolderDerivesItsFoldersAndMakesThemOnDemand) {
   const std::wstring keywords = options.GetKeywordsDataFolder(false);
   EXPECT_TRUE(Hidden(keywords));
   EXPECT_EQ(1, ForceHide(keywords));
+  EXPECT_NE(kelvo::test::ReadFileBytes(root_ / "Data/_@Keywords/keywords.xml").find("<keywords version=\"2.0\">"),
+            std::string::npos)
+      << "a new keywords folder receives a keyword file";
   kelvo::test::WriteFileBytes(root_ / "Data/_@Keywords/keywords.xml", "<keywords/>");
   EXPECT_TRUE(options.EnsureDataFolders(nullptr));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(root_ / "Data/_@Keywords/keywords.xml"), "<keywords/>");
 
   kp::ComPtr<IKluPath> path;
   EXPECT_TRUE(options.GetDerivedShellPath2(path, true));
