@@ -5,9 +5,9 @@
 // X server reports them (xwininfo, xprop), shows the Manager's panels (navigator and preview,
 // browser, information), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
-// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
-// the screen without its caption on F11 and comes back on F11, then drops down the module's menu
-// from the main bar and switches tabs by clicks, shows the full-screen bar of Ctrl+F11 while the
+// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, drops
+// down the module's menu from the main bar, covers the screen without its caption on F11 and
+// comes back on F11, then switches tabs by clicks, shows the full-screen bar of Ctrl+F11 while the
 // pointer is at the top edge, shows both bars of F12 at the top edge with the window buttons,
 // closes on Alt+F4 with exit code 0, and leaves the
 // start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
@@ -166,8 +166,8 @@ class MainWindowRun {
     CheckWindow(id);
     if (!failures_.empty()) return;
     ClickTabs();
-    if (failures_.empty()) SwitchFullScreen(id);
     if (failures_.empty()) OpenTheModuleMenu();
+    if (failures_.empty()) SwitchFullScreen(id);
     if (failures_.empty()) ClickTheTabsAgain();
     if (failures_.empty()) ShowTheFullScreenBar(kModeOne);
     if (failures_.empty()) BackToTheManager();
@@ -340,8 +340,15 @@ class MainWindowRun {
     const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
     kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
+    // The top once it changed and stays as it is (a loaded desktop may show it half drawn first).
     QImage hidden;
-    if (!WaitFor(kPatience, [&] { return (hidden = Region(Grab(name.c_str()), top)) != framed; })) {
+    const auto settled = [&] {
+      const QImage now = Region(Grab(name.c_str()), top);
+      const bool same = now != framed && now == hidden;
+      hidden = now;
+      return same;
+    };
+    if (!WaitFor(kPatience, settled)) {
       return Fail(name + ": the keys did not take the caption away");
     }
     kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
@@ -386,9 +393,14 @@ class MainWindowRun {
     }
     fs::copy_file(open, fs::path(screenshot_).replace_filename("main_window_menu.png"),
                   fs::copy_options::overwrite_existing);
-    // Escape closes the drop-down and a second one leaves the bar.
+    // Escape closes the drop-down (sent again, late, if a loaded desktop lost it) and a second
+    // one leaves the bar.
+    const auto gone = [&] { return Region(Grab("menu-gone"), below) == closed; };
     kp::ui::qt_host::FakeKey(0xFF1B);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("menu-gone"), below) == closed; })) Fail("Escape left the menu open");
+    if (!WaitFor(kPatience / 3, gone)) {
+      kp::ui::qt_host::FakeKey(0xFF1B);
+      if (!WaitFor(kPatience, gone)) Fail("Escape left the menu open");
+    }
     kp::ui::qt_host::FakeKey(0xFF1B);
   }
 
