@@ -8,6 +8,7 @@
 #include "kba/kim_jpeg_exif.h"
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/shell/once_only_warnings.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/files.h"
 
@@ -106,6 +107,20 @@ int KluTransformCodeOfCommand(UINT command) {
 int KluProportionsTransformCode(bool doLandscape, bool rotateRight) {
   if (doLandscape) return rotateRight ? 8 : 9;
   return rotateRight ? 10 : 11;
+}
+
+KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* owner) {
+  KluTransformPrompts prompts;
+  prompts.confirmReadOnly = [&loop](const wchar_t* path, bool* applyToAll) {
+    return loop.AskReadOnly(path, true, applyToAll) == IDYES;
+  };
+  prompts.confirmNonRgb = [owner](const wchar_t* path) { return ConfirmNonRGBWarning(owner, path, TRUE) != FALSE; };
+  prompts.showReducedResolution = [owner] { ShowReducedResWarning(owner); };
+  prompts.showNoLayers = [owner] { ShowNoLayersWarning(owner); };
+  prompts.showCantWrite = [owner](const wchar_t* path) { ShowCantWriteRawWarning(owner, path); };
+  prompts.askFailure = [&loop](const wchar_t* path) { return loop.AskAbortRetryIgnore(path); };
+  prompts.step = [&loop] { return loop.StepProgress(); };
+  return prompts;
 }
 
 void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "klu/browser/photo_edits/rating_label_edits.h"
+#include "klu/browser/plugins/per_file_loop.h"
+#include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
 // Transform codes of the bitmap core's file transform.
@@ -48,6 +50,10 @@ struct KluTransformPrompts {
   // One step of the progress window; false when the user cancelled.
   std::function<bool()> step;
 };
+
+// The browser's prompts: the questions and progress of the per-file loop's prompts, and the
+// shown-once notices and the colour-model question over the owner window.
+KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* owner);
 
 // Transforms each file in place with the code. A read-only file is asked about unless the
 // shown-once value "HideRotateROWarning" is set (a Yes for all sets it); the colour model is

@@ -268,4 +268,39 @@ TEST_F(BrowserFileTransforms, CameraRawFilesTurnInTheirSideFile) {
   EXPECT_NE(Orientation(dir_ / "photo.xmp"), 0);
 }
 
+// The per-file loop's prompts, scripted.
+class ScriptedLoop : public IPerFileLoopPrompts {
+ public:
+  bool ConfirmShortcuts() override { return true; }
+  void BeginProgress(size_t) override {}
+  bool StepProgress() override { return steps-- > 0; }
+  void EndProgress() override {}
+  int AskReadOnly(const std::wstring& path, bool canApplyToAll, bool* applyToAll) override {
+    said.push_back("read-only " + Recorder::Name(path.c_str()) + (canApplyToAll ? " for all?" : ""));
+    *applyToAll = true;
+    return IDYES;
+  }
+  int AskAbortRetryIgnore(const std::wstring& path) override {
+    said.push_back("failed " + Recorder::Name(path.c_str()));
+    return IDIGNORE;
+  }
+  int steps = 1000;
+  std::vector<std::string> said;
+};
+
+TEST_F(BrowserFileTransforms, TheBrowserAsksThroughThePerFileLoop) {
+  const fs::path a = Jpeg("a.jpg", "64x48"), b = Jpeg("b.jpg", "64x48"), c = Jpeg("c.jpg", "64x48");
+  const std::string before = Decoded(c);
+  kelvo::test::WriteFileBytes(dir_ / "broken.jpg", "not a photo");
+  MakeReadOnly(a);
+  MakeReadOnly(b);
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideNonRGBWarning", TRUE, 0);
+  ScriptedLoop loop;
+  loop.steps = 3;
+  KluTransformFiles(Paths({a, b, dir_ / "broken.jpg", c}), 3, {}, KluBrowserTransformPrompts(loop, nullptr));
+  EXPECT_EQ(loop.said, (std::vector<std::string>{"read-only a.jpg for all?", "failed broken.jpg"}));
+  EXPECT_EQ(Decoded(c), before) << "cancelled before the last file";
+  EXPECT_NE(KbaLoadRegBOOLW(L"Dialogs\\ShowOnce", L"HideRotateROWarning", FALSE, 0), 0);
+}
+
 }  // namespace
