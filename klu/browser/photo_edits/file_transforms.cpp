@@ -8,7 +8,9 @@
 #include "kba/kim_jpeg_exif.h"
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
+#include "klu/browser/plugins/item_paths.h"
 #include "klu/shell/once_only_warnings.h"
+#include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/files.h"
 
@@ -121,6 +123,28 @@ KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* 
   prompts.askFailure = [&loop](const wchar_t* path) { return loop.AskAbortRetryIgnore(path); };
   prompts.step = [&loop] { return loop.StepProgress(); };
   return prompts;
+}
+
+std::vector<std::wstring> KluSelectedPhotoPaths(IKdaFolder* folder) {
+  std::vector<std::wstring> paths;
+  if (!folder) return paths;
+  ItemPathCriteria criteria;
+  criteria.needSelection = true;
+  criteria.images = true;
+  criteria.targetPaths = true;
+  CollectItemPaths(folder, paths, criteria);
+  return paths;
+}
+
+void KluTransformSelectedFiles(IKdaFolder* folder, int code, const KluTransformOptions& options,
+                               IPerFileLoopPrompts& loop, CWnd* owner) {
+  if (!ConfirmChangeOriginal(owner)) return;
+  const std::vector<std::wstring> paths = KluSelectedPhotoPaths(folder);
+  if (paths.empty()) return;
+  const WaitCursor wait;
+  loop.BeginProgress(paths.size());
+  KluTransformFiles(paths, code, options, KluBrowserTransformPrompts(loop, owner));
+  loop.EndProgress();
 }
 
 void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "klu/browser/photo_edits/rating_label_edits.h"
+#include "kba/folder_items.h"
 #include "klu/browser/plugins/per_file_loop.h"
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
@@ -54,6 +55,15 @@ struct KluTransformPrompts {
 // The browser's prompts: the questions and progress of the per-file loop's prompts, and the
 // shown-once notices and the colour-model question over the owner window.
 KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* owner);
+
+// The photos a transform command works on: the selected raster images of the folder, as the
+// paths of their files (a shortcut's target).
+std::vector<std::wstring> KluSelectedPhotoPaths(IKdaFolder* folder);
+
+// Transforms the selected photos with the code once the user agreed to change original
+// files, with the loop's progress window around the work.
+void KluTransformSelectedFiles(IKdaFolder* folder, int code, const KluTransformOptions& options,
+                               IPerFileLoopPrompts& loop, CWnd* owner);
 
 // Transforms each file in place with the code. A read-only file is asked about unless the
 // shown-once value "HideRotateROWarning" is set (a Yes for all sets it); the colour model is

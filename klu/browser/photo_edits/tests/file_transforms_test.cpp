@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kba/kim/tests/started_library.h"
+#include "kba/media/tests/folder_names.h"
+#include "kba/media_context.h"
 #include "kba/kim_settings.h"
 #include "kba/registry.h"
 #include "platform/ui/dialog.h"
@@ -301,6 +303,32 @@ TEST_F(BrowserFileTransforms, TheBrowserAsksThroughThePerFileLoop) {
   EXPECT_EQ(loop.said, (std::vector<std::string>{"read-only a.jpg for all?", "failed broken.jpg"}));
   EXPECT_EQ(Decoded(c), before) << "cancelled before the last file";
   EXPECT_NE(KbaLoadRegBOOLW(L"Dialogs\\ShowOnce", L"HideRotateROWarning", FALSE, 0), 0);
+}
+
+TEST_F(BrowserFileTransforms, SelectedPhotosOfAFolderAreTurned) {
+  KdaInit();
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const fs::path a = Jpeg("a.jpg", "64x48"), b = Jpeg("b.jpg", "64x48");
+  kelvo::test::WriteFileBytes(dir_ / "notes.txt", "text");
+  const std::string before = Decoded(a);
+  {
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(dir_.string()).c_str(), path.Put()), S_OK);
+    const kp::ComPtr<IKdaFolder> folder = FinishedFolder(context, path.Get());
+    ASSERT_TRUE(folder);
+    KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+    ScriptedLoop loop;
+    KluTransformSelectedFiles(folder.Get(), 4, {}, loop, nullptr);
+    EXPECT_EQ(Decoded(a), before) << "nothing selected, nothing turned";
+    folder->SelectAll();
+    EXPECT_EQ(KluSelectedPhotoPaths(folder.Get()).size(), 2u) << "the text file is no photo";
+    KluTransformSelectedFiles(folder.Get(), 4, {}, loop, nullptr);
+    EXPECT_NE(Decoded(a), before);
+    EXPECT_NE(Decoded(b), before);
+    EXPECT_TRUE(loop.said.empty());
+  }
+  KdaContextClose(context);
+  KdaDone();
 }
 
 }  // namespace
