@@ -31,6 +31,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
+#include "platform/win/resource.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
@@ -331,14 +332,13 @@ BOOL CKluApp::RunStartMode() {
 
 void CKluApp::ShowStartupNotices() {
   if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
-  const auto text = [](UINT id) { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id)); };
   if (m_bNoticeColorDepth && ScreenBitsPerPixel() <= 16) {
-    CInstallSomethingDlg::Run(m_pMainWnd, text(kColorDepthNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
-                              kNoticeKey, L"bShowNextTimeBPP");
+    CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kColorDepthNotice), MAKEINTRESOURCEW(kNoticeLink),
+                              MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeBPP");
   }
   if (m_bNoticeDatabaseDriver && !KdaArchiveIsADOInstaled()) {
-    CInstallSomethingDlg::Run(m_pMainWnd, text(kDatabaseDriverNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
-                              kNoticeKey, L"bShowNextTimeADO");
+    CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kDatabaseDriverNotice), MAKEINTRESOURCEW(kNoticeLink),
+                              MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeADO");
   }
 }
 

@@ -417,6 +417,9 @@ void DesktopHost::FollowState(HWND hwnd, Qt::WindowStates states) {
     if (!iconic) ShowWindow(hwnd, SW_MINIMIZE);
   } else if (states.testFlag(Qt::WindowMaximized)) {
     if (!zoomed) ShowWindow(hwnd, SW_MAXIMIZE);
+    // The manager's maximised geometry may be the one the window had (full screen over the
+    // same screen): then no move tells of it, and the core takes it here.
+    FollowGeometry(hwnd);
   } else if (zoomed || iconic) {
     ShowWindow(hwnd, SW_RESTORE);
   }
