@@ -132,7 +132,7 @@ std::vector<std::wstring> KluSelectedPhotoPaths(IKdaFolder* folder) {
   criteria.needSelection = true;
   criteria.images = true;
   criteria.targetPaths = true;
-  CollectItemPaths(folder, paths, criteria);
+  CollectItemPaths(ShownFolder{nullptr, folder}, paths, criteria);
   return paths;
 }
 
