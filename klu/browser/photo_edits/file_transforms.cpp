@@ -10,6 +10,7 @@
 #include "kba/registry.h"
 #include "klu/browser/plugins/item_paths.h"
 #include "klu/shell/once_only_warnings.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/files.h"
@@ -23,6 +24,8 @@ constexpr UINT kReducedResolutionFlag = 0x2000;
 // Format ids whose files cannot be rewritten besides camera RAW ones.
 constexpr UINT kPhotoshopFormat = 130;
 constexpr UINT kPaintShopProFormat = 160;
+constexpr UINT kTurnByFlagText = 30934;
+constexpr UINT kTurnByFlagCaption = 30935;
 
 bool ShownOnce(const wchar_t* name) { return KbaLoadRegBOOLW(kShowOnceKey, name, FALSE, 0) != 0; }
 
@@ -93,6 +96,16 @@ void EachFile(const std::vector<std::wstring>& paths, const KluTransformPrompts&
   }
 }
 
+// The selected raster images as the paths of their files; whether a shortcut was among them.
+bool SelectedPhotoPaths(IKdaFolder* folder, std::vector<std::wstring>& paths) {
+  if (!folder) return false;
+  ItemPathCriteria criteria;
+  criteria.needSelection = true;
+  criteria.images = true;
+  criteria.targetPaths = true;
+  return (CollectItemPaths(ShownFolder{nullptr, folder}, paths, criteria) & kCollectedShortcuts) != 0;
+}
+
 }  // namespace
 
 int KluTransformCodeOfCommand(UINT command) {
@@ -127,12 +140,7 @@ KluTransformPrompts KluBrowserTransformPrompts(IPerFileLoopPrompts& loop, CWnd* 
 
 std::vector<std::wstring> KluSelectedPhotoPaths(IKdaFolder* folder) {
   std::vector<std::wstring> paths;
-  if (!folder) return paths;
-  ItemPathCriteria criteria;
-  criteria.needSelection = true;
-  criteria.images = true;
-  criteria.targetPaths = true;
-  CollectItemPaths(ShownFolder{nullptr, folder}, paths, criteria);
+  SelectedPhotoPaths(folder, paths);
   return paths;
 }
 
@@ -144,6 +152,21 @@ void KluTransformSelectedFiles(IKdaFolder* folder, int code, const KluTransformO
   const WaitCursor wait;
   loop.BeginProgress(paths.size());
   KluTransformFiles(paths, code, options, KluBrowserTransformPrompts(loop, owner));
+  loop.EndProgress();
+}
+
+void KluTransformSelectedFilesByFlag(IKdaFolder* folder, const KluTransformOptions& options, IPerFileLoopPrompts& loop,
+                                     CWnd* owner, const std::function<bool()>& confirm) {
+  if (!folder) return;
+  const bool agreed = confirm ? confirm()
+                              : AppMessageBoxId(owner ? owner->GetSafeHwnd() : nullptr, kTurnByFlagText,
+                                                MB_YESNO | MB_ICONQUESTION, kTurnByFlagCaption) == IDYES;
+  if (!agreed) return;
+  const WaitCursor wait;
+  std::vector<std::wstring> paths;
+  if (SelectedPhotoPaths(folder, paths) && !loop.ConfirmShortcuts()) return;
+  loop.BeginProgress(paths.size());
+  KluTransformFilesByFlag(paths, options, KluBrowserTransformPrompts(loop, owner));
   loop.EndProgress();
 }
 

@@ -65,6 +65,12 @@ std::vector<std::wstring> KluSelectedPhotoPaths(IKdaFolder* folder);
 void KluTransformSelectedFiles(IKdaFolder* folder, int code, const KluTransformOptions& options,
                                IPerFileLoopPrompts& loop, CWnd* owner);
 
+// Turns the selected photos upright by their orientation flag once the user agreed (message
+// 30934, `confirm` in tests) and, when shortcuts are among them, agreed to change their
+// targets.
+void KluTransformSelectedFilesByFlag(IKdaFolder* folder, const KluTransformOptions& options, IPerFileLoopPrompts& loop,
+                                     CWnd* owner, const std::function<bool()>& confirm = {});
+
 // Transforms each file in place with the code. A read-only file is asked about unless the
 // shown-once value "HideRotateROWarning" is set (a Yes for all sets it); the colour model is
 // looked at unless "HideNonRGBWarning" is set.

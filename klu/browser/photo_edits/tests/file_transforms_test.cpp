@@ -326,6 +326,14 @@ TEST_F(BrowserFileTransforms, SelectedPhotosOfAFolderAreTurned) {
     EXPECT_NE(Decoded(a), before);
     EXPECT_NE(Decoded(b), before);
     EXPECT_TRUE(loop.said.empty());
+
+    // By the flag: only once the user agrees.
+    Run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-n", "-Orientation=3", a.string()});
+    KluTransformSelectedFilesByFlag(folder.Get(), {}, loop, nullptr, [] { return false; });
+    EXPECT_EQ(Orientation(a), 3);
+    KluTransformSelectedFilesByFlag(folder.Get(), {}, loop, nullptr, [] { return true; });
+    EXPECT_EQ(Orientation(a), 1);
+    EXPECT_EQ(Decoded(a), before) << "half a turn back upright";
   }
   KdaContextClose(context);
   KdaDone();
