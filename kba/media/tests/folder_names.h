@@ -31,7 +31,9 @@ inline std::vector<std::string> ListedNames(IKdaFolder* folder) {
 inline kp::ComPtr<IKdaFolder> FinishedFolder(tagKdaContext* context, IKluPath* path,
                                              const std::function<void(IKdaFolder*)>& set_up = {}) {
   kp::ComPtr<IKdaFolder> folder;
-  if (path) EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  if (path) {
+    EXPECT_EQ(path->BindToObject(context, IID_IKdaFolder, folder.PutVoid()), S_OK);
+  }
   if (folder && set_up) set_up(folder.Get());
   for (int i = 0; i < 250 && folder; ++i) {
     folder->Refresh();
