@@ -41,7 +41,9 @@ class RatingLabelEdits : public StartedMedia {
     if (!rating.empty()) args.push_back("-XMP:Rating=" + rating);
     if (!label.empty()) args.push_back("-XMP:Label=" + label);
     args.push_back(path.string());
-    if (args.size() > 3) EXPECT_EQ(kelvo::test::RunProgram(kExiftool, args).exit_code, 0);
+    if (args.size() > 3) {
+      EXPECT_EQ(kelvo::test::RunProgram(kExiftool, args).exit_code, 0);
+    }
     return Item(path);
   }
   IKdaItem* Item(const fs::path& path) {
