@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "kba/album.h"
+#include "kba/drag_drop.h"
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
 #include "kba/shell_links.h"
@@ -77,12 +78,13 @@ int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
 
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
-              const std::vector<fs::path>& destinations, CFileOperationProgress* progress) {
+              const std::vector<fs::path>& destinations, bool readOnlyCopies, CFileOperationProgress* progress) {
   const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
   cookie->OnOperationBegin();
   // A copy never replaces anything and takes a free name instead; a move never replaces and
   // leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
+  transfer.SetReadOnlyCopies(readOnlyCopies);
   const bool whole = transfer.Run(Paths(files), destinations);
   cookie->OnOperationEnd(whole);
   return whole;
@@ -133,6 +135,7 @@ struct FileOperationRequest {
   int type;
   std::vector<std::wstring> files;
   std::vector<fs::path> destinations;
+  bool readOnlyCopies;
   std::shared_ptr<CFileOperationProgress> progress;
 };
 
@@ -142,7 +145,8 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   CFileOperationProgress& progress = *request->progress;
   // The operation waits before it starts while it is queued or paused.
   if (progress.Step(0, 0)) {
-    Transfer(progress.Cookie(), request->type, request->files, request->destinations, &progress);
+    Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
+             &progress);
   } else {
     progress.Cookie()->OnOperationBegin();
     progress.Cookie()->OnOperationEnd(FALSE);
@@ -156,12 +160,13 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
 }
 
 BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
-                        std::vector<fs::path> destinations, BOOL modal) {
-  if (modal) return Transfer(cookie, type, files, destinations, nullptr);
+                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
+  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
   request->type = type;
   request->files = std::move(files);
   request->destinations = std::move(destinations);
+  request->readOnlyCopies = readOnlyCopies;
   request->progress = std::make_shared<CFileOperationProgress>(cookie);
   cookie->AddRef();
   // Registered here, so that the operation started last runs first whatever the threads do.
@@ -185,7 +190,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
 }  // namespace
 
 BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wchar_t* target, const wchar_t* files,
-                                int type, BOOL multiDestination, BOOL, BOOL modal) {
+                                int type, BOOL multiDestination, BOOL makeCopiesReadOnly, BOOL modal) {
   const bool isDelete = type == FileOperationDelete || type == FileOperationDeletePermanently;
   const bool hasTarget = target && *target;
   if (!cookie || !files || !*files || isDelete == hasTarget) return FALSE;
@@ -206,7 +211,8 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wc
   if (IsCopyOrMove(type)) {
     std::vector<fs::path> destinations = Destinations(list, target, multiDestination);
     if (destinations.size() != list.size()) return FALSE;
-    return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations), modal);
+    return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations),
+                              makeCopiesReadOnly && type == FileOperationCopy, modal);
   }
   cookie->OnOperationBegin();
   BOOL done = FALSE;
@@ -259,6 +265,16 @@ DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const
     return 0;
   }
   return RunFileOperationWithCookie(cookie, owner, targetFolder, files, type, FALSE, FALSE, FALSE) ? effect : 0;
+}
+
+DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                            const DROPFILES* drop, size_t blockSize, DWORD effects, BOOL albumLinks) {
+  DROPFILES* wide = drop ? Kda::DuplicateDROPFILESInUnicode(drop, blockSize) : nullptr;
+  if (!wide) return 0;
+  const wchar_t* files = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide) + wide->pFiles);
+  const DWORD effect = RunDropEffectOperation(cookie, owner, targetFolder, files, effects, albumLinks);
+  delete[] wide;
+  return effect;
 }
 
 std::vector<std::wstring> FilesWithoutTrash(const wchar_t* files) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_cookie.h"
+#include "platform/ui/ole.h"
 #include "platform/win/types.h"
 
 // One background copy or move as its progress sees it.
@@ -57,6 +58,10 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, co
 // The drop effect performed (copy 1, move 2, link 4; the first of them set in effects) or 0.
 DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
                              const wchar_t* files, DWORD effects, BOOL albumLinks);
+// The same for a DROPFILES block of blockSize bytes (wide or narrow names); nothing is read
+// past the block.
+DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                            const DROPFILES* drop, size_t blockSize, DWORD effects, BOOL albumLinks);
 
 // The listed paths whose volume has no usable trash: a delete of them can only be permanent,
 // which the caller asks the user about first.

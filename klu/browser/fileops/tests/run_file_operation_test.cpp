@@ -171,4 +171,36 @@ TEST(RunFileOperation, AModalMoveCrossesFileSystemsAndADropCopiesWhenCopyAndMove
   fs::remove_all(shm);
 }
 
+TEST(RunFileOperation, ACameraImportCopiesToOneDestinationEachReadOnlyAndADropBlockMovesItsNarrowNames) {
+  const fs::path card = kelvo::test::MakeTempDir("card"), library = kelvo::test::MakeTempDir("library");
+  WriteFileBytes(card / "IMG_1.JPG", "one");
+  WriteFileBytes(card / "IMG_2.JPG", "two");
+  fs::create_directories(library / "2026");
+  const std::wstring files = List({card / "IMG_1.JPG", card / "IMG_2.JPG"});
+  const std::wstring targets = List({library / "2026" / "first.jpg", library / "second.jpg"});
+  ASSERT_TRUE(RunFileOperationModal(nullptr, targets.c_str(), files.c_str(), FileOperationCopy, TRUE, TRUE));
+  EXPECT_EQ(ReadFileBytes(library / "2026" / "first.jpg"), "one");
+  EXPECT_EQ(ReadFileBytes(library / "second.jpg"), "two");
+  constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  EXPECT_EQ(fs::status(library / "second.jpg").permissions() & kWrite, fs::perms::none);
+
+  // A DROPFILES block with narrow names, offered for a move only.
+  const std::string name = (card / "IMG_1.JPG").string();
+  std::string block(sizeof(DROPFILES), '\0');
+  reinterpret_cast<DROPFILES*>(block.data())->pFiles = sizeof(DROPFILES);
+  block += name + '\0' + '\0';
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  EXPECT_EQ(RunDropFilesOperation(cookie, nullptr, library.wstring().c_str(),
+                                  reinterpret_cast<const DROPFILES*>(block.data()), block.size(), DROPEFFECT_MOVE,
+                                  FALSE),
+            DROPEFFECT_MOVE);
+  EXPECT_EQ(RunDropFilesOperation(cookie, nullptr, library.wstring().c_str(),
+                                  reinterpret_cast<const DROPFILES*>(block.data()), 8, DROPEFFECT_MOVE, FALSE),
+            0u);
+  cookie->Release();
+  ASSERT_TRUE(PumpUntil([&] { return RunningFileOperations().empty(); }));
+  EXPECT_EQ(ReadFileBytes(library / "IMG_1.JPG"), "one");
+  EXPECT_FALSE(fs::exists(card / "IMG_1.JPG"));
+}
+
 }  // namespace
