@@ -1,47 +1,308 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/browser_frame.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <filesystem>
+#include <system_error>
+
+#include "kba/folder_api.h"
+#include "kba/strings.h"
+#include "kba/text_templates.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/keys.h"
+#include "platform/win/text.h"
 
 namespace {
 
 // The module's name in the language module.
 constexpr UINT kBrowserName = 31746;
+// Status formats: all items with their size, the selection with its size, the item count.
+constexpr UINT kAllItemsFormat = 31354;
+constexpr UINT kSelectionFormat = 31355;
+constexpr UINT kItemCountFormat = 31356;
+constexpr UINT kTimerPeriodMs = 300;
+constexpr size_t kStatusTemplateLength = 512;
+// The browser's private message that opens the nearest existing folder after the open one went.
+constexpr UINT kLocationGoneMessage = 0x8070;
+
+std::wstring Format(UINT id, int count, const wchar_t* size) {
+  const std::wstring format = LoadText(id);
+  wchar_t text[256] = {};
+  if (size == nullptr) {
+    std::swprintf(text, std::size(text), format.c_str(), count);
+  } else {
+    std::swprintf(text, std::size(text), format.c_str(), count, size);
+  }
+  return text;
+}
+
+std::wstring SizeText(uint64_t size) {
+  wchar_t text[100] = {};
+  Kba::GenerateFileSizeTextW(static_cast<int64_t>(size), text, std::size(text), 1, Kba::FileSizeBytes, 0, nullptr);
+  return text;
+}
+
+// Removes the queued copies of a posted message of the window.
+void RemoveQueued(HWND window, UINT message, bool onlyOne) {
+  MSG queued;
+  while (::PeekMessageW(&queued, window, message, message, PM_REMOVE)) {
+    if (onlyOne) break;
+  }
+}
 
 }  // namespace
 
 CKluBrowser::CKluBrowser() : CRecordingWindow(kBrowserName) {}
 
+CKluBrowser::~CKluBrowser() { m_folder.CloseFolder(); }
+
+BOOL CKluBrowser::Attach(tagKdaContext* context) { return context != nullptr && m_folder.Attach(context); }
+
 void CKluBrowser::BrowseToPath(const wchar_t* path) {
   Record(path);
-  kp::ComPtr<IKluPath> folder;
-  if (path != nullptr && *path != L'\0' && SUCCEEDED(KluCreateShellPathFromPath(path, folder.Put()))) {
-    m_folder = folder;
+  if (path == nullptr || *path == L'\0') return;
+  kp::ComPtr<IKluPath> location;
+  if (FAILED(KluCreateShellPathFromPath(path, location.Put()))) return;
+  std::error_code error;
+  const std::filesystem::path file(kp::WideToUtf8(path));
+  if (std::filesystem::is_regular_file(file, error)) {
+    const std::wstring folder = kp::Utf8ToWide(file.parent_path().string());
+    const std::wstring name = kp::Utf8ToWide(file.filename().string());
+    if (m_folder.OpenPathText(0, folder.c_str(), name.c_str())) return;
+  } else if (m_folder.OpenPath(0, location.Get(), nullptr)) {
+    return;
   }
+  // Nothing bound it (no media context): the location is kept as it is.
+  if (!m_folder.HasFolder()) m_unboundPath = location;
 }
 
 void CKluBrowser::BrowseToFolder(IKluPath* folder) {
   if (folder == nullptr) return;
-  m_folder = kp::ComPtr<IKluPath>(folder);
+  if (!m_folder.OpenPath(0, folder, nullptr) && !m_folder.HasFolder()) m_unboundPath = kp::ComPtr<IKluPath>(folder);
   wchar_t text[MAX_PATH] = {};
   GetCurrentFolderText(text, MAX_PATH);
   Record(text);
 }
 
+IKluPath* CKluBrowser::GetCurrentFolder() const {
+  return m_folder.HasFolder() ? m_folder.GetPath() : m_unboundPath.Get();
+}
+
 BOOL CKluBrowser::GetCurrentFolderText(wchar_t* buffer, size_t size) const {
   if (buffer == nullptr || size == 0) return FALSE;
   buffer[0] = L'\0';
-  return m_folder && SUCCEEDED(KluGetPathStringFromShellPathObjHack(m_folder.Get(), buffer, size));
+  if (m_folder.HasFolder()) {
+    std::wcsncpy(buffer, m_folder.GetFolderText().c_str(), size - 1);
+    buffer[size - 1] = L'\0';
+    return buffer[0] != L'\0';
+  }
+  return m_unboundPath && SUCCEEDED(KluGetPathStringFromShellPathObjHack(m_unboundPath.Get(), buffer, size));
+}
+
+// ---- Status bar ----
+
+void CKluBrowser::UpdateStatusBar() {
+  std::wstring count;
+  std::wstring sizes;
+  const BrowserFolderCounts counts = m_folder.GetCounts();
+  if (counts.items > 0) {
+    count = L" " + Format(kItemCountFormat, counts.items, nullptr);
+    sizes = L" " + (counts.selected > 0
+                        ? Format(kSelectionFormat, counts.selected, SizeText(counts.selectedSize).c_str())
+                        : Format(kAllItemsFormat, counts.items, SizeText(counts.allSize).c_str()));
+  }
+  if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
+    m_wndStatusBar.SetPaneText(0, m_strStatusText);
+    m_wndStatusBar.SetPaneText(1, count.c_str());
+    m_wndStatusBar.SetPaneText(2, sizes.c_str());
+  }
+  RemoveQueued(GetSafeHwnd(), kStatusRefreshMessage, false);
+}
+
+void CKluBrowser::UpdateStatusText() {
+  m_strStatusText = L"";
+  CKluCoordinator* coordinator = GetCoordinator();
+  kp::ComPtr<IKdaItem> item;
+  if (coordinator != nullptr && m_folder.GetFocusItem() != nullptr &&
+      SUCCEEDED(m_folder.GetFolder()->GetItem(m_folder.GetFocusItem(), item.Put(), 5))) {
+    const std::wstring source(coordinator->GetBrowseStatusBarString(),
+                              std::min(std::wcslen(coordinator->GetBrowseStatusBarString()), kStatusTemplateLength));
+    const wchar_t* sources[] = {source.c_str()};
+    wchar_t text[kStatusTemplateLength + 1] = {};
+    wchar_t* outputs[] = {text};
+    const size_t capacities[] = {std::size(text)};
+    Kda::ReplaceExifInStringsW(item.Get(), 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
+    m_strStatusText = text;
+  }
+  RequestStatusRefresh();
+}
+
+CString CKluBrowser::GetStatusPaneText(int pane) const {
+  return m_wndStatusBar.GetSafeHwnd() != nullptr ? m_wndStatusBar.GetPaneText(pane) : CString();
+}
+
+// ---- What the folder asks ----
+
+void CKluBrowser::RequestStatusRefresh() {
+  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), kStatusRefreshMessage, 0, 0);
+}
+
+void CKluBrowser::RequestFireChanged() {
+  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), kFireChangedMessage, 0, 0);
+}
+
+void CKluBrowser::OnFocusChanged() {
+  if (GetSafeHwnd() == nullptr || m_bDestroying) return;
+  KillTimer(kFocusTimer);
+  SetTimer(kFocusTimer, kTimerPeriodMs, nullptr);
+}
+
+void CKluBrowser::OnLocationGone() {
+  // The folder is let go outside its own event.
+  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), kLocationGoneMessage, 0, 0);
+}
+
+bool CKluBrowser::RefusesFolders() {
+  return m_bDestroying || (GetSafeHwnd() != nullptr && !::IsWindowEnabled(GetSafeHwnd()));
+}
+
+std::wstring CKluBrowser::GetDefaultFolder() {
+  CKluCoordinator* coordinator = GetCoordinator();
+  const wchar_t* folder = coordinator != nullptr ? coordinator->GetMyPicturesFolder(true) : nullptr;
+  return folder != nullptr ? folder : L"";
+}
+
+// ---- Messages ----
+
+bool CKluBrowser::IsTextInputActive() const {
+  // The address field, the keyword panel's editor and the rename editor come with their windows.
+  return false;
+}
+
+BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
+  const UINT message = pMsg->message;
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  if (key && !IsTextInputActive() && CCommandTable::TranslateHotkey(GetSafeHwnd(), pMsg, kContextBrowser)) {
+    return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_BROWSER_BACK || pMsg->wParam == VK_BROWSER_FORWARD)) {
+    SendMessage(WM_COMMAND, pMsg->wParam == VK_BROWSER_BACK ? kBackCommand : kForwardCommand, 0);
+    return TRUE;
+  }
+  if (pMsg->message == WM_XBUTTONDOWN) {
+    SendMessage(WM_COMMAND, HIWORD(pMsg->wParam) == XBUTTON1 ? kBackCommand : kForwardCommand, 0);
+    return TRUE;
+  }
+  return CRecordingWindow::PreTranslateMessage(pMsg);
 }
 
 LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) {
-    const LRESULT result = CRecordingWindow::WindowProc(message, wParam, lParam);
-    if (result != -1) TakeCarriedFolder();
-    return result;
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CRecordingWindow::WindowProc(message, wParam, lParam);
+      if (result == -1) return result;
+      return OnCreate();
+    }
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_SIZE:
+      if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
+      break;
+    case WM_TIMER:
+      OnTimer(wParam);
+      break;
+    case WM_COMMAND:
+      if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      break;
+    case kStatusRefreshMessage:
+      UpdateStatusBar();
+      return 1;
+    case kFireChangedMessage:
+      RemoveQueued(GetSafeHwnd(), kFireChangedMessage, true);
+      m_folder.FireChanged();
+      return 1;
+    case kLocationGoneMessage:
+      m_folder.OpenNearestExistingFolder();
+      return 0;
+    default:
+      break;
   }
-  if (message == WM_DESTROY) OnPaneDestroyed();
   return CRecordingWindow::WindowProc(message, wParam, lParam);
+}
+
+int CKluBrowser::OnCreate() {
+  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
+  static const UINT kPanes[] = {0, 0, 0};
+  m_wndStatusBar.SetIndicators(kPanes, 3);
+  m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
+  m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
+  m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
+  Attach(GetAppMediaContext());
+  SetTimer(kBusyTimer, kTimerPeriodMs, nullptr);
+  TakeCarriedFolder();
+  RecalcLayout();
+  return 0;
+}
+
+void CKluBrowser::OnDestroy() {
+  m_bDestroying = true;
+  KillTimer(kBusyTimer);
+  KillTimer(kFocusTimer);
+  OnPaneDestroyed();
+  m_folder.CloseFolder();
+}
+
+BOOL CKluBrowser::OnCommand(UINT id) {
+  switch (id) {
+    case kBackCommand:
+      m_folder.GoBack(0);
+      break;
+    case kForwardCommand:
+      m_folder.GoForward(0);
+      break;
+    case kUpCommand:
+      m_folder.OpenParentFolder(0, false);
+      break;
+    default:
+      return FALSE;
+  }
+  if (m_folder.HasFolder()) Record(m_folder.GetFolderText().c_str());
+  SetFocus();
+  return TRUE;
+}
+
+void CKluBrowser::OnTimer(UINT_PTR id) {
+  if (id == kFocusTimer) {
+    KillTimer(kFocusTimer);
+    UpdateStatusText();
+  } else if (id == kBusyTimer) {
+    UpdateBusyCursor();
+  } else if (id == kReadyTimer && (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete())) {
+    KillTimer(kReadyTimer);
+  }
+}
+
+void CKluBrowser::RecalcLayout() {
+  if (m_wndStatusBar.GetSafeHwnd() == nullptr) return;
+  RECT client{};
+  GetClientRect(&client);
+  if (client.right == 0 && client.bottom == 0) return;
+  m_wndStatusBar.SetWindowPos(nullptr, 0, client.bottom - m_nStatusBarHeight, client.right, m_nStatusBarHeight,
+                              SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CKluBrowser::UpdateBusyCursor() {
+  const bool busy = m_folder.HasFolder() && !m_folder.GetFolder()->IsComplete();
+  if (busy == m_bBusyCursor) return;
+  m_bBusyCursor = busy;
+  ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_APPSTARTING : IDC_ARROW));
 }
 
 void CKluBrowser::TakeCarriedFolder() {
@@ -55,5 +316,7 @@ void CKluBrowser::TakeCarriedFolder() {
 
 void CKluBrowser::OnPaneDestroyed() {
   IPanePathCarrier* carrier = GetPanePathCarrier();
-  if (carrier != nullptr && carrier->IsCollectingPanePaths() && m_folder) carrier->AddPanePath(m_folder.Get());
+  if (carrier != nullptr && carrier->IsCollectingPanePaths() && GetCurrentFolder() != nullptr) {
+    carrier->AddPanePath(GetCurrentFolder());
+  }
 }

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's folder on real folders of photos made by ImageMagick: binding, going up, back and
+// forward through the history, the selection rules, the status counts against the files' sizes,
+// files made and removed by another process, and a folder that vanishes.
+#include "klu/browser/frame/browser_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kba/folder_api.h"
+#include "kba/media_events.h"
+#include "klu/browser/frame/selection_flags.h"
+#include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/shell/files/tests/started_media.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the folder asks of its window.
+class Owner : public IBrowserFolderOwner {
+ public:
+  void RequestStatusRefresh() override { ++statusRequests; }
+  void RequestFireChanged() override { ++fireRequests; }
+  void OnFocusChanged() override { ++focusChanges; }
+  void OnLocationGone() override { locationGone = true; }
+  bool RefusesFolders() override { return refusing; }
+  std::wstring GetDefaultFolder() override { return defaultFolder; }
+  void ViewAddItem(KDAITEM) override { ++added; }
+
+  int statusRequests = 0;
+  int fireRequests = 0;
+  int focusChanges = 0;
+  int added = 0;
+  bool locationGone = false;
+  bool refusing = false;
+  std::wstring defaultFolder;
+};
+
+using browser_test::MakePhoto;
+
+class BrowserFolderTest : public StartedMediaTest {
+ protected:
+  void SetUp() override {
+    StartedMediaTest::SetUp();
+    root_ = kelvo::test::MakeTempDir("browse");
+    fs::create_directories(root_ / "sub" / "deeper");
+    const std::pair<const char*, const char*> photos[] = {
+        {"a.jpg", "64x48"}, {"b.jpg", "96x64"}, {"c.png", "80x60"}, {"d.jpg", "120x90"}};
+    for (const auto& [name, size] : photos) MakePhoto(root_ / "sub" / name, size);
+    ASSERT_TRUE(folder_.Attach(context_));
+  }
+  void TearDown() override {
+    folder_.CloseFolder();
+    StartedMediaTest::TearDown();
+    fs::remove_all(root_);
+  }
+
+  std::wstring Wide(const fs::path& path) const { return kp::Utf8ToWide(path.string()); }
+  std::string Shown() const { return kp::WideToUtf8(folder_.GetFolderText()); }
+  bool WaitUntil(const std::function<bool()>& done) { return browser_test::WaitUntil(done, false); }
+  bool Listed(int count) {
+    return WaitUntil([&] { return folder_.HasFolder() && KdaFolderGetItemCount(folder_.GetFolderHandle()) == count; });
+  }
+  std::string NameOf(KDAITEM node) const {
+    kp::ComPtr<IKdaItem> item;
+    wchar_t name[MAX_PATH] = {};
+    if (node && SUCCEEDED(folder_.GetFolder()->GetItem(node, item.Put(), 5))) item->GetDisplayName(name, MAX_PATH);
+    return kp::WideToUtf8(name);
+  }
+  KDAITEM Item(const char* name) const { return folder_.FindItemByFileName(kp::Utf8ToWide(name).c_str()); }
+  std::set<std::string> Selected() const {
+    std::set<std::string> names;
+    IUnknown* handle = folder_.GetFolderHandle();
+    for (KDAITEM node = KdaFolderGetNextItem(handle, nullptr); node; node = KdaFolderGetNextItem(handle, node)) {
+      if (folder_.IsItemSelected(node)) names.insert(NameOf(node));
+    }
+    return names;
+  }
+
+  fs::path root_;
+  Owner owner_;
+  CBrowserFolder folder_{&owner_};
+};
+
+TEST_F(BrowserFolderTest, GoesUpFocusingTheFolderLeftAndBackAndForwardThroughTheHistory) {
+  const fs::path sub = root_ / "sub";
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub / "deeper").c_str(), nullptr));
+  EXPECT_EQ(Shown(), (sub / "deeper").string());
+  EXPECT_TRUE(folder_.OpenParentFolder(0, true));
+  EXPECT_EQ(Shown(), (sub / "deeper").string()) << "a test for a parent opens nothing";
+
+  // Up twice: each time the folder just left is focused and selected.
+  ASSERT_TRUE(folder_.OpenParentFolder(0, false));
+  EXPECT_EQ(Shown(), sub.string());
+  ASSERT_TRUE(Listed(5));
+  ASSERT_TRUE(WaitUntil([&] { return folder_.GetFocusItem() != nullptr; }));
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "deeper");
+  EXPECT_EQ(Selected(), std::set<std::string>{"deeper"});
+  ASSERT_TRUE(folder_.OpenParentFolder(0, false));
+  EXPECT_EQ(Shown(), root_.string());
+  ASSERT_TRUE(WaitUntil([&] { return folder_.GetFocusItem() != nullptr; }));
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "sub");
+
+  // Back, back, forward; a new visit drops the forward entries.
+  EXPECT_EQ(folder_.History().GetBackCount(), 2);
+  EXPECT_EQ(kp::WideToUtf8(folder_.History().GetBackName(0)), "sub");
+  ASSERT_TRUE(folder_.GoBack(0));
+  EXPECT_EQ(Shown(), sub.string());
+  ASSERT_TRUE(folder_.GoBack(0));
+  EXPECT_EQ(Shown(), (sub / "deeper").string());
+  EXPECT_FALSE(folder_.GoBack(0));
+  EXPECT_EQ(folder_.History().GetForwardCount(), 2);
+  ASSERT_TRUE(folder_.GoForward(1));
+  EXPECT_EQ(Shown(), root_.string());
+  ASSERT_TRUE(folder_.GoBack(1));
+  EXPECT_EQ(folder_.History().GetForwardCount(), 2);
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), nullptr));
+  EXPECT_EQ(folder_.History().GetForwardCount(), 0);
+  EXPECT_EQ(folder_.History().GetBackCount(), 1);
+}
+
+TEST_F(BrowserFolderTest, TheOpenLocationStaysAndRefusedFoldersLeaveItOpen) {
+  const fs::path sub = root_ / "sub";
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), L"B.JPG"));
+  ASSERT_TRUE(Listed(5));
+  ASSERT_TRUE(WaitUntil([&] { return folder_.GetFocusItem() != nullptr; }));
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "b.jpg");
+  IUnknown* handle = folder_.GetFolderHandle();
+
+  // The same location again: the folder, focus and selection are kept.
+  EXPECT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), L"a.jpg"));
+  EXPECT_EQ(folder_.GetFolderHandle(), handle);
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "b.jpg");
+  EXPECT_EQ(Selected(), std::set<std::string>{"b.jpg"});
+
+  // A window that refuses folders (a modal dialog runs) keeps its folder, but for the start folder.
+  owner_.refusing = true;
+  EXPECT_FALSE(folder_.OpenPathText(0, Wide(root_).c_str(), nullptr));
+  EXPECT_EQ(folder_.GetFolderHandle(), handle);
+  folder_.SetOpeningStartFolder(true);
+  EXPECT_TRUE(folder_.OpenPathText(0, Wide(root_).c_str(), nullptr));
+  folder_.SetOpeningStartFolder(false);
+  owner_.refusing = false;
+  EXPECT_EQ(Shown(), root_.string());
+  EXPECT_FALSE(folder_.OpenPathText(0, Wide(root_ / "missing").c_str(), nullptr));
+  EXPECT_EQ(Shown(), root_.string());
+  EXPECT_FALSE(folder_.OpenPathText(0, L"", nullptr));
+}
+
+TEST_F(BrowserFolderTest, ClicksAndKeysFollowTheSelectionRules) {
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  // By name, folders first.
+  std::vector<std::string> order;
+  IUnknown* handle = folder_.GetFolderHandle();
+  for (KDAITEM node = KdaFolderGetNextItem(handle, nullptr); node; node = KdaFolderGetNextItem(handle, node)) {
+    order.push_back(NameOf(node));
+  }
+  ASSERT_EQ(order, (std::vector<std::string>{"deeper", "a.jpg", "b.jpg", "c.png", "d.jpg"}));
+  using Set = std::set<std::string>;
+  enum Kind { kFocusOnly, kClick, kNext, kPrev, kFirst, kLast, kSpace };
+  const struct {
+    Kind kind;
+    const char* item;
+    bool shift;
+    bool control;
+    const char* focus;
+    Set selected;
+  } steps[] = {
+      // Shift+click without an anchor selects from the focused item to the clicked one.
+      {kFocusOnly, "a.jpg", false, false, "a.jpg", {}},
+      {kClick, "c.png", true, false, "c.png", {"a.jpg", "b.jpg", "c.png"}},
+      {kClick, "b.jpg", false, false, "b.jpg", {"b.jpg"}},
+      {kClick, "d.jpg", true, false, "d.jpg", {"b.jpg", "c.png", "d.jpg"}},
+      {kClick, "c.png", false, true, "c.png", {"b.jpg", "d.jpg"}},
+      // Control+arrow moves only the focus (at the last item it stays); space then toggles it.
+      {kNext, nullptr, false, true, "d.jpg", {"b.jpg", "d.jpg"}},
+      {kNext, nullptr, false, true, "d.jpg", {"b.jpg", "d.jpg"}},
+      {kSpace, nullptr, false, true, "d.jpg", {"b.jpg"}},
+      {kSpace, nullptr, false, true, "d.jpg", {"b.jpg", "d.jpg"}},
+      {kPrev, nullptr, false, false, "c.png", {"c.png"}},
+      {kPrev, nullptr, true, false, "b.jpg", {"b.jpg", "c.png"}},
+      {kFirst, nullptr, true, true, "deeper", {"deeper", "a.jpg", "b.jpg", "c.png"}},
+      {kLast, nullptr, false, false, "d.jpg", {"d.jpg"}},
+  };
+  for (const auto& step : steps) {
+    switch (step.kind) {
+      case kFocusOnly: folder_.SetFocusItem(Item(step.item), selection_flags::kFocus); break;
+      case kClick: folder_.SelectByMouse(Item(step.item), step.shift, step.control, true); break;
+      case kNext: folder_.FocusNextItem(step.shift, step.control); break;
+      case kPrev: folder_.FocusPrevItem(step.shift, step.control); break;
+      case kFirst: folder_.FocusFirstItem(step.shift, step.control); break;
+      case kLast: folder_.FocusLastItem(step.shift, step.control); break;
+      case kSpace: folder_.SelectByKeyboard(nullptr, step.shift, step.control, true); break;
+    }
+    EXPECT_EQ(NameOf(folder_.GetFocusItem()), step.focus) << step.kind << " " << (step.item ? step.item : "");
+    EXPECT_EQ(Selected(), step.selected) << step.kind << " " << step.focus;
+  }
+  EXPECT_TRUE(folder_.IsSingleSelection());
+  folder_.SelectAll();
+  EXPECT_EQ(Selected().size(), 5u);
+  EXPECT_FALSE(folder_.IsSingleSelection());
+  folder_.InvertSelection();
+  EXPECT_FALSE(folder_.HasSelection());
+  // Found by name: the only selected item, with the notification posted.
+  const int fires = owner_.fireRequests;
+  EXPECT_TRUE(folder_.FocusItemByName(L"sub/B.jpg"));
+  EXPECT_EQ(Selected(), Set{"b.jpg"});
+  EXPECT_EQ(owner_.fireRequests, fires + 1);
+  EXPECT_FALSE(folder_.FocusItemByName(L"nothing.jpg"));
+  // A click on no item clears the selection.
+  folder_.SelectByMouse(nullptr, false, false, true);
+  EXPECT_FALSE(folder_.HasSelection());
+  // Without a focused item a moving key focuses and selects the first item.
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_).c_str(), nullptr));
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  ASSERT_EQ(folder_.GetFocusItem(), nullptr);
+  folder_.FocusNextItem(true, false);
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "deeper");
+  EXPECT_EQ(Selected(), Set{"deeper"});
+}
+
+TEST(SelectionFlags, WordsOfClicksAndKeys) {
+  namespace sf = selection_flags;
+  const struct {
+    bool shift, control, notify;
+    uint32_t word;
+  } mouse[] = {{true, true, true, 0xC0000003}, {true, false, true, 0xE0000003}, {false, true, true, 0xC0000002},
+               {false, false, true, 0xE0000001}, {true, true, false, 0x40000003}, {true, false, false, 0x60000003},
+               {false, true, false, 0x40000002}, {false, false, false, 0x60000001}};
+  for (const auto& c : mouse) EXPECT_EQ(sf::ForMouse(c.shift, c.control, c.notify), c.word) << c.shift << c.control;
+  const struct {
+    bool shift, control, space;
+    uint32_t word;
+  } keys[] = {{false, true, true, 0xC0000002}, {true, true, true, 0xC0000002}, {true, false, true, 0xC0000003},
+              {false, false, true, 0xC0000001}, {true, true, false, 0xC0000003}, {true, false, false, 0xE0000003},
+              {false, true, false, 0xC0000000}, {false, false, false, 0xE0000001}};
+  for (const auto& c : keys) EXPECT_EQ(sf::ForKeyboard(c.shift, c.control, c.space), c.word) << c.shift << c.control;
+}
+
+TEST_F(BrowserFolderTest, CountsFilesOfOtherProgramsAndFallsBackWhenTheFolderGoes) {
+  const fs::path sub = root_ / "sub";
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), L"d.jpg"));
+  ASSERT_TRUE(Listed(5));
+  ASSERT_TRUE(WaitUntil([&] { return folder_.GetFocusItem() != nullptr; }));
+
+  // The counts and sizes of the status bar, against the files on disk.
+  uint64_t all = 0;
+  for (const char* name : {"a.jpg", "b.jpg", "c.png", "d.jpg"}) all += fs::file_size(sub / name);
+  BrowserFolderCounts counts = folder_.GetCounts();
+  EXPECT_EQ(counts.items, 5);
+  EXPECT_EQ(counts.selected, 1);
+  EXPECT_EQ(counts.allSize, all);
+  EXPECT_EQ(counts.selectedSize, fs::file_size(sub / "d.jpg"));
+
+  // A photo made by another program appears; removing the focused file moves the focus on.
+  const int added = owner_.added;
+  MakePhoto(sub / "e.jpg", "50x50");
+  ASSERT_TRUE(WaitUntil([&] { return Item("e.jpg") != nullptr; }));
+  EXPECT_GT(owner_.added, added);
+  ASSERT_TRUE(folder_.FocusItemByName(L"e.jpg"));
+  fs::remove(sub / "e.jpg");
+  ASSERT_TRUE(WaitUntil([&] { return Item("e.jpg") == nullptr; }));
+  EXPECT_NE(folder_.GetFocusItem(), nullptr);
+  EXPECT_NE(NameOf(folder_.GetFocusItem()), "e.jpg");
+
+  // The folder vanishes: its nearest existing ancestor opens.
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub / "deeper").c_str(), nullptr));
+  fs::remove_all(sub);
+  ASSERT_TRUE(WaitUntil([&] { return owner_.locationGone; }));
+  folder_.OpenNearestExistingFolder();
+  EXPECT_EQ(Shown(), root_.string());
+  // Nothing of the walk up exists: the default folder.
+  owner_.defaultFolder = Wide(root_);
+  fs::path gone = root_ / "x";
+  fs::create_directories(gone / "y");
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(gone / "y").c_str(), nullptr));
+  EXPECT_FALSE(folder_.OpenPathText(kOpenMustExist, Wide(root_ / "x" / "nope").c_str(), nullptr));
+}
+
+}  // namespace
