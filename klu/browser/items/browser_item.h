@@ -143,6 +143,7 @@ class CKluBrowserItem {
   // The colour of a text part: the highlight text on selected entries when the part asks.
   COLORREF TextColor(uint32_t parameter, uint32_t state) const;
   HRESULT DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  void DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell);
 
  private:
   static void ClearSlot(IKdaFolder* folder, KdaDataSlot* slot, KDAITEM entry);

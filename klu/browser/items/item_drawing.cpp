@@ -5,8 +5,14 @@
 #include <algorithm>
 
 #include "kba/compositing.h"
+#include "kba/folder_api.h"
 #include "kba/html_text.h"
+#include "kba/kim.h"
+#include "kba/kim_drawing.h"
+#include "kba/kim_effects.h"
+#include "kba/kim_stretch.h"
 #include "klu/browser/items/browser_item.h"
+#include "klu/browser/items/glass_views.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
@@ -14,6 +20,8 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
+#include "platform/ui/image_list.h"
+#include "platform/ui/user.h"
 
 namespace klu::browser {
 namespace {
@@ -153,6 +161,9 @@ HRESULT CKluBrowserItem::DrawPart(const BrowserItemPart& part, const BrowserCell
     }
     case kPartInfoText:
       return DrawInfoText(part, cell);
+    case kPartPicture:
+      DrawPicture(part, cell);
+      return S_OK;
     case kPartSeparator: {
       const ColorScheme* colours = theThemeManager.GetColorScheme(use_theme_colors);
       Kba::DrawHorizontalInterpolatedLine(cell.back_buffer, x, y, x + part.width, colours->clrShadow,
@@ -162,6 +173,88 @@ HRESULT CKluBrowserItem::DrawPart(const BrowserItemPart& part, const BrowserCell
     default:
       return part.kind >= kPartBackground && part.kind <= kPartSeparator ? S_OK : S_FALSE;
   }
+}
+
+void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell) {
+  const RECT box{cell.cell_x + part.x, cell.cell_y + part.y, cell.cell_x + part.x + part.width - 1,
+                 cell.cell_y + part.y + part.height - 1};
+  const HIMAGELIST icons = BestImageListFor(part.width, part.height);
+  int32_t kind = 0;
+  const bool is_folder = cell.item && SUCCEEDED(cell.item->GetKind(&kind)) && kind == KDA_KIND_FOLDER;
+  const bool framed = (part.parameter & kPictureFramedGlow) != 0;
+  const bool file_frame = !framed && (part.parameter & kPictureFileFrame) && !is_folder;
+  const int glow = std::min(part.width, part.height) <= 96 ? 0 : 4;
+  const int frame = glow == 0 ? 2 : 4;
+  const int edge = glow + frame;
+
+  HIMAGE picture = 0;
+  if (!(part.parameter & kPictureIconOnly) && folder() && cell.entry) {
+    if (folder()->GetItemThumbnail(cell.entry, &picture) != S_OK) {
+      folder()->SetItemVisible(cell.entry, TRUE, cell.fast);
+      folder()->CollectItemThumbnail(cell.entry);
+      folder()->GetItemThumbnail(cell.entry, &picture);
+    }
+  }
+  HIMAGE reduced = 0;  // a copy made here that the cache did not take
+  SIZE size{0, 0};
+  if (picture) {
+    const int room = framed ? 2 * edge : file_frame ? 2 : 0;
+    const int available_x = part.width - room;
+    const int available_y = part.height - room;
+    if (KIMWidth(picture) > available_x || KIMHeight(picture) > available_y) {
+      BrowserPictureCache* cache = picture_cache();
+      HIMAGE cached = cache ? cache->Find(cell.entry) : 0;
+      if (cached && (KIMWidth(cached) > available_x || KIMHeight(cached) > available_y)) {
+        cache->Store(cell.entry, 0);
+        cached = 0;
+      }
+      if (!cached) {
+        cached = KbaNormalizePreviewSize(picture, available_x, available_y, 0);
+        if (cached && !(cache && cache->Store(cell.entry, cached))) reduced = cached;
+      }
+      if (cached) picture = cached;
+    }
+    size = SIZE{KIMWidth(picture), KIMHeight(picture)};
+  } else {
+    size = IconSizeOf(icons);
+  }
+  if (size.cx == 0 || size.cy == 0) return;
+  RECT r = box;
+  KimCalcStretchRect(&r, size.cx, size.cy, 0);
+  const ColorScheme* colours = theThemeManager.GetColorScheme(use_theme_colors);
+  if (picture) {
+    const int grow = framed ? edge : file_frame ? 1 : 0;
+    InflateRect(&r, grow, grow);
+    if ((part.parameter & kPictureAlignBottom) && r.bottom < box.bottom) OffsetRect(&r, 0, box.bottom - r.bottom);
+    auto frame_rect = [&] {
+      const HBRUSH window = CreateSolidBrush(colours->clrWindow);
+      const HBRUSH shadow = CreateSolidBrush(colours->clrShadow);
+      const RECT outer{r.left, r.top, r.right + 1, r.bottom + 1};
+      FillRect(cell.dc, &outer, window);
+      FrameRect(cell.dc, &outer, shadow);
+      DeleteObject(window);
+      DeleteObject(shadow);
+    };
+    if (framed) {
+      if (glow == 4)
+        Kba::InplaceGlowEffectGrayA10(cell.back_buffer, r.left + glow / 2, r.top + glow / 2, r.right - r.left + 1,
+                                      r.bottom - r.top + 1);
+      InflateRect(&r, -glow, -glow);
+      frame_rect();
+      InflateRect(&r, -frame, -frame);
+    } else if (file_frame) {
+      frame_rect();
+      InflateRect(&r, -1, -1);
+    }
+    RECT target{r.left, r.top, r.right + 1, r.bottom + 1};
+    KIMStretchBlt(cell.dc, &target, picture, nullptr, 0, SRCCOPY, 0);
+  } else if (icons && cell.item) {
+    int32_t icon = -1;
+    if (SUCCEEDED(cell.item->GetIconInfo(&icon, nullptr, nullptr, nullptr)) && icon != -1)
+      ImageList_DrawEx(icons, icon, cell.dc, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, CLR_NONE,
+                       CLR_NONE, ILD_TRANSPARENT);
+  }
+  if (reduced) KIMDeleteImage(reduced);
 }
 
 HRESULT CKluBrowserItem::DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell) {

@@ -6,10 +6,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "kba/folder_api.h"
 #include "kba/kim.h"
+#include "kba/media_events.h"
+#include "kba/thread_calls.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/browser/items/tests/item_photos.h"
 #include "klu/shell/options/options_record.h"
@@ -87,7 +91,7 @@ TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
 }
 
 TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
-  Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"});
+  Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
   IUnknown* handle = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
   ASSERT_NE(handle, nullptr);
   KdaFolderForceRescan(handle);
@@ -145,6 +149,32 @@ TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
     const int edge = buffer.Differences(*tint, RECT{info.left, focus.top, info.right, focus.top});
     EXPECT_EQ(edge > 0, c.dotted) << c.state << (c.focused ? " focused" : " not focused");
   }
+  RECT picture{};
+  ASSERT_TRUE(tiles.GetPartRect(kPartPicture, picture));
+  {
+    // The drawings above asked for the thumbnail; it arrives from the loader's thread.
+    HIMAGE thumbnail = 0;
+    for (int round = 0; round < 300 && folder->GetItemThumbnail(entry, &thumbnail) != S_OK; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      tcProcessCalls(0);
+      KdaCheckForEvents(0);
+    }
+    ASSERT_NE(thumbnail, 0u);
+    const auto tint = tint_only(0, true);
+    BackBuffer drawn(tiles.GetItemWidth(), tiles.GetItemHeight());
+    tiles.DrawItem(drawn.Cell(item.Get(), entry, 0, true));
+    EXPECT_GT(drawn.Differences(*tint, picture), 0) << "the thumbnail is drawn";
+
+    const HIMAGE reduced = tiles.picture_cache()->Find(entry);
+    ASSERT_NE(reduced, 0u) << "a thumbnail larger than its part is reduced once and kept";
+    EXPECT_LE(KIMWidth(reduced), picture.right - picture.left + 1);
+    EXPECT_LE(KIMHeight(reduced), picture.bottom - picture.top + 1);
+    BackBuffer again(tiles.GetItemWidth(), tiles.GetItemHeight());
+    tiles.DrawItem(again.Cell(item.Get(), entry, 0, true));
+    EXPECT_EQ(tiles.picture_cache()->Find(entry), reduced) << "the next paint reuses the copy";
+    EXPECT_EQ(again.Differences(drawn, picture), 0);
+  }
+
   HTP_InfoPane_UserData* text = tiles.InfoTextOf(*info_part, entry);
   ASSERT_NE(text, nullptr) << "formatted once, kept in the folder";
   EXPECT_EQ(text->text(), L"<b>Harbour at dusk</b>");

@@ -20,10 +20,11 @@
 
 class ItemPhotosTest : public StartedMediaTest {
  protected:
-  // A small grey JPEG, then exiftool's arguments written into it.
-  std::filesystem::path Photo(const std::string& name, const std::vector<std::string>& tags = {}) {
+  // A black JPEG (small unless asked), then exiftool's arguments written into it.
+  std::filesystem::path Photo(const std::string& name, const std::vector<std::string>& tags = {}, int width = 32,
+                              int height = 24) {
     const std::filesystem::path path = dir_ / name;
-    const HIMAGE image = KIMCreateImage(32, 24, 24);
+    const HIMAGE image = KIMCreateImage(width, height, 24);
     const tagKbaFormatInfo jpeg{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
     EXPECT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
     KIMDeleteImage(image);
