@@ -167,7 +167,7 @@ HRESULT CKluBrowserItem::DrawPart(const BrowserItemPart& part, const BrowserCell
     case kPartSeparator: {
       const ColorScheme* colours = theThemeManager.GetColorScheme(use_theme_colors);
       Kba::DrawHorizontalInterpolatedLine(cell.back_buffer, x, y, x + part.width, colours->clrShadow,
-                                          colours->clrLight);
+                                          colours->clrHighlight);
       return S_OK;
     }
     default:
@@ -247,7 +247,7 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
       InflateRect(&r, -1, -1);
     }
     RECT target{r.left, r.top, r.right + 1, r.bottom + 1};
-    KIMStretchBlt(cell.dc, &target, picture, nullptr, 0, SRCCOPY, 0);
+    KIMStretchBlt(cell.dc, &target, picture, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
   } else if (icons && cell.item) {
     int32_t icon = -1;
     if (SUCCEEDED(cell.item->GetIconInfo(&icon, nullptr, nullptr, nullptr)) && icon != -1)

@@ -136,7 +136,7 @@ HRESULT CKluBrowserItem_Thumbnail::DrawPart(const BrowserItemPart& part, const B
   }
   if (opacity > 0) {
     const ColorScheme* colours = theThemeManager.GetColorScheme(use_theme_colors);
-    Kba::InplaceAlphaCompositeColorC(cell.back_buffer, x, y, part.width, part.height, colours->clrHighlight, opacity);
+    Kba::InplaceAlphaCompositeColorC(cell.back_buffer, x, y, part.width, part.height, colours->clrSelection, opacity);
   }
   return S_OK;
 }

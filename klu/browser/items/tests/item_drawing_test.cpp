@@ -6,14 +6,10 @@
 
 #include <cstdlib>
 #include <memory>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "kba/folder_api.h"
 #include "kba/kim.h"
-#include "kba/media_events.h"
-#include "kba/thread_calls.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/browser/items/tests/item_photos.h"
 #include "klu/shell/options/options_record.h"
@@ -92,12 +88,9 @@ TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
 
 TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
   Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
-  IUnknown* handle = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
-  ASSERT_NE(handle, nullptr);
-  KdaFolderForceRescan(handle);
-  kp::ComPtr<IKdaFolder> folder;
-  handle->QueryInterface(IID_IKdaFolder, folder.PutVoid());
-  folder->CheckForEvents();
+  IUnknown* handle = nullptr;
+  kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
+  ASSERT_TRUE(folder);
   KDAITEM entry = nullptr;
   KDAPOSITION position = nullptr;
   ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
@@ -153,13 +146,7 @@ TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
   ASSERT_TRUE(tiles.GetPartRect(kPartPicture, picture));
   {
     // The drawings above asked for the thumbnail; it arrives from the loader's thread.
-    HIMAGE thumbnail = 0;
-    for (int round = 0; round < 300 && folder->GetItemThumbnail(entry, &thumbnail) != S_OK; ++round) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      tcProcessCalls(0);
-      KdaCheckForEvents(0);
-    }
-    ASSERT_NE(thumbnail, 0u);
+    ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
     const auto tint = tint_only(0, true);
     BackBuffer drawn(tiles.GetItemWidth(), tiles.GetItemHeight());
     tiles.DrawItem(drawn.Cell(item.Get(), entry, 0, true));

@@ -101,7 +101,7 @@ TEST_F(ThumbnailView, ViewModeTypesMakeTheirLayouts) {
 TEST_F(ThumbnailView, HighlightOpacityFollowsTheState) {
   CKluBrowserItem_Thumbnail view;
   ASSERT_EQ(view.Initialize(), S_OK);
-  const COLORREF highlight = theThemeManager.GetColorScheme(FALSE)->clrHighlight;
+  const COLORREF highlight = theThemeManager.GetColorScheme(FALSE)->clrSelection;
   const int cx = view.GetItemWidth() / 2;
   const int cy = view.GetItemHeight() / 2;
   auto red_at = [&](uint32_t state, bool focused) {
