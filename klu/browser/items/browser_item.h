@@ -28,6 +28,26 @@ constexpr int kLayoutColumns = 3;
 // The coordinator's change mask bit for the thumbnail texts.
 constexpr uint32_t kOptionsThumbnailTexts = 0x10;
 
+// State bits of an entry as the control draws it.
+constexpr uint32_t kItemStateFocused = 0x1;
+constexpr uint32_t kItemStateSelected = 0x2;
+constexpr uint32_t kItemStateHot = 0x4;
+
+// Where and how one cell is drawn: the control's back buffer (a 24-bit image selected into
+// the device context), the cell's place in it and the entry.
+struct BrowserCellDrawing {
+  HDC dc = nullptr;
+  HIMAGE back_buffer = 0;
+  int cell_x = 0;
+  int cell_y = 0;
+  KDAITEM entry = nullptr;
+  IKdaItem* item = nullptr;
+  uint32_t state = 0;
+  bool control_focused = false;
+  // While scrolling quickly: nothing is expanded or read, cached texts are drawn.
+  bool fast = false;
+};
+
 class CKluBrowserItem {
  public:
   CKluBrowserItem() = default;
@@ -62,6 +82,16 @@ class CKluBrowserItem {
   virtual std::wstring GetInfoTemplate() const;
   // The tooltip text of a region for the item; false when it is empty.
   bool GetTooltipText(IKdaItem* item, int region, std::wstring& text) const;
+
+  // Draws the entry's parts in order; E_PENDING when a part waits for data (the control
+  // repaints a little later), else S_OK.
+  virtual HRESULT DrawItem(const BrowserCellDrawing& cell);
+  // One part; S_FALSE for a kind this layout does not know.
+  virtual HRESULT DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  // The name of the entry and the information text in their part.
+  void DrawLabelText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state) const;
+  void DrawHtmlText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state, int scroll,
+                    int* text_height, void** links) const;
 
   // Parts of the folder: slots and caches made when a folder is bound, dropped when it goes.
   HRESULT AttachFolder(IKdaFolder* folder);
@@ -110,6 +140,10 @@ class CKluBrowserItem {
   // label in its bottom-right corner, and with `file_icon` the file-type icon of `icon_size`
   // in its top-right corner. A mark is placed only when it fits inside P.
   void AddMarkRow(const RECT& picture, bool file_icon, SIZE icon_size);
+  // The colour of a text part: the highlight text on selected entries when the part asks.
+  COLORREF TextColor(uint32_t parameter, uint32_t state) const;
+  HRESULT DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  void DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell);
 
  private:
   static void ClearSlot(IKdaFolder* folder, KdaDataSlot* slot, KDAITEM entry);

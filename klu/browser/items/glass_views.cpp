@@ -89,6 +89,27 @@ void CKluBrowserItem_AreoVisualsBase::RebuildSelectionShape() {
   if (selection_shape_) Kba::GenerateGradientSlelectorToImage(selection_shape_);
 }
 
+HRESULT CKluBrowserItem_AreoVisualsBase::DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell) {
+  if (part.kind != kPartBackground) return CKluBrowserItem::DrawPart(part, cell);
+  const bool selected = (cell.state & kItemStateSelected) != 0;
+  const bool hot = (cell.state & kItemStateHot) != 0;
+  if (!selected && !hot && !(part.parameter & kBackgroundAlwaysTinted)) return S_OK;
+  COLORREF colour = active_color_;
+  float factor = 1;
+  if (selected && !hot) {
+    colour = cell.control_focused ? active_color_ : inactive_color_;
+    factor = 2;
+  } else if (hot && !selected) {
+    factor = 5;
+  } else if (!selected && !hot) {
+    colour = inactive_color_;
+    factor = 5;
+  }
+  Kba::InplaceAlphaCompositeColor(cell.back_buffer, cell.cell_x + part.x, cell.cell_y + part.y, part.width,
+                                  part.height, colour, selection_shape_, 0, 0, factor);
+  return S_OK;
+}
+
 int CKluBrowserItem_AreoVisualsBase::LineHeight(double factor) {
   const HDC dc = GetDC(nullptr);
   const HGDIOBJ previous = SelectObject(dc, theThemeManager.GetMessageFont());

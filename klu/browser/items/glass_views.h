@@ -18,6 +18,8 @@ class CKluBrowserItem_AreoVisualsBase : public CKluBrowserItem {
   int GetItemHeight() const override { return height_; }
   int GetSpacingX() const override { return gap_x_; }
   int GetSpacingY() const override { return gap_y_; }
+  // The background blends a selection colour through the shape; other parts as the base.
+  HRESULT DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell) override;
   // The 8-bit shape blended under selected and hot cells, of the background's size.
   HIMAGE selection_shape() const { return selection_shape_; }
   COLORREF active_selection_color() const { return active_color_; }

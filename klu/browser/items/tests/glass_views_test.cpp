@@ -11,23 +11,13 @@
 
 #include "kba/folder_api.h"
 #include "kba/kim.h"
+#include "klu/browser/items/tests/part_rects.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
 
 namespace {
 
 using namespace klu::browser;
-
-RECT Rect(const CKluBrowserItem& item, int kind) {
-  RECT rect{-99, -99, -99, -99};
-  item.GetPartRect(kind, rect);
-  return rect;
-}
-
-bool Has(const CKluBrowserItem& item, int kind) {
-  RECT rect{};
-  return item.GetPartRect(kind, rect);
-}
 
 std::string Text(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -49,10 +39,10 @@ TEST_F(GlassViews, IconViewsSizeTheirCellsByIconAndLine) {
     EXPECT_EQ(icons.GetSpacingY(), 1);
     EXPECT_EQ(icons.parts().front().kind, kPartBackground) << "the background comes first";
     EXPECT_EQ(icons.parts().back().kind, kPartFocusRect);
-    EXPECT_EQ(Text(Rect(icons, kPartPicture)), Text({1, 1, small.cx, small.cy}));
-    EXPECT_EQ(Text(Rect(icons, kPartLabel)), Text({small.cx + 3, 1, 242, small.cy}));
+    EXPECT_EQ(Text(PartRect(icons, kPartPicture)), Text({1, 1, small.cx, small.cy}));
+    EXPECT_EQ(Text(PartRect(icons, kPartLabel)), Text({small.cx + 3, 1, 242, small.cy}));
     EXPECT_EQ(icons.GetPartParam(kPartPicture), kPictureIconOnly);
-    RECT edit = Rect(icons, kPartLabel);
+    RECT edit = PartRect(icons, kPartLabel);
     icons.AdjustLabelEditRect(edit);
     EXPECT_EQ(Text(edit), Text({small.cx - 2, -1, 242, small.cy + 1}));
   }
@@ -65,8 +55,8 @@ TEST_F(GlassViews, IconViewsSizeTheirCellsByIconAndLine) {
   const int line = width - 106;
   EXPECT_GT(line, 0);
   EXPECT_EQ(custom.GetSpacingX(), 14);
-  EXPECT_EQ(Text(Rect(custom, kPartPicture)), Text({(width - 100) / 2, 2, (width - 100) / 2 + 100, 102}));
-  EXPECT_EQ(Text(Rect(custom, kPartLabel)), Text({3, 103, width - 3, width - 3}));
+  EXPECT_EQ(Text(PartRect(custom, kPartPicture)), Text({(width - 100) / 2, 2, (width - 100) / 2 + 100, 102}));
+  EXPECT_EQ(Text(PartRect(custom, kPartLabel)), Text({3, 103, width - 3, width - 3}));
   EXPECT_EQ(custom.GetPartParam(kPartLabel), kTextAlignCentre);
   RECT mark{};
   ASSERT_EQ(custom.GetInsertMarkRect(0, mark), 1);
@@ -79,7 +69,7 @@ TEST_F(GlassViews, IconViewsSizeTheirCellsByIconAndLine) {
 
   CKluBrowserItem_Icons clamped(6, 5000);
   clamped.Initialize();
-  EXPECT_EQ(Rect(clamped, kPartPicture).right - Rect(clamped, kPartPicture).left, 256) << "sizes stop at 256";
+  EXPECT_EQ(PartRect(clamped, kPartPicture).right - PartRect(clamped, kPartPicture).left, 256) << "sizes stop at 256";
   EXPECT_EQ(BestImageListFor(small.cx - 1, small.cy - 1), nullptr) << "smaller than the small icons";
   EXPECT_EQ(BestImageListFor(small.cx, small.cy), KdaFolderGetSmallImageList());
 }
@@ -102,19 +92,19 @@ TEST_F(GlassViews, TilesShareTheViewWidthOnceTheyKnowIt) {
   for (const Case& c : cases) {
     EXPECT_EQ(tiles.SetViewSize(c.view_width, c.view_height), 0);
     EXPECT_EQ(tiles.GetItemWidth(), c.width) << c.view_width << "x" << c.view_height;
-    EXPECT_EQ(Rect(tiles, kPartBackground).right, c.width - 1);
-    EXPECT_EQ(Rect(tiles, kPartInfoText).left, 86 + 11);
-    EXPECT_EQ(Rect(tiles, kPartInfoText).right - Rect(tiles, kPartInfoText).left, std::abs(c.width - 100));
+    EXPECT_EQ(PartRect(tiles, kPartBackground).right, c.width - 1);
+    EXPECT_EQ(PartRect(tiles, kPartInfoText).left, 86 + 11);
+    EXPECT_EQ(PartRect(tiles, kPartInfoText).right - PartRect(tiles, kPartInfoText).left, std::abs(c.width - 100));
   }
-  EXPECT_EQ(Text(Rect(tiles, kPartPicture)), Text({3, 3, 82, 82}));
+  EXPECT_EQ(Text(PartRect(tiles, kPartPicture)), Text({3, 3, 82, 82}));
   EXPECT_EQ(tiles.GetPartParam(kPartBackground), kBackgroundAlwaysTinted);
-  EXPECT_EQ(Rect(tiles, kPartCameraMark).left, 3) << "the marks sit over the picture";
+  EXPECT_EQ(PartRect(tiles, kPartCameraMark).left, 3) << "the marks sit over the picture";
   RECT mark{};
   tiles.GetInsertMarkRect(0, mark);
   EXPECT_EQ(Text(mark), Text({0, -14, tiles.GetItemWidth() - 1, 0}));
   tiles.GetInsertMarkRect(1, mark);
   EXPECT_EQ(Text(mark), Text({0, 86, tiles.GetItemWidth() - 1, 100}));
-  RECT edit = Rect(tiles, kPartLabel);
+  RECT edit = PartRect(tiles, kPartLabel);
   const RECT label = edit;
   tiles.AdjustLabelEditRect(edit);
   EXPECT_EQ(Text(edit), Text({label.left - 5, label.top + 1, label.right, label.bottom + 1}));
@@ -125,21 +115,21 @@ TEST_F(GlassViews, TilesFollowTheNameOptions) {
   CKluBrowserItem_ExtraTiles tiles(200, 80);
   tiles.coordinator = &options;
   tiles.Initialize();
-  const int line = Rect(tiles, kPartLabel).bottom - 3;
-  EXPECT_EQ(Rect(tiles, kPartSeparator).top, line + 4) << "a separator under the name";
-  EXPECT_EQ(Rect(tiles, kPartInfoText).top, line + 6);
+  const int line = PartRect(tiles, kPartLabel).bottom - 3;
+  EXPECT_EQ(PartRect(tiles, kPartSeparator).top, line + 4) << "a separator under the name";
+  EXPECT_EQ(PartRect(tiles, kPartInfoText).top, line + 6);
   EXPECT_EQ(tiles.GetInfoTemplate(), options.GetTilesFormatString());
 
   options.SetTilesShowFileNameSeparator(FALSE);
   tiles.OnOptionsChanged(0x8);
-  EXPECT_TRUE(Has(tiles, kPartSeparator)) << "other options change nothing";
+  EXPECT_TRUE(HasPart(tiles, kPartSeparator)) << "other options change nothing";
   tiles.OnOptionsChanged(kOptionsThumbnailTexts);
-  EXPECT_FALSE(Has(tiles, kPartSeparator));
-  EXPECT_TRUE(Has(tiles, kPartLabel));
+  EXPECT_FALSE(HasPart(tiles, kPartSeparator));
+  EXPECT_TRUE(HasPart(tiles, kPartLabel));
   options.SetShowFileName(FALSE);
   tiles.OnOptionsChanged(kOptionsThumbnailTexts);
-  EXPECT_FALSE(Has(tiles, kPartLabel)) << "no name part is left behind";
-  EXPECT_EQ(Rect(tiles, kPartInfoText).top, 3) << "the text starts at the top";
+  EXPECT_FALSE(HasPart(tiles, kPartLabel)) << "no name part is left behind";
+  EXPECT_EQ(PartRect(tiles, kPartInfoText).top, 3) << "the text starts at the top";
 }
 
 }  // namespace

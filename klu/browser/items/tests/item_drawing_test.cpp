@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Cells drawn into a real 24-bit back buffer on the headless host: the selection tint per
+// state, the focus rectangle only for the focused entry of a focused control, the name, and
+// the information text formatted once outside fast mode and kept in the folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "kba/folder_api.h"
+#include "kba/kim.h"
+#include "klu/browser/items/glass_views.h"
+#include "klu/browser/items/tests/item_photos.h"
+#include "klu/shell/options/options_record.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+
+namespace {
+
+using namespace klu::browser;
+
+// A white 24-bit back buffer selected into a memory device context.
+class BackBuffer {
+ public:
+  BackBuffer(int width, int height) : image_(KIMCreateImage(width, height, 24)), dc_(CreateCompatibleDC(nullptr)) {
+    old_ = SelectObject(dc_, KIMGetBitmap(image_));
+    const RECT all{0, 0, width, height};
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc_, &all, white);
+    DeleteObject(white);
+  }
+  ~BackBuffer() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    KIMDeleteImage(image_);
+  }
+  BackBuffer(const BackBuffer&) = delete;
+  BackBuffer& operator=(const BackBuffer&) = delete;
+
+  BrowserCellDrawing Cell(IKdaItem* item, KDAITEM entry, uint32_t state, bool focused, bool fast = false) const {
+    return BrowserCellDrawing{dc_, image_, 0, 0, entry, item, state, focused, fast};
+  }
+  // How far a pixel is from white, summed over the channels.
+  int Darkness(int x, int y) const {
+    const COLORREF c = GetPixel(dc_, x, y);
+    return 765 - GetRValue(c) - GetGValue(c) - GetBValue(c);
+  }
+  // Pixels inside the rectangle that differ from the other buffer's.
+  int Differences(const BackBuffer& other, const RECT& r) const {
+    int count = 0;
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x) count += GetPixel(dc_, x, y) != GetPixel(other.dc_, x, y);
+    return count;
+  }
+
+ private:
+  HIMAGE image_;
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+class ItemDrawing : public ItemPhotosTest {};
+
+TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
+  CKluBrowserItem_Icons icons(2, 0);
+  ASSERT_EQ(icons.Initialize(), S_OK);
+  const int cx = icons.GetItemWidth() / 2;
+  const int cy = icons.GetItemHeight() / 2;
+  auto tint = [&](uint32_t state, bool focused) {
+    BackBuffer buffer(icons.GetItemWidth(), icons.GetItemHeight());
+    for (const BrowserItemPart& part : icons.parts()) {
+      if (part.kind == kPartBackground) EXPECT_EQ(icons.DrawPart(part, buffer.Cell(nullptr, nullptr, state, focused)), S_OK);
+    }
+    return buffer.Darkness(cx, cy);
+  };
+  const int none = tint(0, true);
+  const int hot = tint(kItemStateHot, true);
+  const int selected = tint(kItemStateSelected, true);
+  const int both = tint(kItemStateSelected | kItemStateHot, true);
+  EXPECT_EQ(none, 0) << "neither selected nor hot: no tint";
+  EXPECT_GT(hot, 0);
+  EXPECT_GT(selected, hot) << "selection shows stronger than the hot tint";
+  EXPECT_GT(both, selected) << "selected and hot at full strength";
+}
+
+TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
+  Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
+  IUnknown* handle = nullptr;
+  kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
+  ASSERT_TRUE(folder);
+  KDAITEM entry = nullptr;
+  KDAPOSITION position = nullptr;
+  ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(folder->GetItem(entry, item.Put(), 0), S_OK);
+
+  CKluCoordinator options;
+  options.SetTilesFormatString(L"<b>{T}</b>");
+  CKluBrowserItem_ExtraTiles tiles(240, 64);
+  tiles.coordinator = &options;
+  tiles.Initialize();
+  ASSERT_EQ(tiles.AttachFolder(folder.Get()), S_OK);
+  RECT label{}, info{}, focus{};
+  ASSERT_TRUE(tiles.GetPartRect(kPartLabel, label));
+  ASSERT_TRUE(tiles.GetPartRect(kPartInfoText, info));
+  ASSERT_TRUE(tiles.GetPartRect(kPartFocusRect, focus));
+  const BrowserItemPart* info_part = nullptr;
+  for (const BrowserItemPart& part : tiles.parts())
+    if (part.kind == kPartInfoText) info_part = &part;
+
+  // What the cell's tint alone leaves, to tell what the other parts add.
+  auto tint_only = [&](uint32_t state, bool focused) {
+    auto buffer = std::make_unique<BackBuffer>(tiles.GetItemWidth(), tiles.GetItemHeight());
+    tiles.DrawPart(tiles.parts().front(), buffer->Cell(item.Get(), entry, state, focused));
+    return buffer;
+  };
+  {
+    const auto tint = tint_only(0, true);
+    BackBuffer fast(tiles.GetItemWidth(), tiles.GetItemHeight());
+    EXPECT_EQ(tiles.DrawItem(fast.Cell(item.Get(), entry, 0, true, true)), S_OK);
+    EXPECT_EQ(tiles.InfoTextOf(*info_part, entry), nullptr) << "fast drawing formats nothing";
+    EXPECT_EQ(fast.Differences(*tint, info), 0);
+    EXPECT_GT(fast.Differences(*tint, label), 0) << "the name is drawn";
+  }
+  const struct Case {
+    uint32_t state;
+    bool focused;
+    bool dotted;
+  } cases[] = {
+      {kItemStateFocused, true, true},
+      {kItemStateFocused, false, false},
+      {kItemStateSelected, true, false},
+  };
+  for (const Case& c : cases) {
+    const auto tint = tint_only(c.state, c.focused);
+    BackBuffer buffer(tiles.GetItemWidth(), tiles.GetItemHeight());
+    EXPECT_EQ(tiles.DrawItem(buffer.Cell(item.Get(), entry, c.state, c.focused)), S_OK);
+    EXPECT_GT(buffer.Differences(*tint, info), 0) << "the information text is drawn";
+    const int edge = buffer.Differences(*tint, RECT{info.left, focus.top, info.right, focus.top});
+    EXPECT_EQ(edge > 0, c.dotted) << c.state << (c.focused ? " focused" : " not focused");
+  }
+  RECT picture{};
+  ASSERT_TRUE(tiles.GetPartRect(kPartPicture, picture));
+  {
+    // The drawings above asked for the thumbnail; it arrives from the loader's thread.
+    ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
+    const auto tint = tint_only(0, true);
+    BackBuffer drawn(tiles.GetItemWidth(), tiles.GetItemHeight());
+    tiles.DrawItem(drawn.Cell(item.Get(), entry, 0, true));
+    EXPECT_GT(drawn.Differences(*tint, picture), 0) << "the thumbnail is drawn";
+
+    const HIMAGE reduced = tiles.picture_cache()->Find(entry);
+    ASSERT_NE(reduced, 0u) << "a thumbnail larger than its part is reduced once and kept";
+    EXPECT_LE(KIMWidth(reduced), picture.right - picture.left + 1);
+    EXPECT_LE(KIMHeight(reduced), picture.bottom - picture.top + 1);
+    BackBuffer again(tiles.GetItemWidth(), tiles.GetItemHeight());
+    tiles.DrawItem(again.Cell(item.Get(), entry, 0, true));
+    EXPECT_EQ(tiles.picture_cache()->Find(entry), reduced) << "the next paint reuses the copy";
+    EXPECT_EQ(again.Differences(drawn, picture), 0);
+  }
+
+  HTP_InfoPane_UserData* text = tiles.InfoTextOf(*info_part, entry);
+  ASSERT_NE(text, nullptr) << "formatted once, kept in the folder";
+  EXPECT_EQ(text->text(), L"<b>Harbour at dusk</b>");
+  EXPECT_GT(text->text_height, 0);
+
+  BrowserItemPart no_name = *info_part;
+  no_name.kind = kPartLabel;
+  no_name.parameter = 0;
+  BackBuffer blank(tiles.GetItemWidth(), tiles.GetItemHeight()), white(tiles.GetItemWidth(), tiles.GetItemHeight());
+  tiles.DrawPart(no_name, blank.Cell(item.Get(), entry, 0, true));
+  EXPECT_EQ(blank.Differences(white, info), 0) << "a name part without alignment draws nothing";
+
+  tiles.DetachFolder(folder.Get());
+  item = nullptr;
+  folder = nullptr;
+  KdaFolderClose(handle);
+}
+
+}  // namespace
