@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The thumbnail control on a real folder of photos made by ImageMagick: layout into the folder's
+// lists, the back buffer, the one-shot repaint after a draw without its picture, and thinned
+// repaint requests.
+#include "klu/browser/thumbs/thumb_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kba/folder_api.h"
+#include "klu/browser/items/browser_item.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/files/tests/started_media.h"
+#include "platform/gdi/draw.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/styles.h"
+#include "platform/win/module.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace null_host = kp::ui::null_host;
+using klu::browser::CKluBrowserItem;
+
+namespace {
+
+constexpr int kCellWidth = 60, kCellHeight = 40, kSpacing = 10;
+constexpr COLORREF kCellColour = RGB(200, 30, 40);
+
+// Rows of 60x40 cells 10 px apart; fills each cell it draws and answers E_PENDING while told.
+class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
+ public:
+  HRESULT Initialize() override { return S_OK; }
+  int GetLayoutKind() const override { return klu::browser::kLayoutRows; }
+  int GetItemWidth() const override { return kCellWidth; }
+  int GetItemHeight() const override { return kCellHeight; }
+  int GetSpacingX() const override { return kSpacing; }
+  int GetSpacingY() const override { return kSpacing; }
+
+  void DrawBackground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
+  void DrawForeground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
+  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t, BOOL, BOOL) override {
+    drawn.push_back(item);
+    const HBRUSH brush = ::CreateSolidBrush(kCellColour);
+    const RECT cell{x, y, x + kCellWidth, y + kCellHeight};
+    ::FillRect(dc, &cell, brush);
+    ::DeleteObject(brush);
+    return pending ? E_PENDING : S_OK;
+  }
+
+  std::vector<KDAITEM> drawn;
+  bool pending = false;
+};
+
+COLORREF PixelAt(HIMAGE image, int x, int y) {
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(image);
+  const int stride = (header->biWidth * 3 + 3) & ~3;
+  const int row = header->biHeight > 0 ? header->biHeight - 1 - y : y;
+  const BYTE* pixel = KIMGetBits(image) + row * stride + x * 3;
+  return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+class ThumbCtrlTest : public StartedMediaTest {
+ protected:
+  void SetUp() override {
+    StartedMediaTest::SetUp();
+    theThemeManager.Initialize(0, 0, 100, 0);
+    module_ = LoadLibraryW(L"KLURes.res");
+    AfxSetResourceHandle(module_);
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  }
+  void TearDown() override {
+    control_->DestroyWindow();
+    control_.reset();
+    folder_ = nullptr;
+    if (handle_) KdaFolderClose(handle_);
+    parent_.DestroyWindow();
+    AfxSetResourceHandle(nullptr);
+    if (module_) FreeLibrary(module_);
+    theThemeManager.Release();
+    StartedMediaTest::TearDown();
+  }
+  // A folder of `count` small photos written by ImageMagick, read by the folder model.
+  void OpenPhotos(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string path = (dir_ / ("photo" + std::to_string(i) + ".jpg")).string();
+      const auto tool = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "48x32", "xc:teal", path});
+      ASSERT_EQ(tool.exit_code, 0) << tool.err;
+    }
+    handle_ = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
+    ASSERT_NE(handle_, nullptr);
+    KdaFolderForceRescan(handle_);
+    handle_->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
+    ASSERT_TRUE(folder_);
+    folder_->CheckForEvents();
+  }
+  void MakeControl(int width, int height) {
+    ASSERT_TRUE(control_->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent_.m_hWnd,
+                                  reinterpret_cast<HMENU>(1)));
+    items_ = new PaintingItems;
+    control_->SetItemClass(items_, items_);
+  }
+  COLORREF WindowColour() const { return theThemeManager.GetSysColor(COLOR_WINDOW, 0); }
+
+  const std::filesystem::path dir_ = kelvo::test::MakeTempDir("thumbctrl");
+  HMODULE module_ = nullptr;
+  CWnd parent_;
+  std::unique_ptr<CKluBrowserThumbCtrl> control_ = std::make_unique<CKluBrowserThumbCtrl>();
+  PaintingItems* items_ = nullptr;  // owned by the control
+  IUnknown* handle_ = nullptr;
+  kp::ComPtr<IKdaFolder> folder_;
+};
+
+TEST_F(ThumbCtrlTest, LaysOutTheFolderAndRendersItsCellsIntoTheBackBuffer) {
+  OpenPhotos(7);
+  MakeControl(280, 90);
+  EXPECT_TRUE(control_->GetStyle() & WS_CLIPCHILDREN);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  // Four cells fit a row, but one row does not hold the photos: the vertical bar takes room and
+  // three cells fit beside it.
+  std::vector<KDAITEM> listed;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  ASSERT_EQ(listed.size(), 7u);
+  SThumbLayoutEntry entry;
+  ASSERT_TRUE(control_->GetItemEntry(listed[0], &entry));
+  EXPECT_EQ(entry.left, 5);
+  EXPECT_EQ(entry.top, 5);
+  ASSERT_TRUE(control_->GetItemEntry(listed[6], &entry));
+  EXPECT_EQ(entry.top, 105) << "the third row lies below the view";
+  EXPECT_EQ(control_->GetKeySteps().down, control_->GetKeySteps().right * 3);
+
+  // Only the cells that meet the view are drawn, and only they are on the in-view list.
+  int32_t inView = 0;
+  folder_->GetItemCount(&inView, KDA_LIST_ITEM_DATA);
+  EXPECT_EQ(static_cast<size_t>(inView), items_->drawn.size());
+  EXPECT_EQ(inView, 6);
+  const HIMAGE buffer = control_->GetBackBuffer();
+  ASSERT_NE(buffer, 0u);
+  const RECT view = control_->GetViewRect();
+  EXPECT_EQ(KIMGetBitmapInfoHeader(buffer)->biWidth, view.right);
+  EXPECT_EQ(KIMGetBitmapInfoHeader(buffer)->biBitCount, 24);
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  const Probe probes[] = {{5, 5, kCellColour},          {64, 44, kCellColour},        {2, 2, WindowColour()},
+                          {66, 20, WindowColour()},     {75, 5, kCellColour},         {view.right - 1, 50, WindowColour()}};
+  for (const Probe& p : probes) EXPECT_EQ(PixelAt(buffer, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+  // Detaching empties the in-view list, forgets the entries and renders an empty view.
+  control_->DetachFolder(FALSE);
+  folder_->GetItemCount(&inView, KDA_LIST_ITEM_DATA);
+  EXPECT_EQ(inView, 0);
+  EXPECT_FALSE(control_->GetItemEntry(listed[0], nullptr));
+  EXPECT_EQ(PixelAt(control_->GetBackBuffer(), 5, 5), WindowColour());
+}
+
+TEST_F(ThumbCtrlTest, ADrawWithoutItsPictureRendersOnceMore300MillisecondsLater) {
+  OpenPhotos(2);
+  MakeControl(300, 200);
+  items_->pending = true;
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  ASSERT_EQ(items_->drawn.size(), 2u);
+  items_->pending = false;
+  null_host::AdvanceClock(299);
+  EXPECT_EQ(items_->drawn.size(), 2u) << "not before the timer";
+  null_host::AdvanceClock(1);
+  EXPECT_EQ(items_->drawn.size(), 4u) << "one full render";
+  null_host::AdvanceClock(1000);
+  EXPECT_EQ(items_->drawn.size(), 4u) << "the timer fires once";
+
+  // Pending draws while the timer runs do not restart it.
+  items_->pending = true;
+  control_->Redraw(TRUE);
+  null_host::AdvanceClock(200);
+  control_->Redraw(TRUE);
+  EXPECT_EQ(items_->drawn.size(), 8u);
+  null_host::AdvanceClock(100);
+  EXPECT_EQ(items_->drawn.size(), 10u) << "300 ms after the first pending draw";
+}
+
+TEST_F(ThumbCtrlTest, QueuedRedrawRequestsAreThinned) {
+  OpenPhotos(3);
+  MakeControl(300, 200);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  null_host::PumpMessages();
+  items_->drawn.clear();
+  control_->PostRedraw();
+  control_->PostRedraw();
+  null_host::PumpMessages();
+  EXPECT_EQ(items_->drawn.size(), 3u) << "two requests, one render";
+  EXPECT_EQ(control_->SendMessage(kThumbMsgActivation, 1, 0), 0);
+}
+
+TEST_F(ThumbCtrlTest, AnEmptyFolderSaysSoUnlessItsSearchStillRuns) {
+  OpenPhotos(0);
+  MakeControl(300, 120);
+  struct Case {
+    EmptyFolderState state;
+    bool text;
+  };
+  const Case cases[] = {{{TRUE, FALSE, FALSE, FALSE, FALSE}, true},
+                        {{TRUE, TRUE, FALSE, FALSE, FALSE}, true},
+                        {{TRUE, TRUE, TRUE, FALSE, FALSE}, false},
+                        {{FALSE, FALSE, FALSE, FALSE, FALSE}, false}};
+  for (const Case& c : cases) {
+    control_->SetEmptyFolderState(c.state);
+    ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+    const HIMAGE buffer = control_->GetBackBuffer();
+    const RECT view = control_->GetViewRect();
+    int inked = 0, left = view.right, right = 0, top = view.bottom;
+    for (int y = 0; y < view.bottom; ++y) {
+      for (int x = 0; x < view.right; ++x) {
+        if (PixelAt(buffer, x, y) == WindowColour()) continue;
+        ++inked;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+      }
+    }
+    EXPECT_EQ(inked > 0, c.text) << c.state.searchResult << c.state.searchRunning;
+    if (!c.text || !inked) continue;
+    EXPECT_GE(top, 10);
+    EXPECT_LE(top, 16);
+    EXPECT_LE(std::abs((left + right) / 2 - view.right / 2), 2) << "centred";
+  }
+}
+
+}  // namespace
