@@ -4,9 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "kba/strings.h"
-#include "klu/shell/shell_helpers.h"
-#include "platform/ui/afx/afxdlg.h"
+#include "klu/browser/plugins/file_loop_questions.h"
 #include "platform/win/text.h"
 #include "platform/ui/dialog.h"
 
@@ -15,7 +13,6 @@ namespace {
 constexpr uint32_t kRatingItem = 91;
 constexpr uint32_t kLabelItem = 107;
 constexpr uint32_t kLabelBufferBytes = 128;
-constexpr UINT kCannotWriteText = 30437;
 constexpr int32_t kRasterImage = 1;
 
 // Sets the value on the item and commits it to its file, asking again on every failure (a
@@ -60,13 +57,7 @@ bool KluLabelOfCommand(UINT command, const sLabelInfo* table, int count, std::ws
   return true;
 }
 
-int KluAskCommitFailure(HWND owner, const wchar_t* path) {
-  std::wstring text;
-  Kba::LoadStringExW(AfxGetResourceHandle(), kCannotWriteText, text);
-  const size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, path ? path : L"");
-  return AppMessageBox(owner, text.c_str(), MB_ABORTRETRYIGNORE | MB_ICONERROR, nullptr);
-}
+int KluAskCommitFailure(HWND owner, const wchar_t* path) { return AskAbortRetryIgnore(owner, path ? path : L""); }
 
 std::vector<IKdaItem*> KluKeepRasterFiles(const std::vector<IKdaItem*>& items) {
   std::vector<IKdaItem*> kept;

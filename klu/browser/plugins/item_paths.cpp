@@ -43,13 +43,14 @@ void ForEachQualifying(IKdaFolder* folder, int32_t list, const ItemPathCriteria&
 
 }  // namespace
 
-uint32_t CollectItemPaths(IKdaFolder* folder, std::vector<std::wstring>& paths, const ItemPathCriteria& criteria) {
-  if (!folder) return 0;
+uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, const ItemPathCriteria& criteria) {
+  if (!shown.folder) return 0;
   int32_t selectedCount = 0;
-  folder->GetItemCount(&selectedCount, KDA_LIST_SELECTION);
+  shown.folder->GetItemCount(&selectedCount, KDA_LIST_SELECTION);
   const bool selected = selectedCount > 0;
   if (criteria.needSelection && !selected) return 0;
-  if (criteria.materialize && !criteria.materialize(selected)) return 0;
+  if (criteria.materialize && (!criteria.materialize(selected, shown) || !shown.folder)) return 0;
+  IKdaFolder* const folder = shown.folder;
   const int32_t list = selected ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS;
 
   size_t count = 0;

@@ -13,10 +13,19 @@
 // Set in the collector's answer when a collected item is a shortcut, its path resolved.
 constexpr uint32_t kCollectedShortcuts = 0x10;
 
+// The folder a command works on: its location and its items.
+struct ShownFolder {
+  IKluPath* location = nullptr;
+  IKdaFolder* folder = nullptr;
+};
+
+// Makes sure the items a command works on are plain files, called with whether something is
+// selected; when it shows another folder for them, it writes that folder into `shown`. False
+// when the command must stop.
+using MaterializeItems = std::function<bool(bool selected, ShownFolder& shown)>;
+
 struct ItemPathCriteria {
-  // Before enumerating, makes sure the items are plain files: called with whether something
-  // is selected, it answers false when the command must stop. Empty: nothing to make.
-  std::function<bool(bool selected)> materialize;
+  MaterializeItems materialize;  // empty: the items are plain files
   bool needSelection = false;    // with nothing selected, collect nothing
   bool images = false;           // single raster images qualify
   bool vectorDocuments = false;  // vector and page-description documents qualify
@@ -27,6 +36,6 @@ struct ItemPathCriteria {
 };
 
 // Appends, in display order, the paths of the selected items that qualify (of all items when
-// nothing is selected). kCollectedShortcuts when a shortcut was among them; 0 otherwise, and
+// nothing is selected), from the folder shown after materialising. kCollectedShortcuts when a shortcut was among them; 0 otherwise, and
 // when there is no folder, nothing qualifies or the command must stop.
-uint32_t CollectItemPaths(IKdaFolder* folder, std::vector<std::wstring>& paths, const ItemPathCriteria& criteria);
+uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, const ItemPathCriteria& criteria);

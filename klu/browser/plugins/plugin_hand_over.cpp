@@ -158,16 +158,21 @@ std::wstring WritePluginHandOverFile(const std::wstring& document) {
   return {};
 }
 
-BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position, IKluPath* location,
-                      IKdaFolder* folder) {
-  if (!location || !folder) return FALSE;
+BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position, ShownFolder shown,
+                      const MaterializeItems& materialize) {
+  if (!shown.location || !shown.folder) return FALSE;
   if (position >= plugins.size()) {
     SetLastError(static_cast<DWORD>(E_INVALIDARG));
     return FALSE;
   }
   const CKLUPlugins_MenuItem& plugin = plugins[position];
-  const std::wstring folderPath = FolderPathOf(location);
-  const std::wstring xmlFile = WritePluginHandOverFile(PluginHandOverDocument(plugin, folderPath, folder));
+  if (plugin.hasFileTemplate && materialize) {
+    int32_t selected = 0;
+    shown.folder->GetItemCount(&selected, KDA_LIST_SELECTION);
+    if (!materialize(selected > 0, shown) || !shown.location || !shown.folder) return FALSE;
+  }
+  const std::wstring folderPath = FolderPathOf(shown.location);
+  const std::wstring xmlFile = WritePluginHandOverFile(PluginHandOverDocument(plugin, folderPath, shown.folder));
   if (xmlFile.empty()) return FALSE;
   const std::vector<std::string> arguments =
       PluginArguments(plugin, {plugin.pluginFolder, ProgramFolder(), folderPath, xmlFile});

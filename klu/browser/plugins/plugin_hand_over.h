@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kba/folder_items.h"
+#include "klu/browser/plugins/item_paths.h"
 #include "klu/shell/options/plugin_menu_items.h"
 
 // What the placeholders of an item's executable and parameters stand for.
@@ -36,9 +37,10 @@ std::vector<std::string> PluginArguments(const CKLUPlugins_MenuItem& plugin, con
 // folder; its path, or empty when it cannot be written whole (nothing stays behind then).
 std::wstring WritePluginHandOverFile(const std::wstring& document);
 
-// Runs the plug-in on the folder shown at `location` (its items in `folder`): writes the
-// document, then starts the program without waiting for it. FALSE, with nothing started, when
-// there is no folder or the file cannot be written; FALSE too when the program cannot start
-// (the file stays). E_INVALIDARG as last error for a position beyond the list.
-BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position, IKluPath* location,
-                      IKdaFolder* folder);
+// Runs the plug-in on the shown folder: for an item that asks for files, materialises them
+// first (the rest works on the folder then shown); writes the document, then starts the
+// program without waiting for it. FALSE, with nothing written or started, when there is no
+// folder, materialising is refused or the file cannot be written; FALSE too when the program
+// cannot start (the file stays). E_INVALIDARG as last error for a position beyond the list.
+BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position, ShownFolder shown,
+                      const MaterializeItems& materialize = {});

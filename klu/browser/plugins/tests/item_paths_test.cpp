@@ -59,7 +59,7 @@ class ItemPathsTest : public StartedMediaTest {
   }
   Names Collect(const ItemPathCriteria& criteria, uint32_t* result = nullptr) {
     std::vector<std::wstring> paths;
-    const uint32_t mask = CollectItemPaths(items_.Get(), paths, criteria);
+    const uint32_t mask = CollectItemPaths({nullptr, items_.Get()}, paths, criteria);
     if (result) *result = mask;
     Names names;
     for (const std::wstring& path : paths) names.push_back(fs::path(kp::WideToUtf8(path)).lexically_relative(root_).string());
@@ -102,7 +102,7 @@ TEST_F(ItemPathsTest, CollectsWhatTheCommandCanUse) {
     EXPECT_EQ(result, 0u) << "no shortcut among them";
   }
   std::vector<std::wstring> none;
-  EXPECT_EQ(CollectItemPaths(nullptr, none, images), 0u);
+  EXPECT_EQ(CollectItemPaths({}, none, images), 0u);
   EXPECT_TRUE(none.empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(ItemPathsTest, ShortcutsGiveTheirTargets) {
   EXPECT_EQ(result, kCollectedShortcuts);
   criteria.targetPaths = true;
   std::vector<std::wstring> paths;
-  EXPECT_EQ(CollectItemPaths(items_.Get(), paths, criteria), kCollectedShortcuts);
+  EXPECT_EQ(CollectItemPaths({nullptr, items_.Get()}, paths, criteria), kCollectedShortcuts);
   EXPECT_EQ(paths, (std::vector<std::wstring>{kp::Utf8ToWide((root_ / "b.png").string()),
                                               kp::Utf8ToWide(elsewhere.string())}));
 }
@@ -132,7 +132,7 @@ TEST_F(ItemPathsTest, MaterializesFirstAndAddsTheSizes) {
   ItemPathCriteria criteria;
   criteria.anyFile = true;
   criteria.totalSize = &total;
-  criteria.materialize = [&](bool selected) {
+  criteria.materialize = [&](bool selected, ShownFolder&) {
     asked.push_back(selected);
     return asked.size() == 1;
   };

@@ -154,32 +154,49 @@ TEST_F(PluginHandOverTest, PlaceholdersStayInsideTheirArguments) {
                                                  "/app" + folder}));
 }
 
-TEST_F(PluginHandOverTest, StartsThePluginWithItsArgumentsAndAPrivateFile) {
-  const fs::path pluginFolder = root_ / "plug ins" / "the \"recorder\"";
-  fs::create_directories(pluginFolder);
-  fs::create_symlink(kelvo::test::TestBinDir() / "recording_plugin", pluginFolder / "record me");
-  const fs::path record = root_ / "argv.record";
-  setenv("KELVO_PLUGIN_RECORD", record.c_str(), 1);
-
-  CKLUPlugins_MenuItemArray plugins(1);
-  plugins[0].pluginFolder = Wide(pluginFolder);
-  plugins[0].hasFileTemplate = 1;
-  plugins[0].executable = L"%PLUGIN_PATH%/record me";
-  plugins[0].parameters = L"-f \"%FOLDER_PATH%\" %XML_FILENAME%";
-
-  std::vector<std::string> handOvers;
-  for (int run = 0; run < 2; ++run) {
-    fs::remove(record);
-    ASSERT_TRUE(RunPluginCommand(plugins, 0, location_.Get(), items_.Get()));
-    for (int wait = 0; wait < 200 && !fs::exists(record); ++wait) {
+// A plug-in that records its arguments, in a folder whose name holds blanks and quotes.
+class RecordingPluginTest : public PluginHandOverTest {
+ protected:
+  void SetUp() override {
+    PluginHandOverTest::SetUp();
+    pluginFolder_ = root_ / "plug ins" / "the \"recorder\"";
+    fs::create_directories(pluginFolder_);
+    fs::create_symlink(kelvo::test::TestBinDir() / "recording_plugin", pluginFolder_ / "record me");
+    record_ = root_ / "argv.record";
+    setenv("KELVO_PLUGIN_RECORD", record_.c_str(), 1);
+    plugins_.resize(1);
+    plugins_[0].pluginFolder = Wide(pluginFolder_);
+    plugins_[0].hasFileTemplate = 1;
+    plugins_[0].executable = L"%PLUGIN_PATH%/record me";
+    plugins_[0].parameters = L"-f \"%FOLDER_PATH%\" %XML_FILENAME%";
+  }
+  void TearDown() override {
+    unsetenv("KELVO_PLUGIN_RECORD");
+    PluginHandOverTest::TearDown();
+  }
+  // The arguments the plug-in was started with; empty when it did not start.
+  std::vector<std::string> RunAndRecord(ShownFolder shown, const MaterializeItems& materialize = {}) {
+    fs::remove(record_);
+    if (!RunPluginCommand(plugins_, 0, shown, materialize)) return {};
+    for (int wait = 0; wait < 200 && !fs::exists(record_); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(fs::exists(record)) << "the plug-in did not start";
     std::vector<std::string> argv;
-    std::istringstream recorded(ReadAll(record));
+    std::istringstream recorded(ReadAll(record_));
     for (std::string argument; std::getline(recorded, argument, '\0');) argv.push_back(argument);
-    ASSERT_EQ(argv.size(), 4u);
-    EXPECT_EQ(argv[0], (pluginFolder / "record me").string());
+    return argv;
+  }
+
+  fs::path pluginFolder_, record_;
+  CKLUPlugins_MenuItemArray plugins_;
+};
+
+TEST_F(RecordingPluginTest, StartsThePluginWithItsArgumentsAndAPrivateFile) {
+  std::vector<std::string> handOvers;
+  for (int run = 0; run < 2; ++run) {
+    const std::vector<std::string> argv = RunAndRecord({location_.Get(), items_.Get()});
+    ASSERT_EQ(argv.size(), 4u) << "the plug-in did not start";
+    EXPECT_EQ(argv[0], (pluginFolder_ / "record me").string());
     EXPECT_EQ(argv[1], "-f");
     EXPECT_EQ(argv[2], folderPath_.string()) << "the folder's name arrives as one argument, unchanged";
     handOvers.push_back(argv[3]);
@@ -191,21 +208,63 @@ TEST_F(PluginHandOverTest, StartsThePluginWithItsArgumentsAndAPrivateFile) {
     struct stat info{};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ReadAll(file), kp::WideToUtf8(PluginHandOverDocument(plugins[0], Folder(), items_.Get())));
+    EXPECT_EQ(ReadAll(file), kp::WideToUtf8(PluginHandOverDocument(plugins_[0], Folder(), items_.Get())));
   }
   EXPECT_NE(handOvers[0], handOvers[1]) << "each hand-over has its own file";
   for (const std::string& file : handOvers) fs::remove(file);
-  unsetenv("KELVO_PLUGIN_RECORD");
+}
+
+TEST_F(RecordingPluginTest, MaterialisedItemsComeFromTheFolderShownThen) {
+  const fs::path disk = root_ / "materialised";
+  fs::create_directories(disk);
+  fs::copy_file(folderPath_ / "a.jpg", disk / "z.jpg");
+  IUnknown* diskFolder = KdaFolderOpenFromPathW(context_, Wide(disk).c_str());
+  ASSERT_NE(diskFolder, nullptr);
+  KdaFolderForceRescan(diskFolder);
+  kp::ComPtr<IKdaFolder> diskItems;
+  diskFolder->QueryInterface(IID_IKdaFolder, diskItems.PutVoid());
+  diskItems->CheckForEvents();
+  kp::ComPtr<IKluPath> diskLocation;
+  ASSERT_EQ(KluCreateShellPathFromPath(Wide(disk).c_str(), diskLocation.Put()), S_OK);
+
+  Select("b.JPG");
+  std::vector<bool> asked;
+  const auto toDisk = [&](bool selected, ShownFolder& shown) {
+    asked.push_back(selected);
+    shown = {diskLocation.Get(), diskItems.Get()};
+    return true;
+  };
+  const std::vector<std::string> argv = RunAndRecord({location_.Get(), items_.Get()}, toDisk);
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(argv[2], disk.string());
+  EXPECT_EQ(ReadAll(argv[3]), "<files filescount=\"1\" path=\"" + disk.string() + "\">\r\n  <file path=\"" +
+                                  (disk / "z.jpg").string() + "\" />\r\n</files>");
+  fs::remove(argv[3]);
+
+  const auto refuse = [&](bool selected, ShownFolder&) {
+    asked.push_back(selected);
+    return false;
+  };
+  EXPECT_TRUE(RunAndRecord({location_.Get(), items_.Get()}, refuse).empty()) << "a refusal starts nothing";
+  plugins_[0].hasFileTemplate = 0;
+  const std::vector<std::string> folderOnly = RunAndRecord({location_.Get(), items_.Get()}, refuse);
+  ASSERT_EQ(folderOnly.size(), 4u) << "an item without file template materialises nothing";
+  fs::remove(folderOnly[3]);
+  EXPECT_EQ(asked, (std::vector<bool>{true, true}));
+
+  diskItems.Reset();
+  diskLocation.Reset();
+  KdaFolderClose(diskFolder);
 }
 
 TEST_F(PluginHandOverTest, RefusalsStartNothing) {
   CKLUPlugins_MenuItemArray plugins(1);
   plugins[0].executable = Wide(root_ / "no such program");
-  EXPECT_FALSE(RunPluginCommand(plugins, 0, nullptr, items_.Get())) << "no folder open";
+  EXPECT_FALSE(RunPluginCommand(plugins, 0, {nullptr, items_.Get()})) << "no folder open";
   SetLastError(0);
-  EXPECT_FALSE(RunPluginCommand(plugins, 1, location_.Get(), items_.Get()));
+  EXPECT_FALSE(RunPluginCommand(plugins, 1, {location_.Get(), items_.Get()}));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(E_INVALIDARG));
-  EXPECT_FALSE(RunPluginCommand(plugins, 0, location_.Get(), items_.Get())) << "a program that cannot start";
+  EXPECT_FALSE(RunPluginCommand(plugins, 0, {location_.Get(), items_.Get()})) << "a program that cannot start";
 }
 
 }  // namespace
