@@ -2,6 +2,7 @@
 #include "klu/browser/thumbs/thumb_ctrl.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "klu/browser/items/browser_item.h"
 #include "klu/controls/theme/theme_manager.h"
@@ -157,6 +158,7 @@ void CKluBrowserThumbCtrl::SetUpBar(int bar, BOOL needed, int viewSize, int exte
                   setup.position, 0};
   ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
   (bar == SB_HORZ ? hBar_ : vBar_) = setup.shown;
+  (bar == SB_HORZ ? hPage_ : vPage_) = setup.pageStep;
 }
 
 void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
@@ -193,6 +195,54 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
     if (!meets || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
   }
   Render(TRUE);
+}
+
+// ---- Scrolling ----
+
+void CKluBrowserThumbCtrl::ScrollTo(int x, int y, BOOL final) {
+  if (x == -1 && y == -1) {
+    if (!final) return;
+    fastScroll_ = FALSE;
+    RecalcLayout(0);
+    return;
+  }
+  fastScroll_ = !final;
+  const POINT current = ScrollPositions();
+  bool changed = false;
+  for (const auto& [bar, target, now] : {std::tuple{SB_HORZ, x, current.x}, std::tuple{SB_VERT, y, current.y}}) {
+    if (target == -1 || target == now) continue;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, target, 0};
+    ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+    changed = true;
+  }
+  if (final || changed) RecalcLayout(0);
+}
+
+BOOL CKluBrowserThumbCtrl::EnsureVisible(KDAITEM item) {
+  SThumbLayoutEntry entry;
+  if (!folder_ || !GetItemEntry(item, &entry) || (!hBar_ && !vBar_)) return FALSE;
+  const POINT scroll = ScrollPositions();
+  const RECT view = GetViewRect();
+  const int width = view.right - view.left, height = view.bottom - view.top;
+  const bool inside = entry.left >= scroll.x && entry.right < scroll.x + width && entry.top >= scroll.y &&
+                      entry.bottom < scroll.y + height;
+  if (inside) return FALSE;
+  const int x = ThumbScrollTarget(entry.left, entry.right, scroll.x, width, itemClass_->GetSpacingX());
+  const int y = ThumbScrollTarget(entry.top, entry.bottom, scroll.y, height, itemClass_->GetSpacingY());
+  ScrollTo(x, y, TRUE);
+  return TRUE;
+}
+
+void CKluBrowserThumbCtrl::OnScroll(int bar, int code) {
+  if (!(bar == SB_HORZ ? hBar_ : vBar_)) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!::GetScrollInfo(m_hWnd, bar, &info)) return;
+  BOOL final = FALSE;
+  const int position = ThumbScrollRequest(code, info, kThumbLineStep, bar == SB_HORZ ? hPage_ : vPage_, &final);
+  if (bar == SB_HORZ)
+    ScrollTo(position, -1, final);
+  else
+    ScrollTo(-1, position, final);
 }
 
 // ---- Rendering ----
@@ -319,6 +369,10 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       KillTimer(kThumbTimerWheel);
       if (retryTimer_) KillTimer(kThumbTimerRetry);
       retryTimer_ = FALSE;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       break;
     case WM_TIMER:
       OnTimer(wParam);

@@ -58,6 +58,10 @@ class CKluBrowserThumbCtrl : public CWnd {
   void Relayout() { RecalcLayout(6); }
   void Redraw(BOOL updateNow) { Render(updateNow); }
   void PostRedraw() { PostMessage(kThumbMsgRedraw); }
+  // Scrolls to the positions (-1 keeps one); items draw cheaply until a final step.
+  void ScrollTo(int x, int y, BOOL final);
+  // Scrolls the item's cell into the view; 1 when it scrolled.
+  BOOL EnsureVisible(KDAITEM item);
   // The empty-folder state the browser knows; picks the text an empty view shows.
   void SetEmptyFolderState(const EmptyFolderState& state) { emptyState_ = state; }
 
@@ -88,6 +92,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   void RenderEmptyText(HDC dc, const RECT& view);
   void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);
   void OnPaint();
+  void OnScroll(int bar, int code);
   void OnTimer(UINT_PTR id);
   void OnRedrawMessage();
 
@@ -102,6 +107,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL layoutRunning_ = FALSE;
   BOOL fastScroll_ = FALSE;
   BOOL hBar_ = FALSE, vBar_ = FALSE;
+  int hPage_ = 0, vPage_ = 0;
   BOOL retryTimer_ = FALSE;
   int itemCount_ = 0;
   ThumbKeySteps steps_;

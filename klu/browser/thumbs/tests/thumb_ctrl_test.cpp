@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,8 +44,9 @@ class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
 
   void DrawBackground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
   void DrawForeground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
-  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t, BOOL, BOOL) override {
+  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t, BOOL, BOOL fastScroll) override {
     drawn.push_back(item);
+    fast.push_back(fastScroll);
     const HBRUSH brush = ::CreateSolidBrush(kCellColour);
     const RECT cell{x, y, x + kCellWidth, y + kCellHeight};
     ::FillRect(dc, &cell, brush);
@@ -53,6 +55,7 @@ class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
   }
 
   std::vector<KDAITEM> drawn;
+  std::vector<BOOL> fast;
   bool pending = false;
 };
 
@@ -196,6 +199,53 @@ TEST_F(ThumbCtrlTest, QueuedRedrawRequestsAreThinned) {
   null_host::PumpMessages();
   EXPECT_EQ(items_->drawn.size(), 3u) << "two requests, one render";
   EXPECT_EQ(control_->SendMessage(kThumbMsgActivation, 1, 0), 0);
+}
+
+int VerticalPosition(HWND hwnd) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(hwnd, SB_VERT, &info);
+  return info.nPos;
+}
+
+TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
+  OpenPhotos(12);
+  MakeControl(280, 90);  // three cells a row, four rows of 50 px, 90 px shown
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  const HWND hwnd = control_->m_hWnd;
+  items_->drawn.clear(), items_->fast.clear();
+  control_->SendMessage(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(VerticalPosition(hwnd), 75);
+  ASSERT_FALSE(items_->fast.empty());
+  EXPECT_EQ(std::count(items_->fast.begin(), items_->fast.end(), FALSE), 0) << "cheap while scrolling";
+  EXPECT_TRUE(control_->IsFastScroll());
+  items_->fast.clear();
+  control_->SendMessage(WM_VSCROLL, SB_ENDSCROLL);
+  EXPECT_EQ(VerticalPosition(hwnd), 75);
+  EXPECT_FALSE(control_->IsFastScroll());
+  ASSERT_FALSE(items_->fast.empty());
+  EXPECT_EQ(std::count(items_->fast.begin(), items_->fast.end(), TRUE), 0) << "one render in full";
+
+  // Nothing at all for a request that changes nothing and is not final.
+  items_->drawn.clear();
+  control_->ScrollTo(-1, -1, FALSE);
+  EXPECT_TRUE(items_->drawn.empty());
+
+  // The first row lies above the view now: it comes back with half the spacing above it.
+  std::vector<KDAITEM> listed;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  EXPECT_TRUE(control_->EnsureVisible(listed[0]));
+  EXPECT_EQ(VerticalPosition(hwnd), 0);
+  EXPECT_FALSE(control_->EnsureVisible(listed[1])) << "already inside";
+  // A row below: its bottom plus the spacing meets the view's bottom.
+  EXPECT_TRUE(control_->EnsureVisible(listed[6]));
+  SThumbLayoutEntry entry;
+  ASSERT_TRUE(control_->GetItemEntry(listed[6], &entry));
+  EXPECT_EQ(VerticalPosition(hwnd), entry.bottom - control_->GetViewRect().bottom + kSpacing);
+  // The last row asks for more than the content holds: the bar stops at its end.
+  EXPECT_TRUE(control_->EnsureVisible(listed[11]));
+  EXPECT_EQ(VerticalPosition(hwnd), 200 - control_->GetViewRect().bottom);
 }
 
 TEST_F(ThumbCtrlTest, AnEmptyFolderSaysSoUnlessItsSearchStillRuns) {
