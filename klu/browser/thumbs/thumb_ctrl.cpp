@@ -66,6 +66,7 @@ void CKluBrowserThumbCtrl::DetachFolder(BOOL keepDisplay) {
 }
 
 void CKluBrowserThumbCtrl::ResetView() {
+  SetHotItem(nullptr);
   if (m_hWnd) {
     for (const int bar : {SB_HORZ, SB_VERT}) {
       SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
@@ -313,7 +314,7 @@ void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, con
   if (!painter_ || FAILED(folder_->GetItem(entry.item, &object, 5)) || !object) return;
   uint32_t state = 0;
   if (folder_->IsItemSelected(entry.item) == S_OK) state |= kThumbDrawSelected;
-  if (entry.flags & kThumbEntryBanded) state |= kThumbDrawHot;
+  if (entry.item == hot_ || (entry.flags & kThumbEntryBanded)) state |= kThumbDrawHot;
   const HRESULT hr = painter_->DrawItem(dc, backBuffer_, entry.left - scroll.x, entry.top - scroll.y, entry.item,
                                         object, (entry.flags & 0xFFFF0000u) | state, ::GetFocus() == m_hWnd,
                                         fastScroll_);
@@ -322,6 +323,140 @@ void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, con
     SetTimer(kThumbTimerRetry, kThumbRetryDelay, nullptr);
     retryTimer_ = TRUE;
   }
+}
+
+void CKluBrowserThumbCtrl::RedrawChanged() {
+  if (!m_hWnd || !backBuffer_ || !folder_) return Render(TRUE);
+  rendering_ = TRUE;
+  {
+    const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
+    if (dc.Get()) RenderChanged(dc.Get());
+  }
+  rendering_ = FALSE;
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(m_hWnd);
+}
+
+void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
+  const POINT scroll = ScrollPositions();
+  const BOOL focusWithin = ::GetFocus() == m_hWnd;
+  const HBRUSH brush =
+      ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useThemeColors)));
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_SELECTION_CHANGED) == S_OK && item) {
+    void* inView = nullptr;
+    SThumbLayoutEntry entry;
+    if (FAILED(folder_->GetItemData(item, &inView)) || !inView || !GetItemEntry(item, &entry)) continue;
+    // The cell in view coordinates, one pixel more to the right and below.
+    const RECT cell{entry.left - scroll.x, entry.top - scroll.y, entry.right - scroll.x + 2,
+                    entry.bottom - scroll.y + 2};
+    ::FillRect(dc, &cell, brush);
+    const RECT view = GetViewRect();
+    if (painter_) painter_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
+    DrawEntry(dc, entry, scroll);
+    if (painter_) painter_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);
+  }
+  ::DeleteObject(brush);
+}
+
+void CKluBrowserThumbCtrl::RedrawItem(KDAITEM item, BOOL updateNow) {
+  if (!folder_ || !item) return;
+  folder_->MarkSelectionChanged(item);
+  folder_->FireChanged();
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (updateNow) ::UpdateWindow(m_hWnd);
+}
+
+// ---- Folder events and hover ----
+
+void CKluBrowserThumbCtrl::OnItemAdded(KDAITEM item) {
+  if (folder_ && itemClass_) itemClass_->OnItemAdded(folder_, item);
+}
+
+void CKluBrowserThumbCtrl::OnItemRemoved(KDAITEM item) {
+  if (!folder_) return;
+  if (item == hot_) SetHotItem(nullptr);
+  void* value = nullptr;
+  if (!slot_ || FAILED(folder_->GetSlotData(item, slot_, &value)) || !value) return;
+  SThumbLayoutEntry& entry = layout_[reinterpret_cast<uintptr_t>(value) - 1];
+  if (entry.itemClass) entry.itemClass->OnItemRemoved(folder_, item);
+  entry.item = nullptr;
+  entry.itemClass = nullptr;
+  folder_->SetSlotData(item, slot_, nullptr, nullptr);
+  folder_->RemoveItemData(item, nullptr);
+}
+
+void CKluBrowserThumbCtrl::OnItemChanged(KDAITEM item) {
+  if (!folder_) return;
+  folder_->LockChangeNotify(TRUE, FALSE);
+  if (item == hot_) {
+    SetHotItem(nullptr);
+    SetHotItem(item);
+  }
+  if (itemClass_) itemClass_->OnItemChanged(folder_, item);
+  folder_->MarkSelectionChanged(item);
+  folder_->LockChangeNotify(FALSE, TRUE);
+}
+
+void CKluBrowserThumbCtrl::OnItemPreviewReady(KDAITEM item) {
+  HIMAGE thumbnail = 0;
+  if (!folder_ || folder_->GetItemThumbnail(item, &thumbnail) != S_OK || !thumbnail) return;
+  folder_->MarkSelectionChanged(item);
+  folder_->FireChanged();
+}
+
+void CKluBrowserThumbCtrl::SetHotItem(KDAITEM item) {
+  if (item == hot_) return;
+  if (!folder_) {
+    hot_ = nullptr;
+    return;
+  }
+  folder_->LockChangeNotify(TRUE, FALSE);
+  if (hot_) folder_->MarkSelectionChanged(hot_);
+  hot_ = item;
+  if (hot_) folder_->MarkSelectionChanged(hot_);
+  folder_->LockChangeNotify(FALSE, TRUE);
+}
+
+// ---- Coordinate spaces and hit tests ----
+
+ThumbSpaceOrigins CKluBrowserThumbCtrl::Origins() const {
+  ThumbSpaceOrigins origins;
+  if (m_hWnd) ::ClientToScreen(m_hWnd, &origins.clientOnScreen);
+  const RECT view = GetViewRect();
+  origins.viewInClient = POINT{view.left, view.top};
+  origins.scroll = ScrollPositions();
+  return origins;
+}
+
+BOOL CKluBrowserThumbCtrl::ConvertPoint(POINT* point, int from, int to, KDAITEM item) const {
+  SThumbLayoutEntry entry;
+  const bool found = item && GetItemEntry(item, &entry);
+  return ConvertThumbPoint(Origins(), point, from, to, found ? &entry : nullptr);
+}
+
+BOOL CKluBrowserThumbCtrl::ConvertRect(RECT* rect, int from, int to, KDAITEM item) const {
+  SThumbLayoutEntry entry;
+  const bool found = item && GetItemEntry(item, &entry);
+  return ConvertThumbRect(Origins(), rect, from, to, found ? &entry : nullptr);
+}
+
+BOOL CKluBrowserThumbCtrl::HitTest(POINT point, int space, SThumbLayoutEntry* found) const {
+  if (!folder_ || space == kThumbSpaceItem) return FALSE;
+  const ThumbSpaceOrigins origins = Origins();
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEM_DATA) == S_OK && item) {
+    SThumbLayoutEntry entry;
+    if (!GetItemEntry(item, &entry)) continue;
+    RECT cell{entry.left, entry.top, entry.right, entry.bottom};
+    if (!ConvertThumbRect(origins, &cell, kThumbSpaceContent, space, nullptr)) continue;
+    if (point.x < cell.left || point.x > cell.right || point.y < cell.top || point.y > cell.bottom) continue;
+    if (found) *found = entry;
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void CKluBrowserThumbCtrl::OnPaint() {

@@ -57,11 +57,27 @@ class CKluBrowserThumbCtrl : public CWnd {
   void RecalcLayout(uint32_t flags);
   void Relayout() { RecalcLayout(6); }
   void Redraw(BOOL updateNow) { Render(updateNow); }
+  // Renders only the items on the folder's changed list, at once.
+  void RedrawChanged();
+  void RedrawItem(KDAITEM item, BOOL updateNow);
   void PostRedraw() { PostMessage(kThumbMsgRedraw); }
   // Scrolls to the positions (-1 keeps one); items draw cheaply until a final step.
   void ScrollTo(int x, int y, BOOL final);
   // Scrolls the item's cell into the view; 1 when it scrolled.
   BOOL EnsureVisible(KDAITEM item);
+  // Folder events, forwarded by the browser.
+  void OnItemAdded(KDAITEM item);
+  void OnItemRemoved(KDAITEM item);
+  void OnItemChanged(KDAITEM item);
+  void OnItemPreviewReady(KDAITEM item);
+  // The item under the mouse, drawn hot; null for none.
+  void SetHotItem(KDAITEM item);
+  KDAITEM GetHotItem() const { return hot_; }
+  // The first in-view item whose cell contains the point given in a space other than the item space.
+  BOOL HitTest(POINT point, int space, SThumbLayoutEntry* entry) const;
+  BOOL ConvertPoint(POINT* point, int from, int to, KDAITEM item) const;
+  BOOL ConvertRect(RECT* rect, int from, int to, KDAITEM item) const;
+
   // The empty-folder state the browser knows; picks the text an empty view shows.
   void SetEmptyFolderState(const EmptyFolderState& state) { emptyState_ = state; }
 
@@ -88,6 +104,8 @@ class CKluBrowserThumbCtrl : public CWnd {
   void SetUpBar(int bar, BOOL needed, int viewSize, int extentSize, int previous);
   POINT ScrollPositions() const;
   void Render(BOOL updateNow);
+  ThumbSpaceOrigins Origins() const;
+  void RenderChanged(HDC dc);
   void RenderAll(HDC dc);
   void RenderEmptyText(HDC dc, const RECT& view);
   void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);
@@ -110,6 +128,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   int hPage_ = 0, vPage_ = 0;
   BOOL retryTimer_ = FALSE;
   int itemCount_ = 0;
+  KDAITEM hot_ = nullptr;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;
 };

@@ -44,8 +44,10 @@ class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
 
   void DrawBackground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
   void DrawForeground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
-  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t, BOOL, BOOL fastScroll) override {
+  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t state, BOOL,
+                   BOOL fastScroll) override {
     drawn.push_back(item);
+    states.push_back(state);
     fast.push_back(fastScroll);
     const HBRUSH brush = ::CreateSolidBrush(kCellColour);
     const RECT cell{x, y, x + kCellWidth, y + kCellHeight};
@@ -56,6 +58,7 @@ class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
 
   std::vector<KDAITEM> drawn;
   std::vector<BOOL> fast;
+  std::vector<uint32_t> states;
   bool pending = false;
 };
 
@@ -246,6 +249,46 @@ TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
   // The last row asks for more than the content holds: the bar stops at its end.
   EXPECT_TRUE(control_->EnsureVisible(listed[11]));
   EXPECT_EQ(VerticalPosition(hwnd), 200 - control_->GetViewRect().bottom);
+}
+
+TEST_F(ThumbCtrlTest, HoverRedrawsOnlyTheChangedItemsAndARemovedItemLeavesNoTrace) {
+  OpenPhotos(6);
+  MakeControl(280, 200);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  std::vector<KDAITEM> listed;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+
+  // A point in the gap hits nothing; one in the second cell, in screen coordinates, hits it.
+  SThumbLayoutEntry entry;
+  EXPECT_FALSE(control_->HitTest(POINT{67, 20}, kThumbSpaceClient, &entry));
+  POINT screen{80, 10};
+  ASSERT_TRUE(control_->ConvertPoint(&screen, kThumbSpaceClient, kThumbSpaceScreen, nullptr));
+  ASSERT_TRUE(control_->HitTest(screen, kThumbSpaceScreen, &entry));
+  EXPECT_EQ(entry.item, listed[1]);
+  EXPECT_FALSE(control_->HitTest(POINT{0, 0}, kThumbSpaceItem, &entry)) << "the item space is refused";
+
+  // The changed list keeps the old and the new hot item until it is drawn.
+  folder_->LockChangeNotify(TRUE, FALSE);
+  control_->SetHotItem(listed[1]);
+  control_->SetHotItem(listed[4]);
+  items_->drawn.clear(), items_->states.clear();
+  control_->RedrawChanged();
+  folder_->LockChangeNotify(FALSE, FALSE);
+  ASSERT_EQ(items_->drawn.size(), 2u) << "only the changed items";
+  for (size_t i = 0; i < items_->drawn.size(); ++i)
+    EXPECT_EQ((items_->states[i] & kThumbDrawHot) != 0, items_->drawn[i] == listed[4]);
+
+  control_->OnItemRemoved(listed[4]);
+  EXPECT_EQ(control_->GetHotItem(), nullptr);
+  EXPECT_FALSE(control_->GetItemEntry(listed[4], nullptr));
+  POINT fifth{5 + 30, 55 + 20};  // four cells a row: the fifth starts the second
+  EXPECT_FALSE(control_->HitTest(fifth, kThumbSpaceClient, &entry)) << "its cell hits nothing";
+  items_->drawn.clear();
+  control_->Redraw(TRUE);
+  EXPECT_EQ(std::count(items_->drawn.begin(), items_->drawn.end(), listed[4]), 0);
+  EXPECT_EQ(items_->drawn.size(), 5u);
 }
 
 TEST_F(ThumbCtrlTest, AnEmptyFolderSaysSoUnlessItsSearchStillRuns) {
