@@ -141,7 +141,7 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, info.st_mode & 07777) != 0 ||
+  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, info.st_mode & (readOnlyCopies_ ? 07555 : 07777)) != 0 ||
                  ::futimens(out.fd, times) != 0 || (move_ && ::fsync(out.fd) != 0))) {
     error = errno;
   }

@@ -24,6 +24,8 @@ class CFileTransfer {
   };
 
   CFileTransfer(bool move, bool renameOnCollision, Step step);
+  // Copied files lose every write permission (the camera import's read-only copies).
+  void SetReadOnlyCopies(bool readOnly) { readOnlyCopies_ = readOnly; }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -45,7 +47,7 @@ class CFileTransfer {
   int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
   bool Tick();
 
-  bool move_, renameOnCollision_;
+  bool move_, renameOnCollision_, readOnlyCopies_ = false;
   Step step_;
   uint64_t done_ = 0, total_ = 0;
   bool aborted_ = false;

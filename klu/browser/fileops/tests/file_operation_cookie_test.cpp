@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kba/album.h"
+#include "kba/drag_drop.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
@@ -138,6 +139,25 @@ TEST(FileOperationCookie, FilesLeavingADiscAlbumLowerItsStoredSizeByWhatReallyLe
   EXPECT_EQ(storedAfter(FALSE), 900u);
   EXPECT_EQ(CreateCDBurnSizeHandler(FileOperationCopy, files.c_str(), TRUE), nullptr);
   EXPECT_EQ(CreateCDBurnSizeHandler(FileOperationDelete, files.c_str(), FALSE), nullptr);
+}
+
+TEST(FileOperationCookie, APasteTellsItsDataObjectWhatItPerformed) {
+  const struct {
+    DWORD effect, performed;
+  } cases[] = {{DROPEFFECT_COPY, 1}, {DROPEFFECT_MOVE, 2}, {DROPEFFECT_LINK, 4}, {3, 0}};
+  for (const auto& c : cases) {
+    IDataObject* data = nullptr;
+    ASSERT_EQ(Kda::CreateDataObject(&data), S_OK);
+    CFileOperationCookieHandler* handler = CreatePasteHandler(data, c.effect);
+    ASSERT_NE(handler, nullptr);
+    handler->OnUIEnd(FALSE);
+    delete handler;
+    EXPECT_EQ(Kda::DataObj_GetDWORD(data, Kda::GetCF_PERFORMEDDROPEFFECT(), 99), c.performed) << c.effect;
+    EXPECT_EQ(Kda::DataObj_GetDWORD(data, Kda::GetCF_LOGICALPERFORMEDDROPEFFECT(), 99), c.performed) << c.effect;
+    EXPECT_EQ(Kda::DataObj_GetDWORD(data, Kda::GetCF_PASTESUCCEEDED(), 99), c.effect == DROPEFFECT_MOVE ? 0u : 99u);
+    data->Release();
+  }
+  EXPECT_EQ(CreatePasteHandler(nullptr, DROPEFFECT_COPY), nullptr);
 }
 
 }  // namespace
