@@ -14,6 +14,7 @@
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
 
 namespace {
 
@@ -246,6 +247,20 @@ void CKluBrowserThumbCtrl::OnScroll(int bar, int code) {
     ScrollTo(-1, position, final);
 }
 
+// Scrolls a line step per notch while cheap drawing goes on; timer 1 renders in full once the
+// wheel has been quiet for a while.
+void CKluBrowserThumbCtrl::OnMouseWheel(int delta) {
+  const int bar = vBar_ ? SB_VERT : (hBar_ ? SB_HORZ : -1);
+  if (bar < 0 || delta == 0) return;
+  const int position = (bar == SB_VERT ? ScrollPositions().y : ScrollPositions().x) - delta * kThumbLineStep / WHEEL_DELTA;
+  lastWheel_ = static_cast<DWORD>(::GetMessageTime());
+  if (!wheelTimer_) wheelTimer_ = SetTimer(kThumbTimerWheel, kThumbWheelPeriod, nullptr) != 0;
+  if (bar == SB_VERT)
+    ScrollTo(-1, std::max(position, 0), FALSE);
+  else
+    ScrollTo(std::max(position, 0), -1, FALSE);
+}
+
 // ---- Rendering ----
 
 void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
@@ -473,6 +488,11 @@ void CKluBrowserThumbCtrl::OnPaint() {
 }
 
 void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
+  if (id == kThumbTimerWheel && static_cast<DWORD>(::GetMessageTime()) - lastWheel_ > kThumbWheelSettle) {
+    KillTimer(kThumbTimerWheel);
+    wheelTimer_ = FALSE;
+    ScrollTo(-1, -1, TRUE);
+  }
   if (id == kThumbTimerRetry) {
     KillTimer(kThumbTimerRetry);
     retryTimer_ = FALSE;
@@ -502,6 +522,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_DESTROY:
       KillTimer(kThumbTimerWheel);
+      wheelTimer_ = FALSE;
       if (retryTimer_) KillTimer(kThumbTimerRetry);
       retryTimer_ = FALSE;
       break;
@@ -509,6 +530,9 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_VSCROLL:
       OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
       break;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(static_cast<short>(HIWORD(wParam)));
+      return 0;
     case WM_TIMER:
       OnTimer(wParam);
       break;

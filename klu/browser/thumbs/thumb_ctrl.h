@@ -23,6 +23,8 @@ constexpr UINT kThumbMsgActivation = 0x8072;      // the main frame's activation
 constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render after wheel scrolling
 constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
 constexpr UINT kThumbRetryDelay = 300;
+constexpr UINT kThumbWheelPeriod = 62;
+constexpr DWORD kThumbWheelSettle = 250;  // quiet time after the last wheel message
 
 // Draw-state bits given to an item draw in the low 16 bits of the entry flags.
 constexpr uint32_t kThumbDrawFocused = 1;
@@ -111,6 +113,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);
   void OnPaint();
   void OnScroll(int bar, int code);
+  void OnMouseWheel(int delta);
   void OnTimer(UINT_PTR id);
   void OnRedrawMessage();
 
@@ -127,6 +130,8 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL hBar_ = FALSE, vBar_ = FALSE;
   int hPage_ = 0, vPage_ = 0;
   BOOL retryTimer_ = FALSE;
+  BOOL wheelTimer_ = FALSE;
+  DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
   KDAITEM hot_ = nullptr;
   ThumbKeySteps steps_;

@@ -251,6 +251,34 @@ TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
   EXPECT_EQ(VerticalPosition(hwnd), 200 - control_->GetViewRect().bottom);
 }
 
+TEST_F(ThumbCtrlTest, TheWheelScrollsByLinesAndRendersInFullOnceItHasBeenQuiet) {
+  OpenPhotos(12);
+  MakeControl(280, 90);
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  RECT window{};
+  ::GetWindowRect(control_->m_hWnd, &window);
+  const POINT inside{window.left + 40, window.top + 40};
+  ::SetFocus(control_->m_hWnd);  // the wheel goes to the focus
+  items_->fast.clear();
+  null_host::Wheel(inside, -WHEEL_DELTA);
+  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 75);
+  null_host::AdvanceClock(100);
+  null_host::Wheel(inside, WHEEL_DELTA / 2);  // half a notch back, a partial line
+  EXPECT_EQ(VerticalPosition(control_->m_hWnd), 75 - 37);
+  ASSERT_FALSE(items_->fast.empty());
+  EXPECT_EQ(std::count(items_->fast.begin(), items_->fast.end(), FALSE), 0) << "cheap while the wheel turns";
+  items_->fast.clear();
+  null_host::AdvanceClock(250);
+  EXPECT_TRUE(items_->fast.empty()) << "not yet quiet for long enough";
+  null_host::AdvanceClock(100);
+  ASSERT_FALSE(items_->fast.empty());
+  EXPECT_EQ(std::count(items_->fast.begin(), items_->fast.end(), TRUE), 0) << "one render in full";
+  EXPECT_FALSE(control_->IsFastScroll());
+  const size_t drawn = items_->fast.size();
+  null_host::AdvanceClock(500);
+  EXPECT_EQ(items_->fast.size(), drawn) << "the timer stopped";
+}
+
 TEST_F(ThumbCtrlTest, HoverRedrawsOnlyTheChangedItemsAndARemovedItemLeavesNoTrace) {
   OpenPhotos(6);
   MakeControl(280, 200);
