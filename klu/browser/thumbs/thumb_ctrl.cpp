@@ -15,6 +15,7 @@
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -259,6 +260,39 @@ void CKluBrowserThumbCtrl::OnMouseWheel(int delta) {
     ScrollTo(-1, std::max(position, 0), FALSE);
   else
     ScrollTo(std::max(position, 0), -1, FALSE);
+}
+
+// ---- Column header setting ----
+
+namespace {
+constexpr const wchar_t* kHeaderValue = L"ColumnHeaderVisible";
+}  // namespace
+
+void CKluBrowserThumbCtrl::ToggleColumnHeader() {
+  headerFlag_ = !headerFlag_;
+  if (!layoutRunning_) RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::HideColumnHeader() {
+  if (!headerFlag_) return;
+  headerFlag_ = FALSE;
+  RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::LoadSettings(HKEY key) {
+  DWORD value = 0, type = 0, size = sizeof(value);
+  const bool stored = ::RegQueryValueExW(key, kHeaderValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                          ERROR_SUCCESS &&
+                      type == REG_DWORD;
+  const BOOL shown = stored && value != 0;
+  if (shown == headerFlag_) return;
+  headerFlag_ = shown;
+  RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::SaveSettings(HKEY key) const {
+  const DWORD value = headerFlag_ ? 1 : 0;
+  ::RegSetValueExW(key, kHeaderValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
 // ---- Rendering ----

@@ -80,6 +80,15 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL ConvertPoint(POINT* point, int from, int to, KDAITEM item) const;
   BOOL ConvertRect(RECT* rect, int from, int to, KDAITEM item) const;
 
+  // Whether the column header shows also outside the details mode, stored as
+  // "ColumnHeaderVisible" under the browser's key (off when never saved).
+  void ToggleColumnHeader();
+  void HideColumnHeader();
+  BOOL IsColumnHeaderVisible() const { return headerFlag_; }
+  void LoadSettings(HKEY key);
+  void SaveSettings(HKEY key) const;
+  void CopySettingsFrom(const CKluBrowserThumbCtrl& other) { headerFlag_ = other.headerFlag_; }
+
   // The empty-folder state the browser knows; picks the text an empty view shows.
   void SetEmptyFolderState(const EmptyFolderState& state) { emptyState_ = state; }
 
@@ -134,6 +143,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
   KDAITEM hot_ = nullptr;
+  BOOL headerFlag_ = TRUE;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;
 };

@@ -21,6 +21,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/styles.h"
 #include "platform/win/module.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -317,6 +318,32 @@ TEST_F(ThumbCtrlTest, HoverRedrawsOnlyTheChangedItemsAndARemovedItemLeavesNoTrac
   control_->Redraw(TRUE);
   EXPECT_EQ(std::count(items_->drawn.begin(), items_->drawn.end(), listed[4]), 0);
   EXPECT_EQ(items_->drawn.size(), 5u);
+}
+
+TEST_F(ThumbCtrlTest, TheColumnHeaderSettingIsOffUntilSavedOnAndTravelsBetweenControls) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KelvoTest\\ThumbCtrl", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ::RegDeleteValueW(key, L"ColumnHeaderVisible");
+  MakeControl(200, 100);
+  EXPECT_TRUE(control_->IsColumnHeaderVisible()) << "on after construction";
+  control_->LoadSettings(key);
+  EXPECT_FALSE(control_->IsColumnHeaderVisible()) << "never saved: off";
+  control_->ToggleColumnHeader();
+  control_->SaveSettings(key);
+  CKluBrowserThumbCtrl other;
+  other.HideColumnHeader();
+  other.LoadSettings(key);
+  EXPECT_TRUE(other.IsColumnHeaderVisible());
+  other.HideColumnHeader();
+  control_->CopySettingsFrom(other);
+  EXPECT_FALSE(control_->IsColumnHeaderVisible());
+  DWORD stored = 9, size = sizeof(stored);
+  ASSERT_EQ(::RegQueryValueExW(key, L"ColumnHeaderVisible", nullptr, nullptr, reinterpret_cast<BYTE*>(&stored), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(stored, 1u);
+  ::RegCloseKey(key);
 }
 
 TEST_F(ThumbCtrlTest, AnEmptyFolderSaysSoUnlessItsSearchStillRuns) {
