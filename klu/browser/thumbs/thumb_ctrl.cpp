@@ -1,0 +1,582 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/thumbs/thumb_ctrl.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "klu/browser/items/browser_item.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "platform/gdi/bitmap_dc.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/text.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxstr.h"
+#include "platform/ui/scroll.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+#include "platform/win/registry.h"
+
+namespace {
+
+void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)); }
+
+}  // namespace
+
+CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
+  if (folder_) DetachFolder(TRUE);
+  if (backBuffer_) KIMDeleteImage(backBuffer_);
+  delete itemClass_;
+}
+
+BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
+  cs.style |= WS_CLIPCHILDREN | WS_VSCROLL;
+  return CWnd::PreCreateWindow(cs);
+}
+
+void CKluBrowserThumbCtrl::SetItemClass(klu::browser::CKluBrowserItem* itemClass, IThumbItemPainter* painter) {
+  IKdaFolder* const folder = folder_;
+  if (folder) DetachFolder(TRUE);
+  delete itemClass_;
+  itemClass_ = itemClass;
+  painter_ = painter;
+  if (itemClass_) {
+    itemClass_->control = this;
+    itemClass_->use_theme_colors = useThemeColors;
+  }
+  if (folder) AttachFolder(folder);
+}
+
+BOOL CKluBrowserThumbCtrl::AttachFolder(IKdaFolder* folder) {
+  DetachFolder(TRUE);
+  if (!folder || FAILED(folder->AllocDataSlot(&slot_))) return FALSE;
+  folder_ = folder;
+  if (itemClass_) itemClass_->AttachFolder(folder_);
+  RecalcLayout(6);
+  return TRUE;
+}
+
+void CKluBrowserThumbCtrl::DetachFolder(BOOL keepDisplay) {
+  ResetView();
+  if (folder_) {
+    folder_->FreeDataSlot(slot_);
+    slot_ = nullptr;
+    if (itemClass_) itemClass_->DetachFolder(folder_);
+    folder_ = nullptr;
+  }
+  if (!keepDisplay) Render(TRUE);
+}
+
+void CKluBrowserThumbCtrl::ResetView() {
+  SetHotItem(nullptr);
+  if (m_hWnd) {
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+      ::SetScrollInfo(m_hWnd, bar, &info, FALSE);
+    }
+  }
+  ClearInViewList();
+  FreeLayoutTable();
+}
+
+void CKluBrowserThumbCtrl::ClearInViewList() {
+  if (!folder_) return;
+  std::vector<KDAITEM> inView;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEM_DATA) == S_OK && item) inView.push_back(item);
+  for (KDAITEM entry : inView) folder_->RemoveItemData(entry, nullptr);
+}
+
+void CKluBrowserThumbCtrl::FreeLayoutTable() {
+  if (folder_ && slot_) {
+    for (const SThumbLayoutEntry& entry : layout_) {
+      if (entry.item) folder_->SetSlotData(entry.item, slot_, nullptr, nullptr);
+    }
+  }
+  layout_.clear();
+  extent_ = RECT{};
+}
+
+BOOL CKluBrowserThumbCtrl::GetItemEntry(KDAITEM item, SThumbLayoutEntry* entry) const {
+  void* value = nullptr;
+  if (!folder_ || !slot_ || !item || FAILED(folder_->GetSlotData(item, slot_, &value)) || !value) return FALSE;
+  const size_t index = reinterpret_cast<uintptr_t>(value) - 1;
+  if (index >= layout_.size() || layout_[index].item != item) return FALSE;
+  if (entry) *entry = layout_[index];
+  return TRUE;
+}
+
+RECT CKluBrowserThumbCtrl::GetViewRect() const {
+  RECT client{};
+  if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+  return client;
+}
+
+ThumbLayoutMetrics CKluBrowserThumbCtrl::Metrics() const {
+  ThumbLayoutMetrics metrics;
+  metrics.kind = itemClass_->GetLayoutKind();
+  metrics.spacingX = itemClass_->GetSpacingX();
+  metrics.spacingY = itemClass_->GetSpacingY();
+  metrics.itemWidth = itemClass_->GetItemWidth();
+  metrics.itemHeight = itemClass_->GetItemHeight();
+  metrics.columnWidth = itemClass_->GetColumnWidth();
+  metrics.rowHeight = itemClass_->GetRowHeight();
+  return metrics;
+}
+
+POINT CKluBrowserThumbCtrl::ScrollPositions() const {
+  POINT scroll{};
+  if (!m_hWnd) return scroll;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+  if (hBar_ && ::GetScrollInfo(m_hWnd, SB_HORZ, &info)) scroll.x = info.nPos;
+  info.nPos = 0;
+  if (vBar_ && ::GetScrollInfo(m_hWnd, SB_VERT, &info)) scroll.y = info.nPos;
+  return scroll;
+}
+
+void CKluBrowserThumbCtrl::BuildLayoutTable(const RECT& view) {
+  FreeLayoutTable();
+  if (itemCount_ <= 0 || !slot_) return;
+  std::vector<SThumbLayoutEntry> cells;
+  PlaceThumbCells(Metrics(), view.right - view.left, view.bottom - view.top, itemCount_, &cells, &extent_);
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  size_t used = 0;
+  while (used < cells.size() && folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) {
+    SThumbLayoutEntry& entry = cells[used];
+    entry.item = item;
+    entry.itemClass = itemClass_;
+    entry.flags = 0;
+    folder_->SetSlotData(item, slot_, SlotValue(used), nullptr);
+    ++used;
+  }
+  cells.resize(used);
+  layout_ = std::move(cells);
+}
+
+void CKluBrowserThumbCtrl::SetUpBar(int bar, BOOL needed, int viewSize, int extentSize, int previous) {
+  const ThumbBarSetup setup = SetUpThumbBar(needed, viewSize, extentSize, previous);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, setup.maximum, static_cast<UINT>(setup.page),
+                  setup.position, 0};
+  ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+  (bar == SB_HORZ ? hBar_ : vBar_) = setup.shown;
+  (bar == SB_HORZ ? hPage_ : vPage_) = setup.pageStep;
+}
+
+void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
+  const POINT previous = ScrollPositions();
+  ClearInViewList();
+  if (flags & 4) FreeLayoutTable();
+  if (!folder_ || !slot_ || !itemClass_ || !m_hWnd) return;
+  int32_t count = 0;
+  folder_->GetItemCount(&count, KDA_LIST_ITEMS);
+  itemCount_ = count;
+  layoutRunning_ = TRUE;
+  RECT view = GetViewRect();
+  const int barWidth = ::GetSystemMetrics(SM_CXVSCROLL), barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
+  const int width = view.right - view.left + (vBar_ ? barWidth : 0);
+  const int height = view.bottom - view.top + (hBar_ ? barHeight : 0);
+  const ThumbBarPlan plan = PlanThumbScrollBars(Metrics(), width, height, itemCount_, barWidth, barHeight);
+  steps_ = plan.steps;
+  ::ShowScrollBar(m_hWnd, SB_HORZ, plan.horizontal);
+  ::ShowScrollBar(m_hWnd, SB_VERT, plan.vertical);
+  view = GetViewRect();
+  itemClass_->SetViewSize(view.right - view.left, view.bottom - view.top);
+  if (flags & 4) BuildLayoutTable(view);
+  SetUpBar(SB_HORZ, plan.horizontal, view.right - view.left, extent_.right - extent_.left, previous.x);
+  SetUpBar(SB_VERT, plan.vertical, view.bottom - view.top, extent_.bottom - extent_.top, previous.y);
+  layoutRunning_ = FALSE;
+
+  const POINT scroll = ScrollPositions();
+  const RECT shown{scroll.x, scroll.y, scroll.x + view.right - view.left, scroll.y + view.bottom - view.top};
+  for (size_t i = 0; i < layout_.size(); ++i) {
+    const SThumbLayoutEntry& entry = layout_[i];
+    const bool meets = entry.right >= shown.left && entry.left <= shown.right && entry.bottom >= shown.top &&
+                       entry.top <= shown.bottom;
+    if (meets) folder_->SetItemData(entry.item, SlotValue(i));
+    if (!meets || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
+  }
+  Render(TRUE);
+}
+
+// ---- Scrolling ----
+
+void CKluBrowserThumbCtrl::ScrollTo(int x, int y, BOOL final) {
+  if (x == -1 && y == -1) {
+    if (!final) return;
+    fastScroll_ = FALSE;
+    RecalcLayout(0);
+    return;
+  }
+  fastScroll_ = !final;
+  const POINT current = ScrollPositions();
+  bool changed = false;
+  for (const auto& [bar, target, now] : {std::tuple{SB_HORZ, x, current.x}, std::tuple{SB_VERT, y, current.y}}) {
+    if (target == -1 || target == now) continue;
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, target, 0};
+    ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+    changed = true;
+  }
+  if (final || changed) RecalcLayout(0);
+}
+
+BOOL CKluBrowserThumbCtrl::EnsureVisible(KDAITEM item) {
+  SThumbLayoutEntry entry;
+  if (!folder_ || !GetItemEntry(item, &entry) || (!hBar_ && !vBar_)) return FALSE;
+  const POINT scroll = ScrollPositions();
+  const RECT view = GetViewRect();
+  const int width = view.right - view.left, height = view.bottom - view.top;
+  const bool inside = entry.left >= scroll.x && entry.right < scroll.x + width && entry.top >= scroll.y &&
+                      entry.bottom < scroll.y + height;
+  if (inside) return FALSE;
+  const int x = ThumbScrollTarget(entry.left, entry.right, scroll.x, width, itemClass_->GetSpacingX());
+  const int y = ThumbScrollTarget(entry.top, entry.bottom, scroll.y, height, itemClass_->GetSpacingY());
+  ScrollTo(x, y, TRUE);
+  return TRUE;
+}
+
+void CKluBrowserThumbCtrl::OnScroll(int bar, int code) {
+  if (!(bar == SB_HORZ ? hBar_ : vBar_)) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!::GetScrollInfo(m_hWnd, bar, &info)) return;
+  BOOL final = FALSE;
+  const int position = ThumbScrollRequest(code, info, kThumbLineStep, bar == SB_HORZ ? hPage_ : vPage_, &final);
+  if (bar == SB_HORZ)
+    ScrollTo(position, -1, final);
+  else
+    ScrollTo(-1, position, final);
+}
+
+// Scrolls a line step per notch while cheap drawing goes on; timer 1 renders in full once the
+// wheel has been quiet for a while.
+void CKluBrowserThumbCtrl::OnMouseWheel(int delta) {
+  const int bar = vBar_ ? SB_VERT : (hBar_ ? SB_HORZ : -1);
+  if (bar < 0 || delta == 0) return;
+  const int position = (bar == SB_VERT ? ScrollPositions().y : ScrollPositions().x) - delta * kThumbLineStep / WHEEL_DELTA;
+  lastWheel_ = static_cast<DWORD>(::GetMessageTime());
+  if (!wheelTimer_) wheelTimer_ = SetTimer(kThumbTimerWheel, kThumbWheelPeriod, nullptr) != 0;
+  if (bar == SB_VERT)
+    ScrollTo(-1, std::max(position, 0), FALSE);
+  else
+    ScrollTo(std::max(position, 0), -1, FALSE);
+}
+
+// ---- Column header setting ----
+
+namespace {
+constexpr const wchar_t* kHeaderValue = L"ColumnHeaderVisible";
+}  // namespace
+
+void CKluBrowserThumbCtrl::ToggleColumnHeader() {
+  headerFlag_ = !headerFlag_;
+  if (!layoutRunning_) RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::HideColumnHeader() {
+  if (!headerFlag_) return;
+  headerFlag_ = FALSE;
+  RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::LoadSettings(HKEY key) {
+  DWORD value = 0, type = 0, size = sizeof(value);
+  const bool stored = ::RegQueryValueExW(key, kHeaderValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                          ERROR_SUCCESS &&
+                      type == REG_DWORD;
+  const BOOL shown = stored && value != 0;
+  if (shown == headerFlag_) return;
+  headerFlag_ = shown;
+  RecalcLayout(6);
+}
+
+void CKluBrowserThumbCtrl::SaveSettings(HKEY key) const {
+  const DWORD value = headerFlag_ ? 1 : 0;
+  ::RegSetValueExW(key, kHeaderValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+// ---- Rendering ----
+
+void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
+  if (!m_hWnd) return;
+  const RECT view = GetViewRect();
+  const int width = view.right - view.left, height = view.bottom - view.top;
+  if (width <= 0 || height <= 0) return;
+  if (!backBuffer_ || KIMGetBitmapInfoHeader(backBuffer_)->biWidth != width ||
+      std::abs(KIMGetBitmapInfoHeader(backBuffer_)->biHeight) != height) {
+    if (backBuffer_) KIMDeleteImage(backBuffer_);
+    backBuffer_ = KIMCreateImageFast(width, height, 24, 0, nullptr);
+  }
+  if (!backBuffer_) return;
+  rendering_ = TRUE;
+  {
+    const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
+    if (dc.Get()) RenderAll(dc.Get());
+  }
+  rendering_ = FALSE;
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (updateNow) ::UpdateWindow(m_hWnd);
+}
+
+void CKluBrowserThumbCtrl::RenderAll(HDC dc) {
+  const BITMAPINFOHEADER* header = KIMGetBitmapInfoHeader(backBuffer_);
+  const RECT whole{0, 0, header->biWidth - 1, std::abs(header->biHeight) - 1};
+  // Every pixel of the buffer, the last row and column too: the buffer is created uncleared.
+  const RECT pixels{0, 0, whole.right + 1, whole.bottom + 1};
+  const HBRUSH brush =
+      ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useThemeColors)));
+  ::FillRect(dc, &pixels, brush);
+  ::DeleteObject(brush);
+  if (!folder_) return;
+  if (layout_.empty()) {
+    RenderEmptyText(dc, whole);
+    return;
+  }
+  const BOOL focusWithin = ::GetFocus() == m_hWnd;
+  const RECT& view = pixels;
+  if (painter_) painter_->DrawBackground(dc, backBuffer_, view, view, focusWithin);
+  const POINT scroll = ScrollPositions();
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEM_DATA) == S_OK && item) {
+    SThumbLayoutEntry entry;
+    if (GetItemEntry(item, &entry)) DrawEntry(dc, entry, scroll);
+  }
+  if (painter_) painter_->DrawForeground(dc, backBuffer_, view, view, focusWithin);
+}
+
+void CKluBrowserThumbCtrl::RenderEmptyText(HDC dc, const RECT& whole) {
+  const UINT id = EmptyFolderTextId(emptyState_);
+  CString text;
+  if (!id || !text.LoadStringW(AfxGetResourceHandle(), id)) return;
+  const HGDIOBJ font = ::SelectObject(dc, theThemeManager.GetMessageFont());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, theThemeManager.GetSysColor(COLOR_WINDOWTEXT, theThemeManager.GetScheme(useThemeColors)));
+  const UINT align = ::SetTextAlign(dc, TA_CENTER | TA_TOP);
+  ::TextOutW(dc, (whole.right + 1) / 2, 10, text, text.GetLength());
+  ::SetTextAlign(dc, align);
+  ::SelectObject(dc, font);
+}
+
+void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& scroll) {
+  IKdaItem* object = nullptr;
+  if (!painter_ || FAILED(folder_->GetItem(entry.item, &object, 5)) || !object) return;
+  uint32_t state = 0;
+  if (folder_->IsItemSelected(entry.item) == S_OK) state |= kThumbDrawSelected;
+  if (entry.item == hot_ || (entry.flags & kThumbEntryBanded)) state |= kThumbDrawHot;
+  const HRESULT hr = painter_->DrawItem(dc, backBuffer_, entry.left - scroll.x, entry.top - scroll.y, entry.item,
+                                        object, (entry.flags & 0xFFFF0000u) | state, ::GetFocus() == m_hWnd,
+                                        fastScroll_);
+  object->Release();
+  if (hr == E_PENDING && !retryTimer_) {
+    SetTimer(kThumbTimerRetry, kThumbRetryDelay, nullptr);
+    retryTimer_ = TRUE;
+  }
+}
+
+void CKluBrowserThumbCtrl::RedrawChanged() {
+  if (!m_hWnd || !backBuffer_ || !folder_) return Render(TRUE);
+  rendering_ = TRUE;
+  {
+    const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
+    if (dc.Get()) RenderChanged(dc.Get());
+  }
+  rendering_ = FALSE;
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(m_hWnd);
+}
+
+void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
+  const POINT scroll = ScrollPositions();
+  const BOOL focusWithin = ::GetFocus() == m_hWnd;
+  const HBRUSH brush =
+      ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useThemeColors)));
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_SELECTION_CHANGED) == S_OK && item) {
+    void* inView = nullptr;
+    SThumbLayoutEntry entry;
+    if (FAILED(folder_->GetItemData(item, &inView)) || !inView || !GetItemEntry(item, &entry)) continue;
+    // The cell in view coordinates, one pixel more to the right and below.
+    const RECT cell{entry.left - scroll.x, entry.top - scroll.y, entry.right - scroll.x + 2,
+                    entry.bottom - scroll.y + 2};
+    ::FillRect(dc, &cell, brush);
+    const RECT view = GetViewRect();
+    if (painter_) painter_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
+    DrawEntry(dc, entry, scroll);
+    if (painter_) painter_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);
+  }
+  ::DeleteObject(brush);
+}
+
+void CKluBrowserThumbCtrl::RedrawItem(KDAITEM item, BOOL updateNow) {
+  if (!folder_ || !item) return;
+  folder_->MarkSelectionChanged(item);
+  folder_->FireChanged();
+  ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  if (updateNow) ::UpdateWindow(m_hWnd);
+}
+
+// ---- Folder events and hover ----
+
+void CKluBrowserThumbCtrl::OnItemAdded(KDAITEM item) {
+  if (folder_ && itemClass_) itemClass_->OnItemAdded(folder_, item);
+}
+
+void CKluBrowserThumbCtrl::OnItemRemoved(KDAITEM item) {
+  if (!folder_) return;
+  if (item == hot_) SetHotItem(nullptr);
+  void* value = nullptr;
+  if (!slot_ || FAILED(folder_->GetSlotData(item, slot_, &value)) || !value) return;
+  SThumbLayoutEntry& entry = layout_[reinterpret_cast<uintptr_t>(value) - 1];
+  if (entry.itemClass) entry.itemClass->OnItemRemoved(folder_, item);
+  entry.item = nullptr;
+  entry.itemClass = nullptr;
+  folder_->SetSlotData(item, slot_, nullptr, nullptr);
+  folder_->RemoveItemData(item, nullptr);
+}
+
+void CKluBrowserThumbCtrl::OnItemChanged(KDAITEM item) {
+  if (!folder_) return;
+  folder_->LockChangeNotify(TRUE, FALSE);
+  if (item == hot_) {
+    SetHotItem(nullptr);
+    SetHotItem(item);
+  }
+  if (itemClass_) itemClass_->OnItemChanged(folder_, item);
+  folder_->MarkSelectionChanged(item);
+  folder_->LockChangeNotify(FALSE, TRUE);
+}
+
+void CKluBrowserThumbCtrl::OnItemPreviewReady(KDAITEM item) {
+  HIMAGE thumbnail = 0;
+  if (!folder_ || folder_->GetItemThumbnail(item, &thumbnail) != S_OK || !thumbnail) return;
+  folder_->MarkSelectionChanged(item);
+  folder_->FireChanged();
+}
+
+void CKluBrowserThumbCtrl::SetHotItem(KDAITEM item) {
+  if (item == hot_) return;
+  if (!folder_) {
+    hot_ = nullptr;
+    return;
+  }
+  folder_->LockChangeNotify(TRUE, FALSE);
+  if (hot_) folder_->MarkSelectionChanged(hot_);
+  hot_ = item;
+  if (hot_) folder_->MarkSelectionChanged(hot_);
+  folder_->LockChangeNotify(FALSE, TRUE);
+}
+
+// ---- Coordinate spaces and hit tests ----
+
+ThumbSpaceOrigins CKluBrowserThumbCtrl::Origins() const {
+  ThumbSpaceOrigins origins;
+  if (m_hWnd) ::ClientToScreen(m_hWnd, &origins.clientOnScreen);
+  const RECT view = GetViewRect();
+  origins.viewInClient = POINT{view.left, view.top};
+  origins.scroll = ScrollPositions();
+  return origins;
+}
+
+BOOL CKluBrowserThumbCtrl::ConvertPoint(POINT* point, int from, int to, KDAITEM item) const {
+  SThumbLayoutEntry entry;
+  const bool found = item && GetItemEntry(item, &entry);
+  return ConvertThumbPoint(Origins(), point, from, to, found ? &entry : nullptr);
+}
+
+BOOL CKluBrowserThumbCtrl::ConvertRect(RECT* rect, int from, int to, KDAITEM item) const {
+  SThumbLayoutEntry entry;
+  const bool found = item && GetItemEntry(item, &entry);
+  return ConvertThumbRect(Origins(), rect, from, to, found ? &entry : nullptr);
+}
+
+BOOL CKluBrowserThumbCtrl::HitTest(POINT point, int space, SThumbLayoutEntry* found) const {
+  if (!folder_ || space == kThumbSpaceItem) return FALSE;
+  const ThumbSpaceOrigins origins = Origins();
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEM_DATA) == S_OK && item) {
+    SThumbLayoutEntry entry;
+    if (!GetItemEntry(item, &entry)) continue;
+    RECT cell{entry.left, entry.top, entry.right, entry.bottom};
+    if (!ConvertThumbRect(origins, &cell, kThumbSpaceContent, space, nullptr)) continue;
+    if (point.x < cell.left || point.x > cell.right || point.y < cell.top || point.y > cell.bottom) continue;
+    if (found) *found = entry;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CKluBrowserThumbCtrl::OnPaint() {
+  PAINTSTRUCT ps{};
+  const HDC paintDc = ::BeginPaint(m_hWnd, &ps);
+  if (backBuffer_ && !rendering_) {
+    const RECT view = GetViewRect();
+    const kp::gdi::BitmapDC source(KIMGetBitmap(backBuffer_));
+    if (source.Get())
+      ::BitBlt(paintDc, view.left, view.top, view.right - view.left, view.bottom - view.top, source.Get(), 0, 0,
+               SRCCOPY);
+  }
+  ::EndPaint(m_hWnd, &ps);
+}
+
+void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
+  if (id == kThumbTimerWheel && static_cast<DWORD>(::GetMessageTime()) - lastWheel_ > kThumbWheelSettle) {
+    KillTimer(kThumbTimerWheel);
+    wheelTimer_ = FALSE;
+    ScrollTo(-1, -1, TRUE);
+  }
+  if (id == kThumbTimerRetry) {
+    KillTimer(kThumbTimerRetry);
+    retryTimer_ = FALSE;
+    Render(TRUE);
+  }
+}
+
+void CKluBrowserThumbCtrl::OnRedrawMessage() {
+  MSG queued{};
+  ::PeekMessageW(&queued, m_hWnd, kThumbMsgRedraw, kThumbMsgRedraw, PM_REMOVE);
+  Render(TRUE);
+}
+
+LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_SIZE: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      if (!layoutRunning_) RecalcLayout(6);
+      return result;
+    }
+    case WM_CREATE:
+      if (CWnd::WindowProc(message, wParam, lParam) == -1) return -1;
+      ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(kThumbTimerWheel);
+      wheelTimer_ = FALSE;
+      if (retryTimer_) KillTimer(kThumbTimerRetry);
+      retryTimer_ = FALSE;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+      break;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(static_cast<short>(HIWORD(wParam)));
+      return 0;
+    case WM_TIMER:
+      OnTimer(wParam);
+      break;
+    case kThumbMsgRedraw:
+      OnRedrawMessage();
+      return 0;
+    case kThumbMsgActivation:
+      return 0;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}

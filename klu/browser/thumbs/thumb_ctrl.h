@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window in which the browser shows the items of its folder: it places the cells of the
+// current item class, keeps the folder's in-view list, renders everything into one back buffer
+// and copies that buffer when painting.
+#pragma once
+
+#include <vector>
+
+#include "kba/folder_items.h"
+#include "kba/kim.h"
+#include "klu/browser/thumbs/thumb_layout.h"
+#include "klu/browser/thumbs/view_modes.h"
+#include "platform/ui/afx/afxwnd.h"
+#include "platform/win/types.h"
+
+namespace klu::browser {
+class CKluBrowserItem;
+}
+
+// Private messages of the control.
+constexpr UINT kThumbMsgRedraw = 0x806F;          // posted by PostRedraw; queued ones are thinned
+constexpr UINT kThumbMsgActivation = 0x8072;      // the main frame's activation changed; ignored
+constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render after wheel scrolling
+constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
+constexpr UINT kThumbRetryDelay = 300;
+constexpr UINT kThumbWheelPeriod = 62;
+constexpr DWORD kThumbWheelSettle = 250;  // quiet time after the last wheel message
+
+// Draw-state bits given to an item draw in the low 16 bits of the entry flags.
+constexpr uint32_t kThumbDrawFocused = 1;
+constexpr uint32_t kThumbDrawSelected = 2;
+constexpr uint32_t kThumbDrawHot = 4;
+
+// How the control has the item class draw: the background of the view, each item at its
+// cell, then the foreground. DrawItem answers E_PENDING when the item's picture is not there
+// yet; the control then renders again once, later.
+class IThumbItemPainter {
+ public:
+  virtual void DrawBackground(HDC dc, HIMAGE image, const RECT& view, const RECT& clip, BOOL focusWithin) = 0;
+  virtual HRESULT DrawItem(HDC dc, HIMAGE image, int x, int y, KDAITEM item, IKdaItem* object, uint32_t state,
+                           BOOL focusWithin, BOOL fastScroll) = 0;
+  virtual void DrawForeground(HDC dc, HIMAGE image, const RECT& view, const RECT& clip, BOOL focusWithin) = 0;
+
+ protected:
+  ~IThumbItemPainter() = default;
+};
+
+class CKluBrowserThumbCtrl : public CWnd {
+ public:
+  CKluBrowserThumbCtrl() = default;
+  ~CKluBrowserThumbCtrl() override;
+
+  // Installs the item class of the current view mode (owned); its painter draws the items
+  // (null draws the background only). Lays out again when a folder is attached.
+  void SetItemClass(klu::browser::CKluBrowserItem* itemClass, IThumbItemPainter* painter);
+  BOOL AttachFolder(IKdaFolder* folder);
+  void DetachFolder(BOOL keepDisplay);
+  // Flags: 4 rebuild the layout table, 1 drop the previews of the visible items.
+  void RecalcLayout(uint32_t flags);
+  void Relayout() { RecalcLayout(6); }
+  void Redraw(BOOL updateNow) { Render(updateNow); }
+  // Renders only the items on the folder's changed list, at once.
+  void RedrawChanged();
+  void RedrawItem(KDAITEM item, BOOL updateNow);
+  void PostRedraw() { PostMessage(kThumbMsgRedraw); }
+  // Scrolls to the positions (-1 keeps one); items draw cheaply until a final step.
+  void ScrollTo(int x, int y, BOOL final);
+  // Scrolls the item's cell into the view; 1 when it scrolled.
+  BOOL EnsureVisible(KDAITEM item);
+  // Folder events, forwarded by the browser.
+  void OnItemAdded(KDAITEM item);
+  void OnItemRemoved(KDAITEM item);
+  void OnItemChanged(KDAITEM item);
+  void OnItemPreviewReady(KDAITEM item);
+  // The item under the mouse, drawn hot; null for none.
+  void SetHotItem(KDAITEM item);
+  KDAITEM GetHotItem() const { return hot_; }
+  // The first in-view item whose cell contains the point given in a space other than the item space.
+  BOOL HitTest(POINT point, int space, SThumbLayoutEntry* entry) const;
+  BOOL ConvertPoint(POINT* point, int from, int to, KDAITEM item) const;
+  BOOL ConvertRect(RECT* rect, int from, int to, KDAITEM item) const;
+
+  // Whether the column header shows also outside the details mode, stored as
+  // "ColumnHeaderVisible" under the browser's key (off when never saved).
+  void ToggleColumnHeader();
+  void HideColumnHeader();
+  BOOL IsColumnHeaderVisible() const { return headerFlag_; }
+  void LoadSettings(HKEY key);
+  void SaveSettings(HKEY key) const;
+  void CopySettingsFrom(const CKluBrowserThumbCtrl& other) { headerFlag_ = other.headerFlag_; }
+
+  // The empty-folder state the browser knows; picks the text an empty view shows.
+  void SetEmptyFolderState(const EmptyFolderState& state) { emptyState_ = state; }
+
+  // Picks the colour scheme of the theme manager for the window colour.
+  BOOL useThemeColors = FALSE;
+
+  IKdaFolder* GetFolder() const { return folder_; }
+  HIMAGE GetBackBuffer() const { return backBuffer_; }
+  BOOL IsFastScroll() const { return fastScroll_; }
+  BOOL GetItemEntry(KDAITEM item, SThumbLayoutEntry* entry) const;
+  RECT GetViewRect() const;
+  const ThumbKeySteps& GetKeySteps() const { return steps_; }
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  ThumbLayoutMetrics Metrics() const;
+  void BuildLayoutTable(const RECT& view);
+  void FreeLayoutTable();
+  void ClearInViewList();
+  void ResetView();
+  void SetUpBar(int bar, BOOL needed, int viewSize, int extentSize, int previous);
+  POINT ScrollPositions() const;
+  void Render(BOOL updateNow);
+  ThumbSpaceOrigins Origins() const;
+  void RenderChanged(HDC dc);
+  void RenderAll(HDC dc);
+  void RenderEmptyText(HDC dc, const RECT& view);
+  void DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& offset);
+  void OnPaint();
+  void OnScroll(int bar, int code);
+  void OnMouseWheel(int delta);
+  void OnTimer(UINT_PTR id);
+  void OnRedrawMessage();
+
+  klu::browser::CKluBrowserItem* itemClass_ = nullptr;
+  IThumbItemPainter* painter_ = nullptr;
+  IKdaFolder* folder_ = nullptr;
+  KdaDataSlot* slot_ = nullptr;
+  std::vector<SThumbLayoutEntry> layout_;
+  RECT extent_{};
+  HIMAGE backBuffer_ = 0;
+  BOOL rendering_ = FALSE;
+  BOOL layoutRunning_ = FALSE;
+  BOOL fastScroll_ = FALSE;
+  BOOL hBar_ = FALSE, vBar_ = FALSE;
+  int hPage_ = 0, vPage_ = 0;
+  BOOL retryTimer_ = FALSE;
+  BOOL wheelTimer_ = FALSE;
+  DWORD lastWheel_ = 0;  // message time of the last wheel message
+  int itemCount_ = 0;
+  KDAITEM hot_ = nullptr;
+  BOOL headerFlag_ = TRUE;
+  ThumbKeySteps steps_;
+  EmptyFolderState emptyState_;
+};
