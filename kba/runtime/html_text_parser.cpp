@@ -2,6 +2,7 @@
 // The markup parser of HTML text drawing: a walk over the characters that turns pending
 // text into a run at every tag, line feed and at the end.
 #include <array>
+#include <cwchar>
 
 #include "kba/runtime/html_text_runs.h"
 
@@ -75,6 +76,27 @@ constexpr StyleTag kStyleTags[] = {
     {L"alb", &HtmlStyle::wrap},
 };
 
+// The character references that let a text show the markup's own characters.
+struct Entity {
+  const wchar_t* name;
+  size_t length;
+  const wchar_t* character;
+};
+constexpr Entity kEntities[] = {
+    {L"&lt;", 4, L"<"},
+    {L"&gt;", 4, L">"},
+    {L"&amp;", 5, L"&"},
+    {L"&quot;", 6, L"\""},
+};
+
+const Entity* EntityAt(const wchar_t* at) {
+  if (*at != L'&') return nullptr;
+  for (const Entity& entity : kEntities) {
+    if (std::wcsncmp(at, entity.name, entity.length) == 0) return &entity;
+  }
+  return nullptr;
+}
+
 class HtmlParser {
  public:
   explicit HtmlParser(const wchar_t* text) : at_(text), pending_(text) {}
@@ -91,6 +113,10 @@ class HtmlParser {
       } else if (*at_ == L'<') {
         FlushPending();
         Resume(ReadTag(at_ + 1));
+      } else if (const Entity* entity = EntityAt(at_)) {
+        FlushPending();
+        AddRun(entity->character, 1);
+        Resume(at_ + entity->length);
       } else {
         ++at_;
       }

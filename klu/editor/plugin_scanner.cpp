@@ -19,10 +19,10 @@ constexpr char kScannerName[] = "Addonscout";
 // The scanner beside the program, else in "Program32" beside the program's folder; empty
 // when neither exists.
 std::filesystem::path ScannerProgram() {
-  wchar_t module[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  const std::filesystem::path folder = std::filesystem::path(kp::WideToUtf8(module)).parent_path();
+  const std::wstring program = kp::ProgramDirectory();
+  if (program.empty()) return {};
+  // The folder's text ends in '/': its parent path is the folder itself.
+  const std::filesystem::path folder = std::filesystem::path(kp::WideToUtf8(program)).parent_path();
   std::error_code error;
   for (const std::filesystem::path& candidate :
        {folder / kScannerName, folder.parent_path() / "Program32" / kScannerName}) {

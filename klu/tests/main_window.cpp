@@ -5,10 +5,11 @@
 // X server reports them (xwininfo, xprop), shows the Manager's panels (navigator and preview,
 // browser, information), opens an editor tab from the new-tab button,
 // switches back to the Manager tab by a click and to the editor again by Ctrl+Tab through the X
-// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, covers
-// the screen without its caption on F11 and comes back on F11, shows the full-screen bar of
-// Ctrl+F11 while the pointer is at the top edge, drops down the module's menu from the main bar,
-// shows both bars of F12 at the top edge with the window buttons, closes on Alt+F4 with exit code 0, and leaves the
+// server, takes a photo from a later "klu /v" start (which ends with 0) into a viewer tab, drops
+// down the module's menu from the main bar, covers the screen without its caption on F11 and
+// comes back on F11, then switches tabs by clicks, shows the full-screen bar of Ctrl+F11 while the
+// pointer is at the top edge, shows both bars of F12 at the top edge with the window buttons,
+// closes on Alt+F4 with exit code 0, and leaves the
 // start-up and shut-down lines in logfile.txt in their order (with the later start's shut-down lines among them).
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ class MainWindowRun {
     ClickTabs();
     if (failures_.empty()) OpenTheModuleMenu();
     if (failures_.empty()) SwitchFullScreen(id);
+    if (failures_.empty()) ClickTheTabsAgain();
     if (failures_.empty()) ShowTheFullScreenBar(kModeOne);
     if (failures_.empty()) BackToTheManager();
     if (failures_.empty()) ShowTheFullScreenBar(kModeTwo);
@@ -236,6 +238,7 @@ class MainWindowRun {
     Click(Screen(kTabLeft + kTabWidth + kNewTabSize / 2, kNewTabTop + kNewTabSize / 2));
     if (!WaitFor(kPatience, [&] { return Region(Grab("editor"), heading) != manager; })) return Fail("no editor tab opened");
     const std::string editorPng = Grab("editor");
+    editorHeading_ = Region(editorPng, heading);
     if (Region(editorPng, strip) == managerStrip) Fail("the tab strip did not change for the editor tab");
     Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
     if (!WaitFor(kPatience, [&] { return Region(Grab("back"), heading) == manager; })) {
@@ -245,6 +248,19 @@ class MainWindowRun {
     kp::ui::qt_host::FakeKey(0xFF09, 0xFFE3);
     if (!WaitFor(kPatience, [&] { return Region(Grab("cycled"), heading) == Region(editorPng, heading); })) {
       Fail("Ctrl+Tab did not bring the editor tab back");
+    }
+  }
+
+  // After full screen on and off, clicks still land where the X server shows the tabs: the
+  // Manager tab's, then the editor tab's.
+  void ClickTheTabsAgain() {
+    Click(Screen(kTabLeft + kTabWidth / 2, kTabTop + kTabHeight / 2));
+    if (!WaitFor(kPatience, [&] { return Region(Grab("manager-clicked"), heading_) == managerHeading_; })) {
+      return Fail("after full screen a click on the Manager tab did not bring it back");
+    }
+    Click(Screen(kTabLeft + kTabWidth * 3 / 2, kTabTop + kTabHeight / 2));
+    if (!WaitFor(kPatience, [&] { return Region(Grab("editor-clicked"), heading_) == editorHeading_; })) {
+      Fail("after full screen a click on the editor tab did not bring it back");
     }
   }
 
@@ -277,9 +293,13 @@ class MainWindowRun {
       return Fail("F11 did not cover the screen without the caption");
     }
     kp::ui::qt_host::FakeKey(0xFFC8);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("framed-again"), caption) == framed && coversTheScreen(); })) {
-      Fail("a second F11 did not bring the maximised window with its caption back");
+    std::string again;
+    const auto framedAgain = [&] { return Region(again = Grab("framed-again"), caption) == framed && coversTheScreen(); };
+    if (!WaitFor(kPatience, framedAgain)) {
+      return Fail("a second F11 did not bring the maximised window with its caption back");
     }
+    fs::copy_file(again, fs::path(screenshot_).replace_filename("main_window_after_f11.png"),
+                  fs::copy_options::overwrite_existing);
   }
 
   // A full-screen mode of the keys: Ctrl+F11 puts the main bar into the full-screen bar, F12 both
@@ -304,8 +324,15 @@ class MainWindowRun {
     const QImage framed = Region(framedPng, top);
     kp::ui::qt_host::FakeMouse(POINT{400, 600}, 0, false);
     kp::ui::qt_host::FakeKey(keys.key, keys.modifier);
+    // The top once it changed and stays as it is (a loaded desktop may show it half drawn first).
     QImage hidden;
-    if (!WaitFor(kPatience, [&] { return (hidden = Region(Grab(name.c_str()), top)) != framed; })) {
+    const auto settled = [&] {
+      const QImage now = Region(Grab(name.c_str()), top);
+      const bool same = now != framed && now == hidden;
+      hidden = now;
+      return same;
+    };
+    if (!WaitFor(kPatience, settled)) {
       return Fail(name + ": the keys did not take the caption away");
     }
     kp::ui::qt_host::FakeMouse(POINT{400, 0}, 0, false);
@@ -350,9 +377,14 @@ class MainWindowRun {
     }
     fs::copy_file(open, fs::path(screenshot_).replace_filename("main_window_menu.png"),
                   fs::copy_options::overwrite_existing);
-    // Escape closes the drop-down and a second one leaves the bar.
+    // Escape closes the drop-down (sent again, late, if a loaded desktop lost it) and a second
+    // one leaves the bar.
+    const auto gone = [&] { return Region(Grab("menu-gone"), below) == closed; };
     kp::ui::qt_host::FakeKey(0xFF1B);
-    if (!WaitFor(kPatience, [&] { return Region(Grab("menu-gone"), below) == closed; })) Fail("Escape left the menu open");
+    if (!WaitFor(kPatience / 3, gone)) {
+      kp::ui::qt_host::FakeKey(0xFF1B);
+      if (!WaitFor(kPatience, gone)) Fail("Escape left the menu open");
+    }
     kp::ui::qt_host::FakeKey(0xFF1B);
   }
 
@@ -383,6 +415,7 @@ class MainWindowRun {
   // Where the active module window shows its name and the paths it opened.
   RECT heading_{};
   QImage managerHeading_;
+  QImage editorHeading_;
 };
 
 int Run(const std::string& screenshot) {

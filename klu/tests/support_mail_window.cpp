@@ -54,15 +54,8 @@ class MailFrame : public ScriptedFrame {
   std::vector<std::string> Recorded() const { return stand_in::Recorded(tools_); }
   void FailNext() const { stand_in::ExitWith(tools_, 4); }
   // The message box while it is open.
-  HWND MessageBox() const {
-    const HWND active = ::GetActiveWindow();
-    return active && active != m_hWnd && ::GetDlgItem(active, 0xFFFF) ? active : nullptr;
-  }
-  std::wstring MessageText() const {
-    wchar_t text[512] = {};
-    ::GetDlgItemTextW(MessageBox(), 0xFFFF, text, 512);
-    return text;
-  }
+  HWND MessageBox() const { return window_program::OpenMessageBox(m_hWnd); }
+  std::wstring MessageText() const { return window_program::OpenMessageBoxText(m_hWnd); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {

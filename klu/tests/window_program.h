@@ -165,4 +165,17 @@ inline void RunMessageLoop(HWND controlsOf = nullptr) {
   }
 }
 
+// The message box open over the frame (the active window, holding the item `item` that every
+// message box has), or null.
+inline HWND OpenMessageBox(HWND frame, int item = 0xFFFF) {
+  const HWND active = ::GetActiveWindow();
+  return active && active != frame && ::GetDlgItem(active, item) ? active : nullptr;
+}
+// The text of the message box open over the frame.
+inline std::wstring OpenMessageBoxText(HWND frame) {
+  wchar_t text[1024] = {};
+  ::GetDlgItemTextW(OpenMessageBox(frame), 0xFFFF, text, 1024);
+  return text;
+}
+
 }  // namespace window_program

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Short texts with a tiny HTML-like markup drawn into a device context: <b>, <i>, <h>
 // (red), <alb> (automatic line breaks at spaces), <a href="..."> links, <br /> and line
-// feeds. Links can be hit-tested afterwards through the handle that drawing hands back.
+// feeds; &lt; &gt; &amp; and &quot; stand for their characters. Links can be hit-tested
+// afterwards through the handle that drawing hands back.
 #pragma once
 
 #include "kba/export.h"

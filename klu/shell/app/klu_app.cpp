@@ -31,6 +31,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/module.h"
 #include "platform/win/process.h"
+#include "platform/win/resource.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
 
@@ -187,6 +188,7 @@ BOOL CKluApp::InitInstance() {
   OfferArchiveCompaction();
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
                                          LoadGeneralInt(L"ToolBarContrast", 0));
+  LoadPluginMenuItems(m_pPluginMenuItems);
   if (!CreateMainFrame()) return EndStart(1);
   // F8 held while the frame appears forgets every stored window placement.
   if (GetKeyState(VK_F8) < 0) KbaDeleteRegKeyW(nullptr, kWindows);
@@ -330,14 +332,13 @@ BOOL CKluApp::RunStartMode() {
 
 void CKluApp::ShowStartupNotices() {
   if (m_bNoticeUpdateCheck) StartUpdater(L"auto", nullptr);
-  const auto text = [](UINT id) { return reinterpret_cast<const wchar_t*>(static_cast<uintptr_t>(id)); };
   if (m_bNoticeColorDepth && ScreenBitsPerPixel() <= 16) {
-    CInstallSomethingDlg::Run(m_pMainWnd, text(kColorDepthNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
-                              kNoticeKey, L"bShowNextTimeBPP");
+    CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kColorDepthNotice), MAKEINTRESOURCEW(kNoticeLink),
+                              MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeBPP");
   }
   if (m_bNoticeDatabaseDriver && !KdaArchiveIsADOInstaled()) {
-    CInstallSomethingDlg::Run(m_pMainWnd, text(kDatabaseDriverNotice), text(kNoticeLink), text(kNoticeLink), TRUE,
-                              kNoticeKey, L"bShowNextTimeADO");
+    CInstallSomethingDlg::Run(m_pMainWnd, MAKEINTRESOURCEW(kDatabaseDriverNotice), MAKEINTRESOURCEW(kNoticeLink),
+                              MAKEINTRESOURCEW(kNoticeLink), TRUE, kNoticeKey, L"bShowNextTimeADO");
   }
 }
 
@@ -373,6 +374,7 @@ int CKluApp::ExitInstance() {
   KdaDone();
   ShutdownLine(L"CKluApp::ExitInstance - after KdaDone\n");
   ShutdownLine(L"CKluApp::ExitInstance - before KbaDone\n");
+  FreePluginMenuItems(m_pPluginMenuItems);
   theThemeManager.Release();
   using DestroyTheme = int (*)();
   if (auto destroy = DialogsLibraryExport<DestroyTheme>("KBADlgsDestroyTheme")) destroy();

@@ -17,6 +17,7 @@
 #include "klu/shell/app/command_line.h"
 #include "klu/shell/app/volume_monitor.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/options/plugin_menu_items.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxapp.h"
 
@@ -72,6 +73,8 @@ class CKluApp : public CWinApp, public KluStartFields {
 
   tagKdaContext* GetMediaContext() const { return m_pContext; }
   CKluCoordinator& GetCoordinatorRecord() { return m_coordinator; }
+  // The plug-ins' menu items, read at start; the command of item n is kFirstPluginCommand + n.
+  const CKLUPlugins_MenuItemArray& GetPluginMenuItems() const { return m_pPluginMenuItems; }
   CMainFrame* GetFrame() const { return m_pFrame; }
   const CVolumeMonitor& GetVolumeMonitor() const { return m_volumeMonitor; }
   // The application's title, which names it to the libraries and heads its windows.
@@ -107,6 +110,7 @@ class CKluApp : public CWinApp, public KluStartFields {
   tagKdaContext* m_pContext = nullptr;
   HMODULE m_hLanguageModule = nullptr;
   CKluCoordinator m_coordinator;
+  CKLUPlugins_MenuItemArray m_pPluginMenuItems;
   BOOL m_bForceIdle = FALSE;
   HANDLE m_hRunningMutex = nullptr;
   CMainFrame* m_pFrame = nullptr;

@@ -133,7 +133,7 @@ void CMainBar::CreateMenuBars() {
     bar.master->CreateBar(this, bar.menu, 0, 0, bar.allItems);
     m_nWidestMenuBar = std::max(m_nWidestMenuBar, bar.master->GetBarWidth(TRUE));
   }
-  const int top = m_nUpperRowHeight + RoundHalf((m_nLowerRowHeight - m_nMenuBarHeight) / 2.0);
+  const int top = LowerRowTop(m_nMenuBarHeight);
   m_moduleMenuHost.Create(this, RECT{kMenuHostMargin, top, m_nWidestMenuBar + kMenuHostMargin,
                                      top + m_nMenuBarHeight});
   m_moduleMenuHost.ShowWindow(SW_SHOW);
@@ -192,22 +192,26 @@ CThemeModuleButton& CMainBar::ModuleButton(UINT command) {
 void CMainBar::OnSettingsChanged() {
   MeasureRows();
   CreateModuleButtons();
-  const int top = m_nUpperRowHeight + RoundHalf((m_nLowerRowHeight - m_nMenuBarHeight) / 2.0);
-  ::MoveWindow(m_moduleMenuHost.GetSafeHwnd(), kMenuHostMargin, top, m_nWidestMenuBar, m_nMenuBarHeight, TRUE);
+  ::MoveWindow(m_moduleMenuHost.GetSafeHwnd(), kMenuHostMargin, LowerRowTop(m_nMenuBarHeight), m_nWidestMenuBar,
+               m_nMenuBarHeight, TRUE);
   Layout();
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+std::array<CExtMenuMaster*, 6> CMainBar::MenuBars() {
+  return {&m_menuManager, &m_menuEditor, &m_menuVector, &m_menuViewer, &m_menuRaw, &m_menuMain};
+}
+
+int CMainBar::LowerRowTop(int height) const {
+  return m_nUpperRowHeight + RoundHalf((m_nLowerRowHeight - height) / 2.0);
+}
+
 void CMainBar::ReloadMenus() {
-  for (CExtMenuMaster* bar : {&m_menuManager, &m_menuEditor, &m_menuVector, &m_menuViewer, &m_menuRaw, &m_menuMain}) {
-    bar->ReloadMenu();
-  }
+  for (CExtMenuMaster* bar : MenuBars()) bar->ReloadMenu();
 }
 
 void CMainBar::InvalidateMenus() {
-  for (CExtMenuMaster* bar : {&m_menuManager, &m_menuEditor, &m_menuVector, &m_menuViewer, &m_menuRaw, &m_menuMain}) {
-    bar->InvalidateMenu();
-  }
+  for (CExtMenuMaster* bar : MenuBars()) bar->InvalidateMenu();
 }
 
 void CMainBar::Layout() {
@@ -215,15 +219,13 @@ void CMainBar::Layout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const int width = client.right;
-  const int lowerTop = m_nUpperRowHeight;
-  auto centred = [&](int height) { return lowerTop + RoundHalf((m_nLowerRowHeight - height) / 2.0); };
 
   const int menuWidth = m_menuMain.GetBarWidth(TRUE);
   const int menuLeft = width - menuWidth - kMenuHostMargin;
-  ::MoveWindow(m_menuHost.GetSafeHwnd(), menuLeft, centred(m_nMenuBarHeight), menuWidth, m_nMenuBarHeight, TRUE);
+  ::MoveWindow(m_menuHost.GetSafeHwnd(), menuLeft, LowerRowTop(m_nMenuBarHeight), menuWidth, m_nMenuBarHeight, TRUE);
   if (m_toolBar.GetSafeHwnd() != nullptr) {
     const int toolWidth = m_toolBar.CalcGroupWidth(m_toolBar.GetItemGroup());
-    ::MoveWindow(m_toolBar.GetSafeHwnd(), menuLeft - kToolBarGap - toolWidth, centred(m_nToolBarHeight), toolWidth,
+    ::MoveWindow(m_toolBar.GetSafeHwnd(), menuLeft - kToolBarGap - toolWidth, LowerRowTop(m_nToolBarHeight), toolWidth,
                  m_nToolBarHeight, TRUE);
   }
   if (::IsWindow(m_hModuleBarWnd)) {

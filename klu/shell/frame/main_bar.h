@@ -6,6 +6,8 @@
 // the full-screen bar and tells it which module became active.
 #pragma once
 
+#include <array>
+
 #include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/themed/theme_module_button.h"
@@ -98,6 +100,10 @@ class CMainBar : public CWnd {
   void CreateWindowButtons();
   void CreateToolTips();
   void MeasureRows();
+  // The top of a control of that height centred in the lower row.
+  int LowerRowTop(int height) const;
+  // Every menu bar: the modules' and the main menu's.
+  std::array<CExtMenuMaster*, 6> MenuBars();
   BOOL UpdateCommand(CCmdUI* state);
   void ShowMessagesIcon(int icon);
   void TrackMenu(HMENU menu, HWND button);

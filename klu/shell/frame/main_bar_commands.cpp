@@ -30,6 +30,17 @@ CMsgCenterMessagesInKLU* Messages() {
   return coordinator != nullptr ? &coordinator->GetMessages() : nullptr;
 }
 
+// Loads the menu resource through the command table, hands its first drop-down to `use` and
+// destroys the menu; nothing when the resource or its drop-down is missing.
+template <typename Use>
+void WithMenuPopup(UINT id, Use use) {
+  const HMENU menu =
+      CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), nullptr, nullptr, kContextAll, 0);
+  if (menu == nullptr) return;
+  if (const HMENU popup = GetSubMenu(menu, 0)) use(popup);
+  DestroyMenu(menu);
+}
+
 }  // namespace
 
 void InsertNewsItems(HMENU menu, const CMsgCenterMessages& messages) {
@@ -64,22 +75,14 @@ void CMainBar::TrackMenu(HMENU menu, HWND button) {
 }
 
 void CMainBar::ShowFullScreenMenu(HWND button) {
-  const HMENU menu =
-      CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFullScreenMenu), nullptr, nullptr, kContextAll, 0);
-  if (menu == nullptr) return;
-  if (const HMENU modes = GetSubMenu(menu, 0)) TrackMenu(modes, button);
-  DestroyMenu(menu);
+  WithMenuPopup(kFullScreenMenu, [&](HMENU modes) { TrackMenu(modes, button); });
 }
 
 void CMainBar::ShowNewsMenu(HWND button) {
-  const HMENU menu =
-      CCommandTable::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCEW(kNewsMenu), nullptr, nullptr, kContextAll, 0);
-  if (menu == nullptr) return;
-  if (const HMENU news = GetSubMenu(menu, 0)) {
+  WithMenuPopup(kNewsMenu, [&](HMENU news) {
     if (const CMsgCenterMessagesInKLU* messages = Messages()) InsertNewsItems(news, *messages);
     TrackMenu(news, button);
-  }
-  DestroyMenu(menu);
+  });
 }
 
 BOOL CMainBar::OnBarCommand(UINT command) {

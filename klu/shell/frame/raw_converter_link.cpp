@@ -54,13 +54,6 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& bytes
   return {};
 }
 
-std::string ProgramFolder() {
-  wchar_t program[4096] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
-  if (length == 0 || length >= std::size(program)) return {};
-  return std::filesystem::path(kp::WideToUtf8(program)).parent_path().string();
-}
-
 }  // namespace
 
 void DeclareRawConverterMessages() {
@@ -123,12 +116,13 @@ std::wstring CRawConverterLink::TitleCaption(const std::wstring& fullText) {
 
 BOOL CRawConverterLink::Start(HWND frame, const std::wstring& path, HANDLE* process) {
   const std::wstring folder = FilesFolder();
-  const std::string programFolder = ProgramFolder();
+  // The program's folder, with its trailing '/'.
+  const std::string programFolder = kp::WideToUtf8(kp::ProgramDirectory());
   if (folder.empty() || programFolder.empty()) return FALSE;
   const std::string handOff = WriteHandOffFile(kp::WideToUtf8(folder), HandOffText(frame, path));
   if (handOff.empty()) return FALSE;
   PROCESS_INFORMATION info{};
-  const std::vector<std::string> arguments{programFolder + "/" + kProgramName, handOff};
+  const std::vector<std::string> arguments{programFolder + kProgramName, handOff};
   if (!kp::CreateDetachedProcess(arguments, programFolder, &info)) {
     unlink(handOff.c_str());
     return FALSE;

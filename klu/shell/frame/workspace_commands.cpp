@@ -64,13 +64,10 @@ void CMainFrame::ResetWorkspace() {
 }
 
 BOOL CMainFrame::RebuildManagerLayout(const std::function<void(CManagerTabBar&)>& rebuild) {
+  CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
+  if (bar == nullptr) return FALSE;
   const WaitCursor wait;
   ::LockWindowUpdate(m_hWnd);
-  CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
-  if (bar == nullptr) {
-    ::LockWindowUpdate(nullptr);
-    return FALSE;
-  }
   ReleasePanePaths();
   m_bCollectPanePaths = TRUE;
   bar->ClearPanels();

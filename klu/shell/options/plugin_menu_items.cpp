@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/options/plugin_menu_items.h"
 
+#include <cwctype>
+#include <filesystem>
+#include <string_view>
 #include <utility>
+
+#include "kba/kim_format_ids.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_loading.h"
+#include "kba/xml_document.h"
+#include "platform/win/module.h"
+#include "platform/win/text.h"
 
 CKLUPlugins_TemplateElement CKLUPlugins_TemplateElement::DefaultFile() {
   CKLUPlugins_TemplateElement file;
@@ -64,3 +74,120 @@ void CKLUPlugins_MenuItem::SetIcon(HIMAGE image) {
   if (icon && icon != image) KIMDeleteImageSafe(&icon);
   icon = image;
 }
+
+namespace {
+
+constexpr wchar_t kPluginPathToken[] = L"%PLUGIN_PATH%";
+
+void ReplaceAll(std::wstring& text, std::wstring_view token, std::wstring_view value) {
+  for (size_t at = text.find(token); at != std::wstring::npos; at = text.find(token, at + value.size())) {
+    text.replace(at, token.size(), value);
+  }
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return Lower(a) == Lower(b); }
+
+// The extensions of every raster format the bitmap core reads, without their dots.
+void AddBitmapExtensions(std::vector<std::wstring>& extensions) {
+  const int count = KIMCountImportFormats();
+  for (int index = 0; index < count; ++index) {
+    KimFormatEnumRecord record{};
+    if (!KIMEnumerateImportFormatsW(index, &record) || record.extension[0] == 0) continue;
+    extensions.push_back(Lower(record.extension + 1));
+  }
+}
+
+// The children of the menuitem element the main position stands on.
+void ReadMenuItemBody(CEDOMW& document, CKLUPlugins_MenuItem& item) {
+  document.IntoElem();
+  while (document.FindElem(L"enabler")) {
+    const std::wstring type = document.GetAttrib(L"type");
+    if (EqualsNoCase(type, L"extension")) {
+      item.extensions.push_back(Lower(document.GetData()));
+    } else if (EqualsNoCase(type, L"type") && EqualsNoCase(document.GetData(), L"bitmap")) {
+      AddBitmapExtensions(item.extensions);
+    }
+  }
+  document.ResetMainPos();
+  if (document.FindElem(L"file_template")) {
+    item.hasFileTemplate = 1;
+    ParseTemplateElement(item.fileTemplate, document);
+  }
+  document.ResetMainPos();
+  if (document.FindElem(L"executable")) {
+    item.executable = document.GetAttrib(L"path");
+    item.parameters = document.GetAttrib(L"parameters");
+  }
+  document.OutOfElem();
+}
+
+void LoadPlugin(const std::wstring& folder, CKLUPlugins_MenuItemArray& list) {
+  CEDOMW document;
+  if (!document.Load((folder + L"/config.xml").c_str())) return;
+  if (!document.FindElem(L"plugin") || document.GetAttrib(L"type") != L"xmlfile") return;
+  document.IntoElem();
+  while (document.FindElem(L"menuitem")) {
+    CKLUPlugins_MenuItem item;
+    const std::wstring menu = document.GetAttrib(L"menu");
+    if (menu == L"acquire") {
+      item.kind = CKLUPlugins_MenuItem::kAcquire;
+    } else if (menu == L"publish") {
+      item.kind = CKLUPlugins_MenuItem::kPublish;
+    } else {
+      continue;
+    }
+    item.name = document.GetAttrib(L"name");
+    std::wstring icon = document.GetAttrib(L"icon");
+    if (!icon.empty()) {
+      ReplaceAll(icon, kPluginPathToken, folder);
+      item.SetIcon(KimLoadImageFromFileW(icon.c_str(), 0, kKimFormatPNG, 0x20000008, nullptr, nullptr, nullptr));
+    }
+    item.pluginFolder = folder;
+    ReadMenuItemBody(document, item);
+    list.push_back(std::move(item));
+  }
+}
+
+std::wstring ProgramFolderParent() {
+  wchar_t program[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
+  if (length == 0 || length >= std::size(program)) return {};
+  return kp::Utf8ToWide(std::filesystem::path(kp::WideToUtf8(program)).parent_path().parent_path().string());
+}
+
+}  // namespace
+
+void ParseTemplateElement(CKLUPlugins_TemplateElement& element, CEDOMW& document) {
+  document.IntoElem();
+  while (document.FindElem(L"attribute")) element.attributes.push_back({document.GetAttrib(L"name"), document.GetData()});
+  document.ResetMainPos();
+  if (document.FindElem(L"value")) element.value = document.GetData();
+  document.ResetMainPos();
+  while (document.FindElem(L"element")) {
+    CKLUPlugins_TemplateElement child;
+    child.name = document.GetAttrib(L"name");
+    ParseTemplateElement(child, document);
+    element.children.push_back(std::move(child));
+  }
+  document.OutOfElem();
+}
+
+void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray& list) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(kp::WideToUtf8(root)), error)) {
+    if (!entry.is_directory(error)) continue;
+    LoadPlugin(kp::Utf8ToWide(entry.path().string()), list);
+  }
+}
+
+void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list) {
+  const std::wstring parent = ProgramFolderParent();
+  if (!parent.empty()) LoadPluginMenuItemsFrom(parent + L"/Plugins", list);
+}
+
+void FreePluginMenuItems(CKLUPlugins_MenuItemArray& list) { list.clear(); }

@@ -55,3 +55,16 @@ class CKLUPlugins_MenuItem {
 // The coordinator's list; the command of item n is 3324 + n.
 using CKLUPlugins_MenuItemArray = std::vector<CKLUPlugins_MenuItem>;
 constexpr unsigned kFirstPluginCommand = 3324;
+
+class CEDOMW;
+
+// Appends the menu items of every plug-in found in "Plugins" beside the program's folder (the
+// parent of the folder that holds the program). Plug-ins that cannot be read are skipped.
+void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list);
+// The same for the plug-in folders below `root`, in the file system's listing order.
+void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray& list);
+// Frees every record (its icon included) and empties the list.
+void FreePluginMenuItems(CKLUPlugins_MenuItemArray& list);
+// Reads the attributes, value text and child elements of the element the document's main
+// position stands on (a "file_template" or "element"); the position stays on that element.
+void ParseTemplateElement(CKLUPlugins_TemplateElement& element, CEDOMW& document);

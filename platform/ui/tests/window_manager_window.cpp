@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real window under a window manager (openbox): made full screen it covers the screen with
-// the manager's full-screen and above states and leaves them again; put in the top-most band
-// it is above; moved and sized from the keyboard through the X server; then a message box
-// with an icon and an edit's balloon tip, each photographed. The manager's view is read with
-// xprop and xwininfo. Arguments: the screenshot path; the full-screen, message-box and
-// balloon pictures go beside it with those words added to its name.
+// the manager's full-screen and above states and leaves them again, also from and back to
+// maximized; put in the top-most band it is above; moved and sized from the keyboard through
+// the X server; then a message box with an icon and an edit's balloon tip, each photographed.
+// The manager's view is read with xprop and xwininfo. Arguments: the screenshot path; the
+// full-screen, message-box and balloon pictures go beside it with those words added to its name.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -94,6 +94,25 @@ RECT CoreRect() {
   return rect;
 }
 
+// The placement a frame gives itself on entering and leaving full screen.
+void SetPlacement(UINT show, const RECT& normal) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  placement.showCmd = show;
+  placement.rcNormalPosition = normal;
+  SetWindowPlacement(g_window, &placement);
+}
+
+// The client area spans the X window less the borders of the window's style.
+bool ClientMatchesServer() {
+  RECT client{}, borders{};
+  GetClientRect(g_window, &client);
+  AdjustWindowRect(&borders, static_cast<DWORD>(GetWindowLongW(g_window, GWL_STYLE)), FALSE);
+  const RECT server = ServerRect();
+  return client.right == (server.right - server.left) - (borders.right - borders.left) &&
+         client.bottom == (server.bottom - server.top) - (borders.bottom - borders.top);
+}
+
 HWND ShownBalloon() {
   for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip;
        tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
@@ -144,6 +163,30 @@ std::vector<ScriptStep> Steps(const std::string& png, std::vector<std::string>& 
          return states.find("FULLSCREEN") == std::string::npos && states.find("ABOVE") == std::string::npos &&
                 Same(ServerRect(), kNormal) && Same(CoreRect(), kNormal);
        }},
+      {"a maximized window is where the X server shows it",
+       [] { ShowWindow(g_window, SW_MAXIMIZE); },
+       [] { return HasState("_NET_WM_STATE_MAXIMIZED") && Same(ServerRect(), CoreRect()); }},
+      {"a maximized window made full screen covers the screen",
+       [&, place] {
+         SetWindowLongW(g_window, GWL_STYLE, framed & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME));
+         place(HWND_TOPMOST, screen, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+         SetPlacement(SW_SHOWNORMAL, screen);
+       },
+       [&] { return HasState("_NET_WM_STATE_FULLSCREEN") && Same(ServerRect(), screen) && Same(CoreRect(), screen); }},
+      {"leaving full screen maximized again puts the X window where the core has it",
+       [&] {
+         SetWindowLongW(g_window, GWL_STYLE, framed);
+         SetPlacement(SW_SHOWMAXIMIZED, screen);
+         SetPlacement(SW_SHOWMAXIMIZED, kNormal);
+         SetWindowPos(g_window, HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+       },
+       [] {
+         return !HasState("FULLSCREEN") && IsZoomed(g_window) && Same(ServerRect(), CoreRect()) &&
+                ClientMatchesServer();
+       }},
+      {"restored, the window has its normal place", [] { ShowWindow(g_window, SW_RESTORE); },
+       [] { return !IsZoomed(g_window) && Same(ServerRect(), kNormal) && Same(CoreRect(), kNormal); }},
       {"a window in the top-most band is above",
        [] { SetWindowPos(g_window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); },
        [] { return HasState("_NET_WM_STATE_ABOVE") && !HasState("FULLSCREEN"); }},

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -49,6 +51,24 @@ void Place(QWindow& window, const RECT& rect) {
   if (window.windowStates().testFlag(Qt::WindowFullScreen)) return;
   window.setGeometry(rect.left, rect.top, std::max<LONG>(1, rect.right - rect.left),
                      std::max<LONG>(1, rect.bottom - rect.top));
+}
+
+// The desktop window's rectangle on the screen as the X server has it: a geometry the window
+// manager refused leaves Qt's own idea of it at the request.
+std::optional<QRect> ServerGeometry(const QWindow& window) {
+  const auto* const x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_get_geometry_reply_t* const size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  if (!size) return std::nullopt;
+  xcb_translate_coordinates_reply_t* const origin =
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, size->root, 0, 0), nullptr);
+  std::optional<QRect> rect;
+  if (origin) rect = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+  std::free(origin);
+  std::free(size);
+  return rect;
 }
 
 HostScreen ToHostScreen(const QScreen& screen, bool primary) {
@@ -417,6 +437,9 @@ void DesktopHost::FollowState(HWND hwnd, Qt::WindowStates states) {
     if (!iconic) ShowWindow(hwnd, SW_MINIMIZE);
   } else if (states.testFlag(Qt::WindowMaximized)) {
     if (!zoomed) ShowWindow(hwnd, SW_MAXIMIZE);
+    // The manager's maximised geometry may be the one the window had (full screen over the
+    // same screen): then no move tells of it, and the core takes the X server's here.
+    FollowServerGeometry(hwnd);
   } else if (zoomed || iconic) {
     ShowWindow(hwnd, SW_RESTORE);
   }
@@ -448,6 +471,16 @@ void DesktopHost::FollowGeometry(HWND hwnd) {
   GetWindowRect(hwnd, &rect);
   if (now == ToQRect(rect)) return;
   SetWindowPos(hwnd, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DesktopHost::FollowServerGeometry(HWND hwnd) {
+  TopLevelWindow* const window = Find(hwnd);
+  if (!window || !window->isVisible() || !OwnedByThisThread(hwnd)) return;
+  const std::optional<QRect> now = ServerGeometry(*window);
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  if (!now || *now == ToQRect(rect)) return;
+  SetWindowPos(hwnd, nullptr, now->x(), now->y(), now->width(), now->height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The desktop follows the core: the window the core made active asks for the focus once.

@@ -87,6 +87,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   bool RunDeferred();
   void FollowFocus(HWND hwnd, bool in);
   void FollowGeometry(HWND hwnd);
+  void FollowServerGeometry(HWND hwnd);
   void FollowState(HWND hwnd, Qt::WindowStates states);
   void SyncActivation();
   void UpdateScreens();

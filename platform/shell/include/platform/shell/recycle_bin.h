@@ -20,3 +20,33 @@ struct SHQUERYRBINFO {
 // E_FAIL for a missing path or a volume whose trash cannot be made; E_INVALIDARG without a
 // record or with a wrong record size.
 extern "C" KPLATFORM_API HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo);
+
+#include <string>
+
+namespace kp::shell {
+
+// What a move into the trash did.
+enum class TrashResult {
+  kTrashed,   // the entry lies in the trash, with its record of where it came from
+  kNoTrash,   // its volume has no trash that can be used: only a permanent delete remains
+  kRefused,   // "/", a mount point or the home folder, which are never trashed
+  kMissing,   // nothing of that name
+  kFailed,    // the trash exists but the move failed (the error says why)
+};
+
+// Whether the folder is one that no delete may take: "/", a mount point or the home folder.
+KPLATFORM_API bool IsProtectedFolder(const std::wstring& path);
+
+// Moves a file, folder or link into the trash of its volume: the entry goes to
+// "<trash>/files/<name>" and its record "<trash>/info/<name>.trashinfo" holds the
+// percent-encoded original path and the deletion time. The record is created exclusively
+// first, so two deletes of the same name never share one; a failed move removes it again.
+// The system's error number is stored in *error when given.
+KPLATFORM_API TrashResult MoveToTrash(const std::wstring& path, int* error = nullptr);
+
+// Puts back the most recently trashed entry of the trash of that path's volume whose record
+// names the path, without replacing anything that now lies there, and removes its record.
+// False when there is no such entry or the place is taken.
+KPLATFORM_API bool RestoreFromTrash(const std::wstring& path);
+
+}  // namespace kp::shell

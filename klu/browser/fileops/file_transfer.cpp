@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/fileops/file_transfer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+
+// Closes a descriptor when it leaves scope.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int value) : fd(value) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Bytes of the regular files under the path (a link counts nothing).
+uint64_t SizeOf(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  if (S_ISREG(info.st_mode)) return static_cast<uint64_t>(info.st_size);
+  if (!S_ISDIR(info.st_mode)) return 0;
+  uint64_t size = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) size += SizeOf(entry.path());
+  return size;
+}
+
+// Whether the path lies inside the folder (or is it).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  std::error_code error;
+  const fs::path a = fs::weakly_canonical(path, error), b = fs::weakly_canonical(folder, error);
+  auto mismatch = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return mismatch.first == b.end();
+}
+
+// A hidden name beside the target, made exclusively, open for writing.
+int CreateTemporary(const fs::path& target, fs::path* temporary) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".kelvo-XXXXXX")).string();
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) *temporary = pattern;
+  return fd;
+}
+
+// Copies bytes [from, to) of one descriptor into the other at the same offsets.
+bool CopyRange(int in, int out, off_t from, off_t to) {
+  off_t inAt = from, outAt = from;
+  while (inAt < to) {
+    const ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, static_cast<size_t>(to - inAt), 0);
+    if (copied > 0) continue;
+    if (copied == 0) return false;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // Where the system cannot copy between these files, read and write.
+    char buffer[1 << 16];
+    const ssize_t read = ::pread(in, buffer, static_cast<size_t>(std::min<off_t>(sizeof buffer, to - inAt)), inAt);
+    if (read <= 0 || ::pwrite(out, buffer, static_cast<size_t>(read), outAt) != read) return false;
+    inAt += read;
+    outAt += read;
+  }
+  return true;
+}
+
+}  // namespace
+
+CFileTransfer::CFileTransfer(bool move, bool renameOnCollision, Step step)
+    : move_(move), renameOnCollision_(renameOnCollision), step_(std::move(step)) {}
+
+fs::path CFileTransfer::FreeName(const fs::path& path) {
+  std::error_code error;
+  const std::string stem = path.stem().string(), extension = path.extension().string();
+  for (int number = 2;; ++number) {
+    const fs::path candidate = path.parent_path() / (stem + " (" + std::to_string(number) + ")" + extension);
+    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
+  }
+}
+
+bool CFileTransfer::Tick() {
+  if (!aborted_ && step_ && !step_(done_, total_)) aborted_ = true;
+  return !aborted_;
+}
+
+bool CFileTransfer::Run(const std::vector<fs::path>& sources, const std::vector<fs::path>& targets) {
+  total_ = 0;
+  for (const fs::path& source : sources) total_ += SizeOf(source);
+  for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
+    if (!Tick()) break;
+    const int error = move_ ? MoveEntry(sources[i], targets[i]) : CopyEntry(sources[i], targets[i]);
+    if (error && !aborted_) failures_.push_back({sources[i], error});
+  }
+  Tick();
+  return failures_.empty() && !aborted_;
+}
+
+int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
+  while (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error != EEXIST || !renameOnCollision_) {
+      ::unlink(temporary.c_str());
+      return error;
+    }
+    *target = FreeName(*target);
+  }
+  return 0;
+}
+
+int CFileTransfer::CopyFile(const fs::path& target, int in) {
+  struct stat info {};
+  if (::fstat(in, &info) != 0) return errno;
+  fs::path temporary;
+  Descriptor out(CreateTemporary(target, &temporary));
+  if (out.fd < 0) return errno;
+  off_t at = 0;
+  int error = 0;
+  // Only the stretches that hold data are copied; the holes between them stay holes.
+  while (at < info.st_size && !error) {
+    const off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0) break;  // only a hole up to the end
+    const off_t hole = std::min<off_t>(::lseek(in, data, SEEK_HOLE), info.st_size);
+    done_ += static_cast<uint64_t>(data - at);
+    for (at = data; at < hole && !error; at = std::min<off_t>(at + kPiece, hole)) {
+      const off_t end = std::min<off_t>(at + kPiece, hole);
+      if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
+      done_ += static_cast<uint64_t>(end - at);
+      if (!error && !Tick()) error = ECANCELED;
+    }
+  }
+  if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, info.st_mode & (readOnlyCopies_ ? 07555 : 07777)) != 0 ||
+                 ::futimens(out.fd, times) != 0 || (move_ && ::fsync(out.fd) != 0))) {
+    error = errno;
+  }
+  if (error) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  fs::path placed = target;
+  if (const int placing = Place(temporary, &placed)) return placing;
+  arrived_.push_back(placed);
+  return 0;
+}
+
+int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted) {
+  if (Inside(wanted, source)) return EINVAL;
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return errno;
+  fs::path target = wanted;
+  while (::mkdir(target.c_str(), 0700) != 0) {
+    if (errno != EEXIST || !renameOnCollision_) return errno;
+    target = FreeName(target);
+  }
+  const size_t arrivedBefore = arrived_.size();
+  std::error_code listing;
+  int error = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
+    if ((error = CopyEntry(entry.path(), target / entry.path().filename()))) break;
+  }
+  if (!error && listing) error = listing.value();
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (!error && (::chmod(target.c_str(), info.st_mode & 07777) != 0 ||
+                 ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)) {
+    error = errno;
+  }
+  arrived_.resize(arrivedBefore);
+  if (error) {
+    std::error_code ignored;
+    fs::remove_all(target, ignored);  // only what this copy made
+    return error;
+  }
+  arrived_.push_back(target);
+  return 0;
+}
+
+int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return CopyFolder(source, target);
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code error;
+    const fs::path link = fs::read_symlink(source, error);
+    if (error) return error.value();
+    fs::path temporary;
+    {
+      Descriptor reserved(CreateTemporary(target, &temporary));
+      if (reserved.fd < 0) return errno;
+    }
+    ::unlink(temporary.c_str());
+    if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
+    if (const int placing = Place(temporary, &target)) return placing;
+    arrived_.push_back(target);
+    return 0;
+  }
+  if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.fd < 0) return errno;
+  return CopyFile(target, in.fd);
+}
+
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target) {
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return errno;
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    done_ += SizeOf(target);
+    arrived_.push_back(target);
+    return 0;
+  }
+  if (errno != EXDEV) return errno;
+  // Another file system: the source goes only when its copy is whole.
+  const size_t arrivedBefore = arrived_.size();
+  if (const int error = CopyEntry(source, target)) return error;
+  std::error_code error;
+  fs::remove_all(source, error);
+  if (error) {
+    arrived_.resize(arrivedBefore);
+    return error.value();
+  }
+  return 0;
+}

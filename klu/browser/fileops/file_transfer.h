@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copies and moves of files and folders, done by this program itself: a copy is written under
+// a hidden temporary name beside its target and takes its name only when complete, keeps the
+// holes of sparse files, the permissions and the access and modification times; a move is a
+// rename that never replaces anything, or a copy followed by the deletion of the source when
+// the target lies on another file system.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CFileTransfer {
+ public:
+  // Called between pieces of work with the bytes done and the bytes in all; false stops the
+  // transfer (what is half copied is removed, what is done stays).
+  using Step = std::function<bool(uint64_t done, uint64_t total)>;
+
+  struct Failure {
+    std::filesystem::path source;
+    int error;  // the system's error number
+  };
+
+  CFileTransfer(bool move, bool renameOnCollision, Step step);
+  // Copied files lose every write permission (the camera import's read-only copies).
+  void SetReadOnlyCopies(bool readOnly) { readOnlyCopies_ = readOnly; }
+
+  // Copies or moves each source to the target at the same index. Answers true when every one
+  // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
+  bool Run(const std::vector<std::filesystem::path>& sources, const std::vector<std::filesystem::path>& targets);
+
+  const std::vector<Failure>& Failures() const { return failures_; }
+  bool Aborted() const { return aborted_; }
+  // The name each arrived entry finally took (another one than asked on a collision).
+  const std::vector<std::filesystem::path>& Arrived() const { return arrived_; }
+
+  // "name (2).ext", "name (3).ext"...: the first name beside the path that is free.
+  static std::filesystem::path FreeName(const std::filesystem::path& path);
+
+ private:
+  int CopyEntry(const std::filesystem::path& source, std::filesystem::path target);
+  int CopyFile(const std::filesystem::path& target, int sourceFd);
+  int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target);
+  int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target);
+  int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
+  bool Tick();
+
+  bool move_, renameOnCollision_, readOnlyCopies_ = false;
+  Step step_;
+  uint64_t done_ = 0, total_ = 0;
+  bool aborted_ = false;
+  std::vector<Failure> failures_;
+  std::vector<std::filesystem::path> arrived_;
+};

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/fileops/run_file_operation.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "kba/album.h"
+#include "kba/drag_drop.h"
+#include "kba/kim_settings.h"
+#include "kba/media_context.h"
+#include "kba/shell_links.h"
+#include "klu/browser/fileops/file_operation_scheduler.h"
+#include "klu/browser/fileops/file_transfer.h"
+#include "klu/utils/app_media_context.h"
+#include "platform/com/hresult.h"
+#include "platform/shell/recycle_bin.h"
+#include "platform/win/errors.h"
+#include "platform/win/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_runningLock;
+std::vector<std::shared_ptr<CFileOperationProgress>> g_running;
+
+fs::path PathOf(const std::wstring& text) { return fs::path(kp::WideToUtf8(text)); }
+
+bool IsCopyOrMove(int type) { return type == FileOperationCopy || type == FileOperationMove; }
+
+// Where each file goes: one destination per file, or the file's name in the target folder.
+std::vector<fs::path> Destinations(const std::vector<std::wstring>& files, const wchar_t* target,
+                                   BOOL multiDestination) {
+  std::vector<fs::path> destinations;
+  if (multiDestination) {
+    for (const std::wstring& destination : SplitFileList(target)) destinations.push_back(PathOf(destination));
+  } else {
+    for (const std::wstring& file : files) destinations.push_back(PathOf(target) / PathOf(file).filename());
+  }
+  return destinations;
+}
+
+std::vector<fs::path> Paths(const std::vector<std::wstring>& files) {
+  std::vector<fs::path> paths;
+  for (const std::wstring& file : files) paths.push_back(PathOf(file));
+  return paths;
+}
+
+// Every listed entry into its volume's trash, or (permanently) away; "/", mount points and the
+// home folder are never taken, and a file whose volume has no trash is left where it is.
+int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
+  KdaContextFolderRescan(GetAppMediaContext(), 0);
+  KimFileSyncWriteStart();
+  int failures = 0;
+  for (const std::wstring& file : files) {
+    if (kp::shell::IsProtectedFolder(file)) {
+      ++failures;
+    } else if (permanently) {
+      std::error_code error;
+      failures += fs::remove_all(PathOf(file), error) == static_cast<std::uintmax_t>(-1) || error;
+    } else {
+      failures += kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
+    }
+  }
+  KimFileSyncAccessEnd();
+  KdaContextFolderRescan(GetAppMediaContext(), 1);
+  return failures;
+}
+
+// A copy or move run to its end on the calling thread: nonzero when every file arrived.
+BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
+              const std::vector<fs::path>& destinations, bool readOnlyCopies, CFileOperationProgress* progress) {
+  const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
+  cookie->OnOperationBegin();
+  // A copy never replaces anything and takes a free name instead; a move never replaces and
+  // leaves the source where the name is taken.
+  CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
+  transfer.SetReadOnlyCopies(readOnlyCopies);
+  const bool whole = transfer.Run(Paths(files), destinations);
+  cookie->OnOperationEnd(whole);
+  return whole;
+}
+
+}  // namespace
+
+CFileOperationProgress::CFileOperationProgress(CFileOperationCookieImpl* cookie)
+    : cookie_(cookie), index_(CFileOperationScheduler::Instance().Register()) {}
+
+bool CFileOperationProgress::Step(uint64_t done, uint64_t total) {
+  done_ = done;
+  total_ = total;
+  return CFileOperationScheduler::Instance().WaitUntilRunning(index_, cancel_);
+}
+
+void CFileOperationProgress::Finish() {
+  CFileOperationScheduler::Instance().Finish(index_);
+  finished_ = true;
+}
+
+void CFileOperationProgress::PressPauseButton() {
+  CFileOperationScheduler& scheduler = CFileOperationScheduler::Instance();
+  switch (scheduler.GetButtonAction(index_)) {
+    case ButtonPause:
+      scheduler.Pause(index_);
+      cookie_->OnOperationPause();
+      break;
+    case ButtonRunNow:
+      scheduler.RunNow(index_);
+      cookie_->OnOperationResume();
+      break;
+    case ButtonQueue: scheduler.Queue(index_); break;
+    default: break;
+  }
+}
+
+std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations() {
+  std::lock_guard<std::mutex> hold(g_runningLock);
+  return g_running;
+}
+
+namespace {
+
+// What a background copy or move owns: its own copies of the lists, a cookie reference and
+// its progress.
+struct FileOperationRequest {
+  int type;
+  std::vector<std::wstring> files;
+  std::vector<fs::path> destinations;
+  bool readOnlyCopies;
+  std::shared_ptr<CFileOperationProgress> progress;
+};
+
+void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
+  // Below the user interface's priority, so that browsing stays quick while files travel.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+  CFileOperationProgress& progress = *request->progress;
+  // The operation waits before it starts while it is queued or paused.
+  if (progress.Step(0, 0)) {
+    Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
+             &progress);
+  } else {
+    progress.Cookie()->OnOperationBegin();
+    progress.Cookie()->OnOperationEnd(FALSE);
+  }
+  progress.Finish();
+  {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    std::erase(g_running, request->progress);
+  }
+  progress.Cookie()->Release();
+}
+
+BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
+                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
+  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, nullptr);
+  auto request = std::make_unique<FileOperationRequest>();
+  request->type = type;
+  request->files = std::move(files);
+  request->destinations = std::move(destinations);
+  request->readOnlyCopies = readOnlyCopies;
+  request->progress = std::make_shared<CFileOperationProgress>(cookie);
+  cookie->AddRef();
+  // Registered here, so that the operation started last runs first whatever the threads do.
+  {
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    g_running.push_back(request->progress);
+  }
+  const std::shared_ptr<CFileOperationProgress> progress = request->progress;
+  try {
+    std::thread(FileOperationThreadProc, std::move(request)).detach();
+  } catch (...) {
+    progress->Finish();
+    std::lock_guard<std::mutex> hold(g_runningLock);
+    std::erase(g_running, progress);
+    cookie->Release();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wchar_t* target, const wchar_t* files,
+                                int type, BOOL multiDestination, BOOL makeCopiesReadOnly, BOOL modal) {
+  const bool isDelete = type == FileOperationDelete || type == FileOperationDeletePermanently;
+  const bool hasTarget = target && *target;
+  if (!cookie || !files || !*files || isDelete == hasTarget) return FALSE;
+  const BOOL inAlbum = KdaAlbumIsAlbumPathW(files);
+  // Into an album a copy or move makes links, as a link request does.
+  if ((hasTarget && IsCopyOrMove(type) && KdaAlbumIsAlbumPathW(target)) || type == FileOperationCreateLinks) {
+    cookie->OnOperationBegin();
+    const BOOL linked = KdaUtilCreateMultipleLinksW(GetAppMediaContext(), target, files);
+    cookie->OnOperationEnd(linked);
+    return linked;
+  }
+  if (type == FileOperationCopyFiles) type = FileOperationCopy;
+  if (type == FileOperationMoveFiles) type = FileOperationMove;
+  if (type < FileOperationCopy || type > FileOperationDeletePermanently) return FALSE;
+  AddCookieHandler(cookie, CreateForceRescanHandler(type, target, files));
+  AddCookieHandler(cookie, CreateCDBurnSizeHandler(type, files, inAlbum));
+  std::vector<std::wstring> list = SplitFileList(files);
+  if (IsCopyOrMove(type)) {
+    std::vector<fs::path> destinations = Destinations(list, target, multiDestination);
+    if (destinations.size() != list.size()) return FALSE;
+    return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations),
+                              makeCopiesReadOnly && type == FileOperationCopy, modal);
+  }
+  cookie->OnOperationBegin();
+  BOOL done = FALSE;
+  if (isDelete) {
+    done = DeleteFiles(list, type == FileOperationDeletePermanently) == 0;
+  } else {
+    // A rename never replaces what has the new name.
+    done = ::renameat2(AT_FDCWD, PathOf(list.front()).c_str(), AT_FDCWD, PathOf(target).c_str(),
+                       RENAME_NOREPLACE) == 0;
+  }
+  cookie->OnOperationEnd(done);
+  return done;
+}
+
+namespace {
+
+BOOL RunWithNewCookie(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
+                      BOOL makeCopiesReadOnly, BOOL modal) {
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  if (!cookie) return FALSE;
+  const BOOL result =
+      RunFileOperationWithCookie(cookie, owner, target, files, type, multiDestination, makeCopiesReadOnly, modal);
+  cookie->Release();
+  return result;
+}
+
+}  // namespace
+
+BOOL RunFileOperation(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
+                      BOOL makeCopiesReadOnly) {
+  return RunWithNewCookie(owner, target, files, type, multiDestination, makeCopiesReadOnly, FALSE);
+}
+
+BOOL RunFileOperationModal(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
+                           BOOL makeCopiesReadOnly) {
+  return RunWithNewCookie(owner, target, files, type, multiDestination, makeCopiesReadOnly, TRUE);
+}
+
+DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                             const wchar_t* files, DWORD effects, BOOL albumLinks) {
+  int type;
+  DWORD effect;
+  if (effects & DROPEFFECT_COPY) {
+    type = albumLinks ? FileOperationCopy : FileOperationCopyFiles, effect = DROPEFFECT_COPY;
+  } else if (effects & DROPEFFECT_MOVE) {
+    type = albumLinks ? FileOperationMove : FileOperationMoveFiles, effect = DROPEFFECT_MOVE;
+  } else if (effects & DROPEFFECT_LINK) {
+    type = FileOperationCreateLinks, effect = DROPEFFECT_LINK;
+  } else {
+    return 0;
+  }
+  return RunFileOperationWithCookie(cookie, owner, targetFolder, files, type, FALSE, FALSE, FALSE) ? effect : 0;
+}
+
+DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                            const DROPFILES* drop, size_t blockSize, DWORD effects, BOOL albumLinks) {
+  DROPFILES* wide = drop ? Kda::DuplicateDROPFILESInUnicode(drop, blockSize) : nullptr;
+  if (!wide) return 0;
+  const wchar_t* files = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(wide) + wide->pFiles);
+  const DWORD effect = RunDropEffectOperation(cookie, owner, targetFolder, files, effects, albumLinks);
+  delete[] wide;
+  return effect;
+}
+
+std::vector<std::wstring> FilesWithoutTrash(const wchar_t* files) {
+  std::vector<std::wstring> without;
+  for (const std::wstring& file : SplitFileList(files)) {
+    SHQUERYRBINFO info{sizeof info, 0, 0};
+    if (FAILED(SHQueryRecycleBinW(file.c_str(), &info))) without.push_back(file);
+  }
+  return without;
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The single road by which the browser and the other windows copy, move, delete and rename
+// files and make links in albums. Copies and moves run on their own threads, queued by the
+// process's scheduler; deletes go into the trash of each file's volume.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "klu/browser/fileops/file_operation_cookie.h"
+#include "platform/ui/ole.h"
+#include "platform/win/types.h"
+
+// One background copy or move as its progress sees it.
+class CFileOperationProgress {
+ public:
+  // Registers the operation with the scheduler: it runs at once, the running one waits.
+  explicit CFileOperationProgress(CFileOperationCookieImpl* cookie);
+  int Index() const { return index_; }
+  CFileOperationCookieImpl* Cookie() const { return cookie_; }
+  // Does what the pause button does now: pause the running operation, run a waiting or
+  // paused one at once, or queue a paused one behind the running one.
+  void PressPauseButton();
+  // Stops the operation at its next step; what is half copied is removed.
+  void Cancel() { cancel_ = true; }
+  bool Cancelled() const { return cancel_; }
+  // A step of the work: notes the bytes and waits while the operation is paused or waiting;
+  // false once it was cancelled.
+  bool Step(uint64_t done, uint64_t total);
+  // Leaves the scheduler; the next waiting operation runs.
+  void Finish();
+  bool Finished() const { return finished_; }
+  uint64_t BytesDone() const { return done_; }
+  uint64_t BytesTotal() const { return total_; }
+
+ private:
+  CFileOperationCookieImpl* cookie_;
+  int index_ = -1;
+  std::atomic<bool> cancel_{false}, finished_{false};
+  std::atomic<uint64_t> done_{0}, total_{0};
+};
+
+// The background operations that have not finished yet, oldest first.
+std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations();
+
+// Nonzero on success; for a background copy or move, that it started. The target is the
+// destination folder (a list of one destination path per file with multiDestination), the
+// new path of a rename, null for a delete; files is a double-zero-terminated list.
+BOOL RunFileOperation(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
+                      BOOL makeCopiesReadOnly);
+// The same, but a copy or move runs on the calling thread and is finished on return.
+BOOL RunFileOperationModal(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
+                           BOOL makeCopiesReadOnly);
+BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* target,
+                                const wchar_t* files, int type, BOOL multiDestination, BOOL makeCopiesReadOnly,
+                                BOOL modal);
+// The drop effect performed (copy 1, move 2, link 4; the first of them set in effects) or 0.
+DWORD RunDropEffectOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                             const wchar_t* files, DWORD effects, BOOL albumLinks);
+// The same for a DROPFILES block of blockSize bytes (wide or narrow names); nothing is read
+// past the block.
+DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* targetFolder,
+                            const DROPFILES* drop, size_t blockSize, DWORD effects, BOOL albumLinks);
+
+// The listed paths whose volume has no usable trash: a delete of them can only be permanent,
+// which the caller asks the user about first.
+std::vector<std::wstring> FilesWithoutTrash(const wchar_t* files);

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/fileops/file_transfer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::WriteFileBytes;
+
+struct stat Stat(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// Gives the file an old, exact modification time and a mode of its own.
+void Age(const fs::path& path, long seconds, mode_t mode) {
+  const struct timespec times[2] = {{seconds - 100, 123456789}, {seconds, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+void ExpectSameFile(const fs::path& a, const fs::path& b) {
+  EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b)) << b;
+  const struct stat x = Stat(a), y = Stat(b);
+  EXPECT_EQ(x.st_mode, y.st_mode) << b;
+  EXPECT_EQ(x.st_mtim.tv_sec, y.st_mtim.tv_sec) << b;
+  EXPECT_EQ(x.st_mtim.tv_nsec, y.st_mtim.tv_nsec) << b;
+  EXPECT_EQ(x.st_atim.tv_sec, y.st_atim.tv_sec) << b;
+}
+
+// A source tree: a photo, a folder with a photo and a link.
+fs::path MakeTree(const fs::path& root) {
+  fs::create_directories(root / "album");
+  WriteFileBytes(root / "a.jpg", std::string(100000, 'a') + "end");
+  WriteFileBytes(root / "album" / "b.jpg", "bbb");
+  fs::create_symlink("b.jpg", root / "album" / "link.jpg");
+  Age(root / "a.jpg", 1500000000, 0640);
+  Age(root / "album" / "b.jpg", 1400000000, 0600);
+  Age(root / "album", 1300000000, 0750);
+  return root;
+}
+
+bool NoHiddenLeftovers(const fs::path& folder) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(".", 0) == 0) return false;
+  }
+  return true;
+}
+
+TEST(FileTransfer, ACopyKeepsBytesModesTimesAndLinksAndRenamesOnCollision) {
+  const fs::path from = MakeTree(kelvo::test::MakeTempDir("from"));
+  const fs::path to = kelvo::test::MakeTempDir("to");
+  uint64_t lastDone = 0, total = 0;
+  CFileTransfer copy(false, true, [&](uint64_t done, uint64_t all) {
+    EXPECT_GE(done, lastDone);
+    lastDone = done;
+    total = all;
+    return true;
+  });
+  ASSERT_TRUE(copy.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"}));
+  EXPECT_EQ(total, 100003u + 3u);
+  EXPECT_EQ(lastDone, total);
+  ExpectSameFile(from / "a.jpg", to / "a.jpg");
+  ExpectSameFile(from / "album" / "b.jpg", to / "album" / "b.jpg");
+  EXPECT_EQ(fs::read_symlink(to / "album" / "link.jpg"), "b.jpg");
+  EXPECT_EQ(Stat(to / "album").st_mtim.tv_sec, 1300000000);
+  EXPECT_EQ(Stat(to / "album").st_mode & 07777, 0750u);
+  EXPECT_TRUE(fs::exists(from / "a.jpg"));
+
+  // The same copy again takes free names and leaves the first copies alone.
+  WriteFileBytes(to / "a.jpg", "kept");
+  CFileTransfer again(false, true, nullptr);
+  ASSERT_TRUE(again.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"}));
+  EXPECT_EQ(again.Arrived(), (std::vector<fs::path>{to / "a (2).jpg", to / "album (2)"}));
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "kept");
+  ExpectSameFile(from / "a.jpg", to / "a (2).jpg");
+  ExpectSameFile(from / "album" / "b.jpg", to / "album (2)" / "b.jpg");
+  EXPECT_TRUE(NoHiddenLeftovers(to));
+
+  // A folder never goes into itself.
+  CFileTransfer into(false, true, nullptr);
+  EXPECT_FALSE(into.Run({from / "album"}, {from / "album" / "album"}));
+  ASSERT_EQ(into.Failures().size(), 1u);
+  EXPECT_EQ(into.Failures()[0].error, EINVAL);
+}
+
+TEST(FileTransfer, MovesRenameOnOneFileSystemAndCopyAcrossTwoWithoutReplacing) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path shm = fs::path("/dev/shm") / ("kelvo-move-" + std::to_string(::getpid()));
+  fs::remove_all(shm);
+  const fs::path from = MakeTree(shm);
+  const fs::path to = kelvo::test::MakeTempDir("moved");
+  ASSERT_NE(Stat(from).st_dev, Stat(to).st_dev);
+  const fs::path reference = kelvo::test::MakeTempDir("reference");
+  CFileTransfer keep(false, false, nullptr);
+  ASSERT_TRUE(keep.Run({from / "a.jpg", from / "album"}, {reference / "a.jpg", reference / "album"}));
+
+  // A name that is taken stops that entry only; nothing is replaced and the source stays.
+  WriteFileBytes(to / "a.jpg", "taken");
+  CFileTransfer move(true, false, nullptr);
+  EXPECT_FALSE(move.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"}));
+  ASSERT_EQ(move.Failures().size(), 1u);
+  EXPECT_EQ(move.Failures()[0].error, EEXIST);
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "taken");
+  EXPECT_TRUE(fs::exists(from / "a.jpg"));
+  EXPECT_FALSE(fs::exists(from / "album"));
+  ExpectSameFile(reference / "album" / "b.jpg", to / "album" / "b.jpg");
+  EXPECT_EQ(fs::read_symlink(to / "album" / "link.jpg"), "b.jpg");
+
+  // On one file system the entry itself moves.
+  fs::remove(to / "a.jpg");
+  const ino_t inode = Stat(from / "a.jpg").st_ino;
+  CFileTransfer back(true, false, nullptr);
+  ASSERT_TRUE(back.Run({from / "a.jpg"}, {to / "a.jpg"}));
+  ExpectSameFile(reference / "a.jpg", to / "a.jpg");
+  CFileTransfer same(true, false, nullptr);
+  const ino_t moved = Stat(to / "a.jpg").st_ino;
+  ASSERT_TRUE(same.Run({to / "a.jpg"}, {to / "b.jpg"}));
+  EXPECT_EQ(Stat(to / "b.jpg").st_ino, moved);
+  EXPECT_NE(moved, inode);
+  EXPECT_TRUE(NoHiddenLeftovers(to));
+  fs::remove_all(shm);
+}
+
+TEST(FileTransfer, ASparseFileKeepsItsHolesAndAStoppedCopyLeavesNothing) {
+  const fs::path from = kelvo::test::MakeTempDir("sparse");
+  const fs::path big = from / "big.raw";
+  constexpr off_t kSize = off_t(1) << 30;
+  {
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    for (const off_t at : {off_t(0), kSize / 2, kSize - 5}) ASSERT_EQ(::pwrite(fd, "photo", 5, at), 5);
+    ::close(fd);
+  }
+  const fs::path to = kelvo::test::MakeTempDir("sparse-to");
+  CFileTransfer copy(false, false, nullptr);
+  ASSERT_TRUE(copy.Run({big}, {to / "big.raw"}));
+  EXPECT_EQ(fs::file_size(to / "big.raw"), static_cast<uintmax_t>(kSize));
+  EXPECT_LT(Stat(to / "big.raw").st_blocks, 4096);
+  EXPECT_EQ(::system(("cmp -s '" + big.string() + "' '" + (to / "big.raw").string() + "'").c_str()), 0);
+
+  int steps = 0;
+  CFileTransfer stopped(false, false, [&](uint64_t done, uint64_t) { return ++steps < 3 || done == 0; });
+  EXPECT_FALSE(stopped.Run({big}, {to / "stopped.raw"}));
+  EXPECT_TRUE(stopped.Aborted());
+  EXPECT_TRUE(stopped.Failures().empty());
+  EXPECT_FALSE(fs::exists(to / "stopped.raw"));
+  EXPECT_TRUE(NoHiddenLeftovers(to));
+}
+
+}  // namespace

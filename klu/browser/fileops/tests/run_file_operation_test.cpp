@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/fileops/run_file_operation.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/queue.h"
+#include "platform/ui/user.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelvo::test::ReadFileBytes;
+using kelvo::test::WriteFileBytes;
+
+// Notes the user-interface side of the events, tagged with a name.
+class LogHandler : public CFileOperationCookieHandler {
+ public:
+  LogHandler(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  void OnUIBegin() override { log_->push_back(name_ + " begin"); }
+  void OnUIPause() override { log_->push_back(name_ + " pause"); }
+  void OnUIResume() override { log_->push_back(name_ + " resume"); }
+  void OnUIEnd(BOOL success) override { log_->push_back(name_ + " end " + std::to_string(success)); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+std::wstring List(const std::vector<fs::path>& paths) {
+  std::wstring list;
+  for (const fs::path& path : paths) list += path.wstring() + L'\0';
+  return list;
+}
+
+// Starts a background copy whose cookie logs under the name; answers its progress.
+std::shared_ptr<CFileOperationProgress> StartCopy(std::vector<std::string>* log, const std::string& name,
+                                                  const std::vector<fs::path>& files, const fs::path& target) {
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  AddCookieHandler(cookie, new LogHandler(log, name));
+  const std::wstring list = List(files);
+  EXPECT_TRUE(RunFileOperationWithCookie(cookie, nullptr, target.wstring().c_str(), list.c_str(), FileOperationCopy,
+                                         FALSE, FALSE, FALSE));
+  cookie->Release();
+  return RunningFileOperations().back();
+}
+
+// Dispatches this thread's messages (the cookies' hand-offs) until the condition holds.
+template <typename Condition>
+bool PumpUntil(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + patience;
+  MSG message;
+  while (!condition() && std::chrono::steady_clock::now() < end) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  return condition();
+}
+
+TEST(RunFileOperation, TheLaterOfTwoCopiesRunsFirstAndTheEarlierOneFollows) {
+  const fs::path from = kelvo::test::MakeTempDir("queue-from"), to = kelvo::test::MakeTempDir("queue-to");
+  WriteFileBytes(from / "a.jpg", std::string(1 << 20, 'a'));
+  WriteFileBytes(from / "b.jpg", "b");
+  std::vector<std::string> log;
+  // Neither can pass its begin before this thread dispatches its messages.
+  const auto first = StartCopy(&log, "first", {from / "a.jpg"}, to);
+  const auto second = StartCopy(&log, "second", {from / "b.jpg"}, to);
+  ASSERT_TRUE(PumpUntil([&] { return first->Finished() && second->Finished(); }));
+  // The first may begin before the second is registered, but it copies nothing until the
+  // second has ended.
+  const auto at = [&](const std::string& event) { return std::find(log.begin(), log.end(), event) - log.begin(); };
+  EXPECT_LT(at("second begin"), at("second end 1"));
+  EXPECT_LT(at("second end 1"), at("first end 1"));
+  EXPECT_EQ(log.back(), "first end 1");
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), ReadFileBytes(from / "a.jpg"));
+  EXPECT_EQ(ReadFileBytes(to / "b.jpg"), "b");
+  EXPECT_TRUE(RunningFileOperations().empty());
+}
+
+TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
+  const fs::path from = kelvo::test::MakeTempDir("pause-from"), to = kelvo::test::MakeTempDir("pause-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'p'));
+  std::vector<std::string> log;
+  const auto paused = StartCopy(&log, "copy", {from / "a.jpg"}, to);
+  paused->PressPauseButton();
+  EXPECT_FALSE(PumpUntil([&] { return paused->Finished(); }, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(fs::exists(to / "a.jpg"));
+  paused->PressPauseButton();  // nothing else runs: it runs now
+  ASSERT_TRUE(PumpUntil([&] { return paused->Finished(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"copy pause", "copy resume", "copy begin", "copy end 1"}));
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), ReadFileBytes(from / "a.jpg"));
+
+  log.clear();
+  const fs::path other = kelvo::test::MakeTempDir("cancel-to");
+  const auto cancelled = StartCopy(&log, "cancelled", {from / "a.jpg"}, other);
+  cancelled->Cancel();
+  ASSERT_TRUE(PumpUntil([&] { return cancelled->Finished(); }));
+  EXPECT_EQ(log.back(), "cancelled end 0");
+  EXPECT_TRUE(fs::is_empty(other));
+}
+
+TEST(RunFileOperation, DeletesTrashOrRemoveAndRenamesNeverReplace) {
+  const fs::path photos = kelvo::test::MakeTempDir("delete");
+  for (const char* name : {"trash.jpg", "gone.jpg", "old.jpg", "taken.jpg"}) WriteFileBytes(photos / name, name);
+  const std::wstring trash = List({photos / "trash.jpg"}), gone = List({photos / "gone.jpg"});
+  const std::wstring old = List({photos / "old.jpg"}), taken = (photos / "taken.jpg").wstring();
+  const struct {
+    const wchar_t* target;
+    const wchar_t* files;
+    int type;
+    BOOL result;
+  } refused[] = {
+      {L"/somewhere", trash.c_str(), FileOperationDelete, FALSE},
+      {nullptr, trash.c_str(), FileOperationCopy, FALSE},
+      {nullptr, L"\0", FileOperationDelete, FALSE},
+      {taken.c_str(), old.c_str(), FileOperationRename, FALSE},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(RunFileOperation(nullptr, c.target, c.files, c.type, FALSE, FALSE), c.result) << c.type;
+  }
+  EXPECT_EQ(ReadFileBytes(photos / "taken.jpg"), "taken.jpg");
+  EXPECT_TRUE(fs::exists(photos / "old.jpg"));
+
+  ASSERT_TRUE(RunFileOperation(nullptr, nullptr, trash.c_str(), FileOperationDelete, FALSE, FALSE));
+  ASSERT_TRUE(RunFileOperation(nullptr, nullptr, gone.c_str(), FileOperationDeletePermanently, FALSE, FALSE));
+  ASSERT_TRUE(RunFileOperation(nullptr, (photos / "new.jpg").wstring().c_str(), old.c_str(), FileOperationRename, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(photos / "new.jpg"), "old.jpg");
+  EXPECT_FALSE(fs::exists(photos / "trash.jpg"));
+  EXPECT_FALSE(fs::exists(photos / "gone.jpg"));
+  const std::string listed = kelvo::test::RunProgram("/usr/bin/trash-list").out;
+  EXPECT_NE(listed.find(" " + (photos / "trash.jpg").string() + "\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find(" " + (photos / "gone.jpg").string() + "\n"), std::string::npos) << listed;
+  EXPECT_TRUE(FilesWithoutTrash(List({photos / "new.jpg"}).c_str()).empty());
+
+  // The home folder is never deleted, into the trash or otherwise.
+  const std::wstring home = List({std::getenv("HOME")});
+  EXPECT_FALSE(RunFileOperation(nullptr, nullptr, home.c_str(), FileOperationDeletePermanently, FALSE, FALSE));
+  EXPECT_TRUE(fs::is_directory(std::getenv("HOME")));
+}
+
+TEST(RunFileOperation, AModalMoveCrossesFileSystemsAndADropCopiesWhenCopyAndMoveAreOffered) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path shm = fs::path("/dev/shm") / ("kelvo-run-" + std::to_string(::getpid()));
+  fs::create_directories(shm);
+  WriteFileBytes(shm / "a.jpg", "across");
+  const fs::path to = kelvo::test::MakeTempDir("modal-to");
+  const std::wstring list = List({shm / "a.jpg"});
+  ASSERT_TRUE(RunFileOperationModal(nullptr, to.wstring().c_str(), list.c_str(), FileOperationMove, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(to / "a.jpg"), "across");
+  EXPECT_FALSE(fs::exists(shm / "a.jpg"));
+
+  const std::wstring back = List({to / "a.jpg"});
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  EXPECT_EQ(RunDropEffectOperation(cookie, nullptr, shm.wstring().c_str(), back.c_str(), DROPEFFECT_COPY | DROPEFFECT_MOVE,
+                                   FALSE),
+            DROPEFFECT_COPY);
+  EXPECT_EQ(RunDropEffectOperation(cookie, nullptr, shm.wstring().c_str(), back.c_str(), 0, FALSE), 0u);
+  cookie->Release();
+  ASSERT_TRUE(PumpUntil([&] { return RunningFileOperations().empty(); }));
+  EXPECT_EQ(ReadFileBytes(shm / "a.jpg"), "across");
+  EXPECT_TRUE(fs::exists(to / "a.jpg"));
+  fs::remove_all(shm);
+}
+
+TEST(RunFileOperation, ACameraImportCopiesToOneDestinationEachReadOnlyAndADropBlockMovesItsNarrowNames) {
+  const fs::path card = kelvo::test::MakeTempDir("card"), library = kelvo::test::MakeTempDir("library");
+  WriteFileBytes(card / "IMG_1.JPG", "one");
+  WriteFileBytes(card / "IMG_2.JPG", "two");
+  fs::create_directories(library / "2026");
+  const std::wstring files = List({card / "IMG_1.JPG", card / "IMG_2.JPG"});
+  const std::wstring targets = List({library / "2026" / "first.jpg", library / "second.jpg"});
+  ASSERT_TRUE(RunFileOperationModal(nullptr, targets.c_str(), files.c_str(), FileOperationCopy, TRUE, TRUE));
+  EXPECT_EQ(ReadFileBytes(library / "2026" / "first.jpg"), "one");
+  EXPECT_EQ(ReadFileBytes(library / "second.jpg"), "two");
+  constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  EXPECT_EQ(fs::status(library / "second.jpg").permissions() & kWrite, fs::perms::none);
+
+  // A DROPFILES block with narrow names, offered for a move only.
+  const std::string name = (card / "IMG_1.JPG").string();
+  std::string block(sizeof(DROPFILES), '\0');
+  reinterpret_cast<DROPFILES*>(block.data())->pFiles = sizeof(DROPFILES);
+  block += name + '\0' + '\0';
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  EXPECT_EQ(RunDropFilesOperation(cookie, nullptr, library.wstring().c_str(),
+                                  reinterpret_cast<const DROPFILES*>(block.data()), block.size(), DROPEFFECT_MOVE,
+                                  FALSE),
+            DROPEFFECT_MOVE);
+  EXPECT_EQ(RunDropFilesOperation(cookie, nullptr, library.wstring().c_str(),
+                                  reinterpret_cast<const DROPFILES*>(block.data()), 8, DROPEFFECT_MOVE, FALSE),
+            0u);
+  cookie->Release();
+  ASSERT_TRUE(PumpUntil([&] { return RunningFileOperations().empty(); }));
+  EXPECT_EQ(ReadFileBytes(library / "IMG_1.JPG"), "one");
+  EXPECT_FALSE(fs::exists(card / "IMG_1.JPG"));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ratings and colour labels written into real JPEG files through their items and read back
+// with exiftool: which command sets what, files already holding the value left untouched,
+// folders skipped, and the abort, retry and ignore choices when a file cannot be written.
+#include "klu/browser/photo_edits/rating_label_edits.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/kim.h"
+#include "kba/kim_formats.h"
+#include "kba/kim_saving.h"
+#include "kba/media/tests/started_media.h"
+#include "platform/com/unknown.h"
+#include "platform/win/text.h"
+#include "platform/ui/dialog.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kExiftool = "/usr/bin/exiftool";
+
+class RatingLabelEdits : public StartedMedia {
+ protected:
+  void TearDown() override {
+    items_.clear();
+    StartedMedia::TearDown();
+    fs::remove_all(dir_);
+  }
+  // A JPEG with the given XMP values ("" leaves the tag out), and its item.
+  IKdaItem* Photo(const std::string& name, const std::string& rating, const std::string& label) {
+    const fs::path path = dir_ / name;
+    WriteJpeg(path);
+    std::vector<std::string> args{"-q", "-overwrite_original"};
+    if (!rating.empty()) args.push_back("-XMP:Rating=" + rating);
+    if (!label.empty()) args.push_back("-XMP:Label=" + label);
+    args.push_back(path.string());
+    if (args.size() > 3) EXPECT_EQ(kelvo::test::RunProgram(kExiftool, args).exit_code, 0);
+    return Item(path);
+  }
+  IKdaItem* Item(const fs::path& path) {
+    kp::ComPtr<IKdaItem> item;
+    item.Attach(KdaCreateShellItem(context_, kp::Utf8ToWide(path.string()).c_str(), 0));
+    EXPECT_TRUE(item);
+    items_.push_back(item);
+    return item.Get();
+  }
+  static void WriteJpeg(const fs::path& path) {
+    const HIMAGE image = KIMCreateImage(32, 24, 24);
+    const tagKbaFormatInfo jpeg{kKimFormatJPEG, 0, 90, 0, 0, 0, 0};
+    EXPECT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
+    KIMDeleteImage(image);
+  }
+  // The value as exiftool reads it; a rating may stand in XMP or, in a file without XMP data,
+  // in the EXIF data.
+  std::string Tag(const std::string& name, const std::string& tag) {
+    const auto tool = kelvo::test::RunProgram(kExiftool, {"-s3", "-" + tag, (dir_ / name).string()});
+    EXPECT_EQ(tool.exit_code, 0) << tool.err;
+    std::string out = tool.out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+  fs::file_time_type Stamp(const std::string& name) { return fs::last_write_time(dir_ / name); }
+  static int NeverAsked(const wchar_t*) {
+    ADD_FAILURE() << "no file should fail";
+    return IDABORT;
+  }
+
+  const fs::path dir_ = kelvo::test::MakeTempDir("rating_label");
+  std::vector<kp::ComPtr<IKdaItem>> items_;
+};
+
+TEST_F(RatingLabelEdits, CommandsNameTheirValues) {
+  const std::pair<UINT, int> ratings[] = {{10426, 1}, {10430, 5}, {10432, 0}, {10431, -1}, {10425, -1}};
+  for (const auto& [command, rating] : ratings) EXPECT_EQ(KluRatingOfCommand(command), rating) << command;
+
+  sLabelInfo table[kInfoMaxLabels] = {};
+  wcscpy(table[0].name, L"Red");
+  wcscpy(table[4].name, L"Purple");
+  struct Case {
+    UINT command;
+    int count;
+    bool acts;
+    const wchar_t* name;
+  };
+  const Case cases[] = {{1924, 5, true, L""},     {1925, 5, true, L"Red"},  {1929, 5, true, L"Purple"},
+                        {1930, 5, false, L""},    {1926, 5, false, L""},    {1935, 10, false, L""},
+                        {1943, 10, false, L""},   {1944, 10, false, L""},   {1923, 10, false, L""}};
+  for (const Case& c : cases) {
+    std::wstring name = L"untouched";
+    EXPECT_EQ(KluLabelOfCommand(c.command, table, c.count, name), c.acts) << c.command;
+    EXPECT_EQ(name, c.name) << c.command;
+  }
+}
+
+TEST_F(RatingLabelEdits, OnlyFilesHoldingAnotherValueAreWritten) {
+  const std::vector<IKdaItem*> rated = {Photo("five.jpg", "5", ""), Photo("two.jpg", "2", ""),
+                                        Photo("none.jpg", "", "")};
+  const auto untouched = Stamp("five.jpg");
+  KluWriteRating(KluKeepRasterFiles(rated), 5, NeverAsked);
+  EXPECT_EQ(Stamp("five.jpg"), untouched) << "a file already rated 5 is not rewritten";
+  for (const char* name : {"five.jpg", "two.jpg", "none.jpg"}) EXPECT_EQ(Tag(name, "Rating"), "5") << name;
+  KluWriteRating(rated, 0, NeverAsked);
+  EXPECT_EQ(Tag("two.jpg", "Rating"), "0");
+
+  // Labels compare without regard to case; clearing a label leaves files without one alone.
+  const std::vector<IKdaItem*> labelled = {Photo("red.jpg", "", "red"), Photo("blue.jpg", "", "Blue"),
+                                           Photo("bare.jpg", "", "")};
+  const auto red = Stamp("red.jpg");
+  KluWriteLabel(labelled, L"Red", NeverAsked);
+  EXPECT_EQ(Stamp("red.jpg"), red);
+  EXPECT_EQ(Tag("red.jpg", "XMP:Label"), "red");
+  EXPECT_EQ(Tag("blue.jpg", "XMP:Label"), "Red");
+  EXPECT_EQ(Tag("bare.jpg", "XMP:Label"), "Red");
+  const std::vector<IKdaItem*> unlabelled = {Item(dir_ / "none.jpg")};
+  const auto none = Stamp("none.jpg");
+  KluWriteLabel(unlabelled, L"", NeverAsked);
+  EXPECT_EQ(Stamp("none.jpg"), none);
+  KluWriteLabel({labelled[1]}, L"", NeverAsked);
+  EXPECT_EQ(Tag("blue.jpg", "XMP:Label"), "");
+}
+
+TEST_F(RatingLabelEdits, FoldersAndOtherItemsAreLeftOut) {
+  fs::create_directories(dir_ / "sub");
+  kelvo::test::WriteFileBytes(dir_ / "notes.txt", "text");
+  IKdaItem* photo = Photo("photo.jpg", "", "");
+  const std::vector<IKdaItem*> kept = KluKeepRasterFiles({Item(dir_ / "sub"), photo, Item(dir_ / "notes.txt")});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], photo);
+}
+
+TEST_F(RatingLabelEdits, AFileThatCannotBeWrittenIsAskedAbout) {
+  struct Case {
+    std::vector<int> answers;  // one per question, in order
+    std::vector<std::string> asked;
+    std::string first, second;  // the ratings read back
+  };
+  const Case cases[] = {
+      {{IDIGNORE, IDIGNORE}, {"a.jpg", "b.jpg"}, "", ""},
+      {{IDABORT}, {"a.jpg"}, "", ""},
+      // Retry asks again while the file stays missing; once it is back the change goes in.
+      {{IDRETRY, IDRETRY}, {"a.jpg", "a.jpg"}, "4", "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked.size());
+    const std::vector<IKdaItem*> items = {Photo("a.jpg", "", ""), Photo("b.jpg", "", "")};
+    // The items have read their files; the files vanish before the change is written.
+    for (IKdaItem* item : items) {
+      int32_t rating = 0;
+      item->GetRating(&rating, FALSE);
+    }
+    fs::remove(dir_ / "a.jpg");
+    fs::remove(dir_ / "b.jpg");
+    std::vector<std::string> asked;
+    KluWriteRating(items, 4, [&](const wchar_t* path) {
+      asked.push_back(fs::path(kp::WideToUtf8(path)).filename().string());
+      const int answer = asked.size() <= c.answers.size() ? c.answers[asked.size() - 1] : IDABORT;
+      if (answer == IDRETRY && asked.size() == c.answers.size()) {
+        WriteJpeg(dir_ / "a.jpg");
+        WriteJpeg(dir_ / "b.jpg");
+      }
+      return answer;
+    });
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(fs::exists(dir_ / "a.jpg") ? Tag("a.jpg", "Rating") : "", c.first);
+    EXPECT_EQ(fs::exists(dir_ / "b.jpg") ? Tag("b.jpg", "Rating") : "", c.second);
+    items_.clear();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/plugins/item_paths.h"
+
+#include "platform/com/unknown.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 4096;
+
+// Whether the item qualifies; its flags (read with the mask) and kind are left for the caller.
+bool Qualifies(IKdaItem* item, const ItemPathCriteria& criteria, bool selected, uint32_t mask, uint32_t* flags,
+               int32_t* kind) {
+  int32_t type = 0, width = 0, height = 0, bits = 0;
+  uint32_t previewFlags = 0;
+  if (FAILED(item->TestFlags(mask, flags)) || !(*flags & KDA_ITEM_ANSWERS_FLAGS) ||
+      FAILED(item->GetImageInfo(&type, &width, &height, &bits, &previewFlags))) {
+    return false;
+  }
+  if (criteria.anyFile && FAILED(item->GetKind(kind))) *kind = 0;
+  if (criteria.images && type == 1) return true;
+  if (criteria.vectorDocuments && type == 2) return true;
+  if (!criteria.anyFile) return false;
+  return *kind == KDA_KIND_FILE || (*kind == KDA_KIND_FOLDER && criteria.selectedFolders && selected);
+}
+
+// Calls back for every item of the list that qualifies until the callback answers false.
+template <typename Visit>
+void ForEachQualifying(IKdaFolder* folder, int32_t list, const ItemPathCriteria& criteria, bool selected,
+                       uint32_t mask, Visit visit) {
+  kp::ComPtr<IKdaFolderEnum> items;
+  if (FAILED(folder->EnumItems(list, TRUE, items.Put()))) return;
+  for (KDAITEM handle = nullptr; items->Next(&handle) == S_OK;) {
+    kp::ComPtr<IKdaItem> item;
+    uint32_t flags = 0;
+    int32_t kind = 0;
+    if (FAILED(folder->GetItem(handle, item.Put(), 0)) ||
+        !Qualifies(item.Get(), criteria, selected, mask, &flags, &kind)) {
+      continue;
+    }
+    if (!visit(item.Get(), flags, kind)) return;
+  }
+}
+
+}  // namespace
+
+uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, const ItemPathCriteria& criteria) {
+  if (!shown.folder) return 0;
+  int32_t selectedCount = 0;
+  shown.folder->GetItemCount(&selectedCount, KDA_LIST_SELECTION);
+  const bool selected = selectedCount > 0;
+  if (criteria.needSelection && !selected) return 0;
+  if (criteria.materialize && (!criteria.materialize(selected, shown) || !shown.folder)) return 0;
+  IKdaFolder* const folder = shown.folder;
+  const int32_t list = selected ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS;
+
+  size_t count = 0;
+  ForEachQualifying(folder, list, criteria, selected, KDA_ITEM_ANSWERS_FLAGS, [&](IKdaItem*, uint32_t, int32_t) {
+    ++count;
+    return true;
+  });
+  if (count == 0) return 0;
+
+  uint32_t result = 0;
+  size_t collected = 0;
+  ForEachQualifying(folder, list, criteria, selected, KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK,
+                    [&](IKdaItem* item, uint32_t flags, int32_t kind) {
+                      if (flags & KDA_ITEM_LINK) result |= kCollectedShortcuts;
+                      wchar_t path[kMaxPath] = {};
+                      BOOL isFile = FALSE;
+                      const HRESULT read = criteria.targetPaths ? item->GetTargetPath(path, kMaxPath, &isFile)
+                                                                : item->GetFilePath(path, kMaxPath);
+                      if (read == S_OK && path[0]) {
+                        paths.push_back(path);
+                        ++collected;
+                      }
+                      uint32_t low = 0, high = 0;
+                      if (criteria.totalSize && kind == KDA_KIND_FILE && SUCCEEDED(item->GetFileSize(&low, &high))) {
+                        *criteria.totalSize += (static_cast<uint64_t>(high) << 32) | low;
+                      }
+                      return collected < count;
+                    });
+  return result;
+}

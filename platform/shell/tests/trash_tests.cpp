@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/shell/recycle_bin.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kp::shell::MoveToTrash;
+using kp::shell::RestoreFromTrash;
+using kp::shell::TrashResult;
+
+std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+fs::path HomeTrash() { return fs::path(std::getenv("XDG_DATA_HOME")) / "Trash"; }
+
+// What the trash's own listing tool reports, one "<date> <time> <original path>" per line.
+std::string TrashList() {
+  const kelvo::test::RunResult listed = kelvo::test::RunProgram("/usr/bin/trash-list");
+  return listed.out;
+}
+
+TEST(Trash, EntriesGoIntoTheUsersTrashWithRecordsTheListingToolReads) {
+  const fs::path photos = kelvo::test::MakeTempDir("trash photos");
+  const fs::path photo = photos / "day 1 100%.jpg";
+  kelvo::test::WriteFileBytes(photo, "first");
+  fs::create_directories(photos / "album" / "inner");
+  kelvo::test::WriteFileBytes(photos / "album" / "inner" / "b.jpg", "inner");
+
+  ASSERT_EQ(MoveToTrash(Wide(photo)), TrashResult::kTrashed);
+  ASSERT_EQ(MoveToTrash(Wide(photos / "album")), TrashResult::kTrashed);
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(HomeTrash() / "files" / "day 1 100%.jpg"), "first");
+  EXPECT_TRUE(fs::exists(HomeTrash() / "files" / "album" / "inner" / "b.jpg"));
+  const std::string record = kelvo::test::ReadFileBytes(HomeTrash() / "info" / "day 1 100%.jpg.trashinfo");
+  EXPECT_NE(record.find("day%201%20100%25.jpg\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\nDeletionDate=20"), std::string::npos) << record;
+
+  // A second file of the same name gets its own record and entry.
+  kelvo::test::WriteFileBytes(photo, "second");
+  ASSERT_EQ(MoveToTrash(Wide(photo)), TrashResult::kTrashed);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(HomeTrash() / "files" / "day 1 100%.2.jpg"), "second");
+
+  const std::string listed = TrashList();
+  EXPECT_NE(listed.find(" " + photo.string() + "\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(" " + (photos / "album").string() + "\n"), std::string::npos) << listed;
+
+  // The newest of the two comes back; nothing is replaced while the name is taken.
+  ASSERT_TRUE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "second");
+  EXPECT_FALSE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "second");
+  fs::remove(photo);
+  ASSERT_TRUE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "first");
+  EXPECT_FALSE(fs::exists(HomeTrash() / "info" / "day 1 100%.jpg.trashinfo"));
+}
+
+TEST(Trash, AnotherVolumeUsesItsOwnTrashAtItsTop) {
+  const fs::path shm = "/dev/shm";
+  if (!fs::is_directory(shm)) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path photos = shm / ("kelvo-trash-" + std::to_string(::getpid()));
+  fs::create_directories(photos);
+  const fs::path photo = photos / "a.jpg";
+  kelvo::test::WriteFileBytes(photo, "volume");
+  const fs::path trash = shm / (".Trash-" + std::to_string(::getuid()));
+
+  ASSERT_EQ(MoveToTrash(Wide(photo)), TrashResult::kTrashed);
+  const fs::path record = trash / "info" / "a.jpg.trashinfo";
+  std::string body = kelvo::test::ReadFileBytes(record);
+  // The record's path is relative to the volume's top.
+  EXPECT_NE(body.find("\nPath=" + photo.lexically_relative(shm).string() + "\n"), std::string::npos) << body;
+  const std::string listed = TrashList();
+  EXPECT_NE(listed.find(" " + photo.string() + "\n"), std::string::npos) << listed;
+  EXPECT_TRUE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "volume");
+  fs::remove_all(photos);
+}
+
+TEST(Trash, AFileTheDesktopToolTrashedComesBack) {
+  const fs::path photos = kelvo::test::MakeTempDir("gio");
+  const fs::path photo = photos / "from desktop é.jpg";
+  kelvo::test::WriteFileBytes(photo, "desktop");
+  const kelvo::test::RunResult trashed = kelvo::test::RunProgram("/usr/bin/gio", {"trash", photo.string()});
+  ASSERT_EQ(trashed.exit_code, 0) << trashed.err;
+  ASSERT_FALSE(fs::exists(photo));
+  ASSERT_TRUE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "desktop");
+}
+
+TEST(Trash, ProtectedFoldersAndMissingEntriesAreRefused) {
+  const struct {
+    fs::path path;
+    TrashResult result;
+  } cases[] = {
+      {"/", TrashResult::kRefused},
+      {std::getenv("HOME"), TrashResult::kRefused},
+      {"/proc", TrashResult::kRefused},
+      {kelvo::test::MakeTempDir("gone") / "missing.jpg", TrashResult::kMissing},
+  };
+  for (const auto& c : cases) {
+    int error = 0;
+    EXPECT_EQ(MoveToTrash(Wide(c.path), &error), c.result) << c.path;
+    EXPECT_NE(error, 0) << c.path;
+  }
+  EXPECT_TRUE(fs::is_directory(std::getenv("HOME")));
+  EXPECT_FALSE(kp::shell::IsProtectedFolder(Wide(kelvo::test::MakeTempDir("plain"))));
+}
+
+}  // namespace
