@@ -218,6 +218,10 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(wParam);
       break;
+    case WM_LBUTTONDOWN:
+      // Until the thumbnail view stands here, a click gives the browser the keyboard.
+      SetFocus();
+      break;
     case WM_COMMAND:
       if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
       break;
@@ -273,7 +277,6 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     default:
       return FALSE;
   }
-  if (m_folder.HasFolder()) Record(m_folder.GetFolderText().c_str());
   SetFocus();
   return TRUE;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/sysmetrics.h"
@@ -52,12 +53,7 @@ constexpr int kTabHeight = 26;
 constexpr int kNewTabTop = 9;
 constexpr int kNewTabSize = 22;
 
-// The standard output of a command run without a shell, whatever its exit status.
-std::string Output(const std::vector<std::string>& argv) {
-  std::string out;
-  OutputOf(argv, out);
-  return out;
-}
+std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
 // The id of the top-level window with the title, from the root's window tree; empty if none.
 std::string WindowWithTitle() {
@@ -74,22 +70,10 @@ int WindowInfo(const std::string& info, const std::string& label) {
   return std::regex_search(info, match, line) ? std::stoi(match[1].str()) : -1;
 }
 
-// The program folder: a copy of klu, links to the archives and modules beside it in the
-// build, and the debug log's switches.
+// The program folder, with the debug log's switches.
 fs::path MakeProgramFolder(const fs::path& root) {
-  const fs::path bin = KELVO_BIN_DIR;
-  const fs::path folder = root / "program";
-  fs::create_directories(folder);
-  fs::copy_file(bin / "klu", folder / "klu");
-  for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".res" || extension == ".ksi" || extension == ".dat") {
-      fs::create_symlink(entry.path(), folder / entry.path().filename());
-    }
-  }
-  std::ofstream(folder / "logfile.ini") << "[DebugLog]\nDltLogEnabled=1\nDltStartUp=1\nDltAppShutdown=1\n"
-                                           "DltStartupTimeLog=1\n";
-  return folder;
+  return window_program::MakeProgramFolder(root, "[DebugLog]\nDltLogEnabled=1\nDltStartUp=1\nDltAppShutdown=1\n"
+                                                 "DltStartupTimeLog=1\n");
 }
 
 // The lines of the log that carry one of the labels, in the order they stand.

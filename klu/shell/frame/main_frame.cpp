@@ -140,7 +140,9 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
   } else if (m_bEditorStart) {
     editor = theModuleTabSet.OpenEditorTab();
   } else {
-    theModuleTabSet.OpenManagerTab();
+    CKluBrowser* browser = theModuleTabSet.OpenManagerTab();
+    // "/b" names the location the browser starts on.
+    if (m_bBrowserStart && browser != nullptr && path != nullptr && *path != L'\0') browser->BrowseToPath(path);
   }
   m_nFullScreenMode =
       std::clamp(KbaLoadRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, INT32_MIN, INT32_MAX, 0), 0, 2);

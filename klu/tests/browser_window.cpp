@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser on a real desktop under a window manager (openbox): "klu /b <folder>" on a folder
+// of ImageMagick photos made here shows the folder in the Manager's browser with its count in the
+// status bar; through the X server the mouse's back button gives the browser the keyboard, Backspace (the
+// parent-folder hot key) goes up and the mouse's back button returns to the photos, and a photo
+// made by another program meanwhile shows in the count. Photographed at the photos.
+#include <unistd.h>
+
+#include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "klu/tests/child_program.h"
+#include "klu/tests/program_folder.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using window_program::Child;
+using window_program::WaitFor;
+
+constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr auto kPatience = std::chrono::seconds(60);
+// X key symbol of Backspace; X pointer button of "back".
+constexpr unsigned kBackSpace = 0xFF08;
+constexpr int kBackButton = 8;
+// The middle column of the Manager, where the browser stands, down to its status bar.
+constexpr RECT kBrowserColumn{kScreenWidth / 2 - 200, 120, kScreenWidth / 2 + 200, kScreenHeight - 4};
+
+std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
+
+bool HasWindowWithTitle() {
+  return Output({"xwininfo", "-root", "-tree"}).find("\"" + std::string(kTitle) + "\"") != std::string::npos;
+}
+
+
+class BrowserWindowRun {
+ public:
+  explicit BrowserWindowRun(std::string screenshot) : screenshot_(std::move(screenshot)) {}
+
+  int Run() {
+    root_ = fs::temp_directory_path() / ("klu-browser-window-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    const std::map<std::string, std::string> env = window_program::MakeUserFolders(root_);
+    const fs::path program = window_program::MakeProgramFolder(root_);
+    Steps(program, env);
+    fs::remove_all(root_);
+    return window_program::ReportFailures("browser_window", failures_);
+  }
+
+ private:
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  std::string Grab(const std::string& name) {
+    const std::string png = (root_ / (name + ".png")).string();
+    kp::ui::qt_host::GrabScreenPng(png);
+    return png;
+  }
+  QImage Column(const std::string& name) {
+    const RECT& c = kBrowserColumn;
+    return QImage(QString::fromStdString(Grab(name))).copy(c.left, c.top, c.right - c.left, c.bottom - c.top);
+  }
+  // The column once it stayed the same for two seconds (the folder listed, the timers run).
+  QImage Settled(const std::string& name) {
+    QImage last;
+    int same = 0;
+    WaitFor(kPatience, [&] {
+      const QImage now = Column(name);
+      same = now == last ? same + 1 : 0;
+      last = now;
+      return same >= 20;
+    });
+    return last;
+  }
+
+  // Sends the input, then waits for its answer; three tries, each with a long patience.
+  static bool Retried(const std::function<void()>& send, const std::function<bool()>& answered) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      send();
+      if (WaitFor(std::chrono::seconds(20), answered)) return true;
+    }
+    return false;
+  }
+
+  bool MakePhotos(const fs::path& photos) {
+    fs::create_directories(photos);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      Output({"convert", "-size", "1600x1200", "plasma:", (photos / name).string()});
+    }
+    Output({"convert", "rose:", (photos / "d.png").string()});
+    return fs::exists(photos / "c.jpg") && fs::exists(photos / "d.png");
+  }
+
+  void Steps(const fs::path& program, const std::map<std::string, std::string>& env) {
+    const fs::path photos = root_ / "shoot" / "photos";
+    if (!MakePhotos(photos)) return Fail("ImageMagick made no photos");
+    Child openbox({"openbox", "--sm-disable"}, {.environment = env});
+    if (!openbox.Started()) return Fail("openbox did not start");
+    if (!WaitFor(kPatience, [] {
+          return Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+        })) {
+      return Fail("the window manager did not take the screen");
+    }
+    Child klu({(program / "klu").string(), "/b", photos.string()}, {.environment = env});
+    if (!klu.Started()) return Fail("klu did not start");
+    if (!WaitFor(kPatience, HasWindowWithTitle)) return Fail("no window titled " + std::string(kTitle));
+    const QImage atPhotos = Settled("photos");
+
+    // The mouse's back button (with nothing to go back to yet) gives the browser the keyboard;
+    // Backspace goes up. Under a loaded machine an input may come before the window is ready
+    // for it: what has not answered is sent again, late.
+    const POINT inside{kScreenWidth / 2, kScreenHeight / 2};
+    const bool up = Retried([&] {
+      kp::ui::qt_host::FakeMouse(inside, kBackButton, true);
+      kp::ui::qt_host::FakeMouse(inside, kBackButton, false);
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      kp::ui::qt_host::FakeKey(kBackSpace);
+    }, [&] { return Column("up") != atPhotos; });
+    if (!up) {
+      fs::copy_file(Grab("no-up"), screenshot_, fs::copy_options::overwrite_existing);
+      return Fail("Backspace did not take the browser to the parent folder");
+    }
+    Settled("up-settled");
+    fs::copy_file(Grab("up-shot"), fs::path(screenshot_).replace_filename("browser_window_up.png"),
+                  fs::copy_options::overwrite_existing);
+    // The mouse's back button returns to the photos, which look as before.
+    const bool back = Retried([&] {
+      kp::ui::qt_host::FakeMouse(inside, kBackButton, true);
+      kp::ui::qt_host::FakeMouse(inside, kBackButton, false);
+    }, [&] { return Column("back") == atPhotos; });
+    fs::copy_file(Grab("back-shot"), screenshot_, fs::copy_options::overwrite_existing);
+    if (!back) return Fail("the mouse's back button did not return to the photos");
+    // A photo made by another program changes the count.
+    Output({"convert", "-size", "800x600", "plasma:", (photos / "e.jpg").string()});
+    if (!WaitFor(kPatience, [&] { return Column("added") != atPhotos; })) Fail("a new photo did not show");
+    Close(klu);
+  }
+
+  void Close(Child& klu) {
+    // Alt+F4: the window manager asks the window to close.
+    kp::ui::qt_host::FakeKey(0xFFC1, 0xFFE9);
+    const int code = klu.ExitCodeWithin(kPatience);
+    if (code != 0) Fail("klu ended with " + std::to_string(code) + " after Alt+F4 (-1: it did not end)");
+  }
+
+  const std::string screenshot_;
+  fs::path root_;
+  std::vector<std::string> failures_;
+};
+
+int Run(const std::string& screenshot) {
+  const kp::ui::qt_host::Scope host;
+  std::error_code ignored;
+  fs::create_directories(fs::path(screenshot).parent_path(), ignored);
+  return BrowserWindowRun(screenshot).Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "browser_window", Run); }

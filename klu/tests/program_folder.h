@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the real-window programs that run the main program share: a program folder of its own (a
+// copy of klu, links to the archives and modules beside it in the build, and a logfile.ini when
+// given), and the standard output of a command run without a shell.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/tests/screenshot_program.h"
+
+namespace window_program {
+
+inline std::filesystem::path MakeProgramFolder(const std::filesystem::path& root, const std::string& logSwitches = {}) {
+  namespace fs = std::filesystem;
+  const fs::path bin = KELVO_BIN_DIR;
+  const fs::path folder = root / "program";
+  fs::create_directories(folder);
+  fs::copy_file(bin / "klu", folder / "klu");
+  for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".res" || extension == ".ksi" || extension == ".dat") {
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+  }
+  if (!logSwitches.empty()) std::ofstream(folder / "logfile.ini") << logSwitches;
+  return folder;
+}
+
+// The standard output of a command run without a shell, whatever its exit status.
+inline std::string CommandOutput(const std::vector<std::string>& argv) {
+  std::string out;
+  OutputOf(argv, out);
+  return out;
+}
+
+}  // namespace window_program
