@@ -440,7 +440,13 @@ TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
     std::vector<IKdaItem*> items{photos[0].Get()};
     CKbaDlgsEntry entry;
     CImagePropertiesDlg dialog(nullptr, context_, items.data(), 1, L"", L"", L"", 0, 0);
-    null_host::WhenIdle([&] {
+    // The dialog is read once its modal loop shows it: a wait of its set-up for a slow photo
+    // (a busy machine) may come idle before that, and is passed over.
+    std::function<void()> readAndCancel = [&] {
+      if (dialog.m_hWnd == nullptr || !::IsWindowVisible(dialog.m_hWnd)) {
+        null_host::WhenIdle(readAndCancel);
+        return;
+      }
       jumpEnabled = ::IsWindowEnabled(::GetDlgItem(dialog.m_hWnd, IDC_IP_JUMP_LAST));
       const HWND selector = ::GetDlgItem(dialog.m_hWnd, IDC_IP_PAGE_SELECTOR);
       const int count = static_cast<int>(::SendMessageW(selector, CB_GETCOUNT, 0, 0));
@@ -448,7 +454,8 @@ TEST_F(ImagePropertiesDialog, TheCustomInformationPageComesOnlyWithItsFile) {
       ::SendMessageW(selector, CB_GETLBTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(text));
       lastCaption = text;
       dialog.OnCancel();
-    });
+    };
+    null_host::WhenIdle(readAndCancel);
     dialog.DoModal();
     EXPECT_EQ(jumpEnabled, c.page) << c.file;
     EXPECT_EQ(lastCaption == L"Custom Information", c.page) << c.file;
