@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_main.h"
+#include "bench/vips_bench_main.h"
 #include "bench/vips_photos.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/media_context.h"
@@ -93,9 +93,4 @@ BENCHMARK(VipsPreviews)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  const int result = RunLibraryBenchmarks(argc, argv);
-  vips_shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 
@@ -32,4 +34,10 @@ inline int RunLibraryBenchmarks(int argc, char** argv, void (*prepare)() = nullp
   std::error_code ignored;
   std::filesystem::remove_all(BenchFolder(), ignored);
   return 0;
+}
+
+// The same for a program whose Qt peers and windows draw off screen, without a display.
+inline int RunLibraryBenchmarksOffScreen(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return RunLibraryBenchmarks(argc, argv);
 }

@@ -184,7 +184,4 @@ BENCHMARK(QtListViewScroll)->Apply(Arguments);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunLibraryBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksOffScreen(argc, argv); }

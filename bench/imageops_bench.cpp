@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_images.h"
-#include "bench/bench_main.h"
+#include "bench/vips_bench_main.h"
 #include "bench/reference_tools.h"
 #include "bench/vips_photos.h"
 #include "kba/imageops/ipl/resize.h"
@@ -209,9 +209,4 @@ BENCHMARK(PixmanPorterDuff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  const int result = RunLibraryBenchmarks(argc, argv);
-  vips_shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

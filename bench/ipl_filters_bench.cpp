@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_images.h"
-#include "bench/bench_main.h"
+#include "bench/vips_bench_main.h"
 #include "bench/reference_tools.h"
 #include "bench/vips_photos.h"
 #include "kba/imageops/ipl/arithmetic_exports.h"
@@ -177,9 +177,4 @@ BENCHMARK(OursFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMil
 BENCHMARK(FftwPlan)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NumpyFft)->Args({4096, 4000})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  const int result = RunLibraryBenchmarks(argc, argv);
-  vips_shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

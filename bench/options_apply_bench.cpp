@@ -131,7 +131,4 @@ BENCHMARK(QtSendToFiftyWidgets)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return RunLibraryBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksOffScreen(argc, argv); }

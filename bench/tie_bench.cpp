@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/bench_main.h"
+#include "bench/vips_bench_main.h"
 #include "kba/tie/document.h"
 #include "kba/tie/document_blender.h"
 #include "kba/tie/heal.h"
@@ -358,7 +358,4 @@ BENCHMARK(OpenCvWarpOfPasteOnto24MP)->Arg(1)->Arg(2)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  return RunLibraryBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/bench_images.h"
-#include "bench/bench_main.h"
+#include "bench/vips_bench_main.h"
 #include "bench/reference_tools.h"
 #include "bench/vips_photos.h"
 #include "kba/imageops/geometric_transforms.h"
@@ -107,9 +107,4 @@ BENCHMARK(VipsFlip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OursJpegQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(JpegtranQuarterTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-  if (VIPS_INIT(argv[0])) return 1;
-  const int result = RunLibraryBenchmarks(argc, argv);
-  vips_shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return RunLibraryBenchmarksWithVips(argc, argv); }
