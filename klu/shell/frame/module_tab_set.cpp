@@ -15,11 +15,11 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
 #include "klu/shell/panels/panel_view.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/window_placement.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/gdi/draw.h"
 #include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/user.h"
@@ -176,9 +176,7 @@ void CModuleTabSet::GetKindCaption(int kind, wchar_t* caption, size_t size) {
       CopyText(caption, size, L"");
       return;
   }
-  CString text;
-  text.LoadStringW(AfxGetResourceHandle(), id);
-  CopyText(caption, size, text.GetString());
+  CopyText(caption, size, LoadText(id).c_str());
 }
 
 // ---- Opening ----
@@ -315,14 +313,18 @@ void CModuleTabSet::ActivateTabOfBar(const CMasterTabBar* bar) {
   if (index != m_nActive) Activate(index, FALSE);
 }
 
-void CModuleTabSet::ActivateTabOfWindow(HWND window) {
-  if (window == nullptr) return;
+int CModuleTabSet::FindTabOfWindow(HWND window) const {
+  if (window == nullptr) return -1;
   for (int i = 0; i < GetTabCount(); ++i) {
     // The base's answer: the content of the bar's only panel.
-    if (GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() != window) continue;
-    if (i != m_nActive) Activate(i, FALSE);
-    return;
+    if (GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() == window) return i;
   }
+  return -1;
+}
+
+void CModuleTabSet::ActivateTabOfWindow(HWND window) {
+  const int index = FindTabOfWindow(window);
+  if (index >= 0 && index != m_nActive) Activate(index, FALSE);
 }
 
 void CModuleTabSet::ActivateManagerTabOfBrowser(const CKluBrowser* browser) {
@@ -403,22 +405,15 @@ void CModuleTabSet::SetTabTitleOfBar(const CMasterTabBar* bar, const wchar_t* pa
     }
     caption = name;
   } else if (path != nullptr && (kind == ModuleTab::kEditor || kind == ModuleTab::kVectorEditor)) {
-    CString untitled;
-    untitled.LoadStringW(AfxGetResourceHandle(), kUntitledDocument);
-    caption = untitled.GetString();
+    caption = LoadText(kUntitledDocument);
   }
   if (caption != kindCaption && modified) caption += L"*";
   SetTabTexts(index, path != nullptr ? path : L"", caption.c_str());
 }
 
 int CModuleTabSet::FindRawTab(HWND converter) const {
-  for (int i = 0; i < GetTabCount(); ++i) {
-    if (converter != nullptr && GetTab(i).nKind == ModuleTab::kRaw &&
-        GetTab(i).pBar->CMasterTabBar::GetSinglePanelWindow() == converter) {
-      return i;
-    }
-  }
-  return -1;
+  const int index = FindTabOfWindow(converter);
+  return index >= 0 && GetTab(index).nKind == ModuleTab::kRaw ? index : -1;
 }
 
 BOOL CModuleTabSet::SetRawTabTexts(HWND converter, const wchar_t* fullText, const wchar_t* caption) {
@@ -543,7 +538,7 @@ int CModuleTabSet::FullScreenMode() const {
 
 // The panel and the rebar inside it; a rebar that wraps its bands at the new width reports a
 // new height, and the panel follows it once.
-void CModuleTabSet::PlaceReBarPanel(int width, int height) {
+int CModuleTabSet::PlaceReBarPanel(int width, int height) {
   m_bLayoutBusy = TRUE;
   m_pReBarPanel->MoveTo(0, m_nTop, width, height);
   m_bLayoutBusy = FALSE;
@@ -553,6 +548,7 @@ void CModuleTabSet::PlaceReBarPanel(int width, int height) {
     m_pReBarPanel->MoveTo(0, m_nTop, width, placed);
     m_bLayoutBusy = FALSE;
   }
+  return placed;
 }
 
 void CModuleTabSet::Layout(BOOL relayout) {
@@ -564,8 +560,7 @@ void CModuleTabSet::Layout(BOOL relayout) {
   int height = 0;
   // In mode 2 the panel is in the full-screen bar, which places it when shown.
   if (FullScreenMode() != 2) {
-    PlaceReBarPanel(width, m_pReBarPanel->GetReBarHeight());
-    height = m_pReBarPanel->GetReBarHeight();
+    height = PlaceReBarPanel(width, m_pReBarPanel->GetReBarHeight());
   }
   ::RedrawWindow(m_pReBarPanel->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   CMasterTabBar& bar = *GetTab(m_nActive).pBar;

@@ -88,6 +88,8 @@ class CModuleTabSet : public IPanelMenuHost {
   const ModuleTab& GetTab(int index) const { return *m_tabs[static_cast<size_t>(index)]; }
   // The index of the tab of the bar, -1 when none holds it.
   int FindTabOfBar(const CMasterTabBar* bar) const;
+  // The tab whose bar's only panel holds the window; -1 for none or a null window.
+  int FindTabOfWindow(HWND window) const;
   // Tab indices, the most recently activated first.
   const std::vector<int>& GetOrder() const { return m_order; }
   // The caption of a tab of the kind: the module's name.
@@ -232,7 +234,8 @@ class CModuleTabSet : public IPanelMenuHost {
   void Replace(CMasterTabBar* bar, BOOL close, Open open);
   void RedrawTabs(UINT flags) const;
   int FullScreenMode() const;
-  void PlaceReBarPanel(int width, int height);
+  // Places the rebar panel and answers the height its rebar took.
+  int PlaceReBarPanel(int width, int height);
 
   std::unique_ptr<CMainReBarPanel> m_pReBarPanel;
   CMainFrame* m_pFrame = nullptr;
