@@ -20,8 +20,8 @@
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/shell/files/file_access.h"
 #include "klu/utils/app_media_context.h"
-#include "platform/com/hresult.h"
 #include "platform/shell/recycle_bin.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -62,13 +62,14 @@ int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
   KimFileSyncWriteStart();
   int failures = 0;
   for (const std::wstring& file : files) {
-    if (kp::shell::IsProtectedFolder(file)) {
+    if (!permanently) {
+      // The trash refuses the protected folders itself.
+      failures += kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
+    } else if (kp::shell::IsProtectedFolder(file)) {
       ++failures;
-    } else if (permanently) {
+    } else {
       std::error_code error;
       failures += fs::remove_all(PathOf(file), error) == static_cast<std::uintmax_t>(-1) || error;
-    } else {
-      failures += kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
     }
   }
   KimFileSyncAccessEnd();
@@ -280,8 +281,7 @@ DWORD RunDropFilesOperation(CFileOperationCookieImpl* cookie, HWND owner, const 
 std::vector<std::wstring> FilesWithoutTrash(const wchar_t* files) {
   std::vector<std::wstring> without;
   for (const std::wstring& file : SplitFileList(files)) {
-    SHQUERYRBINFO info{sizeof info, 0, 0};
-    if (FAILED(SHQueryRecycleBinW(file.c_str(), &info))) without.push_back(file);
+    if (!IsRecycleBinAvailable(file.c_str())) without.push_back(file);
   }
   return without;
 }

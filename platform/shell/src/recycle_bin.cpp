@@ -35,13 +35,6 @@ std::optional<dev_t> Device(const fs::path& path) {
   return info.st_dev;
 }
 
-// The device of the entry itself (a link is not followed).
-std::optional<dev_t> EntryDevice(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return info.st_dev;
-}
-
 // The top folder of the volume that holds the path: the last folder up whose parent lies on
 // another volume.
 fs::path VolumeTop(fs::path path) {
@@ -220,8 +213,7 @@ std::string CreateRecord(const fs::path& trash, const fs::path& path, int* error
 
 // The trash a path's entry goes to, when it can be used.
 std::optional<fs::path> UsableTrashOf(const fs::path& path) {
-  const fs::path home = DataHome() / "Trash";
-  fs::path trash = EntryDevice(path) == Device(DataHome()) ? home : TrashOf(path.parent_path());
+  const fs::path trash = TrashOf(path.parent_path());
   if (UsableTrash(trash)) return trash;
   return std::nullopt;
 }
@@ -285,8 +277,7 @@ TrashResult MoveToTrash(const std::wstring& widePath, int* error) {
 bool RestoreFromTrash(const std::wstring& widePath) {
   try {
     const fs::path path = fs::absolute(fs::path(kp::WideToUtf8(widePath))).lexically_normal();
-    const fs::path home = DataHome() / "Trash";
-    const fs::path trash = Device(path.parent_path()) == Device(DataHome()) ? home : TrashOf(path.parent_path());
+    const fs::path trash = TrashOf(path.parent_path());
     const fs::path top = VolumeTop(path.parent_path());
     std::error_code error;
     // The newest by deletion time, records of the same second by when they were written.
