@@ -227,13 +227,8 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
     InflateRect(&r, grow, grow);
     if ((part.parameter & kPictureAlignBottom) && r.bottom < box.bottom) OffsetRect(&r, 0, box.bottom - r.bottom);
     auto frame_rect = [&] {
-      const HBRUSH window = CreateSolidBrush(colours->clrWindow);
-      const HBRUSH shadow = CreateSolidBrush(colours->clrShadow);
-      const RECT outer{r.left, r.top, r.right + 1, r.bottom + 1};
-      FillRect(cell.dc, &outer, window);
-      FrameRect(cell.dc, &outer, shadow);
-      DeleteObject(window);
-      DeleteObject(shadow);
+      DrawFilledRect(cell.dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, PS_SOLID, 1, colours->clrShadow,
+                     colours->clrWindow);
     };
     if (framed) {
       if (glow == 4)

@@ -388,6 +388,7 @@ void CKluBrowserThumbCtrl::RedrawChanged() {
 
 void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
   const POINT scroll = ScrollPositions();
+  const RECT view = GetViewRect();
   const BOOL focusWithin = ::GetFocus() == m_hWnd;
   const HBRUSH brush =
       ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useThemeColors)));
@@ -401,7 +402,6 @@ void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
     const RECT cell{entry.left - scroll.x, entry.top - scroll.y, entry.right - scroll.x + 2,
                     entry.bottom - scroll.y + 2};
     ::FillRect(dc, &cell, brush);
-    const RECT view = GetViewRect();
     if (painter_) painter_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
     DrawEntry(dc, entry, scroll);
     if (painter_) painter_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);

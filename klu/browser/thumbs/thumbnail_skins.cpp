@@ -34,25 +34,12 @@ int CountInfoLines(const wchar_t* infoTemplate) {
   return 1 + static_cast<int>(std::count(infoTemplate, infoTemplate + std::wcslen(infoTemplate), L'\n'));
 }
 
-// Every pixel from (x1, y1) to (x2, y2), both corners included.
-void FillPixels(HDC hdc, int x1, int y1, int x2, int y2, COLORREF colour) {
-  const RECT area{x1, y1, x2 + 1, y2 + 1};
+// Every pixel of the rectangle, its right and bottom edges included.
+void FillInclusive(HDC hdc, const RECT& rect, COLORREF colour) {
+  const RECT area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
   const HBRUSH brush = CreateSolidBrush(colour);
   FillRect(hdc, &area, brush);
   DeleteObject(brush);
-}
-
-void FillInclusive(HDC hdc, const RECT& rect, COLORREF colour) {
-  FillPixels(hdc, rect.left, rect.top, rect.right, rect.bottom, colour);
-}
-
-// One-pixel lines on the rectangle's edges: top and left in the light colour (stopping short
-// of the far corners), bottom and right in the dark one.
-void DrawOutline(HDC hdc, const RECT& rect, COLORREF light, COLORREF dark) {
-  FillPixels(hdc, rect.left, rect.top, rect.right - 1, rect.top, light);
-  FillPixels(hdc, rect.left, rect.top, rect.left, rect.bottom - 1, light);
-  FillPixels(hdc, rect.left, rect.bottom, rect.right, rect.bottom, dark);
-  FillPixels(hdc, rect.right, rect.top, rect.right, rect.bottom, dark);
 }
 
 }  // namespace
@@ -121,14 +108,13 @@ void CKdaThumbnailSkin_Simple::DrawFrame(HDC hdc, const RECT& rect) const {
 void CKdaThumbnailSkin_Frames::DrawFrame(HDC hdc, const RECT& rect) const {
   const ColorScheme* scheme = theThemeManager.GetColorScheme(m_useThemeColours);
   const COLORREF border = theThemeManager.GetBorderColor(nullptr, m_useThemeColours);
-  FillInclusive(hdc, rect, scheme->clrFace);
-  DrawOutline(hdc, rect, scheme->clrLight, border);
+  FillRect3DInclusive(hdc, rect, scheme->clrLight, border, scheme->clrFace);
 }
 
 void CKdaThumbnailSkin_Default::DrawFrame(HDC hdc, const RECT& rect) const {
   const ColorScheme* scheme = theThemeManager.GetColorScheme(m_useThemeColours);
   const COLORREF border = theThemeManager.GetBorderColor(nullptr, m_useThemeColours);
   GradientFillVFromColor(hdc, rect, scheme->clrFace, 10);
-  DrawOutline(hdc, rect, scheme->clrShadow, scheme->clrShadow);
-  DrawOutline(hdc, RECT{rect.left + 1, rect.top + 1, rect.right, rect.bottom}, scheme->clrLight, border);
+  Draw3DFrameInclusive(hdc, rect, scheme->clrShadow, scheme->clrShadow);
+  Draw3DFrameInclusive(hdc, RECT{rect.left + 1, rect.top + 1, rect.right, rect.bottom}, scheme->clrLight, border);
 }
