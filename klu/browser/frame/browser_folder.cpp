@@ -41,10 +41,6 @@ std::wstring LastComponent(const std::wstring& name) {
   return cut == std::wstring::npos ? name : name.substr(cut + 1);
 }
 
-bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() && lstrcmpiW(a.c_str(), b.c_str()) == 0;
-}
-
 }  // namespace
 
 CBrowserFolder::~CBrowserFolder() {
@@ -403,7 +399,7 @@ KDAITEM CBrowserFolder::FindItemByFileName(const wchar_t* name) const {
   if (!spFolder_ || name == nullptr || *name == L'\0') return nullptr;
   const std::wstring wanted = LastComponent(name);
   for (KDAITEM node = KdaFolderGetNextItem(folder_, nullptr); node; node = KdaFolderGetNextItem(folder_, node)) {
-    if (SameNameIgnoringCase(LastComponent(ItemName(spFolder_.Get(), node)), wanted)) return node;
+    if (kp::EqualsNoCase(LastComponent(ItemName(spFolder_.Get(), node)), wanted)) return node;
   }
   return nullptr;
 }

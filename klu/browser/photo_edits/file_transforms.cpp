@@ -9,6 +9,7 @@
 #include "kba/kim_loading.h"
 #include "kba/registry.h"
 #include "klu/browser/plugins/item_paths.h"
+#include "klu/browser/plugins/per_file_loop.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -29,11 +30,6 @@ constexpr UINT kTurnByFlagCaption = 30935;
 
 bool ShownOnce(const wchar_t* name) { return KbaLoadRegBOOLW(kShowOnceKey, name, FALSE, 0) != 0; }
 
-bool IsReadOnly(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-}
-
 // The answer to the read-only question that holds for the rest of one command.
 enum class ReadOnlyAnswer { kAsk, kGoOn, kSkip };
 
@@ -41,7 +37,7 @@ enum class ReadOnlyAnswer { kAsk, kGoOn, kSkip };
 // all is stored when `storeYes` so that later commands no longer ask.
 bool ReadOnlyAllowed(const std::wstring& path, const KluTransformPrompts& prompts, ReadOnlyAnswer& remembered,
                      bool storeYes) {
-  if (!IsReadOnly(path) || remembered == ReadOnlyAnswer::kGoOn) return true;
+  if (!IsReadOnlyFile(path) || remembered == ReadOnlyAnswer::kGoOn) return true;
   if (remembered == ReadOnlyAnswer::kSkip) return false;
   bool applyToAll = false;
   const bool yes = prompts.confirmReadOnly(path.c_str(), &applyToAll);

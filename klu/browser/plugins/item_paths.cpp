@@ -23,7 +23,7 @@ bool Qualifies(IKdaItem* item, const ItemPathCriteria& criteria, bool selected, 
   return *kind == KDA_KIND_FILE || (*kind == KDA_KIND_FOLDER && criteria.selectedFolders && selected);
 }
 
-// Calls back for every item of the list that qualifies until the callback answers false.
+// Calls back for every item of the list that qualifies, in the list's order.
 template <typename Visit>
 void ForEachQualifying(IKdaFolder* folder, int32_t list, const ItemPathCriteria& criteria, bool selected,
                        uint32_t mask, Visit visit) {
@@ -37,7 +37,7 @@ void ForEachQualifying(IKdaFolder* folder, int32_t list, const ItemPathCriteria&
         !Qualifies(item.Get(), criteria, selected, mask, &flags, &kind)) {
       continue;
     }
-    if (!visit(item.Get(), flags, kind)) return;
+    visit(item.Get(), flags, kind);
   }
 }
 
@@ -53,15 +53,7 @@ uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, c
   IKdaFolder* const folder = shown.folder;
   const int32_t list = selected ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS;
 
-  size_t count = 0;
-  ForEachQualifying(folder, list, criteria, selected, KDA_ITEM_ANSWERS_FLAGS, [&](IKdaItem*, uint32_t, int32_t) {
-    ++count;
-    return true;
-  });
-  if (count == 0) return 0;
-
   uint32_t result = 0;
-  size_t collected = 0;
   ForEachQualifying(folder, list, criteria, selected, KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK,
                     [&](IKdaItem* item, uint32_t flags, int32_t kind) {
                       if (flags & KDA_ITEM_LINK) result |= kCollectedShortcuts;
@@ -69,15 +61,11 @@ uint32_t CollectItemPaths(ShownFolder shown, std::vector<std::wstring>& paths, c
                       BOOL isFile = FALSE;
                       const HRESULT read = criteria.targetPaths ? item->GetTargetPath(path, kMaxPath, &isFile)
                                                                 : item->GetFilePath(path, kMaxPath);
-                      if (read == S_OK && path[0]) {
-                        paths.push_back(path);
-                        ++collected;
-                      }
+                      if (read == S_OK && path[0]) paths.push_back(path);
                       uint32_t low = 0, high = 0;
                       if (criteria.totalSize && kind == KDA_KIND_FILE && SUCCEEDED(item->GetFileSize(&low, &high))) {
                         *criteria.totalSize += (static_cast<uint64_t>(high) << 32) | low;
                       }
-                      return collected < count;
                     });
   return result;
 }

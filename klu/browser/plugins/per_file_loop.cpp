@@ -4,19 +4,19 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/files.h"
 
-namespace {
-
-bool IsReadOnly(const std::wstring& path) {
+bool IsReadOnlyFile(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
+
+namespace {
 
 // The read-only question with the answer remembered for the run once the box was ticked.
 class ReadOnlyAnswers {
  public:
   ReadOnlyAnswers(IPerFileLoopPrompts& prompts, bool canApplyToAll) : prompts_(prompts), canApplyToAll_(canApplyToAll) {}
   bool MayChange(const std::wstring& path) {
-    if (!IsReadOnly(path)) return true;
+    if (!IsReadOnlyFile(path)) return true;
     if (remembered_ != 0) return remembered_ == IDYES;
     bool applyToAll = false;
     const int answer = prompts_.AskReadOnly(path, canApplyToAll_, &applyToAll);

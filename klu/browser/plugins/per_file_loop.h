@@ -35,3 +35,6 @@ enum class PerFileLoopEnd { kDone, kRefused, kCancelled, kAborted };
 // Runs the operation on every path in order (it answers whether it succeeded).
 PerFileLoopEnd RunPerFileLoop(const std::vector<std::wstring>& paths, const PerFileLoopOptions& options,
                               IPerFileLoopPrompts& prompts, const std::function<bool(const std::wstring&)>& operation);
+
+// Whether the file exists and carries the read-only attribute.
+bool IsReadOnlyFile(const std::wstring& path);

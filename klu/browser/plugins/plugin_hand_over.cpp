@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cwctype>
 #include <filesystem>
 #include <string_view>
 
+#include "kba/media_util.h"
 #include "kba/text_templates.h"
 #include "klu/utils/burn_project.h"
 #include "platform/com/unknown.h"
@@ -32,15 +32,6 @@ std::wstring Expand(const std::wstring& source, IKdaItem* item) {
   Kda::ReplaceExifInStringsW(item, 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
   output.resize(wcsnlen(output.c_str(), kMaxValue));
   return XmlEscape(output);
-}
-
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
-  if (end.size() > text.size()) return false;
-  const size_t from = text.size() - end.size();
-  for (size_t i = 0; i < end.size(); ++i) {
-    if (std::towlower(text[from + i]) != std::towlower(end[i])) return false;
-  }
-  return true;
 }
 
 // Fills every placeholder in one pass, so a value that holds a placeholder's name stays as it is.
@@ -105,7 +96,7 @@ bool PluginTakesItem(const CKLUPlugins_MenuItem& plugin, IKdaItem* item) {
   }
   if (plugin.extensions.empty()) return true;
   for (const std::wstring& extension : plugin.extensions) {
-    if (EndsWithNoCase(path, extension)) return true;
+    if (KdaUtilEndsWithNoCase(path, extension.c_str())) return true;
   }
   return false;
 }
