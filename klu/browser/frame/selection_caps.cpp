@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "kba/kim_formats.h"
 #include "kba/kim_signatures.h"
@@ -69,6 +71,52 @@ void AddAcquireItems(const std::vector<CKLUPlugins_MenuItem>& plugins, Selection
   }
 }
 
+// The name-based capabilities depend on the extension alone, so one walk asks once per extension.
+class PathCapabilityCache {
+ public:
+  uint32_t Of(const std::wstring& path) {
+    const std::wstring_view extension = ExtensionOf(path);
+    if (extension.empty()) return PathCapabilities(path.c_str());
+    const auto found = known_.find(std::wstring(extension));
+    if (found != known_.end()) return found->second;
+    const uint32_t caps = PathCapabilities(path.c_str());
+    known_.emplace(extension, caps);
+    return caps;
+  }
+
+ private:
+  // The text after the last dot of the last component; empty when the component has no dot
+  // after its first character.
+  static std::wstring_view ExtensionOf(std::wstring_view path) {
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t start = separator == std::wstring_view::npos ? 0 : separator + 1;
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring_view::npos || dot <= start || dot + 1 == path.size()) return {};
+    return path.substr(dot + 1);
+  }
+
+  std::unordered_map<std::wstring, uint32_t> known_;
+};
+
+// Every capability of one item whose file path is known.
+uint32_t ItemCapabilitiesWithPath(IKdaItem* item, uint32_t pathCaps) {
+  uint32_t caps = pathCaps;
+  int32_t imageType = 0;
+  if (SUCCEEDED(item->GetImageInfo(&imageType, nullptr, nullptr, nullptr, nullptr)) && imageType >= 1 &&
+      imageType <= kLastImageType) {
+    caps |= item_caps::kImageType1 << (imageType - 1);
+  }
+  uint32_t flags = 0;
+  if (SUCCEEDED(item->TestFlags(kFlagMask, &flags))) {
+    if (flags & KDA_ITEM_ANSWERS_FLAGS) caps |= item_caps::kAnswersFlags;
+    if (flags & KDA_ITEM_ZOMBIE) caps |= item_caps::kZombie;
+    if (flags & KDA_ITEM_METADATA_READABLE) caps |= item_caps::kMetadataReadable;
+  }
+  int32_t kind = 0;
+  if (SUCCEEDED(item->GetKind(&kind)) && kind == KDA_KIND_FILE) caps |= item_caps::kFile;
+  return caps;
+}
+
 bool FolderLiesOnDisk(IKdaFolder* folder) {
   kp::ComPtr<IKdaItem> own;
   return SUCCEEDED(folder->GetItem(nullptr, own.Put(), kItemFlags)) && !FilePathOf(own.Get()).empty();
@@ -102,25 +150,6 @@ uint32_t PathCapabilities(const wchar_t* path) {
   return caps;
 }
 
-uint32_t ItemCapabilities(IKdaItem* item) {
-  if (item == nullptr) return 0;
-  uint32_t caps = PathCapabilities(FilePathOf(item).c_str());
-  int32_t imageType = 0;
-  if (SUCCEEDED(item->GetImageInfo(&imageType, nullptr, nullptr, nullptr, nullptr)) && imageType >= 1 &&
-      imageType <= kLastImageType) {
-    caps |= item_caps::kImageType1 << (imageType - 1);
-  }
-  uint32_t flags = 0;
-  if (SUCCEEDED(item->TestFlags(kFlagMask, &flags))) {
-    if (flags & KDA_ITEM_ANSWERS_FLAGS) caps |= item_caps::kAnswersFlags;
-    if (flags & KDA_ITEM_ZOMBIE) caps |= item_caps::kZombie;
-    if (flags & KDA_ITEM_METADATA_READABLE) caps |= item_caps::kMetadataReadable;
-  }
-  int32_t kind = 0;
-  if (SUCCEEDED(item->GetKind(&kind)) && kind == KDA_KIND_FILE) caps |= item_caps::kFile;
-  return caps;
-}
-
 void ComputeSelectionCaps(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins,
                           SelectionCaps* record) {
   if (record == nullptr) return;
@@ -129,16 +158,16 @@ void ComputeSelectionCaps(IKdaFolder* folder, const std::vector<CKLUPlugins_Menu
   if (plugins != nullptr && FolderLiesOnDisk(folder)) AddAcquireItems(*plugins, record);
   kp::ComPtr<IKdaFolderEnum> items;
   if (FAILED(folder->EnumItems(KDA_LIST_ITEMS, TRUE, items.Put())) || !items) return;
+  PathCapabilityCache pathCaps;
   KDAITEM node = nullptr;
   while (items->Next(&node) == S_OK && node != nullptr) {
     kp::ComPtr<IKdaItem> item;
     if (FAILED(folder->GetItem(node, item.Put(), kItemFlags)) || !item) continue;
     const bool selected = folder->IsItemSelected(node) == S_OK;
-    const uint32_t caps = ItemCapabilities(item.Get());
+    const std::wstring path = FilePathOf(item.Get());
+    const uint32_t caps = ItemCapabilitiesWithPath(item.Get(), path.empty() ? 0 : pathCaps.Of(path));
     bool grew = false;
-    if (plugins != nullptr && (caps & item_caps::kFilePath)) {
-      grew = AddPublishItems(*plugins, FilePathOf(item.Get()), selected, record);
-    }
+    if (plugins != nullptr && !path.empty()) grew = AddPublishItems(*plugins, path, selected, record);
     record->capsAll |= caps;
     if (selected) record->capsSelected |= caps;
     const uint32_t every = item_caps::kEveryCapability;

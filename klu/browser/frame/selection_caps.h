@@ -44,10 +44,8 @@ struct SelectionCaps {
   PluginItemSet setSelected;
 };
 
-// The capabilities the file path of an item gives (name-based bits only).
+// The capabilities the file path of an item gives (the bits its name decides).
 uint32_t PathCapabilities(const wchar_t* path);
-// Every capability of one item of the folder.
-uint32_t ItemCapabilities(IKdaItem* item);
 
 // Empties the record, then evaluates every visible item of the folder in view order: the OR of
 // the capabilities of all items and of the selected ones, and the plug-in items (acquire items

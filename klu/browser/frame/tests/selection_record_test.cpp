@@ -41,6 +41,7 @@ class Owner : public IBrowserFolderOwner {
   void NotifyFolderOpened(IKluPath*) override { ++opened; }
   void NotifyFocusItem(KDAITEM item) override { told.push_back(item); }
   void UpdateAddressBar(IKluPath* location) override { addressShown = location != nullptr; }
+  void NotifyActivated(IUnknown* folder) override { activatedWith.push_back(folder); }
   const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override { return &plugins; }
   void StartTimer(uint32_t id, uint32_t milliseconds) override { timers.push_back({id, milliseconds}); }
   void StopTimer(uint32_t id) override { stopped.push_back(id); }
@@ -48,6 +49,7 @@ class Owner : public IBrowserFolderOwner {
 
   int opened = 0;
   bool addressShown = false;
+  std::vector<IUnknown*> activatedWith;
   std::vector<KDAITEM> told;
   std::vector<std::pair<uint32_t, uint32_t>> timers;
   std::vector<uint32_t> stopped;
@@ -268,6 +270,24 @@ TEST_F(SelectionRecordTest, TheCoordinatorHearsOfOpeningsAndFocusUnlessLocked) {
   folder_.LockCoordinatorNotify(true);
   folder_.CloseFolder();
   EXPECT_TRUE(owner_.told.empty());
+}
+
+TEST_F(SelectionRecordTest, AFocusNameWaitsForItsItemAndActivationTellsOfAVanishedFolder) {
+  const fs::path sub = root_ / "sub";
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(sub).c_str(), L"late.jpg"));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.GetFolder()->IsComplete(); }));
+  EXPECT_EQ(folder_.GetFocusItem(), nullptr);
+  browser_test::MakePhoto(sub / "early.jpg", "16x16");
+  browser_test::MakePhoto(sub / "late.jpg", "16x16");
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.GetFocusItem() != nullptr; }));
+  EXPECT_EQ(NameOf(folder_.GetFocusItem()), "late.jpg");
+  EXPECT_EQ(Names(folder_.GetItemArray(KDA_LIST_SELECTION)), std::vector<std::string>{"late.jpg"});
+
+  // Activated: the coordinator hears of the folder, or of none once its path is gone.
+  folder_.OnActivated();
+  fs::remove_all(sub);
+  folder_.OnActivated();
+  EXPECT_EQ(owner_.activatedWith, (std::vector<IUnknown*>{folder_.GetFolderHandle(), nullptr}));
 }
 
 TEST_F(SelectionRecordTest, AnAlbumFolderShowsItsBarsAndIsScannedAgain) {
