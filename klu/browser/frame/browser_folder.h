@@ -208,6 +208,8 @@ class CBrowserFolder {
   const SelectionCaps& GetSelectionCaps() const { return selection_; }
   // Empties the record and evaluates it again, then posts a status refresh.
   void ReevaluateSelection();
+  // A filter change starts: the folder's items are listed again, the view waits for the end.
+  void BeginReload() { reloading_ = true; }
   // The end of a filter change: only while reloading, the view is drawn again and the record
   // evaluated.
   void FinishReload();

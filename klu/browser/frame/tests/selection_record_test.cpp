@@ -42,12 +42,22 @@ class Owner : public IBrowserFolderOwner {
   void NotifyFocusItem(KDAITEM item) override { told.push_back(item); }
   void UpdateAddressBar(IKluPath* location) override { addressShown = location != nullptr; }
   void NotifyActivated(IUnknown* folder) override { activatedWith.push_back(folder); }
+  uint32_t NavigatorOpenFlags() override { return navigatorFlags; }
+  IKluPath* FilterBarLocation(IKluPath*, uint32_t flags) override {
+    filterBarFlags = flags;
+    return catalogueTarget ? kp::ComPtr<IKluPath>(catalogueTarget.Get()).Detach() : nullptr;
+  }
+  void ViewRefreshAll() override { ++fullRefreshes; }
   const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override { return &plugins; }
   void StartTimer(uint32_t id, uint32_t milliseconds) override { timers.push_back({id, milliseconds}); }
   void StopTimer(uint32_t id) override { stopped.push_back(id); }
   void PostCommand(uint32_t command) override { commands.push_back(command); }
 
   int opened = 0;
+  int fullRefreshes = 0;
+  uint32_t navigatorFlags = 0;
+  uint32_t filterBarFlags = 0;
+  kp::ComPtr<IKluPath> catalogueTarget;
   bool addressShown = false;
   std::vector<IUnknown*> activatedWith;
   std::vector<KDAITEM> told;
@@ -288,6 +298,26 @@ TEST_F(SelectionRecordTest, AFocusNameWaitsForItsItemAndActivationTellsOfAVanish
   fs::remove_all(sub);
   folder_.OnActivated();
   EXPECT_EQ(owner_.activatedWith, (std::vector<IUnknown*>{folder_.GetFolderHandle(), nullptr}));
+}
+
+TEST_F(SelectionRecordTest, TheFilterBarAndTheNavigatorHaveTheirSayInEveryOpening) {
+  // The filter bar answers another location for a query: that one is listed, the caller's is kept.
+  ASSERT_TRUE(SUCCEEDED(KluCreateShellPathFromPath(Wide(root_ / "sub").c_str(), owner_.catalogueTarget.Put())));
+  owner_.navigatorFlags = kOpenQuiet;
+  ASSERT_TRUE(folder_.OpenPathText(kOpenFilterSwitch, Wide(root_).c_str(), nullptr));
+  EXPECT_EQ(owner_.filterBarFlags, kOpenFilterSwitch | kOpenQuiet);
+  EXPECT_EQ(kp::WideToUtf8(folder_.GetFolderText()), (root_ / "sub").string());
+  kp::ComPtr<IKluPath> asked;
+  ASSERT_TRUE(SUCCEEDED(KluCreateShellPathFromPath(Wide(root_).c_str(), asked.Put())));
+  EXPECT_EQ(folder_.GetPath()->IsEqual(asked.Get()), S_OK);
+  EXPECT_EQ(owner_.opened, 0) << "the navigator's own flags keep the coordinator quiet";
+
+  // A reload ends once: the view is drawn again a single time.
+  folder_.BeginReload();
+  folder_.FinishReload();
+  folder_.FinishReload();
+  EXPECT_EQ(owner_.fullRefreshes, 1);
+  EXPECT_FALSE(folder_.IsReloading());
 }
 
 TEST_F(SelectionRecordTest, AnAlbumFolderShowsItsBarsAndIsScannedAgain) {
