@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of 100,000 files opened in the browser's folder: select all, invert and deselect, each
-// with the folder's change reports delivered (the browser's selection record evaluated again as
-// a window would), against a plain std::vector<bool> of the same size filled, flipped and
-// cleared in the same run; the selection record's share is timed on its own. Best of five; prints milliseconds and ours/peer. The goal is under
+// with the folder's change reports delivered and the browser's selection record read (as the
+// commands' update handlers read it after the change), against a plain std::vector<bool> of the
+// same size filled, flipped and cleared in the same run; the selection record evaluated from
+// scratch is timed on its own. Best of five; prints milliseconds and ours/peer. The goal is under
 // 100 ms for each step. Run from the optimised build: build-rel/bench/select_all_bench.
 #include <algorithm>
 #include <chrono>
@@ -79,9 +80,11 @@ int main() {
       for (int round = 0; round < kRounds; ++round) {
         prepare();
         KdaCheckForEvents(0);
+        browser.GetSelectionCaps();
         const auto start = Clock::now();
         step();
         KdaCheckForEvents(0);
+        g_sink = browser.GetSelectionCaps().capsSelected != 0;
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       }
       return best;
@@ -114,7 +117,7 @@ int main() {
 
   std::printf("browser folder of %d files (%d listed), best of %d, milliseconds (goal under 100 each)\n", kItems,
               listed, kRounds);
-  std::printf("  of which the selection record of all items selected %9.3f\n", record);
+  std::printf("  the selection record from scratch (every item asked) %9.3f\n", record);
   std::printf("  select all      %9.3f   std::vector<bool> fill  %9.4f   ours/peer %8.0f\n", selectAll, peerFill,
               selectAll / peerFill);
   std::printf("  invert          %9.3f   std::vector<bool> flip  %9.4f   ours/peer %8.0f\n", invert, peerFlip,

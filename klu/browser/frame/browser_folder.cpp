@@ -120,7 +120,7 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   TryPendingFocusName();
   reloading_ = false;
   selectionEvaluated_ = false;
-  ComputeSelectionCaps(spFolder_.Get(), owner_->PluginMenuItems(), &selection_);
+  ForgetItemFacts();
   if (!(flags & kOpenQuiet)) owner_->NotifyFolderOpened(location);
   UpdateAddressBar();
   if (focus_ != nullptr) owner_->ViewEnsureVisible(focus_);
@@ -198,6 +198,8 @@ void CBrowserFolder::CloseFolder() {
   path_ = nullptr;
   folderText_.clear();
   selection_ = SelectionCaps{};
+  selectionStale_ = false;
+  evaluator_.ForgetItems();
   burnBar_ = htmlSiteBar_ = false;
   owner_->RequestStatusRefresh();
 }
@@ -282,6 +284,7 @@ HRESULT CBrowserFolder::OnNotify(void* self, tagKdaContext*, int32_t code, KdaOp
 
 void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
   if (!spFolder_) return;
+  NoteItemFacts(code, item);
   switch (code) {
     case KDA_FOLDER_ITEM_ADDED:
       OnItemAdded(item, flags);
@@ -329,6 +332,19 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
     default:
       break;
   }
+}
+
+void CBrowserFolder::NoteItemFacts(int32_t code, KDAITEM item) {
+  if (code < KDA_FOLDER_ITEM_ADDED || code > KDA_FOLDER_CONTENT_CHANGED) return;
+  if (item == nullptr || code == KDA_FOLDER_CONTENT_CHANGED) {
+    evaluator_.ForgetItems();
+  } else if (code == KDA_FOLDER_ITEM_REMOVED) {
+    // Forgotten at once: the handle may come back for a new item.
+    evaluator_.ItemRemoved(item);
+  } else {
+    evaluator_.ItemChanged(item);
+  }
+  ReevaluateSelection();
 }
 
 void CBrowserFolder::OnItemAdded(KDAITEM item, uint32_t flags) {

@@ -205,8 +205,10 @@ class CBrowserFolder {
   kp::ComPtr<IKluPath> GetFolderPathObject() const;
 
   // ---- The selection record ----
-  const SelectionCaps& GetSelectionCaps() const { return selection_; }
-  // Empties the record and evaluates it again, then posts a status refresh.
+  // The record of the open folder, evaluated again first when a change came since the last read
+  // (one pass over the visible items per burst of changes, and none while nobody reads it).
+  const SelectionCaps& GetSelectionCaps() const;
+  // The record is out of date; posts a status refresh.
   void ReevaluateSelection();
   // A filter change starts: the folder's items are listed again, the view waits for the end.
   void BeginReload() { reloading_ = true; }
@@ -268,6 +270,10 @@ class CBrowserFolder {
   void RecordVisit(IKluPath* location, std::wstring* historyName);
   void FocusByMovingKey(KDAITEM target, bool shift, bool control);
   void TryPendingFocusName();
+  // The items changed: the record walks them all again at its next read.
+  void ForgetItemFacts();
+  // What an item event changes of the record: the item itself, or all of them.
+  void NoteItemFacts(int32_t code, KDAITEM item);
   void ReadAlbumAttributes();
   void CopyFilterIntoFolder();
   void TakeSearchObject();
@@ -293,7 +299,9 @@ class CBrowserFolder {
   std::wstring pendingFocusName_;
   KDAITEM pendingFocus_ = nullptr;
   int coordinatorLock_ = 0;
-  SelectionCaps selection_;
+  mutable SelectionCaps selection_;
+  mutable CSelectionCapsEvaluator evaluator_;
+  mutable bool selectionStale_ = false;
   kp::ComPtr<IKdaFilter> filter_;
   kp::ComPtr<IKdaFilter> savedFilter_;
   kp::ComPtr<IUnknown> search_;

@@ -44,14 +44,28 @@ kp::ComPtr<IKluPath> CBrowserFolder::GetFolderPathObject() const {
 
 // ---- The selection record ----
 
+const SelectionCaps& CBrowserFolder::GetSelectionCaps() const {
+  if (selectionStale_) {
+    selectionStale_ = false;
+    evaluator_.Evaluate(spFolder_.Get(), owner_->PluginMenuItems(), &selection_);
+  }
+  return selection_;
+}
+
 void CBrowserFolder::ReevaluateSelection() {
-  ComputeSelectionCaps(spFolder_.Get(), owner_->PluginMenuItems(), &selection_);
+  selectionStale_ = true;
   owner_->RequestStatusRefresh();
+}
+
+void CBrowserFolder::ForgetItemFacts() {
+  evaluator_.ForgetItems();
+  ReevaluateSelection();
 }
 
 void CBrowserFolder::FinishReload() {
   if (!reloading_) return;
   reloading_ = false;
+  evaluator_.ForgetItems();
   owner_->ViewRefreshAll();
   ReevaluateSelection();
 }

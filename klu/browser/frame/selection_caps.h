@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kba/folder_items.h"
@@ -23,8 +25,6 @@ constexpr uint32_t kFile = 0x2000;
 constexpr uint32_t kSignable = 0x8000;
 constexpr uint32_t kMetadataReadableName = 0x10000;
 constexpr uint32_t kRawName = 0x20000;
-// When both words hold all of these, the walk may stop early.
-constexpr uint32_t kEveryCapability = 0x2FFFF;
 }  // namespace item_caps
 
 // Plug-in menu items are kept in sets of 1024 bits: item i is bit (i >> 5) & 31 of word i & 31.
@@ -33,8 +33,8 @@ struct PluginItemSet {
   uint32_t words[32] = {};
 
   void Set(int index);
+  void Add(const PluginItemSet& other);
   bool Has(int index) const;
-  bool Empty() const;
 };
 
 struct SelectionCaps {
@@ -47,8 +47,48 @@ struct SelectionCaps {
 // The capabilities the file path of an item gives (the bits its name decides).
 uint32_t PathCapabilities(const wchar_t* path);
 
-// Empties the record, then evaluates every visible item of the folder in view order: the OR of
-// the capabilities of all items and of the selected ones, and the plug-in items (acquire items
-// when the folder itself lies on disk; publish items whose extensions match a file) that apply.
+// Evaluates the record of a folder: the OR of the capabilities of all visible items and of the
+// selected ones, and the plug-in items that apply (acquire items when the folder itself lies on
+// disk; publish items whose extensions match a file). What each item allows is kept until the
+// items change, so the record of a new selection costs one selection test per item.
+class CSelectionCapsEvaluator {
+ public:
+  // The folder's items changed as a whole: the next evaluation walks them all again.
+  void ForgetItems();
+  // One item came or changed: the next evaluation asks it again.
+  void ItemChanged(KDAITEM node);
+  // One item went.
+  void ItemRemoved(KDAITEM node);
+  // Empties the record and fills it for the folder's current selection.
+  void Evaluate(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins, SelectionCaps* record);
+
+ private:
+  struct ItemFacts {
+    uint32_t caps = 0;
+    int matches = -1;  // the publish items accepting the file: an index into matchSets_
+  };
+  void EvaluateItems(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins);
+  void AddToAll(const ItemFacts& facts);
+  void UpdateChangedItems(IKdaFolder* folder);
+  ItemFacts FactsOf(IKdaFolder* folder, KDAITEM node);
+  uint32_t CapsOfPath(const std::wstring& path);
+  int MatchesOfPath(const std::wstring& path);
+
+  bool known_ = false;
+  bool allDirty_ = false;
+  bool onDisk_ = false;
+  std::vector<KDAITEM> changed_;
+  const std::vector<CKLUPlugins_MenuItem>* plugins_ = nullptr;
+  size_t tailLength_ = 0;
+  uint32_t capsAll_ = 0;
+  PluginItemSet setAll_;
+  PluginItemSet acquire_;
+  std::unordered_map<KDAITEM, ItemFacts> items_;
+  std::vector<PluginItemSet> matchSets_;
+  std::unordered_map<std::wstring, int> matchByTail_;
+  std::unordered_map<std::wstring, uint32_t> capsByExtension_;
+};
+
+// One evaluation from scratch.
 void ComputeSelectionCaps(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins,
                           SelectionCaps* record);

@@ -167,6 +167,14 @@ TEST_F(SelectionRecordTest, CapabilityBitsAndPluginSetsFollowMixedSelections) {
     EXPECT_EQ(Members(record.setAll), (std::set<int>{0, 1, 2, 3})) << c.what;
     EXPECT_EQ(Members(record.setSelected), c.plugins) << c.what;
   }
+  // The only RAW file goes: no visible item has a RAW name any more.
+  fs::remove(root_ / "c.cr2");
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !(folder_.GetSelectionCaps().capsAll & ic::kRawName); }));
+  EXPECT_EQ(Members(folder_.GetSelectionCaps().setAll), (std::set<int>{0, 1, 2}));
+  // Another arrives.
+  std::ofstream(root_ / "d.nef", std::ios::binary) << "not a raw file either";
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return folder_.GetSelectionCaps().capsAll & ic::kRawName; }));
+  EXPECT_EQ(Members(folder_.GetSelectionCaps().setAll), (std::set<int>{0, 1, 2, 3}));
   folder_.CloseFolder();
   EXPECT_EQ(folder_.GetSelectionCaps().capsAll, 0u);
 }
