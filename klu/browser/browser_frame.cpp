@@ -316,6 +316,17 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     case kUpCommand:
       m_folder.OpenParentFolder(0, false);
       break;
+    case kSelectAllCommand:
+    case kDeselectAllCommand:
+      if (id == kSelectAllCommand) {
+        m_folder.SelectAll();
+      } else {
+        m_folder.DeselectAll();
+      }
+      // The cells and the status bar show the new selection at once.
+      m_folder.FireChanged();
+      RequestStatusRefresh();
+      return TRUE;
     default:
       return FALSE;
   }

@@ -20,6 +20,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   static constexpr UINT kBackCommand = 10364;
   static constexpr UINT kForwardCommand = 10366;
   static constexpr UINT kUpCommand = 10367;
+  static constexpr UINT kSelectAllCommand = 10087;
+  static constexpr UINT kDeselectAllCommand = 10088;
   static constexpr UINT kStatusRefreshMessage = 0x806D;
   static constexpr UINT kFireChangedMessage = 0x806E;
   static constexpr UINT kStatusBarId = 59393;

@@ -289,3 +289,21 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder
   EXPECT_EQ(kept.Width(), 0);
   EXPECT_EQ(kept.Height() + status.Height(), 300);
 }
+
+TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  uint64_t all = 0;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) all += fs::file_size(photos / name);
+  const struct {
+    UINT command;
+    std::string sizes;
+  } steps[] = {{CKluBrowser::kSelectAllCommand, " 3 selected, " + SizeText(all)},
+               {CKluBrowser::kDeselectAllCommand, " 3 items, " + SizeText(all)}};
+  for (const auto& step : steps) {
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, step.command, 0);
+    null_host::PumpMessages();
+    EXPECT_EQ(Pane(2), step.sizes) << step.command;
+  }
+}
