@@ -56,6 +56,14 @@ BOOL TransferSelection(HWND owner, const CBrowserFolder& folder, BOOL test, cons
   return RunFileOperation(owner, target, files.c_str(), type, FALSE, FALSE);
 }
 
+// The folder lists its items again at once, so that the item under its new name takes the
+// focus (the old name's item went, and the focus with it).
+void FocusListedName(CBrowserFolder& folder, const wchar_t* name) {
+  folder.GetFolder()->Refresh();
+  folder.GetFolder()->CheckForEvents();
+  folder.FocusItemByName(name);
+}
+
 UINT BaseNameOf(int kind) {
   switch (kind) {
     case kNewPlainFolder: return IDS_NEW_FOLDER_NAME;
@@ -101,11 +109,13 @@ BOOL CanRenameFocused(const CBrowserFolder& folder) {
   return item && item->Rename(nullptr, TRUE) == S_OK;
 }
 
-BOOL RenameFocused(HWND owner, const CBrowserFolder& folder, const wchar_t* newName, bool* retry) {
+BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry) {
   if (retry) *retry = false;
   BOOL failed = FALSE;
-  const BOOL renamed = RenameItem(folder.GetFolder(), folder.GetFocusItem(), newName, &failed, nullptr, 0, owner);
+  wchar_t used[MAX_PATH] = {};
+  const BOOL renamed = RenameItem(folder.GetFolder(), folder.GetFocusItem(), newName, &failed, used, MAX_PATH, owner);
   if (retry) *retry = failed != FALSE;
+  if (renamed) FocusListedName(folder, used);
   return renamed;
 }
 
@@ -118,10 +128,7 @@ BOOL CreateNewFolder(HWND, CBrowserFolder& folder, BOOL test, int kind, std::wst
   wchar_t name[MAX_PATH] = {};
   if (!KdaUtilCreateNewFolderW(nullptr, root.c_str(), name, LoadText(baseName).c_str(), kind)) return FALSE;
   if (made) *made = root + (root.back() == L'/' ? L"" : L"/") + name;
-  // The folder lists its items again at once, so that the new one can take the focus.
-  folder.GetFolder()->Refresh();
-  folder.GetFolder()->CheckForEvents();
-  folder.FocusItemByName(name);
+  FocusListedName(folder, name);
   return TRUE;
 }
 

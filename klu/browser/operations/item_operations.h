@@ -42,8 +42,8 @@ BOOL MoveSelectionTo(HWND owner, const CBrowserFolder& folder, BOOL test, const 
 // True when the focused item can be renamed (the rename command's enabling).
 BOOL CanRenameFocused(const CBrowserFolder& folder);
 // Renames the focused item. *retry becomes true when the rename was tried and refused, so the
-// caller starts renaming again.
-BOOL RenameFocused(HWND owner, const CBrowserFolder& folder, const wchar_t* newName, bool* retry);
+// caller starts renaming again. The renamed item keeps the focus.
+BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry);
 
 // Makes a new folder of the kind in the open folder (plain folders and offline archive
 // folders), under the first free name of the kind's base name, "name (1)" to "name (999)";

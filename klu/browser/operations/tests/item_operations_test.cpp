@@ -113,8 +113,9 @@ TEST_F(ItemOperationsTest, RenamesTheFocusedItemAndAsksAgainAfterARefusal) {
   EXPECT_TRUE(RenameFocused(nullptr, folder_, L"sunset.jpg", &retry));
   EXPECT_FALSE(retry);
   EXPECT_TRUE(fs::exists(root_ / "sunset.jpg"));
-  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.FindItemByFileName(L"sunset.jpg") != nullptr; }));
-  Select({"sunset.jpg"});
+  wchar_t focused[MAX_PATH] = {};
+  ASSERT_TRUE(folder_.GetFocusedFilePath(focused, MAX_PATH));
+  EXPECT_EQ(focused, Wide(root_ / "sunset.jpg")) << "the renamed item keeps the focus";
   for (const wchar_t* refused : {L"b.jpg", L"..", L"a/b.jpg"}) {
     EXPECT_FALSE(RenameFocused(nullptr, folder_, refused, &retry));
     EXPECT_TRUE(retry) << kp::WideToUtf8(refused);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/operations/tests/quiet_folder_owner.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "kba/folder_api.h"
@@ -19,16 +20,6 @@
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
-
-class QuietOwner : public IBrowserFolderOwner {
- public:
-  void RequestStatusRefresh() override {}
-  void RequestFireChanged() override {}
-  void OnFocusChanged() override {}
-  void OnLocationGone() override {}
-  bool RefusesFolders() override { return false; }
-  std::wstring GetDefaultFolder() override { return L"/"; }
-};
 
 class OperationsTest : public StartedMediaTest {
  protected:
@@ -94,6 +85,6 @@ class OperationsTest : public StartedMediaTest {
   HMODULE module_ = nullptr;
   std::filesystem::path root_;
   std::string savedPath_;
-  QuietOwner owner_;
+  QuietFolderOwner owner_;
   CBrowserFolder folder_{&owner_};
 };
