@@ -66,6 +66,9 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
   BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
   BOOL CopyFocusedImage(BOOL test);
+  BOOL CutSelection(BOOL test);
+  BOOL CopySelection(BOOL test);
+  BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
   // ---- End of the item operations.
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser window's item operations: its folder and its window handed to the operations.
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/operations/clipboard_operations.h"
 #include "klu/browser/operations/item_operations.h"
 
 BOOL CKluBrowser::DeleteSelection(BOOL test, BOOL permanent) {
@@ -39,3 +40,9 @@ BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
 }
 
 BOOL CKluBrowser::CopyFocusedImage(BOOL test) { return ::CopyFocusedImage(m_folder, test); }
+
+BOOL CKluBrowser::CutSelection(BOOL test) { return ::CutSelection(m_hWnd, m_folder, test); }
+
+BOOL CKluBrowser::CopySelection(BOOL test) { return ::CopySelection(m_hWnd, m_folder, test); }
+
+BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) { return ::PasteIntoFolder(m_hWnd, m_folder, asLinks, test); }

@@ -73,11 +73,14 @@ TEST_F(BrowserOperationsTest, TheBrowsersOperationsActOnItsSelection) {
   EXPECT_EQ(kelvo::test::ReadFileBytes(out / "a.jpg"), kelvo::test::ReadFileBytes(root_ / "a.jpg"));
   EXPECT_TRUE(browser_.RenameFocused(L"pier.jpg"));
   EXPECT_TRUE(fs::exists(root_ / "pier.jpg"));
+  EXPECT_TRUE(browser_.CopySelection(FALSE));
+  EXPECT_TRUE(browser_.PasteIntoFolder(FALSE, TRUE));
 
   browser_.Folder().DeselectAll();
   EXPECT_FALSE(browser_.DeleteSelection(TRUE, FALSE));
   EXPECT_FALSE(browser_.CopySelectionTo(TRUE, kp::Utf8ToWide(out.string()).c_str()));
   EXPECT_FALSE(browser_.CopyFocusedImage(TRUE));
+  EXPECT_FALSE(browser_.CutSelection(TRUE));
   EXPECT_TRUE(browser_.CreateNewFolder(TRUE, 0));
   fs::remove_all(out);
 }
