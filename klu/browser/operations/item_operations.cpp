@@ -10,6 +10,7 @@
 #include "kba/media_loader.h"
 #include "klu/browser/fileops/compare_file_commands.h"
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/operations/drag_data.h"
 #include "klu/browser/operations/item_rename.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/shell/shell_helpers.h"
@@ -76,10 +77,7 @@ UINT BaseNameOf(int kind) {
 
 std::wstring SelectionFileList(const CBrowserFolder& folder) {
   std::wstring list;
-  IKdaFolder* model = folder.GetFolder();
-  if (!model) return list;
-  KDAITEM node = nullptr;
-  for (KDAPOSITION position = nullptr; model->GetNextItem(&node, &position, KDA_LIST_SELECTION_ORDERED) == S_OK;) {
+  for (KDAITEM node : SelectedItemsInViewOrder(folder)) {
     const std::wstring path = FilePathOf(ItemOf(folder, node).Get());
     if (!path.empty()) list += path + L'\0';
   }
