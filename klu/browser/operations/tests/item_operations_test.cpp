@@ -107,6 +107,21 @@ TEST_F(ItemOperationsTest, CopiesMovesAndDeletesTheSelectedFiles) {
   fs::remove_all(out);
 }
 
+// A selection holding the home folder is refused whole, in the trash and permanently.
+TEST_F(ItemOperationsTest, ADeleteOfASelectionHoldingTheHomeFolderDeletesNothing) {
+  fs::create_directory(root_ / "home");
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return Count() == 5; }));
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", (root_ / "home").c_str(), 1);
+  Select({"a.jpg", "home"});
+  EXPECT_TRUE(DeleteSelection(nullptr, folder_, TRUE, FALSE)) << "the enabling only asks for a selection";
+  EXPECT_FALSE(DeleteSelection(nullptr, folder_, FALSE, FALSE));
+  EXPECT_FALSE(DeleteSelection(nullptr, folder_, FALSE, TRUE));
+  setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_TRUE(fs::exists(root_ / "a.jpg"));
+  EXPECT_TRUE(fs::is_directory(root_ / "home"));
+}
+
 TEST_F(ItemOperationsTest, RenamesTheFocusedItemAndAsksAgainAfterARefusal) {
   Select({"a.jpg"});
   bool retry = true;
