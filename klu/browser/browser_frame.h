@@ -69,6 +69,8 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   BOOL CutSelection(BOOL test);
   BOOL CopySelection(BOOL test);
   BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
+  // Drags the selection; `marker` receives the marker of the browser's own block.
+  BOOL BeginDrag(uint32_t* marker);
   // ---- End of the item operations.
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.

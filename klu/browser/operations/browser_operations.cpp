@@ -2,7 +2,9 @@
 // The browser window's item operations: its folder and its window handed to the operations.
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/operations/clipboard_operations.h"
+#include "klu/browser/operations/drag_data.h"
 #include "klu/browser/operations/item_operations.h"
+#include "klu/utils/app_media_context.h"
 
 BOOL CKluBrowser::DeleteSelection(BOOL test, BOOL permanent) {
   return ::DeleteSelection(m_hWnd, m_folder, test, permanent);
@@ -46,3 +48,7 @@ BOOL CKluBrowser::CutSelection(BOOL test) { return ::CutSelection(m_hWnd, m_fold
 BOOL CKluBrowser::CopySelection(BOOL test) { return ::CopySelection(m_hWnd, m_folder, test); }
 
 BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) { return ::PasteIntoFolder(m_hWnd, m_folder, asLinks, test); }
+
+BOOL CKluBrowser::BeginDrag(uint32_t* marker) {
+  return ::BeginDrag(m_hWnd, m_folder, GetAppMediaContext(), marker, nullptr);
+}

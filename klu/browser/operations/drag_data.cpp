@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include "kba/drag_drop.h"
 #include "kba/folder_api.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/clock.h"
@@ -85,6 +89,22 @@ BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effe
     if (!SetBlock(data, nodes, kind, *marker)) return FALSE;
   }
   return TRUE;
+}
+
+BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, uint32_t* marker, DWORD* effect) {
+  if (effect) *effect = DROPEFFECT_NONE;
+  kp::ComPtr<IDataObject> data;
+  DWORD allowed = 0;
+  uint32_t made = 0;
+  if (FAILED(Kda::CreateDataObject(data.Put())) || !FillDataObject(folder, data.Get(), &allowed, &made)) return FALSE;
+  if (marker) *marker = made;
+  const CKluCoordinator* coordinator = GetCoordinator();
+  const BOOL preview = coordinator ? coordinator->GetShowPreviewInDragDrop() : TRUE;
+  DWORD performed = DROPEFFECT_NONE;
+  const HRESULT result = Kda::DoDragDrop(context, window, data.Get(), allowed | DROPEFFECT_SCROLL, &performed, preview,
+                                         theThemeManager.GetHeaderAccentColor(window, TRUE));
+  if (effect) *effect = performed;
+  return SUCCEEDED(result);
 }
 
 BOOL ReadBrowserDragBlock(IDataObject* data, BrowserDragBlock* block) {

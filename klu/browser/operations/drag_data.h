@@ -33,5 +33,11 @@ std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder);
 // format cannot be set.
 BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effects, uint32_t* marker);
 
+// Drags the selection from the window with the browser's drag image (as the coordinator's
+// option says) in the theme's header accent colour: the file formats and the own block, whose
+// marker goes to `marker`. `effect` receives what the drop did. FALSE when nothing is selected
+// or the drag could not run.
+BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, uint32_t* marker, DWORD* effect);
+
 // The own block the data object carries; FALSE when it holds none or a broken one.
 BOOL ReadBrowserDragBlock(IDataObject* data, BrowserDragBlock* block);
