@@ -50,7 +50,7 @@ class TestTarget final : public CKdaCtrlDropTarget {
   DropItemHandle HitTestItem(POINT client) override { return client.x < 150 ? kFolderCell : kFileCell; }
   HRESULT GetDropTargetItem(DropItemHandle item, IKdaItem** target, DWORD) override {
     const fs::path path = item == kFolderCell ? folder_ / "sub" : item == kFileCell ? folder_ / "a.jpg" : folder_;
-    *target = KdaCreateShellItem(context_, path.wstring().c_str(), KDA_ITEM_OPTIONS_FOLDER);
+    *target = KdaCreateShellItem(context_, path.wstring().c_str(), item == kFileCell ? 0 : KDA_ITEM_OPTIONS_FOLDER);
     return *target ? S_OK : E_FAIL;
   }
   BOOL HitTestInternalTarget(POINT client, uint64_t target[2], DWORD) override {
@@ -376,6 +376,80 @@ TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {
   target_->DragOver(0, Screen({5, 100}), &effect);
   EXPECT_EQ(effect, DROPEFFECT_COPY) << "no horizontal bar";
   target_->DragLeave();
+}
+
+}  // namespace
+
+namespace {
+
+std::string Subjects(const fs::path& photo) {
+  const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-sep", ",", "-XMP:Subject", photo.string()});
+  std::string out = tool.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+kp::ComPtr<IDataObject> KeywordData(const std::wstring& list) {
+  kp::ComPtr<IDataObject> data;
+  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
+  SetBlock(data.Get(), Kda::GetCF_KEYWORD_DRAGDROP(), list.data(), list.size() * sizeof(wchar_t));
+  return data;
+}
+
+TEST_F(CtrlDropTarget, KeywordsDroppedOnAPhotoAddOnlyTheMissingOnes) {
+  const fs::path photo = root_ / "open" / "a.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:teal", photo.string()}).exit_code, 0);
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool", {"-q", "-overwrite_original", "-XMP:Subject=Beach",
+                                                           "-XMP:Subject=sea", photo.string()})
+                .exit_code,
+            0);
+  const auto data = KeywordData(std::wstring(L"beach") + L'\0' + L"Sunset" + L'\0' + L'\0');
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFile), &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_NONE) << "keyword drops are off until enabled";
+  target_->DragLeave();
+
+  target_->EnableKeywordDrops();
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFile), &effect), S_OK);
+  EXPECT_EQ(target_->Kind(), DragKind::Keywords);
+  EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL) << "the photo itself receives them, not its folder";
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFile), &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(Subjects(photo), "Beach,sea,Sunset");
+
+  // A list of exactly copy (the right-button menu's only choice) assigns nothing.
+  EXPECT_EQ(target_->DropKeywords(L"Night\0", DROPEFFECT_COPY, Screen(kOnFile)), DROPEFFECT_NONE);
+  EXPECT_EQ(Subjects(photo), "Beach,sea,Sunset");
+}
+
+TEST_F(CtrlDropTarget, AFailedKeywordStoreAsksAndDiscardsUnlessRetried) {
+  const fs::path photo = root_ / "open" / "a.jpg";
+  const fs::path kept = root_ / "kept.jpg";
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/convert", {"-size", "32x24", "xc:teal", photo.string()}).exit_code, 0);
+  fs::rename(photo, kept);
+  for (const int answer : {IDIGNORE, IDRETRY}) {
+    SCOPED_TRACE(answer);
+    fs::copy_file(kept, photo, fs::copy_options::overwrite_existing);
+    kp::ComPtr<IKdaItem> item;
+    item.Attach(KdaCreateShellItem(context_, photo.wstring().c_str(), 0));
+    ASSERT_TRUE(item);
+    InfoItemDetails read{};
+    read.id = kKeywordsDetail;
+    item->GetDetailValue(nullptr, &read);  // the photo's metadata is read while it is there
+    fs::remove(photo);                     // and the store fails while it is gone
+    std::vector<std::wstring> asked;
+    const BOOL stored = MergeItemKeywords(L"Harbour\0", item.Get(), [&](const std::wstring& path) {
+      asked.push_back(path);
+      if (answer == IDRETRY) fs::copy_file(kept, photo);
+      return answer;
+    });
+    EXPECT_EQ(stored, answer == IDRETRY);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], photo.wstring());
+    if (answer == IDRETRY) EXPECT_EQ(Subjects(photo), "Harbour");
+  }
 }
 
 }  // namespace
