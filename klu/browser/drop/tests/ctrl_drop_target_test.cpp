@@ -22,12 +22,16 @@
 #include "kba/media/shell_item.h"
 #include "kba/media/tests/started_media.h"
 #include "klu/browser/drop/own_drag_block.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
+#include "platform/win/module.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -68,6 +72,14 @@ class TestTarget final : public CKdaCtrlDropTarget {
     if (!answers.empty()) answers.erase(answers.begin());
     return answer;
   }
+
+  // The right-button menu: what it was offered, and the command the user picks.
+  UINT TrackDropMenu(DWORD allowed, POINT) override {
+    menuAllowed.push_back(allowed);
+    return menuChoice;
+  }
+  std::vector<DWORD> menuAllowed;
+  UINT menuChoice = 0;
 
   static inline const DropItemHandle kFolderCell = reinterpret_cast<DropItemHandle>(1);
   static inline const DropItemHandle kFileCell = reinterpret_cast<DropItemHandle>(2);
@@ -381,6 +393,61 @@ TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {
 }  // namespace
 
 namespace {
+
+TEST(DropResources, TheLanguageModuleHoldsTheDropMenuAndTexts) {
+  const HMODULE texts = LoadLibraryW(L"KLURes.res");
+  ASSERT_NE(texts, nullptr);
+  AfxSetResourceHandle(texts);
+  const HMENU menu = LoadMenuW(texts, MAKEINTRESOURCEW(IDR_DROP_MENU));
+  ASSERT_NE(menu, nullptr);
+  const HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetMenuItemID(popup, 0), ID_DROP_COPY);
+  EXPECT_EQ(GetMenuItemID(popup, 1), ID_DROP_MOVE);
+  EXPECT_EQ(GetMenuItemID(popup, 2), ID_DROP_LINK);
+  DestroyMenu(menu);
+  const struct {
+    UINT id;
+    const wchar_t* insert;
+  } strings[] = {{IDS_DROP_KEYWORDS, L"%1"}, {IDS_DROP_OWN_MOVE, nullptr}, {IDS_DROP_COPY, L"%1"},
+                 {IDS_DROP_LINK, L"%1"},     {IDS_DROP_MOVE, L"%1"},      {IDS_DROP_OVERWRITE, L"%s"}};
+  for (const auto& text : strings) {
+    const std::wstring loaded = LoadText(text.id);
+    EXPECT_FALSE(loaded.empty()) << text.id;
+    if (text.insert) EXPECT_NE(loaded.find(text.insert), std::wstring::npos) << text.id;
+  }
+  AfxSetResourceHandle(nullptr);
+  FreeLibrary(texts);
+}
+
+TEST_F(CtrlDropTarget, ARightButtonDropDoesWhatTheMenuChooses) {
+  struct Case {
+    const char* what;
+    UINT choice;
+    DWORD effect;
+    bool copied;
+  };
+  const Case cases[] = {{"closed without a choice", 0, DROPEFFECT_NONE, false},
+                        {"Cancel", IDCANCEL, DROPEFFECT_NONE, false},
+                        {"Copy here", ID_DROP_COPY, DROPEFFECT_COPY, true}};
+  const auto there = FileData({other_ / "there.jpg"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    target_->menuChoice = c.choice;
+    DWORD effect = kSourceAllows;
+    ASSERT_EQ(target_->DragEnter(there.Get(), MK_RBUTTON, Screen(kOnFolder), &effect), S_OK);
+    effect = kSourceAllows;
+    ASSERT_EQ(target_->Drop(there.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+    EXPECT_EQ(effect, c.effect);
+    EXPECT_EQ(target_->menuAllowed.back(), 0x80000007u) << "copy, move and link are offered for files";
+    if (c.copied) {
+      EXPECT_TRUE(WaitFor([&] { return fs::exists(root_ / "open" / "sub" / "there.jpg"); }));
+    } else {
+      EXPECT_FALSE(fs::exists(root_ / "open" / "sub" / "there.jpg"));
+    }
+  }
+  EXPECT_TRUE(fs::exists(other_ / "there.jpg"));
+}
 
 std::string Subjects(const fs::path& photo) {
   const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", "-sep", ",", "-XMP:Subject", photo.string()});
