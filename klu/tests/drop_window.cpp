@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser controls' drop target on a real desktop: another program drags three photos
-// from a folder on another file system (and an address that is no local file) onto the
-// window, as the desktop's file managers offer them. The window shows the photos of its open
-// folder. The program checks that the drop took a copy, that exactly the three photos arrived
-// with their bytes and their originals stayed, and photographs the window with the copies.
-// Exits 0 only when every check passes.
+// The browser controls' drop target on a real desktop: another program drags photos onto the
+// window as the desktop's file managers offer them (with an address that is no local file),
+// first three from a folder on another file system, then two from this one. The window shows
+// the photos of its open folder. The program checks that the first drop copied (the originals
+// stay) and the second moved (the originals are gone), that exactly the five photos arrived
+// with their bytes, and photographs the window with them. Exits 0 only when every check passes.
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,7 @@ constexpr UINT kTickMs = 100;
 constexpr int kPatience = 100;
 constexpr int kMinColours = 200;
 constexpr POINT kFramePlace{10, 10};
-constexpr SIZE kFrameSize{760, 300};
+constexpr SIZE kFrameSize{1260, 300};
 constexpr POINT kPeerPlace{900, 400};
 
 // The window's open folder receives every drop.
@@ -70,8 +71,13 @@ std::string Bytes(const fs::path& path) {
 
 class DropFrame : public ScriptedWindow<CWnd> {
  public:
-  DropFrame(fs::path folder, std::vector<std::string> sources, std::string screenshot)
-      : folder_(std::move(folder)), sources_(std::move(sources)), screenshot_(std::move(screenshot)) {}
+  // `rounds`: the files of each drag; the first from another file system, the second from this one.
+  DropFrame(fs::path folder, std::vector<std::vector<std::string>> rounds, std::string screenshot)
+      : folder_(std::move(folder)), rounds_(std::move(rounds)), screenshot_(std::move(screenshot)) {
+    for (const auto& round : rounds_) {
+      for (const std::string& source : round) bytes_[source] = Bytes(source);
+    }
+  }
   std::vector<std::string> failures;
 
  protected:
@@ -129,7 +135,7 @@ class DropFrame : public ScriptedWindow<CWnd> {
         std::vector<std::string> arguments = {
             (fs::read_symlink("/proc/self/exe").parent_path() / "file_drag_peer").string(),
             std::to_string(kPeerPlace.x), std::to_string(kPeerPlace.y)};
-        arguments.insert(arguments.end(), sources_.begin(), sources_.end());
+        arguments.insert(arguments.end(), rounds_[round_].begin(), rounds_[round_].end());
         peer_ = std::make_unique<window_program::Child>(arguments, window_program::ChildOptions{.keepOutput = true});
         if (!peer_->Started()) return Fail("the dragging program could not be started");
         return Next(Stage::kAwaitPeer);
@@ -158,9 +164,10 @@ class DropFrame : public ScriptedWindow<CWnd> {
         return;
       }
       case Stage::kAwaitCopies:
-        if (peer_->ExitCode() != -1 && PhotosIn(folder_).size() >= sources_.size() - 1) {
+        if (peer_->ExitCode() != -1 && PhotosIn(folder_).size() >= Arrived(round_ + 1)) {
           ::InvalidateRect(m_hWnd, nullptr, TRUE);
-          return Next(Stage::kPhotograph);
+          if (round_ == 0) seenFirst_ = peer_->Output();
+          return Next(++round_ < rounds_.size() ? Stage::kStartPeer : Stage::kPhotograph);
         }
         if (++waited_ > kPatience) Fail("the copies never arrived: " + std::to_string(PhotosIn(folder_).size()));
         return;
@@ -173,21 +180,36 @@ class DropFrame : public ScriptedWindow<CWnd> {
     }
   }
 
+  // The photos the first `rounds` drags bring.
+  size_t Arrived(size_t rounds) const {
+    size_t count = 0;
+    for (size_t i = 0; i < rounds; ++i) count += rounds_[i].size();
+    return count;
+  }
+
   void Check() {
-    if (peer_->Output().find("copy") == std::string::npos) failures.push_back("the other program saw no copy");
+    if (seenFirst_.find("copy") == std::string::npos) failures.push_back("the other program saw no copy");
     const std::vector<fs::path> photos = PhotosIn(folder_);
-    if (photos.size() != 3) failures.push_back(std::to_string(photos.size()) + " files arrived, not the 3 photos");
-    for (const std::string& source : sources_) {
-      if (fs::path(source).extension() != ".jpg") continue;
-      const fs::path copy = folder_ / fs::path(source).filename();
-      if (!fs::exists(source)) failures.push_back(source + " was taken away: a copy keeps it");
-      if (Bytes(copy) != Bytes(source)) failures.push_back(copy.string() + " does not hold the photo's bytes");
+    if (photos.size() != Arrived(rounds_.size())) {
+      failures.push_back(std::to_string(photos.size()) + " files arrived, not the " +
+                         std::to_string(Arrived(rounds_.size())) + " photos");
+    }
+    for (size_t round = 0; round < rounds_.size(); ++round) {
+      for (const std::string& source : rounds_[round]) {
+        const fs::path arrived = folder_ / fs::path(source).filename();
+        if (round == 0 && !fs::exists(source)) failures.push_back(source + " was taken away: a copy keeps it");
+        if (round == 1 && fs::exists(source)) failures.push_back(source + " stayed: a move on one file system takes it");
+        if (Bytes(arrived) != bytes_.at(source)) failures.push_back(arrived.string() + " does not hold the photo's bytes");
+      }
     }
   }
 
   const fs::path folder_;
-  const std::vector<std::string> sources_;
+  const std::vector<std::vector<std::string>> rounds_;
+  std::map<std::string, std::string> bytes_;  // each photo's bytes before the drags
   const std::string screenshot_;
+  size_t round_ = 0;
+  std::string seenFirst_;  // what the other program printed after the first drag
   Stage stage_ = Stage::kStartPeer;
   int waited_ = 0, step_ = 0;
   bool done_ = false;
@@ -202,15 +224,19 @@ int Run(const std::string& screenshot) {
       {.registryRoot = "Software\\KelvoDropWindow", .media = true, .scheme = -1, .language = true});
   const fs::path folder = scratch.path() / "photos";
   fs::create_directories(folder);
-  std::vector<std::string> sources;
-  for (int i = 0; i < 3; ++i) {
-    sources.push_back(fs::path(window_program::ConvertPicture(window_program::PlasmaPhoto("480x360", 40 + i),
-                                                              elsewhere / ("holiday " + std::to_string(i + 1) + ".jpg")))
-                          .string());
+  const fs::path inbox = scratch.path() / "inbox";
+  fs::create_directories(inbox);
+  std::vector<std::vector<std::string>> rounds(2);
+  for (int i = 0; i < 5; ++i) {
+    const fs::path from = i < 3 ? elsewhere : inbox;
+    rounds[i < 3 ? 0 : 1].push_back(
+        fs::path(window_program::ConvertPicture(window_program::PlasmaPhoto("480x360", 40 + i),
+                                                from / ("holiday " + std::to_string(i + 1) + ".jpg")))
+            .string());
   }
   std::vector<std::string> failures;
   {
-    DropFrame frame(folder, sources, screenshot);
+    DropFrame frame(folder, rounds, screenshot);
     window_program::CreateFrameWindow(frame, L"Photos", kFramePlace, kFrameSize);
     auto* target = new FolderDropTarget(session.media(), folder);
     target->AddRef();
