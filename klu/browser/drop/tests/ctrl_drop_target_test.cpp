@@ -381,6 +381,22 @@ TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {
   DWORD effect = kSourceAllows;
   ASSERT_EQ(target_->DragEnter(there.Get(), 0, Screen({60, 195}), &effect), S_OK);
   EXPECT_EQ(effect, DROPEFFECT_COPY | DROPEFFECT_SCROLL) << "near the bottom, with room to scroll down";
+  const auto scrolls = [&] { return log_.MessagesOf(window_, {WM_VSCROLL}).size(); };
+  effect = kSourceAllows;
+  target_->DragOver(0, Screen({60, 195}), &effect);
+  EXPECT_EQ(scrolls(), 0u) << "the cursor has not rested half a second yet";
+  std::this_thread::sleep_for(std::chrono::milliseconds(520));
+  for (size_t over = 1; over <= 2; ++over) {
+    effect = kSourceAllows;
+    target_->DragOver(0, Screen({60, 195}), &effect);
+    EXPECT_EQ(scrolls(), 2 * over) << "one line and the end of the scroll on every drag-over from now on";
+  }
+  const std::vector<kp::ui::null_host::LoggedMessage> entries = log_.Entries();
+  std::vector<WPARAM> codes;
+  for (const auto& entry : entries) {
+    if (entry.message == WM_VSCROLL) codes.push_back(entry.wParam);
+  }
+  EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
   effect = kSourceAllows;
   target_->DragOver(0, Screen({60, 5}), &effect);
   EXPECT_EQ(effect, DROPEFFECT_COPY) << "at the top the bar is already at its start";
