@@ -242,9 +242,10 @@ void CKdaCtrlDropTarget::UpdateDragEffect(DWORD keyState, POINTL point, DWORD* e
       if (m_kind == DragKind::Keywords) result = allowed;
       if (IsFileKind(m_kind)) result = FileEffect(keyState, allowed, target.Get());
       m_targetName = ItemText(target.Get(), &IKdaItem::GetDisplayName);
-      AutoScrollAt(client, &result);
     }
   }
+  // Also without a target or accepted data: the control scrolls to where a target may lie.
+  AutoScrollAt(client, &result);
   SetDropDescription(result);
   *effect = result;
 }
