@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "kba/album.h"
 #include "kba/drag_drop.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/tests/started_media.h"
@@ -206,6 +207,40 @@ TEST_F(CtrlDropTarget, FilesGetTheEffectOfTheirKeysVolumesAndTarget) {
   EXPECT_EQ(Offered(text.Get(), 0, kOnFolder), DROPEFFECT_NONE) << "data that is no file list";
   EXPECT_EQ(target_->Kind(), DragKind::None);
   EXPECT_EQ(target_->GetDropHilite(), nullptr) << "the leave restores the highlight";
+}
+
+TEST_F(CtrlDropTarget, AnAlbumTakesLinksUnlessAKeyAsksOtherwise) {
+  const std::wstring sub = (root_ / "open" / "sub").wstring();
+  tagKdaAlbumAttr album{};
+  album.mask = KDA_ALBUM_NAMESPACE_EXTENSION;
+  album.namespaceExtension = GUID{0x5A1B2C3D, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+  ASSERT_TRUE(KdaAlbumMakeSystemFolderW(sub.c_str()));
+  ASSERT_TRUE(KdaAlbumSetAlbumAttrW(sub.c_str(), &album));
+  ASSERT_TRUE(KdaAlbumIsAlbumPathW(sub.c_str()));
+  const auto here = FileData({root_ / "here.jpg"});
+  const auto there = FileData({other_ / "there.jpg"});
+  EXPECT_EQ(Offered(here.Get(), 0, kOnFolder), DROPEFFECT_LINK);
+  EXPECT_EQ(Offered(there.Get(), 0, kOnFolder), DROPEFFECT_LINK);
+  EXPECT_EQ(Offered(there.Get(), MK_CONTROL, kOnFolder), DROPEFFECT_COPY);
+  EXPECT_EQ(Offered(here.Get(), MK_SHIFT, kOnFolder), DROPEFFECT_MOVE);
+  EXPECT_EQ(Offered(there.Get(), 0, kOnFolder, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY)
+      << "a source that allows no links: the volume decides";
+
+  DWORD effect = kSourceAllows;
+  ASSERT_EQ(target_->DragEnter(here.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  effect = kSourceAllows;
+  ASSERT_EQ(target_->Drop(here.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_LINK);
+  const auto linked = [&] {
+    for (const auto& entry : fs::directory_iterator(sub)) {
+      if (entry.path().filename().string().find("here") != std::string::npos) return entry.path();
+    }
+    return fs::path();
+  };
+  ASSERT_TRUE(WaitFor([&] { return !linked().empty(); }));
+  EXPECT_TRUE(fs::exists(root_ / "here.jpg")) << "a link leaves the photo where it is";
+  EXPECT_TRUE(fs::is_symlink(linked()));
+  EXPECT_TRUE(fs::equivalent(linked(), root_ / "here.jpg")) << "the link leads to the dropped photo";
 }
 
 TEST_F(CtrlDropTarget, DropsCopyAndMoveOnDiskAndAMoveIsReportedAsDoneHere) {
