@@ -107,6 +107,26 @@ TEST(DataObject, KeepsOneEntryPerFormatMediumAspectAndIndex) {
   EXPECT_EQ(data->QueryGetData(&etc), DV_E_FORMATETC);
 }
 
+TEST(DataObject, EntriesOfOneFormatAreAnsweredByTheirIndex) {
+  const auto data = NewDataObject();
+  const UINT contents = Kda::GetCF_FILECONTENTS();
+  for (const DWORD index : {0u, 1u, 2u}) {
+    const DWORD value = 100 + index;
+    ASSERT_EQ(Put(data.Get(), contents, BlockOf(&value, 4), static_cast<LONG>(index)), S_OK);
+  }
+  for (const LONG index : {2, 0, 1}) {
+    FORMATETC etc{static_cast<CLIPFORMAT>(contents), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&etc, &medium), S_OK);
+    EXPECT_EQ(*static_cast<const DWORD*>(GlobalLock(medium.hGlobal)), static_cast<DWORD>(100 + index));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+  }
+  FORMATETC missing{static_cast<CLIPFORMAT>(contents), nullptr, DVASPECT_CONTENT, 3, TYMED_HGLOBAL};
+  EXPECT_EQ(data->QueryGetData(&missing), DV_E_FORMATETC);
+  EXPECT_EQ(Kda::DataObj_GetDWORD(data.Get(), contents, 0), 100u) << "-1 asks for the first";
+}
+
 TEST(DataObject, FileDropsGoOutAsCopiesOtherMediaAsStored) {
   const auto data = NewDataObject();
   const std::vector<uint8_t> drop = DropBlock({L"/photos/a.jpg"});

@@ -94,11 +94,11 @@ class TestTarget final : public CKdaCtrlDropTarget {
   DropItemHandle hilite_ = nullptr;
 };
 
-void SetBlock(IDataObject* data, UINT format, const void* bytes, size_t size) {
+void SetBlock(IDataObject* data, UINT format, const void* bytes, size_t size, LONG index = -1) {
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
   std::memcpy(GlobalLock(block), bytes, size);
   GlobalUnlock(block);
-  FORMATETC fmt{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  FORMATETC fmt{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   medium.tymed = TYMED_HGLOBAL;
   medium.hGlobal = block;
@@ -293,59 +293,23 @@ TEST_F(CtrlDropTarget, TheControlsOwnDragIsToldApartAndDroppedInternally) {
   EXPECT_TRUE(fs::exists(root_ / "open" / "a.jpg"));
 }
 
-// A data object that answers "FileContents" by index and everything else from the suite's
-// data object.
-class IndexedContents final : public COrvUnknown<IDataObject, IID_IDataObject> {
- public:
-  IndexedContents(kp::ComPtr<IDataObject> rest, std::vector<std::string> contents)
-      : rest_(std::move(rest)), contents_(std::move(contents)) {}
-  HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
-    if (format->cfFormat != Kda::GetCF_FILECONTENTS()) return rest_->GetData(format, medium);
-    if (!(format->tymed & TYMED_HGLOBAL) || format->lindex < 0 || size_t(format->lindex) >= contents_.size()) {
-      return DV_E_FORMATETC;
-    }
-    const std::string& bytes = contents_[size_t(format->lindex)];
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(medium->hGlobal), bytes.data(), bytes.size());
-    GlobalUnlock(medium->hGlobal);
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT GetDataHere(FORMATETC* f, STGMEDIUM* m) override { return rest_->GetDataHere(f, m); }
-  HRESULT QueryGetData(FORMATETC* format) override {
-    if (format->cfFormat == Kda::GetCF_FILECONTENTS()) return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
-    return rest_->QueryGetData(format);
-  }
-  HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override { return rest_->GetCanonicalFormatEtc(in, out); }
-  HRESULT SetData(FORMATETC* f, STGMEDIUM* m, BOOL release) override { return rest_->SetData(f, m, release); }
-  HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** e) override { return rest_->EnumFormatEtc(direction, e); }
-  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
- private:
-  kp::ComPtr<IDataObject> rest_;
-  std::vector<std::string> contents_;
-};
-
 // A descriptor block for the names, and each file's bytes as "FileContents" of its index.
 kp::ComPtr<IDataObject> VirtualFiles(const std::vector<std::pair<std::wstring, std::string>>& files) {
   std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + files.size() * sizeof(FILEDESCRIPTORW), 0);
   const UINT count = static_cast<UINT>(files.size());
   std::memcpy(block.data(), &count, sizeof count);
-  kp::ComPtr<IDataObject> rest;
-  EXPECT_EQ(Kda::CreateDataObject(rest.Put()), S_OK);
-  std::vector<std::string> contents;
+  kp::ComPtr<IDataObject> data;
+  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
   for (size_t i = 0; i < files.size(); ++i) {
     FILEDESCRIPTORW descriptor{};
     files[i].first.copy(descriptor.cFileName, MAX_PATH - 1);
     std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd) + i * sizeof descriptor, &descriptor,
                 sizeof descriptor);
-    contents.push_back(files[i].second);
+    SetBlock(data.Get(), Kda::GetCF_FILECONTENTS(), files[i].second.data(), files[i].second.size(),
+             static_cast<LONG>(i));
   }
-  SetBlock(rest.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
-  return kp::ComPtr<IDataObject>(new IndexedContents(rest, contents));
+  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
+  return data;
 }
 
 std::string Contents(const fs::path& path) {
