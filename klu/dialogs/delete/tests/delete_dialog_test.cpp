@@ -150,7 +150,7 @@ TEST_F(DeleteDialog, ARawPhotoGoesWithItsSideFilesExceptOneLeftOut) {
   EXPECT_TRUE(opened.listEnabled);
   EXPECT_FALSE(opened.companionsEnabled);
   EXPECT_EQ(opened.summary, Text(30482, L"", 3));
-  EXPECT_EQ(opened.details, L"&Details >>");
+  EXPECT_EQ(opened.details, L"Deta&ils >>");
   EXPECT_EQ(after.summary, Text(30482, L"", 2));
   EXPECT_EQ(result, CFileDeleteDlg::kDeleted);
   EXPECT_FALSE(request.aborted);
@@ -211,7 +211,7 @@ TEST_F(DeleteDialog, SingleEntriesTwoFoldersAndCancel) {
                 }),
             CFileDeleteDlg::kCancelled);
   EXPECT_EQ(opened.state, 2);
-  EXPECT_EQ(opened.details, L"&Details <<");
+  EXPECT_EQ(opened.details, L"Deta&ils <<");
   EXPECT_TRUE(opened.companionsEnabled);
   EXPECT_EQ(opened.summary, Text(30478, L"", 1)) << "the list shown counts";
   EXPECT_EQ(closed.state, 0);

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's file dialogs on a real desktop, opened in turn from a frame's buttons and
+// driven through the X server: the set-orientation list moved down a line by a key and taken
+// with Return, the clockwise choice of the rotate-by-proportions dialog clicked, and the
+// delete dialog over a camera RAW photo with its side files, its details opened, one side
+// file left out by a click and the rest deleted into the trash (read back with trash-list).
+// Each dialog is photographed open. Exits 0 only when every check passes.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kba/registry.h"
+#include "klu/dialogs/delete/delete_dialog.h"
+#include "klu/dialogs/orientation/orientation_dialogs.h"
+#include "klu/tests/scripted_frame.h"
+#include "klu/tests/window_program.h"
+#include "platform/ui/afx/afxchecklist.h"
+#include "platform/ui/afx/afxctl.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/listbox.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr UINT kOrientationButton = 401;
+constexpr UINT kProportionsButton = 402;
+constexpr UINT kDeleteButton = 403;
+constexpr unsigned kKeyDown = 0xff54;
+constexpr unsigned kKeyReturn = 0xff0d;
+constexpr POINT kFramePlace{40, 40};
+constexpr SIZE kFrameSize{520, 300};
+
+class DialogsFrame : public ScriptedFrame {
+ public:
+  DialogsFrame(std::string screenshot, std::wstring files) : ScriptedFrame(std::move(screenshot)), files(files) {}
+  CButton orientation, proportions, remove;
+  std::wstring files;
+  INT_PTR answer = 0;
+  int chosenOrientation = 0, deleteResult = -1;
+  bool rotateRight = false;
+
+  // The dialog open over the frame: the active window holding the item.
+  HWND Open(int item) const { return window_program::OpenMessageBox(m_hWnd, item); }
+  HWND Item(int dialogItem, int item) const { return ::GetDlgItem(Open(dialogItem), item); }
+  bool Closed() const { return !::GetWindow(m_hWnd, GW_ENABLEDPOPUP) && IsWindowEnabled() && !::GetCapture(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+      if (LOWORD(wParam) == kOrientationButton) {
+        CSetOrientationDlg dialog(this);
+        answer = dialog.DoModal();
+        chosenOrientation = dialog.GetOrientation();
+      } else if (LOWORD(wParam) == kProportionsButton) {
+        CRotateByProportionsDlg dialog(this);
+        answer = dialog.DoModal();
+        rotateRight = dialog.RotateRight();
+      } else if (LOWORD(wParam) == kDeleteButton) {
+        KluDeleteRequest request{m_hWnd, files.c_str(), true, false};
+        CFileDeleteDlg dialog(&request);
+        answer = dialog.DoModal();
+        deleteResult = dialog.Result();
+      }
+    }
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+};
+
+int CheckOf(HWND list, int index) {
+  const auto* checks = dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(list));
+  return checks ? checks->GetCheck(index) : -1;
+}
+
+int IndexOf(HWND list, const wchar_t* text) {
+  return static_cast<int>(::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text)));
+}
+
+POINT EntryCentre(HWND list, int index) {
+  RECT item{};
+  ::SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+  POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ::ClientToScreen(list, &point);
+  return point;
+}
+
+// Whether trash-list names the path among the trashed files.
+bool InTrash(const fs::path& path) {
+  std::string listed;
+  if (FILE* pipe = ::popen("/usr/bin/trash-list", "r")) {
+    char chunk[4096];
+    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) listed.append(chunk, read);
+    ::pclose(pipe);
+  }
+  return listed.find(" " + path.string() + "\n") != std::string::npos;
+}
+
+int Run(const std::string& screenshot) {
+  const window_program::ScratchFolder scratch("klu_file_dialogs_window");
+  const fs::path folder = scratch.path();
+  for (const char* name : {"x.nef", "x.xmp", "x.thm"}) std::ofstream(folder / name, std::ios::binary) << name;
+  const std::wstring files = kp::Utf8ToWide((folder / "x.nef").string()) + L'\0' + L'\0';
+  const window_program::Session session({.registryRoot = "Software\\KelvoFileDialogsWindow", .scheme = 0,
+                                         .language = true});
+  KbaDeleteRegKeyW(nullptr, nullptr);
+  const std::string base = screenshot.substr(0, screenshot.size() - 4);
+  std::vector<std::string> failures;
+  {
+    DialogsFrame frame(screenshot, files);
+    window_program::CreateFrameWindow(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize);
+    const auto button = [&](CButton& made, const wchar_t* text, int top, UINT id) {
+      if (!made.Create(text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, top, 240, top + 30}, &frame, id)) {
+        throw std::runtime_error("a button could not be made");
+      }
+    };
+    button(frame.orientation, L"Set orientation...", 20, kOrientationButton);
+    button(frame.proportions, L"Rotate by proportions...", 60, kProportionsButton);
+    button(frame.remove, L"Delete...", 100, kDeleteButton);
+    const auto list = [&] { return frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kListId); };
+    const auto orientations = [&] { return frame.Item(CSetOrientationDlg::kListId, CSetOrientationDlg::kListId); };
+    frame.SetSteps({
+        {"a click opens the set-orientation dialog on its stored choice, upright",
+         [&] { qt::FakeClick(CentreOf(frame.orientation.m_hWnd)); },
+         [&] { return orientations() && ::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 0; }},
+        {"the Down key moves the list to the next orientation",
+         [&] { qt::FakeKey(kKeyDown); },
+         [&] { return ::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 1; }},
+        {"the set-orientation dialog photographed", [&] { frame.Photograph(base + "_orientation.png"); },
+         [] { return true; }},
+        {"Return takes the orientation turned left, 8, and stores it",
+         [&] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           return frame.Closed() && frame.answer == IDOK && frame.chosenOrientation == 8 &&
+                  KbaLoadRegInt("Dialogs\\SetOrientation", "Orientation", 0, 0, 10, 0) == 8;
+         }},
+        {"a click opens the rotate-by-proportions dialog, anticlockwise",
+         [&] { qt::FakeClick(CentreOf(frame.proportions.m_hWnd)); },
+         [&] {
+           return frame.Open(CRotateByProportionsDlg::kClockwiseId) &&
+                  ::IsDlgButtonChecked(frame.Open(CRotateByProportionsDlg::kClockwiseId),
+                                       CRotateByProportionsDlg::kRotateRightGroup) == BST_CHECKED;
+         }},
+        {"a click chooses clockwise",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CRotateByProportionsDlg::kClockwiseId,
+                                                 CRotateByProportionsDlg::kClockwiseId))); },
+         [&] {
+           return ::IsDlgButtonChecked(frame.Open(CRotateByProportionsDlg::kClockwiseId),
+                                       CRotateByProportionsDlg::kClockwiseId) == BST_CHECKED && !::GetCapture();
+         }},
+        {"the rotate-by-proportions dialog photographed", [&] { frame.Photograph(base + "_proportions.png"); },
+         [] { return true; }},
+        {"OK stores the clockwise choice",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CRotateByProportionsDlg::kClockwiseId, IDOK))); },
+         [&] {
+           return frame.Closed() && frame.answer == IDOK && frame.rotateRight &&
+                  KbaLoadRegInt("Dialogs\\GenerateFileList", "RotateRight", 0, 0, 1, 0) == 1;
+         }},
+        {"a click opens the delete dialog with the photo and its two side files checked",
+         [&] { qt::FakeClick(CentreOf(frame.remove.m_hWnd)); },
+         [&] {
+           return list() && ::SendMessageW(list(), LB_GETCOUNT, 0, 0) == 3 && CheckOf(list(), 0) == 1 &&
+                  CheckOf(list(), 1) == 1 && CheckOf(list(), 2) == 1;
+         }},
+        {"Details shows the companion boxes",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kDetailsId))); },
+         [&] {
+           return ::IsWindowEnabled(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kXmpId)) && !::GetCapture();
+         }},
+        {"a click on the THM file leaves it out",
+         [&] { qt::FakeClick(EntryCentre(list(), IndexOf(list(), L"x.thm"))); },
+         [&] { return CheckOf(list(), IndexOf(list(), L"x.thm")) == 0 && !::GetCapture(); }},
+        {"the delete dialog photographed", [&] { frame.Photograph(base + "_delete.png"); }, [] { return true; }},
+        {"Delete moves the photo and its XMP file into the trash and keeps the THM file",
+         [&] { qt::FakeClick(CentreOf(frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kDeleteId))); },
+         [&] {
+           return frame.Closed() && frame.deleteResult == CFileDeleteDlg::kDeleted && !fs::exists(folder / "x.nef") &&
+                  !fs::exists(folder / "x.xmp") && fs::exists(folder / "x.thm");
+         }},
+        {"trash-list reads both deleted files", [] {},
+         [&] { return InTrash(folder / "x.nef") && InTrash(folder / "x.xmp"); }},
+    });
+    failures = frame.Run(true);
+  }
+  return window_program::ReportFailures("klu_file_dialogs_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_file_dialogs_window", Run); }
