@@ -3,7 +3,8 @@
 // driven through the X server: the set-orientation list moved down a line by a key and taken
 // with Return, the clockwise choice of the rotate-by-proportions dialog clicked, and the
 // delete dialog over a camera RAW photo with its side files, its details opened, one side
-// file left out by a click and the rest deleted into the trash (read back with trash-list).
+// file left out by a click and the rest deleted into the trash (read back with trash-list),
+// and the copy-to dialog taking a typed folder name beside the photos.
 // Each dialog is photographed open. Exits 0 only when every check passes.
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "kba/registry.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/delete/delete_dialog.h"
 #include "klu/dialogs/orientation/orientation_dialogs.h"
 #include "klu/tests/scripted_frame.h"
@@ -36,6 +38,7 @@ namespace qt = kp::ui::qt_host;
 constexpr UINT kOrientationButton = 401;
 constexpr UINT kProportionsButton = 402;
 constexpr UINT kDeleteButton = 403;
+constexpr UINT kCopyButton = 404;
 constexpr unsigned kKeyDown = 0xff54;
 constexpr unsigned kKeyReturn = 0xff0d;
 constexpr POINT kFramePlace{40, 40};
@@ -44,8 +47,8 @@ constexpr SIZE kFrameSize{520, 300};
 class DialogsFrame : public ScriptedFrame {
  public:
   DialogsFrame(std::string screenshot, std::wstring files) : ScriptedFrame(std::move(screenshot)), files(files) {}
-  CButton orientation, proportions, remove;
-  std::wstring files;
+  CButton orientation, proportions, remove, copy;
+  std::wstring files, sourceFolder, target;
   INT_PTR answer = 0;
   int chosenOrientation = 0, deleteResult = -1;
   bool rotateRight = false;
@@ -66,6 +69,10 @@ class DialogsFrame : public ScriptedFrame {
         CRotateByProportionsDlg dialog(this);
         answer = dialog.DoModal();
         rotateRight = dialog.RotateRight();
+      } else if (LOWORD(wParam) == kCopyButton) {
+        CCopyMoveToDlg dialog(this, 1, sourceFolder.c_str());
+        answer = dialog.DoModal();
+        if (answer == IDOK) target = dialog.GetTargetFolder();
       } else if (LOWORD(wParam) == kDeleteButton) {
         KluDeleteRequest request{m_hWnd, files.c_str(), true, false};
         CFileDeleteDlg dialog(&request);
@@ -127,6 +134,14 @@ int Run(const std::string& screenshot) {
     button(frame.orientation, L"Set orientation...", 20, kOrientationButton);
     button(frame.proportions, L"Rotate by proportions...", 60, kProportionsButton);
     button(frame.remove, L"Delete...", 100, kDeleteButton);
+    button(frame.copy, L"Copy to...", 140, kCopyButton);
+    frame.sourceFolder = kp::Utf8ToWide(folder.string());
+    const auto targets = [&] { return frame.Item(CCopyMoveToDlg::kTargetId, CCopyMoveToDlg::kTargetId); };
+    const auto targetText = [&] {
+      wchar_t text[MAX_PATH] = {};
+      ::GetWindowTextW(targets(), text, MAX_PATH);
+      return std::wstring(text);
+    };
     const auto list = [&] { return frame.Item(CFileDeleteDlg::kDeleteId, CFileDeleteDlg::kListId); };
     const auto orientations = [&] { return frame.Item(CSetOrientationDlg::kListId, CSetOrientationDlg::kListId); };
     frame.SetSteps({
@@ -189,6 +204,15 @@ int Run(const std::string& screenshot) {
          }},
         {"trash-list reads both deleted files", [] {},
          [&] { return InTrash(folder / "x.nef") && InTrash(folder / "x.xmp"); }},
+        {"a click opens the copy-to dialog proposing the photos' folder",
+         [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
+         [&] { return targets() && targetText() == frame.sourceFolder; }},
+        {"a typed name replaces the proposal", [&] { for (unsigned key : {'s', 'u', 'b'}) qt::FakeKey(key); },
+         [&] { return targetText() == L"sub"; }},
+        {"the copy-to dialog photographed", [&] { frame.Photograph(base + "_copy_to.png"); }, [] { return true; }},
+        {"Return gives the subfolder beside the photos",
+         [&] { qt::FakeKey(kKeyReturn); },
+         [&] { return frame.Closed() && frame.answer == IDOK && frame.target == frame.sourceFolder + L"/sub/"; }},
     });
     failures = frame.Run(true);
   }
