@@ -4,7 +4,8 @@
 // with Return, the clockwise choice of the rotate-by-proportions dialog clicked, and the
 // delete dialog over a camera RAW photo with its side files, its details opened, one side
 // file left out by a click and the rest deleted into the trash (read back with trash-list),
-// and the copy-to dialog taking a typed folder name beside the photos.
+// the copy-to dialog taking a typed folder name beside the photos, the question on a dropped
+// file whose name is taken answered Skip, and the rename dialog taking a typed name.
 // Each dialog is photographed open. Exits 0 only when every check passes.
 
 #include <cstdio>
@@ -14,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/registry.h"
+#include "platform/com/unknown.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/delete/delete_dialog.h"
+#include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
+#include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/dialogs/orientation/orientation_dialogs.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -39,6 +44,9 @@ constexpr UINT kOrientationButton = 401;
 constexpr UINT kProportionsButton = 402;
 constexpr UINT kDeleteButton = 403;
 constexpr UINT kCopyButton = 404;
+constexpr UINT kDropButton = 405;
+constexpr UINT kRenameButton = 406;
+constexpr UINT kRenameTitle = 45200;
 constexpr unsigned kKeyDown = 0xff54;
 constexpr unsigned kKeyReturn = 0xff0d;
 constexpr POINT kFramePlace{40, 40};
@@ -47,7 +55,9 @@ constexpr SIZE kFrameSize{520, 300};
 class DialogsFrame : public ScriptedFrame {
  public:
   DialogsFrame(std::string screenshot, std::wstring files) : ScriptedFrame(std::move(screenshot)), files(files) {}
-  CButton orientation, proportions, remove, copy;
+  CButton orientation, proportions, remove, copy, drop, rename;
+  IKdaItem* renamed = nullptr;
+  std::wstring newPath;
   std::wstring files, sourceFolder, target;
   INT_PTR answer = 0;
   int chosenOrientation = 0, deleteResult = -1;
@@ -73,6 +83,13 @@ class DialogsFrame : public ScriptedFrame {
         CCopyMoveToDlg dialog(this, 1, sourceFolder.c_str());
         answer = dialog.DoModal();
         if (answer == IDOK) target = dialog.GetTargetFolder();
+      } else if (LOWORD(wParam) == kDropButton) {
+        CFileDropOverwriteDialog dialog(this, L"x.thm");
+        answer = dialog.DoModal();
+      } else if (LOWORD(wParam) == kRenameButton) {
+        CRenameDlg dialog(kRenameTitle, renamed, this);
+        answer = dialog.DoModal();
+        newPath = dialog.GetNewPath() ? dialog.GetNewPath() : L"";
       } else if (LOWORD(wParam) == kDeleteButton) {
         KluDeleteRequest request{m_hWnd, files.c_str(), true, false};
         CFileDeleteDlg dialog(&request);
@@ -118,7 +135,7 @@ int Run(const std::string& screenshot) {
   const fs::path folder = scratch.path();
   for (const char* name : {"x.nef", "x.xmp", "x.thm"}) std::ofstream(folder / name, std::ios::binary) << name;
   const std::wstring files = kp::Utf8ToWide((folder / "x.nef").string()) + L'\0' + L'\0';
-  const window_program::Session session({.registryRoot = "Software\\KelvoFileDialogsWindow", .scheme = 0,
+  const window_program::Session session({.registryRoot = "Software\\KelvoFileDialogsWindow", .media = true, .scheme = 0,
                                          .language = true});
   KbaDeleteRegKeyW(nullptr, nullptr);
   const std::string base = screenshot.substr(0, screenshot.size() - 4);
@@ -135,6 +152,13 @@ int Run(const std::string& screenshot) {
     button(frame.proportions, L"Rotate by proportions...", 60, kProportionsButton);
     button(frame.remove, L"Delete...", 100, kDeleteButton);
     button(frame.copy, L"Copy to...", 140, kCopyButton);
+    button(frame.drop, L"Drop a file...", 180, kDropButton);
+    button(frame.rename, L"Rename...", 220, kRenameButton);
+    kp::ComPtr<IKdaItem> thm;
+    thm.Attach(KdaCreateShellItem(session.media(), kp::Utf8ToWide((folder / "x.thm").string()).c_str(), 0));
+    frame.renamed = thm.Get();
+    const auto question = [&] { return frame.Open(CFileDropOverwriteDialog::kSkipId); };
+    const auto nameEdit = [&] { return frame.Item(CRenameDlg::kNameId, CRenameDlg::kNameId); };
     frame.sourceFolder = kp::Utf8ToWide(folder.string());
     const auto targets = [&] { return frame.Item(CCopyMoveToDlg::kTargetId, CCopyMoveToDlg::kTargetId); };
     const auto targetText = [&] {
@@ -213,6 +237,32 @@ int Run(const std::string& screenshot) {
         {"Return gives the subfolder beside the photos",
          [&] { qt::FakeKey(kKeyReturn); },
          [&] { return frame.Closed() && frame.answer == IDOK && frame.target == frame.sourceFolder + L"/sub/"; }},
+        {"a click asks about the dropped file whose name is taken",
+         [&] { qt::FakeClick(CentreOf(frame.drop.m_hWnd)); }, [&] { return question() != nullptr; }},
+        {"the drop question photographed", [&] { frame.Photograph(base + "_drop_overwrite.png"); },
+         [] { return true; }},
+        {"Skip answers 101", [&] { qt::FakeClick(CentreOf(::GetDlgItem(question(), CFileDropOverwriteDialog::kSkipId))); },
+         [&] { return frame.Closed() && frame.answer == CFileDropOverwriteDialog::kSkip; }},
+        {"a click opens the rename dialog on the THM file's name",
+         [&] { qt::FakeClick(CentreOf(frame.rename.m_hWnd)); },
+         [&] {
+           wchar_t text[MAX_PATH] = {};
+           ::GetWindowTextW(nameEdit(), text, MAX_PATH);
+           return nameEdit() && std::wstring(text) == L"x.thm";
+         }},
+        {"a typed name replaces the selected base name", [&] { for (unsigned key : {'n', 'e', 'w'}) qt::FakeKey(key); },
+         [&] {
+           wchar_t text[MAX_PATH] = {};
+           ::GetWindowTextW(nameEdit(), text, MAX_PATH);
+           return std::wstring(text) == L"new.thm";
+         }},
+        {"the rename dialog photographed", [&] { frame.Photograph(base + "_rename.png"); }, [] { return true; }},
+        {"Return gives the new path beside the old one",
+         [&] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           return frame.Closed() && frame.answer == IDOK &&
+                  frame.newPath == kp::Utf8ToWide((folder / "new.thm").string()) && fs::exists(folder / "x.thm");
+         }},
     });
     failures = frame.Run(true);
   }
