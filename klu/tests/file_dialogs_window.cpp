@@ -5,7 +5,8 @@
 // delete dialog over a camera RAW photo with its side files, its details opened, one side
 // file left out by a click and the rest deleted into the trash (read back with trash-list),
 // the copy-to dialog taking a typed folder name beside the photos, the question on a dropped
-// file whose name is taken answered Skip, and the rename dialog taking a typed name.
+// file whose name is taken answered Skip, the rename dialog taking a typed name, and the
+// selection-by-pattern dialog with a star and a rating mode clicked.
 // Each dialog is photographed open. Exits 0 only when every check passes.
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "klu/dialogs/delete/delete_dialog.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/dialogs/rename/rename_dialog.h"
+#include "klu/dialogs/wildcard/wildcard_dialog.h"
 #include "klu/dialogs/orientation/orientation_dialogs.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -47,15 +49,17 @@ constexpr UINT kCopyButton = 404;
 constexpr UINT kDropButton = 405;
 constexpr UINT kRenameButton = 406;
 constexpr UINT kRenameTitle = 45200;
+constexpr UINT kWildcardButton = 407;
 constexpr unsigned kKeyDown = 0xff54;
 constexpr unsigned kKeyReturn = 0xff0d;
 constexpr POINT kFramePlace{40, 40};
-constexpr SIZE kFrameSize{520, 300};
+constexpr SIZE kFrameSize{520, 340};
 
 class DialogsFrame : public ScriptedFrame {
  public:
   DialogsFrame(std::string screenshot, std::wstring files) : ScriptedFrame(std::move(screenshot)), files(files) {}
-  CButton orientation, proportions, remove, copy, drop, rename;
+  CButton orientation, proportions, remove, copy, drop, rename, wildcard;
+  int ratingMode = -1, rating = -1;
   IKdaItem* renamed = nullptr;
   std::wstring newPath;
   std::wstring files, sourceFolder, target;
@@ -90,6 +94,11 @@ class DialogsFrame : public ScriptedFrame {
         CRenameDlg dialog(kRenameTitle, renamed, this);
         answer = dialog.DoModal();
         newPath = dialog.GetNewPath() ? dialog.GetNewPath() : L"";
+      } else if (LOWORD(wParam) == kWildcardButton) {
+        CWildcardDialog dialog(1, this);
+        answer = dialog.DoModal();
+        ratingMode = dialog.GetRatingMode();
+        rating = dialog.GetRating();
       } else if (LOWORD(wParam) == kDeleteButton) {
         KluDeleteRequest request{m_hWnd, files.c_str(), true, false};
         CFileDeleteDlg dialog(&request);
@@ -154,6 +163,20 @@ int Run(const std::string& screenshot) {
     button(frame.copy, L"Copy to...", 140, kCopyButton);
     button(frame.drop, L"Drop a file...", 180, kDropButton);
     button(frame.rename, L"Rename...", 220, kRenameButton);
+    button(frame.wildcard, L"Select by pattern...", 260, kWildcardButton);
+    const auto wildcardItem = [&](int item) { return frame.Item(CWildcardDialog::kPatternId, item); };
+    const auto starCentre = [&](int star) {
+      auto* stars = dynamic_cast<CExtRatingCtrl*>(CWnd::FromHandlePermanent(wildcardItem(CWildcardDialog::kRatingId)));
+      const RECT cell = stars->CellRect(star);
+      POINT point{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+      ::ClientToScreen(stars->m_hWnd, &point);
+      return point;
+    };
+    const auto modeChecked = [&](int mode) {
+      auto* button = dynamic_cast<CThemeToolBarButton*>(
+          CWnd::FromHandlePermanent(wildcardItem(CWildcardDialog::kModeIds[mode])));
+      return button && button->GetCheck();
+    };
     kp::ComPtr<IKdaItem> thm;
     thm.Attach(KdaCreateShellItem(session.media(), kp::Utf8ToWide((folder / "x.thm").string()).c_str(), 0));
     frame.renamed = thm.Get();
@@ -263,6 +286,22 @@ int Run(const std::string& screenshot) {
            return frame.Closed() && frame.answer == IDOK &&
                   frame.newPath == kp::Utf8ToWide((folder / "new.thm").string()) && fs::exists(folder / "x.thm");
          }},
+        {"a click opens the selection-by-pattern dialog with any rating and the add action",
+         [&] { qt::FakeClick(CentreOf(frame.wildcard.m_hWnd)); },
+         [&] {
+           return wildcardItem(CWildcardDialog::kRatingId) && modeChecked(0) &&
+                  ::IsDlgButtonChecked(frame.Open(CWildcardDialog::kPatternId), 45202) == BST_CHECKED;
+         }},
+        {"a click on the fourth star asks for exactly four stars", [&] { qt::FakeClick(starCentre(4)); },
+         [&] { return modeChecked(1) && !::GetCapture(); }},
+        {"a click on the last mode button asks for at least the rating",
+         [&] { qt::FakeClick(CentreOf(wildcardItem(CWildcardDialog::kModeIds[3]))); },
+         [&] { return modeChecked(3) && !modeChecked(1) && !::GetCapture(); }},
+        {"the selection-by-pattern dialog photographed", [&] { frame.Photograph(base + "_wildcard.png"); },
+         [] { return true; }},
+        {"OK hands back at least four stars",
+         [&] { qt::FakeClick(CentreOf(wildcardItem(IDOK))); },
+         [&] { return frame.Closed() && frame.answer == IDOK && frame.ratingMode == 3 && frame.rating == 4; }},
     });
     failures = frame.Run(true);
   }
