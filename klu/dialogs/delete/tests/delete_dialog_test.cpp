@@ -165,8 +165,9 @@ TEST_F(DeleteDialog, ARawPhotoGoesWithItsSideFilesExceptOneLeftOut) {
 
 TEST_F(DeleteDialog, SingleEntriesTwoFoldersAndCancel) {
   fs::create_directories(dir_ / "album");
-  const fs::path a = File("one/a.jpg"), b = File("two/b.jpg");
+  const fs::path a = File("one/a.jpg"), b = File("two/b.jpg"), below = File("one/sub/c.jpg");
   const std::wstring folder = List({dir_ / "album"}), single = List({a}), two = List({a, b});
+  const std::wstring withSubfolder = List({a, below}), twoCases = List({a, File("one/A.JPG")});
   struct Case {
     const std::wstring* files;
     bool toTrash;
@@ -178,6 +179,10 @@ TEST_F(DeleteDialog, SingleEntriesTwoFoldersAndCancel) {
       {&folder, true, {L"album/"}, Text(30484, L"album"), 0},
       {&single, false, {L"a.jpg"}, Text(30479, L"a.jpg"), 0},
       {&two, true, {kp::Utf8ToWide(a.string()), kp::Utf8ToWide(b.string())}, Text(30482, L"", 2), 1},
+      // A file of a subfolder is not of the same folder: names alone would not tell them apart.
+      {&withSubfolder, true, {kp::Utf8ToWide(a.string()), kp::Utf8ToWide(below.string())}, Text(30482, L"", 2), 1},
+      // Names differing in case are two files here, and both are listed.
+      {&twoCases, false, {L"a.jpg", L"A.JPG"}, Text(30478, L"", 2), 1},
   };
   for (const Case& test : cases) {
     KluDeleteRequest request{nullptr, test.files->c_str(), test.toTrash, false};
