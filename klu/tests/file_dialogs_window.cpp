@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's file dialogs on a real desktop, opened in turn from a frame's buttons and
-// driven through the X server: the set-orientation list moved down a line by a key and taken
-// with Return, the clockwise choice of the rotate-by-proportions dialog clicked, and the
-// delete dialog over a camera RAW photo with its side files, its details opened, one side
-// file left out by a click and the rest deleted into the trash (read back with trash-list),
+// driven through the X server: the set-orientation command on two selected photos, its list
+// moved down a line by a key and taken with Return, the flag read back with exiftool; the
+// clockwise choice of the rotate-by-proportions dialog clicked; the delete dialog over a
+// camera RAW photo with its side files, its details opened, one side file left out by a
+// click and the rest deleted into the trash (read back with trash-list);
 // the copy-to dialog taking a typed folder name beside the photos, the question on a dropped
 // file whose name is taken answered Skip, the rename dialog taking a typed name, and the
 // selection-by-pattern dialog with a star and a rating mode clicked.
@@ -19,6 +20,7 @@
 #include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "platform/com/unknown.h"
+#include "klu/browser/photo_edits/turn_commands.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/delete/delete_dialog.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
@@ -35,6 +37,7 @@
 #include "platform/ui/listbox.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 
 namespace {
@@ -55,12 +58,25 @@ constexpr unsigned kKeyReturn = 0xff0d;
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{520, 340};
 
+// The per-file loop without questions: no shortcuts or read-only files take part here.
+class QuietLoop : public IPerFileLoopPrompts {
+ public:
+  bool ConfirmShortcuts() override { return true; }
+  void BeginProgress(size_t) override {}
+  bool StepProgress() override { return true; }
+  void EndProgress() override {}
+  int AskReadOnly(const std::wstring&, bool, bool*) override { return IDYES; }
+  int AskAbortRetryIgnore(const std::wstring&) override { return IDIGNORE; }
+};
+
 class DialogsFrame : public ScriptedFrame {
  public:
   DialogsFrame(std::string screenshot, std::wstring files) : ScriptedFrame(std::move(screenshot)), files(files) {}
   CButton orientation, proportions, remove, copy, drop, rename, wildcard;
   int ratingMode = -1, rating = -1;
   IKdaItem* renamed = nullptr;
+  IKdaFolder* photos = nullptr;
+  QuietLoop loop;
   std::wstring newPath;
   std::wstring files, sourceFolder, target;
   INT_PTR answer = 0;
@@ -76,9 +92,8 @@ class DialogsFrame : public ScriptedFrame {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
       if (LOWORD(wParam) == kOrientationButton) {
-        CSetOrientationDlg dialog(this);
-        answer = dialog.DoModal();
-        chosenOrientation = dialog.GetOrientation();
+        KluSetOrientationOfSelection(photos, loop, this);
+        chosenOrientation = KbaLoadRegInt("Dialogs\\SetOrientation", "Orientation", 0, 0, 10, 0);
       } else if (LOWORD(wParam) == kProportionsButton) {
         CRotateByProportionsDlg dialog(this);
         answer = dialog.DoModal();
@@ -129,14 +144,42 @@ POINT EntryCentre(HWND list, int index) {
 }
 
 // Whether trash-list names the path among the trashed files.
-bool InTrash(const fs::path& path) {
-  std::string listed;
-  if (FILE* pipe = ::popen("/usr/bin/trash-list", "r")) {
+// What a program prints, read whole.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[4096];
-    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) listed.append(chunk, read);
+    for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, read);
     ::pclose(pipe);
   }
-  return listed.find(" " + path.string() + "\n") != std::string::npos;
+  return out;
+}
+
+// The orientation flag exiftool reads from the photo.
+std::string Orientation(const fs::path& photo) {
+  return Output("/usr/bin/exiftool -s3 -n -Orientation '" + photo.string() + "'");
+}
+
+// The folder of the photos, listed to its end, with every photo selected.
+kp::ComPtr<IKdaFolder> SelectedFolder(tagKdaContext* context, const fs::path& folder) {
+  kp::ComPtr<IKluPath> path;
+  kp::ComPtr<IKdaFolder> opened;
+  if (KluCreateShellPathFromPath(kp::Utf8ToWide(folder.string()).c_str(), path.Put()) != S_OK ||
+      path->BindToObject(context, IID_IKdaFolder, opened.PutVoid()) != S_OK) {
+    throw std::runtime_error("the photos' folder does not open");
+  }
+  for (int i = 0; i < 250; ++i) {
+    opened->Refresh();
+    opened->CheckForEvents();
+    if (opened->IsSourceComplete()) break;
+    Sleep(20);
+  }
+  opened->SelectAll();
+  return opened;
+}
+
+bool InTrash(const fs::path& path) {
+  return Output("/usr/bin/trash-list").find(" " + path.string() + "\n") != std::string::npos;
 }
 
 int Run(const std::string& screenshot) {
@@ -147,6 +190,9 @@ int Run(const std::string& screenshot) {
   const window_program::Session session({.registryRoot = "Software\\KelvoFileDialogsWindow", .media = true, .scheme = 0,
                                          .language = true});
   KbaDeleteRegKeyW(nullptr, nullptr);
+  KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+  fs::create_directories(folder / "photos");
+  const std::vector<std::wstring> photoPaths = window_program::MakePhotoSeries(folder / "photos", 2, 7, 2);
   const std::string base = screenshot.substr(0, screenshot.size() - 4);
   std::vector<std::string> failures;
   {
@@ -180,6 +226,8 @@ int Run(const std::string& screenshot) {
     kp::ComPtr<IKdaItem> thm;
     thm.Attach(KdaCreateShellItem(session.media(), kp::Utf8ToWide((folder / "x.thm").string()).c_str(), 0));
     frame.renamed = thm.Get();
+    const kp::ComPtr<IKdaFolder> photos = SelectedFolder(session.media(), folder / "photos");
+    frame.photos = photos.Get();
     const auto question = [&] { return frame.Open(CFileDropOverwriteDialog::kSkipId); };
     const auto nameEdit = [&] { return frame.Item(CRenameDlg::kNameId, CRenameDlg::kNameId); };
     frame.sourceFolder = kp::Utf8ToWide(folder.string());
@@ -200,11 +248,12 @@ int Run(const std::string& screenshot) {
          [&] { return ::SendMessageW(orientations(), CB_GETCURSEL, 0, 0) == 1; }},
         {"the set-orientation dialog photographed", [&] { frame.Photograph(base + "_orientation.png"); },
          [] { return true; }},
-        {"Return takes the orientation turned left, 8, and stores it",
+        {"Return takes the orientation turned left, 8, stores it and writes it into both photos",
          [&] { qt::FakeKey(kKeyReturn); },
          [&] {
-           return frame.Closed() && frame.answer == IDOK && frame.chosenOrientation == 8 &&
-                  KbaLoadRegInt("Dialogs\\SetOrientation", "Orientation", 0, 0, 10, 0) == 8;
+           return frame.Closed() && frame.chosenOrientation == 8 &&
+                  Orientation(kp::WideToUtf8(photoPaths[0])) == "8\n" &&
+                  Orientation(kp::WideToUtf8(photoPaths[1])) == "8\n";
          }},
         {"a click opens the rotate-by-proportions dialog, anticlockwise",
          [&] { qt::FakeClick(CentreOf(frame.proportions.m_hWnd)); },
@@ -264,7 +313,8 @@ int Run(const std::string& screenshot) {
          [&] { qt::FakeClick(CentreOf(frame.drop.m_hWnd)); }, [&] { return question() != nullptr; }},
         {"the drop question photographed", [&] { frame.Photograph(base + "_drop_overwrite.png"); },
          [] { return true; }},
-        {"Skip answers 101", [&] { qt::FakeClick(CentreOf(::GetDlgItem(question(), CFileDropOverwriteDialog::kSkipId))); },
+        {"Skip answers 101",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(question(), CFileDropOverwriteDialog::kSkipId))); },
          [&] { return frame.Closed() && frame.answer == CFileDropOverwriteDialog::kSkip; }},
         {"a click opens the rename dialog on the THM file's name",
          [&] { qt::FakeClick(CentreOf(frame.rename.m_hWnd)); },

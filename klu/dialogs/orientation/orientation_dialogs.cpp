@@ -41,7 +41,8 @@ void CRotateByProportionsDlg::OnOK() {
 }
 
 CSetOrientationDlg::CSetOrientationDlg(CWnd* parent)
-    : CDialog(kTemplate, parent), m_nOrientation(KbaLoadRegInt(kOrientationKey, "Orientation", 1, INT_MIN, INT_MAX, 0)) {}
+    : CDialog(kTemplate, parent),
+      m_nOrientation(KbaLoadRegInt(kOrientationKey, "Orientation", 1, INT_MIN, INT_MAX, 0)) {}
 
 BOOL CSetOrientationDlg::OnInitDialog() {
   m_list.SubclassDlgItem(kListId, this);

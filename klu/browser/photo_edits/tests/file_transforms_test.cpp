@@ -343,7 +343,8 @@ TEST_F(BrowserFileTransforms, SelectedPhotosOfAFolderAreTurned) {
 TEST_F(BrowserFileTransforms, TheAskingTurnCommandsWorkOnTheSelectedPhotos) {
   KdaInit();
   tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-  const fs::path tall = Jpeg("tall.jpg", "48x64"), wide = Jpeg("wide.jpg", "64x48"), square = Jpeg("square.jpg", "48x48");
+  const fs::path tall = Jpeg("tall.jpg", "48x64"), wide = Jpeg("wide.jpg", "64x48");
+  const fs::path square = Jpeg("square.jpg", "48x48");
   const std::string tallBefore = Decoded(tall), wideBefore = Decoded(wide), squareBefore = Decoded(square);
   const std::string tallTurned = Jpegtran(tall, {"-rotate", "90"});
   {

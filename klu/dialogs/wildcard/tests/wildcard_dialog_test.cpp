@@ -44,7 +44,8 @@ class WildcardDialog : public testing::Test {
     return dynamic_cast<CExtRatingCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, CWildcardDialog::kRatingId)));
   }
   static CExtColorLabelCtrl* Labels(HWND dialog) {
-    return dynamic_cast<CExtColorLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, CWildcardDialog::kLabelsId)));
+    const HWND labels = ::GetDlgItem(dialog, CWildcardDialog::kLabelsId);
+    return dynamic_cast<CExtColorLabelCtrl*>(CWnd::FromHandlePermanent(labels));
   }
   static int CheckedMode(HWND dialog) {
     int checked = -1;
