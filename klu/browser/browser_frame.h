@@ -84,6 +84,29 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Places the child windows; a client area of 0 by 0 leaves them where they are.
   void RecalcLayout(BOOL bNotify = TRUE) override;
 
+  // ---- Item operations on the selection and the focused item (bodies in
+  // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
+  // `test` set and does the work without it.
+  BOOL DeleteSelection(BOOL test, BOOL permanent);
+  BOOL CopySelectionTo(BOOL test, const wchar_t* folder);
+  BOOL MoveSelectionTo(BOOL test, const wchar_t* folder);
+  // In test mode whether the focused item can be renamed; the in-place edit itself is the
+  // thumbnail control's (CItemRenameSession).
+  BOOL BeginRenameFocused(BOOL test, BOOL newFolder);
+  // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
+  BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
+  BOOL CreateNewFolder(BOOL test, int kind);
+  BOOL OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab);
+  BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
+  BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
+  BOOL CopyFocusedImage(BOOL test);
+  BOOL CutSelection(BOOL test);
+  BOOL CopySelection(BOOL test);
+  BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
+  // Drags the selection; `marker` receives the marker of the browser's own block.
+  BOOL BeginDrag(uint32_t* marker);
+  // ---- End of the item operations.
+
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;
   // The browser's hot keys while no text is edited; the back and forward keys and mouse buttons
