@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
-constexpr UINT kRenameTitle = 45200;
+constexpr UINT kRenameTitle = 45205;
 
 class RenameDialog : public StartedMedia {
  protected:
