@@ -657,3 +657,50 @@ TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveCarriesTheKeywordsGivenInTheArchive
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveNeverReachesAFileBesideTheArchivedOne) {
+  const fs::path media = CardWithPhoto("archive_hostile_media");
+  kelvo::test::WriteFileBytes(media / "CARD/secret.txt", "on the card, not archived");
+  kelvo::test::WriteFileBytes(media / "outside.txt", "beside the card");
+  // Names a database may hold: climbing out of the folder, absolute, with a NUL, overlong, and a
+  // folder named "..".
+  Sqlite3(database_, "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, 2, '..', 1);"
+                     "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, "
+                     "IMG_CameraDataPresent, IMG_TextDataPresent) VALUES "
+                     "(3, 2, '../secret.txt', 0, 0, 0), (4, 2, '/etc/hostname', 0, 0, 0), "
+                     "(5, 2, 'sea.jpg' || char(0) || '../../outside.txt', 0, 0, 0), "
+                     "(6, 2, '" + std::string(300, 'n') + ".jpg', 0, 0, 0), (7, 3, 'secret.txt', 0, 0, 0), "
+                     "(8, 2, '..', 0, 0, 0)");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  const fs::path target = kelvo::test::MakeTempDir("archive_hostile_target");
+  const auto copy = [&](int32_t id, wchar_t** copied) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> image;
+    EXPECT_EQ(CKdaArchiveManager::MakeIdList(id, &list), S_OK);
+    EXPECT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    if (path->CreateItem(context_, image.Put(), 0, nullptr) != S_OK) return E_FAIL;  // refused on the way in
+    return image->CopyToFolder(1, target.wstring().c_str(), copied);
+  };
+  for (int32_t id : {3, 4, 6, 7, 8}) {
+    SCOPED_TRACE(id);
+    wchar_t* copied = nullptr;
+    EXPECT_TRUE(FAILED(copy(id, &copied)));
+    EXPECT_EQ(copied, nullptr);
+  }
+  EXPECT_TRUE(fs::is_empty(target));
+  // A name is read up to its NUL: what is left names the archived photo itself.
+  wchar_t* copied = nullptr;
+  ASSERT_EQ(copy(5, &copied), S_OK);
+  EXPECT_EQ(fs::path(copied), target / "sea.jpg");
+  CoTaskMemFree(copied);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target / "sea.jpg"), kelvo::test::ReadFileBytes(media / "CARD/Photos/sea.jpg"));
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(target)) files.push_back(entry.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"sea.jpg"});
+}
+
+}  // namespace
