@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The medium request and the restore folder dialogs on the headless host, driven through their
+// controls: what the request shows, a wrong folder refused with the dialog staying open, the
+// medium mounted at the right one, the dialog closing by itself when the medium comes; the
+// restore folder's proposal while the history is empty, and folders that cannot be written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kba/registry.h"
+#include "klu/browser/archive/medium_request_dialog.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/language_loader.h"
+#include "platform/com/malloc.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+// A medium that is away: it counts as inserted once its marker file exists, and mounts only at
+// a folder holding the marker.
+class AwayMedium final : public IKdaMountMedium {
+ public:
+  explicit AwayMedium(fs::path inserted) : inserted_(std::move(inserted)) {}
+  HRESULT QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT GetPath(wchar_t** path) override { return Copy(L"/media/u/HOLIDAY", path); }
+  HRESULT GetVolumeLabel(wchar_t** label) override { return Copy(L"HOLIDAY", label); }
+  HRESULT GetDisplayName(wchar_t** name) override { return Copy(L"Holiday card <2024>", name); }
+  HRESULT GetVolumeSerialNumber(DWORD* serial) override {
+    *serial = 0x00ABCDEF;
+    return S_OK;
+  }
+  HRESULT Mount(const wchar_t* path) override {
+    ++mounts;
+    if (!fs::exists(fs::path(kp::WideToUtf8(path)) / "medium.id")) return E_FAIL;
+    mountedAt = path;
+    return S_OK;
+  }
+  HRESULT IsMounted() override { return fs::exists(inserted_) || !mountedAt.empty() ? S_OK : S_FALSE; }
+
+  int mounts = 0;
+  std::wstring mountedAt;
+
+ private:
+  static HRESULT Copy(const wchar_t* text, wchar_t** out) {
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    *out = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    memcpy(*out, text, bytes);
+    return S_OK;
+  }
+  fs::path inserted_;
+};
+
+class MediumDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    KbaSetRegRoot("Software\\KelvoMediumDialogsTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    theThemeManager.Initialize(0, 0, 100, 0);
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+    owner_.Attach(window_);
+  }
+  void TearDown() override {
+    owner_.Detach();
+    DestroyWindow(window_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    theThemeManager.Release();
+  }
+  std::wstring Text(UINT id) const {
+    wchar_t text[512] = {};
+    LoadStringW(module_, id, text, 512);
+    return text;
+  }
+
+  null_host::Scope host_;
+  null_host::MessageLog log_{L"MediumOwner"};
+  HMODULE module_ = nullptr;
+  HWND window_ = nullptr;
+  CWnd owner_;
+  const fs::path media_ = kelvo::test::MakeTempDir("medium_request");
+};
+
+TEST_F(MediumDialogsTest, TheRequestNamesTheMediumRefusesAWrongFolderAndMountsAtTheRightOne) {
+  fs::create_directories(media_ / "copy");
+  kelvo::test::WriteFileBytes(media_ / "copy" / "medium.id", "holiday");
+  AwayMedium medium(media_ / "inserted");
+  struct Seen {
+    std::wstring name, label, serial, path, message;
+    DWORD selection = 0;
+    bool pathFocused = false, openAfterMessage = false;
+  } seen;
+  HWND shown = nullptr;
+  null_host::WhenIdle([&] {
+    shown = GetActiveWindow();
+    seen.name = ItemText(shown, CMediumRequestDialog::kNameId);
+    seen.label = ItemText(shown, CMediumRequestDialog::kLabelId);
+    seen.serial = ItemText(shown, CMediumRequestDialog::kSerialId);
+    seen.path = ItemText(shown, CMediumRequestDialog::kPathId);
+    const HWND path = GetDlgItem(shown, CMediumRequestDialog::kPathId);
+    seen.selection = static_cast<DWORD>(SendMessageW(path, EM_GETSEL, 0, 0));
+    seen.pathFocused = GetFocus() == path;
+    Press(shown, IDOK);  // the archived path holds no medium here
+  });
+  null_host::WhenIdle([&] {
+    const HWND box = GetActiveWindow();
+    seen.message = ItemText(box, 0xFFFF);
+    Press(box, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    seen.openAfterMessage = IsWindow(shown) && GetActiveWindow() == shown;
+    SetDlgItemTextW(shown, CMediumRequestDialog::kPathId, kp::Utf8ToWide((media_ / "copy").string()).c_str());
+    Press(shown, IDOK);
+  });
+  EXPECT_EQ(RequestMedium(window_, &medium), IDOK);
+  EXPECT_EQ(seen.name, L"Holiday card <2024>");
+  EXPECT_EQ(seen.label, L"HOLIDAY");
+  EXPECT_EQ(seen.serial, L"00AB-CDEF");
+  EXPECT_EQ(seen.path, L"/media/u/HOLIDAY");
+  EXPECT_EQ(seen.selection, MAKELONG(0, 16));
+  EXPECT_TRUE(seen.pathFocused);
+  EXPECT_EQ(seen.message, Text(CMediumRequestDialog::kMountFailedText));
+  EXPECT_FALSE(seen.message.empty());
+  EXPECT_TRUE(seen.openAfterMessage);
+  EXPECT_EQ(medium.mounts, 2);
+  EXPECT_EQ(fs::path(kp::WideToUtf8(medium.mountedAt)), media_ / "copy");
+}
+
+TEST_F(MediumDialogsTest, TheRequestClosesByItselfWhenTheMediumIsInserted) {
+  AwayMedium medium(media_ / "inserted");
+  bool openBefore = false;
+  null_host::WhenIdle([&] {
+    null_host::AdvanceClock(100);
+    null_host::PumpMessages();
+    openBefore = GetActiveWindow() != window_;
+    kelvo::test::WriteFileBytes(media_ / "inserted", "");  // the archive sees the medium now
+    null_host::AdvanceClock(100);
+  });
+  EXPECT_EQ(RequestMedium(window_, &medium), IDCANCEL);
+  EXPECT_TRUE(openBefore);
+  EXPECT_EQ(medium.mounts, 0);
+  EXPECT_EQ(FormatMediumSerial(0xFFFF0001), CString(L"FFFF-0001"));
+}
+
+TEST_F(MediumDialogsTest, TheRestoreFolderIsProposedWhileTheHistoryIsEmptyAndMustBeWritable) {
+  const fs::path pictures = kelvo::test::MakeTempDir("medium_pictures");
+  const std::wstring proposal = kp::Utf8ToWide(pictures.string()) + L"/" + Text(30900) + L"/";
+  CMediumMaterializeDialog first(&owner_, kp::Utf8ToWide(pictures.string()).c_str());
+  std::wstring shown;
+  int entries = 0;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    shown = ItemText(dialog, CMediumMaterializeDialog::kFolderId);
+    entries = static_cast<int>(SendDlgItemMessageW(dialog, CMediumMaterializeDialog::kFolderId, CB_GETCOUNT, 0, 0));
+    Press(dialog, IDOK);
+  });
+  ASSERT_EQ(first.DoModal(), IDOK);
+  EXPECT_EQ(shown, proposal);
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(first.GetFolder(), proposal);
+  EXPECT_TRUE(fs::is_directory(pictures / kp::WideToUtf8(Text(30900))));
+
+  // With a history the proposal is not added again; folders that cannot be written keep the
+  // dialog open with the message, an overlong one too.
+  kelvo::test::WriteFileBytes(pictures / "file", "not a folder");
+  const std::wstring blocked = kp::Utf8ToWide((pictures / "file" / "below").string());
+  const std::wstring writable = kp::Utf8ToWide((pictures / "chosen").string());
+  CMediumMaterializeDialog second(&owner_, L"/elsewhere");
+  std::wstring message;
+  bool openAfterLong = false;
+  HWND dialog = nullptr;
+  null_host::WhenIdle([&] {
+    dialog = GetActiveWindow();
+    entries = static_cast<int>(SendDlgItemMessageW(dialog, CMediumMaterializeDialog::kFolderId, CB_GETCOUNT, 0, 0));
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, blocked.c_str());
+    Press(dialog, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    const HWND box = GetActiveWindow();
+    message = ItemText(box, 0xFFFF);
+    Press(box, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, (L"/tmp/" + std::wstring(300, L'n')).c_str());
+    Press(dialog, IDOK);
+  });
+  null_host::WhenIdle([&] {
+    openAfterLong = IsWindow(dialog) && GetActiveWindow() == dialog;
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, writable.c_str());
+    Press(dialog, IDOK);
+  });
+  ASSERT_EQ(second.DoModal(), IDOK);
+  EXPECT_EQ(entries, 1);
+  EXPECT_NE(message.find(blocked), std::wstring::npos) << kp::WideToUtf8(message);
+  EXPECT_TRUE(openAfterLong);
+  EXPECT_EQ(second.GetFolder(), writable);
+  EXPECT_FALSE(fs::exists(pictures / "file" / "below"));
+}
+
+}  // namespace
