@@ -11,9 +11,9 @@
 #include "kba/registry.h"
 #include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
+#include "klu/browser/archive/tests/away_medium.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/language_loader.h"
-#include "platform/com/malloc.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
@@ -26,45 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
-
-// A medium that is away: it counts as inserted once its marker file exists, and mounts only at
-// a folder holding the marker.
-class AwayMedium final : public IKdaMountMedium {
- public:
-  explicit AwayMedium(fs::path inserted) : inserted_(std::move(inserted)) {}
-  HRESULT QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetPath(wchar_t** path) override { return Copy(L"/media/u/HOLIDAY", path); }
-  HRESULT GetVolumeLabel(wchar_t** label) override { return Copy(L"HOLIDAY", label); }
-  HRESULT GetDisplayName(wchar_t** name) override { return Copy(L"Holiday card <2024>", name); }
-  HRESULT GetVolumeSerialNumber(DWORD* serial) override {
-    *serial = 0x00ABCDEF;
-    return S_OK;
-  }
-  HRESULT Mount(const wchar_t* path) override {
-    ++mounts;
-    if (!fs::exists(fs::path(kp::WideToUtf8(path)) / "medium.id")) return E_FAIL;
-    mountedAt = path;
-    return S_OK;
-  }
-  HRESULT IsMounted() override { return fs::exists(inserted_) || !mountedAt.empty() ? S_OK : S_FALSE; }
-
-  int mounts = 0;
-  std::wstring mountedAt;
-
- private:
-  static HRESULT Copy(const wchar_t* text, wchar_t** out) {
-    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-    *out = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    memcpy(*out, text, bytes);
-    return S_OK;
-  }
-  fs::path inserted_;
-};
 
 class MediumDialogsTest : public testing::Test {
  protected:
@@ -104,7 +65,7 @@ class MediumDialogsTest : public testing::Test {
 TEST_F(MediumDialogsTest, TheRequestNamesTheMediumRefusesAWrongFolderAndMountsAtTheRightOne) {
   fs::create_directories(media_ / "copy");
   kelvo::test::WriteFileBytes(media_ / "copy" / "medium.id", "holiday");
-  AwayMedium medium(media_ / "inserted");
+  AwayMedium medium(L"Holiday card <2024>", 0x00ABCDEF, media_ / "inserted");
   struct Seen {
     std::wstring name, label, serial, path, message;
     DWORD selection = 0;
@@ -147,7 +108,7 @@ TEST_F(MediumDialogsTest, TheRequestNamesTheMediumRefusesAWrongFolderAndMountsAt
 }
 
 TEST_F(MediumDialogsTest, TheRequestClosesByItselfWhenTheMediumIsInserted) {
-  AwayMedium medium(media_ / "inserted");
+  AwayMedium medium(L"Holiday card <2024>", 0x00ABCDEF, media_ / "inserted");
   bool openBefore = false;
   null_host::WhenIdle([&] {
     null_host::AdvanceClock(100);
