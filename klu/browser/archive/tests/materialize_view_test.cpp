@@ -13,6 +13,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
+#include "klu/browser/archive/tests/selected_names.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -61,20 +62,9 @@ class RecordingHost final : public IMaterializeViewHost {
 
   // The names of the selected items of the folder shown last.
   Names SelectedInShown() const {
-    Names names;
     kp::ComPtr<IKdaFolder> items;
-    if (!opened || FAILED(opened->QueryInterface(IID_IKdaFolder, items.PutVoid()))) return names;
-    kp::ComPtr<IKdaFolderEnum> selection;
-    if (FAILED(items->EnumItems(KDA_LIST_SELECTION_ORDERED, TRUE, selection.Put()))) return names;
-    KDAITEM item = nullptr;
-    while (selection->Next(&item) == S_OK) {
-      kp::ComPtr<IKdaItem> object;
-      wchar_t name[260] = {};
-      if (SUCCEEDED(items->GetItem(item, object.Put(), 0)) && SUCCEEDED(object->GetDisplayName(name, 260))) {
-        names.insert(kp::WideToUtf8(name));
-      }
-    }
-    return names;
+    if (!opened || FAILED(opened->QueryInterface(IID_IKdaFolder, items.PutVoid()))) return {};
+    return SelectedItemNames(items.Get());
   }
 
   tagKdaContext* context = nullptr;
