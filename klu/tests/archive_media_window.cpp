@@ -2,8 +2,9 @@
 // The offline archive's medium dialogs on a real desktop. A click asks for an archived medium
 // that is away: the request names it, is photographed, and closes by itself once the medium is
 // inserted. A second click asks for the restore folder: the proposal below the picture folder
-// is photographed and taken with a click on OK, which makes the folder. Exits 0 only when every
-// check passes.
+// is photographed and taken with a click on OK, which makes the folder. A third click lists the
+// media whose large previews can go: photographed, all unchecked, one checked again by a click
+// and OK removes that medium's previews only. Exits 0 only when every check passes.
 
 #include <filesystem>
 #include <fstream>
@@ -11,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "kba/registry.h"
 #include "klu/browser/archive/medium_request_dialog.h"
+#include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/away_medium.h"
+#include "klu/browser/archive/tests/recording_archive.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -31,8 +35,9 @@ namespace qt = kp::ui::qt_host;
 
 constexpr UINT kRequestId = 401;
 constexpr UINT kRestoreId = 402;
+constexpr UINT kPreviewsId = 403;
 constexpr POINT kFramePlace{40, 40};
-constexpr SIZE kFrameSize{460, 260};
+constexpr SIZE kFrameSize{460, 300};
 
 class MediaFrame : public ScriptedFrame {
  public:
@@ -44,6 +49,9 @@ class MediaFrame : public ScriptedFrame {
   }
   CButton request;
   CButton restore;
+  CButton previews;
+  RecordingArchive archive;
+  INT_PTR previewsAnswer = 0;
   fs::path pictures;
   AwayMedium medium;
   INT_PTR requestAnswer = 0;
@@ -72,16 +80,47 @@ class MediaFrame : public ScriptedFrame {
         restoreAnswer = dialog.DoModal();
         chosen = dialog.GetFolder();
         asking = false;
+      } else if (LOWORD(wParam) == kPreviewsId) {
+        asking = true;
+        CRemovePreviewDialog dialog(this, &archive);
+        previewsAnswer = dialog.DoModal();
+        asking = false;
       }
     }
     return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
 };
 
+// The media list of the open preview removal dialog; null when none is open.
+HWND MediaList(const MediaFrame& frame) {
+  const HWND dialog = frame.Dialog(CRemovePreviewDialog::kMediaId);
+  return dialog ? ::GetDlgItem(dialog, CRemovePreviewDialog::kMediaId) : nullptr;
+}
+
+// How many media are checked in the open list; -1 without one. The check state is the list's
+// own, read through its window object.
+int CheckedCount(const MediaFrame& frame) {
+  auto* list = static_cast<CExtCheckListBox*>(CWnd::FromHandlePermanent(MediaList(frame)));
+  if (!list) return -1;
+  int checked = 0;
+  for (int entry = 0; entry < list->GetCount(); ++entry) checked += list->GetCheck(entry) ? 1 : 0;
+  return checked;
+}
+
+POINT EntryCentre(HWND list, int entry) {
+  RECT item{};
+  ::SendMessageW(list, LB_GETITEMRECT, entry, reinterpret_cast<LPARAM>(&item));
+  POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ::ClientToScreen(list, &point);
+  return point;
+}
+
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_archive_media_window");
   const window_program::Session session({.registryRoot = "Software\\KelvoArchiveMediaWindow", .scheme = 0,
                                          .language = true});
+  // The restore folder's history starts empty, so that the proposal shows.
+  KbaDeleteRegKeyW(nullptr, nullptr);
   const std::string stem = screenshot.substr(0, screenshot.size() - 4);
   std::vector<std::string> failures;
   {
@@ -90,7 +129,9 @@ int Run(const std::string& screenshot) {
     if (!frame.request.Create(L"Show the archived photos", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
                               RECT{20, 20, 240, 50}, &frame, kRequestId) ||
         !frame.restore.Create(L"Copy them to disk", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 70, 240, 100},
-                              &frame, kRestoreId)) {
+                              &frame, kRestoreId) ||
+        !frame.previews.Create(L"Remove large previews", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                               RECT{20, 120, 240, 150}, &frame, kPreviewsId)) {
       throw std::runtime_error("the buttons could not be made");
     }
     const std::wstring proposal = kp::Utf8ToWide(frame.pictures.string()) + L"/Restored from the archive/";
@@ -123,6 +164,21 @@ int Run(const std::string& screenshot) {
            return !frame.asking && frame.restoreAnswer == IDOK && frame.chosen == proposal &&
                   fs::is_directory(frame.pictures / "Restored from the archive") && frame.IsWindowEnabled() &&
                   !::GetCapture();
+         }},
+        {"a click lists the archive's media, all checked",
+         [&] { qt::FakeClick(CentreOf(frame.previews.m_hWnd)); },
+         [&] { return frame.asking && MediaList(frame) && CheckedCount(frame) == 3; }},
+        {"the preview removal photographed", [&] { frame.Photograph(stem + "_previews.png"); }, [] { return true; }},
+        {"uncheck all unchecks every medium",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(::GetParent(MediaList(frame)), CRemovePreviewDialog::kUncheckAllId))); },
+         [&] { return CheckedCount(frame) == 0 && !::GetCapture(); }},
+        {"a click on the disc checks it again", [&] { qt::FakeClick(EntryCentre(MediaList(frame), 1)); },
+         [&] { return CheckedCount(frame) == 1 && !::GetCapture(); }},
+        {"OK removes the disc's previews only",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(::GetParent(MediaList(frame)), IDOK))); },
+         [&] {
+           return !frame.asking && frame.previewsAnswer == IDOK &&
+                  frame.archive.removals == std::vector<std::wstring>{L"9"} && !::GetCapture();
          }},
     });
     failures = frame.Run(true);

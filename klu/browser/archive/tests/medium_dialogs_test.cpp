@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The medium request and the restore folder dialogs on the headless host, driven through their
-// controls: what the request shows, a wrong folder refused with the dialog staying open, the
-// medium mounted at the right one, the dialog closing by itself when the medium comes; the
-// restore folder's proposal while the history is empty, and folders that cannot be written.
+// The medium request, the restore folder and the preview removal dialogs on the headless host,
+// driven through their controls: what the request shows, a wrong folder refused with the dialog
+// staying open, the medium mounted at the right one, the dialog closing by itself when the
+// medium comes; the restore folder's proposal while the history is empty, and folders that
+// cannot be written; which media lose their previews, and in how many calls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kba/registry.h"
 #include "klu/browser/archive/medium_request_dialog.h"
+#include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/away_medium.h"
+#include "klu/browser/archive/tests/recording_archive.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/controls/src/control_classes.h"
@@ -176,6 +180,57 @@ TEST_F(MediumDialogsTest, TheRestoreFolderIsProposedWhileTheHistoryIsEmptyAndMus
   EXPECT_TRUE(openAfterLong);
   EXPECT_EQ(second.GetFolder(), writable);
   EXPECT_FALSE(fs::exists(pictures / "file" / "below"));
+}
+
+TEST_F(MediumDialogsTest, PreviewsGoForTheCheckedMediaAndForAllInOneCall) {
+  struct Case {
+    const char* what;
+    std::vector<int> uncheck;  // entries clicked off before OK
+    bool uncheckAllFirst;      // the uncheck-all button, then the entries clicked on
+    std::vector<std::wstring> removals;
+    INT_PTR answer;
+  };
+  const Case cases[] = {
+      {"every medium", {}, false, {L"all"}, IDOK},
+      {"the middle one left out", {1}, false, {L"4", L"2"}, IDOK},
+      {"unchecked all, then one checked again", {2}, true, {L"2"}, IDOK},
+      {"nothing checked keeps the dialog open", {}, true, {}, IDCANCEL},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    RecordingArchive archive;
+    CRemovePreviewDialog dialog(&owner_, &archive);
+    std::vector<std::wstring> listed;
+    bool openAfterOk = false;
+    HWND shown = nullptr;
+    null_host::WhenIdle([&] {
+      shown = GetActiveWindow();
+      const HWND list = GetDlgItem(shown, CRemovePreviewDialog::kMediaId);
+      for (int i = 0; i < static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        listed.push_back(text);
+      }
+      if (test.uncheckAllFirst) Press(shown, CRemovePreviewDialog::kUncheckAllId);
+      for (int entry : test.uncheck) {
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, entry, reinterpret_cast<LPARAM>(&item));
+        POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ClientToScreen(list, &point);
+        null_host::AdvanceClock(1000);
+        null_host::Click(point);
+      }
+      Press(shown, IDOK);
+    });
+    null_host::WhenIdle([&] {
+      openAfterOk = IsWindow(shown) && GetActiveWindow() == shown;
+      if (openAfterOk) Press(shown, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), test.answer);
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
+    EXPECT_EQ(archive.removals, test.removals);
+    EXPECT_EQ(openAfterOk, test.answer == IDCANCEL);
+  }
 }
 
 }  // namespace
