@@ -2,11 +2,14 @@
 #include "klu/browser/fileops/run_file_operation.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -21,8 +24,11 @@
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
 #include "klu/shell/files/file_access.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/shell/recycle_bin.h"
+#include "platform/ui/bell.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 
@@ -77,16 +83,48 @@ int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
   return failures;
 }
 
+// An operation that ran longer than this sounds the bell at its end, when the user wants it.
+constexpr auto kSignalAfter = std::chrono::seconds(30);
+
+// Whether the folder lies on an optical disc, whose files all come read-only.
+bool OnOpticalDisc(const fs::path& folder) {
+  struct statfs volume {};
+  if (::statfs(folder.c_str(), &volume) != 0) return false;
+  return volume.f_type == ISOFS_SUPER_MAGIC || volume.f_type == UDF_SUPER_MAGIC;
+}
+
+// What a copy or move does beyond its files, as the user's preferences say (each on when
+// there are none yet).
+struct TransferChoices {
+  FileTransferOptions options;
+  bool signalAtEnd = true;
+};
+
+TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  TransferChoices choices;
+  choices.options.followLinks = !coordinator || coordinator->bIgnoreSymbolicLinks;
+  choices.options.companions = !coordinator || coordinator->bTransferAuxFiles;
+  choices.options.writableCopies = (!coordinator || coordinator->bFileOperationClearRO) && !files.empty() &&
+                                   OnOpticalDisc(PathOf(files.front()).parent_path());
+  choices.signalAtEnd = !coordinator || coordinator->bFileOperationBeep;
+  return choices;
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
-              const std::vector<fs::path>& destinations, bool readOnlyCopies, CFileOperationProgress* progress) {
+              const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
+              CFileOperationProgress* progress) {
   const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
+  const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
   // A copy never replaces anything and takes a free name instead; a move never replaces and
   // leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
   transfer.SetReadOnlyCopies(readOnlyCopies);
+  transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
+  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);
   cookie->OnOperationEnd(whole);
   return whole;
 }
@@ -137,6 +175,7 @@ struct FileOperationRequest {
   std::vector<std::wstring> files;
   std::vector<fs::path> destinations;
   bool readOnlyCopies;
+  TransferChoices choices;
   std::shared_ptr<CFileOperationProgress> progress;
 };
 
@@ -147,7 +186,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // The operation waits before it starts while it is queued or paused.
   if (progress.Step(0, 0)) {
     Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
-             &progress);
+             request->choices, &progress);
   } else {
     progress.Cookie()->OnOperationBegin();
     progress.Cookie()->OnOperationEnd(FALSE);
@@ -162,8 +201,10 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
 
 BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
                         std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
-  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, nullptr);
+  const TransferChoices choices = CurrentChoices(files);
+  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
+  request->choices = choices;
   request->type = type;
   request->files = std::move(files);
   request->destinations = std::move(destinations);
