@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -38,6 +39,7 @@ namespace {
 
 std::mutex g_runningLock;
 std::vector<std::shared_ptr<CFileOperationProgress>> g_running;
+std::atomic<int> g_liveThreads{0};  // background threads that have not returned yet
 
 fs::path PathOf(const std::wstring& text) { return fs::path(kp::WideToUtf8(text)); }
 
@@ -137,8 +139,18 @@ CFileOperationProgress::CFileOperationProgress(CFileOperationCookieImpl* cookie)
 bool CFileOperationProgress::Step(uint64_t done, uint64_t total) {
   done_ = done;
   total_ = total;
-  return CFileOperationScheduler::Instance().WaitUntilRunning(index_, cancel_);
+  if (!pump_) return CFileOperationScheduler::Instance().WaitUntilRunning(index_, cancel_);
+  pump_();
+  while (!cancel_ && (State() == FileOperationPaused || State() == FileOperationWaiting)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pump_();
+  }
+  return !cancel_;
 }
+
+int CFileOperationProgress::ButtonAction() const { return CFileOperationScheduler::Instance().GetButtonAction(index_); }
+
+int CFileOperationProgress::State() const { return CFileOperationScheduler::Instance().GetState(index_); }
 
 void CFileOperationProgress::Finish() {
   CFileOperationScheduler::Instance().Finish(index_);
@@ -166,6 +178,15 @@ std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations() {
   return g_running;
 }
 
+void EndFileOperations() {
+  for (const std::shared_ptr<CFileOperationProgress>& progress : RunningFileOperations()) progress->Cancel();
+  while (g_liveThreads > 0) {
+    PumpThreadMessages(nullptr, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  PumpThreadMessages(nullptr, 0, 0);
+}
+
 namespace {
 
 // What a background copy or move owns: its own copies of the lists, a cookie reference and
@@ -175,14 +196,36 @@ struct FileOperationRequest {
   std::vector<std::wstring> files;
   std::vector<fs::path> destinations;
   bool readOnlyCopies;
+  bool showProgress;  // in a progress window of its own
   TransferChoices choices;
   std::shared_ptr<CFileOperationProgress> progress;
 };
+
+// How the progress window names the sources: the one file, or the first ones and how many.
+std::wstring SourcesText(const std::vector<std::wstring>& files) {
+  if (files.size() == 1) return files.front();
+  std::wstring text = PathOf(files.front()).filename().wstring();
+  for (size_t i = 1; i < files.size() && i < 3; ++i) text += L", " + PathOf(files[i]).filename().wstring();
+  if (files.size() > 3) text += L", ... (" + std::to_wstring(files.size()) + L")";
+  return text;
+}
 
 void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // Below the user interface's priority, so that browsing stays quick while files travel.
   setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
   CFileOperationProgress& progress = *request->progress;
+  std::optional<CFileOperationExDlg> window;
+  if (request->showProgress) {
+    const fs::path target = request->destinations.empty() ? fs::path() : request->destinations.front().parent_path();
+    window.emplace(&progress, request->type == FileOperationMove, SourcesText(request->files), target.wstring());
+    if (!window->CreateHidden()) window.reset();
+  }
+  if (window) {
+    progress.SetPump([&window] {
+      window->Refresh();
+      PumpThreadMessages(nullptr, 0, 0);
+    });
+  }
   // The operation waits before it starts while it is queued or paused.
   if (progress.Step(0, 0)) {
     Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
@@ -192,15 +235,21 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
     progress.Cookie()->OnOperationEnd(FALSE);
   }
   progress.Finish();
+  if (window) {
+    progress.SetPump(nullptr);
+    window->DestroyWindow();
+    window.reset();
+  }
   {
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, request->progress);
   }
   progress.Cookie()->Release();
+  --g_liveThreads;
 }
 
 BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
-                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
+                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal, bool showProgress) {
   const TransferChoices choices = CurrentChoices(files);
   if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
@@ -209,6 +258,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
   request->files = std::move(files);
   request->destinations = std::move(destinations);
   request->readOnlyCopies = readOnlyCopies;
+  request->showProgress = showProgress;
   request->progress = std::make_shared<CFileOperationProgress>(cookie);
   cookie->AddRef();
   // Registered here, so that the operation started last runs first whatever the threads do.
@@ -217,9 +267,11 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
     g_running.push_back(request->progress);
   }
   const std::shared_ptr<CFileOperationProgress> progress = request->progress;
+  ++g_liveThreads;
   try {
     std::thread(FileOperationThreadProc, std::move(request)).detach();
   } catch (...) {
+    --g_liveThreads;
     progress->Finish();
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, progress);
@@ -231,7 +283,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
 
 }  // namespace
 
-BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wchar_t* target, const wchar_t* files,
+BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* target, const wchar_t* files,
                                 int type, BOOL multiDestination, BOOL makeCopiesReadOnly, BOOL modal) {
   const bool isDelete = type == FileOperationDelete || type == FileOperationDeletePermanently;
   const bool hasTarget = target && *target;
@@ -254,7 +306,7 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wc
     std::vector<fs::path> destinations = Destinations(list, target, multiDestination);
     if (destinations.size() != list.size()) return FALSE;
     return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations),
-                              makeCopiesReadOnly && type == FileOperationCopy, modal);
+                              makeCopiesReadOnly && type == FileOperationCopy, modal, owner != nullptr);
   }
   cookie->OnOperationBegin();
   BOOL done = FALSE;

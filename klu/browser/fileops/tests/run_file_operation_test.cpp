@@ -222,4 +222,21 @@ TEST(RunFileOperation, APhotoMovesWithItsSideFilesAndLinkedFoldersAreCopiedAsFol
   EXPECT_EQ(ReadFileBytes(to / "trip" / "shortcut" / "a.jpg"), "a");
 }
 
+TEST(RunFileOperation, TheMainWindowsEndCancelsEveryBackgroundCopyAndWaitsForItsThread) {
+  const fs::path from = kelvo::test::MakeTempDir("end-from"), to = kelvo::test::MakeTempDir("end-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'e'));
+  std::vector<std::string> log;
+  const auto paused = StartCopy(&log, "paused", {from / "a.jpg"}, to);
+  paused->PressPauseButton();
+  const auto waiting = StartCopy(&log, "waiting", {from / "a.jpg"}, to / "missing");
+  waiting->PressPauseButton();  // the first one's turn again, paused too
+  EndFileOperations();          // dispatches the hand-offs itself
+  EXPECT_TRUE(RunningFileOperations().empty());
+  EXPECT_TRUE(paused->Finished() && waiting->Finished());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "paused end 0"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "waiting end 0"), 1);
+  EXPECT_TRUE(fs::is_empty(to));
+  EndFileOperations();  // nothing left: returns at once
+}
+
 }  // namespace
