@@ -221,6 +221,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
     if (!window->CreateHidden()) window.reset();
   }
   if (window) {
+    progress.SetProgressWindow(window->m_hWnd);
     progress.SetPump([&window] {
       window->Refresh();
       PumpThreadMessages(nullptr, 0, 0);
@@ -237,6 +238,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   progress.Finish();
   if (window) {
     progress.SetPump(nullptr);
+    progress.SetProgressWindow(nullptr);
     window->DestroyWindow();
     window.reset();
   }

@@ -38,11 +38,16 @@ class CFileOperationProgress : public IFileOperationControl {
   // Leaves the scheduler; the next waiting operation runs.
   void Finish();
   bool Finished() const { return finished_; }
+  // The operation's progress window, null while it has none (a silent operation, or before the
+  // window is made and after it is gone).
+  HWND ProgressWindow() const { return window_; }
+  void SetProgressWindow(HWND window) { window_ = window; }
   uint64_t BytesDone() const override { return done_; }
   uint64_t BytesTotal() const override { return total_; }
 
  private:
   std::function<void()> pump_;
+  std::atomic<HWND> window_{nullptr};
   CFileOperationCookieImpl* cookie_;
   int index_ = -1;
   std::atomic<bool> cancel_{false}, finished_{false};
