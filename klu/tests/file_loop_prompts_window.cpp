@@ -79,11 +79,8 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     LoopFrame frame(screenshot, paths);
-    window_program::CreateFrameWindow(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize);
-    if (!frame.run.Create(L"Change the files", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 20, 200, 50}, &frame,
-                          kRunId)) {
-      throw std::runtime_error("the button could not be made");
-    }
+    window_program::CreateFrameWithButton(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize, frame.run,
+                                          L"Change the files", kRunId);
     const auto box = [&] { return ::GetDlgItem(frame.Question(), COverwriteReadonlyFileDlg::kApplyToAllId); };
     frame.SetSteps({
         {"a click runs the loop until the first read-only file's question, the progress counting behind it",

@@ -113,11 +113,8 @@ int Run(const std::string& screenshot) {
   const auto item = [&](int id) { return ::GetDlgItem(window(), id); };
   {
     CopyFrame frame(screenshot, list, kp::Utf8ToWide(to.string()));
-    window_program::CreateFrameWindow(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize);
-    if (!frame.copy.Create(L"Copy the scans", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 20, 200, 50}, &frame,
-                           kCopyId)) {
-      throw std::runtime_error("the button could not be made");
-    }
+    window_program::CreateFrameWithButton(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize, frame.copy,
+                                          L"Copy the scans", kCopyId);
     frame.SetSteps({
         {"a click starts the copy in the background",
          [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
