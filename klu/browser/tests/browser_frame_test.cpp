@@ -119,6 +119,28 @@ TEST_F(BrowserFrameTest, StatusBarCountsTheFolderAndShowsTheFocusedPhotoAfterThe
   EXPECT_TRUE(WaitUntil([&] { return Pane(1) == " 4 items"; })) << Pane(1);
 }
 
+// The status bar paints markup: names that look like markup or entities are escaped, so the
+// painter shows them as they are typed.
+TEST_F(BrowserFrameTest, StatusTextEscapesFileNamesForTheMarkupPainter) {
+  const struct {
+    const char* name;
+    const char* shown;  // the start of the pane's text
+  } cases[] = {
+      {"a&lt;b.jpg", "a&amp;lt;b."},
+      {"<b>bold & more.jpg", "&lt;b&gt;bold &amp; more."},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = root_ / ("escaped-" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    MakePhoto(folder / c.name, "32x32");
+    browser_.BrowseToPath(kp::Utf8ToWide((folder / c.name).string()).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 1 items"; })) << Pane(1);
+    browser_.UpdateStatusText();
+    null_host::PumpMessages();
+    EXPECT_EQ(Pane(0).rfind(c.shown, 0), 0u) << c.name << ": " << Pane(0);
+  }
+}
+
 TEST_F(BrowserFrameTest, UpBackAndForwardCommandsAndTheMouseBackButton) {
   const fs::path photos = root_ / "photos";
   browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
