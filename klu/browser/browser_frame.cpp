@@ -316,6 +316,9 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     case kUpCommand:
       m_folder.OpenParentFolder(0, false);
       break;
+    case kStartFolderCommand:
+      OpenStartFolder();
+      return TRUE;
     case kSelectAllCommand:
     case kDeselectAllCommand:
       if (id == kSelectAllCommand) {

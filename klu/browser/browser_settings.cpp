@@ -99,6 +99,7 @@ void CKluBrowser::LoadSettings(HKEY key) {
                                     kMinKeywordPanelWidth, kMaxKeywordPanelWidth);
   m_bInfoInputPanel = ReadInt(key, L"InformationInputPanel", 0) != 0;
   RecalcLayout();
+  ScheduleStartFolder(nullptr, ReadPath(key, L"PathObj").Get());
 }
 
 void CKluBrowser::InitFrom(CKluBrowser* other, IKluPath* location) {

@@ -307,3 +307,46 @@ TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
     EXPECT_EQ(Pane(2), step.sizes) << step.command;
   }
 }
+
+TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLocationAndTheDefault) {
+  const fs::path photos = root_ / "photos";
+  const fs::path other = root_ / "other";
+  const fs::path gone = root_ / "old" / "gone" / "deeper";
+  fs::create_directories(other);
+  fs::create_directories(gone);
+  kp::ComPtr<IKluPath> kept;
+  ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(gone.string()).c_str(), kept.Put()), S_OK);
+  fs::remove_all(root_ / "old" / "gone");
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(other.string()).c_str());
+  const std::string file = (photos / "b.jpg").string();
+  const struct {
+    const char* what;
+    std::string commandLine;
+    std::string startupOption;
+    IKluPath* kept;
+    fs::path shown;
+    std::string focused;
+  } cases[] = {
+      {"a file on the command line opens its folder focused", file, other.string(), kept.Get(), photos, "b.jpg"},
+      {"the start-up option before the kept location", "", photos.string(), kept.Get(), photos, ""},
+      {"a vanished start-up option and kept location walk up", "", (root_ / "nothing").string(), kept.Get(),
+       root_ / "old", ""},
+      {"nothing kept opens the pictures folder", "", "", nullptr, other, ""},
+  };
+  for (const auto& c : cases) {
+    coordinator_.SetBrowserStartupFolder(kp::Utf8ToWide(c.startupOption).c_str());
+    browser_.ScheduleStartFolder(c.commandLine.empty() ? nullptr : kp::Utf8ToWide(c.commandLine).c_str(), c.kept);
+    null_host::PumpMessages();
+    EXPECT_EQ(Shown(), c.shown.string()) << c.what;
+    if (c.focused.empty()) continue;
+    wchar_t focused[MAX_PATH] = {};
+    EXPECT_TRUE(WaitUntil([&] { return browser_.Folder().GetFocusedFilePath(focused, MAX_PATH) == TRUE; })) << c.what;
+    EXPECT_EQ(fs::path(kp::WideToUtf8(focused)).filename().string(), c.focused) << c.what;
+  }
+
+  // A folder opened before the posted command runs stays open.
+  browser_.ScheduleStartFolder(kp::Utf8ToWide(file).c_str(), nullptr);
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "old").string()).c_str());
+  null_host::PumpMessages();
+  EXPECT_EQ(Shown(), (root_ / "old").string());
+}
