@@ -88,6 +88,10 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Places the child windows; a client area of 0 by 0 leaves them where they are.
   void RecalcLayout(BOOL bNotify = TRUE) override;
 
+  // While background file operations run, brings their progress window to the front and
+  // answers FALSE (the browser stays); TRUE when none runs.
+  BOOL ActivateRunningFileOperation();
+
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;
   // The browser's hot keys while no text is edited; the back and forward keys and mouse buttons
@@ -120,6 +124,12 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
+  // The coordinator reloaded the options: the view, the thumbnails and the status text follow
+  // what changed; 0.
+  LRESULT OnOptionsChanged();
+  // The busy arrow while the folder is not ready; FALSE leaves the cursor to the default.
+  BOOL OnSetCursor();
+  void OnFolderReady();
   // The item size of the variable view modes: the larger thumbnail side of the options.
   int VariableItemSize() const;
   // The pictures folder of the options, else the root of the file system.

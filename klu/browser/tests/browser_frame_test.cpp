@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -251,6 +254,21 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   EXPECT_EQ(browser_.GetVariableSize(), 256) << "a fixed mode keeps the variable size";
   browser_.SetListMode(5);
   EXPECT_EQ(browser_.GetListMode(), extraLarge ? 5 : 0);
+
+  // A new thumbnail size reaches a variable mode when the coordinator says the options changed.
+  browser_.SetListMode(6);
+  const int before = browser_.GetVariableSize();
+  coordinator_.SetThumbSize(100, 80);
+  const struct {
+    uint32_t mask;
+    int size;
+  } changes[] = {{0x10, before}, {0x40000, 100}};
+  for (const auto& change : changes) {
+    coordinator_.ChangeMask = change.mask;
+    EXPECT_EQ(::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0), 0);
+    EXPECT_EQ(browser_.GetVariableSize(), change.size) << change.mask;
+  }
+  coordinator_.ClearChanges();
 }
 
 TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder) {
@@ -349,4 +367,28 @@ TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLoca
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "old").string()).c_str());
   null_host::PumpMessages();
   EXPECT_EQ(Shown(), (root_ / "old").string());
+}
+
+TEST_F(BrowserFrameTest, ARunningFileOperationKeepsTheBrowserAndComesToTheFront) {
+  EXPECT_TRUE(browser_.ActivateRunningFileOperation()) << "no operation runs";
+  constexpr wchar_t kClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = kClass;
+  ::RegisterClassW(&windowClass);
+  // The progress window of this process is titled with its id in hexadecimal.
+  char own[16] = {};
+  std::snprintf(own, sizeof(own), "%X", static_cast<unsigned>(getpid()));
+  const struct {
+    std::wstring title;
+    BOOL closes;
+  } cases[] = {{L"1", TRUE}, {kp::Utf8ToWide(own), FALSE}};
+  for (const auto& c : cases) {
+    const HWND progress = ::CreateWindowExW(0, kClass, c.title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr,
+                                            nullptr, nullptr, nullptr);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(browser_.ActivateRunningFileOperation(), c.closes) << kp::WideToUtf8(c.title);
+    if (!c.closes) EXPECT_EQ(::GetForegroundWindow(), progress);
+    ::DestroyWindow(progress);
+  }
 }
