@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/cursor.h"
@@ -17,7 +18,6 @@ constexpr uint32_t kFolderPreviewsChanged = 0x400;
 constexpr uint32_t kThumbnailSizeChanged = 0x40000;
 constexpr uint32_t kStatusTemplateChanged = 0x2000;
 constexpr uint32_t kFileIconChanged = 0x4000;
-constexpr int kThumbnailsMode = 4;
 // The window class of the progress window of the application's background file operations;
 // its title is the process id in hexadecimal.
 constexpr wchar_t kFileOperationProgressClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
@@ -29,11 +29,11 @@ LRESULT CKluBrowser::OnOptionsChanged() {
   const uint32_t mask = coordinator != nullptr ? coordinator->ChangeMask : 0;
   if (mask & (kFolderPreviewsChanged | kThumbnailSizeChanged)) {
     // The variable modes take the new thumbnail size; every item makes its thumbnail again.
-    if (m_nListMode == 6 || m_nListMode == 7) SetListMode(m_nListMode);
+    if (m_nListMode == kViewSizedIcons || m_nListMode == kViewTiles) SetListMode(m_nListMode);
     if (m_folder.HasFolder()) m_folder.GetFolder()->RefreshAllThumbnails();
   }
   if (mask & kStatusTemplateChanged) UpdateStatusText();
-  if ((mask & kFileIconChanged) && m_nListMode == kThumbnailsMode) m_wndThumbs.Invalidate(FALSE);
+  if ((mask & kFileIconChanged) && m_nListMode == kViewThumbnails) m_wndThumbs.Invalidate(FALSE);
   m_wndThumbs.NotifyOptionsChanged(mask);
   return 0;
 }

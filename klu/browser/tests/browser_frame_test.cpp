@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "kba/folder_api.h"
@@ -19,6 +20,7 @@
 #include "kba/registry.h"
 #include "kba/strings.h"
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/browser/items/browser_item.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
@@ -390,5 +392,58 @@ TEST_F(BrowserFrameTest, ARunningFileOperationKeepsTheBrowserAndComesToTheFront)
     EXPECT_EQ(browser_.ActivateRunningFileOperation(), c.closes) << kp::WideToUtf8(c.title);
     if (!c.closes) EXPECT_EQ(::GetForegroundWindow(), progress);
     ::DestroyWindow(progress);
+  }
+}
+
+namespace {
+
+// Cells of 50 by 40 that keep the state each item was drawn with.
+class StateRecordingLayout final : public klu::browser::CKluBrowserItem {
+ public:
+  HRESULT Initialize() override { return S_OK; }
+  int GetLayoutKind() const override { return klu::browser::kLayoutRows; }
+  int GetItemWidth() const override { return 50; }
+  int GetItemHeight() const override { return 40; }
+  int GetSpacingX() const override { return 4; }
+  int GetSpacingY() const override { return 4; }
+  HRESULT DrawItem(const klu::browser::BrowserCellDrawing& cell) override {
+    states[cell.entry] = cell.state;
+    return S_OK;
+  }
+  std::map<KDAITEM, uint32_t> states;
+};
+
+}  // namespace
+
+TEST_F(BrowserFrameTest, EachViewModeHasItsLayoutAndTheFocusedPhotoIsDrawnFocused) {
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos" / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  CKluBrowserThumbCtrl& thumbs = browser_.Thumbs();
+  const struct {
+    int mode;
+    BOOL made;
+    int kind;
+  } modes[] = {{kViewList, TRUE, klu::browser::kLayoutColumns},
+               {kViewTiles, TRUE, klu::browser::kLayoutRows},
+               {kViewDetails, FALSE, klu::browser::kLayoutRows},
+               {9, FALSE, klu::browser::kLayoutRows},
+               {kViewThumbnails, TRUE, klu::browser::kLayoutRows}};
+  for (const auto& m : modes) {
+    const klu::browser::CKluBrowserItem* before = thumbs.GetItemClass();
+    EXPECT_EQ(thumbs.SetViewMode(m.mode, 96), m.made) << m.mode;
+    if (!m.made) EXPECT_EQ(thumbs.GetItemClass(), before) << "mode " << m.mode << " keeps the layout";
+    ASSERT_NE(thumbs.GetItemClass(), nullptr);
+    EXPECT_EQ(thumbs.GetItemClass()->GetLayoutKind(), m.kind) << m.mode;
+    EXPECT_EQ(thumbs.GetFolder(), browser_.Folder().GetFolder()) << "the folder stays attached";
+  }
+
+  auto* layout = new StateRecordingLayout;
+  thumbs.SetItemClass(layout);
+  thumbs.Redraw(TRUE);
+  ASSERT_EQ(layout->states.size(), 3u);
+  const KDAITEM focused = browser_.Folder().GetFocusItem();
+  for (const auto& [item, state] : layout->states) {
+    EXPECT_EQ((state & klu::browser::kItemStateFocused) != 0, item == focused);
+    EXPECT_EQ((state & klu::browser::kItemStateSelected) != 0, item == focused) << "b.jpg alone is selected";
   }
 }
