@@ -337,7 +337,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return FALSE;
+      return OnPhotoEditCommand(id);
   }
   SetFocus();
   return TRUE;

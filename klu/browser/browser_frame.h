@@ -122,6 +122,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   int OnCreate();
   void OnDestroy();
   BOOL OnCommand(UINT id);
+  // The rating commands and the colour-label range on the selected photos; FALSE for others.
+  BOOL OnPhotoEditCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
   // The coordinator reloaded the options: the view, the thumbnails and the status text follow

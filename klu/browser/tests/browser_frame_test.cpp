@@ -16,11 +16,13 @@
 #include <string>
 
 #include "kba/folder_api.h"
+#include "kba/kim_info.h"
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/strings.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
+#include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
@@ -445,5 +447,33 @@ TEST_F(BrowserFrameTest, EachViewModeHasItsLayoutAndTheFocusedPhotoIsDrawnFocuse
   for (const auto& [item, state] : layout->states) {
     EXPECT_EQ((state & klu::browser::kItemStateFocused) != 0, item == focused);
     EXPECT_EQ((state & klu::browser::kItemStateSelected) != 0, item == focused) << "b.jpg alone is selected";
+  }
+}
+
+TEST_F(BrowserFrameTest, RatingAndLabelCommandsWriteTheSelectedPhotos) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide((photos / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  const auto read = [&](const char* tag, const char* name) {
+    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", std::string("-") + tag,
+                                                                    (photos / name).string()});
+    std::string value = tool.out;
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+  };
+  int count = 0;
+  sLabelInfo table[10] = {};
+  const bool labels = coordinator_.GetLabelInfo(&count, nullptr) && count > 0 && coordinator_.GetLabelInfo(&count, table);
+  const struct {
+    UINT command;
+    const char* tag;
+    std::string value;
+  } steps[] = {{kKluCommandRatingFirst + 2, "Rating", "3"},
+               {kKluCommandRatingClear, "Rating", "0"},
+               {kKluCommandLabelNone + 1, "Label", labels ? kp::WideToUtf8(table[0].name) : ""}};
+  for (const auto& step : steps) {
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, step.command, 0);
+    EXPECT_EQ(read(step.tag, "b.jpg"), step.value) << step.command;
+    EXPECT_EQ(read(step.tag, "a.jpg"), "") << "a photo not selected keeps its file";
   }
 }
