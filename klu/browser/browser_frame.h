@@ -54,6 +54,12 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Starts the RAW converter on the selection; FALSE while nothing is selected.
   BOOL StartRawConverter() { return FALSE; }
 
+  // ---- Materialising archived items (bodies in klu/browser/archive/browser_materialize.cpp) ----
+  // Copies the archived items shown (the selection, else all) into a folder the user chooses
+  // and shows that folder with exactly the copies selected; FALSE when no folder is open, the
+  // user cancelled or anything failed.
+  BOOL MaterializeView();
+
   // Fills the three panes: the focused item's status text, the item count, and the selection's
   // (or else every item's) count and size.
   void UpdateStatusBar();
@@ -91,6 +97,29 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // While background file operations run, brings their progress window to the front and
   // answers FALSE (the browser stays); TRUE when none runs.
   BOOL ActivateRunningFileOperation();
+
+  // ---- Item operations on the selection and the focused item (bodies in
+  // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
+  // `test` set and does the work without it.
+  BOOL DeleteSelection(BOOL test, BOOL permanent);
+  BOOL CopySelectionTo(BOOL test, const wchar_t* folder);
+  BOOL MoveSelectionTo(BOOL test, const wchar_t* folder);
+  // In test mode whether the focused item can be renamed; the in-place edit itself is the
+  // thumbnail control's (CItemRenameSession).
+  BOOL BeginRenameFocused(BOOL test, BOOL newFolder);
+  // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
+  BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
+  BOOL CreateNewFolder(BOOL test, int kind);
+  BOOL OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab);
+  BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
+  BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
+  BOOL CopyFocusedImage(BOOL test);
+  BOOL CutSelection(BOOL test);
+  BOOL CopySelection(BOOL test);
+  BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
+  // Drags the selection; `marker` receives the marker of the browser's own block.
+  BOOL BeginDrag(uint32_t* marker);
+  // ---- End of the item operations.
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;
