@@ -337,7 +337,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return OnPhotoEditCommand(id);
+      return OnItemCommand(id) || OnPhotoEditCommand(id);
   }
   SetFocus();
   return TRUE;

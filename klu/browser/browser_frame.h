@@ -153,6 +153,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnCommand(UINT id);
   // The rating commands and the colour-label range on the selected photos; FALSE for others.
   BOOL OnPhotoEditCommand(UINT id);
+  // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
+  BOOL OnItemCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
   // The coordinator reloaded the options: the view, the thumbnails and the status text follow

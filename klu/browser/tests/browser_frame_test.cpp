@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,6 +31,9 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/win/global_memory.h"
+#include "platform/ui/ole.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
@@ -476,4 +480,26 @@ TEST_F(BrowserFrameTest, RatingAndLabelCommandsWriteTheSelectedPhotos) {
     EXPECT_EQ(read(step.tag, "b.jpg"), step.value) << step.command;
     EXPECT_EQ(read(step.tag, "a.jpg"), "") << "a photo not selected keeps its file";
   }
+}
+
+TEST_F(BrowserFrameTest, InvertAndCopyCommandsReachTheSelection) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide((photos / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10089, 0);
+  null_host::PumpMessages();
+  EXPECT_EQ(Pane(2), " 2 selected, " + SizeText(fs::file_size(photos / "a.jpg") + fs::file_size(photos / "c.jpg")));
+
+  // Copy puts the two selected photos on the clipboard as a file list.
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10386, 0);
+  std::vector<std::string> files;
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  if (const HANDLE drop = ::GetClipboardData(CF_HDROP)) {
+    const auto* header = static_cast<const DROPFILES*>(::GlobalLock(drop));
+    const auto* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(header) + header->pFiles);
+    for (; *name; name += std::wcslen(name) + 1) files.push_back(fs::path(kp::WideToUtf8(name)).filename().string());
+    ::GlobalUnlock(drop);
+  }
+  ::CloseClipboard();
+  EXPECT_EQ(files, (std::vector<std::string>{"a.jpg", "c.jpg"}));
 }
