@@ -335,6 +335,7 @@ class CKluCoordinator {
   bool GetDerivedShellPath2(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder2(check), out); }
   bool GetDerivedShellPath3(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder3(check), out); }
   bool GetDerivedShellPath4(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder4(check), out); }
+  const wchar_t* GetBrowserStartupFolder() const { return strBrowserStartupFolder.c_str(); }
   void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
 
   // ---- Preferences\Editor ----
