@@ -63,12 +63,12 @@ HMENU LoadBrowserMenu(UINT id, HMENU* root) {
   return *root ? GetSubMenu(*root, 0) : nullptr;
 }
 
-HMENU BuildContextMenu(bool selection, bool viewerDefault, const std::vector<FileApplication>& applications,
+HMENU BuildContextMenu(int selected, bool viewerDefault, const std::vector<FileApplication>& applications,
                        HWND target, HMENU* root) {
-  const HMENU menu = LoadBrowserMenu(selection ? kContextMenuSelected : kContextMenuNothingSelected, root);
+  const HMENU menu = LoadBrowserMenu(selected > 0 ? kContextMenuSelected : kContextMenuNothingSelected, root);
   if (!menu) return nullptr;
-  if (selection) SetMenuDefaultItem(menu, viewerDefault ? kOpenInViewerCommand : kOpenInEditorCommand, FALSE);
-  if (!applications.empty()) {
+  if (selected > 0) SetMenuDefaultItem(menu, viewerDefault ? kOpenInViewerCommand : kOpenInEditorCommand, FALSE);
+  if (selected == 1 && !applications.empty()) {
     const HMENU sub = CreatePopupMenu();
     for (size_t i = 0; i < applications.size() && i < kMaxApplications; ++i) {
       AppendMenuW(sub, MF_STRING, kFirstApplicationCommand + i, applications[i].name.c_str());

@@ -42,10 +42,10 @@ struct FileApplication {
 // the template's first sub-menu, or null without the template. `root` receives the loaded
 // menu, which the caller destroys.
 HMENU LoadBrowserMenu(UINT id, HMENU* root);
-// The context menu: the template of a selection or of none, the default item of a selection,
-// for a single selected file its applications (at most eight) after a separator, then the
-// update handlers of `target` (the browser window) over every item.
-HMENU BuildContextMenu(bool selection, bool viewerDefault, const std::vector<FileApplication>& applications,
+// The context menu for that many selected items: the template of a selection or of none, the
+// default item of a selection, for a single selected file its applications (at most eight)
+// after a separator, then the update handlers of `target` (the browser window) over every item.
+HMENU BuildContextMenu(int selected, bool viewerDefault, const std::vector<FileApplication>& applications,
                        HWND target, HMENU* root);
 
 // The acquisition placeholder goes; only a language module of the extension ".CZ" shows the

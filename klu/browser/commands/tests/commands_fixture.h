@@ -57,6 +57,7 @@ class CommandsTest : public testing::Test {
     menus_.push_back(menu);
     return menu;
   }
+  static std::wstring Wide(const std::filesystem::path& path) { return kp::Utf8ToWide(path.string()); }
   // Opens the folder and waits until it lists `count` items.
   void Open(const std::filesystem::path& folder, int count) {
     ASSERT_TRUE(folder_.OpenPathText(0, kp::Utf8ToWide(folder.string()).c_str(), nullptr));
