@@ -15,6 +15,7 @@
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/commands/tests/quiet_folder_owner.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
@@ -40,16 +41,6 @@ constexpr UINT kCopyCommand = 10386;
 // What the selection record reads for JPEG photos of a folder on disk.
 constexpr uint32_t kJpegCaps = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataItem |
                                kCapsMetadataWritable | kCapsJpegName | kCapsFile | kCapsMetadataReadable;
-
-class QuietOwner : public IBrowserFolderOwner {
- public:
-  void RequestStatusRefresh() override {}
-  void RequestFireChanged() override {}
-  void OnFocusChanged() override {}
-  void OnLocationGone() override {}
-  bool RefusesFolders() override { return false; }
-  std::wstring GetDefaultFolder() override { return {}; }
-};
 
 class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
  public:
@@ -149,7 +140,7 @@ class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
     ::EndPaint(m_hWnd, &paint);
   }
 
-  QuietOwner owner_;
+  QuietFolderOwner owner_;
   SelectionCaps caps_;
 };
 

@@ -13,6 +13,7 @@
 #include "kba/folder_api.h"
 #include "kba/media_context.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/commands/tests/quiet_folder_owner.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/resource_module_suite.h"
@@ -21,16 +22,6 @@
 #include "tests/support/test_support.h"
 
 namespace commands_test {
-
-class QuietOwner : public IBrowserFolderOwner {
- public:
-  void RequestStatusRefresh() override {}
-  void RequestFireChanged() override {}
-  void OnFocusChanged() override {}
-  void OnLocationGone() override {}
-  bool RefusesFolders() override { return false; }
-  std::wstring GetDefaultFolder() override { return {}; }
-};
 
 class CommandsTest : public testing::Test {
  protected:
@@ -83,7 +74,7 @@ class CommandsTest : public testing::Test {
   static HMODULE module_;
   kp::ui::null_host::Scope host_;
   tagKdaContext* context_ = nullptr;
-  QuietOwner owner_;
+  QuietFolderOwner owner_;
   CBrowserFolder folder_{&owner_};
   std::filesystem::path root_;
   std::vector<HMENU> menus_;
