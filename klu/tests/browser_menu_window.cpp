@@ -4,7 +4,8 @@
 // its items carry the states of the enabling rules (copy and rename allowed, cut and delete
 // refused, the sort order by size descending marked). The open menu is photographed; its sort
 // sub-menu and the sort rows (filled as they open) are opened by their keys and photographed;
-// the key of "Copy" chooses it and the frame receives that command. Exits 0 only when every check passes.
+// the key of "Copy" chooses it and the frame receives that command. The sort button's drop-down
+// then sorts by name with the direction kept. Exits 0 only when every check passes.
 
 #include <filesystem>
 #include <stdexcept>
@@ -15,9 +16,9 @@
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/commands/view_commands.h"
 #include "klu/browser/commands/tests/quiet_folder_owner.h"
 #include "klu/browser/frame/browser_folder.h"
-#include "klu/controls/menus/ext_menu.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -38,6 +39,8 @@ namespace qt = kp::ui::qt_host;
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{520, 420};
 constexpr UINT kCopyCommand = 10386;
+// Asks the frame for the sort button's drop-down, as the tool bar does.
+constexpr UINT kShowSortDropDown = WM_APP + 1;
 // What the selection record reads for JPEG photos of a folder on disk.
 constexpr uint32_t kJpegCaps = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataItem |
                                kCapsMetadataWritable | kCapsJpegName | kCapsFile | kCapsMetadataReadable;
@@ -53,8 +56,15 @@ class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
     if (code == CN_UPDATE_COMMAND_UI) return ApplyBrowserCommandUpdate(static_cast<CCmdUI*>(extra), State(), *this);
-    if (code == CN_COMMAND && info == nullptr) commands.push_back(id);
-    return code == CN_COMMAND;
+    if (code != CN_COMMAND) return FALSE;
+    if (info != nullptr) return TRUE;
+    // The browser's own commands: sort, navigation; the others are recorded.
+    if (RunSortCommand(folder, id) || RunNavigationCommand(folder, id)) {
+      ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    } else {
+      commands.push_back(id);
+    }
+    return TRUE;
   }
 
  protected:
@@ -75,6 +85,13 @@ class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
       case WM_PAINT:
         Paint();
         return 0;
+      case kShowSortDropDown: {
+        menuOpen = true;
+        const RECT button{kFramePlace.x + 20, kFramePlace.y + 100, kFramePlace.x + 80, kFramePlace.y + 124};
+        RunSortDropDown(m_hWnd, button, folder);
+        menuOpen = false;
+        return 0;
+      }
       default:
         break;
     }
@@ -103,16 +120,9 @@ class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
   }
 
   void ShowContextMenu(POINT at) {
-    if (!folder.HasFolder()) return;
-    const BrowserFolderCounts counts = folder.GetCounts();
-    HMENU root = nullptr;
-    const HMENU menu = BuildContextMenu(counts.selected, false, {}, m_hWnd, &root);
-    if (!menu) return;
     menuOpen = true;
-    const UINT command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr, TRUE);
+    ShowBrowserContextMenu({m_hWnd, at, &folder, false, nullptr});
     menuOpen = false;
-    DestroyMenu(root);
-    RunContextMenuChoice(command, m_hWnd, folder, {}, nullptr);
   }
 
   // The folder's items, one line each, the selected ones on the selection colour.
@@ -200,6 +210,12 @@ int Run(const std::string& screenshot) {
         {"the key of Copy chooses it and the frame receives the command",
          [&] { qt::FakeKey('c'); },
          [&] { return !frame.menuOpen && !OpenMenu() && frame.commands == std::vector<UINT>{kCopyCommand}; }},
+        {"the sort button's drop-down opens at the button",
+         [&] { ::PostMessageW(frame.m_hWnd, kShowSortDropDown, 0, 0); },
+         [&] { return frame.menuOpen && MenuLevels() == 1; }},
+        {"the key of Name sorts by name, keeping the descending direction",
+         [&] { qt::FakeKey('n'); },
+         [&] { return !frame.menuOpen && !OpenMenu() && frame.folder.GetSortOrder() == -2; }},
     });
     failures = frame.Run(true);
     if (place.right - place.left < 100) failures.push_back("the menu was not seen on the screen");

@@ -5,6 +5,8 @@
 #include <cwctype>
 
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/commands/view_commands.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/command_table/menu_commands.h"
@@ -151,4 +153,90 @@ HMENU BuildHistoryMenu(CKluNavigationHistory& history, bool back) {
     AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(n + 1), name.c_str());
   }
   return menu;
+}
+
+namespace {
+
+// The first selected item's file path; empty when there is none or it has no path.
+std::wstring FirstSelectedPath(CBrowserFolder& folder) {
+  IKdaFolder* items = folder.GetFolder();
+  KDAITEM node = nullptr;
+  KDAPOSITION position = nullptr;
+  kp::ComPtr<IKdaItem> item;
+  if (!items || FAILED(items->GetNextItem(&node, &position, KDA_LIST_SELECTION_ORDERED)) || !node ||
+      FAILED(items->GetItem(node, item.Put(), 0))) {
+    return {};
+  }
+  wchar_t path[MAX_PATH] = {};
+  return item->GetFilePath(path, MAX_PATH) == S_OK ? path : L"";
+}
+
+UINT TrackAtButton(HMENU menu, HWND browser, const RECT& button, UINT flags) {
+  return ExtTrackPopupMenu(menu, flags | TPM_RETURNCMD, button.left, button.bottom, 0, browser, nullptr, TRUE);
+}
+
+}  // namespace
+
+UINT ShowBrowserContextMenu(const ContextMenuRequest& request) {
+  CBrowserFolder& folder = *request.folder;
+  if (!folder.HasFolder()) return 0;
+  const int selected = folder.GetCounts().selected;
+  const std::wstring path = selected == 1 ? FirstSelectedPath(folder) : std::wstring();
+  std::vector<FileApplication> applications;
+  if (!path.empty() && request.applicationsFor) applications = request.applicationsFor(path);
+  if (applications.size() > kMaxApplications) applications.resize(kMaxApplications);
+  HMENU root = nullptr;
+  const HMENU menu = BuildContextMenu(selected, request.viewerDefault, applications, request.browser, &root);
+  if (!menu) return 0;
+  const UINT command = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, request.screen.x, request.screen.y, 0,
+                                         request.browser, nullptr, TRUE);
+  DestroyMenu(root);
+  RunContextMenuChoice(command, request.browser, folder, applications, path.c_str());
+  return command == static_cast<UINT>(-1) ? 0 : command;
+}
+
+BOOL RunSortDropDown(HWND browser, const RECT& button, CBrowserFolder& folder) {
+  const HMENU root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSortDropDownMenu));
+  const HMENU menu = root ? GetSubMenu(root, 0) : nullptr;
+  UINT command = 0;
+  if (menu) {
+    UpdateMenuCommands(menu, browser);
+    FillSortMenu(menu, folder.GetSortOrder(), folder.GetFolder(), TRUE);
+    command = TrackAtButton(menu, browser, button, 0);
+    int order = 0;
+    if (ContextMenuSortOrder(command, folder.GetSortOrder(), &order)) {
+      folder.SetSortOrder(order);
+    } else if (command != 0 && command != static_cast<UINT>(-1)) {
+      SendMessageW(browser, WM_COMMAND, command, 0);
+    }
+  }
+  if (root) DestroyMenu(root);
+  SetFocus(browser);
+  return command != 0 && command != static_cast<UINT>(-1);
+}
+
+BOOL RunViewDropDown(HWND browser, const RECT& button) {
+  HMENU root = nullptr;
+  const HMENU menu = LoadBrowserMenu(kViewDropDownMenu, &root);
+  UINT command = 0;
+  if (menu) {
+    UpdateMenuCommands(menu, browser);
+    command = TrackAtButton(menu, browser, button, 0);
+    if (command != 0 && command != static_cast<UINT>(-1)) SendMessageW(browser, WM_COMMAND, command, 0);
+  }
+  if (root) DestroyMenu(root);
+  SetFocus(browser);
+  return command != 0 && command != static_cast<UINT>(-1);
+}
+
+BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder, bool back) {
+  const HMENU menu = BuildHistoryMenu(folder.History(), back);
+  UINT choice = 0;
+  if (menu) {
+    choice = TrackAtButton(menu, browser, button, TPM_NONOTIFY);
+    DestroyMenu(menu);
+    if (choice >= 1 && choice <= CKluNavigationHistory::kMaxListed) RunHistoryChoice(folder, back, choice);
+  }
+  SetFocus(browser);
+  return choice >= 1 && choice <= CKluNavigationHistory::kMaxListed;
 }

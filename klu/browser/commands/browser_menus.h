@@ -5,6 +5,7 @@
 // workspaces). The templates come from the language module through the command table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,27 @@ BOOL ContextMenuSortOrder(UINT command, int current, int* order);
 // browser as WM_COMMAND. Nothing for 0 and -1.
 void RunContextMenuChoice(UINT command, HWND browser, CBrowserFolder& folder,
                           const std::vector<FileApplication>& applications, const wchar_t* firstSelectedPath);
+
+// What the browser's context menu needs of the browser.
+struct ContextMenuRequest {
+  HWND browser = nullptr;
+  POINT screen{};
+  CBrowserFolder* folder = nullptr;
+  bool viewerDefault = false;  // the option "BrowseViewerType"
+  // The applications that open one selected file; none when not given.
+  std::function<std::vector<FileApplication>(const std::wstring& path)> applicationsFor;
+};
+// Shows the context menu of the thumbnail area at the point and runs the choice: nothing
+// without an open folder or a template. Answers the chosen command, 0 for none.
+UINT ShowBrowserContextMenu(const ContextMenuRequest& request);
+
+// The tool-bar drop-downs, shown at the bottom-left corner of the button (screen coordinates);
+// the browser takes the focus afterwards. Each answers whether something was chosen. The sort
+// drop-down sets a row's mode with the current direction and sends other commands to the
+// browser; the view drop-down sends its command; back and forward open the chosen entry.
+BOOL RunSortDropDown(HWND browser, const RECT& button, CBrowserFolder& folder);
+BOOL RunViewDropDown(HWND browser, const RECT& button);
+BOOL RunHistoryDropDown(HWND browser, const RECT& button, CBrowserFolder& folder, bool back);
 
 // The back (or forward) drop-down: one item per entry, at most nine, commands 1 to 9 with the
 // entries' names; null when the list is empty.
