@@ -58,14 +58,22 @@ void RemoveQueued(HWND window, UINT message, bool onlyOne) {
 
 }  // namespace
 
-CKluBrowser::CKluBrowser() : CRecordingWindow(kBrowserName) {}
+CKluBrowser::CKluBrowser() { m_wndThumbs.useThemeColors = m_bUseTheme; }
 
 CKluBrowser::~CKluBrowser() { m_folder.CloseFolder(); }
 
-BOOL CKluBrowser::Attach(tagKdaContext* context) { return context != nullptr && m_folder.Attach(context); }
+BOOL CKluBrowser::CreateIn(CWnd* parent, UINT id) {
+  return CreateEx(0, nullptr, LoadText(kBrowserName).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent->GetSafeHwnd(),
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+BOOL CKluBrowser::Attach(tagKdaContext* context) {
+  if (context == nullptr || !m_folder.Attach(context)) return FALSE;
+  m_wndThumbs.AttachBrowser(context, this);
+  return TRUE;
+}
 
 void CKluBrowser::BrowseToPath(const wchar_t* path) {
-  Record(path);
   if (path == nullptr || *path == L'\0') return;
   kp::ComPtr<IKluPath> location;
   if (FAILED(KluCreateShellPathFromPath(path, location.Put()))) return;
@@ -85,9 +93,6 @@ void CKluBrowser::BrowseToPath(const wchar_t* path) {
 void CKluBrowser::BrowseToFolder(IKluPath* folder) {
   if (folder == nullptr) return;
   if (!m_folder.OpenPath(0, folder, nullptr) && !m_folder.HasFolder()) m_unboundPath = kp::ComPtr<IKluPath>(folder);
-  wchar_t text[MAX_PATH] = {};
-  GetCurrentFolderText(text, MAX_PATH);
-  Record(text);
 }
 
 IKluPath* CKluBrowser::GetCurrentFolder() const {
@@ -178,6 +183,31 @@ std::wstring CKluBrowser::GetDefaultFolder() {
   return folder != nullptr ? folder : L"";
 }
 
+// ---- The thumbnail control follows the folder ----
+
+void CKluBrowser::ViewAttach(IUnknown* folder) {
+  kp::ComPtr<IKdaFolder> view;
+  if (folder != nullptr) folder->QueryInterface(IID_IKdaFolder, view.PutVoid());
+  if (view) {
+    m_wndThumbs.AttachFolder(view.Get());
+  } else {
+    m_wndThumbs.DetachFolder(FALSE);
+  }
+}
+
+void CKluBrowser::ViewAddItem(KDAITEM item) { m_wndThumbs.OnItemAdded(item); }
+
+void CKluBrowser::ViewDropItem(KDAITEM item) { m_wndThumbs.OnItemRemoved(item); }
+
+void CKluBrowser::ViewRefreshItem(KDAITEM item) {
+  m_wndThumbs.OnItemChanged(item);
+  m_wndThumbs.OnItemPreviewReady(item);
+}
+
+void CKluBrowser::ViewRefreshSelection() { m_wndThumbs.RedrawChanged(); }
+
+void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(item); }
+
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
@@ -199,13 +229,20 @@ BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
     SendMessage(WM_COMMAND, HIWORD(pMsg->wParam) == XBUTTON1 ? kBackCommand : kForwardCommand, 0);
     return TRUE;
   }
-  return CRecordingWindow::PreTranslateMessage(pMsg);
+  return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CKluBrowser::PreCreateWindow(CREATESTRUCTW& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.style = (cs.style & ~WS_BORDER) | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  return TRUE;
 }
 
 LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      const LRESULT result = CRecordingWindow::WindowProc(message, wParam, lParam);
+      const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
       if (result == -1) return result;
       return OnCreate();
     }
@@ -214,13 +251,12 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
-      break;
+      return 0;
+    case WM_SETFOCUS:
+      if (!m_bDestroying && m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.SetFocus();
+      return 0;
     case WM_TIMER:
       OnTimer(wParam);
-      break;
-    case WM_LBUTTONDOWN:
-      // Until the thumbnail view stands here, a click gives the browser the keyboard.
-      SetFocus();
       break;
     case WM_COMMAND:
       if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
@@ -238,7 +274,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CRecordingWindow::WindowProc(message, wParam, lParam);
+  return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 int CKluBrowser::OnCreate() {
@@ -248,8 +284,13 @@ int CKluBrowser::OnCreate() {
   m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
   m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
+  if (!m_wndThumbs.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
+    return -1;
+  }
   Attach(GetAppMediaContext());
   SetTimer(kBusyTimer, kTimerPeriodMs, nullptr);
+  m_bCreated = TRUE;
   TakeCarriedFolder();
   RecalcLayout();
   return 0;
@@ -261,6 +302,7 @@ void CKluBrowser::OnDestroy() {
   KillTimer(kFocusTimer);
   OnPaneDestroyed();
   m_folder.CloseFolder();
+  if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
@@ -274,6 +316,17 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     case kUpCommand:
       m_folder.OpenParentFolder(0, false);
       break;
+    case kSelectAllCommand:
+    case kDeselectAllCommand:
+      if (id == kSelectAllCommand) {
+        m_folder.SelectAll();
+      } else {
+        m_folder.DeselectAll();
+      }
+      // The cells and the status bar show the new selection at once.
+      m_folder.FireChanged();
+      RequestStatusRefresh();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -292,13 +345,17 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
   }
 }
 
-void CKluBrowser::RecalcLayout() {
-  if (m_wndStatusBar.GetSafeHwnd() == nullptr) return;
+void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
+  if (!m_bCreated) return;
   RECT client{};
   GetClientRect(&client);
   if (client.right == 0 && client.bottom == 0) return;
-  m_wndStatusBar.SetWindowPos(nullptr, 0, client.bottom - m_nStatusBarHeight, client.right, m_nStatusBarHeight,
-                              SWP_NOZORDER | SWP_NOACTIVATE);
+  constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
+  RECT rest = client;
+  rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
+  m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
+  m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
+  if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
 }
 
 void CKluBrowser::UpdateBusyCursor() {

@@ -1,26 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser module window: it shows one folder of the folder model, keeps its status bar up to
-// date, goes back, forward and up on its commands and keys, and follows the folder's events. It
-// still paints the locations it is sent to where the thumbnail view will stand, and keeps its
-// current location over a rebuild of the Manager's layout (see pane_paths.h). Without the
-// application's media context (the shell's own tests) it keeps the location unbound.
+// The browser module window: a child frame that shows one folder of the folder model as cells
+// of its thumbnail control, keeps its status bar up to date, goes back, forward and up on its
+// commands and keys, follows the folder's events, keeps its view mode, sort order and panels in
+// the registry, and keeps its current location over a rebuild of the Manager's layout (see
+// pane_paths.h). Without the application's media context (the shell's own tests) it keeps the
+// location unbound.
 #pragma once
 
 #include "kba/folder_items.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
-#include "klu/utils/recording_window.h"
 #include "platform/com/unknown.h"
+#include "platform/ui/afx/afxframe.h"
 
-class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
+class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
   // Commands and private messages the browser answers itself.
   static constexpr UINT kBackCommand = 10364;
   static constexpr UINT kForwardCommand = 10366;
   static constexpr UINT kUpCommand = 10367;
+  static constexpr UINT kSelectAllCommand = 10087;
+  static constexpr UINT kDeselectAllCommand = 10088;
   static constexpr UINT kStatusRefreshMessage = 0x806D;
   static constexpr UINT kFireChangedMessage = 0x806E;
   static constexpr UINT kStatusBarId = 59393;
+  static constexpr UINT kThumbsId = 44900;
   // Timers: the focus settles, the busy cursor, the folder becomes ready.
   static constexpr UINT_PTR kFocusTimer = 2;
   static constexpr UINT_PTR kBusyTimer = 3;
@@ -28,6 +33,9 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
 
   CKluBrowser();
   ~CKluBrowser() override;
+
+  // A visible child of the parent with the id; FALSE when the window cannot be made.
+  BOOL CreateIn(CWnd* parent, UINT id);
 
   // Takes the media context of the user-interface thread; FALSE when the folder events cannot
   // be heard.
@@ -40,6 +48,8 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   BOOL GetCurrentFolderText(wchar_t* buffer, size_t size) const;
   IKluPath* GetCurrentFolder() const;
   CBrowserFolder& Folder() { return m_folder; }
+  const CBrowserFolder& Folder() const { return m_folder; }
+  CKluBrowserThumbCtrl& Thumbs() { return m_wndThumbs; }
   // Starts the RAW converter on the selection; FALSE while nothing is selected.
   BOOL StartRawConverter() { return FALSE; }
 
@@ -50,6 +60,30 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   void UpdateStatusText();
   CString GetStatusPaneText(int pane) const;
 
+  // ---- Settings and view ----
+  // The view mode, its item size, the sort order, the panels and the open location under the
+  // key; values out of range are brought into it.
+  void SaveSettings(HKEY key);
+  void LoadSettings(HKEY key);
+  // A new tab's browser: takes the view and the panels of the other browser (or the defaults)
+  // and opens the location, else the other browser's, else the default folder.
+  void InitFrom(CKluBrowser* other, IKluPath* location);
+  int GetListMode() const { return m_nListMode; }
+  int GetVariableSize() const { return m_nVariableSize; }
+  // View modes 0-7; 6 and 7 have the variable item size of the thumbnail size options.
+  void SetListMode(int mode);
+  int NextListMode(int mode) const;
+  int GetSortOrder() const;
+  void SetSortOrder(int mode);
+  BOOL GetKeywordPanel() const { return m_bKeywordPanel; }
+  int GetKeywordPanelWidth() const { return m_nKeywordPanelWidth; }
+  BOOL GetInfoInputPanel() const { return m_bInfoInputPanel; }
+  void SetKeywordPanel(BOOL shown);
+  void SetKeywordPanelWidth(int width);
+  void SetInfoInputPanel(BOOL shown);
+  // Places the child windows; a client area of 0 by 0 leaves them where they are.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;
   // The browser's hot keys while no text is edited; the back and forward keys and mouse buttons
@@ -57,7 +91,10 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
+  BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The panel view that made the browser deletes it.
+  void PostNcDestroy() override {}
 
  private:
   // IBrowserFolderOwner
@@ -67,13 +104,22 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   void OnLocationGone() override;
   bool RefusesFolders() override;
   std::wstring GetDefaultFolder() override;
+  void ViewAttach(IUnknown* folder) override;
+  void ViewAddItem(KDAITEM item) override;
+  void ViewDropItem(KDAITEM item) override;
+  void ViewRefreshItem(KDAITEM item) override;
+  void ViewRefreshSelection() override;
+  void ViewEnsureVisible(KDAITEM item) override;
 
   int OnCreate();
   void OnDestroy();
   BOOL OnCommand(UINT id);
   void OnTimer(UINT_PTR id);
-  void RecalcLayout();
   void UpdateBusyCursor();
+  // The item size of the variable view modes: the larger thumbnail side of the options.
+  int VariableItemSize() const;
+  // The pictures folder of the options, else the root of the file system.
+  void OpenDefaultFolder();
   // While the main frame restores carried folders, a new pane takes the front one.
   void TakeCarriedFolder();
   // While the main frame collects them, a destroyed pane adds its folder.
@@ -82,9 +128,17 @@ class CKluBrowser : public CRecordingWindow, private IBrowserFolderOwner {
   CBrowserFolder m_folder{this};
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;
+  CKluBrowserThumbCtrl m_wndThumbs;
   CThemeStatusBar m_wndStatusBar;
   CString m_strStatusText;
   int m_nStatusBarHeight = 20;
+  int m_nListMode = -1;
+  int m_nVariableSize = 128;
+  BOOL m_bKeywordPanel = FALSE;
+  int m_nKeywordPanelWidth = 200;
+  BOOL m_bInfoInputPanel = FALSE;
+  BOOL m_bUseTheme = TRUE;
+  BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
   bool m_bBusyCursor = false;
 };

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser on a real desktop under a window manager (openbox): "klu /b <folder>" on a folder
-// of ImageMagick photos made here shows the folder in the Manager's browser with its count in the
-// status bar; through the X server the mouse's back button gives the browser the keyboard, Backspace (the
-// parent-folder hot key) goes up and the mouse's back button returns to the photos, and a photo
-// made by another program meanwhile shows in the count. Photographed at the photos.
+// of camera-like photos made here (ImageMagick JPEGs tagged by exiftool, one carrying its own
+// EXIF thumbnail, a PNG, a TIFF and a damaged JPEG) shows their thumbnails in the Manager's
+// browser with the count in the status bar; through the X server the mouse's back button gives
+// the browser the keyboard, Backspace (the parent-folder hot key) goes up and the mouse's back
+// button returns to the photos, a photo made by another program meanwhile shows, the wheel
+// scrolls the thumbnails and Ctrl+A selects them all, which the status bar counts. Photographed
+// with everything selected.
 #include <unistd.h>
 
 #include <QImage>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,9 +37,18 @@ constexpr int kScreenHeight = 1024;
 constexpr auto kPatience = std::chrono::seconds(60);
 // X key symbol of Backspace; X pointer button of "back".
 constexpr unsigned kBackSpace = 0xFF08;
+constexpr unsigned kLetterA = 0x61;
+constexpr unsigned kControl = 0xFFE3;
 constexpr int kBackButton = 8;
+constexpr int kWheelDown = 5;
+// More camera photos than one screen of thumbnails holds.
+constexpr int kCameraPhotos = 40;
 // The middle column of the Manager, where the browser stands, down to its status bar.
 constexpr RECT kBrowserColumn{kScreenWidth / 2 - 200, 120, kScreenWidth / 2 + 200, kScreenHeight - 4};
+// The second thumbnail cell (the photo with its own EXIF thumbnail, after "damaged.jpg"), and
+// the browser's status bar.
+constexpr RECT kPhotoCell{433, 118, 590, 234};
+constexpr RECT kStatusBar{262, kScreenHeight - 29, 1010, kScreenHeight - 8};
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -92,13 +105,39 @@ class BrowserWindowRun {
     return false;
   }
 
+  QImage Part(const std::string& name, const RECT& r) {
+    return QImage(QString::fromStdString(Grab(name))).copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  // How many colours a part of the screen shows: a photo's thumbnail many, an empty cell few.
+  static int Colours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+  }
+
   bool MakePhotos(const fs::path& photos) {
     fs::create_directories(photos);
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-      Output({"convert", "-size", "1600x1200", "plasma:", (photos / name).string()});
+    for (int i = 0; i < kCameraPhotos; ++i) {
+      const std::string name = (photos / ("IMG_" + std::to_string(1000 + i) + ".jpg")).string();
+      Output({"convert", "-size", "640x480", "plasma:", "-quality", "85", name});
+      Output({"exiftool", "-q", "-overwrite_original", "-Make=Kelvo Test", "-Model=K1", "-ExposureTime=1/125",
+              "-FNumber=5.6", "-ISO=200", "-DateTimeOriginal=2026:12:19 10:00:00", name});
     }
-    Output({"convert", "rose:", (photos / "d.png").string()});
-    return fs::exists(photos / "c.jpg") && fs::exists(photos / "d.png");
+    // The first photo carries a thumbnail of its own in its EXIF block.
+    const std::string thumb = (root_ / "thumb.jpg").string();
+    Output({"convert", (photos / "IMG_1000.jpg").string(), "-resize", "160x120", thumb});
+    Output({"exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, (photos / "IMG_1000.jpg").string()});
+    Output({"convert", "rose:", (photos / "rose.png").string()});
+    Output({"convert", "-size", "300x200", "gradient:red-blue", (photos / "scan.tif").string()});
+    // A JPEG cut off after its first kilobytes.
+    const std::string whole = (root_ / "whole.jpg").string();
+    Output({"convert", "-size", "800x600", "plasma:", whole});
+    fs::resize_file(whole, 3000);
+    fs::rename(whole, photos / "damaged.jpg");
+    return fs::exists(photos / "scan.tif") && fs::exists(photos / "rose.png") &&
+           Output({"exiftool", "-s3", "-ThumbnailLength", (photos / "IMG_1000.jpg").string()}).size() > 1;
   }
 
   void Steps(const fs::path& program, const std::map<std::string, std::string>& env) {
@@ -115,6 +154,10 @@ class BrowserWindowRun {
     if (!klu.Started()) return Fail("klu did not start");
     if (!WaitFor(kPatience, HasWindowWithTitle)) return Fail("no window titled " + std::string(kTitle));
     const QImage atPhotos = Settled("photos");
+    fs::copy_file(Grab("thumbnails"), fs::path(screenshot_).replace_filename("browser_window_thumbnails.png"),
+                  fs::copy_options::overwrite_existing);
+    const int colours = Colours(Part("photo-cell", kPhotoCell));
+    if (colours < 1000) Fail("the first photo shows no thumbnail (" + std::to_string(colours) + " colours)");
 
     // The mouse's back button (with nothing to go back to yet) gives the browser the keyboard;
     // Backspace goes up. Under a loaded machine an input may come before the window is ready
@@ -143,6 +186,22 @@ class BrowserWindowRun {
     // A photo made by another program changes the count.
     Output({"convert", "-size", "800x600", "plasma:", (photos / "e.jpg").string()});
     if (!WaitFor(kPatience, [&] { return Column("added") != atPhotos; })) Fail("a new photo did not show");
+
+    // The wheel scrolls the thumbnails down.
+    const QImage beforeWheel = Settled("before-wheel");
+    const bool scrolled = Retried([&] {
+      kp::ui::qt_host::FakeMouse(inside, kWheelDown, true);
+      kp::ui::qt_host::FakeMouse(inside, kWheelDown, false);
+    }, [&] { return Column("wheel") != beforeWheel; });
+    if (!scrolled) Fail("the wheel did not scroll the thumbnails");
+    // Ctrl+A selects every item: the cells turn and the status bar counts the selection.
+    Settled("before-all");
+    const QImage unselected = Part("unselected", kStatusBar);
+    const bool all = Retried([&] { kp::ui::qt_host::FakeKey(kLetterA, kControl); },
+                             [&] { return Part("all", kStatusBar) != unselected; });
+    Settled("all-settled");
+    fs::copy_file(Grab("all-shot"), screenshot_, fs::copy_options::overwrite_existing);
+    if (!all) Fail("Ctrl+A did not change the status bar's selection count");
     Close(klu);
   }
 

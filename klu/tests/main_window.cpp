@@ -225,13 +225,18 @@ class MainWindowRun {
     });
     if (!painted) return Fail("the Manager tab's window was not painted");
     managerHeading_ = manager;
-    // The Manager's panels: the browser's light page in the middle column between the dark
-    // navigator and information columns.
+    // The Manager's panels: the browser's status bar, lighter than the panels, along the bottom
+    // of the middle column only, between the navigator and information columns.
     const std::string managerPng = Grab("manager");
     fs::copy_file(managerPng, fs::path(screenshot_).replace_filename("main_window_manager.png"),
                   fs::copy_options::overwrite_existing);
     const QImage panels(QString::fromStdString(managerPng));
-    const auto light = [&panels](int x) { return qGray(panels.pixel(x, kScreenHeight / 2)) > 200; };
+    const auto light = [&panels](int x) {
+      for (int y = kScreenHeight - 30; y < kScreenHeight - 8; ++y) {
+        if (qGray(panels.pixel(x, y)) > qGray(panels.pixel(x, kScreenHeight / 2)) + 12) return true;
+      }
+      return false;
+    };
     if (!light(kScreenWidth / 2) || light(kScreenWidth / 10) || light(kScreenWidth * 9 / 10)) {
       Fail("the Manager tab does not show the browser between the navigator and the information panels");
     }

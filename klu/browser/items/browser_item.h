@@ -88,6 +88,20 @@ class CKluBrowserItem {
   virtual HRESULT DrawItem(const BrowserCellDrawing& cell);
   // One part; S_FALSE for a kind this layout does not know.
   virtual HRESULT DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  // What the view shows under and over its cells (the view and the clip rectangle in view
+  // coordinates); nothing in these layouts, 1.
+  virtual int DrawBackground(HDC /*dc*/, HIMAGE /*image*/, const RECT& /*view*/, const RECT& /*clip*/,
+                             bool /*focus_within*/) {
+    return 1;
+  }
+  virtual int DrawForeground(HDC /*dc*/, HIMAGE /*image*/, const RECT& /*view*/, const RECT& /*clip*/,
+                             bool /*focus_within*/) {
+    return 1;
+  }
+  // The colour theme changed: colours and images made from it are made again.
+  virtual HRESULT OnColorsChanged() { return S_OK; }
+  // The mouse left the entry's cell.
+  virtual void OnMouseLeave(KDAITEM /*entry*/) {}
   // The name of the entry and the information text in their part.
   void DrawLabelText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state) const;
   void DrawHtmlText(HDC dc, const RECT& box, const wchar_t* text, uint32_t parameter, uint32_t state, int scroll,

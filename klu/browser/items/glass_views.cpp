@@ -68,9 +68,10 @@ HRESULT CKluBrowserItem_AreoVisualsBase::Initialize() {
   return S_OK;
 }
 
-void CKluBrowserItem_AreoVisualsBase::OnColorsChanged() {
+HRESULT CKluBrowserItem_AreoVisualsBase::OnColorsChanged() {
   active_color_ = theThemeManager.GetHeaderAccentColor(nullptr, TRUE);
   inactive_color_ = theThemeManager.GetHeaderAccentColor(nullptr, FALSE);
+  return S_OK;
 }
 
 void CKluBrowserItem_AreoVisualsBase::SetCell(int width, int height, int gap_x, int gap_y) {

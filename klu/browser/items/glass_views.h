@@ -13,7 +13,7 @@ class CKluBrowserItem_AreoVisualsBase : public CKluBrowserItem {
   ~CKluBrowserItem_AreoVisualsBase() override;
 
   HRESULT Initialize() override;
-  void OnColorsChanged();
+  HRESULT OnColorsChanged() override;
   int GetItemWidth() const override { return width_; }
   int GetItemHeight() const override { return height_; }
   int GetSpacingX() const override { return gap_x_; }

@@ -20,7 +20,7 @@ class CKluBrowserItem_Thumbnail final : public CKluBrowserItem {
   void ReleaseResources();
   // Paints the frame image again (after a colour change): S_OK, E_UNEXPECTED without a skin,
   // E_OUTOFMEMORY when the context or image cannot be made.
-  HRESULT OnColorsChanged();
+  HRESULT OnColorsChanged() override;
   int GetLayoutKind() const override { return kLayoutRows; }
   int GetItemWidth() const override { return width_; }
   int GetItemHeight() const override { return height_; }

@@ -26,6 +26,7 @@
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
+#include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -156,3 +157,153 @@ TEST_F(BrowserFrameTest, UpBackAndForwardCommandsAndTheMouseBackButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh key of the test's registry root for one browser's settings.
+HKEY SettingsKey(const wchar_t* name) {
+  const std::wstring path = std::wstring(L"Software\\KelvoBrowserFrameTest\\") + name;
+  KbaDeleteRegKeyW(HKEY_CURRENT_USER, path.c_str());
+  HKEY key = nullptr;
+  EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  return key;
+}
+
+void Store(HKEY key, const wchar_t* name, int value) {
+  const DWORD stored = static_cast<DWORD>(value);
+  ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof(stored));
+}
+
+int Stored(HKEY key, const wchar_t* name) {
+  DWORD value = 0, type = 0, size = sizeof(value);
+  return ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+             ? static_cast<int>(value)
+             : -12345;
+}
+
+}  // namespace
+
+TEST_F(BrowserFrameTest, SettingsAreBroughtIntoTheirRangesAndSavedBack) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const wchar_t*, int>> stored;
+    int listMode, width;
+    BOOL keywords, info;
+  } cases[] = {
+      {"nothing stored gives the defaults", {}, 4, 200, FALSE, FALSE},
+      {"out of range above", {{L"ListMode", 9}, {L"KeywordPanelWidth", 20000}}, 7, 9999, FALSE, FALSE},
+      {"out of range below", {{L"ListMode", -3}, {L"KeywordPanelWidth", 50}}, 0, 100, FALSE, FALSE},
+      {"panels shown", {{L"ListMode", 1}, {L"KeywordPanel", 1}, {L"InformationInputPanel", 1}}, 1, 200, TRUE, TRUE},
+  };
+  for (const auto& c : cases) {
+    const HKEY key = SettingsKey(L"Ranges");
+    for (const auto& [name, value] : c.stored) Store(key, name, value);
+    CKluBrowser browser;
+    ASSERT_TRUE(browser.CreateIn(CWnd::FromHandle(main_), 2));
+    browser.LoadSettings(key);
+    EXPECT_EQ(browser.GetListMode(), c.listMode) << c.what;
+    EXPECT_EQ(browser.GetKeywordPanelWidth(), c.width) << c.what;
+    EXPECT_EQ(browser.GetKeywordPanel(), c.keywords) << c.what;
+    EXPECT_EQ(browser.GetInfoInputPanel(), c.info) << c.what;
+    browser.DestroyWindow();
+    ::RegCloseKey(key);
+  }
+
+  // A descending sort order is taken as stored; saving writes every value and the location.
+  const HKEY key = SettingsKey(L"Saved");
+  Store(key, L"SortOrder", -5);
+  Store(key, L"ListModeVariableSize", 10);
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  browser_.LoadSettings(key);
+  EXPECT_EQ(browser_.GetSortOrder(), -5);
+  EXPECT_EQ(browser_.GetVariableSize(), 32) << "the item size is at least 32";
+  browser_.SetKeywordPanelWidth(50);
+  browser_.SetListMode(2);
+  browser_.SaveSettings(key);
+  EXPECT_EQ(Stored(key, L"ListMode"), 2);
+  EXPECT_EQ(Stored(key, L"SortOrder"), -5);
+  EXPECT_EQ(Stored(key, L"KeywordPanelWidth"), 100);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(::RegQueryValueExW(key, L"PathObj", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_GT(size, 16u) << "a class id and the location's own data";
+  ::RegCloseKey(key);
+}
+
+TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOption) {
+  const bool extraLarge = KdaFolderGetExtraLargeImageList() != nullptr;
+  const struct {
+    int mode, next;
+  } cycle[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 7}, {7, extraLarge ? 5 : 0}, {5, 0}, {6, 4}};
+  for (const auto& step : cycle) EXPECT_EQ(browser_.NextListMode(step.mode), step.next) << step.mode;
+
+  coordinator_.SetThumbSize(200, 150);
+  browser_.SetListMode(6);
+  EXPECT_EQ(browser_.GetVariableSize(), 200);
+  browser_.SetListMode(7);
+  EXPECT_EQ(browser_.GetVariableSize(), 200) << "switching between the variable modes keeps the size";
+  coordinator_.SetThumbSize(400, 90);
+  browser_.SetListMode(7);
+  EXPECT_EQ(browser_.GetVariableSize(), 256) << "a new thumbnail size, at most 256";
+  coordinator_.SetThumbSize(20, 10);
+  browser_.SetListMode(1);
+  EXPECT_EQ(browser_.GetVariableSize(), 256) << "a fixed mode keeps the variable size";
+  browser_.SetListMode(5);
+  EXPECT_EQ(browser_.GetListMode(), extraLarge ? 5 : 0);
+}
+
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder) {
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  CRect thumbs, status;
+  browser_.Thumbs().GetWindowRect(&thumbs);
+  ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
+  CRect client;
+  browser_.GetClientRect(&client);
+  EXPECT_EQ(thumbs.Width(), client.Width());
+  EXPECT_EQ(thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(thumbs.bottom, status.top);
+
+  // Every photo has its cell, and the focused one is drawn focused.
+  IKdaFolder* folder = browser_.Folder().GetFolder();
+  ASSERT_EQ(browser_.Thumbs().GetFolder(), folder);
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  int cells = 0;
+  while (folder->GetNextItem(&item, &position, 0) == S_OK && item) {
+    SThumbLayoutEntry entry;
+    cells += browser_.Thumbs().GetItemEntry(item, &entry) ? 1 : 0;
+  }
+  EXPECT_EQ(cells, 3);
+
+  // A client area of 0 by 0 leaves the children where they are; 0 wide is laid out.
+  browser_.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE);
+  browser_.RecalcLayout();
+  CRect kept;
+  browser_.Thumbs().GetWindowRect(&kept);
+  EXPECT_EQ(kept, thumbs);
+  browser_.SetWindowPos(nullptr, 0, 0, 0, 300, SWP_NOZORDER | SWP_NOMOVE);
+  browser_.RecalcLayout();
+  browser_.Thumbs().GetWindowRect(&kept);
+  EXPECT_EQ(kept.Width(), 0);
+  EXPECT_EQ(kept.Height() + status.Height(), 300);
+}
+
+TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  uint64_t all = 0;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) all += fs::file_size(photos / name);
+  const struct {
+    UINT command;
+    std::string sizes;
+  } steps[] = {{CKluBrowser::kSelectAllCommand, " 3 selected, " + SizeText(all)},
+               {CKluBrowser::kDeselectAllCommand, " 3 items, " + SizeText(all)}};
+  for (const auto& step : steps) {
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, step.command, 0);
+    null_host::PumpMessages();
+    EXPECT_EQ(Pane(2), step.sizes) << step.command;
+  }
+}

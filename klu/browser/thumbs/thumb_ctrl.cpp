@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
+#include "klu/browser/items/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/shell_helpers.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
@@ -21,6 +24,9 @@ namespace {
 
 void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)); }
 
+// The view mode whose layout a browser shows first.
+constexpr int kThumbnailsViewMode = 4;
+
 }  // namespace
 
 CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
@@ -34,17 +40,39 @@ BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
   return CWnd::PreCreateWindow(cs);
 }
 
-void CKluBrowserThumbCtrl::SetItemClass(klu::browser::CKluBrowserItem* itemClass, IThumbItemPainter* painter) {
+BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* browser) {
+  context_ = context;
+  browser_ = browser;
+  return SetViewMode(kThumbnailsViewMode, 0);
+}
+
+BOOL CKluBrowserThumbCtrl::SetViewMode(int mode, int size) {
+  const int type = ItemTypeForViewMode(mode);
+  if (type < 0) return FALSE;
+  std::unique_ptr<klu::browser::CKluBrowserItem> itemClass = klu::browser::CreateBrowserItemForViewMode(type, size);
+  if (!itemClass) return FALSE;
+  itemClass->control = this;
+  itemClass->coordinator = GetCoordinator();
+  itemClass->use_theme_colors = useThemeColors;
+  if (FAILED(itemClass->Initialize())) return FALSE;
+  SetItemClass(itemClass.release());
+  return TRUE;
+}
+
+void CKluBrowserThumbCtrl::SetItemClass(klu::browser::CKluBrowserItem* itemClass) {
   IKdaFolder* const folder = folder_;
   if (folder) DetachFolder(TRUE);
   delete itemClass_;
   itemClass_ = itemClass;
-  painter_ = painter;
   if (itemClass_) {
     itemClass_->control = this;
     itemClass_->use_theme_colors = useThemeColors;
   }
-  if (folder) AttachFolder(folder);
+  if (folder) {
+    AttachFolder(folder);
+  } else if (!layoutRunning_) {
+    RecalcLayout(6);
+  }
 }
 
 BOOL CKluBrowserThumbCtrl::AttachFolder(IKdaFolder* folder) {
@@ -332,9 +360,9 @@ void CKluBrowserThumbCtrl::RenderAll(HDC dc) {
     RenderEmptyText(dc, whole);
     return;
   }
-  const BOOL focusWithin = ::GetFocus() == m_hWnd;
+  const bool focusWithin = IsFocusWithin();
   const RECT& view = pixels;
-  if (painter_) painter_->DrawBackground(dc, backBuffer_, view, view, focusWithin);
+  if (itemClass_) itemClass_->DrawBackground(dc, backBuffer_, view, view, focusWithin);
   const POINT scroll = ScrollPositions();
   KDAITEM item = nullptr;
   KDAPOSITION position = nullptr;
@@ -342,7 +370,7 @@ void CKluBrowserThumbCtrl::RenderAll(HDC dc) {
     SThumbLayoutEntry entry;
     if (GetItemEntry(item, &entry)) DrawEntry(dc, entry, scroll);
   }
-  if (painter_) painter_->DrawForeground(dc, backBuffer_, view, view, focusWithin);
+  if (itemClass_) itemClass_->DrawForeground(dc, backBuffer_, view, view, focusWithin);
 }
 
 void CKluBrowserThumbCtrl::RenderEmptyText(HDC dc, const RECT& whole) {
@@ -360,13 +388,22 @@ void CKluBrowserThumbCtrl::RenderEmptyText(HDC dc, const RECT& whole) {
 
 void CKluBrowserThumbCtrl::DrawEntry(HDC dc, const SThumbLayoutEntry& entry, const POINT& scroll) {
   IKdaItem* object = nullptr;
-  if (!painter_ || FAILED(folder_->GetItem(entry.item, &object, 5)) || !object) return;
+  if (!itemClass_ || FAILED(folder_->GetItem(entry.item, &object, 5)) || !object) return;
   uint32_t state = 0;
+  if (browser_ && entry.item == browser_->Folder().GetFocusItem()) state |= kThumbDrawFocused;
   if (folder_->IsItemSelected(entry.item) == S_OK) state |= kThumbDrawSelected;
   if (entry.item == hot_ || (entry.flags & kThumbEntryBanded)) state |= kThumbDrawHot;
-  const HRESULT hr = painter_->DrawItem(dc, backBuffer_, entry.left - scroll.x, entry.top - scroll.y, entry.item,
-                                        object, (entry.flags & 0xFFFF0000u) | state, ::GetFocus() == m_hWnd,
-                                        fastScroll_);
+  klu::browser::BrowserCellDrawing cell;
+  cell.dc = dc;
+  cell.back_buffer = backBuffer_;
+  cell.cell_x = entry.left - scroll.x;
+  cell.cell_y = entry.top - scroll.y;
+  cell.entry = entry.item;
+  cell.item = object;
+  cell.state = (entry.flags & 0xFFFF0000u) | state;
+  cell.control_focused = IsFocusWithin();
+  cell.fast = fastScroll_;
+  const HRESULT hr = itemClass_->DrawItem(cell);
   object->Release();
   if (hr == E_PENDING && !retryTimer_) {
     SetTimer(kThumbTimerRetry, kThumbRetryDelay, nullptr);
@@ -387,9 +424,10 @@ void CKluBrowserThumbCtrl::RedrawChanged() {
 }
 
 void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
+  if (!itemClass_) return;
   const POINT scroll = ScrollPositions();
   const RECT view = GetViewRect();
-  const BOOL focusWithin = ::GetFocus() == m_hWnd;
+  const bool focusWithin = IsFocusWithin();
   const HBRUSH brush =
       ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_WINDOW, theThemeManager.GetScheme(useThemeColors)));
   KDAITEM item = nullptr;
@@ -402,9 +440,9 @@ void CKluBrowserThumbCtrl::RenderChanged(HDC dc) {
     const RECT cell{entry.left - scroll.x, entry.top - scroll.y, entry.right - scroll.x + 2,
                     entry.bottom - scroll.y + 2};
     ::FillRect(dc, &cell, brush);
-    if (painter_) painter_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
+    itemClass_->DrawBackground(dc, backBuffer_, view, cell, focusWithin);
     DrawEntry(dc, entry, scroll);
-    if (painter_) painter_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);
+    itemClass_->DrawForeground(dc, backBuffer_, view, cell, focusWithin);
   }
   ::DeleteObject(brush);
 }
@@ -462,7 +500,11 @@ void CKluBrowserThumbCtrl::SetHotItem(KDAITEM item) {
     return;
   }
   folder_->LockChangeNotify(TRUE, FALSE);
-  if (hot_) folder_->MarkSelectionChanged(hot_);
+  if (hot_) {
+    folder_->MarkSelectionChanged(hot_);
+    SThumbLayoutEntry entry;
+    if (GetItemEntry(hot_, &entry) && entry.itemClass) entry.itemClass->OnMouseLeave(hot_);
+  }
   hot_ = item;
   if (hot_) folder_->MarkSelectionChanged(hot_);
   folder_->LockChangeNotify(FALSE, TRUE);
@@ -534,6 +576,21 @@ void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
   }
 }
 
+void CKluBrowserThumbCtrl::OnColorsChanged() {
+  if (itemClass_) itemClass_->OnColorsChanged();
+  Render(FALSE);
+}
+
+BOOL CKluBrowserThumbCtrl::IsFocusWithin() const {
+  const HWND focus = ::GetFocus();
+  return m_hWnd && focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+}
+
+void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
+  Render(gained);
+  if (CWnd* parent = GetParent()) parent->Invalidate(FALSE);
+}
+
 void CKluBrowserThumbCtrl::OnRedrawMessage() {
   MSG queued{};
   ::PeekMessageW(&queued, m_hWnd, kThumbMsgRedraw, kThumbMsgRedraw, PM_REMOVE);
@@ -575,6 +632,19 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case kThumbMsgActivation:
       return 0;
+    case kThumbMsgColorsChanged:
+      OnColorsChanged();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      CWnd::WindowProc(message, wParam, lParam);
+      OnColorsChanged();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+      OnFocusMoved(message == WM_SETFOCUS);
+      return result;
+    }
     default:
       break;
   }

@@ -16,10 +16,13 @@
 namespace klu::browser {
 class CKluBrowserItem;
 }
+class CKluBrowser;
+struct tagKdaContext;
 
 // Private messages of the control.
 constexpr UINT kThumbMsgRedraw = 0x806F;          // posted by PostRedraw; queued ones are thinned
 constexpr UINT kThumbMsgActivation = 0x8072;      // the main frame's activation changed; ignored
+constexpr UINT kThumbMsgColorsChanged = 0x809D;   // the colour theme changed
 constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render after wheel scrolling
 constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
 constexpr UINT kThumbRetryDelay = 300;
@@ -31,28 +34,21 @@ constexpr uint32_t kThumbDrawFocused = 1;
 constexpr uint32_t kThumbDrawSelected = 2;
 constexpr uint32_t kThumbDrawHot = 4;
 
-// How the control has the item class draw: the background of the view, each item at its
-// cell, then the foreground. DrawItem answers E_PENDING when the item's picture is not there
-// yet; the control then renders again once, later.
-class IThumbItemPainter {
- public:
-  virtual void DrawBackground(HDC dc, HIMAGE image, const RECT& view, const RECT& clip, BOOL focusWithin) = 0;
-  virtual HRESULT DrawItem(HDC dc, HIMAGE image, int x, int y, KDAITEM item, IKdaItem* object, uint32_t state,
-                           BOOL focusWithin, BOOL fastScroll) = 0;
-  virtual void DrawForeground(HDC dc, HIMAGE image, const RECT& view, const RECT& clip, BOOL focusWithin) = 0;
-
- protected:
-  ~IThumbItemPainter() = default;
-};
-
 class CKluBrowserThumbCtrl : public CWnd {
  public:
   CKluBrowserThumbCtrl() = default;
   ~CKluBrowserThumbCtrl() override;
 
-  // Installs the item class of the current view mode (owned); its painter draws the items
-  // (null draws the background only). Lays out again when a folder is attached.
-  void SetItemClass(klu::browser::CKluBrowserItem* itemClass, IThumbItemPainter* painter);
+  // Binds the control to its browser: the thumbnails layout draws the items, and the browser's
+  // focused item is drawn focused.
+  BOOL AttachBrowser(tagKdaContext* context, CKluBrowser* browser);
+  // Shows the items in the layout of the view mode (0-7) with the item size of the variable
+  // modes; FALSE leaves the current layout (an unknown mode, or its layout cannot be made).
+  BOOL SetViewMode(int mode, int size);
+  // Installs a layout (owned, already initialised); its cells draw the items. Lays out again
+  // when a folder is attached.
+  void SetItemClass(klu::browser::CKluBrowserItem* itemClass);
+  klu::browser::CKluBrowserItem* GetItemClass() const { return itemClass_; }
   BOOL AttachFolder(IKdaFolder* folder);
   void DetachFolder(BOOL keepDisplay);
   // Flags: 4 rebuild the layout table, 1 drop the previews of the visible items.
@@ -125,9 +121,13 @@ class CKluBrowserThumbCtrl : public CWnd {
   void OnMouseWheel(int delta);
   void OnTimer(UINT_PTR id);
   void OnRedrawMessage();
+  void OnColorsChanged();
+  void OnFocusMoved(BOOL gained);
+  BOOL IsFocusWithin() const;
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
-  IThumbItemPainter* painter_ = nullptr;
+  CKluBrowser* browser_ = nullptr;
+  tagKdaContext* context_ = nullptr;
   IKdaFolder* folder_ = nullptr;
   KdaDataSlot* slot_ = nullptr;
   std::vector<SThumbLayoutEntry> layout_;

@@ -76,9 +76,7 @@ uint32_t OutcomeOf(int answer) {
 }  // namespace
 
 BOOL IsRecycleBinAvailable(const wchar_t* rootPath) {
-  if (!rootPath || !*rootPath) return FALSE;
-  SHQUERYRBINFO info{sizeof info, 0, 0};
-  return SUCCEEDED(SHQueryRecycleBinW(rootPath, &info));
+  return rootPath && *rootPath && kp::shell::HasTrash(rootPath);
 }
 
 BOOL CheckCanWriteFile(const wchar_t* path, HWND owner, BOOL deleteFirst) {

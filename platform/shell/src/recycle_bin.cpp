@@ -77,11 +77,9 @@ HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
   pSHQueryRBInfo->i64Size = pSHQueryRBInfo->i64NumItems = 0;
   try {
     const fs::path root = pszRootPath && *pszRootPath ? fs::path(kp::WideToUtf8(pszRootPath)) : DataHome();
+    if (!kp::shell::HasTrash(kp::Utf8ToWide(root.string()))) return E_FAIL;
     std::error_code error;
-    if (!fs::exists(root, error)) return E_FAIL;
-    const fs::path trash = TrashOf(root);
-    if (!CanHold(trash)) return E_FAIL;
-    const fs::path files = trash / "files";
+    const fs::path files = TrashOf(root) / "files";
     if (!fs::is_directory(files, error)) return S_OK;
     for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
       ++pSHQueryRBInfo->i64NumItems;
@@ -232,12 +230,22 @@ bool IsProtectedFolder(const std::wstring& path) {
   if (const char* home = std::getenv("HOME"); home && *home && fs::weakly_canonical(home, error) == canonical) {
     return true;
   }
+  // Only a folder can be a mount point worth refusing (a mounted file refuses its own delete),
+  // so a file never costs a read of the mount table.
   struct stat self {}, parent {};
-  if (::lstat(canonical.c_str(), &self) == 0 && S_ISDIR(self.st_mode) &&
-      ::stat(canonical.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev) {
-    return true;
-  }
+  if (::lstat(canonical.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
+  if (::stat(canonical.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev) return true;
   return IsListedMountPoint(canonical);
+}
+
+bool HasTrash(const std::wstring& path) {
+  try {
+    const fs::path root(kp::WideToUtf8(path));
+    std::error_code error;
+    return fs::exists(root, error) && CanHold(TrashOf(root));
+  } catch (...) {
+    return false;
+  }
 }
 
 TrashResult MoveToTrash(const std::wstring& widePath, int* error) {

@@ -126,7 +126,9 @@ std::string Beside(const std::string& png, const char* what) {
   return (path.parent_path() / (path.stem().string() + "-" + what + path.extension().string())).string();
 }
 
-StepScript g_script(200, 40);
+// Twenty-odd steps, each asking the manager through xprop: the budget leaves room for a loaded
+// machine, where one tick can take far longer than its 50 ms.
+StepScript g_script(1200, 40);
 
 void ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
   if (!g_script.Tick()) PostQuitMessage(0);

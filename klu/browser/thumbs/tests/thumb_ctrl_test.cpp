@@ -34,7 +34,7 @@ constexpr int kCellWidth = 60, kCellHeight = 40, kSpacing = 10;
 constexpr COLORREF kCellColour = RGB(200, 30, 40);
 
 // Rows of 60x40 cells 10 px apart; fills each cell it draws and answers E_PENDING while told.
-class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
+class PaintingItems final : public CKluBrowserItem {
  public:
   HRESULT Initialize() override { return S_OK; }
   int GetLayoutKind() const override { return klu::browser::kLayoutRows; }
@@ -43,16 +43,13 @@ class PaintingItems final : public CKluBrowserItem, public IThumbItemPainter {
   int GetSpacingX() const override { return kSpacing; }
   int GetSpacingY() const override { return kSpacing; }
 
-  void DrawBackground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
-  void DrawForeground(HDC, HIMAGE, const RECT&, const RECT&, BOOL) override {}
-  HRESULT DrawItem(HDC dc, HIMAGE, int x, int y, KDAITEM item, IKdaItem*, uint32_t state, BOOL,
-                   BOOL fastScroll) override {
-    drawn.push_back(item);
-    states.push_back(state);
-    fast.push_back(fastScroll);
+  HRESULT DrawItem(const klu::browser::BrowserCellDrawing& cell) override {
+    drawn.push_back(cell.entry);
+    states.push_back(cell.state);
+    fast.push_back(cell.fast);
     const HBRUSH brush = ::CreateSolidBrush(kCellColour);
-    const RECT cell{x, y, x + kCellWidth, y + kCellHeight};
-    ::FillRect(dc, &cell, brush);
+    const RECT box{cell.cell_x, cell.cell_y, cell.cell_x + kCellWidth, cell.cell_y + kCellHeight};
+    ::FillRect(cell.dc, &box, brush);
     ::DeleteObject(brush);
     return pending ? E_PENDING : S_OK;
   }
@@ -109,7 +106,7 @@ class ThumbCtrlTest : public StartedMediaTest {
     ASSERT_TRUE(control_->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent_.m_hWnd,
                                   reinterpret_cast<HMENU>(1)));
     items_ = new PaintingItems;
-    control_->SetItemClass(items_, items_);
+    control_->SetItemClass(items_);
   }
   COLORREF WindowColour() const { return theThemeManager.GetSysColor(COLOR_WINDOW, 0); }
 

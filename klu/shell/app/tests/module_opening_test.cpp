@@ -277,8 +277,9 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   // The Manager's browser was sent to the photo.
   CKluBrowser* browser = theModuleTabSet.GetActiveBrowser();
   ASSERT_NE(browser, nullptr);
-  ASSERT_FALSE(browser->Recorded().empty());
-  EXPECT_EQ(browser->Recorded().back(), photo);
+  wchar_t sent[MAX_PATH] = {};
+  ASSERT_TRUE(browser->GetCurrentFolderText(sent, MAX_PATH));
+  EXPECT_EQ(std::wstring(sent), photo);
   // An existing file shows in its folder, which a browser already there keeps.
   const fs::path folder = kelvo::test::MakeTempDir("shown");
   std::ofstream(folder / "kept.jpg") << "x";
@@ -286,9 +287,9 @@ TEST_F(ModuleOpening, ModuleSwitchesMoveTheActiveDocumentToAnotherModule) {
   wchar_t current[MAX_PATH] = {};
   ASSERT_TRUE(browser->GetCurrentFolderText(current, MAX_PATH));
   EXPECT_EQ(std::wstring(current), folder.wstring());
-  const size_t visits = browser->Recorded().size();
+  const IKluPath* const shown = browser->GetCurrentFolder();
   theModuleTabSet.ShowInManager((folder / "kept.jpg").wstring().c_str());
-  EXPECT_EQ(browser->Recorded().size(), visits);
+  EXPECT_EQ(browser->GetCurrentFolder(), shown) << "the folder shown is kept, not opened again";
 
   // A photo that is no camera RAW file stays where it is, with the notice.
   ASSERT_NE(frame_->OpenInViewerTab(photo.c_str()), nullptr);

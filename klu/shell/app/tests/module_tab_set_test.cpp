@@ -376,11 +376,11 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
   EXPECT_EQ(rebar->GetCommandTarget(), second);
   EXPECT_EQ(theModuleTabSet.GetOrCreateBrowser(), first);
-  EXPECT_EQ(::GetFocus(), first->GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), first->Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
   theModuleTabSet.FocusActiveBrowser();
-  EXPECT_EQ(::GetFocus(), second->GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), second->Thumbs().GetSafeHwnd());
   theModuleTabSet.FocusOtherBrowser();
-  EXPECT_EQ(::GetFocus(), first->GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), first->Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
 
   // From an editor tab, the browser's Manager tab comes back; the forwards answer nothing there.
   theModuleTabSet.OpenEditorTab();

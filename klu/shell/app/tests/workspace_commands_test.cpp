@@ -211,7 +211,7 @@ TEST_F(WorkspaceCommands, TheDefaultLayoutCarriesTheFolderOverOnlyFromAManagerTa
   ASSERT_EQ(bar_->Browsers().size(), 1u);
   const std::wstring carried = FolderOf(bar_->Browsers()[0]);
   EXPECT_TRUE(carried == folders_[0] || carried == folders_[1]) << kp::WideToUtf8(carried);
-  EXPECT_EQ(::GetFocus(), bar_->Browsers()[0]->GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), bar_->Browsers()[0]->Thumbs().GetSafeHwnd());
 }
 
 }  // namespace

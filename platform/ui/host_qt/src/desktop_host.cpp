@@ -236,9 +236,14 @@ void DesktopHost::Create(HWND hwnd) {
   windows_[hwnd] = std::move(window);
 }
 
+// A maximised window's geometry is the window manager's: a placement it refuses sends no
+// notice back, so the core takes the X server's rectangle once the request is out.
 void DesktopHost::TopLevelMoved(HWND hwnd, const RECT& rect) {
   RunOnHostThread([this, hwnd, rect] {
-    if (TopLevelWindow* window = Find(hwnd)) Place(*window, rect);
+    TopLevelWindow* const window = Find(hwnd);
+    if (!window) return;
+    Place(*window, rect);
+    if (window->windowStates() == Qt::WindowMaximized) Defer([this, hwnd] { FollowServerGeometry(hwnd); });
   });
 }
 
@@ -268,6 +273,10 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
     // A window restored over a whole screen stays full screen (TopLevelStatesChanged came first).
     if (!window || (size_type == SIZE_RESTORED && window->windowStates().testFlag(Qt::WindowFullScreen))) return;
     ForgetGivenStates(hwnd);
+    // Out of full screen (or maximised again) the manager may keep the window's rectangle and
+    // tell of no move: the core takes the server's now, and a later move if the manager makes one.
+    const bool managed_size = window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized);
+    if (size_type == SIZE_MAXIMIZED && managed_size) Defer([this, hwnd] { FollowServerGeometry(hwnd); });
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);

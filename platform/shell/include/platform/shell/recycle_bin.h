@@ -37,6 +37,10 @@ enum class TrashResult {
 // Whether the folder is one that no delete may take: "/", a mount point or the home folder.
 KPLATFORM_API bool IsProtectedFolder(const std::wstring& path);
 
+// Whether the volume holding the path has a trash, or can have one made there, without
+// looking at what lies in it; false for a missing path.
+KPLATFORM_API bool HasTrash(const std::wstring& path);
+
 // Moves a file, folder or link into the trash of its volume: the entry goes to
 // "<trash>/files/<name>" and its record "<trash>/info/<name>.trashinfo" holds the
 // percent-encoded original path and the deletion time. The record is created exclusively
