@@ -9,6 +9,7 @@
 
 #include "kba/folder_items.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
@@ -83,6 +84,23 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void SetInfoInputPanel(BOOL shown);
   // Places the child windows; a client area of 0 by 0 leaves them where they are.
   void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  // ---- Menus, sort, view and navigation commands and command states (browser_menu_commands.cpp) ----
+  // The context menu of the thumbnail area at the screen point; nothing without a folder.
+  void ShowContextMenu(POINT screen);
+  // Completes the pop-up (sort rows, filter presets, colour labels, plug-in items, workspaces)
+  // before the update handlers run over it; system menus are left alone.
+  void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+  // The drop-downs of the view (10502), sort (10655), back and forward buttons, at the button's
+  // screen rectangle; whether something was chosen.
+  BOOL OnViewDropDown(const RECT& button);
+  BOOL OnSortDropDown(const RECT& button);
+  BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // What the visible and the selected items allow, as the enabling rules read it.
+  SelectionCaps m_selection;
+  POINT m_ptContextMenu{};
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's menus and the commands that change how its folder is shown: the context menu,
+// the completion of pop-ups, the tool-bar drop-downs, the sort, view-mode and column-header
+// commands, and the states of its commands from the enabling rules.
+#include <string>
+
+#include "kba/folder_api.h"
+#include "kba/kim_icm.h"
+#include "kba/registry.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/command_rules.h"
+#include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/commands/view_commands.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr UINT kNextViewModeCommand = 10502;
+constexpr UINT kSortButtonCommand = 10655;
+constexpr UINT kColumnHeaderCommand = 10665;
+
+// The operations the rules ask in their test mode. Only those the browser has answer here; the
+// others refuse until their operation exists.
+class BrowserProbe : public IBrowserCommandProbe {
+ public:
+  explicit BrowserProbe(CBrowserFolder& folder) : folder_(folder) {}
+  bool TestCommand(UINT command) override {
+    if (command == CKluBrowser::kUpCommand) return folder_.OpenParentFolder(0, true) != FALSE;
+    return false;
+  }
+  bool AcceptsSortMode(int mode) override {
+    IKdaFolder* folder = folder_.GetFolder();
+    return folder != nullptr && folder->CheckSortMode(mode) == S_OK;
+  }
+
+ private:
+  CBrowserFolder& folder_;
+};
+
+}  // namespace
+
+void CKluBrowser::ShowContextMenu(POINT screen) {
+  if (!m_folder.HasFolder()) return;
+  m_ptContextMenu = screen;
+  const CKluCoordinator* coordinator = GetCoordinator();
+  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0, nullptr});
+}
+
+void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  if (!bSysMenu) {
+    CompleteBrowserPopup(hPopupMenu, {GetSortOrder(), m_folder.GetFolder(), nullptr, L"", m_hWnd});
+  }
+  CFrameWnd::OnInitMenuPopup(hPopupMenu, nIndex, bSysMenu);
+}
+
+BOOL CKluBrowser::OnViewDropDown(const RECT& button) { return RunViewDropDown(m_hWnd, button); }
+
+BOOL CKluBrowser::OnSortDropDown(const RECT& button) { return RunSortDropDown(m_hWnd, button, m_folder); }
+
+BOOL CKluBrowser::OnHistoryDropDown(bool back, const RECT& button) {
+  return RunHistoryDropDown(m_hWnd, button, m_folder, back);
+}
+
+BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode == CN_UPDATE_COMMAND_UI) {
+    const CKluCoordinator* coordinator = GetCoordinator();
+    BrowserCommandState state;
+    state.caps = &m_selection;
+    state.folderOpen = m_folder.HasFolder();
+    state.hasSelection = m_folder.HasSelection();
+    state.singleSelection = m_folder.IsSingleSelection();
+    state.sortMode = GetSortOrder();
+    state.viewMode = GetListMode();
+    state.columnHeader = m_wndThumbs.IsColumnHeaderVisible() != FALSE;
+    state.backCount = m_folder.History().GetBackCount();
+    state.forwardCount = m_folder.History().GetForwardCount();
+    state.colourManagement = KimICMGetUseICM() != 0;
+    state.thumbnailCache = coordinator && coordinator->GetCacheEnabled();
+    state.adobeXmp = coordinator && coordinator->GetAdobeXMP();
+    state.extraLargeIcons = KdaFolderGetExtraLargeImageList() != nullptr;
+    state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
+    state.keywordPanel = m_bKeywordPanel != FALSE;
+    state.infoInputPanel = m_bInfoInputPanel != FALSE;
+    BrowserProbe probe(m_folder);
+    if (ApplyBrowserCommandUpdate(static_cast<CCmdUI*>(pExtra), state, probe)) return TRUE;
+  } else if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {
+    if (RunSortCommand(m_folder, nID)) {
+      if (nID == kSortButtonCommand) SetFocus();
+      return TRUE;
+    }
+    if (const int mode = ViewModeFromCommand(nID); mode >= 0) {
+      SetListMode(mode);
+      return TRUE;
+    }
+    if (nID == kNextViewModeCommand) {
+      SetListMode(NextListMode(GetListMode()));
+      SetFocus();
+      return TRUE;
+    }
+    if (nID == kColumnHeaderCommand) {
+      m_wndThumbs.ToggleColumnHeader();
+      return TRUE;
+    }
+  }
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
