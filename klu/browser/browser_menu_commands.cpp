@@ -80,6 +80,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     state.colourManagement = KimICMGetUseICM() != 0;
     state.thumbnailCache = coordinator && coordinator->GetCacheEnabled();
     state.adobeXmp = coordinator && coordinator->GetAdobeXMP();
+    state.jpgInRawConverter = coordinator && coordinator->GetJpgInKdrk();
     state.extraLargeIcons = KdaFolderGetExtraLargeImageList() != nullptr;
     state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
     state.keywordPanel = m_bKeywordPanel != FALSE;
