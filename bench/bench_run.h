@@ -3,8 +3,11 @@
 // removed at its end.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,4 +30,15 @@ inline const std::filesystem::path& BenchFolder() {
   };
   static const RunScope scope;
   return scope.folder;
+}
+
+// The best of `rounds` runs of the work, in milliseconds.
+inline double BestOfMs(int rounds, const std::function<void()>& work) {
+  double best = 1e30;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
 }

@@ -40,16 +40,7 @@ constexpr int32_t kThumbnailArrived = 203;
 
 using Clock = std::chrono::steady_clock;
 
-// The best of the rounds, in milliseconds.
-double BestMs(const std::function<void()>& work) {
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  return best;
-}
+double BestMs(const std::function<void()>& work) { return BestOfMs(kRounds, work); }
 
 // Files of varied names, sizes and times, as a camera folder has them.
 void MakeFolder(const fs::path& folder) {

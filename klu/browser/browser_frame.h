@@ -9,7 +9,6 @@
 
 #include "kba/folder_items.h"
 #include "klu/browser/frame/browser_folder.h"
-#include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
@@ -98,9 +97,30 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnHistoryDropDown(bool back, const RECT& button);
   // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-  // What the visible and the selected items allow, as the enabling rules read it.
-  SelectionCaps m_selection;
   POINT m_ptContextMenu{};
+
+  // ---- Item operations on the selection and the focused item (bodies in
+  // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
+  // `test` set and does the work without it.
+  BOOL DeleteSelection(BOOL test, BOOL permanent);
+  BOOL CopySelectionTo(BOOL test, const wchar_t* folder);
+  BOOL MoveSelectionTo(BOOL test, const wchar_t* folder);
+  // In test mode whether the focused item can be renamed; the in-place edit itself is the
+  // thumbnail control's (CItemRenameSession).
+  BOOL BeginRenameFocused(BOOL test, BOOL newFolder);
+  // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
+  BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
+  BOOL CreateNewFolder(BOOL test, int kind);
+  BOOL OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab);
+  BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
+  BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
+  BOOL CopyFocusedImage(BOOL test);
+  BOOL CutSelection(BOOL test);
+  BOOL CopySelection(BOOL test);
+  BOOL PasteIntoFolder(BOOL asLinks, BOOL test);
+  // Drags the selection; `marker` receives the marker of the browser's own block.
+  BOOL BeginDrag(uint32_t* marker);
+  // ---- End of the item operations.
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;

@@ -22,14 +22,36 @@ constexpr UINT kNextViewModeCommand = 10502;
 constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 
-// The operations the rules ask in their test mode. Only those the browser has answer here; the
-// others refuse until their operation exists.
+// The operations the rules ask in their test mode; those the browser does not have yet refuse.
 class BrowserProbe : public IBrowserCommandProbe {
  public:
-  explicit BrowserProbe(CBrowserFolder& folder) : folder_(folder) {}
+  explicit BrowserProbe(CKluBrowser& browser) : browser_(browser), folder_(browser.Folder()) {}
   bool TestCommand(UINT command) override {
-    if (command == CKluBrowser::kUpCommand) return folder_.OpenParentFolder(0, true) != FALSE;
-    return false;
+    switch (command) {
+      case 10032: return browser_.OpenFocusedItem(TRUE, FALSE, TRUE);
+      case 10023: return browser_.OpenFocusedItem(FALSE, FALSE, TRUE);
+      case 10031: return Focused() && browser_.OpenItem(Focused().Get(), FALSE, FALSE, TRUE, TRUE);
+      case 10080:
+      case 10434: return browser_.BeginRenameFocused(TRUE, FALSE);
+      case CKluBrowser::kUpCommand: return folder_.OpenParentFolder(0, true);
+      case 10416: return browser_.CreateNewFolder(TRUE, 0);
+      case 10063: return browser_.CreateNewFolder(TRUE, 1);
+      case 10415: return browser_.CreateNewFolder(TRUE, 3);
+      case 10064: return browser_.CreateNewFolder(TRUE, 5);
+      case 10065: return browser_.CreateNewFolder(TRUE, 6);
+      case 10419: return Focused() && browser_.ShellExecuteItem(Focused().Get(), 0, TRUE);
+      case 10067: return Focused() && browser_.ShellExecuteItem(Focused().Get(), 4, TRUE);
+      case 10391: return browser_.CutSelection(TRUE);
+      case 10386: return browser_.CopySelection(TRUE);
+      case 10022: return browser_.CopyFocusedImage(TRUE);
+      case 10387: return browser_.CopySelectionTo(TRUE, nullptr);
+      case 10412: return browser_.MoveSelectionTo(TRUE, nullptr);
+      case 10393: return browser_.DeleteSelection(TRUE, FALSE);
+      case 10394: return browser_.DeleteSelection(TRUE, TRUE);
+      case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
+      case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
+      default: return false;
+    }
   }
   bool AcceptsSortMode(int mode) override {
     IKdaFolder* folder = folder_.GetFolder();
@@ -37,6 +59,14 @@ class BrowserProbe : public IBrowserCommandProbe {
   }
 
  private:
+  // The focused item's object; empty without one.
+  kp::ComPtr<IKdaItem> Focused() {
+    kp::ComPtr<IKdaItem> item;
+    if (folder_.GetFocusItem() && folder_.GetFolder()) folder_.GetFolder()->GetItem(folder_.GetFocusItem(), item.Put(), 0);
+    return item;
+  }
+
+  CKluBrowser& browser_;
   CBrowserFolder& folder_;
 };
 
@@ -51,7 +81,7 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
 
 void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
   if (!bSysMenu) {
-    CompleteBrowserPopup(hPopupMenu, {GetSortOrder(), m_folder.GetFolder(), nullptr, L"", m_hWnd});
+    CompleteBrowserPopup(hPopupMenu, {GetSortOrder(), m_folder.GetFolder(), PluginMenuItems(), L"", m_hWnd});
   }
   CFrameWnd::OnInitMenuPopup(hPopupMenu, nIndex, bSysMenu);
 }
@@ -68,7 +98,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
   if (nCode == CN_UPDATE_COMMAND_UI) {
     const CKluCoordinator* coordinator = GetCoordinator();
     BrowserCommandState state;
-    state.caps = &m_selection;
+    state.caps = &m_folder.GetSelectionCaps();
     state.folderOpen = m_folder.HasFolder();
     state.hasSelection = m_folder.HasSelection();
     state.singleSelection = m_folder.IsSingleSelection();
@@ -85,7 +115,7 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
-    BrowserProbe probe(m_folder);
+    BrowserProbe probe(*this);
     if (ApplyBrowserCommandUpdate(static_cast<CCmdUI*>(pExtra), state, probe)) return TRUE;
   } else if (nCode == CN_COMMAND && pHandlerInfo == nullptr) {
     if (RunSortCommand(m_folder, nID)) {

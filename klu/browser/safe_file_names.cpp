@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <string>
 
+#include "kba/album.h"
 #include "klu/utils/text_helpers.h"
 
 namespace {
@@ -47,4 +48,14 @@ BOOL MakeSafeFileName(const wchar_t* name, wchar_t* out, int size) {
   }
   std::wmemcpy(out, safe.c_str(), safe.size() + 1);
   return safe == name ? TRUE : FALSE;
+}
+
+bool IsInWebSiteAlbum(std::wstring_view folder) {
+  if (folder.empty() || folder.size() >= MAX_PATH) return false;
+  wchar_t root[MAX_PATH] = {};
+  folder.copy(root, folder.size());
+  if (!KdaAlbumIsolateRootW(root)) return false;
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_HTML_SITE;
+  return KdaAlbumGetAlbumAttrW(root, &attributes) && attributes.htmlSiteAlbum;
 }

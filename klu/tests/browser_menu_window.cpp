@@ -42,8 +42,8 @@ constexpr UINT kCopyCommand = 10386;
 // Asks the frame for the sort button's drop-down, as the tool bar does.
 constexpr UINT kShowSortDropDown = WM_APP + 1;
 // What the selection record reads for JPEG photos of a folder on disk.
-constexpr uint32_t kJpegCaps = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataItem |
-                               kCapsMetadataWritable | kCapsJpegName | kCapsFile | kCapsMetadataReadable;
+constexpr uint32_t kJpegCaps = item_caps::kFilePath | item_caps::kAnswersFlags | item_caps::kImageType1 | item_caps::kMetadataReadable |
+                               item_caps::kMetadataWritableName | item_caps::kJpegName | item_caps::kFile | item_caps::kMetadataReadableName;
 
 class BrowserMenuFrame : public ScriptedFrame, private IBrowserCommandProbe {
  public:

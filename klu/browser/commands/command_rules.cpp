@@ -18,6 +18,9 @@ bool In(UINT command, Ids ids) {
   return false;
 }
 
+// Image types 1 to 7.
+constexpr uint32_t kImageTypes = 0x3F8;
+
 bool Contains(uint32_t caps, uint32_t mask) { return (caps & mask) == mask; }
 
 // The caps of the items a command works on: the selected ones when there are any, else all.
@@ -34,7 +37,7 @@ bool SelectionContains(const BrowserCommandState& state, uint32_t mask) {
 // Items gone from their source (item flag 0x100 without 0x200) cannot be moved, copied or deleted.
 bool SelectionMovable(const BrowserCommandState& state) {
   const uint32_t caps = state.caps->capsSelected;
-  return !((caps & kCapsZombieItem) && !(caps & kCapsFileSystemItem));
+  return !((caps & item_caps::kZombie) && !(caps & item_caps::kAnswersFlags));
 }
 
 const Ids kRasterScope = {10015, 10019, 10020, 10051, 10052, 10056, 10058, 10060, 10061, 10062, 10068, 10070, 10072,
@@ -106,25 +109,25 @@ bool CapabilityRule(UINT command, const BrowserCommandState& state, CommandUpdat
   } else if (command >= 1924 && command <= 1943) {
     *update = Enabled(Contains(scope, 0x80B));
   } else if (In(command, {10024, 10041, 10047})) {
-    *update = Enabled((scope & (kCapsMetadataItem | kCapsRaster)) != 0);
+    *update = Enabled((scope & (item_caps::kMetadataReadable | item_caps::kImageType1)) != 0);
   } else if (In(command, {10021, 10369})) {
     *update = Enabled(Contains(scope, state.jpgInRawConverter ? 0x9 : 0x20009));
   } else if (In(command, {10114, 10115})) {
-    *update = Enabled((scope & kCapsFilePath) && (scope & kCapsImageTypes));
+    *update = Enabled((scope & item_caps::kFilePath) && (scope & kImageTypes));
   } else if (command == 10059) {
-    *update = Enabled(state.folderOpen && (scope & kCapsFilePath));
+    *update = Enabled(state.folderOpen && (scope & item_caps::kFilePath));
   } else if (In(command, {10372, 10383})) {
     *update = Enabled(state.colourManagement && SelectionContains(state, 0x803));
   } else if (command == 10113) {
     *update = Enabled(SelectionContains(state, 0x180B) || (state.adobeXmp && SelectionContains(state, 0x80B)));
   } else if (command == 10013) {
-    *update = Enabled(SelectionContains(state, 0xC00) || SelectionContains(state, kCapsFilePath));
+    *update = Enabled(SelectionContains(state, 0xC00) || SelectionContains(state, item_caps::kFilePath));
   } else if (command == 10096) {
-    *update = Enabled(state.singleSelection && Contains(selected, kCapsMetadataItem | kCapsRaster));
+    *update = Enabled(state.singleSelection && Contains(selected, item_caps::kMetadataReadable | item_caps::kImageType1));
   } else if (command == 10109) {
-    *update = Enabled(state.singleSelection && (selected & kCapsRaster) && state.focusedTiff);
+    *update = Enabled(state.singleSelection && (selected & item_caps::kImageType1) && state.focusedTiff);
   } else if (command == 10108) {
-    *update = Enabled(state.hasSelection && !state.singleSelection && (selected & kCapsRaster));
+    *update = Enabled(state.hasSelection && !state.singleSelection && (selected & item_caps::kImageType1));
   } else if (command == 10088) {
     *update = Enabled(state.hasSelection);
   } else if (command == 10390) {
@@ -132,8 +135,7 @@ bool CapabilityRule(UINT command, const BrowserCommandState& state, CommandUpdat
                       SelectionMovable(state));
   } else if (command >= kFirstPluginCommand && command <= kFirstPluginCommand + 99) {
     const SelectionCaps& caps = *state.caps;
-    *update = Enabled(SelectionCaps::Test(state.hasSelection ? caps.setSelected : caps.setAll,
-                                          static_cast<int>(command - kFirstPluginCommand)));
+    *update = Enabled((state.hasSelection ? caps.setSelected : caps.setAll).Has(static_cast<int>(command - kFirstPluginCommand)));
   } else {
     for (const MaskRule& rule : kScopeRules) {
       if (In(command, rule.commands)) *update = Enabled(Contains(scope, rule.mask));

@@ -5,9 +5,13 @@
 #include <system_error>
 #include <utility>
 
+#include "kba/album.h"
+#include "kba/archive.h"
 #include "kba/folder_api.h"
 #include "kba/folder_events.h"
+#include "kba/folder_search.h"
 #include "kba/media_events.h"
+#include "kba/removable_media.h"
 #include "klu/browser/frame/selection_flags.h"
 #include "platform/win/text.h"
 
@@ -59,8 +63,12 @@ BOOL CBrowserFolder::Attach(tagKdaContext* context) {
 
 BOOL CBrowserFolder::OpenPath(uint32_t flags, IKluPath* location, const wchar_t* focusName) {
   if (location == nullptr || context_ == nullptr) return FALSE;
+  flags |= owner_->NavigatorOpenFlags();
+  kp::ComPtr<IKluPath> filtered;
+  filtered.Attach(owner_->FilterBarLocation(location, flags));
+  IKluPath* bound = filtered ? filtered.Get() : location;
   kp::ComPtr<IKdaFolder> folder;
-  if (FAILED(location->BindToObject(context_, IID_IKdaFolder, folder.PutVoid())) || !folder) return FALSE;
+  if (FAILED(bound->BindToObject(context_, IID_IKdaFolder, folder.PutVoid())) || !folder) return FALSE;
   return OpenFolder(location, folder.Detach(), focusName, flags);
 }
 
@@ -95,9 +103,12 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   spFolder_ = object;
   path_ = kp::ComPtr<IKluPath>(location);
   folderText_ = text;
+  ReadAlbumAttributes();
   folderOpened_ = true;
   ApplySortOrder();
   KdaFolderSetChangeScanning(folder_, 1);
+  CopyFilterIntoFolder();
+  if (burnBar_) owner_->OnAlbumBarsChanged();
   KdaCheckForEvents(0);
   owner_->RequestStatusRefresh();
   owner_->ViewAttach(folder_);
@@ -109,8 +120,46 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   TryPendingFocusName();
   reloading_ = false;
   selectionEvaluated_ = false;
+  ForgetItemFacts();
+  if (!(flags & kOpenQuiet)) owner_->NotifyFolderOpened(location);
+  UpdateAddressBar();
   if (focus_ != nullptr) owner_->ViewEnsureVisible(focus_);
+  if (htmlSiteBar_) owner_->OnAlbumBarsChanged();
+  TakeSearchObject();
+  if (owner_->PrefetchingOn()) spFolder_->SetPrefetch(TRUE);
   return TRUE;
+}
+
+void CBrowserFolder::ReadAlbumAttributes() {
+  burnBar_ = htmlSiteBar_ = false;
+  std::wstring root = folderText_;
+  if (root.empty() || !KdaAlbumIsolateRootW(root.data())) return;
+  root.resize(wcslen(root.c_str()));
+  tagKdaAlbumAttr attributes{};
+  attributes.mask = KDA_ALBUM_CD_BURN | KDA_ALBUM_HTML_SITE | KDA_ALBUM_RESCAN_DISABLED;
+  if (!KdaAlbumGetAlbumAttrW(root.c_str(), &attributes)) return;
+  burnBar_ = attributes.cdBurnAlbum != 0;
+  htmlSiteBar_ = attributes.htmlSiteAlbum != 0;
+  // The folder is scanned again from now on.
+  if (attributes.rescanDisabled) KdaAlbumSetAttrW(root.c_str(), L"Attributes", L"DisabledRescan", nullptr);
+}
+
+void CBrowserFolder::CopyFilterIntoFolder() {
+  if (savedFilter_) filter_ = std::move(savedFilter_);
+  kp::ComPtr<IKdaFilter> own;
+  if (!filter_ || FAILED(spFolder_->GetFilter(own.Put())) || !own) return;
+  if (SUCCEEDED(filter_->CopyTo(KDA_FILTER_ALL, own.Get()))) own->Prepare();
+}
+
+void CBrowserFolder::TakeSearchObject() {
+  search_ = nullptr;
+  spFolder_->GetSearchEngine(IID_IKdaSearch, search_.PutVoid());
+  owner_->OnSearchChanged();
+}
+
+bool HasSearchInterface(IKdaFolder* folder) {
+  kp::ComPtr<IUnknown> search;
+  return folder != nullptr && SUCCEEDED(folder->GetSearchEngine(IID_IKdaSearch, search.PutVoid())) && search;
 }
 
 void CBrowserFolder::RecordVisit(IKluPath* location, std::wstring* historyName) {
@@ -133,15 +182,25 @@ void CBrowserFolder::TryPendingFocusName() {
 
 void CBrowserFolder::CloseFolder() {
   pendingFocusName_.clear();
+  CancelPendingFocus();
   if (folder_ == nullptr) return;
+  if (search_) {
+    search_ = nullptr;
+    owner_->OnSearchChanged();
+  }
   owner_->ViewAttach(nullptr);
   KdaFolderAdvise(folder_, nullptr);
   focus_ = marked_ = anchor_ = nullptr;
+  if (coordinatorLock_ == 0) owner_->NotifyFocusItem(nullptr);
   owner_->OnFocusChanged();
   spFolder_ = nullptr;
   KdaFolderClose(std::exchange(folder_, nullptr));
   path_ = nullptr;
   folderText_.clear();
+  selection_ = SelectionCaps{};
+  selectionStale_ = false;
+  evaluator_.ForgetItems();
+  burnBar_ = htmlSiteBar_ = false;
   owner_->RequestStatusRefresh();
 }
 
@@ -207,6 +266,14 @@ void CBrowserFolder::ApplySortOrder() {
 
 HRESULT CBrowserFolder::OnNotify(void* self, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
   auto* browser = static_cast<CBrowserFolder*>(self);
+  if (code == KDA_MEDIUM_PRESENT || code == KDA_MEDIUM_REMOVED) {
+    browser->UpdateAddressBar();
+    return S_OK;
+  }
+  if (code == KDA_EVENT_ARCHIVE_MEDIUM_WANTED) {
+    browser->owner_->RequestMedium(data);
+    return S_OK;
+  }
   const bool itemEvent = code >= KDA_FOLDER_ITEM_ADDED && code <= KDA_FOLDER_THUMBNAIL && data != nullptr;
   const auto* change = itemEvent ? static_cast<const KdaFolderItemChange*>(data) : nullptr;
   // Events of a folder let go meanwhile are not ours.
@@ -217,6 +284,7 @@ HRESULT CBrowserFolder::OnNotify(void* self, tagKdaContext*, int32_t code, KdaOp
 
 void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
   if (!spFolder_) return;
+  NoteItemFacts(code, item);
   switch (code) {
     case KDA_FOLDER_ITEM_ADDED:
       OnItemAdded(item, flags);
@@ -229,12 +297,11 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
         OnItemRemoved(item);
         selectionEvaluated_ = false;
       }
+      owner_->NotifyItemRemoved(item);
       owner_->RequestStatusRefresh();
       break;
     case KDA_FOLDER_ITEM_CHANGED:
-      if (reloading_) break;
-      owner_->ViewRefreshItem(item);
-      if (item == focus_) owner_->OnFocusChanged();
+      if (!reloading_) OnItemChanged(item);
       break;
     case KDA_FOLDER_THUMBNAIL:
       owner_->ViewRefreshItem(item);
@@ -244,16 +311,20 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
       if (selectionEvaluated_) break;
       selectionEvaluated_ = true;
       owner_->ViewRefreshSelection();
-      owner_->RequestStatusRefresh();
+      ReevaluateSelection();
+      if (burnBar_) owner_->OnAlbumBarsChanged();
       break;
     case KDA_FOLDER_ORDER_CHANGED:
       selectionEvaluated_ = false;
       break;
     case KDA_FOLDER_UPDATE_ENDED:
-      if (!reloading_) owner_->RequestStatusRefresh();
+      if (!reloading_) ReevaluateSelection();
+      if (htmlSiteBar_) owner_->OnAlbumBarsChanged();
       break;
     case KDA_FOLDER_SELECTION_CHANGED:
+      // The folder model reports every fired selection change here, so the record follows it.
       owner_->ViewRefreshSelection();
+      ReevaluateSelection();
       break;
     case KDA_FOLDER_LOCATION_GONE:
       owner_->OnLocationGone();
@@ -261,6 +332,19 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
     default:
       break;
   }
+}
+
+void CBrowserFolder::NoteItemFacts(int32_t code, KDAITEM item) {
+  if (code < KDA_FOLDER_ITEM_ADDED || code > KDA_FOLDER_CONTENT_CHANGED) return;
+  if (item == nullptr || code == KDA_FOLDER_CONTENT_CHANGED) {
+    evaluator_.ForgetItems();
+  } else if (code == KDA_FOLDER_ITEM_REMOVED) {
+    // Forgotten at once: the handle may come back for a new item.
+    evaluator_.ItemRemoved(item);
+  } else {
+    evaluator_.ItemChanged(item);
+  }
+  ReevaluateSelection();
 }
 
 void CBrowserFolder::OnItemAdded(KDAITEM item, uint32_t flags) {
@@ -288,6 +372,15 @@ void CBrowserFolder::OnItemRemoved(KDAITEM item) {
   owner_->ViewDropItem(item);
 }
 
+void CBrowserFolder::OnItemChanged(KDAITEM item) {
+  owner_->ViewRefreshItem(item);
+  if (item == nullptr || item != focus_) return;
+  // The coordinator hears of the focus again, so that previews load the changed item.
+  owner_->NotifyFocusItem(nullptr);
+  owner_->NotifyFocusItem(item);
+  owner_->OnFocusChanged();
+}
+
 void CBrowserFolder::ForgetItem(KDAITEM item) {
   if (focus_ == item) focus_ = nullptr;
   if (anchor_ == item) anchor_ = nullptr;
@@ -307,6 +400,7 @@ void CBrowserFolder::SetFocusItem(KDAITEM item, uint32_t flagWord) {
   // Without an anchor the focused item is one, so that a range reaches from it to the item.
   if (anchor_ == nullptr) anchor_ = focus_;
   if (flagWord & sf::kFocus) {
+    owner_->ViewEndRename();
     if (focus_ != nullptr) spFolder_->MarkSelectionChanged(focus_);
     if (item != nullptr) spFolder_->MarkSelectionChanged(item);
     focus_ = item;

@@ -9,19 +9,42 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "kba/folder_filter.h"
 #include "kba/folder_items.h"
 #include "klu/browser/frame/navigation_history.h"
+#include "klu/browser/frame/selection_caps.h"
 #include "platform/com/unknown.h"
 
 struct tagKdaContext;
 struct KdaNotify;
+class CKLUPlugins_MenuItem;
 
 // Open flags.
 constexpr uint32_t kOpenQuiet = 1;          // the coordinator is not told
 constexpr uint32_t kOpenMustExist = 2;      // refuse a folder whose own path is gone
 constexpr uint32_t kOpenNoHistory = 4;      // the location is not recorded in the history
 constexpr uint32_t kOpenFilterSwitch = 8;   // handed to the filter bar with a catalogue query
+
+// The timer that lets a second click on the focused item start renaming it, and the command
+// that starts the in-place rename.
+constexpr uint32_t kPendingFocusTimer = 4;
+constexpr uint32_t kPendingFocusDelay = 250;
+constexpr uint32_t kRenameInPlaceCommand = 10434;
+
+// The address combo's control id and its notification codes.
+constexpr int kAddressComboId = 10126;
+constexpr int kAddressOpen = 1;
+constexpr int kAddressAskLocation = 2;
+constexpr int kAddressLocationChanged = 3;
+// The information input panel's control id and its notifications.
+constexpr int kInfoInputPanelId = 3216;
+constexpr int kInfoInputNext = 1;
+constexpr int kInfoInputPrev = 2;
+
+// Whether the folder's source offers a search.
+bool HasSearchInterface(IKdaFolder* folder);
 
 // What the folder asks of the browser window around it; the view calls do nothing by default.
 class IBrowserFolderOwner {
@@ -45,6 +68,44 @@ class IBrowserFolderOwner {
   virtual void ViewRefreshItem(KDAITEM /*item*/) {}
   virtual void ViewRefreshSelection() {}
   virtual void ViewEnsureVisible(KDAITEM /*item*/) {}
+  // The whole view is drawn again (the end of a reload).
+  virtual void ViewRefreshAll() {}
+  // An in-place rename of an item ends (the focus moves).
+  virtual void ViewEndRename() {}
+
+  // ---- The coordinator and the window's timers, bars and commands ----
+  // The open flags the coordinator's active navigator adds to every opening.
+  virtual uint32_t NavigatorOpenFlags() { return 0; }
+  // The filter bar's catalogue step: the location to open instead (a new reference the caller
+  // takes over), with the bar's conditions applied, or null to open the location as given.
+  virtual IKluPath* FilterBarLocation(IKluPath* /*location*/, uint32_t /*flags*/) { return nullptr; }
+  // The coordinator hears that this browser opened its folder (its navigator follows).
+  virtual void NotifyFolderOpened(IKluPath* /*location*/) {}
+  // The coordinator hears which item has the focus; null: none.
+  virtual void NotifyFocusItem(KDAITEM /*item*/) {}
+  // The coordinator hears that an item of the open folder went away.
+  virtual void NotifyItemRemoved(KDAITEM /*item*/) {}
+  // The module tab set and the coordinator hear that this browser is the active one, with its
+  // folder or, when that folder's path is gone, with none.
+  virtual void NotifyActivated(IUnknown* /*folder*/) {}
+  // The address combo selects the location (null: none).
+  virtual void UpdateAddressBar(IKluPath* /*location*/) {}
+  // The main frame's location hand-over list takes the location.
+  virtual void RememberPath(IKluPath* /*location*/) {}
+  // A medium of the offline archive is asked for; runs the medium request dialog modally.
+  virtual void RequestMedium(void* /*request*/) {}
+  // The search bar follows a search object that came or went.
+  virtual void OnSearchChanged() {}
+  // The album bars follow the open folder's album attributes.
+  virtual void OnAlbumBarsChanged() {}
+  // Whether the coordinator prefetches thumbnails ("Prefetching" and "CacheEnabled").
+  virtual bool PrefetchingOn() { return false; }
+  // The coordinator's plug-in menu items; null without any.
+  virtual const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() { return nullptr; }
+  // One-shot window timers of the browser and its posted commands.
+  virtual void StartTimer(uint32_t /*id*/, uint32_t /*milliseconds*/) {}
+  virtual void StopTimer(uint32_t /*id*/) {}
+  virtual void PostCommand(uint32_t /*command*/) {}
 
  protected:
   ~IBrowserFolderOwner() = default;
@@ -132,16 +193,90 @@ class CBrowserFolder {
   void FireChanged();
   BrowserFolderCounts GetCounts() const;
 
+  // ---- Items for the commands ----
+  // The item handles of the folder: KDA_LIST_ITEMS all visible items, KDA_LIST_SELECTION the
+  // selected ones in selection order, KDA_LIST_SELECTION_ORDERED in view order; empty without
+  // a folder.
+  std::vector<KDAITEM> GetItemArray(int32_t which) const;
+  // The selected items' file paths in selection order, each ended by a zero and the list by a
+  // second one; empty without a selection. `dropEffects` receives the effects the files allow.
+  std::vector<wchar_t> GetSelectionFileList(int* dropEffects) const;
+  // The location of the open folder; null without one.
+  kp::ComPtr<IKluPath> GetFolderPathObject() const;
+
+  // ---- The selection record ----
+  // The record of the open folder, evaluated again first when a change came since the last read
+  // (one pass over the visible items per burst of changes, and none while nobody reads it).
+  const SelectionCaps& GetSelectionCaps() const;
+  // The record is out of date; posts a status refresh.
+  void ReevaluateSelection();
+  // A filter change starts: the folder's items are listed again, the view waits for the end.
+  void BeginReload() { reloading_ = true; }
+  // The end of a filter change: only while reloading, the view is drawn again and the record
+  // evaluated.
+  void FinishReload();
+  bool IsReloading() const { return reloading_; }
+
+  // ---- Marked item, pending focus and the coordinator lock ----
+  KDAITEM GetMarkedItem() const { return marked_; }
+  void SetMarkedItem(KDAITEM item) { marked_ = item; }
+  // A second click on the focused item: after the pending-focus delay the item takes the focus
+  // and its in-place rename starts. A null item only stops the timer.
+  void SetPendingFocus(KDAITEM item);
+  // Any mouse button going down (a double-click included) cancels it.
+  void CancelPendingFocus();
+  // The pending-focus timer fired.
+  void OnPendingFocusTimer();
+  // While locked, the coordinator is not told of focus changes.
+  void LockCoordinatorNotify(bool on);
+  bool IsCoordinatorLocked() const { return coordinatorLock_ > 0; }
+  // The focus timer fired: the coordinator hears of the focused item unless locked.
+  void TellCoordinatorFocus();
+
+  // ---- Filters and search ----
+  // The browser filter, copied into every folder that opens; takes one reference.
+  void SetFilter(IKdaFilter* filter) { filter_ = kp::ComPtr<IKdaFilter>(filter); }
+  IKdaFilter* GetFilter() const { return filter_.Get(); }
+  // A filter put aside (by a search) that becomes the browser filter again at the next opening.
+  void SetSavedFilter(IKdaFilter* filter) { savedFilter_ = kp::ComPtr<IKdaFilter>(filter); }
+  IKdaFilter* GetSavedFilter() const { return savedFilter_.Get(); }
+  // The search object of the open folder's source; null when it offers none.
+  IUnknown* GetSearch() const { return search_.Get(); }
+
+  // ---- Album bars ----
+  bool ShowsBurnBar() const { return burnBar_; }
+  bool ShowsHtmlSiteBar() const { return htmlSiteBar_; }
+
+  // ---- Coordinator, address bar and panels ----
+  // The thumbnail control took the keyboard focus.
+  void OnActivated();
+  void UpdateAddressBar();
+  void RememberPathInMainFrame();
+  // A notification of the address combo carrying a location; the answer of the notification.
+  // For kAddressAskLocation the open folder's location is handed out through `location` when
+  // it holds none.
+  int OnAddressComboNotify(int code, IKluPath** location);
+  // A notification of the information input panel; 1 when handled.
+  int OnInfoInputNotify(int code);
+
  private:
   static HRESULT OnNotify(void* self, tagKdaContext* context, int32_t code, KdaOperation* operation, void* data);
   void OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags);
   void OnItemAdded(KDAITEM item, uint32_t flags);
   void OnItemRemoved(KDAITEM item);
+  void OnItemChanged(KDAITEM item);
   void ForgetItem(KDAITEM item);
   void ApplySortOrder();
   void RecordVisit(IKluPath* location, std::wstring* historyName);
   void FocusByMovingKey(KDAITEM target, bool shift, bool control);
   void TryPendingFocusName();
+  // The items changed: the record walks them all again at its next read.
+  void ForgetItemFacts();
+  // What an item event changes of the record: the item itself, or all of them.
+  void NoteItemFacts(int32_t code, KDAITEM item);
+  void ReadAlbumAttributes();
+  void CopyFilterIntoFolder();
+  void TakeSearchObject();
 
   IBrowserFolderOwner* owner_;
   tagKdaContext* context_ = nullptr;
@@ -162,4 +297,14 @@ class CBrowserFolder {
   KDAITEM anchor_ = nullptr;
   // A name to focus that the folder had not listed yet when it opened.
   std::wstring pendingFocusName_;
+  KDAITEM pendingFocus_ = nullptr;
+  int coordinatorLock_ = 0;
+  mutable SelectionCaps selection_;
+  mutable CSelectionCapsEvaluator evaluator_;
+  mutable bool selectionStale_ = false;
+  kp::ComPtr<IKdaFilter> filter_;
+  kp::ComPtr<IKdaFilter> savedFilter_;
+  kp::ComPtr<IUnknown> search_;
+  bool burnBar_ = false;
+  bool htmlSiteBar_ = false;
 };

@@ -1,39 +1,94 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the visible and the selected items of the browser allow: the OR of their capability
-// bits, and the plug-in menu items that apply to at least one of them. The command rules read
-// it; the selection engine fills it.
+// The selection record the commands' update handlers read: what the visible items and the
+// selected items allow (capability bits), and which plug-in menu items apply to them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kba/folder_items.h"
+
+class CKLUPlugins_MenuItem;
 
 // Capability bits of one item.
-constexpr uint32_t kCapsFilePath = 0x1;
-constexpr uint32_t kCapsFileSystemItem = 0x2;  // item flag 0x200: answered by file-system items
-constexpr uint32_t kCapsZombieItem = 0x4;      // item flag 0x100: the item is gone from its source
-constexpr uint32_t kCapsRaster = 0x8;           // image type 1; types 2 to 7 follow as 0x10 ... 0x200
-constexpr uint32_t kCapsDocument = 0x10;        // image type 2
-constexpr uint32_t kCapsImageTypes = 0x3F8;     // image types 1 to 7
-constexpr uint32_t kCapsMetadataItem = 0x400;   // item flag 0x80
-constexpr uint32_t kCapsMetadataWritable = 0x800;
-constexpr uint32_t kCapsJpegName = 0x1000;
-constexpr uint32_t kCapsFile = 0x2000;
-constexpr uint32_t kCapsSignable = 0x8000;
-constexpr uint32_t kCapsMetadataReadable = 0x10000;
-constexpr uint32_t kCapsRawName = 0x20000;
+namespace item_caps {
+constexpr uint32_t kFilePath = 0x1;
+constexpr uint32_t kAnswersFlags = 0x2;       // item flag 0x200
+constexpr uint32_t kZombie = 0x4;             // item flag 0x100
+constexpr uint32_t kImageType1 = 0x8;         // image types 1..7 take 0x8..0x200
+constexpr uint32_t kMetadataReadable = 0x400; // item flag 0x80
+constexpr uint32_t kMetadataWritableName = 0x800;
+constexpr uint32_t kJpegName = 0x1000;
+constexpr uint32_t kFile = 0x2000;
+constexpr uint32_t kSignable = 0x8000;
+constexpr uint32_t kMetadataReadableName = 0x10000;
+constexpr uint32_t kRawName = 0x20000;
+}  // namespace item_caps
+
+// Plug-in menu items are kept in sets of 1024 bits: item i is bit (i >> 5) & 31 of word i & 31.
+struct PluginItemSet {
+  static constexpr int kItems = 1024;
+  uint32_t words[32] = {};
+
+  void Set(int index);
+  void Add(const PluginItemSet& other);
+  bool Has(int index) const;
+};
 
 struct SelectionCaps {
-  static constexpr int kPluginItems = 1024;
-
   uint32_t capsAll = 0;
   uint32_t capsSelected = 0;
-  uint32_t setAll[32] = {};
-  uint32_t setSelected[32] = {};
-
-  // Plug-in item i is bit i div 32 of word i mod 32; items beyond 1023 are never set.
-  static bool Test(const uint32_t (&set)[32], int item) {
-    return item >= 0 && item < kPluginItems && (set[item & 31] >> (item >> 5) & 1) != 0;
-  }
-  static void Set(uint32_t (&set)[32], int item) {
-    if (item >= 0 && item < kPluginItems) set[item & 31] |= 1u << (item >> 5);
-  }
+  PluginItemSet setAll;
+  PluginItemSet setSelected;
 };
+
+// The capabilities the file path of an item gives (the bits its name decides).
+uint32_t PathCapabilities(const wchar_t* path);
+
+// Evaluates the record of a folder: the OR of the capabilities of all visible items and of the
+// selected ones, and the plug-in items that apply (acquire items when the folder itself lies on
+// disk; publish items whose extensions match a file). What each item allows is kept until the
+// items change, so the record of a new selection costs one selection test per item.
+class CSelectionCapsEvaluator {
+ public:
+  // The folder's items changed as a whole: the next evaluation walks them all again.
+  void ForgetItems();
+  // One item came or changed: the next evaluation asks it again.
+  void ItemChanged(KDAITEM node);
+  // One item went.
+  void ItemRemoved(KDAITEM node);
+  // Empties the record and fills it for the folder's current selection.
+  void Evaluate(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins, SelectionCaps* record);
+
+ private:
+  struct ItemFacts {
+    uint32_t caps = 0;
+    int matches = -1;  // the publish items accepting the file: an index into matchSets_
+  };
+  void EvaluateItems(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins);
+  void AddToAll(const ItemFacts& facts);
+  void UpdateChangedItems(IKdaFolder* folder);
+  ItemFacts FactsOf(IKdaFolder* folder, KDAITEM node);
+  uint32_t CapsOfPath(const std::wstring& path);
+  int MatchesOfPath(const std::wstring& path);
+
+  bool known_ = false;
+  bool allDirty_ = false;
+  bool onDisk_ = false;
+  std::vector<KDAITEM> changed_;
+  const std::vector<CKLUPlugins_MenuItem>* plugins_ = nullptr;
+  size_t tailLength_ = 0;
+  uint32_t capsAll_ = 0;
+  PluginItemSet setAll_;
+  PluginItemSet acquire_;
+  std::unordered_map<KDAITEM, ItemFacts> items_;
+  std::vector<PluginItemSet> matchSets_;
+  std::unordered_map<std::wstring, int> matchByTail_;
+  std::unordered_map<std::wstring, uint32_t> capsByExtension_;
+};
+
+// One evaluation from scratch.
+void ComputeSelectionCaps(IKdaFolder* folder, const std::vector<CKLUPlugins_MenuItem>* plugins,
+                          SelectionCaps* record);

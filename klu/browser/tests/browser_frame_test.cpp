@@ -378,12 +378,12 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
   EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
 
-  // Metadata of writable JPEGs: refused until they are selected and the record says so.
+  // Metadata of writable JPEGs: refused until they are selected.
+  browser_.Folder().DeselectAll();
   EXPECT_EQ(Update(10037).enabled, FALSE);
   browser_.Folder().SelectAll();
-  browser_.m_selection.capsAll = browser_.m_selection.capsSelected =
-      kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataWritable;
   EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
 }

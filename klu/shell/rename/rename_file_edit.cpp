@@ -7,7 +7,6 @@
 #include <cwctype>
 #include <string_view>
 
-#include "kba/album.h"
 #include "kba/folder_items.h"
 #include "kba/kim_formats.h"
 #include "kba/media_context.h"
@@ -186,15 +185,7 @@ HRESULT CRenameFileEdit::ReadFileItem(IKdaItem* item) {
 }
 
 // An album published as a web site: the folder lies in an album whose attributes say so.
-bool CRenameFileEdit::InWebSiteAlbum(const std::wstring& folder) {
-  if (folder.empty() || folder.size() >= kNameChars) return false;
-  wchar_t root[kNameChars] = {};
-  folder.copy(root, folder.size());
-  if (!KdaAlbumIsolateRootW(root)) return false;
-  tagKdaAlbumAttr attributes{};
-  attributes.mask = KDA_ALBUM_HTML_SITE;
-  return KdaAlbumGetAlbumAttrW(root, &attributes) && attributes.htmlSiteAlbum;
-}
+bool CRenameFileEdit::InWebSiteAlbum(const std::wstring& folder) { return IsInWebSiteAlbum(folder); }
 
 HRESULT CRenameFileEdit::BeginRename(IKdaItem* item) {
   if (!m_hWnd) return E_UNEXPECTED;

@@ -43,8 +43,8 @@ class Target : public CWnd, public IBrowserCommandProbe {
   std::vector<UINT> commands;
 };
 
-constexpr uint32_t kPhoto = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataItem |
-                            kCapsMetadataWritable | kCapsJpegName | kCapsFile;
+constexpr uint32_t kPhoto = item_caps::kFilePath | item_caps::kAnswersFlags | item_caps::kImageType1 | item_caps::kMetadataReadable |
+                            item_caps::kMetadataWritableName | item_caps::kJpegName | item_caps::kFile;
 
 UINT StateOf(HMENU menu, UINT command) { return GetMenuState(menu, command, MF_BYCOMMAND); }
 bool Greyed(HMENU menu, UINT command) { return (StateOf(menu, command) & MF_GRAYED) != 0; }

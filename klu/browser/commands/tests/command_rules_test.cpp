@@ -14,12 +14,12 @@
 namespace {
 
 // The caps of kinds of items, as the selection engine gives them.
-constexpr uint32_t kJpegPhoto = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsMetadataItem | kCapsMetadataWritable |
-                                kCapsJpegName | kCapsFile | kCapsSignable | kCapsMetadataReadable;
-constexpr uint32_t kRawPhoto = kCapsFilePath | kCapsFileSystemItem | kCapsRaster | kCapsFile | kCapsMetadataReadable | kCapsRawName;
-constexpr uint32_t kSubFolder = kCapsFilePath | kCapsFileSystemItem;
-constexpr uint32_t kGonePhoto = kCapsFilePath | kCapsRaster | kCapsZombieItem;  // gone from its source
-constexpr uint32_t kArchivePhoto = kCapsRaster | kCapsMetadataItem;  // an archive item: no file path
+constexpr uint32_t kJpegPhoto = item_caps::kFilePath | item_caps::kAnswersFlags | item_caps::kImageType1 | item_caps::kMetadataReadable | item_caps::kMetadataWritableName |
+                                item_caps::kJpegName | item_caps::kFile | item_caps::kSignable | item_caps::kMetadataReadableName;
+constexpr uint32_t kRawPhoto = item_caps::kFilePath | item_caps::kAnswersFlags | item_caps::kImageType1 | item_caps::kFile | item_caps::kMetadataReadableName | item_caps::kRawName;
+constexpr uint32_t kSubFolder = item_caps::kFilePath | item_caps::kAnswersFlags;
+constexpr uint32_t kGonePhoto = item_caps::kFilePath | item_caps::kImageType1 | item_caps::kZombie;  // gone from its source
+constexpr uint32_t kArchivePhoto = item_caps::kImageType1 | item_caps::kMetadataReadable;  // an archive item: no file path
 
 class Probe : public IBrowserCommandProbe {
  public:
@@ -64,7 +64,7 @@ Browser Archive() {
   browser.state.markedItemWithoutFile = true;
   return browser;
 }
-Browser Tiff() { return {kJpegPhoto & ~kCapsJpegName, kJpegPhoto & ~kCapsJpegName, 1}; }
+Browser Tiff() { return {kJpegPhoto & ~item_caps::kJpegName, kJpegPhoto & ~item_caps::kJpegName, 1}; }
 Browser Raw() { return {kRawPhoto, kRawPhoto, 1}; }
 Browser NoFolder() {
   Browser browser{0, 0, 0};
@@ -195,9 +195,9 @@ TEST(CommandRules, MarksFollowTheSortViewHistoryAndPanels) {
 
 TEST(CommandRules, PluginItemsFollowTheSetOfTheSelectionOrOfAllItems) {
   Browser browser = Nothing();
-  SelectionCaps::Set(browser.caps.setAll, 40);  // applies to an item that is not selected
-  SelectionCaps::Set(browser.caps.setAll, 3);
-  SelectionCaps::Set(browser.caps.setSelected, 3);
+  browser.caps.setAll.Set(40);  // applies to an item that is not selected
+  browser.caps.setAll.Set(3);
+  browser.caps.setSelected.Set(3);
   Probe probe;
   EXPECT_TRUE(EvaluateBrowserCommand(3324 + 40, browser.state, probe).enabled);
   EXPECT_FALSE(EvaluateBrowserCommand(3324 + 41, browser.state, probe).enabled);
@@ -205,7 +205,7 @@ TEST(CommandRules, PluginItemsFollowTheSetOfTheSelectionOrOfAllItems) {
   EXPECT_FALSE(EvaluateBrowserCommand(3324 + 40, browser.state, probe).enabled);
   EXPECT_TRUE(EvaluateBrowserCommand(3324 + 3, browser.state, probe).enabled);
   // Item 40 is bit 1 of word 8.
-  EXPECT_EQ(browser.caps.setAll[8], 2u);
+  EXPECT_EQ(browser.caps.setAll.words[8], 2u);
 }
 
 TEST(CommandRules, CommandsWithoutARuleAreLeftToTheirHandlers) {

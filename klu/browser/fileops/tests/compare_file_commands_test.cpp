@@ -3,31 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "klu/browser/fileops/run_file_operation.h"
-#include "platform/ui/queue.h"
-#include "platform/ui/user.h"
+#include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kelvo::test::ReadFileBytes;
-
-// Dispatches this thread's messages until every background operation has finished.
-bool PumpUntilIdle() {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  MSG message;
-  while (!RunningFileOperations().empty() && std::chrono::steady_clock::now() < end) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return RunningFileOperations().empty();
-}
 
 TEST(CompareFileCommands, TheComparePreviewsCopyMoveAndDeleteRunThroughTheBrowsersFileOperations) {
   const fs::path photos = kelvo::test::MakeTempDir("compare"), out = kelvo::test::MakeTempDir("compare-out");
@@ -37,7 +23,7 @@ TEST(CompareFileCommands, TheComparePreviewsCopyMoveAndDeleteRunThroughTheBrowse
   EXPECT_TRUE(commands.RunFileOperation(nullptr, out.wstring().c_str(), source("copied.jpg").c_str(), 0));
   EXPECT_TRUE(commands.RunFileOperation(nullptr, out.wstring().c_str(), source("moved.jpg").c_str(), 1));
   EXPECT_TRUE(commands.RunFileOperation(nullptr, nullptr, source("deleted.jpg").c_str(), 2));
-  ASSERT_TRUE(PumpUntilIdle());
+  ASSERT_TRUE(FinishFileOperations());
   EXPECT_EQ(ReadFileBytes(out / "copied.jpg"), "copied.jpg");
   EXPECT_TRUE(fs::exists(photos / "copied.jpg"));
   EXPECT_EQ(ReadFileBytes(out / "moved.jpg"), "moved.jpg");

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser window's item operations: its folder and its window handed to the operations.
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/operations/clipboard_operations.h"
+#include "klu/browser/operations/drag_data.h"
+#include "klu/browser/operations/item_operations.h"
+#include "klu/utils/app_media_context.h"
+
+BOOL CKluBrowser::DeleteSelection(BOOL test, BOOL permanent) {
+  return ::DeleteSelection(m_hWnd, m_folder, test, permanent);
+}
+
+BOOL CKluBrowser::CopySelectionTo(BOOL test, const wchar_t* folder) {
+  return ::CopySelectionTo(m_hWnd, m_folder, test, folder);
+}
+
+BOOL CKluBrowser::MoveSelectionTo(BOOL test, const wchar_t* folder) {
+  return ::MoveSelectionTo(m_hWnd, m_folder, test, folder);
+}
+
+BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) { return test && CanRenameFocused(m_folder); }
+
+BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
+  return ::RenameFocused(m_hWnd, m_folder, newName, retry);
+}
+
+BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
+  return ::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr);
+}
+
+// Folders open in this browser until the Manager's second browser stands beside it.
+BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL, BOOL fileOnly, BOOL test, BOOL) {
+  return ::OpenItem(m_hWnd, m_folder, item, fileOnly, test);
+}
+
+BOOL CKluBrowser::OpenFocusedItem(BOOL, BOOL fileOnly, BOOL test) {
+  return ::OpenFocusedItem(m_hWnd, m_folder, fileOnly, test);
+}
+
+BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
+  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
+}
+
+BOOL CKluBrowser::CopyFocusedImage(BOOL test) { return ::CopyFocusedImage(m_folder, test); }
+
+BOOL CKluBrowser::CutSelection(BOOL test) { return ::CutSelection(m_hWnd, m_folder, test); }
+
+BOOL CKluBrowser::CopySelection(BOOL test) { return ::CopySelection(m_hWnd, m_folder, test); }
+
+BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) { return ::PasteIntoFolder(m_hWnd, m_folder, asLinks, test); }
+
+BOOL CKluBrowser::BeginDrag(uint32_t* marker) {
+  return ::BeginDrag(m_hWnd, m_folder, GetAppMediaContext(), marker, nullptr);
+}

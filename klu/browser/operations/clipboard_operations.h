@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's selection on the clipboard and the clipboard's contents pasted into its open
+// folder. The files travel as a file drop list with the preferred drop effect (copy, or move
+// for a cut), which the desktop's clipboard carries as a URI list and a copied-files list.
+#pragma once
+
+#include "klu/browser/frame/browser_folder.h"
+#include "platform/win/types.h"
+
+// The command that pastes a picture on the clipboard as a new file.
+constexpr UINT kPasteImageAsFileCommand = 10007;
+
+// Puts the selected files on the clipboard to be copied, or moved by the paste (cut). In test
+// mode 1 when something is selected.
+BOOL CopySelection(HWND owner, const CBrowserFolder& folder, BOOL test);
+BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test);
+
+// Pastes into the open folder. A picture on the clipboard (also beside files) is pasted as a new
+// file by the owner's command (posted; in test mode nothing runs). Otherwise the clipboard's
+// files are copied (into an album as its links), or moved after a cut (the clipboard is emptied
+// then), in the background; with asLinks links to them are made. A taken name is never replaced. In test mode 1
+// when the clipboard holds a picture or files and a folder is open.
+BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test);

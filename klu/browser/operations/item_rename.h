@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Renaming an item of an open folder: the new name is checked, names inside an album published
+// as a web site are offered their web-safe form, and an existing file is never replaced.
+#pragma once
+
+#include <string_view>
+
+#include "kba/folder_items.h"
+#include "platform/win/types.h"
+
+// The question asked when a name inside a web-site album is not web-safe.
+constexpr UINT IDS_RENAME_WEB_NAME_QUESTION = 45400;
+
+// False for a name no folder can hold under it as one entry: empty, "." or "..", or holding a
+// "/" or NUL.
+bool IsAcceptableItemName(std::wstring_view name);
+
+// Asks whether to take the web-safe suggestion instead of the typed name: IDYES takes it,
+// IDNO keeps the typed name, IDCANCEL renames nothing.
+int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion);
+
+// Renames the item of the folder to newName: 1 when it was renamed, else 0 (the item stays as
+// it was). *failed becomes 1 when a rename was tried and failed, 0 otherwise; `used` (size
+// characters) receives the name finally used. The same name (compared exactly) renames
+// nothing; a change of case alone is a rename. A name holding "/" or NUL, ".", ".." and a name
+// that is taken are refused. The media worker is paused and the coordinator hears a batch
+// operation while the file changes its name.
+BOOL RenameItem(IKdaFolder* folder, KDAITEM node, const wchar_t* newName, BOOL* failed, wchar_t* used, size_t size,
+                HWND owner = nullptr);
