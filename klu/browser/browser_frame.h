@@ -98,6 +98,21 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // answers FALSE (the browser stays); TRUE when none runs.
   BOOL ActivateRunningFileOperation();
 
+  // ---- Menus, sort, view and navigation commands and command states (browser_menu_commands.cpp) ----
+  // The context menu of the thumbnail area at the screen point; nothing without a folder.
+  void ShowContextMenu(POINT screen);
+  // Completes the pop-up (sort rows, filter presets, colour labels, plug-in items, workspaces)
+  // before the update handlers run over it; system menus are left alone.
+  void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+  // The drop-downs of the view (10502), sort (10655), back and forward buttons, at the button's
+  // screen rectangle; whether something was chosen.
+  BOOL OnViewDropDown(const RECT& button);
+  BOOL OnSortDropDown(const RECT& button);
+  BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  POINT m_ptContextMenu{};
+
   // ---- Item operations on the selection and the focused item (bodies in
   // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
   // `test` set and does the work without it.

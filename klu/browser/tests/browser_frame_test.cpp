@@ -2,7 +2,7 @@
 // The browser window on a real folder of ImageMagick photos, on the headless host: the status
 // bar's panes, the status text after the focus timer on the virtual clock, the parent, back and
 // forward commands and the mouse's back button, a burst of refresh requests, and a photo made
-// by another program appearing.
+// by another program appearing; its sort, view and header commands and their update states.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/strings.h"
+#include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
@@ -524,4 +526,99 @@ TEST_F(BrowserFrameTest, InvertAndCopyCommandsReachTheSelection) {
   }
   ::CloseClipboard();
   EXPECT_EQ(files, (std::vector<std::string>{"a.jpg", "c.jpg"}));
+}
+
+// The browser window's own menu commands: sort, view-mode and column-header commands through its
+// command routing, the states its update requests get from the enabling rules and its selection
+// record, and the pop-up completion of its sort menu.
+namespace {
+
+// An update request that records what the browser set.
+class Request : public CCmdUI {
+ public:
+  explicit Request(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on; }
+  void SetCheck(int check) override { checked = check; }
+  void SetRadio(BOOL on) override { radio = on; }
+  int enabled = -1, checked = -1, radio = -1;
+};
+
+class BrowserMenuCommands : public BrowserFrameTest {
+ protected:
+  void SetUp() override {
+    BrowserFrameTest::SetUp();
+    browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  }
+  void Send(UINT command) { ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, command, 0); }
+  Request Update(UINT command) {
+    Request request(command);
+    EXPECT_TRUE(browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    return request;
+  }
+};
+
+}  // namespace
+
+TEST_F(BrowserMenuCommands, SortViewAndHeaderCommandsThroughTheRouting) {
+  Send(10660);
+  EXPECT_EQ(browser_.GetSortOrder(), 3);
+  Send(10658);
+  EXPECT_EQ(browser_.GetSortOrder(), -3);
+  Send(10657);
+  EXPECT_EQ(browser_.GetSortOrder(), -12);
+  Send(2230);
+  EXPECT_EQ(browser_.GetSortOrder(), -1090);
+  Send(10655);
+  EXPECT_EQ(browser_.GetSortOrder(), -2);
+
+  Send(10499);
+  EXPECT_EQ(browser_.GetListMode(), 4);
+  Send(10500);
+  EXPECT_EQ(browser_.GetListMode(), 7);
+  const int next = browser_.NextListMode(7);
+  Send(10502);
+  EXPECT_EQ(browser_.GetListMode(), next);
+
+  const BOOL header = browser_.Thumbs().IsColumnHeaderVisible();
+  Send(10665);
+  EXPECT_NE(browser_.Thumbs().IsColumnHeaderVisible(), header);
+}
+
+TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
+  Send(10660);
+  Send(10499);
+  EXPECT_EQ(Update(10660).radio, TRUE);
+  EXPECT_EQ(Update(10663).radio, FALSE);
+  EXPECT_EQ(Update(10656).radio, TRUE);
+  EXPECT_EQ(Update(10499).radio, TRUE);
+  EXPECT_EQ(Update(10664).enabled, FALSE) << "no user order";
+  EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
+  EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
+
+  // Metadata of writable JPEGs: refused until they are selected.
+  browser_.Folder().DeselectAll();
+  EXPECT_EQ(Update(10037).enabled, FALSE);
+  browser_.Folder().SelectAll();
+  EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
+  Request other(10087);
+  EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
+}
+
+TEST_F(BrowserMenuCommands, ThePopUpOfTheSortDropDownGetsItsRowsOnce) {
+  const HMENU root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSortDropDownMenu));
+  ASSERT_NE(root, nullptr);
+  const HMENU menu = GetSubMenu(root, 0);
+  browser_.OnInitMenuPopup(menu, 0, FALSE);
+  HMENU rows = nullptr;
+  for (int i = 0; i < GetMenuItemCount(menu) && !rows; ++i) rows = GetSubMenu(menu, i);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(GetMenuItemID(rows, 0), kFirstSortRowCommand);
+  const int filled = GetMenuItemCount(rows);
+  browser_.OnInitMenuPopup(menu, 0, FALSE);
+  EXPECT_EQ(GetMenuItemCount(rows), filled);
+  // The update pass ran: the current sort key carries its mark.
+  EXPECT_NE(GetMenuState(menu, 10663, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  DestroyMenu(root);
 }

@@ -415,6 +415,8 @@ class CKluCoordinator {
   int GetInterpolation() const { return nInterpolation; }
   void SetInterpolation(int value) { Always(nInterpolation, value, OC_RAW); }
   BOOL GetUseAutoWB() const { return bUseAutoWB; }
+  // The RAW converter also opens JPEG files ("JPGinKdrk").
+  BOOL GetJpgInKdrk() const { return bJPGinKdrk; }
   void SetUseAutoWB(BOOL value) { Always(bUseAutoWB, value, OC_RAW); }
   const wchar_t* GetDngConverterPath() const { return strDNGConverter.c_str(); }
   void SetDngConverterPath(const wchar_t* value) { strDNGConverter = value ? value : L""; }
