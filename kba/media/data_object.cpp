@@ -41,8 +41,10 @@ void CDataObject::Free(Entry& entry) { ReleaseStgMedium(&entry.medium); }
 const CDataObject::Entry* CDataObject::Find(const FORMATETC* format) const {
   if (!format) return nullptr;
   for (const Entry& entry : entries_) {
+    // A request for one index (the contents of one of several virtual files) takes that entry;
+    // -1 takes the first of the format.
     if (entry.format.cfFormat == format->cfFormat && (entry.medium.tymed & format->tymed) != 0 &&
-        entry.format.dwAspect == format->dwAspect) {
+        entry.format.dwAspect == format->dwAspect && (format->lindex == -1 || entry.format.lindex == format->lindex)) {
       return &entry;
     }
   }

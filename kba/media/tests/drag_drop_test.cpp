@@ -16,6 +16,7 @@
 #include "kba/media/drag_image.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/objects.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/user.h"
@@ -104,6 +105,26 @@ TEST(DataObject, KeepsOneEntryPerFormatMediumAspectAndIndex) {
   EXPECT_EQ(data->SetData(nullptr, nullptr, TRUE), S_OK);  // clears everything
   EXPECT_EQ(FormatCount(data.Get()), 0);
   EXPECT_EQ(data->QueryGetData(&etc), DV_E_FORMATETC);
+}
+
+TEST(DataObject, EntriesOfOneFormatAreAnsweredByTheirIndex) {
+  const auto data = NewDataObject();
+  const UINT contents = Kda::GetCF_FILECONTENTS();
+  for (const DWORD index : {0u, 1u, 2u}) {
+    const DWORD value = 100 + index;
+    ASSERT_EQ(Put(data.Get(), contents, BlockOf(&value, 4), static_cast<LONG>(index)), S_OK);
+  }
+  for (const LONG index : {2, 0, 1}) {
+    FORMATETC etc{static_cast<CLIPFORMAT>(contents), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&etc, &medium), S_OK);
+    EXPECT_EQ(*static_cast<const DWORD*>(GlobalLock(medium.hGlobal)), static_cast<DWORD>(100 + index));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+  }
+  FORMATETC missing{static_cast<CLIPFORMAT>(contents), nullptr, DVASPECT_CONTENT, 3, TYMED_HGLOBAL};
+  EXPECT_EQ(data->QueryGetData(&missing), DV_E_FORMATETC);
+  EXPECT_EQ(Kda::DataObj_GetDWORD(data.Get(), contents, 0), 100u) << "-1 asks for the first";
 }
 
 TEST(DataObject, FileDropsGoOutAsCopiesOtherMediaAsStored) {
@@ -201,6 +222,42 @@ TEST(DataObject, CutFilesAreHandedOverOnlyWhenTheyWereMoved) {
   EXPECT_TRUE(pasted.empty());  // only the arrival of "Paste Succeeded" counts
   Kda::DataObj_SetDWORD(data.Get(), Kda::GetCF_PASTESUCCEEDED(), DROPEFFECT_MOVE);
   EXPECT_EQ(pasted, (std::vector<std::wstring>{L"/photos/a.jpg", L"/photos/b.jpg"}));
+}
+
+TEST(DataObject, ACutOnTheClipboardHearsOfAPasteFromItUntilTheClipboardChanges) {
+  static std::vector<std::wstring> pasted;
+  pasted.clear();
+  kp::ComPtr<IDataObject> cut;
+  ASSERT_EQ(Kda::CreateDataObject_FileCut(cut.Put(),
+                                          [](const wchar_t* files) {
+                                            for (; *files; files += std::wcslen(files) + 1) pasted.emplace_back(files);
+                                          }),
+            S_OK);
+  const std::vector<uint8_t> drop = DropBlock({L"/photos/a.jpg"});
+  ASSERT_EQ(Put(cut.Get(), CF_HDROP, BlockOf(drop.data(), drop.size())), S_OK);
+  ASSERT_EQ(OleSetClipboard(cut.Get()), S_OK);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_HDROP));
+  // A paste reads the clipboard's object, moves the files and tells the object so.
+  const auto paste = [] {
+    kp::ComPtr<IDataObject> data;
+    EXPECT_EQ(OleGetClipboard(data.Put()), S_OK);
+    EXPECT_EQ(Kda::DataObj_GetDWORD(data.Get(), Kda::GetCF_PREFERREDDROPEFFECT(), 0), DROPEFFECT_MOVE);
+    Kda::DataObj_SetDWORD(data.Get(), Kda::GetCF_PERFORMEDDROPEFFECT(), DROPEFFECT_MOVE);
+    Kda::DataObj_SetDWORD(data.Get(), Kda::GetCF_PASTESUCCEEDED(), DROPEFFECT_MOVE);
+  };
+  paste();
+  EXPECT_EQ(pasted, (std::vector<std::wstring>{L"/photos/a.jpg"}));
+
+  // Once the files are put on the clipboard again by anyone, the old cut hears nothing.
+  ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() &&
+              SetClipboardData(CF_HDROP, BlockOf(drop.data(), drop.size())) && CloseClipboard());
+  EXPECT_EQ(OleIsCurrentClipboard(cut.Get()), S_FALSE);
+  pasted.clear();
+  kp::ComPtr<IDataObject> copy;
+  ASSERT_EQ(OleGetClipboard(copy.Put()), S_OK);
+  Kda::DataObj_SetDWORD(copy.Get(), Kda::GetCF_PASTESUCCEEDED(), DROPEFFECT_MOVE);
+  EXPECT_TRUE(pasted.empty());
+  EXPECT_EQ(OleSetClipboard(nullptr), S_OK);
 }
 
 TEST(DataObject, DropDescriptionOnlyUnderTheDragImage) {

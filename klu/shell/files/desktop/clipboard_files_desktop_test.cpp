@@ -15,6 +15,7 @@
 
 #include "klu/shell/files/clipboard_files.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/tests/xclip_run.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -24,25 +25,7 @@ using namespace std::string_literals;
 
 constexpr int kWaitMs = 15000;  // only a failing test waits this long
 
-// Runs xclip while this process answers the desktop's requests; its standard output.
-QByteArray RunXclip(const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess xclip;
-  xclip.start(QStringLiteral("xclip"), arguments);
-  if (!xclip.waitForStarted()) return {};
-  if (!input.isNull()) {
-    xclip.write(input);
-    xclip.closeWriteChannel();
-  }
-  QByteArray out;
-  const QDeadlineTimer deadline(kWaitMs);
-  while (xclip.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-    xclip.waitForReadyRead(10);
-    out += xclip.readAllStandardOutput();
-    QCoreApplication::processEvents();
-  }
-  out += xclip.readAllStandardOutput();
-  return out;
-}
+using kelvo::test::RunXclip;
 
 // A multi-string up to and with its closing empty text.
 std::wstring MultiString(const wchar_t* list) {

@@ -35,6 +35,7 @@ struct Clipboard {
   HWND opening_window = nullptr;
   HWND owner = nullptr;
   bool emptied = false;  // EmptyClipboard was called since the current opener opened it
+  DWORD sequence = 1;     // counts every change of the contents
   std::map<UINT, HANDLE> data;
   std::set<UINT> made;  // formats in `data` made from another one on request
   std::map<std::wstring, UINT> registered;  // upper-cased names
@@ -63,6 +64,7 @@ void FreeData(UINT format, HANDLE data) {
 }
 
 void FreeAll(Clipboard& clipboard) {
+  ++clipboard.sequence;
   for (const auto& [format, data] : clipboard.data) FreeData(format, data);
   clipboard.data.clear();
   clipboard.made.clear();
@@ -322,6 +324,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       return nullptr;
     }
     ForgetMadeFrom(clipboard, format);
+    ++clipboard.sequence;
     HANDLE& slot = clipboard.data[format];
     if (slot && slot != data) FreeData(format, slot);
     slot = data;
@@ -353,6 +356,21 @@ int CountClipboardFormats() {
     return MadeOnRequest(clipboard, synthesis.format);
   });
   return static_cast<int>(clipboard.data.size() + static_cast<size_t>(to_make));
+}
+
+UINT EnumClipboardFormats(UINT format) {
+  Clipboard& clipboard = TheClipboard();
+  const std::lock_guard guard(clipboard.lock);
+  if (!OpenedHere(clipboard)) return 0;
+  SetLastError(ERROR_SUCCESS);
+  const auto next = clipboard.data.upper_bound(format);
+  return next == clipboard.data.end() ? 0 : next->first;
+}
+
+DWORD GetClipboardSequenceNumber() {
+  Clipboard& clipboard = TheClipboard();
+  const std::lock_guard guard(clipboard.lock);
+  return clipboard.sequence;
 }
 
 HWND GetClipboardOwner() {

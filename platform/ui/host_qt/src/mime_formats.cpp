@@ -210,10 +210,32 @@ QString RegisteredType(const std::wstring& name) {
          QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdWString(name)));
 }
 
+bool IsPreferredEffect(const std::wstring& name) {
+  return QString::fromStdWString(name).compare(QString::fromWCharArray(kPreferredEffectName), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the items' "Preferred DropEffect" says move alone (the files are cut).
+bool PrefersMove(const std::vector<ClipboardItem>& items) {
+  for (const ClipboardItem& item : items) {
+    if (!IsPreferredEffect(item.name) || item.bytes.size() < sizeof(uint32_t)) continue;
+    uint32_t effect = 0;
+    std::memcpy(&effect, item.bytes.data(), sizeof effect);
+    return effect == kEffectMove;
+  }
+  return false;
+}
+
+std::vector<uint8_t> EffectBytes(uint32_t effect) {
+  std::vector<uint8_t> bytes(sizeof effect);
+  std::memcpy(bytes.data(), &effect, sizeof effect);
+  return bytes;
+}
+
 }  // namespace
 
 std::unique_ptr<QMimeData> MimeOf(const std::vector<ClipboardItem>& items) {
   auto mime = std::make_unique<QMimeData>();
+  const bool cut = PrefersMove(items);
   for (const ClipboardItem& item : items) {
     if (item.format == CF_UNICODETEXT) {
       mime->setText(QString::fromStdWString(TerminatedText<wchar_t>(item.bytes)));
@@ -225,7 +247,7 @@ std::unique_ptr<QMimeData> MimeOf(const std::vector<ClipboardItem>& items) {
       const QList<QUrl> urls = UrlsOfDropFiles(item.bytes);
       if (urls.isEmpty()) continue;
       mime->setUrls(urls);
-      mime->setData(QString::fromLatin1(kCopiedFilesType), CopiedFiles(urls));
+      mime->setData(QString::fromLatin1(kCopiedFilesType), CopiedFiles(urls, cut));
     } else if (!item.name.empty()) {
       mime->setData(RegisteredType(item.name), QByteArray(reinterpret_cast<const char*>(item.bytes.data()),
                                                            static_cast<qsizetype>(item.bytes.size())));
@@ -244,11 +266,19 @@ std::vector<ClipboardItem> ItemsOf(const QMimeData& mime) {
   if (std::vector<uint8_t> files = DropFilesOf(urls); !files.empty()) items.push_back({CF_HDROP, {}, std::move(files)});
   if (mime.hasText()) items.push_back({CF_UNICODETEXT, {}, WideBytes(mime.text().toStdWString())});
   const QString prefix = QString::fromLatin1(kRegisteredPrefix);
+  bool has_effect = false;
   for (const QString& type : mime.formats()) {
     if (!type.startsWith(prefix)) continue;
     const QString name = QUrl::fromPercentEncoding(type.mid(prefix.size()).toLatin1());
     const QByteArray data = mime.data(type);
     items.push_back({0, name.toStdWString(), std::vector<uint8_t>(data.begin(), data.end())});
+    has_effect = has_effect || IsPreferredEffect(items.back().name);
+  }
+  // Another program's list says copy or cut in its first line.
+  const QString copied_type = QString::fromLatin1(kCopiedFilesType);
+  if (!has_effect && mime.hasFormat(copied_type) && !urls.isEmpty()) {
+    const bool cut = IsCutOfCopiedFiles(mime.data(copied_type));
+    items.push_back({0, kPreferredEffectName, EffectBytes(cut ? kEffectMove : kEffectCopy)});
   }
   return items;
 }

@@ -54,6 +54,12 @@ extern "C" KPLATFORM_API HANDLE GetClipboardData(UINT format);
 extern "C" KPLATFORM_API BOOL IsClipboardFormatAvailable(UINT format);
 extern "C" KPLATFORM_API int CountClipboardFormats();
 extern "C" KPLATFORM_API HWND GetClipboardOwner();
+// The format stored after `format` (0: the first), in rising order; 0 at the end or when the
+// clipboard is not open by this thread. Formats that would be made on request are not listed.
+extern "C" KPLATFORM_API UINT EnumClipboardFormats(UINT format);
+// A number that changes whenever the contents change (emptied, a format set, or the desktop's
+// contents taken in).
+extern "C" KPLATFORM_API DWORD GetClipboardSequenceNumber();
 // The number of a named format (0xC000 to 0xFFFF), the same for names that differ only in
 // case; 0 (ERROR_INVALID_PARAMETER) for a null or empty name.
 extern "C" KPLATFORM_API UINT RegisterClipboardFormatW(LPCWSTR name);

@@ -73,6 +73,7 @@ constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064);
 constexpr HRESULT DV_E_TYMED = static_cast<HRESULT>(0x80040069);
 constexpr HRESULT DATA_S_SAMEFORMATETC = 0x00040130;
 constexpr HRESULT OLE_E_ADVISENOTSUPPORTED = static_cast<HRESULT>(0x80040003);
+constexpr HRESULT CLIPBRD_E_CANT_OPEN = static_cast<HRESULT>(0x800401D0);
 
 struct DVTARGETDEVICE {
   DWORD tdSize;
@@ -112,6 +113,30 @@ struct DROPFILES {
   BOOL fWide;
 };
 static_assert(sizeof(DROPFILES) == 20);
+
+// One file of a "FileGroupDescriptorW" block whose contents travel as "FileContents" (a file
+// that exists only in the data object): which fields are valid, then the file's facts and name.
+constexpr DWORD FD_ATTRIBUTES = 0x0004;
+constexpr DWORD FD_WRITESTIME = 0x0020;
+constexpr DWORD FD_FILESIZE = 0x0040;
+struct FILEDESCRIPTORW {
+  DWORD dwFlags;
+  CLSID clsid;
+  SIZE sizel;
+  POINTL pointl;
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  wchar_t cFileName[MAX_PATH];
+};
+// The count, then that many descriptors.
+struct FILEGROUPDESCRIPTORW {
+  UINT cItems;
+  FILEDESCRIPTORW fgd[1];
+};
 
 inline constexpr IID IID_IDataObject = {0x0000010e, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IEnumFORMATETC = {0x00000103, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -205,6 +230,19 @@ extern "C" KPLATFORM_API HRESULT DoDragDrop(IDataObject* data, IDropSource* sour
 // DRAGDROP_E_ALREADYREGISTERED when the window has one.
 extern "C" KPLATFORM_API HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
 extern "C" KPLATFORM_API HRESULT RevokeDragDrop(HWND window);
+
+// The OLE clipboard, over the clipboard of the process (and so the desktop's). OleSetClipboard
+// empties the clipboard and puts there every global-memory format the data object offers (a
+// null object just empties it); the object is held until the clipboard changes or is set
+// again. OleGetClipboard answers that same object while the clipboard still holds what it put
+// (so a paste can tell a cut source what it did), else a new data object over a copy of the
+// clipboard's formats. CLIPBRD_E_CANT_OPEN while another thread has the clipboard open.
+extern "C" KPLATFORM_API HRESULT OleSetClipboard(IDataObject* data);
+extern "C" KPLATFORM_API HRESULT OleGetClipboard(IDataObject** data);
+// S_OK when the object is the one the clipboard holds, else S_FALSE.
+extern "C" KPLATFORM_API HRESULT OleIsCurrentClipboard(IDataObject* data);
+// Lets go of the held object; the data stays on the clipboard.
+extern "C" KPLATFORM_API HRESULT OleFlushClipboard();
 
 // The drag-image helper (the desktop's drag-and-drop helper object) with one reference.
 extern "C" KPLATFORM_API HRESULT CreateDragSourceHelper(IDragSourceHelper** helper);

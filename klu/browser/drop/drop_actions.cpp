@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a drop on a browser control carries out once its effect is settled.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+
+#include "klu/browser/drop/ctrl_drop_target.h"
+#include "klu/browser/fileops/file_operation_cookie.h"
+#include "klu/browser/fileops/run_file_operation.h"
+#include "klu/browser/plugins/file_loop_questions.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/wait_cursor.h"
+#include "platform/ui/dialog.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/text.h"
+
+namespace {
+
+constexpr ULONG kStreamChunk = 4096;
+constexpr size_t kNameLength = 260;
+
+std::wstring FilePathOf(IKdaItem* item) {
+  wchar_t path[kNameLength] = {};
+  return item && SUCCEEDED(item->GetFilePath(path, kNameLength)) ? std::wstring(path) : std::wstring();
+}
+
+// Writes all the bytes; false on the first failure.
+bool WriteAll(int fd, const void* bytes, size_t size) {
+  const auto* at = static_cast<const uint8_t*>(bytes);
+  while (size > 0) {
+    const ssize_t written = ::write(fd, at, size);
+    if (written <= 0) return false;
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Writes a medium's bytes into the file: a stream in chunks until a read gives nothing, or the
+// whole block. The bytes go to a new file beside it that takes the name only once whole, so a
+// file being replaced is kept when the data ends early; a file that cannot be made is skipped.
+void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
+  const size_t slash = path.rfind(L'/');
+  std::string temp = kp::WideToUtf8(path.substr(0, slash + 1) + L"." + path.substr(slash + 1)) + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  bool whole = true;
+  if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
+    uint8_t chunk[kStreamChunk];
+    for (ULONG read = 0; whole && SUCCEEDED(medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
+      whole = WriteAll(fd, chunk, read);
+    }
+  } else if (medium.tymed == TYMED_HGLOBAL) {
+    const void* bytes = GlobalLock(medium.hGlobal);
+    whole = bytes && WriteAll(fd, bytes, GlobalSize(medium.hGlobal));
+    if (bytes) GlobalUnlock(medium.hGlobal);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  whole = whole && ::fchmod(fd, 0666 & ~mask) == 0;
+  whole = ::close(fd) == 0 && whole;
+  if (!whole || ::rename(temp.c_str(), kp::WideToUtf8(path).c_str()) != 0) ::unlink(temp.c_str());
+}
+
+// The contents of descriptor `index`, as a stream or else as global memory.
+bool FetchContents(IDataObject* data, LONG index, STGMEDIUM* medium) {
+  for (const DWORD tymed : {TYMED_ISTREAM, TYMED_HGLOBAL}) {
+    FORMATETC format{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, index, tymed};
+    *medium = STGMEDIUM{};
+    if (data->GetData(&format, medium) == S_OK && medium->tymed == tymed) return true;
+    ReleaseStgMedium(medium);
+  }
+  return false;
+}
+
+// The file names of a descriptor block, read within its size.
+std::vector<std::wstring> DescriptorNames(HGLOBAL descriptors) {
+  std::vector<std::wstring> names;
+  const size_t size = GlobalSize(descriptors);
+  const auto* bytes = static_cast<const uint8_t*>(GlobalLock(descriptors));
+  if (!bytes) return names;
+  UINT count = 0;
+  if (size >= sizeof count) std::memcpy(&count, bytes, sizeof count);
+  const size_t first = offsetof(FILEGROUPDESCRIPTORW, fgd);
+  for (UINT i = 0; i < count && first + (size_t(i) + 1) * sizeof(FILEDESCRIPTORW) <= size; ++i) {
+    FILEDESCRIPTORW descriptor{};
+    std::memcpy(&descriptor, bytes + first + size_t(i) * sizeof descriptor, sizeof descriptor);
+    descriptor.cFileName[MAX_PATH - 1] = L'\0';
+    names.emplace_back(descriptor.cFileName);
+  }
+  GlobalUnlock(descriptors);
+  return names;
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+         });
+}
+
+std::vector<std::wstring> MultiStringTexts(const wchar_t* list) {
+  std::vector<std::wstring> texts;
+  for (const wchar_t* text = list; text && *text; text += wcslen(text) + 1) texts.emplace_back(text);
+  return texts;
+}
+
+}  // namespace
+
+bool CKdaCtrlDropTarget::IsSafeDroppedName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos &&
+         name.find(L'\0') == std::wstring::npos;
+}
+
+DWORD CKdaCtrlDropTarget::PerformDrop(IDataObject* data, DWORD effect, POINTL point) {
+  UINT format = 0;
+  switch (Kind()) {
+    case DragKind::Files:
+      format = CF_HDROP;
+      break;
+    case DragKind::ShellItems:
+      format = Kda::GetCF_SHELLIDLIST();
+      break;
+    case DragKind::VirtualFiles:
+      format = Kda::GetCF_FILEDESCRIPTOR();
+      break;
+    case DragKind::Keywords:
+      format = Kda::GetCF_KEYWORD_DRAGDROP();
+      break;
+    case DragKind::None:
+      return DROPEFFECT_NONE;
+  }
+  FORMATETC request{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  if (!data || data->GetData(&request, &medium) != S_OK) return DROPEFFECT_NONE;
+  DWORD performed = DROPEFFECT_NONE;
+  if (medium.tymed == TYMED_HGLOBAL) {
+    if (Kind() == DragKind::ShellItems) performed = DropShellItems(medium.hGlobal, effect, point);
+    if (Kind() == DragKind::VirtualFiles) performed = DropVirtualFiles(medium.hGlobal, data, effect, point);
+    if (Kind() == DragKind::Files || Kind() == DragKind::Keywords) {
+      const size_t size = GlobalSize(medium.hGlobal);
+      if (const void* bytes = GlobalLock(medium.hGlobal)) {
+        if (Kind() == DragKind::Files) {
+          performed = DropFiles(static_cast<const DROPFILES*>(bytes), size, effect, point);
+        } else {
+          // The keyword list read within the block: a copy that surely ends with two zeros.
+          std::wstring list(static_cast<const wchar_t*>(bytes), size / sizeof(wchar_t));
+          list.append(2, L'\0');
+          performed = DropKeywords(list.c_str(), effect, point);
+        }
+        GlobalUnlock(medium.hGlobal);
+      }
+    }
+  }
+  ReleaseStgMedium(&medium);
+  return performed;
+}
+
+DWORD CKdaCtrlDropTarget::DropFiles(const DROPFILES* drop, size_t blockSize, DWORD effect, POINTL point) {
+  DropItemHandle item = nullptr;
+  POINT client{point.x, point.y};
+  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  const std::wstring folder = FilePathOf(target.Get());
+  if (folder.empty()) return DROPEFFECT_NONE;
+  CFileOperationCookieImpl* const cookie = CreateFileOperationCookie();
+  if (!cookie) return DROPEFFECT_NONE;
+  const DWORD performed =
+      RunDropFilesOperation(cookie, RegisteredWindow(), folder.c_str(), drop, blockSize, effect, FALSE);
+  cookie->Release();
+  return performed;
+}
+
+DWORD CKdaCtrlDropTarget::DropShellItems(HGLOBAL, DWORD, POINTL) {
+  // Every shell item of this system is a file or folder and travels as a file list, which is
+  // recognised first; a list of shell items alone has no contents to write.
+  return DROPEFFECT_NONE;
+}
+
+DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* data, DWORD effect, POINTL point) {
+  if ((effect & ~DROPEFFECT_SCROLL) != DROPEFFECT_COPY || !data) return DROPEFFECT_NONE;
+  DropItemHandle item = nullptr;
+  POINT client{point.x, point.y};
+  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  std::wstring folder = FilePathOf(target.Get());
+  if (folder.empty()) return DROPEFFECT_NONE;
+  if (folder.back() != L'/') folder += L'/';
+  const WaitCursor wait;
+  bool overwriteAll = false;
+  const std::vector<std::wstring> names = DescriptorNames(descriptors);
+  for (size_t i = 0; i < names.size(); ++i) {
+    // A name that would leave the target folder is never written.
+    if (!IsSafeDroppedName(names[i])) continue;
+    STGMEDIUM medium{};
+    if (!FetchContents(data, static_cast<LONG>(i), &medium)) continue;
+    const std::wstring path = folder + names[i];
+    int answer = kDropOverwriteThis;
+    if (!overwriteAll && ::access(kp::WideToUtf8(path).c_str(), F_OK) == 0) answer = AskOverwriteDroppedFile(path);
+    if (answer == kDropOverwriteAll) overwriteAll = true;
+    if (answer != kDropOverwriteCancel && answer != kDropOverwriteSkip) WriteMedium(path, medium);
+    ReleaseStgMedium(&medium);
+    if (answer == kDropOverwriteCancel) break;
+  }
+  return DROPEFFECT_COPY;
+}
+
+DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, POINTL point) {
+  const WaitCursor wait;
+  if (effect == DROPEFFECT_COPY || !keywords || !*keywords) return DROPEFFECT_NONE;
+  DropItemHandle item = nullptr;
+  POINT client{point.x, point.y};
+  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetKeywords, &item, false);
+  if (!target || !PrepareItemForWrite(target.Get())) return DROPEFFECT_NONE;
+  const auto ask = [this](const std::wstring& path) { return AskKeywordCommitFailed(path); };
+  return MergeItemKeywords(keywords, target.Get(), ask) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+int CKdaCtrlDropTarget::AskOverwriteDroppedFile(const std::wstring& path) {
+  std::wstring text = LoadText(IDS_DROP_OVERWRITE);
+  if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+  switch (AppMessageBox(RegisteredWindow(), text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING, nullptr)) {
+    case IDYES:
+      return kDropOverwriteThis;
+    case IDNO:
+      return kDropOverwriteSkip;
+    default:
+      return kDropOverwriteCancel;
+  }
+}
+
+int CKdaCtrlDropTarget::AskKeywordCommitFailed(const std::wstring& path) {
+  return AskAbortRetryIgnore(RegisteredWindow(), path);
+}
+
+BOOL MergeItemKeywords(const wchar_t* keywords, IKdaItem* item,
+                       const std::function<int(const std::wstring&)>& askFailed) {
+  if (!keywords || !item) return FALSE;
+  InfoItemDetails details{};
+  details.id = kKeywordsDetail;
+  if (FAILED(item->GetDetailValue(nullptr, &details))) return FALSE;
+  int type = 0, format = 0, flags = 0, size = 0;
+  if (GetInfoFormatSpecification(kKeywordsDetail, &type, &format, &flags, &size) && (flags & kInfoSpecReadOnly)) {
+    return FALSE;
+  }
+  std::vector<wchar_t> buffer(details.size / sizeof(wchar_t) + 2, L'\0');
+  details.size = static_cast<uint32_t>(buffer.size() * sizeof(wchar_t));
+  details.type = kInfoTypeTextList;
+  std::vector<std::wstring> present;
+  if (SUCCEEDED(item->GetDetailValue(buffer.data(), &details))) {
+    buffer.back() = L'\0';
+    buffer[buffer.size() - 2] = L'\0';
+    present = MultiStringTexts(buffer.data());
+  }
+  std::vector<std::wstring> merged = present;
+  for (const std::wstring& keyword : MultiStringTexts(keywords)) {
+    const bool known = std::any_of(merged.begin(), merged.end(), [&](const std::wstring& k) { return EqualsNoCase(k, keyword); });
+    if (!known) merged.push_back(keyword);
+  }
+  std::wstring value;
+  for (const std::wstring& keyword : merged) value += keyword + L'\0';
+  value += L'\0';
+  InfoItemDetails store{};
+  store.id = kKeywordsDetail;
+  store.type = kInfoTypeTextList;
+  store.size = static_cast<uint32_t>(value.size() * sizeof(wchar_t));
+  if (FAILED(item->SetDetailValue(value.data(), &store))) return FALSE;
+  while (FAILED(item->CommitChanges())) {
+    std::wstring path = FilePathOf(item);
+    if (path.empty()) {
+      wchar_t name[kNameLength] = {};
+      if (SUCCEEDED(item->GetDisplayName(name, kNameLength))) path = name;
+    }
+    if (askFailed(path) != IDRETRY) {
+      item->DiscardChanges();
+      return FALSE;
+    }
+  }
+  return TRUE;
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/drop/own_drag_block.h"
+
+#include <cstring>
+
+#include "platform/ui/clipboard.h"
+#include "platform/win/clock.h"
+#include "platform/win/global_memory.h"
+
+UINT GetInternalDragFormat() {
+  static const UINT format = RegisterClipboardFormatW(L"{1C964572-77D5-4db3-8122-2681B7CDA356}");
+  return format;
+}
+
+HGLOBAL MakeOwnDragBlock(DWORD marker, DWORD kind, const std::vector<uint64_t>& items) {
+  const size_t size = sizeof(OwnDragHeader) + items.size() * sizeof(uint64_t);
+  const HGLOBAL block = GlobalAlloc(GHND, size);
+  if (!block) return nullptr;
+  auto* memory = static_cast<uint8_t*>(GlobalLock(block));
+  if (!memory) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  const OwnDragHeader header{marker, static_cast<DWORD>(items.size()), kind, 0};
+  std::memcpy(memory, &header, sizeof header);
+  if (!items.empty()) std::memcpy(memory + sizeof header, items.data(), items.size() * sizeof(uint64_t));
+  GlobalUnlock(block);
+  return block;
+}
+
+HRESULT SetOwnDragBlock(IDataObject* data, DWORD kind, const std::vector<uint64_t>& items, DWORD* marker) {
+  if (!data) return E_INVALIDARG;
+  const DWORD made = GetTickCount();
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = MakeOwnDragBlock(made, kind, items);
+  if (!medium.hGlobal) return E_OUTOFMEMORY;
+  FORMATETC format{static_cast<CLIPFORMAT>(GetInternalDragFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  const HRESULT hr = data->SetData(&format, &medium, TRUE);
+  if (FAILED(hr)) {
+    GlobalFree(medium.hGlobal);
+    return hr;
+  }
+  if (marker) *marker = made;
+  return S_OK;
+}
+
+std::optional<OwnDragHeader> ReadOwnDragHeader(HGLOBAL block) {
+  if (!block || GlobalSize(block) < sizeof(OwnDragHeader)) return std::nullopt;
+  const void* memory = GlobalLock(block);
+  if (!memory) return std::nullopt;
+  OwnDragHeader header{};
+  std::memcpy(&header, memory, sizeof header);
+  GlobalUnlock(block);
+  return header;
+}
+
+std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data) {
+  if (!data) return std::nullopt;
+  FORMATETC format{static_cast<CLIPFORMAT>(GetInternalDragFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  if (data->GetData(&format, &medium) != S_OK) return std::nullopt;
+  std::optional<OwnDragHeader> header;
+  if (medium.tymed == TYMED_HGLOBAL) header = ReadOwnDragHeader(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+  return header;
+}
