@@ -107,7 +107,7 @@ class RatingLabelPlaces : public StartedLibrary {
   const fs::path dir_ = kelvo::test::MakeTempDir("rating_places");
 };
 
-TEST_F(RatingLabelPlaces, JpegAndTiffFilesGetTheirXmpPlace) {
+TEST_F(RatingLabelPlaces, JpegTiffAndPngFilesGetTheirXmpPlace) {
   struct Case {
     const char* name;
     std::vector<std::string> tagging;  // what the reference tool writes into the new file first
@@ -121,6 +121,7 @@ TEST_F(RatingLabelPlaces, JpegAndTiffFilesGetTheirXmpPlace) {
                      "-XMP:Label=Red", "-IPTC:Keywords=quay"}, true},
       {"bare.tif", {}, true},  // a TIFF file's first directory is its EXIF data
       {"tagged.tif", {"-EXIF:Make=TestCam", "-EXIF:Artist=Ann", "-XMP-dc:Title=Harbour"}, true},
+      {"bare.png", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
