@@ -69,9 +69,9 @@ int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB*
   return kKbaUnsupported;
 }
 
-bool WritesSideFileOnly(HIMAGE image) {
+UINT FormatOf(HIMAGE image) {
   KimImageLock object(image, kKimLockRead);
-  return object && KimWritesXMPSideFileOnly(object->format.format_id);
+  return object ? object->format.format_id : 0;
 }
 
 // A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read
@@ -83,7 +83,10 @@ int FlushSideFile(HIMAGE image, const wchar_t* path) {
 
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
-  if (WritesSideFileOnly(image)) return FlushSideFile(image, path);
+  const UINT format = FormatOf(image);
+  if (KimWritesXMPSideFileOnly(format)) return FlushSideFile(image, path);
+  // Other camera RAW files are never rewritten; only DNG files keep to TIFF's layout.
+  if (IsDigitalCameraRaw(format) && format != kKimFormatDNG) return kKbaUnsupported;
   FileKind kind = FileKind::kUnknown;
   if (const int result = SniffFile(path, kind); result != kKbaOk) return result;
   if (kind == FileKind::kUnknown) return kKbaUnsupported;

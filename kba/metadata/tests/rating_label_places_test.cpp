@@ -17,6 +17,7 @@
 #include "kba/kim_info.h"
 #include "kba/kim_info_files.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_settings.h"
 #include "kba/metadata/tests/iptc_xmp_test_support.h"
 #include "kba/runtime/last_error.h"
 #include "platform/win/text.h"
@@ -56,11 +57,14 @@ std::string PixelSignature(const fs::path& file) {
 class RatingLabelPlaces : public StartedLibrary {
  protected:
   // Loads the file's metadata as the folder items do, sets the rating and the label and writes
-  // them back into the file.
-  static void WriteRatingAndLabel(const fs::path& file) {
+  // them back into the file; the flush's answer.
+  static bool WriteRatingAndLabel(const fs::path& file) {
     const std::wstring path = kp::Utf8ToWide(file.string());
     const HIMAGE image = KimLoadImageFromFileW(path.c_str(), 0, 0, KIMLOAD_METADATA, nullptr, nullptr, nullptr);
-    ASSERT_NE(image, 0u) << file;
+    if (!image) {
+      ADD_FAILURE() << "cannot load " << file;
+      return false;
+    }
     InfoItemDetails rating{};
     rating.id = 91;
     rating.type = kInfoTypeInteger;
@@ -73,8 +77,9 @@ class RatingLabelPlaces : public StartedLibrary {
     text.type = kInfoTypeText;
     text.size = static_cast<uint32_t>((label.size() + 1) * sizeof(wchar_t));
     EXPECT_TRUE(KimInfoSetDataValue(image, label.c_str(), &text));
-    EXPECT_TRUE(KimInfoFlushW(image, path.c_str())) << file << " error " << KbaGetLastError();
+    const bool flushed = KimInfoFlushW(image, path.c_str()) != 0;
     KIMDeleteImage(image);
+    return flushed;
   }
 
   // The rating as the metadata layer reads the file again.
@@ -135,7 +140,7 @@ TEST_F(RatingLabelPlaces, JpegTiffAndPngFilesGetTheirXmpPlace) {
     }
     const Tags before = AllTags(file);
     const std::string pixels = PixelSignature(file);
-    WriteRatingAndLabel(file);
+    EXPECT_TRUE(WriteRatingAndLabel(file)) << "error " << KbaGetLastError();
     ExpectOnlyRatingAndLabelChanged(before, AllTags(file), c.exif);
     EXPECT_EQ(PixelSignature(file), pixels);
     EXPECT_EQ(ReadRating(file), kRating);
@@ -164,7 +169,7 @@ TEST_F(RatingLabelPlaces, CameraRawFilesKeepTheirBytesAndGetASideFile) {
     const std::string bytes = kelvo::test::ReadFileBytes(raw);
     // Without a side file, the packet of the RAW file itself is the one that changes.
     const Tags before = XmpTags(c.side_file ? side : raw);
-    WriteRatingAndLabel(raw);
+    EXPECT_TRUE(WriteRatingAndLabel(raw)) << "error " << KbaGetLastError();
     EXPECT_TRUE(kelvo::test::ReadFileBytes(raw) == bytes) << "the RAW file was rewritten";
     ASSERT_TRUE(fs::exists(side));
     const Tags after = XmpTags(side);
@@ -174,6 +179,18 @@ TEST_F(RatingLabelPlaces, CameraRawFilesKeepTheirBytesAndGetASideFile) {
     }
     EXPECT_EQ(ReadRating(raw), kRating);
   }
+
+  // While side files are not read, the RAW file is not written at all.
+  const fs::path raw = dir_ / "unread.nef";
+  fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / "Nikon.nef", raw);
+  fs::permissions(raw, fs::perms::owner_write, fs::perm_options::add);
+  const std::string bytes = kelvo::test::ReadFileBytes(raw);
+  KimSetReadFromAdobeXMP(0);
+  EXPECT_FALSE(WriteRatingAndLabel(raw));
+  EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
+  KimSetReadFromAdobeXMP(1);
+  EXPECT_TRUE(kelvo::test::ReadFileBytes(raw) == bytes) << "the RAW file was rewritten";
+  EXPECT_FALSE(fs::exists(dir_ / "unread.xmp"));
 }
 
 }  // namespace
