@@ -34,9 +34,11 @@ constexpr char kLabel[] = "Sea green";
 constexpr int kRating = 4;
 
 // The tags that a rewrite may change besides the rating and the label: the file's own facts
-// (size, times), the tool's, and the name of the toolkit that wrote the XMP packet.
+// (size, times), the tool's, the name of the toolkit that wrote the XMP packet, and where the
+// thumbnail lies in the EXIF block that grew by the rating.
 bool IsBookkeeping(const std::string& tag) {
-  return tag.rfind("System:", 0) == 0 || tag.rfind("ExifTool:", 0) == 0 || tag == "XMP-x:XMPToolkit";
+  return tag.rfind("System:", 0) == 0 || tag.rfind("ExifTool:", 0) == 0 || tag == "XMP-x:XMPToolkit" ||
+         tag == "IFD1:ThumbnailOffset";
 }
 
 Tags AllTags(const fs::path& file) { return iptc_xmp_test::ExiftoolTags(file, {}); }
@@ -131,7 +133,7 @@ TEST_F(RatingLabelPlaces, JpegTiffAndPngFilesGetTheirXmpPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = dir_ / c.name;
-    RunTool("/usr/local/bin/convert", {"-size", "96x64", "gradient:navy-orange", "-strip", file.string()});
+    RunTool("/usr/bin/convert", {"-size", "96x64", "gradient:navy-orange", "-strip", file.string()});
     if (!c.tagging.empty()) {
       std::vector<std::string> args = {"-q", "-overwrite_original"};
       args.insert(args.end(), c.tagging.begin(), c.tagging.end());
@@ -144,6 +146,23 @@ TEST_F(RatingLabelPlaces, JpegTiffAndPngFilesGetTheirXmpPlace) {
     ExpectOnlyRatingAndLabelChanged(before, AllTags(file), c.exif);
     EXPECT_EQ(PixelSignature(file), pixels);
     EXPECT_EQ(ReadRating(file), kRating);
+  }
+}
+
+TEST_F(RatingLabelPlaces, CameraFilesKeepEveryOtherTag) {
+  KELVO_NEED_CORPORA();
+  // Maker notes, IPTC and XMP of several programs, and a TIFF file with its EXIF directories;
+  // all of them have EXIF data.
+  for (const char* name : {"Canon.jpg", "Nikon.jpg", "MWG.jpg", "ExifTool.tif"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = dir_ / name;
+    fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    const Tags before = AllTags(file);
+    const std::string pixels = PixelSignature(file);
+    EXPECT_TRUE(WriteRatingAndLabel(file)) << "error " << KbaGetLastError();
+    ExpectOnlyRatingAndLabelChanged(before, AllTags(file), true);
+    EXPECT_EQ(PixelSignature(file), pixels);
   }
 }
 
