@@ -5,6 +5,7 @@
 // other tag and the decoded pixels as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -151,9 +152,10 @@ TEST_F(RatingLabelPlaces, JpegTiffAndPngFilesGetTheirXmpPlace) {
 
 TEST_F(RatingLabelPlaces, CameraFilesKeepEveryOtherTag) {
   KELVO_NEED_CORPORA();
-  // Maker notes, IPTC and XMP of several programs, and a TIFF file with its EXIF directories;
-  // all of them have EXIF data.
-  for (const char* name : {"Canon.jpg", "Nikon.jpg", "MWG.jpg", "ExifTool.tif"}) {
+  // Maker notes, IPTC and XMP of several programs (an XMP packet continued in further segments,
+  // files without EXIF data), and a TIFF file with its EXIF directories.
+  for (const char* name :
+       {"Canon.jpg", "Nikon.jpg", "Olympus.jpg", "MWG.jpg", "ExtendedXMP.jpg", "IPTC.jpg", "ExifTool.tif"}) {
     SCOPED_TRACE(name);
     const fs::path file = dir_ / name;
     fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / name, file);
@@ -161,7 +163,9 @@ TEST_F(RatingLabelPlaces, CameraFilesKeepEveryOtherTag) {
     const Tags before = AllTags(file);
     const std::string pixels = PixelSignature(file);
     EXPECT_TRUE(WriteRatingAndLabel(file)) << "error " << KbaGetLastError();
-    ExpectOnlyRatingAndLabelChanged(before, AllTags(file), true);
+    const bool exif = std::any_of(before.begin(), before.end(),
+                                  [](const auto& tag) { return tag.first.rfind("IFD0:", 0) == 0; });
+    ExpectOnlyRatingAndLabelChanged(before, AllTags(file), exif);
     EXPECT_EQ(PixelSignature(file), pixels);
   }
 }
