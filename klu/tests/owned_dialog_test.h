@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a themed dialog test on the headless host needs: the standard controls, a registry root
 // of its own (emptied before and after), the theme manager, the application's texts as the
-// resource handle, and a visible owner window at 100,100 of 400 x 300 whose messages are logged.
+// resource handle, and a visible owner window at 100,100 (400 x 300 unless asked) whose
+// messages are logged.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 class OwnedDialogTest : public testing::Test {
  protected:
   // registryRoot: the test's own root; ownerClass: the owner window's class name.
-  OwnedDialogTest(const char* registryRoot, const wchar_t* ownerClass)
-      : registryRoot_(registryRoot), log_(ownerClass) {}
+  OwnedDialogTest(const char* registryRoot, const wchar_t* ownerClass, SIZE ownerSize = {400, 300})
+      : registryRoot_(registryRoot), ownerSize_(ownerSize), log_(ownerClass) {}
 
   void SetUp() override {
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
@@ -30,8 +31,8 @@ class OwnedDialogTest : public testing::Test {
     theThemeManager.Initialize(0, 0, 100, 0);
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
-    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, ownerSize_.cx,
+                              ownerSize_.cy, nullptr, nullptr, nullptr, nullptr);
     ownerWnd_.Attach(window_);
   }
   void TearDown() override {
@@ -45,12 +46,13 @@ class OwnedDialogTest : public testing::Test {
 
   // A text of the application's resources.
   std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
+    wchar_t text[1024] = {};
+    LoadStringW(module_, id, text, 1024);
     return text;
   }
 
   const char* registryRoot_;
+  const SIZE ownerSize_;
   kp::ui::null_host::Scope host_;
   kp::ui::null_host::MessageLog log_;
   HMODULE module_ = nullptr;
