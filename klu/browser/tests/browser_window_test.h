@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a test of the browser window on the headless host needs: started media services, the
-// standard controls, a registry root of its own, the application's texts, the coordinator and
-// media context as the shell's objects, a scratch folder (removed afterwards) and the browser
-// made inside a visible 800 x 600 main window whose messages are logged.
+// standard controls, a registry root of its own (emptied before and after), the theme manager
+// when asked, the application's texts, the coordinator and media context as the shell's
+// objects, a scratch folder (removed afterwards) and the browser made inside a visible
+// 800 x 600 main window whose messages are logged.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -25,14 +27,16 @@
 class BrowserWindowTest : public StartedMediaTest {
  protected:
   // registryRoot: the test's own root; mainClass: the main window's class name; folderStem:
-  // the name the scratch folder begins with.
-  BrowserWindowTest(const char* registryRoot, const wchar_t* mainClass, const char* folderStem)
-      : registryRoot_(registryRoot), folderStem_(folderStem), log_(mainClass) {}
+  // the name the scratch folder begins with; themed: the theme manager is set up around it.
+  BrowserWindowTest(const char* registryRoot, const wchar_t* mainClass, const char* folderStem, bool themed = false)
+      : registryRoot_(registryRoot), folderStem_(folderStem), themed_(themed), log_(mainClass) {}
 
   void SetUp() override {
     StartedMediaTest::SetUp();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     KbaSetRegRoot(registryRoot_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    if (themed_) theThemeManager.Initialize(0, 0, 100, 0);
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
     SetShellObjects({.coordinator = &coordinator_, .mediaContext = context_});
@@ -47,14 +51,17 @@ class BrowserWindowTest : public StartedMediaTest {
     DestroyWindow(main_);
     SetAppMediaContext(nullptr);
     SetShellObjects({});
+    KbaDeleteRegKeyW(nullptr, nullptr);
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
+    if (themed_) theThemeManager.Release();
     StartedMediaTest::TearDown();
     std::filesystem::remove_all(root_);
   }
 
   const char* registryRoot_;
   const char* folderStem_;
+  const bool themed_;
   kp::ui::null_host::MessageLog log_;
   HINSTANCE module_ = nullptr;
   CKluCoordinator coordinator_;
