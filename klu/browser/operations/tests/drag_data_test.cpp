@@ -12,33 +12,23 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/window_host.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/tests/copy_drop_target.h"
 
 namespace {
 
 namespace null_host = kp::ui::null_host;
 
-// A drop target that takes copies and keeps the dropped block and files.
-class RecordingTarget : public IDropTarget {
+// A drop target that takes copies and keeps the dropped block and whether files came with it.
+class RecordingTarget : public CopyDropTarget {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragLeave() override { return S_OK; }
-  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-    block = ReadOwnDragBlock(data);
-    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    hasFiles = data->QueryGetData(&format) == S_OK;
-    return Take(effect);
-  }
   std::optional<OwnDragBlock> block;
   bool hasFiles = false;
 
- private:
-  static HRESULT Take(DWORD* effect) {
-    *effect &= DROPEFFECT_COPY;
-    return S_OK;
+ protected:
+  void Dropped(IDataObject* data) override {
+    block = ReadOwnDragBlock(data);
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    hasFiles = data->QueryGetData(&format) == S_OK;
   }
 };
 
