@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/search/search_sheet.h"
+
+#include <string>
+
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/button.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr wchar_t kAllFiles[] = L"*.*";
+
+// "*.*" and an empty pattern let every name through: no wildcard condition.
+bool IsAnyName(const std::wstring& pattern) { return pattern.empty() || pattern == kAllFiles; }
+
+std::wstring Trimmed(const std::wstring& text) {
+  const size_t first = text.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return {};
+  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+}  // namespace
+
+CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, KluSearchLocations* locations,
+                           IKluPath* current, int filterMode)
+    : CDialog(kTemplate, parent),
+      m_nCaptionId(captionId),
+      m_spFilter(filter),
+      m_pLocations(locations),
+      m_spCurrent(current),
+      m_nFilterMode(filterMode) {}
+
+BOOL CSearchSheet::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetWindowText(LoadText(m_nCaptionId).c_str());
+  wchar_t* pattern = nullptr;
+  if (m_spFilter) m_spFilter->GetWildcards(&pattern);
+  SetDlgItemText(kPatternId, pattern != nullptr && *pattern != L'\0' ? pattern : kAllFiles);
+  for (const int id : {kLocationLabelId, kLocationId, kSubfoldersId}) {
+    ::ShowWindow(::GetDlgItem(m_hWnd, id), m_nFilterMode ? SW_HIDE : SW_SHOW);
+  }
+  if (!m_nFilterMode) {
+    SetDlgItemText(IDOK, LoadText(kSearchText).c_str());
+    wchar_t folder[MAX_PATH] = {};
+    if (m_spCurrent) KluGetPathStringFromShellPathObjHack(m_spCurrent.Get(), folder, MAX_PATH);
+    SetDlgItemText(kLocationId, folder);
+    CheckDlgButton(kSubfoldersId, BST_CHECKED);
+  }
+  ::SetFocus(::GetDlgItem(m_hWnd, kPatternId));
+  ::SendDlgItemMessageW(m_hWnd, kPatternId, EM_SETSEL, 0, -1);
+  return FALSE;
+}
+
+BOOL CSearchSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kResetId && HIWORD(wParam) == BN_CLICKED) {
+    Reset();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+void CSearchSheet::Reset() {
+  SetDlgItemText(kPatternId, kAllFiles);
+  if (!m_nFilterMode) CheckDlgButton(kSubfoldersId, BST_CHECKED);
+}
+
+void CSearchSheet::OnOK() {
+  CString text;
+  GetDlgItemText(kPatternId, text);
+  const std::wstring pattern = Trimmed(text.GetString());
+  if (m_spFilter) m_spFilter->SetWildcards(IsAnyName(pattern) ? L"" : pattern.c_str());
+  if (m_pLocations != nullptr && !m_nFilterMode) FillLocations();
+  CDialog::OnOK();
+}
+
+// Each folder of the location field, in order; entries that give no location are left out.
+void CSearchSheet::FillLocations() {
+  m_pLocations->paths.clear();
+  m_pLocations->includeSubfolders = IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED ? 1 : 0;
+  CString text;
+  GetDlgItemText(kLocationId, text);
+  const std::wstring all = text.GetString();
+  for (size_t start = 0; start <= all.size();) {
+    size_t end = all.find(kLocationSeparator, start);
+    if (end == std::wstring::npos) end = all.size();
+    const std::wstring folder = Trimmed(all.substr(start, end - start));
+    kp::ComPtr<IKluPath> path;
+    if (!folder.empty() && SUCCEEDED(KluCreateShellPathFromPath(folder.c_str(), path.Put()))) {
+      m_pLocations->paths.push_back(path);
+    }
+    start = end + 1;
+  }
+}
