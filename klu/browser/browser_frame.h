@@ -54,6 +54,12 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Starts the RAW converter on the selection; FALSE while nothing is selected.
   BOOL StartRawConverter() { return FALSE; }
 
+  // ---- Materialising archived items (bodies in klu/browser/archive/browser_materialize.cpp) ----
+  // Copies the archived items shown (the selection, else all) into a folder the user chooses
+  // and shows that folder with exactly the copies selected; FALSE when no folder is open, the
+  // user cancelled or anything failed.
+  BOOL MaterializeView();
+
   // Fills the three panes: the focused item's status text, the item count, and the selection's
   // (or else every item's) count and size.
   void UpdateStatusBar();
