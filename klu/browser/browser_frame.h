@@ -223,6 +223,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
 
  private:
   void OnSearchChanged() override;
+  // The end of a filter change's reload: the thumbnails are laid out and drawn again once.
+  void ViewRefreshAll() override;
   // Runs a command of this block; FALSE for another command.
   BOOL OnSearchCommand(UINT id);
   void OnSearchTimer();

@@ -77,6 +77,12 @@ void CKluBrowser::ApplyFilterChange(uint32_t groups, bool clear, bool relayout) 
   ::SetCursor(previous);
 }
 
+void CKluBrowser::ViewRefreshAll() {
+  if (m_wndThumbs.GetSafeHwnd() == nullptr) return;
+  m_wndThumbs.Relayout();
+  m_wndThumbs.Redraw(FALSE);
+}
+
 void CKluBrowser::RunFilterDialog() {
   IKdaFilter* filter = BrowserFilter();
   if (filter == nullptr) return;

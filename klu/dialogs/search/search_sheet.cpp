@@ -37,10 +37,9 @@ BOOL CSearchSheet::OnInitDialog() {
   wchar_t* pattern = nullptr;
   if (m_spFilter) m_spFilter->GetWildcards(&pattern);
   SetDlgItemText(kPatternId, pattern != nullptr && *pattern != L'\0' ? pattern : kAllFiles);
-  for (const int id : {kLocationLabelId, kLocationId, kSubfoldersId}) {
-    ::ShowWindow(::GetDlgItem(m_hWnd, id), m_nFilterMode ? SW_HIDE : SW_SHOW);
-  }
-  if (!m_nFilterMode) {
+  if (m_nFilterMode) {
+    HideLocation();
+  } else {
     SetDlgItemText(IDOK, LoadText(kSearchText).c_str());
     wchar_t folder[MAX_PATH] = {};
     if (m_spCurrent) KluGetPathStringFromShellPathObjHack(m_spCurrent.Get(), folder, MAX_PATH);
@@ -58,6 +57,26 @@ BOOL CSearchSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   return CDialog::OnCommand(wParam, lParam);
+}
+
+// Hides the location controls and moves what lies below them up into their place.
+void CSearchSheet::HideLocation() {
+  RECT location{}, pattern{};
+  ::GetWindowRect(::GetDlgItem(m_hWnd, kLocationLabelId), &location);
+  ::GetWindowRect(::GetDlgItem(m_hWnd, kPatternLabelId), &pattern);
+  const int shift = pattern.top - location.top;
+  for (const int id : {kLocationLabelId, kLocationId, kSubfoldersId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+  for (const int id : {kPatternLabelId, kPatternId, kResetId, IDOK, IDCANCEL}) {
+    const HWND control = ::GetDlgItem(m_hWnd, id);
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    ::SetWindowPos(control, nullptr, place.left, place.top - shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - shift,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CSearchSheet::Reset() {

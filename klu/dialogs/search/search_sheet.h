@@ -25,6 +25,7 @@ class CSearchSheet : public CDialog {
   static constexpr int kLocationLabelId = 45701;
   static constexpr int kLocationId = 45702;
   static constexpr int kSubfoldersId = 45703;
+  static constexpr int kPatternLabelId = 45704;
   static constexpr int kPatternId = 45705;
   static constexpr int kResetId = 30268;
   static constexpr UINT kSearchText = 30270;
@@ -44,6 +45,7 @@ class CSearchSheet : public CDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void HideLocation();
   void Reset();
   void FillLocations();
 
