@@ -40,17 +40,15 @@ namespace null_host = kp::ui::null_host;
 
 using Names = std::set<std::string>;
 
-// A photo made by ImageMagick and tagged by exiftool, its file time set to the time it was
-// taken; empty values are left out.
+// A photo made by ImageMagick and tagged by exiftool with the time it was taken and the time of
+// its file; empty values are left out.
 void MakeTaggedPhoto(const fs::path& path, const std::string& rating, const std::string& taken,
-                     const std::string& keywords) {
+                     const std::string& changed, const std::string& keywords) {
   browser_test::MakePhoto(path, "48x32");
   std::vector<std::string> args = {"exiftool", "-q", "-overwrite_original", "-sep", ", "};
   if (!rating.empty()) args.push_back("-XMP:Rating=" + rating);
-  if (!taken.empty()) {
-    args.push_back("-DateTimeOriginal=" + taken);
-    args.push_back("-FileModifyDate=" + taken);
-  }
+  if (!taken.empty()) args.push_back("-DateTimeOriginal=" + taken);
+  if (!changed.empty()) args.push_back("-FileModifyDate=" + changed);
   if (!keywords.empty()) args.push_back("-XMP-dc:Subject=" + keywords);
   if (args.size() == 5) return;
   args.push_back(path.string());
@@ -101,9 +99,9 @@ class BrowserSearchTest : public StartedMediaTest {
     root_ = kelvo::test::MakeTempDir("search");
     photos_ = root_ / "photos";
     fs::create_directories(photos_);
-    MakeTaggedPhoto(photos_ / "beach.jpg", "5", "2021:06:01 10:00:00", "beach");
-    MakeTaggedPhoto(photos_ / "city.jpg", "2", "2019:03:10 12:00:00", "city");
-    MakeTaggedPhoto(photos_ / "both.jpg", "", "2023:01:05 08:30:00", "beach, city");
+    MakeTaggedPhoto(photos_ / "beach.jpg", "5", "2021:06:01 10:00:00", "2021:06:01 10:00:00", "beach");
+    MakeTaggedPhoto(photos_ / "city.jpg", "2", "2019:03:10 12:00:00", "2021:03:10 12:00:00", "city");
+    MakeTaggedPhoto(photos_ / "both.jpg", "", "2023:01:05 08:30:00", "2019:01:05 08:30:00", "beach, city");
     browser_test::MakePhoto(photos_ / "plain.png", "48x32");
     main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
                             nullptr, nullptr, nullptr, nullptr);
@@ -194,10 +192,14 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
                       photos_.string()},
                      photos_),
             Names({"beach.jpg", "both.jpg"}));
+  EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$DateTimeOriginal ge '2020' and $DateTimeOriginal lt '2023'", "-p",
+                      "$Directory/$FileName", photos_.string()},
+                     photos_),
+            Names({"beach.jpg"}));
   EXPECT_EQ(ListedBy({"find", photos_.string(), "-name", "*.jpg", "-newermt", "2020-01-01", "!", "-newermt",
                       "2022-12-31"},
                      photos_),
-            Names({"beach.jpg"}));
+            Names({"beach.jpg", "city.jpg"}));
 
   browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly(all, photos_));
@@ -208,20 +210,27 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"any name", L"*.*", none, all},
       {"rating at least 4", L"", [](IKdaFilter* f) { f->SetRating(2, 4); }, {"beach.jpg"}},
       {"rating exactly 2", L"*.jpg", [](IKdaFilter* f) { f->SetRating(4, 2); }, {"city.jpg"}},
+      {"taken in 2020-2022",
+       L"*.jpg",
+       [](IKdaFilter* f) {
+         const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
+         f->SetDateRange(2, &from, &to);
+       },
+       {"beach.jpg"}},
+      {"taken from 2020 on",
+       L"*.jpg",
+       [](IKdaFilter* f) {
+         const FILETIME from = Utc(2020, 1, 1);
+         f->SetDateRange(2, &from, nullptr);
+       },
+       {"beach.jpg", "both.jpg"}},
       {"changed in 2020-2022",
        L"*.jpg",
        [](IKdaFilter* f) {
          const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
          f->SetDateRange(1, &from, &to);
        },
-       {"beach.jpg"}},
-      {"changed from 2020 on",
-       L"*.jpg",
-       [](IKdaFilter* f) {
-         const FILETIME from = Utc(2020, 1, 1);
-         f->SetDateRange(1, &from, nullptr);
-       },
-       {"beach.jpg", "both.jpg"}},
+       {"beach.jpg", "city.jpg"}},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -237,7 +246,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   // Cancel changes nothing; the clearing command clears without asking and shows every photo.
   AnswerSheet(L"*.png", L"", false, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
-  EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg"}, photos_));
+  EXPECT_TRUE(ShowsOnly({"beach.jpg", "city.jpg"}, photos_));
   ASSERT_TRUE(ClearFilterEnabled());
   Command(CKluBrowser::kClearFilterCommand);
   EXPECT_TRUE(ShowsOnly(all, photos_));
