@@ -126,8 +126,9 @@ int Run(const std::string& screenshot) {
         {"the filter command opens the filter sheet with the pattern field ready",
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
          [&] {
-           return frame.Sheet() != nullptr &&
-                  ::GetFocus() == ::GetDlgItem(frame.Sheet(), CSearchSheet::kPatternId);
+           if (frame.Sheet() == nullptr) return false;
+           const HWND pattern = ::GetDlgItem(frame.Sheet(), CSearchSheet::kPatternId);
+           return ::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus());
          }},
         {"a pattern typed through the X server replaces the offered one", [] { qt::FakeTyping(L"beach*"); },
          [&] { return frame.Pattern() == L"beach*"; }},

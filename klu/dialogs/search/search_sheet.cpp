@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kba/registry.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
@@ -34,9 +35,15 @@ CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, Klu
 BOOL CSearchSheet::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadText(m_nCaptionId).c_str());
+  m_cmbPattern.SubclassDlgItem(kPatternId, this);
+  m_cmbPattern.LoadHistory(kPatternHistory, kAllFiles);
+  // The filter's own pattern, when it has one, comes before the history's.
   wchar_t* pattern = nullptr;
   if (m_spFilter) m_spFilter->GetWildcards(&pattern);
-  SetDlgItemText(kPatternId, pattern != nullptr && *pattern != L'\0' ? pattern : kAllFiles);
+  if (pattern != nullptr && *pattern != L'\0') {
+    m_cmbPattern.SetCurSel(-1);
+    m_cmbPattern.SetWindowText(pattern);
+  }
   if (m_nFilterMode) {
     HideLocation();
   } else {
@@ -44,10 +51,10 @@ BOOL CSearchSheet::OnInitDialog() {
     wchar_t folder[MAX_PATH] = {};
     if (m_spCurrent) KluGetPathStringFromShellPathObjHack(m_spCurrent.Get(), folder, MAX_PATH);
     SetDlgItemText(kLocationId, folder);
-    CheckDlgButton(kSubfoldersId, BST_CHECKED);
+    CheckDlgButton(kSubfoldersId, KbaLoadRegBOOLW(kRegistryKey, kSubfoldersValue, TRUE, 0) ? BST_CHECKED : BST_UNCHECKED);
   }
-  ::SetFocus(::GetDlgItem(m_hWnd, kPatternId));
-  ::SendDlgItemMessageW(m_hWnd, kPatternId, EM_SETSEL, 0, -1);
+  m_cmbPattern.SetEditSel(0, -1);
+  m_cmbPattern.SetFocus();
   return FALSE;
 }
 
@@ -80,16 +87,22 @@ void CSearchSheet::HideLocation() {
 }
 
 void CSearchSheet::Reset() {
-  SetDlgItemText(kPatternId, kAllFiles);
+  m_cmbPattern.SetCurSel(-1);
+  m_cmbPattern.SetWindowText(kAllFiles);
   if (!m_nFilterMode) CheckDlgButton(kSubfoldersId, BST_CHECKED);
 }
 
 void CSearchSheet::OnOK() {
   CString text;
-  GetDlgItemText(kPatternId, text);
+  m_cmbPattern.GetWindowText(text);
   const std::wstring pattern = Trimmed(text.GetString());
   if (m_spFilter) m_spFilter->SetWildcards(IsAnyName(pattern) ? L"" : pattern.c_str());
-  if (m_pLocations != nullptr && !m_nFilterMode) FillLocations();
+  if (!m_nFilterMode) {
+    KbaSaveRegBOOLW(kRegistryKey, kSubfoldersValue, IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED, 0);
+    if (m_pLocations != nullptr) FillLocations();
+  }
+  if (!pattern.empty()) m_cmbPattern.AddToHistory(pattern.c_str(), FALSE);
+  m_cmbPattern.SaveHistory();
   CDialog::OnOK();
 }
 

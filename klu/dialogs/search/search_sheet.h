@@ -3,13 +3,15 @@
 // model together. It edits an `IKdaFilter` and, for a search, fills a list of the folders to
 // search; it starts nothing itself. This form holds the file-name page: the folders to search
 // with their subfolder switch (hidden while the sheet edits the browser's filter), and the
-// file-name pattern, written into the filter's wildcard group on OK. Cancel writes nothing.
+// file-name pattern, written into the filter's wildcard group on OK. The pattern's history and the
+// subfolder switch are kept under "Dialogs\Search" on OK; Cancel writes nothing.
 #pragma once
 
 #include <vector>
 
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
+#include "klu/controls/values/history_combo_box.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxdlg.h"
 
@@ -29,6 +31,9 @@ class CSearchSheet : public CDialog {
   static constexpr int kPatternId = 45705;
   static constexpr int kResetId = 30268;
   static constexpr UINT kSearchText = 30270;
+  static constexpr wchar_t kRegistryKey[] = L"Dialogs\\Search";
+  static constexpr wchar_t kPatternHistory[] = L"SearchFileName";
+  static constexpr wchar_t kSubfoldersValue[] = L"SubFolders";
   // Separates the folders of the location field.
   static constexpr wchar_t kLocationSeparator = L';';
 
@@ -54,4 +59,5 @@ class CSearchSheet : public CDialog {
   KluSearchLocations* m_pLocations;
   kp::ComPtr<IKluPath> m_spCurrent;
   int m_nFilterMode;
+  CHistoryComboBox m_cmbPattern;
 };

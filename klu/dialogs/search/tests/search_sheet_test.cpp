@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
@@ -36,6 +37,8 @@ class SearchSheetTest : public testing::Test {
  protected:
   void SetUp() override {
     KbaInit();
+    KbaSetRegRoot("Software\\KelvoSearchSheetTest");
+    KbaDeleteRegKeyW(nullptr, nullptr);
     ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
     AfxSetResourceHandle(module_);
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
@@ -51,6 +54,7 @@ class SearchSheetTest : public testing::Test {
     DestroyWindow(parent_);
     AfxSetResourceHandle(nullptr);
     FreeLanguageResourceDll(module_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
     KbaDone();
     fs::remove_all(root_);
   }
@@ -121,33 +125,37 @@ TEST_F(SearchSheetTest, FilterModeEditsTheFilterInPlaceWithoutLocations) {
   EXPECT_EQ(Wildcards(), L"");
 }
 
-TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndFillsTheTypedFolders) {
+TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFillsTheTypedFolders) {
   kp::ComPtr<IKluPath> current;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(Folder("a").c_str(), current.Put()));
   struct Row {
-    std::wstring typed;  // null: the folder offered
+    std::wstring typedFolders;  // empty: the folder offered
+    const wchar_t* typedPattern;
     bool clickSubfolders;
+    // What the sheet offered, then what OK filled.
+    std::wstring offeredPattern;
+    bool offeredSubfolders;
     std::vector<std::wstring> folders;
     int subfolders;
   };
   const Row rows[] = {
-      {L"", false, {Folder("a")}, 1},
-      {Folder("a") + L" ; " + Folder("b") + L";", true, {Folder("a"), Folder("b")}, 0},
-      {L" ; ", false, {}, 1},
+      {L"", L"*.png", false, L"*.*", true, {Folder("a")}, 1},
+      {Folder("a") + L" ; " + Folder("b") + L";", L"*.jpg", true, L"*.png", true, {Folder("a"), Folder("b")}, 0},
+      {L" ; ", nullptr, false, L"*.jpg", false, {}, 0},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(kp::WideToUtf8(row.typed));
+    SCOPED_TRACE(kp::WideToUtf8(row.offeredPattern));
     KluSearchLocations locations;
     Seen seen;
-    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.png", row.typed.empty() ? nullptr : row.typed.c_str(),
-                  row.clickSubfolders, IDOK, seen),
+    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, row.typedPattern,
+                  row.typedFolders.empty() ? nullptr : row.typedFolders.c_str(), row.clickSubfolders, IDOK, seen),
               IDOK);
     EXPECT_EQ(seen.title, LoadText(30270));
     EXPECT_EQ(seen.ok, LoadText(30270));
-    EXPECT_EQ(seen.pattern, L"*.*");
+    EXPECT_EQ(seen.pattern, row.offeredPattern);
     EXPECT_TRUE(seen.locationVisible);
     EXPECT_EQ(seen.location, Folder("a"));
-    EXPECT_TRUE(seen.subfolders);
+    EXPECT_EQ(seen.subfolders, row.offeredSubfolders);
     std::vector<std::wstring> filled;
     for (const auto& path : locations.paths) {
       wchar_t text[MAX_PATH] = {};
@@ -156,15 +164,18 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndFillsTheTypedFolders)
     }
     EXPECT_EQ(filled, row.folders);
     EXPECT_EQ(locations.includeSubfolders, row.subfolders);
-    EXPECT_EQ(Wildcards(), L"*.png");
+    EXPECT_EQ(Wildcards(), row.typedPattern != nullptr ? row.typedPattern : row.offeredPattern);
     filter_->SetWildcards(L"");
   }
-  // Cancel fills nothing.
+  // Cancel fills and stores nothing.
   KluSearchLocations locations;
   Seen seen;
-  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", nullptr, false, IDCANCEL, seen), IDCANCEL);
+  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", nullptr, true, IDCANCEL, seen), IDCANCEL);
   EXPECT_TRUE(locations.paths.empty());
   EXPECT_EQ(Wildcards(), L"");
+  Run(30270, &locations, current.Get(), 0, nullptr, nullptr, false, IDCANCEL, seen);
+  EXPECT_EQ(seen.pattern, L"*.jpg");
+  EXPECT_FALSE(seen.subfolders);
 }
 
 TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
