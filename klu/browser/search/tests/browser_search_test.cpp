@@ -344,7 +344,7 @@ TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFol
   EXPECT_TRUE(ShowsOnly({"top.png", "one/two/c.png"}, tree));
 }
 
-TEST_F(BrowserSearchTest, TheEscapeCommandStopsARunningSearchBeforeItTouchesTheSelection) {
+TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
   // A search of a large tree is still walking when the command comes.
@@ -371,6 +371,19 @@ TEST_F(BrowserSearchTest, TheEscapeCommandStopsARunningSearchBeforeItTouchesTheS
   // The next one clears the selection.
   Command(CKluBrowser::kEscapeCommand);
   EXPECT_FALSE(browser_.Folder().HasSelection());
+
+  // A second search stops the first before its own location opens.
+  ASSERT_TRUE(browser_.SearchInFolder({usr}, 1, condition.Get()));
+  kp::ComPtr<IKdaSearch> first;
+  ASSERT_EQ(S_OK, browser_.Folder().GetSearch()->QueryInterface(IID_IKdaSearch, first.PutVoid()));
+  ASSERT_EQ(first->IsFinished(), 0);
+  kp::ComPtr<IKluPath> photos;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), photos.Put()));
+  ASSERT_TRUE(browser_.SearchInFolder({photos}, 0, condition.Get()));
+  // No walk runs: it ended (1), or its folder went with it (E_UNEXPECTED).
+  EXPECT_NE(first->IsFinished(), 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
 }
 
 TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtTheNextOpening) {
