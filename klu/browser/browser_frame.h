@@ -228,6 +228,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Runs a command of this block; FALSE for another command.
   BOOL OnSearchCommand(UINT id);
   void OnSearchTimer();
+  // Lays the thumbnails out again when the search brought items since the last time.
+  void ShowNewSearchResults();
   void RunFilterDialog();
   void ClearFilter();
   void RunSearchDialog();
@@ -238,5 +240,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
 
   kp::ComPtr<IKdaSearch> m_spSearch;
   SearchBarState m_searchBar;
+  // The folder's item count when the thumbnails were last laid out for a search.
+  int32_t m_nLaidOutResults = -1;
   // ---- End of search and filter.
 };

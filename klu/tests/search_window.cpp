@@ -2,8 +2,10 @@
 // The browser's filter on a real desktop: the browser window shows a folder of real photos made
 // by ImageMagick as thumbnails; the filter command opens the filter sheet, a file-name pattern is
 // typed into it through the X server and Return closes it, and the thumbnails narrow to the
-// photos the pattern names, which the status bar counts. Photographed with the sheet open and
-// after. Exits 0 only when every check passes.
+// photos the pattern names, which the status bar counts; the clearing command brings every photo
+// back, and a search typed into the search sheet shows the photos it finds. Photographed with the
+// filter sheet open, with the narrowed thumbnails, and with the search's results at the end.
+// Exits 0 only when every check passes.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -110,6 +112,7 @@ int Run(const std::string& screenshot) {
   }
   const std::set<std::wstring> all(std::begin(names), std::end(names));
   const std::set<std::wstring> beaches = {L"beach_evening.jpg", L"beach_morning.jpg"};
+  const std::set<std::wstring> cities = {L"city_1.jpg", L"city_2.jpg"};
   std::vector<std::string> failures;
   {
     SearchFrame frame(screenshot);
@@ -119,7 +122,9 @@ int Run(const std::string& screenshot) {
     frame.GetClientRect(&client);
     frame.browser.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
     frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
-    const std::string sheetShot = screenshot.substr(0, screenshot.size() - 4) + "_sheet.png";
+    const std::string base = screenshot.substr(0, screenshot.size() - 4);
+    const std::string sheetShot = base + "_sheet.png";
+    const std::string filtered = base + "_filtered.png";
     frame.SetSteps({
         {"the browser shows every photo of the folder, five in its first row", [] {},
          [&] { return frame.Shown() == all && frame.Count() == " 6 items" && frame.FirstRow().size() == 5; }},
@@ -144,6 +149,30 @@ int Run(const std::string& screenshot) {
            const std::vector<std::wstring> row = frame.FirstRow();
            return std::set<std::wstring>(row.begin(), row.end()) == beaches && row.size() == 2;
          }},
+        {"the narrowed thumbnails photographed", [&] { frame.Photograph(filtered); }, [] { return true; }},
+        {"the clearing command brings every photo back",
+         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kClearFilterCommand, 0); },
+         [&] { return frame.browser.IsFilterEmpty() && frame.Shown() == all && frame.FirstRow().size() == 5; }},
+        {"the search command opens the search sheet on the open folder",
+         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0); },
+         [&] {
+           wchar_t location[MAX_PATH] = {};
+           if (frame.Sheet() != nullptr) ::GetDlgItemTextW(frame.Sheet(), CSearchSheet::kLocationId, location, MAX_PATH);
+           return frame.Sheet() != nullptr && fs::path(location) == folder;
+         }},
+        {"a pattern for the city photos typed through the X server", [] { qt::FakeTyping(L"city*"); },
+         [&] { return frame.Pattern() == L"city*"; }},
+        {"Return searches the folder and the two city photos are found",
+         [] { qt::FakeKey(kKeyReturn); },
+         [&] {
+           frame.browser.UpdateStatusBar();
+           const std::vector<std::wstring> row = frame.FirstRow();
+           return frame.Sheet() == nullptr && !frame.browser.IsSearchBarShown() &&
+                  std::set<std::wstring>(row.begin(), row.end()) == cities && row.size() == 2 &&
+                  frame.Count() == " 2 items";
+         }},
+        {"the status says the search has finished", [] {},
+         [&] { return frame.browser.GetStatusPaneText(0) == CString(LoadText(30092).c_str()); }},
     });
     failures = frame.Run(true);
     frame.browser.DestroyWindow();

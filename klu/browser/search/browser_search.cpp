@@ -79,7 +79,8 @@ void CKluBrowser::ApplyFilterChange(uint32_t groups, bool clear, bool relayout) 
 
 void CKluBrowser::ViewRefreshAll() {
   if (m_wndThumbs.GetSafeHwnd() == nullptr) return;
-  m_wndThumbs.Relayout();
+  // The same items keep their pictures; only the cells are placed again.
+  m_wndThumbs.RecalcLayout(4);
   m_wndThumbs.Redraw(FALSE);
 }
 
@@ -181,6 +182,7 @@ void CKluBrowser::StartSearch() {
   if (!m_spSearch) return;
   // A search with nothing to walk, or one that ran, refuses; the bar then stays as it was.
   m_spSearch->Start();
+  m_nLaidOutResults = -1;
   SetTimer(kSearchTimer, kSearchPollMs, nullptr);
   UpdateSearchBar();
   RecalcLayout();
@@ -199,7 +201,18 @@ void CKluBrowser::StopSearch() {
 }
 
 void CKluBrowser::OnSearchTimer() {
+  ShowNewSearchResults();
   if (m_spSearch && m_spSearch->IsStarted() && m_spSearch->IsFinished() == 1) StopSearch();
+}
+
+void CKluBrowser::ShowNewSearchResults() {
+  int32_t count = 0;
+  if (!m_folder.HasFolder() || FAILED(m_folder.GetFolder()->GetItemCount(&count, KDA_LIST_ITEMS)) ||
+      count == m_nLaidOutResults) {
+    return;
+  }
+  m_nLaidOutResults = count;
+  ViewRefreshAll();
 }
 
 void CKluBrowser::OnSearchChanged() {
