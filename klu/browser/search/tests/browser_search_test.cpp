@@ -134,6 +134,14 @@ class BrowserSearchTest : public StartedMediaTest {
     }
     return names;
   }
+  // How many of the folder's items have a cell in the thumbnail control.
+  size_t LaidOut() {
+    size_t cells = 0;
+    for (KDAITEM handle : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
+      if (browser_.Thumbs().GetItemEntry(handle, nullptr)) ++cells;
+    }
+    return cells;
+  }
   // Waits until the folder has listed everything and shows those names.
   bool ShowsOnly(const Names& wanted, const fs::path& base) {
     return browser_test::WaitUntil(
@@ -241,6 +249,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
     Command(CKluBrowser::kFilterDialogCommand);
     EXPECT_EQ(caption, LoadText(30267));
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
+    EXPECT_EQ(LaidOut(), row.shown.size());
   }
 
   // Cancel changes nothing; the clearing command clears without asking and shows every photo.
@@ -250,6 +259,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   ASSERT_TRUE(ClearFilterEnabled());
   Command(CKluBrowser::kClearFilterCommand);
   EXPECT_TRUE(ShowsOnly(all, photos_));
+  EXPECT_EQ(LaidOut(), all.size());
   EXPECT_TRUE(browser_.IsFilterEmpty());
   EXPECT_FALSE(ClearFilterEnabled());
   // Without conditions the clearing command opens the filter sheet.
