@@ -309,12 +309,14 @@ void CKluBrowser::OnDestroy() {
   m_bDestroying = true;
   KillTimer(kBusyTimer);
   KillTimer(kFocusTimer);
+  StopSearch();
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
+  if (OnSearchCommand(id)) return TRUE;
   switch (id) {
     case kBackCommand:
       m_folder.GoBack(0);
@@ -350,6 +352,8 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
   if (id == kFocusTimer) {
     KillTimer(kFocusTimer);
     UpdateStatusText();
+  } else if (id == kSearchTimer) {
+    OnSearchTimer();
   } else if (id == kBusyTimer) {
     UpdateBusyCursor();
   } else if (id == kReadyTimer && (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete())) {
