@@ -42,7 +42,7 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 
 // Writes a medium's bytes into the file: a stream in chunks until a read gives nothing, or the
 // whole block. The bytes go to a new file beside it that takes the name only once whole, so a
-// file being replaced is kept when the data ends early; a file that cannot be made is skipped.
+// file being replaced is kept when a read or write fails; a file that cannot be made is skipped.
 void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
   const size_t slash = path.rfind(L'/');
   std::string temp = kp::WideToUtf8(path.substr(0, slash + 1) + L"." + path.substr(slash + 1)) + ".XXXXXX";
@@ -51,9 +51,11 @@ void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
   bool whole = true;
   if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
     uint8_t chunk[kStreamChunk];
-    for (ULONG read = 0; whole && SUCCEEDED(medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
+    HRESULT reading = S_OK;
+    for (ULONG read = 0; whole && SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
       whole = WriteAll(fd, chunk, read);
     }
+    whole = whole && SUCCEEDED(reading);
   } else if (medium.tymed == TYMED_HGLOBAL) {
     const void* bytes = GlobalLock(medium.hGlobal);
     whole = bytes && WriteAll(fd, bytes, GlobalSize(medium.hGlobal));
