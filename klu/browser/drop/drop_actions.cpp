@@ -163,9 +163,7 @@ DWORD CKdaCtrlDropTarget::PerformDrop(IDataObject* data, DWORD effect, POINTL po
 
 DWORD CKdaCtrlDropTarget::DropFiles(const DROPFILES* drop, size_t blockSize, DWORD effect, POINTL point) {
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetDropping, &item, true);
   const std::wstring folder = FilePathOf(target.Get());
   if (folder.empty()) return DROPEFFECT_NONE;
   CFileOperationCookieImpl* const cookie = CreateFileOperationCookie();
@@ -185,9 +183,7 @@ DWORD CKdaCtrlDropTarget::DropShellItems(HGLOBAL, DWORD, POINTL) {
 DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* data, DWORD effect, POINTL point) {
   if ((effect & ~DROPEFFECT_SCROLL) != DROPEFFECT_COPY || !data) return DROPEFFECT_NONE;
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetDropping, &item, true);
   std::wstring folder = FilePathOf(target.Get());
   if (folder.empty()) return DROPEFFECT_NONE;
   if (folder.back() != L'/') folder += L'/';
@@ -214,9 +210,7 @@ DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, PO
   const WaitCursor wait;
   if (effect == DROPEFFECT_COPY || !keywords || !*keywords) return DROPEFFECT_NONE;
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetKeywords, &item, false);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetKeywords, &item, false);
   if (!target || !PrepareItemForWrite(target.Get())) return DROPEFFECT_NONE;
   const auto ask = [this](const std::wstring& path) { return AskKeywordCommitFailed(path); };
   return MergeItemKeywords(keywords, target.Get(), ask) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
