@@ -217,8 +217,7 @@ DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, PO
 }
 
 int CKdaCtrlDropTarget::AskOverwriteDroppedFile(const std::wstring& path) {
-  std::wstring text = LoadText(IDS_DROP_OVERWRITE);
-  if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+  const std::wstring text = LoadTextFilled(IDS_DROP_OVERWRITE, {path});
   switch (AppMessageBox(RegisteredWindow(), text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING, nullptr)) {
     case IDYES:
       return kDropOverwriteThis;
