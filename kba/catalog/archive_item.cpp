@@ -31,6 +31,15 @@
 
 namespace {
 
+// The names of an archive's database are outside input: a file name that is empty, "." or
+// "..", or holds a separator or NUL, or a folder path that is not in its plain form (a ".."
+// or empty folder name), would reach a file beside or above the archived one.
+bool IsPlainArchivedFile(const std::wstring& path, const std::wstring& name) {
+  const bool plainName = !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos &&
+                         name.find(L'\0') == std::wstring::npos;
+  return plainName && std::filesystem::path(path).lexically_normal() == std::filesystem::path(path);
+}
+
 constexpr int32_t kItemKindImage = 1;
 constexpr int32_t kItemKindFolder = 2;
 constexpr int32_t kSourceKindArchive = 8;
@@ -113,6 +122,8 @@ class CKluArchiveItem final : public CKluItem_Base {
   bool EntryValue(void* buffer, InfoItemDetails* details);
   // The image's file on its medium, when the medium is mounted and the file is there.
   bool ReachableFile(std::wstring& path);
+  // The path of the entry's file (of a folder entry: its folder) on its medium, uncut.
+  HRESULT FilePath(std::wstring& path);
   // A request of the worker for the file on the medium; null when none could be made.
   static KdaOperation* RequestFile(tagKdaContext* context, const std::wstring& file, int32_t loadKind,
                                    KdaNotify* notify);
@@ -470,12 +481,14 @@ HRESULT CKluArchiveItem::CopyToFolder(uintptr_t reason, const wchar_t* folder, w
   Lock hold(lock_);
   if (newPath) *newPath = nullptr;
   if (!entry_ || entry_->IsFolder()) return E_UNEXPECTED;
-  // The file on the medium is copied as a file of the disk is.
-  std::vector<wchar_t> file(4096);
-  BOOL reachable = FALSE;
-  GetTargetPath(file.data(), file.size(), &reachable);
+  // The file on the medium is copied as a file of the disk is, when its archived name and
+  // folders name exactly one file in the medium's folder.
+  std::wstring file;
+  if (FAILED(FilePath(file))) return E_FAIL;
+  if (!IsPlainArchivedFile(file, entry_->name)) return E_INVALIDARG;
+  const bool reachable = (entry_->itemFlags & kArchiveItemMounted) != 0;
   kp::ComPtr<IKdaItem> source;
-  *source.Put() = reachable ? KdaCreateShellItem(Context(), file.data(), 0) : nullptr;
+  *source.Put() = reachable ? KdaCreateShellItem(Context(), file.c_str(), 0) : nullptr;
   if (!source) return E_FAIL;
   wchar_t* copied = nullptr;
   if (const HRESULT copy = source->CopyToFolder(reason, folder, &copied); FAILED(copy)) return copy;
@@ -541,16 +554,21 @@ HRESULT CKluArchiveItem::GetFilePath(wchar_t* buffer, size_t length) {
   return S_FALSE;  // archive items have no file-system name
 }
 
-HRESULT CKluArchiveItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFile) {
-  Lock hold(lock_);
-  if (isFile) *isFile = FALSE;
-  if (!entry_) return E_UNEXPECTED;
-  std::wstring path;
+HRESULT CKluArchiveItem::FilePath(std::wstring& path) {
   const HRESULT found = manager_->GetFolderPathOfPathId(path, PathId());
   if (!entry_->IsFolder()) {
     if (path.empty() || path.back() != L'/') path += L'/';
     path += entry_->name;
   }
+  return found;
+}
+
+HRESULT CKluArchiveItem::GetTargetPath(wchar_t* buffer, size_t length, BOOL* isFile) {
+  Lock hold(lock_);
+  if (isFile) *isFile = FALSE;
+  if (!entry_) return E_UNEXPECTED;
+  std::wstring path;
+  const HRESULT found = FilePath(path);
   if (isFile) *isFile = (entry_->itemFlags & kArchiveItemMounted) != 0;
   KdaCopyItemText(path.c_str(), buffer, length);
   return found;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/archive.h"
 #include "kba/catalog/archive_folders.h"
 #include "kba/catalog/archive_medium.h"
 #include "kba/catalog/sqlite_transaction.h"
@@ -99,40 +100,6 @@ struct tagKdaArchiveAddMedium {
   int32_t previewsAsFiles = 0;  // previews as JPEG files beside the database
 };
 
-// {C7A1322C-3DBD-49C4-88B1-89AD95B4E8E4}
-inline constexpr IID IID_IKdaArchive = {0xC7A1322C, 0x3DBD, 0x49C4, {0x88, 0xB1, 0x89, 0xAD, 0x95, 0xB4, 0xE8, 0xE4}};
-
-// The archive as the browser uses it. Calls come from the owning thread of the archive's media
-// context; another thread gets the context's thread error.
-struct IKdaArchive : IUnknown {
-  // S_OK when the archive can only be read, S_FALSE when it is writable.
-  virtual HRESULT IsReadOnly() = 0;
-  // A new string with the database path, freed with CoTaskMemFree; null and S_FALSE while
-  // closed; E_INVALIDARG for a null out pointer.
-  virtual HRESULT GetDatabasePath(wchar_t** path) = 0;
-  // Every keyword name as a multi-string (each name ends with a zero, one more zero ends the
-  // list) in name order, freed with CoTaskMemFree; null and S_FALSE when there is none.
-  virtual HRESULT GetKeywordList(wchar_t** list) = 0;
-  // The archive folder's own disk location / the archive location of the all-images folder.
-  // E_UNEXPECTED while closed.
-  virtual HRESULT GetRootPath(IKluPath** path) = 0;
-  virtual HRESULT GetAllImagesPath(IKluPath** path) = 0;
-  // Describes the medium holding the path (any thread): its type, serial number, label, a
-  // suggested name and the folder tree below the path; with `prune` folders without files
-  // anywhere below them are left out (the root stays). 0xE0000480 when no medium holds it.
-  virtual HRESULT CreateMediumInfo(const wchar_t* path, BOOL prune, tagKdaArchiveMediumInfo** info) = 0;
-  virtual HRESULT FreeMediumInfo(tagKdaArchiveMediumInfo* info) = 0;
-  // Counts the tree again with only the files whose extension passes the filter (none: all).
-  // 0xE0000481 when another medium holds the path now.
-  virtual HRESULT RecountMediumInfo(tagKdaArchiveMediumInfo* info, BOOL prune, const KdaExtFilter* filter) = 0;
-  // Adds the medium with its folders, images, previews, authors, keywords and descriptions
-  // as one change: a failure or a cancel (KDA_S_ARCHIVE_CANCELLED) leaves the archive as it
-  // was. 0xE0000482 when the name is taken, 0xE0000483 when the archive is read-only.
-  virtual HRESULT AddMedium(const tagKdaArchiveAddMedium* request) = 0;
-
- protected:
-  ~IKdaArchive() = default;
-};
 
 // Codes of the archive's change notices.
 constexpr int32_t kArchiveMediumAdded = 1;
@@ -278,11 +245,11 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   HRESULT GetMediumRowOfPathId(int32_t pathId, ADOBMediumRecord* row);
 
   // ---- Mediums ----
-  HRESULT GetMediumCount(int32_t* count);
+  HRESULT GetMediumCount(int32_t* count) override;
   // The MED_IDs in display-name order, up to the capacity; the rest -1.
-  HRESULT GetMediumIds(int32_t* ids, int32_t capacity);
+  HRESULT GetMediumIds(int32_t* ids, int32_t capacity) override;
   // A new string (CoTaskMemFree) with the medium's display name; E_INVALIDARG for no medium.
-  HRESULT GetMediumName(int32_t mediumId, wchar_t** name);
+  HRESULT GetMediumName(int32_t mediumId, wchar_t** name) override;
   // 1 when no medium has the name (compared without case) and it is not the all-images
   // folder's, 0 when taken (`mediumId` the holder's MED_ID when asked), or an error.
   HRESULT IsMediumNameFree(const wchar_t* name, int32_t* mediumId);
@@ -291,8 +258,9 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   // Removes a medium with its folders, images, joins and previews, then its preview folder.
   HRESULT DeleteMedium(int32_t mediumId);
   // Drops the large previews of every medium / of one, in the database and as files.
-  HRESULT RemoveAllLargePreviews();
+  HRESULT RemoveAllLargePreviews() override;
   HRESULT RemoveMediumLargePreviews(int32_t mediumId);
+  HRESULT RemoveLargePreviews(int32_t mediumId) override { return RemoveMediumLargePreviews(mediumId); }
   // Mounts the medium at the path: S_OK, 1 when no such medium is loaded, E_FAIL when it is
   // mounted already. The listeners hear kArchiveMountChanged.
   HRESULT MountMediumById(const wchar_t* mountPath, int32_t mediumId);

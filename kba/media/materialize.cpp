@@ -89,6 +89,8 @@ HRESULT CopyFiles(Run& run, uintptr_t copyOwner, KdaMaterializeProgress callback
     if (FAILED(result) || result == KDA_S_MATERIALIZE_STOPPED) break;
     kp::ComPtr<IKdaItem> object;
     result = file.folder->GetItem(file.item, object.Put(), kItemOptions);
+    // An archived item whose medium is away asks the copy's owner for it first.
+    if (SUCCEEDED(result)) result = object->CheckValid(copyOwner);
     if (SUCCEEDED(result)) {
       wchar_t* newPath = nullptr;
       result = object->CopyToFolder(copyOwner, run.targets[file.target].c_str(), &newPath);

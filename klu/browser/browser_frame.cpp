@@ -190,6 +190,7 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
   if (folder != nullptr) folder->QueryInterface(IID_IKdaFolder, view.PutVoid());
   if (view) {
     m_wndThumbs.AttachFolder(view.Get());
+    SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
   } else {
     m_wndThumbs.DetachFolder(FALSE);
   }
@@ -252,6 +253,11 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
       return 0;
+    case WM_SETCURSOR:
+      if (OnSetCursor()) return TRUE;
+      break;
+    case WM_KLU_OPTIONSCHANGED:
+      return OnOptionsChanged();
     case WM_SETFOCUS:
       if (!m_bDestroying && m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.SetFocus();
       return 0;
@@ -316,6 +322,9 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     case kUpCommand:
       m_folder.OpenParentFolder(0, false);
       break;
+    case kStartFolderCommand:
+      OpenStartFolder();
+      return TRUE;
     case kSelectAllCommand:
     case kDeselectAllCommand:
       if (id == kSelectAllCommand) {
@@ -328,7 +337,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return FALSE;
+      return OnItemCommand(id) || OnPhotoEditCommand(id);
   }
   SetFocus();
   return TRUE;
@@ -341,7 +350,7 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
   } else if (id == kBusyTimer) {
     UpdateBusyCursor();
   } else if (id == kReadyTimer && (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete())) {
-    KillTimer(kReadyTimer);
+    OnFolderReady();
   }
 }
 

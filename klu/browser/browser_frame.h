@@ -20,6 +20,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   static constexpr UINT kBackCommand = 10364;
   static constexpr UINT kForwardCommand = 10366;
   static constexpr UINT kUpCommand = 10367;
+  static constexpr UINT kStartFolderCommand = 1003;
   static constexpr UINT kSelectAllCommand = 10087;
   static constexpr UINT kDeselectAllCommand = 10088;
   static constexpr UINT kStatusRefreshMessage = 0x806D;
@@ -53,6 +54,12 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Starts the RAW converter on the selection; FALSE while nothing is selected.
   BOOL StartRawConverter() { return FALSE; }
 
+  // ---- Materialising archived items (bodies in klu/browser/archive/browser_materialize.cpp) ----
+  // Copies the archived items shown (the selection, else all) into a folder the user chooses
+  // and shows that folder with exactly the copies selected; FALSE when no folder is open, the
+  // user cancelled or anything failed.
+  BOOL MaterializeView();
+
   // Fills the three panes: the focused item's status text, the item count, and the selection's
   // (or else every item's) count and size.
   void UpdateStatusBar();
@@ -81,8 +88,30 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void SetKeywordPanel(BOOL shown);
   void SetKeywordPanelWidth(int width);
   void SetInfoInputPanel(BOOL shown);
+  // Sets the start paths (the command line's path, a file's folder with the file focused; the
+  // location kept from the last run) and posts the start-folder command.
+  void ScheduleStartFolder(const wchar_t* commandLinePath, IKluPath* kept);
   // Places the child windows; a client area of 0 by 0 leaves them where they are.
   void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  // While background file operations run, brings their progress window to the front and
+  // answers FALSE (the browser stays); TRUE when none runs.
+  BOOL ActivateRunningFileOperation();
+
+  // ---- Menus, sort, view and navigation commands and command states (browser_menu_commands.cpp) ----
+  // The context menu of the thumbnail area at the screen point; nothing without a folder.
+  void ShowContextMenu(POINT screen);
+  // Completes the pop-up (sort rows, filter presets, colour labels, plug-in items, workspaces)
+  // before the update handlers run over it; system menus are left alone.
+  void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
+  // The drop-downs of the view (10502), sort (10655), back and forward buttons, at the button's
+  // screen rectangle; whether something was chosen.
+  BOOL OnViewDropDown(const RECT& button);
+  BOOL OnSortDropDown(const RECT& button);
+  BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  POINT m_ptContextMenu{};
 
   // ---- Item operations on the selection and the focused item (bodies in
   // klu/browser/operations/browser_operations.cpp). Each answers its command's enabling with
@@ -137,12 +166,29 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   int OnCreate();
   void OnDestroy();
   BOOL OnCommand(UINT id);
+  // The rating commands and the colour-label range on the selected photos; FALSE for others.
+  BOOL OnPhotoEditCommand(UINT id);
+  // The clipboard, delete, open, new-folder and invert-selection commands; FALSE for others.
+  BOOL OnItemCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
+  // The coordinator reloaded the options: the view, the thumbnails and the status text follow
+  // what changed; 0.
+  LRESULT OnOptionsChanged();
+  // The busy arrow while the folder is not ready; FALSE leaves the cursor to the default.
+  BOOL OnSetCursor();
+  void OnFolderReady();
   // The item size of the variable view modes: the larger thumbnail side of the options.
   int VariableItemSize() const;
   // The pictures folder of the options, else the root of the file system.
   void OpenDefaultFolder();
+  // The start folder: unless a folder opened meanwhile, the command line's location, else the
+  // start-up folder of the options, else the kept location walked up, else the default folder.
+  void OpenStartFolder();
+  bool OpenCommandLineLocation(uint32_t flags);
+  bool OpenStartupOption(uint32_t flags);
+  void OpenKeptLocation(uint32_t flags);
+  void DropStartPaths();
   // While the main frame restores carried folders, a new pane takes the front one.
   void TakeCarriedFolder();
   // While the main frame collects them, a destroyed pane adds its folder.
@@ -151,6 +197,10 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   CBrowserFolder m_folder{this};
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;
+  kp::ComPtr<IKluPath> m_pStartPath;
+  std::wstring m_strStartSelect;
+  kp::ComPtr<IKluPath> m_pCmdLinePath;
+  std::wstring m_strCmdLineSelect;
   CKluBrowserThumbCtrl m_wndThumbs;
   CThemeStatusBar m_wndStatusBar;
   CString m_strStatusText;

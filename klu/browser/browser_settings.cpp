@@ -5,15 +5,15 @@
 #include "kba/folder_api.h"
 #include "kba/object_persistence.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/browser/thumbs/view_modes.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/registry.h"
 
 namespace {
 
-constexpr int kDefaultListMode = 4;
+constexpr int kDefaultListMode = kViewThumbnails;
 constexpr int kDefaultVariableSize = 128;
 constexpr int kMinVariableSize = 32;
 constexpr int kMaxVariableSize = 256;
@@ -22,7 +22,7 @@ constexpr int kDefaultKeywordPanelWidth = 200;
 constexpr int kMinKeywordPanelWidth = 100;
 constexpr int kMaxKeywordPanelWidth = 9999;
 
-bool IsVariableMode(int mode) { return mode == 6 || mode == 7; }
+bool IsVariableMode(int mode) { return mode == kViewSizedIcons || mode == kViewTiles; }
 
 // A stored 32-bit number taken as signed, else the default.
 int ReadInt(HKEY key, const wchar_t* name, int fallback) {
@@ -99,6 +99,7 @@ void CKluBrowser::LoadSettings(HKEY key) {
                                     kMinKeywordPanelWidth, kMaxKeywordPanelWidth);
   m_bInfoInputPanel = ReadInt(key, L"InformationInputPanel", 0) != 0;
   RecalcLayout();
+  ScheduleStartFolder(nullptr, ReadPath(key, L"PathObj").Get());
 }
 
 void CKluBrowser::InitFrom(CKluBrowser* other, IKluPath* location) {
@@ -156,9 +157,9 @@ int CKluBrowser::NextListMode(int mode) const {
     case 1:
     case 2:
       return mode + 1;
-    case 4:
-      return 7;
-    case 7:
+    case kViewThumbnails:
+      return kViewTiles;
+    case kViewTiles:
       return KdaFolderGetExtraLargeImageList() != nullptr ? kViewExtraLargeIcons : 0;
     case kViewExtraLargeIcons:
       return 0;

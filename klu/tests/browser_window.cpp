@@ -5,12 +5,15 @@
 // browser with the count in the status bar; through the X server the mouse's back button gives
 // the browser the keyboard, Backspace (the parent-folder hot key) goes up and the mouse's back
 // button returns to the photos, a photo made by another program meanwhile shows, the wheel
-// scrolls the thumbnails and Ctrl+A selects them all, which the status bar counts. Photographed
+// scrolls the thumbnails (to the end: with the corpora, camera RAW files are there too) and
+// Ctrl+A selects them all, which the status bar counts. Photographed
 // with everything selected.
 #include <unistd.h>
 
 #include <QImage>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -117,6 +120,23 @@ class BrowserWindowRun {
     return static_cast<int>(colours.size());
   }
 
+  // Camera RAW files of the corpora, named to sort after the JPEGs; without the corpora the
+  // folder has none.
+  static void CopyCorpusRawFiles(const fs::path& photos) {
+    const char* corpora = std::getenv("KELVO_CORPORA_DIR");
+    if (corpora == nullptr || !fs::is_directory(corpora)) {
+      std::fprintf(stderr, "browser_window: KELVO_CORPORA_DIR not set, the folder holds no camera RAW files\n");
+      return;
+    }
+    const std::pair<const char*, const char*> files[] = {{"raw-samples/colorchart.dng", "raw-camera.dng"},
+                                                         {"exiftool-images/Nikon.nef", "raw-camera.nef"}};
+    for (const auto& [from, to] : files) {
+      std::error_code error;
+      fs::copy_file(fs::path(corpora) / from, photos / to, error);
+      if (!error) fs::permissions(photos / to, fs::perms::owner_write, fs::perm_options::add, error);
+    }
+  }
+
   bool MakePhotos(const fs::path& photos) {
     fs::create_directories(photos);
     for (int i = 0; i < kCameraPhotos; ++i) {
@@ -129,6 +149,7 @@ class BrowserWindowRun {
     const std::string thumb = (root_ / "thumb.jpg").string();
     Output({"convert", (photos / "IMG_1000.jpg").string(), "-resize", "160x120", thumb});
     Output({"exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, (photos / "IMG_1000.jpg").string()});
+    CopyCorpusRawFiles(photos);
     Output({"convert", "rose:", (photos / "rose.png").string()});
     Output({"convert", "-size", "300x200", "gradient:red-blue", (photos / "scan.tif").string()});
     // A JPEG cut off after its first kilobytes.
@@ -194,6 +215,15 @@ class BrowserWindowRun {
       kp::ui::qt_host::FakeMouse(inside, kWheelDown, false);
     }, [&] { return Column("wheel") != beforeWheel; });
     if (!scrolled) Fail("the wheel did not scroll the thumbnails");
+    // On to the end of the folder, one notch at a time while the view still moves.
+    for (QImage last = Column("wheel-start"); scrolled;) {
+      kp::ui::qt_host::FakeMouse(inside, kWheelDown, true);
+      kp::ui::qt_host::FakeMouse(inside, kWheelDown, false);
+      if (!WaitFor(std::chrono::seconds(5), [&] { return Column("wheel-more") != last; })) break;
+      last = Settled("wheel-settled");
+    }
+    fs::copy_file(Grab("end-shot"), fs::path(screenshot_).replace_filename("browser_window_end.png"),
+                  fs::copy_options::overwrite_existing);
     // Ctrl+A selects every item: the cells turn and the status bar counts the selection.
     Settled("before-all");
     const QImage unselected = Part("unselected", kStatusBar);

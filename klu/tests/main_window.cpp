@@ -231,9 +231,10 @@ class MainWindowRun {
     fs::copy_file(managerPng, fs::path(screenshot_).replace_filename("main_window_manager.png"),
                   fs::copy_options::overwrite_existing);
     const QImage panels(QString::fromStdString(managerPng));
-    const auto light = [&panels](int x) {
+    const int panel = qGray(panels.pixel(kScreenWidth / 10, kScreenHeight / 2));
+    const auto light = [&panels, panel](int x) {
       for (int y = kScreenHeight - 30; y < kScreenHeight - 8; ++y) {
-        if (qGray(panels.pixel(x, y)) > qGray(panels.pixel(x, kScreenHeight / 2)) + 12) return true;
+        if (qGray(panels.pixel(x, y)) > panel + 12) return true;
       }
       return false;
     };

@@ -23,7 +23,9 @@
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/tests/child_program.h"
 #include "klu/tests/run_quietly.h"
+#include "platform/ui/afx/afxctl.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/button.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/user.h"
@@ -150,6 +152,16 @@ inline void CreateFrameWindow(CWnd& frame, const wchar_t* title, POINT place, SI
   if (!frame.CreateEx(0, nullptr, title, WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, place.x, place.y,
                       size.cx, size.cy, nullptr, nullptr)) {
     throw std::runtime_error("the window could not be made");
+  }
+}
+
+// Makes the frame as CreateFrameWindow does with one push button `text` (command `id`) near
+// its top left corner, the button that starts the program's work; throws when it cannot.
+inline void CreateFrameWithButton(CWnd& frame, const wchar_t* title, POINT place, SIZE size, CButton& button,
+                                  const wchar_t* text, UINT id) {
+  CreateFrameWindow(frame, title, place, size);
+  if (!button.Create(text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 20, 200, 50}, &frame, id)) {
+    throw std::runtime_error("the button could not be made");
   }
 }
 

@@ -22,6 +22,7 @@
 #include "kba/archive.h"
 #include "kba/media/item_base.h"
 #include "platform/win/files.h"
+#include "kba/materialize.h"
 #include "kba/media/removable_media.h"
 #include "kba/media_events.h"
 #include "kba/runtime/cross_thread_calls.h"
@@ -654,6 +655,111 @@ TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveCarriesTheKeywordsGivenInTheArchive
   // A second copy gets a name of its own and is not handed back when not asked for.
   EXPECT_EQ(image->CopyToFolder(1, target.wstring().c_str(), nullptr), S_OK);
   EXPECT_TRUE(fs::exists(target / "sea (1).jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArchiveEntryTest, ACopyOutOfTheArchiveNeverReachesAFileBesideTheArchivedOne) {
+  const fs::path media = CardWithPhoto("archive_hostile_media");
+  kelvo::test::WriteFileBytes(media / "CARD/secret.txt", "on the card, not archived");
+  kelvo::test::WriteFileBytes(media / "outside.txt", "beside the card");
+  // Names a database may hold: climbing out of the folder, absolute, with a NUL, overlong, and a
+  // folder named "..".
+  Sqlite3(database_, "INSERT INTO Paths (PTH_ID, PTH_ParentID, PTH_PathName, PTH_MediumID) VALUES (3, 2, '..', 1);"
+                     "INSERT INTO Images (IMG_ID, IMG_PathID, IMG_FileName, IMG_AudioDataPresent, "
+                     "IMG_CameraDataPresent, IMG_TextDataPresent) VALUES "
+                     "(3, 2, '../secret.txt', 0, 0, 0), (4, 2, '/etc/hostname', 0, 0, 0), "
+                     "(5, 2, 'sea.jpg' || char(0) || '../../outside.txt', 0, 0, 0), "
+                     "(6, 2, '" + std::string(300, 'n') + ".jpg', 0, 0, 0), (7, 3, 'secret.txt', 0, 0, 0), "
+                     "(8, 2, '..', 0, 0, 0)");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  ASSERT_EQ(manager_->MountMediumById((media / "CARD").wstring().c_str(), 1), S_OK);
+  const fs::path target = kelvo::test::MakeTempDir("archive_hostile_target");
+  const auto copy = [&](int32_t id, wchar_t** copied) {
+    PIDLIST_RELATIVE list = nullptr;
+    kp::ComPtr<IKluPath> path;
+    kp::ComPtr<IKdaItem> image;
+    EXPECT_EQ(CKdaArchiveManager::MakeIdList(id, &list), S_OK);
+    EXPECT_EQ(KdaArchiveCreatePath(folder_.wstring().c_str(), list, 0, path.Put()), S_OK);
+    if (path->CreateItem(context_, image.Put(), 0, nullptr) != S_OK) return E_FAIL;  // refused on the way in
+    return image->CopyToFolder(1, target.wstring().c_str(), copied);
+  };
+  for (int32_t id : {3, 4, 6, 7, 8}) {
+    SCOPED_TRACE(id);
+    wchar_t* copied = nullptr;
+    EXPECT_TRUE(FAILED(copy(id, &copied)));
+    EXPECT_EQ(copied, nullptr);
+  }
+  EXPECT_TRUE(fs::is_empty(target));
+  // A name is read up to its NUL: what is left names the archived photo itself.
+  wchar_t* copied = nullptr;
+  ASSERT_EQ(copy(5, &copied), S_OK);
+  EXPECT_EQ(fs::path(copied), target / "sea.jpg");
+  CoTaskMemFree(copied);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target / "sea.jpg"), kelvo::test::ReadFileBytes(media / "CARD/Photos/sea.jpg"));
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(target)) files.push_back(entry.path().filename());
+  EXPECT_EQ(files, std::vector<fs::path>{"sea.jpg"});
+}
+
+}  // namespace
+
+namespace {
+
+// The card's folder of archived photos as a folder object, listed.
+kp::ComPtr<IKdaFolder> ArchivedFolder(tagKdaContext* context, CKdaArchiveManager* manager, const fs::path& archive,
+                                      const wchar_t* medium, const wchar_t* folder) {
+  kp::ComPtr<IKdaFolder> items;
+  PIDLIST_RELATIVE list = nullptr;
+  kp::ComPtr<IKluPath> path;
+  ArchiveFolder* found = manager->browseRoot()->FindChild(medium);
+  if (found && folder) found = found->FindChild(folder);
+  if (!found || CKdaArchiveManager::MakeFolderIdList(found, nullptr, &list) != S_OK ||
+      KdaArchiveCreatePath(archive.wstring().c_str(), list, 0, path.Put()) != S_OK ||
+      path->BindToObject(context, IID_IKdaFolder, items.PutVoid()) != S_OK) {
+    return nullptr;
+  }
+  items->SetChangeScanning(1);
+  items->CheckForEvents();
+  return items;
+}
+
+TEST_F(ArchiveEntryTest, MaterialisingAsksForAnAbsentMediumAndCopiesOnlyOnceItIsThere) {
+  const fs::path media = CardWithPhoto("archive_materialise_media");
+  DWORD serial = 0;
+  ASSERT_NE(KdaMediumGetTypeW(media.wstring().c_str(), &serial, nullptr, 0), 0);
+  Sqlite3(database_, "UPDATE Mediums SET MED_VolumeSerialNumber=" + std::to_string(static_cast<int32_t>(serial)) +
+                         ", MED_VolumeLabel='CARD' WHERE MED_ID=1; DELETE FROM Images WHERE IMG_ID=2");
+  ASSERT_EQ(manager_->RebuildFolders(true), S_OK);
+  for (const auto& medium : manager_->mediums()) medium->ClearMountPath();  // the card is out
+  const kp::ComPtr<IKdaFolder> photos = ArchivedFolder(context_, manager_.Get(), folder_, L"Card", L"Photos");
+  ASSERT_TRUE(photos);
+  int32_t count = 0;
+  ASSERT_EQ(photos->GetItemCount(&count, KDA_LIST_ITEMS), S_OK);
+  ASSERT_EQ(count, 1);
+  kp::ComPtr<IKdaMaterialize> materialize;
+  materialize.Attach(KdaCreateMaterialize());
+  ASSERT_TRUE(materialize);
+  Host host;
+  KdaNotify* notify = KdaNotifyCreateFromCallback(context_, AskForMedium, &host);
+  const fs::path target = kelvo::test::MakeTempDir("archive_materialise_target");
+  const auto run = [&] {
+    return materialize->Materialize(context_, reinterpret_cast<uintptr_t>(notify), photos.Get(), FALSE, FALSE,
+                                    target.wstring().c_str(), nullptr, nullptr);
+  };
+
+  // The user declines: the medium is named to the host, nothing is copied.
+  EXPECT_EQ(run(), KDA_E_ARCHIVE_MEDIUM_ABSENT);
+  EXPECT_EQ(host.shown, (std::vector<std::wstring>{L"Card", L"CARD", L"/media/u/CARD", std::to_wstring(serial)}));
+  EXPECT_TRUE(fs::is_empty(target));
+  // The user points to where the card is now: the photo comes from it.
+  host.mountAt = (media / "CARD").wstring();
+  EXPECT_EQ(run(), S_OK);
+  EXPECT_EQ(host.mounted, S_OK);
+  EXPECT_EQ(kelvo::test::ReadFileBytes(target / "sea.jpg"), kelvo::test::ReadFileBytes(media / "CARD/Photos/sea.jpg"));
+  KdaNotifyClose(notify);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The offline archive as the main application calls it.
 #pragma once
 
+#include <cstdint>
+
 #include "kba/export.h"
 #include "platform/com/hresult.h"
 #include "platform/com/unknown.h"
@@ -47,4 +49,52 @@ struct IKdaMountMedium : IUnknown {
 
  protected:
   ~IKdaMountMedium() = default;
+};
+
+struct IKluPath;
+struct KdaExtFilter;
+struct tagKdaArchiveMediumInfo;
+struct tagKdaArchiveAddMedium;
+
+// {C7A1322C-3DBD-49C4-88B1-89AD95B4E8E4}
+inline constexpr IID IID_IKdaArchive = {0xC7A1322C, 0x3DBD, 0x49C4, {0x88, 0xB1, 0x89, 0xAD, 0x95, 0xB4, 0xE8, 0xE4}};
+
+// The archive as the browser uses it. Calls come from the owning thread of the archive's media
+// context; another thread gets the context's thread error.
+struct IKdaArchive : IUnknown {
+  // S_OK when the archive can only be read, S_FALSE when it is writable.
+  virtual HRESULT IsReadOnly() = 0;
+  // A new string with the database path, freed with CoTaskMemFree; null and S_FALSE while
+  // closed; E_INVALIDARG for a null out pointer.
+  virtual HRESULT GetDatabasePath(wchar_t** path) = 0;
+  // Every keyword name as a multi-string (each name ends with a zero, one more zero ends the
+  // list) in name order, freed with CoTaskMemFree; null and S_FALSE when there is none.
+  virtual HRESULT GetKeywordList(wchar_t** list) = 0;
+  // The archive folder's own disk location / the archive location of the all-images folder.
+  // E_UNEXPECTED while closed.
+  virtual HRESULT GetRootPath(IKluPath** path) = 0;
+  virtual HRESULT GetAllImagesPath(IKluPath** path) = 0;
+  // Describes the medium holding the path (any thread): its type, serial number, label, a
+  // suggested name and the folder tree below the path; with `prune` folders without files
+  // anywhere below them are left out (the root stays). 0xE0000480 when no medium holds it.
+  virtual HRESULT CreateMediumInfo(const wchar_t* path, BOOL prune, tagKdaArchiveMediumInfo** info) = 0;
+  virtual HRESULT FreeMediumInfo(tagKdaArchiveMediumInfo* info) = 0;
+  // Counts the tree again with only the files whose extension passes the filter (none: all).
+  // 0xE0000481 when another medium holds the path now.
+  virtual HRESULT RecountMediumInfo(tagKdaArchiveMediumInfo* info, BOOL prune, const KdaExtFilter* filter) = 0;
+  // Adds the medium with its folders, images, previews, authors, keywords and descriptions
+  // as one change: a failure or a cancel (KDA_S_ARCHIVE_CANCELLED) leaves the archive as it
+  // was. 0xE0000482 when the name is taken, 0xE0000483 when the archive is read-only.
+  virtual HRESULT AddMedium(const tagKdaArchiveAddMedium* request) = 0;
+  // The number of media; their MED_IDs in display-name order up to the capacity (the rest -1);
+  // a new string (CoTaskMemFree) with a medium's display name, E_INVALIDARG for no medium.
+  virtual HRESULT GetMediumCount(int32_t* count) = 0;
+  virtual HRESULT GetMediumIds(int32_t* ids, int32_t capacity) = 0;
+  virtual HRESULT GetMediumName(int32_t mediumId, wchar_t** name) = 0;
+  // Drops the large previews of every medium / of one, in the database and as files.
+  virtual HRESULT RemoveAllLargePreviews() = 0;
+  virtual HRESULT RemoveLargePreviews(int32_t mediumId) = 0;
+
+ protected:
+  ~IKdaArchive() = default;
 };

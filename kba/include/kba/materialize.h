@@ -22,8 +22,10 @@ using KdaMaterializeProgress = int (*)(uint32_t done, uint32_t total, void* user
 struct IKdaMaterialize : IUnknown {
   // Copies the folder's items (only the selected ones of the top folder with `selectedOnly`;
   // subfolders into subfolders of the target with `intoSubfolders`) into `target`, asking
-  // each item to copy its own file (`IKdaItem::CopyToFolder` with `copyOwner`). S_OK, the
-  // first error met, or KDA_S_MATERIALIZE_STOPPED. Runs on the thread of the folder's context.
+  // each item to copy its own file (`IKdaItem::CopyToFolder` with `copyOwner`). `copyOwner` is
+  // the notification sink that an archived item whose medium is away asks for it (event 402,
+  // `IKdaItem::CheckValid`) before its copy. S_OK, the first error met, or
+  // KDA_S_MATERIALIZE_STOPPED. Runs on the thread of the folder's context.
   virtual HRESULT Materialize(tagKdaContext* context, uintptr_t copyOwner, IKdaFolder* folder, BOOL selectedOnly,
                               BOOL intoSubfolders, const wchar_t* target, KdaMaterializeProgress callback,
                               void* user) = 0;

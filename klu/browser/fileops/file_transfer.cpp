@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "kba/media_side_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,7 +96,25 @@ bool CFileTransfer::Tick() {
   return !aborted_;
 }
 
-bool CFileTransfer::Run(const std::vector<fs::path>& sources, const std::vector<fs::path>& targets) {
+void CFileTransfer::AddCompanions(std::vector<fs::path>* sources, std::vector<fs::path>* targets) const {
+  const tagKdaSideFileKinds every{TRUE, TRUE, TRUE, TRUE, TRUE};
+  const size_t listed = std::min(sources->size(), targets->size());
+  for (size_t i = 0; i < listed; ++i) {
+    KdaSideFileList found;
+    KdaCollectSideFiles((*sources)[i].wstring().c_str(), &found, &every);
+    for (const KdaSideFileEntry& entry : found.entries) {
+      const fs::path companion(entry.path);
+      // A companion that is listed itself, or found twice, travels once.
+      if (std::find(sources->begin(), sources->end(), companion) != sources->end()) continue;
+      sources->push_back(companion);
+      targets->push_back((*targets)[i].parent_path() / companion.filename());
+    }
+  }
+}
+
+bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::vector<fs::path>& listedTargets) {
+  std::vector<fs::path> sources = listedSources, targets = listedTargets;
+  if (options_.companions) AddCompanions(&sources, &targets);
   total_ = 0;
   for (const fs::path& source : sources) total_ += SizeOf(source);
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
@@ -141,7 +161,7 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
   }
   if (!error) done_ += static_cast<uint64_t>(info.st_size - std::min(at, info.st_size));
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, info.st_mode & (readOnlyCopies_ ? 07555 : 07777)) != 0 ||
+  if (!error && (::ftruncate(out.fd, info.st_size) != 0 || ::fchmod(out.fd, CopyMode(info.st_mode)) != 0 ||
                  ::futimens(out.fd, times) != 0 || (move_ && ::fsync(out.fd) != 0))) {
     error = errno;
   }
@@ -155,10 +175,13 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
   return 0;
 }
 
-int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted) {
+mode_t CFileTransfer::CopyMode(mode_t mode) const {
+  if (options_.writableCopies) return (mode & 07777) | S_IWUSR;
+  return mode & (readOnlyCopies_ ? 07555 : 07777);
+}
+
+int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, const struct stat& info) {
   if (Inside(wanted, source)) return EINVAL;
-  struct stat info {};
-  if (::lstat(source.c_str(), &info) != 0) return errno;
   fs::path target = wanted;
   while (::mkdir(target.c_str(), 0700) != 0) {
     if (errno != EEXIST || !renameOnCollision_) return errno;
@@ -167,12 +190,15 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted) {
   const size_t arrivedBefore = arrived_.size();
   std::error_code listing;
   int error = 0;
+  walk_.push_back(fs::weakly_canonical(source, listing));
   for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
     if ((error = CopyEntry(entry.path(), target / entry.path().filename()))) break;
   }
+  walk_.pop_back();
   if (!error && listing) error = listing.value();
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  if (!error && (::chmod(target.c_str(), info.st_mode & 07777) != 0 ||
+  const mode_t mode = options_.writableCopies ? (info.st_mode & 07777) | S_IWUSR : info.st_mode & 07777;
+  if (!error && (::chmod(target.c_str(), mode) != 0 ||
                  ::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)) {
     error = errno;
   }
@@ -189,26 +215,37 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted) {
 int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
-  if (S_ISDIR(info.st_mode)) return CopyFolder(source, target);
-  if (S_ISLNK(info.st_mode)) {
+  struct stat led {};
+  if (S_ISLNK(info.st_mode) && options_.followLinks && ::stat(source.c_str(), &led) == 0) {
+    // A link that leads back to a folder this copy is inside of is left out, so that the
+    // copy ends. A link that leads nowhere is made again as a link.
     std::error_code error;
-    const fs::path link = fs::read_symlink(source, error);
-    if (error) return error.value();
-    fs::path temporary;
-    {
-      Descriptor reserved(CreateTemporary(target, &temporary));
-      if (reserved.fd < 0) return errno;
-    }
-    ::unlink(temporary.c_str());
-    if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-    if (const int placing = Place(temporary, &target)) return placing;
-    arrived_.push_back(target);
-    return 0;
+    const fs::path to = fs::canonical(source, error);
+    if (std::any_of(walk_.begin(), walk_.end(), [&](const fs::path& folder) { return Inside(folder, to); })) return 0;
+    info = led;
   }
+  if (S_ISDIR(info.st_mode)) return CopyFolder(source, target, info);
+  if (S_ISLNK(info.st_mode)) return CopyLink(source, target);
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
-  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
   return CopyFile(target, in.fd);
+}
+
+int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
+  std::error_code error;
+  const fs::path link = fs::read_symlink(source, error);
+  if (error) return error.value();
+  fs::path temporary;
+  {
+    Descriptor reserved(CreateTemporary(target, &temporary));
+    if (reserved.fd < 0) return errno;
+  }
+  ::unlink(temporary.c_str());
+  if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
+  if (const int placing = Place(temporary, &target)) return placing;
+  arrived_.push_back(target);
+  return 0;
 }
 
 int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target) {

@@ -6,11 +6,27 @@
 // the target lies on another file system.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+// How links, read-only sources and the files that travel with a photo are handled.
+struct FileTransferOptions {
+  // A symbolic link is entered like what it leads to: a linked folder becomes a plain new
+  // folder with the linked content, a linked file a copy of its bytes. Off, links are made
+  // again as links.
+  bool followLinks = false;
+  // Copies get their owner's write permission back (files read from an optical disc), and
+  // read-only copies are not made.
+  bool writableCopies = false;
+  // The side files of each listed photo (its XMP side file, EXIF backup, camera thumbnail,
+  // voice note and the other files of its name) travel with it into its target folder.
+  bool companions = false;
+};
 
 class CFileTransfer {
  public:
@@ -26,6 +42,7 @@ class CFileTransfer {
   CFileTransfer(bool move, bool renameOnCollision, Step step);
   // Copied files lose every write permission (the camera import's read-only copies).
   void SetReadOnlyCopies(bool readOnly) { readOnlyCopies_ = readOnly; }
+  void SetOptions(const FileTransferOptions& options) { options_ = options; }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -40,14 +57,20 @@ class CFileTransfer {
   static std::filesystem::path FreeName(const std::filesystem::path& path);
 
  private:
+  void AddCompanions(std::vector<std::filesystem::path>* sources, std::vector<std::filesystem::path>* targets) const;
   int CopyEntry(const std::filesystem::path& source, std::filesystem::path target);
+  int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
   int CopyFile(const std::filesystem::path& target, int sourceFd);
-  int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target);
+  int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target);
   int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
   bool Tick();
 
+  mode_t CopyMode(mode_t mode) const;
+
   bool move_, renameOnCollision_, readOnlyCopies_ = false;
+  FileTransferOptions options_;
+  std::vector<std::filesystem::path> walk_;  // the folders being copied, outermost first
   Step step_;
   uint64_t done_ = 0, total_ = 0;
   bool aborted_ = false;

@@ -2,13 +2,17 @@
 #include "klu/browser/fileops/run_file_operation.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,8 +25,11 @@
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
 #include "klu/shell/files/file_access.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/shell/recycle_bin.h"
+#include "platform/ui/bell.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 
@@ -32,6 +39,7 @@ namespace {
 
 std::mutex g_runningLock;
 std::vector<std::shared_ptr<CFileOperationProgress>> g_running;
+std::atomic<int> g_liveThreads{0};  // background threads that have not returned yet
 
 fs::path PathOf(const std::wstring& text) { return fs::path(kp::WideToUtf8(text)); }
 
@@ -77,16 +85,48 @@ int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
   return failures;
 }
 
+// An operation that ran longer than this sounds the bell at its end, when the user wants it.
+constexpr auto kSignalAfter = std::chrono::seconds(30);
+
+// Whether the folder lies on an optical disc, whose files all come read-only.
+bool OnOpticalDisc(const fs::path& folder) {
+  struct statfs volume {};
+  if (::statfs(folder.c_str(), &volume) != 0) return false;
+  return volume.f_type == ISOFS_SUPER_MAGIC || volume.f_type == UDF_SUPER_MAGIC;
+}
+
+// What a copy or move does beyond its files, as the user's preferences say (each on when
+// there are none yet).
+struct TransferChoices {
+  FileTransferOptions options;
+  bool signalAtEnd = true;
+};
+
+TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  TransferChoices choices;
+  choices.options.followLinks = !coordinator || coordinator->bIgnoreSymbolicLinks;
+  choices.options.companions = !coordinator || coordinator->bTransferAuxFiles;
+  choices.options.writableCopies = (!coordinator || coordinator->bFileOperationClearRO) && !files.empty() &&
+                                   OnOpticalDisc(PathOf(files.front()).parent_path());
+  choices.signalAtEnd = !coordinator || coordinator->bFileOperationBeep;
+  return choices;
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
-              const std::vector<fs::path>& destinations, bool readOnlyCopies, CFileOperationProgress* progress) {
+              const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
+              CFileOperationProgress* progress) {
   const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
+  const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
   // A copy never replaces anything and takes a free name instead; a move never replaces and
   // leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
   transfer.SetReadOnlyCopies(readOnlyCopies);
+  transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
+  if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);
   cookie->OnOperationEnd(whole);
   return whole;
 }
@@ -99,8 +139,18 @@ CFileOperationProgress::CFileOperationProgress(CFileOperationCookieImpl* cookie)
 bool CFileOperationProgress::Step(uint64_t done, uint64_t total) {
   done_ = done;
   total_ = total;
-  return CFileOperationScheduler::Instance().WaitUntilRunning(index_, cancel_);
+  if (!pump_) return CFileOperationScheduler::Instance().WaitUntilRunning(index_, cancel_);
+  pump_();
+  while (!cancel_ && (State() == FileOperationPaused || State() == FileOperationWaiting)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pump_();
+  }
+  return !cancel_;
 }
+
+int CFileOperationProgress::ButtonAction() const { return CFileOperationScheduler::Instance().GetButtonAction(index_); }
+
+int CFileOperationProgress::State() const { return CFileOperationScheduler::Instance().GetState(index_); }
 
 void CFileOperationProgress::Finish() {
   CFileOperationScheduler::Instance().Finish(index_);
@@ -128,6 +178,15 @@ std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations() {
   return g_running;
 }
 
+void EndFileOperations() {
+  for (const std::shared_ptr<CFileOperationProgress>& progress : RunningFileOperations()) progress->Cancel();
+  while (g_liveThreads > 0) {
+    PumpThreadMessages(nullptr, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  PumpThreadMessages(nullptr, 0, 0);
+}
+
 namespace {
 
 // What a background copy or move owns: its own copies of the lists, a cookie reference and
@@ -137,37 +196,71 @@ struct FileOperationRequest {
   std::vector<std::wstring> files;
   std::vector<fs::path> destinations;
   bool readOnlyCopies;
+  bool showProgress;  // in a progress window of its own
+  TransferChoices choices;
   std::shared_ptr<CFileOperationProgress> progress;
 };
+
+// How the progress window names the sources: the one file, or the first ones and how many.
+std::wstring SourcesText(const std::vector<std::wstring>& files) {
+  if (files.size() == 1) return files.front();
+  std::wstring text = PathOf(files.front()).filename().wstring();
+  for (size_t i = 1; i < files.size() && i < 3; ++i) text += L", " + PathOf(files[i]).filename().wstring();
+  if (files.size() > 3) text += L", ... (" + std::to_wstring(files.size()) + L")";
+  return text;
+}
 
 void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // Below the user interface's priority, so that browsing stays quick while files travel.
   setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
   CFileOperationProgress& progress = *request->progress;
+  std::optional<CFileOperationExDlg> window;
+  if (request->showProgress) {
+    const fs::path target = request->destinations.empty() ? fs::path() : request->destinations.front().parent_path();
+    window.emplace(&progress, request->type == FileOperationMove, SourcesText(request->files), target.wstring());
+    if (!window->CreateHidden()) window.reset();
+  }
+  if (window) {
+    progress.SetProgressWindow(window->m_hWnd);
+    progress.SetPump([&window] {
+      window->Refresh();
+      PumpThreadMessages(nullptr, 0, 0);
+    });
+  }
   // The operation waits before it starts while it is queued or paused.
   if (progress.Step(0, 0)) {
     Transfer(progress.Cookie(), request->type, request->files, request->destinations, request->readOnlyCopies,
-             &progress);
+             request->choices, &progress);
   } else {
     progress.Cookie()->OnOperationBegin();
     progress.Cookie()->OnOperationEnd(FALSE);
   }
   progress.Finish();
+  if (window) {
+    progress.SetPump(nullptr);
+    progress.SetProgressWindow(nullptr);
+    window->DestroyWindow();
+    window.reset();
+  }
   {
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, request->progress);
   }
   progress.Cookie()->Release();
+  --g_liveThreads;
 }
 
 BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
-                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
-  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, nullptr);
+                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal, bool showProgress) {
+  const TransferChoices choices = CurrentChoices(files);
+  if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
+  request->choices = choices;
   request->type = type;
   request->files = std::move(files);
   request->destinations = std::move(destinations);
   request->readOnlyCopies = readOnlyCopies;
+  request->showProgress = showProgress;
   request->progress = std::make_shared<CFileOperationProgress>(cookie);
   cookie->AddRef();
   // Registered here, so that the operation started last runs first whatever the threads do.
@@ -176,9 +269,11 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
     g_running.push_back(request->progress);
   }
   const std::shared_ptr<CFileOperationProgress> progress = request->progress;
+  ++g_liveThreads;
   try {
     std::thread(FileOperationThreadProc, std::move(request)).detach();
   } catch (...) {
+    --g_liveThreads;
     progress->Finish();
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, progress);
@@ -190,7 +285,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
 
 }  // namespace
 
-BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wchar_t* target, const wchar_t* files,
+BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* target, const wchar_t* files,
                                 int type, BOOL multiDestination, BOOL makeCopiesReadOnly, BOOL modal) {
   const bool isDelete = type == FileOperationDelete || type == FileOperationDeletePermanently;
   const bool hasTarget = target && *target;
@@ -213,7 +308,7 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND, const wc
     std::vector<fs::path> destinations = Destinations(list, target, multiDestination);
     if (destinations.size() != list.size()) return FALSE;
     return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations),
-                              makeCopiesReadOnly && type == FileOperationCopy, modal);
+                              makeCopiesReadOnly && type == FileOperationCopy, modal, owner != nullptr);
   }
   cookie->OnOperationBegin();
   BOOL done = FALSE;

@@ -5,15 +5,17 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_cookie.h"
+#include "klu/dialogs/file_operations/file_operation_dialog.h"
 #include "platform/ui/ole.h"
 #include "platform/win/types.h"
 
 // One background copy or move as its progress sees it.
-class CFileOperationProgress {
+class CFileOperationProgress : public IFileOperationControl {
  public:
   // Registers the operation with the scheduler: it runs at once, the running one waits.
   explicit CFileOperationProgress(CFileOperationCookieImpl* cookie);
@@ -21,20 +23,31 @@ class CFileOperationProgress {
   CFileOperationCookieImpl* Cookie() const { return cookie_; }
   // Does what the pause button does now: pause the running operation, run a waiting or
   // paused one at once, or queue a paused one behind the running one.
-  void PressPauseButton();
+  void PressPauseButton() override;
+  int ButtonAction() const override;
+  int State() const override;
   // Stops the operation at its next step; what is half copied is removed.
-  void Cancel() { cancel_ = true; }
-  bool Cancelled() const { return cancel_; }
+  void Cancel() override { cancel_ = true; }
+  bool Cancelled() const override { return cancel_; }
   // A step of the work: notes the bytes and waits while the operation is paused or waiting;
   // false once it was cancelled.
   bool Step(uint64_t done, uint64_t total);
+  // Called at every step and every 20 ms while the operation waits (the progress window's
+  // refresh and its thread's messages); the steps then wait by polling.
+  void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
   // Leaves the scheduler; the next waiting operation runs.
   void Finish();
   bool Finished() const { return finished_; }
-  uint64_t BytesDone() const { return done_; }
-  uint64_t BytesTotal() const { return total_; }
+  // The operation's progress window, null while it has none (a silent operation, or before the
+  // window is made and after it is gone).
+  HWND ProgressWindow() const { return window_; }
+  void SetProgressWindow(HWND window) { window_ = window; }
+  uint64_t BytesDone() const override { return done_; }
+  uint64_t BytesTotal() const override { return total_; }
 
  private:
+  std::function<void()> pump_;
+  std::atomic<HWND> window_{nullptr};
   CFileOperationCookieImpl* cookie_;
   int index_ = -1;
   std::atomic<bool> cancel_{false}, finished_{false};
@@ -43,6 +56,10 @@ class CFileOperationProgress {
 
 // The background operations that have not finished yet, oldest first.
 std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations();
+// For the main window's end: cancels every background operation (what is half copied is
+// removed) and returns once their threads have ended, dispatching the calling thread's
+// messages meanwhile, since the operations hand their last events to it.
+void EndFileOperations();
 
 // Nonzero on success; for a background copy or move, that it started. The target is the
 // destination folder (a list of one destination path per file with multiDestination), the

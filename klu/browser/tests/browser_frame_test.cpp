@@ -2,20 +2,30 @@
 // The browser window on a real folder of ImageMagick photos, on the headless host: the status
 // bar's panes, the status text after the focus timer on the virtual clock, the parent, back and
 // forward commands and the mouse's back button, a burst of refresh requests, and a photo made
-// by another program appearing.
+// by another program appearing; its sort, view and header commands and their update states.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "kba/folder_api.h"
+#include "kba/kim_info.h"
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/strings.h"
+#include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/browser/items/browser_item.h"
+#include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
@@ -23,6 +33,9 @@
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/win/global_memory.h"
+#include "platform/ui/ole.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
@@ -251,6 +264,21 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   EXPECT_EQ(browser_.GetVariableSize(), 256) << "a fixed mode keeps the variable size";
   browser_.SetListMode(5);
   EXPECT_EQ(browser_.GetListMode(), extraLarge ? 5 : 0);
+
+  // A new thumbnail size reaches a variable mode when the coordinator says the options changed.
+  browser_.SetListMode(6);
+  const int before = browser_.GetVariableSize();
+  coordinator_.SetThumbSize(100, 80);
+  const struct {
+    uint32_t mask;
+    int size;
+  } changes[] = {{0x10, before}, {0x40000, 100}};
+  for (const auto& change : changes) {
+    coordinator_.ChangeMask = change.mask;
+    EXPECT_EQ(::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0), 0);
+    EXPECT_EQ(browser_.GetVariableSize(), change.size) << change.mask;
+  }
+  coordinator_.ClearChanges();
 }
 
 TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder) {
@@ -306,4 +334,269 @@ TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
     null_host::PumpMessages();
     EXPECT_EQ(Pane(2), step.sizes) << step.command;
   }
+}
+
+TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLocationAndTheDefault) {
+  const fs::path photos = root_ / "photos";
+  const fs::path other = root_ / "other";
+  const fs::path gone = root_ / "old" / "gone" / "deeper";
+  fs::create_directories(other);
+  fs::create_directories(gone);
+  kp::ComPtr<IKluPath> kept;
+  ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(gone.string()).c_str(), kept.Put()), S_OK);
+  fs::remove_all(root_ / "old" / "gone");
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(other.string()).c_str());
+  const std::string file = (photos / "b.jpg").string();
+  const struct {
+    const char* what;
+    std::string commandLine;
+    std::string startupOption;
+    IKluPath* kept;
+    fs::path shown;
+    std::string focused;
+  } cases[] = {
+      {"a file on the command line opens its folder focused", file, other.string(), kept.Get(), photos, "b.jpg"},
+      {"the start-up option before the kept location", "", photos.string(), kept.Get(), photos, ""},
+      {"a vanished start-up option and kept location walk up", "", (root_ / "nothing").string(), kept.Get(),
+       root_ / "old", ""},
+      {"nothing kept opens the pictures folder", "", "", nullptr, other, ""},
+  };
+  for (const auto& c : cases) {
+    coordinator_.SetBrowserStartupFolder(kp::Utf8ToWide(c.startupOption).c_str());
+    browser_.ScheduleStartFolder(c.commandLine.empty() ? nullptr : kp::Utf8ToWide(c.commandLine).c_str(), c.kept);
+    null_host::PumpMessages();
+    EXPECT_EQ(Shown(), c.shown.string()) << c.what;
+    if (c.focused.empty()) continue;
+    wchar_t focused[MAX_PATH] = {};
+    EXPECT_TRUE(WaitUntil([&] { return browser_.Folder().GetFocusedFilePath(focused, MAX_PATH) == TRUE; })) << c.what;
+    EXPECT_EQ(fs::path(kp::WideToUtf8(focused)).filename().string(), c.focused) << c.what;
+  }
+
+  // A folder opened before the posted command runs stays open.
+  browser_.ScheduleStartFolder(kp::Utf8ToWide(file).c_str(), nullptr);
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "old").string()).c_str());
+  null_host::PumpMessages();
+  EXPECT_EQ(Shown(), (root_ / "old").string());
+}
+
+TEST_F(BrowserFrameTest, ARunningFileOperationKeepsTheBrowserAndComesToTheFront) {
+  EXPECT_TRUE(browser_.ActivateRunningFileOperation()) << "no operation runs";
+  constexpr wchar_t kClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = kClass;
+  ::RegisterClassW(&windowClass);
+  // The progress window of this process is titled with its id in hexadecimal.
+  char own[16] = {};
+  std::snprintf(own, sizeof(own), "%X", static_cast<unsigned>(getpid()));
+  const struct {
+    std::wstring title;
+    BOOL closes;
+  } cases[] = {{L"1", TRUE}, {kp::Utf8ToWide(own), FALSE}};
+  for (const auto& c : cases) {
+    const HWND progress = ::CreateWindowExW(0, kClass, c.title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr,
+                                            nullptr, nullptr, nullptr);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(browser_.ActivateRunningFileOperation(), c.closes) << kp::WideToUtf8(c.title);
+    if (!c.closes) EXPECT_EQ(::GetForegroundWindow(), progress);
+    ::DestroyWindow(progress);
+  }
+}
+
+namespace {
+
+// Cells of 50 by 40 that keep the state each item was drawn with.
+class StateRecordingLayout final : public klu::browser::CKluBrowserItem {
+ public:
+  HRESULT Initialize() override { return S_OK; }
+  int GetLayoutKind() const override { return klu::browser::kLayoutRows; }
+  int GetItemWidth() const override { return 50; }
+  int GetItemHeight() const override { return 40; }
+  int GetSpacingX() const override { return 4; }
+  int GetSpacingY() const override { return 4; }
+  HRESULT DrawItem(const klu::browser::BrowserCellDrawing& cell) override {
+    states[cell.entry] = cell.state;
+    return S_OK;
+  }
+  std::map<KDAITEM, uint32_t> states;
+};
+
+}  // namespace
+
+TEST_F(BrowserFrameTest, EachViewModeHasItsLayoutAndTheFocusedPhotoIsDrawnFocused) {
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos" / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  CKluBrowserThumbCtrl& thumbs = browser_.Thumbs();
+  const struct {
+    int mode;
+    BOOL made;
+    int kind;
+  } modes[] = {{kViewList, TRUE, klu::browser::kLayoutColumns},
+               {kViewTiles, TRUE, klu::browser::kLayoutRows},
+               {kViewDetails, FALSE, klu::browser::kLayoutRows},
+               {9, FALSE, klu::browser::kLayoutRows},
+               {kViewThumbnails, TRUE, klu::browser::kLayoutRows}};
+  for (const auto& m : modes) {
+    const klu::browser::CKluBrowserItem* before = thumbs.GetItemClass();
+    EXPECT_EQ(thumbs.SetViewMode(m.mode, 96), m.made) << m.mode;
+    if (!m.made) EXPECT_EQ(thumbs.GetItemClass(), before) << "mode " << m.mode << " keeps the layout";
+    ASSERT_NE(thumbs.GetItemClass(), nullptr);
+    EXPECT_EQ(thumbs.GetItemClass()->GetLayoutKind(), m.kind) << m.mode;
+    EXPECT_EQ(thumbs.GetFolder(), browser_.Folder().GetFolder()) << "the folder stays attached";
+  }
+
+  auto* layout = new StateRecordingLayout;
+  thumbs.SetItemClass(layout);
+  thumbs.Redraw(TRUE);
+  ASSERT_EQ(layout->states.size(), 3u);
+  const KDAITEM focused = browser_.Folder().GetFocusItem();
+  for (const auto& [item, state] : layout->states) {
+    EXPECT_EQ((state & klu::browser::kItemStateFocused) != 0, item == focused);
+    EXPECT_EQ((state & klu::browser::kItemStateSelected) != 0, item == focused) << "b.jpg alone is selected";
+  }
+}
+
+TEST_F(BrowserFrameTest, RatingAndLabelCommandsWriteTheSelectedPhotos) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide((photos / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  const auto read = [&](const char* tag, const char* name) {
+    const auto tool = kelvo::test::RunProgram("/usr/bin/exiftool", {"-s3", std::string("-") + tag,
+                                                                    (photos / name).string()});
+    std::string value = tool.out;
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+  };
+  int count = 0;
+  sLabelInfo table[10] = {};
+  const bool labels = coordinator_.GetLabelInfo(&count, nullptr) && count > 0 && coordinator_.GetLabelInfo(&count, table);
+  const struct {
+    UINT command;
+    const char* tag;
+    std::string value;
+  } steps[] = {{kKluCommandRatingFirst + 2, "Rating", "3"},
+               {kKluCommandRatingClear, "Rating", "0"},
+               {kKluCommandLabelNone + 1, "Label", labels ? kp::WideToUtf8(table[0].name) : ""}};
+  for (const auto& step : steps) {
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, step.command, 0);
+    EXPECT_EQ(read(step.tag, "b.jpg"), step.value) << step.command;
+    EXPECT_EQ(read(step.tag, "a.jpg"), "") << "a photo not selected keeps its file";
+  }
+}
+
+TEST_F(BrowserFrameTest, InvertAndCopyCommandsReachTheSelection) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide((photos / "b.jpg").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10089, 0);
+  null_host::PumpMessages();
+  EXPECT_EQ(Pane(2), " 2 selected, " + SizeText(fs::file_size(photos / "a.jpg") + fs::file_size(photos / "c.jpg")));
+
+  // Copy puts the two selected photos on the clipboard as a file list.
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10386, 0);
+  std::vector<std::string> files;
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  if (const HANDLE drop = ::GetClipboardData(CF_HDROP)) {
+    const auto* header = static_cast<const DROPFILES*>(::GlobalLock(drop));
+    const auto* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(header) + header->pFiles);
+    for (; *name; name += std::wcslen(name) + 1) files.push_back(fs::path(kp::WideToUtf8(name)).filename().string());
+    ::GlobalUnlock(drop);
+  }
+  ::CloseClipboard();
+  EXPECT_EQ(files, (std::vector<std::string>{"a.jpg", "c.jpg"}));
+}
+
+// The browser window's own menu commands: sort, view-mode and column-header commands through its
+// command routing, the states its update requests get from the enabling rules and its selection
+// record, and the pop-up completion of its sort menu.
+namespace {
+
+// An update request that records what the browser set.
+class Request : public CCmdUI {
+ public:
+  explicit Request(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on; }
+  void SetCheck(int check) override { checked = check; }
+  void SetRadio(BOOL on) override { radio = on; }
+  int enabled = -1, checked = -1, radio = -1;
+};
+
+class BrowserMenuCommands : public BrowserFrameTest {
+ protected:
+  void SetUp() override {
+    BrowserFrameTest::SetUp();
+    browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  }
+  void Send(UINT command) { ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, command, 0); }
+  Request Update(UINT command) {
+    Request request(command);
+    EXPECT_TRUE(browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    return request;
+  }
+};
+
+}  // namespace
+
+TEST_F(BrowserMenuCommands, SortViewAndHeaderCommandsThroughTheRouting) {
+  Send(10660);
+  EXPECT_EQ(browser_.GetSortOrder(), 3);
+  Send(10658);
+  EXPECT_EQ(browser_.GetSortOrder(), -3);
+  Send(10657);
+  EXPECT_EQ(browser_.GetSortOrder(), -12);
+  Send(2230);
+  EXPECT_EQ(browser_.GetSortOrder(), -1090);
+  Send(10655);
+  EXPECT_EQ(browser_.GetSortOrder(), -2);
+
+  Send(10499);
+  EXPECT_EQ(browser_.GetListMode(), 4);
+  Send(10500);
+  EXPECT_EQ(browser_.GetListMode(), 7);
+  const int next = browser_.NextListMode(7);
+  Send(10502);
+  EXPECT_EQ(browser_.GetListMode(), next);
+
+  const BOOL header = browser_.Thumbs().IsColumnHeaderVisible();
+  Send(10665);
+  EXPECT_NE(browser_.Thumbs().IsColumnHeaderVisible(), header);
+}
+
+TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
+  Send(10660);
+  Send(10499);
+  EXPECT_EQ(Update(10660).radio, TRUE);
+  EXPECT_EQ(Update(10663).radio, FALSE);
+  EXPECT_EQ(Update(10656).radio, TRUE);
+  EXPECT_EQ(Update(10499).radio, TRUE);
+  EXPECT_EQ(Update(10664).enabled, FALSE) << "no user order";
+  EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
+  EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
+
+  // Metadata of writable JPEGs: refused until they are selected.
+  browser_.Folder().DeselectAll();
+  EXPECT_EQ(Update(10037).enabled, FALSE);
+  browser_.Folder().SelectAll();
+  EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
+  Request other(10087);
+  EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
+}
+
+TEST_F(BrowserMenuCommands, ThePopUpOfTheSortDropDownGetsItsRowsOnce) {
+  const HMENU root = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSortDropDownMenu));
+  ASSERT_NE(root, nullptr);
+  const HMENU menu = GetSubMenu(root, 0);
+  browser_.OnInitMenuPopup(menu, 0, FALSE);
+  HMENU rows = nullptr;
+  for (int i = 0; i < GetMenuItemCount(menu) && !rows; ++i) rows = GetSubMenu(menu, i);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(GetMenuItemID(rows, 0), kFirstSortRowCommand);
+  const int filled = GetMenuItemCount(rows);
+  browser_.OnInitMenuPopup(menu, 0, FALSE);
+  EXPECT_EQ(GetMenuItemCount(rows), filled);
+  // The update pass ran: the current sort key carries its mark.
+  EXPECT_NE(GetMenuState(menu, 10663, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  DestroyMenu(root);
 }

@@ -75,6 +75,13 @@ void CKluBrowserThumbCtrl::SetItemClass(klu::browser::CKluBrowserItem* itemClass
   }
 }
 
+void CKluBrowserThumbCtrl::NotifyOptionsChanged(uint32_t mask) {
+  if (!itemClass_ || mask == 0) return;
+  itemClass_->OnOptionsChanged(mask);
+  if (!layoutRunning_) RecalcLayout(6);
+  Render(FALSE);
+}
+
 BOOL CKluBrowserThumbCtrl::AttachFolder(IKdaFolder* folder) {
   DetachFolder(TRUE);
   if (!folder || FAILED(folder->AllocDataSlot(&slot_))) return FALSE;

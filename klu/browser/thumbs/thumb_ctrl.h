@@ -48,6 +48,9 @@ class CKluBrowserThumbCtrl : public CWnd {
   // Installs a layout (owned, already initialised); its cells draw the items. Lays out again
   // when a folder is attached.
   void SetItemClass(klu::browser::CKluBrowserItem* itemClass);
+  // The options changed (the coordinator's mask): the layout applies them and the items are
+  // laid out and drawn again.
+  void NotifyOptionsChanged(uint32_t mask);
   klu::browser::CKluBrowserItem* GetItemClass() const { return itemClass_; }
   BOOL AttachFolder(IKdaFolder* folder);
   void DetachFolder(BOOL keepDisplay);

@@ -4,9 +4,11 @@
 #include <cwchar>
 #include <string>
 
+#include "kba/archive.h"
 #include "kba/folder_api.h"
 #include "kba/folder_events.h"
 #include "kba/media_events.h"
+#include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/shell/files/folder_object.h"
 #include "klu/utils/wait_cursor.h"
 
@@ -172,6 +174,10 @@ HRESULT CFolderEnumerator::OnFolderEvent(int32_t event, void* data) {
       break;
     case KDA_FOLDER_CONTENT_CHANGED:
       hasPrevious = hasNext = TRUE;
+      break;
+    case KDA_EVENT_ARCHIVE_MEDIUM_WANTED:
+      // An archived medium of the folder is away: the user is asked for it.
+      RequestMedium(GetOwnerWindow(), static_cast<IKdaMountMedium*>(data));
       break;
     default:
       break;

@@ -45,7 +45,8 @@ class CFolderEnumerator {
   BOOL Next();
   BOOL Previous();
 
-  // The folder's notifications, on the user-interface thread.
+  // The folder's notifications, on the user-interface thread; a request for an archived medium
+  // that is away asks the user for it (owned by GetOwnerWindow).
   HRESULT OnFolderEvent(int32_t event, void* data);
 
  private:

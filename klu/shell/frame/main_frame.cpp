@@ -141,8 +141,8 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
     editor = theModuleTabSet.OpenEditorTab();
   } else {
     CKluBrowser* browser = theModuleTabSet.OpenManagerTab();
-    // "/b" names the location the browser starts on.
-    if (m_bBrowserStart && browser != nullptr && path != nullptr && *path != L'\0') browser->BrowseToPath(path);
+    // "/b" names the location the browser starts on (a file's folder, with the file focused).
+    if (browser != nullptr) browser->ScheduleStartFolder(m_bBrowserStart ? path : nullptr, nullptr);
   }
   m_nFullScreenMode =
       std::clamp(KbaLoadRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, INT32_MIN, INT32_MAX, 0), 0, 2);

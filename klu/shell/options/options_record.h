@@ -335,6 +335,7 @@ class CKluCoordinator {
   bool GetDerivedShellPath2(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder2(check), out); }
   bool GetDerivedShellPath3(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder3(check), out); }
   bool GetDerivedShellPath4(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDerivedFolder4(check), out); }
+  const wchar_t* GetBrowserStartupFolder() const { return strBrowserStartupFolder.c_str(); }
   void SetBrowserStartupFolder(const wchar_t* value) { strBrowserStartupFolder = value ? value : L""; }
 
   // ---- Preferences\Editor ----
@@ -414,6 +415,8 @@ class CKluCoordinator {
   int GetInterpolation() const { return nInterpolation; }
   void SetInterpolation(int value) { Always(nInterpolation, value, OC_RAW); }
   BOOL GetUseAutoWB() const { return bUseAutoWB; }
+  // The RAW converter also opens JPEG files ("JPGinKdrk").
+  BOOL GetJpgInKdrk() const { return bJPGinKdrk; }
   void SetUseAutoWB(BOOL value) { Always(bUseAutoWB, value, OC_RAW); }
   const wchar_t* GetDngConverterPath() const { return strDNGConverter.c_str(); }
   void SetDngConverterPath(const wchar_t* value) { strDNGConverter = value ? value : L""; }

@@ -159,4 +159,67 @@ TEST(FileTransfer, ASparseFileKeepsItsHolesAndAStoppedCopyLeavesNothing) {
   EXPECT_TRUE(NoHiddenLeftovers(to));
 }
 
+// A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to
+// it, a link to a folder elsewhere and a link back to the album itself.
+fs::path MakeShoot(const fs::path& root) {
+  fs::create_directories(root / "album");
+  fs::create_directories(root / "elsewhere");
+  WriteFileBytes(root / "IMG_1.cr2", "raw");
+  for (const char* side : {"IMG_1.xmp", "IMG_1.thm", "IMG_1.txt"}) WriteFileBytes(root / side, side);
+  WriteFileBytes(root / "album" / "b.jpg", "bbb");
+  WriteFileBytes(root / "elsewhere" / "c.jpg", "ccc");
+  fs::create_symlink("b.jpg", root / "album" / "file.jpg");
+  fs::create_symlink("../elsewhere", root / "album" / "linked");
+  fs::create_symlink(".", root / "album" / "loop");
+  ::chmod((root / "album" / "b.jpg").c_str(), 0444);
+  ::chmod((root / "IMG_1.cr2").c_str(), 0444);
+  return root;
+}
+
+TEST(FileTransfer, OptionsCarrySideFilesFollowLinksAndGiveWritePermissionBack) {
+  const fs::path from = MakeShoot(kelvo::test::MakeTempDir("shoot"));
+  struct Case {
+    const char* name;
+    FileTransferOptions options;
+    std::vector<const char*> listed;  // beside the photo and the album
+    std::vector<const char*> arrived, absent, links;
+    mode_t photoMode;
+  };
+  const Case cases[] = {
+      {"none", {}, {}, {"IMG_1.cr2", "album/b.jpg"}, {"IMG_1.xmp", "album/linked/c.jpg"},
+       {"album/file.jpg", "album/linked", "album/loop"}, 0444},
+      {"side files", {false, false, true}, {}, {"IMG_1.xmp", "IMG_1.thm", "IMG_1.txt"}, {}, {"album/loop"}, 0444},
+      {"side file listed too", {false, false, true}, {"IMG_1.xmp"}, {"IMG_1.xmp", "IMG_1.thm"}, {"IMG_1 (2).xmp"},
+       {}, 0444},
+      {"links followed", {true, false, false}, {}, {"album/file.jpg", "album/linked/c.jpg"},
+       {"album/loop", "IMG_1.xmp"}, {}, 0444},
+      {"write permission back", {false, true, false}, {}, {"IMG_1.cr2"}, {}, {}, 0644},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path to = kelvo::test::MakeTempDir("shoot-to");
+    std::vector<fs::path> sources{from / "IMG_1.cr2", from / "album"}, targets{to / "IMG_1.cr2", to / "album"};
+    for (const char* listed : c.listed) sources.push_back(from / listed), targets.push_back(to / listed);
+    CFileTransfer copy(false, true, nullptr);
+    copy.SetOptions(c.options);
+    ASSERT_TRUE(copy.Run(sources, targets));
+    for (const char* name : c.arrived) EXPECT_TRUE(fs::is_regular_file(to / name)) << name;
+    for (const char* name : c.absent) EXPECT_FALSE(fs::exists(fs::symlink_status(to / name))) << name;
+    for (const char* name : c.links) EXPECT_TRUE(fs::is_symlink(to / name)) << name;
+    EXPECT_EQ(Stat(to / "IMG_1.cr2").st_mode & 07777, c.photoMode);
+    EXPECT_EQ(Stat(to / "album" / "b.jpg").st_mode & 07777, c.photoMode);
+    if (c.options.companions) {
+      EXPECT_EQ(ReadFileBytes(to / "IMG_1.xmp"), "IMG_1.xmp");
+    }
+    if (c.options.followLinks) {
+      EXPECT_FALSE(fs::is_symlink(to / "album" / "linked"));
+      EXPECT_EQ(ReadFileBytes(to / "album" / "file.jpg"), "bbb");
+    }
+    EXPECT_TRUE(NoHiddenLeftovers(to));
+  }
+  // The sources are left as they were.
+  EXPECT_TRUE(fs::is_symlink(from / "album" / "linked"));
+  EXPECT_EQ(ReadFileBytes(from / "IMG_1.xmp"), "IMG_1.xmp");
+}
+
 }  // namespace

@@ -203,4 +203,40 @@ TEST(RunFileOperation, ACameraImportCopiesToOneDestinationEachReadOnlyAndADropBl
   EXPECT_FALSE(fs::exists(card / "IMG_1.JPG"));
 }
 
+TEST(RunFileOperation, APhotoMovesWithItsSideFilesAndLinkedFoldersAreCopiedAsFolders) {
+  // Without stored preferences side files travel and links are followed.
+  const fs::path from = kelvo::test::MakeTempDir("side-from"), to = kelvo::test::MakeTempDir("side-to");
+  WriteFileBytes(from / "IMG_7.dng", "raw");
+  WriteFileBytes(from / "IMG_7.xmp", "<x:xmpmeta/>");
+  fs::create_directories(from / "trip" / "day");
+  WriteFileBytes(from / "trip" / "day" / "a.jpg", "a");
+  fs::create_directory_symlink("day", from / "trip" / "shortcut");
+  const std::wstring moved = List({from / "IMG_7.dng"});
+  ASSERT_TRUE(RunFileOperationModal(nullptr, to.wstring().c_str(), moved.c_str(), FileOperationMove, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(to / "IMG_7.xmp"), "<x:xmpmeta/>");
+  EXPECT_FALSE(fs::exists(from / "IMG_7.xmp"));
+  EXPECT_FALSE(fs::exists(from / "IMG_7.dng"));
+  const std::wstring copied = List({from / "trip"});
+  ASSERT_TRUE(RunFileOperationModal(nullptr, to.wstring().c_str(), copied.c_str(), FileOperationCopy, FALSE, FALSE));
+  EXPECT_FALSE(fs::is_symlink(to / "trip" / "shortcut"));
+  EXPECT_EQ(ReadFileBytes(to / "trip" / "shortcut" / "a.jpg"), "a");
+}
+
+TEST(RunFileOperation, TheMainWindowsEndCancelsEveryBackgroundCopyAndWaitsForItsThread) {
+  const fs::path from = kelvo::test::MakeTempDir("end-from"), to = kelvo::test::MakeTempDir("end-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'e'));
+  std::vector<std::string> log;
+  const auto paused = StartCopy(&log, "paused", {from / "a.jpg"}, to);
+  paused->PressPauseButton();
+  const auto waiting = StartCopy(&log, "waiting", {from / "a.jpg"}, to / "missing");
+  waiting->PressPauseButton();  // the first one's turn again, paused too
+  EndFileOperations();          // dispatches the hand-offs itself
+  EXPECT_TRUE(RunningFileOperations().empty());
+  EXPECT_TRUE(paused->Finished() && waiting->Finished());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "paused end 0"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "waiting end 0"), 1);
+  EXPECT_TRUE(fs::is_empty(to));
+  EndFileOperations();  // nothing left: returns at once
+}
+
 }  // namespace

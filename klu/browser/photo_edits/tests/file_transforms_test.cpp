@@ -4,6 +4,7 @@
 // handling of files that cannot be rewritten or fail, cancelling, turns by proportions, the
 // orientation flag set alone, and camera RAW files turned through their side file.
 #include "klu/browser/photo_edits/file_transforms.h"
+#include "klu/browser/photo_edits/turn_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,50 @@ TEST_F(BrowserFileTransforms, SelectedPhotosOfAFolderAreTurned) {
     KluTransformSelectedFilesByFlag(folder.Get(), {}, loop, nullptr, [] { return true; });
     EXPECT_EQ(Orientation(a), 1);
     EXPECT_EQ(Decoded(a), before) << "half a turn back upright";
+  }
+  KdaContextClose(context);
+  KdaDone();
+}
+
+TEST_F(BrowserFileTransforms, TheAskingTurnCommandsWorkOnTheSelectedPhotos) {
+  KdaInit();
+  tagKdaContext* context = KdaContextCreate_V6W(0, 0);
+  const fs::path tall = Jpeg("tall.jpg", "48x64"), wide = Jpeg("wide.jpg", "64x48");
+  const fs::path square = Jpeg("square.jpg", "48x48");
+  const std::string tallBefore = Decoded(tall), wideBefore = Decoded(wide), squareBefore = Decoded(square);
+  const std::string tallTurned = Jpegtran(tall, {"-rotate", "90"});
+  {
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(dir_.string()).c_str(), path.Put()), S_OK);
+    const kp::ComPtr<IKdaFolder> folder = FinishedFolder(context, path.Get());
+    ASSERT_TRUE(folder);
+    KbaSaveRegBOOLW(L"Dialogs\\ShowOnce", L"HideChangeOrigFileWarning", TRUE, 0);
+    folder->SelectAll();
+    ScriptedLoop loop;
+
+    // Portrait photos into landscape ones, clockwise; a cancelled choice turns nothing.
+    KluTransformSelectedByProportions(folder.Get(), {}, loop, nullptr, [](bool*, bool*) { return false; });
+    EXPECT_EQ(Decoded(tall), tallBefore);
+    KluTransformSelectedByProportions(folder.Get(), {}, loop, nullptr, [](bool* doLandscape, bool* rotateRight) {
+      *doLandscape = *rotateRight = true;
+      return true;
+    });
+    EXPECT_EQ(Decoded(tall), tallTurned);
+    EXPECT_EQ(Decoded(wide), wideBefore);
+    EXPECT_EQ(Decoded(square), squareBefore) << "square photos never turn";
+
+    // The orientation flag alone, read back by exiftool; the pixels stay.
+    KluSetOrientationOfSelection(folder.Get(), loop, nullptr, [](int*) { return false; });
+    EXPECT_EQ(Orientation(wide), 0) << "cancelled: no flag written";
+    KluSetOrientationOfSelection(folder.Get(), loop, nullptr, [](int* orientation) {
+      *orientation = 8;
+      return true;
+    });
+    for (const fs::path& photo : {tall, wide, square}) EXPECT_EQ(Orientation(photo), 8) << photo;
+    EXPECT_EQ(Decoded(wide), wideBefore);
+    EXPECT_EQ(Decoded(square), squareBefore);
+
+    EXPECT_TRUE(loop.said.empty());
   }
   KdaContextClose(context);
   KdaDone();

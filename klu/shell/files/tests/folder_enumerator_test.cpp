@@ -12,8 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "kba/archive.h"
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
+#include "klu/browser/archive/medium_request_dialog.h"
+#include "klu/browser/archive/tests/away_medium.h"
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/message_log.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -25,7 +34,7 @@ namespace fs = std::filesystem;
 // Opens what it is asked to, except the names it refuses; one refused name also stops the step.
 class Stepper : public CFolderEnumerator {
  public:
-  HWND GetOwnerWindow() override { return nullptr; }
+  HWND GetOwnerWindow() override { return owner; }
   BOOL AcceptItem(IUnknown*, KDAITEM) override { return TRUE; }
   BOOL OpenFile(const wchar_t* path, BOOL* stop) override {
     const std::string name = fs::path(kp::WideToUtf8(path)).filename().string();
@@ -43,6 +52,7 @@ class Stepper : public CFolderEnumerator {
     return fs::path(kp::WideToUtf8(path)).filename().string();
   }
 
+  HWND owner = nullptr;
   std::set<std::string> refused;
   std::string stopAt;
   std::string shown;
@@ -117,6 +127,35 @@ TEST_F(FolderEnumeratorTest, AFileAddedWhileTheLastIsShownCanBeReached) {
   ASSERT_TRUE(stepper_.HasNext());
   ASSERT_TRUE(stepper_.Next());
   EXPECT_EQ(stepper_.shown, "d.jpg");
+}
+
+TEST_F(FolderEnumeratorTest, ARequestForAnArchivedMediumAsksTheUserOverTheOwner) {
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  theThemeManager.Initialize(0, 0, 100, 0);
+  HMODULE module = nullptr;
+  ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module));
+  AfxSetResourceHandle(module);
+  kp::ui::null_host::MessageLog log{L"EditorView"};
+  stepper_.owner = CreateWindowExW(0, log.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                   nullptr, nullptr, nullptr, nullptr);
+  AwayMedium card(L"Summer card", 0x12345678);
+  std::wstring name, serial;
+  HWND owner = nullptr;
+  kp::ui::null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    name = ItemText(dialog, CMediumRequestDialog::kNameId);
+    serial = ItemText(dialog, CMediumRequestDialog::kSerialId);
+    owner = GetWindow(dialog, GW_OWNER);
+    Press(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(stepper_.OnFolderEvent(KDA_EVENT_ARCHIVE_MEDIUM_WANTED, &card), S_OK);
+  EXPECT_EQ(name, L"Summer card");
+  EXPECT_EQ(serial, L"1234-5678");
+  EXPECT_EQ(owner, stepper_.owner);
+  DestroyWindow(stepper_.owner);
+  AfxSetResourceHandle(nullptr);
+  FreeLanguageResourceDll(module);
+  theThemeManager.Release();
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/archive/browser_materialize.h"
+
+#include <memory>
+#include <string>
+
+#include "kba/archive.h"
+#include "kba/media_events.h"
+#include "klu/browser/archive/materialize_view.h"
+#include "klu/browser/archive/medium_request_dialog.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
+#include "klu/utils/wait_cursor.h"
+
+namespace {
+
+// The browser as materialising sees it. The copy's sink asks the user for an archived medium
+// that is away, over the browser.
+class BrowserHost final : public IMaterializeViewHost {
+ public:
+  explicit BrowserHost(CKluBrowser& browser) : browser_(browser), context_(GetAppMediaContext()) {
+    if (context_) notify_ = KdaNotifyCreateFromCallback(context_, OnCopyEvent, this);
+  }
+  ~BrowserHost() {
+    if (notify_) KdaNotifyClose(notify_);
+  }
+  BrowserHost(const BrowserHost&) = delete;
+  BrowserHost& operator=(const BrowserHost&) = delete;
+
+  tagKdaContext* MediaContext() override { return context_; }
+  uintptr_t NotifySink() override { return reinterpret_cast<uintptr_t>(notify_); }
+  IKdaFolder* ShownFolder() override { return notify_ ? browser_.Folder().GetFolder() : nullptr; }
+  bool ShownFolderHasSelection() override { return browser_.Folder().HasSelection(); }
+  bool ChooseRestoreFolder(std::wstring& folder) override {
+    CKluCoordinator* coordinator = GetCoordinator();
+    const wchar_t* pictures = coordinator ? coordinator->GetMyPicturesFolder(false) : nullptr;
+    CMediumMaterializeDialog dialog(&browser_, pictures);
+    if (dialog.DoModal() != IDOK) return false;
+    folder = dialog.GetFolder();
+    return true;
+  }
+  void OpenProgress() override { wait_ = std::make_unique<WaitCursor>(); }
+  bool ShowProgress(uint32_t, uint32_t) override { return false; }
+  void CloseProgress() override { wait_.reset(); }
+  BOOL ShowFolder(IKluPath* location, IUnknown* folder) override {
+    return browser_.Folder().OpenFolder(location, folder, nullptr, 0);
+  }
+
+ private:
+  static HRESULT OnCopyEvent(void* self, tagKdaContext*, int32_t code, KdaOperation*, void* data) {
+    if (code != KDA_EVENT_ARCHIVE_MEDIUM_WANTED) return S_FALSE;
+    RequestMedium(static_cast<BrowserHost*>(self)->browser_.GetSafeHwnd(), static_cast<IKdaMountMedium*>(data));
+    return S_OK;
+  }
+
+  CKluBrowser& browser_;
+  tagKdaContext* context_;
+  KdaNotify* notify_ = nullptr;
+  std::unique_ptr<WaitCursor> wait_;
+};
+
+}  // namespace
+
+BOOL CKluBrowser::MaterializeView() {
+  BrowserHost host(*this);
+  return MaterializeShownItems(host) ? TRUE : FALSE;
+}
+
+MaterializeItems BrowserMaterializer(CKluBrowser& browser) {
+  return [&browser](bool, ShownFolder& shown) {
+    if (!browser.MaterializeView()) return false;
+    shown = {browser.Folder().GetPath(), browser.Folder().GetFolder()};
+    return true;
+  };
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's answers to changed options, to the cursor question and to its folder becoming
+// ready.
+#include <unistd.h>
+
+#include <cwchar>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/thumbs/view_modes.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/cursor.h"
+
+namespace {
+
+// What changed in the options, as the coordinator marks it.
+constexpr uint32_t kFolderPreviewsChanged = 0x400;
+constexpr uint32_t kThumbnailSizeChanged = 0x40000;
+constexpr uint32_t kStatusTemplateChanged = 0x2000;
+constexpr uint32_t kFileIconChanged = 0x4000;
+// The window class of the progress window of the application's background file operations;
+// its title is the process id in hexadecimal.
+constexpr wchar_t kFileOperationProgressClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
+
+}  // namespace
+
+LRESULT CKluBrowser::OnOptionsChanged() {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  const uint32_t mask = coordinator != nullptr ? coordinator->ChangeMask : 0;
+  if (mask & (kFolderPreviewsChanged | kThumbnailSizeChanged)) {
+    // The variable modes take the new thumbnail size; every item makes its thumbnail again.
+    if (m_nListMode == kViewSizedIcons || m_nListMode == kViewTiles) SetListMode(m_nListMode);
+    if (m_folder.HasFolder()) m_folder.GetFolder()->RefreshAllThumbnails();
+  }
+  if (mask & kStatusTemplateChanged) UpdateStatusText();
+  if ((mask & kFileIconChanged) && m_nListMode == kViewThumbnails) m_wndThumbs.Invalidate(FALSE);
+  m_wndThumbs.NotifyOptionsChanged(mask);
+  return 0;
+}
+
+BOOL CKluBrowser::OnSetCursor() {
+  if (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete()) return FALSE;
+  ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
+  return TRUE;
+}
+
+void CKluBrowser::OnFolderReady() {
+  KillTimer(kReadyTimer);
+  int32_t visible = 0;
+  if (m_folder.HasFolder() && SUCCEEDED(m_folder.GetFolder()->GetItemCount(&visible, 0)) && visible == 0) {
+    // An empty folder shows its background (and the empty-folder text) once it is known empty.
+    m_wndThumbs.Relayout();
+    m_wndThumbs.Redraw(TRUE);
+  }
+}
+
+BOOL CKluBrowser::ActivateRunningFileOperation() {
+  wchar_t title[16] = {};
+  std::swprintf(title, std::size(title), L"%X", static_cast<unsigned>(::getpid()));
+  const HWND progress = ::FindWindowW(kFileOperationProgressClass, title);
+  if (progress == nullptr) return TRUE;
+  ::SetForegroundWindow(progress);
+  return FALSE;
+}

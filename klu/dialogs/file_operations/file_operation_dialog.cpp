@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/file_operations/file_operation_dialog.h"
+
+#include <cstdio>
+
+#include "kba/strings.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+constexpr auto kShowAfter = std::chrono::milliseconds(1000);
+constexpr auto kSpeedWindow = std::chrono::milliseconds(2000);
+
+enum : UINT {
+  IDS_RESUME = 30509, IDS_COPYING_TO = 30510, IDS_MOVING_TO = 30514, IDS_PAUSE = 30521, IDS_PAUSED = 30522,
+  IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
+  IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
+  IDS_MOVING = 30537, IDS_BYTES_OF = 30538,
+};
+
+enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
+enum { kRunNow = 0, kPause = 1, kQueue = 2 };
+
+// The text with its "%s" places filled in order.
+std::wstring Fill(UINT id, std::initializer_list<std::wstring> values) {
+  std::wstring text = LoadText(id);
+  size_t at = 0;
+  for (const std::wstring& value : values) {
+    at = text.find(L"%s", at);
+    if (at == std::wstring::npos) break;
+    text.replace(at, 2, value);
+    at += value.size();
+  }
+  return text;
+}
+
+std::wstring SizeText(uint64_t bytes, int64_t* shown = nullptr) {
+  wchar_t text[64] = {};
+  Kba::GenerateFileSizeTextW(static_cast<int64_t>(bytes), text, 64, 1, Kba::FileSizeAutomatic, 0, shown);
+  return text;
+}
+
+std::wstring Duration(std::chrono::seconds length) {
+  const long long seconds = length.count();
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+int Percent(uint64_t done, uint64_t total) {
+  return total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done, total) * 100 / total);
+}
+
+}  // namespace
+
+CFileOperationExDlg::CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources,
+                                         std::wstring target)
+    : CDialog(kTemplate), control_(control), move_(move), sources_(std::move(sources)), target_(std::move(target)) {}
+
+bool CFileOperationExDlg::CreateHidden() {
+  if (!Create(kTemplate, nullptr)) return false;
+  RECT place{};
+  ::GetWindowRect(m_hWnd, &place);
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  ::SetWindowPos(m_hWnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+BOOL CFileOperationExDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  bar_.Attach(::GetDlgItem(m_hWnd, kOverallBarId));
+  bar_.SetRange32(0, 100);
+  SetItemText(kPauseId, LoadText(IDS_PAUSE));
+  SetItemText(kMainTextId, LoadText(IDS_PREPARING));
+  ::SetWindowTextW(m_hWnd, LoadText(move_ ? IDS_MOVING : IDS_COPYING).c_str());
+  return TRUE;
+}
+
+void CFileOperationExDlg::SetItemText(int id, const std::wstring& text) {
+  HWND item = ::GetDlgItem(m_hWnd, id);
+  wchar_t current[512] = {};
+  ::GetWindowTextW(item, current, 512);
+  if (text != current) ::SetWindowTextW(item, text.c_str());
+}
+
+void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
+  windowBytes_ += done >= lastDone_ ? done - lastDone_ : 0;
+  lastDone_ = done;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart_);
+  if (elapsed <= kSpeedWindow) return;
+  samples_[sample_] = windowBytes_ * 1000 / static_cast<uint64_t>(elapsed.count());
+  sample_ = (sample_ + 1) % 5;
+  windowStart_ = now;
+  windowBytes_ = 0;
+  uint64_t sum = 0, counted = 0;
+  for (const uint64_t sample : samples_) sum += sample, counted += sample != 0;
+  if (counted == 0 || sum == 0) return;
+  int64_t shown = 0;
+  const std::wstring speed = SizeText(sum / counted, &shown);
+  shownSpeed_ = shown > 0 ? static_cast<uint64_t>(shown) : 0;
+  SetItemText(kSpeedId, Fill(IDS_SPEED, {speed}));
+  if (shownSpeed_ == 0) return;
+  const uint64_t total = control_->BytesTotal(), left = total > done ? total - done : 0;
+  SetItemText(kRemainingId, Fill(IDS_REMAINING, {Duration(std::chrono::seconds(left / shownSpeed_))}));
+}
+
+void CFileOperationExDlg::Refresh(bool showNow) {
+  if (!m_hWnd) return;
+  const Clock::time_point now = Clock::now();
+  if (hidden_ && (showNow || now - start_ > kShowAfter)) {
+    hidden_ = false;
+    ::ShowWindow(m_hWnd, SW_SHOWNA);
+    ::SetForegroundWindow(m_hWnd);
+  }
+  const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
+  const int percent = Percent(done, total);
+  if (bar_.GetPos() != percent) bar_.SetPos(percent);
+  SetItemText(kMainTextId, Fill(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
+  SetItemText(kCountId, Fill(IDS_BYTES_OF, {SizeText(done), SizeText(total)}));
+  const int state = control_->State();
+  if (state == kRunning) {
+    SampleSpeed(done, now);
+  } else {
+    windowStart_ = now;  // a pause does not count as slow transfer
+    windowBytes_ = 0;
+    lastDone_ = done;
+  }
+  SetItemText(kElapsedId,
+              Fill(IDS_ELAPSED, {Duration(std::chrono::duration_cast<std::chrono::seconds>(now - start_))}));
+  wchar_t prefix[128];
+  if (state == kRunning) {
+    std::swprintf(prefix, 128, L"(%i %%) ", percent);
+  } else {
+    std::swprintf(prefix, 128, L"(%i %% - %ls) ", percent, LoadText(state == kPaused ? IDS_PAUSED : IDS_WAITING).c_str());
+  }
+  const std::wstring caption = prefix + LoadText(move_ ? IDS_MOVING : IDS_COPYING);
+  wchar_t current[256] = {};
+  ::GetWindowTextW(m_hWnd, current, 256);
+  if (caption != current) ::SetWindowTextW(m_hWnd, caption.c_str());
+  UINT button = IDS_PAUSE;
+  if (state == kPaused) button = control_->ButtonAction() == kQueue ? IDS_QUEUE : IDS_RESUME;
+  if (state == kWaiting) button = IDS_START_NOW;
+  SetItemText(kPauseId, LoadText(button));
+}
+
+void CFileOperationExDlg::OnCancel() {
+  Refresh(true);
+  const std::wstring question = LoadText(IDS_CANCEL_QUESTION);
+  if (AppMessageBox(m_hWnd, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) != IDNO) control_->Cancel();
+}
+
+LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
+      case kPauseId:
+        control_->PressPauseButton();
+        Refresh();
+        return 0;
+      case kMinimiseId:
+        ::ShowWindow(m_hWnd, SW_MINIMIZE);
+        return 0;
+      default: break;
+    }
+  }
+  if (message == WM_DESTROY) bar_.Detach();
+  return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The progress window of a background copy or move: what is being done, one bar for the whole
+// operation, the bytes done of all, the speed, the elapsed and the remaining time; a button
+// that pauses, resumes or queues the operation, one that minimises the window, and Cancel,
+// which asks first. The window belongs to the operation's thread, which refreshes it between
+// pieces of work; it shows itself only once the work has lasted a second.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/afx/afxprogress.h"
+
+// What the window shows and drives of the operation.
+class IFileOperationControl {
+ public:
+  // What the pause button does now: 0 runs the operation at once, 1 pauses it, 2 queues it
+  // behind the running one, 3 nothing (it has finished).
+  virtual int ButtonAction() const = 0;
+  // 0 running, 1 paused, 2 waiting for another one, 3 finished.
+  virtual int State() const = 0;
+  virtual void PressPauseButton() = 0;
+  virtual void Cancel() = 0;
+  virtual bool Cancelled() const = 0;
+  virtual uint64_t BytesDone() const = 0;
+  virtual uint64_t BytesTotal() const = 0;
+
+ protected:
+  ~IFileOperationControl() = default;
+};
+
+class CFileOperationExDlg : public CDialog {
+ public:
+  static constexpr UINT kTemplate = 3093;
+  static constexpr int kOverallBarId = 20797, kMainTextId = 20798, kCountId = 20799, kSpeedId = 20800,
+                       kElapsedId = 20801, kRemainingId = 20802, kMinimiseId = 20794, kPauseId = 20795;
+
+  // A move or a copy of the listed sources (as the user reads them) into the target.
+  CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources, std::wstring target);
+
+  // Makes the window hidden, centred on the screen; false when it cannot be made.
+  bool CreateHidden();
+  // Brings the texts, the bar, the caption and the pause button up to date, and shows the
+  // window once the operation has run for a second (or at once when asked).
+  void Refresh(bool showNow = false);
+
+  BOOL OnInitDialog() override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnCancel() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void SampleSpeed(uint64_t done, Clock::time_point now);
+  void SetItemText(int id, const std::wstring& text);
+
+  IFileOperationControl* control_;
+  bool move_;
+  std::wstring sources_, target_;
+  CProgressCtrl bar_;
+  bool hidden_ = true;
+  Clock::time_point start_ = Clock::now(), windowStart_ = start_;
+  uint64_t windowBytes_ = 0, lastDone_ = 0, shownSpeed_ = 0;
+  uint64_t samples_[5] = {};
+  int sample_ = 0;
+};

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/progress/browse_progress.h"
+
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+// The template with its "%s" places filled in order; the places left stay empty.
+std::wstring Fill(const std::wstring& text, std::initializer_list<std::wstring> values) {
+  std::wstring filled;
+  auto value = values.begin();
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, L"%s") == 0) {
+      if (value != values.end()) filled += *value++;
+      ++at;
+    } else {
+      filled += text[at];
+    }
+  }
+  return filled;
+}
+
+}  // namespace
+
+CBrowseProgress::CBrowseProgress() : CDialog(kTemplate) {}
+
+BOOL CBrowseProgress::Create(CWnd* parent, const wchar_t* statusTemplate) {
+  template_ = statusTemplate ? statusTemplate : L"";
+  if (!CDialog::Create(kTemplate, parent)) return FALSE;
+  if (parent && parent->m_hWnd) {
+    RECT client{}, own{};
+    ::GetClientRect(parent->m_hWnd, &client);
+    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+    ::ClientToScreen(parent->m_hWnd, &corners[0]);
+    ::ClientToScreen(parent->m_hWnd, &corners[1]);
+    ::GetWindowRect(m_hWnd, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    ::SetWindowPos(m_hWnd, nullptr, (corners[0].x + corners[1].x) / 2 - width / 2,
+                   (corners[0].y + corners[1].y) / 2 - height / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return TRUE;
+}
+
+BOOL CBrowseProgress::CreateWithTitle(CWnd* parent, UINT templateId) {
+  return Create(parent, LoadText(templateId).c_str());
+}
+
+void CBrowseProgress::SetText(const wchar_t* caption) {
+  if (caption) caption_ = caption;
+  if (m_hWnd) ::SetWindowTextW(m_hWnd, caption_.c_str());
+}
+
+void CBrowseProgress::SetTextId(UINT id) {
+  caption_ = LoadText(id);
+  SetText(nullptr);
+}
+
+void CBrowseProgress::SetRange(int count) {
+  range_ = count;
+  position_ = 0;
+  if (bar_.m_hWnd) bar_.SetRange32(0, count);
+}
+
+BOOL CBrowseProgress::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (!caption_.empty()) ::SetWindowTextW(m_hWnd, caption_.c_str());
+  bar_.Attach(::GetDlgItem(m_hWnd, kBarId));
+  status_.Attach(::GetDlgItem(m_hWnd, kStatusId));
+  bar_.SetRange32(0, range_);
+  status_.SetWindowText(L"");
+  return FALSE;  // no control takes the focus
+}
+
+void CBrowseProgress::OnCancel() { cancelled_ = true; }
+
+void CBrowseProgress::Advance() {
+  ++position_;
+  if (bar_.m_hWnd) bar_.SetPos(position_);
+}
+
+void CBrowseProgress::SetStatus(const std::wstring& status) {
+  if (status_.m_hWnd) status_.SetWindowText(status.c_str());
+}
+
+void CBrowseProgress::DispatchMessages() {
+  if (!m_hWnd) return;
+  PumpMessages(m_hWnd, 0, 0);
+  PumpMessages(nullptr, WM_PAINT, WM_PAINT);
+}
+
+void CBrowseProgress::Step() {
+  if (range_ == 0) {
+    ++position_;  // counting on, the bar stays
+    SetStatus(Fill(template_, {std::to_wstring(position_)}));
+  } else {
+    if (position_ == range_) return;
+    Advance();
+    SetStatus(Fill(template_, {std::to_wstring(position_) + L"/" + std::to_wstring(range_)}));
+  }
+  DispatchMessages();
+}
+
+void CBrowseProgress::StepWithTextW(const wchar_t* text) {
+  if (range_ == 0 || position_ == range_) return;  // without a range these steps do nothing
+  Advance();
+  SetStatus(Fill(template_, {std::to_wstring(position_) + L"/" + std::to_wstring(range_), text ? text : L""}));
+  DispatchMessages();
+}
+
+void CBrowseProgress::StepWithStatus(const wchar_t* text) {
+  SetStatus(text ? text : L"");
+  if (position_ == range_) return;
+  Advance();
+  DispatchMessages();
+}
+
+void ShowWindowNormal(CWnd* window) {
+  if (window && window->m_hWnd) ::ShowWindow(window->m_hWnd, SW_SHOW);
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The modal progress dialog of work that runs on a worker thread: the worker reports the
+// position and ends the dialog when it is done; Cancel marks the dialog and closes it, and the
+// worker stops at its next look.
+#pragma once
+
+#include <atomic>
+
+#include "platform/ui/afx/afxdlg.h"
+
+class CModalProgress : public CDialog {
+ public:
+  static constexpr UINT kTemplate = 3264;
+  static constexpr int kBarId = 3265, kStatusId = 22679;
+
+  // Text ids for the status line and the caption; -1 leaves either as the template has it.
+  CModalProgress(CWnd* parent, int statusTextId, int captionId);
+
+  // From the worker: the position of the total (a new total changes the bar's range), shown
+  // by the dialog's thread. Does nothing once the window is gone.
+  void SetPos(int pos, int total);
+  // From the worker: the dialog ends with IDOK, at once or, when it has not opened yet, as
+  // soon as it has.
+  void Finish();
+  bool IsCancelled() const { return cancelled_; }
+
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void PostOk();
+  void ShowPos(int pos, int total);
+
+  const int statusTextId_, captionId_;
+  std::atomic<bool> cancelled_{false}, finished_{false};
+  std::atomic<HWND> window_{nullptr};  // the dialog while it is open, for the worker
+};
