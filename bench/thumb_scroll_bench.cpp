@@ -195,18 +195,9 @@ void QtListViewScroll(benchmark::State& state) {
     model.appendRow(new QStandardItem(icons[static_cast<size_t>(i % kBrowserDistinctPhotos)], name));
   }
   QListView view;
-  view.setViewMode(QListView::IconMode);
-  view.setIconSize(QSize(kThumbWidth, kThumbHeight));
-  // The browser's default cell: the picture with its frame and the name below, 2 pixels apart.
+  // About the browser's default cell: the picture with its frame and the name below, 2 pixels apart.
   const QSize grid(kThumbWidth + 10, kThumbHeight + 30);
-  view.setGridSize(grid);
-  view.setUniformItemSizes(true);
-  view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view.setResizeMode(QListView::Adjust);
-  view.setModel(&model);
-  view.resize(kWidth, kHeight);
-  view.show();
-  QApplication::processEvents();
+  ShowIconView(view, &model, QSize(kThumbWidth, kThumbHeight), grid, QSize(kWidth, kHeight));
   QImage target(view.viewport()->size(), QImage::Format_RGB32);
   QScrollBar* bar = view.verticalScrollBar();
   const Step step = static_cast<Step>(state.range(0));
