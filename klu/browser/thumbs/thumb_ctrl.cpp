@@ -464,8 +464,12 @@ void CKluBrowserThumbCtrl::RedrawItem(KDAITEM item, BOOL updateNow) {
 
 // ---- Folder events and hover ----
 
+// An item that arrives after the folder was laid out (a file made by another program) needs a
+// cell: one layout follows a burst of additions, once they have stopped for a moment.
 void CKluBrowserThumbCtrl::OnItemAdded(KDAITEM item) {
-  if (folder_ && itemClass_) itemClass_->OnItemAdded(folder_, item);
+  if (!folder_ || !itemClass_) return;
+  itemClass_->OnItemAdded(folder_, item);
+  if (m_hWnd) SetTimer(kThumbTimerAdded, 50, nullptr);
 }
 
 void CKluBrowserThumbCtrl::OnItemRemoved(KDAITEM item) {
@@ -576,6 +580,10 @@ void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
     wheelTimer_ = FALSE;
     ScrollTo(-1, -1, TRUE);
   }
+  if (id == kThumbTimerAdded) {
+    KillTimer(kThumbTimerAdded);
+    if (!layoutRunning_) RecalcLayout(6);
+  }
   if (id == kThumbTimerRetry) {
     KillTimer(kThumbTimerRetry);
     retryTimer_ = FALSE;
@@ -623,6 +631,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       wheelTimer_ = FALSE;
       if (retryTimer_) KillTimer(kThumbTimerRetry);
       retryTimer_ = FALSE;
+      KillTimer(kThumbTimerAdded);
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:
