@@ -62,20 +62,9 @@ BOOL SetBlock(IDataObject* data, const std::vector<KDAITEM>& nodes, uint32_t kin
 
 }  // namespace
 
-std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder) {
-  std::vector<KDAITEM> nodes;
-  IKdaFolder* model = folder.GetFolder();
-  if (!model) return nodes;
-  KDAITEM node = nullptr;
-  for (KDAPOSITION position = nullptr; model->GetNextItem(&node, &position, KDA_LIST_SELECTION_ORDERED) == S_OK;) {
-    nodes.push_back(node);
-  }
-  return nodes;
-}
-
 BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effects, uint32_t* marker) {
   if (effects) *effects = 0;
-  std::vector<KDAITEM> nodes = SelectedItemsInViewOrder(folder);
+  std::vector<KDAITEM> nodes = folder.GetItemArray(KDA_LIST_SELECTION_ORDERED);
   if (!data || nodes.empty()) return FALSE;
   const uint32_t kind = SharedKind(folder, nodes);
   int allowed = 0;

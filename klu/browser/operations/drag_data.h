@@ -24,9 +24,6 @@ struct BrowserDragBlock {
   std::vector<uint64_t> items;
 };
 
-// The selected items in view order.
-std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder);
-
 // Fills the data object with the selection's file formats; `effects` receives the drop effects
 // the files allow. With `marker` the own block is added when all items share a kind, and the
 // marker it carries (the tick count) is answered there. FALSE without a selection or when a

@@ -10,7 +10,6 @@
 #include "kba/media_loader.h"
 #include "klu/browser/fileops/compare_file_commands.h"
 #include "klu/browser/fileops/run_file_operation.h"
-#include "klu/browser/operations/drag_data.h"
 #include "klu/browser/operations/item_rename.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/shell/shell_helpers.h"
@@ -77,7 +76,7 @@ UINT BaseNameOf(int kind) {
 
 std::wstring SelectionFileList(const CBrowserFolder& folder) {
   std::wstring list;
-  for (KDAITEM node : SelectedItemsInViewOrder(folder)) {
+  for (KDAITEM node : folder.GetItemArray(KDA_LIST_SELECTION_ORDERED)) {
     const std::wstring path = FilePathOf(ItemOf(folder, node).Get());
     if (!path.empty()) list += path + L'\0';
   }
