@@ -5,6 +5,7 @@
 
 #include "kba/drag_drop.h"
 #include "kba/folder_api.h"
+#include "klu/browser/operations/item_operations.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kItemWithState = 5;
 constexpr size_t kHeaderBytes = 4 * sizeof(uint32_t);
 
 CLIPFORMAT BrowserDragFormat() { return static_cast<CLIPFORMAT>(RegisterClipboardFormatW(kBrowserDragFormatName)); }
@@ -26,11 +26,9 @@ FORMATETC BlockFormat() { return FORMATETC{BrowserDragFormat(), nullptr, DVASPEC
 uint32_t SharedKind(const CBrowserFolder& folder, const std::vector<KDAITEM>& nodes) {
   int32_t shared = 0;
   for (KDAITEM node : nodes) {
-    kp::ComPtr<IKdaItem> item;
+    const kp::ComPtr<IKdaItem> item = ItemOf(folder, node);
     int32_t kind = 0;
-    if (FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState)) || FAILED(item->GetKind(&kind))) {
-      return 0;
-    }
+    if (!item || FAILED(item->GetKind(&kind))) return 0;
     if (shared && kind != shared) return 0;
     shared = kind;
   }

@@ -21,14 +21,6 @@ namespace {
 constexpr uint32_t kItemWithState = 5;
 constexpr size_t kTargetChars = MAX_PATH;
 
-kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
-  kp::ComPtr<IKdaItem> item;
-  if (!folder.GetFolder() || !node || FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState))) {
-    return {};
-  }
-  return item;
-}
-
 std::wstring FilePathOf(IKdaItem* item) {
   wchar_t path[MAX_PATH] = {};
   if (!item || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
@@ -73,6 +65,14 @@ UINT BaseNameOf(int kind) {
 }
 
 }  // namespace
+
+kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
+  kp::ComPtr<IKdaItem> item;
+  if (!folder.GetFolder() || !node || FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState))) {
+    return {};
+  }
+  return item;
+}
 
 std::wstring SelectionFileList(const CBrowserFolder& folder) {
   std::wstring list;
