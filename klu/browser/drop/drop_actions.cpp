@@ -12,6 +12,7 @@
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
+#include "klu/browser/plugins/per_file_loop.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
@@ -269,16 +270,16 @@ BOOL MergeItemKeywords(const wchar_t* keywords, IKdaItem* item,
   store.type = kInfoTypeTextList;
   store.size = static_cast<uint32_t>(value.size() * sizeof(wchar_t));
   if (FAILED(item->SetDetailValue(value.data(), &store))) return FALSE;
-  while (FAILED(item->CommitChanges())) {
-    std::wstring path = FilePathOf(item);
-    if (path.empty()) {
-      wchar_t name[kNameLength] = {};
-      if (SUCCEEDED(item->GetDisplayName(name, kNameLength))) path = name;
-    }
-    if (askFailed(path) != IDRETRY) {
-      item->DiscardChanges();
-      return FALSE;
-    }
-  }
-  return TRUE;
+  const int answer = RetryWhileAsked([item] { return SUCCEEDED(item->CommitChanges()); },
+                                     [&] {
+                                       std::wstring path = FilePathOf(item);
+                                       if (path.empty()) {
+                                         wchar_t name[kNameLength] = {};
+                                         if (SUCCEEDED(item->GetDisplayName(name, kNameLength))) path = name;
+                                       }
+                                       return askFailed(path);
+                                     });
+  if (answer == 0) return TRUE;
+  item->DiscardChanges();
+  return FALSE;
 }

@@ -22,6 +22,7 @@
 #include "platform/com/hresult.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
+#include "platform/win/tree_size.h"
 
 namespace {
 
@@ -83,13 +84,7 @@ HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
     if (!fs::is_directory(files, error)) return S_OK;
     for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
       ++pSHQueryRBInfo->i64NumItems;
-      if (entry.is_regular_file(error)) {
-        pSHQueryRBInfo->i64Size += static_cast<int64_t>(entry.file_size(error));
-      } else if (entry.is_directory(error) && !entry.is_symlink(error)) {
-        for (const fs::directory_entry& inner : fs::recursive_directory_iterator(entry.path(), error)) {
-          if (inner.is_regular_file(error)) pSHQueryRBInfo->i64Size += static_cast<int64_t>(inner.file_size(error));
-        }
-      }
+      pSHQueryRBInfo->i64Size += static_cast<int64_t>(kp::TreeFileBytes(entry.path()));
     }
     return S_OK;
   } catch (...) {

@@ -273,6 +273,21 @@ TEST_F(CtrlDropTarget, TheControlsOwnDragIsToldApartAndDroppedInternally) {
   EXPECT_EQ(header->marker, marker);
   EXPECT_EQ(header->count, 2u);
   EXPECT_EQ(header->kind, static_cast<DWORD>(KDA_KIND_FILE));
+  const std::optional<OwnDragBlock> whole = ReadOwnDragBlock(own.Get());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->items, (std::vector<uint64_t>{0x1111, 0x2222}));
+  // A block whose header counts more handles than it holds is broken: its header reads, the
+  // whole block does not.
+  const auto broken = FileData({root_ / "open" / "a.jpg"});
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = MakeOwnDragBlock(marker, KDA_KIND_FILE, {0x1111});
+  static_cast<OwnDragHeader*>(GlobalLock(medium.hGlobal))->count = 2;
+  GlobalUnlock(medium.hGlobal);
+  FORMATETC format{static_cast<CLIPFORMAT>(GetInternalDragFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  ASSERT_EQ(broken->SetData(&format, &medium, TRUE), S_OK);
+  EXPECT_TRUE(ReadOwnDragHeader(broken.Get()));
+  EXPECT_FALSE(ReadOwnDragBlock(broken.Get()));
 
   for (const DWORD controlMarker : {marker + 1, marker}) {
     target_->SetMarker(controlMarker);
