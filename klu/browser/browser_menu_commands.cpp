@@ -97,6 +97,7 @@ BOOL CKluBrowser::OnHistoryDropDown(bool back, const RECT& button) {
 
 BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (nCode == CN_UPDATE_COMMAND_UI) {
+    if (UpdateSearchCommand(static_cast<CCmdUI*>(pExtra))) return TRUE;
     const CKluCoordinator* coordinator = GetCoordinator();
     BrowserCommandState state;
     state.caps = &m_folder.GetSelectionCaps();
