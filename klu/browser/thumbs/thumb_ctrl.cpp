@@ -7,6 +7,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/bitmap_dc.h"
@@ -24,9 +25,6 @@ namespace {
 
 void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)); }
 
-// The view mode whose layout a browser shows first.
-constexpr int kThumbnailsViewMode = 4;
-
 }  // namespace
 
 CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
@@ -43,7 +41,7 @@ BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
 BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* browser) {
   context_ = context;
   browser_ = browser;
-  return SetViewMode(kThumbnailsViewMode, 0);
+  return SetViewMode(kViewThumbnails, 0);
 }
 
 BOOL CKluBrowserThumbCtrl::SetViewMode(int mode, int size) {
