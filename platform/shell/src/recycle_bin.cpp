@@ -233,6 +233,12 @@ bool IsProtectedFolder(const std::wstring& path) {
   return IsListedMountPoint(canonical);
 }
 
+bool DeletePermanently(const std::wstring& path) {
+  if (IsProtectedFolder(path)) return false;
+  std::error_code error;
+  return fs::remove_all(fs::path(kp::WideToUtf8(path)), error) != static_cast<std::uintmax_t>(-1) && !error;
+}
+
 bool HasTrash(const std::wstring& path) {
   try {
     const fs::path root(kp::WideToUtf8(path));

@@ -169,7 +169,7 @@ class BrowserSearchTest : public StartedMediaTest {
   bool ClearFilterEnabled() {
     CommandState state;
     state.m_nID = CKluBrowser::kClearFilterCommand;
-    browser_.UpdateSearchCommand(&state);
+    EXPECT_TRUE(browser_.OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr));
     return state.enabled;
   }
 
@@ -368,6 +368,10 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   EXPECT_EQ(browser_.GetSearchBar().buttonCommand, CKluBrowser::kStopSearchCommand);
   EXPECT_EQ(browser_.GetSearchBar().text, 30090u);
   EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30090)));
+  CommandState running;
+  running.m_nID = CKluBrowser::kToggleSearchCommand;
+  EXPECT_TRUE(browser_.OnCmdMsg(running.m_nID, CN_UPDATE_COMMAND_UI, &running, nullptr));
+  EXPECT_EQ(running.checked, 1);
   browser_test::WaitUntil([&] { return !browser_.Folder().GetItemArray(KDA_LIST_ITEMS).empty(); }, true);
   browser_.Folder().SelectAll();
   const bool selected = browser_.Folder().HasSelection();
@@ -376,8 +380,9 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   EXPECT_EQ(browser_.Folder().HasSelection(), selected);
   CommandState toggle;
   toggle.m_nID = CKluBrowser::kToggleSearchCommand;
-  browser_.UpdateSearchCommand(&toggle);
+  EXPECT_TRUE(browser_.OnCmdMsg(toggle.m_nID, CN_UPDATE_COMMAND_UI, &toggle, nullptr));
   EXPECT_EQ(toggle.checked, 0);
+  EXPECT_TRUE(toggle.enabled);
   // The next one clears the selection.
   Command(CKluBrowser::kEscapeCommand);
   EXPECT_FALSE(browser_.Folder().HasSelection());
