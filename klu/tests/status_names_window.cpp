@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/tests/browser_in_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/scripted_frame.h"
@@ -53,11 +54,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     StatusFrame frame(screenshot);
-    window_program::CreateFrameWindow(frame, L"Status bar names", POINT{80, 80}, kFrameSize);
-    if (!frame.browser.CreateIn(&frame, 1)) throw std::runtime_error("the browser could not be made");
-    RECT client{};
-    frame.GetClientRect(&client);
-    frame.browser.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+    window_program::CreateBrowserInFrame(frame, frame.browser, L"Status bar names", POINT{80, 80}, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide((folder / kTagName).string()).c_str());
     const std::string tag = screenshot.substr(0, screenshot.size() - 4) + "_tag.png";
     frame.SetSteps({
