@@ -356,6 +356,7 @@ int CKluApp::StartAndRun() {
 
 void CKluApp::KeepSettingsWithoutDisplay() {
   ShutdownLine(L"CKluApp::KeepSettingsWithoutDisplay - the display is gone\n");
+  if (m_pFrame != nullptr) m_pFrame->KeepStateWithoutDisplay();
   if (m_pContext != nullptr) m_coordinator.Save();
 }
 

@@ -21,53 +21,38 @@ QtMessageHandler g_previous_handler = nullptr;
 
 // A broken xcb connection stays broken: no request reaches the server again.
 bool DisplayConnectionBroken() {
-  const auto *const x11 =
-      qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-              : nullptr;
-  xcb_connection_t *const connection = x11 ? x11->connection() : nullptr;
+  const auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
   return connection && xcb_connection_has_error(connection) != 0;
 }
 
-// Ends the process without running the destructors of its static objects: a run
-// ended from inside the message loop leaves windows, threads and the program's
-// own objects alive, and their destructors would meet libraries whose static
-// state is already gone.
+// Ends the process without running the destructors of its static objects: a run ended from
+// inside the message loop leaves windows, threads and the program's own objects alive, and
+// their destructors would meet libraries whose static state is already gone.
 [[noreturn]] void EndWithoutDisplay() {
-  if (void (*const last_words)() = g_last_words.load())
-    last_words();
+  if (void (*const last_words)() = g_last_words.load()) last_words();
   std::fflush(nullptr);
   _exit(1);
 }
 
-// The desktop layer reports the broken connection as a message just before it
-// ends the process; any message on the host's thread while the connection is
-// broken ends it here.
-void OnDesktopMessage(QtMsgType type, const QMessageLogContext &context,
-                      const QString &text) {
+// The desktop layer reports the broken connection as a message just before it ends the
+// process; any message on the host's thread while the connection is broken ends it here.
+void OnDesktopMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (g_previous_handler) {
     g_previous_handler(type, context, text);
   } else {
-    std::fprintf(stderr, "%s\n",
-                 qPrintable(qFormatLogMessage(type, context, text)));
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
   }
-  if (!qGuiApp || QThread::currentThread() != qGuiApp->thread() ||
-      !DisplayConnectionBroken())
-    return;
-  // Last words that report something come back here: the first time ends the
-  // process.
-  if (g_ending.exchange(true))
-    return;
+  if (!qGuiApp || QThread::currentThread() != qGuiApp->thread() || !DisplayConnectionBroken()) return;
+  // Last words that report something come back here: the first time ends the process.
+  if (g_ending.exchange(true)) return;
   EndWithoutDisplay();
 }
 
-} // namespace
+}  // namespace
 
-void WatchDisplayLoss() {
-  g_previous_handler = qInstallMessageHandler(&OnDesktopMessage);
-}
+void WatchDisplayLoss() { g_previous_handler = qInstallMessageHandler(&OnDesktopMessage); }
 
-void SetDisplayLostHandler(void (*last_words)()) {
-  g_last_words.store(last_words);
-}
+void SetDisplayLostHandler(void (*last_words)()) { g_last_words.store(last_words); }
 
-} // namespace kp::ui::qt_host
+}  // namespace kp::ui::qt_host
