@@ -142,6 +142,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT GetFilter(IKdaFilter** filter) override;
   HRESULT GetSearchEngine(REFIID iid, void** engine) override;
   HRESULT CreateSnapshotPath(int32_t list, IKluPath** path) override;
+  HRESULT SetItemVisibleAhead(KDAITEM item) override;
 
   ~CKluVirtualFolder() override;
 

@@ -64,6 +64,19 @@ HRESULT CKluVirtualFolder::SetItemVisible(KDAITEM item, BOOL visible, BOOL cache
   return S_OK;
 }
 
+HRESULT CKluVirtualFolder::SetItemVisibleAhead(KDAITEM item) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  if (const HRESULT hr = UsableRecord(item); FAILED(hr)) return hr;
+  if (item->visible) return S_FALSE;
+  item->visible = 1;
+  // A background request already on its way is kept: now that the item is visible, its
+  // thumbnail stays when it arrives.
+  if (item->thumbnail || item->request) return S_OK;
+  if (item->mayRequest) item->mayRequest = CanThumbnail(item->item.Get()) ? 1 : 0;
+  if (item->mayRequest) Request(item, kLoadBackgroundThumbnail);
+  return S_OK;
+}
+
 void CKluVirtualFolder::MakeInvisible(KdaFolderItemRecord* record) {
   record->visible = 0;
   uint32_t flags = 0;
