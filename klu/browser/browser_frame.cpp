@@ -9,6 +9,7 @@
 #include "kba/folder_api.h"
 #include "kba/strings.h"
 #include "kba/text_templates.h"
+#include "klu/browser/commands/view_commands.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
@@ -317,16 +318,11 @@ void CKluBrowser::OnDestroy() {
 
 BOOL CKluBrowser::OnCommand(UINT id) {
   if (OnSearchCommand(id)) return TRUE;
+  if (RunNavigationCommand(m_folder, id)) {
+    SetFocus();
+    return TRUE;
+  }
   switch (id) {
-    case kBackCommand:
-      m_folder.GoBack(0);
-      break;
-    case kForwardCommand:
-      m_folder.GoForward(0);
-      break;
-    case kUpCommand:
-      m_folder.OpenParentFolder(0, false);
-      break;
     case kStartFolderCommand:
       OpenStartFolder();
       return TRUE;
@@ -344,8 +340,6 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id);
   }
-  SetFocus();
-  return TRUE;
 }
 
 void CKluBrowser::OnTimer(UINT_PTR id) {

@@ -199,7 +199,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;
   kp::ComPtr<IKluPath> m_pStartPath;
-  std::wstring m_strStartSelect;
   kp::ComPtr<IKluPath> m_pCmdLinePath;
   std::wstring m_strCmdLineSelect;
   CKluBrowserThumbCtrl m_wndThumbs;

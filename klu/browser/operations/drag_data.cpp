@@ -4,6 +4,7 @@
 #include "kba/drag_drop.h"
 #include "kba/folder_api.h"
 #include "klu/browser/drop/own_drag_block.h"
+#include "klu/browser/operations/item_operations.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -11,17 +12,13 @@
 
 namespace {
 
-constexpr uint32_t kItemWithState = 5;
-
 // The kind all items share; 0 when they differ or one cannot be read.
 uint32_t SharedKind(const CBrowserFolder& folder, const std::vector<KDAITEM>& nodes) {
   int32_t shared = 0;
   for (KDAITEM node : nodes) {
-    kp::ComPtr<IKdaItem> item;
+    const kp::ComPtr<IKdaItem> item = ItemOf(folder, node);
     int32_t kind = 0;
-    if (FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState)) || FAILED(item->GetKind(&kind))) {
-      return 0;
-    }
+    if (!item || FAILED(item->GetKind(&kind))) return 0;
     if (shared && kind != shared) return 0;
     shared = kind;
   }
@@ -30,20 +27,9 @@ uint32_t SharedKind(const CBrowserFolder& folder, const std::vector<KDAITEM>& no
 
 }  // namespace
 
-std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder) {
-  std::vector<KDAITEM> nodes;
-  IKdaFolder* model = folder.GetFolder();
-  if (!model) return nodes;
-  KDAITEM node = nullptr;
-  for (KDAPOSITION position = nullptr; model->GetNextItem(&node, &position, KDA_LIST_SELECTION_ORDERED) == S_OK;) {
-    nodes.push_back(node);
-  }
-  return nodes;
-}
-
 BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effects, uint32_t* marker) {
   if (effects) *effects = 0;
-  std::vector<KDAITEM> nodes = SelectedItemsInViewOrder(folder);
+  std::vector<KDAITEM> nodes = folder.GetItemArray(KDA_LIST_SELECTION_ORDERED);
   if (!data || nodes.empty()) return FALSE;
   const uint32_t kind = SharedKind(folder, nodes);
   int allowed = 0;

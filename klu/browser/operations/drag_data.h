@@ -11,9 +11,6 @@
 #include "klu/browser/frame/browser_folder.h"
 #include "platform/ui/ole.h"
 
-// The selected items in view order.
-std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder);
-
 // Fills the data object with the selection's file formats; `effects` receives the drop effects
 // the files allow. With `marker` the own block is added when all items share a kind, and the
 // marker it carries (the tick count) is answered there. FALSE without a selection or when a

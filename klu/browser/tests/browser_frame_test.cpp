@@ -97,9 +97,15 @@ TEST_F(BrowserFrameTest, StatusBarCountsTheFolderAndShowsTheFocusedPhotoAfterThe
   EXPECT_FALSE(::PeekMessageW(&queued, browser_.GetSafeHwnd(), CKluBrowser::kStatusRefreshMessage,
                               CKluBrowser::kStatusRefreshMessage, PM_NOREMOVE));
 
-  // A photo made by another program appears in the counts.
+  // A photo made by another program appears in the counts and gets its cell.
   MakePhoto(photos / "d.jpg", "32x32");
   EXPECT_TRUE(WaitUntil([&] { return Pane(1) == " 4 items"; })) << Pane(1);
+  const KDAITEM added = browser_.Folder().FindItemByFileName(L"d.jpg");
+  ASSERT_NE(added, nullptr);
+  SThumbLayoutEntry entry;
+  null_host::AdvanceClock(60);
+  null_host::PumpMessages();
+  EXPECT_TRUE(browser_.Thumbs().GetItemEntry(added, &entry));
 }
 
 // The status bar paints markup: names that look like markup or entities are escaped, so the

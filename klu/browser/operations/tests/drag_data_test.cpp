@@ -58,7 +58,7 @@ TEST_F(DragDataTest, TheOwnBlockNamesItemsOfOneKindInViewOrder) {
   };
   for (const auto& c : cases) {
     Select(c.selection);
-    const std::vector<KDAITEM> expected = SelectedItemsInViewOrder(folder_);
+    const std::vector<KDAITEM> expected = folder_.GetItemArray(KDA_LIST_SELECTION_ORDERED);
     ASSERT_EQ(expected.size(), c.selection.size());
     kp::ComPtr<IDataObject> data = NewData();
     DWORD effects = 0;
