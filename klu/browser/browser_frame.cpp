@@ -212,8 +212,8 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field, the keyword panel's editor and the rename editor come with their windows.
-  return false;
+  // The address field and the keyword panel's editor come with their windows.
+  return IsRenaming();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -241,6 +241,7 @@ BOOL CKluBrowser::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnRenameMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
@@ -337,7 +338,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return OnItemCommand(id) || OnPhotoEditCommand(id);
+      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id);
   }
   SetFocus();
   return TRUE;

@@ -48,6 +48,7 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10412: return browser_.MoveSelectionTo(TRUE, nullptr);
       case 10393: return browser_.DeleteSelection(TRUE, FALSE);
       case 10394: return browser_.DeleteSelection(TRUE, TRUE);
+      case 10049: return browser_.GoToFocusedItemFolder(TRUE);
       case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
       case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
       default: return false;
