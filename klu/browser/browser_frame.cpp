@@ -254,6 +254,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
       return 0;
+    case WM_CONTEXTMENU:
+      OnContextMenu(lParam);
+      return 0;
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
@@ -338,7 +341,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id);
+      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
+             OnArchiveCommand(id);
   }
   SetFocus();
   return TRUE;

@@ -17,6 +17,8 @@
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
 
+struct IKdaArchive;
+
 class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
   // Commands and private messages the browser answers itself.
@@ -154,11 +156,20 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL BeginRenameInPlace();
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
+  // The archive of the single selected item, else of the open folder; FALSE when it has none.
+  BOOL GetArchiveObject(IKdaArchive** archive);
 
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.
   BOOL OnSelectionCommand(UINT id);
   BOOL OnTurnCommand(UINT id);
+  // The archive and plug-in commands; FALSE for others.
+  BOOL OnArchiveCommand(UINT id);
+  // The application's plug-in items, which the menus and the enabling rules read.
+  const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override;
+  // The context menu at the screen point of WM_CONTEXTMENU; a request from the keyboard (-1, -1)
+  // opens it at the focused cell.
+  void OnContextMenu(LPARAM lParam);
   // The panel, split, viewer and workspace commands; FALSE for others.
   BOOL OnLayoutCommand(UINT id);
   // The rename edit's notices (its loss of the keyboard, the end of the edit); FALSE for others.

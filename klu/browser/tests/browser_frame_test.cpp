@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/strings.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -32,6 +34,7 @@
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/options/plugin_menu_items.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/language_loader.h"
@@ -759,4 +762,47 @@ TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDi
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(photos / "renamed.jpg") && !fs::exists(photos / "b.jpg"); }));
   EXPECT_FALSE(browser_.IsRenaming());
   EXPECT_FALSE(browser_.IsTextInputActive());
+}
+
+TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {
+  const fs::path plugin = root_ / "plugin";
+  fs::create_directories(plugin);
+  fs::create_symlink(kelvo::test::TestBinDir() / "recording_plugin", plugin / "recorder");
+  const fs::path record = root_ / "argv.record";
+  setenv("KELVO_PLUGIN_RECORD", record.c_str(), 1);
+  CKLUPlugins_MenuItemArray plugins(1);
+  plugins[0].pluginFolder = kp::Utf8ToWide(plugin.string());
+  plugins[0].kind = CKLUPlugins_MenuItem::kPublish;
+  plugins[0].hasFileTemplate = 1;
+  plugins[0].executable = L"%PLUGIN_PATH%/recorder";
+  plugins[0].parameters = L"\"%FOLDER_PATH%\" %XML_FILENAME%";
+  SetAppPluginMenuItems(&plugins);
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"b.jpg"));
+  // The record read before keeps what the items allowed without the plug-in.
+  browser_.Folder().ReevaluateSelection();
+  EXPECT_EQ(Update(kFirstPluginCommand).enabled, TRUE) << "the plug-in takes the selected photo";
+  Send(kFirstPluginCommand);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(record); }));
+  std::vector<std::string> argv;
+  std::ifstream recorded(record);
+  for (std::string argument; std::getline(recorded, argument, '\0');) argv.push_back(argument);
+  ASSERT_EQ(argv.size(), 3u);
+  EXPECT_EQ(argv[1], (root_ / "photos").string());
+  std::ifstream handOver(argv[2]);
+  const std::string document((std::istreambuf_iterator<char>(handOver)), std::istreambuf_iterator<char>());
+  EXPECT_NE(document.find((root_ / "photos").string()), std::string::npos) << document;
+  fs::remove(argv[2]);
+  SetAppPluginMenuItems(nullptr);
+  unsetenv("KELVO_PLUGIN_RECORD");
+}
+
+TEST_F(BrowserItemCommands, CopyingToDiskPutsTheSelectionIntoTheChosenFolderAndShowsIt) {
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"c.jpg"));
+  const fs::path target = root_ / "restored";
+  fs::create_directories(target);
+  AnswerDialog(CMediumMaterializeDialog::kFolderId, kp::Utf8ToWide(target.string()));
+  Send(10059);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(target / "c.jpg"); }));
+  EXPECT_FALSE(fs::exists(target / "a.jpg")) << "only the selection is copied";
+  EXPECT_EQ(Shown(), target.string());
 }
