@@ -355,6 +355,12 @@ int CKluApp::StartAndRun() {
 
 // ---- Shut-down ----
 
+void CKluApp::KeepSettingsWithoutDisplay() {
+  ShutdownLine(L"CKluApp::KeepSettingsWithoutDisplay - the display is gone\n");
+  if (m_pFrame != nullptr) m_pFrame->KeepStateWithoutDisplay();
+  if (m_pContext != nullptr) m_coordinator.Save();
+}
+
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   RemoveIdleHook();

@@ -352,14 +352,23 @@ void CMainFrame::OnDestroy() {
   m_hSavedTop = nullptr;
   if (m_pFullScreenViewer != nullptr) m_pFullScreenViewer->CloseFullScreen();
   if (m_pCommWindow) m_pCommWindow->DestroyWindow();
+  SaveWindowState();
+  if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
+  // A frame closed without the close sequence still lets its module windows go.
+  theModuleTabSet.Destroy();
+}
+
+void CMainFrame::SaveWindowState() {
   // In full screen the placement stored on entering stays.
   if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
   KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
   KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
   KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
-  if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
-  // A frame closed without the close sequence still lets its module windows go.
-  theModuleTabSet.Destroy();
+}
+
+void CMainFrame::KeepStateWithoutDisplay() {
+  SaveWindowState();
+  theModuleTabSet.SaveLayouts();
 }
 
 void CMainFrame::OnActivate(WPARAM wParam) {

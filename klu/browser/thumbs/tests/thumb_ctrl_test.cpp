@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/files/tests/started_media.h"
@@ -95,12 +96,7 @@ class ThumbCtrlTest : public StartedMediaTest {
       const auto tool = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "48x32", "xc:teal", path});
       ASSERT_EQ(tool.exit_code, 0) << tool.err;
     }
-    handle_ = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
-    ASSERT_NE(handle_, nullptr);
-    KdaFolderForceRescan(handle_);
-    handle_->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
-    ASSERT_TRUE(folder_);
-    folder_->CheckForEvents();
+    ASSERT_TRUE(browser_test::OpenScannedFolder(context_, dir_, &handle_, folder_));
   }
   void MakeControl(int width, int height) {
     ASSERT_TRUE(control_->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent_.m_hWnd,

@@ -25,6 +25,13 @@ class KPLATFORM_API Scope {
   Scope& operator=(const Scope&) = delete;
 };
 
+// What the program does when its display goes away under it (the X server ended, the
+// connection broke): the host then ends the process with exit status 1 from inside the message
+// loop, without running the destructors of static objects, after calling `last_words` (null:
+// none) on the host's thread. No window can be used there any more: the last words write what
+// the program keeps without a window (its settings) and return.
+KPLATFORM_API void SetDisplayLostHandler(void (*last_words)());
+
 // Writes the whole screen as the X server shows it to a PNG file; false when no host is
 // installed or the file cannot be written. Call it on the host's thread.
 KPLATFORM_API bool GrabScreenPng(const std::string& path);
