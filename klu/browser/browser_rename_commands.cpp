@@ -41,7 +41,8 @@ BOOL CKluBrowser::OnRenameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!m_pRenameSession) return FALSE;
   if (message == WM_COMMAND && lParam != 0) return m_pRenameSession->OnCommand(wParam, lParam);
   if (message != CItemRenameSession::kEndMessage) return FALSE;
-  m_pRenameSession->OnEndMessage();
+  // The status bar names the item as it is now called.
+  if (m_pRenameSession->OnEndMessage()) UpdateStatusText();
   // A refused name opens the edit again; otherwise the thumbnails take the keyboard back.
   if (!IsRenaming() && !m_bDestroying) m_wndThumbs.SetFocus();
   m_wndThumbs.Invalidate(FALSE);

@@ -760,6 +760,7 @@ TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDi
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(photos / "renamed.jpg") && !fs::exists(photos / "b.jpg"); }));
   EXPECT_FALSE(browser_.IsRenaming());
   EXPECT_FALSE(browser_.IsTextInputActive());
+  EXPECT_TRUE(WaitUntil([&] { return Pane(0).rfind("renamed.", 0) == 0; })) << "the status bar names it anew: " << Pane(0);
 }
 
 TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {
