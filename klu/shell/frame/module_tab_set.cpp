@@ -44,6 +44,9 @@ constexpr struct {
 } kPanelCommands[] = {
     {10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
 constexpr UINT kNextFilePageCommand = 10540;
+// The active tab's content in the viewer, reusing a viewer or in a new one.
+constexpr UINT kShowInViewerCommand = 10114;
+constexpr UINT kShowInNewViewerCommand = 10115;
 // The browser split commands: one browser, two side by side, two stacked.
 constexpr struct {
   UINT command;
@@ -522,6 +525,10 @@ BOOL CModuleTabSet::OnManagerCommand(UINT command) {
   }
   if (command == kNextFilePageCommand) {
     ShowNextFilePage();
+    return TRUE;
+  }
+  if (command == kShowInViewerCommand || command == kShowInNewViewerCommand) {
+    ShowActiveInViewer(command == kShowInViewerCommand);
     return TRUE;
   }
   for (const auto& entry : kSplitCommands) {

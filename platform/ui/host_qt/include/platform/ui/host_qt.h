@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -50,5 +51,8 @@ KPLATFORM_API bool FakeMouse(POINT screen, int button, bool press);
 // Presses and releases the key that gives the X key symbol (0xFF54 Down, 0xFF0D Return),
 // with the key of `held_keysym` held down around it when that is not 0 (0xFFE9 left Alt).
 KPLATFORM_API bool FakeKey(unsigned keysym, unsigned held_keysym = 0);
+// The same with every key of `held_keysyms` held down around it, pressed in order and let go
+// in the reverse order (0xFFE3 left Control and 0xFFE1 left Shift for a chord of both).
+KPLATFORM_API bool FakeKeyChord(unsigned keysym, const std::vector<unsigned>& held_keysyms);
 
 }  // namespace kp::ui::qt_host
