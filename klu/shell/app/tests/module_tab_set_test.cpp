@@ -545,7 +545,11 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   RunPanelMenuCommand(*navigatorPanel, 10529, browser);
   UnhookWindowsHookEx(hook);
   EXPECT_TRUE(SentTo()[WM_COMMAND].count(browser));
-  EXPECT_NE(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  // The browser hands the panel command on to the frame, whose tabs toggle the navigator.
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  ::SendMessageW(browser, WM_COMMAND, 10529, 0);
+  navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(navigatorPanel, nullptr);
   RunPanelMenuCommand(*navigatorPanel, kClosePanelCommand, browser);
   EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
   RunPanelMenuCommand(*browserPanel, 10511, browser);
