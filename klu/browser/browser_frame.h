@@ -194,6 +194,20 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
 
+  // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
+  void StartTimer(uint32_t id, uint32_t milliseconds) override;
+  void StopTimer(uint32_t id) override;
+  void PostCommand(uint32_t command) override;
+  // The thumbnails are laid out again in the folder's order (a sort or the end of a reload).
+  void ViewRefreshAll() override;
+  bool PrefetchingOn() override;
+  // The main frame's hand-over list takes the location while it collects the panes' folders.
+  void RememberPath(IKluPath* location) override;
+  // The address combo's and the information input panel's notifications; FALSE for others.
+  BOOL OnWiringNotify(const NMHDR* header, LRESULT* result);
+  // The focus timer ran out: the coordinator hears of the focused item and the status text follows.
+  void OnFocusTimer();
+
   CBrowserFolder m_folder{this};
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
@@ -15,6 +16,7 @@
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
@@ -596,6 +598,28 @@ BOOL CKluBrowserThumbCtrl::IsFocusWithin() const {
 void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
   Render(gained);
   if (CWnd* parent = GetParent()) parent->Invalidate(FALSE);
+  if (gained && browser_) browser_->Folder().OnActivated();
+}
+
+void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {
+  pressedFocused_ = nullptr;
+  if (!browser_) return;
+  browser_->Folder().CancelPendingFocus();
+  if (message != WM_LBUTTONDOWN || (keys & (MK_SHIFT | MK_CONTROL)) || !IsFocusWithin()) return;
+  SThumbLayoutEntry entry;
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (HitTest(at, kThumbSpaceClient, &entry) && entry.item == browser_->Folder().GetFocusItem()) {
+    pressedFocused_ = entry.item;
+  }
+}
+
+void CKluBrowserThumbCtrl::OnLeftButtonUp(LPARAM point) {
+  const KDAITEM pressed = std::exchange(pressedFocused_, nullptr);
+  SThumbLayoutEntry entry;
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (browser_ && pressed && HitTest(at, kThumbSpaceClient, &entry) && entry.item == pressed) {
+    browser_->Folder().SetPendingFocus(pressed);
+  }
 }
 
 void CKluBrowserThumbCtrl::OnRedrawMessage() {
@@ -646,6 +670,17 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       CWnd::WindowProc(message, wParam, lParam);
       OnColorsChanged();
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      OnButtonDown(message, wParam, lParam);
+      break;
+    case WM_LBUTTONUP:
+      OnLeftButtonUp(lParam);
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);

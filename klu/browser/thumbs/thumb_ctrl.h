@@ -127,6 +127,10 @@ class CKluBrowserThumbCtrl : public CWnd {
   void OnColorsChanged();
   void OnFocusMoved(BOOL gained);
   BOOL IsFocusWithin() const;
+  // Any button going down cancels the browser's pending focus; a plain left click on the item
+  // that already had the focus (and the keyboard) makes it pending, which starts its rename.
+  void OnButtonDown(UINT message, WPARAM keys, LPARAM point);
+  void OnLeftButtonUp(LPARAM point);
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
   CKluBrowser* browser_ = nullptr;
@@ -146,6 +150,8 @@ class CKluBrowserThumbCtrl : public CWnd {
   DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
   KDAITEM hot_ = nullptr;
+  // The focused item a plain left press went down on while the control had the keyboard.
+  KDAITEM pressedFocused_ = nullptr;
   BOOL headerFlag_ = TRUE;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;
