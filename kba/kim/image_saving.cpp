@@ -125,13 +125,6 @@ UINT OlderOption(const tagKbaFormatInfo& settings) {
   return option;
 }
 
-// Whether a save of an image without pixels writes only the XMP side-car: camera RAW files
-// are not rewritten when side-cars are read, DNG files only when their side-cars are used.
-bool SavesSideFileOnly(UINT format_id) {
-  if (!KimGetReadFromAdobeXMP() || !IsDigitalCameraRaw(format_id)) return false;
-  return format_id != kKimFormatDNG || KimGetUseForDNGSidecarXMP();
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Gives an existing file the current time as its last-write time, so that folder views and
@@ -322,7 +315,7 @@ int KimSaveImageToFileW(const wchar_t* path, HIMAGE image, const tagKbaFormatInf
     const UINT format_id = settings ? settings->format_id : EffectiveSettings(image, nullptr).format_id;
     if (format_id == 0) return 0;
     const bool pixels = KimHasImageBits(image) != 0;
-    if (!pixels && SavesSideFileOnly(format_id)) return SaveSideFile(path, image);
+    if (!pixels && KimWritesXMPSideFileOnly(format_id)) return SaveSideFile(path, image);
     const bool saved = ReplaceFile(path, [&](const wchar_t* written) {
       if (!pixels) return CopyWithMetadata(path, written, image, format_id, progress, user);
       return WriteImageFile(written, image, settings, progress, user);

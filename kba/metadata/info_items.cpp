@@ -4,6 +4,7 @@
 // that order), then the values that the image and its file give, then the values restored
 // from a cache block. A write goes to every record of the image that maps the item; when
 // none of them exists, one record is made: XMP for texts, EXIF for other values, else IPTC.
+// Items that other programs read from XMP (the rating) always go into an XMP packet as well.
 #include "kba/metadata/info_items.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ bool NeedsMoreThanAscii(const InfoValue& value) {
 }
 
 bool WriteExisting(tagKimImage& image, const InfoItemSpec& item, const InfoValue* value) {
+  if (value && (item.flags & kInfoSpecXmpAlways)) EnsureRecord(image.xmp_data);
   bool written = false;
   bool kept_in_full = false;  // by a record that keeps every character
   bool ok = true;

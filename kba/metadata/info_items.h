@@ -36,6 +36,12 @@ enum : uint8_t {
   kInfoFormatYesNo = 10,
 };
 
+// A flag of the item table that stays inside the metadata layer: the item is written into the
+// XMP packet whatever other records the image has, and a packet is made for it where the image
+// has none, because other programs look for it there (the rating). The other records that map
+// it are kept in step where the image has them.
+constexpr int kInfoSpecXmpAlways = 0x0100;
+
 // One row of the item table.
 struct InfoItemSpec {
   uint32_t id;

@@ -116,7 +116,7 @@ const InfoItemSpec kItems[] = {
     {88, kInfoTypeFloat, kInfoFormatPlain, 0, P::kGps, 11, 0, X::kSimple, NS_EXIF, "GPSDOP"},
     {89, kInfoTypeInteger, kInfoFormatYesNo, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {90, kInfoTypeText, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
-    {91, kInfoTypeInteger, kInfoFormatPlain, 0, P::kMain, 18246, 0, X::kSimple, NS_XAP, "Rating"},
+    {91, kInfoTypeInteger, kInfoFormatPlain, kInfoSpecXmpAlways, P::kMain, 18246, 0, X::kSimple, NS_XAP, "Rating"},
     {92, kInfoTypeInteger, kInfoFormatYesNo, kRO, P::kNone, 0, 0, X::kNone, "", ""},
     {93, kInfoTypeInteger, kInfoFormatPlain, 0, P::kMain, 18249, 0, X::kNone, "", ""},
     {94, kInfoTypeInteger, kInfoFormatPlain, kRO, P::kNone, 0, 0, X::kNone, "", ""},
@@ -184,7 +184,7 @@ BOOL GetInfoFormatSpecification(uint32_t id, int* type, int* format, int* flags,
   }
   if (type) *type = row.type;
   if (format) *format = row.format;
-  if (flags) *flags = row.flags;
+  if (flags) *flags = row.flags & ~kInfoSpecXmpAlways;
   if (size) *size = static_cast<int>(InfoInlineSize(row.type));
   return TRUE;
 }

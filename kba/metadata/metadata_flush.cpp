@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing an image's metadata into its file: the format is told from the file's first bytes,
-// and the rewrite goes through the safe file replacement.
+// and the rewrite goes through the safe file replacement. The metadata of a camera RAW image
+// goes into its XMP side file instead.
 #include <cstring>
 #include <functional>
 
@@ -12,9 +13,11 @@
 #include "kba/kim/xmp_record_access.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_info_files.h"
+#include "kba/kim_info_support.h"
 #include "kba/kim_png.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/metadata_flush.h"
+#include "kba/metadata/side_files.h"
 #include "kba/runtime/last_error.h"
 
 namespace {
@@ -66,8 +69,24 @@ int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB*
   return kKbaUnsupported;
 }
 
+UINT FormatOf(HIMAGE image) {
+  KimImageLock object(image, kKimLockRead);
+  return object ? object->format.format_id : 0;
+}
+
+// A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read
+// from; an image without a packet has nothing to write there.
+int FlushSideFile(HIMAGE image, const wchar_t* path) {
+  if (!KimGetImageXMPData(image)) return kKbaOk;
+  return KimWriteXMPDataFile(image, path) ? kKbaOk : kKbaWriteError;
+}
+
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
+  const UINT format = FormatOf(image);
+  if (KimWritesXMPSideFileOnly(format)) return FlushSideFile(image, path);
+  // Other camera RAW files are never rewritten; only DNG files keep to TIFF's layout.
+  if (IsDigitalCameraRaw(format) && format != kKimFormatDNG) return kKbaUnsupported;
   FileKind kind = FileKind::kUnknown;
   if (const int result = SniffFile(path, kind); result != kKbaOk) return result;
   if (kind == FileKind::kUnknown) return kKbaUnsupported;

@@ -85,6 +85,11 @@ std::unique_ptr<KimXMPData> KimReadXMPSideFile(const wchar_t* image_path) {
   }
 }
 
+bool KimWritesXMPSideFileOnly(UINT format_id) {
+  if (!KimGetReadFromAdobeXMP() || !IsDigitalCameraRaw(format_id)) return false;
+  return format_id != kKimFormatDNG || KimGetUseForDNGSidecarXMP();
+}
+
 int KimInfoCheckExternalDataFilesChanged(const wchar_t* path, HIMAGE image, int /*reserved*/) try {
   if (!path) return 0;
   KimImageLock object(image, kKimLockRead);

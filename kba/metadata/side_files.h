@@ -36,3 +36,7 @@ std::wstring KimXmpSideFilePath(const std::wstring& image_path);
 // side-car's packet takes the place of a packet embedded in the file: editors write their
 // changes of files they cannot rewrite (camera RAW) there, so it is the newer one.
 std::unique_ptr<KimXMPData> KimReadXMPSideFile(const wchar_t* image_path);
+// Whether the metadata of a file of the format is written into its XMP side-car only, the file
+// keeping its bytes: camera RAW files while side-cars are read, DNG files only while their
+// side-cars are used.
+bool KimWritesXMPSideFileOnly(UINT format_id);

@@ -16,11 +16,15 @@ struct tagSTREAMCB;
 // other byte copied as it is; a TIFF file keeps its bytes and gets a new first directory with the
 // changed values; a PNG file gets its XMP chunk replaced. A record the image lacks leaves the
 // file's block of that kind alone, except in HD Photo and JPEG XR files, whose XMP, EXIF, Make and
-// Model are replaced as a whole by the image's. The new content replaces the file only when it was
-// written whole, so that a failure leaves the file as it was. Nonzero on success; 0 with the last
-// error kKbaBadArgument (a null or invalid argument), kKbaCannotOpen (no such file, or it cannot be
-// replaced), kKbaUnsupported (a format without metadata rewriting), kKbaFailed (a record does not
-// fit its block) or the writer's error.
+// Model are replaced as a whole by the image's. A camera RAW image (while side files are read; a
+// DNG image while its side files are used) keeps its file as it is: its XMP packet replaces the
+// "<name>.xmp" side file, and without a packet nothing is written; while side files are not read,
+// a camera RAW file other than DNG is not written at all (kKbaUnsupported). The new content
+// replaces the file only when it was written whole, so that a failure leaves the file as it was.
+// Nonzero on success; 0 with the last error kKbaBadArgument (a null or invalid argument),
+// kKbaCannotOpen (no such file, or it cannot be replaced), kKbaUnsupported (a format without
+// metadata rewriting), kKbaFailed (a record does not fit its block), kKbaWriteError (the side file
+// cannot be written) or the writer's error.
 extern "C" KBA_API int KimInfoFlushW(HIMAGE image, const wchar_t* path);
 
 // Texts and values of an image file as KimDetectImageExtensionsW hands them out. The texts

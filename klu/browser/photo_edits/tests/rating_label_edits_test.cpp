@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Ratings and colour labels written into real JPEG files through their items and read back
-// with exiftool: which command sets what, files already holding the value left untouched,
-// folders skipped, and the abort, retry and ignore choices when a file cannot be written.
+// Ratings and colour labels written into real JPEG files (and the side file of a camera RAW
+// file) through their items and read back from XMP with exiftool: which command sets what,
+// files already holding the value left untouched, folders skipped, and the abort, retry and
+// ignore choices when a file cannot be written.
 #include "klu/browser/photo_edits/rating_label_edits.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,7 @@ class RatingLabelEdits : public StartedMedia {
     EXPECT_TRUE(KimSaveImageToFileW(path.wstring().c_str(), image, &jpeg, nullptr, nullptr, nullptr));
     KIMDeleteImage(image);
   }
-  // The value as exiftool reads it; a rating may stand in XMP or, in a file without XMP data,
-  // in the EXIF data.
+  // The value as exiftool reads it.
   std::string Tag(const std::string& name, const std::string& tag) {
     const auto tool = kelvo::test::RunProgram(kExiftool, {"-s3", "-" + tag, (dir_ / name).string()});
     EXPECT_EQ(tool.exit_code, 0) << tool.err;
@@ -107,9 +107,9 @@ TEST_F(RatingLabelEdits, OnlyFilesHoldingAnotherValueAreWritten) {
   const auto untouched = Stamp("five.jpg");
   KluWriteRating(KluKeepRasterFiles(rated), 5, NeverAsked);
   EXPECT_EQ(Stamp("five.jpg"), untouched) << "a file already rated 5 is not rewritten";
-  for (const char* name : {"five.jpg", "two.jpg", "none.jpg"}) EXPECT_EQ(Tag(name, "Rating"), "5") << name;
+  for (const char* name : {"five.jpg", "two.jpg", "none.jpg"}) EXPECT_EQ(Tag(name, "XMP:Rating"), "5") << name;
   KluWriteRating(rated, 0, NeverAsked);
-  EXPECT_EQ(Tag("two.jpg", "Rating"), "0");
+  EXPECT_EQ(Tag("two.jpg", "XMP:Rating"), "0");
 
   // Labels compare without regard to case; clearing a label leaves files without one alone.
   const std::vector<IKdaItem*> labelled = {Photo("red.jpg", "", "red"), Photo("blue.jpg", "", "Blue"),
@@ -126,6 +126,21 @@ TEST_F(RatingLabelEdits, OnlyFilesHoldingAnotherValueAreWritten) {
   EXPECT_EQ(Stamp("none.jpg"), none);
   KluWriteLabel({labelled[1]}, L"", NeverAsked);
   EXPECT_EQ(Tag("blue.jpg", "XMP:Label"), "");
+}
+
+TEST_F(RatingLabelEdits, ACameraRawPhotoIsRatedAndLabelledInItsSideFile) {
+  KELVO_NEED_CORPORA();
+  const fs::path raw = dir_ / "harbour.nef";
+  fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / "Nikon.nef", raw);
+  fs::permissions(raw, fs::perms::owner_write, fs::perm_options::add);
+  const std::string bytes = kelvo::test::ReadFileBytes(raw);
+  const std::vector<IKdaItem*> items = KluKeepRasterFiles({Item(raw)});
+  ASSERT_EQ(items.size(), 1u);
+  KluWriteRating(items, 3, NeverAsked);
+  KluWriteLabel(items, L"Blue", NeverAsked);
+  EXPECT_TRUE(kelvo::test::ReadFileBytes(raw) == bytes) << "the RAW file was rewritten";
+  EXPECT_EQ(Tag("harbour.xmp", "XMP:Rating"), "3");
+  EXPECT_EQ(Tag("harbour.xmp", "XMP:Label"), "Blue");
 }
 
 TEST_F(RatingLabelEdits, FoldersAndOtherItemsAreLeftOut) {
@@ -170,8 +185,8 @@ TEST_F(RatingLabelEdits, AFileThatCannotBeWrittenIsAskedAbout) {
       return answer;
     });
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(fs::exists(dir_ / "a.jpg") ? Tag("a.jpg", "Rating") : "", c.first);
-    EXPECT_EQ(fs::exists(dir_ / "b.jpg") ? Tag("b.jpg", "Rating") : "", c.second);
+    EXPECT_EQ(fs::exists(dir_ / "a.jpg") ? Tag("a.jpg", "XMP:Rating") : "", c.first);
+    EXPECT_EQ(fs::exists(dir_ / "b.jpg") ? Tag("b.jpg", "XMP:Rating") : "", c.second);
     items_.clear();
   }
 }
@@ -199,12 +214,12 @@ TEST_F(RatingLabelEdits, SelectionCommandsAskOrTellBeforeActing) {
   KluSetRatingOfSelection(folder.Get(), 3, prompts);
   KluSetLabelOfSelection(folder.Get(), L"Red", prompts);
   EXPECT_EQ(said, (std::vector<std::string>{"all?", "nothing"}));
-  EXPECT_EQ(Tag("a.jpg", "Rating"), "1");
+  EXPECT_EQ(Tag("a.jpg", "XMP:Rating"), "1");
   EXPECT_EQ(Tag("a.jpg", "XMP:Label"), "");
   allAnswer = true;
   KluSetRatingOfSelection(folder.Get(), 3, prompts);
-  EXPECT_EQ(Tag("a.jpg", "Rating"), "3");
-  EXPECT_EQ(Tag("b.jpg", "Rating"), "3");
+  EXPECT_EQ(Tag("a.jpg", "XMP:Rating"), "3");
+  EXPECT_EQ(Tag("b.jpg", "XMP:Rating"), "3");
 
   // The selection alone; a selection without photos tells so; the user may skip them all.
   ASSERT_EQ(folder->SelectByName(L"b.jpg"), S_OK);
@@ -218,7 +233,7 @@ TEST_F(RatingLabelEdits, SelectionCommandsAskOrTellBeforeActing) {
   folder->SelectAll();
   KluSetRatingOfSelection(folder.Get(), 5, prompts);
   EXPECT_EQ(said, std::vector<std::string>{"nothing"});
-  EXPECT_EQ(Tag("b.jpg", "Rating"), "3");
+  EXPECT_EQ(Tag("b.jpg", "XMP:Rating"), "3");
   KluSetRatingOfSelection(nullptr, 5, prompts);
 }
 
