@@ -12,6 +12,7 @@
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
+#include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
@@ -221,15 +222,16 @@ DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, PO
 }
 
 int CKdaCtrlDropTarget::AskOverwriteDroppedFile(const std::wstring& path) {
-  std::wstring text = LoadText(IDS_DROP_OVERWRITE);
-  if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
-  switch (AppMessageBox(RegisteredWindow(), text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING, nullptr)) {
-    case IDYES:
-      return kDropOverwriteThis;
-    case IDNO:
+  CFileDropOverwriteDialog dialog(CWnd::FromHandle(RegisteredWindow()), path.c_str());
+  switch (dialog.DoModal()) {
+    case IDCANCEL:
+      return kDropOverwriteCancel;
+    case CFileDropOverwriteDialog::kReplaceAll:
+      return kDropOverwriteAll;
+    case CFileDropOverwriteDialog::kSkip:
       return kDropOverwriteSkip;
     default:
-      return kDropOverwriteCancel;
+      return kDropOverwriteThis;
   }
 }
 

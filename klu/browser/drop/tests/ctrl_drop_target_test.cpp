@@ -23,13 +23,18 @@
 #include "kba/media/shell_item.h"
 #include "kba/media/tests/started_media.h"
 #include "klu/browser/drop/own_drag_block.h"
+#include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/language_module.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/module.h"
@@ -37,6 +42,7 @@
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
 
 namespace {
 
@@ -433,6 +439,42 @@ TEST(DropResources, TheLanguageModuleHoldsTheDropMenuAndTexts) {
   }
   AfxSetResourceHandle(nullptr);
   FreeLibrary(texts);
+}
+
+// A target that asks its overwrite question with the application's dialog.
+class AskingTarget final : public CKdaCtrlDropTarget {
+ public:
+  DropItemHandle GetDropHilite() override { return nullptr; }
+  void SetDropHilite(DropItemHandle) override {}
+  DropItemHandle HitTestItem(POINT) override { return nullptr; }
+  HRESULT GetDropTargetItem(DropItemHandle, IKdaItem**, DWORD) override { return E_FAIL; }
+  using CKdaCtrlDropTarget::AskOverwriteDroppedFile;
+};
+
+TEST(DropOverwriteQuestion, TheDialogsButtonsGiveTheDropsAnswers) {
+  null_host::Scope host;
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  const KluLanguageModule texts;
+  const struct {
+    int button;
+    int answer;
+  } cases[] = {{IDOK, kDropOverwriteThis},
+               {CFileDropOverwriteDialog::kReplaceAllId, kDropOverwriteAll},
+               {CFileDropOverwriteDialog::kSkipId, kDropOverwriteSkip},
+               {IDCANCEL, kDropOverwriteCancel}};
+  auto* target = new AskingTarget;
+  target->AddRef();
+  for (const auto& test : cases) {
+    std::wstring question;
+    null_host::WhenIdle([&] {
+      const HWND open = ::GetActiveWindow();
+      question = ItemText(open, CFileDropOverwriteDialog::kQuestionId);
+      Press(open, test.button);
+    });
+    EXPECT_EQ(target->AskOverwriteDroppedFile(L"/photos/taken.jpg"), test.answer) << test.button;
+    EXPECT_NE(question.find(L"/photos/taken.jpg"), std::wstring::npos) << kp::WideToUtf8(question);
+  }
+  target->Release();
 }
 
 TEST_F(CtrlDropTarget, ARightButtonDropDoesWhatTheMenuChooses) {
