@@ -215,6 +215,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   std::wstring m_strStartSelect;
   kp::ComPtr<IKluPath> m_pCmdLinePath;
   std::wstring m_strCmdLineSelect;
+  // The start-folder command is posted once however often the start is scheduled before it runs.
+  bool m_bStartFolderPosted = false;
   CKluBrowserThumbCtrl m_wndThumbs;
   CThemeStatusBar m_wndStatusBar;
   CString m_strStatusText;

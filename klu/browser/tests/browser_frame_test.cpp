@@ -732,3 +732,18 @@ TEST_F(BrowserFrameTest, ABrowserGoingAwayHandsItsFolderToTheMainFrame) {
   ASSERT_EQ(carrier.paths.size(), 1u);
   EXPECT_EQ(carrier.paths[0]->IsEqual(shown.Get()), S_OK);
 }
+
+TEST_F(BrowserFrameTest, AStartScheduledTwiceOpensOnceAndKeepsTheHistoryAfterIt) {
+  const fs::path photos = root_ / "photos";
+  // The panel's settings and the command line each schedule the start.
+  browser_.ScheduleStartFolder(nullptr, nullptr);
+  browser_.ScheduleStartFolder(kp::Utf8ToWide(photos.string()).c_str(), nullptr);
+  null_host::PumpMessages();
+  ASSERT_EQ(Shown(), photos.string());
+  const HWND window = browser_.GetSafeHwnd();
+  ::SendMessageW(window, WM_COMMAND, CKluBrowser::kUpCommand, 0);
+  null_host::PumpMessages();
+  ASSERT_EQ(Shown(), root_.string());
+  ::SendMessageW(window, WM_COMMAND, CKluBrowser::kBackCommand, 0);
+  EXPECT_EQ(Shown(), photos.string());
+}
