@@ -13,6 +13,16 @@
 
 extern char** environ;
 
+// Starts a program (found through PATH) with its arguments without waiting for it; its
+// process id, 0 when it did not start.
+inline pid_t SpawnProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? child : 0;
+}
+
 // Runs a program with its arguments and waits for it, with its output thrown away when
 // `quiet`; its wait status, or -1 when it did not start or could not be waited for.
 inline int SpawnAndWait(std::vector<std::string> args, bool quiet) {

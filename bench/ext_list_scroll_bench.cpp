@@ -142,16 +142,8 @@ void QtListViewScroll(benchmark::State& state) {
   for (int i = 0; i < kPictures; ++i) icons.emplace_back(QtPicture(i));
   for (int i = 0; i < kItems; ++i) model.appendRow(new QStandardItem(icons[i % kPictures], QString()));
   QListView view;
-  view.setViewMode(QListView::IconMode);
-  view.setIconSize(QSize(kThumbWidth, kThumbHeight));
-  view.setGridSize(QSize(kCellWidth + kGap, kCellHeight + kGap));
-  view.setUniformItemSizes(true);
-  view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view.setResizeMode(QListView::Adjust);
-  view.setModel(&model);
-  view.resize(kWidth, kHeight);
-  view.show();
-  QApplication::processEvents();
+  ShowIconView(view, &model, QSize(kThumbWidth, kThumbHeight), QSize(kCellWidth + kGap, kCellHeight + kGap),
+               QSize(kWidth, kHeight));
   QImage target(view.viewport()->size(), QImage::Format_RGB32);
   QScrollBar* bar = view.verticalScrollBar();
   const bool pages = state.range(0) == SB_PAGEDOWN;

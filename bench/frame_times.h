@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 class FrameTimes {
@@ -17,12 +18,13 @@ class FrameTimes {
     step();
     frames_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  void Report(benchmark::State& state) {
+  // The counters' names begin with `prefix`, for a benchmark that times two kinds of frame.
+  void Report(benchmark::State& state, const std::string& prefix = "") {
     std::sort(frames_.begin(), frames_.end());
     if (frames_.empty()) return;
-    state.counters["median_ms"] = frames_[frames_.size() / 2];
-    state.counters["p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
-    state.counters["frames"] = static_cast<double>(frames_.size());
+    state.counters[prefix + "median_ms"] = frames_[frames_.size() / 2];
+    state.counters[prefix + "p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
+    state.counters[prefix + "frames"] = static_cast<double>(frames_.size());
   }
 
  private:

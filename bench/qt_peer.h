@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QListView>
 
 inline QApplication& QtPeerApplication() {
   static int argc = 1;
@@ -11,4 +12,19 @@ inline QApplication& QtPeerApplication() {
   static char* argv[] = {name, nullptr};
   static QApplication* const application = new QApplication(argc, argv);
   return *application;
+}
+
+// The icon view a scrolling benchmark measures: uniform cells of `grid` with icons of `icon`,
+// scrolled by pixels, shown at `size` with its first paint done.
+inline void ShowIconView(QListView& view, QAbstractItemModel* model, QSize icon, QSize grid, QSize size) {
+  view.setViewMode(QListView::IconMode);
+  view.setIconSize(icon);
+  view.setGridSize(grid);
+  view.setUniformItemSizes(true);
+  view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view.setResizeMode(QListView::Adjust);
+  view.setModel(model);
+  view.resize(size);
+  view.show();
+  QApplication::processEvents();
 }

@@ -256,6 +256,13 @@ HRESULT CKdaFilterStd::MatchDate(uint32_t mask, IKdaItem* item) {
   if (!fromSet && !toSet) return S_OK;
   FILETIME date{}, modified{};
   if (FAILED(item->GetFileTimes(&date, &modified))) return S_OK;
+  // The item's date is its capture date once its metadata is read; read it here, so that the
+  // answer does not depend on whether something else read the metadata first.
+  InfoItemDetails taken{};
+  taken.id = static_cast<uint32_t>(KDA_DETAIL_TAKEN);
+  if (dateMode_ == 2 && item->GetDetailValue(nullptr, &taken) == S_OK && taken.type == kInfoTypeFileTime) {
+    date = taken.value.time;
+  }
   const FILETIME time = dateMode_ == 2 ? date : modified;
   if (!(time.dwLowDateTime | time.dwHighDateTime)) return S_OK;
   return Verdict(!(fromSet && CompareFileTime(&dateFrom_, &time) > 0) &&

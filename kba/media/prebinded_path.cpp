@@ -12,6 +12,13 @@ class CKluPath_PreBindedItem final : public CKluPath_Base {
   CKluPath_PreBindedItem(IKluPath* path, int32_t creationFlags, IKdaItem* item)
       : path_(path), creationFlags_(creationFlags), item_(item) {}
 
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, IID_KluWrappedPath)) {
+      *object = kp::ComPtr<IKluPath>(path_).Detach();
+      return S_OK;
+    }
+    return CKluPath_Base::QueryInterface(iid, object);
+  }
   HRESULT GetClassID(CLSID* clsid) override { return path_->GetClassID(clsid); }
   HRESULT IsDirty() override { return path_->IsDirty(); }
   HRESULT Load(IStream* stream) override { return path_->Load(stream); }
@@ -43,6 +50,15 @@ class CKluPath_PreBindedItem final : public CKluPath_Base {
 };
 
 }  // namespace
+
+IKluPath* KluUnwrappedPath(IKluPath* path) {
+  kp::ComPtr<IKluPath> inner;
+  while (path && SUCCEEDED(path->QueryInterface(IID_KluWrappedPath, inner.PutVoid())) && inner) {
+    // The wrapper keeps its own reference on the path it wraps.
+    path = inner.Get();
+  }
+  return path;
+}
 
 HRESULT CreatePreBindedItemPath(IKluPath* path, int32_t creationFlags, IKdaItem* item, IKluPath** out) {
   if (out) *out = nullptr;

@@ -7,6 +7,13 @@
 
 #include "kba/media/item_base.h"
 
+// The interface id under which a pre-binded path hands out the path it wraps, so that code that
+// knows a kind of path by its class id reaches the object of that kind.
+inline constexpr IID IID_KluWrappedPath = {0xB9367E3C, 0x3035, 0x46D1, {0x9B, 0xFE, 0xC7, 0x92, 0x56, 0x6A, 0xC1, 0x1C}};
+
+// The innermost path under any pre-binded wrappers (no reference added; valid while `path` is).
+IKluPath* KluUnwrappedPath(IKluPath* path);
+
 // Makes the path over `path` carrying `item` made with `creationFlags`. The result is cleared
 // first; E_INVALIDARG for a missing pointer, E_OUTOFMEMORY.
 HRESULT CreatePreBindedItemPath(IKluPath* path, int32_t creationFlags, IKdaItem* item, IKluPath** out);

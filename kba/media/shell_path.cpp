@@ -12,6 +12,7 @@
 #include "kba/catalog/archive_manager.h"
 #include "kba/change_journal.h"
 #include "kba/folder_api.h"
+#include "kba/media/prebinded_path.h"
 #include "kba/offline_archive.h"
 #include "kba/paths.h"
 #include "kba/media/folder_source.h"
@@ -322,7 +323,8 @@ HRESULT CKluPath_Shell::BindShellFolder(tagKdaContext* context, REFIID iid, void
 CKluPath_Shell* KluShellPathOf(IKluPath* path) {
   CLSID clsid{};
   if (!path || FAILED(path->GetClassID(&clsid)) || !IsEqualIID(clsid, CLSID_KluPath_Shell)) return nullptr;
-  return static_cast<CKluPath_Shell*>(path);
+  // A pre-binded path names the class of the path it wraps.
+  return static_cast<CKluPath_Shell*>(KluUnwrappedPath(path));
 }
 
 HRESULT KluCreateShellPathFromPath(const wchar_t* path, IKluPath** out) {

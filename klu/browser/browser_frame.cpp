@@ -9,6 +9,7 @@
 #include "kba/folder_api.h"
 #include "kba/strings.h"
 #include "kba/text_templates.h"
+#include "klu/browser/commands/view_commands.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
@@ -28,6 +29,9 @@ constexpr UINT kSelectionFormat = 31355;
 constexpr UINT kItemCountFormat = 31356;
 constexpr UINT kTimerPeriodMs = 300;
 constexpr size_t kStatusTemplateLength = 512;
+// The status bar paints its text as markup: every value of the template is escaped for it, so
+// a file name shows as it is typed.
+constexpr wchar_t kStatusPrologue[] = L"{_FORMAT_SAFE_HTML}";
 // The browser's private message that opens the nearest existing folder after the open one went.
 constexpr UINT kLocationGoneMessage = 0x8070;
 
@@ -142,7 +146,7 @@ void CKluBrowser::UpdateStatusText() {
     wchar_t text[kStatusTemplateLength + 1] = {};
     wchar_t* outputs[] = {text};
     const size_t capacities[] = {std::size(text)};
-    Kda::ReplaceExifInStringsW(item.Get(), 1, sources, outputs, capacities, 0, nullptr, 0, 0, nullptr);
+    Kda::ReplaceExifInStringsW(item.Get(), 1, sources, outputs, capacities, 0, nullptr, 0, 0, kStatusPrologue);
     m_strStatusText = text;
   }
   RequestStatusRefresh();
@@ -312,22 +316,19 @@ void CKluBrowser::OnDestroy() {
   KillTimer(kBusyTimer);
   KillTimer(kFocusTimer);
   KillTimer(kPendingFocusTimer);
+  StopSearch();
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
+  if (OnSearchCommand(id)) return TRUE;
+  if (RunNavigationCommand(m_folder, id)) {
+    SetFocus();
+    return TRUE;
+  }
   switch (id) {
-    case kBackCommand:
-      m_folder.GoBack(0);
-      break;
-    case kForwardCommand:
-      m_folder.GoForward(0);
-      break;
-    case kUpCommand:
-      m_folder.OpenParentFolder(0, false);
-      break;
     case kStartFolderCommand:
       OpenStartFolder();
       return TRUE;
@@ -345,8 +346,6 @@ BOOL CKluBrowser::OnCommand(UINT id) {
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id);
   }
-  SetFocus();
-  return TRUE;
 }
 
 void CKluBrowser::OnTimer(UINT_PTR id) {
@@ -354,6 +353,8 @@ void CKluBrowser::OnTimer(UINT_PTR id) {
     OnFocusTimer();
   } else if (id == kPendingFocusTimer) {
     m_folder.OnPendingFocusTimer();
+  } else if (id == kSearchTimer) {
+    OnSearchTimer();
   } else if (id == kBusyTimer) {
     UpdateBusyCursor();
   } else if (id == kReadyTimer && (!m_folder.HasFolder() || m_folder.GetFolder()->IsComplete())) {

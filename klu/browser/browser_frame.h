@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kba/folder_items.h"
+#include "kba/folder_search.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
@@ -198,8 +199,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void StartTimer(uint32_t id, uint32_t milliseconds) override;
   void StopTimer(uint32_t id) override;
   void PostCommand(uint32_t command) override;
-  // The thumbnails are laid out again in the folder's order (a sort or the end of a reload).
-  void ViewRefreshAll() override;
   bool PrefetchingOn() override;
   // The main frame's hand-over list takes the location while it collects the panes' folders.
   void RememberPath(IKluPath* location) override;
@@ -212,7 +211,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;
   kp::ComPtr<IKluPath> m_pStartPath;
-  std::wstring m_strStartSelect;
   kp::ComPtr<IKluPath> m_pCmdLinePath;
   std::wstring m_strCmdLineSelect;
   // The start-folder command is posted once however often the start is scheduled before it runs.
@@ -230,4 +228,76 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
   bool m_bBusyCursor = false;
+
+  // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
+ public:
+  static constexpr UINT kEscapeCommand = 10033;
+  static constexpr UINT kFilterDialogCommand = 10045;
+  static constexpr UINT kClearFilterCommand = 10046;
+  static constexpr UINT kSearchDialogCommand = 10082;
+  static constexpr UINT kStartSearchCommand = 10083;
+  static constexpr UINT kStopSearchCommand = 10084;
+  static constexpr UINT kToggleSearchCommand = 10085;
+  // Polls a started search until it is done.
+  static constexpr UINT_PTR kSearchTimer = 1;
+  static constexpr UINT kSearchPollMs = 500;
+  // What the search bar shows: its text and its button's text and command; no text: no bar.
+  struct SearchBarState {
+    UINT text = 0;
+    UINT buttonText = 0;
+    UINT buttonCommand = 0;
+  };
+
+  // The image types and extensions the formats options let through; null extensions: any.
+  void SetTypeFilter(uint32_t imageTypes, const KdaExtFilter* extensions);
+  // The keyword panel's browse filter: mode 0 none, 1 all of, 2 any of, 3 none of the keywords
+  // (a double-zero list), 4 photos without keywords. Modes 1-3 without keywords answer FALSE;
+  // in test mode the answer is TRUE without a change.
+  BOOL SetQuickFilter(BOOL test, const wchar_t* keywords, int mode);
+  // The quick-filter mode of a browse-filter command of the keyword panel; -1 for another id.
+  static int QuickFilterModeOf(UINT command);
+  // Searches the folders with the condition: a running search stops, the browser's types and
+  // extensions join the condition, and the result location opens and its search starts.
+  // FALSE when no result location can be made or opened (the folder shown stays).
+  BOOL SearchInFolder(const std::vector<kp::ComPtr<IKluPath>>& locations, int includeSubfolders,
+                      IKdaFilter* condition);
+  // Shows an archive query's location with its filter as the browser filter; the browser
+  // filter is put aside until another location opens. FALSE when the location does not open.
+  BOOL OpenQuery(IKluPath* queryLocation, IKdaFilter* filter);
+  void StopSearch();
+  // A search exists and has not been started.
+  bool IsSearchPending() const;
+  // No browser filter, or none of the user's conditions in it.
+  bool IsFilterEmpty() const;
+  void UpdateSearchBar();
+  const SearchBarState& GetSearchBar() const { return m_searchBar; }
+  // The search bar shows while a search exists, unless it has started and is done.
+  bool IsSearchBarShown() const;
+  // Enables and checks the commands of this block; FALSE for another command.
+  BOOL UpdateSearchCommand(CCmdUI* state);
+  // The browser's filter (made on first use).
+  IKdaFilter* BrowserFilter();
+
+ private:
+  void OnSearchChanged() override;
+  // The end of a filter change's reload: the thumbnails are laid out and drawn again once.
+  void ViewRefreshAll() override;
+  // Runs a command of this block; FALSE for another command.
+  BOOL OnSearchCommand(UINT id);
+  void OnSearchTimer();
+  // Lays the thumbnails out again when the search brought items since the last time.
+  void ShowNewSearchResults();
+  void RunFilterDialog();
+  void ClearFilter();
+  void RunSearchDialog();
+  void StartSearch();
+  // Copies the groups of the browser filter (or, with `clear`, empties them in both filters) into
+  // the open folder's filter, then lists the folder again through it.
+  void ApplyFilterChange(uint32_t groups, bool clear, bool relayout);
+
+  kp::ComPtr<IKdaSearch> m_spSearch;
+  SearchBarState m_searchBar;
+  // The folder's item count when the thumbnails were last laid out for a search.
+  int32_t m_nLaidOutResults = -1;
+  // ---- End of search and filter.
 };

@@ -21,6 +21,7 @@ namespace {
 constexpr UINT kNextViewModeCommand = 10502;
 constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
+constexpr UINT kDeleteWorkspaceCommand = 10543;
 
 // The operations the rules ask in their test mode; those the browser does not have yet refuse.
 class BrowserProbe : public IBrowserCommandProbe {
@@ -96,6 +97,7 @@ BOOL CKluBrowser::OnHistoryDropDown(bool back, const RECT& button) {
 
 BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (nCode == CN_UPDATE_COMMAND_UI) {
+    if (UpdateSearchCommand(static_cast<CCmdUI*>(pExtra))) return TRUE;
     const CKluCoordinator* coordinator = GetCoordinator();
     BrowserCommandState state;
     state.caps = &m_folder.GetSelectionCaps();
@@ -112,7 +114,11 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     state.adobeXmp = coordinator && coordinator->GetAdobeXMP();
     state.jpgInRawConverter = coordinator && coordinator->GetJpgInKdrk();
     state.extraLargeIcons = KdaFolderGetExtraLargeImageList() != nullptr;
-    state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
+    // The stored workspaces are counted only for the command whose state needs them: the count is
+    // a registry read, and updates run for every command on every idle pass.
+    if (nID == kDeleteWorkspaceCommand) {
+      state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
+    }
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
     BrowserProbe probe(*this);

@@ -36,7 +36,6 @@ std::wstring ParentText(std::wstring path) {
 
 void CKluBrowser::ScheduleStartFolder(const wchar_t* commandLinePath, IKluPath* kept) {
   m_pStartPath = kp::ComPtr<IKluPath>(kept);
-  m_strStartSelect.clear();
   m_pCmdLinePath.Reset();
   m_strCmdLineSelect.clear();
   if (commandLinePath != nullptr && *commandLinePath != L'\0') {
@@ -87,9 +86,7 @@ bool CKluBrowser::OpenStartupOption(uint32_t flags) {
 
 void CKluBrowser::OpenKeptLocation(uint32_t flags) {
   if (!m_pStartPath) return OpenDefaultFolder();
-  if (m_folder.OpenPath(flags, m_pStartPath.Get(), m_strStartSelect.empty() ? nullptr : m_strStartSelect.c_str())) {
-    return;
-  }
+  if (m_folder.OpenPath(flags, m_pStartPath.Get(), nullptr)) return;
   // The kept location is gone: the nearest folder above it that opens, silently.
   wchar_t text[MAX_PATH] = {};
   if (SUCCEEDED(KluGetPathStringFromShellPathObjHack(m_pStartPath.Get(), text, MAX_PATH))) {
@@ -103,7 +100,6 @@ void CKluBrowser::OpenKeptLocation(uint32_t flags) {
 
 void CKluBrowser::DropStartPaths() {
   m_pStartPath.Reset();
-  m_strStartSelect.clear();
   m_pCmdLinePath.Reset();
   m_strCmdLineSelect.clear();
 }

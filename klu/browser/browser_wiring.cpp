@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser's folder asks of the window around it beyond the view: its one-shot timers
-// and posted commands, the layout after a new order, the prefetching option, the hand-over of
-// its location to the main frame, and the notifications of the address combo and the
-// information input panel.
+// and posted commands, the prefetching option, the hand-over of its location to the main frame,
+// and the notifications of the address combo and the information input panel.
 #include "klu/browser/browser_frame.h"
 
 #include "klu/controls/drive_combo/drive_combo_box.h"
@@ -20,11 +19,6 @@ void CKluBrowser::StopTimer(uint32_t id) {
 
 void CKluBrowser::PostCommand(uint32_t command) {
   if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), WM_COMMAND, command, 0);
-}
-
-void CKluBrowser::ViewRefreshAll() {
-  if (m_wndThumbs.GetSafeHwnd() == nullptr) return;
-  m_wndThumbs.Relayout();
 }
 
 bool CKluBrowser::PrefetchingOn() {

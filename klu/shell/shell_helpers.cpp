@@ -130,6 +130,18 @@ std::wstring LoadText(UINT id) {
   return std::wstring(text.GetString());
 }
 
+std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values) {
+  std::wstring text = LoadText(id);
+  size_t at = 0;
+  for (const std::wstring& value : values) {
+    at = text.find(L"%s", at);
+    if (at == std::wstring::npos) break;
+    text.replace(at, 2, value);
+    at += value.size();
+  }
+  return text;
+}
+
 void SetShellObjects(const KluShellObjects& objects) {
   g_objects = objects;
   g_objects_thread = std::this_thread::get_id();

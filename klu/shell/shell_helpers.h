@@ -7,6 +7,7 @@
 // shell registers.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "kba/kim.h"
@@ -46,6 +47,8 @@ CMainFrame* GetMainFrame();
 
 // The text of the id in the language module (the resource handle); empty when it has none.
 std::wstring LoadText(UINT id);
+// The same text with its "%s" places filled by the values in order (places beyond them stay).
+std::wstring LoadTextFilled(UINT id, std::initializer_list<std::wstring> values);
 
 // ---- Message boxes ----
 

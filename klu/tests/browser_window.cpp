@@ -5,8 +5,8 @@
 // browser with the count in the status bar; through the X server the mouse's back button gives
 // the browser the keyboard, Backspace (the parent-folder hot key) goes up and the mouse's back
 // button returns to the photos, a photo made by another program meanwhile shows, the wheel
-// scrolls the thumbnails (to the end: with the corpora, camera RAW files are there too) and
-// Ctrl+A selects them all, which the status bar counts. Photographed
+// scrolls the thumbnails (to the end: with the corpora, camera makers' JPEGs and camera RAW
+// files are there too) and Ctrl+A selects them all, which the status bar counts. Photographed
 // with everything selected.
 #include <unistd.h>
 
@@ -120,15 +120,19 @@ class BrowserWindowRun {
     return static_cast<int>(colours.size());
   }
 
-  // Camera RAW files of the corpora, named to sort after the JPEGs; without the corpora the
-  // folder has none.
-  static void CopyCorpusRawFiles(const fs::path& photos) {
+  // Camera files of the corpora (makers' JPEGs with their maker notes, RAW files), named to sort
+  // after the photos made here; without the corpora the folder has none.
+  static void CopyCorpusCameraFiles(const fs::path& photos) {
     const char* corpora = std::getenv("KELVO_CORPORA_DIR");
     if (corpora == nullptr || !fs::is_directory(corpora)) {
-      std::fprintf(stderr, "browser_window: KELVO_CORPORA_DIR not set, the folder holds no camera RAW files\n");
+      std::fprintf(stderr, "browser_window: KELVO_CORPORA_DIR not set, the folder holds no camera files\n");
       return;
     }
-    const std::pair<const char*, const char*> files[] = {{"raw-samples/colorchart.dng", "raw-camera.dng"},
+    const std::pair<const char*, const char*> files[] = {{"exiftool-images/Canon.jpg", "jpeg-canon.jpg"},
+                                                         {"exiftool-images/Nikon.jpg", "jpeg-nikon.jpg"},
+                                                         {"exiftool-images/Olympus.jpg", "jpeg-olympus.jpg"},
+                                                         {"exiftool-images/Sony.jpg", "jpeg-sony.jpg"},
+                                                         {"raw-samples/colorchart.dng", "raw-camera.dng"},
                                                          {"exiftool-images/Nikon.nef", "raw-camera.nef"}};
     for (const auto& [from, to] : files) {
       std::error_code error;
@@ -149,7 +153,7 @@ class BrowserWindowRun {
     const std::string thumb = (root_ / "thumb.jpg").string();
     Output({"convert", (photos / "IMG_1000.jpg").string(), "-resize", "160x120", thumb});
     Output({"exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, (photos / "IMG_1000.jpg").string()});
-    CopyCorpusRawFiles(photos);
+    CopyCorpusCameraFiles(photos);
     Output({"convert", "rose:", (photos / "rose.png").string()});
     Output({"convert", "-size", "300x200", "gradient:red-blue", (photos / "scan.tif").string()});
     // A JPEG cut off after its first kilobytes.

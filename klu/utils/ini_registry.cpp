@@ -125,20 +125,28 @@ BOOL RegReadBool(HKEY root, const wchar_t* subKey, const wchar_t* valueName, BOO
   return static_cast<BOOL>(RegReadDWordClamped(root, subKey, valueName, static_cast<DWORD>(defaultValue), 0, 1));
 }
 
-std::wstring RegReadString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* defaultValue) {
-  const std::wstring fallback = defaultValue ? defaultValue : L"";
-  const OpenKey key(root, subKey, KEY_READ);
-  if (!key.get()) return fallback;
-  constexpr DWORD kCharacters = 1024;
-  std::vector<wchar_t> buffer(kCharacters + 1, L'\0');
-  DWORD type = 0, bytes = kCharacters * sizeof(wchar_t);
-  if (RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
-      ERROR_SUCCESS)
-    return fallback;  // missing, or longer than the buffer
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return fallback;
+std::optional<std::wstring> RegQueryText(HKEY key, const wchar_t* valueName, size_t maxCharacters) {
+  DWORD type = 0, bytes = 0;
+  if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return std::nullopt;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
   if (bytes == 0) return std::wstring();
-  if (bytes % sizeof(wchar_t) != 0 || buffer[bytes / sizeof(wchar_t) - 1] != L'\0') return fallback;
-  return buffer.data();
+  const size_t characters = bytes / sizeof(wchar_t);
+  if (bytes % sizeof(wchar_t) != 0 || characters - 1 > maxCharacters) return std::nullopt;
+  std::vector<wchar_t> buffer(characters + 1, L'\0');
+  if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) !=
+          ERROR_SUCCESS ||
+      bytes != characters * sizeof(wchar_t) || buffer[characters - 1] != L'\0') {
+    return std::nullopt;
+  }
+  return std::wstring(buffer.data());
+}
+
+std::wstring RegReadString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* defaultValue) {
+  constexpr size_t kLongestText = 1023;
+  const OpenKey key(root, subKey, KEY_READ);
+  std::optional<std::wstring> text;
+  if (key.get()) text = RegQueryText(key.get(), valueName, kLongestText);
+  return text ? *text : std::wstring(defaultValue ? defaultValue : L"");
 }
 
 void RegWriteString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text) {

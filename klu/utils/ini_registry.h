@@ -3,6 +3,9 @@
 // registry values below an explicit root key.
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/win/registry.h"
@@ -29,6 +32,11 @@ BOOL IniWriteSection(const wchar_t* section, const wchar_t* lines, const wchar_t
 DWORD RegReadDWordClamped(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD defaultValue, DWORD min,
                           DWORD max);
 BOOL RegReadBool(HKEY root, const wchar_t* subKey, const wchar_t* valueName, BOOL defaultValue);
+// The text an open key stores under the name (plain or expandable, not expanded, with its
+// terminator); none when it is missing, of another type, unterminated or longer than
+// `maxCharacters`.
+std::optional<std::wstring> RegQueryText(HKEY key, const wchar_t* valueName,
+                                         size_t maxCharacters = std::numeric_limits<size_t>::max());
 // A stored text (plain or expandable, not expanded) of at most 1,023 characters, else the
 // default.
 std::wstring RegReadString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* defaultValue);

@@ -19,6 +19,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/tests/copy_drop_target.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
@@ -316,30 +317,18 @@ TEST(DropFiles, WideCopiesStayWithinTheBlock) {
 namespace {
 
 // A target window's drop target that takes copies and remembers the files it got.
-class FileTarget : public IDropTarget {
+class FileTarget : public CopyDropTarget {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragLeave() override { return S_OK; }
-  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-    FORMATETC etc{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    if (data->GetData(&etc, &medium) == S_OK) {
-      files = Names(static_cast<const DROPFILES*>(GlobalLock(medium.hGlobal)));
-      GlobalUnlock(medium.hGlobal);
-      ReleaseStgMedium(&medium);
-    }
-    return Take(effect);
-  }
   std::vector<std::wstring> files;
 
- private:
-  static HRESULT Take(DWORD* effect) {
-    *effect &= DROPEFFECT_COPY;
-    return S_OK;
+ protected:
+  void Dropped(IDataObject* data) override {
+    FORMATETC etc{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    if (data->GetData(&etc, &medium) != S_OK) return;
+    files = Names(static_cast<const DROPFILES*>(GlobalLock(medium.hGlobal)));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
   }
 };
 

@@ -557,6 +557,9 @@ TEST_F(Items, PreBindedPathHandsItsItemOutOnce) {
   EXPECT_EQ(CreatePreBindedItemPath(path.Get(), 5, nullptr, carrier.Put()), E_INVALIDARG);
   ASSERT_EQ(CreatePreBindedItemPath(path.Get(), 5, item.Get(), carrier.Put()), S_OK);
   EXPECT_EQ(carrier->IsEqual(path.Get()), S_OK);
+  // A shell path compares with the carrier as with the path it carries.
+  EXPECT_EQ(path->IsEqual(carrier.Get()), S_OK);
+  EXPECT_EQ(PathOf(Wide(dir_ / "b.jpg"))->IsEqual(carrier.Get()), S_FALSE);
 
   // Other flags make a new item and keep the carried one; the same flags hand it out once.
   kp::ComPtr<IKdaItem> other;

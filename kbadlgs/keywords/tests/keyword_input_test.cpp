@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/ole.h"
+#include "platform/ui/tests/copy_drop_target.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/window_host.h"
 
@@ -27,32 +28,20 @@ constexpr UINT kOwnerDoubleClick = 778;
 
 // A window's drop target that takes copies and keeps the keyword names it got, read within the
 // block's size.
-class KeywordTarget : public IDropTarget {
+class KeywordTarget : public CopyDropTarget {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragLeave() override { return S_OK; }
-  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+  std::wstring names;
+
+ protected:
+  void Dropped(IDataObject* data) override {
     FORMATETC format{static_cast<CLIPFORMAT>(Kda::GetCF_KEYWORD_DRAGDROP()), nullptr, DVASPECT_CONTENT, -1,
                      TYMED_HGLOBAL};
     STGMEDIUM medium{};
-    if (data->GetData(&format, &medium) == S_OK) {
-      const auto* list = static_cast<const wchar_t*>(GlobalLock(medium.hGlobal));
-      names.assign(list, GlobalSize(medium.hGlobal) / sizeof(wchar_t));
-      GlobalUnlock(medium.hGlobal);
-      ReleaseStgMedium(&medium);
-    }
-    return Take(effect);
-  }
-  std::wstring names;
-
- private:
-  static HRESULT Take(DWORD* effect) {
-    *effect &= DROPEFFECT_COPY;
-    return S_OK;
+    if (data->GetData(&format, &medium) != S_OK) return;
+    const auto* list = static_cast<const wchar_t*>(GlobalLock(medium.hGlobal));
+    names.assign(list, GlobalSize(medium.hGlobal) / sizeof(wchar_t));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
   }
 };
 

@@ -2,7 +2,6 @@
 #include "klu/browser/commands/browser_menus.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
@@ -25,13 +24,6 @@ int FindCommand(HMENU menu, UINT command) {
     if (GetSubMenu(menu, index) == nullptr && GetMenuItemID(menu, index) == command) return index;
   }
   return -1;
-}
-
-bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (std::towupper(*a) != std::towupper(*b)) return false;
-  }
-  return *a == *b;
 }
 
 // Replaces the placeholder with one separator and the plug-in items of the kind.
@@ -88,7 +80,7 @@ void InsertPluginItems(HMENU popup, const CKLUPlugins_MenuItemArray& items, cons
   const int position = FindCommand(popup, kAcquirePluginPlaceholder);
   if (position < 0) return;
   DeleteMenu(popup, static_cast<UINT>(position), MF_BYPOSITION);
-  if (languageExtension && EqualsIgnoringCase(languageExtension, L".CZ")) {
+  if (languageExtension && kp::EqualsNoCase(languageExtension, L".CZ")) {
     ReplaceWithPlugins(popup, position, items, CKLUPlugins_MenuItem::kAcquire, false);
   }
   RemoveExtraSeparators(popup);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/commands/view_commands.h"
 #include "klu/shell/options/plugin_menu_items.h"
 
 namespace {
@@ -80,7 +81,6 @@ struct ModeMark {
   UINT command;
   int mode;
 };
-constexpr ModeMark kViewRadios[] = {{10496, 0}, {10498, 1}, {10497, 2}, {10494, 3}, {10499, 4}, {10500, 7}};
 constexpr ModeMark kSplitRadios[] = {{10507, 0}, {10505, 1}, {10508, 2}};
 constexpr ModeMark kPanelChecks[] = {{10529, 2}, {10537, 3}, {10536, 4}, {10520, 7}};
 constexpr ModeMark kSortKeys[] = {{10663, 2}, {10660, 3}, {10659, 4}, {10666, 5}, {10657, 12}, {10662, 6}, {10667, 7}};
@@ -197,10 +197,9 @@ bool MarkRule(UINT command, const BrowserCommandState& state, IBrowserCommandPro
     *update = Enabled(state.backCount > 0);
   } else if (command == 10366) {
     *update = Enabled(state.forwardCount > 0);
+  } else if (const int mode = ViewModeFromCommand(command); mode >= 0) {
+    *update = Radio(state.viewMode == mode);
   } else {
-    for (const ModeMark& mark : kViewRadios) {
-      if (mark.command == command) *update = Radio(state.viewMode == mark.mode);
-    }
     for (const ModeMark& mark : kSplitRadios) {
       if (mark.command == command) *update = Radio(state.splitMode == mark.mode);
     }

@@ -12,6 +12,7 @@
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
+#include "klu/browser/plugins/per_file_loop.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
@@ -43,7 +44,7 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
 
 // Writes a medium's bytes into the file: a stream in chunks until a read gives nothing, or the
 // whole block. The bytes go to a new file beside it that takes the name only once whole, so a
-// file being replaced is kept when the data ends early; a file that cannot be made is skipped.
+// file being replaced is kept when a read or write fails; a file that cannot be made is skipped.
 void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
   const size_t slash = path.rfind(L'/');
   std::string temp = kp::WideToUtf8(path.substr(0, slash + 1) + L"." + path.substr(slash + 1)) + ".XXXXXX";
@@ -52,9 +53,11 @@ void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
   bool whole = true;
   if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
     uint8_t chunk[kStreamChunk];
-    for (ULONG read = 0; whole && SUCCEEDED(medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
+    HRESULT reading = S_OK;
+    for (ULONG read = 0; whole && SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
       whole = WriteAll(fd, chunk, read);
     }
+    whole = whole && SUCCEEDED(reading);
   } else if (medium.tymed == TYMED_HGLOBAL) {
     const void* bytes = GlobalLock(medium.hGlobal);
     whole = bytes && WriteAll(fd, bytes, GlobalSize(medium.hGlobal));
@@ -162,9 +165,7 @@ DWORD CKdaCtrlDropTarget::PerformDrop(IDataObject* data, DWORD effect, POINTL po
 
 DWORD CKdaCtrlDropTarget::DropFiles(const DROPFILES* drop, size_t blockSize, DWORD effect, POINTL point) {
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetDropping, &item, true);
   const std::wstring folder = FilePathOf(target.Get());
   if (folder.empty()) return DROPEFFECT_NONE;
   CFileOperationCookieImpl* const cookie = CreateFileOperationCookie();
@@ -184,9 +185,7 @@ DWORD CKdaCtrlDropTarget::DropShellItems(HGLOBAL, DWORD, POINTL) {
 DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* data, DWORD effect, POINTL point) {
   if ((effect & ~DROPEFFECT_SCROLL) != DROPEFFECT_COPY || !data) return DROPEFFECT_NONE;
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetDropping, &item, true);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetDropping, &item, true);
   std::wstring folder = FilePathOf(target.Get());
   if (folder.empty()) return DROPEFFECT_NONE;
   if (folder.back() != L'/') folder += L'/';
@@ -213,9 +212,7 @@ DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, PO
   const WaitCursor wait;
   if (effect == DROPEFFECT_COPY || !keywords || !*keywords) return DROPEFFECT_NONE;
   DropItemHandle item = nullptr;
-  POINT client{point.x, point.y};
-  if (RegisteredWindow()) ScreenToClient(RegisteredWindow(), &client);
-  const kp::ComPtr<IKdaItem> target = ResolveTarget(client, kDropTargetKeywords, &item, false);
+  const kp::ComPtr<IKdaItem> target = ResolveTarget(ClientPoint(point), kDropTargetKeywords, &item, false);
   if (!target || !PrepareItemForWrite(target.Get())) return DROPEFFECT_NONE;
   const auto ask = [this](const std::wstring& path) { return AskKeywordCommitFailed(path); };
   return MergeItemKeywords(keywords, target.Get(), ask) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
@@ -271,16 +268,16 @@ BOOL MergeItemKeywords(const wchar_t* keywords, IKdaItem* item,
   store.type = kInfoTypeTextList;
   store.size = static_cast<uint32_t>(value.size() * sizeof(wchar_t));
   if (FAILED(item->SetDetailValue(value.data(), &store))) return FALSE;
-  while (FAILED(item->CommitChanges())) {
-    std::wstring path = FilePathOf(item);
-    if (path.empty()) {
-      wchar_t name[kNameLength] = {};
-      if (SUCCEEDED(item->GetDisplayName(name, kNameLength))) path = name;
-    }
-    if (askFailed(path) != IDRETRY) {
-      item->DiscardChanges();
-      return FALSE;
-    }
-  }
-  return TRUE;
+  const int answer = RetryWhileAsked([item] { return SUCCEEDED(item->CommitChanges()); },
+                                     [&] {
+                                       std::wstring path = FilePathOf(item);
+                                       if (path.empty()) {
+                                         wchar_t name[kNameLength] = {};
+                                         if (SUCCEEDED(item->GetDisplayName(name, kNameLength))) path = name;
+                                       }
+                                       return askFailed(path);
+                                     });
+  if (answer == 0) return TRUE;
+  item->DiscardChanges();
+  return FALSE;
 }

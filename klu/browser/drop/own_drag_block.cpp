@@ -55,13 +55,36 @@ std::optional<OwnDragHeader> ReadOwnDragHeader(HGLOBAL block) {
   return header;
 }
 
-std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data) {
+namespace {
+
+// What `read` makes of the block the data object offers; none when it offers none.
+template <typename T, typename Read>
+std::optional<T> ReadOffered(IDataObject* data, Read read) {
   if (!data) return std::nullopt;
   FORMATETC format{static_cast<CLIPFORMAT>(GetInternalDragFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   STGMEDIUM medium{};
   if (data->GetData(&format, &medium) != S_OK) return std::nullopt;
-  std::optional<OwnDragHeader> header;
-  if (medium.tymed == TYMED_HGLOBAL) header = ReadOwnDragHeader(medium.hGlobal);
+  std::optional<T> value;
+  if (medium.tymed == TYMED_HGLOBAL) value = read(medium.hGlobal);
   ReleaseStgMedium(&medium);
-  return header;
+  return value;
+}
+
+}  // namespace
+
+std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data) {
+  return ReadOffered<OwnDragHeader>(data, [](HGLOBAL block) { return ReadOwnDragHeader(block); });
+}
+
+std::optional<OwnDragBlock> ReadOwnDragBlock(IDataObject* data) {
+  return ReadOffered<OwnDragBlock>(data, [](HGLOBAL block) -> std::optional<OwnDragBlock> {
+    const std::optional<OwnDragHeader> header = ReadOwnDragHeader(block);
+    if (!header || (GlobalSize(block) - sizeof(OwnDragHeader)) / sizeof(uint64_t) < header->count) return std::nullopt;
+    const auto* memory = static_cast<const uint8_t*>(GlobalLock(block));
+    if (!memory) return std::nullopt;
+    OwnDragBlock whole{*header, std::vector<uint64_t>(header->count)};
+    if (header->count) std::memcpy(whole.items.data(), memory + sizeof(OwnDragHeader), header->count * sizeof(uint64_t));
+    GlobalUnlock(block);
+    return whole;
+  });
 }

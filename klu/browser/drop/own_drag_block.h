@@ -35,3 +35,12 @@ HRESULT SetOwnDragBlock(IDataObject* data, DWORD kind, const std::vector<uint64_
 std::optional<OwnDragHeader> ReadOwnDragHeader(HGLOBAL block);
 // The header of the block a data object offers; none when it offers none.
 std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data);
+
+// A whole block: its header and the item handles it names.
+struct OwnDragBlock {
+  OwnDragHeader header{};
+  std::vector<uint64_t> items;
+};
+// The whole block a data object offers; none when it offers none, or fewer handles than its
+// header counts.
+std::optional<OwnDragBlock> ReadOwnDragBlock(IDataObject* data);

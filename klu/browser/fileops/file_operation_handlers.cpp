@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three follow-up handlers of file operations and the factories that decide which
 // operation gets them.
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <system_error>
 
 #include "kba/album.h"
 #include "kba/drag_drop.h"
@@ -13,6 +10,7 @@
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/clipboard.h"
 #include "platform/win/text.h"
+#include "platform/win/tree_size.h"
 
 namespace fs = std::filesystem;
 
@@ -33,16 +31,7 @@ std::vector<std::wstring> SplitFileList(const wchar_t* files) {
 
 uint64_t SumFileSizes(const std::vector<std::wstring>& files) {
   uint64_t size = 0;
-  std::error_code error;
-  for (const std::wstring& file : files) {
-    const fs::path path(kp::WideToUtf8(file));
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (fs::is_regular_file(status)) size += fs::file_size(path, error);
-    if (!fs::is_directory(status)) continue;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error)) {
-      if (entry.is_regular_file(error) && !entry.is_symlink(error)) size += entry.file_size(error);
-    }
-  }
+  for (const std::wstring& file : files) size += kp::TreeFileBytes(fs::path(kp::WideToUtf8(file)));
   return size;
 }
 

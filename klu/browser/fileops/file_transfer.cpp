@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "kba/media_side_files.h"
+#include "platform/win/tree_size.h"
 
 namespace fs = std::filesystem;
 
@@ -30,18 +31,6 @@ struct Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
 };
-
-// Bytes of the regular files under the path (a link counts nothing).
-uint64_t SizeOf(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return 0;
-  if (S_ISREG(info.st_mode)) return static_cast<uint64_t>(info.st_size);
-  if (!S_ISDIR(info.st_mode)) return 0;
-  uint64_t size = 0;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) size += SizeOf(entry.path());
-  return size;
-}
 
 // Whether the path lies inside the folder (or is it).
 bool Inside(const fs::path& path, const fs::path& folder) {
@@ -116,10 +105,12 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   std::vector<fs::path> sources = listedSources, targets = listedTargets;
   if (options_.companions) AddCompanions(&sources, &targets);
   total_ = 0;
-  for (const fs::path& source : sources) total_ += SizeOf(source);
+  std::vector<uint64_t> bytes;
+  bytes.reserve(sources.size());
+  for (const fs::path& source : sources) total_ += bytes.emplace_back(kp::TreeFileBytes(source));
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
     if (!Tick()) break;
-    const int error = move_ ? MoveEntry(sources[i], targets[i]) : CopyEntry(sources[i], targets[i]);
+    const int error = move_ ? MoveEntry(sources[i], targets[i], bytes[i]) : CopyEntry(sources[i], targets[i]);
     if (error && !aborted_) failures_.push_back({sources[i], error});
   }
   Tick();
@@ -248,11 +239,11 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
   return 0;
 }
 
-int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target) {
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target, uint64_t bytes) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    done_ += SizeOf(target);
+    done_ += bytes;
     arrived_.push_back(target);
     return 0;
   }

@@ -62,7 +62,8 @@ class CFileTransfer {
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
   int CopyFile(const std::filesystem::path& target, int sourceFd);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
-  int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target);
+  // bytes: what the source holds, as Run sized it before the transfer began.
+  int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target, uint64_t bytes);
   int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
   bool Tick();
 

@@ -70,15 +70,9 @@ int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
   KimFileSyncWriteStart();
   int failures = 0;
   for (const std::wstring& file : files) {
-    if (!permanently) {
-      // The trash refuses the protected folders itself.
-      failures += kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
-    } else if (kp::shell::IsProtectedFolder(file)) {
-      ++failures;
-    } else {
-      std::error_code error;
-      failures += fs::remove_all(PathOf(file), error) == static_cast<std::uintmax_t>(-1) || error;
-    }
+    // The trash refuses the protected folders itself.
+    failures += permanently ? !kp::shell::DeletePermanently(file)
+                            : kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
   }
   KimFileSyncAccessEnd();
   KdaContextFolderRescan(GetAppMediaContext(), 1);

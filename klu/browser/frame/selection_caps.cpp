@@ -8,8 +8,8 @@
 
 #include "kba/kim_formats.h"
 #include "kba/kim_signatures.h"
+#include "kba/media_util.h"
 #include "klu/shell/options/plugin_menu_items.h"
-#include "platform/win/text.h"
 
 namespace {
 
@@ -19,13 +19,9 @@ constexpr uint32_t kItemFlags = 5;
 constexpr uint32_t kFlagMask = KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_ZOMBIE | KDA_ITEM_METADATA_READABLE;
 constexpr int32_t kLastImageType = 7;
 
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail) {
-  return text.size() >= tail.size() && kp::EqualsNoCase(text.substr(text.size() - tail.size()), tail);
-}
-
 bool IsJpegName(const std::wstring& path) {
   for (const wchar_t* extension : {L".jpg", L".jpe", L".jpeg", L".jps"}) {
-    if (EndsWithNoCase(path, extension)) return true;
+    if (KdaUtilEndsWithNoCase(path.c_str(), extension)) return true;
   }
   return false;
 }
@@ -39,7 +35,7 @@ std::wstring FilePathOf(IKdaItem* item) {
 bool Accepts(const CKLUPlugins_MenuItem& plugin, const std::wstring& path) {
   if (plugin.extensions.empty()) return true;
   for (const std::wstring& extension : plugin.extensions) {
-    if (!extension.empty() && EndsWithNoCase(path, extension)) return true;
+    if (!extension.empty() && KdaUtilEndsWithNoCase(path.c_str(), extension.c_str())) return true;
   }
   return false;
 }

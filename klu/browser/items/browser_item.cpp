@@ -218,40 +218,43 @@ HRESULT CKluBrowserItem::DetachFolder(IKdaFolder* folder) {
   return S_OK;
 }
 
-HRESULT CKluBrowserItem::OnItemAdded(IKdaFolder* folder, KDAITEM entry) {
+HRESULT CKluBrowserItem::ForEachPartOfItem(IKdaFolder* folder, KDAITEM entry, PartItemHandler handler) {
   if (!folder || !entry) return E_INVALIDARG;
-  for (BrowserItemPart& part : parts_) OnPartItemAdded(part, folder, entry);
+  for (BrowserItemPart& part : parts_) (this->*handler)(part, folder, entry);
   return S_OK;
+}
+
+HRESULT CKluBrowserItem::OnItemAdded(IKdaFolder* folder, KDAITEM entry) {
+  return ForEachPartOfItem(folder, entry, &CKluBrowserItem::OnPartItemAdded);
 }
 
 HRESULT CKluBrowserItem::OnItemRemoved(IKdaFolder* folder, KDAITEM entry) {
-  if (!folder || !entry) return E_INVALIDARG;
-  for (BrowserItemPart& part : parts_) OnPartItemRemoved(part, folder, entry);
-  return S_OK;
+  return ForEachPartOfItem(folder, entry, &CKluBrowserItem::OnPartItemRemoved);
 }
 
 HRESULT CKluBrowserItem::OnItemChanged(IKdaFolder* folder, KDAITEM entry) {
-  if (!folder || !entry) return E_INVALIDARG;
-  for (BrowserItemPart& part : parts_) OnPartItemChanged(part, folder, entry);
-  return S_OK;
+  return ForEachPartOfItem(folder, entry, &CKluBrowserItem::OnPartItemChanged);
 }
 
 void CKluBrowserItem::OnOptionsChanged(uint32_t change_mask) {
   for (BrowserItemPart& part : parts_) OnPartOptionsChanged(part, change_mask);
 }
 
-void CKluBrowserItem::OnPartChanged(BrowserItemPart& part) {
-  if (part.kind != kPartInfoText || part.data || !folder_) return;
+void CKluBrowserItem::AllocInfoSlot(BrowserItemPart& part, IKdaFolder* folder) {
+  if (part.kind != kPartInfoText || part.data) return;
   KdaDataSlot* slot = nullptr;
-  if (SUCCEEDED(folder_->AllocDataSlot(&slot))) part.data = reinterpret_cast<uintptr_t>(slot);
+  if (SUCCEEDED(folder->AllocDataSlot(&slot))) part.data = reinterpret_cast<uintptr_t>(slot);
+}
+
+void CKluBrowserItem::OnPartChanged(BrowserItemPart& part) {
+  if (folder_) AllocInfoSlot(part, folder_);
 }
 
 void CKluBrowserItem::AttachPartToFolder(BrowserItemPart& part, IKdaFolder* folder) {
   if (part.kind == kPartPicture && !picture_cache_) {
     picture_cache_.reset(new (std::nothrow) BrowserPictureCache(folder));
-  } else if (part.kind == kPartInfoText && !part.data) {
-    KdaDataSlot* slot = nullptr;
-    if (SUCCEEDED(folder->AllocDataSlot(&slot))) part.data = reinterpret_cast<uintptr_t>(slot);
+  } else {
+    AllocInfoSlot(part, folder);
   }
 }
 
@@ -265,12 +268,16 @@ void CKluBrowserItem::DetachPartFromFolder(BrowserItemPart& part, IKdaFolder* fo
   }
 }
 
-void CKluBrowserItem::OnPartItemRemoved(BrowserItemPart& part, IKdaFolder* folder, KDAITEM entry) {
+void CKluBrowserItem::ForgetInfoText(const BrowserItemPart& part, IKdaFolder* folder, KDAITEM entry) {
   if (part.kind == kPartInfoText && part.data) ClearSlot(folder, SlotOf(part), entry);
 }
 
+void CKluBrowserItem::OnPartItemRemoved(BrowserItemPart& part, IKdaFolder* folder, KDAITEM entry) {
+  ForgetInfoText(part, folder, entry);
+}
+
 void CKluBrowserItem::OnPartItemChanged(BrowserItemPart& part, IKdaFolder* folder, KDAITEM entry) {
-  if (part.kind == kPartInfoText && part.data) ClearSlot(folder, SlotOf(part), entry);
+  ForgetInfoText(part, folder, entry);
 }
 
 void CKluBrowserItem::OnPartOptionsChanged(BrowserItemPart& part, uint32_t change_mask) {
@@ -286,13 +293,9 @@ HTP_InfoPane_UserData* CKluBrowserItem::InfoTextOf(const BrowserItemPart& part, 
 }
 
 void CKluBrowserItem::StoreInfoText(const BrowserItemPart& part, KDAITEM entry, HTP_InfoPane_UserData* data) const {
-  if (!folder_ || !part.data) {
-    if (data) data->Release();
-    return;
-  }
   void* old = nullptr;
   IUnknown* value = data;
-  if (FAILED(folder_->SetSlotData(entry, SlotOf(part), value, &old))) {
+  if (!folder_ || !part.data || FAILED(folder_->SetSlotData(entry, SlotOf(part), value, &old))) {
     if (data) data->Release();
     return;
   }

@@ -160,6 +160,13 @@ class CKluBrowserItem {
   void DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell);
 
  private:
+  using PartItemHandler = void (CKluBrowserItem::*)(BrowserItemPart&, IKdaFolder*, KDAITEM);
+  // Gives every part the entry's event.
+  HRESULT ForEachPartOfItem(IKdaFolder* folder, KDAITEM entry, PartItemHandler handler);
+  // An information-text part without a slot gets one of the folder.
+  static void AllocInfoSlot(BrowserItemPart& part, IKdaFolder* folder);
+  // An information-text part forgets the entry's cached text.
+  static void ForgetInfoText(const BrowserItemPart& part, IKdaFolder* folder, KDAITEM entry);
   static void ClearSlot(IKdaFolder* folder, KdaDataSlot* slot, KDAITEM entry);
   static void ClearSlotEverywhere(IKdaFolder* folder, KdaDataSlot* slot);
 

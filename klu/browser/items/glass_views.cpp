@@ -112,13 +112,7 @@ HRESULT CKluBrowserItem_AreoVisualsBase::DrawPart(const BrowserItemPart& part, c
 }
 
 int CKluBrowserItem_AreoVisualsBase::LineHeight(double factor) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ previous = SelectObject(dc, theThemeManager.GetMessageFont());
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ReleaseDC(nullptr, dc);
-  return static_cast<int>(metrics.tmHeight * factor + 0.5);
+  return static_cast<int>(theThemeManager.GetMessageFontCharHeight() * factor + 0.5);
 }
 
 // --- icon views ---

@@ -12,37 +12,39 @@ void BrowserPictureCache::Empty(Entry& entry) {
   entry = Entry{};
 }
 
-HIMAGE BrowserPictureCache::Find(KDAITEM item) {
-  if (!item) return 0;
+BrowserPictureCache::Entry* BrowserPictureCache::EntryOf(KDAITEM item) {
   for (Entry& entry : entries_) {
-    if (entry.item != item) continue;
-    if (entry.stamp == folder_->GetItemGeneration(item)) {
-      entry.used = ++uses_;
-      return entry.image;
-    }
-    Empty(entry);
+    if (entry.item == item) return &entry;
+  }
+  return nullptr;
+}
+
+BrowserPictureCache::Entry* BrowserPictureCache::FreeOrOldest() {
+  Entry* oldest = nullptr;
+  for (Entry& entry : entries_) {
+    if (!entry.item) return &entry;
+    if (!oldest || entry.used < oldest->used) oldest = &entry;
+  }
+  return oldest;
+}
+
+HIMAGE BrowserPictureCache::Find(KDAITEM item) {
+  Entry* entry = item ? EntryOf(item) : nullptr;
+  if (!entry) return 0;
+  if (entry->stamp != folder_->GetItemGeneration(item)) {
+    Empty(*entry);
     return 0;
   }
-  return 0;
+  entry->used = ++uses_;
+  return entry->image;
 }
 
 bool BrowserPictureCache::Store(KDAITEM item, HIMAGE image) {
   if (!item) return false;
-  Entry* chosen = nullptr;
-  Entry* free_entry = nullptr;
-  Entry* oldest = nullptr;
-  for (Entry& entry : entries_) {
-    if (entry.item == item) {
-      Empty(entry);
-      if (!image) return false;
-      chosen = &entry;
-      break;
-    }
-    if (!entry.item && !free_entry) free_entry = &entry;
-    if (entry.item && (!oldest || entry.used < oldest->used)) oldest = &entry;
-  }
+  Entry* chosen = EntryOf(item);
+  if (chosen) Empty(*chosen);
   if (!image) return false;
-  if (!chosen) chosen = free_entry ? free_entry : oldest;
+  if (!chosen) chosen = FreeOrOldest();
   if (!chosen) return false;
   Empty(*chosen);
   chosen->item = item;

@@ -37,6 +37,10 @@ class BrowserPictureCache {
     uint64_t used = 0;
   };
   static void Empty(Entry& entry);
+  // The entry holding the item; null when none does.
+  Entry* EntryOf(KDAITEM item);
+  // The first free entry, else the one used longest ago.
+  Entry* FreeOrOldest();
 
   IKdaFolder* folder_;
   std::array<Entry, kEntries> entries_{};

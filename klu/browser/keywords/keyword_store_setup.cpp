@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/keywords/keyword_store_setup.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kba/keywords_file.h"
 #include "kba/strings.h"
+#include "klu/utils/ini_registry.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/files.h"
@@ -33,22 +35,15 @@ std::wstring LanguageText(UINT id) {
   return text;
 }
 
-// A string value of a key of the current user; false when the key or the value is missing.
+// A string value of a key of the current user (the key is not made when missing); false when
+// the key or the value is missing.
 bool ReadUserString(const wchar_t* keyPath, const wchar_t* name, std::wstring& value) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD type = 0;
-  DWORD size = 0;
-  bool found = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-               (type == REG_SZ || type == REG_EXPAND_SZ);
-  if (found) {
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    found = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
-            ERROR_SUCCESS;
-    if (found) value.assign(buffer.data());
-  }
+  const std::optional<std::wstring> text = RegQueryText(key, name);
   RegCloseKey(key);
-  return found;
+  if (text) value = *text;
+  return text.has_value();
 }
 
 std::wstring InFolder(std::wstring folder, const wchar_t* name) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The data of the browser's selection when it is dragged or put on the clipboard: the standard
-// file formats, and, when every item is of one kind, the browser's own block naming the items,
-// by which a browser of this process knows its own drag.
+// file formats, and, when every item is of one kind, the browser's own block naming the items
+// (own_drag_block.h), by which a browser of this process knows its own drag.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +10,6 @@
 #include "kba/folder_items.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "platform/ui/ole.h"
-
-// The registered name of the browser's own block.
-inline constexpr wchar_t kBrowserDragFormatName[] = L"{1C964572-77D5-4db3-8122-2681B7CDA356}";
-
-// The browser's own block: a marker, the number of items, their shared kind, a reserved word,
-// then the item handles in view order.
-struct BrowserDragBlock {
-  uint32_t marker = 0;
-  uint32_t count = 0;
-  uint32_t kind = 0;
-  uint32_t reserved = 0;
-  std::vector<uint64_t> items;
-};
-
-// The selected items in view order.
-std::vector<KDAITEM> SelectedItemsInViewOrder(const CBrowserFolder& folder);
 
 // Fills the data object with the selection's file formats; `effects` receives the drop effects
 // the files allow. With `marker` the own block is added when all items share a kind, and the
@@ -39,5 +23,3 @@ BOOL FillDataObject(const CBrowserFolder& folder, IDataObject* data, DWORD* effe
 // or the drag could not run.
 BOOL BeginDrag(HWND window, const CBrowserFolder& folder, tagKdaContext* context, uint32_t* marker, DWORD* effect);
 
-// The own block the data object carries; FALSE when it holds none or a broken one.
-BOOL ReadBrowserDragBlock(IDataObject* data, BrowserDragBlock* block);

@@ -10,7 +10,6 @@
 #include "kba/media_loader.h"
 #include "klu/browser/fileops/compare_file_commands.h"
 #include "klu/browser/fileops/run_file_operation.h"
-#include "klu/browser/operations/drag_data.h"
 #include "klu/browser/operations/item_rename.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/shell/shell_helpers.h"
@@ -21,14 +20,6 @@ namespace {
 
 constexpr uint32_t kItemWithState = 5;
 constexpr size_t kTargetChars = MAX_PATH;
-
-kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
-  kp::ComPtr<IKdaItem> item;
-  if (!folder.GetFolder() || !node || FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState))) {
-    return {};
-  }
-  return item;
-}
 
 std::wstring FilePathOf(IKdaItem* item) {
   wchar_t path[MAX_PATH] = {};
@@ -75,9 +66,17 @@ UINT BaseNameOf(int kind) {
 
 }  // namespace
 
+kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
+  kp::ComPtr<IKdaItem> item;
+  if (!folder.GetFolder() || !node || FAILED(folder.GetFolder()->GetItem(node, item.Put(), kItemWithState))) {
+    return {};
+  }
+  return item;
+}
+
 std::wstring SelectionFileList(const CBrowserFolder& folder) {
   std::wstring list;
-  for (KDAITEM node : SelectedItemsInViewOrder(folder)) {
+  for (KDAITEM node : folder.GetItemArray(KDA_LIST_SELECTION_ORDERED)) {
     const std::wstring path = FilePathOf(ItemOf(folder, node).Get());
     if (!path.empty()) list += path + L'\0';
   }

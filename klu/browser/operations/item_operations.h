@@ -10,6 +10,7 @@
 
 #include "kba/folder_items.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "platform/com/unknown.h"
 #include "platform/win/types.h"
 
 // Base names of new folders by kind.
@@ -25,6 +26,9 @@ constexpr int kNewAlbum = 1;
 constexpr int kNewArchiveFolder = 3;
 constexpr int kNewDiscAlbum = 5;
 constexpr int kNewWebSiteAlbum = 6;
+
+// The object of the folder's item, with its name and file path; empty when it cannot be had.
+kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node);
 
 // The file paths of the selected items in view order as a double-zero-terminated list; empty
 // when no selected item has a file.

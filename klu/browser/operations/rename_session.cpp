@@ -8,20 +8,14 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr uint32_t kItemWithState = 5;
-
-}  // namespace
-
 CItemRenameSession::~CItemRenameSession() {
   if (IsEditing()) edit_->DestroyWindow();
 }
 
 BOOL CItemRenameSession::Begin(CWnd* parent, const RECT& label) {
   if (!parent || IsEditing() || !CanRenameFocused(folder_)) return FALSE;
-  kp::ComPtr<IKdaItem> item;
-  if (FAILED(folder_.GetFolder()->GetItem(folder_.GetFocusItem(), item.Put(), kItemWithState))) return FALSE;
+  const kp::ComPtr<IKdaItem> item = ItemOf(folder_, folder_.GetFocusItem());
+  if (!item) return FALSE;
   parent_ = parent;
   label_ = label;
   edit_ = std::make_unique<CRenameFileEdit>();

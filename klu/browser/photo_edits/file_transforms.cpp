@@ -30,22 +30,14 @@ constexpr UINT kTurnByFlagCaption = 30935;
 
 bool ShownOnce(const wchar_t* name) { return KbaLoadRegBOOLW(kShowOnceKey, name, FALSE, 0) != 0; }
 
-// The answer to the read-only question that holds for the rest of one command.
-enum class ReadOnlyAnswer { kAsk, kGoOn, kSkip };
-
-// Whether a read-only file is transformed; a ticked box remembers the answer, and a Yes for
-// all is stored when `storeYes` so that later commands no longer ask.
-bool ReadOnlyAllowed(const std::wstring& path, const KluTransformPrompts& prompts, ReadOnlyAnswer& remembered,
-                     bool storeYes) {
-  if (!IsReadOnlyFile(path) || remembered == ReadOnlyAnswer::kGoOn) return true;
-  if (remembered == ReadOnlyAnswer::kSkip) return false;
-  bool applyToAll = false;
-  const bool yes = prompts.confirmReadOnly(path.c_str(), &applyToAll);
-  if (applyToAll) {
-    remembered = yes ? ReadOnlyAnswer::kGoOn : ReadOnlyAnswer::kSkip;
-    if (yes && storeYes) KbaSaveRegBOOLW(kShowOnceKey, kHideReadOnly, TRUE, 0);
-  }
-  return yes;
+// The read-only question of one command; a Yes for all is stored when `storeYes` so that
+// later commands no longer ask.
+ReadOnlyAnswers ReadOnlyQuestion(const KluTransformPrompts& prompts, bool storeYes) {
+  std::function<void()> onYesToAll;
+  if (storeYes) onYesToAll = [] { KbaSaveRegBOOLW(kShowOnceKey, kHideReadOnly, TRUE, 0); };
+  return ReadOnlyAnswers(
+      [&prompts](const std::wstring& path, bool* applyToAll) { return prompts.confirmReadOnly(path.c_str(), applyToAll); },
+      std::move(onYesToAll));
 }
 
 // Tells about what the transform loses and asks about colour models other than grey,
@@ -68,27 +60,24 @@ bool CannotBeRewritten(const std::wstring& path) {
   return IsDigitalCameraRaw(format) || format == kPhotoshopFormat || format == kPaintShopProFormat;
 }
 
-// What to do after one attempt at a file.
-enum class Next { kNextFile, kRetry, kStop };
-
-Next AfterFailure(const std::wstring& path, const KluTransformPrompts& prompts) {
+// The question after a failed attempt: a file of a kind that cannot be rewritten is only told
+// about and passed over.
+int AskAfterFailure(const std::wstring& path, const KluTransformPrompts& prompts) {
   if (CannotBeRewritten(path)) {
     prompts.showCantWrite(path.c_str());
-    return Next::kNextFile;
+    return IDIGNORE;
   }
-  const int answer = prompts.askFailure(path.c_str());
-  return answer == IDABORT ? Next::kStop : answer == IDRETRY ? Next::kRetry : Next::kNextFile;
+  return prompts.askFailure(path.c_str());
 }
 
-// Runs `attempt` for each file until it says to go on, and stops on cancel or abort.
+// Runs `attempt` for each file (it answers whether the file is settled: changed or passed
+// over), asking after each failure, and stops on cancel or abort.
 template <typename Attempt>
 void EachFile(const std::vector<std::wstring>& paths, const KluTransformPrompts& prompts, Attempt attempt) {
   for (const std::wstring& path : paths) {
     if (!prompts.step()) return;
-    Next next;
-    while ((next = attempt(path)) == Next::kRetry) {
-    }
-    if (next == Next::kStop) return;
+    const int answer = RetryWhileAsked([&] { return attempt(path); }, [&] { return AskAfterFailure(path, prompts); });
+    if (answer == IDABORT) return;
   }
 }
 
@@ -168,24 +157,20 @@ void KluTransformSelectedFilesByFlag(IKdaFolder* folder, const KluTransformOptio
 
 void KluTransformFiles(const std::vector<std::wstring>& paths, int code, const KluTransformOptions& options,
                        const KluTransformPrompts& prompts) {
-  ReadOnlyAnswer remembered = ReadOnlyAnswer::kAsk;
+  ReadOnlyAnswers readOnly = ReadOnlyQuestion(prompts, true);
   EachFile(paths, prompts, [&](const std::wstring& path) {
-    if (!ShownOnce(kHideReadOnly) && !ReadOnlyAllowed(path, prompts, remembered, true)) return Next::kNextFile;
-    if (!ShownOnce(kHideNonRgb) && !ColourModelAllowed(path, prompts)) return Next::kNextFile;
-    if (KimTransformBitmapW(path.c_str(), path.c_str(), code, options.keepEdges, options.allPages)) {
-      return Next::kNextFile;
-    }
-    return AfterFailure(path, prompts);
+    if (!ShownOnce(kHideReadOnly) && !readOnly.MayChange(path)) return true;
+    if (!ShownOnce(kHideNonRgb) && !ColourModelAllowed(path, prompts)) return true;
+    return KimTransformBitmapW(path.c_str(), path.c_str(), code, options.keepEdges, options.allPages) != 0;
   });
 }
 
 void KluTransformFilesByFlag(const std::vector<std::wstring>& paths, const KluTransformOptions& options,
                              const KluTransformPrompts& prompts) {
-  ReadOnlyAnswer remembered = ReadOnlyAnswer::kAsk;
+  ReadOnlyAnswers readOnly = ReadOnlyQuestion(prompts, false);
   EachFile(paths, prompts, [&](const std::wstring& path) {
-    if (!ReadOnlyAllowed(path, prompts, remembered, false)) return Next::kNextFile;
-    if (KimTransformByFlagW(path.c_str(), path.c_str(), options.keepEdges, options.allPages)) return Next::kNextFile;
-    return AfterFailure(path, prompts);
+    return !readOnly.MayChange(path) ||
+           KimTransformByFlagW(path.c_str(), path.c_str(), options.keepEdges, options.allPages) != 0;
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klu/browser/plugins/file_loop_questions.h"
+#include "klu/browser/plugins/per_file_loop.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/win/text.h"
@@ -25,14 +26,13 @@ constexpr int32_t kRasterImage = 1;
 // when the user chose to stop the whole command.
 template <typename Set>
 bool WriteAsking(IKdaItem* item, Set set, const KluCommitFailureQuestion& ask) {
-  while (FAILED(set(item)) || FAILED(item->CommitChanges())) {
-    wchar_t path[MAX_PATH] = {};
-    item->GetFilePath(path, MAX_PATH);
-    const int answer = ask(path);
-    if (answer == IDABORT) return false;
-    if (answer != IDRETRY) return true;
-  }
-  return true;
+  const int answer = RetryWhileAsked([&] { return SUCCEEDED(set(item)) && SUCCEEDED(item->CommitChanges()); },
+                                     [&] {
+                                       wchar_t path[MAX_PATH] = {};
+                                       item->GetFilePath(path, MAX_PATH);
+                                       return ask(path);
+                                     });
+  return answer != IDABORT;
 }
 
 // Writes the value into every item for which `same` is false.

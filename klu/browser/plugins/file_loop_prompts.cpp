@@ -36,10 +36,7 @@ void CBrowserFileLoopPrompts::EndProgress() {
 int CBrowserFileLoopPrompts::AskReadOnly(const std::wstring& path, bool canApplyToAll, bool* applyToAll) {
   // The box counts on No too: No for all leaves every further read-only file alone.
   COverwriteReadonlyFileDlg question(owner_, TRUE, !canApplyToAll);
-  question.m_strMessage = LoadText(IDS_READ_ONLY_QUESTION);
-  if (const size_t at = question.m_strMessage.find(L"%s"); at != std::wstring::npos) {
-    question.m_strMessage.replace(at, 2, path);
-  }
+  question.m_strMessage = LoadTextFilled(IDS_READ_ONLY_QUESTION, {path});
   const int answer = static_cast<int>(question.DoModal());
   if (applyToAll) *applyToAll = question.m_bApplyToAll != FALSE;
   return answer == IDYES ? IDYES : IDNO;

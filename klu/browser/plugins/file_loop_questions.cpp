@@ -5,7 +5,6 @@
 #include "platform/ui/dialog.h"
 
 int AskAbortRetryIgnore(HWND owner, const std::wstring& path) {
-  std::wstring text = LoadText(IDS_FILE_OPERATION_FAILED);
-  if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, path);
+  const std::wstring text = LoadTextFilled(IDS_FILE_OPERATION_FAILED, {path});
   return AppMessageBox(owner, text.c_str(), MB_ABORTRETRYIGNORE | MB_ICONERROR, nullptr);
 }

@@ -35,6 +35,17 @@ struct ItemPathCriteria {
   uint64_t* totalSize = nullptr;  // when given, the sizes of the collected files are added
 };
 
+// Whether something of the folder is selected.
+bool FolderHasSelection(IKdaFolder* folder);
+// Calls back for each item a command works on, in display order: the selected ones when
+// `selected`, else all.
+void ForEachItemOf(IKdaFolder* folder, bool selected, const std::function<void(IKdaItem*)>& visit);
+// Whether the item qualifies under the criteria (`selected`: whether the command works on a
+// selection); its flags, read with the mask, and its kind (read for `anyFile`) are left for
+// the caller.
+bool ItemQualifies(IKdaItem* item, const ItemPathCriteria& criteria, bool selected, uint32_t mask, uint32_t* flags,
+                   int32_t* kind);
+
 // Appends, in display order, the paths of the selected items that qualify (of all items when
 // nothing is selected), from the folder shown after materialising. kCollectedShortcuts when a shortcut was among them; 0 otherwise, and
 // when there is no folder, nothing qualifies or the command must stop.

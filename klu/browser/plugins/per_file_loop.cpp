@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/plugins/per_file_loop.h"
 
+#include <utility>
+
 #include "platform/ui/dialog.h"
 #include "platform/win/files.h"
 
@@ -9,33 +11,37 @@ bool IsReadOnlyFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-namespace {
-
-// The read-only question with the answer remembered for the run once the box was ticked.
-class ReadOnlyAnswers {
- public:
-  ReadOnlyAnswers(IPerFileLoopPrompts& prompts, bool canApplyToAll) : prompts_(prompts), canApplyToAll_(canApplyToAll) {}
-  bool MayChange(const std::wstring& path) {
-    if (!IsReadOnlyFile(path)) return true;
-    if (remembered_ != 0) return remembered_ == IDYES;
-    bool applyToAll = false;
-    const int answer = prompts_.AskReadOnly(path, canApplyToAll_, &applyToAll);
-    if (applyToAll && canApplyToAll_) remembered_ = answer;
-    return answer == IDYES;
+int RetryWhileAsked(const std::function<bool()>& attempt, const std::function<int()>& askAfterFailure) {
+  for (;;) {
+    if (attempt()) return 0;
+    if (const int answer = askAfterFailure(); answer != IDRETRY) return answer;
   }
+}
 
- private:
-  IPerFileLoopPrompts& prompts_;
-  const bool canApplyToAll_;
-  int remembered_ = 0;
-};
+ReadOnlyAnswers::ReadOnlyAnswers(Ask ask, std::function<void()> onYesToAll)
+    : ask_(std::move(ask)), onYesToAll_(std::move(onYesToAll)) {}
 
-}  // namespace
+bool ReadOnlyAnswers::MayChange(const std::wstring& path) {
+  if (!IsReadOnlyFile(path)) return true;
+  if (remembered_ != Remembered::kAsk) return remembered_ == Remembered::kYes;
+  bool applyToAll = false;
+  const bool yes = ask_(path, &applyToAll);
+  if (applyToAll) {
+    remembered_ = yes ? Remembered::kYes : Remembered::kNo;
+    if (yes && onYesToAll_) onYesToAll_();
+  }
+  return yes;
+}
 
 PerFileLoopEnd RunPerFileLoop(const std::vector<std::wstring>& paths, const PerFileLoopOptions& options,
                               IPerFileLoopPrompts& prompts, const std::function<bool(const std::wstring&)>& operation) {
   if (options.shortcuts && !prompts.ConfirmShortcuts()) return PerFileLoopEnd::kRefused;
-  ReadOnlyAnswers readOnly(prompts, paths.size() >= 2);
+  const bool canApplyToAll = paths.size() >= 2;
+  ReadOnlyAnswers readOnly([&](const std::wstring& path, bool* applyToAll) {
+    const bool yes = prompts.AskReadOnly(path, canApplyToAll, applyToAll) == IDYES;
+    *applyToAll = *applyToAll && canApplyToAll;
+    return yes;
+  });
   PerFileLoopEnd end = PerFileLoopEnd::kDone;
   prompts.BeginProgress(paths.size());
   for (const std::wstring& path : paths) {
@@ -43,12 +49,9 @@ PerFileLoopEnd RunPerFileLoop(const std::vector<std::wstring>& paths, const PerF
       end = PerFileLoopEnd::kCancelled;
       break;
     }
-    int answer = IDRETRY;
-    while (answer == IDRETRY) {
-      if (options.askReadOnly && !readOnly.MayChange(path)) break;
-      if (operation(path)) break;
-      answer = options.askOnFailure ? prompts.AskAbortRetryIgnore(path) : IDIGNORE;
-    }
+    const int answer = RetryWhileAsked(
+        [&] { return (options.askReadOnly && !readOnly.MayChange(path)) || operation(path); },
+        [&] { return options.askOnFailure ? prompts.AskAbortRetryIgnore(path) : IDIGNORE; });
     if (answer == IDABORT) {
       end = PerFileLoopEnd::kAborted;
       break;

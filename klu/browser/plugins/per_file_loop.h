@@ -38,3 +38,25 @@ PerFileLoopEnd RunPerFileLoop(const std::vector<std::wstring>& paths, const PerF
 
 // Whether the file exists and carries the read-only attribute.
 bool IsReadOnlyFile(const std::wstring& path);
+
+// Makes the attempt until it succeeds or the question asked after each failure answers
+// anything but IDRETRY; 0 when the attempt succeeded, else that answer (IDABORT, IDIGNORE...).
+int RetryWhileAsked(const std::function<bool()>& attempt, const std::function<int()>& askAfterFailure);
+
+// The read-only question of one command: once the user ticked the box that applies the
+// answer to every file, the answer holds for the rest of the command.
+class ReadOnlyAnswers {
+ public:
+  // Whether the read-only file may be changed; sets *applyToAll when the box was ticked.
+  using Ask = std::function<bool(const std::wstring& path, bool* applyToAll)>;
+  // onYesToAll: called when the user allowed every file at once.
+  explicit ReadOnlyAnswers(Ask ask, std::function<void()> onYesToAll = {});
+  // True for a file that is not read-only, else the remembered or the asked answer.
+  bool MayChange(const std::wstring& path);
+
+ private:
+  enum class Remembered { kAsk, kYes, kNo };
+  Ask ask_;
+  std::function<void()> onYesToAll_;
+  Remembered remembered_ = Remembered::kAsk;
+};

@@ -11,7 +11,6 @@
 #include "kba/media_util.h"
 #include "kba/text_templates.h"
 #include "klu/utils/burn_project.h"
-#include "platform/com/unknown.h"
 #include "platform/win/errors.h"
 #include "platform/win/file_handles.h"
 #include "platform/win/module.h"
@@ -85,13 +84,13 @@ std::wstring PluginFileElement(const CKLUPlugins_TemplateElement& element, IKdaI
 }
 
 bool PluginTakesItem(const CKLUPlugins_MenuItem& plugin, IKdaItem* item) {
+  ItemPathCriteria files;
+  files.anyFile = true;
   uint32_t flags = 0;
-  int32_t imageType = 0, width = 0, height = 0, bits = 0, kind = 0;
-  uint32_t previewFlags = 0;
+  int32_t kind = 0;
   wchar_t path[kMaxPath] = {};
-  if (FAILED(item->TestFlags(KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK, &flags)) || !(flags & KDA_ITEM_ANSWERS_FLAGS) ||
-      FAILED(item->GetImageInfo(&imageType, &width, &height, &bits, &previewFlags)) ||
-      FAILED(item->GetKind(&kind)) || kind != KDA_KIND_FILE || item->GetFilePath(path, kMaxPath) != S_OK || !path[0]) {
+  if (!ItemQualifies(item, files, false, KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK, &flags, &kind) ||
+      item->GetFilePath(path, kMaxPath) != S_OK || !path[0]) {
     return false;
   }
   if (plugin.extensions.empty()) return true;
@@ -105,19 +104,13 @@ std::wstring PluginHandOverDocument(const CKLUPlugins_MenuItem& plugin, const st
                                     IKdaFolder* folder) {
   const std::wstring escapedFolder = XmlEscape(folderPath);
   if (!plugin.hasFileTemplate) return L"<files filescount=\"0\" path=\"" + escapedFolder + L"\" />";
-  int32_t selected = 0;
-  folder->GetItemCount(&selected, KDA_LIST_SELECTION);
-  kp::ComPtr<IKdaFolderEnum> items;
   int count = 0;
   std::wstring elements;
-  if (SUCCEEDED(folder->EnumItems(selected > 0 ? KDA_LIST_SELECTION_ORDERED : KDA_LIST_ITEMS, TRUE, items.Put()))) {
-    for (KDAITEM handle = nullptr; items->Next(&handle) == S_OK;) {
-      kp::ComPtr<IKdaItem> item;
-      if (FAILED(folder->GetItem(handle, item.Put(), 0)) || !PluginTakesItem(plugin, item.Get())) continue;
-      elements += PluginFileElement(plugin.fileTemplate, item.Get(), L"  ");
-      ++count;
-    }
-  }
+  ForEachItemOf(folder, FolderHasSelection(folder), [&](IKdaItem* item) {
+    if (!PluginTakesItem(plugin, item)) return;
+    elements += PluginFileElement(plugin.fileTemplate, item, L"  ");
+    ++count;
+  });
   return L"<files filescount=\"" + std::to_wstring(count) + L"\" path=\"" + escapedFolder + L"\">\r\n" + elements +
          L"</files>";
 }
@@ -158,9 +151,7 @@ BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position,
   }
   const CKLUPlugins_MenuItem& plugin = plugins[position];
   if (plugin.hasFileTemplate && materialize) {
-    int32_t selected = 0;
-    shown.folder->GetItemCount(&selected, KDA_LIST_SELECTION);
-    if (!materialize(selected > 0, shown) || !shown.location || !shown.folder) return FALSE;
+    if (!materialize(FolderHasSelection(shown.folder), shown) || !shown.location || !shown.folder) return FALSE;
   }
   const std::wstring folderPath = FolderPathOf(shown.location);
   const std::wstring xmlFile = WritePluginHandOverFile(PluginHandOverDocument(plugin, folderPath, shown.folder));

@@ -27,21 +27,17 @@
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
+#include "klu/browser/tests/browser_window_test.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/dialogs/command_table/command_table.h"
-#include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
-#include "klu/utils/app_media_context.h"
-#include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/global_memory.h"
 #include "platform/ui/ole.h"
 #include "platform/ui/clipboard.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/keys.h"
-#include "platform/ui/message_log.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -53,33 +49,14 @@ namespace null_host = kp::ui::null_host;
 
 using browser_test::MakePhoto;
 
-class BrowserFrameTest : public StartedMediaTest {
+class BrowserFrameTest : public BrowserWindowTest {
  protected:
+  BrowserFrameTest() : BrowserWindowTest("Software\\KelvoBrowserFrameTest", L"BrowserFrameTestMain", "frame") {}
   void SetUp() override {
-    StartedMediaTest::SetUp();
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoBrowserFrameTest");
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    SetShellObjects({.coordinator = &coordinator_, .mediaContext = context_});
-    SetAppMediaContext(context_);
-    root_ = kelvo::test::MakeTempDir("frame");
+    BrowserWindowTest::SetUp();
     fs::create_directories(root_ / "photos");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) MakePhoto(root_ / "photos" / name, "64x48");
-    main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(browser_.CreateIn(CWnd::FromHandle(main_), 1));
     browser_.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-  }
-  void TearDown() override {
-    browser_.DestroyWindow();
-    DestroyWindow(main_);
-    SetAppMediaContext(nullptr);
-    SetShellObjects({});
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    StartedMediaTest::TearDown();
-    fs::remove_all(root_);
   }
   bool WaitUntil(const std::function<bool()>& done) { return browser_test::WaitUntil(done, true); }
   std::string Pane(int pane) const { return kp::WideToUtf8(std::wstring(browser_.GetStatusPaneText(pane))); }
@@ -93,13 +70,6 @@ class BrowserFrameTest : public StartedMediaTest {
     Kba::GenerateFileSizeTextW(static_cast<int64_t>(size), text, 100, 1, Kba::FileSizeBytes, 0, nullptr);
     return kp::WideToUtf8(text);
   }
-
-  null_host::MessageLog log_{L"BrowserFrameTestMain"};
-  HINSTANCE module_ = nullptr;
-  CKluCoordinator coordinator_;
-  fs::path root_;
-  HWND main_ = nullptr;
-  CKluBrowser browser_;
 };
 
 TEST_F(BrowserFrameTest, StatusBarCountsTheFolderAndShowsTheFocusedPhotoAfterTheTimer) {
@@ -130,9 +100,37 @@ TEST_F(BrowserFrameTest, StatusBarCountsTheFolderAndShowsTheFocusedPhotoAfterThe
   EXPECT_FALSE(::PeekMessageW(&queued, browser_.GetSafeHwnd(), CKluBrowser::kStatusRefreshMessage,
                               CKluBrowser::kStatusRefreshMessage, PM_NOREMOVE));
 
-  // A photo made by another program appears in the counts.
+  // A photo made by another program appears in the counts and gets its cell.
   MakePhoto(photos / "d.jpg", "32x32");
   EXPECT_TRUE(WaitUntil([&] { return Pane(1) == " 4 items"; })) << Pane(1);
+  const KDAITEM added = browser_.Folder().FindItemByFileName(L"d.jpg");
+  ASSERT_NE(added, nullptr);
+  SThumbLayoutEntry entry;
+  null_host::AdvanceClock(60);
+  null_host::PumpMessages();
+  EXPECT_TRUE(browser_.Thumbs().GetItemEntry(added, &entry));
+}
+
+// The status bar paints markup: names that look like markup or entities are escaped, so the
+// painter shows them as they are typed.
+TEST_F(BrowserFrameTest, StatusTextEscapesFileNamesForTheMarkupPainter) {
+  const struct {
+    const char* name;
+    const char* shown;  // the start of the pane's text
+  } cases[] = {
+      {"a&lt;b.jpg", "a&amp;lt;b."},
+      {"<b>bold & more.jpg", "&lt;b&gt;bold &amp; more."},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = root_ / ("escaped-" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    MakePhoto(folder / c.name, "32x32");
+    browser_.BrowseToPath(kp::Utf8ToWide((folder / c.name).string()).c_str());
+    ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 1 items"; })) << Pane(1);
+    browser_.UpdateStatusText();
+    null_host::PumpMessages();
+    EXPECT_EQ(Pane(0).rfind(c.shown, 0), 0u) << c.name << ": " << Pane(0);
+  }
 }
 
 TEST_F(BrowserFrameTest, UpBackAndForwardCommandsAndTheMouseBackButton) {

@@ -8,6 +8,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
+#include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/gdi/bitmap_dc.h"
@@ -26,9 +27,6 @@ namespace {
 
 void* SlotValue(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index + 1)); }
 
-// The view mode whose layout a browser shows first.
-constexpr int kThumbnailsViewMode = 4;
-
 }  // namespace
 
 CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
@@ -45,7 +43,7 @@ BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
 BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* browser) {
   context_ = context;
   browser_ = browser;
-  return SetViewMode(kThumbnailsViewMode, 0);
+  return SetViewMode(kViewThumbnails, 0);
 }
 
 BOOL CKluBrowserThumbCtrl::SetViewMode(int mode, int size) {
@@ -466,8 +464,12 @@ void CKluBrowserThumbCtrl::RedrawItem(KDAITEM item, BOOL updateNow) {
 
 // ---- Folder events and hover ----
 
+// An item that arrives after the folder was laid out (a file made by another program) needs a
+// cell: one layout follows a burst of additions, once they have stopped for a moment.
 void CKluBrowserThumbCtrl::OnItemAdded(KDAITEM item) {
-  if (folder_ && itemClass_) itemClass_->OnItemAdded(folder_, item);
+  if (!folder_ || !itemClass_) return;
+  itemClass_->OnItemAdded(folder_, item);
+  if (m_hWnd) SetTimer(kThumbTimerAdded, 50, nullptr);
 }
 
 void CKluBrowserThumbCtrl::OnItemRemoved(KDAITEM item) {
@@ -578,6 +580,10 @@ void CKluBrowserThumbCtrl::OnTimer(UINT_PTR id) {
     wheelTimer_ = FALSE;
     ScrollTo(-1, -1, TRUE);
   }
+  if (id == kThumbTimerAdded) {
+    KillTimer(kThumbTimerAdded);
+    if (!layoutRunning_) RecalcLayout(6);
+  }
   if (id == kThumbTimerRetry) {
     KillTimer(kThumbTimerRetry);
     retryTimer_ = FALSE;
@@ -647,6 +653,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       wheelTimer_ = FALSE;
       if (retryTimer_) KillTimer(kThumbTimerRetry);
       retryTimer_ = FALSE;
+      KillTimer(kThumbTimerAdded);
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:

@@ -25,6 +25,7 @@ constexpr UINT kThumbMsgActivation = 0x8072;      // the main frame's activation
 constexpr UINT kThumbMsgColorsChanged = 0x809D;   // the colour theme changed
 constexpr UINT_PTR kThumbTimerWheel = 1;          // 62 ms, the final render after wheel scrolling
 constexpr UINT_PTR kThumbTimerRetry = 3;          // 300 ms one shot after a draw without its picture
+constexpr UINT_PTR kThumbTimerAdded = 4;          // 50 ms after the last item added outside a listing
 constexpr UINT kThumbRetryDelay = 300;
 constexpr UINT kThumbWheelPeriod = 62;
 constexpr DWORD kThumbWheelSettle = 250;  // quiet time after the last wheel message

@@ -19,15 +19,7 @@ constexpr int kMinThumbSide = 48;
 constexpr int kMaxThumbSide = 320;
 
 // The height of one text line: the theme font's character height with a tenth more room.
-int MeasureLineHeight() {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ previous = SelectObject(dc, theThemeManager.GetMessageFont());
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ReleaseDC(nullptr, dc);
-  return static_cast<int>(metrics.tmHeight * 1.1);
-}
+int MeasureLineHeight() { return static_cast<int>(theThemeManager.GetMessageFontCharHeight() * 1.1); }
 
 int CountInfoLines(const wchar_t* infoTemplate) {
   if (!infoTemplate) return 1;

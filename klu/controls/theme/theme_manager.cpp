@@ -231,16 +231,27 @@ HFONT CThemeManager::CreateDialogFont(int height, BOOL bold, BOOL italic, BOOL u
 
 HFONT CThemeManager::CreateLargeUIFont(BOOL bold) const { return CreateUIFont(-14, bold, FALSE, FALSE); }
 
-int CThemeManager::FontHeight(HFONT font) {
-  if (!font) return 16;
+namespace {
+
+TEXTMETRICW MetricsOf(HFONT font) {
   const HDC dc = GetDC(nullptr);
   const HGDIOBJ previous = SelectObject(dc, font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, previous);
   ReleaseDC(nullptr, dc);
+  return metrics;
+}
+
+}  // namespace
+
+int CThemeManager::FontHeight(HFONT font) {
+  if (!font) return 16;
+  const TEXTMETRICW metrics = MetricsOf(font);
   return metrics.tmHeight + metrics.tmExternalLeading;
 }
+
+int CThemeManager::GetMessageFontCharHeight() const { return MetricsOf(hMessageFont).tmHeight; }
 
 int CThemeManager::GetMenuMetric(int kind) const {
   switch (kind) {

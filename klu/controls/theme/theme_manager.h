@@ -94,6 +94,8 @@ class CThemeManager {
   HFONT GetStatusFont() const { return hStatusFont; }
   int GetDialogFontHeight() const { return FontHeight(hDialogFont); }
   int GetMessageFontHeight() const { return FontHeight(hMessageFont); }
+  // The message font's character height alone, without the gap between lines.
+  int GetMessageFontCharHeight() const;
   int GetStatusFontHeight() const { return FontHeight(hStatusFont); }
   int GetMenuFontHeight() const { return FontHeight(hMenuFont); }
   int GetMenuMetric(int kind) const;

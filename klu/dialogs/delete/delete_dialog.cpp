@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "kba/change_journal.h"
 #include "kba/registry.h"
@@ -21,8 +19,6 @@
 #include "platform/win/text.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr wchar_t kPreferencesKey[] = L"Preferences\\General";
 constexpr UINT kApplicationIcon = 100;
@@ -51,13 +47,6 @@ std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_las
 bool Exists(const std::wstring& path) {
   struct stat status {};
   return ::lstat(kp::WideToUtf8(path).c_str(), &status) == 0 || errno != ENOENT;
-}
-
-// Deletes one entry permanently; links are removed, never followed.
-bool DeletePermanently(const std::wstring& path) {
-  if (kp::shell::IsProtectedFolder(path)) return false;
-  std::error_code error;
-  return fs::remove_all(fs::path(kp::WideToUtf8(path)), error) != static_cast<std::uintmax_t>(-1) && !error;
 }
 
 }  // namespace
@@ -278,7 +267,7 @@ void CFileDeleteDlg::OnDelete() {
   std::vector<std::wstring> withoutTrash;
   for (const std::wstring& path : checked) {
     if (!m_bRecycle) {
-      failures += !DeletePermanently(path);
+      failures += !kp::shell::DeletePermanently(path);
       continue;
     }
     const kp::shell::TrashResult trashed = kp::shell::MoveToTrash(path);
@@ -292,7 +281,7 @@ void CFileDeleteDlg::OnDelete() {
   bool refused = false;
   if (!withoutTrash.empty()) {
     refused = AppMessageBoxId(m_pRequest->owner, kWithoutTrashQuestion, MB_YESNO | MB_ICONWARNING, -1) != IDYES;
-    for (const std::wstring& path : withoutTrash) failures += refused || !DeletePermanently(path);
+    for (const std::wstring& path : withoutTrash) failures += refused || !kp::shell::DeletePermanently(path);
   }
   m_nResult = refused ? kCancelled : failures ? kFailed : kDeleted;
   if (m_nResult != kDeleted) m_pRequest->aborted = true;

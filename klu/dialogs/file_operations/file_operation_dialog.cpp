@@ -24,19 +24,6 @@ enum : UINT {
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
 enum { kRunNow = 0, kPause = 1, kQueue = 2 };
 
-// The text with its "%s" places filled in order.
-std::wstring Fill(UINT id, std::initializer_list<std::wstring> values) {
-  std::wstring text = LoadText(id);
-  size_t at = 0;
-  for (const std::wstring& value : values) {
-    at = text.find(L"%s", at);
-    if (at == std::wstring::npos) break;
-    text.replace(at, 2, value);
-    at += value.size();
-  }
-  return text;
-}
-
 std::wstring SizeText(uint64_t bytes, int64_t* shown = nullptr) {
   wchar_t text[64] = {};
   Kba::GenerateFileSizeTextW(static_cast<int64_t>(bytes), text, 64, 1, Kba::FileSizeAutomatic, 0, shown);
@@ -102,10 +89,10 @@ void CFileOperationExDlg::SampleSpeed(uint64_t done, Clock::time_point now) {
   int64_t shown = 0;
   const std::wstring speed = SizeText(sum / counted, &shown);
   shownSpeed_ = shown > 0 ? static_cast<uint64_t>(shown) : 0;
-  SetItemText(kSpeedId, Fill(IDS_SPEED, {speed}));
+  SetItemText(kSpeedId, LoadTextFilled(IDS_SPEED, {speed}));
   if (shownSpeed_ == 0) return;
   const uint64_t total = control_->BytesTotal(), left = total > done ? total - done : 0;
-  SetItemText(kRemainingId, Fill(IDS_REMAINING, {Duration(std::chrono::seconds(left / shownSpeed_))}));
+  SetItemText(kRemainingId, LoadTextFilled(IDS_REMAINING, {Duration(std::chrono::seconds(left / shownSpeed_))}));
 }
 
 void CFileOperationExDlg::Refresh(bool showNow) {
@@ -119,8 +106,8 @@ void CFileOperationExDlg::Refresh(bool showNow) {
   const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
   const int percent = Percent(done, total);
   if (bar_.GetPos() != percent) bar_.SetPos(percent);
-  SetItemText(kMainTextId, Fill(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
-  SetItemText(kCountId, Fill(IDS_BYTES_OF, {SizeText(done), SizeText(total)}));
+  SetItemText(kMainTextId, LoadTextFilled(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
+  SetItemText(kCountId, LoadTextFilled(IDS_BYTES_OF, {SizeText(done), SizeText(total)}));
   const int state = control_->State();
   if (state == kRunning) {
     SampleSpeed(done, now);
@@ -130,7 +117,7 @@ void CFileOperationExDlg::Refresh(bool showNow) {
     lastDone_ = done;
   }
   SetItemText(kElapsedId,
-              Fill(IDS_ELAPSED, {Duration(std::chrono::duration_cast<std::chrono::seconds>(now - start_))}));
+              LoadTextFilled(IDS_ELAPSED, {Duration(std::chrono::duration_cast<std::chrono::seconds>(now - start_))}));
   wchar_t prefix[128];
   if (state == kRunning) {
     std::swprintf(prefix, 128, L"(%i %%) ", percent);

@@ -10,15 +10,12 @@
 #include <functional>
 
 #include "kba/registry.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/warning/warning_dialog.h"
-#include "klu/utils/language_loader.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -38,26 +35,9 @@ std::wstring ItemText(HWND dialog, int id) {
   return text;
 }
 
-class OnceOnlyWarningsTest : public testing::Test {
+class OnceOnlyWarningsTest : public OwnedDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoOnceOnlyTest");
-    KbaDeleteRegKeyRecursiveW(L"Dialogs", 0);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
-    ownerWnd_.Attach(owner_);
-  }
-  void TearDown() override {
-    ownerWnd_.Detach();
-    DestroyWindow(owner_);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
-  }
+  OnceOnlyWarningsTest() : OwnedDialogTest("Software\\KelvoOnceOnlyTest", L"WarningOwner", {300, 200}) {}
   // Answers the next warning with the button, ticking "do not show again" first when asked.
   void Answer(int button, bool silence) {
     null_host::WhenIdle([this, button, silence] {
@@ -68,18 +48,8 @@ class OnceOnlyWarningsTest : public testing::Test {
       PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     });
   }
-  std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
-    return text;
-  }
   int Stored(const wchar_t* value) const { return KbaLoadRegIntW(kShowOnceKey, value, -1, INT_MIN, INT_MAX, 0); }
 
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"WarningOwner"};
-  HMODULE module_ = nullptr;
-  HWND owner_ = nullptr;
-  CWnd ownerWnd_;
   std::vector<Shown> shown_;
 };
 

@@ -134,6 +134,12 @@ TEST(RegistryValues, NumbersAreClampedAndTextsChecked) {
   const std::wstring longText(1500, L'x');
   RegWriteString(HKEY_CURRENT_USER, key, L"Long", longText.c_str());
   EXPECT_EQ(L"d", RegReadString(HKEY_CURRENT_USER, key, L"Long", L"d")) << "longer than the buffer";
+  // The open-key form has no limit unless asked.
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened));
+  EXPECT_EQ(RegQueryText(opened, L"Long"), longText);
+  EXPECT_EQ(RegQueryText(opened, L"Long", 1499), std::nullopt);
+  EXPECT_EQ(RegQueryText(opened, L"LastCheckDay"), std::nullopt) << "a number is no text";
+  RegCloseKey(opened);
 }
 
 }  // namespace

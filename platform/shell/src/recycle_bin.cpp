@@ -22,6 +22,7 @@
 #include "platform/com/hresult.h"
 #include "platform/shell/special_folders.h"
 #include "platform/win/text.h"
+#include "platform/win/tree_size.h"
 
 namespace {
 
@@ -83,13 +84,7 @@ HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
     if (!fs::is_directory(files, error)) return S_OK;
     for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
       ++pSHQueryRBInfo->i64NumItems;
-      if (entry.is_regular_file(error)) {
-        pSHQueryRBInfo->i64Size += static_cast<int64_t>(entry.file_size(error));
-      } else if (entry.is_directory(error) && !entry.is_symlink(error)) {
-        for (const fs::directory_entry& inner : fs::recursive_directory_iterator(entry.path(), error)) {
-          if (inner.is_regular_file(error)) pSHQueryRBInfo->i64Size += static_cast<int64_t>(inner.file_size(error));
-        }
-      }
+      pSHQueryRBInfo->i64Size += static_cast<int64_t>(kp::TreeFileBytes(entry.path()));
     }
     return S_OK;
   } catch (...) {
@@ -236,6 +231,12 @@ bool IsProtectedFolder(const std::wstring& path) {
   if (::lstat(canonical.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
   if (::stat(canonical.parent_path().c_str(), &parent) == 0 && self.st_dev != parent.st_dev) return true;
   return IsListedMountPoint(canonical);
+}
+
+bool DeletePermanently(const std::wstring& path) {
+  if (IsProtectedFolder(path)) return false;
+  std::error_code error;
+  return fs::remove_all(fs::path(kp::WideToUtf8(path)), error) != static_cast<std::uintmax_t>(-1) && !error;
 }
 
 bool HasTrash(const std::wstring& path) {

@@ -114,4 +114,16 @@ TEST(Trash, ProtectedFoldersAndMissingEntriesAreRefused) {
   EXPECT_FALSE(kp::shell::IsProtectedFolder(Wide(kelvo::test::MakeTempDir("plain"))));
 }
 
+TEST(Trash, APermanentDeleteTakesTheTreeButNeitherWhatItsLinksLeadToNorAProtectedFolder) {
+  const fs::path root = kelvo::test::MakeTempDir("delete for good");
+  kelvo::test::WriteFileBytes(root / "kept.jpg", "kept");
+  fs::create_directories(root / "album" / "inner");
+  kelvo::test::WriteFileBytes(root / "album" / "inner" / "b.jpg", "inner");
+  fs::create_symlink(root / "kept.jpg", root / "album" / "link.jpg");
+  EXPECT_TRUE(kp::shell::DeletePermanently(Wide(root / "album")));
+  EXPECT_FALSE(fs::exists(root / "album"));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(root / "kept.jpg"), "kept");
+  EXPECT_FALSE(kp::shell::DeletePermanently(L"/proc")) << "a mount point";
+}
+
 }  // namespace

@@ -10,19 +10,11 @@
 #include <set>
 #include <string>
 
-#include "kba/registry.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/selected_names.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
-#include "klu/controls/theme/theme_manager.h"
-#include "klu/shell/files/tests/started_media.h"
-#include "klu/shell/options/options_record.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/utils/app_media_context.h"
-#include "klu/utils/language_loader.h"
-#include "platform/ui/controls/src/control_classes.h"
-#include "platform/ui/message_log.h"
+#include "klu/browser/tests/browser_window_test.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
@@ -32,44 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
-class BrowserMaterializeTest : public StartedMediaTest {
+class BrowserMaterializeTest : public BrowserWindowTest {
  protected:
+  BrowserMaterializeTest()
+      : BrowserWindowTest("Software\\KelvoBrowserMaterializeTest", L"BrowserMaterializeMain", "materialize_browser",
+                          true) {}
   void SetUp() override {
-    StartedMediaTest::SetUp();
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoBrowserMaterializeTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    SetShellObjects({.coordinator = &coordinator_, .mediaContext = context_});
-    SetAppMediaContext(context_);
-    root_ = kelvo::test::MakeTempDir("materialize_browser");
+    BrowserWindowTest::SetUp();
     fs::create_directories(root_ / "archived");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) browser_test::MakePhoto(root_ / "archived" / name, "32x24");
-    main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(browser_.CreateIn(CWnd::FromHandle(main_), 1));
-  }
-  void TearDown() override {
-    browser_.DestroyWindow();
-    DestroyWindow(main_);
-    SetAppMediaContext(nullptr);
-    SetShellObjects({});
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
-    StartedMediaTest::TearDown();
   }
   std::set<std::string> SelectedNames() { return SelectedItemNames(browser_.Folder().GetFolder()); }
-
-  null_host::MessageLog log_{L"BrowserMaterializeMain"};
-  HINSTANCE module_ = nullptr;
-  CKluCoordinator coordinator_;
-  fs::path root_;
-  HWND main_ = nullptr;
-  CKluBrowser browser_;
 };
 
 TEST_F(BrowserMaterializeTest, TheSelectionIsCopiedAndTheCommandGoesOnInTheRestoreFolder) {

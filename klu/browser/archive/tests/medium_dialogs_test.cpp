@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "kba/registry.h"
 #include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/away_medium.h"
 #include "klu/browser/archive/tests/recording_archive.h"
-#include "klu/controls/theme/theme_manager.h"
-#include "klu/utils/language_loader.h"
-#include "platform/ui/controls/src/control_classes.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -31,38 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
-class MediumDialogsTest : public testing::Test {
+class MediumDialogsTest : public OwnedDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoMediumDialogsTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-    owner_.Attach(window_);
-  }
-  void TearDown() override {
-    owner_.Detach();
-    DestroyWindow(window_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
-  }
-  std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
-    return text;
-  }
+  MediumDialogsTest() : OwnedDialogTest("Software\\KelvoMediumDialogsTest", L"MediumOwner") {}
 
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"MediumOwner"};
-  HMODULE module_ = nullptr;
-  HWND window_ = nullptr;
-  CWnd owner_;
   const fs::path media_ = kelvo::test::MakeTempDir("medium_request");
 };
 
@@ -130,7 +98,7 @@ TEST_F(MediumDialogsTest, TheRequestClosesByItselfWhenTheMediumIsInserted) {
 TEST_F(MediumDialogsTest, TheRestoreFolderIsProposedWhileTheHistoryIsEmptyAndMustBeWritable) {
   const fs::path pictures = kelvo::test::MakeTempDir("medium_pictures");
   const std::wstring proposal = kp::Utf8ToWide(pictures.string()) + L"/" + Text(30900) + L"/";
-  CMediumMaterializeDialog first(&owner_, kp::Utf8ToWide(pictures.string()).c_str());
+  CMediumMaterializeDialog first(&ownerWnd_, kp::Utf8ToWide(pictures.string()).c_str());
   std::wstring shown;
   int entries = 0;
   null_host::WhenIdle([&] {
@@ -150,7 +118,7 @@ TEST_F(MediumDialogsTest, TheRestoreFolderIsProposedWhileTheHistoryIsEmptyAndMus
   kelvo::test::WriteFileBytes(pictures / "file", "not a folder");
   const std::wstring blocked = kp::Utf8ToWide((pictures / "file" / "below").string());
   const std::wstring writable = kp::Utf8ToWide((pictures / "chosen").string());
-  CMediumMaterializeDialog second(&owner_, L"/elsewhere");
+  CMediumMaterializeDialog second(&ownerWnd_, L"/elsewhere");
   std::wstring message;
   bool openAfterLong = false;
   HWND dialog = nullptr;
@@ -199,7 +167,7 @@ TEST_F(MediumDialogsTest, PreviewsGoForTheCheckedMediaAndForAllInOneCall) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     RecordingArchive archive;
-    CRemovePreviewDialog dialog(&owner_, &archive);
+    CRemovePreviewDialog dialog(&ownerWnd_, &archive);
     std::vector<std::wstring> listed;
     bool openAfterOk = false;
     HWND shown = nullptr;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "kba/drag_drop.h"
 #include "kba/media/shell_item.h"
 #include "kba/media/tests/started_media.h"
+#include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
@@ -279,6 +281,21 @@ TEST_F(CtrlDropTarget, TheControlsOwnDragIsToldApartAndDroppedInternally) {
   EXPECT_EQ(header->marker, marker);
   EXPECT_EQ(header->count, 2u);
   EXPECT_EQ(header->kind, static_cast<DWORD>(KDA_KIND_FILE));
+  const std::optional<OwnDragBlock> whole = ReadOwnDragBlock(own.Get());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->items, (std::vector<uint64_t>{0x1111, 0x2222}));
+  // A block whose header counts more handles than it holds is broken: its header reads, the
+  // whole block does not.
+  const auto broken = FileData({root_ / "open" / "a.jpg"});
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = MakeOwnDragBlock(marker, KDA_KIND_FILE, {0x1111});
+  static_cast<OwnDragHeader*>(GlobalLock(medium.hGlobal))->count = 2;
+  GlobalUnlock(medium.hGlobal);
+  FORMATETC format{static_cast<CLIPFORMAT>(GetInternalDragFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  ASSERT_EQ(broken->SetData(&format, &medium, TRUE), S_OK);
+  EXPECT_TRUE(ReadOwnDragHeader(broken.Get()));
+  EXPECT_FALSE(ReadOwnDragBlock(broken.Get()));
 
   for (const DWORD controlMarker : {marker + 1, marker}) {
     target_->SetMarker(controlMarker);
@@ -377,6 +394,61 @@ TEST_F(CtrlDropTarget, VirtualFilesAreWrittenOnlyInsideTheTargetFolder) {
     EXPECT_EQ(CKdaCtrlDropTarget::IsSafeDroppedName(name), safe) << kp::WideToUtf8(name);
   }
   EXPECT_FALSE(CKdaCtrlDropTarget::IsSafeDroppedName(std::wstring(L"a\0b", 3)));
+}
+
+// A stream that hands out its first bytes and then fails, as a source that breaks off does.
+class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
+ public:
+  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+    const ULONG count = reads_++ == 0 ? std::min<ULONG>(cb, 4) : 0;
+    std::memset(pv, 'x', count);
+    if (pcbRead) *pcbRead = count;
+    return count ? S_OK : STG_E_READFAULT;
+  }
+  HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT Revert() override { return E_NOTIMPL; }
+  HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  int reads_ = 0;
+};
+
+TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldReplace) {
+  const fs::path photo = root_ / "open" / "sub" / "taken.jpg";
+  std::ofstream(photo) << "the user's photo";
+  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
+  const UINT count = 1;
+  std::memcpy(block.data(), &count, sizeof count);
+  FILEDESCRIPTORW descriptor{};
+  std::wstring(L"taken.jpg").copy(descriptor.cFileName, MAX_PATH - 1);
+  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
+  kp::ComPtr<IDataObject> data;
+  ASSERT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
+  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
+  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_ISTREAM;
+  medium.pstm = new BreakingStream;
+  medium.pstm->AddRef();
+  ASSERT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+
+  target_->answers = {kDropOverwriteThis};
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  EXPECT_EQ(target_->asked, std::vector<std::string>{"taken.jpg"});
+  EXPECT_EQ(Contents(photo), "the user's photo");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(photo.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no half-written file is left";
 }
 
 TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {

@@ -5,18 +5,9 @@
 
 #include <filesystem>
 
-#include "kba/registry.h"
-#include "klu/browser/browser_frame.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "klu/browser/frame/tests/photo_folder.h"
-#include "klu/shell/files/tests/started_media.h"
-#include "klu/shell/options/options_record.h"
-#include "klu/shell/shell_helpers.h"
-#include "klu/utils/app_media_context.h"
-#include "klu/utils/language_loader.h"
-#include "platform/ui/afx/afxdlg.h"
-#include "platform/ui/controls/src/control_classes.h"
-#include "platform/ui/message_log.h"
+#include "klu/browser/tests/browser_window_test.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -25,39 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
-class BrowserOperationsTest : public StartedMediaTest {
+class BrowserOperationsTest : public BrowserWindowTest {
  protected:
+  BrowserOperationsTest()
+      : BrowserWindowTest("Software\\KelvoBrowserOperationsTest", L"BrowserOperationsTestMain", "browser-operations") {}
   void SetUp() override {
-    StartedMediaTest::SetUp();
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoBrowserOperationsTest");
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    SetShellObjects({.coordinator = &coordinator_, .mediaContext = context_});
-    SetAppMediaContext(context_);
-    root_ = kelvo::test::MakeTempDir("browser-operations");
+    BrowserWindowTest::SetUp();
     for (const char* name : {"a.jpg", "b.jpg"}) browser_test::MakePhoto(root_ / name, "64x48");
-    main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(browser_.CreateIn(CWnd::FromHandle(main_), 1));
   }
-  void TearDown() override {
-    browser_.DestroyWindow();
-    DestroyWindow(main_);
-    SetAppMediaContext(nullptr);
-    SetShellObjects({});
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    StartedMediaTest::TearDown();
-    fs::remove_all(root_);
-  }
-
-  null_host::MessageLog log_{L"BrowserOperationsTestMain"};
-  HINSTANCE module_ = nullptr;
-  CKluCoordinator coordinator_;
-  fs::path root_;
-  HWND main_ = nullptr;
-  CKluBrowser browser_;
 };
 
 TEST_F(BrowserOperationsTest, TheBrowsersOperationsActOnItsSelection) {

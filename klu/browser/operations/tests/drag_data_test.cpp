@@ -6,38 +6,29 @@
 #include <gtest/gtest.h>
 
 #include "kba/drag_drop.h"
+#include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/operations/tests/operations_fixture.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/window_host.h"
 #include "platform/ui/message_log.h"
+#include "platform/ui/tests/copy_drop_target.h"
 
 namespace {
 
 namespace null_host = kp::ui::null_host;
 
-// A drop target that takes copies and keeps the dropped block and files.
-class RecordingTarget : public IDropTarget {
+// A drop target that takes copies and keeps the dropped block and whether files came with it.
+class RecordingTarget : public CopyDropTarget {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragOver(DWORD, POINTL, DWORD* effect) override { return Take(effect); }
-  HRESULT DragLeave() override { return S_OK; }
-  HRESULT Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
-    hasBlock = ReadBrowserDragBlock(data, &block);
+  std::optional<OwnDragBlock> block;
+  bool hasFiles = false;
+
+ protected:
+  void Dropped(IDataObject* data) override {
+    block = ReadOwnDragBlock(data);
     FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     hasFiles = data->QueryGetData(&format) == S_OK;
-    return Take(effect);
-  }
-  BrowserDragBlock block;
-  bool hasBlock = false, hasFiles = false;
-
- private:
-  static HRESULT Take(DWORD* effect) {
-    *effect &= DROPEFFECT_COPY;
-    return S_OK;
   }
 };
 
@@ -67,7 +58,7 @@ TEST_F(DragDataTest, TheOwnBlockNamesItemsOfOneKindInViewOrder) {
   };
   for (const auto& c : cases) {
     Select(c.selection);
-    const std::vector<KDAITEM> expected = SelectedItemsInViewOrder(folder_);
+    const std::vector<KDAITEM> expected = folder_.GetItemArray(KDA_LIST_SELECTION_ORDERED);
     ASSERT_EQ(expected.size(), c.selection.size());
     kp::ComPtr<IDataObject> data = NewData();
     DWORD effects = 0;
@@ -75,14 +66,14 @@ TEST_F(DragDataTest, TheOwnBlockNamesItemsOfOneKindInViewOrder) {
     ASSERT_TRUE(FillDataObject(folder_, data.Get(), &effects, c.withMarker ? &marker : nullptr));
     EXPECT_TRUE(HoldsFiles(data.Get()));
     EXPECT_NE(effects & DROPEFFECT_COPY, 0u);
-    BrowserDragBlock block;
-    ASSERT_EQ(ReadBrowserDragBlock(data.Get(), &block), c.kind != 0) << *c.selection.begin();
+    const std::optional<OwnDragBlock> block = ReadOwnDragBlock(data.Get());
+    ASSERT_EQ(block.has_value(), c.kind != 0) << *c.selection.begin();
     if (!c.kind) continue;
-    EXPECT_EQ(block.marker, marker);
-    EXPECT_EQ(block.count, expected.size());
-    EXPECT_EQ(block.kind, c.kind);
-    EXPECT_EQ(block.reserved, 0u);
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(block.items[i], reinterpret_cast<uintptr_t>(expected[i]));
+    EXPECT_EQ(block->header.marker, marker);
+    EXPECT_EQ(block->header.count, expected.size());
+    EXPECT_EQ(block->header.kind, c.kind);
+    EXPECT_EQ(block->header.reserved, 0u);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(block->items[i], reinterpret_cast<uintptr_t>(expected[i]));
   }
   folder_.DeselectAll();
   EXPECT_FALSE(FillDataObject(folder_, NewData().Get(), nullptr, nullptr));
@@ -107,11 +98,11 @@ TEST_F(DragDataTest, ADraggedSelectionArrivesWithItsBlockAtTheDropTarget) {
   DWORD effect = 0;
   EXPECT_TRUE(BeginDrag(top, folder_, context_, &marker, &effect));
   EXPECT_EQ(effect, DROPEFFECT_COPY);
-  ASSERT_TRUE(target.hasBlock);
+  ASSERT_TRUE(target.block);
   EXPECT_TRUE(target.hasFiles);
-  EXPECT_EQ(target.block.marker, marker);
-  EXPECT_EQ(target.block.count, 2u);
-  EXPECT_EQ(target.block.kind, static_cast<uint32_t>(KDA_KIND_FILE));
+  EXPECT_EQ(target.block->header.marker, marker);
+  EXPECT_EQ(target.block->header.count, 2u);
+  EXPECT_EQ(target.block->header.kind, static_cast<uint32_t>(KDA_KIND_FILE));
   RevokeDragDrop(targetWindow);
   DestroyWindow(top);
 }

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "kba/registry.h"
-#include "klu/controls/theme/theme_manager.h"
-#include "klu/utils/language_loader.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
@@ -25,42 +22,13 @@ namespace {
 
 namespace null_host = kp::ui::null_host;
 
-class WorkspaceDialogsTest : public testing::Test {
+class WorkspaceDialogsTest : public OwnedDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoWorkspaceDialogsTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-    owner_.Attach(window_);
-  }
-  void TearDown() override {
-    owner_.Detach();
-    DestroyWindow(window_);
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
-  }
-  std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
-    return text;
-  }
-
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"WorkspaceOwner"};
-  HMODULE module_ = nullptr;
-  HWND window_ = nullptr;
-  CWnd owner_;
+  WorkspaceDialogsTest() : OwnedDialogTest("Software\\KelvoWorkspaceDialogsTest", L"WorkspaceOwner") {}
 };
 
 TEST_F(WorkspaceDialogsTest, TheNameDialogOffersTheProposalAndRefusesAnEmptyName) {
-  CWorkspaceNameDlg dialog(&owner_, L"Workspace 3");
+  CWorkspaceNameDlg dialog(&ownerWnd_, L"Workspace 3");
   struct Seen {
     std::wstring shown;
     DWORD selection = 0;
@@ -103,7 +71,7 @@ TEST_F(WorkspaceDialogsTest, TheNameDialogOffersTheProposalAndRefusesAnEmptyName
   EXPECT_EQ(std::wstring(dialog.m_strName.GetString()), L"Evening light");
 
   // Cancel leaves the proposal as it was.
-  CWorkspaceNameDlg cancelled(&owner_, L"Workspace 3");
+  CWorkspaceNameDlg cancelled(&ownerWnd_, L"Workspace 3");
   null_host::WhenIdle([] {
     const HWND active = GetActiveWindow();
     SetDlgItemTextW(active, CWorkspaceNameDlg::kNameId, L"Other");
@@ -149,7 +117,7 @@ TEST_F(WorkspaceDialogsTest, TheDeleteDialogListsTheStoredNamesAndGivesTheChosen
       Press(dialog, IDOK);
     });
     const std::vector<WorkspaceEntry> entries = workspaces::List();
-    CWorkspaceDeleteDlg dialog(&owner_, entries);
+    CWorkspaceDeleteDlg dialog(&ownerWnd_, entries);
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(listed, c.listed);
     EXPECT_EQ(dialog.m_nChosen, c.chosen);

@@ -11,15 +11,12 @@
 
 #include "kba/registry.h"
 #include "klu/acquire/preset_save_dialog.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/registry_values.h"
-#include "klu/utils/language_loader.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/button.h"
 #include "platform/ui/combobox.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 
@@ -57,28 +54,14 @@ std::wstring ItemText(HWND dialog, int id) {
   return text;
 }
 
-class PresetStoreTest : public testing::Test {
+class PresetStoreTest : public OwnedDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KelvoPresetStoreTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    window_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-    ownerWnd_.Attach(window_);
-  }
+  PresetStoreTest() : OwnedDialogTest("Software\\KelvoPresetStoreTest", L"PresetOwner") {}
   void TearDown() override {
     owner_.FreeItemData();
     combo_.Detach();
     button_.Detach();
-    ownerWnd_.Detach();
-    DestroyWindow(window_);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
+    OwnedDialogTest::TearDown();
   }
   void Attach(DWORD sort = 0) {
     combo_.Attach(CreateWindowExW(0, L"ComboBox", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | sort, 10, 10, 200,
@@ -95,11 +78,6 @@ class PresetStoreTest : public testing::Test {
       texts.emplace_back(text.GetString());
     }
     return texts;
-  }
-  std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
-    return text;
   }
   // Saves the owner's level as a preset of that name; each question that follows is answered
   // in turn and its text kept.
@@ -131,11 +109,6 @@ class PresetStoreTest : public testing::Test {
     return keyName ? *keyName : L"";
   }
 
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"PresetOwner"};
-  HMODULE module_ = nullptr;
-  HWND window_ = nullptr;
-  CWnd ownerWnd_;
   CComboBox combo_;
   CWnd button_;
   Owner owner_;

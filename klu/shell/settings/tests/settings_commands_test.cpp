@@ -14,19 +14,16 @@
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
-#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/settings_files/file_crc32.h"
 #include "klu/shell/settings_files/registry_file.h"
-#include "klu/utils/language_loader.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/com/hresult.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/host_null.h"
-#include "platform/ui/message_log.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/win/file_ops.h"
@@ -58,24 +55,12 @@ std::wstring RequestFor(const fs::path& file) {
   return temporary + Wide(file.filename());
 }
 
-class SettingsCommandsTest : public testing::Test {
+class SettingsCommandsTest : public OwnedDialogTest {
  protected:
+  SettingsCommandsTest() : OwnedDialogTest("Software\\KELVO\\Kelvo Lumiva 13", L"SettingsOwner", {300, 200}) {}
   void SetUp() override {
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    KbaSetRegRoot("Software\\KELVO\\Kelvo Lumiva 13");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    theThemeManager.Initialize(0, 0, 100, 0);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    owner_ = CreateWindowExW(0, log_.ClassName().c_str(), nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
+    OwnedDialogTest::SetUp();
     folder_ = kelvo::test::MakeTempDir("settings");
-  }
-  void TearDown() override {
-    DestroyWindow(owner_);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    theThemeManager.Release();
   }
   // Answers the next message box with the button, keeping its text.
   void Answer(int button) {
@@ -96,16 +81,7 @@ class SettingsCommandsTest : public testing::Test {
       SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
     });
   }
-  std::wstring Text(UINT id) const {
-    wchar_t text[1024] = {};
-    LoadStringW(module_, id, text, 1024);
-    return text;
-  }
 
-  null_host::Scope host_;
-  null_host::MessageLog log_{L"SettingsOwner"};
-  HMODULE module_ = nullptr;
-  HWND owner_ = nullptr;
   fs::path folder_;
   std::vector<std::wstring> asked_;
 };
@@ -118,7 +94,7 @@ TEST_F(SettingsCommandsTest, SavedSettingsCarryTheirChecksumAndAreAcceptedForThe
   Choose(file);
   Answer(IDYES);  // the dialog asks before replacing a file
   Answer(IDOK);
-  ExportSettings(owner_);
+  ExportSettings(window_);
   EXPECT_EQ(asked_.back(), Text(kExportedText));
   const std::wstring wide = Wide(file);
   EXPECT_FALSE(CFileCrc32().IsDamaged(wide.c_str()));
@@ -135,12 +111,12 @@ TEST_F(SettingsCommandsTest, SavedSettingsCarryTheirChecksumAndAreAcceptedForThe
   // Reset, then load: the last request wins.
   Answer(IDYES);
   Answer(IDOK);
-  RequestDefaultSettings(owner_);
+  RequestDefaultSettings(window_);
   EXPECT_EQ(Request(), kLoadDefaultSettingsRequest);
   Answer(IDYES);
   Choose(file);
   Answer(IDOK);
-  ImportSettings(owner_);
+  ImportSettings(window_);
   EXPECT_EQ(Request(), RequestFor(file));
   EXPECT_EQ(asked_.back(), Text(kSettingsAtNextStartText));
 }
@@ -163,13 +139,13 @@ TEST_F(SettingsCommandsTest, AChangedOrForeignFileIsRefusedAndChangesNothing) {
     Answer(IDYES);
     Choose(refused);
     Answer(IDOK);
-    ImportSettings(owner_);
+    ImportSettings(window_);
     EXPECT_EQ(asked_.back(), Text(kNotASettingsFileText));
     EXPECT_EQ(Request(), L"(none)");
   }
   // Declining the question opens no file dialog.
   Answer(IDNO);
-  ImportSettings(owner_);
+  ImportSettings(window_);
   EXPECT_EQ(Request(), L"(none)");
 }
 
@@ -211,7 +187,7 @@ TEST_F(SettingsCommandsTest, AReadOnlyTargetIsNotReplaced) {
   Choose(file);
   Answer(IDYES);  // the dialog asks before replacing a file
   Answer(IDOK);
-  ExportSettings(owner_);
+  ExportSettings(window_);
   EXPECT_EQ(asked_.back(), Text(kExportFailedText));
   EXPECT_EQ(kelvo::test::ReadFileBytes(file), "keep");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);

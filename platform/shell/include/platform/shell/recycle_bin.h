@@ -37,6 +37,10 @@ enum class TrashResult {
 // Whether the folder is one that no delete may take: "/", a mount point or the home folder.
 KPLATFORM_API bool IsProtectedFolder(const std::wstring& path);
 
+// Removes a file, or a folder with all it holds, for good; links are removed, never followed.
+// False for a protected folder (which is left alone) or when anything could not be removed.
+KPLATFORM_API bool DeletePermanently(const std::wstring& path);
+
 // Whether the volume holding the path has a trash, or can have one made there, without
 // looking at what lies in it; false for a missing path.
 KPLATFORM_API bool HasTrash(const std::wstring& path);

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "klu /b <folder>" on a folder of 10,000 camera-size JPEGs, on a real desktop: the time from
+// the start of the program to the first thumbnails painted on the screen, and to "ready" (every
+// thumbnail of the visible page painted), beside vipsthumbnail's throughput on the same files
+// in the same run. The screen is read through the X server while klu starts; a photo's
+// thumbnail shows as 8x8 blocks of many colours, which the suite's own drawing never paints.
+// Each round starts klu with a home of its own (empty settings and thumbnail cache). Run under
+// a virtual X server: tools/with-xvfb build-rel/bench/browser_open_bench.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "bench/browser_photos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr int kBlock = 8;
+constexpr int kPhotoBlockColours = 40;  // of 64 pixels
+constexpr int kPeerFiles = 240;
+constexpr int kThumbWidth = 160, kThumbHeight = 120;
+constexpr auto kSettled = std::chrono::seconds(3);
+constexpr auto kPatience = std::chrono::seconds(180);
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The screen as 32-bit pixels, read from the root window.
+class Screen {
+ public:
+  Screen() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(connection_)) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    root_ = screen->root;
+    width_ = screen->width_in_pixels;
+    height_ = screen->height_in_pixels;
+  }
+  ~Screen() { xcb_disconnect(connection_); }
+  bool Usable() const { return width_ > 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // The pixels, row by row; empty when the server gave none.
+  std::vector<uint32_t> Grab() const {
+    const xcb_get_image_cookie_t cookie = xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0,
+                                                        static_cast<uint16_t>(width_), static_cast<uint16_t>(height_),
+                                                        ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection_, cookie, nullptr), &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < width_ * height_ * 4) return {};
+    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply.get()));
+    return std::vector<uint32_t>(data, data + static_cast<size_t>(width_) * height_);
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// Which 8x8 blocks of the screen show a photo, row by row of blocks.
+std::vector<bool> PhotoBlocks(const std::vector<uint32_t>& pixels, int width, int height) {
+  const int columns = width / kBlock, rows = height / kBlock;
+  std::vector<bool> photo(static_cast<size_t>(columns) * rows);
+  uint32_t block[kBlock * kBlock];
+  for (int by = 0; by < rows; ++by) {
+    for (int bx = 0; bx < columns; ++bx) {
+      for (int y = 0; y < kBlock; ++y) {
+        const uint32_t* row = &pixels[static_cast<size_t>(by * kBlock + y) * width + bx * kBlock];
+        for (int x = 0; x < kBlock; ++x) block[y * kBlock + x] = row[x] & 0xFFFFFF;
+      }
+      std::sort(block, block + kBlock * kBlock);
+      const auto distinct = std::unique(block, block + kBlock * kBlock) - block;
+      photo[static_cast<size_t>(by) * columns + bx] = distinct >= kPhotoBlockColours;
+    }
+  }
+  return photo;
+}
+
+// How many thumbnails the blocks show: groups of touching photo blocks, each at least a third
+// of a thumbnail (the cut-off row at the bottom of the view counts).
+int Thumbnails(std::vector<bool> photo, int columns) {
+  const int rows = static_cast<int>(photo.size()) / columns;
+  const int least = (kThumbWidth / kBlock) * (kThumbHeight / kBlock) / 3;
+  int count = 0;
+  std::vector<int> stack;
+  for (int start = 0; start < static_cast<int>(photo.size()); ++start) {
+    if (!photo[static_cast<size_t>(start)]) continue;
+    int size = 0;
+    stack.assign(1, start);
+    photo[static_cast<size_t>(start)] = false;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = at % columns, y = at / columns;
+      for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+        const int next = ny * columns + nx;
+        if (nx < 0 || ny < 0 || nx >= columns || ny >= rows || !photo[static_cast<size_t>(next)]) continue;
+        photo[static_cast<size_t>(next)] = false;
+        stack.push_back(next);
+      }
+    }
+    if (size >= least) ++count;
+  }
+  return count;
+}
+
+struct Opening {
+  double firstMs = -1;  // the first thumbnail painted
+  double readyMs = -1;  // the visible page painted
+  int thumbnails = 0;   // thumbnails of the visible page
+};
+
+void End(pid_t child) {
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+// A home of its own for one round: settings, caches and the running-instance files.
+void UseNewHome(int round) {
+  const fs::path home = BenchFolder() / ("home" + std::to_string(round));
+  for (const char* sub : {".config", ".cache", ".local/share", "runtime"}) fs::create_directories(home / sub);
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+}
+
+// Starts klu on the folder and reads the screen until it has stayed the same for a while.
+Opening Open(const Screen& screen, const std::string& klu, const fs::path& folder) {
+  struct Sample {
+    double ms;
+    int blocks;
+  };
+  std::vector<Sample> samples;
+  std::vector<bool> last;
+  std::vector<uint32_t> lastPixels;
+  const auto start = Clock::now();
+  const pid_t child = SpawnProgram({klu, "/b", folder.string()});
+  if (child == 0) return {};
+  auto sameSince = Clock::now();
+  while (Clock::now() - start < kPatience) {
+    std::vector<uint32_t> pixels = screen.Grab();
+    const double ms = MsSince(start);
+    if (pixels.empty()) break;
+    last = PhotoBlocks(pixels, screen.width(), screen.height());
+    samples.push_back({ms, static_cast<int>(std::count(last.begin(), last.end(), true))});
+    if (pixels != lastPixels) {
+      sameSince = Clock::now();
+      lastPixels = std::move(pixels);
+    } else if (samples.back().blocks > 0 && Clock::now() - sameSince > kSettled) {
+      break;
+    }
+  }
+  End(child);
+  Opening result;
+  if (samples.empty()) return result;
+  const int final = samples.back().blocks;
+  result.thumbnails = Thumbnails(last, screen.width() / kBlock);
+  const int perThumbnail = (kThumbWidth / kBlock) * (kThumbHeight / kBlock);
+  for (const Sample& sample : samples) {
+    if (result.firstMs < 0 && sample.blocks >= perThumbnail / 2) result.firstMs = sample.ms;
+    if (result.readyMs < 0 && sample.blocks >= final - perThumbnail / 4) result.readyMs = sample.ms;
+  }
+  if (final < perThumbnail) result.firstMs = result.readyMs = -1;
+  return result;
+}
+
+// vipsthumbnail on the first files of the folder, into a folder of its own: files per second.
+double PeerFilesPerSecond(const fs::path& folder) {
+  const fs::path out = BenchFolder() / "vips";
+  fs::create_directories(out);
+  std::vector<std::string> args = {"vipsthumbnail", "-s", std::to_string(kThumbWidth) + "x" + std::to_string(kThumbHeight),
+                                   "-o", (out / "%s.jpg").string()};
+  for (int i = 0; i < kPeerFiles; ++i) args.push_back(BrowserPhotoPath(folder, i).string());
+  const auto start = Clock::now();
+  if (!RunReference(args)) return -1;
+  return kPeerFiles / (MsSince(start) / 1000);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  const fs::path folder = BrowserPhotoFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "ImageMagick or exiftool could not make the photos\n");
+    return 1;
+  }
+  const Screen screen;
+  if (!screen.Usable()) {
+    std::fprintf(stderr, "no X server: run under tools/with-xvfb\n");
+    return 1;
+  }
+  const std::string klu = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/klu").string();
+  // A window manager places and sizes the main window as on a desktop.
+  UseNewHome(0);
+  const pid_t manager = SpawnProgram({"openbox", "--sm-disable"});
+  sleep(2);
+
+  const double peerRate = PeerFilesPerSecond(folder);
+  std::vector<double> first, ready;
+  int thumbnails = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    UseNewHome(round);
+    const Opening opening = Open(screen, klu, folder);
+    if (opening.readyMs < 0) {
+      std::fprintf(stderr, "round %d: klu painted no thumbnails\n", round);
+      continue;
+    }
+    first.push_back(opening.firstMs);
+    ready.push_back(opening.readyMs);
+    thumbnails = opening.thumbnails;
+    std::printf("round %d: first thumbnails %.0f ms, ready %.0f ms (%d thumbnails in view)\n", round,
+                opening.firstMs, opening.readyMs, opening.thumbnails);
+  }
+  if (manager != 0) End(manager);
+  std::error_code ignored;
+  fs::remove_all(BenchFolder(), ignored);
+  if (ready.empty() || peerRate <= 0) return 1;
+
+  const double peerMs = thumbnails * 1000 / peerRate;
+  const double readyMs = Median(ready);
+  std::printf("klu /b on %d JPEGs of %dx%d, screen %dx%d, median of %zu rounds\n", kBrowserPhotos,
+              kBrowserPhotoWidth, kBrowserPhotoHeight, screen.width(), screen.height(), ready.size());
+  std::printf("  first thumbnails painted  %8.0f ms\n", Median(first));
+  std::printf("  ready (%2d in view)        %8.0f ms\n", thumbnails, readyMs);
+  std::printf("  vipsthumbnail             %8.1f files/s (%d files), %d files in %.0f ms\n", peerRate, kPeerFiles,
+              thumbnails, peerMs);
+  std::printf("  ours/peer (ready / vipsthumbnail on the visible page)  %.2f\n", readyMs / peerMs);
+  return 0;
+}

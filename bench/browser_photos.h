@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The folder of 10,000 camera-size JPEGs that the browser's benchmarks open: made once with
+// ImageMagick (tagged by exiftool as a camera would) under the build tree and kept for later
+// runs. A few dozen distinct pictures are made; the other names are hard links to them, so the
+// folder costs the disk a few hundred megabytes, while every name is a file of its own to the
+// browser and to the peers.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_spawn.h"
+
+constexpr int kBrowserPhotos = 10000;
+constexpr int kBrowserDistinctPhotos = 24;
+constexpr int kBrowserPhotoWidth = 4000, kBrowserPhotoHeight = 3000;
+
+// The photo of index `i` (0 to kBrowserPhotos - 1) in the folder.
+inline std::filesystem::path BrowserPhotoPath(const std::filesystem::path& folder, int i) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "IMG_%05d.jpg", i + 1);
+  return folder / name;
+}
+
+// The folder (<build>/bench/browser-photos), made on first use; empty when it could not be made.
+inline std::filesystem::path BrowserPhotoFolder() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "browser-photos";
+  const fs::path done = folder.parent_path() / "browser-photos.done";
+  if (fs::exists(done)) return folder;
+  std::fprintf(stderr, "making %d photos of %dx%d in %s (once)\n", kBrowserPhotos, kBrowserPhotoWidth,
+               kBrowserPhotoHeight, folder.c_str());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  const fs::path pictures = folder.parent_path() / "browser-photos-pictures";
+  fs::create_directories(pictures);
+  // Eight pictures at a time: plasma at this size takes ImageMagick seconds each.
+  std::vector<fs::path> distinct;
+  for (int first = 0; first < kBrowserDistinctPhotos; first += 8) {
+    std::vector<pid_t> running;
+    for (int i = first; i < first + 8 && i < kBrowserDistinctPhotos; ++i) {
+      distinct.push_back(pictures / ("picture" + std::to_string(i) + ".jpg"));
+      running.push_back(SpawnProgram({"convert", "-seed", std::to_string(i + 1), "-size",
+                                      std::to_string(kBrowserPhotoWidth) + "x" + std::to_string(kBrowserPhotoHeight),
+                                      "plasma:", "-quality", "90", distinct.back().string()}));
+    }
+    for (const pid_t child : running) {
+      if (child != 0) waitpid(child, nullptr, 0);
+    }
+  }
+  std::vector<std::string> tags = {"exiftool", "-q", "-overwrite_original", "-Make=Kelvo Test", "-Model=K1",
+                                   "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200",
+                                   "-DateTimeOriginal=2026:12:19 10:00:00"};
+  for (const fs::path& picture : distinct) {
+    if (!fs::exists(picture)) return {};
+    tags.push_back(picture.string());
+  }
+  if (!RunReference(tags)) return {};
+  for (int i = 0; i < kBrowserPhotos; ++i) {
+    fs::create_hard_link(distinct[static_cast<size_t>(i % kBrowserDistinctPhotos)], BrowserPhotoPath(folder, i));
+  }
+  std::ofstream(done) << kBrowserPhotos << "\n";
+  return folder;
+}

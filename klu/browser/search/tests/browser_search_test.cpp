@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's filter and search on the headless host over real folders of ImageMagick photos
+// tagged by exiftool (ratings, dates taken, keywords): a table of filters with what the folder
+// shows after each, typed into the real filter sheet; clearing the filter brings the whole folder
+// back; a search typed into the search sheet against a `find` listing of the same tree, with its
+// bar and status texts; the escape command; and an archive-like query whose filter gives way to
+// the one put aside at the next opening.
+#include "klu/browser/browser_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "kba/folder_api.h"
+#include "kba/registry.h"
+#include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/dialogs/search/search_sheet.h"
+#include "klu/dialogs/command_table/command_table.h"
+#include "klu/shell/files/tests/started_media.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
+#include "klu/utils/language_loader.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/controls/src/control_classes.h"
+#include "platform/ui/message_log.h"
+#include "platform/win/clock.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+using Names = std::set<std::string>;
+
+// A photo made by ImageMagick and tagged by exiftool with the time it was taken and the time of
+// its file; empty values are left out.
+void MakeTaggedPhoto(const fs::path& path, const std::string& rating, const std::string& taken,
+                     const std::string& changed, const std::string& keywords) {
+  browser_test::MakePhoto(path, "48x32");
+  std::vector<std::string> args = {"exiftool", "-q", "-overwrite_original", "-sep", ", "};
+  if (!rating.empty()) args.push_back("-XMP:Rating=" + rating);
+  if (!taken.empty()) args.push_back("-DateTimeOriginal=" + taken);
+  if (!changed.empty()) args.push_back("-FileModifyDate=" + changed);
+  if (!keywords.empty()) args.push_back("-XMP-dc:Subject=" + keywords);
+  if (args.size() == 5) return;
+  args.push_back(path.string());
+  const auto run = kelvo::test::RunProgram("/usr/bin/env", args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+}
+
+FILETIME Utc(int year, int month, int day) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = static_cast<WORD>(month);
+  time.wDay = static_cast<WORD>(day);
+  FILETIME out{};
+  SystemTimeToFileTime(&time, &out);
+  return out;
+}
+
+// The lines a program prints, each as a file name relative to `base`.
+Names ListedBy(const std::vector<std::string>& command, const fs::path& base) {
+  const auto run = kelvo::test::RunProgram("/usr/bin/env", command);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  Names names;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) names.insert(fs::path(line).lexically_relative(base).string());
+  }
+  return names;
+}
+
+// What an update handler set.
+struct CommandState : CCmdUI {
+  void Enable(BOOL on) override { enabled = on; }
+  void SetCheck(int check) override { checked = check; }
+  BOOL enabled = TRUE;
+  int checked = -1;
+};
+
+class BrowserSearchTest : public StartedMediaTest {
+ protected:
+  void SetUp() override {
+    StartedMediaTest::SetUp();
+    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+    KbaSetRegRoot("Software\\KelvoBrowserSearchTest");
+    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
+    AfxSetResourceHandle(module_);
+    SetShellObjects({.coordinator = &coordinator_, .mediaContext = context_});
+    SetAppMediaContext(context_);
+    root_ = kelvo::test::MakeTempDir("search");
+    photos_ = root_ / "photos";
+    fs::create_directories(photos_);
+    MakeTaggedPhoto(photos_ / "beach.jpg", "5", "2021:06:01 10:00:00", "2021:06:01 10:00:00", "beach");
+    MakeTaggedPhoto(photos_ / "city.jpg", "2", "2019:03:10 12:00:00", "2021:03:10 12:00:00", "city");
+    MakeTaggedPhoto(photos_ / "both.jpg", "", "2023:01:05 08:30:00", "2019:01:05 08:30:00", "beach, city");
+    browser_test::MakePhoto(photos_ / "plain.png", "48x32");
+    main_ = CreateWindowExW(0, log_.ClassName().c_str(), L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(browser_.CreateIn(CWnd::FromHandle(main_), 1));
+    browser_.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+  }
+  void TearDown() override {
+    browser_.DestroyWindow();
+    DestroyWindow(main_);
+    SetAppMediaContext(nullptr);
+    SetShellObjects({});
+    AfxSetResourceHandle(nullptr);
+    FreeLanguageResourceDll(module_);
+    KbaDeleteRegKeyW(nullptr, nullptr);
+    StartedMediaTest::TearDown();
+    fs::remove_all(root_);
+  }
+
+  // The names of the items the folder shows, relative to `base`.
+  Names Shown(const fs::path& base) {
+    Names names;
+    IKdaFolder* folder = browser_.Folder().GetFolder();
+    if (folder == nullptr) return names;
+    for (KDAITEM handle : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
+      kp::ComPtr<IKdaItem> item;
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(folder->GetItem(handle, item.Put(), 5)) && item->GetFilePath(path, MAX_PATH) == S_OK) {
+        names.insert(fs::path(kp::WideToUtf8(path)).lexically_relative(base).string());
+      }
+    }
+    return names;
+  }
+  // How many of the folder's items have a cell in the thumbnail control.
+  size_t LaidOut() {
+    size_t cells = 0;
+    for (KDAITEM handle : browser_.Folder().GetItemArray(KDA_LIST_ITEMS)) {
+      if (browser_.Thumbs().GetItemEntry(handle, nullptr)) ++cells;
+    }
+    return cells;
+  }
+  // Waits until the folder has listed everything and shows those names.
+  bool ShowsOnly(const Names& wanted, const fs::path& base) {
+    return browser_test::WaitUntil(
+        [&] { return browser_.Folder().GetFolder()->IsSourceComplete() && Shown(base) == wanted; }, true);
+  }
+  std::string Pane0() const { return kp::WideToUtf8(std::wstring(browser_.GetStatusPaneText(0))); }
+
+  // Answers the next sheet: types the pattern (and the folders, when given) and presses OK or
+  // Cancel; `caption` receives the sheet's title.
+  void AnswerSheet(const std::wstring& pattern, const std::wstring& folders, bool ok, std::wstring* caption) {
+    null_host::WhenIdle([=] {
+      const HWND sheet = ::GetActiveWindow();
+      ASSERT_NE(::GetDlgItem(sheet, CSearchSheet::kPatternId), nullptr);
+      if (caption != nullptr) {
+        wchar_t title[128] = {};
+        ::GetWindowTextW(sheet, title, 128);
+        *caption = title;
+      }
+      ::SetDlgItemTextW(sheet, CSearchSheet::kPatternId, pattern.c_str());
+      if (!folders.empty()) ::SetDlgItemTextW(sheet, CSearchSheet::kLocationId, folders.c_str());
+      ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
+    });
+  }
+  void Command(UINT id) { ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, id, 0); }
+  bool ClearFilterEnabled() {
+    CommandState state;
+    state.m_nID = CKluBrowser::kClearFilterCommand;
+    EXPECT_TRUE(browser_.OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr));
+    return state.enabled;
+  }
+
+  null_host::MessageLog log_{L"BrowserSearchTestMain"};
+  HINSTANCE module_ = nullptr;
+  CKluCoordinator coordinator_;
+  fs::path root_, photos_;
+  HWND main_ = nullptr;
+  CKluBrowser browser_;
+};
+
+// Each row sets conditions that no page of the sheet holds yet straight on the browser filter,
+// then types the file-name pattern into the filter sheet and presses OK.
+struct FilterRow {
+  const char* what;
+  std::wstring pattern;
+  std::function<void(IKdaFilter*)> conditions;
+  Names shown;
+};
+
+TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBringsItAllBack) {
+  const Names all = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
+  // The tags the rows count on, as exiftool reads them.
+  EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP:Rating >= 4", "-p", "$Directory/$FileName", photos_.string()},
+                     photos_),
+            Names({"beach.jpg"}));
+  EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Subject =~ /beach/", "-p", "$Directory/$FileName",
+                      photos_.string()},
+                     photos_),
+            Names({"beach.jpg", "both.jpg"}));
+  EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$DateTimeOriginal ge '2020' and $DateTimeOriginal lt '2023'", "-p",
+                      "$Directory/$FileName", photos_.string()},
+                     photos_),
+            Names({"beach.jpg"}));
+  EXPECT_EQ(ListedBy({"find", photos_.string(), "-name", "*.jpg", "-newermt", "2020-01-01", "!", "-newermt",
+                      "2022-12-31"},
+                     photos_),
+            Names({"beach.jpg", "city.jpg"}));
+
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly(all, photos_));
+  const auto none = [](IKdaFilter*) {};
+  const FilterRow rows[] = {
+      {"pattern", L"*.jpg", none, {"beach.jpg", "both.jpg", "city.jpg"}},
+      {"part of a name", L"b", none, {"beach.jpg", "both.jpg"}},
+      {"any name", L"*.*", none, all},
+      {"rating at least 4", L"", [](IKdaFilter* f) { f->SetRating(2, 4); }, {"beach.jpg"}},
+      {"rating exactly 2", L"*.jpg", [](IKdaFilter* f) { f->SetRating(4, 2); }, {"city.jpg"}},
+      {"taken in 2020-2022",
+       L"*.jpg",
+       [](IKdaFilter* f) {
+         const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
+         f->SetDateRange(2, &from, &to);
+       },
+       {"beach.jpg"}},
+      {"taken from 2020 on",
+       L"*.jpg",
+       [](IKdaFilter* f) {
+         const FILETIME from = Utc(2020, 1, 1);
+         f->SetDateRange(2, &from, nullptr);
+       },
+       {"beach.jpg", "both.jpg"}},
+      {"changed in 2020-2022",
+       L"*.jpg",
+       [](IKdaFilter* f) {
+         const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
+         f->SetDateRange(1, &from, &to);
+       },
+       {"beach.jpg", "city.jpg"}},
+  };
+  for (const FilterRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    browser_.BrowserFilter()->Reset(0xFFFC);
+    row.conditions(browser_.BrowserFilter());
+    std::wstring caption;
+    AnswerSheet(row.pattern, L"", true, &caption);
+    Command(CKluBrowser::kFilterDialogCommand);
+    EXPECT_EQ(caption, LoadText(30267));
+    EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
+    EXPECT_EQ(LaidOut(), row.shown.size());
+  }
+
+  // Cancel changes nothing; the clearing command clears without asking and shows every photo.
+  AnswerSheet(L"*.png", L"", false, nullptr);
+  Command(CKluBrowser::kFilterDialogCommand);
+  EXPECT_TRUE(ShowsOnly({"beach.jpg", "city.jpg"}, photos_));
+  ASSERT_TRUE(ClearFilterEnabled());
+  Command(CKluBrowser::kClearFilterCommand);
+  EXPECT_TRUE(ShowsOnly(all, photos_));
+  EXPECT_EQ(LaidOut(), all.size());
+  EXPECT_TRUE(browser_.IsFilterEmpty());
+  EXPECT_FALSE(ClearFilterEnabled());
+  // Without conditions the clearing command opens the filter sheet.
+  AnswerSheet(L"*.png", L"", true, nullptr);
+  Command(CKluBrowser::kClearFilterCommand);
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
+}
+
+TEST_F(BrowserSearchTest, QuickAndTypeFiltersFollowTheKeywordsAndTheFormats) {
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+  struct QuickRow {
+    UINT command;
+    const wchar_t* keywords;  // double-zero list
+    BOOL answer;
+    Names shown;
+  };
+  const QuickRow rows[] = {
+      {10489, L"beach\0city\0", TRUE, {"both.jpg"}},
+      {10492, L"beach\0city\0", TRUE, {"beach.jpg", "both.jpg", "city.jpg"}},
+      {10491, L"beach\0", TRUE, {"city.jpg", "plain.png"}},
+      {10492, L"", FALSE, {"city.jpg", "plain.png"}},  // refused: the last filter stays
+      {10490, L"beach\0", TRUE, {"plain.png"}},        // photos without keywords; the list is cleared
+      {10493, nullptr, TRUE, {"beach.jpg", "both.jpg", "city.jpg", "plain.png"}},
+  };
+  for (const QuickRow& row : rows) {
+    SCOPED_TRACE(row.command);
+    const int mode = CKluBrowser::QuickFilterModeOf(row.command);
+    EXPECT_TRUE(browser_.SetQuickFilter(TRUE, row.keywords, mode));
+    EXPECT_EQ(browser_.SetQuickFilter(FALSE, row.keywords, mode), row.answer);
+    EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
+  }
+  int32_t mode = -1;
+  wchar_t* list = nullptr;
+  browser_.BrowserFilter()->SetKeywordMode(4);
+  browser_.SetQuickFilter(FALSE, L"beach\0", 4);
+  browser_.BrowserFilter()->GetKeywords(&mode, &list);
+  EXPECT_EQ(mode, 4);
+  EXPECT_EQ(list, nullptr);
+  browser_.SetQuickFilter(FALSE, nullptr, 0);
+
+  // The formats options let only PNG through; the user's conditions are not the type filter's.
+  KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
+  KdaFormatDeleteExtFilter(png);
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
+  EXPECT_TRUE(browser_.IsFilterEmpty());
+  browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
+  EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+}
+
+TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFollowsIt) {
+  const fs::path tree = root_ / "tree";
+  for (const char* name : {"top.jpg", "top.png", "one/a.jpg", "one/two/b.JPG", "one/two/c.png", "other/d.jpg"}) {
+    fs::create_directories((tree / name).parent_path());
+    browser_test::MakePhoto(tree / name, "16x16");
+  }
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+
+  // The sheet offers the open folder first; the typed folders are searched instead.
+  const std::wstring folders = kp::Utf8ToWide((tree / "one").string() + " ; " + (tree / "other").string());
+  std::wstring caption;
+  AnswerSheet(L"*.jpg", folders, true, &caption);
+  Command(CKluBrowser::kSearchDialogCommand);
+  EXPECT_EQ(caption, LoadText(30270));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
+  const Names found = ListedBy({"find", (tree / "one").string(), (tree / "other").string(), "-iname", "*.jpg"}, tree);
+  EXPECT_EQ(found, Names({"one/a.jpg", "one/two/b.JPG", "other/d.jpg"}));
+  EXPECT_TRUE(ShowsOnly(found, tree)) << testing::PrintToString(Shown(tree));
+  // Once done, the poll let the search go and the status says so.
+  null_host::AdvanceClock(CKluBrowser::kSearchPollMs + 10);
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsSearchPending());
+  EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30092)));
+
+  // The browser's type filter joins the search condition; a second search replaces the first.
+  KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
+  KdaFormatDeleteExtFilter(png);
+  kp::ComPtr<IKluPath> whole;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(tree.string()).c_str(), whole.Put()));
+  kp::ComPtr<IKdaFilter> any;
+  any.Attach(KdaCreateFilter(context_));
+  ASSERT_TRUE(browser_.SearchInFolder({whole}, 1, any.Get()));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
+  EXPECT_TRUE(ShowsOnly(ListedBy({"find", tree.string(), "-iname", "*.png"}, tree), tree))
+      << testing::PrintToString(Shown(tree));
+
+  // No folder to search: nothing opens and the results stay.
+  EXPECT_FALSE(browser_.SearchInFolder({}, 1, any.Get()));
+  EXPECT_TRUE(ShowsOnly({"top.png", "one/two/c.png"}, tree));
+}
+
+TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+  // A search of a large tree is still walking when the command comes.
+  kp::ComPtr<IKluPath> usr;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(L"/usr", usr.Put()));
+  kp::ComPtr<IKdaFilter> condition;
+  condition.Attach(KdaCreateFilter(context_));
+  condition->SetWildcards(L"*.png");
+  ASSERT_TRUE(browser_.SearchInFolder({usr}, 1, condition.Get()));
+  EXPECT_TRUE(browser_.IsSearchBarShown());
+  EXPECT_EQ(browser_.GetSearchBar().buttonCommand, CKluBrowser::kStopSearchCommand);
+  EXPECT_EQ(browser_.GetSearchBar().text, 30090u);
+  EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30090)));
+  CommandState running;
+  running.m_nID = CKluBrowser::kToggleSearchCommand;
+  EXPECT_TRUE(browser_.OnCmdMsg(running.m_nID, CN_UPDATE_COMMAND_UI, &running, nullptr));
+  EXPECT_EQ(running.checked, 1);
+  browser_test::WaitUntil([&] { return !browser_.Folder().GetItemArray(KDA_LIST_ITEMS).empty(); }, true);
+  browser_.Folder().SelectAll();
+  const bool selected = browser_.Folder().HasSelection();
+  Command(CKluBrowser::kEscapeCommand);
+  EXPECT_FALSE(browser_.IsSearchBarShown());
+  EXPECT_EQ(browser_.Folder().HasSelection(), selected);
+  CommandState toggle;
+  toggle.m_nID = CKluBrowser::kToggleSearchCommand;
+  EXPECT_TRUE(browser_.OnCmdMsg(toggle.m_nID, CN_UPDATE_COMMAND_UI, &toggle, nullptr));
+  EXPECT_EQ(toggle.checked, 0);
+  EXPECT_TRUE(toggle.enabled);
+  // The next one clears the selection.
+  Command(CKluBrowser::kEscapeCommand);
+  EXPECT_FALSE(browser_.Folder().HasSelection());
+
+  // A second search stops the first before its own location opens.
+  ASSERT_TRUE(browser_.SearchInFolder({usr}, 1, condition.Get()));
+  kp::ComPtr<IKdaSearch> first;
+  ASSERT_EQ(S_OK, browser_.Folder().GetSearch()->QueryInterface(IID_IKdaSearch, first.PutVoid()));
+  ASSERT_EQ(first->IsFinished(), 0);
+  kp::ComPtr<IKluPath> photos;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), photos.Put()));
+  ASSERT_TRUE(browser_.SearchInFolder({photos}, 0, condition.Get()));
+  // No walk runs: it ended (1), or its folder went with it (E_UNEXPECTED).
+  EXPECT_NE(first->IsFinished(), 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !browser_.IsSearchBarShown(); }, true));
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
+}
+
+TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtTheNextOpening) {
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  AnswerSheet(L"*.png", L"", true, nullptr);
+  Command(CKluBrowser::kFilterDialogCommand);
+  ASSERT_TRUE(ShowsOnly({"plain.png"}, photos_));
+  const fs::path other = root_ / "other";
+  fs::create_directories(other);
+  browser_test::MakePhoto(other / "x.jpg", "16x16");
+  browser_test::MakePhoto(other / "y.png", "16x16");
+
+  // The query's own condition is the browser filter while its location shows.
+  kp::ComPtr<IKluPath> location;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(other.string()).c_str(), location.Put()));
+  kp::ComPtr<IKdaFilter> query;
+  query.Attach(KdaCreateFilter(context_));
+  query->SetWildcards(L"*.jpg");
+  ASSERT_TRUE(browser_.OpenQuery(location.Get(), query.Get()));
+  EXPECT_TRUE(ShowsOnly({"x.jpg"}, other));
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
+
+  // A location that does not open keeps the folder and the filters.
+  kp::ComPtr<IKluPath> gone;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide((root_ / "gone").string()).c_str(), gone.Put()));
+  kp::ComPtr<IKdaFilter> second;
+  second.Attach(KdaCreateFilter(context_));
+  EXPECT_FALSE(browser_.OpenQuery(gone.Get(), second.Get()));
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
+
+  // The disk folder opened next is filtered as before the query.
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
+  EXPECT_NE(browser_.BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.Folder().GetSavedFilter(), nullptr);
+}
+
+}  // namespace
