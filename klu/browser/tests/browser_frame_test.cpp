@@ -24,10 +24,12 @@
 #include "kba/strings.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
@@ -744,4 +746,30 @@ TEST_F(BrowserFrameTest, AStartScheduledTwiceOpensOnceAndKeepsTheHistoryAfterIt)
   ASSERT_EQ(Shown(), root_.string());
   ::SendMessageW(window, WM_COMMAND, CKluBrowser::kBackCommand, 0);
   EXPECT_EQ(Shown(), photos.string());
+}
+
+TEST_F(BrowserFrameTest, PhotosDroppedOnTheThumbnailsAreCopiedIntoTheFolderAndShown) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  fs::create_directories(root_ / "card");
+  MakePhoto(root_ / "card" / "d.jpg", "40x30");
+  CThumbCtrlDropTarget* target = browser_.Thumbs().DropTarget();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->RegisteredWindow(), browser_.Thumbs().GetSafeHwnd());
+  // Below the cells, where the open folder takes the drop; Ctrl asks for a copy.
+  RECT thumbs{};
+  browser_.Thumbs().GetWindowRect(&thumbs);
+  const POINTL below{thumbs.right - 20, thumbs.bottom - 20};
+  const kp::ComPtr<IDataObject> data = FileData({root_ / "card" / "d.jpg"});
+  const DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  DWORD effect = allowed;
+  ASSERT_EQ(target->DragEnter(data.Get(), MK_LBUTTON | MK_CONTROL, below, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = allowed;
+  ASSERT_EQ(target->Drop(data.Get(), MK_CONTROL, below, &effect), S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Pane(1) == " 4 items"; })) << Pane(1);
+  EXPECT_TRUE(fs::exists(photos / "d.jpg"));
+  EXPECT_TRUE(fs::exists(root_ / "card" / "d.jpg"));
+  EXPECT_EQ(fs::file_size(photos / "d.jpg"), fs::file_size(root_ / "card" / "d.jpg"));
 }

@@ -8,6 +8,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
+#include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
@@ -33,6 +34,11 @@ CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
   if (folder_) DetachFolder(TRUE);
   if (backBuffer_) KIMDeleteImage(backBuffer_);
   delete itemClass_;
+  if (dropTarget_) {
+    dropTarget_->Revoke();
+    dropTarget_->Detach();
+    dropTarget_->Release();
+  }
 }
 
 BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -43,6 +49,12 @@ BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
 BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* browser) {
   context_ = context;
   browser_ = browser;
+  if (!dropTarget_ && m_hWnd) {
+    dropTarget_ = new CThumbCtrlDropTarget(this);
+    dropTarget_->AddRef();
+    dropTarget_->EnableKeywordDrops();
+    dropTarget_->Register(m_hWnd);
+  }
   return SetViewMode(kViewThumbnails, 0);
 }
 
@@ -649,6 +661,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
       return 0;
     case WM_DESTROY:
+      if (dropTarget_) dropTarget_->Revoke();
       KillTimer(kThumbTimerWheel);
       wheelTimer_ = FALSE;
       if (retryTimer_) KillTimer(kThumbTimerRetry);

@@ -25,6 +25,7 @@
 #include "kba/media/tests/started_media.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
+#include "klu/browser/drop/tests/drop_data.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
@@ -101,31 +102,6 @@ class TestTarget final : public CKdaCtrlDropTarget {
   fs::path folder_;
   DropItemHandle hilite_ = nullptr;
 };
-
-void SetBlock(IDataObject* data, UINT format, const void* bytes, size_t size, LONG index = -1) {
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  FORMATETC fmt{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = block;
-  ASSERT_EQ(data->SetData(&fmt, &medium, TRUE), S_OK);
-}
-
-kp::ComPtr<IDataObject> FileData(const std::vector<fs::path>& files) {
-  std::wstring list;
-  for (const fs::path& file : files) list += file.wstring() + L'\0';
-  list += L'\0';
-  std::vector<uint8_t> block(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-  const DROPFILES header{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
-  std::memcpy(block.data(), &header, sizeof header);
-  std::memcpy(block.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
-  kp::ComPtr<IDataObject> data;
-  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
-  SetBlock(data.Get(), CF_HDROP, block.data(), block.size());
-  return data;
-}
 
 class CtrlDropTarget : public StartedMedia {
  protected:
