@@ -202,6 +202,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   bool PrefetchingOn() override;
   // The main frame's hand-over list takes the location while it collects the panes' folders.
   void RememberPath(IKluPath* location) override;
+  // An archived medium the open folder needs: the medium request dialog, modal for the browser.
+  void RequestMedium(void* request) override;
   // The address combo's and the information input panel's notifications; FALSE for others.
   BOOL OnWiringNotify(const NMHDR* header, LRESULT* result);
   // The focus timer ran out: the coordinator hears of the focused item and the status text follows.

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser's folder asks of the window around it beyond the view: its one-shot timers
 // and posted commands, the prefetching option, the hand-over of its location to the main frame,
-// and the notifications of the address combo and the information input panel.
+// the request for an archived medium, and the notifications of the address combo and the
+// information input panel.
 #include "klu/browser/browser_frame.h"
 
+#include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/pane_paths.h"
@@ -29,6 +31,10 @@ bool CKluBrowser::PrefetchingOn() {
 void CKluBrowser::RememberPath(IKluPath* location) {
   IPanePathCarrier* carrier = GetPanePathCarrier();
   if (carrier != nullptr && carrier->IsCollectingPanePaths() && location != nullptr) carrier->AddPanePath(location);
+}
+
+void CKluBrowser::RequestMedium(void* request) {
+  if (request != nullptr) ::RequestMedium(GetSafeHwnd(), static_cast<IKdaMountMedium*>(request));
 }
 
 void CKluBrowser::OnFocusTimer() {
