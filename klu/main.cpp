@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main program: the fault handler first, so that a fault anywhere reaches the debug log's
-// report; then the desktop host and the application object's start, run and end. The exit
-// code is the application's: non-zero when the start failed.
+// report; then the desktop host and the application object's start, run and end (or the
+// settings kept when the display goes away during the run). The exit code is the
+// application's: non-zero when the start failed or the display went away.
 #include <cstdio>
 #include <exception>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   theApp.SetCommandLine(argc, argv);
   try {
     const kp::ui::qt_host::Scope desktop;
+    kp::ui::qt_host::SetDisplayLostHandler([] { theApp.KeepSettingsWithoutDisplay(); });
     return theApp.StartAndRun();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "klu: %s\n", error.what());

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kba/folder_events.h"
@@ -141,6 +142,7 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   HRESULT GetFilter(IKdaFilter** filter) override;
   HRESULT GetSearchEngine(REFIID iid, void** engine) override;
   HRESULT CreateSnapshotPath(int32_t list, IKluPath** path) override;
+  HRESULT SetItemVisibleAhead(KDAITEM item) override;
 
   ~CKluVirtualFolder() override;
 
@@ -214,6 +216,8 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
 
   // Thumbnails.
   void Request(KdaFolderItemRecord* record, int32_t loadKind);
+  // Takes the record's pending request off it and off the request index; null when none.
+  KdaOperation* TakeRequest(KdaFolderItemRecord* record);
   void DropThumbnail(KdaFolderItemRecord* record);
   void ThumbnailArrived(KdaOperation* operation, void* data);
   void PurgeCachedThumbnail(KdaFolderItemRecord* record);
@@ -254,6 +258,9 @@ class CKluVirtualFolder final : public COrvUnknown<IKdaFolder, IID_IKdaFolder> {
   BOOL prefetch_ = 0;
   BOOL collecting_ = 0;
   KdaFolderItemRecord* collected_ = nullptr;
+  // The record of each pending thumbnail request, so that an arriving thumbnail finds its
+  // record at once in a folder of any size.
+  std::unordered_map<KdaOperation*, KdaFolderItemRecord*> requests_;
   BOOL userOrderLoaded_ = 0;
   BOOL userOrderChanged_ = 0;
 };

@@ -33,7 +33,14 @@ void CKluVirtualFolder::Request(KdaFolderItemRecord* record, int32_t loadKind) {
   if (SUCCEEDED(record->item->RequestImage(context_, loadKind, ownNotify_, &operation))) {
     record->request = operation;
     record->requestGeneration = record->generation;
+    if (operation) requests_[operation] = record;
   }
+}
+
+KdaOperation* CKluVirtualFolder::TakeRequest(KdaFolderItemRecord* record) {
+  KdaOperation* operation = std::exchange(record->request, nullptr);
+  if (operation) requests_.erase(operation);
+  return operation;
 }
 
 void CKluVirtualFolder::DropThumbnail(KdaFolderItemRecord* record) {
@@ -50,10 +57,23 @@ HRESULT CKluVirtualFolder::SetItemVisible(KDAITEM item, BOOL visible, BOOL cache
     return S_OK;
   }
   if (item->thumbnail) return S_OK;
-  if (item->request) KdaThreadCancel(std::exchange(item->request, nullptr));
+  if (item->request) KdaThreadCancel(TakeRequest(item));
   if (item->mayRequest) item->mayRequest = CanThumbnail(item->item.Get()) ? 1 : 0;
   if (item->mayRequest) Request(item, cacheOnly ? kLoadCachedThumbnail : kLoadThumbnail);
   if (!item->thumbnail && !item->request && cacheOnly) item->visible = 0;
+  return S_OK;
+}
+
+HRESULT CKluVirtualFolder::SetItemVisibleAhead(KDAITEM item) {
+  if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
+  if (const HRESULT hr = UsableRecord(item); FAILED(hr)) return hr;
+  if (item->visible) return S_FALSE;
+  item->visible = 1;
+  // A background request already on its way is kept: now that the item is visible, its
+  // thumbnail stays when it arrives.
+  if (item->thumbnail || item->request) return S_OK;
+  if (item->mayRequest) item->mayRequest = CanThumbnail(item->item.Get()) ? 1 : 0;
+  if (item->mayRequest) Request(item, kLoadBackgroundThumbnail);
   return S_OK;
 }
 
@@ -74,7 +94,7 @@ void CKluVirtualFolder::MakeInvisible(KdaFolderItemRecord* record) {
   }
   if (!keep) DropThumbnail(record);
   if (record->request && (!prefetch_ || (folder && !folderPreviews))) {
-    KdaNotifyCancelOperation(std::exchange(record->request, nullptr));
+    KdaNotifyCancelOperation(TakeRequest(record));
   }
 }
 
@@ -90,8 +110,9 @@ HRESULT CKluVirtualFolder::GetItemThumbnail(KDAITEM item, HIMAGE* thumbnail) {
 void CKluVirtualFolder::ThumbnailArrived(KdaOperation* operation, void* data) {
   const auto image = reinterpret_cast<HIMAGE>(data);
   KdaFolderItemRecord* record = nullptr;
-  for (auto* node = items_.First(); node && !record; node = items_.Next(node)) {
-    if (node->value->request == operation && !node->value->Retired()) record = node->value;
+  if (const auto found = requests_.find(operation); found != requests_.end()) {
+    if (found->second->request == operation && !found->second->Retired()) record = found->second;
+    requests_.erase(found);
   }
   if (!record) {
     if (image) KIMDeleteImage(image);
@@ -99,7 +120,7 @@ void CKluVirtualFolder::ThumbnailArrived(KdaOperation* operation, void* data) {
   }
   DropThumbnail(record);
   record->thumbnail = image;
-  record->request = nullptr;
+  TakeRequest(record);
   if (record->generation != record->requestGeneration) {
     DropThumbnail(record);
     if (record->visible) Request(record, kLoadThumbnail);
@@ -117,7 +138,7 @@ HRESULT CKluVirtualFolder::RefreshItemThumbnail(KDAITEM item) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
   if (const HRESULT hr = UsableRecord(item); FAILED(hr)) return hr;
   DropThumbnail(item);
-  if (item->request) KdaNotifyCancelOperation(std::exchange(item->request, nullptr));
+  if (item->request) KdaNotifyCancelOperation(TakeRequest(item));
   if (item->visible) {
     item->mayRequest = CanThumbnail(item->item.Get()) ? 1 : 0;
     Request(item, kLoadThumbnail);
@@ -174,7 +195,7 @@ HRESULT CKluVirtualFolder::SetPrefetch(BOOL on) {
     if (on) {
       RequestBackgroundThumbnail(record);
     } else if (!record->Retired() && !record->visible && record->request) {
-      KdaNotifyCancelOperation(std::exchange(record->request, nullptr));
+      KdaNotifyCancelOperation(TakeRequest(record));
     }
   }
   return S_OK;

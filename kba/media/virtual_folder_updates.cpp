@@ -313,7 +313,7 @@ void CKluVirtualFolder::RunRemovalSteps(KdaFolderItemRecord* record) {
   if (record->changedEntry) selectionChanged_.Remove(std::exchange(record->changedEntry, nullptr));
   if (record->Retired()) return;
   if (record->visible) MakeInvisible(record);
-  if (!record->visible && record->request) KdaNotifyCancelOperation(std::exchange(record->request, nullptr));
+  if (!record->visible && record->request) KdaNotifyCancelOperation(TakeRequest(record));
   IKluCacheManager* cache = KdaContextCacheManager(context_);
   if (!(record->state & KDA_RECORD_PURGE_CACHE) || !cache || !record->item) return;
   wchar_t target[MAX_PATH] = {};

@@ -216,8 +216,8 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field, the keyword panel's editor and the rename editor come with their windows.
-  return false;
+  // The address field and the keyword panel's editor come with their windows.
+  return IsRenaming();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -245,6 +245,7 @@ BOOL CKluBrowser::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnRenameMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_CREATE: {
       const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
@@ -256,6 +257,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (LOWORD(lParam) != 0 && HIWORD(lParam) != 0) RecalcLayout();
+      return 0;
+    case WM_CONTEXTMENU:
+      OnContextMenu(lParam);
       return 0;
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
@@ -344,7 +348,8 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       RequestStatusRefresh();
       return TRUE;
     default:
-      return OnItemCommand(id) || OnPhotoEditCommand(id);
+      return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
+             OnArchiveCommand(id);
   }
 }
 

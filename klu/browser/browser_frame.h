@@ -7,13 +7,18 @@
 // location unbound.
 #pragma once
 
+#include <memory>
+
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
+
+struct IKdaArchive;
 
 class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
@@ -136,6 +141,44 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Drags the selection; `marker` receives the marker of the browser's own block.
   BOOL BeginDrag(uint32_t* marker);
   // ---- End of the item operations.
+
+  // ---- Item, selection, turn, layout and workspace commands (bodies in
+  // browser_selection_commands.cpp, browser_rename_commands.cpp and browser_layout_commands.cpp) ----
+  // The pattern dialog with the select type (0 select, 1 add, 2 deselect), then the folder's
+  // selection by its choices; FALSE without a folder or when the dialog was not confirmed.
+  BOOL SelectByWildcard(int selectType);
+  // Asks for a target folder, creates it and copies (or moves) the selected files into it; a
+  // folder that cannot be made or written is reported and nothing is copied.
+  void CopyOrMoveSelectionToChosenFolder(bool copy);
+  // Shows the focused item in its own folder (a shortcut's target in the target's folder),
+  // focused and selected; in test mode whether it would go anywhere.
+  BOOL GoToFocusedItemFolder(BOOL test);
+  // Opens the in-place edit over the focused item's name; FALSE when it cannot be renamed.
+  BOOL BeginRenameInPlace();
+  bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
+  CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
+  // The archive of the single selected item, else of the open folder; FALSE when it has none.
+  BOOL GetArchiveObject(IKdaArchive** archive);
+
+ private:
+  // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.
+  BOOL OnSelectionCommand(UINT id);
+  BOOL OnTurnCommand(UINT id);
+  // The archive and plug-in commands; FALSE for others.
+  BOOL OnArchiveCommand(UINT id);
+  // The application's plug-in items, which the menus and the enabling rules read.
+  const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override;
+  // The context menu at the screen point of WM_CONTEXTMENU; a request from the keyboard (-1, -1)
+  // opens it at the focused cell.
+  void OnContextMenu(LPARAM lParam);
+  // The panel, split, viewer and workspace commands; FALSE for others.
+  BOOL OnLayoutCommand(UINT id);
+  // The rename edit's notices (its loss of the keyboard, the end of the edit); FALSE for others.
+  BOOL OnRenameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  std::unique_ptr<CItemRenameSession> m_pRenameSession;
+
+ public:
+  // ---- End of the item, selection, turn, layout and workspace commands.
 
   // True while a text field of the browser has the keyboard: hot keys then stay with it.
   bool IsTextInputActive() const;

@@ -49,6 +49,7 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10412: return browser_.MoveSelectionTo(TRUE, nullptr);
       case 10393: return browser_.DeleteSelection(TRUE, FALSE);
       case 10394: return browser_.DeleteSelection(TRUE, TRUE);
+      case 10049: return browser_.GoToFocusedItemFolder(TRUE);
       case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
       case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
       default: return false;
@@ -78,6 +79,24 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
   m_ptContextMenu = screen;
   const CKluCoordinator* coordinator = GetCoordinator();
   ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0, nullptr});
+}
+
+void CKluBrowser::OnContextMenu(LPARAM lParam) {
+  POINT screen{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+  if (screen.x == -1 && screen.y == -1) {
+    // From the keyboard: at the focused cell's centre, else at the thumbnails' corner.
+    screen = {0, 0};
+    ::ClientToScreen(m_wndThumbs.GetSafeHwnd(), &screen);
+    SThumbLayoutEntry entry;
+    const KDAITEM focus = m_folder.GetFocusItem();
+    if (focus != nullptr && m_wndThumbs.GetItemEntry(focus, &entry)) {
+      RECT cell{0, 0, entry.right - entry.left, entry.bottom - entry.top};
+      if (m_wndThumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, focus)) {
+        screen = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+      }
+    }
+  }
+  ShowContextMenu(screen);
 }
 
 void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {

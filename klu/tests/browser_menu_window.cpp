@@ -15,12 +15,9 @@
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
-#include "klu/dialogs/command_table/command_table.h"
-#include "klu/shell/options/options_record.h"
-#include "klu/shell/shell_helpers.h"
+#include "klu/tests/browser_program.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
-#include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -36,8 +33,8 @@ constexpr SIZE kFrameSize{720, 480};
 // Asks the browser for the sort button's drop-down, as the tool bar does.
 constexpr UINT kShowSortDropDown = WM_APP + 1;
 
-// The top-level window around the browser: the browser's thumbnails leave their context menu
-// requests to it, and it hands them to the browser.
+// The top-level window around the browser; it asks the browser for the sort button's drop-down
+// as the tool bar does (the browser opens its context menu itself).
 class BrowserMenuFrame : public ScriptedFrame {
  public:
   explicit BrowserMenuFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
@@ -48,11 +45,6 @@ class BrowserMenuFrame : public ScriptedFrame {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_CONTEXTMENU:
-        menuOpen = true;
-        browser.ShowContextMenu(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-        menuOpen = false;
-        return 0;
       case kShowSortDropDown: {
         menuOpen = true;
         const RECT button{kFramePlace.x + 20, kFramePlace.y + 60, kFramePlace.x + 80, kFramePlace.y + 84};
@@ -89,21 +81,11 @@ int Run(const std::string& screenshot) {
   window_program::MakePhotoSeries(scratch.path(), 3, 7, 3);
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoBrowserMenuWindow", .media = true, .scheme = 0, .language = true});
-  // The commands' texts, hot keys and visibility, and the shell's objects, as the application
-  // starts them.
-  CCommandTable::Initialize();
-  CKluCoordinator coordinator;
-  SetShellObjects({.coordinator = &coordinator, .mediaContext = session.media()});
-  SetAppMediaContext(session.media());
+  const window_program::BrowserShell shell(session.media());
   std::vector<std::string> failures;
   {
     BrowserMenuFrame frame(screenshot);
-    window_program::CreateFrameWindow(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize);
-    if (!frame.browser.CreateIn(&frame, 1)) throw std::runtime_error("the browser could not be made");
-    RECT client{};
-    frame.GetClientRect(&client);
-    frame.browser.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
-    frame.browser.SetListMode(4);
+    window_program::CreateBrowserFrame(frame, frame.browser, kFramePlace, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide(scratch.path().string()).c_str());
     CBrowserFolder& folder = frame.browser.Folder();
     const POINT click{kFramePlace.x + 360, kFramePlace.y + 300};
@@ -119,7 +101,7 @@ int Run(const std::string& screenshot) {
            qt::FakeMouse(click, 3, true);
            qt::FakeMouse(click, 3, false);
          },
-         [&] { return frame.menuOpen && MenuLevels() == 1; }},
+         [&] { return MenuLevels() == 1; }},
         {"the screen photographed with the menu open",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_open.png"); }, [] { return true; }},
         {"the key of Sort by opens its sub-menu", [&] { qt::FakeKey('s'); }, [&] { return MenuLevels() == 2; }},
@@ -135,7 +117,7 @@ int Run(const std::string& screenshot) {
          [] { return true; }},
         {"Escape closes the rows", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 2; }},
         {"Escape closes the sort sub-menu", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 1; }},
-        {"Escape closes the menu", [&] { qt::FakeKey(0xFF1B); }, [&] { return !frame.menuOpen && MenuLevels() == 0; }},
+        {"Escape closes the menu", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 0; }},
         {"the sort button's drop-down opens at the button",
          [&] { ::PostMessageW(frame.m_hWnd, kShowSortDropDown, 0, 0); },
          [&] { return frame.menuOpen && MenuLevels() == 1; }},
@@ -146,9 +128,6 @@ int Run(const std::string& screenshot) {
     failures = frame.Run(true);
     frame.browser.DestroyWindow();
   }
-  SetAppMediaContext(nullptr);
-  SetShellObjects({});
-  CCommandTable::Shutdown(false);
   return window_program::ReportFailures("klu_browser_menu_window", failures);
 }
 

@@ -17,7 +17,7 @@
 #include "platform/gdi/text.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
-#include "klu/browser/operations/tests/quiet_folder_owner.h"
+#include "klu/browser/frame/tests/quiet_folder_owner.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"

@@ -16,6 +16,7 @@
 #include "klu/dialogs/search/search_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/browser_in_frame.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
@@ -116,11 +117,7 @@ int Run(const std::string& screenshot) {
   std::vector<std::string> failures;
   {
     SearchFrame frame(screenshot);
-    window_program::CreateFrameWindow(frame, L"Filter the browser", POINT{60, 40}, kFrameSize);
-    if (!frame.browser.CreateIn(&frame, 1)) throw std::runtime_error("the browser window was not made");
-    RECT client{};
-    frame.GetClientRect(&client);
-    frame.browser.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+    window_program::CreateBrowserInFrame(frame, frame.browser, L"Filter the browser", POINT{60, 40}, kFrameSize);
     frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
     const std::string base = screenshot.substr(0, screenshot.size() - 4);
     const std::string sheetShot = base + "_sheet.png";

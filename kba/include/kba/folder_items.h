@@ -215,6 +215,11 @@ struct IKdaFolder : IUnknown {
   virtual HRESULT GetFilter(IKdaFilter** filter) = 0;
   virtual HRESULT GetSearchEngine(REFIID iid, void** engine) = 0;
   virtual HRESULT CreateSnapshotPath(int32_t list, IKluPath** path) = 0;
+  // Marks an item that is about to come into view visible and asks for its thumbnail on the
+  // media worker (disk cache first, then the file), so that nothing is read on the calling
+  // thread and the picture is in memory when the item is drawn. S_FALSE when it is already
+  // visible.
+  virtual HRESULT SetItemVisibleAhead(KDAITEM item) = 0;
 
  protected:
   ~IKdaFolder() = default;

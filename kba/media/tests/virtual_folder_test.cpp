@@ -479,6 +479,48 @@ TEST_F(VirtualFolder, VisibleItemsGetThumbnailsThroughTheWorkerAndTheCache) {
   EXPECT_EQ(folder_->GetItemThumbnail(nullptr, &thumbnail), E_INVALIDARG);
 }
 
+TEST_F(VirtualFolder, ThumbnailsArrivingInAnyOrderReachTheirOwnItemsInALargeFolder) {
+  ASSERT_EQ(KdaContextCacheManager(context_)->Open(kp::Utf8ToWide((cache_ / "cache").string()).c_str(), FALSE, 400),
+            S_OK);
+  // Each picture has its own height, so a thumbnail given to the wrong item shows.
+  constexpr int kPictures = 100;
+  auto name = [](int i) { return "p" + std::to_string(1000 + i) + ".jpg"; };
+  for (int i = 0; i < kPictures; ++i) SavePicture(dir_ / name(i), 160, 10 + i);
+  Open();
+  recorder_.Take();
+  // Asked from the end backwards; every third is scrolled out again before its thumbnail comes.
+  std::vector<KDAITEM> items;
+  for (int i = 0; i < kPictures; ++i) items.push_back(Find(name(i)));
+  for (int i = kPictures - 1; i >= 0; --i) ASSERT_EQ(folder_->SetItemVisible(items[i], TRUE, FALSE), S_OK);
+  for (int i = 0; i < kPictures; i += 3) ASSERT_EQ(folder_->SetItemVisible(items[i], FALSE, FALSE), S_OK);
+  const size_t wanted = kPictures - (kPictures + 2) / 3;
+  std::vector<std::string> seen;
+  for (int round = 0; round < 600 && seen.size() < wanted; ++round) {
+    tcWaitForCall(100);
+    KdaCheckForEvents(0);
+    for (const std::string& event : recorder_.Take()) seen.push_back(event);
+  }
+  EXPECT_EQ(seen.size(), wanted);
+  for (int i = 0; i < kPictures; ++i) {
+    HIMAGE thumbnail = 0;
+    if (i % 3 == 0) {
+      EXPECT_EQ(folder_->GetItemThumbnail(items[i], &thumbnail), S_FALSE) << name(i);
+      continue;
+    }
+    ASSERT_EQ(folder_->GetItemThumbnail(items[i], &thumbnail), S_OK) << name(i);
+    EXPECT_EQ(KIMHeight(thumbnail), 10 + i) << name(i);
+  }
+  // Back in view, a withdrawn item is asked again and gets its own picture.
+  ASSERT_EQ(folder_->SetItemVisible(items[0], TRUE, FALSE), S_OK);
+  for (int round = 0; round < 300 && recorder_.Take().empty(); ++round) {
+    tcWaitForCall(100);
+    KdaCheckForEvents(0);
+  }
+  HIMAGE thumbnail = 0;
+  ASSERT_EQ(folder_->GetItemThumbnail(items[0], &thumbnail), S_OK);
+  EXPECT_EQ(KIMHeight(thumbnail), 10);
+}
+
 TEST_F(VirtualFolder, LinkItemsFollowTheirTargets) {
   const fs::path elsewhere = kelvo::test::MakeTempDir("virtual_folder_targets");
   kelvo::test::WriteFileBytes(elsewhere / "target.jpg", "first");

@@ -71,8 +71,8 @@ const MaskRule kSelectionRules[] = {
 };
 
 // Commands whose own operation answers in its test mode, alone or with the conditions below.
-const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10367, 10416, 10063, 10415,
-                             10064, 10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078};
+const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10367, 10416, 10063, 10415, 10064,
+                             10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049};
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
 const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357};

@@ -18,7 +18,10 @@ BOOL CKluBrowser::MoveSelectionTo(BOOL test, const wchar_t* folder) {
   return ::MoveSelectionTo(m_hWnd, m_folder, test, folder);
 }
 
-BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) { return test && CanRenameFocused(m_folder); }
+BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) {
+  if (test) return CanRenameFocused(m_folder);
+  return BeginRenameInPlace();
+}
 
 BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
   return ::RenameFocused(m_hWnd, m_folder, newName, retry);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "kba/media_events.h"
 #include "kba/registry.h"
 #include "kba/strings.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/drop/tests/drop_data.h"
@@ -32,7 +34,10 @@
 #include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/dialogs/command_table/command_table.h"
+#include "klu/dialogs/copy_move/copy_move_dialog.h"
+#include "klu/dialogs/wildcard/wildcard_dialog.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/options/plugin_menu_items.h"
 #include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
@@ -772,4 +777,205 @@ TEST_F(BrowserFrameTest, PhotosDroppedOnTheThumbnailsAreCopiedIntoTheFolderAndSh
   EXPECT_TRUE(fs::exists(photos / "d.jpg"));
   EXPECT_TRUE(fs::exists(root_ / "card" / "d.jpg"));
   EXPECT_EQ(fs::file_size(photos / "d.jpg"), fs::file_size(root_ / "card" / "d.jpg"));
+}
+
+// The browser's item, selection, layout and workspace commands sent as WM_COMMAND to the real
+// browser on a real folder: the selection they leave, the files on disk, the commands handed to
+// the main frame, and the in-place rename.
+namespace {
+
+class BrowserItemCommands : public BrowserMenuCommands {
+ protected:
+  std::vector<std::string> Selected() {
+    std::vector<std::string> names;
+    for (const KDAITEM item : browser_.Folder().GetItemArray(KDA_LIST_SELECTION_ORDERED)) {
+      kp::ComPtr<IKdaItem> object;
+      wchar_t path[MAX_PATH] = {};
+      if (SUCCEEDED(browser_.Folder().GetFolder()->GetItem(item, object.Put(), 0))) object->GetFilePath(path, MAX_PATH);
+      names.push_back(fs::path(kp::WideToUtf8(path)).filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Queues the answer of the next modal window: the text into the control, then OK.
+  static void AnswerDialog(int control, const std::wstring& text) {
+    null_host::WhenIdle([control, text] {
+      const HWND dialog = ::GetActiveWindow();
+      ::SetDlgItemTextW(dialog, control, text.c_str());
+      ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  // Queues closing the next modal window; `texts` receives the texts of its children.
+  static void CloseMessageBox(std::wstring* texts) {
+    null_host::WhenIdle([texts] {
+      const HWND box = ::GetActiveWindow();
+      for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(child, text, 256);
+        *texts += text;
+        *texts += L"|";
+      }
+      ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+  }
+  std::string FocusedName() {
+    wchar_t path[MAX_PATH] = {};
+    browser_.Folder().GetFocusedFilePath(path, MAX_PATH);
+    return fs::path(kp::WideToUtf8(path)).filename().string();
+  }
+};
+
+}  // namespace
+
+TEST_F(BrowserItemCommands, ShapeAndPatternCommandsSelectWhatTheyName) {
+  const fs::path photos = root_ / "photos";
+  MakePhoto(photos / "p.jpg", "48x64");
+  MakePhoto(photos / "s.jpg", "32x32");
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 5; }));
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"s.jpg"));
+  using Names = std::vector<std::string>;
+  const struct {
+    UINT command;
+    const wchar_t* pattern;  // null: the command opens no dialog
+    Names selected;
+  } steps[] = {
+      {10091, nullptr, {"p.jpg"}},  // the square photo selected before is let go
+      {10090, nullptr, {"a.jpg", "b.jpg", "c.jpg"}},
+      {10093, L"b*", {"b.jpg"}},
+      {10086, L"p*", {"b.jpg", "p.jpg"}},
+      {10092, L"b*", {"p.jpg"}},
+      {10093, L"", {"a.jpg", "b.jpg", "c.jpg", "p.jpg", "s.jpg"}},  // an empty pattern is "*"
+  };
+  for (const auto& step : steps) {
+    if (step.pattern) AnswerDialog(CWildcardDialog::kPatternId, step.pattern);
+    Send(step.command);
+    EXPECT_EQ(Selected(), step.selected) << step.command;
+  }
+}
+
+TEST_F(BrowserItemCommands, CopyAndMoveToAChosenFolderAndARefusedFolder) {
+  const fs::path photos = root_ / "photos";
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"b.jpg"));
+  const uint64_t size = fs::file_size(photos / "b.jpg");
+  // The copy goes into a folder made with its missing parents.
+  AnswerDialog(CCopyMoveToDlg::kTargetId, kp::Utf8ToWide((root_ / "copies" / "deep").string()));
+  Send(10387);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(root_ / "copies" / "deep" / "b.jpg"); }));
+  EXPECT_EQ(fs::file_size(root_ / "copies" / "deep" / "b.jpg"), size);
+  EXPECT_TRUE(fs::exists(photos / "b.jpg"));
+
+  // A folder where no file can be written is reported and nothing moves.
+  std::wstring texts;
+  AnswerDialog(CCopyMoveToDlg::kTargetId, L"/proc");
+  CloseMessageBox(&texts);
+  Send(10412);
+  EXPECT_NE(texts.find(LoadText(30230)), std::wstring::npos) << kp::WideToUtf8(texts);
+  EXPECT_TRUE(fs::exists(photos / "b.jpg"));
+
+  AnswerDialog(CCopyMoveToDlg::kTargetId, kp::Utf8ToWide((root_ / "moved").string()));
+  Send(10412);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(root_ / "moved" / "b.jpg") && !fs::exists(photos / "b.jpg"); }));
+}
+
+TEST_F(BrowserItemCommands, GoToTheItemsFolderFollowsAShortcutToItsTarget) {
+  const fs::path photos = root_ / "photos";
+  fs::create_directories(root_ / "other");
+  MakePhoto(root_ / "other" / "x.jpg", "40x30");
+  fs::create_symlink(root_ / "other" / "x.jpg", photos / "link.jpg");
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 4; }));
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"a.jpg"));
+  EXPECT_EQ(Update(10049).enabled, FALSE) << "a photo of the open folder is shown already";
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"link.jpg"));
+  EXPECT_EQ(Update(10049).enabled, TRUE);
+  Send(10049);
+  EXPECT_EQ(Shown(), (root_ / "other").string());
+  EXPECT_TRUE(WaitUntil([&] { return FocusedName() == "x.jpg"; })) << FocusedName();
+}
+
+TEST_F(BrowserItemCommands, PanelCommandsToggleAndManagerCommandsGoToTheMainFrame) {
+  const BOOL keywords = browser_.GetKeywordPanel();
+  const BOOL info = browser_.GetInfoInputPanel();
+  Send(10055);
+  Send(10409);
+  EXPECT_NE(browser_.GetKeywordPanel(), keywords);
+  EXPECT_NE(browser_.GetInfoInputPanel(), info);
+  EXPECT_EQ(Update(10055).checked, keywords ? 0 : 1);
+
+  const auto sentToFrame = [&] {
+    std::vector<WPARAM> commands;
+    for (const auto& entry : log_.Entries()) {
+      if (entry.hwnd == main_ && entry.message == WM_COMMAND) commands.push_back(entry.wParam);
+    }
+    return commands;
+  };
+  log_.Clear();
+  for (const UINT command : {10505u, 10529u, 10114u, 10544u, 1530u}) Send(command);
+  EXPECT_EQ(sentToFrame(), (std::vector<WPARAM>{10505, 10529, 10114, 10544, 1530}));
+  // Without an open folder nothing is shown in the viewer.
+  browser_.Folder().CloseFolder();
+  log_.Clear();
+  Send(10115);
+  EXPECT_TRUE(sentToFrame().empty());
+}
+
+TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDisk) {
+  const fs::path photos = root_ / "photos";
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"b.jpg"));
+  Send(10434);
+  ASSERT_TRUE(browser_.IsRenaming());
+  EXPECT_TRUE(browser_.IsTextInputActive()) << "the hot keys stay with the edit";
+  const HWND edit = browser_.RenameSession()->Edit()->m_hWnd;
+  RECT cell{};
+  ::GetWindowRect(edit, &cell);
+  EXPECT_GT(cell.right - cell.left, 10);
+  ::SetWindowTextW(edit, L"renamed.jpg");
+  // The edit lets go of the keyboard: the name is taken.
+  browser_.Thumbs().SetFocus();
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(photos / "renamed.jpg") && !fs::exists(photos / "b.jpg"); }));
+  EXPECT_FALSE(browser_.IsRenaming());
+  EXPECT_FALSE(browser_.IsTextInputActive());
+  EXPECT_TRUE(WaitUntil([&] { return Pane(0).rfind("renamed.", 0) == 0; })) << "the status bar names it anew: " << Pane(0);
+}
+
+TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {
+  const fs::path plugin = root_ / "plugin";
+  fs::create_directories(plugin);
+  fs::create_symlink(kelvo::test::TestBinDir() / "recording_plugin", plugin / "recorder");
+  const fs::path record = root_ / "argv.record";
+  setenv("KELVO_PLUGIN_RECORD", record.c_str(), 1);
+  CKLUPlugins_MenuItemArray plugins(1);
+  plugins[0].pluginFolder = kp::Utf8ToWide(plugin.string());
+  plugins[0].kind = CKLUPlugins_MenuItem::kPublish;
+  plugins[0].hasFileTemplate = 1;
+  plugins[0].executable = L"%PLUGIN_PATH%/recorder";
+  plugins[0].parameters = L"\"%FOLDER_PATH%\" %XML_FILENAME%";
+  SetAppPluginMenuItems(&plugins);
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"b.jpg"));
+  // The record read before keeps what the items allowed without the plug-in.
+  browser_.Folder().ReevaluateSelection();
+  EXPECT_EQ(Update(kFirstPluginCommand).enabled, TRUE) << "the plug-in takes the selected photo";
+  Send(kFirstPluginCommand);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(record); }));
+  std::vector<std::string> argv;
+  std::ifstream recorded(record);
+  for (std::string argument; std::getline(recorded, argument, '\0');) argv.push_back(argument);
+  ASSERT_EQ(argv.size(), 3u);
+  EXPECT_EQ(argv[1], (root_ / "photos").string());
+  std::ifstream handOver(argv[2]);
+  const std::string document((std::istreambuf_iterator<char>(handOver)), std::istreambuf_iterator<char>());
+  EXPECT_NE(document.find((root_ / "photos").string()), std::string::npos) << document;
+  fs::remove(argv[2]);
+  SetAppPluginMenuItems(nullptr);
+  unsetenv("KELVO_PLUGIN_RECORD");
+}
+
+TEST_F(BrowserItemCommands, CopyingToDiskPutsTheSelectionIntoTheChosenFolderAndShowsIt) {
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"c.jpg"));
+  const fs::path target = root_ / "restored";
+  fs::create_directories(target);
+  AnswerDialog(CMediumMaterializeDialog::kFolderId, kp::Utf8ToWide(target.string()));
+  Send(10059);
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(target / "c.jpg"); }));
+  EXPECT_FALSE(fs::exists(target / "a.jpg")) << "only the selection is copied";
+  EXPECT_EQ(Shown(), target.string());
 }

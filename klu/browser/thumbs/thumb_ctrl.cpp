@@ -237,12 +237,20 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
 
   const POINT scroll = ScrollPositions();
   const RECT shown{scroll.x, scroll.y, scroll.x + view.right - view.left, scroll.y + view.bottom - view.top};
+  // The items within a page of the view keep their thumbnails in memory, and those not drawn yet
+  // are asked for on the worker, so that scrolling a page either way never waits on the disk.
+  RECT nearby = shown;
+  ::InflateRect(&nearby, view.right - view.left, view.bottom - view.top);
+  const auto meets = [](const SThumbLayoutEntry& entry, const RECT& r) {
+    return entry.right >= r.left && entry.left <= r.right && entry.bottom >= r.top && entry.top <= r.bottom;
+  };
   for (size_t i = 0; i < layout_.size(); ++i) {
     const SThumbLayoutEntry& entry = layout_[i];
-    const bool meets = entry.right >= shown.left && entry.left <= shown.right && entry.bottom >= shown.top &&
-                       entry.top <= shown.bottom;
-    if (meets) folder_->SetItemData(entry.item, SlotValue(i));
-    if (!meets || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
+    const bool inView = meets(entry, shown);
+    const bool near = inView || meets(entry, nearby);
+    if (inView) folder_->SetItemData(entry.item, SlotValue(i));
+    if (!near || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
+    if (near && !inView) folder_->SetItemVisibleAhead(entry.item);
   }
   Render(TRUE);
 }

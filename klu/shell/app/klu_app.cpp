@@ -189,6 +189,7 @@ BOOL CKluApp::InitInstance() {
   theThemeManager.SetIconColorAdjustment(LoadGeneralInt(L"ToolBarSaturation", 100),
                                          LoadGeneralInt(L"ToolBarContrast", 0));
   LoadPluginMenuItems(m_pPluginMenuItems);
+  SetAppPluginMenuItems(&m_pPluginMenuItems);
   if (!CreateMainFrame()) return EndStart(1);
   // F8 held while the frame appears forgets every stored window placement.
   if (GetKeyState(VK_F8) < 0) KbaDeleteRegKeyW(nullptr, kWindows);
@@ -354,6 +355,12 @@ int CKluApp::StartAndRun() {
 
 // ---- Shut-down ----
 
+void CKluApp::KeepSettingsWithoutDisplay() {
+  ShutdownLine(L"CKluApp::KeepSettingsWithoutDisplay - the display is gone\n");
+  if (m_pFrame != nullptr) m_pFrame->KeepStateWithoutDisplay();
+  if (m_pContext != nullptr) m_coordinator.Save();
+}
+
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
   RemoveIdleHook();
@@ -374,6 +381,7 @@ int CKluApp::ExitInstance() {
   KdaDone();
   ShutdownLine(L"CKluApp::ExitInstance - after KdaDone\n");
   ShutdownLine(L"CKluApp::ExitInstance - before KbaDone\n");
+  SetAppPluginMenuItems(nullptr);
   FreePluginMenuItems(m_pPluginMenuItems);
   theThemeManager.Release();
   using DestroyTheme = int (*)();

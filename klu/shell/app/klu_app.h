@@ -57,6 +57,11 @@ class CKluApp : public CWinApp, public KluStartFields {
   BOOL OnIdle(LONG lCount) override;
   BOOL IsIdleMessage(MSG* pMsg) override;
 
+  // The display went away under the running program (see qt_host::SetDisplayLostHandler):
+  // writes what a normal end writes without using a window: the frame's state and the options.
+  // The files listed for deletion at the end stay listed for the next end: telling which are on
+  // the clipboard needs the display.
+  void KeepSettingsWithoutDisplay();
   // The program's whole life after construction: InitInstance, the pump and ExitInstance.
   // Answers the process's exit code: the pump's code, 0 after a one-shot task, and 1 when the
   // start failed.

@@ -356,17 +356,26 @@ void CMainFrame::OnDestroy() {
   m_hSavedTop = nullptr;
   if (m_pFullScreenViewer != nullptr) m_pFullScreenViewer->CloseFullScreen();
   if (m_pCommWindow) m_pCommWindow->DestroyWindow();
-  // In full screen the placement stored on entering stays.
-  if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
-  KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
-  KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
-  KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+  SaveWindowState();
   if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
   // A frame closed without the close sequence still lets its module windows go.
   theModuleTabSet.Destroy();
   // Background copies and moves are cancelled (nothing half written stays) and their threads
   // end before the application leaves its loop.
   EndFileOperations();
+}
+
+void CMainFrame::SaveWindowState() {
+  // In full screen the placement stored on entering stays.
+  if (!m_bFullScreen) KbaSaveRegWnd(kWindowsMain, m_hWnd);
+  KbaSaveRegBOOLW(kWindowsMain, L"FullScreen", m_bFullScreen, 0);
+  KbaSaveRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, 0);
+  KbaSaveRegBOOLW(kWindowsSecond, L"Enabled", 0, 0);
+}
+
+void CMainFrame::KeepStateWithoutDisplay() {
+  SaveWindowState();
+  theModuleTabSet.SaveLayouts();
 }
 
 void CMainFrame::OnActivate(WPARAM wParam) {

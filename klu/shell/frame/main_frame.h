@@ -76,6 +76,10 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   // Leaves when full screen is on in that mode, else enters in it.
   void ToggleFullScreen(int mode);
   BOOL IsFullScreen() const { return m_bFullScreen; }
+  // The display went away under the running program: stores what the frame stores when it is
+  // destroyed (its placement, full screen, the Manager layout and the split mode), leaving every
+  // window as it is.
+  void KeepStateWithoutDisplay();
   int GetFullScreenMode() const { return m_nFullScreenMode; }
   // A removable volume was connected: when forced or while the option to be told is on, the
   // Manager tab (with the flag) and the frame come forward. FALSE when nothing was offered.
@@ -159,6 +163,8 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   LRESULT OnCreate(LPCREATESTRUCTW create);
   void OnClose();
   void OnDestroy();
+  // The placement and full screen state, stored for the next start.
+  void SaveWindowState();
   void OnActivate(WPARAM wParam);
   void OnOptionsChanged();
   void OnSettingChange(WPARAM wParam);

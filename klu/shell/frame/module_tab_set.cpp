@@ -44,6 +44,9 @@ constexpr struct {
 } kPanelCommands[] = {
     {10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
 constexpr UINT kNextFilePageCommand = 10540;
+// The active tab's content in the viewer, reusing a viewer or in a new one.
+constexpr UINT kShowInViewerCommand = 10114;
+constexpr UINT kShowInNewViewerCommand = 10115;
 // The browser split commands: one browser, two side by side, two stacked.
 constexpr struct {
   UINT command;
@@ -122,11 +125,8 @@ void CModuleTabSet::Destroy() {
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
   m_nCyclePos = 0;
-  // Every bar stores its layout; only the Manager's stores anything, so the last one wins.
-  for (const auto& tab : m_tabs) {
-    tab->pBar->SetClosing(TRUE);
-    tab->pBar->SaveLayout(CManagerTabBar::kLayoutKey);
-  }
+  for (const auto& tab : m_tabs) tab->pBar->SetClosing(TRUE);
+  SaveLayouts();
   while (!m_tabs.empty()) {
     m_tabs.back()->pBar->RemoveAllPanels();
     m_tabs.pop_back();
@@ -134,7 +134,6 @@ void CModuleTabSet::Destroy() {
   m_order.clear();
   m_nActive = -1;
   DestroyNavigator();
-  if (m_pFrame != nullptr) KbaSaveRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, 0);
   for (CWnd* bar : {static_cast<CWnd*>(m_pMainBar.get()), static_cast<CWnd*>(m_pFSBar.get()),
                     static_cast<CWnd*>(m_pReBarPanel.get())}) {
     if (bar != nullptr && bar->GetSafeHwnd() != nullptr) bar->DestroyWindow();
@@ -145,6 +144,12 @@ void CModuleTabSet::Destroy() {
   m_pToolbarHost = nullptr;
   m_pFrame = nullptr;
   m_pCoordinator = nullptr;
+}
+
+void CModuleTabSet::SaveLayouts() {
+  // Every bar stores its layout; only the Manager's stores anything, so the last one wins.
+  for (const auto& tab : m_tabs) tab->pBar->SaveLayout(CManagerTabBar::kLayoutKey);
+  if (m_pFrame != nullptr) KbaSaveRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, 0);
 }
 
 BOOL CModuleTabSet::CanCloseAll() {
@@ -520,6 +525,10 @@ BOOL CModuleTabSet::OnManagerCommand(UINT command) {
   }
   if (command == kNextFilePageCommand) {
     ShowNextFilePage();
+    return TRUE;
+  }
+  if (command == kShowInViewerCommand || command == kShowInNewViewerCommand) {
+    ShowActiveInViewer(command == kShowInViewerCommand);
     return TRUE;
   }
   for (const auto& entry : kSplitCommands) {

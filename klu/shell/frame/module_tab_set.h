@@ -55,6 +55,8 @@ class CModuleTabSet : public IPanelMenuHost {
   // Stores the Manager layout and the split mode, destroys the tab bars from the last to the
   // first, the navigator, then the bars.
   void Destroy();
+  // Stores the Manager layout and the split mode, leaving the bars as they are.
+  void SaveLayouts();
   // Every bar may close; the bars are told that the application closes first.
   BOOL CanCloseAll();
 

@@ -191,3 +191,11 @@ void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list) {
 }
 
 void FreePluginMenuItems(CKLUPlugins_MenuItemArray& list) { list.clear(); }
+
+namespace {
+const CKLUPlugins_MenuItemArray* appPluginMenuItems = nullptr;
+}  // namespace
+
+void SetAppPluginMenuItems(const CKLUPlugins_MenuItemArray* list) { appPluginMenuItems = list; }
+
+const CKLUPlugins_MenuItemArray* GetAppPluginMenuItems() { return appPluginMenuItems; }

@@ -65,6 +65,10 @@ void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list);
 void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray& list);
 // Frees every record (its icon included) and empties the list.
 void FreePluginMenuItems(CKLUPlugins_MenuItemArray& list);
+// The application's list, which the browsers' menus and plug-in commands read; null while the
+// application holds none.
+void SetAppPluginMenuItems(const CKLUPlugins_MenuItemArray* list);
+const CKLUPlugins_MenuItemArray* GetAppPluginMenuItems();
 // Reads the attributes, value text and child elements of the element the document's main
 // position stands on (a "file_template" or "element"); the position stays on that element.
 void ParseTemplateElement(CKLUPlugins_TemplateElement& element, CEDOMW& document);

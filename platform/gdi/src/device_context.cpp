@@ -243,11 +243,10 @@ namespace {
 constexpr uint8_t kCopyIndex = 0xF0;  // the pattern (or pen) copied as it is
 
 // Fills the clipped parts of a row of a 32-bit surface with one value; false for other depths.
-bool FillRuns32(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t native) {
-  if (surface.bit_count != 32) return false;
-  ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
-    std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
-  });
+bool FillRuns(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t native) {
+  if (surface.bit_count != 32 && surface.bit_count != 24) return false;
+  ForEachClipRun(dc.Clip(), y, x0, x1,
+                 [&](LONG left, LONG right) { FillNative(surface, left, y, right - left, native); });
   return true;
 }
 
@@ -255,7 +254,7 @@ bool FillRuns32(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0
 
 void DrawSpan(const DeviceContext& dc, const Surface& surface, LONG y, LONG x0, LONG x1, uint32_t rgb) {
   const uint8_t index = Rop2ToRop3(dc.State().rop2);
-  if (index == kCopyIndex && FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, rgb))) return;
+  if (index == kCopyIndex && FillRuns(dc, surface, y, x0, x1, NativeOf(surface, rgb))) return;
   std::vector<uint32_t> pen;
   std::vector<uint32_t> row;
   ForEachClipRun(dc.Clip(), y, x0, x1, [&](LONG left, LONG right) {
@@ -281,7 +280,7 @@ void PatternSpan(const DeviceContext& dc, const Surface& surface, const BrushBas
   if (index == kCopyIndex && brush->Uniform()) {
     uint32_t colour = 0;
     brush->PatternRow(dc.State(), POINT{}, x0, y, 1, &colour);  // the same everywhere
-    if (FillRuns32(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
+    if (FillRuns(dc, surface, y, x0, x1, NativeOf(surface, colour))) return;
   }
   std::vector<uint32_t> pattern;
   std::vector<uint32_t> row;

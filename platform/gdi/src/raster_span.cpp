@@ -65,7 +65,7 @@ void RectSpans(const RECT& rect, const RECT& box, SpanSink& out) {
 bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index) {
   constexpr uint8_t kPatternCopy = 0xF0;
   const Surface surface = dc.Pixels();
-  if (rop_index != kPatternCopy || surface.bit_count != 32) return false;
+  if (rop_index != kPatternCopy || (surface.bit_count != 32 && surface.bit_count != 24)) return false;
   const auto brush = dc.Brush();
   if (!brush || brush->Hollow() || !brush->Uniform()) return false;
   uint32_t colour = 0;
@@ -78,7 +78,7 @@ bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint
       const LONG left = std::max(r.left, it->left), right = std::min(r.right, it->right);
       if (left >= right) continue;
       for (LONG y = std::max(r.top, it->top); y < std::min(r.bottom, it->bottom); ++y) {
-        std::fill_n(reinterpret_cast<uint32_t*>(surface.Row(y)) + left, right - left, native);
+        FillNative(surface, left, y, right - left, native);
       }
     }
   }

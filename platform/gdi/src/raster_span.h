@@ -106,7 +106,7 @@ RECT ClipBox(const DeviceContext& dc);
 void RectSpans(const RECT& rect, const RECT& box, SpanSink& out);
 
 // Copies the selected brush onto surface rectangles within the DC's clip, row by row, when
-// the brush has one colour, `rop_index` copies the pattern and the pixels are 32-bit; false,
+// the brush has one colour, `rop_index` copies the pattern and the pixels are 32- or 24-bit; false,
 // with nothing drawn, otherwise (the caller then paints through a BrushPainter).
 bool FillUniformRects(const DeviceContext& dc, std::span<const RECT> rects, uint8_t rop_index);
 

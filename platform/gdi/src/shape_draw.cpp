@@ -127,6 +127,14 @@ std::array<RECT, 1> FilledRect(const RoundedBox& shape) {
   return {RECT{left, first, right, end}};
 }
 
+// The pixels inside a rectangle's one-pixel frame; empty when the frame covers it all.
+std::array<RECT, 1> InsideOfFrame(const RoundedBox& shape) {
+  RECT inside = FilledRect(shape)[0];
+  inside = {inside.left + 1, inside.top + 1, inside.right - 1, inside.bottom - 1};
+  if (inside.right <= inside.left || inside.bottom <= inside.top) inside = {0, 0, 0, 0};
+  return {inside};
+}
+
 uint8_t RopIndex(const DeviceContext& dc) { return Rop2ToRop3(dc.State().rop2); }
 
 bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE corner = {}) {
@@ -145,6 +153,10 @@ bool DrawBox(const DeviceContext& dc, const RECT& logical, BoxKind kind, SIZE co
   ColorPainter outline(dc, pen->Color(dc.State()));
   if (pen->Thin()) {
     const auto border = DashedBorder(*pen, kind, shape);
+    // A plain rectangle's inside is one uniform block: filled at once rather than row by row.
+    if (inside && kind == BoxKind::kRectangle && FillUniformRects(dc, InsideOfFrame(shape), RopIndex(dc))) {
+      inside = nullptr;
+    }
     OutlineBox(shape, box, border ? static_cast<SpanSink&>(discard) : outline, inside);
     if (border) Stroke(dc, *border, true);
     return true;

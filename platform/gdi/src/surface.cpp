@@ -155,6 +155,29 @@ void ReadNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t* ou
   }
 }
 
+bool FillNative(const Surface& surface, LONG x, LONG y, LONG count, uint32_t native) {
+  if (surface.bit_count != 32 && surface.bit_count != 24) return false;
+  if (count <= 0) return true;
+  BYTE* row = surface.Row(y);
+  if (surface.bit_count == 32) {
+    std::fill_n(reinterpret_cast<uint32_t*>(row) + x, count, native);
+    return true;
+  }
+  const BYTE blue = static_cast<BYTE>(native), green = static_cast<BYTE>(native >> 8);
+  const BYTE red = static_cast<BYTE>(native >> 16);
+  BYTE* p = row + 3 * x;
+  if (blue == green && green == red) {
+    std::memset(p, blue, 3 * static_cast<size_t>(count));
+    return true;
+  }
+  for (LONG i = 0; i < count; ++i, p += 3) {
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+  }
+  return true;
+}
+
 void WriteNative(const Surface& surface, LONG x, LONG y, LONG count, const uint32_t* in) {
   if (count <= 0) return;
   BYTE* row = surface.Row(y);

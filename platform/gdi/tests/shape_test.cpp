@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/tests/shape_test_canvas.h"
 
@@ -16,6 +18,37 @@ TEST(Rectangles, OutlineInsideTheRightBottomExclusiveBoxAndFillWithin) {
   ASSERT_TRUE(Rectangle(canvas.dc(), 1, 1, 6, 5));
   EXPECT_EQ(canvas.Map({{'#', kBlack}, {'o', kRed}, {'.', kWhite}}),
             (Rows{".......", ".#####.", ".#ooo#.", ".#ooo#.", ".#####.", "......."}));
+}
+
+TEST(Rectangles, FrameAndFillThreeBytePixelsOnlyWithinTheClip) {
+  // A grey fill and a coloured one: every byte alike, and the bytes of one pixel apart.
+  for (const COLORREF fill : {RGB(128, 128, 128), RGB(10, 200, 60)}) {
+    void* bits = nullptr;
+    const auto bitmap = MakeDib(PackedDib(InfoHeader(9, -7, 24)), &bits);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, bitmap.get());
+    PatBlt(dc, 0, 0, 9, 7, WHITENESS);
+    const HRGN left = CreateRectRgn(0, 0, 5, 7);
+    SelectClipRgn(dc, left);
+    DeleteObject(left);
+    {
+      Selected brush(dc, CreateSolidBrush(fill));
+      ASSERT_TRUE(Rectangle(dc, 1, 1, 8, 6));
+    }
+    SelectClipRgn(dc, nullptr);  // the pixels are read back everywhere
+    Rows rows;
+    for (int y = 0; y < 7; ++y) {
+      std::string row;
+      for (int x = 0; x < 9; ++x) {
+        const COLORREF pixel = GetPixel(dc, x, y);
+        row += pixel == kBlack ? '#' : pixel == fill ? 'o' : pixel == kWhite ? '.' : '?';
+      }
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (Rows{".........", ".####....", ".#ooo....", ".#ooo....", ".#ooo....", ".####....", "........."}));
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+  }
 }
 
 TEST(Rectangles, WithTheNullPenFillOnePixelLessRightAndBottom) {

@@ -41,6 +41,17 @@ int Callback(HWND, void* context) {
   return run->answer;
 }
 
+// Draws the button in the state into the whole 30 x 24 of the canvas; answers what it was given.
+DRAWITEMSTRUCT DrawButton(CKBitmapButton& button, Canvas& canvas, UINT state) {
+  DRAWITEMSTRUCT item{};
+  item.hwndItem = button.m_hWnd;
+  item.hDC = canvas.dc();
+  item.rcItem = RECT{0, 0, 30, 24};
+  item.itemState = state;
+  button.DrawItem(&item);
+  return item;
+}
+
 class ButtonsTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -66,12 +77,7 @@ TEST_P(ButtonsTest, ADisabledBitmapButtonShowsTheDisabledFaceAndTheGreyIcon) {
       button.Create(L"Save preset", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 40, 34}, &owner_.wnd, 5));
   button.SetStockIcon(17, FALSE);
   Canvas shown(30, 24), expected(30, 24);
-  DRAWITEMSTRUCT item{};
-  item.hwndItem = button.m_hWnd;
-  item.hDC = shown.dc();
-  item.rcItem = RECT{0, 0, 30, 24};
-  item.itemState = ODS_DISABLED;
-  button.DrawItem(&item);
+  const DRAWITEMSTRUCT item = DrawButton(button, shown, ODS_DISABLED);
   EXPECT_EQ(4, button.StateFor(ODS_DISABLED));
   theThemeManager.DrawPushButton(expected.dc(), button.m_hWnd, item.rcItem, 4, FALSE, TRUE);
   const RECT content = theThemeManager.GetButtonContentRect(expected.dc(), button.m_hWnd, item.rcItem, 4, TRUE);
@@ -97,12 +103,7 @@ TEST_P(ButtonsTest, AStripIconButtonShowsItsCellOfTheStripAndOfTheDisabledStrip)
   button.SetStripIcon(8, strip, grey, TRUE, FALSE);
   for (const UINT state : {0u, static_cast<UINT>(ODS_DISABLED)}) {
     Canvas shown(30, 24), expected(30, 24);
-    DRAWITEMSTRUCT item{};
-    item.hwndItem = button.m_hWnd;
-    item.hDC = shown.dc();
-    item.rcItem = RECT{0, 0, 30, 24};
-    item.itemState = state;
-    button.DrawItem(&item);
+    const DRAWITEMSTRUCT item = DrawButton(button, shown, state);
     const int look = button.StateFor(state);
     theThemeManager.DrawPushButton(expected.dc(), button.m_hWnd, item.rcItem, look, FALSE, FALSE);
     const RECT content = theThemeManager.GetButtonContentRect(expected.dc(), button.m_hWnd, item.rcItem, look, FALSE);

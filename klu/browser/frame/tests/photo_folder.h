@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the browser's tests on real folders share: photos made by ImageMagick, and a wait that
-// delivers media events (and, when asked, the thread's messages) until a condition holds.
+// What the browser's tests on real folders share: photos made by ImageMagick, a wait that
+// delivers media events (and, when asked, the thread's messages) until a condition holds, and
+// the folder model opened on a folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "kba/folder_api.h"
+#include "kba/folder_items.h"
 #include "kba/media_events.h"
+#include "platform/com/unknown.h"
 #include "platform/ui/host_null.h"
+#include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
 namespace browser_test {
@@ -31,6 +36,19 @@ inline bool WaitUntil(const std::function<bool()>& done, bool pumpMessages = fal
     KdaCheckForEvents(0);
     if (pumpMessages) kp::ui::null_host::PumpMessages();
   }
+  return true;
+}
+
+// The folder model on the folder, scanned whole with its events delivered: the open handle
+// (for KdaFolderClose) and its folder interface; false when it cannot be opened.
+inline bool OpenScannedFolder(tagKdaContext* context, const std::filesystem::path& dir, IUnknown** handle,
+                              kp::ComPtr<IKdaFolder>& folder) {
+  *handle = KdaFolderOpenFromPathW(context, kp::Utf8ToWide(dir.string()).c_str());
+  if (!*handle) return false;
+  KdaFolderForceRescan(*handle);
+  (*handle)->QueryInterface(IID_IKdaFolder, folder.PutVoid());
+  if (!folder) return false;
+  folder->CheckForEvents();
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "kba/folder_api.h"
 #include "kba/kim_info.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/tests/item_photos.h"
 
 namespace {
@@ -165,12 +166,7 @@ class BrowserItemFolder : public ItemPhotosTest {
  protected:
   void Open(int photos) {
     for (int i = 0; i < photos; ++i) kelvo::test::WriteFileBytes(dir_ / ("p" + std::to_string(1000 + i) + ".jpg"), "x");
-    handle_ = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
-    ASSERT_NE(handle_, nullptr);
-    KdaFolderForceRescan(handle_);
-    handle_->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
-    ASSERT_TRUE(folder_);
-    folder_->CheckForEvents();
+    ASSERT_TRUE(browser_test::OpenScannedFolder(context_, dir_, &handle_, folder_));
     KDAITEM entry = nullptr;
     KDAPOSITION position = nullptr;
     while (folder_->GetNextItem(&entry, &position, KDA_LIST_ITEMS) == S_OK && entry) entries_.push_back(entry);

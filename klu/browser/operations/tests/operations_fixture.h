@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
-#include "klu/browser/frame/browser_folder.h"
-#include "klu/browser/operations/tests/quiet_folder_owner.h"
-#include "klu/browser/frame/tests/photo_folder.h"
-#include "klu/shell/files/tests/started_media.h"
 #include "kba/folder_api.h"
+#include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/browser/frame/tests/quiet_folder_owner.h"
+#include "klu/shell/files/tests/started_media.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/text.h"

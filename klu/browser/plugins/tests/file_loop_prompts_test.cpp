@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
-#include "klu/dialogs/progress/tests/dialog_test_host.h"
+#include "klu/tests/dialog_test_host.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/tests/dialog_items.h"

@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kba/folder_api.h"
+#include "kba/media_events.h"
+#include "kba/thread_calls.h"
+#include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/files/tests/started_media.h"
@@ -95,12 +100,7 @@ class ThumbCtrlTest : public StartedMediaTest {
       const auto tool = kelvo::test::RunProgram("/usr/local/bin/convert", {"-size", "48x32", "xc:teal", path});
       ASSERT_EQ(tool.exit_code, 0) << tool.err;
     }
-    handle_ = KdaFolderOpenFromPathW(context_, kp::Utf8ToWide(dir_.string()).c_str());
-    ASSERT_NE(handle_, nullptr);
-    KdaFolderForceRescan(handle_);
-    handle_->QueryInterface(IID_IKdaFolder, folder_.PutVoid());
-    ASSERT_TRUE(folder_);
-    folder_->CheckForEvents();
+    ASSERT_TRUE(browser_test::OpenScannedFolder(context_, dir_, &handle_, folder_));
   }
   void MakeControl(int width, int height) {
     ASSERT_TRUE(control_->CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent_.m_hWnd,
@@ -247,6 +247,55 @@ TEST_F(ThumbCtrlTest, ScrollingDrawsFastUntilTheFinalStepRendersOnceInFull) {
   // The last row asks for more than the content holds: the bar stops at its end.
   EXPECT_TRUE(control_->EnsureVisible(listed[11]));
   EXPECT_EQ(VerticalPosition(hwnd), 200 - control_->GetViewRect().bottom);
+}
+
+TEST_F(ThumbCtrlTest, ThumbnailsWithinAPageOfTheViewAreFetchedAheadAndKeptWhileFartherOnesGo) {
+  OpenPhotos(45);
+  MakeControl(280, 90);  // three cells a row, fifteen rows of 50 px, 90 px shown
+  ASSERT_TRUE(control_->AttachFolder(folder_.Get()));
+  std::vector<KDAITEM> listed;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder_->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) listed.push_back(item);
+  const int page = control_->GetViewRect().bottom;
+  // Where an item lies from the view: 0 inside, 1 within a page of it, 2 farther.
+  auto distance = [&](KDAITEM entry) {
+    SThumbLayoutEntry cell;
+    EXPECT_TRUE(control_->GetItemEntry(entry, &cell));
+    const int top = VerticalPosition(control_->m_hWnd);
+    const int gap = std::max(cell.top - (top + page), top - cell.bottom);
+    return gap <= 0 ? 0 : gap <= page ? 1 : 2;
+  };
+  auto has = [&](KDAITEM entry) {
+    HIMAGE thumbnail = 0;
+    return folder_->GetItemThumbnail(entry, &thumbnail) == S_OK;
+  };
+  // The test's cells draw no pictures, so only the items within a page get thumbnails.
+  auto waitForNearby = [&] {
+    for (int round = 0; round < 300; ++round) {
+      if (std::all_of(listed.begin(), listed.end(), [&](KDAITEM e) { return distance(e) != 1 || has(e); })) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      tcProcessCalls(0);
+      KdaCheckForEvents(0);
+    }
+  };
+  waitForNearby();
+  std::vector<KDAITEM> fetched;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const int where = distance(listed[i]);
+    EXPECT_EQ(has(listed[i]), where == 1) << "item " << i << " at distance " << where;
+    if (has(listed[i])) fetched.push_back(listed[i]);
+  }
+  ASSERT_FALSE(fetched.empty());
+
+  // Scrolled by half a page, the fetched items are still within a page and keep their pictures;
+  // then far down they go, and the items around the new place come in.
+  control_->ScrollTo(-1, page / 2, TRUE);
+  for (KDAITEM entry : fetched) EXPECT_TRUE(has(entry));
+  control_->ScrollTo(-1, 6 * page, TRUE);
+  for (KDAITEM entry : fetched) EXPECT_FALSE(has(entry)) << "more than a page away";
+  waitForNearby();
+  for (KDAITEM entry : listed) EXPECT_EQ(has(entry), distance(entry) == 1);
 }
 
 TEST_F(ThumbCtrlTest, TheWheelScrollsByLinesAndRendersInFullOnceItHasBeenQuiet) {

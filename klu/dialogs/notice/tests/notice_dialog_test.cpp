@@ -9,10 +9,8 @@
 #include <string>
 
 #include "kba/registry.h"
-#include "kba/runtime.h"
-#include "klu/utils/language_loader.h"
+#include "klu/tests/dialog_test_host.h"
 #include "platform/ui/button.h"
-#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
@@ -32,31 +30,9 @@ struct Seen {
   bool boxVisible = false;
 };
 
-class NoticeDialog : public testing::Test {
+class NoticeDialog : public DialogTestHost {
  protected:
-  void SetUp() override {
-    KbaInit();
-    KbaSetRegRoot("Software\\KelvoNoticeDialogTest");
-    KbaDeleteRegKeyW(nullptr, nullptr);
-    ASSERT_EQ(S_OK, LoadLanguageResourceDll("KLURes", &module_));
-    AfxSetResourceHandle(module_);
-    ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-    parent_ = CreateWindowExW(0, L"Static", nullptr, WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
-  }
-  void TearDown() override {
-    DestroyWindow(parent_);
-    AfxSetResourceHandle(nullptr);
-    FreeLanguageResourceDll(module_);
-    KbaDone();
-  }
-
-  std::wstring Text(UINT id) const {
-    wchar_t text[512] = {};
-    LoadStringW(module_, id, text, 512);
-    return text;
-  }
-
+  NoticeDialog() : DialogTestHost("Software\\KelvoNoticeDialogTest", RECT{100, 100, 500, 400}) {}
   // Answers the next notice with OK, ticking its box first when asked.
   void AnswerNextNotice(Seen& seen, bool tickBox) {
     null_host::WhenIdle([&seen, tickBox] {
@@ -73,16 +49,12 @@ class NoticeDialog : public testing::Test {
       ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
     });
   }
-
-  HMODULE module_ = nullptr;
-  null_host::Scope host_;
-  HWND parent_ = nullptr;
 };
 
 TEST_F(NoticeDialog, ATickedBoxSilencesTheNoticeFromThenOn) {
   Seen first;
   AnswerNextNotice(first, false);
-  EXPECT_EQ(CInstallSomethingDlg::Run(CWnd::FromHandle(parent_), Id(30817), Id(30820), L"More", TRUE, kKey,
+  EXPECT_EQ(CInstallSomethingDlg::Run(CWnd::FromHandle(owner_), Id(30817), Id(30820), L"More", TRUE, kKey,
                                       L"bShowNextTimeBPP"),
             IDOK);
   EXPECT_TRUE(first.shown);
@@ -94,7 +66,7 @@ TEST_F(NoticeDialog, ATickedBoxSilencesTheNoticeFromThenOn) {
 
   Seen second;
   AnswerNextNotice(second, true);
-  CInstallSomethingDlg::Run(CWnd::FromHandle(parent_), Id(30817), Id(30820), Id(30820), TRUE, kKey,
+  CInstallSomethingDlg::Run(CWnd::FromHandle(owner_), Id(30817), Id(30820), Id(30820), TRUE, kKey,
                             L"bShowNextTimeBPP");
   EXPECT_TRUE(second.shown);
   EXPECT_FALSE(KbaLoadRegBOOLW(kKey, L"bShowNextTimeBPP", TRUE, 0));
@@ -102,7 +74,7 @@ TEST_F(NoticeDialog, ATickedBoxSilencesTheNoticeFromThenOn) {
   // Silenced: the answer comes at once and nothing is shown.
   Seen third;
   AnswerNextNotice(third, false);
-  EXPECT_EQ(CInstallSomethingDlg::Run(CWnd::FromHandle(parent_), Id(30817), Id(30820), Id(30820), TRUE, kKey,
+  EXPECT_EQ(CInstallSomethingDlg::Run(CWnd::FromHandle(owner_), Id(30817), Id(30820), Id(30820), TRUE, kKey,
                                       L"bShowNextTimeBPP"),
             1);
   null_host::PumpMessages();
@@ -113,7 +85,7 @@ TEST_F(NoticeDialog, WithoutTheBoxTheNoticeIsShownAndNothingIsStored) {
   KbaSaveRegBOOLW(kKey, L"bShowNextTimeADO", FALSE, 0);
   Seen seen;
   AnswerNextNotice(seen, false);
-  CInstallSomethingDlg::Run(CWnd::FromHandle(parent_), L"The driver is missing.", L"https://example.org/driver",
+  CInstallSomethingDlg::Run(CWnd::FromHandle(owner_), L"The driver is missing.", L"https://example.org/driver",
                             L"Get the driver", FALSE, kKey, L"bShowNextTimeADO");
   EXPECT_TRUE(seen.shown);
   EXPECT_EQ(seen.message, L"The driver is missing.");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "klu/dialogs/progress/tests/dialog_test_host.h"
+#include "klu/tests/dialog_test_host.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"

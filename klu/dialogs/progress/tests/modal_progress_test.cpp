@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "klu/dialogs/progress/tests/dialog_test_host.h"
+#include "klu/tests/dialog_test_host.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/tests/dialog_items.h"

@@ -30,6 +30,7 @@
 #include "platform/ui/host_qt/src/drag_bridge.h"
 #include "platform/ui/host_qt/src/composition.h"
 #include "platform/ui/host_qt/src/desktop_bell.h"
+#include "platform/ui/host_qt/src/display_loss.h"
 #include "platform/ui/host_qt/src/geometry.h"
 #include "platform/ui/host_qt/src/monitor_profile.h"
 #include "platform/ui/host_qt/src/top_level_window.h"
@@ -580,6 +581,7 @@ void EnsureApplication() {
   // the desktop drew the last drag's image, and that window asks the store.
   QOpenGLContext::currentContext();
   static QGuiApplication application(argc, argv);
+  WatchDisplayLoss();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/host_qt.h"
 #include "platform/ui/host_qt/src/desktop_host.h"
@@ -143,16 +144,25 @@ bool FakeMouse(POINT screen, int button, bool press) {
 }
 
 bool FakeKey(unsigned keysym, unsigned held_keysym) {
+  return FakeKeyChord(keysym, held_keysym ? std::vector<unsigned>{held_keysym} : std::vector<unsigned>{});
+}
+
+bool FakeKeyChord(unsigned keysym, const std::vector<unsigned>& held_keysyms) {
   xcb_connection_t* const connection = TestConnection();
   if (!connection) return false;
   const KeyboardMap map(connection);
   const std::optional<KeyStroke> key = map.Find(keysym);
-  const std::optional<KeyStroke> held = held_keysym ? map.Find(held_keysym) : std::nullopt;
-  if (!key || (held_keysym && !held)) return false;
-  if (held) Fake(connection, kKeyPress, held->keycode);
+  if (!key) return false;
+  std::vector<xcb_keycode_t> held;
+  for (const unsigned symbol : held_keysyms) {
+    const std::optional<KeyStroke> stroke = map.Find(symbol);
+    if (!stroke) return false;
+    held.push_back(stroke->keycode);
+  }
+  for (const xcb_keycode_t code : held) Fake(connection, kKeyPress, code);
   Fake(connection, kKeyPress, key->keycode);
   Fake(connection, kKeyRelease, key->keycode);
-  if (held) Fake(connection, kKeyRelease, held->keycode);
+  for (auto code = held.rbegin(); code != held.rend(); ++code) Fake(connection, kKeyRelease, *code);
   return xcb_flush(connection) > 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/export.h"
 #include "platform/win/types.h"
@@ -23,6 +24,13 @@ class KPLATFORM_API Scope {
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 };
+
+// What the program does when its display goes away under it (the X server ended, the
+// connection broke): the host then ends the process with exit status 1 from inside the message
+// loop, without running the destructors of static objects, after calling `last_words` (null:
+// none) on the host's thread. No window can be used there any more: the last words write what
+// the program keeps without a window (its settings) and return.
+KPLATFORM_API void SetDisplayLostHandler(void (*last_words)());
 
 // Writes the whole screen as the X server shows it to a PNG file; false when no host is
 // installed or the file cannot be written. Call it on the host's thread.
@@ -43,5 +51,8 @@ KPLATFORM_API bool FakeMouse(POINT screen, int button, bool press);
 // Presses and releases the key that gives the X key symbol (0xFF54 Down, 0xFF0D Return),
 // with the key of `held_keysym` held down around it when that is not 0 (0xFFE9 left Alt).
 KPLATFORM_API bool FakeKey(unsigned keysym, unsigned held_keysym = 0);
+// The same with every key of `held_keysyms` held down around it, pressed in order and let go
+// in the reverse order (0xFFE3 left Control and 0xFFE1 left Shift for a chord of both).
+KPLATFORM_API bool FakeKeyChord(unsigned keysym, const std::vector<unsigned>& held_keysyms);
 
 }  // namespace kp::ui::qt_host

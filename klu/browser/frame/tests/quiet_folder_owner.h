@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A window of the browser's folder that asks nothing of it: for tests and programs that drive
-// the folder without the browser's window.
+// A browser folder's owner that asks for nothing: for the tests and window programs that drive
+// a folder without a browser window around it (a vanished folder falls back to "/").
 #pragma once
 
 #include <string>
@@ -14,5 +14,5 @@ class QuietFolderOwner : public IBrowserFolderOwner {
   void OnFocusChanged() override {}
   void OnLocationGone() override {}
   bool RefusesFolders() override { return false; }
-  std::wstring GetDefaultFolder() override { return L"/"; }
+  std::wstring GetDefaultFolder() override { return {}; }
 };
