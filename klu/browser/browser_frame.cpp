@@ -272,6 +272,11 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       OnTimer(wParam);
       break;
+    case WM_NOTIFY: {
+      LRESULT answer = 0;
+      if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
+      break;
+    }
     case WM_COMMAND:
       if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
       break;
@@ -314,6 +319,7 @@ void CKluBrowser::OnDestroy() {
   m_bDestroying = true;
   KillTimer(kBusyTimer);
   KillTimer(kFocusTimer);
+  KillTimer(kPendingFocusTimer);
   StopSearch();
   OnPaneDestroyed();
   m_folder.CloseFolder();
@@ -349,8 +355,9 @@ BOOL CKluBrowser::OnCommand(UINT id) {
 
 void CKluBrowser::OnTimer(UINT_PTR id) {
   if (id == kFocusTimer) {
-    KillTimer(kFocusTimer);
-    UpdateStatusText();
+    OnFocusTimer();
+  } else if (id == kPendingFocusTimer) {
+    m_folder.OnPendingFocusTimer();
   } else if (id == kSearchTimer) {
     OnSearchTimer();
   } else if (id == kBusyTimer) {
@@ -391,7 +398,9 @@ void CKluBrowser::TakeCarriedFolder() {
 
 void CKluBrowser::OnPaneDestroyed() {
   IPanePathCarrier* carrier = GetPanePathCarrier();
-  if (carrier != nullptr && carrier->IsCollectingPanePaths() && GetCurrentFolder() != nullptr) {
-    carrier->AddPanePath(GetCurrentFolder());
+  if (m_folder.HasFolder()) {
+    m_folder.RememberPathInMainFrame();
+  } else if (carrier != nullptr && carrier->IsCollectingPanePaths() && m_unboundPath) {
+    carrier->AddPanePath(m_unboundPath.Get());
   }
 }

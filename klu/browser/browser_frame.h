@@ -238,12 +238,28 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
 
+  // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
+  void StartTimer(uint32_t id, uint32_t milliseconds) override;
+  void StopTimer(uint32_t id) override;
+  void PostCommand(uint32_t command) override;
+  bool PrefetchingOn() override;
+  // The main frame's hand-over list takes the location while it collects the panes' folders.
+  void RememberPath(IKluPath* location) override;
+  // An archived medium the open folder needs: the medium request dialog, modal for the browser.
+  void RequestMedium(void* request) override;
+  // The address combo's and the information input panel's notifications; FALSE for others.
+  BOOL OnWiringNotify(const NMHDR* header, LRESULT* result);
+  // The focus timer ran out: the coordinator hears of the focused item and the status text follows.
+  void OnFocusTimer();
+
   CBrowserFolder m_folder{this};
   // The location without a media context to bind it.
   kp::ComPtr<IKluPath> m_unboundPath;
   kp::ComPtr<IKluPath> m_pStartPath;
   kp::ComPtr<IKluPath> m_pCmdLinePath;
   std::wstring m_strCmdLineSelect;
+  // The start-folder command is posted once however often the start is scheduled before it runs.
+  bool m_bStartFolderPosted = false;
   CKluBrowserThumbCtrl m_wndThumbs;
   CThemeStatusBar m_wndStatusBar;
   CString m_strStatusText;

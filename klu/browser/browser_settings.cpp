@@ -99,7 +99,10 @@ void CKluBrowser::LoadSettings(HKEY key) {
                                     kMinKeywordPanelWidth, kMaxKeywordPanelWidth);
   m_bInfoInputPanel = ReadInt(key, L"InformationInputPanel", 0) != 0;
   RecalcLayout();
-  ScheduleStartFolder(nullptr, ReadPath(key, L"PathObj").Get());
+  // A folder the main frame carried over from a pane of the last layout comes before the stored one.
+  kp::ComPtr<IKluPath> start(GetCurrentFolder());
+  if (!start) start = ReadPath(key, L"PathObj");
+  ScheduleStartFolder(nullptr, start.Get());
 }
 
 void CKluBrowser::InitFrom(CKluBrowser* other, IKluPath* location) {

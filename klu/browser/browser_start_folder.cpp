@@ -49,10 +49,14 @@ void CKluBrowser::ScheduleStartFolder(const wchar_t* commandLinePath, IKluPath* 
     KluCreateShellPathFromPath(location.c_str(), m_pCmdLinePath.Put());
   }
   m_folder.ClearFolderOpened();
-  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), WM_COMMAND, kStartFolderCommand, 0);
+  if (GetSafeHwnd() != nullptr && !m_bStartFolderPosted) {
+    m_bStartFolderPosted = true;
+    ::PostMessageW(GetSafeHwnd(), WM_COMMAND, kStartFolderCommand, 0);
+  }
 }
 
 void CKluBrowser::OpenStartFolder() {
+  m_bStartFolderPosted = false;
   Invalidate(FALSE);
   m_folder.History().Clear();
   if (m_folder.FolderOpenedSinceStart()) {

@@ -10,12 +10,16 @@
 #include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/dialogs/progress/browse_progress.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
 
 namespace {
+
+// The progress window's status line: the counter of the copied files.
+constexpr UINT kProgressStatus = 30084;
 
 // The browser as materialising sees it. The copy's sink asks the user for an archived medium
 // that is away, over the browser.
@@ -42,9 +46,27 @@ class BrowserHost final : public IMaterializeViewHost {
     folder = dialog.GetFolder();
     return true;
   }
-  void OpenProgress() override { wait_ = std::make_unique<WaitCursor>(); }
-  bool ShowProgress(uint32_t, uint32_t) override { return false; }
-  void CloseProgress() override { wait_.reset(); }
+  // The progress window counts the copied files ("File 2/5") and its Cancel stops the copying.
+  void OpenProgress() override {
+    wait_ = std::make_unique<WaitCursor>();
+    progress_ = std::make_unique<CBrowseProgress>();
+    if (!progress_->CreateWithTitle(&browser_, kProgressStatus)) progress_.reset();
+  }
+  bool ShowProgress(uint32_t done, uint32_t total) override {
+    if (!progress_) return false;
+    if (done == 0) {
+      progress_->SetRange(static_cast<int>(total));
+      ShowWindowNormal(progress_.get());
+    } else {
+      progress_->Step();
+    }
+    return progress_->IsCancelled();
+  }
+  void CloseProgress() override {
+    if (progress_) progress_->DestroyWindow();
+    progress_.reset();
+    wait_.reset();
+  }
   BOOL ShowFolder(IKluPath* location, IUnknown* folder) override {
     return browser_.Folder().OpenFolder(location, folder, nullptr, 0);
   }
@@ -60,6 +82,7 @@ class BrowserHost final : public IMaterializeViewHost {
   tagKdaContext* context_;
   KdaNotify* notify_ = nullptr;
   std::unique_ptr<WaitCursor> wait_;
+  std::unique_ptr<CBrowseProgress> progress_;
 };
 
 }  // namespace

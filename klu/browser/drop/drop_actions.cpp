@@ -13,6 +13,7 @@
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
+#include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
@@ -218,14 +219,16 @@ DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, PO
 }
 
 int CKdaCtrlDropTarget::AskOverwriteDroppedFile(const std::wstring& path) {
-  const std::wstring text = LoadTextFilled(IDS_DROP_OVERWRITE, {path});
-  switch (AppMessageBox(RegisteredWindow(), text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING, nullptr)) {
-    case IDYES:
-      return kDropOverwriteThis;
-    case IDNO:
+  CFileDropOverwriteDialog dialog(CWnd::FromHandle(RegisteredWindow()), path.c_str());
+  switch (dialog.DoModal()) {
+    case IDCANCEL:
+      return kDropOverwriteCancel;
+    case CFileDropOverwriteDialog::kReplaceAll:
+      return kDropOverwriteAll;
+    case CFileDropOverwriteDialog::kSkip:
       return kDropOverwriteSkip;
     default:
-      return kDropOverwriteCancel;
+      return kDropOverwriteThis;
   }
 }
 

@@ -255,6 +255,8 @@ void CBrowserFolder::SetSortOrder(int mode) {
     spFolder_->SetSortMode(mode);
   }
   sortOrder_ = mode;
+  // The cells follow the folder's new order.
+  if (spFolder_) owner_->ViewRefreshAll();
 }
 
 void CBrowserFolder::ApplySortOrder() {

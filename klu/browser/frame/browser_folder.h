@@ -68,7 +68,7 @@ class IBrowserFolderOwner {
   virtual void ViewRefreshItem(KDAITEM /*item*/) {}
   virtual void ViewRefreshSelection() {}
   virtual void ViewEnsureVisible(KDAITEM /*item*/) {}
-  // The whole view is drawn again (the end of a reload).
+  // The whole view is laid out and drawn again (the end of a reload, a new sort order).
   virtual void ViewRefreshAll() {}
   // An in-place rename of an item ends (the focus moves).
   virtual void ViewEndRename() {}

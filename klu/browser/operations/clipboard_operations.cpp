@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kba/drag_drop.h"
+#include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/operations/item_operations.h"
 #include "platform/ui/clipboard.h"
@@ -34,41 +35,48 @@ HGLOBAL DropFilesOf(const std::wstring& files) {
   return GlobalCopyOf(block.data(), block.size());
 }
 
-BOOL PutSelection(HWND owner, const CBrowserFolder& folder, BOOL test, DWORD effect) {
+// A cut pasted by another program that reports it moved the files: the originals go to the
+// trash, silently.
+void DeleteCutFiles(const wchar_t* files) {
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  if (!cookie) return;
+  RunFileOperationWithCookie(cookie, nullptr, nullptr, files, FileOperationDelete, FALSE, FALSE, FALSE);
+  cookie->Release();
+}
+
+// The selection's files on the OLE clipboard: a copy, or a cut whose files go to the trash
+// when another program's paste reports that it moved them.
+BOOL PutSelection(const CBrowserFolder& folder, BOOL test, DWORD effect) {
   if (!folder.HasSelection()) return FALSE;
   if (test) return TRUE;
   const std::wstring files = SelectionFileList(folder);
-  if (files.empty() || !OpenClipboard(owner)) return FALSE;
-  EmptyClipboard();
-  const HGLOBAL drop = DropFilesOf(files);
-  const HGLOBAL preferred = GlobalCopyOf(&effect, sizeof effect);
-  const bool put = drop && SetClipboardData(CF_HDROP, drop) &&
-                   preferred && SetClipboardData(Kda::GetCF_PREFERREDDROPEFFECT(), preferred);
-  if (!put) EmptyClipboard();
-  CloseClipboard();
-  return put ? TRUE : FALSE;
+  if (files.empty()) return FALSE;
+  kp::ComPtr<IDataObject> data;
+  const HRESULT made = effect == DROPEFFECT_MOVE ? Kda::CreateDataObject_FileCut(data.Put(), DeleteCutFiles)
+                                                 : Kda::CreateDataObject(data.Put());
+  if (FAILED(made)) return FALSE;
+  FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_HGLOBAL;
+  medium.hGlobal = DropFilesOf(files);
+  if (!medium.hGlobal || FAILED(data->SetData(&format, &medium, TRUE))) {
+    if (medium.hGlobal) GlobalFree(medium.hGlobal);
+    return FALSE;
+  }
+  if (FAILED(Kda::DataObj_SetDWORD(data.Get(), Kda::GetCF_PREFERREDDROPEFFECT(), effect))) return FALSE;
+  return SUCCEEDED(OleSetClipboard(data.Get())) ? TRUE : FALSE;
 }
 
 bool HoldsPicture() { return IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP); }
 
-DWORD PreferredEffect() {
-  const HANDLE data = GetClipboardData(Kda::GetCF_PREFERREDDROPEFFECT());
-  DWORD effect = DROPEFFECT_COPY;
-  if (data && GlobalSize(data) >= sizeof effect) {
-    std::memcpy(&effect, GlobalLock(data), sizeof effect);
-    GlobalUnlock(data);
-  }
-  return effect & DROPEFFECT_MOVE && !(effect & DROPEFFECT_COPY) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
-}
-
 }  // namespace
 
-BOOL CopySelection(HWND owner, const CBrowserFolder& folder, BOOL test) {
-  return PutSelection(owner, folder, test, DROPEFFECT_COPY);
+BOOL CopySelection(HWND /*owner*/, const CBrowserFolder& folder, BOOL test) {
+  return PutSelection(folder, test, DROPEFFECT_COPY);
 }
 
-BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test) {
-  return PutSelection(owner, folder, test, DROPEFFECT_MOVE);
+BOOL CutSelection(HWND /*owner*/, const CBrowserFolder& folder, BOOL test) {
+  return PutSelection(folder, test, DROPEFFECT_MOVE);
 }
 
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test) {
@@ -79,21 +87,22 @@ BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOO
     return TRUE;
   }
   if (test) return IsClipboardFormatAvailable(CF_HDROP);
-  if (!OpenClipboard(owner)) return FALSE;
-  const HANDLE drop = GetClipboardData(CF_HDROP);
-  const DWORD effect = asLinks ? DROPEFFECT_LINK : PreferredEffect();
+  kp::ComPtr<IDataObject> data;
+  if (FAILED(OleGetClipboard(data.Put())) || !data) return FALSE;
+  const DWORD preferred = Kda::DataObj_GetDWORD(data.Get(), Kda::GetCF_PREFERREDDROPEFFECT(), DROPEFFECT_COPY);
+  const DWORD effect = asLinks ? DROPEFFECT_LINK : preferred == DROPEFFECT_MOVE ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium{};
+  if (FAILED(data->GetData(&format, &medium))) return FALSE;
   DWORD done = 0;
-  if (drop) {
-    CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
-    if (cookie) {
-      done = RunDropFilesOperation(cookie, owner, target.c_str(), static_cast<const DROPFILES*>(GlobalLock(drop)),
-                                   GlobalSize(drop), effect, TRUE);
-      GlobalUnlock(drop);
-      cookie->Release();
-    }
+  if (CFileOperationCookieImpl* cookie = CreateFileOperationCookie()) {
+    // At the end the data object hears what the paste did; a move empties the clipboard.
+    if (CFileOperationCookieHandler* told = CreatePasteHandler(data.Get(), effect)) AddCookieHandler(cookie, told);
+    done = RunDropFilesOperation(cookie, owner, target.c_str(), static_cast<const DROPFILES*>(GlobalLock(medium.hGlobal)),
+                                 GlobalSize(medium.hGlobal), effect, TRUE);
+    GlobalUnlock(medium.hGlobal);
+    cookie->Release();
   }
-  // Cut files are on their way: a second paste finds nothing to move.
-  if (done == DROPEFFECT_MOVE) EmptyClipboard();
-  CloseClipboard();
+  ReleaseStgMedium(&medium);
   return done ? TRUE : FALSE;
 }

@@ -10,14 +10,16 @@
 // The command that pastes a picture on the clipboard as a new file.
 constexpr UINT kPasteImageAsFileCommand = 10007;
 
-// Puts the selected files on the clipboard to be copied, or moved by the paste (cut). In test
-// mode 1 when something is selected.
+// Puts the selected files on the OLE clipboard to be copied, or moved by the paste (cut). A cut
+// that another program's paste reports as moved has its files put in the trash. In test mode 1
+// when something is selected.
 BOOL CopySelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 BOOL CutSelection(HWND owner, const CBrowserFolder& folder, BOOL test);
 
 // Pastes into the open folder. A picture on the clipboard (also beside files) is pasted as a new
 // file by the owner's command (posted; in test mode nothing runs). Otherwise the clipboard's
-// files are copied (into an album as its links), or moved after a cut (the clipboard is emptied
-// then), in the background; with asLinks links to them are made. A taken name is never replaced. In test mode 1
+// files are copied (into an album as its links), or moved after a cut, in the background; with
+// asLinks links to them are made. At the end the clipboard's data object hears what was done, and
+// after a move the clipboard is emptied. A taken name is never replaced. In test mode 1
 // when the clipboard holds a picture or files and a folder is open.
 BOOL PasteIntoFolder(HWND owner, const CBrowserFolder& folder, BOOL asLinks, BOOL test);

@@ -26,15 +26,19 @@
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/sort_commands.h"
+#include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "klu/browser/thumbs/thumb_drop_target.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/wildcard/wildcard_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
+#include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/win/global_memory.h"
@@ -603,6 +607,176 @@ TEST_F(BrowserMenuCommands, ThePopUpOfTheSortDropDownGetsItsRowsOnce) {
   // The update pass ran: the current sort key carries its mark.
   EXPECT_NE(GetMenuState(menu, 10663, MF_BYCOMMAND) & MF_CHECKED, 0u);
   DestroyMenu(root);
+}
+
+namespace {
+
+// The items of the folder in their order, and the same items in the order of their cells on the
+// screen, row by row.
+std::vector<KDAITEM> FolderOrder(IKdaFolder* folder) {
+  std::vector<KDAITEM> items;
+  KDAITEM item = nullptr;
+  KDAPOSITION position = nullptr;
+  while (folder->GetNextItem(&item, &position, 0) == S_OK && item) items.push_back(item);
+  return items;
+}
+
+std::vector<KDAITEM> ScreenOrder(const CKluBrowserThumbCtrl& thumbs, IKdaFolder* folder) {
+  std::vector<std::pair<std::pair<int, int>, KDAITEM>> cells;
+  for (KDAITEM item : FolderOrder(folder)) {
+    SThumbLayoutEntry entry;
+    if (thumbs.GetItemEntry(item, &entry)) cells.push_back({{entry.top, entry.left}, item});
+  }
+  std::sort(cells.begin(), cells.end());
+  std::vector<KDAITEM> items;
+  for (const auto& cell : cells) items.push_back(cell.second);
+  return items;
+}
+
+}  // namespace
+
+TEST_F(BrowserMenuCommands, ASortCommandLaysTheThumbnailsOutInTheNewOrder) {
+  IKdaFolder* folder = browser_.Folder().GetFolder();
+  const std::vector<KDAITEM> before = ScreenOrder(browser_.Thumbs(), folder);
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(before, FolderOrder(folder));
+  ASSERT_EQ(browser_.GetSortOrder(), 2);  // by name
+  Send(10658);                            // descending
+  null_host::PumpMessages();
+  ASSERT_EQ(browser_.GetSortOrder(), -2);
+  const std::vector<KDAITEM> after = ScreenOrder(browser_.Thumbs(), folder);
+  EXPECT_EQ(after, FolderOrder(folder));
+  EXPECT_EQ(after, std::vector<KDAITEM>(before.rbegin(), before.rend()));
+}
+
+namespace {
+
+// The main frame's side of the hand-over of the panes' folders while it collects them.
+class CollectingCarrier final : public IPanePathCarrier {
+ public:
+  BOOL IsCollectingPanePaths() const override { return TRUE; }
+  BOOL IsRestoringPanePaths() const override { return FALSE; }
+  void AddPanePath(IKluPath* path) override { paths.emplace_back(path); }
+  void TakePanePath(IKluPath** out) override { *out = nullptr; }
+  std::vector<kp::ComPtr<IKluPath>> paths;
+};
+
+LRESULT Notify(HWND window, int id, UINT code, IKluPath** path) {
+  NMDRIVECOMBO notice{{nullptr, static_cast<UINT_PTR>(id), code}, path != nullptr ? *path : nullptr};
+  const LRESULT answer = ::SendMessageW(window, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&notice));
+  if (path != nullptr) *path = notice.path;
+  return answer;
+}
+
+}  // namespace
+
+TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder) {
+  const HWND window = browser_.GetSafeHwnd();
+  IKdaFolder* folder = browser_.Folder().GetFolder();
+  const std::vector<KDAITEM> items = FolderOrder(folder);
+  // The information panel steps through the photos.
+  const struct {
+    UINT code;
+    size_t focused;
+  } steps[] = {{kInfoInputNext, 0}, {kInfoInputNext, 1}, {kInfoInputNext, 2}, {kInfoInputPrev, 1}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(Notify(window, kInfoInputPanelId, step.code, nullptr), 1);
+    EXPECT_EQ(browser_.Folder().GetFocusItem(), items[step.focused]) << step.code << " " << step.focused;
+  }
+
+  // Asked for the location, the browser hands out its own; a location chosen there opens.
+  IKluPath* asked = nullptr;
+  EXPECT_EQ(Notify(window, kAddressComboId, kAddressAskLocation, &asked), 1);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->IsEqual(browser_.GetCurrentFolder()), S_OK);
+  asked->Release();
+  kp::ComPtr<IKluPath> up;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(root_.string()).c_str(), up.Put()));
+  IKluPath* chosen = up.Get();
+  EXPECT_EQ(Notify(window, kAddressComboId, kAddressOpen, &chosen), 1);
+  EXPECT_EQ(Shown(), root_.string());
+  // Another control's notification is not the browser's.
+  EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
+}
+
+TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAnotherPressComes) {
+  const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
+  const std::vector<KDAITEM> items = FolderOrder(browser_.Folder().GetFolder());
+  browser_.Folder().SetFocusItem(items[1], 0x40000000);
+  ::SetFocus(thumbs);
+  SThumbLayoutEntry cell;
+  ASSERT_TRUE(browser_.Thumbs().GetItemEntry(items[1], &cell));
+  POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  browser_.Thumbs().ConvertPoint(&at, kThumbSpaceContent, kThumbSpaceClient, nullptr);
+  const LPARAM point = MAKELPARAM(at.x, at.y);
+  const auto renameAsked = [&](bool secondPress) {
+    null_host::PumpMessages();
+    ::SendMessageW(thumbs, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::SendMessageW(thumbs, WM_LBUTTONUP, 0, point);
+    if (secondPress) ::SendMessageW(thumbs, WM_RBUTTONDOWN, MK_RBUTTON, point);
+    // The pending-focus timer runs out and posts the rename command to the browser.
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
+    MSG command;
+    const bool asked = ::PeekMessageW(&command, browser_.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
+                       LOWORD(command.wParam) == kRenameInPlaceCommand;
+    null_host::PumpMessages();
+    return asked;
+  };
+  EXPECT_TRUE(renameAsked(false));
+  EXPECT_FALSE(renameAsked(true));
+  EXPECT_EQ(browser_.Folder().GetFocusItem(), items[1]);
+}
+
+TEST_F(BrowserFrameTest, ABrowserGoingAwayHandsItsFolderToTheMainFrame) {
+  CollectingCarrier carrier;
+  SetPanePathCarrier(&carrier);
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  kp::ComPtr<IKluPath> shown(browser_.GetCurrentFolder());
+  browser_.DestroyWindow();
+  SetPanePathCarrier(nullptr);
+  ASSERT_EQ(carrier.paths.size(), 1u);
+  EXPECT_EQ(carrier.paths[0]->IsEqual(shown.Get()), S_OK);
+}
+
+TEST_F(BrowserFrameTest, AStartScheduledTwiceOpensOnceAndKeepsTheHistoryAfterIt) {
+  const fs::path photos = root_ / "photos";
+  // The panel's settings and the command line each schedule the start.
+  browser_.ScheduleStartFolder(nullptr, nullptr);
+  browser_.ScheduleStartFolder(kp::Utf8ToWide(photos.string()).c_str(), nullptr);
+  null_host::PumpMessages();
+  ASSERT_EQ(Shown(), photos.string());
+  const HWND window = browser_.GetSafeHwnd();
+  ::SendMessageW(window, WM_COMMAND, CKluBrowser::kUpCommand, 0);
+  null_host::PumpMessages();
+  ASSERT_EQ(Shown(), root_.string());
+  ::SendMessageW(window, WM_COMMAND, CKluBrowser::kBackCommand, 0);
+  EXPECT_EQ(Shown(), photos.string());
+}
+
+TEST_F(BrowserFrameTest, PhotosDroppedOnTheThumbnailsAreCopiedIntoTheFolderAndShown) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  fs::create_directories(root_ / "card");
+  MakePhoto(root_ / "card" / "d.jpg", "40x30");
+  CThumbCtrlDropTarget* target = browser_.Thumbs().DropTarget();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->RegisteredWindow(), browser_.Thumbs().GetSafeHwnd());
+  // Below the cells, where the open folder takes the drop; Ctrl asks for a copy.
+  RECT thumbs{};
+  browser_.Thumbs().GetWindowRect(&thumbs);
+  const POINTL below{thumbs.right - 20, thumbs.bottom - 20};
+  const kp::ComPtr<IDataObject> data = FileData({root_ / "card" / "d.jpg"});
+  const DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  DWORD effect = allowed;
+  ASSERT_EQ(target->DragEnter(data.Get(), MK_LBUTTON | MK_CONTROL, below, &effect), S_OK);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  effect = allowed;
+  ASSERT_EQ(target->Drop(data.Get(), MK_CONTROL, below, &effect), S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Pane(1) == " 4 items"; })) << Pane(1);
+  EXPECT_TRUE(fs::exists(photos / "d.jpg"));
+  EXPECT_TRUE(fs::exists(root_ / "card" / "d.jpg"));
+  EXPECT_EQ(fs::file_size(photos / "d.jpg"), fs::file_size(root_ / "card" / "d.jpg"));
 }
 
 // The browser's item, selection, layout and workspace commands sent as WM_COMMAND to the real

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
+#include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
@@ -16,6 +18,7 @@
 #include "platform/gdi/text.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/scroll.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/user.h"
@@ -31,6 +34,11 @@ CKluBrowserThumbCtrl::~CKluBrowserThumbCtrl() {
   if (folder_) DetachFolder(TRUE);
   if (backBuffer_) KIMDeleteImage(backBuffer_);
   delete itemClass_;
+  if (dropTarget_) {
+    dropTarget_->Revoke();
+    dropTarget_->Detach();
+    dropTarget_->Release();
+  }
 }
 
 BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
@@ -41,6 +49,12 @@ BOOL CKluBrowserThumbCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
 BOOL CKluBrowserThumbCtrl::AttachBrowser(tagKdaContext* context, CKluBrowser* browser) {
   context_ = context;
   browser_ = browser;
+  if (!dropTarget_ && m_hWnd) {
+    dropTarget_ = new CThumbCtrlDropTarget(this);
+    dropTarget_->AddRef();
+    dropTarget_->EnableKeywordDrops();
+    dropTarget_->Register(m_hWnd);
+  }
   return SetViewMode(kViewThumbnails, 0);
 }
 
@@ -610,6 +624,28 @@ BOOL CKluBrowserThumbCtrl::IsFocusWithin() const {
 void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
   Render(gained);
   if (CWnd* parent = GetParent()) parent->Invalidate(FALSE);
+  if (gained && browser_) browser_->Folder().OnActivated();
+}
+
+void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {
+  pressedFocused_ = nullptr;
+  if (!browser_) return;
+  browser_->Folder().CancelPendingFocus();
+  if (message != WM_LBUTTONDOWN || (keys & (MK_SHIFT | MK_CONTROL)) || !IsFocusWithin()) return;
+  SThumbLayoutEntry entry;
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (HitTest(at, kThumbSpaceClient, &entry) && entry.item == browser_->Folder().GetFocusItem()) {
+    pressedFocused_ = entry.item;
+  }
+}
+
+void CKluBrowserThumbCtrl::OnLeftButtonUp(LPARAM point) {
+  const KDAITEM pressed = std::exchange(pressedFocused_, nullptr);
+  SThumbLayoutEntry entry;
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  if (browser_ && pressed && HitTest(at, kThumbSpaceClient, &entry) && entry.item == pressed) {
+    browser_->Folder().SetPendingFocus(pressed);
+  }
 }
 
 void CKluBrowserThumbCtrl::OnRedrawMessage() {
@@ -633,6 +669,7 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
       return 0;
     case WM_DESTROY:
+      if (dropTarget_) dropTarget_->Revoke();
       KillTimer(kThumbTimerWheel);
       wheelTimer_ = FALSE;
       if (retryTimer_) KillTimer(kThumbTimerRetry);
@@ -661,6 +698,17 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
       CWnd::WindowProc(message, wParam, lParam);
       OnColorsChanged();
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      OnButtonDown(message, wParam, lParam);
+      break;
+    case WM_LBUTTONUP:
+      OnLeftButtonUp(lParam);
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);

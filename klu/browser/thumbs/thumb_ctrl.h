@@ -17,6 +17,7 @@ namespace klu::browser {
 class CKluBrowserItem;
 }
 class CKluBrowser;
+class CThumbCtrlDropTarget;
 struct tagKdaContext;
 
 // Private messages of the control.
@@ -75,6 +76,8 @@ class CKluBrowserThumbCtrl : public CWnd {
   // The item under the mouse, drawn hot; null for none.
   void SetHotItem(KDAITEM item);
   KDAITEM GetHotItem() const { return hot_; }
+  // The drop target registered for the window while the control is attached to its browser.
+  CThumbCtrlDropTarget* DropTarget() const { return dropTarget_; }
   // The first in-view item whose cell contains the point given in a space other than the item space.
   BOOL HitTest(POINT point, int space, SThumbLayoutEntry* entry) const;
   BOOL ConvertPoint(POINT* point, int from, int to, KDAITEM item) const;
@@ -128,6 +131,10 @@ class CKluBrowserThumbCtrl : public CWnd {
   void OnColorsChanged();
   void OnFocusMoved(BOOL gained);
   BOOL IsFocusWithin() const;
+  // Any button going down cancels the browser's pending focus; a plain left click on the item
+  // that already had the focus (and the keyboard) makes it pending, which starts its rename.
+  void OnButtonDown(UINT message, WPARAM keys, LPARAM point);
+  void OnLeftButtonUp(LPARAM point);
 
   klu::browser::CKluBrowserItem* itemClass_ = nullptr;
   CKluBrowser* browser_ = nullptr;
@@ -147,6 +154,9 @@ class CKluBrowserThumbCtrl : public CWnd {
   DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
   KDAITEM hot_ = nullptr;
+  CThumbCtrlDropTarget* dropTarget_ = nullptr;
+  // The focused item a plain left press went down on while the control had the keyboard.
+  KDAITEM pressedFocused_ = nullptr;
   BOOL headerFlag_ = TRUE;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;

@@ -6,6 +6,7 @@
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/communication_window.h"
+#include "klu/browser/fileops/run_file_operation.h"
 #include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/editor/editor_frame.h"
@@ -141,8 +142,11 @@ void CMainFrame::ShowInitial(const wchar_t* path) {
     editor = theModuleTabSet.OpenEditorTab();
   } else {
     CKluBrowser* browser = theModuleTabSet.OpenManagerTab();
-    // "/b" names the location the browser starts on (a file's folder, with the file focused).
-    if (browser != nullptr) browser->ScheduleStartFolder(m_bBrowserStart ? path : nullptr, nullptr);
+    // "/b" names the location the browser starts on (a file's folder, with the file focused);
+    // without it the browser starts where its loaded settings say.
+    if (browser != nullptr && m_bBrowserStart && path != nullptr && *path != L'\0') {
+      browser->ScheduleStartFolder(path, nullptr);
+    }
   }
   m_nFullScreenMode =
       std::clamp(KbaLoadRegIntW(kWindowsMain, L"FullScreenMode", m_nFullScreenMode, INT32_MIN, INT32_MAX, 0), 0, 2);
@@ -356,6 +360,9 @@ void CMainFrame::OnDestroy() {
   if (m_wndJournalWatch.GetSafeHwnd() != nullptr) m_wndJournalWatch.DestroyWindow();
   // A frame closed without the close sequence still lets its module windows go.
   theModuleTabSet.Destroy();
+  // Background copies and moves are cancelled (nothing half written stays) and their threads
+  // end before the application leaves its loop.
+  EndFileOperations();
 }
 
 void CMainFrame::SaveWindowState() {

@@ -211,8 +211,11 @@ void CManagerTabBar::SetSplitMode(int mode) {
 CKluBrowser* CManagerTabBar::OpenSecondBrowser(BOOL stacked) {
   CTabPanel* area = Root().FindPanelOfType(CTabPanel::kBrowserArea);
   if (area == nullptr) return nullptr;
+  CKluBrowser* source = m_pActiveBrowser;
   auto* view = dynamic_cast<CBrowserPanelView*>(CreatePanelView(kPanelBrowse));
   if (view == nullptr) return nullptr;
+  // The new browser takes the view of the active one and opens its folder.
+  if (view->GetFrame() != nullptr) view->GetFrame()->InitFrom(source, nullptr);
   const PanelDockInfo info = LoadPanelPosition(kPanelBrowse);
   area->InsertSecond(view, stacked, &info);
   UpdateSplitMode();

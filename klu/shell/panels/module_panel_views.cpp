@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/panels/module_panel_views.h"
 
+#include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -73,6 +75,35 @@ void CBrowserPanelView::DestroyContent() {
 BOOL CBrowserPanelView::CanClose() {
   CManagerTabBar* manager = ManagerOf(this);
   return manager == nullptr || manager->IsClosing() || manager->GetBrowsePanelCount() != 1;
+}
+
+void CBrowserPanelView::LoadSettings(const wchar_t* key) {
+  if (GetFrame() == nullptr) return;
+  HKEY root = KbaGetRegRootKey(0, 1);
+  HKEY settings = nullptr;
+  if (root != nullptr && key != nullptr && ::RegOpenKeyExW(root, key, 0, KEY_READ, &settings) != ERROR_SUCCESS) {
+    settings = nullptr;
+  }
+  // Without a stored key every setting takes its default.
+  GetFrame()->LoadSettings(settings);
+  if (settings != nullptr) ::RegCloseKey(settings);
+  if (root != nullptr) ::RegCloseKey(root);
+}
+
+void CBrowserPanelView::SaveSettings(const wchar_t* key) {
+  if (GetFrame() == nullptr || key == nullptr) return;
+  HKEY root = KbaGetRegRootKey(0, 0);
+  HKEY settings = nullptr;
+  if (root != nullptr &&
+      ::RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr) == ERROR_SUCCESS) {
+    GetFrame()->SaveSettings(settings);
+    ::RegCloseKey(settings);
+  }
+  if (root != nullptr) ::RegCloseKey(root);
+}
+
+void CBrowserPanelView::ResetSettings() {
+  if (GetFrame() != nullptr) GetFrame()->LoadSettings(nullptr);
 }
 
 void CTasksPanelView::CreateContent() {

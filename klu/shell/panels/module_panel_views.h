@@ -67,6 +67,11 @@ class CBrowserPanelView : public CModuleFramePanelView<CKluBrowser> {
   void CreateContent() override;
   void DestroyContent() override;
   BOOL CanClose() override;
+  // The browser's view, sort order, panels and location under the panel's key (relative to the
+  // application's registry root); a reset gives every one its default.
+  void LoadSettings(const wchar_t* key) override;
+  void SaveSettings(const wchar_t* key) override;
+  void ResetSettings() override;
 };
 
 // The Manager's tasks panel.

@@ -9,13 +9,17 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/selected_names.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/dialogs/progress/browse_progress.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/tests/dialog_items.h"
+#include "platform/win/process.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -62,6 +66,40 @@ TEST_F(BrowserMaterializeTest, TheSelectionIsCopiedAndTheCommandGoesOnInTheResto
   EXPECT_FALSE(browser_.MaterializeView());
   ASSERT_TRUE(browser_.GetCurrentFolderText(text, MAX_PATH));
   EXPECT_EQ(fs::path(kp::WideToUtf8(text)), restore);
+}
+
+// The texts the progress window's status line shows, in order (its empty start left out).
+std::vector<std::wstring>& StatusLines() {
+  static std::vector<std::wstring> lines;
+  return lines;
+}
+
+LRESULT RecordStatus(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code >= 0 && sent->message == WM_SETTEXT && ::GetDlgCtrlID(sent->hwnd) == CBrowseProgress::kStatusId) {
+    const auto* text = reinterpret_cast<const wchar_t*>(sent->lParam);
+    if (text != nullptr && *text != L'\0') StatusLines().emplace_back(text);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(BrowserMaterializeTest, TheProgressWindowCountsTheCopiedPhotos) {
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "archived").string()).c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }, true));
+  browser_.Folder().SelectAll();
+  const fs::path restore = root_ / "restored";
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, kp::Utf8ToWide(restore.string()).c_str());
+    Press(dialog, IDOK);
+  });
+  StatusLines().clear();
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordStatus, nullptr, GetCurrentThreadId());
+  const BOOL copied = browser_.MaterializeView();
+  UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(StatusLines(), (std::vector<std::wstring>{L"File 1/3", L"File 2/3", L"File 3/3"}));
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_TRUE(fs::exists(restore / name)) << name;
 }
 
 }  // namespace

@@ -25,13 +25,19 @@
 #include "kba/media/tests/started_media.h"
 #include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
+#include "klu/browser/drop/tests/drop_data.h"
+#include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/language_module.h"
 #include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_log.h"
 #include "platform/ui/scroll.h"
+#include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/module.h"
@@ -39,6 +45,7 @@
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
 
 namespace {
 
@@ -95,31 +102,6 @@ class TestTarget final : public CKdaCtrlDropTarget {
   fs::path folder_;
   DropItemHandle hilite_ = nullptr;
 };
-
-void SetBlock(IDataObject* data, UINT format, const void* bytes, size_t size, LONG index = -1) {
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(GlobalLock(block), bytes, size);
-  GlobalUnlock(block);
-  FORMATETC fmt{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, index, TYMED_HGLOBAL};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_HGLOBAL;
-  medium.hGlobal = block;
-  ASSERT_EQ(data->SetData(&fmt, &medium, TRUE), S_OK);
-}
-
-kp::ComPtr<IDataObject> FileData(const std::vector<fs::path>& files) {
-  std::wstring list;
-  for (const fs::path& file : files) list += file.wstring() + L'\0';
-  list += L'\0';
-  std::vector<uint8_t> block(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-  const DROPFILES header{sizeof(DROPFILES), {0, 0}, FALSE, TRUE};
-  std::memcpy(block.data(), &header, sizeof header);
-  std::memcpy(block.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
-  kp::ComPtr<IDataObject> data;
-  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
-  SetBlock(data.Get(), CF_HDROP, block.data(), block.size());
-  return data;
-}
 
 class CtrlDropTarget : public StartedMedia {
  protected:
@@ -505,6 +487,42 @@ TEST(DropResources, TheLanguageModuleHoldsTheDropMenuAndTexts) {
   }
   AfxSetResourceHandle(nullptr);
   FreeLibrary(texts);
+}
+
+// A target that asks its overwrite question with the application's dialog.
+class AskingTarget final : public CKdaCtrlDropTarget {
+ public:
+  DropItemHandle GetDropHilite() override { return nullptr; }
+  void SetDropHilite(DropItemHandle) override {}
+  DropItemHandle HitTestItem(POINT) override { return nullptr; }
+  HRESULT GetDropTargetItem(DropItemHandle, IKdaItem**, DWORD) override { return E_FAIL; }
+  using CKdaCtrlDropTarget::AskOverwriteDroppedFile;
+};
+
+TEST(DropOverwriteQuestion, TheDialogsButtonsGiveTheDropsAnswers) {
+  null_host::Scope host;
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  const KluLanguageModule texts;
+  const struct {
+    int button;
+    int answer;
+  } cases[] = {{IDOK, kDropOverwriteThis},
+               {CFileDropOverwriteDialog::kReplaceAllId, kDropOverwriteAll},
+               {CFileDropOverwriteDialog::kSkipId, kDropOverwriteSkip},
+               {IDCANCEL, kDropOverwriteCancel}};
+  auto* target = new AskingTarget;
+  target->AddRef();
+  for (const auto& test : cases) {
+    std::wstring question;
+    null_host::WhenIdle([&] {
+      const HWND open = ::GetActiveWindow();
+      question = ItemText(open, CFileDropOverwriteDialog::kQuestionId);
+      Press(open, test.button);
+    });
+    EXPECT_EQ(target->AskOverwriteDroppedFile(L"/photos/taken.jpg"), test.answer) << test.button;
+    EXPECT_NE(question.find(L"/photos/taken.jpg"), std::wstring::npos) << kp::WideToUtf8(question);
+  }
+  target->Release();
 }
 
 TEST_F(CtrlDropTarget, ARightButtonDropDoesWhatTheMenuChooses) {

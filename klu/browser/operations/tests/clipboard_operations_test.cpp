@@ -109,6 +109,34 @@ TEST_F(ClipboardOperationsTest, CopiedFilesArePastedWithoutReplacingAndCutFilesA
   EXPECT_FALSE(PasteIntoFolder(owner_window_, folder_, FALSE, TRUE));
 }
 
+TEST_F(ClipboardOperationsTest, ACutHearsWhoMovedItsFiles) {
+  // Pasted here, the cut is told that this side moved the files: nothing else deletes them.
+  Select({"a.jpg"});
+  ASSERT_TRUE(CutSelection(owner_window_, folder_, FALSE));
+  kp::ComPtr<IDataObject> cut;
+  ASSERT_EQ(OleGetClipboard(cut.Put()), S_OK);
+  ASSERT_TRUE(Open(out_, 0));
+  ASSERT_TRUE(PasteIntoFolder(owner_window_, folder_, FALSE, FALSE));
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_EQ(Kda::DataObj_GetDWORD(cut.Get(), Kda::GetCF_PERFORMEDDROPEFFECT(), 0), static_cast<DWORD>(DROPEFFECT_MOVE));
+  EXPECT_EQ(Kda::DataObj_GetDWORD(cut.Get(), Kda::GetCF_PASTESUCCEEDED(), 9), 0u);
+  EXPECT_TRUE(fs::exists(out_ / "a.jpg"));
+  EXPECT_FALSE(fs::exists(root_ / "a.jpg"));
+
+  // Another program's paste that reports a move: the originals go to the trash.
+  ASSERT_TRUE(Open(root_, 3));
+  Select({"b.jpg"});
+  ASSERT_TRUE(CutSelection(owner_window_, folder_, FALSE));
+  ASSERT_EQ(OleGetClipboard(cut.Put()), S_OK);
+  kelvo::test::WriteFileBytes(out_ / "b.jpg", kelvo::test::ReadFileBytes(root_ / "b.jpg"));
+  ASSERT_EQ(Kda::DataObj_SetDWORD(cut.Get(), Kda::GetCF_PERFORMEDDROPEFFECT(), DROPEFFECT_MOVE), S_OK);
+  ASSERT_EQ(Kda::DataObj_SetDWORD(cut.Get(), Kda::GetCF_PASTESUCCEEDED(), DROPEFFECT_MOVE), S_OK);
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_FALSE(fs::exists(root_ / "b.jpg"));
+  const std::string listed = kelvo::test::RunProgram("/usr/bin/trash-list").out;
+  EXPECT_NE(listed.find(" " + (root_ / "b.jpg").string() + "\n"), std::string::npos) << listed;
+}
+
 TEST_F(ClipboardOperationsTest, APictureOnTheClipboardIsPastedByTheImageCommandEvenBesideFiles) {
   Select({"a.jpg"});
   ASSERT_TRUE(CopySelection(owner_window_, folder_, FALSE));

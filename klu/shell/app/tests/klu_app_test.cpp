@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +22,7 @@
 #include "kba/runtime.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/fileops/run_file_operation.h"
 #include "klu/shell/app/idle_processing.h"
 #include "klu/shell/files/exit_deletions.h"
 #include "klu/shell/frame/main_bar.h"
@@ -134,6 +137,27 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   KbaInit();
   EXPECT_TRUE(ValueExists(L"Windows\\Main", L"ShowState"));
   KbaDone();
+}
+
+TEST_F(KluApp, TheFramesEndCancelsABackgroundCopyAndWaitsForItsThread) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(app_.InitInstance());
+  const fs::path from = fs::temp_directory_path() / ("klu-end-from-" + std::to_string(::getpid()));
+  const fs::path to = fs::temp_directory_path() / ("klu-end-to-" + std::to_string(::getpid()));
+  fs::create_directories(from);
+  fs::create_directories(to);
+  std::ofstream(from / "big.tif", std::ios::binary) << std::string(8 << 20, 'k');
+  std::wstring files = (from / "big.tif").wstring();
+  files.push_back(L'\0');
+  ASSERT_TRUE(RunFileOperation(nullptr, to.wstring().c_str(), files.c_str(), FileOperationCopy, FALSE, FALSE));
+  ASSERT_FALSE(RunningFileOperations().empty());
+  RunningFileOperations().back()->PressPauseButton();
+  CloseAndExit();
+  EXPECT_TRUE(RunningFileOperations().empty());
+  EXPECT_TRUE(fs::is_empty(to));
+  EXPECT_TRUE(fs::exists(from / "big.tif"));
+  fs::remove_all(from);
+  fs::remove_all(to);
 }
 
 TEST_F(KluApp, LoadDefaultSettingsResetsOnceAndKeepsTheCacheAndTheRootValues) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kba/registry.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/module_tab_bars.h"
@@ -170,6 +171,40 @@ TEST_F(PanelViewsTest, BrowserSplitModesOpenAndCloseTheSecondBrowser) {
   EXPECT_TRUE(Listed(coordinator.Browsers()).empty());
   bar.RemoveAllPanels();
   SetShellObjects({});
+}
+
+TEST_F(PanelViewsTest, TheBrowserPanelKeepsItsViewInTheLayoutAndASecondBrowserTakesIt) {
+  constexpr wchar_t kKey[] = L"Tabs\\7\\Manager";
+  KbaDeleteRegKeyRecursiveW(kKey, 0);
+  {
+    CManagerTabBar bar;
+    Place(bar, CMasterTabBar::kManager);
+    bar.LoadLayout(kKey);
+    CKluBrowser* first = bar.GetActiveBrowser();
+    ASSERT_NE(first, nullptr);
+    // A new layout's browser has the default view.
+    EXPECT_EQ(first->GetListMode(), 4);
+    first->SetListMode(2);
+    first->SetSortOrder(-3);
+    first->SetKeywordPanelWidth(321);
+    bar.SetSplitMode(1);
+    ASSERT_EQ(bar.Browsers().size(), 2u);
+    EXPECT_EQ(bar.Browsers()[1]->GetListMode(), 2);
+    EXPECT_EQ(bar.Browsers()[1]->GetKeywordPanelWidth(), 321);
+    bar.SetSplitMode(0);
+    bar.SaveLayout(kKey);
+    bar.RemoveAllPanels();
+  }
+  CManagerTabBar bar;
+  Place(bar, CMasterTabBar::kManager);
+  bar.LoadLayout(kKey);
+  CKluBrowser* loaded = bar.GetActiveBrowser();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetListMode(), 2);
+  EXPECT_EQ(loaded->GetSortOrder(), -3);
+  EXPECT_EQ(loaded->GetKeywordPanelWidth(), 321);
+  bar.RemoveAllPanels();
+  KbaDeleteRegKeyRecursiveW(kKey, 0);
 }
 
 TEST_F(PanelViewsTest, SinglePanelBarsGiveTheModuleFrameTheWholeBar) {

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The thumbnail control's drop target: files, shell items, virtual files and keywords dropped
+// on the control go into the browser's open folder or into the folder item under the cursor.
+// The target is registered for the control's window while the control is attached to its
+// browser; the item under the cursor is drawn hot while a drag hovers over it.
+#pragma once
+
+#include "klu/browser/drop/ctrl_drop_target.h"
+
+class CKluBrowserThumbCtrl;
+
+class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
+ public:
+  explicit CThumbCtrlDropTarget(CKluBrowserThumbCtrl* control) : control_(control) {}
+  // The control goes: the target answers nothing more (the desktop may still hold it).
+  void Detach() { control_ = nullptr; }
+  // The marker of the drags the browser starts from this control, so that a drop back onto it
+  // is told apart.
+  void SetOwnDragMarker(DWORD marker) { m_nOwnDragMarker = marker; }
+
+  DropItemHandle GetDropHilite() override;
+  void SetDropHilite(DropItemHandle item) override;
+  DropItemHandle HitTestItem(POINT client) override;
+  // The folder item of the open folder (null: the folder's own item); fails without a folder.
+  HRESULT GetDropTargetItem(DropItemHandle item, IKdaItem** target, DWORD flags) override;
+  // The client area below a visible column header.
+  void GetScrollRect(RECT* rect) override;
+
+ private:
+  CKluBrowserThumbCtrl* control_;
+};
