@@ -19,6 +19,7 @@
 #include "kba/media_context.h"
 #include "kba/media_events.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/frame/tests/quiet_folder_owner.h"
 #include "platform/ui/host_null.h"
 #include "platform/win/text.h"
 
@@ -29,16 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 100000;
 constexpr int kRounds = 5;
-
-class Owner : public IBrowserFolderOwner {
- public:
-  void RequestStatusRefresh() override {}
-  void RequestFireChanged() override {}
-  void OnFocusChanged() override {}
-  void OnLocationGone() override {}
-  bool RefusesFolders() override { return false; }
-  std::wstring GetDefaultFolder() override { return {}; }
-};
 
 double BestMs(const std::function<void()>& work) { return BestOfMs(kRounds, work); }
 
@@ -63,7 +54,7 @@ int main() {
   {
     kp::ui::null_host::Scope host;
     tagKdaContext* context = KdaContextCreate_V6W(0, 0);
-    Owner owner;
+    QuietFolderOwner owner;
     CBrowserFolder browser(&owner);
     browser.Attach(context);
     browser.OpenPathText(0, kp::Utf8ToWide(folder.string()).c_str(), nullptr);
