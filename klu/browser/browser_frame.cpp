@@ -204,10 +204,9 @@ void CKluBrowser::ViewAddItem(KDAITEM item) { m_wndThumbs.OnItemAdded(item); }
 
 void CKluBrowser::ViewDropItem(KDAITEM item) { m_wndThumbs.OnItemRemoved(item); }
 
-void CKluBrowser::ViewRefreshItem(KDAITEM item) {
-  m_wndThumbs.OnItemChanged(item);
-  m_wndThumbs.OnItemPreviewReady(item);
-}
+void CKluBrowser::ViewRefreshItem(KDAITEM item) { m_wndThumbs.OnItemChanged(item); }
+
+void CKluBrowser::ViewPictureReady(KDAITEM item) { m_wndThumbs.OnItemPreviewReady(item); }
 
 void CKluBrowser::ViewRefreshSelection() { m_wndThumbs.RedrawChanged(); }
 

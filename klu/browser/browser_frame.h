@@ -204,6 +204,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void ViewAddItem(KDAITEM item) override;
   void ViewDropItem(KDAITEM item) override;
   void ViewRefreshItem(KDAITEM item) override;
+  void ViewPictureReady(KDAITEM item) override;
   void ViewRefreshSelection() override;
   void ViewEnsureVisible(KDAITEM item) override;
 

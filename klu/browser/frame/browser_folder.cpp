@@ -306,7 +306,7 @@ void CBrowserFolder::OnFolderEvent(int32_t code, KDAITEM item, uint32_t flags) {
       if (!reloading_) OnItemChanged(item);
       break;
     case KDA_FOLDER_THUMBNAIL:
-      owner_->ViewRefreshItem(item);
+      owner_->ViewPictureReady(item);
       break;
     case KDA_FOLDER_CONTENT_CHANGED:
       TryPendingFocusName();

@@ -66,6 +66,8 @@ class IBrowserFolderOwner {
   virtual void ViewAddItem(KDAITEM /*item*/) {}
   virtual void ViewDropItem(KDAITEM /*item*/) {}
   virtual void ViewRefreshItem(KDAITEM /*item*/) {}
+  // The item's thumbnail arrived: its cell is drawn again.
+  virtual void ViewPictureReady(KDAITEM /*item*/) {}
   virtual void ViewRefreshSelection() {}
   virtual void ViewEnsureVisible(KDAITEM /*item*/) {}
   // The whole view is laid out and drawn again (the end of a reload, a new sort order).
