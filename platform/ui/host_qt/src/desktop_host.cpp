@@ -244,7 +244,7 @@ void DesktopHost::TopLevelMoved(HWND hwnd, const RECT& rect) {
     TopLevelWindow* const window = Find(hwnd);
     if (!window) return;
     Place(*window, rect);
-    if (window->windowStates() == Qt::WindowMaximized) Defer([this, hwnd] { FollowServerGeometry(hwnd); });
+    if (window->windowStates() == Qt::WindowMaximized) Defer([this, hwnd] { FollowGeometry(hwnd, true); });
   });
 }
 
@@ -277,7 +277,7 @@ void DesktopHost::TopLevelZoomed(HWND hwnd, WPARAM size_type) {
     // Out of full screen (or maximised again) the manager may keep the window's rectangle and
     // tell of no move: the core takes the server's now, and a later move if the manager makes one.
     const bool managed_size = window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized);
-    if (size_type == SIZE_MAXIMIZED && managed_size) Defer([this, hwnd] { FollowServerGeometry(hwnd); });
+    if (size_type == SIZE_MAXIMIZED && managed_size) Defer([this, hwnd] { FollowGeometry(hwnd, true); });
     window->setWindowStates(size_type == SIZE_MAXIMIZED   ? Qt::WindowMaximized
                             : size_type == SIZE_MINIMIZED ? Qt::WindowMinimized
                                                           : Qt::WindowNoState);
@@ -430,7 +430,7 @@ void DesktopHost::FocusChanged(HWND hwnd, bool in) {
 }
 
 void DesktopHost::GeometryChanged(HWND hwnd) {
-  Defer([this, hwnd] { FollowGeometry(hwnd); });
+  Defer([this, hwnd] { FollowGeometry(hwnd, false); });
 }
 
 void DesktopHost::StateChanged(HWND hwnd, Qt::WindowStates states) {
@@ -449,7 +449,7 @@ void DesktopHost::FollowState(HWND hwnd, Qt::WindowStates states) {
     if (!zoomed) ShowWindow(hwnd, SW_MAXIMIZE);
     // The manager's maximised geometry may be the one the window had (full screen over the
     // same screen): then no move tells of it, and the core takes the X server's here.
-    FollowServerGeometry(hwnd);
+    FollowGeometry(hwnd, true);
   } else if (zoomed || iconic) {
     ShowWindow(hwnd, SW_RESTORE);
   }
@@ -472,21 +472,12 @@ void DesktopHost::FollowFocus(HWND hwnd, bool in) {
 }
 
 // A rectangle the window manager gave a shown window; the core's own moves come back here
-// unchanged and are left alone.
-void DesktopHost::FollowGeometry(HWND hwnd) {
+// unchanged and are left alone. Qt's geometry follows the manager's notices; the X server's
+// is asked for where a refused request sends none.
+void DesktopHost::FollowGeometry(HWND hwnd, bool fromServer) {
   TopLevelWindow* const window = Find(hwnd);
   if (!window || !window->isVisible() || !OwnedByThisThread(hwnd)) return;
-  const QRect now = window->geometry();
-  RECT rect{};
-  GetWindowRect(hwnd, &rect);
-  if (now == ToQRect(rect)) return;
-  SetWindowPos(hwnd, nullptr, now.x(), now.y(), now.width(), now.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void DesktopHost::FollowServerGeometry(HWND hwnd) {
-  TopLevelWindow* const window = Find(hwnd);
-  if (!window || !window->isVisible() || !OwnedByThisThread(hwnd)) return;
-  const std::optional<QRect> now = ServerGeometry(*window);
+  const std::optional<QRect> now = fromServer ? ServerGeometry(*window) : window->geometry();
   RECT rect{};
   GetWindowRect(hwnd, &rect);
   if (!now || *now == ToQRect(rect)) return;

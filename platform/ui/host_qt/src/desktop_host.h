@@ -86,8 +86,7 @@ class DesktopHost final : public QObject, public WindowHost, public QueueHost {
   void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
   bool RunDeferred();
   void FollowFocus(HWND hwnd, bool in);
-  void FollowGeometry(HWND hwnd);
-  void FollowServerGeometry(HWND hwnd);
+  void FollowGeometry(HWND hwnd, bool fromServer);
   void FollowState(HWND hwnd, Qt::WindowStates states);
   void SyncActivation();
   void UpdateScreens();
