@@ -71,6 +71,15 @@ bool CanHold(const fs::path& trash) {
          ::access(existing.c_str(), W_OK | X_OK) == 0;
 }
 
+// The trash of the volume holding an existing path, when it exists or can be made there.
+std::optional<fs::path> ExistingTrashOf(const fs::path& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) return std::nullopt;
+  fs::path trash = TrashOf(path);
+  if (!CanHold(trash)) return std::nullopt;
+  return trash;
+}
+
 }  // namespace
 
 HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
@@ -78,9 +87,10 @@ HRESULT SHQueryRecycleBinW(LPCWSTR pszRootPath, SHQUERYRBINFO* pSHQueryRBInfo) {
   pSHQueryRBInfo->i64Size = pSHQueryRBInfo->i64NumItems = 0;
   try {
     const fs::path root = pszRootPath && *pszRootPath ? fs::path(kp::WideToUtf8(pszRootPath)) : DataHome();
-    if (!kp::shell::HasTrash(kp::Utf8ToWide(root.string()))) return E_FAIL;
+    const std::optional<fs::path> trash = ExistingTrashOf(root);
+    if (!trash) return E_FAIL;
     std::error_code error;
-    const fs::path files = TrashOf(root) / "files";
+    const fs::path files = *trash / "files";
     if (!fs::is_directory(files, error)) return S_OK;
     for (const fs::directory_entry& entry : fs::directory_iterator(files, error)) {
       ++pSHQueryRBInfo->i64NumItems;
@@ -241,9 +251,7 @@ bool DeletePermanently(const std::wstring& path) {
 
 bool HasTrash(const std::wstring& path) {
   try {
-    const fs::path root(kp::WideToUtf8(path));
-    std::error_code error;
-    return fs::exists(root, error) && CanHold(TrashOf(root));
+    return ExistingTrashOf(fs::path(kp::WideToUtf8(path))).has_value();
   } catch (...) {
     return false;
   }
