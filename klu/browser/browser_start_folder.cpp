@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "kba/folder_api.h"
+#include "kba/media_util.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -13,16 +14,12 @@
 
 namespace {
 
-// Open flags: the first browser of the process, or one with the keyboard, moves the navigator.
-constexpr uint32_t kStartFlags = 2;
-constexpr uint32_t kBackgroundStartFlags = 3;
+// Open flags: the first browser of the process, or one with the keyboard, tells the
+// coordinator; a browser opening behind another opens quietly.
+constexpr uint32_t kStartFlags = kOpenMustExist;
+constexpr uint32_t kBackgroundStartFlags = kOpenMustExist | kOpenQuiet;
 
 bool g_firstStart = true;
-
-bool IsFolder(const std::wstring& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(kp::WideToUtf8(path), error);
-}
 
 // The path text without its last component; empty when none remains.
 std::wstring ParentText(std::wstring path) {
@@ -80,7 +77,7 @@ bool CKluBrowser::OpenCommandLineLocation(uint32_t flags) {
 
 bool CKluBrowser::OpenStartupOption(uint32_t flags) {
   const CKluCoordinator* coordinator = GetCoordinator();
-  if (coordinator == nullptr || !IsFolder(coordinator->GetBrowserStartupFolder())) return false;
+  if (coordinator == nullptr || !KdaUtilFolderExistsW(coordinator->GetBrowserStartupFolder(), FALSE)) return false;
   return m_folder.OpenPathText(flags, coordinator->GetBrowserStartupFolder(), nullptr);
 }
 
@@ -91,7 +88,7 @@ void CKluBrowser::OpenKeptLocation(uint32_t flags) {
   wchar_t text[MAX_PATH] = {};
   if (SUCCEEDED(KluGetPathStringFromShellPathObjHack(m_pStartPath.Get(), text, MAX_PATH))) {
     for (std::wstring parent = ParentText(text); !parent.empty(); parent = ParentText(parent)) {
-      if (IsFolder(parent) && m_folder.OpenPathText(flags, parent.c_str(), nullptr)) return;
+      if (KdaUtilFolderExistsW(parent.c_str(), FALSE) && m_folder.OpenPathText(flags, parent.c_str(), nullptr)) return;
       if (parent == L"/") break;
     }
   }

@@ -8,6 +8,7 @@
 #include "kba/album.h"
 #include "kba/archive.h"
 #include "kba/folder_api.h"
+#include "kba/media_util.h"
 #include "kba/folder_events.h"
 #include "kba/folder_search.h"
 #include "kba/media_events.h"
@@ -26,11 +27,6 @@ constexpr uint32_t kItemFlags = 5;
 constexpr int32_t kOwnItemKind = 5;
 // The sort mode a folder takes when it rejects the remembered one.
 constexpr int kDefaultSortOrder = 2;
-
-bool PathExists(const std::wstring& path) {
-  std::error_code error;
-  return fs::exists(fs::path(kp::WideToUtf8(path)), error);
-}
 
 std::wstring ItemName(IKdaFolder* folder, KDAITEM node) {
   kp::ComPtr<IKdaItem> item;
@@ -89,7 +85,7 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   kp::ComPtr<IKdaItem> own;
   wchar_t text[MAX_PATH] = {};
   if (SUCCEEDED(object->GetItem(nullptr, own.Put(), kItemFlags))) own->GetFilePath(text, MAX_PATH);
-  if ((flags & kOpenMustExist) && text[0] != L'\0' && !PathExists(text)) {
+  if ((flags & kOpenMustExist) && text[0] != L'\0' && !KdaUtilPathExistsW(text)) {
     KdaFolderClose(folder);
     return FALSE;
   }
@@ -233,7 +229,7 @@ void CBrowserFolder::OpenNearestExistingFolder() {
     const size_t cut = path.find_last_of(L"\\/");
     if (cut == std::wstring::npos) break;
     path.erase(cut == 0 ? 1 : cut);
-    if (PathExists(path) && OpenPathText(0, path.c_str(), nullptr)) return;
+    if (KdaUtilPathExistsW(path.c_str()) && OpenPathText(0, path.c_str(), nullptr)) return;
     if (path == L"/") break;
   }
   const std::wstring fallback = owner_->GetDefaultFolder();
