@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copies a folder of 1 GB of photo-sized files with the browser's own copy and with
 // "cp -a" on the same disk, alternating, and prints the best time of each and their ratio.
-// Usage: file_copy_bench [work folder on the disk to measure] [rounds]
+// Usage: file_copy_bench [folder on the disk to measure] [rounds]; the bench works in a
+// "file_copy_bench.work" folder of its own inside it and removes only that.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_spawn.h"
 #include "klu/browser/fileops/file_transfer.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +55,7 @@ double TimePeer(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
   ::sync();
   const auto start = std::chrono::steady_clock::now();
-  const std::string command = "cp -a '" + from.string() + "' '" + to.string() + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp -a failed\n");
+  if (!RunReference({"cp", "-a", from.string(), to.string()})) std::fprintf(stderr, "cp -a failed\n");
   ::sync();
   return Seconds(start);
 }
@@ -62,7 +63,7 @@ double TimePeer(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::current_path() / "file_copy_bench.work";
+  const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::current_path()) / "file_copy_bench.work";
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const fs::path photos = work / "photos", ours = work / "ours", peer = work / "peer";
   fs::remove_all(work);
