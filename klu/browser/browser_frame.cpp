@@ -15,6 +15,7 @@
 #include "klu/shell/pane_paths.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
+#include "klu/utils/control_messages.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
 #include "platform/win/text.h"
@@ -55,7 +56,7 @@ std::wstring SizeText(uint64_t size) {
 // Removes the queued copies of a posted message of the window.
 void RemoveQueued(HWND window, UINT message, bool onlyOne) {
   MSG queued;
-  while (::PeekMessageW(&queued, window, message, message, PM_REMOVE)) {
+  while (TakeQueuedMessage(window, message, message, &queued)) {
     if (onlyOne) break;
   }
 }

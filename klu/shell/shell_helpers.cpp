@@ -13,6 +13,7 @@
 #include "kba/kim_formats.h"
 #include "kba/shell_links.h"
 #include "klu/controls/menus/ext_menu.h"
+#include "klu/utils/control_messages.h"
 #include "klu/utils/path_helpers.h"
 #include "klu/utils/text_helpers.h"
 #include "platform/gdi/text.h"
@@ -46,11 +47,7 @@ std::thread::id g_objects_thread;
 void Pump(HWND window, UINT first, UINT last, bool preTranslate) {
   CWinThread* thread = preTranslate && GetTheApp() && AfxGetThread() == AfxGetApp() ? AfxGetThread() : nullptr;
   MSG msg{};
-  while (PeekMessageW(&msg, window, first, last, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
+  while (TakeQueuedMessage(window, first, last, &msg)) {
     if (thread && thread->PreTranslateMessage(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -58,3 +58,10 @@ int ListViewGetItemText(HWND listView, int item, int subItem, wchar_t* buffer, i
   return static_cast<int>(
       SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request)));
 }
+
+bool TakeQueuedMessage(HWND window, UINT first, UINT last, MSG* taken) {
+  if (!PeekMessageW(taken, window, first, last, PM_REMOVE)) return false;
+  if (taken->message != WM_QUIT) return true;
+  PostQuitMessage(static_cast<int>(taken->wParam));
+  return false;
+}

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One-line wrappers that create a child window and send texts to list and combo controls;
-// each answers what the control answers.
+// One-line wrappers that create a child window and send texts to list and combo controls
+// (each answers what the control answers), and the taking of a window's queued messages.
 #pragma once
 
 #include "platform/win/types.h"
@@ -20,3 +20,8 @@ LRESULT ListGetText(HWND list, int index, wchar_t* buffer);
 LRESULT ListViewInsertItem(HWND listView, int index, const wchar_t* text);
 // The text of an item's column into buffer of size characters; its length.
 int ListViewGetItemText(HWND listView, int item, int subItem, wchar_t* buffer, int size);
+
+// Removes the window's first waiting message in [first, last] into `taken`; false when none
+// waits. The quit request, which every look at the queue may answer, is put back, so that
+// taking one kind of message never swallows the program's end.
+bool TakeQueuedMessage(HWND window, UINT first, UINT last, MSG* taken);

@@ -12,6 +12,7 @@
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/control_messages.h"
 #include "platform/gdi/bitmap_dc.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/draw.h"
@@ -650,7 +651,7 @@ void CKluBrowserThumbCtrl::OnLeftButtonUp(LPARAM point) {
 
 void CKluBrowserThumbCtrl::OnRedrawMessage() {
   MSG queued{};
-  ::PeekMessageW(&queued, m_hWnd, kThumbMsgRedraw, kThumbMsgRedraw, PM_REMOVE);
+  TakeQueuedMessage(m_hWnd, kThumbMsgRedraw, kThumbMsgRedraw, &queued);
   Render(TRUE);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/controls/themed/theme_pressable.h"
 
+#include "klu/utils/control_messages.h"
 #include "klu/utils/control_window.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/styles.h"
@@ -101,8 +102,7 @@ bool SwallowClosingPress(HWND button, const RECT& zone) {
   // A quick second press on a class with double clicks arrives as WM_LBUTTONDBLCLK.
   while (::PeekMessageW(&waiting, button, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE)) {
     if (waiting.message == WM_LBUTTONUP || !::PtInRect(&zone, waiting.pt)) break;
-    ::PeekMessageW(&waiting, button, waiting.message, waiting.message, PM_REMOVE);
-    if (waiting.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(waiting.wParam));
+    if (!TakeQueuedMessage(button, waiting.message, waiting.message, &waiting)) break;
     removed = true;
   }
   return removed;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The list and combo wrappers answer what the controls answer.
+// The list and combo wrappers answer what the controls answer; taking a window's queued
+// messages leaves the program's quit request in place.
 #include "klu/utils/control_messages.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,27 @@ TEST(ControlMessages, ListsAndCombosTakeAndFindTheirTexts) {
   EXPECT_EQ(ListGetText(list, 1, text), 6);
   EXPECT_STREQ(text, L"Photos");
   DestroyWindow(parent);
+}
+
+// A quit request posted before a redraw request: taking the redraws must not end the program's
+// message loop's chance to see the quit.
+TEST(ControlMessages, TakingQueuedMessagesKeepsTheQuitRequest) {
+  kp::ui::null_host::Scope host;
+  kp::ui::null_host::MessageLog log{L"QueueOwner"};
+  const HWND window =
+      CreateChildWindow(log.ClassName().c_str(), nullptr, WS_POPUP, 0, 0, 100, 100, nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  constexpr UINT kRedraw = WM_APP + 3;
+  PostMessageW(window, kRedraw, 1, 0);
+  PostQuitMessage(4);
+  MSG taken{};
+  ASSERT_TRUE(TakeQueuedMessage(window, kRedraw, kRedraw, &taken));
+  EXPECT_EQ(taken.message, kRedraw);
+  EXPECT_FALSE(TakeQueuedMessage(window, kRedraw, kRedraw, &taken));
+  MSG next{};
+  EXPECT_EQ(GetMessageW(&next, nullptr, 0, 0), 0);
+  EXPECT_EQ(next.wParam, 4u);
+  DestroyWindow(window);
 }
 
 }  // namespace

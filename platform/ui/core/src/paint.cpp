@@ -415,7 +415,8 @@ SurfaceView TopLevelSurface(HWND hwnd) {
   if (!window || !IsTopLevel(*window) || !window->surface) return {};
   const auto& surface = *window->surface;
   return SurfaceView{reinterpret_cast<const uint32_t*>(surface.Bits()), static_cast<int>(surface.Width()),
-                     static_cast<int>(surface.Height()), static_cast<int>(surface.Stride() / sizeof(uint32_t))};
+                     static_cast<int>(surface.Height()), static_cast<int>(surface.Stride() / sizeof(uint32_t)),
+                     window->surface};
 }
 
 }  // namespace kp::ui

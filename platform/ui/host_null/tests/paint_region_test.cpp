@@ -408,4 +408,18 @@ TEST_F(Painting, SurfaceDumpsAsPng) {
   DestroyWindow(hwnd);
 }
 
+// The host's thread may still copy a surface that the window's own thread resizes or destroys
+// meanwhile: the view keeps the pixels it was given.
+TEST_F(Painting, SurfaceViewOutlivesItsWindow) {
+  const HWND hwnd = Top();
+  null_host::PumpMessages();
+  const kp::ui::SurfaceView view = kp::ui::TopLevelSurface(hwnd);
+  ASSERT_NE(view.pixels, nullptr);
+  SetWindowPos(hwnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+  DestroyWindow(hwnd);
+  const uint32_t last = view.pixels[static_cast<size_t>(view.height - 1) * static_cast<size_t>(view.stride) +
+                                    static_cast<size_t>(view.width - 1)];
+  EXPECT_EQ(last & 0xFFFFFFu, 0x0000FFu << 16) << "the red of the class brush";
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -23,13 +24,15 @@ struct HostScreen {
   bool primary = false;
 };
 
-// A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface,
-// valid until the window is resized or destroyed.
+// A view of the 32-bit pixels (0x00RRGGBB, top-down rows) of a top-level window's surface.
+// It keeps those pixels alive while it lives, so the window's own thread may resize or destroy
+// the window while another thread still copies them.
 struct SurfaceView {
   const uint32_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;  // in pixels
+  std::shared_ptr<const void> keeper;
 };
 
 class WindowHost {
