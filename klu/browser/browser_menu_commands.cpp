@@ -12,6 +12,7 @@
 #include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
@@ -112,6 +113,18 @@ BOOL CKluBrowser::OnSortDropDown(const RECT& button) { return RunSortDropDown(m_
 
 BOOL CKluBrowser::OnHistoryDropDown(bool back, const RECT& button) {
   return RunHistoryDropDown(m_hWnd, button, m_folder, back);
+}
+
+BOOL CKluBrowser::OnToolBarDropDown(const NMHDR* header, LRESULT* result) {
+  if (header == nullptr || header->code != kToolBarDropDownNotify) return FALSE;
+  const auto* notice = reinterpret_cast<const SExtToolBarDropDown*>(header);
+  switch (notice->id) {
+    case kNextViewModeCommand: *result = OnViewDropDown(notice->button); return TRUE;
+    case kSortButtonCommand: *result = OnSortDropDown(notice->button); return TRUE;
+    case kBackCommand:
+    case kForwardCommand: *result = OnHistoryDropDown(notice->id == kBackCommand, notice->button); return TRUE;
+    default: return FALSE;
+  }
 }
 
 BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
