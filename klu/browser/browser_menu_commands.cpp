@@ -10,6 +10,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
 #include "klu/controls/bars/ext_tool_bar.h"
@@ -150,6 +151,10 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     // a registry read, and updates run for every command on every idle pass.
     if (nID == kDeleteWorkspaceCommand) {
       state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
+    }
+    if (const IManagerLayoutState* layout = GetManagerLayoutState()) {
+      state.splitMode = layout->GetActiveSplitMode();
+      state.panelTypesShown = layout->GetActivePanelTypesShown();
     }
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;

@@ -560,4 +560,53 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   EXPECT_EQ(GetPanelMenuHost(), nullptr);
 }
 
+// The panel menu's split radios and panel checks come from the browser's update requests, which
+// read the active Manager tab's split mode and panels through the tab set.
+TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
+  ASSERT_TRUE(Start());
+  GiveCommandTexts({10507, 10505, 10508, 10511, 10529, 10537, 10536, 10520});
+  ASSERT_EQ(GetManagerLayoutState(), &theModuleTabSet);
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
+  ASSERT_NE(browserPanel, nullptr);
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  const auto marked = [&](const CPanelView& view, UINT command) {
+    const HMENU menu = BuildPanelContextMenu(view, browser);
+    const UINT state = menu != nullptr ? GetMenuState(menu, command, MF_BYCOMMAND) : static_cast<UINT>(-1);
+    EXPECT_NE(state, static_cast<UINT>(-1)) << command << " is not in the menu";
+    const bool on = state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+    if (menu) DestroyMenu(menu);
+    return on;
+  };
+  for (const int mode : {0, 2, 1}) {
+    theModuleTabSet.SetActiveSplitMode(mode);
+    EXPECT_EQ(std::vector<bool>({marked(*browserPanel, 10507), marked(*browserPanel, 10505),
+                                 marked(*browserPanel, 10508)}),
+              std::vector<bool>({mode == 0, mode == 1, mode == 2}))
+        << "split " << mode;
+  }
+  theModuleTabSet.SetActiveSplitMode(0);
+  // The Manager starts with its navigator and without the task list; the checks follow the
+  // panels as the browser's commands show and close them.
+  CPanelView* navigator = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_EQ(manager->FindPanelOfType(kPanelTasks), nullptr);
+  const uint32_t shown = theModuleTabSet.GetActivePanelTypesShown();
+  EXPECT_NE(shown & (1u << kPanelNavigator), 0u);
+  EXPECT_TRUE(marked(*navigator, 10529));
+  EXPECT_FALSE(marked(*navigator, 10520));
+  EXPECT_EQ(marked(*navigator, 10537), (shown & (1u << kPanelPreview)) != 0);
+  ::SendMessageW(browser, WM_COMMAND, 10520, 0);
+  CPanelView* tasks = manager->FindPanelOfType(kPanelTasks);
+  ASSERT_NE(tasks, nullptr);
+  EXPECT_TRUE(marked(*tasks, 10520));
+  ::SendMessageW(browser, WM_COMMAND, 10529, 0);
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_FALSE(marked(*tasks, 10529));
+  EXPECT_TRUE(marked(*tasks, 10520));
+  CloseAndExit();
+  EXPECT_EQ(GetManagerLayoutState(), nullptr);
+}
+
 }  // namespace
