@@ -132,10 +132,13 @@ BOOL SortModeForCommand(UINT command, int current, int* mode) {
       *mode = NextSortKey(current);
       return TRUE;
   }
-  if (command < kFirstSortRowCommand || command > kLastSortRangeCommand) return FALSE;
+  return SortRowOrder(command, current, mode);
+}
+
+BOOL SortRowOrder(UINT command, int current, int* order) {
   const int row = SortModeFromCommand(command);
   if (row == 0) return FALSE;
-  *mode = row * direction;
+  *order = row * SortDirection(current);
   return TRUE;
 }
 

@@ -46,6 +46,9 @@ int SortKeyOfCommand(UINT command);
 // The mode that a sort command of the browser gives from the current one (key and direction
 // commands, the rows, the key cycle of the sort button); FALSE for other commands.
 BOOL SortModeForCommand(UINT command, int current, int* mode);
+// The sort order from the current one and a chosen sort row: the row's mode with the current
+// direction; FALSE for a command that is no row or a row without a mode.
+BOOL SortRowOrder(UINT command, int current, int* order);
 
 // Searches the menu (and with `recursive` its sub-menus) for the marker 10667 followed by an
 // item whose sub-menu starts with the placeholder 10682: `found` receives the menu that holds
