@@ -54,8 +54,14 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10049: return browser_.GoToFocusedItemFolder(TRUE);
       case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
       case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
-      default: return false;
+      default: break;
     }
+    // The keyword panel's browse filters; the browser has no keyword panel yet, so no keyword
+    // is selected.
+    if (const int mode = CKluBrowser::QuickFilterModeOf(command); mode >= 0) {
+      return browser_.SetQuickFilter(TRUE, nullptr, mode);
+    }
+    return false;
   }
   bool AcceptsSortMode(int mode) override {
     IKdaFolder* folder = folder_.GetFolder();
