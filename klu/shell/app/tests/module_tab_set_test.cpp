@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
@@ -397,6 +399,62 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   theModuleTabSet.SetActiveSplitMode(0);
   EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
   EXPECT_EQ(rebar->GetCommandTarget(), app_.GetFrame());
+  CloseAndExit();
+}
+
+// A tool bar in the Manager's rebar works for the active browser: its buttons' commands and its
+// drop-down arrows' notices reach the browser.
+TEST_F(ModuleTabSetTest, TheManagerRebarsToolBarsWorkForTheActiveBrowser) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CKluManagerReBar* rebar = manager->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  CExtToolBarCtrl bar;
+  const RECT place{0, 0, 300, 35};
+  ASSERT_TRUE(bar.Create(rebar, &place));
+  ASSERT_TRUE(bar.AddComboButton(CKluBrowser::kBackCommand));
+  const SExtToolBarEntry table[] = {{0, static_cast<int>(CKluBrowser::kBackCommand), TBI_COMBOBUTTON},
+                                    {0, static_cast<int>(CKluBrowser::kUpCommand), TBI_BUTTON}, {-1, 0, 0}};
+  bar.AddButtons(table);
+  bar.SelectItemGroup(0);
+  struct Notice {
+    HWND window;
+    UINT message;
+    UINT code;
+  };
+  static std::vector<Notice> notices;
+  notices.clear();
+  const HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code >= 0 && (sent->message == WM_NOTIFY || sent->message == WM_COMMAND)) {
+          const UINT what = sent->message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(sent->lParam)->code
+                                                       : LOWORD(sent->wParam);
+          notices.push_back({sent->hwnd, sent->message, what});
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  const HWND back = bar.FindItem(CKluBrowser::kBackCommand)->window;
+  RECT button{};
+  ::GetClientRect(back, &button);
+  const int arrow = button.right - 3;  // the arrow part is the button's right end
+  ::SendMessageW(back, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrow, 5));
+  ::SendMessageW(back, WM_LBUTTONUP, 0, MAKELPARAM(arrow, 5));
+  const HWND up = bar.FindItem(CKluBrowser::kUpCommand)->window;
+  ::SendMessageW(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(CKluBrowser::kUpCommand, BN_CLICKED), reinterpret_cast<LPARAM>(up));
+  UnhookWindowsHookEx(hook);
+  const auto reached = [&](UINT message, UINT what) {
+    return std::any_of(notices.begin(), notices.end(),
+                       [&](const Notice& n) { return n.window == browser && n.message == message && n.code == what; });
+  };
+  EXPECT_TRUE(reached(WM_NOTIFY, kToolBarDropDownNotify));
+  EXPECT_TRUE(reached(WM_COMMAND, CKluBrowser::kUpCommand));
+  bar.DestroyWindow();
   CloseAndExit();
 }
 
