@@ -115,6 +115,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnViewDropDown(const RECT& button);
   BOOL OnSortDropDown(const RECT& button);
   BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // A tool bar's drop-down notification for one of those buttons runs its drop-down, the answer
+  // whether something was chosen; FALSE for other notifications.
+  BOOL OnToolBarDropDown(const NMHDR* header, LRESULT* result);
   // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   POINT m_ptContextMenu{};
