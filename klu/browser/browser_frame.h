@@ -12,6 +12,7 @@
 
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
+#include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
@@ -157,6 +158,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // written, asking abort, retry or ignore for a photo that cannot take them; with a progress
   // window for more than one photo, whose Cancel ends the run.
   BOOL AddKeywordsToSelection(BOOL test, const wchar_t* keywords);
+  // The programs of the user's applications list offered for the first selected file, in the
+  // list's order; none without a selection.
+  std::vector<FileApplication> UserApplicationsOfSelection() const;
 
  private:
   // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.

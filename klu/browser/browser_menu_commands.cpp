@@ -78,7 +78,8 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
   if (!m_folder.HasFolder()) return;
   m_ptContextMenu = screen;
   const CKluCoordinator* coordinator = GetCoordinator();
-  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0, nullptr});
+  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0,
+                          [this](const std::wstring&) { return UserApplicationsOfSelection(); }});
 }
 
 void CKluBrowser::OnContextMenu(LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "klu/browser/plugins/file_loop_prompts.h"
 #include "klu/browser/operations/shell_verbs.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/options/user_apps.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "kba/kim_formats.h"
@@ -144,6 +145,21 @@ BOOL CKluBrowser::AddKeywordsToSelection(BOOL test, const wchar_t* keywords) {
     return MergeItemKeywords(keywords, item, [](const std::wstring&) { return IDIGNORE; }) != FALSE;
   });
   return TRUE;
+}
+
+std::vector<FileApplication> CKluBrowser::UserApplicationsOfSelection() const {
+  const CKluCoordinator* coordinator = GetCoordinator();
+  const std::vector<KDAITEM> selected = m_folder.GetItemArray(KDA_LIST_SELECTION_ORDERED);
+  if (coordinator == nullptr || m_folder.GetFolder() == nullptr || selected.empty()) return {};
+  CUserAppList list;
+  coordinator->GetUserApps(list);
+  const UserApp* found[kUserAppsPerExtension] = {};
+  int count = static_cast<int>(kUserAppsPerExtension);
+  // Only the first selected file is asked about.
+  if (!list.GetAppsForItems(m_folder.GetFolder(), selected.data(), 1, found, &count)) return {};
+  std::vector<FileApplication> applications;
+  for (int i = 0; i < count; ++i) applications.push_back({found[i]->name, found[i]->path});
+  return applications;
 }
 
 BOOL CKluBrowser::OnModuleCommand(UINT id) {

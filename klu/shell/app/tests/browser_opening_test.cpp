@@ -18,6 +18,7 @@
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/options/user_apps.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/host_null.h"
@@ -168,6 +169,32 @@ TEST_F(BrowserOpening, KeywordsGoIntoTheSelectedPhotosThatTakeThemAndNothingElse
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_NE(read.out.find("beach,sea,dunes"), std::string::npos) << read.out;
   EXPECT_EQ(kelvo::test::ReadFileBytes(root_ / "notes.txt"), notes);
+}
+
+TEST_F(BrowserOpening, TheContextMenuOffersTheUserApplicationsOfTheSelectedFilesExtension) {
+  CUserAppList list;
+  const unsigned retoucher = list.AddApp(L"Retoucher", L"/opt/retouch/bin/retouch");
+  const unsigned printer = list.AddApp(L"Printer", L"/usr/bin/print-photo");
+  list.AddAppToExtension(L"JPG", printer);
+  list.AddAppToExtension(L"JPG", retoucher);
+  list.AddAppToExtension(L"txt", retoucher);
+  app_.GetCoordinatorRecord().SetUserApps(list);
+  const auto names = [&] {
+    std::wstring text;
+    for (const FileApplication& application : browser_->UserApplicationsOfSelection()) {
+      text += application.name + L"=" + application.program + L";";
+    }
+    return text;
+  };
+
+  ASSERT_TRUE(browser_->Folder().FocusItemByName(L"a.jpg"));
+  EXPECT_EQ(names(), L"Printer=/usr/bin/print-photo;Retoucher=/opt/retouch/bin/retouch;") << "in the extension's order";
+  ASSERT_TRUE(browser_->Folder().FocusItemByName(L"notes.txt"));
+  EXPECT_EQ(names(), L"Retoucher=/opt/retouch/bin/retouch;");
+  ASSERT_TRUE(browser_->Folder().FocusItemByName(L"sub"));
+  EXPECT_EQ(names(), L"") << "an extension without a record offers nothing";
+  browser_->Folder().DeselectAll();
+  EXPECT_EQ(names(), L"");
 }
 
 }  // namespace
