@@ -350,7 +350,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return TRUE;
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id);
+             OnArchiveCommand(id) || OnModuleCommand(id);
   }
 }
 

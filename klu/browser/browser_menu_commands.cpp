@@ -7,6 +7,7 @@
 #include "kba/folder_api.h"
 #include "kba/kim_icm.h"
 #include "kba/registry.h"
+#include "kba/resource_language.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
@@ -86,7 +87,8 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
   if (!m_folder.HasFolder()) return;
   m_ptContextMenu = screen;
   const CKluCoordinator* coordinator = GetCoordinator();
-  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0, nullptr});
+  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0,
+                          [this](const std::wstring&) { return UserApplicationsOfSelection(); }});
 }
 
 void CKluBrowser::OnContextMenu(LPARAM lParam) {
@@ -109,7 +111,8 @@ void CKluBrowser::OnContextMenu(LPARAM lParam) {
 
 void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
   if (!bSysMenu) {
-    CompleteBrowserPopup(hPopupMenu, {GetSortOrder(), m_folder.GetFolder(), PluginMenuItems(), L"", m_hWnd});
+    CompleteBrowserPopup(hPopupMenu,
+                         {GetSortOrder(), m_folder.GetFolder(), PluginMenuItems(), KvdGetResourceLngExtW(), m_hWnd});
   }
   CFrameWnd::OnInitMenuPopup(hPopupMenu, nIndex, bSysMenu);
 }

@@ -7,6 +7,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/frame_module_host.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
@@ -99,6 +100,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_pReBarPanel = std::make_unique<CMainReBarPanel>();
   if (!m_pReBarPanel->Create(frame)) return FALSE;
   m_pToolbarHost = m_pReBarPanel.get();
+  SetBrowserModuleHost(&FrameModuleHost());
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
@@ -112,6 +114,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
 void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
+  if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
