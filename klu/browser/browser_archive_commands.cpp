@@ -124,6 +124,13 @@ void CKluBrowser::RemoveShownMedium() {
   archive->RemoveMedium(medium);
 }
 
+uint32_t CKluBrowser::CollectItemPaths(std::vector<std::wstring>& paths, bool materialize,
+                                       const ItemPathCriteria& criteria) {
+  ItemPathCriteria taken = criteria;
+  taken.materialize = materialize ? ArchivedItemsMaterializer(*this) : MaterializeItems{};
+  return ::CollectItemPaths({m_folder.GetPath(), m_folder.GetFolder()}, paths, taken);
+}
+
 BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   if (id == kMaterializeCommand) {
     MaterializeView();
@@ -149,9 +156,7 @@ BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   const std::vector<CKLUPlugins_MenuItem>* plugins = PluginMenuItems();
   if (plugins == nullptr || !m_folder.HasFolder()) return TRUE;
   // Items that are not plain files (archived media) are copied to disk first.
-  const SelectionCaps& caps = m_folder.GetSelectionCaps();
-  const uint32_t concerned = m_folder.HasSelection() ? caps.capsSelected : caps.capsAll;
   RunPluginCommand(*plugins, id - kFirstPluginCommand, {m_folder.GetPath(), m_folder.GetFolder()},
-                   (concerned & item_caps::kZombie) != 0 ? BrowserMaterializer(*this) : MaterializeItems{});
+                   ArchivedItemsMaterializer(*this));
   return TRUE;
 }

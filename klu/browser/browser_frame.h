@@ -19,6 +19,7 @@
 #include "platform/ui/afx/afxframe.h"
 
 struct IKdaArchive;
+struct ItemPathCriteria;
 
 class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
@@ -170,6 +171,10 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void RemoveShownMedium();
   // The archive the open folder or its single selected item binds to.
   BOOL BindShownArchive(IKdaArchive** archive);
+  // Appends the paths of the items a command works on (the criteria's own materialise step is
+  // replaced): with `materialize`, when those items hold archived ones, they are first copied to
+  // a restore folder, which the browser then shows, and the paths are the copies'.
+  uint32_t CollectItemPaths(std::vector<std::wstring>& paths, bool materialize, const ItemPathCriteria& criteria);
 
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.

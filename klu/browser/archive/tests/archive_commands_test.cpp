@@ -19,6 +19,7 @@
 #include "kba/archive.h"
 #include "kba/catalog/archive_manager.h"
 #include "kba/registry.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/plugins/item_paths.h"
@@ -208,6 +209,49 @@ TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt)
   EXPECT_TRUE(ShowsRoot(archive.Get()));
   // The medium's own files stay.
   EXPECT_TRUE(fs::exists(root_ / "media" / "Card" / "p1.jpg"));
+}
+
+TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolderAndPlainFilesAsTheyAre) {
+  ShowPhotos();
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
+  AddMedium(archive.Get(), "Card");
+  kp::ComPtr<IKluPath> cardFolder;
+  ASSERT_TRUE(browser_test::WaitUntil([&] { cardFolder = ItemLocation(L"Card"); return cardFolder.Get() != nullptr; }, true));
+  ASSERT_TRUE(browser_.Folder().OpenPath(0, cardFolder.Get(), nullptr));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
+
+  ItemPathCriteria images;
+  images.images = true;
+  std::vector<std::wstring> paths;
+  // Without the materialise step archived photos have no file to hand over.
+  browser_.CollectItemPaths(paths, false, images);
+  EXPECT_TRUE(paths.empty());
+
+  const fs::path restore = root_ / "restored";
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, Wide(restore).c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(browser_.CollectItemPaths(paths, true, images), 0u);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(restore / "p1.jpg"), Wide(restore / "p2.jpg")}));
+  EXPECT_TRUE(fs::exists(restore / "p1.jpg"));
+  EXPECT_FALSE(ShowsRoot(archive.Get()));
+
+  // Plain files are collected where they are, without asking for a restore folder.
+  ShowPhotos();
+  bool asked = false;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    if (GetDlgItem(dialog, CMediumMaterializeDialog::kFolderId) == nullptr) return;
+    asked = true;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  paths.clear();
+  browser_.CollectItemPaths(paths, true, images);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(root_ / "photos" / "a.jpg"), Wide(root_ / "photos" / "b.jpg")}));
 }
 
 // Runs the archive tests in a copy of this program whose folder holds everything of the real
