@@ -176,6 +176,9 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL wheelTimer_ = FALSE;
   DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
+  // The cells near the view at the last layout; those outside are invisible to the folder.
+  ThumbCellSpan near_;
+  bool nearKnown_ = false;
   KDAITEM hot_ = nullptr;
   CThumbCtrlDropTarget* dropTarget_ = nullptr;
   // The focused item a plain left press went down on while the control had the keyboard.
