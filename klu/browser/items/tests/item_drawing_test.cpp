@@ -66,7 +66,17 @@ class BackBuffer {
   HGDIOBJ old_ = nullptr;
 };
 
-class ItemDrawing : public ItemPhotosTest {};
+class ItemDrawing : public ItemPhotosTest {
+ protected:
+  // The photo folder opened and listed (its handle to `handle`), with its first entry.
+  kp::ComPtr<IKdaFolder> OpenAtFirst(IUnknown** handle, KDAITEM* entry) {
+    kp::ComPtr<IKdaFolder> folder = OpenFolder(handle);
+    *entry = nullptr;
+    KDAPOSITION position = nullptr;
+    if (folder) folder->GetNextItem(entry, &position, KDA_LIST_ITEMS);
+    return folder;
+  }
+};
 
 TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
   CKluBrowserItem_Icons icons(2, 0);
@@ -93,11 +103,9 @@ TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
 TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
   Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
   IUnknown* handle = nullptr;
-  kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
-  ASSERT_TRUE(folder);
   KDAITEM entry = nullptr;
-  KDAPOSITION position = nullptr;
-  ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+  ASSERT_TRUE(folder && entry);
   kp::ComPtr<IKdaItem> item;
   ASSERT_EQ(folder->GetItem(entry, item.Put(), 0), S_OK);
 
@@ -201,11 +209,9 @@ TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
   {
     // A first look puts the thumbnail and the metadata into the cache.
     IUnknown* handle = nullptr;
-    kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
-    ASSERT_TRUE(folder);
     KDAITEM entry = nullptr;
-    KDAPOSITION position = nullptr;
-    ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
+    kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+    ASSERT_TRUE(folder && entry);
     folder->SetItemVisible(entry, TRUE, FALSE);
     ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
     kp::ComPtr<IKdaItem> item;
@@ -217,11 +223,9 @@ TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
     KdaFolderClose(handle);
   }
   IUnknown* handle = nullptr;
-  kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
-  ASSERT_TRUE(folder);
   KDAITEM entry = nullptr;
-  KDAPOSITION position = nullptr;
-  ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+  ASSERT_TRUE(folder && entry);
   kp::ComPtr<IKdaItem> item;
   ASSERT_EQ(folder->GetItem(entry, item.Put(), kSharedItem), S_OK);
   ASSERT_EQ(rating_of(folder.Get(), entry), 0) << "a new folder's item has read no metadata";
