@@ -219,7 +219,8 @@ bool Advance(Run& run) {
 BOOL AbortRequested() {
   MSG message;
   if (!PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) return FALSE;
-  if (message.wParam == static_cast<WPARAM>(VK_ESCAPE)) {
+  // A look at the queue may answer the quit request whatever the range; it is no key.
+  if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(VK_ESCAPE)) {
     PeekMessageW(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
     return TRUE;
   }

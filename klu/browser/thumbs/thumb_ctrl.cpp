@@ -116,6 +116,7 @@ void CKluBrowserThumbCtrl::DetachFolder(BOOL keepDisplay) {
 }
 
 void CKluBrowserThumbCtrl::ResetView() {
+  HideInsertMark(FALSE);
   SetHotItem(nullptr);
   if (m_hWnd) {
     for (const int bar : {SB_HORZ, SB_VERT}) {
@@ -609,6 +610,7 @@ void CKluBrowserThumbCtrl::OnPaint() {
       ::BitBlt(paintDc, view.left, view.top, view.right - view.left, view.bottom - view.top, source.Get(), 0, 0,
                SRCCOPY);
   }
+  DrawInsertMark(paintDc, kThumbSpaceClient);
   ::EndPaint(m_hWnd, &ps);
 }
 
