@@ -28,7 +28,13 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
 }
 
 BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
-  return ::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr);
+  if (!::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr)) return FALSE;
+  // The new folder is focused; the thumbnails lay its cell out now, and its name opens for editing.
+  if (!test) {
+    m_wndThumbs.Relayout();
+    BeginRenameInPlace();
+  }
+  return TRUE;
 }
 
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {

@@ -171,6 +171,17 @@ TEST_F(BrowserOpening, KeywordsGoIntoTheSelectedPhotosThatTakeThemAndNothingElse
   EXPECT_EQ(kelvo::test::ReadFileBytes(root_ / "notes.txt"), notes);
 }
 
+TEST_F(BrowserOpening, ANewFolderIsFocusedWithItsNameOpenForEditing) {
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  host::PumpMessages();
+  EXPECT_TRUE(fs::is_directory(root_ / "New Folder"));
+  EXPECT_EQ(browser_->GetFocusedFilePath(), Wide(root_ / "New Folder"));
+  ASSERT_TRUE(browser_->IsRenaming());
+  wchar_t text[MAX_PATH] = {};
+  ::GetWindowTextW(browser_->RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
+  EXPECT_STREQ(text, L"New Folder");
+}
+
 TEST_F(BrowserOpening, TheContextMenuOffersTheUserApplicationsOfTheSelectedFilesExtension) {
   CUserAppList list;
   const unsigned retoucher = list.AddApp(L"Retoucher", L"/opt/retouch/bin/retouch");
