@@ -21,6 +21,7 @@
 #include "platform/ui/afx/afxframe.h"
 
 struct IKdaArchive;
+struct ItemPathCriteria;
 
 class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
@@ -117,6 +118,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnViewDropDown(const RECT& button);
   BOOL OnSortDropDown(const RECT& button);
   BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // A tool bar's drop-down notification for one of those buttons runs its drop-down, the answer
+  // whether something was chosen; FALSE for other notifications.
+  BOOL OnToolBarDropDown(const NMHDR* header, LRESULT* result);
   // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   POINT m_ptContextMenu{};
@@ -184,8 +188,23 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL BeginRenameInPlace();
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
-  // The archive of the single selected item, else of the open folder; FALSE when it has none.
+  // ---- The offline archive's commands (browser_archive_commands.cpp) ----
+  // The archive of the single selected item, else of the open folder; away from an archive the
+  // options' archive folder is opened and asked. FALSE when none answers.
   BOOL GetArchiveObject(IKdaArchive** archive);
+  // Asks, then records the archive's database for compaction at the next start.
+  void ScheduleArchiveCompaction();
+  // The medium holding the single selected item, else the open folder (-1: none, or more than
+  // one item selected); `archive` (may be null) receives its archive when there is one.
+  int32_t FindShownMedium(IKdaArchive** archive);
+  // Asks, leaves the medium for the archive's root and removes the medium from the archive.
+  void RemoveShownMedium();
+  // The archive the open folder or its single selected item binds to.
+  BOOL BindShownArchive(IKdaArchive** archive);
+  // Appends the paths of the items a command works on (the criteria's own materialise step is
+  // replaced): with `materialize`, when those items hold archived ones, they are first copied to
+  // a restore folder, which the browser then shows, and the paths are the copies'.
+  uint32_t CollectItemPaths(std::vector<std::wstring>& paths, bool materialize, const ItemPathCriteria& criteria);
 
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.
