@@ -44,6 +44,14 @@ Module* ActiveModule() {
   return dynamic_cast<Module*>(CWnd::FromHandlePermanent(theModuleTabSet.GetTab(index).pBar->GetSinglePanelWindow()));
 }
 
+// An update request that records whether the browser enabled the command.
+class Request : public CCmdUI {
+ public:
+  explicit Request(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on; }
+  int enabled = -1;
+};
+
 class BrowserOpening : public testing::Test {
  protected:
   void SetUp() override {
@@ -85,6 +93,13 @@ class BrowserOpening : public testing::Test {
     ASSERT_TRUE(browser_->Folder().FocusItemByName(name)) << kp::WideToUtf8(name);
     ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, command, 0);
     host::PumpMessages();
+  }
+
+  // Whether the browser enables the command for the focused item.
+  bool Enabled(UINT command) {
+    Request request(command);
+    EXPECT_TRUE(browser_->OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    return request.enabled == TRUE;
   }
 
   fs::path runtime_, root_;
@@ -144,7 +159,11 @@ TEST_F(BrowserOpening, APhotoGoesToTheViewerTabOrTheEditorAsTheOptionSaysAndOthe
   // A file no module shows: not for the edit commands nor for a file-only open; an open that
   // may use the desktop's application takes it.
   theModuleTabSet.ActivateManagerTabOfBrowser(browser_);
+  EXPECT_TRUE(Enabled(10029));
+  EXPECT_TRUE(Enabled(10030));
   ASSERT_TRUE(browser_->Folder().FocusItemByName(L"notes.txt"));
+  EXPECT_FALSE(Enabled(10029));
+  EXPECT_FALSE(Enabled(10030));
   EXPECT_FALSE(browser_->OpenFocusedInModule(1, TRUE));
   EXPECT_FALSE(browser_->OpenFocusedItem(FALSE, TRUE, TRUE));
   EXPECT_TRUE(browser_->OpenFocusedItem(FALSE, FALSE, TRUE));
