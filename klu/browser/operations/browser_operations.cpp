@@ -27,16 +27,6 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
   return ::RenameFocused(m_hWnd, m_folder, newName, retry);
 }
 
-BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
-  if (!::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr)) return FALSE;
-  // The new folder is focused; the thumbnails lay its cell out now, and its name opens for editing.
-  if (!test) {
-    m_wndThumbs.Relayout();
-    BeginRenameInPlace();
-  }
-  return TRUE;
-}
-
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
   return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
 }

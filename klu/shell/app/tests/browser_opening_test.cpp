@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "kba/folder_filter.h"
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -22,6 +23,7 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -199,6 +201,34 @@ TEST_F(BrowserOpening, ANewFolderIsFocusedWithItsNameOpenForEditing) {
   wchar_t text[MAX_PATH] = {};
   ::GetWindowTextW(browser_->RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
   EXPECT_STREQ(text, L"New Folder");
+}
+
+TEST_F(BrowserOpening, ANewFolderAFilterHidesIsNamedInTheDialogAndCancellingTheDialogDeletesIt) {
+  // A name pattern lets only the JPEG photos through, no folder.
+  kp::ComPtr<IKdaFilter> filter;
+  ASSERT_TRUE(SUCCEEDED(browser_->Folder().GetFolder()->GetFilter(filter.Put())));
+  ASSERT_TRUE(SUCCEEDED(filter->SetWildcards(L"*.jpg")));
+  filter->Prepare();
+  browser_->Folder().GetFolder()->Refresh();
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_->Folder().GetCounts().items == 1; }, true))
+      << browser_->Folder().GetCounts().items;
+
+  host::WhenIdle([] {
+    kp::ui::InjectKey(VK_ESCAPE, true);
+    kp::ui::InjectKey(VK_ESCAPE, false);
+  });
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !fs::exists(root_ / "New Folder"); }, true));
+
+  host::WhenIdle([] {
+    for (const wchar_t ch : std::wstring(L"Harbour")) kp::ui::InjectChar(ch);
+    kp::ui::InjectKey(VK_RETURN, true);
+    kp::ui::InjectKey(VK_RETURN, false);
+  });
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return fs::is_directory(root_ / "Harbour"); }, true));
+  EXPECT_FALSE(fs::exists(root_ / "New Folder"));
+  EXPECT_FALSE(browser_->IsRenaming());
 }
 
 TEST_F(BrowserOpening, TheContextMenuOffersTheUserApplicationsOfTheSelectedFilesExtension) {
