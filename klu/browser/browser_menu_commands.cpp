@@ -33,8 +33,6 @@ class BrowserProbe : public IBrowserCommandProbe {
   explicit BrowserProbe(CKluBrowser& browser) : browser_(browser), folder_(browser.Folder()) {}
   bool TestCommand(UINT command) override {
     switch (command) {
-      case 10029: return browser_.OpenFocusedInModule(1, TRUE);
-      case 10030: return browser_.OpenFocusedInModule(0, TRUE);
       case 10032: return browser_.OpenFocusedItem(TRUE, FALSE, TRUE);
       case 10023: return browser_.OpenFocusedItem(FALSE, FALSE, TRUE);
       case 10031: return Focused() && browser_.OpenItem(Focused().Get(), FALSE, FALSE, TRUE, TRUE);
