@@ -155,6 +155,8 @@ BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   if (id < kFirstPluginCommand || id > kLastPluginCommand) return FALSE;
   const std::vector<CKLUPlugins_MenuItem>* plugins = PluginMenuItems();
   if (plugins == nullptr || !m_folder.HasFolder()) return TRUE;
+  // The hand-over asks nothing per file; the wait cursor shows while it writes and starts.
+  const WaitCursor wait;
   // Items that are not plain files (archived media) are copied to disk first.
   RunPluginCommand(*plugins, id - kFirstPluginCommand, {m_folder.GetPath(), m_folder.GetFolder()},
                    ArchivedItemsMaterializer(*this));
