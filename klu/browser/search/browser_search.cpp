@@ -5,6 +5,7 @@
 // worker; the browser starts and stops it and polls it until it is done.
 #include <cwchar>
 
+#include "kba/archive.h"
 #include "kba/media_events.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/dialogs/search/search_sheet.h"
@@ -130,6 +131,13 @@ int CKluBrowser::QuickFilterModeOf(UINT command) {
 
 void CKluBrowser::RunSearchDialog() {
   if (!m_folder.HasFolder()) return;
+  void* archive = nullptr;
+  if (SUCCEEDED(m_folder.GetFolder()->BindItemToObject(nullptr, IID_IKdaArchive, &archive, FALSE)) && archive) {
+    kp::ComPtr<IKdaArchive> held;
+    held.Attach(static_cast<IKdaArchive*>(archive));
+    RunArchiveSearchDialog(held.Get());
+    return;
+  }
   StopSearch();
   kp::ComPtr<IKdaFilter> condition;
   condition.Attach(KdaCreateFilter(GetAppMediaContext()));
