@@ -135,6 +135,15 @@ class ArchiveCommandsTest : public BrowserWindowTest {
     }
     return archive;
   }
+  // Whether the browser's update request enables the command.
+  bool Enabled(UINT command) {
+    struct Request : CCmdUI {
+      void Enable(BOOL on) override { enabled = on; }
+      BOOL enabled = -1;
+    } request;
+    request.m_nID = command;
+    return browser_.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr) && request.enabled == TRUE;
+  }
   int32_t MediumCount(IKdaArchive* archive) {
     int32_t count = -1;
     archive->GetMediumCount(&count);
@@ -184,15 +193,19 @@ TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt)
   ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
 
   // The archive's root is in no medium; two selected media are not one; one selected is.
+  // The command is enabled exactly where a medium is found.
   SelectNamed({});
   EXPECT_EQ(browser_.FindShownMedium(nullptr), -1);
+  EXPECT_FALSE(Enabled(kRemoveMediumCommand));
   SelectNamed({L"Card", L"Disc"});
   EXPECT_EQ(browser_.FindShownMedium(nullptr), -1);
+  EXPECT_FALSE(Enabled(kRemoveMediumCommand));
   browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);  // asks nothing, removes nothing
   EXPECT_EQ(MediumCount(archive.Get()), 2);
   SelectNamed({L"Card"});
   const int32_t card = browser_.FindShownMedium(nullptr);
   ASSERT_NE(card, -1);
+  EXPECT_TRUE(Enabled(kRemoveMediumCommand));
 
   // Inside the medium, with nothing selected, the medium is the folder's own.
   const kp::ComPtr<IKluPath> cardFolder = ItemLocation(L"Card");
