@@ -295,20 +295,28 @@ TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTh
   ASSERT_TRUE(other.CreateIn(CWnd::FromHandle(main_), 2));
   OtherBrowserHost host(other);
   SetBrowserModuleHost(&host);
-  null_host::WhenIdle([] {
-    const HWND page = GetActiveWindow();
-    const HWND list = GetDlgItem(page, CSearchFileArchivePage::kMediaId);
-    RECT item{};
-    SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));  // "Disc"
-    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
-    SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"p1*");
-    PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  });
-  browser_.SendMessage(WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
-  // Of the two media's "p1.jpg" only Card's is found; the browser that asked stays in the archive.
-  EXPECT_TRUE(browser_test::WaitUntil([&] { return other.Folder().GetCounts().items == 1; }, true))
-      << "found " << other.Folder().GetCounts().items;
-  EXPECT_TRUE(ShowsRoot(archive.Get()));
+  const auto search = [&](bool leaveDiscOut) {
+    null_host::WhenIdle([leaveDiscOut] {
+      const HWND page = GetActiveWindow();
+      if (leaveDiscOut) {
+        const HWND list = GetDlgItem(page, CSearchFileArchivePage::kMediaId);
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));  // "Disc"
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
+      }
+      SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"p1*");
+      PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    browser_.SendMessage(WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
+  };
+  // Every medium: the "p1.jpg" of each; then, over the query already shown, without "Disc":
+  // Card's alone. The browser that asked stays in the archive.
+  for (const auto& [leaveDiscOut, found] : {std::pair{false, 2}, std::pair{true, 1}}) {
+    search(leaveDiscOut);
+    EXPECT_TRUE(browser_test::WaitUntil([&] { return other.Folder().GetCounts().items == found; }, true))
+        << "found " << other.Folder().GetCounts().items << " leaving Disc out " << leaveDiscOut;
+    EXPECT_TRUE(ShowsRoot(archive.Get()));
+  }
   SetBrowserModuleHost(nullptr);
   other.DestroyWindow();
 }
