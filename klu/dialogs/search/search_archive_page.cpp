@@ -34,8 +34,12 @@ void CSearchFileArchivePage::UpdateOk() {
 LRESULT CSearchFileArchivePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     const WORD id = LOWORD(wParam);
-    if ((id == kCheckAllId || id == kCheckNoneId) && HIWORD(wParam) == BN_CLICKED) {
-      CheckEveryEntry(m_lstMedia, id == kCheckAllId ? 1 : 0);
+    if ((id == kCheckAllId || id == kCheckNoneId || id == kResetId) && HIWORD(wParam) == BN_CLICKED) {
+      if (id == kResetId) {
+        m_cmbPattern.SetCurSel(-1);
+        m_cmbPattern.SetWindowText(kSearchAllFiles);
+      }
+      CheckEveryEntry(m_lstMedia, id == kCheckNoneId ? 0 : 1);
       UpdateOk();
       return 0;
     }

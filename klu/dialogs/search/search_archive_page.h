@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search dialog of the offline archive: the file-name pattern (the same history as the
-// folder search) and the archived media to search, all checked at first. OK is enabled only
-// while a medium is checked; on OK the pattern goes into the filter's wildcard group and, when
-// only some media are checked, their ids into its medium group.
+// folder search) and the archived media to search, all checked at first (and again after
+// Reset, with every name). OK is enabled only while a medium is checked; on OK the pattern goes
+// into the filter's wildcard group and, when only some media are checked, their ids into its
+// medium group.
 #pragma once
 
 #include "kba/archive.h"
@@ -19,6 +20,7 @@ class CSearchFileArchivePage : public CDialog {
   static constexpr int kCheckAllId = 22207;
   static constexpr int kCheckNoneId = 22208;
   static constexpr int kPatternId = 22209;
+  static constexpr int kResetId = 30268;
 
   // The caption text id, the parent, the filter to edit and the archive (one reference each).
   CSearchFileArchivePage(UINT captionId, CWnd* parent, IKdaFilter* filter, IKdaArchive* archive);

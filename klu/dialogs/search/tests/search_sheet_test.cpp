@@ -209,12 +209,13 @@ void ClickMedium(HWND page, int entry) {
 TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
   struct Row {
     const char* what;
-    std::vector<int> clicks;  // entries clicked (-1: "Check none"), in order
+    std::vector<int> clicks;  // entries clicked (-1: "Check none", -2: "Reset"), in order
     std::vector<int32_t> ids;  // the filter's medium group afterwards; empty: untouched
   } rows[] = {
       {"every medium", {}, {}},
       {"Disc left out", {1}, {4, 2}},
       {"none, then Phone", {-1, 2}, {2}},
+      {"Disc left out, then reset", {1, -2}, {}},
   };
   RecordingArchive archive;  // Card 4, Disc 9, Phone 2
   for (const Row& row : rows) {
@@ -222,6 +223,7 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
     filter_.Attach(KdaCreateFilter(nullptr));
     std::vector<std::wstring> entries;
     bool okWithNone = true;
+    std::wstring patternAfterReset;
     null_host::WhenIdle([&] {
       const HWND page = ::GetActiveWindow();
       const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
@@ -235,6 +237,11 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
           ClickMedium(page, click);
           continue;
         }
+        if (click == -2) {
+          ::SendDlgItemMessageW(page, CSearchFileArchivePage::kResetId, BM_CLICK, 0, 0);
+          patternAfterReset = ItemText(page, CSearchFileArchivePage::kPatternId);
+          continue;
+        }
         ::SendDlgItemMessageW(page, CSearchFileArchivePage::kCheckNoneId, BM_CLICK, 0, 0);
         okWithNone = ::IsWindowEnabled(::GetDlgItem(page, IDOK)) != FALSE;
       }
@@ -245,6 +252,7 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
     ASSERT_EQ(page.DoModal(), IDOK);
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
     if (std::find(row.clicks.begin(), row.clicks.end(), -1) != row.clicks.end()) EXPECT_FALSE(okWithNone);
+    if (std::find(row.clicks.begin(), row.clicks.end(), -2) != row.clicks.end()) EXPECT_EQ(patternAfterReset, L"*.*");
     EXPECT_EQ(Wildcards(), L"beach*");
     int32_t* ids = nullptr;
     int count = 0;
