@@ -340,12 +340,14 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   CKluBrowserBar& bar = browser_.FilterInfoBar();
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(ThumbsTop(), 0);
+  EXPECT_FALSE(LoadText(30073).empty());
   EXPECT_EQ(bar.GetText(), CString(LoadText(30073).c_str()));
   const struct {
     UINT caption, command;
   } buttons[] = {{30071, CKluBrowser::kClearFilterCommand}, {30072, CKluBrowser::kFilterDialogCommand}};
   ASSERT_EQ(bar.GetButtonCount(), 2);
   for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(LoadText(buttons[i].caption).empty()) << i;
     EXPECT_EQ(bar.GetButtonCaption(i), CString(LoadText(buttons[i].caption).c_str())) << i;
     EXPECT_EQ(bar.GetButtonCommand(i), buttons[i].command) << i;
   }
