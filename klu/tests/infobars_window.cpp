@@ -5,16 +5,13 @@
 // a click through the X server on the bar's clearing button brings every photo back and the bar
 // goes. Photographed with the bar showing and at the end without it. Exits 0 only when every check passes.
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "klu/browser/browser_frame.h"
-#include "klu/dialogs/search/search_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/browser_in_frame.h"
-#include "klu/tests/scripted_frame.h"
+#include "klu/tests/browser_sheet_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -31,26 +28,15 @@ constexpr unsigned kKeyReturn = 0xFF0D;
 constexpr SIZE kFrameSize{760, 520};
 
 // The frame around the browser window, which fills its client area.
-class InfoBarFrame : public ScriptedFrame {
+class InfoBarFrame : public BrowserSheetFrame {
  public:
-  explicit InfoBarFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
-
-  CKluBrowser browser;
+  explicit InfoBarFrame(std::string screenshot) : BrowserSheetFrame(std::move(screenshot)) {}
 
   // How many items the folder shows once it has listed them all; -1 before.
   int ShownCount() {
     IKdaFolder* folder = browser.Folder().GetFolder();
     if (folder == nullptr || !folder->IsSourceComplete()) return -1;
     return static_cast<int>(browser.Folder().GetItemArray(KDA_LIST_ITEMS).size());
-  }
-  HWND Sheet() const {
-    const HWND active = ::GetActiveWindow();
-    return active != nullptr && ::GetDlgItem(active, CSearchSheet::kPatternId) != nullptr ? active : nullptr;
-  }
-  std::wstring Pattern() const {
-    wchar_t text[MAX_PATH] = {};
-    if (Sheet() != nullptr) ::GetDlgItemTextW(Sheet(), CSearchSheet::kPatternId, text, MAX_PATH);
-    return text;
   }
   // A child's rectangle in the browser's client area.
   RECT Place(HWND child) const {
@@ -68,14 +54,6 @@ class InfoBarFrame : public ScriptedFrame {
     browser.GetClientRect(&client);
     return place.top == 0 && place.right == client.right && place.bottom - place.top == bar.GetBarHeight() &&
            Place(browser.Thumbs().GetSafeHwnd()).top == place.bottom;
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SIZE && browser.GetSafeHwnd() != nullptr) {
-      browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
 };
 
