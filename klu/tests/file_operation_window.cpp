@@ -13,7 +13,7 @@
 
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/run_file_operation.h"
-#include "klu/tests/scripted_frame.h"
+#include "klu/tests/copy_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/button.h"
@@ -29,9 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kCopyId = 401;
-constexpr POINT kFramePlace{40, 40};
-constexpr SIZE kFrameSize{420, 200};
 constexpr uintmax_t kFileSize = uintmax_t(1) << 30;
 
 // One real gigabyte of data and seven more names of it: eight large files for one gigabyte
@@ -76,25 +73,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-class CopyFrame : public ScriptedFrame {
- public:
-  CopyFrame(std::string screenshot, std::wstring files, std::wstring target)
-      : ScriptedFrame(std::move(screenshot)), files_(std::move(files)), target_(std::move(target)) {}
-  CButton copy;
-  BOOL started = FALSE;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kCopyId && HIWORD(wParam) == BN_CLICKED && !started) {
-      started = RunFileOperation(m_hWnd, target_.c_str(), files_.c_str(), FileOperationCopy, FALSE, FALSE);
-    }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  std::wstring files_, target_;
-};
-
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_file_operation_window");
   const fs::path from = scratch.path() / "scans", to = scratch.path() / "copies";
@@ -113,16 +91,9 @@ int Run(const std::string& screenshot) {
   const auto item = [&](int id) { return ::GetDlgItem(window(), id); };
   {
     CopyFrame frame(screenshot, list, kp::Utf8ToWide(to.string()));
-    window_program::CreateFrameWithButton(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize, frame.copy,
-                                          L"Copy the scans", kCopyId);
+    const ScriptStep start = CreateCopyFrame(frame, L"Copy the scans", &progress);
     frame.SetSteps({
-        {"a click starts the copy in the background",
-         [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
-         [&] {
-           if (!frame.started || RunningFileOperations().empty()) return false;
-           progress = RunningFileOperations().front();
-           return true;
-         }},
+        start,
         {"its progress window shows itself once the copy has run a second",
          [] {},
          [&] { return window() && ::IsWindowVisible(window()) && progress->BytesDone() > 0 && !::GetCapture(); }},

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -123,20 +124,80 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
     const int error = move_ ? MoveEntry(sources[i], targets[i], bytes[i]) : CopyEntry(sources[i], targets[i]);
-    if (error && !aborted_) failures_.push_back({sources[i], error});
+    if (error == kSkippedFile) {
+      ++skipped_;
+    } else if (error == ECANCELED && aborted_) {
+      break;
+    } else if (error && !aborted_) {
+      failures_.push_back({sources[i], error});
+    }
   }
   Tick();
-  return failures_.empty() && !aborted_;
+  return failures_.empty() && !aborted_ && skipped_ == 0;
 }
 
-int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
+int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Taken* taken) {
+  *taken = renameOnCollision_ ? Taken::kCountUp : Taken::kFail;
+  if (!ask_) return 0;
+  for (;;) {
+    struct stat info {};
+    // A free name, or a folder of that name, is left to the placing.
+    if (::lstat(target->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    const bool readOnly = !S_ISLNK(info.st_mode) && (info.st_mode & 0222) == 0;
+    if (skipAll_ || (readOnly && skipAllReadOnly_)) return kSkippedFile;
+    int answer = kTakenReplace;
+    if (renameAll_) {
+      answer = kTakenRenameAll;
+    } else if (!replaceAll_) {
+      answer = ask_(source, target, false);
+    }
+    if (answer == kTakenReplace || answer == kTakenReplaceAll) {
+      if (answer == kTakenReplaceAll) replaceAll_ = true;
+      // A read-only target is asked about once more, in the read-only form.
+      if (readOnly && !replaceAllReadOnly_) {
+        answer = ask_(source, target, true);
+        if (answer == kTakenReplaceAll) replaceAllReadOnly_ = true;
+        if (answer == kTakenSkipAll) skipAllReadOnly_ = true;
+      }
+    } else if (answer == kTakenSkipAll) {
+      skipAll_ = true;
+    }
+    switch (answer) {
+      case kTakenReplace:
+      case kTakenReplaceAll:
+        *taken = Taken::kReplace;
+        return 0;
+      case kTakenSkip:
+      case kTakenSkipAll:
+        return kSkippedFile;
+      case kTakenRename:
+        continue;  // the chosen name may be taken too
+      case kTakenRenameAll:
+        renameAll_ = true;
+        *taken = Taken::kCountUp;
+        return 0;
+      default:
+        aborted_ = true;
+        return ECANCELED;
+    }
+  }
+}
+
+int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken taken) {
+  if (taken == Taken::kReplace) {
+    // The whole new file takes the name at once; the file it replaces stays whole until then.
+    if (::rename(temporary.c_str(), target->c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
+  }
   // Each name is tried by the rename itself, which never replaces, so a name another program
   // takes meanwhile only moves the count on.
   const fs::path wanted = *target;
   for (int number = 2;
        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0; ++number) {
     const int error = errno;
-    if (error != EEXIST || !renameOnCollision_) {
+    if (error != EEXIST || taken != Taken::kCountUp) {
       ::unlink(temporary.c_str());
       return error;
     }
@@ -145,7 +206,14 @@ int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
   return 0;
 }
 
-int CFileTransfer::CopyFile(const fs::path& target, int in) {
+int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in) {
+  Taken taken = Taken::kFail;
+  if (settled_) {
+    taken = *settled_;
+    settled_.reset();
+  } else if (const int settled = SettleTakenName(source, &target, &taken)) {
+    return settled;
+  }
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
@@ -177,7 +245,7 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
     return error;
   }
   fs::path placed = target;
-  if (const int placing = Place(temporary, &placed)) return placing;
+  if (const int placing = Place(temporary, &placed, taken)) return placing;
   arrived_.push_back(placed);
   return 0;
 }
@@ -236,7 +304,7 @@ int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
-  return CopyFile(target, in.fd);
+  return CopyFile(source, target, in.fd);
 }
 
 int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
@@ -250,25 +318,45 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, &target)) return placing;
+  if (const int placing = Place(temporary, &target, renameOnCollision_ ? Taken::kCountUp : Taken::kFail)) {
+    return placing;
+  }
   arrived_.push_back(target);
   return 0;
 }
 
-int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target, std::optional<uint64_t> bytes) {
+bool CFileTransfer::RenameFree(const fs::path& source, fs::path* target, Taken taken) {
+  const fs::path wanted = *target;
+  for (int number = 2; ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0;
+       ++number) {
+    if (errno != EEXIST || taken != Taken::kCountUp) return false;
+    *target = NumberedName(wanted, number);
+  }
+  return true;
+}
+
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  fs::path target = wanted;
+  Taken taken = Taken::kFail;
+  if (!S_ISDIR(info.st_mode)) {
+    if (const int settled = SettleTakenName(source, &target, &taken)) return settled;
+  }
+  if (taken == Taken::kReplace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameFree(source, &target, taken)) {
     done_ += bytes.value_or(0);
     arrived_.push_back(target);
     return 0;
   }
   if (errno != EXDEV) return errno;
+  if (!S_ISDIR(info.st_mode)) settled_ = taken;  // the copy below takes the name as settled here
   // Two mounts of one file system: what was taken for a rename is copied after all.
   if (!bytes) total_ += kp::TreeFileBytes(source);
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
-  if (const int error = CopyEntry(source, target)) return error;
+  const int copied = CopyEntry(source, target);
+  settled_.reset();
+  if (copied) return copied;
   std::error_code error;
   fs::remove_all(source, error);
   if (error) {

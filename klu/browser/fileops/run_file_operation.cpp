@@ -24,12 +24,14 @@
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/shell/files/file_access.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/shell/recycle_bin.h"
 #include "platform/ui/bell.h"
+#include "platform/ui/user.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 
@@ -107,6 +109,17 @@ TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
   return choices;
 }
 
+// Asks the user over the operation's progress window, shown and brought to the front first,
+// what to do with a file whose target name is taken.
+int AskTakenName(HWND window, const fs::path& source, fs::path* target, bool readOnly) {
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+  CFileOperationOverwriteDlg question(CWnd::FromHandle(window), source.wstring(), target->wstring(), readOnly);
+  const INT_PTR answer = question.DoModal();
+  *target = fs::path(question.TargetPath());
+  return answer < 0 ? kTakenCancel : static_cast<int>(answer);
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
               const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
@@ -114,9 +127,14 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
   const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
   const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
-  // A copy never replaces anything and takes a free name instead; a move never replaces and
-  // leaves the source where the name is taken.
+  // With a progress window a taken name is asked about. Without one nothing is ever replaced: a
+  // copy takes a free name instead, a move leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
+  if (progress && progress->ProgressWindow()) {
+    transfer.SetTakenNameQuestion([progress](const fs::path& source, fs::path* target, bool readOnly) {
+      return AskTakenName(progress->ProgressWindow(), source, target, readOnly);
+    });
+  }
   transfer.SetReadOnlyCopies(readOnlyCopies);
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -220,6 +221,84 @@ TEST(FileTransfer, AMoveSizesOnlyWhatItMustCopy) {
     EXPECT_FALSE(fs::exists(c.from / "a.jpg"));
   }
   fs::remove_all(shm);
+}
+
+TEST(FileTransfer, ATakenNameIsReplacedSkippedOrRenamedAsTheQuestionAnswers) {
+  struct Answer {
+    int answer;
+    const char* renameTo = nullptr;
+  };
+  struct Case {
+    const char* what;
+    bool move, acrossFileSystems;
+    std::vector<Answer> answers;
+    std::vector<std::string> asked;  // "b.jpg ro": the read-only form
+    std::map<std::string, std::string> result;  // the target folder afterwards
+    bool whole;
+  };
+  const std::map<std::string, std::string> untouched{{"a.jpg", "old a"}, {"b.jpg", "old b"}, {"c.jpg", "old c"}};
+  const std::map<std::string, std::string> replaced{{"a.jpg", "new a"}, {"b.jpg", "new b"}, {"c.jpg", "new c"}};
+  std::map<std::string, std::string> renamed = untouched;
+  for (const char* name : {"a", "b", "c"}) renamed[std::string(name) + " (2).jpg"] = std::string("new ") + name;
+  const Case cases[] = {
+      {"replace each, the read-only one asked twice", false, false,
+       {{kTakenReplace}, {kTakenReplace}, {kTakenReplace}, {kTakenReplace}},
+       {"a.jpg", "b.jpg", "b.jpg ro", "c.jpg"}, replaced, true},
+      {"replace all, asked again for the read-only one", false, false, {{kTakenReplaceAll}, {kTakenReplace}},
+       {"a.jpg", "b.jpg ro"}, replaced, true},
+      {"skip all", false, false, {{kTakenSkipAll}}, {"a.jpg"}, untouched, false},
+      {"rename all", false, false, {{kTakenRenameAll}}, {"a.jpg"}, renamed, true},
+      {"a chosen name, a skip, then cancel", false, false,
+       {{kTakenRename, "a-new.jpg"}, {kTakenSkip}, {kTakenCancel}}, {"a.jpg", "b.jpg", "c.jpg"},
+       {{"a.jpg", "old a"}, {"a-new.jpg", "new a"}, {"b.jpg", "old b"}, {"c.jpg", "old c"}}, false},
+      {"a chosen name that is taken asks again", false, false,
+       {{kTakenRename, "c.jpg"}, {kTakenSkip}, {kTakenSkip}, {kTakenSkip}}, {"a.jpg", "c.jpg", "b.jpg", "c.jpg"},
+       untouched, false},
+      {"a move replaces each", true, false, {{kTakenReplaceAll}, {kTakenReplaceAll}}, {"a.jpg", "b.jpg ro"},
+       replaced, true},
+      {"a move skips", true, false, {{kTakenSkipAll}}, {"a.jpg"}, untouched, false},
+      {"a move across file systems replaces all", true, true, {{kTakenReplaceAll}, {kTakenReplaceAll}},
+       {"a.jpg", "b.jpg ro"}, replaced, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.acrossFileSystems && !fs::is_directory("/dev/shm")) continue;
+    const fs::path from = c.acrossFileSystems ? fs::path("/dev/shm") / ("kelvo-taken-" + std::to_string(::getpid()))
+                                              : kelvo::test::MakeTempDir("taken-from");
+    fs::create_directories(from);
+    const fs::path to = kelvo::test::MakeTempDir("taken-to");
+    for (const auto& [name, bytes] : untouched) {
+      WriteFileBytes(from / name, "new " + name.substr(0, 1));
+      WriteFileBytes(to / name, bytes);
+    }
+    ::chmod((to / "b.jpg").c_str(), 0444);
+    std::vector<std::string> asked;
+    size_t next = 0;
+    CFileTransfer transfer(c.move, !c.move, nullptr);
+    transfer.SetTakenNameQuestion([&](const fs::path& source, fs::path* target, bool readOnly) {
+      EXPECT_EQ(source.parent_path(), from);
+      asked.push_back(target->filename().string() + (readOnly ? " ro" : ""));
+      const Answer answer = next < c.answers.size() ? c.answers[next++] : Answer{kTakenCancel};
+      if (answer.renameTo) *target = target->parent_path() / answer.renameTo;
+      return answer.answer;
+    });
+    EXPECT_EQ(transfer.Run({from / "a.jpg", from / "b.jpg", from / "c.jpg"}, {to / "a.jpg", to / "b.jpg", to / "c.jpg"}),
+              c.whole);
+    EXPECT_EQ(asked, c.asked);
+    std::map<std::string, std::string> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(transfer.Failures().empty());
+    // A moved file leaves its source; a skipped or copied one stays.
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      const bool arrived = c.result.at(name) == "new " + std::string(name).substr(0, 1) ||
+                           (std::string(name) == "a.jpg" && c.result.count("a-new.jpg"));
+      EXPECT_EQ(fs::exists(from / name), !(c.move && arrived)) << name;
+    }
+    fs::remove_all(from);
+  }
 }
 
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to
