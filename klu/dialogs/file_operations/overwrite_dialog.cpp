@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
@@ -69,13 +70,22 @@ BOOL CFileOperationOverwriteDlg::OnInitDialog() {
   } else {
     ::ShowWindow(::GetDlgItem(m_hWnd, kReadOnlyId), SW_HIDE);
   }
-  // The side-by-side comparison and the dialog that proposes a new name are not offered.
-  for (const int id : {kDetailsId, kRenameId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+  // The side-by-side comparison of the two pictures is not offered.
+  ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
   return TRUE;
 }
 
 LRESULT CFileOperationOverwriteDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (LOWORD(wParam) == kRenameId) {
+      // Another name for the file: the question ends once one is chosen.
+      CFileOperationRename rename(this, m_strTargetPath);
+      if (rename.DoModal() == IDOK) {
+        m_strTargetPath = rename.ResultPath();
+        EndDialog(5);
+      }
+      return 0;
+    }
     for (const auto& answer : kAnswers) {
       if (LOWORD(wParam) == answer.button) {
         EndDialog(answer.answer);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The question on a taken name, on the headless host with the application's texts: both files
 // described from real files (a 5 GB sparse target with its full grouped size), the read-only
-// form showing only its text, and each button's answer.
+// form showing only its text, each button's answer, and the rename dialog's proposed names.
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
+#include "klu/dialogs/file_operations/rename_target_dialog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "klu/tests/dialog_test_host.h"
 #include "platform/ui/host_null.h"
@@ -83,7 +85,7 @@ TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGi
   EXPECT_EQ(source.find(", R"), std::string::npos);
   EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kTargetId]);
   EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kReadOnlyId]);
-  EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kRenameId]) << "no dialog to choose a name yet";
+  EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kRenameId]);
 
   EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), 1);
   EXPECT_EQ(kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kReadOnlyId]),
@@ -95,6 +97,48 @@ TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGi
 
   EXPECT_EQ(CFileOperationOverwriteDlg::DescribeFile((folder_ / "gone.jpg").wstring()), (folder_ / "gone.jpg").wstring())
       << "a file that cannot be read shows only its path";
+}
+
+TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt) {
+  const fs::path to = target_.parent_path();
+  struct Case {
+    const char* what;
+    std::vector<const char*> taken;  // beside harbour.jpg
+    const wchar_t* typed;            // typed over the proposal, or none
+    const char* proposed;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"the first free number", {}, nullptr, "harbour (2).jpg", "harbour (2).jpg"},
+      {"on from the number taken", {"harbour (2).jpg"}, nullptr, "harbour (3).jpg", "harbour (3).jpg"},
+      {"a typed name", {}, L"harbour at dawn.jpg", "harbour (2).jpg", "harbour at dawn.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : c.taken) kelvo::test::WriteFileBytes(to / name, "taken");
+    std::wstring oldName, proposed;
+    null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
+    null_host::WhenIdle([&] {
+      const HWND rename = ::GetActiveWindow();
+      oldName = ItemText(rename, CFileOperationRename::kOldNameId);
+      proposed = ItemText(rename, CFileOperationRename::kNameId);
+      if (c.typed) ::SetDlgItemTextW(rename, CFileOperationRename::kNameId, c.typed);
+      Press(rename, IDOK);
+    });
+    CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(oldName, L"harbour.jpg");
+    EXPECT_EQ(kp::WideToUtf8(proposed), c.proposed);
+    EXPECT_EQ(fs::path(question.TargetPath()), to / c.result);
+    for (const char* name : c.taken) fs::remove(to / name);
+  }
+  // Cancel in the rename dialog goes back to the question.
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), IDCANCEL); });
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipId); });
+  CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+  EXPECT_EQ(question.DoModal(), 3);
+  EXPECT_EQ(fs::path(question.TargetPath()), target_);
 }
 
 }  // namespace
