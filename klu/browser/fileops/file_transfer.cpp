@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +92,21 @@ bool CFileTransfer::Tick() {
   return !aborted_;
 }
 
+bool CFileTransfer::RoomFor(const fs::path& target) const {
+  if (!askSpace_ || total_ == 0) return true;
+  // The nearest folder of the target that exists tells the room on its file system.
+  for (fs::path folder = target.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    struct statvfs room {};
+    if (::statvfs(folder.c_str(), &room) != 0) {
+      if (folder == folder.parent_path()) return true;
+      continue;
+    }
+    const uint64_t available = static_cast<uint64_t>(room.f_bavail) * room.f_frsize;
+    return available >= total_ || askSpace_(total_, available);
+  }
+  return true;
+}
+
 void CFileTransfer::AddCompanions(std::vector<fs::path>* sources, std::vector<fs::path>* targets) const {
   const tagKdaSideFileKinds every{TRUE, TRUE, TRUE, TRUE, TRUE};
   const size_t listed = std::min(sources->size(), targets->size());
@@ -120,6 +136,10 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
     } else {
       total_ += *bytes.emplace_back(kp::TreeFileBytes(sources[i]));
     }
+  }
+  if (!bytes.empty() && !RoomFor(targets.front())) {
+    aborted_ = true;
+    return false;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;

@@ -63,6 +63,10 @@ class CFileTransfer {
   using TakenNameQuestion = std::function<int(const std::filesystem::path& source, std::filesystem::path* target,
                                               bool readOnly)>;
   void SetTakenNameQuestion(TakenNameQuestion ask) { ask_ = std::move(ask); }
+  // Asked before anything is transferred when the first target's file system has less room
+  // for the user than the files to copy hold: false stops the transfer with nothing done.
+  using SpaceQuestion = std::function<bool(uint64_t needed, uint64_t available)>;
+  void SetSpaceQuestion(SpaceQuestion ask) { askSpace_ = std::move(ask); }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -94,6 +98,8 @@ class CFileTransfer {
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
   bool Tick();
+  // Whether there is room for what Run sized, or the user goes on anyway.
+  bool RoomFor(const std::filesystem::path& target) const;
 
   mode_t CopyMode(mode_t mode) const;
 
@@ -104,6 +110,7 @@ class CFileTransfer {
   uint64_t done_ = 0, total_ = 0;
   bool aborted_ = false;
   TakenNameQuestion ask_;
+  SpaceQuestion askSpace_;
   // The answers given for all further files.
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,
        renameAll_ = false;

@@ -134,6 +134,10 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     transfer.SetTakenNameQuestion([progress](const fs::path& source, fs::path* target, bool readOnly) {
       return AskTakenName(progress->ProgressWindow(), source, target, readOnly);
     });
+    transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);
+    });
   }
   transfer.SetReadOnlyCopies(readOnlyCopies);
   transfer.SetOptions(choices.options);

@@ -18,7 +18,7 @@ enum : UINT {
   IDS_RESUME = 30509, IDS_COPYING_TO = 30510, IDS_MOVING_TO = 30514, IDS_PAUSE = 30521, IDS_PAUSED = 30522,
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
-  IDS_MOVING = 30537, IDS_BYTES_OF = 30538,
+  IDS_MOVING = 30537, IDS_BYTES_OF = 30538, IDS_LITTLE_ROOM = 30518,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -155,4 +155,15 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   }
   if (message == WM_DESTROY) bar_.Detach();
   return CDialog::WindowProc(message, wParam, lParam);
+}
+
+bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available) {
+  const auto exact = [](uint64_t bytes) {
+    wchar_t text[64] = {};
+    FormatByteCount(static_cast<long long>(bytes), text, 64);
+    return std::wstring(text);
+  };
+  const std::wstring question =
+      LoadTextFilled(IDS_LITTLE_ROOM, {SizeText(needed), exact(needed), SizeText(available), exact(available)});
+  return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
 }

@@ -67,3 +67,7 @@ class CFileOperationExDlg : public CDialog {
   uint64_t samples_[5] = {};
   int sample_ = 0;
 };
+
+// Asks over the owner whether to copy although the target has less room (available bytes)
+// than the files need: true for Yes.
+bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -299,6 +301,46 @@ TEST(FileTransfer, ATakenNameIsReplacedSkippedOrRenamedAsTheQuestionAnswers) {
     }
     fs::remove_all(from);
   }
+}
+
+TEST(FileTransfer, ACopyLargerThanTheRoomLeftAsksFirstAndNoCopiesNothing) {
+  const fs::path from = kelvo::test::MakeTempDir("room-from");
+  const fs::path to = kelvo::test::MakeTempDir("room-to");
+  struct statvfs room {};
+  ASSERT_EQ(::statvfs(to.c_str(), &room), 0);
+  const uint64_t available = static_cast<uint64_t>(room.f_bavail) * room.f_frsize;
+  // A file whose size is more than the disk has room for, made of holes.
+  const off_t huge = static_cast<off_t>(available + (uint64_t(1) << 30));
+  {
+    const int fd = ::open((from / "panorama.tif").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, huge), 0);
+    ::close(fd);
+  }
+  WriteFileBytes(from / "small.jpg", "small");
+  std::vector<std::pair<uint64_t, uint64_t>> asked;
+  CFileTransfer declined(false, true, nullptr);
+  declined.SetSpaceQuestion([&](uint64_t needed, uint64_t left) {
+    asked.emplace_back(needed, left);
+    return false;
+  });
+  // The room is read from the nearest folder of the first target that exists.
+  EXPECT_FALSE(
+      declined.Run({from / "small.jpg", from / "panorama.tif"}, {to / "later" / "small.jpg", to / "panorama.tif"}));
+  EXPECT_TRUE(declined.Aborted());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, static_cast<uint64_t>(huge) + 5);
+  EXPECT_NEAR(static_cast<double>(asked[0].second), static_cast<double>(available), 64.0 * (1 << 20));
+  EXPECT_TRUE(fs::is_empty(to)) << "nothing is copied before the answer";
+
+  // What fits is not asked about.
+  CFileTransfer fits(false, true, nullptr);
+  fits.SetSpaceQuestion([&](uint64_t, uint64_t) {
+    ADD_FAILURE() << "asked for a file that fits";
+    return false;
+  });
+  EXPECT_TRUE(fits.Run({from / "small.jpg"}, {to / "small.jpg"}));
+  EXPECT_EQ(ReadFileBytes(to / "small.jpg"), "small");
 }
 
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The question on a taken name, on the headless host with the application's texts: both files
 // described from real files (a 5 GB sparse target with its full grouped size), the read-only
-// form showing only its text, each button's answer, and the rename dialog's proposed names.
+// form showing only its text, each button's answer, the rename dialog's proposed names, and the
+// question on too little room.
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
-#include "klu/dialogs/file_operations/rename_target_dialog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "klu/dialogs/file_operations/file_operation_dialog.h"
+#include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/tests/dialog_test_host.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/tests/dialog_items.h"
@@ -139,6 +141,29 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
   CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
   EXPECT_EQ(question.DoModal(), 3);
   EXPECT_EQ(fs::path(question.TargetPath()), target_);
+}
+
+TEST_F(OverwriteQuestion, TooLittleRoomAsksWithBothSizesAndCopiesOnlyOnYes) {
+  for (const int button : {IDYES, IDNO}) {
+    std::wstring texts;
+    null_host::WhenIdle([&texts, button] {
+      const HWND box = ::GetActiveWindow();
+      EnumChildWindows(
+          box,
+          [](HWND child, LPARAM all) -> BOOL {
+            wchar_t text[512] = {};
+            ::GetWindowTextW(child, text, 512);
+            *reinterpret_cast<std::wstring*>(all) += std::wstring(text) + L"|";
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&texts));
+      Press(box, button);
+    });
+    EXPECT_EQ(AskCopyDespiteLittleRoom(Owner()->m_hWnd, 5368709120ull, 1048576ull), button == IDYES);
+    const std::string shown = kp::WideToUtf8(texts);
+    EXPECT_NE(shown.find("(5 368 709 120 bytes)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(1 048 576 bytes) free"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
