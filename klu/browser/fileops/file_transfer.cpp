@@ -143,7 +143,8 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
-    const int error = move_ ? MoveEntry(sources[i], targets[i], bytes[i]) : CopyEntry(sources[i], targets[i]);
+    const int error = move_ ? WhileUnreadable(sources[i], [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
+                            : CopyEntry(sources[i], targets[i]);
     if (error == kSkippedFile) {
       ++skipped_;
     } else if (error == ECANCELED && aborted_) {
@@ -287,7 +288,12 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   int error = 0;
   walk_.push_back(fs::weakly_canonical(source, listing));
   for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
-    if ((error = CopyEntry(entry.path(), target / entry.path().filename()))) break;
+    error = CopyEntry(entry.path(), target / entry.path().filename());
+    if (error == kSkippedFile) {
+      ++skipped_;
+      error = 0;
+    }
+    if (error) break;
   }
   walk_.pop_back();
   if (!error && listing) error = listing.value();
@@ -307,7 +313,33 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   return 0;
 }
 
-int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
+int CFileTransfer::WhileUnreadable(const fs::path& source, const std::function<int()>& attempt) {
+  for (;;) {
+    const int error = attempt();
+    struct stat info {};
+    const bool unreadable = error == EIO || (error == ENOENT && ::lstat(source.c_str(), &info) != 0);
+    if (!unreadable || !askUnreadable_) return error;
+    if (skipAllUnreadable_) return kSkippedFile;
+    switch (askUnreadable_(source)) {
+      case kUnreadableRetry:
+        continue;
+      case kUnreadableSkipAll:
+        skipAllUnreadable_ = true;
+        return kSkippedFile;
+      case kUnreadableSkip:
+        return kSkippedFile;
+      default:
+        aborted_ = true;
+        return ECANCELED;
+    }
+  }
+}
+
+int CFileTransfer::CopyEntry(const fs::path& source, const fs::path& target) {
+  return WhileUnreadable(source, [&] { return CopyEntryOnce(source, target); });
+}
+
+int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
   struct stat led {};

@@ -41,6 +41,14 @@ enum TakenNameAnswer {
   kTakenRenameAll = 6,   // this and every further file takes the next free name
 };
 
+// The answers to the question on a source that cannot be read.
+enum UnreadableAnswer {
+  kUnreadableCancel = 0,   // stop the whole transfer
+  kUnreadableRetry = 1,    // try the file again
+  kUnreadableSkip = 2,     // leave this file out
+  kUnreadableSkipAll = 3,  // leave out this and every further file that cannot be read
+};
+
 class CFileTransfer {
  public:
   // Called between pieces of work with the bytes done and the bytes in all; false stops the
@@ -67,6 +75,10 @@ class CFileTransfer {
   // for the user than the files to copy hold: false stops the transfer with nothing done.
   using SpaceQuestion = std::function<bool(uint64_t needed, uint64_t available)>;
   void SetSpaceQuestion(SpaceQuestion ask) { askSpace_ = std::move(ask); }
+  // Asked for a source that is gone or cannot be read (an UnreadableAnswer). Without it such a
+  // file is a failure of its entry.
+  using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
+  void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -81,7 +93,11 @@ class CFileTransfer {
 
  private:
   void AddCompanions(std::vector<std::filesystem::path>* sources, std::vector<std::filesystem::path>* targets) const;
-  int CopyEntry(const std::filesystem::path& source, std::filesystem::path target);
+  int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target);
+  int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target);
+  // Runs the attempt again while the source cannot be read and the user asks to retry: its
+  // result, kSkippedFile or ECANCELED.
+  int WhileUnreadable(const std::filesystem::path& source, const std::function<int()>& attempt);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
   int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
@@ -111,6 +127,8 @@ class CFileTransfer {
   bool aborted_ = false;
   TakenNameQuestion ask_;
   SpaceQuestion askSpace_;
+  UnreadableQuestion askUnreadable_;
+  bool skipAllUnreadable_ = false;
   // The answers given for all further files.
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,
        renameAll_ = false;

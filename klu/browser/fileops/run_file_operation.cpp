@@ -24,6 +24,7 @@
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/dialogs/file_operations/cannot_read_dialog.h"
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/shell/files/file_access.h"
 #include "klu/shell/options/options_record.h"
@@ -120,6 +121,19 @@ int AskTakenName(HWND window, const fs::path& source, fs::path* target, bool rea
   return answer < 0 ? kTakenCancel : static_cast<int>(answer);
 }
 
+// Asks the same way what to do with a file that is gone or cannot be read.
+int AskUnreadable(HWND window, const fs::path& source) {
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+  CFileOperationCannotReadDlg question(source.wstring(), CWnd::FromHandle(window));
+  switch (question.DoModal()) {
+    case CFileOperationCannotReadDlg::kRetryId: return kUnreadableRetry;
+    case CFileOperationCannotReadDlg::kSkipId: return kUnreadableSkip;
+    case CFileOperationCannotReadDlg::kSkipAllId: return kUnreadableSkipAll;
+    default: return kUnreadableCancel;
+  }
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
               const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
@@ -134,6 +148,8 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     transfer.SetTakenNameQuestion([progress](const fs::path& source, fs::path* target, bool readOnly) {
       return AskTakenName(progress->ProgressWindow(), source, target, readOnly);
     });
+    transfer.SetUnreadableQuestion(
+        [progress](const fs::path& source) { return AskUnreadable(progress->ProgressWindow(), source); });
     transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
       ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
       return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -341,6 +342,61 @@ TEST(FileTransfer, ACopyLargerThanTheRoomLeftAsksFirstAndNoCopiesNothing) {
   });
   EXPECT_TRUE(fits.Run({from / "small.jpg"}, {to / "small.jpg"}));
   EXPECT_EQ(ReadFileBytes(to / "small.jpg"), "small");
+}
+
+TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer) {
+  struct Case {
+    const char* what;
+    bool move;
+    std::vector<int> answers;
+    size_t asked, skipped;
+    bool whole, aborted;
+    std::vector<std::string> arrived;
+  };
+  const Case cases[] = {
+      {"retried once it is back", false, {kUnreadableRetry}, 1, 0, true, false, {"a.jpg", "gone.jpg", "lost.jpg"}},
+      {"skipped, then the next asked and skipped", false, {kUnreadableSkip, kUnreadableSkip}, 2, 2, false, false,
+       {"a.jpg"}},
+      {"skip all asks once", false, {kUnreadableSkipAll}, 1, 2, false, false, {"a.jpg"}},
+      {"cancel stops before the rest", false, {kUnreadableCancel}, 1, 0, false, true, {"a.jpg"}},
+      {"a move skips all", true, {kUnreadableSkipAll}, 1, 2, false, false, {"a.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = kelvo::test::MakeTempDir("unreadable-from");
+    const fs::path to = kelvo::test::MakeTempDir("unreadable-to");
+    WriteFileBytes(from / "a.jpg", "a");
+    size_t asked = 0;
+    CFileTransfer transfer(c.move, true, nullptr);
+    transfer.SetUnreadableQuestion([&](const fs::path& source) {
+      EXPECT_FALSE(fs::exists(source));
+      const int answer = asked < c.answers.size() ? c.answers[asked] : kUnreadableCancel;
+      ++asked;
+      // Before a retry the photo comes back, and the next one too.
+      if (answer == kUnreadableRetry) {
+        WriteFileBytes(from / "gone.jpg", "back");
+        WriteFileBytes(from / "lost.jpg", "back");
+      }
+      return answer;
+    });
+    EXPECT_EQ(transfer.Run({from / "a.jpg", from / "gone.jpg", from / "lost.jpg"},
+                           {to / "a.jpg", to / "gone.jpg", to / "lost.jpg"}),
+              c.whole);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(transfer.Skipped(), c.skipped);
+    EXPECT_EQ(transfer.Aborted(), c.aborted);
+    EXPECT_TRUE(transfer.Failures().empty());
+    std::vector<std::string> arrived;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) arrived.push_back(entry.path().filename());
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, c.arrived);
+  }
+  // Without the question a source that is gone is a failure of its entry.
+  const fs::path from = kelvo::test::MakeTempDir("unreadable-silent");
+  CFileTransfer silent(false, true, nullptr);
+  EXPECT_FALSE(silent.Run({from / "gone.jpg"}, {from / "copy.jpg"}));
+  ASSERT_EQ(silent.Failures().size(), 1u);
+  EXPECT_EQ(silent.Failures()[0].error, ENOENT);
 }
 
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to

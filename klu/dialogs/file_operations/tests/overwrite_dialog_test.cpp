@@ -2,7 +2,7 @@
 // The question on a taken name, on the headless host with the application's texts: both files
 // described from real files (a 5 GB sparse target with its full grouped size), the read-only
 // form showing only its text, each button's answer, the rename dialog's proposed names, and the
-// question on too little room.
+// question on too little room, and the one on a file that cannot be read.
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/dialogs/file_operations/cannot_read_dialog.h"
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/tests/dialog_test_host.h"
@@ -163,6 +164,20 @@ TEST_F(OverwriteQuestion, TooLittleRoomAsksWithBothSizesAndCopiesOnlyOnYes) {
     const std::string shown = kp::WideToUtf8(texts);
     EXPECT_NE(shown.find("(5 368 709 120 bytes)"), std::string::npos) << shown;
     EXPECT_NE(shown.find("(1 048 576 bytes) free"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(OverwriteQuestion, AFileThatCannotBeReadIsNamedAndEachButtonGivesItsAnswer) {
+  for (const int button : {CFileOperationCannotReadDlg::kRetryId, CFileOperationCannotReadDlg::kSkipId,
+                           CFileOperationCannotReadDlg::kSkipAllId, IDCANCEL}) {
+    std::wstring message;
+    null_host::WhenIdle([&message, button] {
+      message = ItemText(::GetActiveWindow(), CFileOperationCannotReadDlg::kMessageId);
+      Press(::GetActiveWindow(), button);
+    });
+    CFileOperationCannotReadDlg question(L"/media/card/IMG_0001.CR2", Owner());
+    EXPECT_EQ(question.DoModal(), button);
+    EXPECT_EQ(message.rfind(L"The file /media/card/IMG_0001.CR2 cannot be read.", 0), 0u) << kp::WideToUtf8(message);
   }
 }
 
