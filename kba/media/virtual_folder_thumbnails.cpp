@@ -6,6 +6,7 @@
 #include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media/preview_settings.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/virtual_folder_internal.h"
 
 namespace {
@@ -127,6 +128,9 @@ void CKluVirtualFolder::ThumbnailArrived(KdaOperation* operation, void* data) {
     return;
   }
   record->mayRequest = image || (operation && (operation->flags & kOperationGaveUpBusy)) ? 1 : 0;
+  if (auto* item = dynamic_cast<CKluShellItem*>(record->item.Get()); item && image && operation) {
+    item->AdoptInformation(operation->information);
+  }
   if (!record->visible) {
     DropThumbnail(record);
   } else if (!(collecting_ && collected_ == record)) {
@@ -204,11 +208,12 @@ HRESULT CKluVirtualFolder::SetPrefetch(BOOL on) {
 HRESULT CKluVirtualFolder::CollectItemThumbnail(KDAITEM item) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
   if (const HRESULT hr = UsableRecord(item); FAILED(hr)) return hr;
-  if (!item->request) return S_FALSE;
-  collecting_ = 1;
-  collected_ = item;
-  KdaThreadDeliverNow(item->request);
-  collecting_ = 0;
-  collected_ = nullptr;
-  return S_FALSE;
+  if (item->request) {
+    collecting_ = 1;
+    collected_ = item;
+    KdaThreadDeliverNow(item->request);
+    collecting_ = 0;
+    collected_ = nullptr;
+  }
+  return item->thumbnail ? S_OK : item->request ? E_PENDING : S_FALSE;
 }

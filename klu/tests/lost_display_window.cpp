@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "klu/tests/child_program.h"
+#include "klu/tests/program_end.h"
 
 namespace {
 
@@ -24,47 +25,14 @@ using std::chrono::seconds;
 using window_program::Child;
 using window_program::WaitFor;
 
-// What may never appear on the program's error output at its end.
-constexpr const char* kFaultTexts[] = {"AddressSanitizer", "LeakSanitizer", "runtime error:",
-                                       "double free",      "corruption",    "KIM32: PERMISSION"};
-
-// Everything a command writes on its standard output once it has ended; empty when it failed.
-std::string OutputOf(const std::vector<std::string>& argv) {
-  Child child(argv, {.keepOutput = true});
-  if (child.ExitCodeWithin(seconds(30)) != 0) return {};
-  return child.Output();
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The settings that the frame writes at a normal end, as sqlite3 finds them in the settings
-// store: "MAIN/NORMALPOSITIONRIGHT" (the placement) and "MANAGER/VERSION" (the layout), one a
-// line; empty when the store or both are missing.
-std::string FrameStateInStore(const fs::path& store) {
-  return OutputOf({"sqlite3", "-cmd", ".timeout 5000", store.string(),
-                   "SELECT k.folded || '/' || v.folded FROM key_values v JOIN keys k ON v.key = k.id "
-                   "WHERE (k.folded = 'MAIN' AND v.folded = 'NORMALPOSITIONRIGHT') "
-                   "OR (k.folded = 'MANAGER' AND v.folded = 'VERSION') ORDER BY 1"});
-}
+using window_program::FrameStateInStore;
+using window_program::OutputOf;
 
 std::vector<std::string> Steps(const std::string& screenshot) {
   const fs::path root = window_program::TakeOwnUserFolders("kelvo-lost-display");
   if (root.empty()) return {"no scratch folder"};
   const fs::path photos = root / "photos";
-  fs::create_directories(photos);
-  for (int seed = 1; seed <= 4; ++seed) {
-    const std::string name = "photo" + std::to_string(seed) + ".jpg";
-    if (Child({"convert", "-size", "480x360", "-seed", std::to_string(seed), "plasma:fractal", "-blur", "0x2", name},
-              {.folder = photos})
-            .ExitCodeWithin(seconds(60)) != 0) {
-      return {"ImageMagick's convert did not make " + name};
-    }
-  }
+  if (const std::string failure = window_program::MakePlasmaPhotos(photos, 4); !failure.empty()) return {failure};
   // The server reports the display number it took on its standard output.
   Child server({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
                {.keepOutput = true});
@@ -101,19 +69,7 @@ std::vector<std::string> Steps(const std::string& screenshot) {
   if (code != 1) {
     failures.push_back("the program ended with " + std::to_string(code) + " after its display ended, not 1");
   }
-  const std::string kept = FrameStateInStore(store);
-  if (kept != "MAIN/NORMALPOSITIONRIGHT\nMANAGER/VERSION\n") {
-    failures.push_back("the settings hold \"" + kept + "\" of the frame's state, not its placement and layout");
-  }
-  const std::string errorText = FileText(errors);
-  for (const char* fault : kFaultTexts) {
-    if (errorText.find(fault) != std::string::npos) {
-      failures.push_back(std::string("the program wrote \"") + fault + "\"");
-    }
-  }
-  if (!failures.empty()) {
-    std::fprintf(stderr, "lost_display_window: the program's error output:\n%s\n", errorText.c_str());
-  }
+  window_program::CheckWhatTheEndLeft(store, errors, "lost_display_window", failures);
   std::error_code ignored;
   fs::remove_all(root, ignored);
   return failures;

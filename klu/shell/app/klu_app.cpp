@@ -190,7 +190,9 @@ BOOL CKluApp::InitInstance() {
                                          LoadGeneralInt(L"ToolBarContrast", 0));
   LoadPluginMenuItems(m_pPluginMenuItems);
   SetAppPluginMenuItems(&m_pPluginMenuItems);
+  m_terminationWatch.Start();
   if (!CreateMainFrame()) return EndStart(1);
+  m_terminationWatch.SetTarget(m_pFrame->GetSafeHwnd());
   // F8 held while the frame appears forgets every stored window placement.
   if (GetKeyState(VK_F8) < 0) KbaDeleteRegKeyW(nullptr, kWindows);
   LogStartupTime(L"CKluApp::InitInstance() - Position 3");
@@ -363,6 +365,7 @@ void CKluApp::KeepSettingsWithoutDisplay() {
 
 int CKluApp::ExitInstance() {
   ShutdownLine(L"CKluApp::ExitInstance - begin\n");
+  m_terminationWatch.Stop();
   RemoveIdleHook();
   m_volumeMonitor.Destroy();
   if (m_pContext != nullptr) {

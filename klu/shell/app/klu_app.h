@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "klu/shell/app/command_line.h"
+#include "klu/shell/app/termination_signal.h"
 #include "klu/shell/app/volume_monitor.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
@@ -123,6 +124,8 @@ class CKluApp : public CWinApp, public KluStartFields {
   std::vector<std::wstring> m_arguments;
   int m_nStartExitCode = 0;
   CVolumeMonitor m_volumeMonitor;
+  // SIGTERM closes the main frame as the user's close does (then nothing is lost).
+  CTerminationWatch m_terminationWatch;
   // Waited for in the destructor, before any member goes.
   ProcessReference m_processReference;
 };

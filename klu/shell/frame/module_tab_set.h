@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "platform/ui/afx/afxwnd.h"
@@ -44,7 +45,7 @@ struct ModuleTab {
 };
 
 // It hosts the panels' context menu while the frame lives.
-class CModuleTabSet : public IPanelMenuHost {
+class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -118,7 +119,9 @@ class CModuleTabSet : public IPanelMenuHost {
   CKluBrowser* GetActiveBrowser() const;
   HWND GetActiveBrowserWindow() const override;
   int GetActiveBrowserCount() const;
-  int GetActiveSplitMode() const;
+  int GetActiveSplitMode() const override;
+  // Bit n set: the active Manager tab shows a panel of type n.
+  uint32_t GetActivePanelTypesShown() const override;
   void SetActiveSplitMode(int mode) override;
   void FocusActiveBrowser();
   // With two browsers the other one gets the focus.
