@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A background copy of eight large real files on a real desktop: a click starts it, its
 // progress window appears by itself after a second, its pause button is clicked and the copy
-// stands still (photographed), then Cancel is clicked and the question answered Yes; the copy
+// stands still with its file bar at the large file's own part (photographed), then Cancel is clicked and the question answered Yes; the copy
 // ends with every file either whole or not there, and nothing half-written left behind.
 // Exits 0 only when every check passes.
 
@@ -19,6 +19,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -106,6 +107,13 @@ int Run(const std::string& screenshot) {
         {"the paused copy stands still",
          [&] { pausedAt = progress->BytesDone(), stillTicks = 0; },
          [&] { return progress->BytesDone() == pausedAt && ++stillTicks > 5; }},
+        {"the file bar shows how far the large file being copied is",
+         [] {},
+         [&] {
+           const uint64_t size = progress->FileBytesSize();
+           const LRESULT shown = ::SendMessageW(item(CFileOperationExDlg::kFileBarId), PBM_GETPOS, 0, 0);
+           return size == kFileSize && shown == static_cast<LRESULT>(progress->FileBytesDone() * 100 / size);
+         }},
         {"the screen photographed with the copy paused",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_paused.png"); }, [] { return true; }},
         {"Cancel asks before it stops the copy",

@@ -242,6 +242,10 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in) {
   if (out.fd < 0) return errno;
   off_t at = 0;
   int error = 0;
+  const auto fileStep = [&](off_t done) {
+    if (fileStep_) fileStep_(static_cast<uint64_t>(done), static_cast<uint64_t>(info.st_size));
+  };
+  fileStep(0);
   // Only the stretches that hold data are copied; the holes between them stay holes.
   while (at < info.st_size && !error) {
     const off_t data = ::lseek(in, at, SEEK_DATA);
@@ -252,6 +256,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in) {
       const off_t end = std::min<off_t>(at + kPiece, hole);
       if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
       done_ += static_cast<uint64_t>(end - at);
+      fileStep(end);
       if (!error && !Tick()) error = ECANCELED;
     }
   }

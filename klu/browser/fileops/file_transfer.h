@@ -79,6 +79,9 @@ class CFileTransfer {
   // file is a failure of its entry.
   using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
+  // Told the bytes done of the file being copied and its size, before each step.
+  using FileStep = std::function<void(uint64_t done, uint64_t size)>;
+  void SetFileStep(FileStep step) { fileStep_ = std::move(step); }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -123,6 +126,7 @@ class CFileTransfer {
   FileTransferOptions options_;
   std::vector<std::filesystem::path> walk_;  // the folders being copied, outermost first
   Step step_;
+  FileStep fileStep_;
   uint64_t done_ = 0, total_ = 0;
   bool aborted_ = false;
   TakenNameQuestion ask_;
