@@ -206,6 +206,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void RemoveShownMedium();
   // The archive the open folder or its single selected item binds to.
   BOOL BindShownArchive(IKdaArchive** archive);
+  // The archive's search dialog over a copy of the browser's filter; on OK the other browser of
+  // the Manager shows the archive's photos under it.
+  void RunArchiveSearchDialog(IKdaArchive* archive);
   // Appends the paths of the items a command works on (the criteria's own materialise step is
   // replaced): with `materialize`, when those items hold archived ones, they are first copied to
   // a restore folder, which the browser then shows, and the paths are the copies'.
