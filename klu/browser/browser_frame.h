@@ -239,6 +239,13 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
 
+  // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
+  void NotifyFolderOpened(IKluPath* location) override;
+  void NotifyFocusItem(KDAITEM item) override;
+  void NotifyItemRemoved(KDAITEM item) override;
+  void NotifyActivated(IUnknown* folder) override;
+  // ---- End of the notices to the coordinator.
+
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;
   void StopTimer(uint32_t id) override;

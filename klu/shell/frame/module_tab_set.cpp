@@ -116,11 +116,13 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
   SetPanelMenuHost(this);
+  if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
+  if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
@@ -486,8 +488,14 @@ void CModuleTabSet::SetActiveBrowser(CKluBrowser* browser) {
   for (const auto& tab : m_tabs) {
     if (tab->nKind != ModuleTab::kManager) continue;
     auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
-    if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->SetActiveBrowser(browser);
+    if (!bar->HasBrowserWindow(browser->GetSafeHwnd())) continue;
+    bar->SetActiveBrowser(browser);
+    if (bar == GetActiveManagerBar() && m_pMainBar) m_pMainBar->SetManagerMenuOwner(browser->GetSafeHwnd());
   }
+}
+
+void CModuleTabSet::OnBrowserActivated(CWnd* browser, IUnknown* /*folder*/) {
+  SetActiveBrowser(dynamic_cast<CKluBrowser*>(browser));
 }
 
 void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
@@ -495,6 +503,10 @@ void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
     if (tab->nKind != ModuleTab::kManager) continue;
     auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
     if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->OnBrowserDestroyed(browser);
+  }
+  // The Manager menu's commands go to the frame until another browser becomes the active one.
+  if (m_pMainBar && m_pFrame != nullptr && m_pMainBar->GetManagerMenuOwner() == browser->GetSafeHwnd()) {
+    m_pMainBar->SetManagerMenuOwner(m_pFrame->GetSafeHwnd());
   }
 }
 
