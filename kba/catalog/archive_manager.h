@@ -257,6 +257,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   HRESULT RenameMedium(const ArchiveFolder* mediumFolder, const wchar_t* name);
   // Removes a medium with its folders, images, joins and previews, then its preview folder.
   HRESULT DeleteMedium(int32_t mediumId);
+  HRESULT RemoveMedium(int32_t mediumId) override { return DeleteMedium(mediumId); }
   // Drops the large previews of every medium / of one, in the database and as files.
   HRESULT RemoveAllLargePreviews() override;
   HRESULT RemoveMediumLargePreviews(int32_t mediumId);
@@ -281,6 +282,7 @@ class CKdaArchiveManager final : public COrvUnknown<IKdaArchive, IID_IKdaArchive
   KdaOperation* RequestLargePreview(KdaNotify* requester, int32_t mediumId, int32_t previewId);
   // The MED_ID of the medium that holds an archive location of this archive.
   HRESULT GetPathMediumId(IKluPath* path, int32_t* mediumId);
+  HRESULT FindMediumOfPath(IKluPath* path, int32_t* mediumId) override { return GetPathMediumId(path, mediumId); }
 
   // The description of an image, or empty when it has none or cannot be read.
   std::wstring GetImageTextDescription(int32_t imageId);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <optional>
 
 #include "kba/formats/codec_stream.h"
@@ -107,6 +108,10 @@ void RawReportSize(int width, int height, tagKimLoadContext& context);
 // JPEG's block of a RAF file; null for files of other structures, whose block the EXIF layer
 // does not read.
 std::unique_ptr<CExifData> RawReadExif(CodecStream& stream, int64_t start, RawKind kind);
+
+// The XMP packet (tag 700) of the first directory of a TIFF-structured file at `start`; empty
+// for files of other structures and for a packet that does not lie within the file.
+std::vector<uint8_t> RawReadXmp(CodecStream& stream, int64_t start);
 
 // The EXIF orientation of LibRaw's flip code.
 int RawOrientationOfFlip(int flip);

@@ -5,10 +5,12 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "kba/formats/older_forms.h"
 #include "kba/formats/raw_codec.h"
 #include "kba/formats/raw_decoder.h"
+#include "kba/formats/tiff_quick_directory.h"
 #include "kba/kim/codec_texts.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
@@ -16,6 +18,7 @@
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
+#include "kba/metadata/xmp_packet.h"
 #include "kba/res/resource_ids.h"
 #include "platform/win/buffer_copy.h"
 
@@ -24,6 +27,7 @@ namespace {
 // Where the RAF header keeps the offset of the embedded JPEG and of the RAF directory.
 constexpr int64_t kRafJpegOffsetField = 0x54;
 constexpr int64_t kRafDirectoryOffsetField = 0x5C;
+constexpr uint16_t kTagXmp = 700;
 
 int32_t FormatIdOf(RawKind kind) {
   switch (kind) {
@@ -82,6 +86,12 @@ int32_t ReadRaw(CodecStream& source, int64_t start, tagKimLoadContext& context, 
   if (flags & KIMLOAD_EXIF) {
     if (std::unique_ptr<CExifData> exif = RawReadExif(source, start, wanted)) {
       KimReplaceContextRecord(context.exif, std::move(exif));
+    }
+  }
+  if (flags & KIMLOAD_XMP) {
+    const std::vector<uint8_t> xmp = RawReadXmp(source, start);
+    if (!xmp.empty() && xmp.size() <= 0x7FFFFFFF) {
+      KimReplaceContextRecord(context.xmp, KimXMPData::Create(xmp.data(), static_cast<int32_t>(xmp.size())));
     }
   }
   if (flags & KIMLOAD_PREVIEW) {
@@ -145,6 +155,15 @@ void RawReportSize(int width, int height, tagKimLoadContext& context) {
     context.quality = 0;
     context.colourKind = KIM_COLOUR_RGB;
     context.formatFlags = 0;
+  }
+}
+
+std::vector<uint8_t> RawReadXmp(CodecStream& stream, int64_t start) {
+  try {
+    const TiffQuickDirectory directory(stream, start);
+    return directory.Bytes(kTagXmp);
+  } catch (const KimCodecFailure&) {
+    return {};
   }
 }
 

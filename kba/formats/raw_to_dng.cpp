@@ -11,7 +11,6 @@
 #include "kba/formats/codec_contract.h"
 #include "kba/formats/dng_writer.h"
 #include "kba/formats/raw_decoder.h"
-#include "kba/formats/tiff_quick_directory.h"
 #include "kba/kim/file_replacement.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_fills.h"
@@ -28,7 +27,6 @@ constexpr unsigned kXTransFilters = 9;
 constexpr unsigned kSmallestCodedFilters = 1000;
 constexpr int kLongestBlackPattern = 16;
 constexpr uint16_t kTagMake = 271;
-constexpr uint16_t kTagXmp = 700;
 constexpr int kIlluminantD65 = 21;
 // XYZ to linear sRGB (D65): the colour of a camera of which nothing is known.
 constexpr double kXyzToSrgb[9] = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
@@ -178,16 +176,6 @@ void SetNames(RawDecoder& decoder, const CExifData* exif, DngNegative& n) {
   n.model = id.model;
 }
 
-// The XMP packet of a TIFF-structured file; none for other structures.
-std::vector<uint8_t> ReadXmp(CodecStream& source) {
-  try {
-    const TiffQuickDirectory directory(source, 0);
-    return directory.Bytes(kTagXmp);
-  } catch (const KimCodecFailure&) {
-    return {};
-  }
-}
-
 // A half-size development reduced to the preview's size.
 KimImageRef MakePreview(RawDecoder& decoder) {
   RawDevelopSettings settings;
@@ -222,7 +210,7 @@ int32_t Convert(const wchar_t* source_path, const wchar_t* target_path) {
   const std::unique_ptr<CExifData> exif = RawReadExif(source, 0, decoder.kind());
   negative.exif = exif.get();
   SetNames(decoder, exif.get(), negative);
-  negative.xmp = ReadXmp(source);
+  negative.xmp = RawReadXmp(source, 0);
   // Developing comes last: LibRaw's sensor data were copied above.
   const KimImageRef preview = MakePreview(decoder);
   if (!preview) return kKbaOutOfMemory;

@@ -73,7 +73,11 @@ void Discard(tagKdaContext*, KdaOperation*, void* data) {
 
 void Complete(tagKdaContext*, KdaOperation* operation, void* data) {
   auto* request = static_cast<ImageRequest*>(data);
+  // The information the worker's copy of the item read with the thumbnail goes with it.
+  const auto* loadedFrom = dynamic_cast<CKluShellItem*>(request->item.Get());
+  operation->information = loadedFrom ? loadedFrom->Information() : 0;
   KdaDeliverLoadedImage(operation, request->loadKind == KDA_LOAD_THUMBNAIL, &request->loaded);
+  operation->information = 0;
   Discard(nullptr, operation, request);
 }
 

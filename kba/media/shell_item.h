@@ -14,6 +14,7 @@
 #include "platform/com/unknown.h"
 
 class CKluPath_Shell;
+struct IKluCacheManager;
 
 // Creation options of a file-system item.
 constexpr int32_t KDA_ITEM_CACHED_INFO_OK = 0x1;
@@ -76,6 +77,12 @@ class CKluShellItem : public CKluItem_Base {
   // from 1 to 999 that is free; the new path through *newPath (a BSTR).
   HRESULT CopyToFolder(uintptr_t reason, const wchar_t* folder, wchar_t** newPath) override;
 
+  // Takes a copy of information another copy of this item read (its thumbnail's load) when the
+  // item has none yet and may use cached information; the caller keeps the image.
+  void AdoptInformation(HIMAGE information);
+  // The item's information, null when none is loaded (the item keeps it).
+  HIMAGE Information() const { return record_.information; }
+
  private:
   // What the item knows of its file, read when it is made.
   struct Record {
@@ -114,6 +121,7 @@ class CKluShellItem : public CKluItem_Base {
   bool IsFile() const;
   // The information load; `handedIn` is an image the loader read that carries the metadata.
   HRESULT LoadInformation(HIMAGE handedIn);
+  HRESULT GetCachedThumbnail(IKluCacheManager* cache, HIMAGE* thumbnail);
   void ReleaseInformation();
   void ReadBlockFlags();
   void SettleDimensions();

@@ -370,6 +370,28 @@ HRESULT CKluShellItem::RequestImage(tagKdaContext* context, int32_t loadKind, Kd
   return *operation ? S_OK : S_FALSE;
 }
 
+// The cached thumbnail, and with it the cached information while the item has none and may
+// use cached information: one read of the entry serves both, and the information then travels
+// to the folder's own item with the thumbnail instead of being read when the cell is drawn.
+HRESULT CKluShellItem::GetCachedThumbnail(IKluCacheManager* cache, HIMAGE* thumbnail) {
+  const auto sizeLow = static_cast<DWORD>(record_.fileSize);
+  const auto sizeHigh = static_cast<DWORD>(record_.fileSize >> 32);
+  const wchar_t* target = record_.target.c_str();
+  if (!record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK) && (record_.flags & flags::kMetadataReadable)) {
+    HIMAGE information = 0;
+    if (cache->Get(target, &record_.modified, sizeLow, sizeHigh, thumbnail, &information) == S_OK) {
+      LoadInformation(information);
+      KIMDeleteImage(information);
+      return S_OK;
+    }
+  }
+  return cache->Get(target, &record_.modified, sizeLow, sizeHigh, thumbnail, nullptr);
+}
+
+void CKluShellItem::AdoptInformation(HIMAGE information) {
+  if (information && !record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK)) LoadInformation(information);
+}
+
 HRESULT CKluShellItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLoadedImage* image) {
   if (!image) return E_INVALIDARG;
   *image = KdaLoadedImage{};
@@ -382,7 +404,7 @@ HRESULT CKluShellItem::LoadImage(tagKdaContext* context, int32_t loadKind, KdaLo
   const wchar_t* target = record_.target.c_str();
   if (file && IsThumbnail(loadKind) && cache) {
     HIMAGE cached = 0;
-    if (cache->Get(target, &record_.modified, sizeLow, sizeHigh, &cached, nullptr) == S_OK) {
+    if (GetCachedThumbnail(cache, &cached) == S_OK) {
       *image = KdaLoadedImage{KDA_LOADED_IMAGE, reinterpret_cast<void*>(cached), GetCurrentThreadId()};
       return S_OK;
     }

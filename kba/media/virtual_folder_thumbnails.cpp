@@ -6,6 +6,7 @@
 #include "kba/media/media_worker.h"
 #include "kba/media/notify.h"
 #include "kba/media/preview_settings.h"
+#include "kba/media/shell_item.h"
 #include "kba/media/virtual_folder_internal.h"
 
 namespace {
@@ -127,6 +128,9 @@ void CKluVirtualFolder::ThumbnailArrived(KdaOperation* operation, void* data) {
     return;
   }
   record->mayRequest = image || (operation && (operation->flags & kOperationGaveUpBusy)) ? 1 : 0;
+  if (auto* item = dynamic_cast<CKluShellItem*>(record->item.Get()); item && image && operation) {
+    item->AdoptInformation(operation->information);
+  }
   if (!record->visible) {
     DropThumbnail(record);
   } else if (!(collecting_ && collected_ == record)) {

@@ -275,6 +275,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       LRESULT answer = 0;
       if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
+      if (OnToolBarDropDown(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       break;
     }
     case WM_COMMAND:
@@ -349,7 +350,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return TRUE;
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id);
+             OnArchiveCommand(id) || OnModuleCommand(id);
   }
 }
 

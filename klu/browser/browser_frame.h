@@ -8,9 +8,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
+#include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/afx/afxframe.h"
 
 struct IKdaArchive;
+struct ItemPathCriteria;
 
 class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
  public:
@@ -115,6 +118,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnViewDropDown(const RECT& button);
   BOOL OnSortDropDown(const RECT& button);
   BOOL OnHistoryDropDown(bool back, const RECT& button);
+  // A tool bar's drop-down notification for one of those buttons runs its drop-down, the answer
+  // whether something was chosen; FALSE for other notifications.
+  BOOL OnToolBarDropDown(const NMHDR* header, LRESULT* result);
   // Sort, view-mode and column-header commands; update requests answered by the enabling rules.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   POINT m_ptContextMenu{};
@@ -131,8 +137,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
   BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
   BOOL CreateNewFolder(BOOL test, int kind);
-  BOOL OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab);
-  BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
   BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
   BOOL CopyFocusedImage(BOOL test);
   BOOL CutSelection(BOOL test);
@@ -141,6 +145,33 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // Drags the selection; `marker` receives the marker of the browser's own block.
   BOOL BeginDrag(uint32_t* marker);
   // ---- End of the item operations.
+
+  // ---- Opening items in a module or in the other browser, keywords to the selection (bodies in
+  // klu/browser/browser_module_opening.cpp). Each answers its command's enabling with `test` set.
+  // A photo the editor can show opens in a module: with `viaTab` and the option
+  // "BrowseViewerType" 0 in a viewer tab, else in the editor (`module` 1 reuses a window, 0 opens
+  // a new tab); another file opens with the desktop's default application unless `fileOnly` is
+  // set. A folder opens in this browser or in the Manager tab's other browser, made when missing.
+  BOOL OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab);
+  BOOL OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test);
+  BOOL OpenFocusedInModule(int module, BOOL test);
+  BOOL OpenItemInModule(IKdaItem* item, int module, BOOL viaTab);
+  // The focused item's file path; empty without one.
+  std::wstring GetFocusedFilePath() const;
+  // Merges the keywords (a double-zero list) into every selected photo whose metadata can be
+  // written, asking abort, retry or ignore for a photo that cannot take them; with a progress
+  // window for more than one photo, whose Cancel ends the run.
+  BOOL AddKeywordsToSelection(BOOL test, const wchar_t* keywords);
+  // The programs of the user's applications list offered for the first selected file, in the
+  // list's order; none without a selection.
+  std::vector<FileApplication> UserApplicationsOfSelection() const;
+
+ private:
+  // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.
+  BOOL OnModuleCommand(UINT id);
+
+ public:
+  // ---- End of opening items.
 
   // ---- Item, selection, turn, layout and workspace commands (bodies in
   // browser_selection_commands.cpp, browser_rename_commands.cpp and browser_layout_commands.cpp) ----
@@ -157,8 +188,23 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL BeginRenameInPlace();
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
-  // The archive of the single selected item, else of the open folder; FALSE when it has none.
+  // ---- The offline archive's commands (browser_archive_commands.cpp) ----
+  // The archive of the single selected item, else of the open folder; away from an archive the
+  // options' archive folder is opened and asked. FALSE when none answers.
   BOOL GetArchiveObject(IKdaArchive** archive);
+  // Asks, then records the archive's database for compaction at the next start.
+  void ScheduleArchiveCompaction();
+  // The medium holding the single selected item, else the open folder (-1: none, or more than
+  // one item selected); `archive` (may be null) receives its archive when there is one.
+  int32_t FindShownMedium(IKdaArchive** archive);
+  // Asks, leaves the medium for the archive's root and removes the medium from the archive.
+  void RemoveShownMedium();
+  // The archive the open folder or its single selected item binds to.
+  BOOL BindShownArchive(IKdaArchive** archive);
+  // Appends the paths of the items a command works on (the criteria's own materialise step is
+  // replaced): with `materialize`, when those items hold archived ones, they are first copied to
+  // a restore folder, which the browser then shows, and the paths are the copies'.
+  uint32_t CollectItemPaths(std::vector<std::wstring>& paths, bool materialize, const ItemPathCriteria& criteria);
 
  private:
   // The select, copy-to, move-to, go-to-folder and turn commands; FALSE for others.

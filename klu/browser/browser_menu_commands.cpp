@@ -7,11 +7,14 @@
 #include "kba/folder_api.h"
 #include "kba/kim_icm.h"
 #include "kba/registry.h"
+#include "kba/resource_language.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/commands/command_rules.h"
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
@@ -52,8 +55,14 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10049: return browser_.GoToFocusedItemFolder(TRUE);
       case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
       case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
-      default: return false;
+      default: break;
     }
+    // The keyword panel's browse filters; the browser has no keyword panel yet, so no keyword
+    // is selected.
+    if (const int mode = CKluBrowser::QuickFilterModeOf(command); mode >= 0) {
+      return browser_.SetQuickFilter(TRUE, nullptr, mode);
+    }
+    return false;
   }
   bool AcceptsSortMode(int mode) override {
     IKdaFolder* folder = folder_.GetFolder();
@@ -78,7 +87,8 @@ void CKluBrowser::ShowContextMenu(POINT screen) {
   if (!m_folder.HasFolder()) return;
   m_ptContextMenu = screen;
   const CKluCoordinator* coordinator = GetCoordinator();
-  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0, nullptr});
+  ShowBrowserContextMenu({m_hWnd, screen, &m_folder, coordinator && coordinator->GetBrowseViewerType() != 0,
+                          [this](const std::wstring&) { return UserApplicationsOfSelection(); }});
 }
 
 void CKluBrowser::OnContextMenu(LPARAM lParam) {
@@ -101,7 +111,8 @@ void CKluBrowser::OnContextMenu(LPARAM lParam) {
 
 void CKluBrowser::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
   if (!bSysMenu) {
-    CompleteBrowserPopup(hPopupMenu, {GetSortOrder(), m_folder.GetFolder(), PluginMenuItems(), L"", m_hWnd});
+    CompleteBrowserPopup(hPopupMenu,
+                         {GetSortOrder(), m_folder.GetFolder(), PluginMenuItems(), KvdGetResourceLngExtW(), m_hWnd});
   }
   CFrameWnd::OnInitMenuPopup(hPopupMenu, nIndex, bSysMenu);
 }
@@ -112,6 +123,18 @@ BOOL CKluBrowser::OnSortDropDown(const RECT& button) { return RunSortDropDown(m_
 
 BOOL CKluBrowser::OnHistoryDropDown(bool back, const RECT& button) {
   return RunHistoryDropDown(m_hWnd, button, m_folder, back);
+}
+
+BOOL CKluBrowser::OnToolBarDropDown(const NMHDR* header, LRESULT* result) {
+  if (header == nullptr || header->code != kToolBarDropDownNotify) return FALSE;
+  const auto* notice = reinterpret_cast<const SExtToolBarDropDown*>(header);
+  switch (notice->id) {
+    case kNextViewModeCommand: *result = OnViewDropDown(notice->button); return TRUE;
+    case kSortButtonCommand: *result = OnSortDropDown(notice->button); return TRUE;
+    case kBackCommand:
+    case kForwardCommand: *result = OnHistoryDropDown(notice->id == kBackCommand, notice->button); return TRUE;
+    default: return FALSE;
+  }
 }
 
 BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -137,6 +160,10 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     // a registry read, and updates run for every command on every idle pass.
     if (nID == kDeleteWorkspaceCommand) {
       state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
+    }
+    if (const IManagerLayoutState* layout = GetManagerLayoutState()) {
+      state.splitMode = layout->GetActiveSplitMode();
+      state.panelTypesShown = layout->GetActivePanelTypesShown();
     }
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;

@@ -2,6 +2,7 @@
 // The rating and colour-label commands of the browser, on its selected photos.
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/photo_edits/rating_label_edits.h"
+#include "klu/browser/plugins/file_loop_prompts.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 
@@ -14,8 +15,10 @@ constexpr int kMaxLabels = static_cast<int>(kKluCommandLabelLast - kKluCommandLa
 
 BOOL CKluBrowser::OnPhotoEditCommand(UINT id) {
   if (!m_folder.HasFolder()) return FALSE;
+  // The loop's questions over the browser; these commands show no progress and no shortcut warning.
+  CBrowserFileLoopPrompts loop(this, 0, 0);
   if (const int rating = KluRatingOfCommand(id); rating >= 0) {
-    KluSetRatingOfSelection(m_folder.GetFolder(), rating, KluBrowserSelectionEditPrompts(m_hWnd));
+    KluSetRatingOfSelection(m_folder.GetFolder(), rating, KluBrowserSelectionEditPrompts(loop, m_hWnd));
     return TRUE;
   }
   if (id < kKluCommandLabelNone || id > kKluCommandLabelLast) return FALSE;
@@ -29,7 +32,7 @@ BOOL CKluBrowser::OnPhotoEditCommand(UINT id) {
   std::wstring label;
   // A label the table does not hold does nothing.
   if (KluLabelOfCommand(id, table, count, label)) {
-    KluSetLabelOfSelection(m_folder.GetFolder(), label, KluBrowserSelectionEditPrompts(m_hWnd));
+    KluSetLabelOfSelection(m_folder.GetFolder(), label, KluBrowserSelectionEditPrompts(loop, m_hWnd));
   }
   return TRUE;
 }

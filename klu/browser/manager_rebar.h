@@ -18,6 +18,10 @@ class CKluManagerReBar : public CKReBarCtrl {
   void SetCommandTarget(CWnd* target) { m_pCommandTarget = target; }
   CWnd* GetCommandTarget() const { return m_pCommandTarget; }
 
+ protected:
+  // The commands and notifications of the bands' controls go to the target.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
   CWnd* m_pCommandTarget = nullptr;
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's context menu on a real desktop: the browser window over a real folder of three
-// JPEG photos, all selected, shows its thumbnails; a right click on them through the X server
-// opens the context menu of the selection, whose items carry the states that the enabling
-// rules give from the folder's selection record and the browser's item operations in their
-// test mode (the sort order, by size descending, marked). The open menu is photographed; its
-// sort sub-menu and the sort rows (filled as they open) are opened by their keys and
-// photographed; Escape closes the menu. The sort button's drop-down then sorts by name with the
-// direction kept. Exits 0 only when every check passes.
+// The browser's context menu and tool-bar drop-downs on a real desktop: the browser window over a
+// real folder of three JPEG photos, all selected, shows its thumbnails below a tool bar with the
+// back, forward, sort and view-mode buttons; a right click on the thumbnails through the X server
+// opens the context menu of the selection, whose items carry the states that the enabling rules
+// give from the folder's selection record and the browser's item operations in their test mode
+// (the sort order, by size descending, marked). The open menu is photographed; its sort sub-menu
+// and the sort rows (filled as they open) are opened by their keys and photographed; Escape
+// closes the menu. A click on the sort button's arrow then drops the sort menu down under the
+// button, photographed, and its key of Name sorts by name with the direction kept. Exits 0 only
+// when every check passes.
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/buttons/combo_button.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/tests/browser_program.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
@@ -30,35 +34,64 @@ namespace qt = kp::ui::qt_host;
 
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{720, 480};
-// Asks the browser for the sort button's drop-down, as the tool bar does.
-constexpr UINT kShowSortDropDown = WM_APP + 1;
+constexpr int kBarHeight = 35;
+constexpr int kSortButton = 10655;
+constexpr SExtToolBarEntry kNavigationBar[] = {
+    {0, 10364, TBI_COMBOBUTTON}, {0, 10366, TBI_COMBOBUTTON}, {0, kSortButton, TBI_COMBOBUTTON},
+    {0, 10502, TBI_COMBOBUTTON}, {-1, 0, 0}};
 
-// The top-level window around the browser; it asks the browser for the sort button's drop-down
-// as the tool bar does (the browser opens its context menu itself).
+// The top-level window around the browser and the navigation tool bar above it; it hands the
+// bar's notifications to the browser, as the Manager does for its active browser.
 class BrowserMenuFrame : public ScriptedFrame {
  public:
   explicit BrowserMenuFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
 
+  void CreateToolBar() {
+    const RECT place{0, 0, kFrameSize.cx, kBarHeight};
+    if (!bar.Create(this, &place)) throw std::runtime_error("the tool bar could not be made");
+    for (const SExtToolBarEntry& entry : kNavigationBar) {
+      if (entry.group >= 0 && !bar.AddComboButton(entry.id)) throw std::runtime_error("no combo button");
+    }
+    bar.AddButtons(kNavigationBar);
+    bar.SelectItemGroup(0);
+    Place();
+  }
+  // The screen point of the sort button's arrow.
+  POINT SortArrow() const {
+    RECT button{};
+    ::GetWindowRect(bar.FindItem(kSortButton)->window, &button);
+    return {bar.GetComboButton(kSortButton)->ArrowLeft() + button.left + 4, (button.top + button.bottom) / 2};
+  }
+
   CKluBrowser browser;
-  bool menuOpen = false;
+  CExtToolBarCtrl bar;
+  int dropDowns = 0;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case kShowSortDropDown: {
-        menuOpen = true;
-        const RECT button{kFramePlace.x + 20, kFramePlace.y + 60, kFramePlace.x + 80, kFramePlace.y + 84};
-        browser.OnSortDropDown(button);
-        menuOpen = false;
-        return 0;
-      }
+      case WM_NOTIFY:
+        if (reinterpret_cast<const NMHDR*>(lParam)->code == kToolBarDropDownNotify) ++dropDowns;
+        if (browser.GetSafeHwnd()) return ::SendMessageW(browser.GetSafeHwnd(), message, wParam, lParam);
+        break;
       case WM_SIZE:
-        if (browser.GetSafeHwnd()) browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER);
+        Place();
         break;
       default:
         break;
     }
     return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  void Place() {
+    RECT client{};
+    GetClientRect(&client);
+    const int top = bar.GetSafeHwnd() ? kBarHeight : 0;
+    if (bar.GetSafeHwnd()) bar.SetWindowPos(nullptr, 0, 0, client.right, kBarHeight, SWP_NOZORDER);
+    if (browser.GetSafeHwnd()) {
+      browser.SetWindowPos(nullptr, 0, top, client.right, client.bottom - top, SWP_NOZORDER);
+    }
   }
 };
 
@@ -86,6 +119,7 @@ int Run(const std::string& screenshot) {
   {
     BrowserMenuFrame frame(screenshot);
     window_program::CreateBrowserFrame(frame, frame.browser, kFramePlace, kFrameSize);
+    frame.CreateToolBar();
     frame.browser.BrowseToPath(kp::Utf8ToWide(scratch.path().string()).c_str());
     CBrowserFolder& folder = frame.browser.Folder();
     const POINT click{kFramePlace.x + 360, kFramePlace.y + 300};
@@ -118,12 +152,18 @@ int Run(const std::string& screenshot) {
         {"Escape closes the rows", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 2; }},
         {"Escape closes the sort sub-menu", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 1; }},
         {"Escape closes the menu", [&] { qt::FakeKey(0xFF1B); }, [&] { return MenuLevels() == 0; }},
-        {"the sort button's drop-down opens at the button",
-         [&] { ::PostMessageW(frame.m_hWnd, kShowSortDropDown, 0, 0); },
-         [&] { return frame.menuOpen && MenuLevels() == 1; }},
+        {"a click on the sort button's arrow through the X server drops the sort menu down under the button",
+         [&] {
+           qt::FakeMouse(frame.SortArrow(), 1, true);
+           qt::FakeMouse(frame.SortArrow(), 1, false);
+         },
+         [&] { return frame.dropDowns == 1 && MenuLevels() == 1; }},
+        {"the screen photographed with the sort drop-down open",
+         [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_sort_drop_down.png"); },
+         [] { return true; }},
         {"the key of Name sorts by name, keeping the descending direction",
          [&] { qt::FakeKey('n'); },
-         [&] { return !frame.menuOpen && MenuLevels() == 0 && frame.browser.GetSortOrder() == -2; }},
+         [&] { return MenuLevels() == 0 && frame.browser.GetSortOrder() == -2; }},
     });
     failures = frame.Run(true);
     frame.browser.DestroyWindow();

@@ -39,6 +39,7 @@
 #include "platform/ui/user.h"
 #include "platform/win/process.h"
 #include "platform/win/text.h"
+#include "klu/shell/files/file_access.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ class QuietLoop : public IPerFileLoopPrompts {
   void EndProgress() override {}
   int AskReadOnly(const std::wstring&, bool, bool*) override { return IDYES; }
   int AskAbortRetryIgnore(const std::wstring&) override { return IDIGNORE; }
+  int AskFileAccess(const std::wstring&) override { return kAccessAnswerSkip; }
 };
 
 class DialogsFrame : public ScriptedFrame {

@@ -21,6 +21,7 @@
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
+#include "klu/shell/files/file_access.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ class FramePrompts : public IPerFileLoopPrompts {
   void EndProgress() override {}
   int AskReadOnly(const std::wstring&, bool, bool*) override { return IDYES; }
   int AskAbortRetryIgnore(const std::wstring& path) override { return ::AskAbortRetryIgnore(owner_, path); }
+  int AskFileAccess(const std::wstring& path) override { return AskFileAccessError(owner_, path.c_str()); }
 
  private:
   HWND owner_;

@@ -6,9 +6,6 @@
 // closed, the workspace's command (as the browser's workspace menu sends it) brings the stored
 // layout back, the browser still on its folder. The program checks every step, photographs the
 // screen and exits 0 only when every check passes.
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -23,6 +20,7 @@
 #include "klu/shell/panels/panel_view.h"
 #include "klu/shell/workspaces/workspaces.h"
 #include "klu/tests/scripted_frame.h"
+#include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -65,21 +63,8 @@ class WorkspaceSteps : public ScriptedFrame {
   }
 };
 
-// Settings, the running-instance socket and the desktop files of the program's own.
-fs::path MakeHome() {
-  const fs::path root = fs::temp_directory_path() / ("klu-workspaces-window-" + std::to_string(::getpid()));
-  fs::create_directories(root / "home/.config");
-  fs::create_directories(root / "runtime");
-  ::chmod((root / "runtime").c_str(), 0700);
-  fs::create_directories(root / "photos/Evening");
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  return root;
-}
-
 int Run(const std::string& screenshot) {
-  const fs::path root = MakeHome();
+  const fs::path root = window_program::MakeOwnHome("klu-workspaces-window", "photos/Evening");
   const std::wstring folder = kp::Utf8ToWide((root / "photos/Evening").string());
   const std::string base = screenshot.substr(0, screenshot.size() - 4);
   std::vector<std::string> failures;

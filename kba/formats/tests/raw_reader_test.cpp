@@ -14,6 +14,7 @@
 #include "kba/formats/tests/raw_test_support.h"
 #include "kba/kim_info.h"
 #include "kba/kim_loading.h"
+#include "kba/metadata/xmp_packet.h"
 #include "kba/runtime/last_error.h"
 
 namespace {
@@ -235,6 +236,52 @@ TEST_F(RawReader, TiffReaderHandsRawAndDngFilesOn) {
   LoadFile(&KimLoadTIFFFromStream, plain, KIMLOAD_PIXELS, tiff);
   ASSERT_EQ(tiff.code, kKbaOk);
   EXPECT_EQ(tiff.context.formatId, static_cast<int32_t>(kKimFormatTIFF));
+}
+
+TEST_F(RawReader, XmpLoadsTakeTheTiffStructuresOwnPacket) {
+  KELVO_NEED_CORPORA();
+  // A camera RAW file of TIFF structure with a packet of its own, written by exiftool.
+  const fs::path folder = kelvo::test::MakeTempDir("raw-xmp");
+  const fs::path nef = folder / "rated.nef";
+  fs::copy_file(Sample("Nikon.nef"), nef);
+  Tool("exiftool", {"-q", "-m", "-overwrite_original", "-XMP-xmp:Rating=4", "-XMP-dc:Title=Harbour", nef.string()});
+  const struct {
+    fs::path file;
+    StreamReader read;
+    bool tiff;  // starts with a TIFF header (RW2 has a magic of its own, CRW and RAF other structures)
+  } cases[] = {{Sample("DNG.dng"), &KimLoadDNGFromStream, true},
+               {nef, &ReadCameraRaw, true},
+               {Sample("Nikon.nef"), &ReadCameraRaw, true},
+               {Sample("Panasonic.rw2"), &ReadCameraRaw, false},
+               {Sample("CanonRaw.crw"), &KimLoadCRWFromStream, false},
+               {Sample("FujiFilm.raf"), &KimLoadRAFFromStream, false}};
+  for (const auto& c : cases) {
+    const std::string theirs = c.tiff ? Tool("exiftool", {"-xmp", "-b", c.file.string()}) : std::string();
+    Loaded loaded;
+    LoadFile(c.read, c.file, KIMLOAD_XMP | KIMLOAD_SIZE, loaded);
+    ASSERT_EQ(loaded.code, kKbaOk) << c.file;
+    if (theirs.empty()) {
+      EXPECT_EQ(loaded.context.xmp, nullptr) << c.file << " holds no packet in a TIFF directory";
+      continue;
+    }
+    ASSERT_NE(loaded.context.xmp, nullptr) << c.file;
+    EXPECT_EQ(std::string(loaded.context.xmp->packet.begin(), loaded.context.xmp->packet.end()), theirs) << c.file;
+  }
+
+  // Through the bitmap core's file load, the packet answers its properties.
+  const KimImageRef image(
+      KimLoadImageFromFileW(nef.wstring().c_str(), 0, 0, KIMLOAD_METADATA | KIMLOAD_SIZE, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(image) << KbaGetLastError();
+  const KimImageLock lock(image.Get(), kKimLockRead);
+  ASSERT_NE(lock.Get(), nullptr);
+  const KimXMPData* xmp = lock.Get()->xmp_data;
+  ASSERT_NE(xmp, nullptr);
+  int32_t rating = 0;
+  EXPECT_TRUE(xmp->GetInteger("http://ns.adobe.com/xap/1.0/", "Rating", rating));
+  EXPECT_EQ(rating, 4);
+  std::string title;
+  EXPECT_TRUE(xmp->GetLangAlt("http://purl.org/dc/elements/1.1/", "title", title));
+  EXPECT_EQ(title, "Harbour");
 }
 
 TEST_F(RawReader, RwzLibraryAnswersThatItIsNotPresent) {

@@ -91,6 +91,11 @@ struct IKdaArchive : IUnknown {
   virtual HRESULT GetMediumCount(int32_t* count) = 0;
   virtual HRESULT GetMediumIds(int32_t* ids, int32_t capacity) = 0;
   virtual HRESULT GetMediumName(int32_t mediumId, wchar_t** name) = 0;
+  // The MED_ID of the medium that holds an archive location of this archive (-1 and a failure
+  // when none does: a location outside the archive or its top folders).
+  virtual HRESULT FindMediumOfPath(IKluPath* path, int32_t* mediumId) = 0;
+  // Deletes the medium with its folders, images, keyword links and previews.
+  virtual HRESULT RemoveMedium(int32_t mediumId) = 0;
   // Drops the large previews of every medium / of one, in the database and as files.
   virtual HRESULT RemoveAllLargePreviews() = 0;
   virtual HRESULT RemoveLargePreviews(int32_t mediumId) = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "kba/export.h"
+#include "kba/kim.h"
 #include "platform/com/hresult.h"
 #include "platform/win/types.h"
 
@@ -19,6 +20,9 @@ struct KdaNotify;
 struct KdaOperation {
   KdaNotify* notify;  // one reference
   uint32_t flags;
+  // The item's metadata (an information image) read beside a thumbnail, lent to the listener
+  // while event 100 runs, so that the owner need not read it again; null when none was read.
+  HIMAGE information = 0;
 };
 
 // Flags of an operation handle.

@@ -521,6 +521,64 @@ TEST_F(VirtualFolder, ThumbnailsArrivingInAnyOrderReachTheirOwnItemsInALargeFold
   EXPECT_EQ(KIMHeight(thumbnail), 10);
 }
 
+TEST_F(VirtualFolder, AThumbnailFromTheCacheBringsTheItemsMetadataWithIt) {
+  ASSERT_EQ(KdaContextCacheManager(context_)->Open(kp::Utf8ToWide((cache_ / "cache").string()).c_str(), FALSE, 50),
+            S_OK);
+  // One asked for in view (the cache is read at once), one ahead of the view (on the worker).
+  const std::pair<std::string, bool> cases[] = {{"in-view.jpg", false}, {"ahead.jpg", true}};
+  for (const auto& [name, ahead] : cases) {
+    SavePicture(dir_ / name, 320, 240);
+    const auto rated = kelvo::test::RunProgram(
+        "/usr/bin/exiftool", {"-q", "-overwrite_original", "-XMP:Rating=4", (dir_ / name).string()});
+    ASSERT_EQ(rated.exit_code, 0) << rated.err;
+  }
+  auto showAll = [&](bool warm) {
+    for (const auto& [name, ahead] : cases) {
+      const KDAITEM item = Find(name);
+      const HRESULT asked =
+          warm && ahead ? folder_->SetItemVisibleAhead(item) : folder_->SetItemVisible(item, TRUE, FALSE);
+      ASSERT_EQ(asked, S_OK) << name;
+    }
+    for (int round = 0; round < 300; ++round) {
+      KdaCheckForEvents(0);
+      HIMAGE first = 0, second = 0;
+      if (folder_->GetItemThumbnail(Find(cases[0].first), &first) == S_OK &&
+          folder_->GetItemThumbnail(Find(cases[1].first), &second) == S_OK) {
+        return;
+      }
+      tcWaitForCall(100);
+    }
+    FAIL() << "no thumbnails";
+  };
+  // The first folder makes the thumbnails and reads the metadata: the cache keeps both.
+  Open();
+  showAll(false);
+  for (const auto& [name, ahead] : cases) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(folder_->GetItem(Find(name), item.Put(), 4), S_OK);
+    int32_t rating = 0;
+    EXPECT_EQ(item->GetRating(&rating, FALSE), S_OK);
+    EXPECT_EQ(rating, 4) << name;
+  }
+  folder_.Reset();
+  // A new folder's items know no metadata until their thumbnails come from the cache with it.
+  Open();
+  for (const auto& [name, ahead] : cases) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(folder_->GetItem(Find(name), item.Put(), 4), S_OK);
+    int32_t rating = -1;
+    EXPECT_EQ(item->GetRating(&rating, TRUE), S_FALSE) << name;
+  }
+  showAll(true);
+  for (const auto& [name, ahead] : cases) {
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(folder_->GetItem(Find(name), item.Put(), 4), S_OK);
+    int32_t rating = 0;
+    EXPECT_EQ(item->GetRating(&rating, TRUE), S_OK) << name;
+    EXPECT_EQ(rating, 4) << name;
+  }
+}
+
 TEST_F(VirtualFolder, LinkItemsFollowTheirTargets) {
   const fs::path elsewhere = kelvo::test::MakeTempDir("virtual_folder_targets");
   kelvo::test::WriteFileBytes(elsewhere / "target.jpg", "first");

@@ -180,13 +180,21 @@ TEST_F(RatingLabelPlaces, CameraRawFilesKeepTheirBytesAndGetASideFile) {
       "<rdf:li xml:lang='x-default'>Harbour</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>";
   struct Case {
     const char* name;
-    bool side_file;  // whether the RAW file has a side file already
+    bool side_file;   // whether the RAW file has a side file already
+    bool own_packet;  // whether the RAW file holds an XMP packet of its own (written by exiftool)
   };
-  for (const Case& c : {Case{"bare.nef", false}, Case{"sided.nef", true}}) {
+  for (const Case& c : {Case{"bare.nef", false, false}, Case{"sided.nef", true, false},
+                        Case{"packeted.nef", false, true}}) {
     SCOPED_TRACE(c.name);
     const fs::path raw = dir_ / c.name;
     fs::copy_file(kelvo::test::CorporaDir() / "exiftool-images" / "Nikon.nef", raw);
     fs::permissions(raw, fs::perms::owner_write, fs::perm_options::add);
+    if (c.own_packet) {
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/exiftool",
+                                        {"-q", "-m", "-overwrite_original", "-XMP-dc:Title=Harbour", raw.string()})
+                    .exit_code,
+                0);
+    }
     const fs::path side = fs::path(raw).replace_extension(".xmp");
     if (c.side_file) kelvo::test::WriteFileBytes(side, side_file);
     const std::string bytes = kelvo::test::ReadFileBytes(raw);
@@ -197,8 +205,9 @@ TEST_F(RatingLabelPlaces, CameraRawFilesKeepTheirBytesAndGetASideFile) {
     ASSERT_TRUE(fs::exists(side));
     const Tags after = XmpTags(side);
     ExpectOnlyRatingAndLabelChanged(before, after, false);
-    if (c.side_file) {
-      EXPECT_EQ(after.count("XMP-dc:Title") ? after.at("XMP-dc:Title") : "", "Harbour");
+    if (c.side_file || c.own_packet) {
+      EXPECT_EQ(after.count("XMP-dc:Title") ? after.at("XMP-dc:Title") : "", "Harbour")
+          << "the properties the photo had stay in its side file";
     }
     EXPECT_EQ(ReadRating(raw), kRating);
   }

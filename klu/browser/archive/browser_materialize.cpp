@@ -99,3 +99,11 @@ MaterializeItems BrowserMaterializer(CKluBrowser& browser) {
     return true;
   };
 }
+
+MaterializeItems ArchivedItemsMaterializer(CKluBrowser& browser) {
+  return [&browser](bool selected, ShownFolder& shown) {
+    const SelectionCaps& caps = browser.Folder().GetSelectionCaps();
+    if (((selected ? caps.capsSelected : caps.capsAll) & item_caps::kZombie) == 0) return true;
+    return BrowserMaterializer(browser)(selected, shown);
+  };
+}

@@ -11,3 +11,6 @@ class CKluBrowser;
 // The materialise callback of the file commands for this browser: it materialises the view
 // and hands back the folder shown afterwards; false when the command must stop.
 MaterializeItems BrowserMaterializer(CKluBrowser& browser);
+// The same step taken only when the items concerned (the selection, else all) hold archived
+// items; otherwise the command goes on in the folder it was given.
+MaterializeItems ArchivedItemsMaterializer(CKluBrowser& browser);

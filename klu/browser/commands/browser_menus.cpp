@@ -104,18 +104,11 @@ void CompleteBrowserPopup(HMENU popup, const BrowserPopupState& state) {
   FillWorkspaceMenu(popup);
 }
 
-BOOL ContextMenuSortOrder(UINT command, int current, int* order) {
-  const int mode = SortModeFromCommand(command);
-  if (mode == 0) return FALSE;
-  *order = mode * SortDirection(current);
-  return TRUE;
-}
-
 void RunContextMenuChoice(UINT command, HWND browser, CBrowserFolder& folder,
                           const std::vector<FileApplication>& applications, const wchar_t* firstSelectedPath) {
   if (command == 0 || command == static_cast<UINT>(-1)) return;
   int order = 0;
-  if (ContextMenuSortOrder(command, folder.GetSortOrder(), &order)) {
+  if (SortRowOrder(command, folder.GetSortOrder(), &order)) {
     folder.SetSortOrder(order);
     return;
   }
@@ -196,7 +189,7 @@ BOOL RunSortDropDown(HWND browser, const RECT& button, CBrowserFolder& folder) {
     FillSortMenu(menu, folder.GetSortOrder(), folder.GetFolder(), TRUE);
     command = TrackAtButton(menu, browser, button, 0);
     int order = 0;
-    if (ContextMenuSortOrder(command, folder.GetSortOrder(), &order)) {
+    if (SortRowOrder(command, folder.GetSortOrder(), &order)) {
       folder.SetSortOrder(order);
     } else if (command != 0 && command != static_cast<UINT>(-1)) {
       SendMessageW(browser, WM_COMMAND, command, 0);

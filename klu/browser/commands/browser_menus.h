@@ -67,10 +67,6 @@ struct BrowserPopupState {
 // followed by the update pass), plug-in items and workspaces.
 void CompleteBrowserPopup(HMENU popup, const BrowserPopupState& state);
 
-// The sort order from the current one and the context menu's choice of a sort row: the row's
-// mode with the current direction; FALSE for a command that is no row or a row without a mode.
-BOOL ContextMenuSortOrder(UINT command, int current, int* order);
-
 // Runs what the context menu's choice asks: a sort row sets the folder's sort order; an
 // application opens the first selected file (its path quoted); anything else goes to the
 // browser as WM_COMMAND. Nothing for 0 and -1.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/commands/view_commands.h"
 #include "klu/shell/options/plugin_menu_items.h"
@@ -76,14 +77,6 @@ const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
 const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357};
-
-struct ModeMark {
-  UINT command;
-  int mode;
-};
-constexpr ModeMark kSplitRadios[] = {{10507, 0}, {10505, 1}, {10508, 2}};
-constexpr ModeMark kPanelChecks[] = {{10529, 2}, {10537, 3}, {10536, 4}, {10520, 7}};
-constexpr ModeMark kSortKeys[] = {{10663, 2}, {10660, 3}, {10659, 4}, {10666, 5}, {10657, 12}, {10662, 6}, {10667, 7}};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
 CommandUpdate Radio(bool on, bool enabled = true) {
@@ -199,17 +192,14 @@ bool MarkRule(UINT command, const BrowserCommandState& state, IBrowserCommandPro
     *update = Enabled(state.forwardCount > 0);
   } else if (const int mode = ViewModeFromCommand(command); mode >= 0) {
     *update = Radio(state.viewMode == mode);
+  } else if (const int split = SplitModeOfCommand(command); split >= 0) {
+    *update = Radio(state.splitMode == split);
+  } else if (const int panel = PanelTypeOfCommand(command); panel >= 0) {
+    *update = Check((state.panelTypesShown >> panel & 1) != 0);
+  } else if (const int key = SortKeyOfCommand(command); key != 0) {
+    *update = SortRadio(key, state, probe);
   } else {
-    for (const ModeMark& mark : kSplitRadios) {
-      if (mark.command == command) *update = Radio(state.splitMode == mark.mode);
-    }
-    for (const ModeMark& mark : kPanelChecks) {
-      if (mark.command == command) *update = Check((state.panelTypesShown >> mark.mode & 1) != 0);
-    }
-    for (const ModeMark& mark : kSortKeys) {
-      if (mark.command == command) *update = SortRadio(mark.mode, state, probe);
-    }
-    return update->handled;
+    return false;
   }
   return true;
 }

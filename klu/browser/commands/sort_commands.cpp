@@ -59,7 +59,7 @@ int NextSortKey(int mode) {
   return 2 * direction;
 }
 
-// The fixed key (1) or direction (0: ascending, -1: descending) of the key and direction commands.
+// The fixed keys of the key commands.
 struct KeyCommand {
   UINT command;
   int key;
@@ -108,13 +108,18 @@ int SortModeFromCommand(UINT command) {
 
 int SortDirection(int mode) { return mode > 0 ? 1 : mode < 0 ? -1 : 0; }
 
+int SortKeyOfCommand(UINT command) {
+  for (const KeyCommand& key : kKeyCommands) {
+    if (key.command == command) return key.key;
+  }
+  return 0;
+}
+
 BOOL SortModeForCommand(UINT command, int current, int* mode) {
   const int direction = SortDirection(current);
-  for (const KeyCommand& key : kKeyCommands) {
-    if (key.command == command) {
-      *mode = key.key * direction;
-      return TRUE;
-    }
+  if (const int key = SortKeyOfCommand(command); key != 0) {
+    *mode = key * direction;
+    return TRUE;
   }
   switch (command) {
     case 10656:
@@ -127,10 +132,13 @@ BOOL SortModeForCommand(UINT command, int current, int* mode) {
       *mode = NextSortKey(current);
       return TRUE;
   }
-  if (command < kFirstSortRowCommand || command > kLastSortRangeCommand) return FALSE;
+  return SortRowOrder(command, current, mode);
+}
+
+BOOL SortRowOrder(UINT command, int current, int* order) {
   const int row = SortModeFromCommand(command);
   if (row == 0) return FALSE;
-  *mode = row * direction;
+  *order = row * SortDirection(current);
   return TRUE;
 }
 

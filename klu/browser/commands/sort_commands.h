@@ -40,9 +40,15 @@ int SortModeFromCommand(UINT command);
 
 // The direction of a sort mode: +1, -1, or 0 for the mode 0.
 int SortDirection(int mode);
+// The fixed key of a sort key command (10663 name, 10660 size, 10659 extension, 10666 type, 10662
+// modified, 10667 user order, 10657 date; 10664 name); 0 for other commands.
+int SortKeyOfCommand(UINT command);
 // The mode that a sort command of the browser gives from the current one (key and direction
 // commands, the rows, the key cycle of the sort button); FALSE for other commands.
 BOOL SortModeForCommand(UINT command, int current, int* mode);
+// The sort order from the current one and a chosen sort row: the row's mode with the current
+// direction; FALSE for a command that is no row or a row without a mode.
+BOOL SortRowOrder(UINT command, int current, int* order);
 
 // Searches the menu (and with `recursive` its sub-menus) for the marker 10667 followed by an
 // item whose sub-menu starts with the placeholder 10682: `found` receives the menu that holds

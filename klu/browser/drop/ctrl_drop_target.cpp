@@ -111,7 +111,8 @@ POINT CKdaCtrlDropTarget::ClientPoint(POINTL point) const {
 }
 
 bool CKdaCtrlDropTarget::RecogniseData(IDataObject* data) {
-  if (ReadFileList(data, &m_dragFiles)) {
+  if (std::vector<std::wstring> files; ReadFileList(data, &files)) {
+    m_dragFiles = LookAtDraggedFiles(std::move(files));
     m_kind = DragKind::Files;
     if (m_nOwnDragMarker != 0) {
       if (const std::optional<OwnDragHeader> own = ReadOwnDragHeader(data); own && own->marker == m_nOwnDragMarker) {
@@ -169,7 +170,9 @@ HRESULT CKdaCtrlDropTarget::DragLeave() {
   m_dataAccepted = FALSE;
   SetDropHilite(m_savedDropHilite);
   m_savedDropHilite = nullptr;
-  m_dragFiles.clear();
+  m_dragFiles = {};
+  m_deviceTarget.clear();
+  m_targetDevice.reset();
   m_kind = DragKind::None;
   OnDragLeaveHook();
   m_autoScrollStart = 0;
@@ -196,14 +199,18 @@ DWORD CKdaCtrlDropTarget::FileEffect(DWORD keyState, DWORD allowed, IKdaItem* ta
   FileDropFacts facts;
   facts.keys = keyState;
   facts.allowed = allowed;
-  facts.hasFileList = m_kind == DragKind::Files && !m_dragFiles.empty();
-  facts.sameVolume = facts.hasFileList && IsOnTargetVolume(m_dragFiles.front(), path);
+  facts.hasFileList = m_kind == DragKind::Files && !m_dragFiles.paths.empty();
+  if (facts.hasFileList && path != m_deviceTarget) {
+    m_deviceTarget = path;
+    m_targetDevice = DeviceOf(path);
+  }
+  facts.sameVolume = facts.hasFileList && m_dragFiles.firstDevice && m_dragFiles.firstDevice == m_targetDevice;
   uint32_t flags = 0;
   facts.albumTarget = SUCCEEDED(target->TestFlags(kAlbumFolderFlag, &flags)) && (flags & kAlbumFolderFlag);
   DWORD effect = ChooseFileDropEffect(facts);
   if (m_kind != DragKind::Files) return effect;
   if (effect == DROPEFFECT_MOVE && !m_rightButtonDrag) {
-    for (const std::wstring& file : m_dragFiles) {
+    for (const std::wstring& file : m_dragFiles.paths) {
       if (LiesInFolder(file, path)) return DROPEFFECT_NONE;
     }
   }

@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kba/drag_drop.h"
 #include "kba/folder_items.h"
 #include "kba/runtime/components/orv_unknown.h"
+#include "klu/browser/drop/drop_effect_rules.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ole.h"
 #include "platform/win/types.h"
@@ -105,10 +107,6 @@ class CKdaCtrlDropTarget : public COrvUnknown<IDropTarget, IID_IDropTarget> {
   DWORD DropVirtualFiles(HGLOBAL descriptors, IDataObject* data, DWORD effect, POINTL point);
   DWORD DropKeywords(const wchar_t* keywords, DWORD effect, POINTL point);
 
-  // Whether a dropped file name stays inside the target folder: not empty, no '/', no NUL, not
-  // "." or "..".
-  static bool IsSafeDroppedName(const std::wstring& name);
-
  protected:
   // The right-button menu at the screen point with copy, move and link enabled by the
   // allowed effects; the chosen command or 0.
@@ -147,7 +145,10 @@ class CKdaCtrlDropTarget : public COrvUnknown<IDropTarget, IID_IDropTarget> {
   BOOL m_dataAccepted = FALSE;
   BOOL m_rightButtonDrag = FALSE;
   DropItemHandle m_savedDropHilite = nullptr;
-  std::vector<std::wstring> m_dragFiles;  // a dragged file list, for the kind Files
+  DraggedFiles m_dragFiles;  // a dragged file list, for the kind Files
+  // The last target folder a move of the drag was over, and its file system.
+  std::wstring m_deviceTarget;
+  std::optional<dev_t> m_targetDevice;
   kp::ComPtr<IDataObject> m_data;
   DWORD m_autoScrollStart = 0;
   DragKind m_kind = DragKind::None;

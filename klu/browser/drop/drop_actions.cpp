@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a drop on a browser control carries out once its effect is settled.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <string>
 
 #include "klu/browser/drop/ctrl_drop_target.h"
+#include "klu/browser/fileops/entry_names.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
@@ -17,6 +17,7 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
+#include "platform/win/file_replace.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/text.h"
 
@@ -30,44 +31,29 @@ std::wstring FilePathOf(IKdaItem* item) {
   return item && SUCCEEDED(item->GetFilePath(path, kNameLength)) ? std::wstring(path) : std::wstring();
 }
 
-// Writes all the bytes; false on the first failure.
-bool WriteAll(int fd, const void* bytes, size_t size) {
-  const auto* at = static_cast<const uint8_t*>(bytes);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, at, size);
-    if (written <= 0) return false;
-    at += written;
-    size -= static_cast<size_t>(written);
+// Reads a medium's bytes: a stream in chunks until a read gives nothing, or the whole block.
+// False when the stream breaks off or the block cannot be read.
+bool ReadMedium(STGMEDIUM& medium, std::string* bytes) {
+  if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
+    char chunk[kStreamChunk];
+    ULONG read = 0;
+    HRESULT reading = S_OK;
+    while (SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0) bytes->append(chunk, read);
+    return SUCCEEDED(reading);
   }
+  if (medium.tymed != TYMED_HGLOBAL) return false;
+  const void* block = GlobalLock(medium.hGlobal);
+  if (!block) return false;
+  bytes->assign(static_cast<const char*>(block), GlobalSize(medium.hGlobal));
+  GlobalUnlock(medium.hGlobal);
   return true;
 }
 
-// Writes a medium's bytes into the file: a stream in chunks until a read gives nothing, or the
-// whole block. The bytes go to a new file beside it that takes the name only once whole, so a
-// file being replaced is kept when a read or write fails; a file that cannot be made is skipped.
-void WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
-  const size_t slash = path.rfind(L'/');
-  std::string temp = kp::WideToUtf8(path.substr(0, slash + 1) + L"." + path.substr(slash + 1)) + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return;
-  bool whole = true;
-  if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
-    uint8_t chunk[kStreamChunk];
-    HRESULT reading = S_OK;
-    for (ULONG read = 0; whole && SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0;) {
-      whole = WriteAll(fd, chunk, read);
-    }
-    whole = whole && SUCCEEDED(reading);
-  } else if (medium.tymed == TYMED_HGLOBAL) {
-    const void* bytes = GlobalLock(medium.hGlobal);
-    whole = bytes && WriteAll(fd, bytes, GlobalSize(medium.hGlobal));
-    if (bytes) GlobalUnlock(medium.hGlobal);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  whole = whole && ::fchmod(fd, 0666 & ~mask) == 0;
-  whole = ::close(fd) == 0 && whole;
-  if (!whole || ::rename(temp.c_str(), kp::WideToUtf8(path).c_str()) != 0) ::unlink(temp.c_str());
+// Writes a medium's bytes as the file, replaced whole: a file being replaced keeps its
+// permissions and stays as it was when a read or write fails. False when nothing was written.
+bool WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
+  std::string bytes;
+  return ReadMedium(medium, &bytes) && kp::ReplaceFileContent(kp::WideToUtf8(path), bytes) == 0;
 }
 
 // The contents of descriptor `index`, as a stream or else as global memory.
@@ -113,11 +99,6 @@ std::vector<std::wstring> MultiStringTexts(const wchar_t* list) {
 }
 
 }  // namespace
-
-bool CKdaCtrlDropTarget::IsSafeDroppedName(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos &&
-         name.find(L'\0') == std::wstring::npos;
-}
 
 DWORD CKdaCtrlDropTarget::PerformDrop(IDataObject* data, DWORD effect, POINTL point) {
   UINT format = 0;
@@ -190,22 +171,23 @@ DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* dat
   if (folder.empty()) return DROPEFFECT_NONE;
   if (folder.back() != L'/') folder += L'/';
   const WaitCursor wait;
-  bool overwriteAll = false;
+  bool overwriteAll = false, written = false;
   const std::vector<std::wstring> names = DescriptorNames(descriptors);
   for (size_t i = 0; i < names.size(); ++i) {
     // A name that would leave the target folder is never written.
-    if (!IsSafeDroppedName(names[i])) continue;
+    if (!IsAcceptableItemName(names[i])) continue;
     STGMEDIUM medium{};
     if (!FetchContents(data, static_cast<LONG>(i), &medium)) continue;
     const std::wstring path = folder + names[i];
     int answer = kDropOverwriteThis;
     if (!overwriteAll && ::access(kp::WideToUtf8(path).c_str(), F_OK) == 0) answer = AskOverwriteDroppedFile(path);
     if (answer == kDropOverwriteAll) overwriteAll = true;
-    if (answer != kDropOverwriteCancel && answer != kDropOverwriteSkip) WriteMedium(path, medium);
+    if (answer != kDropOverwriteCancel && answer != kDropOverwriteSkip && WriteMedium(path, medium)) written = true;
     ReleaseStgMedium(&medium);
     if (answer == kDropOverwriteCancel) break;
   }
-  return DROPEFFECT_COPY;
+  // A copy only when a file was written: a drop that wrote nothing performed nothing.
+  return written ? DROPEFFECT_COPY : DROPEFFECT_NONE;
 }
 
 DWORD CKdaCtrlDropTarget::DropKeywords(const wchar_t* keywords, DWORD effect, POINTL point) {

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-
 #include "platform/ui/keys.h"
 #include "platform/win/text.h"
 
@@ -19,11 +18,6 @@ std::wstring WithoutTrailingSlash(std::wstring path) {
 
 bool Stat(const std::wstring& path, struct stat* info) { return ::stat(kp::WideToUtf8(path).c_str(), info) == 0; }
 
-bool IsFolderOrUnknown(const std::wstring& path) {
-  struct stat info {};
-  return !Stat(path, &info) || S_ISDIR(info.st_mode);
-}
-
 // Whether the entry is the target or one of the folders the target lies in.
 bool ContainsTarget(const std::wstring& entry, const std::wstring& target) {
   const std::wstring folder = WithoutTrailingSlash(entry);
@@ -33,9 +27,21 @@ bool ContainsTarget(const std::wstring& entry, const std::wstring& target) {
 
 }  // namespace
 
-bool IsOnTargetVolume(const std::wstring& file, const std::wstring& target) {
-  struct stat from {}, to {};
-  return Stat(file, &from) && Stat(target, &to) && from.st_dev == to.st_dev;
+std::optional<dev_t> DeviceOf(const std::wstring& path) {
+  struct stat info {};
+  return Stat(path, &info) ? std::optional<dev_t>(info.st_dev) : std::nullopt;
+}
+
+DraggedFiles LookAtDraggedFiles(std::vector<std::wstring> paths) {
+  DraggedFiles files;
+  files.paths = std::move(paths);
+  for (const std::wstring& path : files.paths) {
+    struct stat info {};
+    const bool known = Stat(path, &info);
+    files.folderOrUnknown.push_back(!known || S_ISDIR(info.st_mode));
+    if (files.folderOrUnknown.size() == 1 && known) files.firstDevice = info.st_dev;
+  }
+  return files;
 }
 
 DWORD ChooseFileDropEffect(const FileDropFacts& facts) {
@@ -66,14 +72,13 @@ bool LiesInFolder(const std::wstring& file, const std::wstring& target) {
   return FolderOfPath(file) == WithoutTrailingSlash(target);
 }
 
-bool IsDropAllowedForFiles(const std::vector<std::wstring>& files, const std::wstring& target, DWORD effect,
-                           bool targetInAlbum) {
+bool IsDropAllowedForFiles(const DraggedFiles& files, const std::wstring& target, DWORD effect, bool targetInAlbum) {
   if (target.empty()) return true;
   const bool transfer = effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE);
   if (!transfer && !((effect & DROPEFFECT_LINK) && targetInAlbum)) return true;
-  for (const std::wstring& file : files) {
-    if (!transfer && !IsFolderOrUnknown(file)) continue;
-    if (ContainsTarget(file, target)) return false;
+  for (size_t i = 0; i < files.paths.size(); ++i) {
+    if (!transfer && !files.folderOrUnknown[i]) continue;
+    if (ContainsTarget(files.paths[i], target)) return false;
   }
   return true;
 }

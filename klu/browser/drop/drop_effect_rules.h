@@ -5,15 +5,26 @@
 // subfolders).
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/ole.h"
 #include "platform/win/types.h"
 
-// Whether the file lies on the same file system as the target folder (the same device); false
-// when either cannot be looked at.
-bool IsOnTargetVolume(const std::wstring& file, const std::wstring& target);
+// The file system (the device) the path lies on; none when it cannot be looked at.
+std::optional<dev_t> DeviceOf(const std::wstring& path);
+
+// A dragged file list with what every move of the drag asks of its files, looked at once when
+// the drag enters.
+struct DraggedFiles {
+  std::vector<std::wstring> paths;
+  std::vector<bool> folderOrUnknown;  // per path: a folder, or an entry that cannot be looked at
+  std::optional<dev_t> firstDevice;   // the first file's file system
+};
+DraggedFiles LookAtDraggedFiles(std::vector<std::wstring> paths);
 
 struct FileDropFacts {
   DWORD keys = 0;        // MK_CONTROL, MK_SHIFT, MK_ALT
@@ -34,8 +45,7 @@ bool LiesInFolder(const std::wstring& file, const std::wstring& target);
 // may be the target or contain it; with link alone only folders are checked, and only when
 // the target lies in an album (an entry that cannot be looked at counts as a folder). An empty
 // target allows everything.
-bool IsDropAllowedForFiles(const std::vector<std::wstring>& files, const std::wstring& target, DWORD effect,
-                           bool targetInAlbum);
+bool IsDropAllowedForFiles(const DraggedFiles& files, const std::wstring& target, DWORD effect, bool targetInAlbum);
 
 // The auto-scroll step for a cursor coordinate: -20 within 20 pixels of the low edge, +20
 // within 20 pixels of the high edge (which wins), else 0.

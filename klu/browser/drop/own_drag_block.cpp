@@ -76,15 +76,17 @@ std::optional<OwnDragHeader> ReadOwnDragHeader(IDataObject* data) {
   return ReadOffered<OwnDragHeader>(data, [](HGLOBAL block) { return ReadOwnDragHeader(block); });
 }
 
+std::optional<OwnDragBlock> ReadOwnDragBlock(HGLOBAL block) {
+  const std::optional<OwnDragHeader> header = ReadOwnDragHeader(block);
+  if (!header || (GlobalSize(block) - sizeof(OwnDragHeader)) / sizeof(uint64_t) < header->count) return std::nullopt;
+  const auto* memory = static_cast<const uint8_t*>(GlobalLock(block));
+  if (!memory) return std::nullopt;
+  OwnDragBlock whole{*header, std::vector<uint64_t>(header->count)};
+  if (header->count) std::memcpy(whole.items.data(), memory + sizeof(OwnDragHeader), header->count * sizeof(uint64_t));
+  GlobalUnlock(block);
+  return whole;
+}
+
 std::optional<OwnDragBlock> ReadOwnDragBlock(IDataObject* data) {
-  return ReadOffered<OwnDragBlock>(data, [](HGLOBAL block) -> std::optional<OwnDragBlock> {
-    const std::optional<OwnDragHeader> header = ReadOwnDragHeader(block);
-    if (!header || (GlobalSize(block) - sizeof(OwnDragHeader)) / sizeof(uint64_t) < header->count) return std::nullopt;
-    const auto* memory = static_cast<const uint8_t*>(GlobalLock(block));
-    if (!memory) return std::nullopt;
-    OwnDragBlock whole{*header, std::vector<uint64_t>(header->count)};
-    if (header->count) std::memcpy(whole.items.data(), memory + sizeof(OwnDragHeader), header->count * sizeof(uint64_t));
-    GlobalUnlock(block);
-    return whole;
-  });
+  return ReadOffered<OwnDragBlock>(data, [](HGLOBAL block) { return ReadOwnDragBlock(block); });
 }

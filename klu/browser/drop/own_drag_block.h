@@ -41,6 +41,7 @@ struct OwnDragBlock {
   OwnDragHeader header{};
   std::vector<uint64_t> items;
 };
-// The whole block a data object offers; none when it offers none, or fewer handles than its
-// header counts.
+// The whole block, or the one a data object offers; none when there is none, or fewer handles
+// than its header counts.
+std::optional<OwnDragBlock> ReadOwnDragBlock(HGLOBAL block);
 std::optional<OwnDragBlock> ReadOwnDragBlock(IDataObject* data);

@@ -18,9 +18,5 @@ BOOL CBrowserCompareFileCommands::ChooseTargetFolder(HWND owner, BOOL copy, cons
 
 BOOL CBrowserCompareFileCommands::RunFileOperation(HWND owner, const wchar_t* folder, const wchar_t* source,
                                                    int operation) {
-  if (operation == FileOperationDelete && !FilesWithoutTrash(source).empty()) {
-    if (AppMessageBoxId(owner, kDeleteWithoutTrashQuestion, MB_YESNO | MB_ICONWARNING, -1) != IDYES) return FALSE;
-    operation = FileOperationDeletePermanently;
-  }
   return ::RunFileOperation(owner, folder, source, operation, FALSE, FALSE);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "kba/media_side_files.h"
@@ -66,19 +67,23 @@ bool CopyRange(int in, int out, off_t from, off_t to) {
   return true;
 }
 
+// "name (2).ext" for number 2: the names a taken one is counted up through.
+fs::path NumberedName(const fs::path& path, int number) {
+  return path.parent_path() / (path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string());
+}
+
+// Whether the source lies on the file system of the folder its target goes into.
+bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
+  struct stat from {}, into {};
+  return ::lstat(source.c_str(), &from) == 0 && ::stat(target.parent_path().c_str(), &into) == 0 &&
+         from.st_dev == into.st_dev;
+}
+
 }  // namespace
 
 CFileTransfer::CFileTransfer(bool move, bool renameOnCollision, Step step)
     : move_(move), renameOnCollision_(renameOnCollision), step_(std::move(step)) {}
 
-fs::path CFileTransfer::FreeName(const fs::path& path) {
-  std::error_code error;
-  const std::string stem = path.stem().string(), extension = path.extension().string();
-  for (int number = 2;; ++number) {
-    const fs::path candidate = path.parent_path() / (stem + " (" + std::to_string(number) + ")" + extension);
-    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
-  }
-}
 
 bool CFileTransfer::Tick() {
   if (!aborted_ && step_ && !step_(done_, total_)) aborted_ = true;
@@ -105,10 +110,17 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   std::vector<fs::path> sources = listedSources, targets = listedTargets;
   if (options_.companions) AddCompanions(&sources, &targets);
   total_ = 0;
-  std::vector<uint64_t> bytes;
+  std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
-  for (const fs::path& source : sources) total_ += bytes.emplace_back(kp::TreeFileBytes(source));
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
+    // A move within one file system is a rename and needs no sizes.
+    if (move_ && OnOneFileSystem(sources[i], targets[i])) {
+      bytes.emplace_back();
+    } else {
+      total_ += *bytes.emplace_back(kp::TreeFileBytes(sources[i]));
+    }
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
     const int error = move_ ? MoveEntry(sources[i], targets[i], bytes[i]) : CopyEntry(sources[i], targets[i]);
     if (error && !aborted_) failures_.push_back({sources[i], error});
@@ -118,13 +130,17 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
 }
 
 int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
-  while (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0) {
+  // Each name is tried by the rename itself, which never replaces, so a name another program
+  // takes meanwhile only moves the count on.
+  const fs::path wanted = *target;
+  for (int number = 2;
+       ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0; ++number) {
     const int error = errno;
     if (error != EEXIST || !renameOnCollision_) {
       ::unlink(temporary.c_str());
       return error;
     }
-    *target = FreeName(*target);
+    *target = NumberedName(wanted, number);
   }
   return 0;
 }
@@ -174,9 +190,9 @@ mode_t CFileTransfer::CopyMode(mode_t mode) const {
 int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, const struct stat& info) {
   if (Inside(wanted, source)) return EINVAL;
   fs::path target = wanted;
-  while (::mkdir(target.c_str(), 0700) != 0) {
+  for (int number = 2; ::mkdir(target.c_str(), 0700) != 0; ++number) {
     if (errno != EEXIST || !renameOnCollision_) return errno;
-    target = FreeName(target);
+    target = NumberedName(wanted, number);
   }
   const size_t arrivedBefore = arrived_.size();
   std::error_code listing;
@@ -239,15 +255,17 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
   return 0;
 }
 
-int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target, uint64_t bytes) {
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target, std::optional<uint64_t> bytes) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    done_ += bytes;
+    done_ += bytes.value_or(0);
     arrived_.push_back(target);
     return 0;
   }
   if (errno != EXDEV) return errno;
+  // Two mounts of one file system: what was taken for a rename is copied after all.
+  if (!bytes) total_ += kp::TreeFileBytes(source);
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
   if (const int error = CopyEntry(source, target)) return error;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,17 +54,16 @@ class CFileTransfer {
   // The name each arrived entry finally took (another one than asked on a collision).
   const std::vector<std::filesystem::path>& Arrived() const { return arrived_; }
 
-  // "name (2).ext", "name (3).ext"...: the first name beside the path that is free.
-  static std::filesystem::path FreeName(const std::filesystem::path& path);
-
  private:
   void AddCompanions(std::vector<std::filesystem::path>* sources, std::vector<std::filesystem::path>* targets) const;
   int CopyEntry(const std::filesystem::path& source, std::filesystem::path target);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
   int CopyFile(const std::filesystem::path& target, int sourceFd);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
-  // bytes: what the source holds, as Run sized it before the transfer began.
-  int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target, uint64_t bytes);
+  // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
+  // Run took for a rename.
+  int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
+                std::optional<uint64_t> bytes);
   int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
   bool Tick();
 

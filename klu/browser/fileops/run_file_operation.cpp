@@ -25,10 +25,13 @@
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
 #include "klu/shell/files/file_access.h"
+#include "klu/shell/files/file_deletion.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/shell/recycle_bin.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/user.h"
 #include "platform/ui/bell.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
@@ -63,20 +66,34 @@ std::vector<fs::path> Paths(const std::vector<std::wstring>& files) {
   return paths;
 }
 
-// Every listed entry into its volume's trash, or (permanently) away; "/", mount points and the
-// home folder are never taken, and a file whose volume has no trash is left where it is.
-int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
-  KdaContextFolderRescan(GetAppMediaContext(), 0);
-  KimFileSyncWriteStart();
-  int failures = 0;
-  for (const std::wstring& file : files) {
-    // The trash refuses the protected folders itself.
-    failures += permanently ? !kp::shell::DeletePermanently(file)
-                            : kp::shell::MoveToTrash(file) != kp::shell::TrashResult::kTrashed;
+// While files disappear the folders are not rescanned and the image library writes nothing.
+class DeleteBracket {
+ public:
+  DeleteBracket() {
+    KdaContextFolderRescan(GetAppMediaContext(), 0);
+    KimFileSyncWriteStart();
   }
-  KimFileSyncAccessEnd();
-  KdaContextFolderRescan(GetAppMediaContext(), 1);
-  return failures;
+  ~DeleteBracket() {
+    KimFileSyncAccessEnd();
+    KdaContextFolderRescan(GetAppMediaContext(), 1);
+  }
+  DeleteBracket(const DeleteBracket&) = delete;
+  DeleteBracket& operator=(const DeleteBracket&) = delete;
+};
+
+// A delete without a window, silently: every listed entry into its volume's trash, or
+// (permanently) away; a file whose volume has no trash is left where it is and fails.
+int DeleteFiles(const std::vector<std::wstring>& files, bool permanently) {
+  const DeleteBracket bracket;
+  const DeleteOutcome outcome = DeleteEntries(files, !permanently);
+  return outcome.failures + static_cast<int>(outcome.withoutTrash.size());
+}
+
+// A delete asked for by a window: the delete dialog confirms it, with the companion files.
+bool DeleteAsking(HWND owner, const wchar_t* files, bool permanently) {
+  const HWND topLevel = ::GetAncestor(owner, GA_ROOT);
+  KluDeleteRequest request{topLevel ? topLevel : owner, files, !permanently, false};
+  return RunDeleteDialog(&request) == CFileDeleteDlg::kDeleted && !request.aborted;
 }
 
 // An operation that ran longer than this sounds the bell at its end, when the user wants it.
@@ -306,7 +323,9 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, co
   }
   cookie->OnOperationBegin();
   BOOL done = FALSE;
-  if (isDelete) {
+  if (isDelete && owner) {
+    done = DeleteAsking(owner, files, type == FileOperationDeletePermanently);
+  } else if (isDelete) {
     done = DeleteFiles(list, type == FileOperationDeletePermanently) == 0;
   } else {
     // A rename never replaces what has the new name.
@@ -315,6 +334,13 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, co
   }
   cookie->OnOperationEnd(done);
   return done;
+}
+
+int RunDeleteDialog(KluDeleteRequest* request) {
+  const DeleteBracket bracket;
+  CFileDeleteDlg dialog(request);
+  dialog.DoModal();
+  return dialog.Result();
 }
 
 namespace {

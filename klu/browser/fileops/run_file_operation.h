@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_cookie.h"
+#include "klu/dialogs/delete/delete_dialog.h"
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
 #include "platform/ui/ole.h"
 #include "platform/win/types.h"
@@ -61,7 +62,12 @@ std::vector<std::shared_ptr<CFileOperationProgress>> RunningFileOperations();
 // messages meanwhile, since the operations hand their last events to it.
 void EndFileOperations();
 
-// Nonzero on success; for a background copy or move, that it started. The target is the
+// Runs the delete dialog on the request while folder rescans are suspended and the image
+// library's write section is open; 0 when everything checked was deleted.
+int RunDeleteDialog(KluDeleteRequest* request);
+
+// Nonzero on success; for a background copy or move, that it started. A delete with an owner
+// window is confirmed in the delete dialog; without one it runs silently. The target is the
 // destination folder (a list of one destination path per file with multiDestination), the
 // new path of a rename, null for a delete; files is a double-zero-terminated list.
 BOOL RunFileOperation(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,

@@ -41,6 +41,11 @@ std::wstring LastComponent(const std::wstring& name) {
   return cut == std::wstring::npos ? name : name.substr(cut + 1);
 }
 
+// Whether the item's name, cut to its last component, is `wanted`, ignoring case.
+bool NamedAs(IKdaFolder* folder, KDAITEM node, const std::wstring& wanted) {
+  return kp::EqualsNoCase(LastComponent(ItemName(folder, node)), wanted);
+}
+
 }  // namespace
 
 CBrowserFolder::~CBrowserFolder() {
@@ -167,9 +172,13 @@ void CBrowserFolder::RecordVisit(IKluPath* location, std::wstring* historyName) 
   if (name[0] != L'\0') history_.Visit(location, name, historyName);
 }
 
-void CBrowserFolder::TryPendingFocusName() {
+void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
   if (pendingFocusName_.empty() || !spFolder_) return;
-  if (KDAITEM item = FindItemByFileName(pendingFocusName_.c_str())) {
+  // An added item is the only one that can newly carry the name; checking it alone keeps a
+  // large folder's listing linear.
+  const KDAITEM item = added ? (NamedAs(spFolder_.Get(), added, LastComponent(pendingFocusName_)) ? added : nullptr)
+                             : FindItemByFileName(pendingFocusName_.c_str());
+  if (item) {
     pendingFocusName_.clear();
     SetFocusItem(item, sf::kFocus | sf::kSelect);
     owner_->ViewEnsureVisible(item);
@@ -350,7 +359,7 @@ void CBrowserFolder::OnItemAdded(KDAITEM item, uint32_t flags) {
   owner_->ViewAddItem(item);
   selectionEvaluated_ = false;
   if (flags & KDA_ITEM_CHANGE_RENAME) SetFocusItem(item, removedWasSelected_ ? sf::kFocus | sf::kSelect : sf::kFocus);
-  TryPendingFocusName();
+  TryPendingFocusName(item);
   owner_->RequestStatusRefresh();
 }
 
@@ -491,7 +500,7 @@ KDAITEM CBrowserFolder::FindItemByFileName(const wchar_t* name) const {
   if (!spFolder_ || name == nullptr || *name == L'\0') return nullptr;
   const std::wstring wanted = LastComponent(name);
   for (KDAITEM node = KdaFolderGetNextItem(folder_, nullptr); node; node = KdaFolderGetNextItem(folder_, node)) {
-    if (kp::EqualsNoCase(LastComponent(ItemName(spFolder_.Get(), node)), wanted)) return node;
+    if (NamedAs(spFolder_.Get(), node, wanted)) return node;
   }
   return nullptr;
 }

@@ -271,7 +271,8 @@ class CBrowserFolder {
   void ApplySortOrder();
   void RecordVisit(IKluPath* location, std::wstring* historyName);
   void FocusByMovingKey(KDAITEM target, bool shift, bool control);
-  void TryPendingFocusName();
+  // Focuses the item of the pending name: the added item when one is given, else any.
+  void TryPendingFocusName(KDAITEM added = nullptr);
   // The items changed: the record walks them all again at its next read.
   void ForgetItemFacts();
   // What an item event changes of the record: the item itself, or all of them.

@@ -4,53 +4,34 @@
 namespace klu::browser {
 
 BrowserPictureCache::~BrowserPictureCache() {
-  for (Entry& entry : entries_) Empty(entry);
+  for (Entry& entry : entries_) KIMDeleteImage(entry.image);
 }
 
-void BrowserPictureCache::Empty(Entry& entry) {
-  if (entry.image) KIMDeleteImage(entry.image);
-  entry = Entry{};
-}
-
-BrowserPictureCache::Entry* BrowserPictureCache::EntryOf(KDAITEM item) {
-  for (Entry& entry : entries_) {
-    if (entry.item == item) return &entry;
-  }
-  return nullptr;
-}
-
-BrowserPictureCache::Entry* BrowserPictureCache::FreeOrOldest() {
-  Entry* oldest = nullptr;
-  for (Entry& entry : entries_) {
-    if (!entry.item) return &entry;
-    if (!oldest || entry.used < oldest->used) oldest = &entry;
-  }
-  return oldest;
+void BrowserPictureCache::Drop(std::list<Entry>::iterator entry) {
+  KIMDeleteImage(entry->image);
+  index_.erase(entry->item);
+  entries_.erase(entry);
 }
 
 HIMAGE BrowserPictureCache::Find(KDAITEM item) {
-  Entry* entry = item ? EntryOf(item) : nullptr;
-  if (!entry) return 0;
+  const auto found = item ? index_.find(item) : index_.end();
+  if (found == index_.end()) return 0;
+  const auto entry = found->second;
   if (entry->stamp != folder_->GetItemGeneration(item)) {
-    Empty(*entry);
+    Drop(entry);
     return 0;
   }
-  entry->used = ++uses_;
+  entries_.splice(entries_.begin(), entries_, entry);
   return entry->image;
 }
 
 bool BrowserPictureCache::Store(KDAITEM item, HIMAGE image) {
   if (!item) return false;
-  Entry* chosen = EntryOf(item);
-  if (chosen) Empty(*chosen);
+  if (const auto found = index_.find(item); found != index_.end()) Drop(found->second);
   if (!image) return false;
-  if (!chosen) chosen = FreeOrOldest();
-  if (!chosen) return false;
-  Empty(*chosen);
-  chosen->item = item;
-  chosen->stamp = folder_->GetItemGeneration(item);
-  chosen->image = image;
-  chosen->used = ++uses_;
+  if (entries_.size() >= kEntries) Drop(std::prev(entries_.end()));
+  entries_.push_front(Entry{item, folder_->GetItemGeneration(item), image});
+  index_[item] = entries_.begin();
   return true;
 }
 

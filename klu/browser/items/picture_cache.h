@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reduced copies of thumbnails for the cells of one view: 512 entries keyed by the folder's
 // item handle and checked against the folder's stamp of that item, the least recently used
-// entry giving way when all are taken.
+// entry giving way when all are taken. Finding and storing take constant time.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <list>
+#include <unordered_map>
 
 #include "kba/folder_items.h"
 #include "kba/kim.h"
@@ -33,18 +34,14 @@ class BrowserPictureCache {
     KDAITEM item = nullptr;
     uint32_t stamp = 0;
     HIMAGE image = 0;
-    // Order of last use; a counter, so two uses within one clock tick stay ordered.
-    uint64_t used = 0;
   };
-  static void Empty(Entry& entry);
-  // The entry holding the item; null when none does.
-  Entry* EntryOf(KDAITEM item);
-  // The first free entry, else the one used longest ago.
-  Entry* FreeOrOldest();
+  // Deletes the entry's image and forgets it.
+  void Drop(std::list<Entry>::iterator entry);
 
   IKdaFolder* folder_;
-  std::array<Entry, kEntries> entries_{};
-  uint64_t uses_ = 0;
+  // Latest use first.
+  std::list<Entry> entries_;
+  std::unordered_map<KDAITEM, std::list<Entry>::iterator> index_;
 };
 
 }  // namespace klu::browser

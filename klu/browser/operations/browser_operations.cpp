@@ -31,15 +31,6 @@ BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
   return ::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr);
 }
 
-// Folders open in this browser until the Manager's second browser stands beside it.
-BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL, BOOL fileOnly, BOOL test, BOOL) {
-  return ::OpenItem(m_hWnd, m_folder, item, fileOnly, test);
-}
-
-BOOL CKluBrowser::OpenFocusedItem(BOOL, BOOL fileOnly, BOOL test) {
-  return ::OpenFocusedItem(m_hWnd, m_folder, fileOnly, test);
-}
-
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
   return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
 }

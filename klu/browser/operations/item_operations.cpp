@@ -89,8 +89,12 @@ BOOL DeleteSelection(HWND owner, const CBrowserFolder& folder, BOOL test, BOOL p
   if (test) return TRUE;
   const std::wstring files = SelectionFileList(folder);
   if (files.empty() || HoldsProtectedFolder(files)) return FALSE;
-  if (permanent) return RunFileOperation(owner, nullptr, files.c_str(), FileOperationDeletePermanently, FALSE, FALSE);
-  return CBrowserCompareFileCommands().RunFileOperation(owner, nullptr, files.c_str(), FileOperationDelete);
+  // Where the first file's volume has no trash the delete is permanent, which the delete dialog
+  // over the owner says before anything goes; without an owner nothing is asked, so such files
+  // stay where they are.
+  const bool toTrash = !permanent && (!owner || kp::shell::HasTrash(files.c_str()));
+  return RunFileOperation(owner, nullptr, files.c_str(), toTrash ? FileOperationDelete : FileOperationDeletePermanently,
+                          FALSE, FALSE);
 }
 
 BOOL CopySelectionTo(HWND owner, const CBrowserFolder& folder, BOOL test, const wchar_t* target) {

@@ -68,11 +68,6 @@ void CopyOut(const std::wstring& name, wchar_t* used, size_t size) {
 
 }  // namespace
 
-bool IsAcceptableItemName(std::wstring_view name) {
-  return !name.empty() && name != L"." && name != L".." &&
-         name.find_first_of(std::wstring_view(L"/\0", 2)) == std::wstring_view::npos;
-}
-
 int AskWebSafeName(HWND owner, const wchar_t* name, const wchar_t* suggestion) {
   const std::wstring format = LoadText(IDS_RENAME_WEB_NAME_QUESTION);
   std::wstring text(format.size() + std::wcslen(name) + std::wcslen(suggestion) + 1, L'\0');

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "kba/folder_items.h"
+#include "klu/browser/fileops/entry_names.h"
 #include "platform/win/types.h"
 
 // The question asked when a name inside a web-site album is not web-safe.
 constexpr UINT IDS_RENAME_WEB_NAME_QUESTION = 45400;
-
-// False for a name no folder can hold under it as one entry: empty, "." or "..", or holding a
-// "/" or NUL.
-bool IsAcceptableItemName(std::wstring_view name);
 
 // Asks whether to take the web-safe suggestion instead of the typed name: IDYES takes it,
 // IDNO keeps the typed name, IDCANCEL renames nothing.

@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <string>
 
-#include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
+#include "klu/shell/files/file_access.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/win/text.h"
@@ -145,13 +145,21 @@ void KluWriteLabel(const std::vector<IKdaItem*>& items, const std::wstring& labe
       ask);
 }
 
-KluSelectionEditPrompts KluBrowserSelectionEditPrompts(HWND owner) {
+KluSelectionEditPrompts KluBrowserSelectionEditPrompts(IPerFileLoopPrompts& loop, HWND owner) {
   KluSelectionEditPrompts prompts;
   prompts.confirmAllItems = [owner] {
     return AppMessageBoxId(owner, kChangeAllItemsText, MB_YESNO | MB_ICONINFORMATION, 0) == IDYES;
   };
   prompts.showNothingToChange = [owner] { AppMessageBoxId(owner, kNothingToChangeText, MB_ICONINFORMATION, 0); };
-  prompts.askFailure = [owner](const wchar_t* path) { return AskAbortRetryIgnore(owner, path ? path : L""); };
+  prompts.prepare = [&loop](const std::vector<IKdaItem*>& items) {
+    // The caller holds the items; the kept ones stay alive through its references.
+    std::vector<kp::ComPtr<IKdaItem>> held(items.begin(), items.end());
+    FilterAccessibleItemList([&loop](const wchar_t* path) { return loop.AskFileAccess(path ? path : L""); }, held);
+    std::vector<IKdaItem*> kept;
+    for (const auto& item : held) kept.push_back(item.Get());
+    return kept;
+  };
+  prompts.askFailure = [&loop](const wchar_t* path) { return loop.AskAbortRetryIgnore(path ? path : L""); };
   return prompts;
 }
 

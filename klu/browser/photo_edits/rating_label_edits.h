@@ -10,6 +10,7 @@
 
 #include "kba/folder_items.h"
 #include "kba/kim_info.h"
+#include "klu/browser/plugins/per_file_loop.h"
 #include "platform/win/types.h"
 
 // Commands 10426 to 10430 set the rating 1 to 5, 10432 clears it.
@@ -52,9 +53,11 @@ struct KluSelectionEditPrompts {
   KluCommitFailureQuestion askFailure;
 };
 
-// The browser's questions: messages 30085 (Yes, No) and 30082 and the failure question, over
-// the owner window; the item preparation keeps every item.
-KluSelectionEditPrompts KluBrowserSelectionEditPrompts(HWND owner);
+// The browser's questions: messages 30085 (Yes, No) and 30082 over the owner window; the item
+// preparation refreshes each item and asks the loop's question about a file that cannot be
+// read (skip it, skip the rest, retry, abort); a failed commit asks the loop's abort, retry or
+// ignore question.
+KluSelectionEditPrompts KluBrowserSelectionEditPrompts(IPerFileLoopPrompts& loop, HWND owner);
 
 // Sets the rating of the selected photos of the folder, in display order; with nothing
 // selected, of all photos of the folder once the user agrees. Nothing without a folder.

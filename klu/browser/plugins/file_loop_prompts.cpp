@@ -3,6 +3,7 @@
 
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/dialogs/file_operations/overwrite_read_only_dialog.h"
+#include "klu/shell/files/file_access.h"
 #include "klu/shell/once_only_warnings.h"
 #include "klu/shell/shell_helpers.h"
 
@@ -44,4 +45,8 @@ int CBrowserFileLoopPrompts::AskReadOnly(const std::wstring& path, bool canApply
 
 int CBrowserFileLoopPrompts::AskAbortRetryIgnore(const std::wstring& path) {
   return ::AskAbortRetryIgnore(owner_ ? owner_->m_hWnd : nullptr, path);
+}
+
+int CBrowserFileLoopPrompts::AskFileAccess(const std::wstring& path) {
+  return AskFileAccessError(owner_ ? owner_->m_hWnd : nullptr, path.c_str());
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-file loop's windows in the browser: the warning before shortcuts' targets change,
 // the progress window over the owner, the read-only question with its apply-to-all box and
-// the abort, retry or ignore question.
+// the abort, retry or ignore question, and the question about a file that cannot be read.
 #pragma once
 
 #include <string>
@@ -20,6 +20,7 @@ class CBrowserFileLoopPrompts : public IPerFileLoopPrompts {
   void EndProgress() override;
   int AskReadOnly(const std::wstring& path, bool canApplyToAll, bool* applyToAll) override;
   int AskAbortRetryIgnore(const std::wstring& path) override;
+  int AskFileAccess(const std::wstring& path) override;
 
   // The progress window while the loop runs.
   CBrowseProgress& Progress() { return progress_; }

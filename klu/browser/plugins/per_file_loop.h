@@ -22,6 +22,9 @@ class IPerFileLoopPrompts {
   virtual int AskReadOnly(const std::wstring& path, bool canApplyToAll, bool* applyToAll) = 0;
   // IDABORT, IDRETRY or IDIGNORE after the operation failed on the file.
   virtual int AskAbortRetryIgnore(const std::wstring& path) = 0;
+  // When a file to be changed cannot be read (gone, locked, no access): abort (1), skip it
+  // (2), try again (4) or skip it and every later one (8), the file access question's answers.
+  virtual int AskFileAccess(const std::wstring& path) = 0;
 };
 
 struct PerFileLoopOptions {

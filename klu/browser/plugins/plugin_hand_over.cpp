@@ -11,9 +11,9 @@
 #include "kba/media_util.h"
 #include "kba/text_templates.h"
 #include "klu/utils/burn_project.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/win/errors.h"
 #include "platform/win/file_handles.h"
-#include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/sync.h"
 #include "platform/win/text.h"
@@ -63,10 +63,9 @@ std::wstring FolderPathOf(IKluPath* location) {
 }
 
 std::wstring ProgramFolder() {
-  wchar_t program[kMaxPath] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, program, static_cast<DWORD>(kMaxPath));
-  if (length == 0 || length >= kMaxPath) return {};
-  return kp::Utf8ToWide(std::filesystem::path(kp::WideToUtf8(program)).parent_path().string());
+  wchar_t folder[MAX_PATH] = {};
+  GetProgramFolder(folder, FALSE);
+  return folder;
 }
 
 }  // namespace

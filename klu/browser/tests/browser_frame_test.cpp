@@ -590,6 +590,10 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
+  // The keyword panel's browse filters answer through the quick filter's test mode.
+  for (const UINT command : {10489u, 10490u, 10491u, 10492u, 10493u}) {
+    EXPECT_EQ(Update(command).enabled, TRUE) << command;
+  }
 }
 
 TEST_F(BrowserMenuCommands, ThePopUpOfTheSortDropDownGetsItsRowsOnce) {

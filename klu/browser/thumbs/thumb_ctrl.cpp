@@ -116,6 +116,7 @@ void CKluBrowserThumbCtrl::DetachFolder(BOOL keepDisplay) {
 }
 
 void CKluBrowserThumbCtrl::ResetView() {
+  HideInsertMark(FALSE);
   SetHotItem(nullptr);
   if (m_hWnd) {
     for (const int bar : {SB_HORZ, SB_VERT}) {
@@ -144,6 +145,7 @@ void CKluBrowserThumbCtrl::FreeLayoutTable() {
   }
   layout_.clear();
   extent_ = RECT{};
+  nearKnown_ = false;
 }
 
 BOOL CKluBrowserThumbCtrl::GetItemEntry(KDAITEM item, SThumbLayoutEntry* entry) const {
@@ -217,9 +219,12 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   ClearInViewList();
   if (flags & 4) FreeLayoutTable();
   if (!folder_ || !slot_ || !itemClass_ || !m_hWnd) return;
-  int32_t count = 0;
-  folder_->GetItemCount(&count, KDA_LIST_ITEMS);
-  itemCount_ = count;
+  // The count is read when the cells are placed anew; scrolling keeps the laid-out count.
+  if (flags & 4) {
+    int32_t count = 0;
+    folder_->GetItemCount(&count, KDA_LIST_ITEMS);
+    itemCount_ = count;
+  }
   layoutRunning_ = TRUE;
   RECT view = GetViewRect();
   const int barWidth = ::GetSystemMetrics(SM_CXVSCROLL), barHeight = ::GetSystemMetrics(SM_CYHSCROLL);
@@ -245,14 +250,27 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   const auto meets = [](const SThumbLayoutEntry& entry, const RECT& r) {
     return entry.right >= r.left && entry.left <= r.right && entry.bottom >= r.top && entry.top <= r.bottom;
   };
-  for (size_t i = 0; i < layout_.size(); ++i) {
+  const auto place = [&](size_t i) {
     const SThumbLayoutEntry& entry = layout_[i];
     const bool inView = meets(entry, shown);
     const bool near = inView || meets(entry, nearby);
     if (inView) folder_->SetItemData(entry.item, SlotValue(i));
     if (!near || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
     if (near && !inView) folder_->SetItemVisibleAhead(entry.item);
+  };
+  const ThumbCellSpan span = ThumbCellsAcross(itemClass_->GetLayoutKind(), layout_, nearby);
+  if ((flags & 1) || !nearKnown_) {
+    for (size_t i = 0; i < layout_.size(); ++i) place(i);
+  } else {
+    // Every item outside the last near span is invisible already: only those leaving that
+    // span and those now near change.
+    for (size_t i = near_.first; i < near_.end; ++i) {
+      if (!span.Holds(i)) place(i);
+    }
+    for (size_t i = span.first; i < span.end; ++i) place(i);
   }
+  near_ = span;
+  nearKnown_ = true;
   Render(TRUE);
 }
 
@@ -592,6 +610,7 @@ void CKluBrowserThumbCtrl::OnPaint() {
       ::BitBlt(paintDc, view.left, view.top, view.right - view.left, view.bottom - view.top, source.Get(), 0, 0,
                SRCCOPY);
   }
+  DrawInsertMark(paintDc, kThumbSpaceClient);
   ::EndPaint(m_hWnd, &ps);
 }
 

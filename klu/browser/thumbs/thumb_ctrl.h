@@ -105,6 +105,29 @@ class CKluBrowserThumbCtrl : public CWnd {
   RECT GetViewRect() const;
   const ThumbKeySteps& GetKeySteps() const { return steps_; }
 
+  // ---- The control as a drag source and the insertion mark of its own drags (thumb_drag.cpp).
+  // Drags the browser's selection, the marker of the drag going to the control's drop target
+  // before the drag starts, so that a drop back onto the control is known as its own; the call
+  // the mouse makes once a press on an item leaves the item's cell. FALSE without a browser or
+  // when nothing is dragged.
+  BOOL BeginSelectionDrag();
+  // The insertion place nearest to the point (in `space`) among the in-view items: the item to
+  // insert before or the one to insert after (exactly one is set). FALSE when there is none, or
+  // when the point lies on a folder item, a drop there going into that folder.
+  BOOL FindInsertPosition(POINT point, int space, KDAITEM* before, KDAITEM* after) const;
+  // FindInsertPosition in client space, only while the browser shows its own (user) order.
+  BOOL HitTestInsert(POINT client, KDAITEM* before, KDAITEM* after) const;
+  // Shows the mark before (side 0) or after (1) the item, clearing the hot item; a null item
+  // removes it. The side; nothing changes when the mark already stands there.
+  int ShowInsertMark(KDAITEM item, int side, BOOL updateNow);
+  void HideInsertMark(BOOL updateNow);
+  BOOL IsInsertMarkShown() const { return insertShown_; }
+  KDAITEM GetInsertMarkItem() const { return insertItem_; }
+  int GetInsertMarkSide() const { return insertSide_; }
+  // Draws the shown mark as a red bar 3 pixels thick, the DC's origin standing for `space`.
+  void DrawInsertMark(HDC dc, int space) const;
+  // ---- End of the drag source and the insertion mark.
+
  protected:
   BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -153,6 +176,9 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL wheelTimer_ = FALSE;
   DWORD lastWheel_ = 0;  // message time of the last wheel message
   int itemCount_ = 0;
+  // The cells near the view at the last layout; those outside are invisible to the folder.
+  ThumbCellSpan near_;
+  bool nearKnown_ = false;
   KDAITEM hot_ = nullptr;
   CThumbCtrlDropTarget* dropTarget_ = nullptr;
   // The focused item a plain left press went down on while the control had the keyboard.
@@ -160,4 +186,7 @@ class CKluBrowserThumbCtrl : public CWnd {
   BOOL headerFlag_ = TRUE;
   ThumbKeySteps steps_;
   EmptyFolderState emptyState_;
+  BOOL insertShown_ = FALSE;  // the insertion mark of an own drag
+  KDAITEM insertItem_ = nullptr;
+  int insertSide_ = 0;  // 0 before the item, 1 after it
 };

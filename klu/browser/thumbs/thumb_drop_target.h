@@ -17,6 +17,8 @@ class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
   // The marker of the drags the browser starts from this control, so that a drop back onto it
   // is told apart.
   void SetOwnDragMarker(DWORD marker) { m_nOwnDragMarker = marker; }
+  // The marker's field, which the browser's drag writes before the drag starts.
+  DWORD* OwnDragMarkerField() { return &m_nOwnDragMarker; }
 
   DropItemHandle GetDropHilite() override;
   void SetDropHilite(DropItemHandle item) override;
@@ -25,6 +27,13 @@ class CThumbCtrlDropTarget final : public CKdaCtrlDropTarget {
   HRESULT GetDropTargetItem(DropItemHandle item, IKdaItem** target, DWORD flags) override;
   // The client area below a visible column header.
   void GetScrollRect(RECT* rect) override;
+  // An own drag: the insertion place under the point (before, after) while the browser shows its
+  // user order, the control's mark there, and the dragged items moved behind it on the drop
+  // (thumb_drag.cpp).
+  BOOL HitTestInternalTarget(POINT client, uint64_t target[2], DWORD source) override;
+  void ShowInternalTarget(const uint64_t target[2], BOOL updateNow) override;
+  void HideInternalTarget(const uint64_t target[2], BOOL updateNow) override;
+  BOOL DropInternal(const uint64_t target[2], HGLOBAL ownDragData) override;
 
  private:
   CKluBrowserThumbCtrl* control_;

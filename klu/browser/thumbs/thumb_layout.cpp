@@ -149,6 +149,21 @@ void PlaceThumbCells(const ThumbLayoutMetrics& metrics, int viewWidth, int viewH
   }
 }
 
+ThumbCellSpan ThumbCellsAcross(int kind, const std::vector<SThumbLayoutEntry>& cells, const RECT& area) {
+  // Cells of one size grow along one axis in order, so neither their near nor their far edges
+  // ever go back along it.
+  const bool columns = kind == kThumbLayoutColumns;
+  const auto before = [&](const SThumbLayoutEntry& cell) {
+    return columns ? cell.right < area.left : cell.bottom < area.top;
+  };
+  const auto notAfter = [&](const SThumbLayoutEntry& cell) {
+    return columns ? cell.left <= area.right : cell.top <= area.bottom;
+  };
+  const auto first = std::partition_point(cells.begin(), cells.end(), before);
+  const auto end = std::partition_point(first, cells.end(), notAfter);
+  return ThumbCellSpan{static_cast<size_t>(first - cells.begin()), static_cast<size_t>(end - cells.begin())};
+}
+
 ThumbBarSetup SetUpThumbBar(BOOL needed, int viewSize, int extentSize, int previousPosition) {
   if (!needed) return ThumbBarSetup{};
   ThumbBarSetup bar;

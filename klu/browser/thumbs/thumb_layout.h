@@ -60,6 +60,15 @@ ThumbBarPlan PlanThumbScrollBars(const ThumbLayoutMetrics& metrics, int width, i
 void PlaceThumbCells(const ThumbLayoutMetrics& metrics, int viewWidth, int viewHeight, int count,
                      std::vector<SThumbLayoutEntry>* cells, RECT* extent);
 
+// The index range [first, end) of the cells of a layout (as placed above) that can meet the
+// rectangle (content coordinates, inclusive): the cells outside it lie wholly before or after
+// the rectangle along the direction the layout grows in.
+struct ThumbCellSpan {
+  size_t first = 0, end = 0;
+  bool Holds(size_t index) const { return index >= first && index < end; }
+};
+ThumbCellSpan ThumbCellsAcross(int kind, const std::vector<SThumbLayoutEntry>& cells, const RECT& area);
+
 // How one scroll bar is set up after a layout.
 struct ThumbBarSetup {
   BOOL shown = FALSE;

@@ -336,9 +336,20 @@ BOOL CExtToolBarCtrl::AddComboButton(int id) {
   }
   button->SetLargeIcons(nIconMode == 1);
   button->SetFocusWindow(FocusTarget());
+  button->SetDropDownCallback(NotifyDropDown, this);
   const HWND window = button->m_hWnd;
   Append(id, TBI_COMBOBUTTON, button.release(), window, size);
   return TRUE;
+}
+
+int CExtToolBarCtrl::NotifyDropDown(HWND button, void* bar) {
+  const auto* self = static_cast<CExtToolBarCtrl*>(bar);
+  SExtToolBarDropDown notice{};
+  notice.hdr = {self->m_hWnd, static_cast<UINT_PTR>(::GetDlgCtrlID(button)), kToolBarDropDownNotify};
+  notice.id = ::GetDlgCtrlID(button);
+  ::GetWindowRect(button, &notice.button);
+  return static_cast<int>(::SendMessageW(self->OwnerOrParent(), WM_NOTIFY, notice.hdr.idFrom,
+                                         reinterpret_cast<LPARAM>(&notice)));
 }
 
 BOOL CExtToolBarCtrl::AddText(int id, const CString& text) {

@@ -59,6 +59,17 @@ struct SExtToolBarItem {
   std::unique_ptr<CWnd> control;  // none for TBI_WINDOW
 };
 
+// The notification (WM_NOTIFY from the bar to its owner, code kToolBarDropDownNotify) of a combo
+// button's arrow, unless the owner gave that button a drop-down of its own: the button's id and its
+// rectangle on the screen. The owner drops its menu down there and answers nonzero when a command
+// was chosen, zero when nothing was (then the arrow's closing press is swallowed).
+struct SExtToolBarDropDown {
+  NMHDR hdr;
+  int id;
+  RECT button;
+};
+constexpr UINT kToolBarDropDownNotify = 0u - 710u;
+
 // The update object of one tool bar item: what the owner's update handler asked for.
 class CExtToolBarCmdUI : public CCmdUI {
  public:
@@ -160,6 +171,8 @@ class CExtToolBarCtrl : public CWnd {
   void AddLabel(SExtToolBarItem& item, const CString& text, HFONT font);
   void DestroyItem(int id);
   HWND OwnerOrParent() const;
+  // The default drop-down of the combo buttons: the notification to the owner, and its answer.
+  static int NotifyDropDown(HWND button, void* bar);
   HWND FocusTarget() const;
   BOOL IsGapped(size_t entry) const;
   int SpinWidth(const CString& format) const;

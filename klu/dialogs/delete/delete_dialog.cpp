@@ -5,14 +5,15 @@
 
 #include <cerrno>
 #include <new>
+#include <unordered_set>
 
 #include "kba/change_journal.h"
 #include "kba/registry.h"
 #include "klu/dialogs/warning/warning_dialog.h"
 #include "klu/shell/files/file_collector.h"
+#include "klu/shell/files/file_deletion.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/text_helpers.h"
-#include "platform/shell/recycle_bin.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/static_control.h"
 #include "platform/ui/user.h"
@@ -165,22 +166,21 @@ bool CFileDeleteDlg::IsEntryFolder(const Entry& entry) const {
 }
 
 void CFileDeleteDlg::RefreshList() {
-  std::vector<std::wstring> unchecked;
+  std::unordered_set<std::wstring> unchecked;
   for (int index = 0; index < m_list.GetCount() && index < static_cast<int>(m_entries.size()); ++index) {
-    if (!m_list.GetCheck(index)) unchecked.push_back(m_entries[index].path);
+    if (!m_list.GetCheck(index)) unchecked.insert(m_entries[index].path);
   }
   m_entries.clear();
   const bool companions = m_kinds.exifBackup || m_kinds.audioNote || m_kinds.xmpSideCar || m_kinds.thumbnailFile ||
                           m_kinds.sameNameFiles;
+  // The same file met twice (a source that is another's companion) is listed once; names
+  // differing in case are different files here.
+  std::unordered_set<std::wstring> listed;
   for (const std::wstring& source : m_sources) {
     CAlignedArray<SCollectedFile> found;
     CollectFiles(source.c_str(), &found, nullptr, companions, &m_kinds, FALSE, nullptr, nullptr, 0, -1);
     for (int i = 0; i < found.GetSize(); ++i) {
-      // The same file met twice (a source that is another's companion) is listed once; names
-      // differing in case are different files here.
-      bool listed = false;
-      for (const Entry& entry : m_entries) listed = listed || entry.path == found[i].path;
-      if (!listed) m_entries.push_back({found[i].path, found[i].data});
+      if (listed.insert(found[i].path).second) m_entries.push_back({found[i].path, found[i].data});
     }
     FreeCollectedFiles(&found);
   }
@@ -190,9 +190,7 @@ void CFileDeleteDlg::RefreshList() {
     std::wstring shown = m_bOneFolder ? NameOf(entry.path) : entry.path;
     if (IsEntryFolder(entry)) shown += L'/';
     const int index = m_list.AddString(shown.c_str());
-    bool keep = true;
-    for (const std::wstring& path : unchecked) keep = keep && path != entry.path;
-    m_list.SetCheck(index, keep ? 1 : 0);
+    m_list.SetCheck(index, unchecked.count(entry.path) ? 0 : 1);
   }
   m_list.SendMessage(WM_SETREDRAW, TRUE);
   m_list.Invalidate();
@@ -263,27 +261,15 @@ void CFileDeleteDlg::OnDelete() {
   }
   // The dialog disappears before the files go.
   ShowWindow(SW_HIDE);
-  int failures = 0;
-  std::vector<std::wstring> withoutTrash;
-  for (const std::wstring& path : checked) {
-    if (!m_bRecycle) {
-      failures += !kp::shell::DeletePermanently(path);
-      continue;
-    }
-    const kp::shell::TrashResult trashed = kp::shell::MoveToTrash(path);
-    if (trashed == kp::shell::TrashResult::kNoTrash) {
-      withoutTrash.push_back(path);
-    } else {
-      failures += trashed != kp::shell::TrashResult::kTrashed;
-    }
-  }
+  DeleteOutcome outcome = DeleteEntries(checked, m_bRecycle);
   // A volume without a trash cannot take the files back: a permanent delete is asked first.
   bool refused = false;
-  if (!withoutTrash.empty()) {
+  if (!outcome.withoutTrash.empty()) {
     refused = AppMessageBoxId(m_pRequest->owner, kWithoutTrashQuestion, MB_YESNO | MB_ICONWARNING, -1) != IDYES;
-    for (const std::wstring& path : withoutTrash) failures += refused || !kp::shell::DeletePermanently(path);
+    outcome.failures += refused ? static_cast<int>(outcome.withoutTrash.size())
+                                : DeleteEntries(outcome.withoutTrash, false).failures;
   }
-  m_nResult = refused ? kCancelled : failures ? kFailed : kDeleted;
+  m_nResult = refused ? kCancelled : outcome.failures ? kFailed : kDeleted;
   if (m_nResult != kDeleted) m_pRequest->aborted = true;
   for (const Entry& entry : m_entries) {
     if (!Exists(entry.path)) KluJournalNotifyRemoveFileOrFolder(entry.path.c_str(), 0, nullptr);

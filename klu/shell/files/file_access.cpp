@@ -73,6 +73,60 @@ uint32_t OutcomeOf(int answer) {
   }
 }
 
+// The access question as the dialog over the owner asks it.
+FileAccessQuestion DialogOver(HWND owner) {
+  return [owner](const wchar_t* path) { return AskFileAccessError(owner, path); };
+}
+
+// Reads the item's file, asking `ask` on access errors until it stops retrying.
+BOOL AccessAsking(const FileAccessQuestion& ask, IKdaItem* item, uint32_t* state) {
+  *state &= ~kAccessOutcomeMask;
+  HRESULT result = item->RefreshInfo();
+  while (FAILED(result)) {
+    if (result != E_ACCESSDENIED && result != kFileNotAccessible) {
+      *state = (*state & ~kAccessOutcomeMask) | kAccessAbort;
+      break;
+    }
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(item->GetFilePath(path, MAX_PATH))) path[0] = 0;
+    const uint32_t outcome = OutcomeOf(ask(path));
+    *state = (*state & ~kAccessOutcomeMask) | outcome;
+    if (outcome != kAccessRetried) break;
+    result = item->RefreshInfo();
+  }
+  return (*state & kAccessOutcomeMask) == 0;
+}
+
+// Keeps the items that can be read, the others released; abort releases every item.
+void FilterAsking(const FileAccessQuestion& ask, IKdaItem** items, int* count) {
+  uint32_t state = kListAccess;
+  bool skipRest = false;
+  int kept = 0;
+  for (int i = 0; i < *count; ++i) {
+    IKdaItem* item = items[i];
+    if (!item) continue;
+    if (!skipRest) {
+      AccessAsking(ask, item, &state);
+      const uint32_t outcome = state & kAccessOutcomeMask;
+      if (outcome == kAccessAbort) {
+        for (int j = 0; j < kept; ++j) items[j]->Release();
+        for (int j = i; j < *count; ++j) {
+          if (items[j]) items[j]->Release();
+        }
+        *count = 0;
+        return;
+      }
+      skipRest = outcome == kAccessSkipRest;
+      if (outcome == 0 || outcome == kAccessRetried) {
+        items[kept++] = item;
+        continue;
+      }
+    }
+    item->Release();
+  }
+  *count = kept;
+}
+
 }  // namespace
 
 BOOL IsRecycleBinAvailable(const wchar_t* rootPath) {
@@ -139,21 +193,7 @@ int AskFileAccessError(HWND owner, const wchar_t* fileName) {
 }
 
 BOOL TryItemAccess(HWND owner, IKdaItem* item, uint32_t* state) {
-  *state &= ~kAccessOutcomeMask;
-  HRESULT result = item->RefreshInfo();
-  while (FAILED(result)) {
-    if (result != E_ACCESSDENIED && result != kFileNotAccessible) {
-      *state = (*state & ~kAccessOutcomeMask) | kAccessAbort;
-      break;
-    }
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(item->GetFilePath(path, MAX_PATH))) path[0] = 0;
-    const uint32_t outcome = OutcomeOf(AskFileAccessError(owner, path));
-    *state = (*state & ~kAccessOutcomeMask) | outcome;
-    if (outcome != kAccessRetried) break;
-    result = item->RefreshInfo();
-  }
-  return (*state & kAccessOutcomeMask) == 0;
+  return AccessAsking(DialogOver(owner), item, state);
 }
 
 BOOL TryItemAccessOnce(HWND owner, IKdaItem* item) {
@@ -162,35 +202,14 @@ BOOL TryItemAccessOnce(HWND owner, IKdaItem* item) {
 }
 
 void FilterAccessibleItems(HWND owner, IKdaItem** items, int* count) {
-  uint32_t state = kListAccess;
-  bool skipRest = false;
-  int kept = 0;
-  for (int i = 0; i < *count; ++i) {
-    IKdaItem* item = items[i];
-    if (!item) continue;
-    if (!skipRest) {
-      TryItemAccess(owner, item, &state);
-      const uint32_t outcome = state & kAccessOutcomeMask;
-      if (outcome == kAccessAbort) {
-        for (int j = 0; j < kept; ++j) items[j]->Release();
-        for (int j = i; j < *count; ++j) {
-          if (items[j]) items[j]->Release();
-        }
-        *count = 0;
-        return;
-      }
-      skipRest = outcome == kAccessSkipRest;
-      if (outcome == 0 || outcome == kAccessRetried) {
-        items[kept++] = item;
-        continue;
-      }
-    }
-    item->Release();
-  }
-  *count = kept;
+  FilterAsking(DialogOver(owner), items, count);
 }
 
 void FilterAccessibleItemList(HWND owner, std::vector<kp::ComPtr<IKdaItem>>& items) {
+  FilterAccessibleItemList(DialogOver(owner), items);
+}
+
+void FilterAccessibleItemList(const FileAccessQuestion& ask, std::vector<kp::ComPtr<IKdaItem>>& items) {
   std::vector<IKdaItem*> plain;
   try {
     plain.reserve(items.size());
@@ -203,7 +222,7 @@ void FilterAccessibleItemList(HWND owner, std::vector<kp::ComPtr<IKdaItem>>& ite
     if (item) item->AddRef();
   }
   int count = static_cast<int>(plain.size());
-  FilterAccessibleItems(owner, plain.data(), &count);
+  FilterAsking(ask, plain.data(), &count);
   items.clear();
   for (int i = 0; i < count; ++i) items.emplace_back().Attach(plain[static_cast<size_t>(i)]);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/com/unknown.h"
@@ -55,6 +56,8 @@ BOOL EnsureWritableFolder(const wchar_t* folder, HWND owner);
 // Asks what to do about a file that cannot be read: abort (1), skip it (2), try again (4);
 // closing the question answers 8.
 int AskFileAccessError(HWND owner, const wchar_t* fileName);
+// Whoever answers that question for a list of items: the dialog over a window, or a script.
+using FileAccessQuestion = std::function<int(const wchar_t* fileName)>;
 // Reads the item's file, asking on access errors until the user stops retrying; the outcome
 // goes into the state word's top bits. TRUE when the first attempt succeeded.
 BOOL TryItemAccess(HWND owner, IKdaItem* item, uint32_t* state);
@@ -64,3 +67,5 @@ BOOL TryItemAccessOnce(HWND owner, IKdaItem* item);
 // leaves none.
 void FilterAccessibleItems(HWND owner, IKdaItem** items, int* count);
 void FilterAccessibleItemList(HWND owner, std::vector<kp::ComPtr<IKdaItem>>& items);
+// The same with the question's answers coming from `ask`.
+void FilterAccessibleItemList(const FileAccessQuestion& ask, std::vector<kp::ComPtr<IKdaItem>>& items);

@@ -7,6 +7,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/frame_module_host.h"
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
@@ -37,21 +38,10 @@ constexpr int kManagerIcon = 97;
 constexpr int kEditorIcon = 98;
 constexpr int kViewerIcon = 190;
 constexpr int kRawIcon = 171;
-// The Manager's panel commands: the panel type each shows or closes.
-constexpr struct {
-  UINT command;
-  int panelType;
-} kPanelCommands[] = {
-    {10529, kPanelNavigator}, {10537, kPanelPreview}, {10536, kPanelInformation}, {10520, kPanelTasks}};
 constexpr UINT kNextFilePageCommand = 10540;
 // The active tab's content in the viewer, reusing a viewer or in a new one.
 constexpr UINT kShowInViewerCommand = 10114;
 constexpr UINT kShowInNewViewerCommand = 10115;
-// The browser split commands: one browser, two side by side, two stacked.
-constexpr struct {
-  UINT command;
-  int mode;
-} kSplitCommands[] = {{10507, 0}, {10505, 1}, {10508, 2}};
 constexpr wchar_t kBrowseKey[] = L"Windows\\Browse";
 // The caption of an editor tab whose document was never saved.
 constexpr UINT kUntitledDocument = 30417;
@@ -110,18 +100,22 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_pReBarPanel = std::make_unique<CMainReBarPanel>();
   if (!m_pReBarPanel->Create(frame)) return FALSE;
   m_pToolbarHost = m_pReBarPanel.get();
+  SetBrowserModuleHost(&FrameModuleHost());
   if (m_hKeyboardHook == nullptr) {
     m_hKeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
   }
   const int split = KbaLoadRegIntW(kBrowseKey, kBrowseSplitMode, m_nBrowseSplitMode, INT32_MIN, INT32_MAX, 0);
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
   SetPanelMenuHost(this);
+  SetManagerLayoutState(this);
   if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
 }
 
 void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
+  if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
+  if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
   if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
@@ -515,6 +509,15 @@ void CModuleTabSet::IsPanelShown(int panelType, CCmdUI* cmdUI) const {
   if (bar != nullptr && cmdUI != nullptr) cmdUI->SetCheck(bar->FindPanelOfType(panelType) != nullptr ? 1 : 0);
 }
 
+uint32_t CModuleTabSet::GetActivePanelTypesShown() const {
+  CManagerTabBar* bar = GetActiveManagerBar();
+  uint32_t shown = 0;
+  for (int type = 0; bar != nullptr && type < 32; ++type) {
+    if (bar->FindPanelOfType(type) != nullptr) shown |= 1u << type;
+  }
+  return shown;
+}
+
 void CModuleTabSet::TogglePanel(int panelType) {
   CManagerTabBar* bar = GetActiveManagerBar();
   if (bar == nullptr) return;
@@ -530,9 +533,8 @@ void CModuleTabSet::ShowNextFilePage() {
 }
 
 BOOL CModuleTabSet::OnManagerCommand(UINT command) {
-  for (const auto& entry : kPanelCommands) {
-    if (entry.command != command) continue;
-    TogglePanel(entry.panelType);
+  if (const int panelType = PanelTypeOfCommand(command); panelType >= 0) {
+    TogglePanel(panelType);
     return TRUE;
   }
   if (command == kNextFilePageCommand) {
@@ -543,9 +545,8 @@ BOOL CModuleTabSet::OnManagerCommand(UINT command) {
     ShowActiveInViewer(command == kShowInViewerCommand);
     return TRUE;
   }
-  for (const auto& entry : kSplitCommands) {
-    if (entry.command != command) continue;
-    SetActiveSplitMode(entry.mode);
+  if (const int mode = SplitModeOfCommand(command); mode >= 0) {
+    SetActiveSplitMode(mode);
     return TRUE;
   }
   return FALSE;

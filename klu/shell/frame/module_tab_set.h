@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "klu/browser/commands/manager_layout.h"
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/options/options_record.h"
@@ -46,7 +47,7 @@ struct ModuleTab {
 
 // It hosts the panels' context menu while the frame lives, and hears from the coordinator
 // which browser became the active one.
-class CModuleTabSet : public IPanelMenuHost, private CKluCoordinator::Events {
+class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState, private CKluCoordinator::Events {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -120,7 +121,9 @@ class CModuleTabSet : public IPanelMenuHost, private CKluCoordinator::Events {
   CKluBrowser* GetActiveBrowser() const;
   HWND GetActiveBrowserWindow() const override;
   int GetActiveBrowserCount() const;
-  int GetActiveSplitMode() const;
+  int GetActiveSplitMode() const override;
+  // Bit n set: the active Manager tab shows a panel of type n.
+  uint32_t GetActivePanelTypesShown() const override;
   void SetActiveSplitMode(int mode) override;
   void FocusActiveBrowser();
   // With two browsers the other one gets the focus.

@@ -346,6 +346,9 @@ class CKluCoordinator {
   const wchar_t* GetDerivedFolder3(bool check) { return DerivedFolder(2, check); }
   const wchar_t* GetDerivedFolder4(bool check) { return DerivedFolder(3, check); }
   const wchar_t* GetKeywordsDataFolder(bool check);
+  // The offline archive's folder (the fourth derived folder); with `check` a missing one is
+  // made again as an archive folder.
+  const wchar_t* GetOfflineArchiveFolder(bool check) { return DerivedFolder(3, check); }
   // The folders as paths of the folder model; false for an empty folder or a failure.
   bool GetMyPicturesShellPath(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetMyPicturesFolder(check), out); }
   bool GetDataShellPath(kp::ComPtr<IKluPath>& out, bool check) { return ShellPath(GetDataFolder(check), out); }

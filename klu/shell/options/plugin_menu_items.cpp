@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/shell/options/plugin_menu_items.h"
 
-#include <cwctype>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -10,7 +9,7 @@
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/xml_document.h"
-#include "platform/win/module.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/win/text.h"
 
 CKLUPlugins_TemplateElement CKLUPlugins_TemplateElement::DefaultFile() {
@@ -85,20 +84,13 @@ void ReplaceAll(std::wstring& text, std::wstring_view token, std::wstring_view v
   }
 }
 
-std::wstring Lower(std::wstring text) {
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-  return text;
-}
-
-bool EqualsNoCase(const std::wstring& a, const wchar_t* b) { return Lower(a) == Lower(b); }
-
 // The extensions of every raster format the bitmap core reads, without their dots.
 void AddBitmapExtensions(std::vector<std::wstring>& extensions) {
   const int count = KIMCountImportFormats();
   for (int index = 0; index < count; ++index) {
     KimFormatEnumRecord record{};
     if (!KIMEnumerateImportFormatsW(index, &record) || record.extension[0] == 0) continue;
-    extensions.push_back(Lower(record.extension + 1));
+    extensions.push_back(kp::ToLowerSimple(record.extension + 1));
   }
 }
 
@@ -107,9 +99,9 @@ void ReadMenuItemBody(CEDOMW& document, CKLUPlugins_MenuItem& item) {
   document.IntoElem();
   while (document.FindElem(L"enabler")) {
     const std::wstring type = document.GetAttrib(L"type");
-    if (EqualsNoCase(type, L"extension")) {
-      item.extensions.push_back(Lower(document.GetData()));
-    } else if (EqualsNoCase(type, L"type") && EqualsNoCase(document.GetData(), L"bitmap")) {
+    if (kp::EqualsNoCase(type, L"extension")) {
+      item.extensions.push_back(kp::ToLowerSimple(document.GetData()));
+    } else if (kp::EqualsNoCase(type, L"type") && kp::EqualsNoCase(document.GetData(), L"bitmap")) {
       AddBitmapExtensions(item.extensions);
     }
   }
@@ -153,13 +145,6 @@ void LoadPlugin(const std::wstring& folder, CKLUPlugins_MenuItemArray& list) {
   }
 }
 
-std::wstring ProgramFolderParent() {
-  wchar_t program[4096] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, program, static_cast<DWORD>(std::size(program)));
-  if (length == 0 || length >= std::size(program)) return {};
-  return kp::Utf8ToWide(std::filesystem::path(kp::WideToUtf8(program)).parent_path().parent_path().string());
-}
-
 }  // namespace
 
 void ParseTemplateElement(CKLUPlugins_TemplateElement& element, CEDOMW& document) {
@@ -178,16 +163,20 @@ void ParseTemplateElement(CKLUPlugins_TemplateElement& element, CEDOMW& document
 }
 
 void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray& list) {
+  // The error_code forms throw nothing: a folder that cannot be listed, or breaks off while it
+  // is read, ends the search with the plug-ins found so far.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(kp::WideToUtf8(root)), error)) {
-    if (!entry.is_directory(error)) continue;
-    LoadPlugin(kp::Utf8ToWide(entry.path().string()), list);
+  for (std::filesystem::directory_iterator entry(std::filesystem::path(kp::WideToUtf8(root)), error), end;
+       !error && entry != end; entry.increment(error)) {
+    std::error_code ignored;
+    if (entry->is_directory(ignored)) LoadPlugin(kp::Utf8ToWide(entry->path().string()), list);
   }
 }
 
 void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list) {
-  const std::wstring parent = ProgramFolderParent();
-  if (!parent.empty()) LoadPluginMenuItemsFrom(parent + L"/Plugins", list);
+  wchar_t parent[MAX_PATH] = {};
+  GetProgramFolder(parent, FALSE);
+  if (RemoveLastPathComponent(parent, FALSE)) LoadPluginMenuItemsFrom(std::wstring(parent) + L"Plugins", list);
 }
 
 void FreePluginMenuItems(CKLUPlugins_MenuItemArray& list) { list.clear(); }

@@ -297,11 +297,16 @@ bool RestoreFromTrash(const std::wstring& widePath) {
     const fs::path trash = TrashOf(path.parent_path());
     const fs::path top = VolumeTop(path.parent_path());
     std::error_code error;
+    // Every trash names an entry after the file, made unique by what it adds after the name's
+    // first part ("a.jpg", "a.2.jpg", "a.jpg_1"): only records of such names are read.
+    const std::string name = path.filename().string();
+    const std::string namePart = name.substr(0, name.find('.', 1));
     // The newest by deletion time, records of the same second by when they were written.
     std::optional<fs::path> newest;
     std::pair<std::string, fs::file_time_type> newestTime;
     for (const fs::directory_entry& entry : fs::directory_iterator(trash / "info", error)) {
-      if (entry.path().extension() != ".trashinfo") continue;
+      const std::string recordName = entry.path().filename().string();
+      if (recordName.rfind(namePart, 0) != 0 || entry.path().extension() != ".trashinfo") continue;
       std::ifstream record(entry.path());
       std::string line, recorded, date;
       while (std::getline(record, line)) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/shell/recycle_bin.h"
 #include "platform/win/text.h"
@@ -93,6 +94,41 @@ TEST(Trash, AFileTheDesktopToolTrashedComesBack) {
   ASSERT_FALSE(fs::exists(photo));
   ASSERT_TRUE(RestoreFromTrash(Wide(photo)));
   EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "desktop");
+}
+
+TEST(Trash, EntriesOfOneNameThatOtherToolsTrashedComeBackNewestFirstAmongOtherRecords) {
+  const fs::path photos = kelvo::test::MakeTempDir("put");
+  for (int i = 0; i < 50; ++i) {
+    const fs::path other = photos / ("other " + std::to_string(i) + ".jpg");
+    kelvo::test::WriteFileBytes(other, "other");
+    ASSERT_EQ(MoveToTrash(Wide(other)), TrashResult::kTrashed);
+  }
+  // Each tool makes the second name unique its own way ("a.b.jpg_1", "a.2.b.jpg").
+  const fs::path photo = photos / "harbour.dawn.jpg";
+  const struct {
+    const char* tool;
+    const char* verb;
+  } tools[] = {{"/usr/bin/trash-put", nullptr}, {"/usr/bin/trash-put", nullptr}, {"/usr/bin/gio", "trash"}};
+  std::vector<std::string> contents;
+  for (const auto& tool : tools) {
+    contents.push_back("version " + std::to_string(contents.size()));
+    kelvo::test::WriteFileBytes(photo, contents.back());
+    std::vector<std::string> args;
+    if (tool.verb) args.push_back(tool.verb);
+    args.push_back(photo.string());
+    const kelvo::test::RunResult trashed = kelvo::test::RunProgram(tool.tool, args);
+    ASSERT_EQ(trashed.exit_code, 0) << trashed.err;
+  }
+  for (auto content = contents.rbegin(); content != contents.rend(); ++content) {
+    ASSERT_TRUE(RestoreFromTrash(Wide(photo)));
+    EXPECT_EQ(kelvo::test::ReadFileBytes(photo), *content);
+    fs::remove(photo);
+  }
+  EXPECT_FALSE(RestoreFromTrash(Wide(photo)));
+  EXPECT_EQ(TrashList().find(" " + photo.string() + "\n"), std::string::npos);
+  ASSERT_TRUE(RestoreFromTrash(Wide(photos / "other 7.jpg")));
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photos / "other 7.jpg"), "other");
+  fs::remove_all(photos);
 }
 
 TEST(Trash, ProtectedFoldersAndMissingEntriesAreRefused) {

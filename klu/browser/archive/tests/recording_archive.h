@@ -42,6 +42,8 @@ class RecordingArchive final : public IKdaArchive {
     wcscpy(*name, text.c_str());
     return S_OK;
   }
+  HRESULT FindMediumOfPath(IKluPath*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT RemoveMedium(int32_t) override { return E_NOTIMPL; }
   HRESULT RemoveAllLargePreviews() override {
     removals.push_back(L"all");
     return S_OK;

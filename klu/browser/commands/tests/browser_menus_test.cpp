@@ -210,7 +210,7 @@ TEST_F(BrowserMenus, ContextMenuChoices) {
                         {2280, 3, false, 0}, {10663, 3, false, 0}};
   for (const Case& c : cases) {
     int order = 0;
-    EXPECT_EQ(ContextMenuSortOrder(c.command, c.current, &order), c.row) << c.command;
+    EXPECT_EQ(SortRowOrder(c.command, c.current, &order), c.row) << c.command;
     EXPECT_EQ(order, c.order) << c.command;
   }
 

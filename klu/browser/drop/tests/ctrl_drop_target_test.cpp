@@ -7,6 +7,7 @@
 #include "klu/browser/drop/ctrl_drop_target.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "kba/runtime/components/orv_unknown.h"
 #include "klu/browser/drop/own_drag_block.h"
 #include "klu/browser/drop/tests/drop_data.h"
+#include "klu/browser/fileops/entry_names.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/language_module.h"
@@ -193,6 +195,22 @@ TEST_F(CtrlDropTarget, FilesGetTheEffectOfTheirKeysVolumesAndTarget) {
   EXPECT_EQ(target_->GetDropHilite(), nullptr) << "the leave restores the highlight";
 }
 
+TEST_F(CtrlDropTarget, ADragLooksAtItsFilesOnceWhenItEnters) {
+  const auto here = FileData({root_ / "here.jpg"});
+  DWORD effect = kSourceAllows;
+  ASSERT_EQ(target_->DragEnter(here.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_MOVE);
+  // What the files were when the drag entered holds for every move of it.
+  fs::rename(root_ / "here.jpg", root_ / "gone.jpg");
+  for (const POINT at : {kOnFile, kOnFolder}) {
+    effect = kSourceAllows;
+    ASSERT_EQ(target_->DragOver(0, Screen(at), &effect), S_OK);
+    EXPECT_EQ(effect, DROPEFFECT_MOVE);
+  }
+  target_->DragLeave();
+  EXPECT_EQ(Offered(here.Get(), 0, kOnFolder), DROPEFFECT_COPY) << "a new drag looks again: a file not found copies";
+}
+
 TEST_F(CtrlDropTarget, AnAlbumTakesLinksUnlessAKeyAsksOtherwise) {
   const std::wstring sub = (root_ / "open" / "sub").wstring();
   tagKdaAlbumAttr album{};
@@ -352,7 +370,7 @@ TEST_F(CtrlDropTarget, VirtualFilesAreWrittenOnlyInsideTheTargetFolder) {
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     effect = DROPEFFECT_COPY;
     ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
-    EXPECT_EQ(effect, DROPEFFECT_COPY) << "a copy once the target was found, also after a cancel";
+    EXPECT_EQ(effect, DROPEFFECT_COPY) << "new.jpg was written, also before a cancel";
     EXPECT_EQ(target_->asked, c.asked);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Contents(root_ / "open" / "sub" / ("taken" + std::to_string(i + 1) + ".jpg")), c.taken[i]);
@@ -367,9 +385,45 @@ TEST_F(CtrlDropTarget, VirtualFilesAreWrittenOnlyInsideTheTargetFolder) {
   EXPECT_EQ(entries, 3u) << "no half-written or stray files are left";
   for (const wchar_t* name : {L"", L".", L"..", L"a/b", L"../x", L"ok.jpg", L".hidden"}) {
     const bool safe = std::wstring(name) == L"ok.jpg" || std::wstring(name) == L".hidden";
-    EXPECT_EQ(CKdaCtrlDropTarget::IsSafeDroppedName(name), safe) << kp::WideToUtf8(name);
+    EXPECT_EQ(IsAcceptableItemName(name), safe) << kp::WideToUtf8(name);
   }
-  EXPECT_FALSE(CKdaCtrlDropTarget::IsSafeDroppedName(std::wstring(L"a\0b", 3)));
+  EXPECT_FALSE(IsAcceptableItemName(std::wstring(L"a\0b", 3)));
+}
+
+TEST_F(CtrlDropTarget, VirtualFilesAnswerCopyOnlyWhenWrittenAndAReplacedPhotoKeepsItsPermissions) {
+  const fs::path sub = root_ / "open" / "sub";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::wstring, std::string>> files;
+    std::vector<int> answers;
+    DWORD effect;
+  };
+  const Case cases[] = {
+      {"only names that would leave the folder", {{L"..", "x"}, {L"a/b.jpg", "x"}}, {}, DROPEFFECT_NONE},
+      {"the taken photo skipped", {{L"private.jpg", "x"}}, {kDropOverwriteSkip}, DROPEFFECT_NONE},
+      {"the taken photo replaced, a new one beside it", {{L"private.jpg", "replaced"}, {L"fresh.jpg", "fresh"}},
+       {kDropOverwriteThis}, DROPEFFECT_COPY},
+  };
+  const mode_t mask = ::umask(027);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(sub / "private.jpg") << "mine";
+    fs::permissions(sub / "private.jpg", fs::perms::owner_read | fs::perms::owner_write);
+    const auto data = VirtualFiles(c.files);
+    target_->answers = c.answers;
+    DWORD effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+    EXPECT_EQ(effect, c.effect);
+    EXPECT_EQ(fs::status(sub / "private.jpg").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ::umask(mask);
+  EXPECT_EQ(Contents(sub / "private.jpg"), "replaced");
+  EXPECT_EQ(Contents(sub / "fresh.jpg"), "fresh");
+  EXPECT_EQ(fs::status(sub / "fresh.jpg").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "a new file gets what the creation mask leaves";
 }
 
 // A stream that hands out its first bytes and then fails, as a source that breaks off does.
@@ -421,6 +475,7 @@ TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldRepl
   effect = DROPEFFECT_COPY;
   ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
   EXPECT_EQ(target_->asked, std::vector<std::string>{"taken.jpg"});
+  EXPECT_EQ(effect, DROPEFFECT_NONE) << "nothing was written";
   EXPECT_EQ(Contents(photo), "the user's photo");
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(photo.parent_path())) ++entries;

@@ -69,9 +69,12 @@ TEST(DropEffectRules, TheFileSystemIsTheDevice) {
   std::ofstream(work / "a.jpg") << "a";
   std::ofstream(shm / "b.jpg") << "b";
   fs::create_directories(work / "sub");
-  EXPECT_TRUE(IsOnTargetVolume((work / "a.jpg").wstring(), (work / "sub").wstring()));
-  EXPECT_FALSE(IsOnTargetVolume((shm / "b.jpg").wstring(), (work / "sub").wstring()));
-  EXPECT_FALSE(IsOnTargetVolume((work / "gone.jpg").wstring(), (work / "sub").wstring()));
+  const std::optional<dev_t> sub = DeviceOf((work / "sub").wstring());
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(LookAtDraggedFiles({(work / "a.jpg").wstring()}).firstDevice, sub);
+  EXPECT_NE(LookAtDraggedFiles({(shm / "b.jpg").wstring()}).firstDevice, sub);
+  EXPECT_FALSE(LookAtDraggedFiles({(work / "gone.jpg").wstring(), (work / "a.jpg").wstring()}).firstDevice)
+      << "only the first file counts";
   fs::remove_all(shm);
   fs::remove_all(work);
 }
@@ -106,7 +109,9 @@ TEST(DropEffectRules, FoldersAreNeverDroppedIntoThemselves) {
       {"case matters on this system", (root / "Photos").wstring(), photos + L"/2024", DROPEFFECT_MOVE, false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsDropAllowedForFiles({file + L"-other", c.entry}, c.target, c.effect, c.album), c.allowed) << c.what;
+    EXPECT_EQ(IsDropAllowedForFiles(LookAtDraggedFiles({file + L"-other", c.entry}), c.target, c.effect, c.album),
+              c.allowed)
+        << c.what;
   }
   EXPECT_TRUE(LiesInFolder(file, photos));
   EXPECT_TRUE(LiesInFolder(file, photos + L"/"));

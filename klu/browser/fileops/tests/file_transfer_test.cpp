@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -157,6 +161,65 @@ TEST(FileTransfer, ASparseFileKeepsItsHolesAndAStoppedCopyLeavesNothing) {
   EXPECT_TRUE(stopped.Failures().empty());
   EXPECT_FALSE(fs::exists(to / "stopped.raw"));
   EXPECT_TRUE(NoHiddenLeftovers(to));
+}
+
+TEST(FileTransfer, CopiesRacingForOneNameEachCountUpToTheNextFreeNumber) {
+  const fs::path from = MakeTree(kelvo::test::MakeTempDir("race-from"));
+  const fs::path to = kelvo::test::MakeTempDir("race-to");
+  constexpr int kThreads = 8, kEach = 12;
+  std::mutex lock;
+  std::set<fs::path> arrived;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        CFileTransfer copy(false, true, nullptr);
+        EXPECT_TRUE(copy.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"}));
+        const std::lock_guard<std::mutex> hold(lock);
+        arrived.insert(copy.Arrived().begin(), copy.Arrived().end());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  // Every copy took a name of its own, counted up from the wanted one: never "a (2) (2).jpg".
+  std::set<fs::path> expected{to / "a.jpg", to / "album"};
+  for (int number = 2; number <= kThreads * kEach; ++number) {
+    expected.insert(to / ("a (" + std::to_string(number) + ").jpg"));
+    expected.insert(to / ("album (" + std::to_string(number) + ")"));
+  }
+  EXPECT_EQ(arrived, expected);
+  std::set<fs::path> listed;
+  for (const fs::directory_entry& entry : fs::directory_iterator(to)) listed.insert(entry.path());
+  EXPECT_EQ(listed, expected);
+}
+
+TEST(FileTransfer, AMoveSizesOnlyWhatItMustCopy) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path shm = fs::path("/dev/shm") / ("kelvo-sized-" + std::to_string(::getpid()));
+  fs::remove_all(shm);
+  struct Case {
+    const char* what;
+    fs::path from;
+    uint64_t total;  // what the steps are told the move holds
+  };
+  const Case cases[] = {
+      {"one file system: renames, nothing sized", MakeTree(kelvo::test::MakeTempDir("sized-from")), 0},
+      {"another file system: copied and sized", MakeTree(shm), 100003u + 3u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path to = kelvo::test::MakeTempDir("sized-to");
+    std::set<uint64_t> totals;
+    CFileTransfer move(true, false, [&](uint64_t, uint64_t total) {
+      totals.insert(total);
+      return true;
+    });
+    ASSERT_TRUE(move.Run({c.from / "a.jpg", c.from / "album"}, {to / "a.jpg", to / "album"}));
+    EXPECT_EQ(totals, std::set<uint64_t>{c.total});
+    EXPECT_EQ(ReadFileBytes(to / "album" / "b.jpg"), "bbb");
+    EXPECT_FALSE(fs::exists(c.from / "a.jpg"));
+  }
+  fs::remove_all(shm);
 }
 
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to

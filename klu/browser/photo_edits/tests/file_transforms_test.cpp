@@ -21,6 +21,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "klu/shell/files/file_access.h"
 
 namespace fs = std::filesystem;
 
@@ -287,6 +288,11 @@ class ScriptedLoop : public IPerFileLoopPrompts {
     said.push_back("failed " + Recorder::Name(path.c_str()));
     return IDIGNORE;
   }
+  int AskFileAccess(const std::wstring& path) override {
+    said.push_back("unreadable " + Recorder::Name(path.c_str()));
+    return accessAnswer;
+  }
+  int accessAnswer = kAccessAnswerSkip;
   int steps = 1000;
   std::vector<std::string> said;
 };

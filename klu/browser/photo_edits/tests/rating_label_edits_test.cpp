@@ -2,7 +2,8 @@
 // Ratings and colour labels written into real JPEG files (and the side file of a camera RAW
 // file) through their items and read back from XMP with exiftool: which command sets what,
 // files already holding the value left untouched, folders skipped, and the abort, retry and
-// ignore choices when a file cannot be written.
+// ignore choices when a file cannot be written, and the browser's questions through the
+// per-file loop's prompts about a file gone since the folder listed it.
 #include "klu/browser/photo_edits/rating_label_edits.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "kba/kim_saving.h"
 #include "kba/media/tests/folder_names.h"
 #include "kba/media/tests/started_media.h"
+#include "klu/shell/files/file_access.h"
 #include "platform/com/unknown.h"
 #include "platform/win/text.h"
 #include "platform/ui/dialog.h"
@@ -235,6 +237,59 @@ TEST_F(RatingLabelEdits, SelectionCommandsAskOrTellBeforeActing) {
   EXPECT_EQ(said, std::vector<std::string>{"nothing"});
   EXPECT_EQ(Tag("b.jpg", "XMP:Rating"), "3");
   KluSetRatingOfSelection(nullptr, 5, prompts);
+}
+
+// The per-file loop's prompts as a script: what was asked, and the answer to a file that cannot
+// be read.
+class ScriptedLoop : public IPerFileLoopPrompts {
+ public:
+  bool ConfirmShortcuts() override { return true; }
+  void BeginProgress(size_t) override {}
+  bool StepProgress() override { return true; }
+  void EndProgress() override {}
+  int AskReadOnly(const std::wstring&, bool, bool*) override { return IDYES; }
+  int AskAbortRetryIgnore(const std::wstring& path) override {
+    asked.push_back("failed " + fs::path(kp::WideToUtf8(path)).filename().string());
+    return IDIGNORE;
+  }
+  int AskFileAccess(const std::wstring& path) override {
+    asked.push_back("unreadable " + fs::path(kp::WideToUtf8(path)).filename().string());
+    return accessAnswer;
+  }
+  int accessAnswer = kAccessAnswerSkip;
+  std::vector<std::string> asked;
+};
+
+TEST_F(RatingLabelEdits, ThePromptsOfTheBrowserAskAboutAFileGoneSinceTheFolderListedIt) {
+  const struct {
+    const char* what;
+    int answer;
+    std::vector<std::string> rated;  // the ratings of a.jpg and c.jpg afterwards
+  } cases[] = {
+      {"skip it", kAccessAnswerSkip, {"4", "4"}},
+      {"skip it and the rest", kAccessAnswerClosed, {"4", "1"}},
+      {"abort", kAccessAnswerAbort, {"1", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Photo(name, "1", "");
+    items_.clear();
+    kp::ComPtr<IKluPath> path;
+    ASSERT_EQ(KluCreateShellPathFromPath(kp::Utf8ToWide(dir_.string()).c_str(), path.Put()), S_OK);
+    const kp::ComPtr<IKdaFolder> folder = FinishedFolder(context_, path.Get());
+    ASSERT_TRUE(folder);
+    folder->SelectAll();
+    fs::remove(dir_ / "b.jpg");
+    ScriptedLoop loop;
+    loop.accessAnswer = c.answer;
+    KluSetRatingOfSelection(folder.Get(), 4, KluBrowserSelectionEditPrompts(loop, nullptr));
+    EXPECT_EQ(loop.asked, std::vector<std::string>{"unreadable b.jpg"});
+    EXPECT_EQ((std::vector<std::string>{Tag("a.jpg", "XMP:Rating"), Tag("c.jpg", "XMP:Rating")}), c.rated);
+  }
+  // A file that cannot be written asks the loop too.
+  ScriptedLoop loop;
+  EXPECT_EQ(KluBrowserSelectionEditPrompts(loop, nullptr).askFailure(L"/photos/x.jpg"), IDIGNORE);
+  EXPECT_EQ(loop.asked, std::vector<std::string>{"failed x.jpg"});
 }
 
 }  // namespace

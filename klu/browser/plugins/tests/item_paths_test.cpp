@@ -18,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
+#include "klu/shell/files/file_access.h"
 
 namespace {
 
@@ -161,6 +162,10 @@ class ScriptedPrompts : public IPerFileLoopPrompts {
   int AskAbortRetryIgnore(const std::wstring& path) override {
     calls.push_back("failed " + fs::path(kp::WideToUtf8(path)).filename().string());
     return failureAnswers.at(failures++);
+  }
+  int AskFileAccess(const std::wstring& path) override {
+    calls.push_back("unreadable " + fs::path(kp::WideToUtf8(path)).filename().string());
+    return kAccessAnswerAbort;
   }
 
   bool acceptShortcuts = true;

@@ -95,6 +95,41 @@ TEST(ThumbLayout, CellsFlowWithHalfTheGapBeforeThemAndWrapByTheLayoutKind) {
   }
 }
 
+TEST(ThumbLayout, TheSpanAcrossAnAreaHoldsEveryCellMeetingItAndNoneWhollyBeforeOrAfter) {
+  struct Case {
+    const char* name;
+    int kind, viewWidth, viewHeight;
+    RECT area;
+  };
+  const Case cases[] = {
+      {"rows, an area inside", kThumbLayoutRows, 40, 100, {5, 25, 30, 44}},
+      {"rows, an area on cell edges", kThumbLayoutRows, 40, 100, {0, 11, 39, 18}},
+      {"rows, an area in a gap", kThumbLayoutRows, 40, 100, {0, 9, 39, 10}},
+      {"rows, an area before all", kThumbLayoutRows, 40, 100, {0, -50, 39, -1}},
+      {"rows, an area past the end", kThumbLayoutRows, 40, 100, {0, 5000, 39, 6000}},
+      {"a list", kThumbLayoutList, 400, 100, {0, 95, 400, 130}},
+      {"columns", kThumbLayoutColumns, 400, 25, {20, 0, 60, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SThumbLayoutEntry> cells;
+    RECT extent{};
+    PlaceThumbCells(ThumbLayoutMetrics{c.kind, 3, 2, 10, 8, 10, 8}, c.viewWidth, c.viewHeight, 100, &cells, &extent);
+    const ThumbCellSpan span = ThumbCellsAcross(c.kind, cells, c.area);
+    ASSERT_LE(span.first, span.end);
+    ASSERT_LE(span.end, cells.size());
+    const bool columns = c.kind == kThumbLayoutColumns;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const SThumbLayoutEntry& cell = cells[i];
+      const bool acrossX = cell.right >= c.area.left && cell.left <= c.area.right;
+      const bool acrossY = cell.bottom >= c.area.top && cell.top <= c.area.bottom;
+      const bool across = columns ? acrossX : acrossY;
+      if (acrossX && acrossY) EXPECT_TRUE(span.Holds(i)) << i;
+      EXPECT_EQ(span.Holds(i), across) << i;
+    }
+  }
+}
+
 TEST(ThumbLayout, ShownBarsStepByLinesOf75AndPagesOfTheViewLessALine) {
   struct Case {
     BOOL needed;

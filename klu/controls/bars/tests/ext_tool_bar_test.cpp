@@ -254,18 +254,33 @@ TEST_F(ToolBarTest, IdleUpdatesTakeTheOwnersHandlersAndLeaveUnhandledCommandsEna
   EXPECT_FALSE(::IsWindowEnabled(bar_->FindItem(kRename)->window));
 }
 
-TEST_F(ToolBarTest, CommandsOfItsControlsGoToTheOwner) {
-  struct Recorder : public CWnd {
-    std::vector<UINT> commands;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-      if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
-      return CWnd::WindowProc(message, wParam, lParam);
+// An owner window that records the commands and drop-down notifications its bar hands on; it
+// answers every drop-down with 1.
+struct Recorder : public CWnd {
+  std::vector<UINT> commands;
+  std::vector<SExtToolBarDropDown> notices;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == kToolBarDropDownNotify) {
+      notices.push_back(*reinterpret_cast<const SExtToolBarDropDown*>(lParam));
+      return 1;
     }
-  } recorder;
-  ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"Recorder", WS_POPUP | WS_VISIBLE, 0, 0, 600, 100, nullptr, nullptr));
-  CExtToolBarCtrl bar;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The recorder at the screen place and a bar in it.
+void CreateRecorderWithBar(Recorder& recorder, CExtToolBarCtrl& bar, POINT place) {
+  ASSERT_TRUE(recorder.CreateEx(0, nullptr, L"Recorder", WS_POPUP | WS_VISIBLE, place.x, place.y, 600, 100, nullptr,
+                                nullptr));
   const RECT r{0, 0, 300, 35};
   ASSERT_TRUE(bar.Create(&recorder, &r));
+}
+
+TEST_F(ToolBarTest, CommandsOfItsControlsGoToTheOwner) {
+  Recorder recorder;
+  CExtToolBarCtrl bar;
+  CreateRecorderWithBar(recorder, bar, {0, 0});
   const SExtToolBarEntry table[] = {{1, kCopy, TBI_BUTTON}, {-1, 0, 0}};
   bar.AddButtons(table);
   bar.SelectItemGroup(1);
@@ -280,6 +295,43 @@ TEST_F(ToolBarTest, CommandsOfItsControlsGoToTheOwner) {
 }  // namespace
 
 namespace {
+
+// The owner hears of a combo button's arrow (pressed, or the menu key) with the button's id and
+// screen rectangle, and its answer reaches the button; a button given a drop-down of its own runs
+// only that one.
+TEST_F(ToolBarTest, AComboButtonsArrowNotifiesTheOwnerUnlessTheButtonHasItsOwnDropDown) {
+  Recorder recorder;
+  CExtToolBarCtrl bar;
+  CreateRecorderWithBar(recorder, bar, {40, 30});
+  constexpr int kSort = 10655, kView = 10502;
+  ASSERT_TRUE(bar.AddComboButton(kSort));
+  ASSERT_TRUE(bar.AddComboButton(kView));
+  const SExtToolBarEntry table[] = {{1, kSort, TBI_COMBOBUTTON}, {1, kView, TBI_COMBOBUTTON}, {-1, 0, 0}};
+  bar.AddButtons(table);
+  bar.SelectItemGroup(1);
+  static int ownRuns = 0;
+  bar.GetComboButton(kView)->SetDropDownCallback([](HWND, void*) { return ++ownRuns; }, nullptr);
+  const HWND sort = bar.FindItem(kSort)->window, view = bar.FindItem(kView)->window;
+  const int arrowX = bar.GetComboButton(kSort)->ArrowLeft() + 2;
+  ::SendMessageW(sort, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrowX, 5));
+  ::SendMessageW(sort, WM_LBUTTONUP, 0, MAKELPARAM(arrowX, 5));
+  ::SendMessageW(sort, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(sort), MAKELPARAM(-1, -1));
+  ::SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrowX, 5));
+  ::SendMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(arrowX, 5));
+  RECT screen{};
+  ::GetWindowRect(sort, &screen);
+  ASSERT_EQ(recorder.notices.size(), 2u);
+  for (const SExtToolBarDropDown& notice : recorder.notices) {
+    EXPECT_EQ(notice.hdr.hwndFrom, bar.m_hWnd);
+    EXPECT_EQ(notice.hdr.idFrom, static_cast<UINT_PTR>(kSort));
+    EXPECT_EQ(notice.id, kSort);
+    EXPECT_TRUE(::EqualRect(&notice.button, &screen));
+  }
+  EXPECT_GT(screen.left, 0);  // on the screen, not in the bar
+  EXPECT_EQ(ownRuns, 1);
+  bar.DestroyWindow();
+  recorder.DestroyWindow();
+}
 
 TEST_F(ToolBarTest, SlidersCombosRatingsAndLabelsTakeTheirSizesAndLabelsInARow) {
   ASSERT_TRUE(bar_->AddSlider(kSlider, 0, 100, 1, L"%3.0f%%", 50, L"", kLabelText));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
+#include "klu/controls/bars/ext_tool_bar.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
@@ -406,6 +408,62 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   CloseAndExit();
 }
 
+// A tool bar in the Manager's rebar works for the active browser: its buttons' commands and its
+// drop-down arrows' notices reach the browser.
+TEST_F(ModuleTabSetTest, TheManagerRebarsToolBarsWorkForTheActiveBrowser) {
+  ASSERT_TRUE(Start());
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CKluManagerReBar* rebar = manager->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  ASSERT_NE(browser, nullptr);
+  CExtToolBarCtrl bar;
+  const RECT place{0, 0, 300, 35};
+  ASSERT_TRUE(bar.Create(rebar, &place));
+  ASSERT_TRUE(bar.AddComboButton(CKluBrowser::kBackCommand));
+  const SExtToolBarEntry table[] = {{0, static_cast<int>(CKluBrowser::kBackCommand), TBI_COMBOBUTTON},
+                                    {0, static_cast<int>(CKluBrowser::kUpCommand), TBI_BUTTON}, {-1, 0, 0}};
+  bar.AddButtons(table);
+  bar.SelectItemGroup(0);
+  struct Notice {
+    HWND window;
+    UINT message;
+    UINT code;
+  };
+  static std::vector<Notice> notices;
+  notices.clear();
+  const HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code >= 0 && (sent->message == WM_NOTIFY || sent->message == WM_COMMAND)) {
+          const UINT what = sent->message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(sent->lParam)->code
+                                                       : LOWORD(sent->wParam);
+          notices.push_back({sent->hwnd, sent->message, what});
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  const HWND back = bar.FindItem(CKluBrowser::kBackCommand)->window;
+  RECT button{};
+  ::GetClientRect(back, &button);
+  const int arrow = button.right - 3;  // the arrow part is the button's right end
+  ::SendMessageW(back, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(arrow, 5));
+  ::SendMessageW(back, WM_LBUTTONUP, 0, MAKELPARAM(arrow, 5));
+  const HWND up = bar.FindItem(CKluBrowser::kUpCommand)->window;
+  ::SendMessageW(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(CKluBrowser::kUpCommand, BN_CLICKED), reinterpret_cast<LPARAM>(up));
+  UnhookWindowsHookEx(hook);
+  const auto reached = [&](UINT message, UINT what) {
+    return std::any_of(notices.begin(), notices.end(),
+                       [&](const Notice& n) { return n.window == browser && n.message == message && n.code == what; });
+  };
+  EXPECT_TRUE(reached(WM_NOTIFY, kToolBarDropDownNotify));
+  EXPECT_TRUE(reached(WM_COMMAND, CKluBrowser::kUpCommand));
+  bar.DestroyWindow();
+  CloseAndExit();
+}
+
 TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {
   ASSERT_TRUE(Start());
   KbaDeleteRegKeyRecursiveW(CManagerTabBar::kLayoutKey, 0);
@@ -566,6 +624,57 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kEditor);
   CloseAndExit();
   EXPECT_EQ(GetPanelMenuHost(), nullptr);
+}
+
+// The panel menu's split radios and panel checks come from the browser's update requests, which
+// read the active Manager tab's split mode and panels through the tab set.
+TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
+  ASSERT_TRUE(Start());
+  GiveCommandTexts({10507, 10505, 10508, 10511, 10529, 10537, 10536, 10520});
+  ASSERT_EQ(GetManagerLayoutState(), &theModuleTabSet);
+  CManagerTabBar* manager = theModuleTabSet.GetActiveManagerBar();
+  ASSERT_NE(manager, nullptr);
+  CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
+  ASSERT_NE(browserPanel, nullptr);
+  HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  const auto marked = [&](const CPanelView& view, UINT command) {
+    const HMENU menu = BuildPanelContextMenu(view, browser);
+    const UINT state = menu != nullptr ? GetMenuState(menu, command, MF_BYCOMMAND) : static_cast<UINT>(-1);
+    EXPECT_NE(state, static_cast<UINT>(-1)) << command << " is not in the menu";
+    const bool on = state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+    if (menu) DestroyMenu(menu);
+    return on;
+  };
+  for (const int mode : {0, 2, 1}) {
+    theModuleTabSet.SetActiveSplitMode(mode);
+    EXPECT_EQ(std::vector<bool>({marked(*browserPanel, 10507), marked(*browserPanel, 10505),
+                                 marked(*browserPanel, 10508)}),
+              std::vector<bool>({mode == 0, mode == 1, mode == 2}))
+        << "split " << mode;
+  }
+  theModuleTabSet.SetActiveSplitMode(0);
+  // The second browser took the keyboard when it opened, so it is the one that stays.
+  browser = theModuleTabSet.GetActiveBrowserWindow();
+  // The Manager starts with its navigator and without the task list; the checks follow the
+  // panels as the browser's commands show and close them.
+  CPanelView* navigator = manager->FindPanelOfType(kPanelNavigator);
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_EQ(manager->FindPanelOfType(kPanelTasks), nullptr);
+  const uint32_t shown = theModuleTabSet.GetActivePanelTypesShown();
+  EXPECT_NE(shown & (1u << kPanelNavigator), 0u);
+  EXPECT_TRUE(marked(*navigator, 10529));
+  EXPECT_FALSE(marked(*navigator, 10520));
+  EXPECT_EQ(marked(*navigator, 10537), (shown & (1u << kPanelPreview)) != 0);
+  ::SendMessageW(browser, WM_COMMAND, 10520, 0);
+  CPanelView* tasks = manager->FindPanelOfType(kPanelTasks);
+  ASSERT_NE(tasks, nullptr);
+  EXPECT_TRUE(marked(*tasks, 10520));
+  ::SendMessageW(browser, WM_COMMAND, 10529, 0);
+  EXPECT_EQ(manager->FindPanelOfType(kPanelNavigator), nullptr);
+  EXPECT_FALSE(marked(*tasks, 10529));
+  EXPECT_TRUE(marked(*tasks, 10520));
+  CloseAndExit();
+  EXPECT_EQ(GetManagerLayoutState(), nullptr);
 }
 
 }  // namespace

@@ -189,4 +189,14 @@ TEST_F(PluginMenuItemsLoading, ReadsEveryPluginInListingOrder) {
   EXPECT_TRUE(items.empty());
 }
 
+TEST_F(PluginMenuItemsLoading, ARootThatCannotBeListedGivesNoItemsAndThrowsNothing) {
+  const fs::path missing = root_ / "missing";
+  const fs::path file = root_ / "config.xml";
+  for (const fs::path& root : {missing, file}) {
+    CKLUPlugins_MenuItemArray items;
+    EXPECT_NO_THROW(LoadPluginMenuItemsFrom(kp::Utf8ToWide(root.string()), items)) << root;
+    EXPECT_TRUE(items.empty()) << root;
+  }
+}
+
 }  // namespace

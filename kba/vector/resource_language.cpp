@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kba/resource_language.h"
+
+#include <strings.h>
+
+#include <mutex>
+
+#include "kba/runtime/library_frame.h"
+#include "platform/win/module.h"
+#include "platform/win/text.h"
+
+namespace {
+
+// The module of a single-language installation.
+constexpr char kSingleLanguageExtension[] = ".res";
+
+std::mutex g_mutex;
+std::string g_narrow;
+std::wstring g_wide;
+
+// Reads the loaded module's language into the kept texts; false when there is none.
+bool ReadLoadedLanguage() {
+  const HMODULE module = KbaGetResourceModule();
+  if (module == nullptr) return false;
+  char path[4096] = {};
+  const DWORD length = GetModuleFileNameA(module, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return false;
+  g_narrow = ResourceLanguageOfModulePath(std::string(path, length));
+  g_wide = kp::Utf8ToWide(g_narrow);
+  return !g_narrow.empty();
+}
+
+}  // namespace
+
+std::string ResourceLanguageOfModulePath(const std::string& path) {
+  const size_t name = path.find_last_of('/') + 1;
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot < name || dot + 1 == path.size()) return {};
+  const std::string extension = path.substr(dot);
+  return ::strcasecmp(extension.c_str(), kSingleLanguageExtension) == 0 ? std::string() : extension;
+}
+
+const char* KvdGetResourceLngExt() {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  return ReadLoadedLanguage() ? g_narrow.c_str() : nullptr;
+}
+
+const wchar_t* KvdGetResourceLngExtW() {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  return ReadLoadedLanguage() ? g_wide.c_str() : nullptr;
+}

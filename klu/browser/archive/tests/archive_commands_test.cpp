@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's commands on the offline archive, on the headless host over a real archive (the
+// options' archive folder, made by the folder model with its SQLite database) and real folders
+// of ImageMagick photos standing in for media: finding the archive from an ordinary folder,
+// scheduling its compaction, and removing a medium.
+//
+// The folder model makes an archive folder only with the archive icon beside the program, so
+// the tests run in a copy of this program inside a scratch program folder that holds one.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kba/archive.h"
+#include "kba/catalog/archive_manager.h"
+#include "kba/registry.h"
+#include "klu/browser/archive/restore_folder_dialog.h"
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/browser/plugins/item_paths.h"
+#include "klu/browser/tests/browser_window_test.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/com/malloc.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+// Set in the copy of the program that runs the archive tests.
+constexpr char kInProgramFolder[] = "KELVO_ARCHIVE_ICON_BESIDE";
+
+constexpr UINT kRemoveMediumCommand = 10078;
+constexpr UINT kCompactArchiveCommand = 10556;
+
+std::wstring Wide(const fs::path& path) { return kp::Utf8ToWide(path.string()); }
+
+std::wstring Taken(wchar_t* text) {
+  std::wstring taken = text != nullptr ? text : L"";
+  CoTaskMemFree(text);
+  return taken;
+}
+
+// Answers the next message box with the button and keeps its text.
+void AnswerNextBox(int button, std::wstring* asked) {
+  null_host::WhenIdle([button, asked] {
+    const HWND box = GetActiveWindow();
+    wchar_t text[1024] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    if (asked != nullptr) *asked = text;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  });
+}
+
+class ArchiveCommandsTest : public BrowserWindowTest {
+ protected:
+  ArchiveCommandsTest()
+      : BrowserWindowTest("Software\\KelvoArchiveCommandsTest", L"ArchiveCommandsMain", "archive_commands") {}
+  void SetUp() override {
+    if (std::getenv(kInProgramFolder) == nullptr) GTEST_SKIP() << "run by ArchiveCommandsProgram beside an archive icon";
+    BrowserWindowTest::SetUp();
+    coordinator_.SetDataFolder(Wide(root_ / "data").c_str());
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+      fs::create_directories(root_ / "photos");
+      browser_test::MakePhoto(root_ / "photos" / name, "32x24");
+    }
+  }
+
+  void ShowPhotos() {
+    browser_.BrowseToPath(Wide(root_ / "photos").c_str());
+    ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
+  }
+  // Whether the browser shows the archive's root.
+  bool ShowsRoot(IKdaArchive* archive) {
+    kp::ComPtr<IKluPath> root;
+    uint64_t rootKey = 0, shownKey = 1;
+    IKluPath* shown = browser_.Folder().GetPath();
+    return SUCCEEDED(archive->GetRootPath(root.Put())) && SUCCEEDED(root->GetHash(&rootKey)) && shown != nullptr &&
+           SUCCEEDED(shown->GetHash(&shownKey)) && rootKey == shownKey;
+  }
+  // The location of the shown item of that name.
+  kp::ComPtr<IKluPath> ItemLocation(const std::wstring& wanted) {
+    SelectNamed({wanted});
+    kp::ComPtr<IKluPath> location;
+    const std::vector<KDAITEM> selected = browser_.Folder().GetItemArray(KDA_LIST_SELECTION);
+    if (selected.size() == 1) browser_.Folder().GetFolder()->GetItemPath(selected.front(), location.Put());
+    return location;
+  }
+  // Selects exactly the shown items of these names.
+  void SelectNamed(const std::vector<std::wstring>& names) {
+    IKdaFolder* folder = browser_.Folder().GetFolder();
+    folder->DeselectAll();
+    kp::ComPtr<IKdaFolderEnum> items;
+    ASSERT_EQ(folder->EnumItems(KDA_LIST_ITEMS, TRUE, items.Put()), S_OK);
+    for (KDAITEM item = nullptr; items->Next(&item) == S_OK;) {
+      kp::ComPtr<IKdaItem> object;
+      wchar_t name[MAX_PATH] = {};
+      if (FAILED(folder->GetItem(item, object.Put(), 0)) || FAILED(object->GetDisplayName(name, MAX_PATH))) continue;
+      for (const std::wstring& wanted : names) {
+        if (wanted == name) folder->SelectItem(item);
+      }
+    }
+  }
+  // Puts a folder of two photos into the archive as a medium of that name.
+  void AddMedium(IKdaArchive* archive, const char* name) {
+    const fs::path medium = root_ / "media" / name;
+    fs::create_directories(medium);
+    for (const char* photo : {"p1.jpg", "p2.jpg"}) browser_test::MakePhoto(medium / photo, "40x30");
+    tagKdaArchiveMediumInfo* info = nullptr;
+    ASSERT_EQ(archive->CreateMediumInfo(Wide(medium).c_str(), FALSE, &info), S_OK);
+    tagKdaArchiveAddMedium request;
+    const std::wstring displayName = kp::Utf8ToWide(name);
+    request.displayName = displayName.c_str();
+    request.info = info;
+    EXPECT_EQ(archive->AddMedium(&request), S_OK);
+    archive->FreeMediumInfo(info);
+  }
+  int32_t MediumCount(IKdaArchive* archive) {
+    int32_t count = -1;
+    archive->GetMediumCount(&count);
+    return count;
+  }
+};
+
+TEST_F(ArchiveCommandsTest, AnOrdinaryFolderLeadsToTheOptionsArchiveWhoseCompactionIsScheduledOnlyOnYes) {
+  const fs::path archiveFolder = root_ / "data" / "Archive";
+  ASSERT_FALSE(fs::exists(archiveFolder));
+  ShowPhotos();
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
+  // The archive folder was made (with its database) and the browser now shows the archive.
+  EXPECT_TRUE(ShowsRoot(archive.Get()));
+  wchar_t* database = nullptr;
+  ASSERT_EQ(archive->GetDatabasePath(&database), S_OK);
+  const fs::path databasePath = kp::WideToUtf8(Taken(database));
+  EXPECT_TRUE(fs::is_regular_file(databasePath));
+  EXPECT_EQ(databasePath.parent_path(), archiveFolder);
+
+  const auto scheduled = [] {
+    char* file = KbaLoadRegString("OfflineArchiveDefragment", "DefragmentFile", "", 0);
+    const std::string text = file != nullptr ? file : "";
+    delete[] file;
+    return std::make_pair(KbaLoadRegBOOL("OfflineArchiveDefragment", "DefragmentEnable", 0, 0) != 0, text);
+  };
+  struct Case {
+    int answer;
+    bool enabled;
+  };
+  // No stores nothing; Yes stores the path, and stores it again when it is already scheduled.
+  for (const Case& step : {Case{IDNO, false}, Case{IDYES, true}, Case{IDYES, true}}) {
+    std::wstring asked;
+    AnswerNextBox(step.answer, &asked);
+    browser_.SendMessage(WM_COMMAND, kCompactArchiveCommand, 0);
+    EXPECT_EQ(asked, LoadText(30930)) << step.answer;
+    EXPECT_EQ(scheduled(), std::make_pair(step.enabled, step.enabled ? databasePath.string() : std::string()))
+        << step.answer;
+  }
+}
+
+TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt) {
+  ShowPhotos();
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
+  AddMedium(archive.Get(), "Card");
+  AddMedium(archive.Get(), "Disc");
+  ASSERT_EQ(MediumCount(archive.Get()), 2);
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
+
+  // The archive's root is in no medium; two selected media are not one; one selected is.
+  SelectNamed({});
+  EXPECT_EQ(browser_.FindShownMedium(nullptr), -1);
+  SelectNamed({L"Card", L"Disc"});
+  EXPECT_EQ(browser_.FindShownMedium(nullptr), -1);
+  browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);  // asks nothing, removes nothing
+  EXPECT_EQ(MediumCount(archive.Get()), 2);
+  SelectNamed({L"Card"});
+  const int32_t card = browser_.FindShownMedium(nullptr);
+  ASSERT_NE(card, -1);
+
+  // Inside the medium, with nothing selected, the medium is the folder's own.
+  const kp::ComPtr<IKluPath> cardFolder = ItemLocation(L"Card");
+  ASSERT_TRUE(cardFolder);
+  ASSERT_TRUE(browser_.Folder().OpenPath(0, cardFolder.Get(), nullptr));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
+  ASSERT_FALSE(ShowsRoot(archive.Get()));
+  EXPECT_EQ(browser_.FindShownMedium(nullptr), card);
+
+  std::wstring asked;
+  AnswerNextBox(IDNO, &asked);
+  browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);
+  EXPECT_EQ(asked, LoadTextFilled(30087, {L"Card"}));
+  EXPECT_EQ(MediumCount(archive.Get()), 2);
+  EXPECT_FALSE(ShowsRoot(archive.Get()));
+
+  AnswerNextBox(IDYES, nullptr);
+  browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);
+  ASSERT_EQ(MediumCount(archive.Get()), 1);
+  int32_t left = -1;
+  ASSERT_EQ(archive->GetMediumIds(&left, 1), S_OK);
+  wchar_t* name = nullptr;
+  ASSERT_EQ(archive->GetMediumName(left, &name), S_OK);
+  EXPECT_EQ(Taken(name), L"Disc");
+  EXPECT_TRUE(ShowsRoot(archive.Get()));
+  // The medium's own files stay.
+  EXPECT_TRUE(fs::exists(root_ / "media" / "Card" / "p1.jpg"));
+}
+
+TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolderAndPlainFilesAsTheyAre) {
+  ShowPhotos();
+  kp::ComPtr<IKdaArchive> archive;
+  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
+  AddMedium(archive.Get(), "Card");
+  kp::ComPtr<IKluPath> cardFolder;
+  ASSERT_TRUE(browser_test::WaitUntil([&] { cardFolder = ItemLocation(L"Card"); return cardFolder.Get() != nullptr; }, true));
+  ASSERT_TRUE(browser_.Folder().OpenPath(0, cardFolder.Get(), nullptr));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items == 2; }, true));
+
+  ItemPathCriteria images;
+  images.images = true;
+  std::vector<std::wstring> paths;
+  // Without the materialise step archived photos have no file to hand over.
+  browser_.CollectItemPaths(paths, false, images);
+  EXPECT_TRUE(paths.empty());
+
+  const fs::path restore = root_ / "restored";
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    SetDlgItemTextW(dialog, CMediumMaterializeDialog::kFolderId, Wide(restore).c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(browser_.CollectItemPaths(paths, true, images), 0u);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(restore / "p1.jpg"), Wide(restore / "p2.jpg")}));
+  EXPECT_TRUE(fs::exists(restore / "p1.jpg"));
+  EXPECT_FALSE(ShowsRoot(archive.Get()));
+
+  // Plain files are collected where they are, without asking for a restore folder.
+  ShowPhotos();
+  bool asked = false;
+  null_host::WhenIdle([&] {
+    const HWND dialog = GetActiveWindow();
+    if (GetDlgItem(dialog, CMediumMaterializeDialog::kFolderId) == nullptr) return;
+    asked = true;
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  paths.clear();
+  browser_.CollectItemPaths(paths, true, images);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(root_ / "photos" / "a.jpg"), Wide(root_ / "photos" / "b.jpg")}));
+}
+
+// Runs the archive tests in a copy of this program whose folder holds everything of the real
+// program folder and an archive icon made by ImageMagick.
+TEST(ArchiveCommandsProgram, RunsTheArchiveCommandsBesideTheArchiveFoldersIcon) {
+  if (std::getenv(kInProgramFolder) != nullptr) GTEST_SKIP() << "the copy itself";
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const fs::path folder = kelvo::test::MakeTempDir("archive_program");
+  for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+    if (entry.path() != program) fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+  const fs::path copy = folder / program.filename();
+  fs::copy_file(program, copy);
+  const std::string icon = "convert -size 16x16 xc:steelblue '" + (folder / "_@KdaArchive.ico").string() + "'";
+  ASSERT_EQ(std::system(icon.c_str()), 0);
+
+  std::vector<std::string> arguments = {copy.string(), "--gtest_filter=ArchiveCommandsTest.*"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {std::string(kInProgramFolder) + "=1"};
+  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, copy.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  fs::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the browser asks of the main frame's module tabs when it opens an item elsewhere: the
+// other browser of the Manager tab, the active browser's photo in a viewer tab, a file in an
+// editor. The main frame registers its host while its tabs exist; without one (a browser on its
+// own) nothing opens elsewhere.
+#pragma once
+
+#include "platform/win/types.h"
+
+class CKluBrowser;
+
+class IBrowserModuleHost {
+ public:
+  virtual ~IBrowserModuleHost() = default;
+  // A second browser opened beside the active one, or the other browser focused; null without
+  // an active Manager tab.
+  virtual CKluBrowser* GetOrCreateBrowser() = 0;
+  // The active browser's focused photo in a viewer tab, the first one when `reuse` is set.
+  virtual void ShowActiveInViewer(BOOL reuse) = 0;
+  // The file in the vector editor (a page document) or the editor: in a window that can take it
+  // when `reuse` is set, else in a new tab; FALSE when nothing opened.
+  virtual BOOL OpenDocument(const wchar_t* path, BOOL reuse, CKluBrowser* source) = 0;
+};
+
+void SetBrowserModuleHost(IBrowserModuleHost* host);
+IBrowserModuleHost* GetBrowserModuleHost();
+
+// Whether the editor or the vector editor can show the file.
+BOOL CanOpenInModule(const wchar_t* path);

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/shell/frame/frame_module_host.h"
+
+#include "klu/editor/editor_frame.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+
+namespace {
+
+class CFrameModuleHost : public IBrowserModuleHost {
+ public:
+  CKluBrowser* GetOrCreateBrowser() override { return theModuleTabSet.GetOrCreateBrowser(); }
+
+  void ShowActiveInViewer(BOOL reuse) override { theModuleTabSet.ShowActiveInViewer(reuse); }
+
+  BOOL OpenDocument(const wchar_t* path, BOOL reuse, CKluBrowser* source) override {
+    CMainFrame* frame = theModuleTabSet.GetFrame();
+    if (frame == nullptr || path == nullptr || *path == L'\0') return FALSE;
+    if (IsVectorDocument(path)) {
+      return (reuse ? frame->OpenInVectorEditor(path) : frame->OpenInVectorEditorTab(path)) != nullptr;
+    }
+    return (reuse ? frame->OpenInEditor(path, source) : frame->OpenInNewEditorTab(path, source)) != nullptr;
+  }
+};
+
+}  // namespace
+
+IBrowserModuleHost& FrameModuleHost() {
+  static CFrameModuleHost host;
+  return host;
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Manager's second browser on a real desktop: the application starts in this process with
+// settings of its own, its browser shows a folder of photos with a subfolder "harbour". With
+// the subfolder focused, Ctrl+Return through the X server opens it in the Manager tab's other
+// browser, which is made beside the first and shows the harbour photos as thumbnails, while the
+// first browser stays on its folder; the screen is photographed with both browsers showing.
+// Exits 0 only when every check passes.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/panels/manager_tab_bar.h"
+#include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/scripted_frame.h"
+#include "klu/tests/window_program.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+constexpr unsigned kKeyReturn = 0xFF0D;
+constexpr unsigned kKeyControl = 0xFFE3;
+
+class SecondBrowserSteps : public ScriptedFrame {
+ public:
+  using ScriptedFrame::ScriptedFrame;
+
+  // Runs the steps while the messages go through the application's windows first, as its own
+  // message pump does, so the browser's hot keys answer.
+  std::vector<std::string> RunWithin(HWND main) {
+    StartTicks(100);
+    window_program::RunMessageLoop(main);
+    return failures_;
+  }
+
+  static const std::vector<CKluBrowser*>* Browsers() {
+    const CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
+    return bar != nullptr ? &bar->Browsers() : nullptr;
+  }
+  static std::wstring FolderOf(const CKluBrowser* browser) {
+    wchar_t text[MAX_PATH] = {};
+    return browser != nullptr && browser->GetCurrentFolderText(text, MAX_PATH) ? text : L"";
+  }
+  // The browser showing the folder with that many items, or null.
+  static CKluBrowser* Showing(const std::wstring& folder, int items) {
+    const auto* browsers = Browsers();
+    if (browsers == nullptr) return nullptr;
+    for (CKluBrowser* browser : *browsers) {
+      if (FolderOf(browser) == folder && browser->Folder().GetCounts().items == items) return browser;
+    }
+    return nullptr;
+  }
+};
+
+int Run(const std::string& screenshot) {
+  const fs::path root = window_program::MakeOwnHome("klu-second-browser-window", "photos/harbour");
+  window_program::MakePhotoSeries(root / "photos", 2, 5, 2);
+  window_program::MakePhotoSeries(root / "photos/harbour", 4, 11, 3);
+  const std::wstring photos = kp::Utf8ToWide((root / "photos").string());
+  const std::wstring harbour = kp::Utf8ToWide((root / "photos/harbour").string());
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+    const HWND main = app.GetFrame()->GetSafeHwnd();
+    SecondBrowserSteps steps(screenshot);
+    if (!steps.CreateEx(0, nullptr, L"Second browser steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+    CKluBrowser* first = nullptr;
+    steps.SetSteps({
+        {"the Manager shows one browser on the photos: two photos and the subfolder",
+         [&] {
+           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+           theModuleTabSet.SetActiveSplitMode(0);
+           first = theModuleTabSet.GetActiveBrowser();
+           if (first != nullptr) first->BrowseToPath(photos.c_str());
+         },
+         [&] {
+           const auto* browsers = SecondBrowserSteps::Browsers();
+           return ::IsWindowVisible(main) && browsers != nullptr && browsers->size() == 1 &&
+                  SecondBrowserSteps::Showing(photos, 3) == first;
+         }},
+        {"the subfolder takes the focus and the thumbnails the keyboard",
+         [&] {
+           first->Folder().FocusItemByName(L"harbour");
+           ::SetForegroundWindow(main);
+           first->SetFocus();
+         },
+         [&] { return ::GetFocus() == first->Thumbs().GetSafeHwnd(); }},
+        {"Ctrl+Return opens the subfolder in a second browser beside the first",
+         [] { qt::FakeKey(kKeyReturn, kKeyControl); },
+         [&] {
+           const auto* browsers = SecondBrowserSteps::Browsers();
+           CKluBrowser* second = SecondBrowserSteps::Showing(harbour, 4);
+           return browsers != nullptr && browsers->size() == 2 && second != nullptr && second != first &&
+                  ::IsWindowVisible(second->GetSafeHwnd()) && SecondBrowserSteps::FolderOf(first) == photos;
+         }},
+        // The thumbnails arrive from the media worker; two seconds let them be drawn.
+        {"the harbour photos have time to be drawn", [] {}, [&, ticks = 0]() mutable { return ++ticks >= 20; }},
+    });
+    failures = steps.RunWithin(main);
+    steps.DestroyWindow();
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    app.ExitInstance();
+  }
+  fs::remove_all(root);
+  return window_program::ReportFailures("klu_second_browser_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_second_browser_window", Run); }
