@@ -137,7 +137,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL BeginRenameFocused(BOOL test, BOOL newFolder);
   // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
   BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
-  BOOL CreateNewFolder(BOOL test, int kind);
   BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
   BOOL CopyFocusedImage(BOOL test);
   BOOL CutSelection(BOOL test);
@@ -166,8 +165,14 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   // The programs of the user's applications list offered for the first selected file, in the
   // list's order; none without a selection.
   std::vector<FileApplication> UserApplicationsOfSelection() const;
+  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder; it is
+  // focused with its name open for editing, or, when the view does not show it (a filter hides
+  // it), named in the rename dialog, whose cancel deletes it again.
+  BOOL CreateNewFolder(BOOL test, int kind);
 
  private:
+  // The rename dialog for a new folder the view does not show.
+  void NameHiddenNewFolder(const std::wstring& path);
   // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.
   BOOL OnModuleCommand(UINT id);
 
@@ -202,6 +207,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void RemoveShownMedium();
   // The archive the open folder or its single selected item binds to.
   BOOL BindShownArchive(IKdaArchive** archive);
+  // The archive's search dialog over a copy of the browser's filter; on OK the other browser of
+  // the Manager shows the archive's photos under it.
+  void RunArchiveSearchDialog(IKdaArchive* archive);
   // Appends the paths of the items a command works on (the criteria's own materialise step is
   // replaced): with `materialize`, when those items hold archived ones, they are first copied to
   // a restore folder, which the browser then shows, and the paths are the copies'.

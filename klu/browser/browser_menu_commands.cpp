@@ -26,7 +26,8 @@ constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 constexpr UINT kDeleteWorkspaceCommand = 10543;
 
-// The operations the rules ask in their test mode; those the browser does not have yet refuse.
+// The operations the rules ask in their test mode; those the browser does not have yet (10488:
+// keywords of the keyword panel to the selection) refuse.
 class BrowserProbe : public IBrowserCommandProbe {
  public:
   explicit BrowserProbe(CKluBrowser& browser) : browser_(browser), folder_(browser.Folder()) {}
@@ -55,6 +56,9 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10049: return browser_.GoToFocusedItemFolder(TRUE);
       case 10420: return browser_.PasteIntoFolder(FALSE, TRUE);
       case 10069: return browser_.PasteIntoFolder(TRUE, TRUE);
+      case 10029: return browser_.OpenFocusedInModule(1, TRUE);
+      case 10030: return browser_.OpenFocusedInModule(0, TRUE);
+      case 10078: return browser_.FindShownMedium(nullptr) != -1;
       default: break;
     }
     // The keyword panel's browse filters; the browser has no keyword panel yet, so no keyword

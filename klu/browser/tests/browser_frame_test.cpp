@@ -4,6 +4,7 @@
 // forward commands and the mouse's back button, a burst of refresh requests, and a photo made
 // by another program appearing; its sort, view and header commands and their update states.
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/frame/selection_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -594,6 +595,15 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
+  // A focused photo opens in the editor, reusing a window or in a new tab; without a focused
+  // item neither command is enabled.
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"b.jpg"));
+  EXPECT_EQ(Update(10029).enabled, TRUE);
+  EXPECT_EQ(Update(10030).enabled, TRUE);
+  browser_.Folder().SetFocusItem(nullptr, selection_flags::kFocus);
+  EXPECT_EQ(Update(10029).enabled, FALSE);
+  EXPECT_EQ(Update(10030).enabled, FALSE);
+  EXPECT_EQ(Update(10078).enabled, FALSE) << "a disk folder holds no archived medium";
   // The keyword panel's browse filters answer through the quick filter's test mode.
   for (const UINT command : {10489u, 10490u, 10491u, 10492u, 10493u}) {
     EXPECT_EQ(Update(command).enabled, TRUE) << command;
