@@ -45,14 +45,16 @@ class InfoBarFrame : public BrowserSheetFrame {
     ::MapWindowPoints(nullptr, browser.GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
     return place;
   }
-  // The bar shows across the top with the thumbnails right below it.
+  // Where the view below the address bar begins.
+  int ViewTop() const { return Place(::GetDlgItem(browser.GetSafeHwnd(), kAddressComboId)).bottom; }
+  // The bar shows across the top of the view with the thumbnails right below it.
   bool BarAboveThumbs() {
     CKluBrowserBar& bar = browser.FilterInfoBar();
     if (!bar.IsWindowVisible()) return false;
     const RECT place = Place(bar.GetSafeHwnd());
     RECT client{};
     browser.GetClientRect(&client);
-    return place.top == 0 && place.right == client.right && place.bottom - place.top == bar.GetBarHeight() &&
+    return place.top == ViewTop() && place.top > 0 && place.right == client.right && place.bottom - place.top == bar.GetBarHeight() &&
            Place(browser.Thumbs().GetSafeHwnd()).top == place.bottom;
   }
 };
@@ -105,7 +107,7 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return frame.ShownCount() == 4 && frame.browser.IsFilterEmpty() && !bar.IsWindowVisible() &&
-                  frame.Place(frame.browser.Thumbs().GetSafeHwnd()).top == 0;
+                  frame.Place(frame.browser.Thumbs().GetSafeHwnd()).top == frame.ViewTop();
          }},
     });
     failures = frame.Run(true);

@@ -176,6 +176,13 @@ class BrowserSearchTest : public StartedMediaTest {
     browser_.ScreenToClient(&thumbs);
     return thumbs.top;
   }
+  // Where the view below the address bar begins.
+  int ViewTop() {
+    CRect address;
+    ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
+    browser_.ScreenToClient(&address);
+    return address.bottom;
+  }
   int BarBottom(CKluBrowserBar& bar) {
     CRect place;
     bar.GetWindowRect(&place);
@@ -339,7 +346,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   ASSERT_TRUE(ShowsOnly(all, photos_));
   CKluBrowserBar& bar = browser_.FilterInfoBar();
   EXPECT_FALSE(bar.IsWindowVisible());
-  EXPECT_EQ(ThumbsTop(), 0);
+  EXPECT_EQ(ThumbsTop(), ViewTop());
   EXPECT_FALSE(LoadText(30073).empty());
   EXPECT_EQ(bar.GetText(), CString(LoadText(30073).c_str()));
   const struct {
@@ -360,7 +367,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   EXPECT_FALSE(bar.IsWindowVisible());
   browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
 
-  // A pattern of the filter sheet shows the bar across the top, the thumbnails below it.
+  // A pattern of the filter sheet shows the bar across the top of the view, the thumbnails below.
   AnswerSheet(L"*.jpg", L"", true, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
   ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg"}, photos_));
@@ -369,7 +376,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   bar.GetWindowRect(&place);
   browser_.ScreenToClient(&place);
   browser_.GetClientRect(&client);
-  EXPECT_EQ(place, CRect(0, 0, client.Width(), bar.GetBarHeight()));
+  EXPECT_EQ(place, CRect(0, ViewTop(), client.Width(), ViewTop() + bar.GetBarHeight()));
   EXPECT_EQ(ThumbsTop(), place.bottom);
 
   // Its second button opens the filter sheet again, its first clears the conditions.
@@ -383,7 +390,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   EXPECT_TRUE(ShowsOnly(all, photos_));
   EXPECT_TRUE(browser_.IsFilterEmpty());
   EXPECT_FALSE(bar.IsWindowVisible());
-  EXPECT_EQ(ThumbsTop(), 0);
+  EXPECT_EQ(ThumbsTop(), ViewTop());
 }
 
 TEST_F(BrowserSearchTest, ChangedFormatsOptionsReachTheOpenFolderAsItsTypeFilter) {
@@ -500,7 +507,7 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   Command(CKluBrowser::kEscapeCommand);
   EXPECT_FALSE(browser_.IsSearchBarShown());
   EXPECT_FALSE(bar.IsWindowVisible());
-  EXPECT_EQ(ThumbsTop(), 0);
+  EXPECT_EQ(ThumbsTop(), ViewTop());
   EXPECT_EQ(browser_.Folder().HasSelection(), selected);
   CommandState toggle;
   toggle.m_nID = CKluBrowser::kToggleSearchCommand;
