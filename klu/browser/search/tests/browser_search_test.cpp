@@ -3,7 +3,8 @@
 // tagged by exiftool (ratings, dates taken, keywords): a table of filters with what the folder
 // shows after each, typed into the real filter sheet; clearing the filter brings the whole folder
 // back; the filter info bar over the thumbnails while the user's conditions hold, whose buttons
-// are clicked; changed formats options that become the folder's type filter; a search typed into
+// are clicked; changed formats options that become the folder's type filter and changed folder
+// options that show the location in the address bar again; a search typed into
 // the search sheet against a `find` listing of the same tree, with its bar and status texts; the
 // escape command; and an archive-like query whose filter gives way to the one put aside at the
 // next opening.
@@ -393,7 +394,7 @@ TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndIts
   EXPECT_EQ(ThumbsTop(), ViewTop());
 }
 
-TEST_F(BrowserSearchTest, ChangedFormatsOptionsReachTheOpenFolderAsItsTypeFilter) {
+TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFoldersRedrawTheAddressBar) {
   fs::create_directories(photos_ / "sub");
   const Names files = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
   Names withFolder = files;
@@ -429,6 +430,19 @@ TEST_F(BrowserSearchTest, ChangedFormatsOptionsReachTheOpenFolderAsItsTypeFilter
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
   }
   EXPECT_TRUE(browser_.IsFilterEmpty()) << "the formats are no condition of the user's";
+
+  // Changed folder options show the open folder in the address bar again.
+  auto* address = static_cast<CDriveComboBox*>(
+      CWnd::FromHandlePermanent(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId)));
+  ASSERT_NE(address, nullptr);
+  const int selected = address->combo.GetCurSel();
+  ASSERT_GE(selected, 0);
+  for (const uint32_t changed : {0x10u, 0x80u, 0x100u}) {
+    address->SetCurSel(-1);
+    coordinator_.ChangeMask = changed;
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+    EXPECT_EQ(address->combo.GetCurSel(), changed == 0x10u ? -1 : selected) << changed;
+  }
   coordinator_.ClearChanges();
 }
 
