@@ -45,15 +45,14 @@ class FontDC {
 
 }  // namespace
 
-CKluBrowserBar::CKluBrowserBar() : m_hFont(theThemeManager.GetMessageFont()) {
-  RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW);
-}
+CKluBrowserBar::CKluBrowserBar() { RegisterControlClass(kClassName, CS_HREDRAW | CS_VREDRAW); }
 
 CKluBrowserBar::~CKluBrowserBar() = default;
 
 HFONT CKluBrowserBar::Font() const {
-  // A bar made before the look object had its fonts takes them now.
-  return m_hFont != nullptr ? m_hFont : theThemeManager.GetMessageFont();
+  // Asked each time: the look object makes its fonts again when it starts again, and a bar
+  // may be made before it has any.
+  return theThemeManager.GetMessageFont();
 }
 
 BOOL CKluBrowserBar::CreateIn(CWnd* parent, UINT id) {

@@ -55,6 +55,7 @@ class CKluBrowserBar : public CWnd {
  private:
   int OnCreate();
   void Paint(HDC dc);
+  // The look object's message font.
   HFONT Font() const;
   // Button i's place in the client area when the first `count` buttons show.
   RECT ButtonRect(HDC dc, int index) const;
@@ -69,5 +70,4 @@ class CKluBrowserBar : public CWnd {
   int m_nButtonCount = 0;
   BOOL m_bLinesAtBottom = FALSE;
   BOOL m_bThemed = TRUE;
-  HFONT m_hFont = nullptr;
 };
