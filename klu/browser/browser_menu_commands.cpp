@@ -165,10 +165,10 @@ BOOL CKluBrowser::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     if (nID == kDeleteWorkspaceCommand) {
       state.workspaceCount = KbaLoadRegIntW(kWorkspacesKey, L"count", 0, 0, INT32_MAX, 0);
     }
-    if (const IManagerLayoutState* layout = GetManagerLayoutState()) {
-      state.splitMode = layout->GetActiveSplitMode();
-      state.panelTypesShown = layout->GetActivePanelTypesShown();
-    }
+    // The module tabs are asked only for the marks of their own commands, for the same reason.
+    const IManagerLayoutState* layout = GetManagerLayoutState();
+    if (layout != nullptr && SplitModeOfCommand(nID) >= 0) state.splitMode = layout->GetActiveSplitMode();
+    if (layout != nullptr && PanelTypeOfCommand(nID) >= 0) state.panelTypesShown = layout->GetActivePanelTypesShown();
     state.keywordPanel = m_bKeywordPanel != FALSE;
     state.infoInputPanel = m_bInfoInputPanel != FALSE;
     BrowserProbe probe(*this);

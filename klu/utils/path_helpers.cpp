@@ -94,6 +94,11 @@ BOOL EndsWithSlash(const wchar_t* path) {
 
 BOOL IsJpegFileName(const wchar_t* path) { return KdaUtilIsJpegExtension(path); }
 
+bool IsAcceptableItemName(std::wstring_view name) {
+  return !name.empty() && name != L"." && name != L".." &&
+         name.find_first_of(std::wstring_view(L"/\0", 2)) == std::wstring_view::npos;
+}
+
 const wchar_t* SkipPathRoot(const wchar_t* path, BOOL skipShare) { return KdaUtilSkipRoot(path, skipShare); }
 
 void GetFolderOfPath(const wchar_t* path, wchar_t* out) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kba/media_side_files.h"
 #include "platform/win/clock.h"
@@ -26,6 +27,9 @@ const wchar_t* FindExtension(const wchar_t* path);
 BOOL EndsWithSlash(const wchar_t* path);
 // Extension ".jpg", ".jpe", ".jpeg" or ".jps" in any case.
 BOOL IsJpegFileName(const wchar_t* path);
+// False for a name no folder can hold under it as one entry, whether typed by the user or
+// given by another program's drop: empty, "." or "..", or holding a "/" or NUL.
+bool IsAcceptableItemName(std::wstring_view name);
 // The part after the root.
 const wchar_t* SkipPathRoot(const wchar_t* path, BOOL skipShare);
 // The folder part with its trailing separator ("/a/b.jpg": "/a/"), and the name with its

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "klu/browser/drop/ctrl_drop_target.h"
-#include "klu/browser/fileops/entry_names.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
 #include "klu/dialogs/drop_overwrite/drop_overwrite_dialog.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/path_helpers.h"
 #include "klu/utils/wait_cursor.h"
 #include "platform/ui/dialog.h"
 #include "platform/win/file_replace.h"

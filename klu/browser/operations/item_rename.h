@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kba/folder_items.h"
-#include "klu/browser/fileops/entry_names.h"
+#include "klu/utils/path_helpers.h"
 #include "platform/win/types.h"
 
 // The question asked when a name inside a web-site album is not web-safe.

@@ -35,7 +35,7 @@ std::wstring LocalTimeText(const wchar_t* format, time_t when) {
 
 CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::wstring& source,
                                                        const std::wstring& target, BOOL readOnlyForm)
-    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strSourcePath(source), m_strTargetPath(target) {
+    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strTargetPath(target) {
   if (readOnlyForm) {
     m_strReadOnlyText = LoadTextFilled(kReadOnlyText, {target});
   } else {

@@ -35,5 +35,5 @@ class CFileOperationOverwriteDlg : public CDialog {
  private:
   std::wstring m_strTargetDescription, m_strSourceDescription, m_strReadOnlyText;
   BOOL m_bReadOnlyForm;
-  std::wstring m_strSourcePath, m_strTargetPath;
+  std::wstring m_strTargetPath;
 };

@@ -2,6 +2,7 @@
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
 
 #include "klu/utils/path_helpers.h"
+#include "platform/ui/bell.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/user.h"
@@ -34,6 +35,11 @@ BOOL CFileOperationRename::OnInitDialog() {
 void CFileOperationRename::OnOK() {
   wchar_t name[kNameChars] = {};
   ::GetDlgItemTextW(m_hWnd, kNameId, name, kNameChars);
+  // The copy lands in the target's folder under one name of its own, never beside or below it.
+  if (!IsAcceptableItemName(name)) {
+    ::MessageBeep(MB_ICONWARNING);
+    return;
+  }
   m_strResultPath = m_strTargetPath.substr(0, m_strTargetPath.rfind(L'/') + 1) + name;
   EndDialog(IDOK);
 }

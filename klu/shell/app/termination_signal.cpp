@@ -81,11 +81,12 @@ void CTerminationWatch::Stop() {
   const char byte = 's';
   (void)!write(stopWrite_, &byte, 1);
   watcher_.join();
-  Close(signalRead_);
   Close(stopRead_);
   Close(stopWrite_);
-  // The signal pipe's write end stays open: a handler that started before the default action
-  // came back may still write to it, and must not write into a descriptor reused meanwhile.
+  // Both ends of the signal pipe stay open: a handler that started before the default action
+  // came back may still write, and must neither write into a descriptor reused meanwhile nor
+  // into a pipe without a reader (which would raise SIGPIPE).
+  signalRead_ = -1;
   signalWrite_ = -1;
   const std::lock_guard<std::mutex> lock(mutex_);
   target_ = nullptr;

@@ -135,6 +135,25 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
     EXPECT_EQ(fs::path(question.TargetPath()), to / c.result);
     for (const char* name : c.taken) fs::remove(to / name);
   }
+  // A typed name that is no single entry of the target's folder keeps the dialog open.
+  std::vector<std::wstring> refused;
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
+  null_host::WhenIdle([&] {
+    const HWND rename = ::GetActiveWindow();
+    for (const wchar_t* typed : {L"../escaped.jpg", L"sub/x.jpg", L"", L".."}) {
+      ::SetDlgItemTextW(rename, CFileOperationRename::kNameId, typed);
+      Press(rename, IDOK);
+      if (::IsWindow(rename) && ::GetActiveWindow() == rename) refused.push_back(typed);
+    }
+    ::SetDlgItemTextW(rename, CFileOperationRename::kNameId, L"kept.jpg");
+    Press(rename, IDOK);
+  });
+  {
+    CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(refused.size(), 4u);
+    EXPECT_EQ(fs::path(question.TargetPath()), to / "kept.jpg");
+  }
   // Cancel in the rename dialog goes back to the question.
   null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
   null_host::WhenIdle([] { Press(::GetActiveWindow(), IDCANCEL); });
