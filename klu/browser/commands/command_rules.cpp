@@ -76,6 +76,9 @@ const Ids kTestedCommands = {10029, 10030, 10032, 10023, 10031, 10080, 10434, 10
                              10065, 10419, 10067, 10488, 10489, 10490, 10491, 10492, 10493, 10078, 10049};
 const Ids kTestedTransfers = {10391, 10386, 10022, 10387, 10412, 10393, 10394};
 const Ids kTestedPastes = {10420, 10069};
+// The system's properties sheet and the desktop's own context menu have no counterpart here, and
+// adding a favourite waits for the favourites: shown, but never enabled.
+const Ids kWithoutCounterpart = {10424, 10438, 10355};
 const Ids kAlwaysEnabled = {10012, 10028, 10044, 10045, 10082, 10100, 10101, 10102, 10103, 10357};
 
 CommandUpdate Enabled(bool enabled) { return {true, enabled, CommandUpdate::kNoMark}; }
@@ -149,14 +152,12 @@ bool OperationRule(UINT command, const BrowserCommandState& state, IBrowserComma
     *update = Enabled(probe.TestCommand(command) && !state.folderItemWithoutFile && SelectionMovable(state));
   } else if (In(command, kTestedPastes)) {
     *update = Enabled(probe.TestCommand(command) && !state.folderItemWithoutFile);
-  } else if (In(command, {10424, 10438})) {
-    *update = Enabled(state.hasSelection && !state.folderItemWithoutFile && SelectionMovable(state));
+  } else if (In(command, kWithoutCounterpart)) {
+    *update = Enabled(false);
   } else if (In(command, {10042, 10053, 10054})) {
     *update = Enabled(!state.folderItemWithoutFile);
   } else if (command == 10371) {
     *update = Enabled(state.thumbnailCache && !state.markedItemWithoutFile);
-  } else if (command == 10355) {
-    *update = Enabled(state.folderOpen);
   } else if (command == 10543) {
     *update = Enabled(state.workspaceCount != 0);
   } else if (In(command, kAlwaysEnabled) || (command >= 1824 && command <= 1923)) {

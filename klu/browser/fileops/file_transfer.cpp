@@ -15,6 +15,8 @@
 #include <system_error>
 
 #include "kba/media_side_files.h"
+#include "platform/shell/recycle_bin.h"
+#include "platform/win/text.h"
 #include "platform/win/tree_size.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,9 @@ fs::path NumberedName(const fs::path& path, int number) {
 }
 
 // Whether the source lies on the file system of the folder its target goes into.
+// A file moved out of the trash is restored: the trash forgets it.
+void LeftTrash(const fs::path& source) { kp::shell::ForgetTrashEntry(kp::Utf8ToWide(source.string())); }
+
 bool OnOneFileSystem(const fs::path& source, const fs::path& target) {
   struct stat from {}, into {};
   return ::lstat(source.c_str(), &from) == 0 && ::stat(target.parent_path().c_str(), &into) == 0 &&
@@ -403,6 +408,7 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   if (taken == Taken::kReplace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameFree(source, &target, taken)) {
     done_ += bytes.value_or(0);
     arrived_.push_back(target);
+    LeftTrash(source);
     return 0;
   }
   if (errno != EXDEV) return errno;
@@ -420,5 +426,6 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     arrived_.resize(arrivedBefore);
     return error.value();
   }
+  LeftTrash(source);
   return 0;
 }

@@ -505,6 +505,14 @@ KDAITEM CBrowserFolder::FindItemByFileName(const wchar_t* name) const {
   return nullptr;
 }
 
+KDAITEM CBrowserFolder::FindItemByName(const wchar_t* name) const {
+  if (!spFolder_ || name == nullptr || *name == L'\0') return nullptr;
+  for (KDAITEM node = KdaFolderGetNextItem(folder_, nullptr); node; node = KdaFolderGetNextItem(folder_, node)) {
+    if (kp::EqualsNoCase(ItemName(spFolder_.Get(), node), name)) return node;
+  }
+  return nullptr;
+}
+
 bool CBrowserFolder::IsItemSelected(KDAITEM item) const {
   return spFolder_ && item != nullptr && spFolder_->IsItemSelected(item) == S_OK;
 }
@@ -531,6 +539,24 @@ BOOL CBrowserFolder::GetFocusedFilePath(wchar_t* buffer, size_t size) const {
   kp::ComPtr<IKdaItem> item;
   if (!spFolder_ || focus_ == nullptr || FAILED(spFolder_->GetItem(focus_, item.Put(), kItemFlags))) return FALSE;
   return SUCCEEDED(item->GetFilePath(buffer, size)) && buffer[0] != L'\0';
+}
+
+kp::ComPtr<IKluPath> CBrowserFolder::GetFocusedPathObject() const {
+  kp::ComPtr<IKluPath> path;
+  if (spFolder_ && focus_ != nullptr && FAILED(spFolder_->GetItemPath(focus_, path.Put()))) path = nullptr;
+  return path;
+}
+
+BOOL CBrowserFolder::GetItemSecondText(KDAITEM item, wchar_t* buffer, size_t size) const {
+  if (buffer == nullptr || size == 0) return FALSE;
+  buffer[0] = L'\0';
+  kp::ComPtr<IKdaItem> object;
+  if (!spFolder_ || item == nullptr || FAILED(spFolder_->GetItem(item, object.Put(), kItemFlags))) return FALSE;
+  return SUCCEEDED(object->GetDisplayName(buffer, size)) && buffer[0] != L'\0';
+}
+
+int CBrowserFolder::GetFocusedImageType() const {
+  return spFolder_ && focus_ != nullptr ? KdaFolderGetImageType(folder_, focus_, nullptr) : 0;
 }
 
 void CBrowserFolder::FireChanged() {

@@ -186,11 +186,19 @@ class CBrowserFolder {
   // The first item in view order whose name (after its last separator) equals the name, ignoring
   // letter case; null when none.
   KDAITEM FindItemByFileName(const wchar_t* name) const;
+  // The same over the whole name the item shows.
+  KDAITEM FindItemByName(const wchar_t* name) const;
   bool HasSelection() const;
   bool IsSingleSelection() const;
   bool IsItemSelected(KDAITEM item) const;
   // The focused item's file path; FALSE when none or empty.
   BOOL GetFocusedFilePath(wchar_t* buffer, size_t size) const;
+  // The focused item's location; null without a focused item.
+  kp::ComPtr<IKluPath> GetFocusedPathObject() const;
+  // The name the item is matched by; FALSE when the item has none.
+  BOOL GetItemSecondText(KDAITEM item, wchar_t* buffer, size_t size) const;
+  // The focused item's image type; 0 without one or for an item that is no image.
+  int GetFocusedImageType() const;
   // Fires the folder's change notification now (the posted request of a focus change).
   void FireChanged();
   BrowserFolderCounts GetCounts() const;

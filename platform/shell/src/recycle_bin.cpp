@@ -291,6 +291,21 @@ TrashResult MoveToTrash(const std::wstring& widePath, int* error) {
   }
 }
 
+bool ForgetTrashEntry(const std::wstring& formerPath) {
+  try {
+    const fs::path path = fs::absolute(fs::path(kp::WideToUtf8(formerPath))).lexically_normal();
+    const fs::path files = path.parent_path();
+    const fs::path trash = files.parent_path();
+    if (files.filename() != "files" || path.filename().empty() || TrashOf(trash) != trash) return false;
+    // An entry of that name back in place is another one, which keeps its record.
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) return false;
+    return ::unlink((trash / "info" / (path.filename().string() + ".trashinfo")).c_str()) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool RestoreFromTrash(const std::wstring& widePath) {
   try {
     const fs::path path = fs::absolute(fs::path(kp::WideToUtf8(widePath))).lexically_normal();

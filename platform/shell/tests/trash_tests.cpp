@@ -96,6 +96,34 @@ TEST(Trash, AFileTheDesktopToolTrashedComesBack) {
   EXPECT_EQ(kelvo::test::ReadFileBytes(photo), "desktop");
 }
 
+TEST(Trash, OnlyAnEntryMovedOutOfTheTrashLosesItsRecord) {
+  const fs::path photos = kelvo::test::MakeTempDir("forget");
+  for (const char* name : {"gone.jpg", "back.jpg"}) {
+    kelvo::test::WriteFileBytes(photos / name, name);
+    ASSERT_EQ(MoveToTrash(Wide(photos / name)), TrashResult::kTrashed);
+  }
+  fs::create_directories(photos / "files");
+  fs::create_directories(photos / "info");
+  kelvo::test::WriteFileBytes(photos / "info" / "gone.jpg.trashinfo", "not a trash");
+  fs::rename(HomeTrash() / "files" / "gone.jpg", photos / "gone.jpg");
+  const struct {
+    fs::path former;
+    bool forgotten;
+  } cases[] = {
+      {HomeTrash() / "files" / "gone.jpg", true},
+      {HomeTrash() / "files" / "gone.jpg", false},  // its record is gone already
+      {HomeTrash() / "files" / "back.jpg", false},  // still in the trash
+      {photos / "files" / "gone.jpg", false},       // a folder named like a trash's is none
+      {HomeTrash() / "files", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kp::shell::ForgetTrashEntry(Wide(c.former)), c.forgotten) << c.former;
+  EXPECT_TRUE(fs::exists(photos / "info" / "gone.jpg.trashinfo"));
+  EXPECT_TRUE(fs::exists(HomeTrash() / "info" / "back.jpg.trashinfo"));
+  const std::string listed = TrashList();
+  EXPECT_EQ(listed.find((photos / "gone.jpg").string()), std::string::npos) << listed;
+  EXPECT_NE(listed.find((photos / "back.jpg").string()), std::string::npos) << listed;
+}
+
 TEST(Trash, EntriesOfOneNameThatOtherToolsTrashedComeBackNewestFirstAmongOtherRecords) {
   const fs::path photos = kelvo::test::MakeTempDir("put");
   for (int i = 0; i < 50; ++i) {

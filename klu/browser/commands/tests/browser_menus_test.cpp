@@ -109,7 +109,7 @@ TEST_F(BrowserMenus, TheContextMenuOfASelectionShowsTheRulesStates) {
       {10419, false}, {10029, false}, {10114, false},  // open, edit, view
       {10391, true},  {10386, false}, {10420, true},   // cut refused, copy allowed, nothing to paste
       {10387, true},  {10434, false}, {10393, true},   // copy to, rename, delete
-      {10424, false},                                  // properties of a photo
+      {10424, true},                                   // the system's properties: no counterpart
   };
   for (const Expected& item : items) EXPECT_EQ(Greyed(menu, item.command), item.greyed) << item.command;
   // The sort sub-menu inside: descending by size is the current order.

@@ -234,6 +234,49 @@ TEST_F(BrowserFolderTest, ClicksAndKeysFollowTheSelectionRules) {
   EXPECT_EQ(Selected(), Set{"deeper"});
 }
 
+TEST_F(BrowserFolderTest, FindsItemsByNameAndTellsOfTheFocusedOne) {
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  const struct {
+    const wchar_t* name;
+    const char* byName;      // what the whole name finds
+    const char* byFileName;  // what the name after its last separator finds
+  } finds[] = {
+      {L"b.jpg", "b.jpg", "b.jpg"},
+      {L"B.JPG", "b.jpg", "b.jpg"},
+      {L"elsewhere/b.jpg", "", "b.jpg"},
+      {L"deeper", "deeper", "deeper"},
+      {L"b", "", ""},
+      {L"", "", ""},
+  };
+  for (const auto& f : finds) {
+    EXPECT_EQ(NameOf(folder_.FindItemByName(f.name)), f.byName) << kp::WideToUtf8(f.name);
+    EXPECT_EQ(NameOf(folder_.FindItemByFileName(f.name)), f.byFileName) << kp::WideToUtf8(f.name);
+  }
+  wchar_t text[MAX_PATH] = L"stale";
+  ASSERT_TRUE(folder_.GetItemSecondText(Item("c.png"), text, MAX_PATH));
+  EXPECT_EQ(kp::WideToUtf8(text), "c.png");
+  EXPECT_FALSE(folder_.GetItemSecondText(nullptr, text, MAX_PATH));
+  EXPECT_STREQ(text, L"");
+
+  // Nothing focused: no location and no image type.
+  EXPECT_FALSE(folder_.GetFocusedPathObject());
+  EXPECT_EQ(folder_.GetFocusedImageType(), 0);
+  const int photoType = KdaFolderGetImageType(folder_.GetFolderHandle(), Item("d.jpg"), nullptr);
+  EXPECT_NE(photoType, 0);
+  for (const char* name : {"d.jpg", "deeper"}) {
+    ASSERT_TRUE(folder_.FocusItemByName(kp::Utf8ToWide(name).c_str()));
+    const kp::ComPtr<IKluPath> location = folder_.GetFocusedPathObject();
+    ASSERT_TRUE(location) << name;
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(location->CreateItem(context_, item.Put(), 5, nullptr), S_OK) << name;
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_EQ(item->GetFilePath(path, MAX_PATH), S_OK);
+    EXPECT_EQ(kp::WideToUtf8(path), (root_ / "sub" / name).string());
+    EXPECT_EQ(folder_.GetFocusedImageType(), std::string(name) == "d.jpg" ? photoType : 0) << name;
+  }
+}
+
 TEST(SelectionFlags, WordsOfClicksAndKeys) {
   namespace sf = selection_flags;
   const struct {

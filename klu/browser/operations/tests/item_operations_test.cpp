@@ -107,6 +107,35 @@ TEST_F(ItemOperationsTest, CopiesMovesAndDeletesTheSelectedFiles) {
   fs::remove_all(out);
 }
 
+TEST_F(ItemOperationsTest, AFileTheDesktopTrashedIsRestoredByMovingItOutOfTheTrashFolder) {
+  const fs::path photo = root_ / "a.jpg";
+  const std::string bytes = kelvo::test::ReadFileBytes(photo);
+  const kelvo::test::RunResult trashed = kelvo::test::RunProgram("/usr/bin/gio", {"trash", photo.string()});
+  ASSERT_EQ(trashed.exit_code, 0) << trashed.err;
+  ASSERT_NE(kelvo::test::RunProgram("/usr/bin/trash-list").out.find(" " + photo.string() + "\n"), std::string::npos);
+
+  // The trash's files folder, opened in the browser like any other, lists the entry.
+  const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(trash / "files").c_str(), nullptr));
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.FindItemByFileName(L"a.jpg") != nullptr; }));
+  Select({"a.jpg"});
+  ASSERT_TRUE(MoveSelectionTo(nullptr, folder_, FALSE, Wide(root_).c_str()));
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), bytes);
+  EXPECT_FALSE(fs::exists(trash / "info" / "a.jpg.trashinfo"));
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/trash-list").out.find(photo.string()), std::string::npos);
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.FindItemByFileName(L"a.jpg") == nullptr; }));
+
+  // A copy out leaves the trash as it was.
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/gio", {"trash", photo.string()}).exit_code, 0);
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return folder_.FindItemByFileName(L"a.jpg") != nullptr; }));
+  Select({"a.jpg"});
+  ASSERT_TRUE(CopySelectionTo(nullptr, folder_, FALSE, Wide(root_).c_str()));
+  ASSERT_TRUE(FinishFileOperations());
+  EXPECT_EQ(kelvo::test::ReadFileBytes(photo), bytes);
+  EXPECT_NE(kelvo::test::RunProgram("/usr/bin/trash-list").out.find(" " + photo.string() + "\n"), std::string::npos);
+}
+
 // A selection holding the home folder is refused whole, in the trash and permanently.
 TEST_F(ItemOperationsTest, ADeleteOfASelectionHoldingTheHomeFolderDeletesNothing) {
   fs::create_directory(root_ / "home");

@@ -57,4 +57,9 @@ KPLATFORM_API TrashResult MoveToTrash(const std::wstring& path, int* error = nul
 // False when there is no such entry or the place is taken.
 KPLATFORM_API bool RestoreFromTrash(const std::wstring& path);
 
+// Called once an entry was moved away from where it lay: when that was "<trash>/files/<name>" of
+// the trash of its volume, the entry has left the trash, and its record goes too, so the trash
+// no longer lists it. True when a record was removed.
+KPLATFORM_API bool ForgetTrashEntry(const std::wstring& formerPath);
+
 }  // namespace kp::shell
