@@ -417,9 +417,12 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   if (!bytes) total_ += kp::TreeFileBytes(source);
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
+  const size_t skippedBefore = skipped_;
   const int copied = CopyEntry(source, target);
   settled_.reset();
   if (copied) return copied;
+  // A file skipped inside a folder was never copied: the folder stays where it was, whole.
+  if (skipped_ != skippedBefore) return 0;
   std::error_code error;
   fs::remove_all(source, error);
   if (error) {

@@ -399,6 +399,36 @@ TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer
   EXPECT_EQ(silent.Failures()[0].error, ENOENT);
 }
 
+// A folder moved to another file system whose photo went away while it was copied, and came back
+// before the user chose to skip it: the folder stays where it was, with that photo.
+TEST(FileTransfer, AFolderMovedAcrossFileSystemsStaysWholeWhenAPhotoInItWasSkipped) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const fs::path from = fs::path("/dev/shm") / ("kelvo-skipped-" + std::to_string(::getpid()));
+  const fs::path stash = from / "stash";
+  fs::create_directories(from / "album");
+  fs::create_directories(stash);
+  WriteFileBytes(from / "album" / "a.jpg", "aaaa");
+  WriteFileBytes(from / "album" / "b.jpg", "bbbb");
+  const fs::path to = kelvo::test::MakeTempDir("skipped-to");
+  CFileTransfer transfer(true, true, nullptr);
+  bool taken = false;
+  transfer.SetFileStep([&](uint64_t, uint64_t) {
+    if (std::exchange(taken, true)) return;
+    for (const char* name : {"a.jpg", "b.jpg"}) fs::rename(from / "album" / name, stash / name);
+  });
+  transfer.SetUnreadableQuestion([&](const fs::path&) {
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+      if (fs::exists(stash / name)) fs::rename(stash / name, from / "album" / name);
+    }
+    return kUnreadableSkip;
+  });
+  EXPECT_FALSE(transfer.Run({from / "album"}, {to / "album"}));
+  EXPECT_EQ(transfer.Skipped(), 1u);
+  EXPECT_EQ(ReadFileBytes(from / "album" / "a.jpg"), "aaaa");
+  EXPECT_EQ(ReadFileBytes(from / "album" / "b.jpg"), "bbbb");
+  fs::remove_all(from);
+}
+
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to
 // it, a link to a folder elsewhere and a link back to the album itself.
 fs::path MakeShoot(const fs::path& root) {
