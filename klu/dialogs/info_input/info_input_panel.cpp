@@ -9,6 +9,8 @@
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
 #include "klu/utils/text_helpers.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -87,6 +89,9 @@ BOOL CInformationInputPanel::CreatePanel(CWnd* parent) { return CDialog::Create(
 BOOL CInformationInputPanel::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetWindowLongPtrW(m_hWnd, GWLP_ID, kPanelId);
+  RECT own{};
+  ::GetWindowRect(m_hWnd, &own);
+  idealHeight_ = own.bottom - own.top;
   rating_.CreateFromPlaceholder(this, kRatingId, 0, TRUE, FALSE);
   label_.CreateFromPlaceholder(this, kLabelId, L"", TRUE);
   SetWatchAttributes(TRUE);
@@ -379,6 +384,11 @@ LRESULT CInformationInputPanel::WindowProc(UINT message, WPARAM wParam, LPARAM l
       Invalidate(TRUE);
       return result;
     }
+    case WM_CTLCOLORDLG:
+      if (!dialogBrush_) dialogBrush_ = ::CreateSolidBrush(theThemeManager.GetSysColor(COLOR_BTNFACE, -1));
+      ::SetTextColor(reinterpret_cast<HDC>(wParam), theThemeManager.GetSysColor(COLOR_BTNTEXT, -1));
+      ::SetBkColor(reinterpret_cast<HDC>(wParam), theThemeManager.GetSysColor(COLOR_BTNFACE, -1));
+      return reinterpret_cast<LRESULT>(dialogBrush_);
     case WM_KLU_SCHEMECHANGED:
       if (dialogBrush_) ::DeleteObject(dialogBrush_);
       dialogBrush_ = nullptr;

@@ -55,6 +55,8 @@ class CInformationInputPanel : public CDialog, private CFileChangeMonitor {
   // Nonzero when nothing had to be written or writing succeeded.
   int CommitChanges();
   IKluPath* GetLocation() const { return location_.Get(); }
+  // The panel's height as its template gives it, in pixels.
+  int GetIdealHeight() const { return idealHeight_; }
   bool IsReadOnly() const { return readOnly_ != 0; }
   // The change watch's tick (the timer calls it every second).
   void CheckFile();
@@ -109,4 +111,5 @@ class CInformationInputPanel : public CDialog, private CFileChangeMonitor {
   Values loaded_;
   Values edited_;
   HBRUSH dialogBrush_ = nullptr;
+  int idealHeight_ = 0;
 };
