@@ -263,7 +263,10 @@ void CInformationInputPanel::EnableAll(bool enabled) {
 
 int CInformationInputPanel::AskBusy(UINT textId, UINT type) {
   busy_ = 1;
+  // The field being typed in keeps the keyboard after the question.
+  const HWND focus = ::GetFocus();
   const int answer = AppMessageBoxId(m_hWnd, textId, type, 0);
+  if (focus && ::IsWindow(focus) && ::IsChild(m_hWnd, focus)) ::SetFocus(focus);
   busy_ = 0;
   return answer;
 }

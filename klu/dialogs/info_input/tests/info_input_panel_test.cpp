@@ -3,8 +3,9 @@
 // exiftool: the four values shown and their controls enabled, a file without readable metadata
 // leaving the panel empty, a typed title written when the field loses the focus and before
 // another photo is shown, Enter and Shift+Enter asking for the next and previous photo, a
-// picked star written at once, a change made by another program loaded within a second, and a
-// failed write reported with the typed text kept, read-only.
+// picked star written at once, Esc asking before unsaved edits are reverted, a change made by
+// another program loaded within a second (asked first over unsaved edits), a removed photo
+// emptying the panel, and a failed write reported with the typed text kept, read-only.
 #include "klu/dialogs/info_input/info_input_panel.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,61 @@ TEST_F(InfoInputPanel, LoadsAChangeMadeByAnotherProgramWithinASecond) {
   null_host::AdvanceClock(Panel::kWatchPeriodMs + 100);
   EXPECT_EQ(ItemText(panel_.m_hWnd, Panel::kTitleId), L"After");
   EXPECT_FALSE(panel_.IsReadOnly());
+}
+
+TEST_F(InfoInputPanel, EscGivesTheOwnerTheKeyboardAndAsksFirstOverUnsavedEdits) {
+  const fs::path photo = Photo("esc.jpg", {"-XMP:Title=Kept"});
+  Show(photo);
+  ::SetFocus(Item(Panel::kTitleId));
+  EXPECT_TRUE(Key(VK_ESCAPE, Panel::kTitleId));
+  EXPECT_EQ(::GetFocus(), owner_.m_hWnd) << "without edits nothing is asked";
+
+  const struct {
+    int answer;
+    const wchar_t* shown;
+    bool ownerFocused;
+  } cases[] = {{IDNO, L"Changed", false}, {IDYES, L"Kept", true}};
+  for (const auto& c : cases) {
+    TypeInto(Panel::kTitleId, L"Changed");
+    int asked = 0;
+    null_host::WhenIdle([&asked, answer = c.answer] {
+      ++asked;
+      ::PostMessageW(::GetActiveWindow(), WM_COMMAND, answer, 0);
+    });
+    EXPECT_TRUE(Key(VK_ESCAPE, Panel::kTitleId));
+    EXPECT_EQ(asked, 1) << c.answer;
+    EXPECT_EQ(ItemText(panel_.m_hWnd, Panel::kTitleId), c.shown) << c.answer;
+    EXPECT_EQ(::GetFocus() == owner_.m_hWnd, c.ownerFocused) << c.answer;
+  }
+  EXPECT_EQ(Tag(photo, "XMP:Title"), "Kept");
+}
+
+TEST_F(InfoInputPanel, AChangeOutsideOverUnsavedEditsAsksAndNoKeepsTheEditsReadOnly) {
+  const fs::path photo = Photo("clash.jpg", {"-XMP:Title=Before"});
+  Show(photo);
+  TypeInto(Panel::kTitleId, L"Mine");
+  Exiftool(photo, {"-XMP:Title=After"});
+  int asked = 0;
+  null_host::WhenIdle([&asked] {
+    ++asked;
+    ::PostMessageW(::GetActiveWindow(), WM_COMMAND, IDNO, 0);
+  });
+  null_host::AdvanceClock(Panel::kWatchPeriodMs + 100);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(panel_.IsReadOnly());
+  EXPECT_EQ(ItemText(panel_.m_hWnd, Panel::kTitleId), L"Mine");
+  panel_.SetFile(nullptr);
+  EXPECT_EQ(Tag(photo, "XMP:Title"), "After") << "a refused reload writes nothing over the other program's change";
+}
+
+TEST_F(InfoInputPanel, APhotoRemovedWithoutEditsEmptiesThePanel) {
+  const fs::path photo = Photo("gone.jpg", {"-XMP:Title=Gone"});
+  Show(photo);
+  fs::remove(photo);
+  null_host::AdvanceClock(Panel::kWatchPeriodMs + 100);
+  EXPECT_EQ(panel_.GetLocation(), nullptr);
+  EXPECT_EQ(ItemText(panel_.m_hWnd, Panel::kTitleId), L"");
+  EXPECT_FALSE(Enabled(Panel::kTitleId));
 }
 
 TEST_F(InfoInputPanel, AFailedWriteIsReportedAndKeepsTheTypedTextReadOnly) {
