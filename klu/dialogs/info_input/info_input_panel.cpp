@@ -5,6 +5,7 @@
 
 #include "kba/kim_info.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/controls/themed/theme_scrollbar_install.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/app_media_context.h"
@@ -94,6 +95,7 @@ BOOL CInformationInputPanel::OnInitDialog() {
   idealHeight_ = own.bottom - own.top;
   rating_.CreateFromPlaceholder(this, kRatingId, 0, TRUE, FALSE);
   label_.CreateFromPlaceholder(this, kLabelId, L"", TRUE);
+  MakeThemedControls();
   SetWatchAttributes(TRUE);
   SetTimer(kWatchTimer, kWatchPeriodMs, nullptr);
   const HWND self = m_hWnd;
@@ -108,6 +110,31 @@ BOOL CInformationInputPanel::OnInitDialog() {
   ::SendDlgItemMessageW(self, kDescriptionId, EM_SETREADONLY, FALSE, 0);
   EnableAll(false);
   return FALSE;
+}
+
+void CInformationInputPanel::MakeThemedControls() {
+  const struct {
+    CThemeButton* button;
+    int id;
+  } buttons[] = {{&prevButton_, kPrevId}, {&nextButton_, kNextId}};
+  for (const auto& b : buttons) {
+    const HWND placeholder = ::GetDlgItem(m_hWnd, b.id);
+    if (!placeholder) continue;
+    RECT place{};
+    ::GetWindowRect(placeholder, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    const CString caption(WindowTextOf(placeholder).c_str());
+    ::DestroyWindow(placeholder);
+    b.button->useScheme = 1;
+    b.button->Create(this, caption, place, b.id, TRUE);
+  }
+  const int captionIds[] = {kTitleCaptionId, kDescriptionCaptionId, kRatingCaptionId, kLabelCaptionId};
+  for (int i = 0; i < 4; ++i) captions_[i].CreateFromPlaceholder(this, captionIds[i], TRUE);
+  titleEdit_.useScheme = descriptionEdit_.useScheme = 1;
+  titleEdit_.SubclassDlgItem(kTitleId, this);
+  descriptionEdit_.SubclassDlgItem(kDescriptionId, this);
+  InstallThemeScrollBars(descriptionEdit_.m_hWnd, 0);
+  divider_.SubclassDlgItem(kDividerId, this);
 }
 
 void CInformationInputPanel::DoDataExchange(CDataExchange* pDX) {

@@ -12,6 +12,9 @@
 #include "kba/folder_items.h"
 #include "klu/controls/dialogs/resize_stack.h"
 #include "klu/controls/panels/rating_ctrl.h"
+#include "klu/controls/themed/theme_button.h"
+#include "klu/controls/themed/theme_edit.h"
+#include "klu/controls/themed/theme_static.h"
 #include "klu/controls/values/color_label_ctrl.h"
 #include "klu/shell/files/file_change_monitor.h"
 #include "platform/com/unknown.h"
@@ -101,9 +104,19 @@ class CInformationInputPanel : public CDialog, private CFileChangeMonitor {
   void OnFileChanged() override;
   kp::ComPtr<IKdaItem> CreateItem() const;
 
+  // The template's buttons, edits, captions and divider are replaced or subclassed by the
+  // suite's themed controls.
+  void MakeThemedControls();
+
   CResizeStack resize_;
   CExtRatingCtrl rating_;
   CExtColorLabelCtrl label_;
+  CThemeButton prevButton_;
+  CThemeButton nextButton_;
+  CThemeStatic captions_[4];
+  CThemeEdit titleEdit_;
+  CThemeEdit descriptionEdit_;
+  CThemeStaticDiv divider_;
   kp::ComPtr<IKluPath> location_;
   int inTimer_ = 0;
   int busy_ = 0;
