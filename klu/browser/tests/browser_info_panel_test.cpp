@@ -3,16 +3,21 @@
 // panel command shows it above the status bar with the focused photo and hides it again, the
 // panel's next and previous requests move the browser's focus (a typed title written to the
 // photo it was typed for, read back with exiftool), Ctrl+Tab in the thumbnails gives the panel
-// the keyboard, which keeps the browser's hot keys away, and closing the folder empties it.
+// the keyboard, which keeps the browser's hot keys away, closing the folder empties it, and a
+// changed label table reaches the panel's label squares through the options notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <string>
 
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/tests/browser_window_test.h"
+#include "klu/shell/options/options_record.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/user.h"
 #include "platform/win/text.h"
@@ -129,6 +134,22 @@ TEST_F(BrowserInfoPanel, CtrlTabGivesThePanelTheKeyboardAndClosingTheFolderEmpti
   browser_.Folder().CloseFolder();
   EXPECT_EQ(browser_.InfoInputPanel().GetLocation(), nullptr);
   EXPECT_FALSE(::IsWindowEnabled(Item(Panel::kTitleId)));
+}
+
+TEST_F(BrowserInfoPanel, AChangedLabelTableReachesThePanelsLabels) {
+  auto* labels = dynamic_cast<CExtColorLabelCtrl*>(CWnd::FromHandlePermanent(Item(Panel::kLabelId)));
+  ASSERT_NE(labels, nullptr);
+  int count = kInfoMaxLabels;
+  sLabelInfo kept[kInfoMaxLabels] = {};
+  ASSERT_TRUE(KimInfoGetLabelInfo(&count, kept));
+  sLabelInfo changed[kInfoMaxLabels] = {};
+  std::copy(std::begin(kept), std::end(kept), changed);
+  wcscpy(changed[0].name, L"Keeper");
+  ASSERT_TRUE(coordinator_.SetLabelInfo(kInfoMaxLabels, changed));
+  ::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+  EXPECT_EQ(std::wstring(labels->names[1].GetString()), L"Keeper");
+  KimInfoSetLabelInfo(kInfoMaxLabels, kept);
+  coordinator_.ClearChanges();
 }
 
 }  // namespace
