@@ -88,7 +88,8 @@ int Run(const std::string& screenshot) {
          },
          [&] {
            return ::IsWindowVisible(browser.InfoInputPanel().GetSafeHwnd()) &&
-                  browser.InfoInputPanel().GetLocation() != nullptr && ::IsWindowEnabled(frame.PanelItem(Panel::kTitleId));
+                  browser.InfoInputPanel().GetLocation() != nullptr &&
+                  ::IsWindowEnabled(frame.PanelItem(Panel::kTitleId));
          }},
         {"Ctrl+Tab in the thumbnails gives the title field the keyboard",
          [&] { qt::FakeKeyChord(kKeyTab, {kKeyControl}); },

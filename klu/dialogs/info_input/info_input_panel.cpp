@@ -99,7 +99,9 @@ BOOL CInformationInputPanel::OnInitDialog() {
   SetWatchAttributes(TRUE);
   SetTimer(kWatchTimer, kWatchPeriodMs, nullptr);
   const HWND self = m_hWnd;
-  for (int id : {kTitleCaptionId, kDescriptionCaptionId}) resize_.AddDlgItem(self, id, RS_LEFT, RS_TOP, RS_LEFT, RS_TOP);
+  for (int id : {kTitleCaptionId, kDescriptionCaptionId}) {
+    resize_.AddDlgItem(self, id, RS_LEFT, RS_TOP, RS_LEFT, RS_TOP);
+  }
   for (int id : {kTitleId, kDividerId}) resize_.AddDlgItem(self, id, RS_LEFT, RS_TOP, RS_RIGHT, RS_TOP);
   resize_.AddDlgItem(self, kDescriptionId, RS_LEFT, RS_TOP, RS_RIGHT, RS_BOTTOM);
   for (int id : {kRatingCaptionId, kRatingId, kLabelCaptionId, kLabelId, kNextId, kPrevId}) {

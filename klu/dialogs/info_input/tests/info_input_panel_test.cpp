@@ -56,7 +56,8 @@ class InfoInputPanel : public StartedMediaTest {
     StartedMediaTest::SetUp();
     ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
     SetAppMediaContext(context_);
-    ASSERT_TRUE(owner_.CreateEx(0, nullptr, L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        owner_.CreateEx(0, nullptr, L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 200, nullptr, nullptr));
     ASSERT_TRUE(panel_.CreatePanel(&owner_));
     panel_.SetWindowPos(nullptr, 0, 0, 760, 120, SWP_NOZORDER | SWP_SHOWWINDOW);
   }
