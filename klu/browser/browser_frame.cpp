@@ -171,6 +171,7 @@ void CKluBrowser::OnFocusChanged() {
   if (GetSafeHwnd() == nullptr || m_bDestroying) return;
   KillTimer(kFocusTimer);
   SetTimer(kFocusTimer, kTimerPeriodMs, nullptr);
+  ShowItemInInfoPanel(m_folder.GetFocusItem());
 }
 
 void CKluBrowser::OnLocationGone() {
@@ -197,6 +198,7 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
   } else {
+    ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
 }
@@ -216,8 +218,9 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field and the keyword panel's editor come with their windows.
-  return IsRenaming();
+  // The address field and the keyword panel's editor come with their windows. Keys typed into
+  // the information input panel stay with it, so a letter or Delete there never runs a command.
+  return IsRenaming() || InfoInputPanelHasKeyboard();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -311,6 +314,8 @@ int CKluBrowser::OnCreate() {
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
   }
+  // Without the application's texts the browser goes on without the panel.
+  CreateInfoInputPanel();
   Attach(GetAppMediaContext());
   SetTimer(kBusyTimer, kTimerPeriodMs, nullptr);
   m_bCreated = TRUE;
@@ -328,6 +333,7 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
@@ -382,6 +388,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   LayoutNoticeBars(rest);
+  LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
 }

@@ -19,6 +19,7 @@
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/themed/theme_status_bar.h"
+#include "klu/dialogs/info_input/info_input_panel.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
 
@@ -371,6 +372,27 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   CKluBrowserBar m_wndFilterInfoBar;
   CKluBrowserBar m_wndSearchBar;
   // ---- End of the filter info bar and the search bar.
+
+  // ---- The information input panel (bodies in klu/browser/browser_info_panel.cpp) ----
+ public:
+  // With a folder open, the panel shown and an item, the panel shows the item's file; otherwise
+  // the panel is cleared.
+  void ShowItemInInfoPanel(KDAITEM item);
+  // Writes the panel's pending edits and empties it.
+  void ClearInfoInputPanel();
+  // Gives the panel the keyboard while it is shown and no text of the browser is edited.
+  void FocusInfoInputPanel();
+  CInformationInputPanel& InfoInputPanel() { return m_wndInfoInputPanel; }
+
+ private:
+  BOOL CreateInfoInputPanel();
+  // Places the panel at the bottom of the rectangle, as high as it asks, and moves the
+  // rectangle's bottom above it while the panel is shown; hides it otherwise.
+  void LayoutInfoInputPanel(RECT& rest);
+  // True while one of the panel's controls has the keyboard.
+  bool InfoInputPanelHasKeyboard() const;
+  CInformationInputPanel m_wndInfoInputPanel;
+  // ---- End of the information input panel.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:

@@ -190,4 +190,6 @@ void CKluBrowser::SetInfoInputPanel(BOOL shown) {
   m_bInfoInputPanel = shown;
   RecalcLayout();
   if (m_folder.GetFocusItem() != nullptr) m_wndThumbs.EnsureVisible(m_folder.GetFocusItem());
+  // Shown, the panel takes the focused photo; hidden, its edits are written and it is emptied.
+  ShowItemInInfoPanel(m_folder.GetFocusItem());
 }

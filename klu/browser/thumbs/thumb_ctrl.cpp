@@ -729,6 +729,14 @@ LRESULT CKluBrowserThumbCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
       OnLeftButtonUp(lParam);
       break;
+    case WM_KEYDOWN:
+      // Ctrl+Tab takes the keyboard to the browser's information input panel.
+      if (wParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) && !(::GetKeyState(VK_SHIFT) & 0x8000) &&
+          !(::GetKeyState(VK_MENU) & 0x8000) && browser_ != nullptr) {
+        browser_->FocusInfoInputPanel();
+        return 0;
+      }
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
