@@ -12,10 +12,12 @@
 
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
+#include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
@@ -23,7 +25,7 @@
 struct IKdaArchive;
 struct ItemPathCriteria;
 
-class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
+class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolBarLayoutsClient {
  public:
   // Commands and private messages the browser answers itself.
   static constexpr UINT kBackCommand = 10364;
@@ -320,6 +322,22 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
   bool m_bBusyCursor = false;
+
+  // ---- The browser's rebar with its navigation tool bar (bodies in browser_rebar_frame.cpp) ----
+ public:
+  // Band 2 (or -1), the navigation bar's band, shown or hidden; other bands only redraw.
+  void ShowToolBarBand(int bandId, BOOL show);
+  // Band 2 (or -1) rebuilt from its stored layout (with the icon size mode when `rebuild` is
+  // set), then widened; other bands only redraw.
+  void UpdateToolBarBand(int bandId, BOOL rebuild, int setting);
+  CKluBrowserReBar& GetReBar() { return m_wndReBar; }
+  // The stored layouts tell the browser of its navigation bar's changes.
+  void RefreshToolBar(int bar, int argument1, int argument2) override;
+  void ShowToolBar(int bar, BOOL show) override;
+
+ private:
+  CKluBrowserReBar m_wndReBar;
+  // ---- End of the rebar.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:
