@@ -208,11 +208,12 @@ HRESULT CKluVirtualFolder::SetPrefetch(BOOL on) {
 HRESULT CKluVirtualFolder::CollectItemThumbnail(KDAITEM item) {
   if (const HRESULT hr = CheckThread(); FAILED(hr)) return hr;
   if (const HRESULT hr = UsableRecord(item); FAILED(hr)) return hr;
-  if (!item->request) return S_FALSE;
-  collecting_ = 1;
-  collected_ = item;
-  KdaThreadDeliverNow(item->request);
-  collecting_ = 0;
-  collected_ = nullptr;
-  return S_FALSE;
+  if (item->request) {
+    collecting_ = 1;
+    collected_ = item;
+    KdaThreadDeliverNow(item->request);
+    collecting_ = 0;
+    collected_ = nullptr;
+  }
+  return item->thumbnail ? S_OK : item->request ? E_PENDING : S_FALSE;
 }

@@ -4,16 +4,20 @@
 // compaction of its database, and handing the shown items to a plug-in program (archived items
 // are copied to disk first).
 #include "kba/archive.h"
+#include "kba/folder_filter.h"
 #include "kba/registry.h"
 #include "klu/browser/archive/browser_materialize.h"
 #include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/browser_module_host.h"
+#include "klu/dialogs/search/search_archive_page.h"
 #include "klu/browser/plugins/plugin_hand_over.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/plugin_menu_items.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/malloc.h"
 #include "platform/win/text.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
 
 namespace {
@@ -24,6 +28,7 @@ constexpr UINT kCompactArchiveCommand = 10556;
 constexpr UINT kRemoveMediumCommand = 10078;
 
 constexpr UINT kCompactQuestion = 30930;
+constexpr UINT kArchiveSearchCaption = 30270;
 constexpr UINT kRemoveMediumQuestion = 30087;
 // Read at the next start, which then offers the compaction.
 constexpr char kCompactionKey[] = "OfflineArchiveDefragment";
@@ -131,6 +136,23 @@ uint32_t CKluBrowser::CollectItemPaths(std::vector<std::wstring>& paths, bool ma
   return ::CollectItemPaths({m_folder.GetPath(), m_folder.GetFolder()}, paths, taken);
 }
 
+void CKluBrowser::RunArchiveSearchDialog(IKdaArchive* archive) {
+  kp::ComPtr<IKdaFilter> condition;
+  condition.Attach(KdaCreateFilter(GetAppMediaContext()));
+  if (!condition) return;
+  if (IKdaFilter* browser = BrowserFilter()) browser->CopyTo(KDA_FILTER_ALL, condition.Get());
+  SetFocus();
+  CSearchFileArchivePage page(kArchiveSearchCaption, this, condition.Get(), archive);
+  if (page.DoModal() != IDOK) return;
+  // The query shows in the other browser of the Manager; this one stays in the archive.
+  IBrowserModuleHost* host = GetBrowserModuleHost();
+  CKluBrowser* other = host != nullptr ? host->GetOrCreateBrowser() : nullptr;
+  kp::ComPtr<IKluPath> images;
+  if (other == nullptr || FAILED(archive->GetAllImagesPath(images.Put())) || !images) return;
+  other->SetFocus();
+  other->OpenQuery(images.Get(), condition.Get());
+}
+
 BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   if (id == kMaterializeCommand) {
     MaterializeView();
@@ -155,6 +177,8 @@ BOOL CKluBrowser::OnArchiveCommand(UINT id) {
   if (id < kFirstPluginCommand || id > kLastPluginCommand) return FALSE;
   const std::vector<CKLUPlugins_MenuItem>* plugins = PluginMenuItems();
   if (plugins == nullptr || !m_folder.HasFolder()) return TRUE;
+  // The hand-over asks nothing per file; the wait cursor shows while it writes and starts.
+  const WaitCursor wait;
   // Items that are not plain files (archived media) are copied to disk first.
   RunPluginCommand(*plugins, id - kFirstPluginCommand, {m_folder.GetPath(), m_folder.GetFolder()},
                    ArchivedItemsMaterializer(*this));

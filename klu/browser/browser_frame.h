@@ -17,6 +17,7 @@
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
@@ -138,7 +139,6 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   BOOL BeginRenameFocused(BOOL test, BOOL newFolder);
   // Renames the focused item; a refused name answers FALSE and *retry true (the edit opens again).
   BOOL RenameFocused(const wchar_t* newName, bool* retry = nullptr);
-  BOOL CreateNewFolder(BOOL test, int kind);
   BOOL ShellExecuteItem(IKdaItem* item, int verb, BOOL test);
   BOOL CopyFocusedImage(BOOL test);
   BOOL CutSelection(BOOL test);
@@ -167,8 +167,14 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // The programs of the user's applications list offered for the first selected file, in the
   // list's order; none without a selection.
   std::vector<FileApplication> UserApplicationsOfSelection() const;
+  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder; it is
+  // focused with its name open for editing, or, when the view does not show it (a filter hides
+  // it), named in the rename dialog, whose cancel deletes it again.
+  BOOL CreateNewFolder(BOOL test, int kind);
 
  private:
+  // The rename dialog for a new folder the view does not show.
+  void NameHiddenNewFolder(const std::wstring& path);
   // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.
   BOOL OnModuleCommand(UINT id);
 
@@ -203,6 +209,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   void RemoveShownMedium();
   // The archive the open folder or its single selected item binds to.
   BOOL BindShownArchive(IKdaArchive** archive);
+  // The archive's search dialog over a copy of the browser's filter; on OK the other browser of
+  // the Manager shows the archive's photos under it.
+  void RunArchiveSearchDialog(IKdaArchive* archive);
   // Appends the paths of the items a command works on (the criteria's own materialise step is
   // replaced): with `materialize`, when those items hold archived ones, they are first copied to
   // a restore folder, which the browser then shows, and the paths are the copies'.
@@ -286,6 +295,24 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   void TakeCarriedFolder();
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
+
+  // ---- The address bar across the top: the open folder's location, which the user can choose
+  // from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
+  static constexpr int kAddressBarHeight = 24;
+  BOOL CreateAddressBar();
+  // The address combo selects the location (it is added when not listed yet).
+  void UpdateAddressBar(IKluPath* location) override;
+  // Places the bar at the top of the client area; the top of what stays below it.
+  int PlaceAddressBar(const RECT& client);
+  CDriveComboBox m_wndAddress;
+  // ---- End of the address bar.
+
+  // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
+  void NotifyFolderOpened(IKluPath* location) override;
+  void NotifyFocusItem(KDAITEM item) override;
+  void NotifyItemRemoved(KDAITEM item) override;
+  void NotifyActivated(IUnknown* folder) override;
+  // ---- End of the notices to the coordinator.
 
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;

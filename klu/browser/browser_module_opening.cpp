@@ -6,18 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_formats.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/browser_module_host.h"
 #include "klu/browser/drop/ctrl_drop_target.h"
+#include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/operations/item_operations.h"
-#include "klu/browser/plugins/file_loop_prompts.h"
 #include "klu/browser/operations/shell_verbs.h"
+#include "klu/browser/plugins/file_loop_prompts.h"
+#include "klu/dialogs/rename/rename_dialog.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/options/user_apps.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/utils/app_media_context.h"
 #include "klu/utils/wait_cursor.h"
-#include "kba/kim_formats.h"
+#include "platform/win/text.h"
 
 namespace {
 
@@ -26,6 +30,10 @@ namespace {
 constexpr UINT kEditCommand = 10029;
 constexpr UINT kEditInNewTabCommand = 10030;
 constexpr UINT kOpenThroughTabCommand = 10031;
+// The caption of the rename dialog of a new folder.
+constexpr UINT kNewFolderNameCaption = 31335;
+// A browser item made for a path, as a new folder the view does not show gets one.
+constexpr int32_t kShellItemForPath = 5;
 // The caption of the keyword progress window.
 constexpr UINT kKeywordProgressCaption = 30084;
 // The item object with its flags, as the keyword merge reads it.
@@ -160,6 +168,39 @@ std::vector<FileApplication> CKluBrowser::UserApplicationsOfSelection() const {
   std::vector<FileApplication> applications;
   for (int i = 0; i < count; ++i) applications.push_back({found[i]->name, found[i]->path});
   return applications;
+}
+
+BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
+  std::wstring made;
+  if (!::CreateNewFolder(m_hWnd, m_folder, test, kind, &made)) return FALSE;
+  if (test) return TRUE;
+  // The thumbnails lay the new folder's cell out now, so its name can open for editing.
+  m_wndThumbs.Relayout();
+  if (GetFocusedFilePath() == made) {
+    BeginRenameInPlace();
+  } else {
+    NameHiddenNewFolder(made);
+  }
+  return TRUE;
+}
+
+void CKluBrowser::NameHiddenNewFolder(const std::wstring& path) {
+  kp::ComPtr<IKdaItem> item;
+  item.Attach(KdaCreateShellItem(GetAppMediaContext(), path.c_str(), kShellItemForPath));
+  if (!item) return;
+  const std::wstring files = path + L'\0';
+  const std::wstring made = path.substr(path.find_last_of(L'/') + 1);
+  CRenameDlg dialog(kNewFolderNameCaption, item.Get(), this);
+  if (dialog.DoModal() != IDOK) {
+    // Without a name the folder goes again, silently.
+    RunFileOperation(nullptr, nullptr, files.c_str(), FileOperationDeletePermanently, FALSE, FALSE);
+    return;
+  }
+  const wchar_t* name = dialog.GetNewName();
+  const wchar_t* target = dialog.GetNewPath();
+  if (name != nullptr && target != nullptr && !kp::EqualsNoCase(name, made)) {
+    RunFileOperation(m_hWnd, target, files.c_str(), FileOperationRename, FALSE, FALSE);
+  }
 }
 
 BOOL CKluBrowser::OnModuleCommand(UINT id) {

@@ -4,7 +4,9 @@
 // inserted. A second click asks for the restore folder: the proposal below the picture folder
 // is photographed and taken with a click on OK, which makes the folder. A third click lists the
 // media whose large previews can go: photographed, all unchecked, one checked again by a click
-// and OK removes that medium's previews only. Exits 0 only when every check passes.
+// and OK removes that medium's previews only. A fourth click opens the archive's search: all
+// media checked, photographed; "Check none" disables OK, a click on one medium enables it, and
+// OK leaves only that medium in the filter. Exits 0 only when every check passes.
 
 #include <filesystem>
 #include <fstream>
@@ -12,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_filter.h"
 #include "kba/registry.h"
 #include "klu/browser/archive/medium_request_dialog.h"
 #include "klu/browser/archive/preview_removal_dialog.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/archive/tests/away_medium.h"
 #include "klu/browser/archive/tests/recording_archive.h"
+#include "klu/dialogs/search/search_archive_page.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -36,6 +40,8 @@ namespace qt = kp::ui::qt_host;
 constexpr UINT kRequestId = 401;
 constexpr UINT kRestoreId = 402;
 constexpr UINT kPreviewsId = 403;
+constexpr UINT kSearchId = 404;
+constexpr UINT kSearchCaption = 30270;
 constexpr POINT kFramePlace{40, 40};
 constexpr SIZE kFrameSize{460, 300};
 
@@ -46,10 +52,14 @@ class MediaFrame : public ScriptedFrame {
         pictures(folder / "Pictures"),
         medium(L"Holiday card 2024", 0x4A1F03C2, folder / "inserted") {
     fs::create_directories(pictures);
+    filter.Attach(KdaCreateFilter(nullptr));
   }
   CButton request;
   CButton restore;
   CButton previews;
+  CButton search;
+  kp::ComPtr<IKdaFilter> filter;
+  INT_PTR searchAnswer = 0;
   RecordingArchive archive;
   INT_PTR previewsAnswer = 0;
   fs::path pictures;
@@ -85,27 +95,38 @@ class MediaFrame : public ScriptedFrame {
         CRemovePreviewDialog dialog(this, &archive);
         previewsAnswer = dialog.DoModal();
         asking = false;
+      } else if (LOWORD(wParam) == kSearchId) {
+        asking = true;
+        CSearchFileArchivePage page(kSearchCaption, this, filter.Get(), &archive);
+        searchAnswer = page.DoModal();
+        asking = false;
       }
     }
     return ScriptedFrame::WindowProc(message, wParam, lParam);
   }
 };
 
-// The media list of the open preview removal dialog; null when none is open.
-HWND MediaList(const MediaFrame& frame) {
-  const HWND dialog = frame.Dialog(CRemovePreviewDialog::kMediaId);
-  return dialog ? ::GetDlgItem(dialog, CRemovePreviewDialog::kMediaId) : nullptr;
+// The media list of the open preview removal dialog (or of the search, by its list's id); null
+// when none is open.
+HWND MediaList(const MediaFrame& frame, int listId = CRemovePreviewDialog::kMediaId) {
+  const HWND dialog = frame.Dialog(listId);
+  return dialog ? ::GetDlgItem(dialog, listId) : nullptr;
 }
 
 // How many media are checked in the open list; -1 without one. The check state is the list's
 // own, read through its window object.
-int CheckedCount(const MediaFrame& frame) {
-  auto* list = static_cast<CExtCheckListBox*>(CWnd::FromHandlePermanent(MediaList(frame)));
+int CheckedCount(const MediaFrame& frame, int listId = CRemovePreviewDialog::kMediaId) {
+  auto* list = static_cast<CExtCheckListBox*>(CWnd::FromHandlePermanent(MediaList(frame, listId)));
   if (!list) return -1;
   int checked = 0;
   for (int entry = 0; entry < list->GetCount(); ++entry) checked += list->GetCheck(entry) ? 1 : 0;
   return checked;
 }
+
+constexpr int kSearchList = CSearchFileArchivePage::kMediaId;
+
+HWND SearchPage(const MediaFrame& frame) { return frame.Dialog(kSearchList); }
+bool SearchOkEnabled(const MediaFrame& frame) { return ::IsWindowEnabled(::GetDlgItem(SearchPage(frame), IDOK)) != FALSE; }
 
 POINT EntryCentre(HWND list, int entry) {
   RECT item{};
@@ -131,7 +152,9 @@ int Run(const std::string& screenshot) {
         !frame.restore.Create(L"Copy them to disk", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 70, 240, 100},
                               &frame, kRestoreId) ||
         !frame.previews.Create(L"Remove large previews", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                               RECT{20, 120, 240, 150}, &frame, kPreviewsId)) {
+                               RECT{20, 120, 240, 150}, &frame, kPreviewsId) ||
+        !frame.search.Create(L"Search the archive", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{20, 170, 240, 200},
+                             &frame, kSearchId)) {
       throw std::runtime_error("the buttons could not be made");
     }
     const std::wstring proposal = kp::Utf8ToWide(frame.pictures.string()) + L"/Restored from the archive/";
@@ -179,6 +202,24 @@ int Run(const std::string& screenshot) {
          [&] {
            return !frame.asking && frame.previewsAnswer == IDOK &&
                   frame.archive.removals == std::vector<std::wstring>{L"9"} && !::GetCapture();
+         }},
+        {"a click opens the archive's search with every medium checked",
+         [&] { qt::FakeClick(CentreOf(frame.search.m_hWnd)); },
+         [&] { return frame.asking && CheckedCount(frame, kSearchList) == 3 && SearchOkEnabled(frame); }},
+        {"the archive's search photographed", [&] { frame.Photograph(stem + "_search.png"); }, [] { return true; }},
+        {"check none leaves OK disabled",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchPage(frame), CSearchFileArchivePage::kCheckNoneId))); },
+         [&] { return CheckedCount(frame, kSearchList) == 0 && !SearchOkEnabled(frame) && !::GetCapture(); }},
+        {"a click on the phone checks it and enables OK",
+         [&] { qt::FakeClick(EntryCentre(MediaList(frame, kSearchList), 2)); },
+         [&] { return CheckedCount(frame, kSearchList) == 1 && SearchOkEnabled(frame) && !::GetCapture(); }},
+        {"OK leaves the phone alone in the filter's media",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(SearchPage(frame), IDOK))); },
+         [&] {
+           int32_t* ids = nullptr;
+           int count = 0;
+           frame.filter->GetMediumIds(&ids, &count);
+           return !frame.asking && frame.searchAnswer == IDOK && count == 1 && ids[0] == 2 && !::GetCapture();
          }},
     });
     failures = frame.Run(true);

@@ -33,11 +33,9 @@ constexpr unsigned kKeyControl = 0xFFE3;
 constexpr unsigned kKeyShift = 0xFFE1;
 
 // The top-level window around the browser, which fills it.
-class BrowserCommandsFrame : public ScriptedFrame {
+class BrowserCommandsFrame : public window_program::ScriptedBrowserFrame {
  public:
-  explicit BrowserCommandsFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
-
-  CKluBrowser browser;
+  using ScriptedBrowserFrame::ScriptedBrowserFrame;
 
   // The name of the focused photo; empty without one.
   std::wstring FocusedName() const {
@@ -51,33 +49,7 @@ class BrowserCommandsFrame : public ScriptedFrame {
     if (browser.IsRenaming()) ::GetWindowTextW(browser.RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
     return text;
   }
-  // The focused photo's cell centre on the screen.
-  POINT FocusedCellCentre() {
-    CKluBrowserThumbCtrl& thumbs = browser.Thumbs();
-    SThumbLayoutEntry entry;
-    const KDAITEM focus = browser.Folder().GetFocusItem();
-    RECT cell{};
-    if (focus && thumbs.GetItemEntry(focus, &entry)) cell = {0, 0, entry.right - entry.left, entry.bottom - entry.top};
-    thumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, focus);
-    return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SIZE && browser.GetSafeHwnd()) {
-      browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER);
-    }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
-  }
 };
-
-// The rating exiftool reads from the photo; empty when it reads none.
-std::string Rating(const fs::path& photo) {
-  std::string out;
-  OutputOf({"exiftool", "-s3", "-Rating", photo.string()}, out);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
 
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_browser_commands_window");
@@ -117,7 +89,8 @@ int Run(const std::string& screenshot) {
            return frame.FocusedName() == L"harbour at dawn.jpg" && ::GetFocus() == frame.browser.Thumbs().m_hWnd;
          }},
         {"Ctrl+Shift+3 writes three stars into the renamed photo, as exiftool reads them",
-         [&] { qt::FakeKeyChord('3', {kKeyControl, kKeyShift}); }, [&] { return Rating(renamed) == "3"; }},
+         [&] { qt::FakeKeyChord('3', {kKeyControl, kKeyShift}); },
+         [&] { return window_program::ExiftoolRating(renamed) == "3"; }},
     });
     failures = frame.Run(true);
     frame.browser.DestroyWindow();

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window programs of the real browser share: the shell's objects and the command
-// table as the application starts them, and the browser made inside the program's frame.
+// table as the application starts them, the browser made inside the program's frame, and the
+// rating exiftool reads from a photo.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "klu/browser/browser_frame.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
+#include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 
@@ -44,6 +49,41 @@ inline void CreateBrowserFrame(CWnd& frame, CKluBrowser& browser, POINT place, S
   frame.GetClientRect(&client);
   browser.SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
   browser.SetListMode(4);
+}
+
+// The program's top-level window with the browser filling it.
+class ScriptedBrowserFrame : public ScriptedFrame {
+ public:
+  explicit ScriptedBrowserFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
+
+  CKluBrowser browser;
+
+  // The focused photo's cell centre on the screen.
+  POINT FocusedCellCentre() {
+    CKluBrowserThumbCtrl& thumbs = browser.Thumbs();
+    SThumbLayoutEntry entry;
+    const KDAITEM focus = browser.Folder().GetFocusItem();
+    RECT cell{};
+    if (focus && thumbs.GetItemEntry(focus, &entry)) cell = {0, 0, entry.right - entry.left, entry.bottom - entry.top};
+    thumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, focus);
+    return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SIZE && browser.GetSafeHwnd()) {
+      browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER);
+    }
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The rating exiftool reads from the photo; empty when it reads none.
+inline std::string ExiftoolRating(const std::filesystem::path& photo) {
+  std::string out;
+  OutputOf({"exiftool", "-s3", "-Rating", photo.string()}, out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
 }
 
 }  // namespace window_program

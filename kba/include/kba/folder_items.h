@@ -209,6 +209,8 @@ struct IKdaFolder : IUnknown {
   virtual HRESULT GetSlotData(KDAITEM item, KdaDataSlot* slot, void** value) = 0;
   virtual HRESULT SetSlotData(KDAITEM item, KdaDataSlot* slot, void* value, void** oldValue) = 0;
   virtual HRESULT SetPrefetch(BOOL on) = 0;
+  // Takes the item's thumbnail now when the worker has finished it: S_OK when the item has its
+  // thumbnail, E_PENDING while its request is still on the way, S_FALSE when none is asked for.
   virtual HRESULT CollectItemThumbnail(KDAITEM item) = 0;
   virtual uint32_t GetItemGeneration(KDAITEM item) = 0;
   virtual HRESULT GetItemPath(KDAITEM item, IKluPath** path) = 0;

@@ -27,8 +27,6 @@ class CRemovePreviewDialog : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void CheckAll(int check);
-
   kp::ComPtr<IKdaArchive> m_archive;
   CExtCheckListBox m_lstMedia;
 };

@@ -93,6 +93,9 @@ CFOCH_PasteFromClipboard::~CFOCH_PasteFromClipboard() {
   if (data_) data_->Release();
 }
 
+// Whatever the outcome, the source learns which effect the paste carried out: "Paste Succeeded"
+// stays 0 after a move, so a source that cut its files never deletes them on this report, and a
+// move that failed halfway leaves what did not move where it was.
 void CFOCH_PasteFromClipboard::OnUIEnd(BOOL) {
   if (!data_) return;
   const DWORD performed = effect_ == DROPEFFECT_COPY || effect_ == DROPEFFECT_MOVE || effect_ == DROPEFFECT_LINK

@@ -124,8 +124,14 @@ void CKluBrowserItem::DrawHtmlText(HDC dc, const RECT& box, const wchar_t* text,
 }
 
 HRESULT CKluBrowserItem::DrawItem(const BrowserCellDrawing& cell) {
+  // A thumbnail the worker has finished is taken first, so its metadata serves the marks. While
+  // it is still on the way the marks show what is known: it brings the metadata, and its
+  // arrival draws the cell again.
+  HIMAGE picture = 0;
+  const bool coming = !cell.fast && folder() && cell.entry && folder()->GetItemThumbnail(cell.entry, &picture) != S_OK &&
+                      folder()->CollectItemThumbnail(cell.entry) == E_PENDING;
   BrowserItemPartList shown;
-  CollectParts(shown, cell.item, cell.fast);
+  CollectParts(shown, cell.item, cell.fast || coming);
   HRESULT result = S_OK;
   for (const BrowserItemPart& part : shown) {
     if (DrawPart(part, cell) == E_PENDING) result = E_PENDING;

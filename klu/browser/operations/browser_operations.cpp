@@ -27,10 +27,6 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
   return ::RenameFocused(m_hWnd, m_folder, newName, retry);
 }
 
-BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
-  return ::CreateNewFolder(m_hWnd, m_folder, test, kind, nullptr);
-}
-
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
   return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
 }

@@ -5,6 +5,7 @@
 // worker; the browser starts and stops it and polls it until it is done.
 #include <cwchar>
 
+#include "kba/archive.h"
 #include "kba/media_events.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/dialogs/search/search_sheet.h"
@@ -130,6 +131,13 @@ int CKluBrowser::QuickFilterModeOf(UINT command) {
 
 void CKluBrowser::RunSearchDialog() {
   if (!m_folder.HasFolder()) return;
+  void* archive = nullptr;
+  if (SUCCEEDED(m_folder.GetFolder()->BindItemToObject(nullptr, IID_IKdaArchive, &archive, FALSE)) && archive) {
+    kp::ComPtr<IKdaArchive> held;
+    held.Attach(static_cast<IKdaArchive*>(archive));
+    RunArchiveSearchDialog(held.Get());
+    return;
+  }
   StopSearch();
   kp::ComPtr<IKdaFilter> condition;
   condition.Attach(KdaCreateFilter(GetAppMediaContext()));
@@ -167,6 +175,9 @@ BOOL CKluBrowser::OpenQuery(IKluPath* queryLocation, IKdaFilter* filter) {
     aside.Attach(KdaCreateFilter(GetAppMediaContext()));
     if (aside && previous) previous->CopyTo(KDA_FILTER_ALL, aside.Get());
   }
+  // A query over the location already shown is not opened again: the open folder takes the
+  // new condition instead.
+  const bool shown = m_folder.GetPath() != nullptr && m_folder.GetPath()->IsEqual(queryLocation) == S_OK;
   m_folder.SetFilter(filter);
   if (!m_folder.OpenPath(0, queryLocation, nullptr)) {
     // Nothing is shown: the folder and its filter stay as they were.
@@ -175,6 +186,7 @@ BOOL CKluBrowser::OpenQuery(IKluPath* queryLocation, IKdaFilter* filter) {
     return FALSE;
   }
   m_folder.SetSavedFilter(aside.Get());
+  if (shown) ApplyFilterChange(KDA_FILTER_ALL, false, false);
   return TRUE;
 }
 

@@ -290,20 +290,24 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   coordinator_.ClearChanges();
 }
 
-TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarAndTheStatusBarLeaveAndShowTheFolder) {
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLeaveAndShowTheFolder) {
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
-  CRect thumbs, status, rebar;
+  CRect thumbs, status, address, rebar;
   browser_.Thumbs().GetWindowRect(&thumbs);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
+  ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
   browser_.GetReBar().GetWindowRect(&rebar);
   CRect client;
   browser_.GetClientRect(&client);
   ASSERT_GT(rebar.Height(), 0);
   EXPECT_EQ(rebar.Width(), client.Width());
   EXPECT_EQ(thumbs.Width(), client.Width());
-  EXPECT_EQ(rebar.Height() + thumbs.Height() + status.Height(), client.Height());
-  EXPECT_EQ(rebar.bottom, thumbs.top);
+  EXPECT_EQ(address.Width(), client.Width());
+  EXPECT_GT(address.Height(), 0);
+  EXPECT_EQ(rebar.Height() + address.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(rebar.bottom, address.top);
+  EXPECT_EQ(address.bottom, thumbs.top);
   EXPECT_EQ(thumbs.bottom, status.top);
 
   // Every photo has its cell, and the focused one is drawn focused.
@@ -328,7 +332,7 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarAndTheStatusBarLeaveAndSho
   browser_.RecalcLayout();
   browser_.Thumbs().GetWindowRect(&kept);
   EXPECT_EQ(kept.Width(), 0);
-  EXPECT_EQ(rebar.Height() + kept.Height() + status.Height(), 300);
+  EXPECT_EQ(rebar.Height() + address.Height() + kept.Height() + status.Height(), 300);
 }
 
 // The rebar's band holds the navigation bar of the stored layouts; its buttons work for the
@@ -369,16 +373,18 @@ TEST_F(BrowserFrameTest, TheNavigationBarWorksForTheBrowserAndFollowsItsLayout) 
   bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_TRUE(::IsWindowEnabled(back));
 
-  // The layouts hide the bar: the band goes and the thumbnails take its room; then it returns.
-  CRect thumbs;
+  // The layouts hide the bar: the band goes and the address bar takes its room; then it returns.
+  const HWND address = ::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId);
+  const auto addressTop = [&] {
+    CRect rect;
+    ::GetWindowRect(address, &rect);
+    browser_.ScreenToClient(&rect);
+    return rect.top;
+  };
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, FALSE);
-  browser_.Thumbs().GetWindowRect(&thumbs);
-  browser_.ScreenToClient(&thumbs);
-  EXPECT_EQ(thumbs.top, 0);
+  EXPECT_EQ(addressTop(), 0);
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, TRUE);
-  browser_.Thumbs().GetWindowRect(&thumbs);
-  browser_.ScreenToClient(&thumbs);
-  EXPECT_GT(thumbs.top, 0);
+  EXPECT_GT(addressTop(), 0);
 }
 
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
@@ -763,6 +769,13 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   IKluPath* chosen = up.Get();
   EXPECT_EQ(Notify(window, kAddressComboId, kAddressOpen, &chosen), 1);
   EXPECT_EQ(Shown(), root_.string());
+  // The address bar shows the path of the folder that opened.
+  const HWND chooser = ::GetDlgItem(::GetDlgItem(window, kAddressComboId), CDriveComboBox::kComboId);
+  const LRESULT selected = ::SendMessageW(chooser, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(selected, 0);
+  wchar_t text[MAX_PATH] = {};
+  ::SendMessageW(chooser, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(kp::WideToUtf8(text), root_.string());
   // Another control's notification is not the browser's.
   EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
 }

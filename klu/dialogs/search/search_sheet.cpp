@@ -4,24 +4,11 @@
 #include <string>
 
 #include "kba/registry.h"
+#include "klu/dialogs/search/search_pattern.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
 #include "platform/ui/user.h"
 
-namespace {
-
-constexpr wchar_t kAllFiles[] = L"*.*";
-
-// "*.*" and an empty pattern let every name through: no wildcard condition.
-bool IsAnyName(const std::wstring& pattern) { return pattern.empty() || pattern == kAllFiles; }
-
-std::wstring Trimmed(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t");
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
-}
-
-}  // namespace
 
 CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, KluSearchLocations* locations,
                            IKluPath* current, int filterMode)
@@ -36,7 +23,7 @@ BOOL CSearchSheet::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText(LoadText(m_nCaptionId).c_str());
   m_cmbPattern.SubclassDlgItem(kPatternId, this);
-  m_cmbPattern.LoadHistory(kPatternHistory, kAllFiles);
+  m_cmbPattern.LoadHistory(kPatternHistory, kSearchAllFiles);
   // The filter's own pattern, when it has one, comes before the history's.
   wchar_t* pattern = nullptr;
   if (m_spFilter) m_spFilter->GetWildcards(&pattern);
@@ -88,15 +75,15 @@ void CSearchSheet::HideLocation() {
 
 void CSearchSheet::Reset() {
   m_cmbPattern.SetCurSel(-1);
-  m_cmbPattern.SetWindowText(kAllFiles);
+  m_cmbPattern.SetWindowText(kSearchAllFiles);
   if (!m_nFilterMode) CheckDlgButton(kSubfoldersId, BST_CHECKED);
 }
 
 void CSearchSheet::OnOK() {
   CString text;
   m_cmbPattern.GetWindowText(text);
-  const std::wstring pattern = Trimmed(text.GetString());
-  if (m_spFilter) m_spFilter->SetWildcards(IsAnyName(pattern) ? L"" : pattern.c_str());
+  const std::wstring pattern = TrimmedSearchText(text.GetString());
+  if (m_spFilter) m_spFilter->SetWildcards(IsAnySearchName(pattern) ? L"" : pattern.c_str());
   if (!m_nFilterMode) {
     KbaSaveRegBOOLW(kRegistryKey, kSubfoldersValue, IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED, 0);
     if (m_pLocations != nullptr) FillLocations();
@@ -116,7 +103,7 @@ void CSearchSheet::FillLocations() {
   for (size_t start = 0; start <= all.size();) {
     size_t end = all.find(kLocationSeparator, start);
     if (end == std::wstring::npos) end = all.size();
-    const std::wstring folder = Trimmed(all.substr(start, end - start));
+    const std::wstring folder = TrimmedSearchText(all.substr(start, end - start));
     kp::ComPtr<IKluPath> path;
     if (!folder.empty() && SUCCEEDED(KluCreateShellPathFromPath(folder.c_str(), path.Put()))) {
       m_pLocations->paths.push_back(path);

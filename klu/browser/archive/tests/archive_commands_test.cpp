@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@
 #include "kba/registry.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/browser_module_host.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/browser/plugins/item_paths.h"
+#include "klu/controls/ext_check_list_box.h"
+#include "klu/dialogs/search/search_archive_page.h"
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/com/malloc.h"
@@ -121,6 +125,16 @@ class ArchiveCommandsTest : public BrowserWindowTest {
     EXPECT_EQ(archive->AddMedium(&request), S_OK);
     archive->FreeMediumInfo(info);
   }
+  // From the photos folder to the options' archive, which then holds these media.
+  kp::ComPtr<IKdaArchive> ArchiveWith(std::initializer_list<const char*> media) {
+    ShowPhotos();
+    kp::ComPtr<IKdaArchive> archive;
+    EXPECT_TRUE(browser_.GetArchiveObject(archive.Put()));
+    if (archive) {
+      for (const char* medium : media) AddMedium(archive.Get(), medium);
+    }
+    return archive;
+  }
   // Whether the browser's update request enables the command.
   bool Enabled(UINT command) {
     struct Request : CCmdUI {
@@ -173,11 +187,8 @@ TEST_F(ArchiveCommandsTest, AnOrdinaryFolderLeadsToTheOptionsArchiveWhoseCompact
 }
 
 TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt) {
-  ShowPhotos();
-  kp::ComPtr<IKdaArchive> archive;
-  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
-  AddMedium(archive.Get(), "Card");
-  AddMedium(archive.Get(), "Disc");
+  const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
+  ASSERT_TRUE(archive);
   ASSERT_EQ(MediumCount(archive.Get()), 2);
   ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
 
@@ -225,10 +236,8 @@ TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt)
 }
 
 TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolderAndPlainFilesAsTheyAre) {
-  ShowPhotos();
-  kp::ComPtr<IKdaArchive> archive;
-  ASSERT_TRUE(browser_.GetArchiveObject(archive.Put()));
-  AddMedium(archive.Get(), "Card");
+  const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card"});
+  ASSERT_TRUE(archive);
   kp::ComPtr<IKluPath> cardFolder;
   ASSERT_TRUE(browser_test::WaitUntil([&] { cardFolder = ItemLocation(L"Card"); return cardFolder.Get() != nullptr; }, true));
   ASSERT_TRUE(browser_.Folder().OpenPath(0, cardFolder.Get(), nullptr));
@@ -265,6 +274,51 @@ TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolder
   browser_.CollectItemPaths(paths, true, images);
   EXPECT_FALSE(asked);
   EXPECT_EQ(paths, (std::vector<std::wstring>{Wide(root_ / "photos" / "a.jpg"), Wide(root_ / "photos" / "b.jpg")}));
+}
+
+// The Manager's tabs as the search sees them: one other browser beside the test's.
+class OtherBrowserHost : public IBrowserModuleHost {
+ public:
+  explicit OtherBrowserHost(CKluBrowser& other) : other_(other) {}
+  CKluBrowser* GetOrCreateBrowser() override { return &other_; }
+  void ShowActiveInViewer(BOOL) override {}
+  BOOL OpenDocument(const wchar_t*, BOOL, CKluBrowser*) override { return FALSE; }
+
+ private:
+  CKluBrowser& other_;
+};
+
+TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTheOtherBrowser) {
+  const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
+  ASSERT_TRUE(archive);
+  CKluBrowser other;
+  ASSERT_TRUE(other.CreateIn(CWnd::FromHandle(main_), 2));
+  OtherBrowserHost host(other);
+  SetBrowserModuleHost(&host);
+  const auto search = [&](bool leaveDiscOut) {
+    null_host::WhenIdle([leaveDiscOut] {
+      const HWND page = GetActiveWindow();
+      if (leaveDiscOut) {
+        const HWND list = GetDlgItem(page, CSearchFileArchivePage::kMediaId);
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));  // "Disc"
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
+      }
+      SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"p1*");
+      PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    browser_.SendMessage(WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0);
+  };
+  // Every medium: the "p1.jpg" of each; then, over the query already shown, without "Disc":
+  // Card's alone. The browser that asked stays in the archive.
+  for (const auto& [leaveDiscOut, found] : {std::pair{false, 2}, std::pair{true, 1}}) {
+    search(leaveDiscOut);
+    EXPECT_TRUE(browser_test::WaitUntil([&] { return other.Folder().GetCounts().items == found; }, true))
+        << "found " << other.Folder().GetCounts().items << " leaving Disc out " << leaveDiscOut;
+    EXPECT_TRUE(ShowsRoot(archive.Get()));
+  }
+  SetBrowserModuleHost(nullptr);
+  other.DestroyWindow();
 }
 
 // Runs the archive tests in a copy of this program whose folder holds everything of the real

@@ -15,6 +15,8 @@
 
 #include "kba/folder_api.h"
 #include "kba/media_events.h"
+#include "kba/removable_media.h"
+#include "kba/thread_calls.h"
 #include "klu/browser/frame/selection_flags.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/shell/files/tests/started_media.h"
@@ -35,6 +37,7 @@ class Owner : public IBrowserFolderOwner {
   bool RefusesFolders() override { return refusing; }
   std::wstring GetDefaultFolder() override { return defaultFolder; }
   void ViewAddItem(KDAITEM) override { ++added; }
+  void UpdateAddressBar(IKluPath* location) override { addressBarLocations.push_back(location); }
 
   int statusRequests = 0;
   int fireRequests = 0;
@@ -43,6 +46,7 @@ class Owner : public IBrowserFolderOwner {
   bool locationGone = false;
   bool refusing = false;
   std::wstring defaultFolder;
+  std::vector<IKluPath*> addressBarLocations;
 };
 
 using browser_test::MakePhoto;
@@ -286,6 +290,36 @@ TEST_F(BrowserFolderTest, CountsFilesOfOtherProgramsAndFallsBackWhenTheFolderGoe
   fs::create_directories(gone / "y");
   ASSERT_TRUE(folder_.OpenPathText(0, Wide(gone / "y").c_str(), nullptr));
   EXPECT_FALSE(folder_.OpenPathText(kOpenMustExist, Wide(root_ / "x" / "nope").c_str(), nullptr));
+}
+
+// A disc mounted and unmounted, replayed by the media layer's monitor from a mount table this
+// test rewrites: each change is one medium event, and each refreshes the address bar with the
+// open location.
+TEST_F(BrowserFolderTest, AMediumComingOrGoingRefreshesTheAddressBarWithTheOpenLocation) {
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  ASSERT_TRUE(Listed(5));
+  ASSERT_EQ(tcInit(), 1);
+  ASSERT_EQ(tcAttachThread(), 1);
+  const std::string base = "22 28 0:21 / /proc rw - proc proc rw\n28 1 254:0 / / rw - ext4 /dev/vda rw\n";
+  const std::string disc = "50 28 11:50 / /media/kelvo/disc ro - iso9660 /dev/sr5 ro\n";
+  const fs::path table = root_ / "mountinfo";
+  kelvo::test::WriteFileBytes(table, base);
+  KdaMediumMonitorStop();
+  ASSERT_TRUE(KdaMediumMonitorStartFromFile(table.c_str()));
+  IKluPath* const open = folder_.GetPath();
+  for (const std::string& lines : {base + disc, base}) {
+    owner_.addressBarLocations.clear();
+    kelvo::test::WriteFileBytes(table, lines);
+    KdaMediumMonitorRecheck();
+    ASSERT_TRUE(WaitUntil([&] {
+      tcProcessCalls(0);
+      return !owner_.addressBarLocations.empty();
+    })) << (lines == base ? "unmounted" : "mounted");
+    for (IKluPath* location : owner_.addressBarLocations) EXPECT_EQ(location, open);
+  }
+  KdaMediumMonitorStop();
+  tcDetachThread();
+  tcDone();
 }
 
 }  // namespace

@@ -8,9 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "kba/cache_manager.h"
 #include "kba/folder_api.h"
 #include "kba/kim.h"
+#include "kba/media/media_worker.h"
+#include "kba/media_context.h"
 #include "klu/browser/items/glass_views.h"
+#include "klu/browser/items/thumbnail_view.h"
 #include "klu/browser/items/tests/item_photos.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/gdi/blit.h"
@@ -62,7 +66,17 @@ class BackBuffer {
   HGDIOBJ old_ = nullptr;
 };
 
-class ItemDrawing : public ItemPhotosTest {};
+class ItemDrawing : public ItemPhotosTest {
+ protected:
+  // The photo folder opened and listed (its handle to `handle`), with its first entry.
+  kp::ComPtr<IKdaFolder> OpenAtFirst(IUnknown** handle, KDAITEM* entry) {
+    kp::ComPtr<IKdaFolder> folder = OpenFolder(handle);
+    *entry = nullptr;
+    KDAPOSITION position = nullptr;
+    if (folder) folder->GetNextItem(entry, &position, KDA_LIST_ITEMS);
+    return folder;
+  }
+};
 
 TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
   CKluBrowserItem_Icons icons(2, 0);
@@ -89,11 +103,9 @@ TEST_F(ItemDrawing, SelectionTintFollowsTheState) {
 TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
   Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
   IUnknown* handle = nullptr;
-  kp::ComPtr<IKdaFolder> folder = OpenFolder(&handle);
-  ASSERT_TRUE(folder);
   KDAITEM entry = nullptr;
-  KDAPOSITION position = nullptr;
-  ASSERT_EQ(folder->GetNextItem(&entry, &position, KDA_LIST_ITEMS), S_OK);
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+  ASSERT_TRUE(folder && entry);
   kp::ComPtr<IKdaItem> item;
   ASSERT_EQ(folder->GetItem(entry, item.Put(), 0), S_OK);
 
@@ -176,6 +188,67 @@ TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
 
   tiles.DetachFolder(folder.Get());
   item = nullptr;
+  folder = nullptr;
+  KdaFolderClose(handle);
+}
+
+TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
+  kp::ComPtr<IKluCacheManager> cache;
+  ASSERT_EQ(KdaContextGetCacheManager(context_, cache.Put()), S_OK);
+  const std::filesystem::path cache_dir = kelvo::test::MakeTempDir("items-cache");
+  ASSERT_EQ(cache->Open(kp::Utf8ToWide(cache_dir.string()).c_str(), FALSE, 20), S_OK);
+  Photo("rated.jpg", {"-XMP:Rating=4"}, 320, 240);
+  // The folder's own item of the entry, as the view draws it.
+  constexpr uint32_t kSharedItem = 4;
+  auto rating_of = [](IKdaFolder* folder, KDAITEM entry) {
+    kp::ComPtr<IKdaItem> item;
+    int32_t rating = -1;
+    if (FAILED(folder->GetItem(entry, item.Put(), kSharedItem)) || FAILED(item->GetRating(&rating, TRUE))) return -1;
+    return static_cast<int>(rating);
+  };
+  {
+    // A first look puts the thumbnail and the metadata into the cache.
+    IUnknown* handle = nullptr;
+    KDAITEM entry = nullptr;
+    kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+    ASSERT_TRUE(folder && entry);
+    folder->SetItemVisible(entry, TRUE, FALSE);
+    ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
+    kp::ComPtr<IKdaItem> item;
+    ASSERT_EQ(folder->GetItem(entry, item.Put(), kSharedItem), S_OK);
+    int32_t rating = 0;
+    ASSERT_EQ(item->GetRating(&rating, FALSE), S_OK);
+    ASSERT_EQ(rating, 4);
+    folder = nullptr;
+    KdaFolderClose(handle);
+  }
+  IUnknown* handle = nullptr;
+  KDAITEM entry = nullptr;
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+  ASSERT_TRUE(folder && entry);
+  kp::ComPtr<IKdaItem> item;
+  ASSERT_EQ(folder->GetItem(entry, item.Put(), kSharedItem), S_OK);
+  ASSERT_EQ(rating_of(folder.Get(), entry), 0) << "a new folder's item has read no metadata";
+
+  CKluCoordinator options;
+  CKluBrowserItem_Thumbnail view;
+  view.coordinator = &options;
+  ASSERT_EQ(view.Initialize(), S_OK);
+  ASSERT_EQ(view.AttachFolder(folder.Get()), S_OK);
+  // Asked for ahead of the view while the worker is held, the thumbnail is on its way when the
+  // cell is drawn: the paint reads no metadata.
+  KdaThreadPause(TRUE, FALSE);
+  ASSERT_EQ(folder->SetItemVisibleAhead(entry), S_OK);
+  BackBuffer buffer(view.GetItemWidth(), view.GetItemHeight());
+  view.DrawItem(buffer.Cell(item.Get(), entry, 0, true));
+  EXPECT_EQ(folder->CollectItemThumbnail(entry), E_PENDING);
+  EXPECT_EQ(rating_of(folder.Get(), entry), 0);
+  KdaThreadPause(FALSE, FALSE);
+  // The thumbnail brings the metadata from the cache.
+  ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
+  EXPECT_EQ(folder->CollectItemThumbnail(entry), S_OK);
+  EXPECT_EQ(rating_of(folder.Get(), entry), 4);
+  view.DetachFolder(folder.Get());
   folder = nullptr;
   KdaFolderClose(handle);
 }

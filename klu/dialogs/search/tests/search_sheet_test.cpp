@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kba/registry.h"
 #include "kba/runtime.h"
+#include "klu/browser/archive/tests/recording_archive.h"
+#include "klu/dialogs/search/search_archive_page.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
@@ -192,6 +195,70 @@ TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
   EXPECT_EQ(Wildcards(), L"");
   EXPECT_EQ(locations.includeSubfolders, 1);
   EXPECT_TRUE(locations.paths.empty());
+}
+
+// Clicks the entry of the archive page's media list as the mouse would.
+void ClickMedium(HWND page, int entry) {
+  const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
+  RECT item{};
+  ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(&item));
+  ::SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
+  ::SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2));
+}
+
+TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
+  struct Row {
+    const char* what;
+    std::vector<int> clicks;  // entries clicked (-1: "Check none", -2: "Reset"), in order
+    std::vector<int32_t> ids;  // the filter's medium group afterwards; empty: untouched
+  } rows[] = {
+      {"every medium", {}, {}},
+      {"Disc left out", {1}, {4, 2}},
+      {"none, then Phone", {-1, 2}, {2}},
+      {"Disc left out, then reset", {1, -2}, {}},
+  };
+  RecordingArchive archive;  // Card 4, Disc 9, Phone 2
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    filter_.Attach(KdaCreateFilter(nullptr));
+    std::vector<std::wstring> entries;
+    bool okWithNone = true;
+    std::wstring patternAfterReset;
+    null_host::WhenIdle([&] {
+      const HWND page = ::GetActiveWindow();
+      const HWND list = ::GetDlgItem(page, CSearchFileArchivePage::kMediaId);
+      for (int entry = 0; entry < ::SendMessageW(list, LB_GETCOUNT, 0, 0); ++entry) {
+        wchar_t text[64] = {};
+        ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+        entries.emplace_back(text);
+      }
+      for (const int click : row.clicks) {
+        if (click >= 0) {
+          ClickMedium(page, click);
+          continue;
+        }
+        if (click == -2) {
+          ::SendDlgItemMessageW(page, CSearchFileArchivePage::kResetId, BM_CLICK, 0, 0);
+          patternAfterReset = ItemText(page, CSearchFileArchivePage::kPatternId);
+          continue;
+        }
+        ::SendDlgItemMessageW(page, CSearchFileArchivePage::kCheckNoneId, BM_CLICK, 0, 0);
+        okWithNone = ::IsWindowEnabled(::GetDlgItem(page, IDOK)) != FALSE;
+      }
+      ::SetDlgItemTextW(page, CSearchFileArchivePage::kPatternId, L"beach*");
+      ::SendDlgItemMessageW(page, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchFileArchivePage page(30270, CWnd::FromHandle(parent_), filter_.Get(), &archive);
+    ASSERT_EQ(page.DoModal(), IDOK);
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"Card", L"Disc", L"Phone"}));
+    if (std::find(row.clicks.begin(), row.clicks.end(), -1) != row.clicks.end()) EXPECT_FALSE(okWithNone);
+    if (std::find(row.clicks.begin(), row.clicks.end(), -2) != row.clicks.end()) EXPECT_EQ(patternAfterReset, L"*.*");
+    EXPECT_EQ(Wildcards(), L"beach*");
+    int32_t* ids = nullptr;
+    int count = 0;
+    filter_->GetMediumIds(&ids, &count);
+    EXPECT_EQ(std::vector<int32_t>(ids, ids + count), row.ids);
+  }
 }
 
 }  // namespace

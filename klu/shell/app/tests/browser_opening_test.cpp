@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "kba/folder_filter.h"
 #include "kba/folder_items.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -22,6 +23,7 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/viewer/viewer_frame.h"
 #include "platform/ui/host_null.h"
+#include "platform/ui/window_host.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -43,6 +45,14 @@ Module* ActiveModule() {
   if (index < 0) return nullptr;
   return dynamic_cast<Module*>(CWnd::FromHandlePermanent(theModuleTabSet.GetTab(index).pBar->GetSinglePanelWindow()));
 }
+
+// An update request that records whether the browser enabled the command.
+class Request : public CCmdUI {
+ public:
+  explicit Request(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on; }
+  int enabled = -1;
+};
 
 class BrowserOpening : public testing::Test {
  protected:
@@ -85,6 +95,13 @@ class BrowserOpening : public testing::Test {
     ASSERT_TRUE(browser_->Folder().FocusItemByName(name)) << kp::WideToUtf8(name);
     ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, command, 0);
     host::PumpMessages();
+  }
+
+  // Whether the browser enables the command for the focused item.
+  bool Enabled(UINT command) {
+    Request request(command);
+    EXPECT_TRUE(browser_->OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    return request.enabled == TRUE;
   }
 
   fs::path runtime_, root_;
@@ -144,7 +161,11 @@ TEST_F(BrowserOpening, APhotoGoesToTheViewerTabOrTheEditorAsTheOptionSaysAndOthe
   // A file no module shows: not for the edit commands nor for a file-only open; an open that
   // may use the desktop's application takes it.
   theModuleTabSet.ActivateManagerTabOfBrowser(browser_);
+  EXPECT_TRUE(Enabled(10029));
+  EXPECT_TRUE(Enabled(10030));
   ASSERT_TRUE(browser_->Folder().FocusItemByName(L"notes.txt"));
+  EXPECT_FALSE(Enabled(10029));
+  EXPECT_FALSE(Enabled(10030));
   EXPECT_FALSE(browser_->OpenFocusedInModule(1, TRUE));
   EXPECT_FALSE(browser_->OpenFocusedItem(FALSE, TRUE, TRUE));
   EXPECT_TRUE(browser_->OpenFocusedItem(FALSE, FALSE, TRUE));
@@ -169,6 +190,45 @@ TEST_F(BrowserOpening, KeywordsGoIntoTheSelectedPhotosThatTakeThemAndNothingElse
   ASSERT_EQ(read.exit_code, 0) << read.err;
   EXPECT_NE(read.out.find("beach,sea,dunes"), std::string::npos) << read.out;
   EXPECT_EQ(kelvo::test::ReadFileBytes(root_ / "notes.txt"), notes);
+}
+
+TEST_F(BrowserOpening, ANewFolderIsFocusedWithItsNameOpenForEditing) {
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  host::PumpMessages();
+  EXPECT_TRUE(fs::is_directory(root_ / "New Folder"));
+  EXPECT_EQ(browser_->GetFocusedFilePath(), Wide(root_ / "New Folder"));
+  ASSERT_TRUE(browser_->IsRenaming());
+  wchar_t text[MAX_PATH] = {};
+  ::GetWindowTextW(browser_->RenameSession()->Edit()->m_hWnd, text, MAX_PATH);
+  EXPECT_STREQ(text, L"New Folder");
+}
+
+TEST_F(BrowserOpening, ANewFolderAFilterHidesIsNamedInTheDialogAndCancellingTheDialogDeletesIt) {
+  // A name pattern lets only the JPEG photos through, no folder.
+  kp::ComPtr<IKdaFilter> filter;
+  ASSERT_TRUE(SUCCEEDED(browser_->Folder().GetFolder()->GetFilter(filter.Put())));
+  ASSERT_TRUE(SUCCEEDED(filter->SetWildcards(L"*.jpg")));
+  filter->Prepare();
+  browser_->Folder().GetFolder()->Refresh();
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_->Folder().GetCounts().items == 1; }, true))
+      << browser_->Folder().GetCounts().items;
+
+  host::WhenIdle([] {
+    kp::ui::InjectKey(VK_ESCAPE, true);
+    kp::ui::InjectKey(VK_ESCAPE, false);
+  });
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return !fs::exists(root_ / "New Folder"); }, true));
+
+  host::WhenIdle([] {
+    for (const wchar_t ch : std::wstring(L"Harbour")) kp::ui::InjectChar(ch);
+    kp::ui::InjectKey(VK_RETURN, true);
+    kp::ui::InjectKey(VK_RETURN, false);
+  });
+  ::SendMessageW(browser_->GetSafeHwnd(), WM_COMMAND, 10416, 0);
+  EXPECT_TRUE(browser_test::WaitUntil([&] { return fs::is_directory(root_ / "Harbour"); }, true));
+  EXPECT_FALSE(fs::exists(root_ / "New Folder"));
+  EXPECT_FALSE(browser_->IsRenaming());
 }
 
 TEST_F(BrowserOpening, TheContextMenuOffersTheUserApplicationsOfTheSelectedFilesExtension) {

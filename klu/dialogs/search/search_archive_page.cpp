@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/search/search_archive_page.h"
+
+#include <string>
+#include <vector>
+
+#include "klu/controls/medium_check_list.h"
+#include "klu/dialogs/search/search_pattern.h"
+#include "klu/dialogs/search/search_sheet.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/user.h"
+
+CSearchFileArchivePage::CSearchFileArchivePage(UINT captionId, CWnd* parent, IKdaFilter* filter, IKdaArchive* archive)
+    : CDialog(kTemplate, parent), m_nCaptionId(captionId), m_spFilter(filter), m_spArchive(archive) {}
+
+BOOL CSearchFileArchivePage::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetWindowText(LoadText(m_nCaptionId).c_str());
+  SetDlgItemText(IDOK, LoadText(CSearchSheet::kSearchText).c_str());
+  m_cmbPattern.SubclassDlgItem(kPatternId, this);
+  m_cmbPattern.LoadHistory(CSearchSheet::kPatternHistory, kSearchAllFiles);
+  m_lstMedia.SubclassDlgItem(kMediaId, this);
+  FillMediumCheckList(m_lstMedia, m_spArchive.Get());
+  UpdateOk();
+  m_cmbPattern.SetEditSel(0, -1);
+  m_cmbPattern.SetFocus();
+  return FALSE;
+}
+
+void CSearchFileArchivePage::UpdateOk() {
+  ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), CheckedMediumIds(m_lstMedia).empty() ? FALSE : TRUE);
+}
+
+LRESULT CSearchFileArchivePage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    const WORD id = LOWORD(wParam);
+    if ((id == kCheckAllId || id == kCheckNoneId || id == kResetId) && HIWORD(wParam) == BN_CLICKED) {
+      if (id == kResetId) {
+        m_cmbPattern.SetCurSel(-1);
+        m_cmbPattern.SetWindowText(kSearchAllFiles);
+      }
+      CheckEveryEntry(m_lstMedia, id == kCheckNoneId ? 0 : 1);
+      UpdateOk();
+      return 0;
+    }
+    if (id == kExtCheckListClickId || (id == kMediaId && HIWORD(wParam) == LBN_SELCHANGE)) UpdateOk();
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CSearchFileArchivePage::OnOK() {
+  CString text;
+  m_cmbPattern.GetWindowText(text);
+  const std::wstring pattern = TrimmedSearchText(text.GetString());
+  if (m_spFilter) m_spFilter->SetWildcards(IsAnySearchName(pattern) ? L"" : pattern.c_str());
+  const std::vector<int32_t> checked = CheckedMediumIds(m_lstMedia);
+  if (!checked.empty()) {
+    // With every medium checked the medium group stays as it was.
+    if (m_spFilter && static_cast<int>(checked.size()) < m_lstMedia.GetCount()) {
+      m_spFilter->SetMediumIds(checked.data(), static_cast<int>(checked.size()));
+    }
+    if (!pattern.empty()) m_cmbPattern.AddToHistory(pattern.c_str(), FALSE);
+    m_cmbPattern.SaveHistory();
+  }
+  CDialog::OnOK();
+}
