@@ -277,12 +277,19 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NOTIFY: {
       LRESULT answer = 0;
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == CKluBrowserReBar::kControlId && header->code == RBN_HEIGHTCHANGE) {
+        RecalcLayout();
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        return 0;
+      }
       if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       if (OnToolBarDropDown(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       break;
     }
     case WM_COMMAND:
-      if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      // Menus, hot keys and the tool bars' buttons (their click code is 0) run the browser's commands.
+      if (HIWORD(wParam) == 0 && OnCommand(LOWORD(wParam))) return 0;
       if (OnNoticeBarCommand(wParam, lParam)) return 0;
       break;
     case kStatusRefreshMessage:
@@ -302,6 +309,10 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CKluBrowser::OnCreate() {
+  // The rebar sizes itself; the layout places it at the top.
+  RECT whole{};
+  GetClientRect(&whole);
+  if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateNoticeBars()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
@@ -334,6 +345,7 @@ void CKluBrowser::OnDestroy() {
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
+  if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
@@ -384,7 +396,13 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (client.right == 0 && client.bottom == 0) return;
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   RECT rest = client;
-  rest.top = PlaceAddressBar(client);
+  // The rebar at the top, the address bar below it.
+  if (m_wndReBar.GetSafeHwnd() != nullptr) {
+    const int height = static_cast<int>(m_wndReBar.SendMessage(RB_GETBARHEIGHT, 0, 0));
+    m_wndReBar.SetWindowPos(nullptr, 0, 0, client.right, height, kPlace);
+    rest.top = std::min(client.bottom, height);
+  }
+  rest.top = PlaceAddressBar(rest);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   LayoutNoticeBars(rest);

@@ -13,6 +13,7 @@
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
 #include "klu/browser/bars/browser_bar.h"
+#include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
@@ -20,13 +21,14 @@
 #include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "klu/dialogs/info_input/info_input_panel.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
 
 struct IKdaArchive;
 struct ItemPathCriteria;
 
-class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
+class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolBarLayoutsClient {
  public:
   // Commands and private messages the browser answers itself.
   static constexpr UINT kBackCommand = 10364;
@@ -393,6 +395,22 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   bool InfoInputPanelHasKeyboard() const;
   CInformationInputPanel m_wndInfoInputPanel;
   // ---- End of the information input panel.
+
+  // ---- The browser's rebar with its navigation tool bar (bodies in browser_rebar_frame.cpp) ----
+ public:
+  // Band 2 (or -1), the navigation bar's band, shown or hidden; other bands only redraw.
+  void ShowToolBarBand(int bandId, BOOL show);
+  // Band 2 (or -1) rebuilt from its stored layout (with the icon size mode when `rebuild` is
+  // set), then widened; other bands only redraw.
+  void UpdateToolBarBand(int bandId, BOOL rebuild, int setting);
+  CKluBrowserReBar& GetReBar() { return m_wndReBar; }
+  // The stored layouts tell the browser of its navigation bar's changes.
+  void RefreshToolBar(int bar, int argument1, int argument2) override;
+  void ShowToolBar(int bar, BOOL show) override;
+
+ private:
+  CKluBrowserReBar m_wndReBar;
+  // ---- End of the rebar.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:

@@ -7,7 +7,9 @@
 // button returns to the photos, a photo made by another program meanwhile shows, the wheel
 // scrolls the thumbnails (to the end: with the corpora, camera makers' JPEGs and camera RAW
 // files are there too) and Ctrl+A selects them all, which the status bar counts. Photographed
-// with everything selected.
+// with everything selected. Then a click on the arrow of the navigation bar's sort button drops
+// the sort menu down below it, and its Descending row turns the thumbnails' order; both
+// photographed.
 #include <unistd.h>
 
 #include <QImage>
@@ -52,6 +54,10 @@ constexpr RECT kBrowserColumn{kScreenWidth / 2 - 200, 120, kScreenWidth / 2 + 20
 // the browser's status bar.
 constexpr RECT kPhotoCell{433, 118, 590, 234};
 constexpr RECT kStatusBar{262, kScreenHeight - 29, 1010, kScreenHeight - 8};
+// The arrow of the sort button in the browser's navigation bar, and where its menu drops down.
+constexpr POINT kSortArrow{442, 154};
+constexpr RECT kBelowSortButton{425, 164, 625, 420};
+constexpr unsigned kLetterC = 0x63;
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 
@@ -236,7 +242,31 @@ class BrowserWindowRun {
     Settled("all-settled");
     fs::copy_file(Grab("all-shot"), screenshot_, fs::copy_options::overwrite_existing);
     if (!all) Fail("Ctrl+A did not change the status bar's selection count");
+    SortStep();
     Close(klu);
+  }
+
+  // The sort button's arrow drops its menu down; "Descending" (its key c) turns the order.
+  void SortStep() {
+    const QImage beforeMenu = Part("before-menu", kBelowSortButton);
+    const QImage beforeSort = Settled("before-sort");
+    const bool dropped = Retried([&] {
+      kp::ui::qt_host::FakeMouse(kSortArrow, 1, true);
+      kp::ui::qt_host::FakeMouse(kSortArrow, 1, false);
+    }, [&] { return Part("menu", kBelowSortButton) != beforeMenu; });
+    const QImage withMenu = Settled("with-menu");
+    fs::copy_file(Grab("menu-shot"), fs::path(screenshot_).replace_filename("browser_window_sort_menu.png"),
+                  fs::copy_options::overwrite_existing);
+    if (!dropped) return Fail("a click on the sort button's arrow dropped no menu down");
+    // The menu closes on its row and the thumbnails take the new order: the column shows
+    // neither the menu nor the old order.
+    const bool chosen = Retried([&] { kp::ui::qt_host::FakeKey(kLetterC); },
+                                [&] { return Column("choice") != withMenu; });
+    const QImage sorted = Settled("sorted");
+    fs::copy_file(Grab("sorted-shot"), fs::path(screenshot_).replace_filename("browser_window_sorted.png"),
+                  fs::copy_options::overwrite_existing);
+    if (!chosen || sorted == withMenu) return Fail("the sort menu did not close on its Descending row");
+    if (sorted == beforeSort) Fail("choosing Descending in the sort menu did not change the thumbnails' order");
   }
 
   void Close(Child& klu) {

@@ -290,19 +290,23 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   coordinator_.ClearChanges();
 }
 
-TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheAddressAndStatusBarsLeaveAndShowTheFolder) {
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLeaveAndShowTheFolder) {
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
-  CRect thumbs, status, address;
+  CRect thumbs, status, address, rebar;
   browser_.Thumbs().GetWindowRect(&thumbs);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
+  browser_.GetReBar().GetWindowRect(&rebar);
   CRect client;
   browser_.GetClientRect(&client);
+  ASSERT_GT(rebar.Height(), 0);
+  EXPECT_EQ(rebar.Width(), client.Width());
   EXPECT_EQ(thumbs.Width(), client.Width());
   EXPECT_EQ(address.Width(), client.Width());
   EXPECT_GT(address.Height(), 0);
-  EXPECT_EQ(address.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(rebar.Height() + address.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(rebar.bottom, address.top);
   EXPECT_EQ(address.bottom, thumbs.top);
   EXPECT_EQ(thumbs.bottom, status.top);
 
@@ -328,7 +332,59 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheAddressAndStatusBarsLeaveAndSho
   browser_.RecalcLayout();
   browser_.Thumbs().GetWindowRect(&kept);
   EXPECT_EQ(kept.Width(), 0);
-  EXPECT_EQ(address.Height() + kept.Height() + status.Height(), 300);
+  EXPECT_EQ(rebar.Height() + address.Height() + kept.Height() + status.Height(), 300);
+}
+
+// The rebar's band holds the navigation bar of the stored layouts; its buttons work for the
+// browser, take their states from its rules on idle, and the band hides and shows as the layouts
+// say.
+TEST_F(BrowserFrameTest, TheNavigationBarWorksForTheBrowserAndFollowsItsLayout) {
+  const fs::path photos = root_ / "photos";
+  browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
+  CKluBrowserReBar& rebar = browser_.GetReBar();
+  ASSERT_EQ(::GetDlgCtrlID(rebar.GetSafeHwnd()), static_cast<int>(CKluBrowserReBar::kControlId));
+  const int index = rebar.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar);
+  ASSERT_GE(index, 0);
+  REBARBANDINFOW band{};
+  band.cbSize = sizeof band;
+  band.fMask = RBBIM_ID | RBBIM_STYLE | RBBIM_CHILD;
+  ASSERT_TRUE(rebar.GetBandInfo(static_cast<UINT>(index), &band));
+  CExtToolBarCtrl* bar = rebar.GetToolBar(CKluBrowserReBar::kNavigateToolBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(band.wID, CKluBrowserReBar::kNavigateBand);
+  EXPECT_EQ(band.fStyle & 0x85u, 0x85u);
+  EXPECT_EQ(band.hwndChild, bar->GetSafeHwnd());
+  EXPECT_EQ(bar->Entries(), theToolBarLayouts.GetLayout(CKluBrowserReBar::kNavigateToolBar)->items);
+  for (const UINT id : {CKluBrowser::kBackCommand, CKluBrowser::kForwardCommand, CKluBrowser::kUpCommand, 10365u,
+                        10655u, 10502u}) {
+    const SExtToolBarItem* item = bar->FindItem(static_cast<int>(id));
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_TRUE(::IsWindowVisible(item->window)) << id;
+  }
+  // Nothing to go back to yet: the idle update greys the back button.
+  const HWND back = bar->FindItem(static_cast<int>(CKluBrowser::kBackCommand))->window;
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_FALSE(::IsWindowEnabled(back));
+  // A click on the up button takes the browser up; now back is there.
+  const HWND up = bar->FindItem(static_cast<int>(CKluBrowser::kUpCommand))->window;
+  ::SendMessageW(up, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageW(up, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(Shown(), root_.string());
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  EXPECT_TRUE(::IsWindowEnabled(back));
+
+  // The layouts hide the bar: the band goes and the address bar takes its room; then it returns.
+  const HWND address = ::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId);
+  const auto addressTop = [&] {
+    CRect rect;
+    ::GetWindowRect(address, &rect);
+    browser_.ScreenToClient(&rect);
+    return rect.top;
+  };
+  browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, FALSE);
+  EXPECT_EQ(addressTop(), 0);
+  browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, TRUE);
+  EXPECT_GT(addressTop(), 0);
 }
 
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {

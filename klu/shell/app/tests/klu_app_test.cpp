@@ -28,6 +28,7 @@
 #include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/main_fs_bar.h"
+#include "klu/shell/frame/main_rebar_panel.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
 #include "klu/shell/panels/manager_tab_bar.h"
@@ -115,7 +116,8 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   EXPECT_EQ(KimGetMessageCallback(), &KluMessageCallback);
   EXPECT_TRUE(IsIdleHookInstalled());
 
-  // One Manager tab, its module window below the main bar.
+  // One Manager tab, its module window below the main bar and the Manager's rebar with the
+  // browser's tool bars.
   ASSERT_EQ(theModuleTabSet.GetTabCount(), 1);
   EXPECT_EQ(theModuleTabSet.GetActiveKind(), ModuleTab::kManager);
   EXPECT_EQ(std::wstring(theModuleTabSet.GetTab(0).szCaption), Text(31746));
@@ -124,7 +126,9 @@ TEST_F(KluApp, StartsWithTheManagerTabAndEndsInReverse) {
   RECT rect{};
   ::GetWindowRect(browser, &rect);
   ::MapWindowPoints(nullptr, frame->GetSafeHwnd(), reinterpret_cast<POINT*>(&rect), 2);
-  EXPECT_EQ(rect.top, theModuleTabSet.GetMainBar()->GetFullHeight());
+  const int rebarHeight = theModuleTabSet.GetReBarPanel()->GetReBarHeight();
+  EXPECT_GT(rebarHeight, 0);
+  EXPECT_EQ(rect.top, theModuleTabSet.GetMainBar()->GetFullHeight() + rebarHeight);
 
   CloseAndExit();
   EXPECT_EQ(GetTheApp(), nullptr);

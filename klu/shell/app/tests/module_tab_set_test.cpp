@@ -30,6 +30,7 @@
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/panels/panel_view.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/ui/afx/afxdlg.h"
 #include "platform/ui/afx/afxstr.h"
 #include "platform/ui/hooks.h"
@@ -461,6 +462,62 @@ TEST_F(ModuleTabSetTest, TheManagerRebarsToolBarsWorkForTheActiveBrowser) {
   EXPECT_TRUE(reached(WM_NOTIFY, kToolBarDropDownNotify));
   EXPECT_TRUE(reached(WM_COMMAND, CKluBrowser::kUpCommand));
   bar.DestroyWindow();
+  CloseAndExit();
+}
+
+// The Manager's rebar holds the browser's main and user bars of the stored layouts in bands 1
+// and 3: their buttons take the active browser's states on idle, a drop-down button hands the
+// keyboard back to the browser, and a bar's band hides and shows.
+TEST_F(ModuleTabSetTest, TheManagerRebarsBandsShowTheBrowsersBarsWithItsStates) {
+  ASSERT_TRUE(Start());
+  CKluManagerReBar* rebar = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+  ASSERT_NE(browser, nullptr);
+  for (const auto [layout, bandId] : {std::pair{CKluManagerReBar::kMainToolBar, CKluManagerReBar::kMainBand},
+                                      std::pair{CKluManagerReBar::kUserToolBar, CKluManagerReBar::kUserBand}}) {
+    const int index = rebar->BandIndexOfBar(layout);
+    ASSERT_GE(index, 0) << layout;
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_ID | RBBIM_STYLE | RBBIM_CHILD;
+    ASSERT_TRUE(rebar->GetBandInfo(static_cast<UINT>(index), &band));
+    CExtToolBarCtrl* bar = rebar->GetToolBar(layout);
+    EXPECT_EQ(band.wID, bandId);
+    EXPECT_EQ(band.fStyle & 0x84u, 0x84u);
+    EXPECT_EQ(band.hwndChild, bar->GetSafeHwnd());
+    EXPECT_EQ(bar->Entries(), theToolBarLayouts.GetLayout(layout)->items);
+    // Each button is enabled as the browser's rules answer.
+    bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    for (const SExtToolBarEntry& entry : bar->Entries()) {
+      const SExtToolBarItem* item = bar->FindItem(entry.id);
+      if (entry.kind == TBI_SEPARATOR || item == nullptr || !item->control) continue;
+      CExtToolBarCmdUI answer;
+      answer.m_nID = static_cast<UINT>(entry.id);
+      answer.DoUpdate(browser, FALSE);
+      EXPECT_EQ(::IsWindowEnabled(item->window) != FALSE, answer.enabled != FALSE) << entry.id;
+    }
+  }
+  // The user bar's filter button, clicked, leaves the keyboard with the browser.
+  const HWND filter = rebar->GetToolBar(CKluManagerReBar::kUserToolBar)->FindItem(10413)->window;
+  ::SetFocus(filter);
+  ::SendMessageW(filter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  ::SendMessageW(filter, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  host::PumpMessages();
+  const HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == browser->GetSafeHwnd() || ::IsChild(browser->GetSafeHwnd(), focus));
+  // The user bar's band hides and comes back.
+  const auto hidden = [&] {
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof band;
+    band.fMask = RBBIM_STYLE;
+    rebar->GetBandInfo(static_cast<UINT>(rebar->BandIndexOfBar(CKluManagerReBar::kUserToolBar)), &band);
+    return (band.fStyle & RBBS_HIDDEN) != 0;
+  };
+  rebar->ShowToolBar(CKluManagerReBar::kUserToolBar, FALSE);
+  EXPECT_TRUE(hidden());
+  rebar->ShowToolBar(CKluManagerReBar::kUserToolBar, TRUE);
+  EXPECT_FALSE(hidden());
   CloseAndExit();
 }
 

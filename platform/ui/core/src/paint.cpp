@@ -131,7 +131,9 @@ void RedrawTree(Window& window, const std::optional<Region>& area, UINT flags) {
     if (NeedsPaint(window)) WakeOwner(window.thread);
   }
   if (flags & RDW_VALIDATE) {
-    window.update = window.update.Combined(target, RegionOp::kDiff);
+    // The whole window validated leaves nothing due, also where the window has shrunk since
+    // that part was invalidated.
+    window.update = area ? window.update.Combined(target, RegionOp::kDiff) : Region();
     if (window.update.Empty() || (flags & RDW_NOERASE)) window.erase_pending = false;
     if ((flags & RDW_NOFRAME) || CoversFrame(window, area)) window.frame_pending = false;
     if (flags & RDW_NOINTERNALPAINT) window.internal_paint = false;

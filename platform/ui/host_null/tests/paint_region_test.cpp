@@ -114,6 +114,12 @@ TEST_F(Painting, ValidatedWindowsGetNoPaint) {
   ValidateRect(hwnd, nullptr);
   null_host::PumpMessages();
   EXPECT_TRUE(log_.MessagesOf(hwnd, {WM_PAINT}).empty());
+  // Validating the whole window also takes what was invalidated before the window shrank.
+  InvalidateRect(hwnd, nullptr, FALSE);
+  SetWindowPos(hwnd, nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  ValidateRect(hwnd, nullptr);
+  null_host::PumpMessages();
+  EXPECT_TRUE(log_.MessagesOf(hwnd, {WM_PAINT}).empty());
   ShowWindow(hwnd, SW_HIDE);
   InvalidateRect(hwnd, nullptr, FALSE);  // hidden windows collect nothing
   null_host::PumpMessages();

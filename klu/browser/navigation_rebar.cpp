@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/browser/navigation_rebar.h"
+
+#include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
+#include "klu/shell/shell_helpers.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
+#include "platform/ui/rebar.h"
+#include "platform/ui/user.h"
+
+namespace {
+
+// The folder navigation buttons every bar starts with, as drop-down buttons; the layout places
+// them.
+constexpr int kNavigationButtons[] = {10364, 10366, 10365, 10655, 10502, 10413};
+constexpr int kBarWidth = 500;
+
+int ButtonHeight(int iconSizeMode) {
+  int icon = 0;
+  int button = 0;
+  CThemeManager::GetToolButtonSize(iconSizeMode == 1, &icon, &button);
+  return button;
+}
+
+void Repaint(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace
+
+CKluNavigationReBar::CKluNavigationReBar() {
+  registryKey = L"Rebars11\\BrowserRebar";
+  useScheme = 1;
+  if (const CKluCoordinator* coordinator = GetCoordinator()) m_nIconSizeMode = coordinator->GetLargeIcons() ? 1 : 0;
+  m_nButtonHeight = ButtonHeight(m_nIconSizeMode);
+}
+
+BOOL CKluNavigationReBar::CreateBands(const RECT& rect, CWnd* parent, UINT id, CWnd* target, Band* bands,
+                                      int count) {
+  m_pCommandTarget = target;
+  if (!CKReBarCtrl::Create(rect, parent, id)) return FALSE;
+  m_pBands = bands;
+  m_nBands = count;
+  // The layouts are read once, by the first bar that shows one.
+  theToolBarLayouts.Init();
+  for (int i = 0; i < count; ++i) CreateBand(bands[i]);
+  RestoreBands(-1);
+  for (int i = 0; i < count; ++i) {
+    const int index = BandIndex(bands[i].id);
+    if (index >= 0 && !theToolBarLayouts.IsVisible(bands[i].layout)) ShowBand(static_cast<UINT>(index), FALSE);
+  }
+  SetCommandTarget(target);
+  return TRUE;
+}
+
+BOOL CKluNavigationReBar::CreateBand(Band& band) {
+  CExtToolBarCtrl& bar = band.bar;
+  bar.nLayoutIndex = band.layout;
+  bar.SetIconSize(m_nIconSizeMode);
+  const RECT place{0, 0, kBarWidth, m_nButtonHeight};
+  if (!bar.Create(this, &place)) return FALSE;
+  bar.SetRegistryKey(registryKey);
+  for (const int command : kNavigationButtons) bar.AddComboButton(command);
+  theToolBarLayouts.ApplyTo(&bar);
+  const UINT width = static_cast<UINT>(bar.CalcGroupWidth(bar.GetItemGroup()));
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_ID | RBBIM_SIZE | RBBIM_IDEALSIZE;
+  info.fStyle = band.style;
+  info.hwndChild = bar.GetSafeHwnd();
+  info.cxMinChild = width;
+  info.cyMinChild = static_cast<UINT>(m_nButtonHeight);
+  info.cx = width;
+  info.cxIdeal = width;
+  info.wID = band.id;
+  return static_cast<BOOL>(SendMessage(RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&info)));
+}
+
+int CKluNavigationReBar::BandIndex(UINT bandId) const {
+  return static_cast<int>(::SendMessageW(m_hWnd, RB_IDTOINDEX, bandId, 0));
+}
+
+int CKluNavigationReBar::BandIndexOfBar(int bar) const {
+  for (int i = 0; i < m_nBands; ++i) {
+    if (m_pBands[i].layout == bar) return BandIndex(m_pBands[i].id);
+  }
+  return -1;
+}
+
+CExtToolBarCtrl* CKluNavigationReBar::GetToolBar(int bar) {
+  for (int i = 0; i < m_nBands; ++i) {
+    if (m_pBands[i].layout == bar) return &m_pBands[i].bar;
+  }
+  return nullptr;
+}
+
+void CKluNavigationReBar::FitBand(Band& band) {
+  const int index = BandIndex(band.id);
+  if (index < 0 || band.bar.GetSafeHwnd() == nullptr) return;
+  const UINT width = static_cast<UINT>(band.bar.CalcGroupWidth(band.bar.GetItemGroup()));
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE | RBBIM_SIZE;
+  info.cxMinChild = width;
+  info.cyMinChild = static_cast<UINT>(m_nButtonHeight);
+  info.cx = width;
+  SetBandInfo(static_cast<UINT>(index), &info);
+}
+
+void CKluNavigationReBar::SetCommandTarget(CWnd* target) {
+  m_pCommandTarget = target;
+  // The drop-down buttons hand the keyboard back to the window they work for, not to the rebar.
+  const HWND focus = target != nullptr ? target->GetSafeHwnd() : nullptr;
+  for (int i = 0; i < m_nBands; ++i) {
+    if (m_pBands[i].bar.GetSafeHwnd() != nullptr) m_pBands[i].bar.SetFocusWindow(focus);
+  }
+}
+
+void CKluNavigationReBar::ShowToolBar(int bar, BOOL show) {
+  const int index = BandIndexOfBar(bar);
+  if (index >= 0) ShowBand(static_cast<UINT>(index), show);
+  Repaint(m_hWnd);
+}
+
+void CKluNavigationReBar::OnOptionsChanged(int bar, BOOL iconSizeChanged, int iconSizeMode) {
+  SendMessage(WM_SETREDRAW, FALSE, 0);
+  if (iconSizeChanged) {
+    m_nIconSizeMode = iconSizeMode;
+    m_nButtonHeight = ButtonHeight(iconSizeMode);
+  }
+  for (int i = 0; i < m_nBands; ++i) {
+    Band& band = m_pBands[i];
+    if (iconSizeChanged) {
+      band.bar.SetIconSize(iconSizeMode);
+    } else if (bar == -1 || bar == band.layout) {
+      theToolBarLayouts.ApplyTo(&band.bar);
+      band.bar.FitStretchItem();
+    } else {
+      continue;
+    }
+    FitBand(band);
+  }
+  // A rebuilt bar's new buttons hand the keyboard back as the old ones did.
+  SetCommandTarget(m_pCommandTarget);
+  AfterOptionsChanged();
+  SendMessage(WM_SETREDRAW, TRUE, 0);
+  Repaint(m_hWnd);
+}
+
+BOOL CKluNavigationReBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The bars ask the rebar, their parent, for their buttons' states: the target answers.
+  if (m_pCommandTarget != nullptr && m_pCommandTarget != this && m_pCommandTarget->GetSafeHwnd() != nullptr) {
+    return m_pCommandTarget->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+  return CKReBarCtrl::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CKluNavigationReBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const HWND target = m_pCommandTarget != nullptr ? m_pCommandTarget->GetSafeHwnd() : nullptr;
+  const bool fromBand = (message == WM_COMMAND && lParam != 0) || message == WM_NOTIFY;
+  if (fromBand && target != nullptr) return ::SendMessageW(target, message, wParam, lParam);
+  if (message == WM_DESTROY) {
+    for (int i = 0; i < m_nBands; ++i) theToolBarLayouts.Save(m_pBands[i].layout, nullptr);
+  }
+  return CKReBarCtrl::WindowProc(message, wParam, lParam);
+}

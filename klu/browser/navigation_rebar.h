@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the browser's rebar and the Manager's rebar share: bands that each hold a tool bar of
+// the stored layouts, started with the folder navigation buttons, sized for the tool bars' icon
+// size, and a command target that receives the bars' commands and notifications, answers
+// their update requests on idle and gets the keyboard back from their drop-down buttons. Both
+// keep their band layout under the browser rebar's key.
+#pragma once
+
+#include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/bars/stored_rebar.h"
+
+class CKluNavigationReBar : public CKReBarCtrl {
+ public:
+  CKluNavigationReBar();
+
+  // The window the bars' commands, notifications, update requests and keyboard go to.
+  void SetCommandTarget(CWnd* target);
+  CWnd* GetCommandTarget() const { return m_pCommandTarget; }
+  // Shows or hides the band of that tool bar layout; other bars only repaint.
+  void ShowToolBar(int bar, BOOL show);
+  // Rebuilds the bar of that layout, or every bar (-1), from its stored layout and fits its band;
+  // with a new icon size, every band takes the new button height and item width.
+  void OnOptionsChanged(int bar, BOOL iconSizeChanged, int iconSizeMode);
+  // The tool bar of that layout, null when the rebar has none.
+  CExtToolBarCtrl* GetToolBar(int bar);
+  // The band index of the tool bar of that layout (-1: none).
+  int BandIndexOfBar(int bar) const;
+
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+ protected:
+  struct Band {
+    CExtToolBarCtrl bar;
+    int layout;
+    UINT id;
+    UINT style;
+  };
+  // Creates the rebar, a band for each entry, restores the stored band layout and hides the
+  // bands of hidden bars; FALSE when the rebar cannot be made.
+  BOOL CreateBands(const RECT& rect, CWnd* parent, UINT id, CWnd* target, Band* bands, int count);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The browser rebar widens its only band after a change.
+  virtual void AfterOptionsChanged() {}
+
+ private:
+  BOOL CreateBand(Band& band);
+  void FitBand(Band& band);
+  int BandIndex(UINT bandId) const;
+
+  CWnd* m_pCommandTarget = nullptr;
+  Band* m_pBands = nullptr;
+  int m_nBands = 0;
+  int m_nIconSizeMode = 0;
+  int m_nButtonHeight = 24;
+};
