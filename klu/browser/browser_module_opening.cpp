@@ -198,7 +198,7 @@ void CKluBrowser::NameHiddenNewFolder(const std::wstring& path) {
   }
   const wchar_t* name = dialog.GetNewName();
   const wchar_t* target = dialog.GetNewPath();
-  if (name != nullptr && target != nullptr && !kp::EqualsNoCase(name, made)) {
+  if (name != nullptr && target != nullptr && made != name) {
     RunFileOperation(m_hWnd, target, files.c_str(), FileOperationRename, FALSE, FALSE);
   }
 }

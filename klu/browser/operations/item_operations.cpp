@@ -89,11 +89,9 @@ BOOL DeleteSelection(HWND owner, const CBrowserFolder& folder, BOOL test, BOOL p
   if (test) return TRUE;
   const std::wstring files = SelectionFileList(folder);
   if (files.empty() || HoldsProtectedFolder(files)) return FALSE;
-  // Where the first file's volume has no trash the delete is permanent, which the delete dialog
-  // over the owner says before anything goes; without an owner nothing is asked, so such files
-  // stay where they are.
-  const bool toTrash = !permanent && (!owner || kp::shell::HasTrash(files.c_str()));
-  return RunFileOperation(owner, nullptr, files.c_str(), toTrash ? FileOperationDelete : FileOperationDeletePermanently,
+  // Files on a volume without a trash are asked about by the delete dialog over the owner, each
+  // volume for itself; without an owner nothing is asked, so such files stay where they are.
+  return RunFileOperation(owner, nullptr, files.c_str(), permanent ? FileOperationDeletePermanently : FileOperationDelete,
                           FALSE, FALSE);
 }
 

@@ -65,6 +65,9 @@ class BrowserOpening : public testing::Test {
     browser_test::MakePhoto(root_ / "sub" / "b.jpg", "48x64");
     std::ofstream(root_ / "notes.txt") << "not a photo\n";
     ASSERT_TRUE(app_.InitInstance());
+    // The text file beside the photos is listed too: every file shows, not only the photo formats.
+    app_.GetCoordinatorRecord().SetDisplayAllFiles(0);
+    app_.GetCoordinatorRecord().ApplyChanges(true);
     browser_ = theModuleTabSet.GetActiveBrowser();
     ASSERT_NE(browser_, nullptr);
     browser_->BrowseToPath(Wide(root_).c_str());
