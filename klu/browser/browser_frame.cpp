@@ -73,6 +73,7 @@ BOOL CKluBrowser::CreateIn(CWnd* parent, UINT id) {
 }
 
 BOOL CKluBrowser::Attach(tagKdaContext* context) {
+  RefreshKeywordStorage();
   if (context == nullptr || !m_folder.Attach(context)) return FALSE;
   m_wndThumbs.AttachBrowser(context, this);
   return TRUE;
@@ -216,8 +217,8 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field and the keyword panel's editor come with their windows.
-  return IsRenaming();
+  // The address field comes with its window.
+  return IsRenaming() || IsKeywordEditorActive();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -279,7 +280,8 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_COMMAND:
-      if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      // Commands come from menus, accelerators and the keyword panel's menu.
+      if ((lParam == 0 || IsKeywordPanelWindow(lParam)) && OnCommand(LOWORD(wParam))) return 0;
       break;
     case kStatusRefreshMessage:
       UpdateStatusBar();
@@ -298,6 +300,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CKluBrowser::OnCreate() {
+  if (!CreateKeywordPanel()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -325,6 +328,7 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  DestroyKeywordPanel();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
@@ -350,7 +354,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return TRUE;
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id) || OnModuleCommand(id);
+             OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id);
   }
 }
 
@@ -377,6 +381,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   RECT rest = client;
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
+  PlaceKeywordPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
 }
