@@ -217,8 +217,10 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field comes with its window.
-  return IsRenaming() || IsKeywordEditorActive();
+  const HWND focus = ::GetFocus();
+  const HWND address = m_wndAddress.GetSafeHwnd();
+  const bool inAddress = address != nullptr && focus != nullptr && (focus == address || ::IsChild(address, focus));
+  return inAddress || IsRenaming() || IsKeywordEditorActive();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -266,7 +268,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnSetCursor()) return TRUE;
       break;
     case WM_KLU_OPTIONSCHANGED:
-      return OnOptionsChanged();
+      return OnOptionsChanged(wParam, lParam);
     case WM_SETFOCUS:
       if (!m_bDestroying && m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.SetFocus();
       return 0;
@@ -282,6 +284,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // Commands come from menus, accelerators and the keyword panel's menu.
       if ((lParam == 0 || IsKeywordPanelWindow(lParam)) && OnCommand(LOWORD(wParam))) return 0;
+      if (OnNoticeBarCommand(wParam, lParam)) return 0;
       break;
     case kStatusRefreshMessage:
       UpdateStatusBar();
@@ -301,12 +304,14 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 int CKluBrowser::OnCreate() {
   if (!CreateKeywordPanel()) return -1;
+  if (!CreateNoticeBars()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
   m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
   m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
+  if (!CreateAddressBar()) return -1;
   if (!m_wndThumbs.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
@@ -379,9 +384,11 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (client.right == 0 && client.bottom == 0) return;
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   RECT rest = client;
+  rest.top = PlaceAddressBar(client);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);
+  LayoutNoticeBars(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
 }

@@ -88,6 +88,8 @@ TEST_F(KeywordPanel, ThePanelAndItsSplitterStandLeftOfTheThumbnailsAndTheSplitte
   const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
   EXPECT_FALSE(::IsWindowVisible(panel_->GetSafeHwnd())) << "hidden by default";
   EXPECT_EQ(Place(thumbs).left, 0);
+  // The panel takes the height the bars above and the status bar below leave to the thumbnails.
+  const int top = Place(thumbs).top;
 
   ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, 10055, 0);
   ASSERT_TRUE(browser_.GetKeywordPanel());
@@ -96,7 +98,9 @@ TEST_F(KeywordPanel, ThePanelAndItsSplitterStandLeftOfTheThumbnailsAndTheSplitte
   const struct {
     HWND window;
     RECT place;
-  } shown[] = {{panel_->GetSafeHwnd(), {0, 0, 200, 580}}, {Splitter(), {200, 0, 206, 580}}, {thumbs, {206, 0, 800, 580}}};
+  } shown[] = {{panel_->GetSafeHwnd(), {0, top, 200, 580}},
+               {Splitter(), {200, top, 206, 580}},
+               {thumbs, {206, top, 800, 580}}};
   for (const auto& child : shown) {
     const RECT place = Place(child.window);
     EXPECT_EQ(place.left, child.place.left);
