@@ -2,8 +2,8 @@
 // The browser's keyword panel on a real folder of ImageMagick photos and a real keywords file
 // in the options' data folder: the panel and its splitter laid out beside the thumbnails and
 // dragged, its keywords written into the selected photo (read back with exiftool) and used as
-// the browse filter through the panel's own menu commands, their enabling, and its editor
-// keeping the browser's hot keys away.
+// the browse filter through the panel's own menu commands, their enabling, its editor keeping
+// the browser's hot keys away, and its categories' expansion kept with the browser's settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -169,4 +169,15 @@ TEST_F(KeywordPanel, ThePanelsEditorKeepsTheHotKeys) {
   EXPECT_TRUE(browser_.IsTextInputActive());
   browser_.Thumbs().SetFocus();
   EXPECT_FALSE(browser_.IsTextInputActive());
+}
+
+TEST_F(KeywordPanel, TheCategoriesExpansionIsKeptBelowTheBrowsersSettingsKey) {
+  constexpr wchar_t kKey[] = L"Tabs\\1\\Manager\\Browser0";
+  const KwgKeywordHandle places = panel_->FindKeyword(L"Places");
+  panel_->ExpandKeyword(places);
+  browser_.SaveKeywordPanelState(kKey);
+  EXPECT_TRUE(KbaLoadRegBOOLW(L"Tabs\\1\\Manager\\Browser0\\KeywordPanel", L"Places", 0, 0));
+  panel_->CollapseKeyword(places);
+  browser_.LoadKeywordPanelState(kKey);
+  EXPECT_FALSE(panel_->IsKeywordCollapsed(places));
 }
