@@ -118,8 +118,10 @@ int CKwgKeywords::ScrollPosition() const {
 
 CKwgKeywords::Colours CKwgKeywords::SchemeColours() const {
   const ColorScheme& s = *theThemeManager.GetColorScheme(themeColours_);
+  // A selected row takes the selection colour under the selection text colour; the scheme's
+  // highlight is the light edge of raised faces, on which that text would not show.
   return {s.clrWindow,    s.clrFace,       s.clrShadow,   s.clrLight,
-          s.clrHighlight, s.clrButtonText, s.clrGrayText, s.clrSelectionText};
+          s.clrSelection, s.clrButtonText, s.clrGrayText, s.clrSelectionText};
 }
 
 int CKwgKeywords::CaptionHeight() const { return theThemeManager.GetMenuFontHeight() + 6; }

@@ -73,6 +73,7 @@ BOOL CKluBrowser::CreateIn(CWnd* parent, UINT id) {
 }
 
 BOOL CKluBrowser::Attach(tagKdaContext* context) {
+  RefreshKeywordStorage();
   if (context == nullptr || !m_folder.Attach(context)) return FALSE;
   m_wndThumbs.AttachBrowser(context, this);
   return TRUE;
@@ -218,9 +219,12 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 // ---- Messages ----
 
 bool CKluBrowser::IsTextInputActive() const {
-  // The address field and the keyword panel's editor come with their windows. Keys typed into
-  // the information input panel stay with it, so a letter or Delete there never runs a command.
-  return IsRenaming() || InfoInputPanelHasKeyboard();
+  // Keys typed into the address field, the rename edit, the keyword panel's editor or the
+  // information input panel stay there, so a letter or Delete never runs a command.
+  const HWND focus = ::GetFocus();
+  const HWND address = m_wndAddress.GetSafeHwnd();
+  const bool inAddress = address != nullptr && focus != nullptr && (focus == address || ::IsChild(address, focus));
+  return inAddress || IsRenaming() || IsKeywordEditorActive() || InfoInputPanelHasKeyboard();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -288,8 +292,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_COMMAND:
-      // Menus, hot keys and the tool bars' buttons (their click code is 0) run the browser's commands.
-      if (HIWORD(wParam) == 0 && OnCommand(LOWORD(wParam))) return 0;
+      // Menus, hot keys, the tool bars' buttons (their click code is 0) and the keyword panel's
+      // menu run the browser's commands.
+      if ((HIWORD(wParam) == 0 || IsKeywordPanelWindow(lParam)) && OnCommand(LOWORD(wParam))) return 0;
       if (OnNoticeBarCommand(wParam, lParam)) return 0;
       break;
     case kStatusRefreshMessage:
@@ -313,6 +318,7 @@ int CKluBrowser::OnCreate() {
   RECT whole{};
   GetClientRect(&whole);
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
+  if (!CreateKeywordPanel()) return -1;
   if (!CreateNoticeBars()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
@@ -346,6 +352,7 @@ void CKluBrowser::OnDestroy() {
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
+  DestroyKeywordPanel();
 }
 
 BOOL CKluBrowser::OnCommand(UINT id) {
@@ -371,7 +378,7 @@ BOOL CKluBrowser::OnCommand(UINT id) {
       return TRUE;
     default:
       return OnItemCommand(id) || OnPhotoEditCommand(id) || OnSelectionCommand(id) || OnLayoutCommand(id) ||
-             OnArchiveCommand(id) || OnModuleCommand(id);
+             OnArchiveCommand(id) || OnModuleCommand(id) || OnKeywordCommand(id);
   }
 }
 
@@ -405,6 +412,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   rest.top = PlaceAddressBar(rest);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
+  PlaceKeywordPanel(rest);
   LayoutNoticeBars(rest);
   LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);

@@ -16,6 +16,7 @@
 #include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
+#include "klu/browser/keyword_splitter.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
@@ -25,6 +26,7 @@
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
 
+class CKwgKeywords;
 struct IKdaArchive;
 struct ItemPathCriteria;
 
@@ -483,4 +485,47 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // The folder's item count when the thumbnails were last laid out for a search.
   int32_t m_nLaidOutResults = -1;
   // ---- End of search and filter.
+
+  // ---- The keyword panel and its splitter (bodies in klu/browser/browser_keyword_panel.cpp) ----
+ public:
+  static constexpr UINT kKeywordPanelId = 46850;
+  static constexpr UINT kKeywordSplitterId = 46851;
+  // Points the keyword panel at the options' keywords data folder again.
+  void RefreshKeywordStorage();
+  // The panel's window exists from the browser's creation on; null only when memory ran out.
+  CKwgKeywords* KeywordPanel() const { return m_pKeywords.get(); }
+  // The expansion of the panel's categories below the settings key (a path under the
+  // application's registry root).
+  void SaveKeywordPanelState(const wchar_t* key) const;
+  void LoadKeywordPanelState(const wchar_t* key);
+  // The keywords selected in the panel as a double-zero list; empty without a selection.
+  std::wstring SelectedKeywords() const;
+  // In test mode, the keyword panel's command to the selection (10488) or to the browse filter.
+  BOOL TestKeywordCommand(UINT id);
+
+ private:
+  struct KeywordPanelFree {
+    void operator()(CKwgKeywords* panel) const;
+  };
+  using KeywordPanelPtr = std::unique_ptr<CKwgKeywords, KeywordPanelFree>;
+  // The panel control with the browser's options and its six commands; no window yet.
+  static KeywordPanelPtr MakeKeywordPanel(BOOL themed);
+  // The panel's window at the left edge and the splitter beside it, visible as the setting says;
+  // FALSE when the panel's window cannot be made.
+  BOOL CreateKeywordPanel();
+  void DestroyKeywordPanel();
+  // While the panel is shown it takes the left of `rest`, the splitter the next pixels, and
+  // `rest` begins right of both; otherwise both are hidden.
+  void PlaceKeywordPanel(RECT& rest);
+  // 10488 puts the selected keywords into the selected photos, the browse-filter commands filter
+  // by them; FALSE for other commands.
+  BOOL OnKeywordCommand(UINT id);
+  // The panel's edit field has the keyboard.
+  bool IsKeywordEditorActive() const;
+  // The window a WM_COMMAND names is the panel's.
+  bool IsKeywordPanelWindow(LPARAM window) const;
+
+  KeywordPanelPtr m_pKeywords{MakeKeywordPanel(m_bUseTheme)};
+  CKluBrowserKeywordSplitter m_wndKeywordSplitter;
+  // ---- End of the keyword panel.
 };

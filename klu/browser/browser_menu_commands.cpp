@@ -26,8 +26,7 @@ constexpr UINT kSortButtonCommand = 10655;
 constexpr UINT kColumnHeaderCommand = 10665;
 constexpr UINT kDeleteWorkspaceCommand = 10543;
 
-// The operations the rules ask in their test mode; those the browser does not have yet (10488:
-// keywords of the keyword panel to the selection) refuse.
+// The operations the rules ask in their test mode.
 class BrowserProbe : public IBrowserCommandProbe {
  public:
   explicit BrowserProbe(CKluBrowser& browser) : browser_(browser), folder_(browser.Folder()) {}
@@ -61,12 +60,8 @@ class BrowserProbe : public IBrowserCommandProbe {
       case 10078: return browser_.FindShownMedium(nullptr) != -1;
       default: break;
     }
-    // The keyword panel's browse filters; the browser has no keyword panel yet, so no keyword
-    // is selected.
-    if (const int mode = CKluBrowser::QuickFilterModeOf(command); mode >= 0) {
-      return browser_.SetQuickFilter(TRUE, nullptr, mode);
-    }
-    return false;
+    // The keyword panel's commands with the keywords selected in it.
+    return browser_.TestKeywordCommand(command);
   }
   bool AcceptsSortMode(int mode) override {
     IKdaFolder* folder = folder_.GetFolder();

@@ -145,7 +145,8 @@ TEST_F(KeywordTree, RowsAreRaisedBarsIndentedByDepthWithTheirMarkers) {
     SCOPED_TRACE(p.what);
     EXPECT_TRUE(Near(At(canvas, p.x, p.y), p.colour, 12)) << std::hex << At(canvas, p.x, p.y) << " " << p.colour;
   }
-  EXPECT_TRUE(Near(At(canvas, 200, rh + rh / 2), c.clrHighlight, 12)) << "a selected row is filled in highlight";
+  EXPECT_TRUE(Near(At(canvas, 200, rh + rh / 2), c.clrSelection, 12))
+      << "a selected row is filled in the selection colour";
   EXPECT_FALSE(Near(At(canvas, 2 + 15 + 5, 2 * rh + 2 + 3 + Half(h - 7) - 5 - 2), c.clrButtonText, 12))
       << "nothing above the collapsed triangle";
 }
@@ -156,9 +157,9 @@ TEST_F(KeywordTree, ADisabledTreeDrawsGreyAndAFocusMonitorMixesTheSelection) {
   NodeOf(L"Places")->value.payload.selected = 1;
   const int rh = tree_.RowHeight();
   const ColorScheme& c = Colours();
-  const COLORREF mix = RGB((GetRValue(c.clrHighlight) + GetRValue(c.clrFace) + 1) / 2,
-                           (GetGValue(c.clrHighlight) + GetGValue(c.clrFace) + 1) / 2,
-                           (GetBValue(c.clrHighlight) + GetBValue(c.clrFace) + 1) / 2);
+  const COLORREF mix = RGB((GetRValue(c.clrSelection) + GetRValue(c.clrFace) + 1) / 2,
+                           (GetGValue(c.clrSelection) + GetGValue(c.clrFace) + 1) / 2,
+                           (GetBValue(c.clrSelection) + GetBValue(c.clrFace) + 1) / 2);
   SetFocus(owner_);
   Canvas unfocused(300, 200);
   SendMessageW(tree_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(unfocused.dc()), PRF_CLIENT);
@@ -166,7 +167,7 @@ TEST_F(KeywordTree, ADisabledTreeDrawsGreyAndAFocusMonitorMixesTheSelection) {
   SetFocus(tree_.m_hWnd);
   Canvas focused(300, 200);
   SendMessageW(tree_.m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(focused.dc()), PRF_CLIENT);
-  EXPECT_TRUE(Near(At(focused, 200, rh / 2), c.clrHighlight, 12)) << std::hex << At(focused, 200, rh / 2);
+  EXPECT_TRUE(Near(At(focused, 200, rh / 2), c.clrSelection, 12)) << std::hex << At(focused, 200, rh / 2);
 
   tree_.EnableWindow(FALSE);
   Canvas disabled(300, 200);

@@ -86,6 +86,8 @@ void CBrowserPanelView::LoadSettings(const wchar_t* key) {
   }
   // Without a stored key every setting takes its default.
   GetFrame()->LoadSettings(settings);
+  // The keyword panel keeps its categories' expansion under the same key.
+  GetFrame()->LoadKeywordPanelState(key);
   if (settings != nullptr) ::RegCloseKey(settings);
   if (root != nullptr) ::RegCloseKey(root);
 }
@@ -97,6 +99,7 @@ void CBrowserPanelView::SaveSettings(const wchar_t* key) {
   if (root != nullptr &&
       ::RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr) == ERROR_SUCCESS) {
     GetFrame()->SaveSettings(settings);
+    GetFrame()->SaveKeywordPanelState(key);
     ::RegCloseKey(settings);
   }
   if (root != nullptr) ::RegCloseKey(root);
