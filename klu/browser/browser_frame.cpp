@@ -304,6 +304,7 @@ int CKluBrowser::OnCreate() {
   m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
   m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
+  if (!CreateAddressBar()) return -1;
   if (!m_wndThumbs.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
@@ -375,6 +376,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (client.right == 0 && client.bottom == 0) return;
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   RECT rest = client;
+  rest.top = PlaceAddressBar(client);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);

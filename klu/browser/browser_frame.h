@@ -16,6 +16,7 @@
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
 #include "klu/browser/thumbs/thumb_ctrl.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
 #include "klu/controls/themed/theme_status_bar.h"
 #include "platform/com/unknown.h"
 #include "platform/ui/afx/afxframe.h"
@@ -292,6 +293,24 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   void TakeCarriedFolder();
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
+
+  // ---- The address bar across the top: the open folder's location, which the user can choose
+  // from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
+  static constexpr int kAddressBarHeight = 24;
+  BOOL CreateAddressBar();
+  // The address combo selects the location (it is added when not listed yet).
+  void UpdateAddressBar(IKluPath* location) override;
+  // Places the bar at the top of the client area; the top of what stays below it.
+  int PlaceAddressBar(const RECT& client);
+  CDriveComboBox m_wndAddress;
+  // ---- End of the address bar.
+
+  // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
+  void NotifyFolderOpened(IKluPath* location) override;
+  void NotifyFocusItem(KDAITEM item) override;
+  void NotifyItemRemoved(KDAITEM item) override;
+  void NotifyActivated(IUnknown* folder) override;
+  // ---- End of the notices to the coordinator.
 
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;

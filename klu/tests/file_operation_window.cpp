@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A background copy of eight large real files on a real desktop: a click starts it, its
 // progress window appears by itself after a second, its pause button is clicked and the copy
-// stands still (photographed), then Cancel is clicked and the question answered Yes; the copy
+// stands still with its file bar at the large file's own part (photographed), then Cancel is clicked and the question answered Yes; the copy
 // ends with every file either whole or not there, and nothing half-written left behind.
 // Exits 0 only when every check passes.
 
@@ -13,12 +13,13 @@
 
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/run_file_operation.h"
-#include "klu/tests/scripted_frame.h"
+#include "klu/tests/copy_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
 #include "platform/ui/button.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/host_qt.h"
+#include "platform/ui/progress.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/tests/screenshot_program.h"
 #include "platform/ui/user.h"
@@ -29,9 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-constexpr UINT kCopyId = 401;
-constexpr POINT kFramePlace{40, 40};
-constexpr SIZE kFrameSize{420, 200};
 constexpr uintmax_t kFileSize = uintmax_t(1) << 30;
 
 // One real gigabyte of data and seven more names of it: eight large files for one gigabyte
@@ -76,25 +74,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-class CopyFrame : public ScriptedFrame {
- public:
-  CopyFrame(std::string screenshot, std::wstring files, std::wstring target)
-      : ScriptedFrame(std::move(screenshot)), files_(std::move(files)), target_(std::move(target)) {}
-  CButton copy;
-  BOOL started = FALSE;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND && LOWORD(wParam) == kCopyId && HIWORD(wParam) == BN_CLICKED && !started) {
-      started = RunFileOperation(m_hWnd, target_.c_str(), files_.c_str(), FileOperationCopy, FALSE, FALSE);
-    }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  std::wstring files_, target_;
-};
-
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_file_operation_window");
   const fs::path from = scratch.path() / "scans", to = scratch.path() / "copies";
@@ -113,16 +92,9 @@ int Run(const std::string& screenshot) {
   const auto item = [&](int id) { return ::GetDlgItem(window(), id); };
   {
     CopyFrame frame(screenshot, list, kp::Utf8ToWide(to.string()));
-    window_program::CreateFrameWithButton(frame, L"Kelvo Lumiva 13 x64", kFramePlace, kFrameSize, frame.copy,
-                                          L"Copy the scans", kCopyId);
+    const ScriptStep start = CreateCopyFrame(frame, L"Copy the scans", &progress);
     frame.SetSteps({
-        {"a click starts the copy in the background",
-         [&] { qt::FakeClick(CentreOf(frame.copy.m_hWnd)); },
-         [&] {
-           if (!frame.started || RunningFileOperations().empty()) return false;
-           progress = RunningFileOperations().front();
-           return true;
-         }},
+        start,
         {"its progress window shows itself once the copy has run a second",
          [] {},
          [&] { return window() && ::IsWindowVisible(window()) && progress->BytesDone() > 0 && !::GetCapture(); }},
@@ -135,6 +107,13 @@ int Run(const std::string& screenshot) {
         {"the paused copy stands still",
          [&] { pausedAt = progress->BytesDone(), stillTicks = 0; },
          [&] { return progress->BytesDone() == pausedAt && ++stillTicks > 5; }},
+        {"the file bar shows how far the large file being copied is",
+         [] {},
+         [&] {
+           const uint64_t size = progress->FileBytesSize();
+           const LRESULT shown = ::SendMessageW(item(CFileOperationExDlg::kFileBarId), PBM_GETPOS, 0, 0);
+           return size == kFileSize && shown == static_cast<LRESULT>(progress->FileBytesDone() * 100 / size);
+         }},
         {"the screen photographed with the copy paused",
          [&] { frame.Photograph(screenshot.substr(0, screenshot.size() - 4) + "_paused.png"); }, [] { return true; }},
         {"Cancel asks before it stops the copy",

@@ -16,7 +16,7 @@
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/panels/manager_tab_bar.h"
 #include "klu/shell/workspaces/workspaces.h"
-#include "klu/tests/scripted_frame.h"
+#include "klu/tests/manager_steps.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/host_qt.h"
 #include "platform/ui/tests/screenshot_program.h"
@@ -31,25 +31,13 @@ namespace qt = kp::ui::qt_host;
 constexpr unsigned kKeyReturn = 0xFF0D;
 constexpr unsigned kKeyControl = 0xFFE3;
 
-class SecondBrowserSteps : public ScriptedFrame {
+class SecondBrowserSteps : public ManagerSteps {
  public:
-  using ScriptedFrame::ScriptedFrame;
-
-  // Runs the steps while the messages go through the application's windows first, as its own
-  // message pump does, so the browser's hot keys answer.
-  std::vector<std::string> RunWithin(HWND main) {
-    StartTicks(100);
-    window_program::RunMessageLoop(main);
-    return failures_;
-  }
+  using ManagerSteps::ManagerSteps;
 
   static const std::vector<CKluBrowser*>* Browsers() {
     const CManagerTabBar* bar = theModuleTabSet.GetActiveManagerBar();
     return bar != nullptr ? &bar->Browsers() : nullptr;
-  }
-  static std::wstring FolderOf(const CKluBrowser* browser) {
-    wchar_t text[MAX_PATH] = {};
-    return browser != nullptr && browser->GetCurrentFolderText(text, MAX_PATH) ? text : L"";
   }
   // The browser showing the folder with that many items, or null.
   static CKluBrowser* Showing(const std::wstring& folder, int items) {

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
+constexpr int kSkippedFile = -1;     // a file the user chose to leave out
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -90,6 +92,21 @@ bool CFileTransfer::Tick() {
   return !aborted_;
 }
 
+bool CFileTransfer::RoomFor(const fs::path& target) const {
+  if (!askSpace_ || total_ == 0) return true;
+  // The nearest folder of the target that exists tells the room on its file system.
+  for (fs::path folder = target.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    struct statvfs room {};
+    if (::statvfs(folder.c_str(), &room) != 0) {
+      if (folder == folder.parent_path()) return true;
+      continue;
+    }
+    const uint64_t available = static_cast<uint64_t>(room.f_bavail) * room.f_frsize;
+    return available >= total_ || askSpace_(total_, available);
+  }
+  return true;
+}
+
 void CFileTransfer::AddCompanions(std::vector<fs::path>* sources, std::vector<fs::path>* targets) const {
   const tagKdaSideFileKinds every{TRUE, TRUE, TRUE, TRUE, TRUE};
   const size_t listed = std::min(sources->size(), targets->size());
@@ -120,23 +137,88 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
       total_ += *bytes.emplace_back(kp::TreeFileBytes(sources[i]));
     }
   }
+  if (!bytes.empty() && !RoomFor(targets.front())) {
+    aborted_ = true;
+    return false;
+  }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
-    const int error = move_ ? MoveEntry(sources[i], targets[i], bytes[i]) : CopyEntry(sources[i], targets[i]);
-    if (error && !aborted_) failures_.push_back({sources[i], error});
+    const int error = move_ ? WhileUnreadable(sources[i], [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
+                            : CopyEntry(sources[i], targets[i]);
+    if (error == kSkippedFile) {
+      ++skipped_;
+    } else if (error == ECANCELED && aborted_) {
+      break;
+    } else if (error && !aborted_) {
+      failures_.push_back({sources[i], error});
+    }
   }
   Tick();
-  return failures_.empty() && !aborted_;
+  return failures_.empty() && !aborted_ && skipped_ == 0;
 }
 
-int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
+int CFileTransfer::SettleTakenName(const fs::path& source, fs::path* target, Taken* taken) {
+  *taken = renameOnCollision_ ? Taken::kCountUp : Taken::kFail;
+  if (!ask_) return 0;
+  for (;;) {
+    struct stat info {};
+    // A free name, or a folder of that name, is left to the placing.
+    if (::lstat(target->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    const bool readOnly = !S_ISLNK(info.st_mode) && (info.st_mode & 0222) == 0;
+    if (skipAll_ || (readOnly && skipAllReadOnly_)) return kSkippedFile;
+    int answer = kTakenReplace;
+    if (renameAll_) {
+      answer = kTakenRenameAll;
+    } else if (!replaceAll_) {
+      answer = ask_(source, target, false);
+    }
+    if (answer == kTakenReplace || answer == kTakenReplaceAll) {
+      if (answer == kTakenReplaceAll) replaceAll_ = true;
+      // A read-only target is asked about once more, in the read-only form.
+      if (readOnly && !replaceAllReadOnly_) {
+        answer = ask_(source, target, true);
+        if (answer == kTakenReplaceAll) replaceAllReadOnly_ = true;
+        if (answer == kTakenSkipAll) skipAllReadOnly_ = true;
+      }
+    } else if (answer == kTakenSkipAll) {
+      skipAll_ = true;
+    }
+    switch (answer) {
+      case kTakenReplace:
+      case kTakenReplaceAll:
+        *taken = Taken::kReplace;
+        return 0;
+      case kTakenSkip:
+      case kTakenSkipAll:
+        return kSkippedFile;
+      case kTakenRename:
+        continue;  // the chosen name may be taken too
+      case kTakenRenameAll:
+        renameAll_ = true;
+        *taken = Taken::kCountUp;
+        return 0;
+      default:
+        aborted_ = true;
+        return ECANCELED;
+    }
+  }
+}
+
+int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken taken) {
+  if (taken == Taken::kReplace) {
+    // The whole new file takes the name at once; the file it replaces stays whole until then.
+    if (::rename(temporary.c_str(), target->c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return error;
+  }
   // Each name is tried by the rename itself, which never replaces, so a name another program
   // takes meanwhile only moves the count on.
   const fs::path wanted = *target;
   for (int number = 2;
        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0; ++number) {
     const int error = errno;
-    if (error != EEXIST || !renameOnCollision_) {
+    if (error != EEXIST || taken != Taken::kCountUp) {
       ::unlink(temporary.c_str());
       return error;
     }
@@ -145,7 +227,14 @@ int CFileTransfer::Place(const fs::path& temporary, fs::path* target) {
   return 0;
 }
 
-int CFileTransfer::CopyFile(const fs::path& target, int in) {
+int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in) {
+  Taken taken = Taken::kFail;
+  if (settled_) {
+    taken = *settled_;
+    settled_.reset();
+  } else if (const int settled = SettleTakenName(source, &target, &taken)) {
+    return settled;
+  }
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
@@ -153,6 +242,10 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
   if (out.fd < 0) return errno;
   off_t at = 0;
   int error = 0;
+  const auto fileStep = [&](off_t done) {
+    if (fileStep_) fileStep_(static_cast<uint64_t>(done), static_cast<uint64_t>(info.st_size));
+  };
+  fileStep(0);
   // Only the stretches that hold data are copied; the holes between them stay holes.
   while (at < info.st_size && !error) {
     const off_t data = ::lseek(in, at, SEEK_DATA);
@@ -163,6 +256,7 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
       const off_t end = std::min<off_t>(at + kPiece, hole);
       if (!CopyRange(in, out.fd, at, end)) error = errno ? errno : EIO;
       done_ += static_cast<uint64_t>(end - at);
+      fileStep(end);
       if (!error && !Tick()) error = ECANCELED;
     }
   }
@@ -177,7 +271,7 @@ int CFileTransfer::CopyFile(const fs::path& target, int in) {
     return error;
   }
   fs::path placed = target;
-  if (const int placing = Place(temporary, &placed)) return placing;
+  if (const int placing = Place(temporary, &placed, taken)) return placing;
   arrived_.push_back(placed);
   return 0;
 }
@@ -199,7 +293,12 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   int error = 0;
   walk_.push_back(fs::weakly_canonical(source, listing));
   for (const fs::directory_entry& entry : fs::directory_iterator(source, listing)) {
-    if ((error = CopyEntry(entry.path(), target / entry.path().filename()))) break;
+    error = CopyEntry(entry.path(), target / entry.path().filename());
+    if (error == kSkippedFile) {
+      ++skipped_;
+      error = 0;
+    }
+    if (error) break;
   }
   walk_.pop_back();
   if (!error && listing) error = listing.value();
@@ -219,7 +318,33 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   return 0;
 }
 
-int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
+int CFileTransfer::WhileUnreadable(const fs::path& source, const std::function<int()>& attempt) {
+  for (;;) {
+    const int error = attempt();
+    struct stat info {};
+    const bool unreadable = error == EIO || (error == ENOENT && ::lstat(source.c_str(), &info) != 0);
+    if (!unreadable || !askUnreadable_) return error;
+    if (skipAllUnreadable_) return kSkippedFile;
+    switch (askUnreadable_(source)) {
+      case kUnreadableRetry:
+        continue;
+      case kUnreadableSkipAll:
+        skipAllUnreadable_ = true;
+        return kSkippedFile;
+      case kUnreadableSkip:
+        return kSkippedFile;
+      default:
+        aborted_ = true;
+        return ECANCELED;
+    }
+  }
+}
+
+int CFileTransfer::CopyEntry(const fs::path& source, const fs::path& target) {
+  return WhileUnreadable(source, [&] { return CopyEntryOnce(source, target); });
+}
+
+int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
   struct stat led {};
@@ -236,7 +361,7 @@ int CFileTransfer::CopyEntry(const fs::path& source, fs::path target) {
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
-  return CopyFile(target, in.fd);
+  return CopyFile(source, target, in.fd);
 }
 
 int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
@@ -250,25 +375,45 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, &target)) return placing;
+  if (const int placing = Place(temporary, &target, renameOnCollision_ ? Taken::kCountUp : Taken::kFail)) {
+    return placing;
+  }
   arrived_.push_back(target);
   return 0;
 }
 
-int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& target, std::optional<uint64_t> bytes) {
+bool CFileTransfer::RenameFree(const fs::path& source, fs::path* target, Taken taken) {
+  const fs::path wanted = *target;
+  for (int number = 2; ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) != 0;
+       ++number) {
+    if (errno != EEXIST || taken != Taken::kCountUp) return false;
+    *target = NumberedName(wanted, number);
+  }
+  return true;
+}
+
+int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std::optional<uint64_t> bytes) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
-  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+  fs::path target = wanted;
+  Taken taken = Taken::kFail;
+  if (!S_ISDIR(info.st_mode)) {
+    if (const int settled = SettleTakenName(source, &target, &taken)) return settled;
+  }
+  if (taken == Taken::kReplace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameFree(source, &target, taken)) {
     done_ += bytes.value_or(0);
     arrived_.push_back(target);
     return 0;
   }
   if (errno != EXDEV) return errno;
+  if (!S_ISDIR(info.st_mode)) settled_ = taken;  // the copy below takes the name as settled here
   // Two mounts of one file system: what was taken for a rename is copied after all.
   if (!bytes) total_ += kp::TreeFileBytes(source);
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
-  if (const int error = CopyEntry(source, target)) return error;
+  const int copied = CopyEntry(source, target);
+  settled_.reset();
+  if (copied) return copied;
   std::error_code error;
   fs::remove_all(source, error);
   if (error) {

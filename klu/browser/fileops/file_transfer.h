@@ -29,6 +29,26 @@ struct FileTransferOptions {
   bool companions = false;
 };
 
+// The answers to the question on a file whose target name is taken, in the overwrite
+// question's own numbers.
+enum TakenNameAnswer {
+  kTakenCancel = 0,      // stop the whole transfer
+  kTakenReplace = 1,     // replace this target
+  kTakenReplaceAll = 2,  // replace this and every further one without asking
+  kTakenSkip = 3,        // leave this file out
+  kTakenSkipAll = 4,     // leave out this and every further file whose name is taken
+  kTakenRename = 5,      // the file goes under the name the user chose
+  kTakenRenameAll = 6,   // this and every further file takes the next free name
+};
+
+// The answers to the question on a source that cannot be read.
+enum UnreadableAnswer {
+  kUnreadableCancel = 0,   // stop the whole transfer
+  kUnreadableRetry = 1,    // try the file again
+  kUnreadableSkip = 2,     // leave this file out
+  kUnreadableSkipAll = 3,  // leave out this and every further file that cannot be read
+};
+
 class CFileTransfer {
  public:
   // Called between pieces of work with the bytes done and the bytes in all; false stops the
@@ -44,6 +64,24 @@ class CFileTransfer {
   // Copied files lose every write permission (the camera import's read-only copies).
   void SetReadOnlyCopies(bool readOnly) { readOnlyCopies_ = readOnly; }
   void SetOptions(const FileTransferOptions& options) { options_ = options; }
+  // Asked for every file whose target name is taken (a TakenNameAnswer): the source, the target
+  // (which kTakenRename changes) and whether the target is read-only (then asked once more, in
+  // the read-only form, before a read-only file is replaced). Without it a taken name is never
+  // replaced: a copy counts up to a free name, a move fails for that entry.
+  using TakenNameQuestion = std::function<int(const std::filesystem::path& source, std::filesystem::path* target,
+                                              bool readOnly)>;
+  void SetTakenNameQuestion(TakenNameQuestion ask) { ask_ = std::move(ask); }
+  // Asked before anything is transferred when the first target's file system has less room
+  // for the user than the files to copy hold: false stops the transfer with nothing done.
+  using SpaceQuestion = std::function<bool(uint64_t needed, uint64_t available)>;
+  void SetSpaceQuestion(SpaceQuestion ask) { askSpace_ = std::move(ask); }
+  // Asked for a source that is gone or cannot be read (an UnreadableAnswer). Without it such a
+  // file is a failure of its entry.
+  using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
+  void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
+  // Told the bytes done of the file being copied and its size, before each step.
+  using FileStep = std::function<void(uint64_t done, uint64_t size)>;
+  void SetFileStep(FileStep step) { fileStep_ = std::move(step); }
 
   // Copies or moves each source to the target at the same index. Answers true when every one
   // arrived; Failures() tells what did not, Aborted() whether the step stopped it.
@@ -51,21 +89,36 @@ class CFileTransfer {
 
   const std::vector<Failure>& Failures() const { return failures_; }
   bool Aborted() const { return aborted_; }
+  // How many files were left out because the user chose to skip them.
+  size_t Skipped() const { return skipped_; }
   // The name each arrived entry finally took (another one than asked on a collision).
   const std::vector<std::filesystem::path>& Arrived() const { return arrived_; }
 
  private:
   void AddCompanions(std::vector<std::filesystem::path>* sources, std::vector<std::filesystem::path>* targets) const;
-  int CopyEntry(const std::filesystem::path& source, std::filesystem::path target);
+  int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target);
+  int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target);
+  // Runs the attempt again while the source cannot be read and the user asks to retry: its
+  // result, kSkippedFile or ECANCELED.
+  int WhileUnreadable(const std::filesystem::path& source, const std::function<int()>& attempt);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
-  int CopyFile(const std::filesystem::path& target, int sourceFd);
+  int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
   // Run took for a rename.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<uint64_t> bytes);
-  int Place(const std::filesystem::path& temporary, std::filesystem::path* target);
+  // What is done with a target name that is taken.
+  enum class Taken { kFail, kCountUp, kReplace };
+  // Asks about a taken target name until it is settled: 0 with how the name is taken (and the
+  // target perhaps renamed), kSkippedFile, or ECANCELED.
+  int SettleTakenName(const std::filesystem::path& source, std::filesystem::path* target, Taken* taken);
+  int Place(const std::filesystem::path& temporary, std::filesystem::path* target, Taken taken);
+  // Renames the entry to the target as taken says, never replacing; false with errno.
+  static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
   bool Tick();
+  // Whether there is room for what Run sized, or the user goes on anyway.
+  bool RoomFor(const std::filesystem::path& target) const;
 
   mode_t CopyMode(mode_t mode) const;
 
@@ -73,8 +126,18 @@ class CFileTransfer {
   FileTransferOptions options_;
   std::vector<std::filesystem::path> walk_;  // the folders being copied, outermost first
   Step step_;
+  FileStep fileStep_;
   uint64_t done_ = 0, total_ = 0;
   bool aborted_ = false;
+  TakenNameQuestion ask_;
+  SpaceQuestion askSpace_;
+  UnreadableQuestion askUnreadable_;
+  bool skipAllUnreadable_ = false;
+  // The answers given for all further files.
+  bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,
+       renameAll_ = false;
+  size_t skipped_ = 0;
+  std::optional<Taken> settled_;  // how a move across file systems settled its name before copying
   std::vector<Failure> failures_;
   std::vector<std::filesystem::path> arrived_;
 };

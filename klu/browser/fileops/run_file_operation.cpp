@@ -24,6 +24,8 @@
 #include "kba/shell_links.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
+#include "klu/dialogs/file_operations/cannot_read_dialog.h"
+#include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/shell/files/file_access.h"
 #include "klu/shell/files/file_deletion.h"
 #include "klu/shell/options/options_record.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "platform/ui/bell.h"
+#include "platform/ui/user.h"
 #include "platform/win/errors.h"
 #include "platform/win/text.h"
 
@@ -124,6 +127,30 @@ TransferChoices CurrentChoices(const std::vector<std::wstring>& files) {
   return choices;
 }
 
+// Asks the user over the operation's progress window, shown and brought to the front first,
+// what to do with a file whose target name is taken.
+int AskTakenName(HWND window, const fs::path& source, fs::path* target, bool readOnly) {
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+  CFileOperationOverwriteDlg question(CWnd::FromHandle(window), source.wstring(), target->wstring(), readOnly);
+  const INT_PTR answer = question.DoModal();
+  *target = fs::path(question.TargetPath());
+  return answer < 0 ? kTakenCancel : static_cast<int>(answer);
+}
+
+// Asks the same way what to do with a file that is gone or cannot be read.
+int AskUnreadable(HWND window, const fs::path& source) {
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+  CFileOperationCannotReadDlg question(source.wstring(), CWnd::FromHandle(window));
+  switch (question.DoModal()) {
+    case CFileOperationCannotReadDlg::kRetryId: return kUnreadableRetry;
+    case CFileOperationCannotReadDlg::kSkipId: return kUnreadableSkip;
+    case CFileOperationCannotReadDlg::kSkipAllId: return kUnreadableSkipAll;
+    default: return kUnreadableCancel;
+  }
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
               const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
@@ -131,10 +158,22 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
   const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
   const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
-  // A copy never replaces anything and takes a free name instead; a move never replaces and
-  // leaves the source where the name is taken.
+  // With a progress window a taken name is asked about. Without one nothing is ever replaced: a
+  // copy takes a free name instead, a move leaves the source where the name is taken.
   CFileTransfer transfer(type == FileOperationMove, type == FileOperationCopy, step);
+  if (progress && progress->ProgressWindow()) {
+    transfer.SetTakenNameQuestion([progress](const fs::path& source, fs::path* target, bool readOnly) {
+      return AskTakenName(progress->ProgressWindow(), source, target, readOnly);
+    });
+    transfer.SetUnreadableQuestion(
+        [progress](const fs::path& source) { return AskUnreadable(progress->ProgressWindow(), source); });
+    transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);
+    });
+  }
   transfer.SetReadOnlyCopies(readOnlyCopies);
+  if (progress) transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
   if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);

@@ -45,6 +45,13 @@ class CFileOperationProgress : public IFileOperationControl {
   void SetProgressWindow(HWND window) { window_ = window; }
   uint64_t BytesDone() const override { return done_; }
   uint64_t BytesTotal() const override { return total_; }
+  uint64_t FileBytesDone() const override { return fileDone_; }
+  uint64_t FileBytesSize() const override { return fileSize_; }
+  // The bytes done of the file being copied now, and its size.
+  void StepFile(uint64_t done, uint64_t size) {
+    fileDone_ = done;
+    fileSize_ = size;
+  }
 
  private:
   std::function<void()> pump_;
@@ -52,7 +59,7 @@ class CFileOperationProgress : public IFileOperationControl {
   CFileOperationCookieImpl* cookie_;
   int index_ = -1;
   std::atomic<bool> cancel_{false}, finished_{false};
-  std::atomic<uint64_t> done_{0}, total_{0};
+  std::atomic<uint64_t> done_{0}, total_{0}, fileDone_{0}, fileSize_{0};
 };
 
 // The background operations that have not finished yet, oldest first.

@@ -290,16 +290,20 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   coordinator_.ClearChanges();
 }
 
-TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder) {
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheAddressAndStatusBarsLeaveAndShowTheFolder) {
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
-  CRect thumbs, status;
+  CRect thumbs, status, address;
   browser_.Thumbs().GetWindowRect(&thumbs);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
+  ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
   CRect client;
   browser_.GetClientRect(&client);
   EXPECT_EQ(thumbs.Width(), client.Width());
-  EXPECT_EQ(thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(address.Width(), client.Width());
+  EXPECT_GT(address.Height(), 0);
+  EXPECT_EQ(address.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(address.bottom, thumbs.top);
   EXPECT_EQ(thumbs.bottom, status.top);
 
   // Every photo has its cell, and the focused one is drawn focused.
@@ -324,7 +328,7 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheStatusBarLeavesAndShowTheFolder
   browser_.RecalcLayout();
   browser_.Thumbs().GetWindowRect(&kept);
   EXPECT_EQ(kept.Width(), 0);
-  EXPECT_EQ(kept.Height() + status.Height(), 300);
+  EXPECT_EQ(address.Height() + kept.Height() + status.Height(), 300);
 }
 
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
@@ -709,6 +713,13 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   IKluPath* chosen = up.Get();
   EXPECT_EQ(Notify(window, kAddressComboId, kAddressOpen, &chosen), 1);
   EXPECT_EQ(Shown(), root_.string());
+  // The address bar shows the path of the folder that opened.
+  const HWND chooser = ::GetDlgItem(::GetDlgItem(window, kAddressComboId), CDriveComboBox::kComboId);
+  const LRESULT selected = ::SendMessageW(chooser, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(selected, 0);
+  wchar_t text[MAX_PATH] = {};
+  ::SendMessageW(chooser, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(kp::WideToUtf8(text), root_.string());
   // Another control's notification is not the browser's.
   EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
 }

@@ -13,12 +13,13 @@ namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(1000);
 constexpr auto kSpeedWindow = std::chrono::milliseconds(2000);
+constexpr uint64_t kSmallFile = 64000;  // bytes up to which a file's own bar is not followed
 
 enum : UINT {
   IDS_RESUME = 30509, IDS_COPYING_TO = 30510, IDS_MOVING_TO = 30514, IDS_PAUSE = 30521, IDS_PAUSED = 30522,
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
-  IDS_MOVING = 30537, IDS_BYTES_OF = 30538,
+  IDS_MOVING = 30537, IDS_BYTES_OF = 30538, IDS_LITTLE_ROOM = 30518,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -61,6 +62,8 @@ BOOL CFileOperationExDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   bar_.Attach(::GetDlgItem(m_hWnd, kOverallBarId));
   bar_.SetRange32(0, 100);
+  fileBar_.Attach(::GetDlgItem(m_hWnd, kFileBarId));
+  fileBar_.SetRange32(0, 100);
   SetItemText(kPauseId, LoadText(IDS_PAUSE));
   SetItemText(kMainTextId, LoadText(IDS_PREPARING));
   ::SetWindowTextW(m_hWnd, LoadText(move_ ? IDS_MOVING : IDS_COPYING).c_str());
@@ -106,6 +109,10 @@ void CFileOperationExDlg::Refresh(bool showNow) {
   const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
   const int percent = Percent(done, total);
   if (bar_.GetPos() != percent) bar_.SetPos(percent);
+  // A small file shows as done at once: its bar would only flicker.
+  const uint64_t fileSize = control_->FileBytesSize();
+  const int filePercent = fileSize > kSmallFile ? Percent(control_->FileBytesDone(), fileSize) : 100;
+  if (fileBar_.GetPos() != filePercent) fileBar_.SetPos(filePercent);
   SetItemText(kMainTextId, LoadTextFilled(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
   SetItemText(kCountId, LoadTextFilled(IDS_BYTES_OF, {SizeText(done), SizeText(total)}));
   const int state = control_->State();
@@ -153,6 +160,20 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
       default: break;
     }
   }
-  if (message == WM_DESTROY) bar_.Detach();
+  if (message == WM_DESTROY) {
+    bar_.Detach();
+    fileBar_.Detach();
+  }
   return CDialog::WindowProc(message, wParam, lParam);
+}
+
+bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available) {
+  const auto exact = [](uint64_t bytes) {
+    wchar_t text[64] = {};
+    FormatByteCount(static_cast<long long>(bytes), text, 64);
+    return std::wstring(text);
+  };
+  const std::wstring question =
+      LoadTextFilled(IDS_LITTLE_ROOM, {SizeText(needed), exact(needed), SizeText(available), exact(available)});
+  return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
 }

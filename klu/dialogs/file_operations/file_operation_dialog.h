@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The progress window of a background copy or move: what is being done, one bar for the whole
-// operation, the bytes done of all, the speed, the elapsed and the remaining time; a button
+// The progress window of a background copy or move: what is being done, a bar for the file
+// being copied and one for the whole operation, the bytes done of all, the speed, the elapsed and the remaining time; a button
 // that pauses, resumes or queues the operation, one that minimises the window, and Cancel,
 // which asks first. The window belongs to the operation's thread, which refreshes it between
 // pieces of work; it shows itself only once the work has lasted a second.
@@ -26,6 +26,9 @@ class IFileOperationControl {
   virtual bool Cancelled() const = 0;
   virtual uint64_t BytesDone() const = 0;
   virtual uint64_t BytesTotal() const = 0;
+  // The bytes done of the file being copied now, and its size.
+  virtual uint64_t FileBytesDone() const = 0;
+  virtual uint64_t FileBytesSize() const = 0;
 
  protected:
   ~IFileOperationControl() = default;
@@ -34,7 +37,7 @@ class IFileOperationControl {
 class CFileOperationExDlg : public CDialog {
  public:
   static constexpr UINT kTemplate = 3093;
-  static constexpr int kOverallBarId = 20797, kMainTextId = 20798, kCountId = 20799, kSpeedId = 20800,
+  static constexpr int kOverallBarId = 20797, kFileBarId = 20796, kMainTextId = 20798, kCountId = 20799, kSpeedId = 20800,
                        kElapsedId = 20801, kRemainingId = 20802, kMinimiseId = 20794, kPauseId = 20795;
 
   // A move or a copy of the listed sources (as the user reads them) into the target.
@@ -60,10 +63,14 @@ class CFileOperationExDlg : public CDialog {
   IFileOperationControl* control_;
   bool move_;
   std::wstring sources_, target_;
-  CProgressCtrl bar_;
+  CProgressCtrl bar_, fileBar_;
   bool hidden_ = true;
   Clock::time_point start_ = Clock::now(), windowStart_ = start_;
   uint64_t windowBytes_ = 0, lastDone_ = 0, shownSpeed_ = 0;
   uint64_t samples_[5] = {};
   int sample_ = 0;
 };
+
+// Asks over the owner whether to copy although the target has less room (available bytes)
+// than the files need: true for Yes.
+bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/progress/browse_progress.h"
 
+#include <algorithm>
+
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/user.h"
 
@@ -76,7 +78,15 @@ void CBrowseProgress::OnCancel() { cancelled_ = true; }
 
 void CBrowseProgress::Advance() {
   ++position_;
-  if (bar_.m_hWnd) bar_.SetPos(position_);
+  SetBarPosition(position_);
+}
+
+void CBrowseProgress::SetBarPosition(int position) {
+  if (bar_.m_hWnd) bar_.SetPos(position);
+}
+
+std::wstring CBrowseProgress::FilledStatus(std::initializer_list<std::wstring> values) const {
+  return Fill(template_, values);
 }
 
 void CBrowseProgress::SetStatus(const std::wstring& status) {
@@ -112,6 +122,34 @@ void CBrowseProgress::StepWithStatus(const wchar_t* text) {
   SetStatus(text ? text : L"");
   if (position_ == range_) return;
   Advance();
+  DispatchMessages();
+}
+
+void CMultiProgress::SetItemCount(int count) {
+  itemCount_ = std::clamp(count, 1, kMaxItems);
+  SetRange(kBarUnits);
+}
+
+void CMultiProgress::SetItemSteps(int index, int steps) {
+  if (index >= 0 && index < kMaxItems) steps_[index] = steps;
+}
+
+void CMultiProgress::SetCurrentItem(int index) {
+  if (index >= 0 && index < kMaxItems) current_ = index;
+}
+
+void CMultiProgress::Step() {
+  if (done_[current_] >= steps_[current_]) return;
+  ++done_[current_];
+  const float old = barPosition_;
+  barPosition_ = old + static_cast<float>(kBarUnits) / static_cast<float>(itemCount_) /
+                           static_cast<float>(steps_[current_]);
+  const int shown = static_cast<int>(barPosition_ + 0.5f);
+  if (static_cast<int>(old + 0.5f) == shown) return;
+  SetBarPosition(shown);
+  const float units = static_cast<float>(kBarUnits) / static_cast<float>(itemCount_);
+  const int percent = static_cast<int>(100.0f / static_cast<float>(itemCount_) / units * barPosition_ + 0.5f);
+  SetStatus(FilledStatus({std::to_wstring(percent) + L"%"}));
   DispatchMessages();
 }
 

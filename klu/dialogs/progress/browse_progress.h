@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The small progress window of work that runs on the user-interface thread in steps: a status
-// line with a "position/steps" counter, a bar and Cancel. Every step dispatches the window's
+// The small progress windows of work that runs on the user-interface thread in steps: a status
+// line with a "position/steps" counter (or a percentage over several phases), a bar and Cancel. Every step dispatches the window's
 // own messages and the paint messages of the thread, so the window answers while the caller's
 // loop runs; Cancel only marks the window, and the caller asks after each step.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/afx/afxctl.h"
@@ -36,10 +37,15 @@ class CBrowseProgress : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
 
+ protected:
+  // The status template with its "%s" places filled by the values in order.
+  std::wstring FilledStatus(std::initializer_list<std::wstring> values) const;
+  void SetStatus(const std::wstring& status);
+  void SetBarPosition(int position);
+  void DispatchMessages();
+
  private:
   void Advance();
-  void SetStatus(const std::wstring& status);
-  void DispatchMessages();
 
   CStatic status_;
   CProgressCtrl bar_;
@@ -47,6 +53,27 @@ class CBrowseProgress : public CDialog {
   std::wstring caption_;
   int range_ = 1, position_ = 0;
   std::wstring template_;
+};
+
+// The same window for work in several phases (items, at most 16) of different numbers of
+// steps: the phases share one bar of 1000 units, and the status shows the percentage done.
+class CMultiProgress : public CBrowseProgress {
+ public:
+  static constexpr int kMaxItems = 16, kBarUnits = 1000;
+
+  // The number of phases; the bar's range becomes its 1000 units.
+  void SetItemCount(int count);
+  void SetItemSteps(int index, int steps);
+  void SetCurrentItem(int index);
+  // One step of the current phase: the bar and the text change only when the rounded position
+  // does, so that thousands of small steps cost no redrawing.
+  void Step();
+  float BarPosition() const { return barPosition_; }
+
+ private:
+  int itemCount_ = 1, current_ = 0;
+  int steps_[kMaxItems] = {}, done_[kMaxItems] = {};
+  float barPosition_ = 0;
 };
 
 // Shows a window made hidden (the progress once its caption and range are set).

@@ -288,7 +288,9 @@ void CMainBar::SetActiveModule(CWnd* module, HWND barWindow) {
     m_pActiveMenuBar->SetBarWindow(m_moduleMenuHost.GetSafeHwnd());
     auto* tabBar = dynamic_cast<CMasterTabBar*>(module);
     const HWND single = tabBar != nullptr ? tabBar->GetSinglePanelWindow() : nullptr;
-    if (single != nullptr) m_pActiveMenuBar->SetOwner(single);
+    // Without a single panel window the frame takes the menu's commands (the workspaces, the
+    // Manager's panels), so none goes to a window that is no longer there.
+    m_pActiveMenuBar->SetOwner(single != nullptr ? single : frame);
     RECT host{};
     ::GetClientRect(m_moduleMenuHost.GetSafeHwnd(), &host);
     m_pActiveMenuBar->OnBarSize(host);

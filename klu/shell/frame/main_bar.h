@@ -59,6 +59,7 @@ class CMainBar : public CWnd {
   void OnSettingsChanged();
   // The window that receives the Manager menu bar's commands.
   void SetManagerMenuOwner(HWND owner) { m_menuManager.SetOwner(owner); }
+  HWND GetManagerMenuOwner() const { return m_menuManager.GetOwner(); }
   // Every menu bar builds its menu again now, or before its next drop-down.
   void ReloadMenus();
   void InvalidateMenus();

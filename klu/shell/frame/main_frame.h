@@ -98,6 +98,9 @@ class CMainFrame : public CFrameWnd, public IPanePathCarrier {
   void AddPanePath(IKluPath* path) override { m_panePaths.Add(path); }
   void TakePanePath(IKluPath** out) override { m_panePaths.Take(out); }
   void ReleasePanePaths() { m_panePaths.ReleaseAll(); }
+  // A menu that holds the workspace marker lists the stored workspaces, then every item
+  // gets its state.
+  void OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) override;
   // The delete command is available only while workspaces are stored.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

@@ -108,6 +108,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
   SetPanelMenuHost(this);
   SetManagerLayoutState(this);
+  if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
 }
 
@@ -115,6 +116,7 @@ void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
   if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
+  if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);
   m_hKeyboardHook = nullptr;
   m_bCycling = FALSE;
@@ -480,8 +482,14 @@ void CModuleTabSet::SetActiveBrowser(CKluBrowser* browser) {
   for (const auto& tab : m_tabs) {
     if (tab->nKind != ModuleTab::kManager) continue;
     auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
-    if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->SetActiveBrowser(browser);
+    if (!bar->HasBrowserWindow(browser->GetSafeHwnd())) continue;
+    bar->SetActiveBrowser(browser);
+    if (bar == GetActiveManagerBar() && m_pMainBar) m_pMainBar->SetManagerMenuOwner(browser->GetSafeHwnd());
   }
+}
+
+void CModuleTabSet::OnBrowserActivated(CWnd* browser, IUnknown* /*folder*/) {
+  SetActiveBrowser(dynamic_cast<CKluBrowser*>(browser));
 }
 
 void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
@@ -489,6 +497,10 @@ void CModuleTabSet::OnBrowserDestroyed(CKluBrowser* browser) {
     if (tab->nKind != ModuleTab::kManager) continue;
     auto* bar = static_cast<CManagerTabBar*>(tab->pBar.get());
     if (bar->HasBrowserWindow(browser->GetSafeHwnd())) bar->OnBrowserDestroyed(browser);
+  }
+  // The Manager menu's commands go to the frame until another browser becomes the active one.
+  if (m_pMainBar && m_pFrame != nullptr && m_pMainBar->GetManagerMenuOwner() == browser->GetSafeHwnd()) {
+    m_pMainBar->SetManagerMenuOwner(m_pFrame->GetSafeHwnd());
   }
 }
 

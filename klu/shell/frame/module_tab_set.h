@@ -13,6 +13,7 @@
 #include "klu/browser/commands/manager_layout.h"
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
+#include "klu/shell/options/options_record.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
@@ -44,8 +45,9 @@ struct ModuleTab {
   int nKind = kManager;
 };
 
-// It hosts the panels' context menu while the frame lives.
-class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState {
+// It hosts the panels' context menu while the frame lives, and hears from the coordinator
+// which browser became the active one.
+class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState, private CKluCoordinator::Events {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
@@ -129,7 +131,8 @@ class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState {
   // A second browser opened in the last split mode, or the other browser focused; null without
   // an active Manager tab.
   CKluBrowser* GetOrCreateBrowser();
-  // The Manager tab whose bar holds the browser makes it its active browser.
+  // The browser becomes the active one of its Manager tab: the tab's rebar works for it and,
+  // while that tab is the active one, the Manager menu's commands go to it.
   void SetActiveBrowser(CKluBrowser* browser);
   // Every Manager tab forgets the browser.
   void OnBrowserDestroyed(CKluBrowser* browser);
@@ -219,6 +222,8 @@ class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState {
   CKluNavigator* GetNavigator() const { return m_pNavigator.get(); }
 
  private:
+  // A browser's thumbnails took the focus.
+  void OnBrowserActivated(CWnd* browser, IUnknown* folder) override;
   // Adds the tab with its bar (already created) and tells the tab control.
   int AddTab(std::unique_ptr<CMasterTabBar> bar, int kind);
   // Shows the new tab's bar and activates it.

@@ -4,6 +4,7 @@
 // folders over.
 #include <functional>
 
+#include "klu/browser/commands/sort_commands.h"
 #include "klu/dialogs/workspaces/workspace_dialogs.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -82,6 +83,11 @@ BOOL CMainFrame::RebuildManagerLayout(const std::function<void(CManagerTabBar&)>
   ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   ::SetFocus(m_hWnd);
   return TRUE;
+}
+
+void CMainFrame::OnInitMenuPopup(HMENU hPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  if (!bSysMenu) FillWorkspaceMenu(hPopupMenu);
+  CFrameWnd::OnInitMenuPopup(hPopupMenu, nIndex, bSysMenu);
 }
 
 BOOL CMainFrame::OnWorkspaceCommand(UINT command) {

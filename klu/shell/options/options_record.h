@@ -20,6 +20,8 @@
 #include "platform/ui/afx/afxwnd.h"
 #include "platform/win/types.h"
 
+struct IKluPath;
+
 // Bits of ChangeMask.
 enum : uint32_t {
   OC_CACHE = 0x1,
@@ -127,11 +129,21 @@ class CKluCoordinator {
   void* GetOpenGLLock() const { return openGLLock; }
 
   // ---- Module windows and listeners ----
-  // Told when the first batch operation starts (true) and when the last one ends (false).
+  // What the shell's windows hear: batch operations, and the browsers' notices that the
+  // navigator, the preview and the information panels follow. Each has an empty default.
   class Events {
    public:
     virtual ~Events() = default;
-    virtual void OnBatchOperation(bool begin) = 0;
+    // The first batch operation starts (true), the last one ends (false).
+    virtual void OnBatchOperation(bool /*begin*/) {}
+    // The browser became the active one, with its folder (null when that folder's path is gone).
+    virtual void OnBrowserActivated(CWnd* /*browser*/, IUnknown* /*folder*/) {}
+    // The browser opened the location.
+    virtual void OnBrowserFolderOpened(CWnd* /*browser*/, IKluPath* /*location*/) {}
+    // The item of the browser's folder that has its focus; null: none.
+    virtual void OnBrowserFocusChanged(CWnd* /*browser*/, IUnknown* /*folder*/, KDAITEM /*item*/) {}
+    // The item went away from the browser's folder.
+    virtual void OnBrowserItemRemoved(CWnd* /*browser*/, IUnknown* /*folder*/, KDAITEM /*item*/) {}
   };
   using WindowList = KdaWalkList<CWnd*>;
   using ListenerList = KdaWalkList<Events*>;
@@ -171,6 +183,12 @@ class CKluCoordinator {
   WindowList& Viewers() { return viewers; }
   // Counts batch operations; the listeners hear the first begin and the last end.
   void NotifyBatchOperation(bool begin);
+  // The browsers' notices, handed on to every listener in list order; an activated browser
+  // also becomes the main one.
+  void SetActiveBrowser(CWnd* browser, IUnknown* folder);
+  void BrowserFolderOpened(CWnd* browser, IKluPath* location);
+  void BrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item);
+  void BrowserItemRemoved(CWnd* browser, IUnknown* folder, KDAITEM item);
 
   // ---- Applying changes ----
   // Saves (unless told not to) and, when a mask holds a bit, carries the changes into the
@@ -606,6 +624,9 @@ class CKluCoordinator {
   static void RemoveFrom(WindowList& list, CWnd* window);
   // Sends the options message to each live window of the list; removals meanwhile only mark.
   static void TellWindows(WindowList& list);
+  // Runs the call on every listener, in list order, while the list is walked.
+  template <typename Tell>
+  void TellListeners(const Tell& tell);
   void SetFullRefresh();
   // The steps of ApplyChanges that reach the cache, the catalogue and the OpenGL context.
   void ApplyServiceChanges();

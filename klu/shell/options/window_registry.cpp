@@ -72,12 +72,34 @@ void CKluCoordinator::ActivateBrowser(CWnd* browser) {
 
 CWnd* CKluCoordinator::GetLastVectorEditor() const { return LastLive(vectorEditors); }
 
+template <typename Tell>
+void CKluCoordinator::TellListeners(const Tell& tell) {
+  listeners.BeginWalk();
+  for (auto* node = listeners.First(); node; node = listeners.Next(node)) tell(*node->value);
+  listeners.EndWalk();
+}
+
 void CKluCoordinator::NotifyBatchOperation(bool begin) {
   batchOperations += begin ? 1 : -1;
   if (begin ? batchOperations != 1 : batchOperations != 0) return;
-  listeners.BeginWalk();
-  for (auto* node = listeners.First(); node; node = listeners.Next(node)) node->value->OnBatchOperation(begin);
-  listeners.EndWalk();
+  TellListeners([begin](Events& listener) { listener.OnBatchOperation(begin); });
+}
+
+void CKluCoordinator::SetActiveBrowser(CWnd* browser, IUnknown* folder) {
+  ActivateBrowser(browser);
+  TellListeners([&](Events& listener) { listener.OnBrowserActivated(browser, folder); });
+}
+
+void CKluCoordinator::BrowserFolderOpened(CWnd* browser, IKluPath* location) {
+  TellListeners([&](Events& listener) { listener.OnBrowserFolderOpened(browser, location); });
+}
+
+void CKluCoordinator::BrowserFocusChanged(CWnd* browser, IUnknown* folder, KDAITEM item) {
+  TellListeners([&](Events& listener) { listener.OnBrowserFocusChanged(browser, folder, item); });
+}
+
+void CKluCoordinator::BrowserItemRemoved(CWnd* browser, IUnknown* folder, KDAITEM item) {
+  TellListeners([&](Events& listener) { listener.OnBrowserItemRemoved(browser, folder, item); });
 }
 
 void CKluCoordinator::TellWindows(WindowList& list) {

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -220,6 +224,179 @@ TEST(FileTransfer, AMoveSizesOnlyWhatItMustCopy) {
     EXPECT_FALSE(fs::exists(c.from / "a.jpg"));
   }
   fs::remove_all(shm);
+}
+
+TEST(FileTransfer, ATakenNameIsReplacedSkippedOrRenamedAsTheQuestionAnswers) {
+  struct Answer {
+    int answer;
+    const char* renameTo = nullptr;
+  };
+  struct Case {
+    const char* what;
+    bool move, acrossFileSystems;
+    std::vector<Answer> answers;
+    std::vector<std::string> asked;  // "b.jpg ro": the read-only form
+    std::map<std::string, std::string> result;  // the target folder afterwards
+    bool whole;
+  };
+  const std::map<std::string, std::string> untouched{{"a.jpg", "old a"}, {"b.jpg", "old b"}, {"c.jpg", "old c"}};
+  const std::map<std::string, std::string> replaced{{"a.jpg", "new a"}, {"b.jpg", "new b"}, {"c.jpg", "new c"}};
+  std::map<std::string, std::string> renamed = untouched;
+  for (const char* name : {"a", "b", "c"}) renamed[std::string(name) + " (2).jpg"] = std::string("new ") + name;
+  const Case cases[] = {
+      {"replace each, the read-only one asked twice", false, false,
+       {{kTakenReplace}, {kTakenReplace}, {kTakenReplace}, {kTakenReplace}},
+       {"a.jpg", "b.jpg", "b.jpg ro", "c.jpg"}, replaced, true},
+      {"replace all, asked again for the read-only one", false, false, {{kTakenReplaceAll}, {kTakenReplace}},
+       {"a.jpg", "b.jpg ro"}, replaced, true},
+      {"skip all", false, false, {{kTakenSkipAll}}, {"a.jpg"}, untouched, false},
+      {"rename all", false, false, {{kTakenRenameAll}}, {"a.jpg"}, renamed, true},
+      {"a chosen name, a skip, then cancel", false, false,
+       {{kTakenRename, "a-new.jpg"}, {kTakenSkip}, {kTakenCancel}}, {"a.jpg", "b.jpg", "c.jpg"},
+       {{"a.jpg", "old a"}, {"a-new.jpg", "new a"}, {"b.jpg", "old b"}, {"c.jpg", "old c"}}, false},
+      {"a chosen name that is taken asks again", false, false,
+       {{kTakenRename, "c.jpg"}, {kTakenSkip}, {kTakenSkip}, {kTakenSkip}}, {"a.jpg", "c.jpg", "b.jpg", "c.jpg"},
+       untouched, false},
+      {"a move replaces each", true, false, {{kTakenReplaceAll}, {kTakenReplaceAll}}, {"a.jpg", "b.jpg ro"},
+       replaced, true},
+      {"a move skips", true, false, {{kTakenSkipAll}}, {"a.jpg"}, untouched, false},
+      {"a move across file systems replaces all", true, true, {{kTakenReplaceAll}, {kTakenReplaceAll}},
+       {"a.jpg", "b.jpg ro"}, replaced, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.acrossFileSystems && !fs::is_directory("/dev/shm")) continue;
+    const fs::path from = c.acrossFileSystems ? fs::path("/dev/shm") / ("kelvo-taken-" + std::to_string(::getpid()))
+                                              : kelvo::test::MakeTempDir("taken-from");
+    fs::create_directories(from);
+    const fs::path to = kelvo::test::MakeTempDir("taken-to");
+    for (const auto& [name, bytes] : untouched) {
+      WriteFileBytes(from / name, "new " + name.substr(0, 1));
+      WriteFileBytes(to / name, bytes);
+    }
+    ::chmod((to / "b.jpg").c_str(), 0444);
+    std::vector<std::string> asked;
+    size_t next = 0;
+    CFileTransfer transfer(c.move, !c.move, nullptr);
+    transfer.SetTakenNameQuestion([&](const fs::path& source, fs::path* target, bool readOnly) {
+      EXPECT_EQ(source.parent_path(), from);
+      asked.push_back(target->filename().string() + (readOnly ? " ro" : ""));
+      const Answer answer = next < c.answers.size() ? c.answers[next++] : Answer{kTakenCancel};
+      if (answer.renameTo) *target = target->parent_path() / answer.renameTo;
+      return answer.answer;
+    });
+    EXPECT_EQ(transfer.Run({from / "a.jpg", from / "b.jpg", from / "c.jpg"}, {to / "a.jpg", to / "b.jpg", to / "c.jpg"}),
+              c.whole);
+    EXPECT_EQ(asked, c.asked);
+    std::map<std::string, std::string> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(transfer.Failures().empty());
+    // A moved file leaves its source; a skipped or copied one stays.
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      const bool arrived = c.result.at(name) == "new " + std::string(name).substr(0, 1) ||
+                           (std::string(name) == "a.jpg" && c.result.count("a-new.jpg"));
+      EXPECT_EQ(fs::exists(from / name), !(c.move && arrived)) << name;
+    }
+    fs::remove_all(from);
+  }
+}
+
+TEST(FileTransfer, ACopyLargerThanTheRoomLeftAsksFirstAndNoCopiesNothing) {
+  const fs::path from = kelvo::test::MakeTempDir("room-from");
+  const fs::path to = kelvo::test::MakeTempDir("room-to");
+  struct statvfs room {};
+  ASSERT_EQ(::statvfs(to.c_str(), &room), 0);
+  const uint64_t available = static_cast<uint64_t>(room.f_bavail) * room.f_frsize;
+  // A file whose size is more than the disk has room for, made of holes.
+  const off_t huge = static_cast<off_t>(available + (uint64_t(1) << 30));
+  {
+    const int fd = ::open((from / "panorama.tif").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, huge), 0);
+    ::close(fd);
+  }
+  WriteFileBytes(from / "small.jpg", "small");
+  std::vector<std::pair<uint64_t, uint64_t>> asked;
+  CFileTransfer declined(false, true, nullptr);
+  declined.SetSpaceQuestion([&](uint64_t needed, uint64_t left) {
+    asked.emplace_back(needed, left);
+    return false;
+  });
+  // The room is read from the nearest folder of the first target that exists.
+  EXPECT_FALSE(
+      declined.Run({from / "small.jpg", from / "panorama.tif"}, {to / "later" / "small.jpg", to / "panorama.tif"}));
+  EXPECT_TRUE(declined.Aborted());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, static_cast<uint64_t>(huge) + 5);
+  EXPECT_NEAR(static_cast<double>(asked[0].second), static_cast<double>(available), 64.0 * (1 << 20));
+  EXPECT_TRUE(fs::is_empty(to)) << "nothing is copied before the answer";
+
+  // What fits is not asked about.
+  CFileTransfer fits(false, true, nullptr);
+  fits.SetSpaceQuestion([&](uint64_t, uint64_t) {
+    ADD_FAILURE() << "asked for a file that fits";
+    return false;
+  });
+  EXPECT_TRUE(fits.Run({from / "small.jpg"}, {to / "small.jpg"}));
+  EXPECT_EQ(ReadFileBytes(to / "small.jpg"), "small");
+}
+
+TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer) {
+  struct Case {
+    const char* what;
+    bool move;
+    std::vector<int> answers;
+    size_t asked, skipped;
+    bool whole, aborted;
+    std::vector<std::string> arrived;
+  };
+  const Case cases[] = {
+      {"retried once it is back", false, {kUnreadableRetry}, 1, 0, true, false, {"a.jpg", "gone.jpg", "lost.jpg"}},
+      {"skipped, then the next asked and skipped", false, {kUnreadableSkip, kUnreadableSkip}, 2, 2, false, false,
+       {"a.jpg"}},
+      {"skip all asks once", false, {kUnreadableSkipAll}, 1, 2, false, false, {"a.jpg"}},
+      {"cancel stops before the rest", false, {kUnreadableCancel}, 1, 0, false, true, {"a.jpg"}},
+      {"a move skips all", true, {kUnreadableSkipAll}, 1, 2, false, false, {"a.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = kelvo::test::MakeTempDir("unreadable-from");
+    const fs::path to = kelvo::test::MakeTempDir("unreadable-to");
+    WriteFileBytes(from / "a.jpg", "a");
+    size_t asked = 0;
+    CFileTransfer transfer(c.move, true, nullptr);
+    transfer.SetUnreadableQuestion([&](const fs::path& source) {
+      EXPECT_FALSE(fs::exists(source));
+      const int answer = asked < c.answers.size() ? c.answers[asked] : kUnreadableCancel;
+      ++asked;
+      // Before a retry the photo comes back, and the next one too.
+      if (answer == kUnreadableRetry) {
+        WriteFileBytes(from / "gone.jpg", "back");
+        WriteFileBytes(from / "lost.jpg", "back");
+      }
+      return answer;
+    });
+    EXPECT_EQ(transfer.Run({from / "a.jpg", from / "gone.jpg", from / "lost.jpg"},
+                           {to / "a.jpg", to / "gone.jpg", to / "lost.jpg"}),
+              c.whole);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(transfer.Skipped(), c.skipped);
+    EXPECT_EQ(transfer.Aborted(), c.aborted);
+    EXPECT_TRUE(transfer.Failures().empty());
+    std::vector<std::string> arrived;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) arrived.push_back(entry.path().filename());
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, c.arrived);
+  }
+  // Without the question a source that is gone is a failure of its entry.
+  const fs::path from = kelvo::test::MakeTempDir("unreadable-silent");
+  CFileTransfer silent(false, true, nullptr);
+  EXPECT_FALSE(silent.Run({from / "gone.jpg"}, {from / "copy.jpg"}));
+  ASSERT_EQ(silent.Failures().size(), 1u);
+  EXPECT_EQ(silent.Failures()[0].error, ENOENT);
 }
 
 // A shoot with a RAW photo and its side files, and an album holding a read-only photo, a link to

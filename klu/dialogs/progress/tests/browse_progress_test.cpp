@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The step progress window on the headless host: its counter and bar up to the range and no
 // further, counting on without a range, steps with their own text, its place over the parent,
-// and a cancel that only marks the window, seen by the step that dispatches it.
+// and a cancel that only marks the window, seen by the step that dispatches it; the window over
+// several phases: a phase of 3 steps moves the bar by a sixth of its 1000 units and the text by
+// about 17 %, a phase of 1000 steps moves the bar only every second step (its text every
+// twentieth), and both phases end at the full bar.
 #include "klu/dialogs/progress/browse_progress.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +106,54 @@ TEST_F(BrowseProgress, CancelOnlyMarksTheWindowWhenAStepDispatchesIt) {
   EXPECT_TRUE(progress.IsCancelled());
   progress.DestroyWindow();
   EXPECT_FALSE(::IsWindow(progress.m_hWnd));
+}
+
+TEST_F(BrowseProgress, SeveralPhasesShareTheBarAndTheTextChangesOnlyWithTheRoundedPosition) {
+  CMultiProgress progress;
+  ASSERT_TRUE(progress.Create(Owner(), L"Sorting: %s"));
+  progress.SetItemCount(2);
+  progress.SetItemSteps(0, 3);
+  progress.SetCurrentItem(0);
+  ShowWindowNormal(&progress);
+  EXPECT_EQ(::SendDlgItemMessageW(progress.m_hWnd, CBrowseProgress::kBarId, PBM_GETRANGE, FALSE, 0), 1000);
+
+  std::vector<std::pair<int, std::wstring>> first;
+  for (int step = 0; step < 4; ++step) {  // the fourth step of a phase of three changes nothing
+    progress.Step();
+    first.emplace_back(Bar(progress), Status(progress));
+  }
+  EXPECT_EQ(first, (std::vector<std::pair<int, std::wstring>>{
+                       {167, L"Sorting: 17%"}, {333, L"Sorting: 33%"}, {500, L"Sorting: 50%"}, {500, L"Sorting: 50%"}}));
+
+  progress.SetCurrentItem(1);
+  progress.SetItemSteps(1, 1000);
+  int barChanges = 0, textChanges = 0;
+  for (int step = 0; step < 1000; ++step) {
+    const int bar = Bar(progress);
+    const std::wstring text = Status(progress);
+    progress.Step();
+    barChanges += Bar(progress) != bar;
+    textChanges += Status(progress) != text;
+  }
+  EXPECT_EQ(barChanges, 500) << "half a unit a step: the bar moves every second step";
+  EXPECT_EQ(textChanges, 50) << "and the text by a percent every twentieth";
+  EXPECT_NEAR(progress.BarPosition(), 1000.0f, 0.5f);
+  EXPECT_EQ(Bar(progress), 1000);
+  EXPECT_EQ(Status(progress), L"Sorting: 100%");
+
+  progress.DestroyWindow();
+
+  CMultiProgress cancelled;
+  ASSERT_TRUE(cancelled.Create(Owner(), L"%s"));
+  cancelled.SetItemCount(1);
+  cancelled.SetItemSteps(0, 2);
+  ShowWindowNormal(&cancelled);
+  Press(cancelled.m_hWnd, IDCANCEL);
+  EXPECT_FALSE(cancelled.IsCancelled());
+  cancelled.Step();  // the step dispatches the window's messages
+  EXPECT_TRUE(cancelled.IsCancelled());
+  EXPECT_EQ(Status(cancelled), L"50%");
+  cancelled.DestroyWindow();
 }
 
 }  // namespace

@@ -379,10 +379,14 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   EXPECT_EQ(rebar->GetCommandTarget(), second);
   EXPECT_EQ(theModuleTabSet.GetOrCreateBrowser(), first);
   EXPECT_EQ(::GetFocus(), first->Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
+  // The browser whose thumbnails took the keyboard is the active one.
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), first);
+  EXPECT_EQ(rebar->GetCommandTarget(), first);
   theModuleTabSet.FocusActiveBrowser();
-  EXPECT_EQ(::GetFocus(), second->Thumbs().GetSafeHwnd());
+  EXPECT_EQ(::GetFocus(), first->Thumbs().GetSafeHwnd());
   theModuleTabSet.FocusOtherBrowser();
-  EXPECT_EQ(::GetFocus(), first->Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
+  EXPECT_EQ(::GetFocus(), second->Thumbs().GetSafeHwnd()) << "the browser hands the keyboard to its thumbnails";
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
 
   // From an editor tab, the browser's Manager tab comes back; the forwards answer nothing there.
   theModuleTabSet.OpenEditorTab();
@@ -395,10 +399,12 @@ TEST_F(ModuleTabSetTest, TheManagerForwardsReachItsBrowsersAndTheRebarWorksForTh
   theModuleTabSet.ActivateTabOfBar(theModuleTabSet.GetTab(0).pBar.get());
   EXPECT_EQ(theModuleTabSet.GetActiveIndex(), 0);
 
-  // Back to one browser: the rebar works for the main window until a browser is active again.
+  // Back to one browser: the remaining one takes the keyboard and with it the rebar.
   theModuleTabSet.SetActiveSplitMode(0);
   EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
-  EXPECT_EQ(rebar->GetCommandTarget(), app_.GetFrame());
+  CKluBrowser* remaining = theModuleTabSet.GetActiveBrowser();
+  ASSERT_NE(remaining, nullptr);
+  EXPECT_EQ(rebar->GetCommandTarget(), remaining);
   CloseAndExit();
 }
 
@@ -568,7 +574,7 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   CPanelView* navigatorPanel = manager->FindPanelOfType(kPanelNavigator);
   ASSERT_NE(browserPanel, nullptr);
   ASSERT_NE(navigatorPanel, nullptr);
-  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  HWND browser = theModuleTabSet.GetActiveBrowserWindow();
   const struct {
     CPanelView* view;
     int browsers;  // the split mode before the menu opens
@@ -598,6 +604,8 @@ TEST_F(ModuleTabSetTest, ThePanelMenuOffersTheManagersCommandsAndRunsThemThrough
   EXPECT_EQ(theModuleTabSet.GetActiveSplitMode(), 2);
   RunPanelMenuCommand(*browserPanel, 10507, browser);
   EXPECT_EQ(theModuleTabSet.GetActiveBrowserCount(), 1);
+  // The second browser took the keyboard when it opened, so it is the one that stays.
+  browser = theModuleTabSet.GetActiveBrowserWindow();
   SentTo().clear();
   const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordSent, nullptr, GetCurrentThreadId());
   RunPanelMenuCommand(*navigatorPanel, 10529, browser);
@@ -628,7 +636,7 @@ TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
   ASSERT_NE(manager, nullptr);
   CPanelView* browserPanel = manager->FindPanelOfType(kPanelBrowse);
   ASSERT_NE(browserPanel, nullptr);
-  const HWND browser = theModuleTabSet.GetActiveBrowserWindow();
+  HWND browser = theModuleTabSet.GetActiveBrowserWindow();
   const auto marked = [&](const CPanelView& view, UINT command) {
     const HMENU menu = BuildPanelContextMenu(view, browser);
     const UINT state = menu != nullptr ? GetMenuState(menu, command, MF_BYCOMMAND) : static_cast<UINT>(-1);
@@ -645,6 +653,8 @@ TEST_F(ModuleTabSetTest, ThePanelMenuMarksTheManagersSplitModeAndShownPanels) {
         << "split " << mode;
   }
   theModuleTabSet.SetActiveSplitMode(0);
+  // The second browser took the keyboard when it opened, so it is the one that stays.
+  browser = theModuleTabSet.GetActiveBrowserWindow();
   // The Manager starts with its navigator and without the task list; the checks follow the
   // panels as the browser's commands show and close them.
   CPanelView* navigator = manager->FindPanelOfType(kPanelNavigator);

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main frame's workspace commands on the headless host, answered through the real workspace
 // dialogs: saving a name twice, deleting the middle of three, switching by command (the browser
-// panes' folders carried over) and the default layout.
+// panes' folders carried over) and the default layout; the Manager menu's owner (the browser
+// whose thumbnails took the focus, else the frame) and the frame's workspace menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kba/folder_items.h"
 #include "kba/registry.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/manager_rebar.h"
 #include "klu/dialogs/workspaces/workspace_dialogs.h"
 #include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_bar.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
 #include "klu/shell/options/registry_values.h"
@@ -121,7 +125,7 @@ class WorkspaceCommands : public testing::Test {
 };
 
 TEST_F(WorkspaceCommands, SaveDeleteAndSwitchKeepTheListAndCarryTheFoldersOver) {
-  // The only test of the program that stores workspaces.
+  // The tests that store workspaces begin and end without any.
   KbaDeleteRegKeyRecursiveW(workspaces::kLayoutsKey, 0);
   EXPECT_FALSE(DeleteEnabled());
   // Saving "Workspace" twice: the second save asks and, on Yes, replaces the same layout.
@@ -212,6 +216,75 @@ TEST_F(WorkspaceCommands, TheDefaultLayoutCarriesTheFolderOverOnlyFromAManagerTa
   const std::wstring carried = FolderOf(bar_->Browsers()[0]);
   EXPECT_TRUE(carried == folders_[0] || carried == folders_[1]) << kp::WideToUtf8(carried);
   EXPECT_EQ(::GetFocus(), bar_->Browsers()[0]->Thumbs().GetSafeHwnd());
+}
+
+// The texts of a menu's items, in order.
+std::vector<std::wstring> ItemTexts(HMENU menu) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// What the coordinator hands on of the browsers' activation and opened folders.
+class BrowserNotices : public CKluCoordinator::Events {
+ public:
+  void OnBrowserActivated(CWnd* browser, IUnknown* /*folder*/) override { activated.push_back(browser); }
+  void OnBrowserFolderOpened(CWnd* browser, IKluPath* location) override {
+    wchar_t text[MAX_PATH] = {};
+    KluGetPathStringFromShellPathObjHack(location, text, MAX_PATH);
+    opened.emplace_back(browser, text);
+  }
+  std::vector<CWnd*> activated;
+  std::vector<std::pair<CWnd*, std::wstring>> opened;
+};
+
+TEST_F(WorkspaceCommands, TheManagerMenuGoesToTheFocusedBrowserElseTheFrameWhichListsTheWorkspaces) {
+  // The tests that store workspaces begin and end without any.
+  KbaDeleteRegKeyRecursiveW(workspaces::kLayoutsKey, 0);
+  CMainBar* mainBar = theModuleTabSet.GetMainBar();
+  ASSERT_NE(mainBar, nullptr);
+  BrowserNotices notices;
+  app_.GetCoordinatorRecord().AddListener(&notices);
+
+  // The browser whose thumbnails take the focus becomes the active one for the tab set, the
+  // rebar, the coordinator and the Manager menu; its opened folder reaches the listeners.
+  Command(10505);
+  ASSERT_EQ(bar_->Browsers().size(), 2u);
+  CKluBrowser* second = bar_->Browsers()[1];
+  ::SetFocus(second->Thumbs().GetSafeHwnd());
+  EXPECT_EQ(theModuleTabSet.GetActiveBrowser(), second);
+  EXPECT_EQ(bar_->GetManagerRebar()->GetCommandTarget(), second);
+  EXPECT_EQ(app_.GetCoordinatorRecord().GetMainBrowser(), second);
+  EXPECT_EQ(mainBar->GetManagerMenuOwner(), second->GetSafeHwnd());
+  ASSERT_FALSE(notices.activated.empty());
+  EXPECT_EQ(notices.activated.back(), second);
+  second->BrowseToPath(folders_[1].c_str());
+  ASSERT_FALSE(notices.opened.empty());
+  EXPECT_EQ(notices.opened.back(), std::make_pair(static_cast<CWnd*>(second), folders_[1]));
+
+  // The active browser goes: the menu's commands never go to a window that is gone.
+  Command(10507);
+  ASSERT_EQ(bar_->Browsers().size(), 1u);
+  const HWND owner = mainBar->GetManagerMenuOwner();
+  EXPECT_TRUE(owner == bar_->Browsers()[0]->GetSafeHwnd() || owner == frame_->GetSafeHwnd());
+  app_.GetCoordinatorRecord().RemoveListener(&notices);
+
+  // The frame's own workspace menu: the stored workspaces after the marker, each listed once
+  // however often the menu opens, the first nine with their Alt key.
+  SaveAs(L"Holiday");
+  SaveAs(L"Studio");
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, workspaces::kSaveAsCommand, L"Save as");
+  AppendMenuW(menu, MF_STRING, workspaces::kResetCommand, L"Default");
+  for (int opened = 0; opened < 2; ++opened) ::SendMessageW(frame_->GetSafeHwnd(), WM_INITMENUPOPUP, (WPARAM)menu, 0);
+  EXPECT_EQ(ItemTexts(menu), (std::vector<std::wstring>{L"Save as", L"Default", L"Holiday\tAlt+1", L"Studio\tAlt+2"}));
+  EXPECT_EQ(GetMenuItemID(menu, 3), static_cast<UINT>(workspaces::kFirstCommand + 1));
+  DestroyMenu(menu);
+  KbaDeleteRegKeyRecursiveW(workspaces::kLayoutsKey, 0);
 }
 
 }  // namespace

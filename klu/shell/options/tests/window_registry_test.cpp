@@ -53,7 +53,24 @@ END_MESSAGE_MAP()
 class Listener : public CKluCoordinator::Events {
  public:
   void OnBatchOperation(bool begin) override { heard.push_back(begin); }
+  void OnBrowserActivated(CWnd* browser, IUnknown* /*folder*/) override { Note(L"active", browser, nullptr); }
+  void OnBrowserFolderOpened(CWnd* browser, IKluPath* /*location*/) override { Note(L"opened", browser, nullptr); }
+  void OnBrowserFocusChanged(CWnd* browser, IUnknown* /*folder*/, KDAITEM item) override {
+    Note(L"focus", browser, item);
+  }
+  void OnBrowserItemRemoved(CWnd* browser, IUnknown* /*folder*/, KDAITEM item) override {
+    Note(L"removed", browser, item);
+  }
   std::vector<bool> heard;
+  // "what browser item" for each browser notice; the browser by its window text.
+  std::vector<std::wstring> notices;
+
+ private:
+  void Note(const wchar_t* what, CWnd* browser, KDAITEM item) {
+    CString name;
+    browser->GetWindowText(name);
+    notices.push_back(std::wstring(what) + L" " + name.GetString() + (item ? L" item" : L" none"));
+  }
 };
 
 class WindowRegistry : public testing::Test {
@@ -178,6 +195,31 @@ TEST_F(WindowRegistry, ListenersHearTheFirstBeginAndTheLastEnd) {
   EXPECT_EQ((std::vector<bool>{true, false}), early.heard);
   EXPECT_EQ((std::vector<bool>{true, false}), late.heard);
   EXPECT_EQ(std::vector<bool>{true}, gone.heard);
+}
+
+TEST_F(WindowRegistry, TheBrowsersNoticesReachEveryListenerAndAnActivatedBrowserBecomesTheMainOne) {
+  auto a = Make(L"a"), b = Make(L"b");
+  options_.AddBrowser(a.get());
+  options_.AddBrowser(b.get());
+  Listener first, second;
+  options_.AddListener(&first);
+  options_.AddListener(&second);
+  const KDAITEM item = reinterpret_cast<KDAITEM>(&first);
+  options_.SetActiveBrowser(b.get(), nullptr);
+  EXPECT_EQ(b.get(), options_.GetMainBrowser());
+  options_.BrowserFolderOpened(b.get(), nullptr);
+  options_.BrowserFocusChanged(b.get(), nullptr, item);
+  options_.BrowserFocusChanged(b.get(), nullptr, nullptr);
+  options_.BrowserItemRemoved(a.get(), nullptr, item);
+  const std::vector<std::wstring> heard{L"active b none", L"opened b none", L"focus b item", L"focus b none",
+                                        L"removed a item"};
+  EXPECT_EQ(heard, first.notices);
+  EXPECT_EQ(heard, second.notices);
+  EXPECT_TRUE(first.heard.empty()) << "no batch operation was told";
+  options_.RemoveListener(&first);
+  options_.RemoveListener(&second);
+  options_.RemoveBrowser(a.get());
+  options_.RemoveBrowser(b.get());
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/dialogs/file_operations/overwrite_dialog.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <cwchar>
+
+#include "klu/dialogs/file_operations/rename_target_dialog.h"
+#include "klu/shell/shell_helpers.h"
+#include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+// The answers, in the order of the buttons that give them (the copy engine's numbers).
+constexpr struct {
+  int button, answer;
+} kAnswers[] = {
+    {CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
+    {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
+    {CFileOperationOverwriteDlg::kRenameAllId, 6},
+};
+
+std::wstring LocalTimeText(const wchar_t* format, time_t when) {
+  struct tm local {};
+  wchar_t text[64] = {};
+  if (!localtime_r(&when, &local) || std::wcsftime(text, 64, format, &local) == 0) return {};
+  return text;
+}
+
+}  // namespace
+
+CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::wstring& source,
+                                                       const std::wstring& target, BOOL readOnlyForm)
+    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strSourcePath(source), m_strTargetPath(target) {
+  if (readOnlyForm) {
+    m_strReadOnlyText = LoadTextFilled(kReadOnlyText, {target});
+  } else {
+    m_strTargetDescription = DescribeFile(target);
+    m_strSourceDescription = DescribeFile(source);
+  }
+}
+
+std::wstring CFileOperationOverwriteDlg::DescribeFile(const std::wstring& path) {
+  struct stat info {};
+  if (::stat(kp::WideToUtf8(path).c_str(), &info) != 0) return path;
+  wchar_t size[64] = {};
+  FormatByteCount(static_cast<long long>(info.st_size), size, 64);
+  std::wstring text = path + L"\n" + size + L", " + LocalTimeText(L"%X", info.st_mtime) + L", " +
+                      LocalTimeText(L"%x", info.st_mtime);
+  std::wstring marks;
+  const size_t slash = path.rfind(L'/');
+  if (path.compare(slash == std::wstring::npos ? 0 : slash + 1, 1, L".") == 0) marks += L"H";
+  if ((info.st_mode & 0222) == 0) marks += L"R";
+  if (!marks.empty()) text += L", " + marks;
+  return text;
+}
+
+BOOL CFileOperationOverwriteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ::SetDlgItemTextW(m_hWnd, kTargetId, m_strTargetDescription.c_str());
+  ::SetDlgItemTextW(m_hWnd, kSourceId, m_strSourceDescription.c_str());
+  ::SetDlgItemTextW(m_hWnd, kReadOnlyId, m_strReadOnlyText.c_str());
+  if (m_bReadOnlyForm) {
+    ::SetDlgItemTextW(m_hWnd, kHeadingId, L"");
+    for (const int id : {kHeadingId, kTargetId, kQuestionId, kSourceId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+  } else {
+    ::ShowWindow(::GetDlgItem(m_hWnd, kReadOnlyId), SW_HIDE);
+  }
+  // The side-by-side comparison of the two pictures is not offered.
+  ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
+  return TRUE;
+}
+
+LRESULT CFileOperationOverwriteDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (LOWORD(wParam) == kRenameId) {
+      // Another name for the file: the question ends once one is chosen.
+      CFileOperationRename rename(this, m_strTargetPath);
+      if (rename.DoModal() == IDOK) {
+        m_strTargetPath = rename.ResultPath();
+        EndDialog(5);
+      }
+      return 0;
+    }
+    for (const auto& answer : kAnswers) {
+      if (LOWORD(wParam) == answer.button) {
+        EndDialog(answer.answer);
+        return 0;
+      }
+    }
+  }
+  // Esc and the close box cancel the whole operation.
+  if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+    EndDialog(0);
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}

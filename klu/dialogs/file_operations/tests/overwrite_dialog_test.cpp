@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The question on a taken name, on the headless host with the application's texts: both files
+// described from real files (a 5 GB sparse target with its full grouped size), the read-only
+// form showing only its text, each button's answer, the rename dialog's proposed names, and the
+// question on too little room, and the one on a file that cannot be read.
+#include "klu/dialogs/file_operations/overwrite_dialog.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "klu/dialogs/file_operations/cannot_read_dialog.h"
+#include "klu/dialogs/file_operations/file_operation_dialog.h"
+#include "klu/dialogs/file_operations/rename_target_dialog.h"
+#include "klu/tests/dialog_test_host.h"
+#include "platform/ui/host_null.h"
+#include "platform/ui/tests/dialog_items.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace null_host = kp::ui::null_host;
+
+class OverwriteQuestion : public DialogTestHost {
+ protected:
+  void SetUp() override {
+    DialogTestHost::SetUp();
+    folder_ = kelvo::test::MakeTempDir("overwrite-question");
+    source_ = folder_ / "from" / "harbour.jpg";
+    target_ = folder_ / "to" / "harbour.jpg";
+    fs::create_directories(source_.parent_path());
+    fs::create_directories(target_.parent_path());
+    kelvo::test::WriteFileBytes(source_, "a photo");
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_CREAT, 0444);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(5) << 30), 0);  // 5 GB, as holes
+    ::close(fd);
+  }
+  // Opens the question, reads the dialog's texts and what is shown, then presses the button.
+  int AskAndPress(BOOL readOnlyForm, int button) {
+    null_host::WhenIdle([&, button] {
+      const HWND open = ::GetActiveWindow();
+      for (const int id : {CFileOperationOverwriteDlg::kTargetId, CFileOperationOverwriteDlg::kSourceId,
+                           CFileOperationOverwriteDlg::kReadOnlyId}) {
+        texts_[id] = ItemText(open, id);
+        shown_[id] = ::IsWindowVisible(::GetDlgItem(open, id));
+      }
+      shown_[CFileOperationOverwriteDlg::kRenameId] =
+          ::IsWindowVisible(::GetDlgItem(open, CFileOperationOverwriteDlg::kRenameId));
+      if (button == WM_CLOSE) {
+        ::PostMessageW(open, WM_CLOSE, 0, 0);
+      } else {
+        Press(open, button);
+      }
+    });
+    CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), readOnlyForm);
+    return static_cast<int>(question.DoModal());
+  }
+
+  fs::path folder_, source_, target_;
+  std::map<int, std::wstring> texts_;
+  std::map<int, bool> shown_;
+};
+
+TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGivesItsAnswer) {
+  const struct {
+    int button, answer;
+  } cases[] = {{CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
+               {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
+               {CFileOperationOverwriteDlg::kRenameAllId, 6}, {IDCANCEL, 0},
+               {WM_CLOSE, 0}};
+  for (const auto& c : cases) EXPECT_EQ(AskAndPress(FALSE, c.button), c.answer) << c.button;
+
+  const std::string target = kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kTargetId]);
+  EXPECT_EQ(target.rfind(target_.string() + "\n5 368 709 120 bytes, ", 0), 0u) << target;
+  EXPECT_EQ(target.substr(target.size() - 3), ", R") << "the target cannot be written";
+  const std::string source = kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kSourceId]);
+  EXPECT_EQ(source.rfind(source_.string() + "\n7 bytes, ", 0), 0u) << source;
+  EXPECT_EQ(source.find(", R"), std::string::npos);
+  EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kTargetId]);
+  EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kReadOnlyId]);
+  EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kRenameId]);
+
+  EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), 1);
+  EXPECT_EQ(kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kReadOnlyId]),
+            "The file " + target_.string() + " is read-only. Do you want to replace it anyway?");
+  EXPECT_TRUE(texts_[CFileOperationOverwriteDlg::kTargetId].empty());
+  EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kTargetId]);
+  EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kSourceId]);
+  EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kReadOnlyId]);
+
+  EXPECT_EQ(CFileOperationOverwriteDlg::DescribeFile((folder_ / "gone.jpg").wstring()), (folder_ / "gone.jpg").wstring())
+      << "a file that cannot be read shows only its path";
+}
+
+TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt) {
+  const fs::path to = target_.parent_path();
+  struct Case {
+    const char* what;
+    std::vector<const char*> taken;  // beside harbour.jpg
+    const wchar_t* typed;            // typed over the proposal, or none
+    const char* proposed;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"the first free number", {}, nullptr, "harbour (2).jpg", "harbour (2).jpg"},
+      {"on from the number taken", {"harbour (2).jpg"}, nullptr, "harbour (3).jpg", "harbour (3).jpg"},
+      {"a typed name", {}, L"harbour at dawn.jpg", "harbour (2).jpg", "harbour at dawn.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : c.taken) kelvo::test::WriteFileBytes(to / name, "taken");
+    std::wstring oldName, proposed;
+    null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
+    null_host::WhenIdle([&] {
+      const HWND rename = ::GetActiveWindow();
+      oldName = ItemText(rename, CFileOperationRename::kOldNameId);
+      proposed = ItemText(rename, CFileOperationRename::kNameId);
+      if (c.typed) ::SetDlgItemTextW(rename, CFileOperationRename::kNameId, c.typed);
+      Press(rename, IDOK);
+    });
+    CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(oldName, L"harbour.jpg");
+    EXPECT_EQ(kp::WideToUtf8(proposed), c.proposed);
+    EXPECT_EQ(fs::path(question.TargetPath()), to / c.result);
+    for (const char* name : c.taken) fs::remove(to / name);
+  }
+  // Cancel in the rename dialog goes back to the question.
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kRenameId); });
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), IDCANCEL); });
+  null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipId); });
+  CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
+  EXPECT_EQ(question.DoModal(), 3);
+  EXPECT_EQ(fs::path(question.TargetPath()), target_);
+}
+
+TEST_F(OverwriteQuestion, TooLittleRoomAsksWithBothSizesAndCopiesOnlyOnYes) {
+  for (const int button : {IDYES, IDNO}) {
+    std::wstring texts;
+    null_host::WhenIdle([&texts, button] {
+      const HWND box = ::GetActiveWindow();
+      EnumChildWindows(
+          box,
+          [](HWND child, LPARAM all) -> BOOL {
+            wchar_t text[512] = {};
+            ::GetWindowTextW(child, text, 512);
+            *reinterpret_cast<std::wstring*>(all) += std::wstring(text) + L"|";
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&texts));
+      Press(box, button);
+    });
+    EXPECT_EQ(AskCopyDespiteLittleRoom(Owner()->m_hWnd, 5368709120ull, 1048576ull), button == IDYES);
+    const std::string shown = kp::WideToUtf8(texts);
+    EXPECT_NE(shown.find("(5 368 709 120 bytes)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(1 048 576 bytes) free"), std::string::npos) << shown;
+  }
+}
+
+TEST_F(OverwriteQuestion, AFileThatCannotBeReadIsNamedAndEachButtonGivesItsAnswer) {
+  for (const int button : {CFileOperationCannotReadDlg::kRetryId, CFileOperationCannotReadDlg::kSkipId,
+                           CFileOperationCannotReadDlg::kSkipAllId, IDCANCEL}) {
+    std::wstring message;
+    null_host::WhenIdle([&message, button] {
+      message = ItemText(::GetActiveWindow(), CFileOperationCannotReadDlg::kMessageId);
+      Press(::GetActiveWindow(), button);
+    });
+    CFileOperationCannotReadDlg question(L"/media/card/IMG_0001.CR2", Owner());
+    EXPECT_EQ(question.DoModal(), button);
+    EXPECT_EQ(message.rfind(L"The file /media/card/IMG_0001.CR2 cannot be read.", 0), 0u) << kp::WideToUtf8(message);
+  }
+}
+
+}  // namespace

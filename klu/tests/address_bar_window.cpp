@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's address bar on a real desktop: the application starts in this process with
+// settings of its own; its browser opens a folder of photos, then the subfolder "harbour", and
+// the address bar shows each path as it opens. Through the X server the bar's list drops down
+// and a click on the photos folder's entry opens that folder in the browser again, which the
+// bar then shows; the screen is photographed. Exits 0 only when every check passes.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/controls/drive_combo/drive_combo_box.h"
+#include "klu/shell/app/klu_app.h"
+#include "klu/shell/frame/main_frame.h"
+#include "klu/shell/frame/module_tab_set.h"
+#include "klu/shell/workspaces/workspaces.h"
+#include "klu/tests/manager_steps.h"
+#include "klu/tests/window_program.h"
+#include "platform/ui/host_qt.h"
+#include "platform/ui/tests/screenshot_program.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qt = kp::ui::qt_host;
+
+CDriveComboBox* AddressBarOf(const CKluBrowser* browser) {
+  if (browser == nullptr) return nullptr;
+  return dynamic_cast<CDriveComboBox*>(CWnd::FromHandlePermanent(::GetDlgItem(browser->GetSafeHwnd(), kAddressComboId)));
+}
+
+// The text of the entry the bar shows; empty without one.
+std::wstring Shown(const CDriveComboBox* bar) {
+  if (bar == nullptr) return L"";
+  const int selected = bar->combo.GetCurSel();
+  if (selected < 0) return L"";
+  wchar_t text[MAX_PATH] = {};
+  bar->combo.SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+int IndexOf(const CDriveComboBox* bar, const std::wstring& text) {
+  return static_cast<int>(bar->combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                 reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+POINT DropButton(const CDriveComboBox* bar) {
+  RECT field{};
+  bar->combo.GetClientRect(&field);
+  return ScreenPoint(bar->combo.m_hWnd, field.right - ::GetSystemMetrics(SM_CXVSCROLL) / 2, field.bottom / 2);
+}
+
+POINT EntryCentre(const CDriveComboBox* bar, int index) {
+  const HWND list = bar->combo.GetListBox()->m_hWnd;
+  RECT rect{};
+  ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+  return ScreenPoint(list, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+int Run(const std::string& screenshot) {
+  const fs::path root = window_program::MakeOwnHome("klu-address-bar-window", "photos/harbour");
+  window_program::MakePhotoSeries(root / "photos", 2, 5, 2);
+  window_program::MakePhotoSeries(root / "photos/harbour", 4, 11, 3);
+  const std::wstring photos = kp::Utf8ToWide((root / "photos").string());
+  const std::wstring harbour = kp::Utf8ToWide((root / "photos/harbour").string());
+  std::vector<std::string> failures;
+  {
+    const qt::Scope desktop;
+    CKluApp app;
+    if (!app.InitInstance()) throw std::runtime_error("the application did not start");
+    const HWND main = app.GetFrame()->GetSafeHwnd();
+    ManagerSteps steps(screenshot);
+    if (!steps.CreateEx(0, nullptr, L"Address bar steps", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) {
+      throw std::runtime_error("the steps' window could not be made");
+    }
+    CKluBrowser* browser = nullptr;
+    const auto shows = [&](const std::wstring& folder, int items) {
+      return ManagerSteps::FolderOf(browser) == folder && browser->Folder().GetCounts().items == items &&
+             Shown(AddressBarOf(browser)) == folder;
+    };
+    steps.SetSteps({
+        {"the browser opens the photos and its address bar shows their folder",
+         [&] {
+           ::SendMessageW(main, WM_COMMAND, workspaces::kResetCommand, 0);
+           theModuleTabSet.SetActiveSplitMode(0);
+           browser = theModuleTabSet.GetActiveBrowser();
+           if (browser != nullptr) browser->BrowseToPath(photos.c_str());
+         },
+         [&] { return ::IsWindowVisible(main) && browser != nullptr && shows(photos, 3); }},
+        {"the subfolder opens and the bar follows", [&] { browser->BrowseToPath(harbour.c_str()); },
+         [&] { return shows(harbour, 4); }},
+        {"the bar's list drops down", [&] { qt::FakeClick(DropButton(AddressBarOf(browser))); },
+         [&] { return AddressBarOf(browser)->combo.GetDroppedState() != FALSE; }},
+        {"a click on the photos folder's entry opens it in the browser",
+         [&] {
+           const CDriveComboBox* bar = AddressBarOf(browser);
+           const int index = IndexOf(bar, photos);
+           if (index >= 0) qt::FakeClick(EntryCentre(bar, index));
+         },
+         [&] { return AddressBarOf(browser)->combo.GetDroppedState() == FALSE && shows(photos, 3); }},
+        // The thumbnails arrive from the media worker; two seconds let them be drawn.
+        {"the photos have time to be drawn", [] {}, [ticks = 0]() mutable { return ++ticks >= 20; }},
+    });
+    failures = steps.RunWithin(main);
+    steps.DestroyWindow();
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    app.ExitInstance();
+  }
+  fs::remove_all(root);
+  return window_program::ReportFailures("klu_address_bar_window", failures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunScreenshotProgram(argc, argv, "klu_address_bar_window", Run); }
