@@ -265,7 +265,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnSetCursor()) return TRUE;
       break;
     case WM_KLU_OPTIONSCHANGED:
-      return OnOptionsChanged();
+      return OnOptionsChanged(wParam, lParam);
     case WM_SETFOCUS:
       if (!m_bDestroying && m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.SetFocus();
       return 0;
@@ -280,6 +280,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
+      if (OnNoticeBarCommand(wParam, lParam)) return 0;
       break;
     case kStatusRefreshMessage:
       UpdateStatusBar();
@@ -298,6 +299,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int CKluBrowser::OnCreate() {
+  if (!CreateNoticeBars()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -379,6 +381,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   rest.top = PlaceAddressBar(client);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
+  LayoutNoticeBars(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
 }

@@ -12,6 +12,7 @@
 
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
+#include "klu/browser/bars/browser_bar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
 #include "klu/browser/operations/rename_session.h"
@@ -272,9 +273,9 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL OnItemCommand(UINT id);
   void OnTimer(UINT_PTR id);
   void UpdateBusyCursor();
-  // The coordinator reloaded the options: the view, the thumbnails and the status text follow
-  // what changed; 0.
-  LRESULT OnOptionsChanged();
+  // The coordinator reloaded the options: the view, the thumbnails, the address bar, the type
+  // filter and the status text follow what changed, and the bars hear of it; 0.
+  LRESULT OnOptionsChanged(WPARAM wParam, LPARAM lParam);
   // The busy arrow while the folder is not ready; FALSE leaves the cursor to the default.
   BOOL OnSetCursor();
   void OnFolderReady();
@@ -347,6 +348,29 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner {
   BOOL m_bCreated = FALSE;
   bool m_bDestroying = false;
   bool m_bBusyCursor = false;
+
+  // ---- The filter info bar and the search bar (bodies in klu/browser/bars/browser_notice_bars.cpp) ----
+ public:
+  static constexpr UINT kFilterInfoBarId = 46900;
+  static constexpr UINT kSearchBarId = 46901;
+  CKluBrowserBar& FilterInfoBar() { return m_wndFilterInfoBar; }
+  CKluBrowserBar& SearchBar() { return m_wndSearchBar; }
+
+ private:
+  // Makes both bars, hidden, with their buttons and texts; FALSE when one cannot be made.
+  BOOL CreateNoticeBars();
+  // Shows the filter info bar while the user's conditions hold, then the search bar while its
+  // search is shown, each at the top of `rest`, whose top moves below them; hides the others.
+  void LayoutNoticeBars(RECT& rest);
+  // The search bar takes the text and the button of the search's state.
+  void ShowSearchBarState();
+  // Hands the options-changed message on to the bars.
+  void PassOptionsToNoticeBars(WPARAM wParam, LPARAM lParam);
+  // A button of one of the bars: its command runs as the browser's own; FALSE for other senders.
+  BOOL OnNoticeBarCommand(WPARAM wParam, LPARAM lParam);
+  CKluBrowserBar m_wndFilterInfoBar;
+  CKluBrowserBar m_wndSearchBar;
+  // ---- End of the filter info bar and the search bar.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:

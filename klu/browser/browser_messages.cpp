@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "kba/media_formats.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/options/options_record.h"
@@ -16,15 +17,35 @@ namespace {
 // What changed in the options, as the coordinator marks it.
 constexpr uint32_t kFolderPreviewsChanged = 0x400;
 constexpr uint32_t kThumbnailSizeChanged = 0x40000;
+constexpr uint32_t kFoldersChanged = 0x80 | 0x100;
+constexpr uint32_t kFormatsChanged = 0x4;
 constexpr uint32_t kStatusTemplateChanged = 0x2000;
 constexpr uint32_t kFileIconChanged = 0x4000;
+// The type filter's image types: every kind, or every kind but folders.
+constexpr uint32_t kAllKinds = 63;
+constexpr uint32_t kKindsWithoutFolders = 62;
 // The window class of the progress window of the application's background file operations;
 // its title is the process id in hexadecimal.
 constexpr wchar_t kFileOperationProgressClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
 
+// The extensions the formats options show when they limit the shown files to them; null when
+// every file shows. The caller frees the list.
+KdaExtFilter* ShownFormatExtensions(const CKluCoordinator& coordinator) {
+  if (coordinator.GetDisplayAllFiles() != 1) return nullptr;
+  KdaExtFilter* list = KdaFormatCreateExtFilter();
+  for (int index = 0; list != nullptr; ++index) {
+    const wchar_t* extension = KdaFormatGetInfoW(index, nullptr);
+    if (extension == nullptr) break;
+    // Before the format list is built (-1) every format shows.
+    if (coordinator.GetFormatEnabled(extension) == 0) continue;
+    if (KdaExtFilter* longer = KdaFormatAddExtensionW(list, extension)) list = longer;
+  }
+  return list;
+}
+
 }  // namespace
 
-LRESULT CKluBrowser::OnOptionsChanged() {
+LRESULT CKluBrowser::OnOptionsChanged(WPARAM wParam, LPARAM lParam) {
   const CKluCoordinator* coordinator = GetCoordinator();
   const uint32_t mask = coordinator != nullptr ? coordinator->ChangeMask : 0;
   if (mask & (kFolderPreviewsChanged | kThumbnailSizeChanged)) {
@@ -32,8 +53,15 @@ LRESULT CKluBrowser::OnOptionsChanged() {
     if (m_nListMode == kViewSizedIcons || m_nListMode == kViewTiles) SetListMode(m_nListMode);
     if (m_folder.HasFolder()) m_folder.GetFolder()->RefreshAllThumbnails();
   }
+  if (mask & kFoldersChanged) m_folder.UpdateAddressBar();
+  if (mask & kFormatsChanged) {
+    KdaExtFilter* extensions = ShownFormatExtensions(*coordinator);
+    SetTypeFilter(coordinator->GetDisplayFolders() ? kAllKinds : kKindsWithoutFolders, extensions);
+    KdaFormatDeleteExtFilter(extensions);
+  }
   if (mask & kStatusTemplateChanged) UpdateStatusText();
   if ((mask & kFileIconChanged) && m_nListMode == kViewThumbnails) m_wndThumbs.Invalidate(FALSE);
+  PassOptionsToNoticeBars(wParam, lParam);
   m_wndThumbs.NotifyOptionsChanged(mask);
   return 0;
 }

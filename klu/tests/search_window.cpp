@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "klu/browser/browser_frame.h"
 #include "klu/browser/thumbs/thumb_layout.h"
-#include "klu/dialogs/search/search_sheet.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/browser_in_frame.h"
-#include "klu/tests/scripted_frame.h"
+#include "klu/tests/browser_sheet_frame.h"
 #include "klu/tests/window_program.h"
 #include "klu/utils/app_media_context.h"
 #include "platform/ui/host_qt.h"
@@ -38,11 +36,9 @@ constexpr int kFirstCellY = 60;
 constexpr int kCellStep = 170;
 
 // The frame around the browser window, which fills its client area.
-class SearchFrame : public ScriptedFrame {
+class SearchFrame : public BrowserSheetFrame {
  public:
-  explicit SearchFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
-
-  CKluBrowser browser;
+  explicit SearchFrame(std::string screenshot) : BrowserSheetFrame(std::move(screenshot)) {}
 
   std::set<std::wstring> Shown() {
     std::set<std::wstring> names;
@@ -56,15 +52,6 @@ class SearchFrame : public ScriptedFrame {
       }
     }
     return names;
-  }
-  HWND Sheet() const {
-    const HWND active = ::GetActiveWindow();
-    return active != nullptr && ::GetDlgItem(active, CSearchSheet::kPatternId) != nullptr ? active : nullptr;
-  }
-  std::wstring Pattern() const {
-    wchar_t text[MAX_PATH] = {};
-    if (Sheet() != nullptr) ::GetDlgItemTextW(Sheet(), CSearchSheet::kPatternId, text, MAX_PATH);
-    return text;
   }
   // The item drawn in the thumbnail cell at a point of the browser's client area, null for none.
   KDAITEM ItemAt(POINT point) {
@@ -87,14 +74,6 @@ class SearchFrame : public ScriptedFrame {
     return names;
   }
   std::string Count() const { return kp::WideToUtf8(std::wstring(browser.GetStatusPaneText(1))); }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_SIZE && browser.GetSafeHwnd() != nullptr) {
-      browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return ScriptedFrame::WindowProc(message, wParam, lParam);
-  }
 };
 
 int Run(const std::string& screenshot) {

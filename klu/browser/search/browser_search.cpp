@@ -256,6 +256,7 @@ void CKluBrowser::UpdateSearchBar() {
   }
   m_strStatusText = pane != 0 ? LoadText(pane).c_str() : L"";
   if (m_wndStatusBar.GetSafeHwnd() != nullptr) m_wndStatusBar.SetPaneText(0, m_strStatusText);
+  ShowSearchBarState();
 }
 
 // ---- Commands ----

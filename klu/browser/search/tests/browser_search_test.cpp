@@ -2,9 +2,12 @@
 // The browser's filter and search on the headless host over real folders of ImageMagick photos
 // tagged by exiftool (ratings, dates taken, keywords): a table of filters with what the folder
 // shows after each, typed into the real filter sheet; clearing the filter brings the whole folder
-// back; a search typed into the search sheet against a `find` listing of the same tree, with its
-// bar and status texts; the escape command; and an archive-like query whose filter gives way to
-// the one put aside at the next opening.
+// back; the filter info bar over the thumbnails while the user's conditions hold, whose buttons
+// are clicked; changed formats options that become the folder's type filter and changed folder
+// options that show the location in the address bar again; a search typed into
+// the search sheet against a `find` listing of the same tree, with its bar and status texts; the
+// escape command; and an archive-like query whose filter gives way to the one put aside at the
+// next opening.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "kba/folder_api.h"
+#include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "klu/browser/frame/tests/photo_folder.h"
 #include "klu/dialogs/search/search_sheet.h"
@@ -166,6 +170,32 @@ class BrowserSearchTest : public StartedMediaTest {
     });
   }
   void Command(UINT id) { ::SendMessageW(browser_.GetSafeHwnd(), WM_COMMAND, id, 0); }
+  // The top of the thumbnails and the bottom of a bar, in the browser's client area.
+  int ThumbsTop() {
+    CRect thumbs;
+    browser_.Thumbs().GetWindowRect(&thumbs);
+    browser_.ScreenToClient(&thumbs);
+    return thumbs.top;
+  }
+  // Where the view below the address bar begins.
+  int ViewTop() {
+    CRect address;
+    ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
+    browser_.ScreenToClient(&address);
+    return address.bottom;
+  }
+  int BarBottom(CKluBrowserBar& bar) {
+    CRect place;
+    bar.GetWindowRect(&place);
+    browser_.ScreenToClient(&place);
+    return place.bottom;
+  }
+  // Clicks the middle of a bar's button through the pointer.
+  void ClickBarButton(CKluBrowserBar& bar, int index) {
+    CRect place;
+    bar.Button(index).GetWindowRect(&place);
+    null_host::Click(POINT{place.CenterPoint().x, place.CenterPoint().y});
+  }
   bool ClearFilterEnabled() {
     CommandState state;
     state.m_nID = CKluBrowser::kClearFilterCommand;
@@ -311,6 +341,111 @@ TEST_F(BrowserSearchTest, QuickAndTypeFiltersFollowTheKeywordsAndTheFormats) {
   EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
 }
 
+TEST_F(BrowserSearchTest, TheFilterInfoBarShowsWhileTheUsersConditionsHoldAndItsButtonsClearOrEditThem) {
+  const Names all = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly(all, photos_));
+  CKluBrowserBar& bar = browser_.FilterInfoBar();
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_EQ(ThumbsTop(), ViewTop());
+  EXPECT_FALSE(LoadText(30073).empty());
+  EXPECT_EQ(bar.GetText(), CString(LoadText(30073).c_str()));
+  const struct {
+    UINT caption, command;
+  } buttons[] = {{30071, CKluBrowser::kClearFilterCommand}, {30072, CKluBrowser::kFilterDialogCommand}};
+  ASSERT_EQ(bar.GetButtonCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(LoadText(buttons[i].caption).empty()) << i;
+    EXPECT_EQ(bar.GetButtonCaption(i), CString(LoadText(buttons[i].caption).c_str())) << i;
+    EXPECT_EQ(bar.GetButtonCommand(i), buttons[i].command) << i;
+  }
+
+  // The type filter of the formats options is no condition of the user's: no bar.
+  KdaExtFilter* png = KdaFormatCreateExtFilterFrom(L"*.png;");
+  browser_.SetTypeFilter(KDA_FILTER_ALL, png);
+  KdaFormatDeleteExtFilter(png);
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_));
+  EXPECT_FALSE(bar.IsWindowVisible());
+  browser_.SetTypeFilter(KDA_FILTER_ALL, nullptr);
+
+  // A pattern of the filter sheet shows the bar across the top of the view, the thumbnails below.
+  AnswerSheet(L"*.jpg", L"", true, nullptr);
+  Command(CKluBrowser::kFilterDialogCommand);
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg"}, photos_));
+  ASSERT_TRUE(bar.IsWindowVisible());
+  CRect place, client;
+  bar.GetWindowRect(&place);
+  browser_.ScreenToClient(&place);
+  browser_.GetClientRect(&client);
+  EXPECT_EQ(place, CRect(0, ViewTop(), client.Width(), ViewTop() + bar.GetBarHeight()));
+  EXPECT_EQ(ThumbsTop(), place.bottom);
+
+  // Its second button opens the filter sheet again, its first clears the conditions.
+  std::wstring caption;
+  AnswerSheet(L"b", L"", true, &caption);
+  ClickBarButton(bar, 1);
+  EXPECT_EQ(caption, LoadText(30267));
+  EXPECT_TRUE(ShowsOnly({"beach.jpg", "both.jpg"}, photos_));
+  EXPECT_TRUE(bar.IsWindowVisible());
+  ClickBarButton(bar, 0);
+  EXPECT_TRUE(ShowsOnly(all, photos_));
+  EXPECT_TRUE(browser_.IsFilterEmpty());
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_EQ(ThumbsTop(), ViewTop());
+}
+
+TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFoldersRedrawTheAddressBar) {
+  fs::create_directories(photos_ / "sub");
+  const Names files = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
+  Names withFolder = files;
+  withFolder.insert("sub");
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly(withFolder, photos_));
+  std::vector<std::wstring> formats;
+  for (int i = 0; KdaFormatGetInfoW(i, nullptr) != nullptr; ++i) formats.emplace_back(KdaFormatGetInfoW(i, nullptr));
+  coordinator_.SetFormatNames(formats);
+
+  // Each row: "DisplayAllFiles", "DisplayFolders", JPEG enabled in the shown formats, the bits
+  // the coordinator marks as changed, and what the folder shows then.
+  const struct {
+    int allFiles;
+    BOOL folders;
+    int jpeg;
+    uint32_t changed;
+    Names shown;
+  } rows[] = {
+      {1, TRUE, 0, 0x4, {"plain.png", "sub"}},
+      {1, FALSE, 1, 0x10, {"plain.png", "sub"}},  // not the formats: nothing follows
+      {1, FALSE, 1, 0x4, files},
+      {0, FALSE, 0, 0x4, files},  // no list: every file, whatever the formats enable
+      {0, TRUE, 0, 0x4, withFolder},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.shown));
+    coordinator_.SetDisplayAllFiles(row.allFiles);
+    coordinator_.SetDisplayFolders(row.folders);
+    ASSERT_TRUE(coordinator_.SetFormatEnabled(L"JPG", row.jpeg));
+    coordinator_.ChangeMask = row.changed;
+    EXPECT_EQ(::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0), 0);
+    EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
+  }
+  EXPECT_TRUE(browser_.IsFilterEmpty()) << "the formats are no condition of the user's";
+
+  // Changed folder options show the open folder in the address bar again.
+  auto* address = static_cast<CDriveComboBox*>(
+      CWnd::FromHandlePermanent(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId)));
+  ASSERT_NE(address, nullptr);
+  const int selected = address->combo.GetCurSel();
+  ASSERT_GE(selected, 0);
+  for (const uint32_t changed : {0x10u, 0x80u, 0x100u}) {
+    address->SetCurSel(-1);
+    coordinator_.ChangeMask = changed;
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_KLU_OPTIONSCHANGED, 0, 0);
+    EXPECT_EQ(address->combo.GetCurSel(), changed == 0x10u ? -1 : selected) << changed;
+  }
+  coordinator_.ClearChanges();
+}
+
 TEST_F(BrowserSearchTest, ASearchTypedIntoTheSheetFindsWhatFindListsAndItsBarFollowsIt) {
   const fs::path tree = root_ / "tree";
   for (const char* name : {"top.jpg", "top.png", "one/a.jpg", "one/two/b.JPG", "one/two/c.png", "other/d.jpg"}) {
@@ -368,6 +503,14 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   EXPECT_EQ(browser_.GetSearchBar().buttonCommand, CKluBrowser::kStopSearchCommand);
   EXPECT_EQ(browser_.GetSearchBar().text, 30090u);
   EXPECT_EQ(Pane0(), kp::WideToUtf8(LoadText(30090)));
+  // The bar itself shows at the top of the view with the stop button and the searching text.
+  CKluBrowserBar& bar = browser_.SearchBar();
+  EXPECT_TRUE(bar.IsWindowVisible());
+  EXPECT_EQ(bar.GetText(), CString(LoadText(30090).c_str()));
+  EXPECT_EQ(bar.GetButtonCount(), 1);
+  EXPECT_EQ(bar.GetButtonCommand(0), CKluBrowser::kStopSearchCommand);
+  EXPECT_EQ(bar.GetButtonCaption(0), CString(LoadText(30088).c_str()));
+  EXPECT_EQ(ThumbsTop(), BarBottom(bar));
   CommandState running;
   running.m_nID = CKluBrowser::kToggleSearchCommand;
   EXPECT_TRUE(browser_.OnCmdMsg(running.m_nID, CN_UPDATE_COMMAND_UI, &running, nullptr));
@@ -377,6 +520,8 @@ TEST_F(BrowserSearchTest, TheEscapeCommandAndASecondSearchStopARunningSearch) {
   const bool selected = browser_.Folder().HasSelection();
   Command(CKluBrowser::kEscapeCommand);
   EXPECT_FALSE(browser_.IsSearchBarShown());
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_EQ(ThumbsTop(), ViewTop());
   EXPECT_EQ(browser_.Folder().HasSelection(), selected);
   CommandState toggle;
   toggle.m_nID = CKluBrowser::kToggleSearchCommand;

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A real-window program's frame whose browser fills its client area as the frame is resized,
+// with the browser's filter or search sheet as it stands while it is open.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "klu/browser/browser_frame.h"
+#include "klu/dialogs/search/search_sheet.h"
+#include "klu/tests/scripted_frame.h"
+
+class BrowserSheetFrame : public ScriptedFrame {
+ public:
+  explicit BrowserSheetFrame(std::string screenshot) : ScriptedFrame(std::move(screenshot)) {}
+
+  CKluBrowser browser;
+
+  // The filter or search sheet while it is the active window; null otherwise.
+  HWND Sheet() const {
+    const HWND active = ::GetActiveWindow();
+    return active != nullptr && ::GetDlgItem(active, CSearchSheet::kPatternId) != nullptr ? active : nullptr;
+  }
+  // The file-name pattern of the open sheet; empty without one.
+  std::wstring Pattern() const {
+    wchar_t text[MAX_PATH] = {};
+    if (Sheet() != nullptr) ::GetDlgItemTextW(Sheet(), CSearchSheet::kPatternId, text, MAX_PATH);
+    return text;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SIZE && browser.GetSafeHwnd() != nullptr) {
+      browser.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return ScriptedFrame::WindowProc(message, wParam, lParam);
+  }
+};
