@@ -2,7 +2,8 @@
 // Cells drawn into a real 24-bit back buffer on the headless host: the selection tint per
 // state, the focus rectangle only for the focused entry of a focused control, the name, and
 // the information text formatted once outside fast mode and kept in the folder, and the
-// entry's overlay icon at the picture's or the part's bottom-left corner.
+// entry's overlay icon at the picture's or the part's bottom-left corner, and a folder picture
+// reduced for a small part with its transparency.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "klu/browser/items/glass_views.h"
 #include "klu/browser/items/thumbnail_view.h"
 #include "klu/browser/items/tests/item_photos.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -339,4 +341,45 @@ TEST_F(ItemDrawing, OverlayIconSitsAtThePictureOrThePartBottomLeft) {
   KdaFolderClose(handle);
 }
 
+TEST_F(ItemDrawing, AFolderPictureReducedForASmallPartKeepsItsClearCorners) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "empty"));
+  // The frame is filled with the scheme's window colour, white.
+  theThemeManager.Initialize(0, 0, 100, 0);
+  CKluCoordinator options;
+  options.AttachMediaContext(context_);
+  ASSERT_NE(options.GetFolderPreviewFrame(), 0u);
+  // The media context composes no folder previews here, so the folder has no thumbnail of its own.
+  ASSERT_EQ(KdaFolderPreviewEnable(context_, FALSE, 0), S_OK);
+  IUnknown* handle = nullptr;
+  KDAITEM entry = nullptr;
+  kp::ComPtr<IKdaItem> item;
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry, &item);
+  ASSERT_TRUE(folder && entry && item);
+  CKluBrowserItem_ExtraTiles tiles(240, 64);  // a picture part far smaller than the folder picture
+  tiles.coordinator = &options;
+  ASSERT_EQ(tiles.Initialize(), S_OK);
+  ASSERT_EQ(tiles.AttachFolder(folder.Get()), S_OK);
+  const BrowserItemPart* picture = nullptr;
+  for (const BrowserItemPart& part : tiles.parts())
+    if (part.kind == kPartPicture) picture = &part;
+  ASSERT_NE(picture, nullptr);
+  const RECT part{picture->x, picture->y, picture->x + picture->width - 1, picture->y + picture->height - 1};
+  BackBuffer white(tiles.GetItemWidth(), tiles.GetItemHeight()), drawn(tiles.GetItemWidth(), tiles.GetItemHeight());
+  tiles.DrawPart(*picture, drawn.Cell(item.Get(), entry, 0, true));
+  // Inside the two-pixel frame the folder picture's corners are clear: the frame's window
+  // colour shows there, not the black under the picture's transparency.
+  const RECT framed = drawn.DifferingBounds(white, part);
+  ASSERT_LT(framed.left, framed.right) << "the folder picture is drawn";
+  EXPECT_LT(drawn.Darkness(framed.right - 2, framed.top + 2), 60);
+  EXPECT_LT(drawn.Darkness(framed.left + 2, framed.bottom - 2), 60);
+  EXPECT_GT(drawn.Darkness((framed.left + framed.right) / 2, (framed.top + framed.bottom) / 2), 60)
+      << "the folder's yellow in the middle";
+  tiles.DetachFolder(folder.Get());
+  item = nullptr;
+  folder = nullptr;
+  KdaFolderClose(handle);
+  theThemeManager.Release();
+}
+
 }  // namespace
+
