@@ -36,6 +36,8 @@ class BrowserShell {
   BrowserShell(const BrowserShell&) = delete;
   BrowserShell& operator=(const BrowserShell&) = delete;
 
+  CKluCoordinator& coordinator() { return coordinator_; }
+
  private:
   CKluCoordinator coordinator_;
 };
@@ -59,13 +61,14 @@ class ScriptedBrowserFrame : public ScriptedFrame {
   CKluBrowser browser;
 
   // The focused photo's cell centre on the screen.
-  POINT FocusedCellCentre() {
+  POINT FocusedCellCentre() { return CellCentre(browser.Folder().GetFocusItem()); }
+  // The entry's cell centre on the screen.
+  POINT CellCentre(KDAITEM item) {
     CKluBrowserThumbCtrl& thumbs = browser.Thumbs();
     SThumbLayoutEntry entry;
-    const KDAITEM focus = browser.Folder().GetFocusItem();
     RECT cell{};
-    if (focus && thumbs.GetItemEntry(focus, &entry)) cell = {0, 0, entry.right - entry.left, entry.bottom - entry.top};
-    thumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, focus);
+    if (item && thumbs.GetItemEntry(item, &entry)) cell = {0, 0, entry.right - entry.left, entry.bottom - entry.top};
+    thumbs.ConvertRect(&cell, kThumbSpaceItem, kThumbSpaceScreen, item);
     return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
   }
 

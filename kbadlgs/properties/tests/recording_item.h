@@ -8,7 +8,7 @@
 #include "kba/folder_items.h"
 #include "platform/com/unknown.h"
 
-class RecordingItem final : public IKdaItem {
+class RecordingItem : public IKdaItem {
  public:
   // Lives on the caller's stack; the references the pages take are counted, not owned.
   RecordingItem(IKdaItem* real, uint32_t refusedId) : real_(real), refused_(refusedId) {}

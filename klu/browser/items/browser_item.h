@@ -158,6 +158,15 @@ class CKluBrowserItem {
   COLORREF TextColor(uint32_t parameter, uint32_t state) const;
   HRESULT DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell);
   void DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  // The entry's thumbnail (asked for once more when missing), else for a folder with folder
+  // previews on the coordinator's folder picture (`shared` set), else 0.
+  HIMAGE PictureOf(const BrowserItemPart& part, const BrowserCellDrawing& cell, bool is_folder, bool* shared) const;
+  // The picture into R (edges included): blended through its transparency, else stretched.
+  static void DrawPictureInto(const BrowserCellDrawing& cell, const RECT& r, HIMAGE picture);
+  // The entry's overlay icon at the bottom left of R, or of the part when it asks.
+  static void DrawOverlay(const BrowserItemPart& part, const BrowserCellDrawing& cell, const RECT& r);
+  // The small system icon of an entry that is no folder and whose thumbnail is shown.
+  HRESULT DrawFileTypeIcon(const BrowserItemPart& part, const BrowserCellDrawing& cell);
 
  private:
   using PartItemHandler = void (CKluBrowserItem::*)(BrowserItemPart&, IKdaFolder*, KDAITEM);

@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How a cell's parts are painted into the control's back buffer: marks from the overlay strip,
-// the rating and colour label, the name, the information text with its scroll arrows, the
+// the file-type icon, the picture (blended through its transparency, the folder picture for a
+// folder without one, the entry's overlay icon), the rating and colour label, the name, the information text with its scroll arrows, the
 // focus rectangle and the tiles' separator.
 #include <algorithm>
 
 #include "kba/compositing.h"
 #include "kba/folder_api.h"
 #include "kba/html_text.h"
+#include "kba/imageops/kim/transparent_blits.h"
 #include "kba/kim.h"
 #include "kba/kim_drawing.h"
 #include "kba/kim_effects.h"
 #include "kba/kim_stretch.h"
+#include "kba/kim_transparency.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/controls/theme/theme_manager.h"
+#include "klu/shell/options/options_record.h"
 #include "klu/utils/gdi_drawing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
@@ -83,6 +87,11 @@ void DrawDottedRect(HDC dc, int x, int y, int width, int height, COLORREF colour
       if (((column + y + j) & 1) != 0) SetPixel(dc, column, y + j, colour);
     }
   }
+}
+
+bool IsFolderItem(IKdaItem* item) {
+  int32_t kind = 0;
+  return item && SUCCEEDED(item->GetKind(&kind)) && kind == KDA_KIND_FOLDER;
 }
 
 }  // namespace
@@ -170,6 +179,8 @@ HRESULT CKluBrowserItem::DrawPart(const BrowserItemPart& part, const BrowserCell
     case kPartPicture:
       DrawPicture(part, cell);
       return S_OK;
+    case kPartFileTypeIcon:
+      return DrawFileTypeIcon(part, cell);
     case kPartSeparator: {
       const ColorScheme* colours = theThemeManager.GetColorScheme(use_theme_colors);
       Kba::DrawHorizontalInterpolatedLine(cell.back_buffer, x, y, x + part.width, colours->clrShadow,
@@ -185,22 +196,15 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
   const RECT box{cell.cell_x + part.x, cell.cell_y + part.y, cell.cell_x + part.x + part.width - 1,
                  cell.cell_y + part.y + part.height - 1};
   const HIMAGELIST icons = BestImageListFor(part.width, part.height);
-  int32_t kind = 0;
-  const bool is_folder = cell.item && SUCCEEDED(cell.item->GetKind(&kind)) && kind == KDA_KIND_FOLDER;
+  const bool is_folder = IsFolderItem(cell.item);
   const bool framed = (part.parameter & kPictureFramedGlow) != 0;
   const bool file_frame = !framed && (part.parameter & kPictureFileFrame) && !is_folder;
   const int glow = std::min(part.width, part.height) <= 96 ? 0 : 4;
   const int frame = glow == 0 ? 2 : 4;
   const int edge = glow + frame;
 
-  HIMAGE picture = 0;
-  if (!(part.parameter & kPictureIconOnly) && folder() && cell.entry) {
-    if (folder()->GetItemThumbnail(cell.entry, &picture) != S_OK) {
-      folder()->SetItemVisible(cell.entry, TRUE, cell.fast);
-      folder()->CollectItemThumbnail(cell.entry);
-      folder()->GetItemThumbnail(cell.entry, &picture);
-    }
-  }
+  bool shared = false;  // the coordinator's folder picture: never reduced into the cache
+  HIMAGE picture = PictureOf(part, cell, is_folder, &shared);
   HIMAGE reduced = 0;  // a copy made here that the cache did not take
   SIZE size{0, 0};
   if (picture) {
@@ -208,7 +212,7 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
     const int available_x = part.width - room;
     const int available_y = part.height - room;
     if (KIMWidth(picture) > available_x || KIMHeight(picture) > available_y) {
-      BrowserPictureCache* cache = picture_cache();
+      BrowserPictureCache* cache = shared ? nullptr : picture_cache();
       HIMAGE cached = cache ? cache->Find(cell.entry) : 0;
       if (cached && (KIMWidth(cached) > available_x || KIMHeight(cached) > available_y)) {
         cache->Store(cell.entry, 0);
@@ -247,8 +251,8 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
       frame_rect();
       InflateRect(&r, -1, -1);
     }
-    RECT target{r.left, r.top, r.right + 1, r.bottom + 1};
-    KIMStretchBlt(cell.dc, &target, picture, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+    DrawPictureInto(cell, r, picture);
+    InflateRect(&r, grow, grow);
   } else if (icons && cell.item) {
     int32_t icon = -1;
     if (SUCCEEDED(cell.item->GetIconInfo(&icon, nullptr, nullptr, nullptr)) && icon != -1)
@@ -256,6 +260,64 @@ void CKluBrowserItem::DrawPicture(const BrowserItemPart& part, const BrowserCell
                        CLR_NONE, ILD_TRANSPARENT);
   }
   if (reduced) KIMDeleteImage(reduced);
+  DrawOverlay(part, cell, r);
+}
+
+HIMAGE CKluBrowserItem::PictureOf(const BrowserItemPart& part, const BrowserCellDrawing& cell, bool is_folder,
+                                  bool* shared) const {
+  *shared = false;
+  if ((part.parameter & kPictureIconOnly) || !folder() || !cell.entry) return 0;
+  HIMAGE picture = 0;
+  if (folder()->GetItemThumbnail(cell.entry, &picture) == S_OK && picture) return picture;
+  folder()->SetItemVisible(cell.entry, TRUE, cell.fast);
+  folder()->CollectItemThumbnail(cell.entry);
+  if (folder()->GetItemThumbnail(cell.entry, &picture) == S_OK && picture) return picture;
+  if (!is_folder || !coordinator || !coordinator->GetFolderPreviews()) return 0;
+  *shared = true;
+  return coordinator->GetFolderPreviewFrame();
+}
+
+void CKluBrowserItem::DrawPictureInto(const BrowserCellDrawing& cell, const RECT& r, HIMAGE picture) {
+  // A picture with transparency keeps what lies under it. It is blended at its own size, which
+  // the fitting gives it; a picture that could not be reduced is stretched.
+  const bool own_size = KIMWidth(picture) == r.right - r.left + 1 && KIMHeight(picture) == r.bottom - r.top + 1;
+  if (own_size && cell.back_buffer && KIMIsImageTransparent(picture)) {
+    int owned = 0;
+    if (const HIMAGE alpha = KimGetTransparencyAsAlpha(picture, 0, &owned)) {
+      const int blended = IPLTransparentBlt(picture, cell.back_buffer, alpha, 0, 0, r, 0);
+      if (owned) KIMDeleteImage(alpha);
+      if (blended) return;
+    }
+  }
+  RECT target{r.left, r.top, r.right + 1, r.bottom + 1};
+  KIMStretchBlt(cell.dc, &target, picture, nullptr, KIM_DRAW_WHOLE, SRCCOPY, 0);
+}
+
+void CKluBrowserItem::DrawOverlay(const BrowserItemPart& part, const BrowserCellDrawing& cell, const RECT& r) {
+  int32_t overlay = -1;
+  if (!cell.item || FAILED(cell.item->GetIconInfo(nullptr, nullptr, &overlay, nullptr)) || overlay == -1) return;
+  const HIMAGELIST medium = KdaFolderGetMediumImageList();
+  const SIZE medium_size = IconSizeOf(medium);
+  const HIMAGELIST list =
+      medium && part.width >= medium_size.cx && part.height >= medium_size.cy ? medium : KdaFolderGetSmallImageList();
+  const SIZE size = IconSizeOf(list);
+  if (!list || size.cy == 0) return;
+  const bool at_part = (part.parameter & kPictureOverlayAtPart) != 0;
+  const int left = at_part ? cell.cell_x + part.x : r.left;
+  const int bottom = at_part ? cell.cell_y + part.y + part.height - 1 : r.bottom;
+  ImageList_Draw(list, overlay, cell.dc, left, bottom - size.cy + 1, ILD_TRANSPARENT);
+}
+
+HRESULT CKluBrowserItem::DrawFileTypeIcon(const BrowserItemPart& part, const BrowserCellDrawing& cell) {
+  HIMAGE thumbnail = 0;
+  if (!cell.item || !folder() || !cell.entry || IsFolderItem(cell.item) ||
+      folder()->GetItemThumbnail(cell.entry, &thumbnail) != S_OK || !thumbnail)
+    return S_OK;
+  int32_t icon = -1;
+  const HIMAGELIST small = KdaFolderGetSmallImageList();
+  if (small && SUCCEEDED(cell.item->GetIconInfo(&icon, nullptr, nullptr, nullptr)) && icon != -1)
+    ImageList_Draw(small, icon, cell.dc, cell.cell_x + part.x, cell.cell_y + part.y, ILD_TRANSPARENT);
+  return S_OK;
 }
 
 HRESULT CKluBrowserItem::DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell) {

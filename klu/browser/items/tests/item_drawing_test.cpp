@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cells drawn into a real 24-bit back buffer on the headless host: the selection tint per
 // state, the focus rectangle only for the focused entry of a focused control, the name, and
-// the information text formatted once outside fast mode and kept in the folder.
+// the information text formatted once outside fast mode and kept in the folder, and the
+// entry's overlay icon at the picture's or the part's bottom-left corner, and a folder picture
+// reduced for a small part with its transparency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,9 +16,11 @@
 #include "kba/kim.h"
 #include "kba/media/media_worker.h"
 #include "kba/media_context.h"
+#include "kbadlgs/properties/tests/recording_item.h"
 #include "klu/browser/items/glass_views.h"
 #include "klu/browser/items/thumbnail_view.h"
 #include "klu/browser/items/tests/item_photos.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -52,6 +57,19 @@ class BackBuffer {
     const COLORREF c = GetPixel(dc_, x, y);
     return 765 - GetRValue(c) - GetGValue(c) - GetBValue(c);
   }
+  // The smallest rectangle (edges included) holding every pixel of R that differs from the
+  // other buffer's; empty (right < left) when none does.
+  RECT DifferingBounds(const BackBuffer& other, const RECT& r) const {
+    RECT bounds{r.right + 1, r.bottom + 1, r.left - 1, r.top - 1};
+    for (int y = r.top; y <= r.bottom; ++y) {
+      for (int x = r.left; x <= r.right; ++x) {
+        if (GetPixel(dc_, x, y) == GetPixel(other.dc_, x, y)) continue;
+        bounds = RECT{std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y), std::max<LONG>(bounds.right, x),
+                      std::max<LONG>(bounds.bottom, y)};
+      }
+    }
+    return bounds;
+  }
   // Pixels inside the rectangle that differ from the other buffer's.
   int Differences(const BackBuffer& other, const RECT& r) const {
     int count = 0;
@@ -66,14 +84,31 @@ class BackBuffer {
   HGDIOBJ old_ = nullptr;
 };
 
+// The folder's item of an entry, seen with an overlay icon, which the desktops of this system
+// never give.
+class OverlaidItem final : public RecordingItem {
+ public:
+  OverlaidItem(IKdaItem* real, int32_t overlay) : RecordingItem(real, 0), overlay_(overlay) {}
+  HRESULT GetIconInfo(int32_t* icon, int32_t* openIcon, int32_t* overlayIcon, int32_t* overlayIndex) override {
+    const HRESULT result = RecordingItem::GetIconInfo(icon, openIcon, overlayIcon, overlayIndex);
+    if (overlayIcon) *overlayIcon = overlay_;
+    return result;
+  }
+
+ private:
+  int32_t overlay_;
+};
+
 class ItemDrawing : public ItemPhotosTest {
  protected:
-  // The photo folder opened and listed (its handle to `handle`), with its first entry.
-  kp::ComPtr<IKdaFolder> OpenAtFirst(IUnknown** handle, KDAITEM* entry) {
+  // The photo folder opened and listed (its handle to `handle`), with its first entry and, when
+  // asked, the folder's item of it.
+  kp::ComPtr<IKdaFolder> OpenAtFirst(IUnknown** handle, KDAITEM* entry, kp::ComPtr<IKdaItem>* item = nullptr) {
     kp::ComPtr<IKdaFolder> folder = OpenFolder(handle);
     *entry = nullptr;
     KDAPOSITION position = nullptr;
     if (folder) folder->GetNextItem(entry, &position, KDA_LIST_ITEMS);
+    if (item && folder && *entry) folder->GetItem(*entry, item->Put(), 0);
     return folder;
   }
 };
@@ -104,10 +139,9 @@ TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
   Photo("harbour.jpg", {"-XMP-dc:Title=Harbour at dusk"}, 400, 300);
   IUnknown* handle = nullptr;
   KDAITEM entry = nullptr;
-  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
-  ASSERT_TRUE(folder && entry);
   kp::ComPtr<IKdaItem> item;
-  ASSERT_EQ(folder->GetItem(entry, item.Put(), 0), S_OK);
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry, &item);
+  ASSERT_TRUE(folder && entry && item);
 
   CKluCoordinator options;
   options.SetTilesFormatString(L"<b>{T}</b>");
@@ -253,4 +287,99 @@ TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
   KdaFolderClose(handle);
 }
 
+TEST_F(ItemDrawing, OverlayIconSitsAtThePictureOrThePartBottomLeft) {
+  Photo("overlaid.jpg", {}, 300, 400);  // narrower than either view's picture part
+  IUnknown* handle = nullptr;
+  KDAITEM entry = nullptr;
+  kp::ComPtr<IKdaItem> item;
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry, &item);
+  ASSERT_TRUE(folder && entry && item);
+  int32_t icon = -1;
+  ASSERT_EQ(item->GetIconInfo(&icon, nullptr, nullptr, nullptr), S_OK);
+  ASSERT_NE(icon, -1);
+  OverlaidItem overlaid(item.Get(), icon);
+  folder->SetItemVisible(entry, TRUE, FALSE);
+  ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
+
+  CKluCoordinator options;
+  CKluBrowserItem_Thumbnail thumbnails;  // its picture part asks for the overlay at its corner
+  CKluBrowserItem_ExtraTiles tiles(240, 64);
+  const struct Case {
+    CKluBrowserItem* view;
+    bool at_part;
+  } cases[] = {{&thumbnails, true}, {&tiles, false}};
+  for (const Case& c : cases) {
+    c.view->coordinator = &options;
+    ASSERT_EQ(c.view->Initialize(), S_OK);
+    ASSERT_EQ(c.view->AttachFolder(folder.Get()), S_OK);
+    const BrowserItemPart* picture = nullptr;
+    for (const BrowserItemPart& part : c.view->parts())
+      if (part.kind == kPartPicture) picture = &part;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ((picture->parameter & kPictureOverlayAtPart) != 0, c.at_part);
+    const RECT part{picture->x, picture->y, picture->x + picture->width - 1, picture->y + picture->height - 1};
+    const int width = c.view->GetItemWidth(), height = c.view->GetItemHeight();
+    BackBuffer white(width, height), plain(width, height), marked(width, height);
+    c.view->DrawPart(*picture, plain.Cell(item.Get(), entry, 0, true));
+    c.view->DrawPart(*picture, marked.Cell(&overlaid, entry, 0, true));
+    // The corner: the part's, else the framed picture's, which is all the plain drawing shows.
+    const RECT framed = plain.DifferingBounds(white, part);
+    const POINT corner = c.at_part ? POINT{part.left, part.bottom} : POINT{framed.left, framed.bottom};
+    const SIZE size = IconSizeOf(KdaFolderGetMediumImageList());
+    const RECT overlay = marked.DifferingBounds(plain, part);
+    ASSERT_LE(overlay.left, overlay.right) << "the overlay icon is drawn";
+    EXPECT_GE(overlay.left, corner.x);
+    EXPECT_LT(overlay.right, corner.x + size.cx);
+    EXPECT_LE(overlay.bottom, corner.y);
+    EXPECT_GT(overlay.top, corner.y - size.cy);
+    EXPECT_EQ(corner.x > part.left, !c.at_part) << "the picture's corner lies inside its part";
+    c.view->DetachFolder(folder.Get());
+  }
+  EXPECT_EQ(overlaid.References(), 0u);
+  item = nullptr;
+  folder = nullptr;
+  KdaFolderClose(handle);
+}
+
+TEST_F(ItemDrawing, AFolderPictureReducedForASmallPartKeepsItsClearCorners) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "empty"));
+  // The frame is filled with the scheme's window colour, white.
+  theThemeManager.Initialize(0, 0, 100, 0);
+  CKluCoordinator options;
+  options.AttachMediaContext(context_);
+  ASSERT_NE(options.GetFolderPreviewFrame(), 0u);
+  // The media context composes no folder previews here, so the folder has no thumbnail of its own.
+  ASSERT_EQ(KdaFolderPreviewEnable(context_, FALSE, 0), S_OK);
+  IUnknown* handle = nullptr;
+  KDAITEM entry = nullptr;
+  kp::ComPtr<IKdaItem> item;
+  kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry, &item);
+  ASSERT_TRUE(folder && entry && item);
+  CKluBrowserItem_ExtraTiles tiles(240, 64);  // a picture part far smaller than the folder picture
+  tiles.coordinator = &options;
+  ASSERT_EQ(tiles.Initialize(), S_OK);
+  ASSERT_EQ(tiles.AttachFolder(folder.Get()), S_OK);
+  const BrowserItemPart* picture = nullptr;
+  for (const BrowserItemPart& part : tiles.parts())
+    if (part.kind == kPartPicture) picture = &part;
+  ASSERT_NE(picture, nullptr);
+  const RECT part{picture->x, picture->y, picture->x + picture->width - 1, picture->y + picture->height - 1};
+  BackBuffer white(tiles.GetItemWidth(), tiles.GetItemHeight()), drawn(tiles.GetItemWidth(), tiles.GetItemHeight());
+  tiles.DrawPart(*picture, drawn.Cell(item.Get(), entry, 0, true));
+  // Inside the two-pixel frame the folder picture's corners are clear: the frame's window
+  // colour shows there, not the black under the picture's transparency.
+  const RECT framed = drawn.DifferingBounds(white, part);
+  ASSERT_LT(framed.left, framed.right) << "the folder picture is drawn";
+  EXPECT_LT(drawn.Darkness(framed.right - 2, framed.top + 2), 60);
+  EXPECT_LT(drawn.Darkness(framed.left + 2, framed.bottom - 2), 60);
+  EXPECT_GT(drawn.Darkness((framed.left + framed.right) / 2, (framed.top + framed.bottom) / 2), 60)
+      << "the folder's yellow in the middle";
+  tiles.DetachFolder(folder.Get());
+  item = nullptr;
+  folder = nullptr;
+  KdaFolderClose(handle);
+  theThemeManager.Release();
+}
+
 }  // namespace
+
