@@ -38,7 +38,7 @@ constexpr auto kPatience = std::chrono::seconds(60);
 constexpr POINT kPeerPlace{1060, 760};
 constexpr POINT kDropPlace{640, 700};
 // The fifth thumbnail cell (the first of the second row), empty before the drop.
-constexpr RECT kFifthCell{262, 265, 420, 381};
+constexpr RECT kFifthCell{262, 342, 420, 458};
 
 std::string Output(const std::vector<std::string>& argv) { return window_program::CommandOutput(argv); }
 

@@ -30,9 +30,9 @@ using namespace main_tab_strip;
 
 constexpr char kTitle[] = "Kelvo Lumiva 13 x64";
 constexpr auto kPatience = std::chrono::seconds(60);
-// The browser panel's caption, below the main bar in the middle of the Manager.
+// The browser panel's caption, below the main bar and the Manager's tool bars, in the middle of the Manager.
 constexpr int kBrowserCaptionX = 640;
-constexpr int kBrowserCaptionY = 70;
+constexpr int kBrowserCaptionY = 98;
 // X key symbols.
 constexpr unsigned kTab = 0xFF09, kEscape = 0xFF1B, kF4 = 0xFFC1, kControl = 0xFFE3, kAlt = 0xFFE9;
 
