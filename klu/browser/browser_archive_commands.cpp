@@ -124,8 +124,8 @@ void CKluBrowser::RemoveShownMedium() {
   kp::ComPtr<IKluPath> root;
   if (FAILED(archive->GetRootPath(root.Put())) || !root) return;
   WaitCursor wait;
-  // The browser leaves the medium before it goes.
-  m_folder.OpenPath(0, root.Get(), nullptr);
+  // The browser leaves the medium before it goes; one it cannot leave stays.
+  if (!m_folder.OpenPath(0, root.Get(), nullptr)) return;
   archive->RemoveMedium(medium);
 }
 

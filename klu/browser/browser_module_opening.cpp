@@ -87,12 +87,9 @@ BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BO
     const bool showable = CanOpenInModule(FilePathOf(item).c_str()) != FALSE;
     if (!showable && fileOnly) return FALSE;
     if (test) return TRUE;
-    if (showable) {
-      OpenItemInModule(item, inThisBrowser ? 1 : 0, viaTab);
-    } else {
-      ShellExecuteItem(item, kItemVerbDefault, FALSE);
-    }
-    return TRUE;
+    // Without the module tabs (a browser on its own) a photo opens with the desktop's application.
+    if (showable && OpenItemInModule(item, inThisBrowser ? 1 : 0, viaTab)) return TRUE;
+    return ShellExecuteItem(item, kItemVerbDefault, FALSE);
   }
   if (!IsKind(item, KDA_KIND_FOLDER)) return FALSE;
   if (test) return TRUE;
@@ -100,10 +97,13 @@ BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BO
   if (FAILED(item->GetPath(location.Put())) || !location) return FALSE;
   if (inThisBrowser) return m_folder.OpenPath(0, location.Get(), nullptr);
   IBrowserModuleHost* host = GetBrowserModuleHost();
-  if (m_hWnd == nullptr || GetCoordinator() == nullptr || host == nullptr) return TRUE;
+  // Without the module tabs there is no other browser: the folder opens here.
+  if (m_hWnd == nullptr || GetCoordinator() == nullptr || host == nullptr) {
+    return m_folder.OpenPath(0, location.Get(), nullptr);
+  }
   // The other browser is made beside this one (it starts on this folder) or takes the focus.
-  if (CKluBrowser* other = host->GetOrCreateBrowser()) other->m_folder.OpenPath(0, location.Get(), nullptr);
-  return TRUE;
+  CKluBrowser* other = host->GetOrCreateBrowser();
+  return other != nullptr && other->m_folder.OpenPath(0, location.Get(), nullptr);
 }
 
 BOOL CKluBrowser::OpenFocusedItem(BOOL inThisBrowser, BOOL fileOnly, BOOL test) {

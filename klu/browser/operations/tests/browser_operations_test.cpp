@@ -51,4 +51,19 @@ TEST_F(BrowserOperationsTest, TheBrowsersOperationsActOnItsSelection) {
   fs::remove_all(out);
 }
 
+// A browser on its own has no other browser beside it: a folder asked to open there opens here.
+TEST_F(BrowserOperationsTest, WithoutTheModuleTabsAFolderForTheOtherBrowserOpensHere) {
+  fs::create_directories(root_ / "harbour");
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "a.jpg").string()).c_str());
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().FocusItemByName(L"harbour"); }, true));
+  EXPECT_TRUE(browser_.OpenFocusedItem(FALSE, FALSE, FALSE));
+  wchar_t shown[MAX_PATH] = {};
+  EXPECT_TRUE(browser_test::WaitUntil(
+      [&] {
+        return browser_.GetCurrentFolderText(shown, MAX_PATH) && fs::path(kp::WideToUtf8(shown)) == root_ / "harbour";
+      },
+      true))
+      << kp::WideToUtf8(shown);
+}
+
 }  // namespace
