@@ -213,12 +213,15 @@ class MainWindowRun {
   void ClickTabs() {
     const RECT& heading = heading_;
     const RECT strip{client_.x, client_.y, client_.x + 700, client_.y + kTabTop + kTabHeight};
-    // The first picture once the window has painted its heading and stays as it is.
+    // The picture once the window has painted its heading and kept it for half a second: the
+    // Manager's tool bars may take their place a moment after the first paint.
     QImage manager, managerStrip;
+    int unchanged = 0;
     const bool painted = WaitFor(kPatience, [&] {
       const std::string png = Grab("manager");
       const QImage now = Region(png, heading);
-      const bool settled = !manager.isNull() && now == manager && Colours(now) > 1;
+      unchanged = !manager.isNull() && now == manager && Colours(now) > 1 ? unchanged + 1 : 0;
+      const bool settled = unchanged >= 5;
       manager = now;
       managerStrip = Region(png, strip);
       return settled;
