@@ -43,6 +43,7 @@ inline std::filesystem::path BrowserPhotoFolder() {
   fs::create_directories(pictures);
   // Eight pictures at a time: plasma at this size takes ImageMagick seconds each.
   std::vector<fs::path> distinct;
+  bool failed = false;  // a picture that did not start or did not end well spoils the set
   for (int first = 0; first < kBrowserDistinctPhotos; first += 8) {
     std::vector<pid_t> running;
     for (int i = first; i < first + 8 && i < kBrowserDistinctPhotos; ++i) {
@@ -52,9 +53,13 @@ inline std::filesystem::path BrowserPhotoFolder() {
                                       "plasma:", "-quality", "90", distinct.back().string()}));
     }
     for (const pid_t child : running) {
-      if (child != 0) waitpid(child, nullptr, 0);
+      int status = 0;
+      if (child == 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failed = true;
+      }
     }
   }
+  if (failed) return {};
   std::vector<std::string> tags = {"exiftool", "-q", "-overwrite_original", "-Make=Kelvo Test", "-Model=K1",
                                    "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200",
                                    "-DateTimeOriginal=2026:12:19 10:00:00"};

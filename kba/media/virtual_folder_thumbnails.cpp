@@ -121,7 +121,7 @@ void CKluVirtualFolder::ThumbnailArrived(KdaOperation* operation, void* data) {
   }
   DropThumbnail(record);
   record->thumbnail = image;
-  TakeRequest(record);
+  record->request = nullptr;  // its entry left the map above
   if (record->generation != record->requestGeneration) {
     DropThumbnail(record);
     if (record->visible) Request(record, kLoadThumbnail);

@@ -15,18 +15,22 @@ namespace {
 constexpr char kSingleLanguageExtension[] = ".res";
 
 std::mutex g_mutex;
+HMODULE g_module = nullptr;  // the module the kept texts were read from
 std::string g_narrow;
 std::wstring g_wide;
 
-// Reads the loaded module's language into the kept texts; false when there is none.
+// Reads the loaded module's language into the kept texts; false when there is none. The texts
+// are read again only when another module is loaded, so an answer given stays valid meanwhile.
 bool ReadLoadedLanguage() {
   const HMODULE module = KbaGetResourceModule();
   if (module == nullptr) return false;
+  if (module == g_module) return !g_narrow.empty();
   char path[4096] = {};
   const DWORD length = GetModuleFileNameA(module, path, sizeof path);
   if (length == 0 || length >= sizeof path) return false;
   g_narrow = ResourceLanguageOfModulePath(std::string(path, length));
   g_wide = kp::Utf8ToWide(g_narrow);
+  g_module = module;
   return !g_narrow.empty();
 }
 

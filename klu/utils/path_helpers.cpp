@@ -279,7 +279,7 @@ UINT WinExecW(const wchar_t* commandLine, UINT show) {
   return 33;
 }
 
-void GetProgramFolder(wchar_t* out, BOOL program32) {
+std::wstring ProgramFolderPath(BOOL program32) {
   std::wstring folder = kp::ProgramDirectory();
   if (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
   if (program32) {
@@ -287,8 +287,10 @@ void GetProgramFolder(wchar_t* out, BOOL program32) {
     folder.resize(slash == std::wstring::npos ? 0 : slash);
     folder += L"/Program32";
   }
-  SafeWcsNCpy(out, folder.c_str(), MAX_PATH);
+  return folder;
 }
+
+void GetProgramFolder(wchar_t* out, BOOL program32) { SafeWcsNCpy(out, ProgramFolderPath(program32).c_str(), MAX_PATH); }
 
 void GetCurrentFolder(wchar_t* out) {
   out[0] = L'\0';

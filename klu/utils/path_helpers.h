@@ -99,6 +99,8 @@ void FileTimeToLocalByZone(FILETIME* ft);
 UINT WinExecW(const wchar_t* commandLine, UINT show);
 // The program's folder without a trailing separator; with program32, its parent's
 // "Program32" folder (where the suite's helper programs of the other build lie).
+std::wstring ProgramFolderPath(BOOL program32);
+// The same, cut to MAX_PATH characters.
 void GetProgramFolder(wchar_t* out, BOOL program32);
 // The process's current folder (MAX_PATH characters).
 void GetCurrentFolder(wchar_t* out);

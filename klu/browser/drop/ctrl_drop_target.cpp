@@ -228,7 +228,8 @@ void CKdaCtrlDropTarget::UpdateDragEffect(DWORD keyState, POINTL point, DWORD* e
     uint64_t found[2] = {0, 0};
     if (HitTestInternalTarget(client, found, m_ownDragSource)) {
       if (!m_internalMarkShown || found[0] != m_internalTarget[0] || found[1] != m_internalTarget[1]) {
-        HideInternalMark(TRUE);
+        // The new mark's paint shows the old one gone as well.
+        HideInternalMark(FALSE);
         m_internalTarget[0] = found[0];
         m_internalTarget[1] = found[1];
         ShowInternalTarget(m_internalTarget, TRUE);

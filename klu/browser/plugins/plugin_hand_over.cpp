@@ -62,12 +62,6 @@ std::wstring FolderPathOf(IKluPath* location) {
   return SUCCEEDED(KluGetPathStringFromShellPathObjHack(location, path, kMaxPath)) ? path : L"";
 }
 
-std::wstring ProgramFolder() {
-  wchar_t folder[MAX_PATH] = {};
-  GetProgramFolder(folder, FALSE);
-  return folder;
-}
-
 }  // namespace
 
 std::wstring PluginFileElement(const CKLUPlugins_TemplateElement& element, IKdaItem* item, const std::wstring& indent) {
@@ -88,7 +82,7 @@ bool PluginTakesItem(const CKLUPlugins_MenuItem& plugin, IKdaItem* item) {
   uint32_t flags = 0;
   int32_t kind = 0;
   wchar_t path[kMaxPath] = {};
-  if (!ItemQualifies(item, files, false, KDA_ITEM_ANSWERS_FLAGS | KDA_ITEM_LINK, &flags, &kind) ||
+  if (!ItemQualifies(item, files, false, KDA_ITEM_ANSWERS_FLAGS, &flags, &kind) ||
       item->GetFilePath(path, kMaxPath) != S_OK || !path[0]) {
     return false;
   }
@@ -156,7 +150,7 @@ BOOL RunPluginCommand(const CKLUPlugins_MenuItemArray& plugins, size_t position,
   const std::wstring xmlFile = WritePluginHandOverFile(PluginHandOverDocument(plugin, folderPath, shown.folder));
   if (xmlFile.empty()) return FALSE;
   const std::vector<std::string> arguments =
-      PluginArguments(plugin, {plugin.pluginFolder, ProgramFolder(), folderPath, xmlFile});
+      PluginArguments(plugin, {plugin.pluginFolder, ProgramFolderPath(FALSE), folderPath, xmlFile});
   std::error_code error;
   const std::string directory = std::filesystem::current_path(error).string();
   PROCESS_INFORMATION started{};

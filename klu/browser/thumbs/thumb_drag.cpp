@@ -22,6 +22,9 @@ namespace {
 
 // The sort order in which the user places the items by hand.
 constexpr int kUserSortOrder = 7;
+
+// An item handle as the drag's marks and blocks carry it.
+KDAITEM AsItem(uint64_t handle) { return reinterpret_cast<KDAITEM>(static_cast<uintptr_t>(handle)); }
 constexpr int kBarThickness = 3;
 constexpr COLORREF kInsertMarkColour = RGB(255, 0, 0);
 
@@ -150,11 +153,9 @@ BOOL CThumbCtrlDropTarget::HitTestInternalTarget(POINT client, uint64_t target[2
 
 void CThumbCtrlDropTarget::ShowInternalTarget(const uint64_t target[2], BOOL updateNow) {
   if (!control_) return;
-  if (target[1]) {
-    control_->ShowInsertMark(reinterpret_cast<KDAITEM>(static_cast<uintptr_t>(target[1])), 1, updateNow);
-  } else if (target[0]) {
-    control_->ShowInsertMark(reinterpret_cast<KDAITEM>(static_cast<uintptr_t>(target[0])), 0, updateNow);
-  }
+  // Before the item after the place, or else after the item before it.
+  const uint64_t handle = target[1] ? target[1] : target[0];
+  if (handle) control_->ShowInsertMark(AsItem(handle), target[1] ? 1 : 0, updateNow);
 }
 
 void CThumbCtrlDropTarget::HideInternalTarget(const uint64_t /*target*/[2], BOOL updateNow) {
@@ -172,14 +173,13 @@ BOOL CThumbCtrlDropTarget::DropInternal(const uint64_t target[2], HGLOBAL ownDra
   while (folder->GetNextItem(&item, &position, KDA_LIST_ITEMS) == S_OK && item) {
     held.insert(reinterpret_cast<uintptr_t>(item));
   }
-  auto asItem = [](uint64_t handle) { return reinterpret_cast<KDAITEM>(static_cast<uintptr_t>(handle)); };
   std::vector<KDAITEM> moved;
   for (uint64_t handle : block->items) {
-    if (held.count(handle)) moved.push_back(asItem(handle));
+    if (held.count(handle)) moved.push_back(AsItem(handle));
   }
   if (moved.empty()) return FALSE;
-  KDAITEM anchor = asItem(target[1]);
-  if (!anchor && target[0]) anchor = KdaFolderGetPrevItem(folder, asItem(target[0]));
-  KdaFolderSortMoveItemsAfter(folder, moved.data(), static_cast<int>(moved.size()), anchor);
+  KDAITEM anchor = AsItem(target[1]);
+  if (!anchor && target[0]) anchor = KdaFolderGetPrevItem(folder, AsItem(target[0]));
+  folder->SortMoveItemsAfter(moved.data(), static_cast<int32_t>(moved.size()), anchor);
   return TRUE;
 }

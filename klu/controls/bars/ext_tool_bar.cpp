@@ -345,8 +345,8 @@ BOOL CExtToolBarCtrl::AddComboButton(int id) {
 int CExtToolBarCtrl::NotifyDropDown(HWND button, void* bar) {
   const auto* self = static_cast<CExtToolBarCtrl*>(bar);
   SExtToolBarDropDown notice{};
-  notice.hdr = {self->m_hWnd, static_cast<UINT_PTR>(::GetDlgCtrlID(button)), kToolBarDropDownNotify};
   notice.id = ::GetDlgCtrlID(button);
+  notice.hdr = {self->m_hWnd, static_cast<UINT_PTR>(notice.id), kToolBarDropDownNotify};
   ::GetWindowRect(button, &notice.button);
   return static_cast<int>(::SendMessageW(self->OwnerOrParent(), WM_NOTIFY, notice.hdr.idFrom,
                                          reinterpret_cast<LPARAM>(&notice)));

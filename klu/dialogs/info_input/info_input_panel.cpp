@@ -248,7 +248,6 @@ int CInformationInputPanel::CommitChanges() {
     return 1;
   }
   if (item) item->DiscardChanges();
-  if (m_hWnd) UpdateData(TRUE);
   // The typed texts stay to be copied; rating and label show what the file holds.
   edited_.rating = loaded_.rating;
   edited_.label = loaded_.label;
@@ -328,7 +327,8 @@ void CInformationInputPanel::OnFileRemoved() {
 }
 
 void CInformationInputPanel::CheckFile() {
-  if (inTimer_) return;
+  // While a question of the panel is open the change waits for the next tick.
+  if (inTimer_ || busy_) return;
   inTimer_ = 1;
   Check();
   inTimer_ = 0;

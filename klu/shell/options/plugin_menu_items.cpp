@@ -10,6 +10,7 @@
 #include "kba/kim_loading.h"
 #include "kba/xml_document.h"
 #include "klu/utils/path_helpers.h"
+#include "klu/utils/text_helpers.h"
 #include "platform/win/text.h"
 
 CKLUPlugins_TemplateElement CKLUPlugins_TemplateElement::DefaultFile() {
@@ -77,6 +78,8 @@ void CKLUPlugins_MenuItem::SetIcon(HIMAGE image) {
 namespace {
 
 constexpr wchar_t kPluginPathToken[] = L"%PLUGIN_PATH%";
+// Room for the program's folder: an install path longer than MAX_PATH is kept whole.
+constexpr size_t kMaxPluginPath = 4096;
 
 void ReplaceAll(std::wstring& text, std::wstring_view token, std::wstring_view value) {
   for (size_t at = text.find(token); at != std::wstring::npos; at = text.find(token, at + value.size())) {
@@ -174,8 +177,8 @@ void LoadPluginMenuItemsFrom(const std::wstring& root, CKLUPlugins_MenuItemArray
 }
 
 void LoadPluginMenuItems(CKLUPlugins_MenuItemArray& list) {
-  wchar_t parent[MAX_PATH] = {};
-  GetProgramFolder(parent, FALSE);
+  wchar_t parent[kMaxPluginPath] = {};
+  SafeWcsNCpy(parent, ProgramFolderPath(FALSE).c_str(), kMaxPluginPath);
   if (RemoveLastPathComponent(parent, FALSE)) LoadPluginMenuItemsFrom(std::wstring(parent) + L"Plugins", list);
 }
 

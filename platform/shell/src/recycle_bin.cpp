@@ -246,7 +246,8 @@ bool IsProtectedFolder(const std::wstring& path) {
 bool DeletePermanently(const std::wstring& path) {
   if (IsProtectedFolder(path)) return false;
   std::error_code error;
-  return fs::remove_all(fs::path(kp::WideToUtf8(path)), error) != static_cast<std::uintmax_t>(-1) && !error;
+  fs::remove_all(fs::path(kp::WideToUtf8(path)), error);
+  return !error;
 }
 
 bool HasTrash(const std::wstring& path) {
