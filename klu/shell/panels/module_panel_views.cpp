@@ -74,7 +74,10 @@ void CBrowserPanelView::DestroyContent() {
 
 BOOL CBrowserPanelView::CanClose() {
   CManagerTabBar* manager = ManagerOf(this);
-  return manager == nullptr || manager->IsClosing() || manager->GetBrowsePanelCount() != 1;
+  // The Manager's last browser stays, unless the application ends.
+  if (manager != nullptr && !manager->IsClosing() && manager->GetBrowsePanelCount() == 1) return FALSE;
+  // While background copies or moves run their progress comes to the front instead.
+  return GetFrame() == nullptr || GetFrame()->ActivateRunningFileOperation();
 }
 
 void CBrowserPanelView::LoadSettings(const wchar_t* key) {

@@ -11,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "klu/browser/fileops/file_operation_owner.h"
+#include "klu/tests/language_module.h"
+#include "platform/ui/controls/src/control_classes.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -106,6 +110,46 @@ TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing
   ASSERT_TRUE(PumpUntil([&] { return cancelled->Finished(); }));
   EXPECT_EQ(log.back(), "cancelled end 0");
   EXPECT_TRUE(fs::is_empty(other));
+}
+
+TEST(RunFileOperation, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToTheFront) {
+  const fs::path from = kelvo::test::MakeTempDir("owner-from"), to = kelvo::test::MakeTempDir("owner-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'o'));
+  EXPECT_EQ(FindFileOperationOwner(), nullptr) << "no operation runs";
+  const KluLanguageModule language;  // the progress window's template
+  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
+  // A copy asked for by a window shows its progress.
+  const HWND browser = ::CreateWindowExW(0, L"STATIC", L"browser", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                         nullptr, nullptr, nullptr);
+  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
+  const std::wstring list = List({from / "a.jpg"});
+  ASSERT_TRUE(RunFileOperationWithCookie(cookie, browser, to.wstring().c_str(), list.c_str(), FileOperationCopy, FALSE,
+                                         FALSE, FALSE));
+  cookie->Release();
+  const auto copy = RunningFileOperations().back();
+  copy->PressPauseButton();
+  const auto progress = [&] { return copy->ProgressWindow(); };
+  ASSERT_TRUE(PumpUntil([&] { return progress() != nullptr; }, std::chrono::seconds(5))) << "no progress window";
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(progress()) != FALSE; }));
+  const HWND owner = FindFileOperationOwner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(owner));
+  EXPECT_EQ(::GetWindow(progress(), GW_OWNER), owner);
+  wchar_t title[16] = {};
+  ::GetWindowTextW(owner, title, 16);
+  EXPECT_EQ(std::wcstoul(title, nullptr, 16), static_cast<unsigned long>(getpid()));
+
+  // Minimised by its button, the progress comes back restored and in front.
+  ::PostMessageW(progress(), WM_COMMAND, MAKEWPARAM(CFileOperationExDlg::kMinimiseId, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(progress()) != FALSE; }));
+  ::SetForegroundWindow(browser);
+  BringFileOperationForward(owner);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(progress()) && ::GetForegroundWindow() == progress(); }));
+
+  copy->Cancel();
+  ASSERT_TRUE(PumpUntil([&] { return copy->Finished() && RunningFileOperations().empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return FindFileOperationOwner() == nullptr; }));
+  ::DestroyWindow(browser);
 }
 
 TEST(RunFileOperation, DeletesTrashOrRemoveAndRenamesNeverReplace) {
