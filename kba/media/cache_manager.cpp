@@ -141,6 +141,17 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
 
 HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                               HIMAGE* thumbnail, HIMAGE* information) {
+  return Fetch(path, lastWrite, sizeLow, sizeHigh, thumbnail, information, false);
+}
+
+HRESULT CKluCacheManager::GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                                       HIMAGE* thumbnail, HIMAGE* information) {
+  if (!thumbnail) return E_INVALIDARG;
+  return Fetch(path, lastWrite, sizeLow, sizeHigh, thumbnail, information, true);
+}
+
+HRESULT CKluCacheManager::Fetch(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                                HIMAGE* thumbnail, HIMAGE* information, bool informationOptional) {
   CCacheDataPayload thumbnailBytes(kCacheKindImage);
   CCacheDataPayload informationBytes(kCacheKindExif);
   CCacheNodeDisk key;
@@ -160,8 +171,12 @@ HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DW
     if (information) objects[count++] = &informationBytes;
     if (driver_.ReadNode(&key, count ? objects : nullptr, count) != S_OK) return kNothing;
   }
-  // Only a fetch that found every asked kind hands anything out.
-  if ((thumbnail && !thumbnailBytes.HasData()) || (information && !informationBytes.HasData())) return kNothing;
+  // Only a fetch that found every kind it needs hands anything out.
+  if ((thumbnail && !thumbnailBytes.HasData()) ||
+      (information && !informationOptional && !informationBytes.HasData())) {
+    return kNothing;
+  }
+  if (!informationBytes.HasData()) information = nullptr;  // an optional one not there stays 0
   // Decoded outside the lock. Stale metadata, or a thumbnail that does not decode, drops the
   // entry, so that the file is decoded and stored again.
   CCacheDataImage image(0, 0);
