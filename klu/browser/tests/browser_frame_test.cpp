@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "kba/folder_api.h"
@@ -26,6 +27,7 @@
 #include "kba/strings.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -643,11 +645,12 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
   EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
 
-  // Metadata of writable JPEGs: refused until they are selected.
+  // The turn by the proportions of photos with a path: refused until they are selected.
   browser_.Folder().DeselectAll();
-  EXPECT_EQ(Update(10037).enabled, FALSE);
+  EXPECT_EQ(Update(10112).enabled, FALSE);
   browser_.Folder().SelectAll();
-  EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10112).enabled, TRUE);
+  EXPECT_EQ(Update(10037).enabled, FALSE) << "its rule agrees, but nothing answers the command yet";
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
@@ -778,6 +781,47 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   EXPECT_EQ(kp::WideToUtf8(text), root_.string());
   // Another control's notification is not the browser's.
   EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
+}
+
+namespace {
+
+// A browser that records the commands its own handlers left unanswered: those reach the frame's
+// command routing after the browser's WM_COMMAND handling gave up.
+class AnswerWatchingBrowser : public CKluBrowser {
+ public:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    const BOOL answered = CKluBrowser::OnCmdMsg(id, code, extra, info);
+    if (code == CN_COMMAND && info == nullptr && !answered) unanswered.insert(id);
+    return answered;
+  }
+  std::set<UINT> unanswered;
+};
+
+}  // namespace
+
+// The commands shown disabled because nothing answers them are checked against the browser
+// itself: none of them finds a handler (one that gets its handler leaves the list), and while
+// the photos are selected each is still shown disabled.
+TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser) {
+  AnswerWatchingBrowser browser;
+  ASSERT_TRUE(browser.CreateIn(CWnd::FromHandle(main_), 2));
+  browser.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser.Folder().GetCounts().items == 3; }));
+  browser.Folder().SelectAll();
+  ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, 10089, 0);
+  EXPECT_EQ(browser.unanswered.count(10089), 0u) << "the invert command has its handler";
+  browser.Folder().SelectAll();
+  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(10037));
+  for (UINT command = 1; command < 0x10000; ++command) {
+    if (!IsBrowserCommandNotBuiltYet(command)) continue;
+    ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, command, 0);
+    EXPECT_EQ(browser.unanswered.count(command), 1u) << command << " has a handler now: take it out of the list";
+    Request request(command);
+    EXPECT_TRUE(browser.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    EXPECT_EQ(request.enabled, FALSE) << command;
+  }
+  EXPECT_EQ(browser.Folder().GetCounts().items, 3) << "nothing was done to the photos";
+  browser.DestroyWindow();
 }
 
 TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAnotherPressComes) {
