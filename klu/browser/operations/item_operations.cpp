@@ -109,10 +109,14 @@ BOOL CanRenameFocused(const CBrowserFolder& folder) {
 }
 
 BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry) {
+  return RenameListedItem(owner, folder, folder.GetFocusItem(), newName, retry);
+}
+
+BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wchar_t* newName, bool* retry) {
   if (retry) *retry = false;
   BOOL failed = FALSE;
   wchar_t used[MAX_PATH] = {};
-  const BOOL renamed = RenameItem(folder.GetFolder(), folder.GetFocusItem(), newName, &failed, used, MAX_PATH, owner);
+  const BOOL renamed = RenameItem(folder.GetFolder(), item, newName, &failed, used, MAX_PATH, owner);
   if (retry) *retry = failed != FALSE;
   if (renamed) FocusListedName(folder, used);
   return renamed;

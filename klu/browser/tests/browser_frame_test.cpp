@@ -839,11 +839,11 @@ TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAno
     ::SendMessageW(thumbs, WM_LBUTTONDOWN, MK_LBUTTON, point);
     ::SendMessageW(thumbs, WM_LBUTTONUP, 0, point);
     if (secondPress) ::SendMessageW(thumbs, WM_RBUTTONDOWN, MK_RBUTTON, point);
-    // The pending-focus timer runs out and posts the rename command to the browser.
+    // The pending-focus timer runs out and posts the rename to the browser.
     ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
-    MSG command;
-    const bool asked = ::PeekMessageW(&command, browser_.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
-                       LOWORD(command.wParam) == kRenameInPlaceCommand;
+    MSG request;
+    const bool asked =
+        ::PeekMessageW(&request, browser_.GetSafeHwnd(), kDeferredRenameMessage, kDeferredRenameMessage, PM_REMOVE);
     null_host::PumpMessages();
     return asked;
   };
@@ -1060,6 +1060,58 @@ TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDi
   EXPECT_FALSE(browser_.IsRenaming());
   EXPECT_FALSE(browser_.IsTextInputActive());
   EXPECT_TRUE(WaitUntil([&] { return Pane(0).rfind("renamed.", 0) == 0; })) << "the status bar names it anew: " << Pane(0);
+}
+
+// A rename belongs to the folder and the item it began on. The rename a second click asks for is
+// posted: when another folder opened before it arrived, no edit opens over the new folder's
+// photo. An open edit goes without renaming anything when its folder closes, and renames its own
+// photo even when another one took the focus before the edit let go of the keyboard.
+TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
+  const fs::path photos = root_ / "photos";
+  const fs::path others = root_ / "others";
+  fs::create_directories(others);
+  MakePhoto(others / "x.jpg", "64x48");
+  const auto open = [&](const fs::path& folder, int items) {
+    browser_.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+    return WaitUntil([&] { return Shown() == folder.string() && browser_.Folder().GetCounts().items == items; });
+  };
+  const auto askRename = [&](const wchar_t* name) {
+    ASSERT_TRUE(browser_.Folder().FocusItemByName(name));
+    browser_.Folder().SetPendingFocus(browser_.Folder().GetFocusItem());
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
+  };
+  const auto names = [](const fs::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  };
+
+  askRename(L"b.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the rename asked in the other folder was dropped";
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the edit went with its folder";
+  EXPECT_EQ(names(others), (std::set<std::string>{"x.jpg"}));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  // A click on another photo: it takes the focus before the edit's end arrives.
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"a.jpg"));
+  browser_.Thumbs().SetFocus();
+  EXPECT_TRUE(WaitUntil([&] { return !browser_.IsRenaming() && fs::exists(photos / "typed.jpg"); }));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "c.jpg", "typed.jpg"}));
 }
 
 TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {
