@@ -199,8 +199,9 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
   } else {
-    // An open rename edit belongs to the folder that goes.
-    if (m_pRenameSession) m_pRenameSession->Drop();
+    // An open rename edit belongs to the folder that goes (a browser going away takes its
+    // child windows along by itself).
+    if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();
     ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
