@@ -21,12 +21,6 @@ namespace {
 constexpr uint32_t kItemWithState = 5;
 constexpr size_t kTargetChars = MAX_PATH;
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (!item || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
-
 // Each path of a double-zero-terminated list.
 template <typename Visit>
 void ForEachPath(const std::wstring& list, Visit visit) {
