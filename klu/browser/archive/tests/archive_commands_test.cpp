@@ -8,12 +8,14 @@
 // each test runs itself again in a copy of this program inside a scratch program folder that
 // holds one, and passes or fails as that run does.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -285,6 +287,40 @@ TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt)
   EXPECT_TRUE(ShowsRoot(archive.Get()));
   // The medium's own files stay.
   EXPECT_TRUE(fs::exists(root_ / "media" / "Card" / "p1.jpg"));
+}
+
+// While another program holds the archive's database for writing, the medium cannot be removed:
+// the user is told so, and the medium stays in the archive.
+TEST_F(ArchiveCommandsTest, AMediumTheArchiveCouldNotRemoveIsReportedAndStays) {
+  const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
+  SelectNamed({L"Card"});
+  ASSERT_NE(browser_.FindShownMedium(nullptr), -1);
+  wchar_t* database = nullptr;
+  ASSERT_EQ(archive->GetDatabasePath(&database), S_OK);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(kp::WideToUtf8(Taken(database)).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  AnswerNextBox(IDYES, nullptr);
+  std::wstring reported;
+  std::function<void()> answerReport = [&] {
+    const HWND box = GetActiveWindow();
+    wchar_t text[1024] = {};
+    if (box == nullptr || box == main_ || GetDlgItemTextW(box, 0xFFFF, text, 1024) == 0) {
+      null_host::WhenIdle(answerReport);
+      return;
+    }
+    reported = text;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  null_host::WhenIdle(answerReport);
+  browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(reported, LoadTextFilled(47500, {L"Card"}));
+  EXPECT_EQ(MediumCount(archive.Get()), 2);
 }
 
 TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolderAndPlainFilesAsTheyAre) {
