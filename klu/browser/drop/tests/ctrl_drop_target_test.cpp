@@ -426,15 +426,9 @@ TEST_F(CtrlDropTarget, VirtualFilesAnswerCopyOnlyWhenWrittenAndAReplacedPhotoKee
       << "a new file gets what the creation mask leaves";
 }
 
-// A stream that hands out its first bytes and then fails, as a source that breaks off does.
-class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
+// A stream that can only be read.
+class ReadOnlyStream : public COrvUnknown<IStream, IID_IStream> {
  public:
-  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-    const ULONG count = reads_++ == 0 ? std::min<ULONG>(cb, 4) : 0;
-    std::memset(pv, 'x', count);
-    if (pcbRead) *pcbRead = count;
-    return count ? S_OK : STG_E_READFAULT;
-  }
   HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
   HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
   HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
@@ -445,6 +439,37 @@ class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
   HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+};
+
+// A drop of one file of the name whose contents the stream gives (the data object takes the
+// stream's reference).
+kp::ComPtr<IDataObject> StreamedFile(const std::wstring& name, IStream* stream) {
+  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
+  const UINT count = 1;
+  std::memcpy(block.data(), &count, sizeof count);
+  FILEDESCRIPTORW descriptor{};
+  name.copy(descriptor.cFileName, MAX_PATH - 1);
+  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
+  kp::ComPtr<IDataObject> data;
+  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
+  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
+  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_ISTREAM;
+  medium.pstm = stream;
+  EXPECT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+  return data;
+}
+
+// A stream that hands out its first bytes and then fails, as a source that breaks off does.
+class BreakingStream final : public ReadOnlyStream {
+ public:
+  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+    const ULONG count = reads_++ == 0 ? std::min<ULONG>(cb, 4) : 0;
+    std::memset(pv, 'x', count);
+    if (pcbRead) *pcbRead = count;
+    return count ? S_OK : STG_E_READFAULT;
+  }
 
  private:
   int reads_ = 0;
@@ -453,21 +478,9 @@ class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
 TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldReplace) {
   const fs::path photo = root_ / "open" / "sub" / "taken.jpg";
   std::ofstream(photo) << "the user's photo";
-  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
-  const UINT count = 1;
-  std::memcpy(block.data(), &count, sizeof count);
-  FILEDESCRIPTORW descriptor{};
-  std::wstring(L"taken.jpg").copy(descriptor.cFileName, MAX_PATH - 1);
-  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
-  kp::ComPtr<IDataObject> data;
-  ASSERT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
-  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
-  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_ISTREAM;
-  medium.pstm = new BreakingStream;
-  medium.pstm->AddRef();
-  ASSERT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+  IStream* stream = new BreakingStream;
+  stream->AddRef();
+  const auto data = StreamedFile(L"taken.jpg", stream);
 
   target_->answers = {kDropOverwriteThis};
   DWORD effect = DROPEFFECT_COPY;
@@ -484,7 +497,7 @@ TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldRepl
 
 // A stream of many chunks that, at its end, notes how much of it already lay in a hidden file of
 // the folder: a drop that writes while it reads holds only a chunk in memory.
-class WatchedStream final : public COrvUnknown<IStream, IID_IStream> {
+class WatchedStream final : public ReadOnlyStream {
  public:
   WatchedStream(fs::path folder, uint64_t size) : folder_(std::move(folder)), left_(size) {}
   HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
@@ -499,16 +512,6 @@ class WatchedStream final : public COrvUnknown<IStream, IID_IStream> {
     if (pcbRead) *pcbRead = count;
     return S_OK;
   }
-  HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-  HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-  HRESULT Commit(DWORD) override { return E_NOTIMPL; }
-  HRESULT Revert() override { return E_NOTIMPL; }
-  HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
-  HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
   uint64_t writtenAtEnd = 0;
 
@@ -520,22 +523,10 @@ class WatchedStream final : public COrvUnknown<IStream, IID_IStream> {
 TEST_F(CtrlDropTarget, AStreamedVirtualFileReachesTheDiskWhileItIsRead) {
   const fs::path sub = root_ / "open" / "sub";
   constexpr uint64_t kSize = 8 << 20;
-  auto data = VirtualFiles({});
-  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
-  const UINT count = 1;
-  std::memcpy(block.data(), &count, sizeof count);
-  FILEDESCRIPTORW descriptor{};
-  std::wstring(L"scan.tif").copy(descriptor.cFileName, MAX_PATH - 1);
-  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
-  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
-  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
   auto* stream = new WatchedStream(sub, kSize);
+  stream->AddRef();  // kept by the test to read what it noted
   stream->AddRef();
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_ISTREAM;
-  medium.pstm = stream;
-  stream->AddRef();
-  ASSERT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+  const auto data = StreamedFile(L"scan.tif", stream);
   DWORD effect = DROPEFFECT_COPY;
   ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
   effect = DROPEFFECT_COPY;
