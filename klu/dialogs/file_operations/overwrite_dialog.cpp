@@ -15,15 +15,6 @@
 
 namespace {
 
-// The answers, in the order of the buttons that give them (the copy engine's numbers).
-constexpr struct {
-  int button, answer;
-} kAnswers[] = {
-    {CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
-    {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
-    {CFileOperationOverwriteDlg::kRenameAllId, 6},
-};
-
 std::wstring LocalTimeText(const wchar_t* format, time_t when) {
   struct tm local {};
   wchar_t text[64] = {};
@@ -82,20 +73,20 @@ LRESULT CFileOperationOverwriteDlg::WindowProc(UINT message, WPARAM wParam, LPAR
       CFileOperationRename rename(this, m_strTargetPath);
       if (rename.DoModal() == IDOK) {
         m_strTargetPath = rename.ResultPath();
-        EndDialog(5);
+        EndDialog(kRenameId);
       }
       return 0;
     }
-    for (const auto& answer : kAnswers) {
-      if (LOWORD(wParam) == answer.button) {
-        EndDialog(answer.answer);
+    for (const int button : {kReplaceId, kReplaceAllId, kSkipId, kSkipAllId, kRenameAllId}) {
+      if (LOWORD(wParam) == button) {
+        EndDialog(button);
         return 0;
       }
     }
   }
   // Esc and the close box cancel the whole operation.
   if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
-    EndDialog(0);
+    EndDialog(IDCANCEL);
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);

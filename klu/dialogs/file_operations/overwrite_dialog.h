@@ -2,7 +2,9 @@
 // The question a copy or move asks when its target folder already holds a file of the same
 // name: replace it, skip it or give the copy a new name, for this file or all further ones. The
 // normal form describes both files (path, size, time and date of the last change, marks); the
-// read-only form asks once more before a read-only file is replaced.
+// read-only form asks once more before a read-only file is replaced. The question ends with the
+// id of the button that answered it (kRenameId once another name is chosen), IDCANCEL on Esc
+// or the close box.
 #pragma once
 
 #include <string>

@@ -74,10 +74,13 @@ class OverwriteQuestion : public DialogTestHost {
 TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGivesItsAnswer) {
   const struct {
     int button, answer;
-  } cases[] = {{CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
-               {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
-               {CFileOperationOverwriteDlg::kRenameAllId, 6}, {IDCANCEL, 0},
-               {WM_CLOSE, 0}};
+  } cases[] = {{CFileOperationOverwriteDlg::kReplaceId, CFileOperationOverwriteDlg::kReplaceId},
+               {CFileOperationOverwriteDlg::kReplaceAllId, CFileOperationOverwriteDlg::kReplaceAllId},
+               {CFileOperationOverwriteDlg::kSkipId, CFileOperationOverwriteDlg::kSkipId},
+               {CFileOperationOverwriteDlg::kSkipAllId, CFileOperationOverwriteDlg::kSkipAllId},
+               {CFileOperationOverwriteDlg::kRenameAllId, CFileOperationOverwriteDlg::kRenameAllId},
+               {IDCANCEL, IDCANCEL},
+               {WM_CLOSE, IDCANCEL}};
   for (const auto& c : cases) EXPECT_EQ(AskAndPress(FALSE, c.button), c.answer) << c.button;
 
   const std::string target = kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kTargetId]);
@@ -90,7 +93,7 @@ TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGi
   EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kReadOnlyId]);
   EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kRenameId]);
 
-  EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), 1);
+  EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), CFileOperationOverwriteDlg::kReplaceId);
   EXPECT_EQ(kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kReadOnlyId]),
             "The file " + target_.string() + " is read-only. Do you want to replace it anyway?");
   EXPECT_TRUE(texts_[CFileOperationOverwriteDlg::kTargetId].empty());
@@ -129,7 +132,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
       Press(rename, IDOK);
     });
     CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kRenameId);
     EXPECT_EQ(oldName, L"harbour.jpg");
     EXPECT_EQ(kp::WideToUtf8(proposed), c.proposed);
     EXPECT_EQ(fs::path(question.TargetPath()), to / c.result);
@@ -150,7 +153,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
   });
   {
     CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kRenameId);
     EXPECT_EQ(refused.size(), 4u);
     EXPECT_EQ(fs::path(question.TargetPath()), to / "kept.jpg");
   }
@@ -159,7 +162,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
   null_host::WhenIdle([] { Press(::GetActiveWindow(), IDCANCEL); });
   null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipId); });
   CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-  EXPECT_EQ(question.DoModal(), 3);
+  EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kSkipId);
   EXPECT_EQ(fs::path(question.TargetPath()), target_);
 }
 
