@@ -38,10 +38,8 @@ CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::w
 std::wstring CFileOperationOverwriteDlg::DescribeFile(const std::wstring& path) {
   struct stat info {};
   if (::stat(kp::WideToUtf8(path).c_str(), &info) != 0) return path;
-  wchar_t size[64] = {};
-  FormatByteCount(static_cast<long long>(info.st_size), size, 64);
-  std::wstring text = path + L"\n" + size + L", " + LocalTimeText(L"%X", info.st_mtime) + L", " +
-                      LocalTimeText(L"%x", info.st_mtime);
+  std::wstring text = path + L"\n" + ExactByteCountText(static_cast<uint64_t>(info.st_size)) + L", " +
+                      LocalTimeText(L"%X", info.st_mtime) + L", " + LocalTimeText(L"%x", info.st_mtime);
   std::wstring marks;
   const size_t slash = path.rfind(L'/');
   if (path.compare(slash == std::wstring::npos ? 0 : slash + 1, 1, L".") == 0) marks += L"H";
