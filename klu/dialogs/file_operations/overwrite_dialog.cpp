@@ -6,6 +6,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "kba/media_formats.h"
+#include "klu/dialogs/file_operations/file_time_text.h"
+#include "klu/dialogs/file_operations/overwrite_details_dialog.h"
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
@@ -15,18 +18,18 @@
 
 namespace {
 
-std::wstring LocalTimeText(const wchar_t* format, time_t when) {
-  struct tm local {};
-  wchar_t text[64] = {};
-  if (!localtime_r(&when, &local) || std::wcsftime(text, 64, format, &local) == 0) return {};
-  return text;
+// Whether the file is a picture that can be shown beside another.
+bool IsPicture(const std::wstring& path) {
+  DWORD attributes = static_cast<DWORD>(-1);
+  const int kind = KdaGetImageTypeExW(path.c_str(), TRUE, &attributes, FALSE, nullptr);
+  return kind == KDA_MEDIA_RASTER || kind == KDA_MEDIA_ANIMATED_GIF || kind == KDA_MEDIA_GIF_UNEXAMINED;
 }
 
 }  // namespace
 
 CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::wstring& source,
                                                        const std::wstring& target, BOOL readOnlyForm)
-    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strTargetPath(target) {
+    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strSourcePath(source), m_strTargetPath(target) {
   if (readOnlyForm) {
     m_strReadOnlyText = LoadTextFilled(kReadOnlyText, {target});
   } else {
@@ -59,8 +62,8 @@ BOOL CFileOperationOverwriteDlg::OnInitDialog() {
   } else {
     ::ShowWindow(::GetDlgItem(m_hWnd, kReadOnlyId), SW_HIDE);
   }
-  // The side-by-side comparison of the two pictures is not offered.
-  ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
+  // The side-by-side comparison is offered when the incoming file is a picture.
+  if (!IsPicture(m_strSourcePath)) ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
   return TRUE;
 }
 
@@ -73,6 +76,14 @@ LRESULT CFileOperationOverwriteDlg::WindowProc(UINT message, WPARAM wParam, LPAR
         m_strTargetPath = rename.ResultPath();
         EndDialog(kRenameId);
       }
+      return 0;
+    }
+    if (LOWORD(wParam) == kDetailsId) {
+      // The pictures side by side: Replace or Skip there answers the question.
+      CFileOperationOverwriteDetails details(this, m_strSourcePath, m_strTargetPath);
+      const INT_PTR answer = details.DoModal();
+      if (answer == CFileOperationOverwriteDetails::kOverwriteId) EndDialog(kReplaceId);
+      if (answer == CFileOperationOverwriteDetails::kSkipId) EndDialog(kSkipId);
       return 0;
     }
     for (const int button : {kReplaceId, kReplaceAllId, kSkipId, kSkipAllId, kRenameAllId}) {
