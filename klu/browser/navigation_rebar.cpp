@@ -61,6 +61,7 @@ BOOL CKluNavigationReBar::CreateBand(Band& band) {
   if (!bar.Create(this, &place)) return FALSE;
   bar.SetRegistryKey(registryKey);
   for (const int command : kNavigationButtons) bar.AddComboButton(command);
+  AddBandItems(band);
   theToolBarLayouts.ApplyTo(&bar);
   const UINT width = static_cast<UINT>(bar.CalcGroupWidth(bar.GetItemGroup()));
   REBARBANDINFOW info{};

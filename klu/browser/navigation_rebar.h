@@ -39,6 +39,8 @@ class CKluNavigationReBar : public CKReBarCtrl {
   // bands of hidden bars; FALSE when the rebar cannot be made.
   BOOL CreateBands(const RECT& rect, CWnd* parent, UINT id, CWnd* target, Band* bands, int count);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Items a band's bar holds after the navigation buttons, before its stored layout places them.
+  virtual void AddBandItems(Band& /*band*/) {}
   // The browser rebar widens its only band after a change.
   virtual void AfterOptionsChanged() {}
 
