@@ -521,6 +521,61 @@ TEST_F(ModuleTabSetTest, TheManagerRebarsBandsShowTheBrowsersBarsWithItsStates) 
   CloseAndExit();
 }
 
+// The stored layouts reach the Manager's rebar through the tab set: a bar's visibility shows or
+// hides its band, a new layout rebuilds the bar, and a new icon size resizes every band; the
+// browser's own bar follows bar 2 only.
+TEST_F(ModuleTabSetTest, TheLayoutsShowHideRebuildAndResizeTheManagersBands) {
+  ASSERT_TRUE(Start());
+  CKluManagerReBar* rebar = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+  ASSERT_NE(browser, nullptr);
+  const auto band = [&](int layout) {
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_STYLE | RBBIM_CHILDSIZE;
+    rebar->GetBandInfo(static_cast<UINT>(rebar->BandIndexOfBar(layout)), &info);
+    return info;
+  };
+  const auto hidden = [&](int layout) { return (band(layout).fStyle & RBBS_HIDDEN) != 0; };
+  for (const int layout : {CKluManagerReBar::kMainToolBar, CKluManagerReBar::kUserToolBar}) {
+    const int other = layout == CKluManagerReBar::kMainToolBar ? CKluManagerReBar::kUserToolBar
+                                                               : CKluManagerReBar::kMainToolBar;
+    theToolBarLayouts.SetVisible(layout, FALSE);
+    EXPECT_TRUE(hidden(layout)) << layout;
+    EXPECT_FALSE(hidden(other)) << layout;
+    theToolBarLayouts.SetVisible(layout, TRUE);
+    EXPECT_FALSE(hidden(layout)) << layout;
+  }
+  // A shorter main bar: the bar holds just that, and its band is as wide as its items.
+  const std::vector<SExtToolBarEntry> before = theToolBarLayouts.GetLayout(CKluManagerReBar::kMainToolBar)->items;
+  const std::vector<SExtToolBarEntry> shorter(before.begin(), before.begin() + 2);
+  theToolBarLayouts.SetLayout(CKluManagerReBar::kMainToolBar, shorter);
+  CExtToolBarCtrl* main = rebar->GetToolBar(CKluManagerReBar::kMainToolBar);
+  EXPECT_EQ(main->Entries(), shorter);
+  EXPECT_EQ(static_cast<int>(band(CKluManagerReBar::kMainToolBar).cxMinChild),
+            main->CalcGroupWidth(main->GetItemGroup()));
+  theToolBarLayouts.SetLayout(CKluManagerReBar::kMainToolBar, before);
+  EXPECT_EQ(main->Entries(), before);
+  // Large icons: every band takes the large buttons' height, and the small ones' again.
+  for (const int mode : {1, 0}) {
+    theToolBarLayouts.Refresh(-1, TRUE, mode);
+    int icon = 0;
+    int button = 0;
+    CThemeManager::GetToolButtonSize(mode == 1, &icon, &button);
+    for (const int layout : {CKluManagerReBar::kMainToolBar, CKluManagerReBar::kUserToolBar}) {
+      EXPECT_EQ(static_cast<int>(band(layout).cyMinChild), button) << mode << " " << layout;
+    }
+    CKluBrowserReBar& own = browser->GetReBar();
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_CHILDSIZE;
+    own.GetBandInfo(static_cast<UINT>(own.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar)), &info);
+    EXPECT_EQ(static_cast<int>(info.cyMinChild), button) << mode;
+  }
+  CloseAndExit();
+}
+
 TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {
   ASSERT_TRUE(Start());
   KbaDeleteRegKeyRecursiveW(CManagerTabBar::kLayoutKey, 0);
