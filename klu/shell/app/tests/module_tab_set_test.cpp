@@ -20,6 +20,7 @@
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
@@ -572,6 +573,66 @@ TEST_F(ModuleTabSetTest, TheLayoutsShowHideRebuildAndResizeTheManagersBands) {
     info.fMask = RBBIM_CHILDSIZE;
     own.GetBandInfo(static_cast<UINT>(own.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar)), &info);
     EXPECT_EQ(static_cast<int>(info.cyMinChild), button) << mode;
+  }
+  CloseAndExit();
+}
+
+// The menu a right click on a rebar's tool bar opens: the bars this rebar holds, checked while
+// they show, and the customize item; choosing a bar hides its band and choosing it again brings
+// it back.
+TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
+  ASSERT_TRUE(Start());
+  CKluManagerReBar* manager = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
+  ASSERT_NE(manager, nullptr);
+  auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+  ASSERT_NE(browser, nullptr);
+  // The navigation bar shows in the browser's own rebar for this test.
+  theToolBarLayouts.SetVisible(CKluBrowserReBar::kNavigateToolBar, TRUE);
+  const struct {
+    CKluNavigationReBar* rebar;
+    int bar;
+    std::vector<UINT> commands;
+  } rows[] = {
+      {manager, CKluManagerReBar::kMainToolBar, {10700, 10701, 10704}},
+      {manager, CKluManagerReBar::kUserToolBar, {10700, 10701, 10704}},
+      {&browser->GetReBar(), CKluBrowserReBar::kNavigateToolBar, {10702, 10704}},
+  };
+  for (const auto& row : rows) {
+    const UINT command = CKluNavigationReBar::kFirstBarCommand + static_cast<UINT>(row.bar);
+    for (const bool shown : {true, false}) {
+      std::vector<ExtMenuItem> items;
+      host::WhenIdle([&] {
+        const HWND popup = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
+        auto* level = static_cast<CExtMenuPopup*>(CWnd::FromHandlePermanent(popup));
+        if (level == nullptr) return;
+        int chosen = -1;
+        for (int i = 0; i < level->ItemCount(); ++i) {
+          items.push_back(level->Item(i));
+          if (level->Item(i).nCommand == command) chosen = i;
+        }
+        // The choice closes the menu and its popup.
+        if (chosen >= 0) level->ActivateItem(chosen);
+      });
+      // A right click on the bar reaches its rebar.
+      const HWND bar = row.rebar->GetToolBar(row.bar)->GetSafeHwnd();
+      RECT place{};
+      ::GetWindowRect(bar, &place);
+      ::SendMessageW(bar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar), MAKELPARAM(place.left + 2, place.top + 2));
+      std::vector<UINT> listed;
+      for (const ExtMenuItem& item : items) {
+        if (item.bSeparator) continue;
+        listed.push_back(item.nCommand);
+        if (item.nCommand == command) EXPECT_EQ(item.bChecked != FALSE, shown) << row.bar;
+        if (item.nCommand == CKluNavigationReBar::kCustomizeCommand) EXPECT_TRUE(item.bGrayed);
+      }
+      EXPECT_EQ(listed, row.commands) << row.bar;
+      EXPECT_EQ(theToolBarLayouts.IsVisible(row.bar) != FALSE, !shown) << row.bar;
+      REBARBANDINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = RBBIM_STYLE;
+      row.rebar->GetBandInfo(static_cast<UINT>(row.rebar->BandIndexOfBar(row.bar)), &info);
+      EXPECT_EQ((info.fStyle & RBBS_HIDDEN) != 0, shown) << row.bar;
+    }
   }
   CloseAndExit();
 }
