@@ -28,9 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-CDriveComboBox* AddressBarOf(const CKluBrowser* browser) {
+CDriveComboBox* AddressBarOf(CKluBrowser* browser) {
   if (browser == nullptr) return nullptr;
-  return dynamic_cast<CDriveComboBox*>(CWnd::FromHandlePermanent(::GetDlgItem(browser->GetSafeHwnd(), kAddressComboId)));
+  return &browser->GetReBar().GetDriveBox();
 }
 
 // The text of the entry the bar shows; empty without one.
