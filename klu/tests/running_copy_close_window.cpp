@@ -62,7 +62,9 @@ HWND CloseButtonOf(const CKluBrowser* browser) {
 }
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::MakeOwnHome("klu-running-copy-close-window", "photos");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-running-copy-close-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos");
   window_program::MakePhotoSeries(root / "photos", 3, 7, 2);
   const std::wstring photos = kp::Utf8ToWide((root / "photos").string());
   const fs::path copies = root / "copies";

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_owner.h"
-#include "klu/tests/language_module.h"
-#include "platform/ui/controls/src/control_classes.h"
+#include "klu/browser/fileops/tests/finish_file_operations.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/user.h"
@@ -47,11 +47,12 @@ std::wstring List(const std::vector<fs::path>& paths) {
 
 // Starts a background copy whose cookie logs under the name; answers its progress.
 std::shared_ptr<CFileOperationProgress> StartCopy(std::vector<std::string>* log, const std::string& name,
-                                                  const std::vector<fs::path>& files, const fs::path& target) {
+                                                  const std::vector<fs::path>& files, const fs::path& target,
+                                                  HWND owner = nullptr) {
   CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
   AddCookieHandler(cookie, new LogHandler(log, name));
   const std::wstring list = List(files);
-  EXPECT_TRUE(RunFileOperationWithCookie(cookie, nullptr, target.wstring().c_str(), list.c_str(), FileOperationCopy,
+  EXPECT_TRUE(RunFileOperationWithCookie(cookie, owner, target.wstring().c_str(), list.c_str(), FileOperationCopy,
                                          FALSE, FALSE, FALSE));
   cookie->Release();
   return RunningFileOperations().back();
@@ -90,6 +91,45 @@ TEST(RunFileOperation, TheLaterOfTwoCopiesRunsFirstAndTheEarlierOneFollows) {
   EXPECT_TRUE(RunningFileOperations().empty());
 }
 
+// A copy with an owner window on the headless host with the application's texts: it asks.
+class AskingCopy : public OwnedDialogTest {
+ protected:
+  AskingCopy() : OwnedDialogTest("Software\\KelvoAskingCopyTest", L"AskingCopyOwner") {}
+};
+
+TEST_F(AskingCopy, EachButtonOfTheTakenNameQuestionDoesWhatItSays) {
+  struct Case {
+    int button;
+    std::vector<std::pair<std::string, std::string>> result;  // the target folder afterwards
+    int success;
+  } const cases[] = {
+      {CFileOperationOverwriteDlg::kReplaceId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kReplaceAllId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kSkipId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kSkipAllId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kRenameAllId, {{"a (2).jpg", "new"}, {"a.jpg", "old"}}, 1},
+      {IDCANCEL, {{"a.jpg", "old"}}, 0},
+  };
+  const fs::path from = kelvo::test::MakeTempDir("answer-from");
+  WriteFileBytes(from / "a.jpg", "new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const fs::path to = kelvo::test::MakeTempDir("answer-to");
+    WriteFileBytes(to / "a.jpg", "old");
+    std::vector<std::string> log;
+    StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
+    ASSERT_TRUE(FinishFileOperations(c.button));
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back().rfind("copy end", 0) == 0; }));
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result.emplace_back(entry.path().filename().string(), ReadFileBytes(entry.path()));
+    }
+    std::sort(result.begin(), result.end());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(log.back(), "copy end " + std::to_string(c.success));
+  }
+}
+
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
   const fs::path from = kelvo::test::MakeTempDir("pause-from"), to = kelvo::test::MakeTempDir("pause-to");
   WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'p'));
@@ -112,25 +152,15 @@ TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing
   EXPECT_TRUE(fs::is_empty(other));
 }
 
-TEST(RunFileOperation, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToTheFront) {
+TEST_F(AskingCopy, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToTheFront) {
   const fs::path from = kelvo::test::MakeTempDir("owner-from"), to = kelvo::test::MakeTempDir("owner-to");
   WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'o'));
   EXPECT_EQ(FindFileOperationOwner(), nullptr) << "no operation runs";
-  const KluLanguageModule language;  // the progress window's template
-  ASSERT_TRUE(kp::ui::RegisterStandardControlClasses());
-  // A copy asked for by a window shows its progress.
-  const HWND browser = ::CreateWindowExW(0, L"STATIC", L"browser", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
-                                         nullptr, nullptr, nullptr);
-  CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
-  const std::wstring list = List({from / "a.jpg"});
-  ASSERT_TRUE(RunFileOperationWithCookie(cookie, browser, to.wstring().c_str(), list.c_str(), FileOperationCopy, FALSE,
-                                         FALSE, FALSE));
-  cookie->Release();
-  const auto copy = RunningFileOperations().back();
+  std::vector<std::string> log;
+  const auto copy = StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
   copy->PressPauseButton();
   const auto progress = [&] { return copy->ProgressWindow(); };
-  ASSERT_TRUE(PumpUntil([&] { return progress() != nullptr; }, std::chrono::seconds(5))) << "no progress window";
-  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(progress()) != FALSE; }));
+  ASSERT_TRUE(PumpUntil([&] { return progress() && ::IsWindowVisible(progress()); }));
   const HWND owner = FindFileOperationOwner();
   ASSERT_NE(owner, nullptr);
   EXPECT_FALSE(::IsWindowVisible(owner));
@@ -142,14 +172,14 @@ TEST(RunFileOperation, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBac
   // Minimised by its button, the progress comes back restored and in front.
   ::PostMessageW(progress(), WM_COMMAND, MAKEWPARAM(CFileOperationExDlg::kMinimiseId, BN_CLICKED), 0);
   ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(progress()) != FALSE; }));
-  ::SetForegroundWindow(browser);
+  ::SetForegroundWindow(window_);
   BringFileOperationForward(owner);
   EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(progress()) && ::GetForegroundWindow() == progress(); }));
 
   copy->Cancel();
   ASSERT_TRUE(PumpUntil([&] { return copy->Finished() && RunningFileOperations().empty(); }));
   EXPECT_TRUE(PumpUntil([&] { return FindFileOperationOwner() == nullptr; }));
-  ::DestroyWindow(browser);
+  EXPECT_TRUE(fs::is_empty(to));
 }
 
 TEST(RunFileOperation, DeletesTrashOrRemoveAndRenamesNeverReplace) {
