@@ -411,6 +411,17 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   CKluBrowserReBar m_wndReBar;
   // ---- End of the rebar.
 
+  // ---- The caption of the hosting panel, which follows the focus (bodies in browser_panel_caption.cpp) ----
+ public:
+  // The host's way to repaint its panel around a window of the browser; none outside a panel.
+  void SetPanelRedraw(void (*redraw)(HWND window)) { m_pfnRedrawPanel = redraw; }
+  // The thumbnail control gained or lost the focus: the panel's caption is repainted.
+  void OnThumbCtrlFocus();
+
+ private:
+  void (*m_pfnRedrawPanel)(HWND window) = nullptr;
+  // ---- End of the hosting panel's caption.
+
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:
   static constexpr UINT kEscapeCommand = 10033;

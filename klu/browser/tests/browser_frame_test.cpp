@@ -492,6 +492,22 @@ TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLoca
   EXPECT_EQ(Shown(), (root_ / "old").string());
 }
 
+// The windows whose panel the host was asked to repaint.
+std::vector<HWND> g_panelRedraws;
+
+TEST_F(BrowserFrameTest, ThePanelAroundTheBrowserIsRepaintedWhenTheThumbnailsGainOrLoseTheFocus) {
+  const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
+  ::SetFocus(thumbs);
+  ::SetFocus(nullptr);
+  EXPECT_TRUE(g_panelRedraws.empty()) << "outside a panel there is nothing to repaint";
+  browser_.SetPanelRedraw([](HWND window) { g_panelRedraws.push_back(window); });
+  ::SetFocus(thumbs);
+  EXPECT_EQ(g_panelRedraws, std::vector<HWND>{thumbs}) << "gained";
+  ::SetFocus(nullptr);
+  EXPECT_EQ(g_panelRedraws, (std::vector<HWND>{thumbs, thumbs})) << "lost";
+  browser_.SetPanelRedraw(nullptr);
+}
+
 TEST_F(BrowserFrameTest, ARunningFileOperationKeepsTheBrowserAndComesToTheFront) {
   EXPECT_TRUE(browser_.ActivateRunningFileOperation()) << "no operation runs";
   constexpr wchar_t kClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";

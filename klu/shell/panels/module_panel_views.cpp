@@ -60,6 +60,7 @@ void UnregisterModuleFrame(CKluViewer* frame) {
 
 void CBrowserPanelView::CreateContent() {
   CModuleFramePanelView::CreateContent();
+  if (GetFrame() != nullptr) GetFrame()->SetPanelRedraw(&RedrawParentPanel);
   if (CManagerTabBar* manager = ManagerOf(this); manager != nullptr && GetFrame() != nullptr) {
     manager->AddBrowser(GetFrame());
   }
