@@ -36,6 +36,7 @@
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/wildcard/wildcard_dialog.h"
@@ -292,24 +293,20 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   coordinator_.ClearChanges();
 }
 
-TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLeaveAndShowTheFolder) {
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarAndStatusBarLeaveAndShowTheFolder) {
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
-  CRect thumbs, status, address, rebar;
+  CRect thumbs, status, rebar;
   browser_.Thumbs().GetWindowRect(&thumbs);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
-  ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
   browser_.GetReBar().GetWindowRect(&rebar);
   CRect client;
   browser_.GetClientRect(&client);
   ASSERT_GT(rebar.Height(), 0);
   EXPECT_EQ(rebar.Width(), client.Width());
   EXPECT_EQ(thumbs.Width(), client.Width());
-  EXPECT_EQ(address.Width(), client.Width());
-  EXPECT_GT(address.Height(), 0);
-  EXPECT_EQ(rebar.Height() + address.Height() + thumbs.Height() + status.Height(), client.Height());
-  EXPECT_EQ(rebar.bottom, address.top);
-  EXPECT_EQ(address.bottom, thumbs.top);
+  EXPECT_EQ(rebar.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(rebar.bottom, thumbs.top);
   EXPECT_EQ(thumbs.bottom, status.top);
 
   // Every photo has its cell, and the focused one is drawn focused.
@@ -334,7 +331,8 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLea
   browser_.RecalcLayout();
   browser_.Thumbs().GetWindowRect(&kept);
   EXPECT_EQ(kept.Width(), 0);
-  EXPECT_EQ(rebar.Height() + address.Height() + kept.Height() + status.Height(), 300);
+  browser_.GetReBar().GetWindowRect(&rebar);
+  EXPECT_EQ(rebar.Height() + kept.Height() + status.Height(), 300);
 }
 
 // The rebar's band holds the navigation bar of the stored layouts; its buttons work for the
@@ -375,18 +373,62 @@ TEST_F(BrowserFrameTest, TheNavigationBarWorksForTheBrowserAndFollowsItsLayout) 
   bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_TRUE(::IsWindowEnabled(back));
 
-  // The layouts hide the bar: the band goes and the address bar takes its room; then it returns.
-  const HWND address = ::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId);
-  const auto addressTop = [&] {
+  // The layouts hide the bar: the band with the address combo goes and the thumbnails take its
+  // room; then it returns.
+  const auto thumbsTop = [&] {
     CRect rect;
-    ::GetWindowRect(address, &rect);
+    browser_.Thumbs().GetWindowRect(&rect);
     browser_.ScreenToClient(&rect);
     return rect.top;
   };
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, FALSE);
-  EXPECT_EQ(addressTop(), 0);
+  EXPECT_EQ(thumbsTop(), 0);
+  EXPECT_FALSE(browser_.GetReBar().GetDriveBox().IsWindowVisible());
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, TRUE);
-  EXPECT_GT(addressTop(), 0);
+  EXPECT_GT(thumbsTop(), 0);
+  EXPECT_TRUE(browser_.GetReBar().GetDriveBox().IsWindowVisible());
+}
+
+TEST_F(BrowserFrameTest, TheAddressComboStretchesWithTheNavigationBandAndFitsItsHeight) {
+  CKluBrowserReBar& rebar = browser_.GetReBar();
+  CExtToolBarCtrl* bar = rebar.GetToolBar(CKluBrowserReBar::kNavigateToolBar);
+  ASSERT_NE(bar, nullptr);
+  CDriveComboBox& address = rebar.GetDriveBox();
+  const SExtToolBarItem* item = bar->FindItem(static_cast<int>(CKluBrowserReBar::kDriveBoxId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->window, address.GetSafeHwnd());
+  EXPECT_EQ(::GetParent(address.GetSafeHwnd()), bar->GetSafeHwnd());
+  EXPECT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), nullptr) << "no address bar of its own";
+  const auto place = [&](HWND window) {
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    browser_.ScreenToClient(&rect);
+    return rect;
+  };
+  // Inside the band, below none of the browser's other children, and out to the bar's right end.
+  for (const int width : {800, 1000, 640}) {
+    browser_.SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER);
+    const CRect combo = place(address.GetSafeHwnd());
+    const CRect band = place(bar->GetSafeHwnd());
+    const CRect all = place(rebar.GetSafeHwnd());
+    EXPECT_EQ(all.Width(), width);
+    EXPECT_GE(combo.top, band.top) << width;
+    EXPECT_LE(combo.bottom, band.bottom) << width;
+    EXPECT_LE(band.bottom, all.bottom) << width;
+    EXPECT_EQ(combo.right, band.right - 3) << width;
+    EXPECT_GT(combo.Width(), width / 2) << width;
+    EXPECT_EQ(place(browser_.Thumbs().GetSafeHwnd()).top, all.bottom) << width;
+  }
+  // The band is as high as the bar's buttons, with room for the combo's field.
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE;
+  ASSERT_TRUE(rebar.GetBandInfo(static_cast<UINT>(rebar.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar)), &info));
+  int icon = 0;
+  int button = 0;
+  CThemeManager::GetToolButtonSize(FALSE, &icon, &button);
+  EXPECT_EQ(static_cast<int>(info.cyMinChild), button);
+  EXPECT_GE(place(bar->GetSafeHwnd()).Height(), place(address.GetSafeHwnd()).Height());
 }
 
 // The filter bar (id 1001) is shown above the thumbnails only while a catalogue query is open;
@@ -802,7 +844,7 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   EXPECT_EQ(Notify(window, kAddressComboId, kAddressOpen, &chosen), 1);
   EXPECT_EQ(Shown(), root_.string());
   // The address bar shows the path of the folder that opened.
-  const HWND chooser = ::GetDlgItem(::GetDlgItem(window, kAddressComboId), CDriveComboBox::kComboId);
+  const HWND chooser = browser_.GetReBar().GetDriveBox().combo.GetSafeHwnd();
   const LRESULT selected = ::SendMessageW(chooser, CB_GETCURSEL, 0, 0);
   ASSERT_GE(selected, 0);
   wchar_t text[MAX_PATH] = {};
