@@ -19,9 +19,9 @@ BOOL CKluBrowserFilterBar::CreateIn(CWnd* parent) {
 
 int CKluBrowserFilterBar::GetPanelsHeight() const { return 0; }
 
-void CKluBrowserFilterBar::RequestLayout() {
+bool CKluBrowserFilterBar::RequestLayout() {
   const HWND parent = ::GetParent(m_hWnd);
-  if (parent == nullptr) return;
+  if (parent == nullptr) return false;
   NMHDR header{m_hWnd, kControlId, kLayoutNotify};
-  ::SendMessageW(parent, WM_NOTIFY, kControlId, reinterpret_cast<LPARAM>(&header));
+  return ::SendMessageW(parent, WM_NOTIFY, kControlId, reinterpret_cast<LPARAM>(&header)) == 1;
 }

@@ -18,6 +18,6 @@ class CKluBrowserFilterBar : public CWnd {
   BOOL CreateIn(CWnd* parent);
   // The sum of the heights of the visible panels.
   int GetPanelsHeight() const;
-  // Tells the parent that the bar's height changed.
-  void RequestLayout();
+  // Tells the parent that the bar's height changed; true when the parent laid itself out again.
+  bool RequestLayout();
 };

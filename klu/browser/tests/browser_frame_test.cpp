@@ -451,8 +451,7 @@ TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTh
   ::GetWindowRect(browser_.Thumbs().GetSafeHwnd(), &thumbs);
   EXPECT_EQ(thumbs.top, barPlace.top + browser_.FilterBar().GetPanelsHeight()) << "the thumbnails begin below it";
 
-  NMHDR notice{bar, CKluBrowserFilterBar::kControlId, CKluBrowserFilterBar::kLayoutNotify};
-  EXPECT_EQ(::SendMessageW(browser_.GetSafeHwnd(), WM_NOTIFY, notice.idFrom, reinterpret_cast<LPARAM>(&notice)), 1);
+  EXPECT_TRUE(browser_.FilterBar().RequestLayout());
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
   EXPECT_FALSE(shown()) << "back on a disk folder";
