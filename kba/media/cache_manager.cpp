@@ -110,7 +110,9 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
     quality = quality_;
   }
   // The payloads are made before the cache is locked: encoding a thumbnail takes longer than
-  // storing it, and every thread and process of the suite waits for that lock.
+  // storing it, and every thread and process of the suite waits for that lock. Information
+  // with nothing to keep (a picture's text chunks alone) gives no payload, and the thumbnail
+  // is stored without it.
   std::vector<CCacheDataPayload> payloads;
   payloads.reserve(2);
   if (thumbnail) {
@@ -125,7 +127,7 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
     const HIMAGE reference = KIMCreateImageFrom(information, 1);
     if (!reference) return E_FAIL;
     exif.SetImage(reference);
-    payloads.emplace_back(kCacheKindExif, exif.Save());
+    if (std::vector<BYTE> bytes = exif.Save(); !bytes.empty()) payloads.emplace_back(kCacheKindExif, std::move(bytes));
   }
   if (payloads.empty()) return kNothing;
   CCacheDataBase* objects[2] = {};

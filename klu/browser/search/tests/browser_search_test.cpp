@@ -177,12 +177,12 @@ class BrowserSearchTest : public StartedMediaTest {
     browser_.ScreenToClient(&thumbs);
     return thumbs.top;
   }
-  // Where the view below the address bar begins.
+  // Where the view below the rebar, with the address combo in its bar, begins.
   int ViewTop() {
-    CRect address;
-    ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
-    browser_.ScreenToClient(&address);
-    return address.bottom;
+    CRect rebar;
+    browser_.GetReBar().GetWindowRect(&rebar);
+    browser_.ScreenToClient(&rebar);
+    return rebar.bottom;
   }
   int BarBottom(CKluBrowserBar& bar) {
     CRect place;
@@ -432,9 +432,7 @@ TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFold
   EXPECT_TRUE(browser_.IsFilterEmpty()) << "the formats are no condition of the user's";
 
   // Changed folder options show the open folder in the address bar again.
-  auto* address = static_cast<CDriveComboBox*>(
-      CWnd::FromHandlePermanent(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId)));
-  ASSERT_NE(address, nullptr);
+  CDriveComboBox* address = &browser_.GetReBar().GetDriveBox();
   const int selected = address->combo.GetCurSel();
   ASSERT_GE(selected, 0);
   for (const uint32_t changed : {0x10u, 0x80u, 0x100u}) {
