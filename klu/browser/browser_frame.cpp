@@ -199,6 +199,9 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
   } else {
+    // An open rename edit belongs to the folder that goes (a browser going away takes its
+    // child windows along by itself).
+    if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();
     ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
@@ -303,6 +306,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kLocationGoneMessage:
       m_folder.OpenNearestExistingFolder();
+      return 0;
+    case kDeferredRenameMessage:
+      if (m_folder.TakeDeferredRename(static_cast<uint32_t>(wParam))) OnCommand(kRenameInPlaceCommand);
       return 0;
     default:
       break;

@@ -318,7 +318,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;
   void StopTimer(uint32_t id) override;
-  void PostCommand(uint32_t command) override;
+  void PostDeferredRename(uint32_t ticket) override;
   bool PrefetchingOn() override;
   // The main frame's hand-over list takes the location while it collects the panes' folders.
   void RememberPath(IKluPath* location) override;

@@ -102,7 +102,9 @@ bool ThumbsBelowRebar(CKluBrowser* browser) {
 constexpr unsigned kEndKey = 0xFF57, kReturnKey = 0xFF0D;
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::MakeOwnHome("klu-address-bar-window", "photos/harbour");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-address-bar-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos/harbour");
   window_program::MakePhotoSeries(root / "photos", 2, 5, 2);
   window_program::MakePhotoSeries(root / "photos/harbour", 4, 11, 3);
   const std::wstring photos = kp::Utf8ToWide((root / "photos").string());

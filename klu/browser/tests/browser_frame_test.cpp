@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "kba/folder_api.h"
@@ -26,6 +27,7 @@
 #include "kba/strings.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -685,11 +687,12 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
   EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
 
-  // Metadata of writable JPEGs: refused until they are selected.
+  // The turn by the proportions of photos with a path: refused until they are selected.
   browser_.Folder().DeselectAll();
-  EXPECT_EQ(Update(10037).enabled, FALSE);
+  EXPECT_EQ(Update(10112).enabled, FALSE);
   browser_.Folder().SelectAll();
-  EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10112).enabled, TRUE);
+  EXPECT_EQ(Update(10037).enabled, FALSE) << "its rule agrees, but nothing answers the command yet";
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
@@ -822,6 +825,47 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
 }
 
+namespace {
+
+// A browser that records the commands its own handlers left unanswered: those reach the frame's
+// command routing after the browser's WM_COMMAND handling gave up.
+class AnswerWatchingBrowser : public CKluBrowser {
+ public:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    const BOOL answered = CKluBrowser::OnCmdMsg(id, code, extra, info);
+    if (code == CN_COMMAND && info == nullptr && !answered) unanswered.insert(id);
+    return answered;
+  }
+  std::set<UINT> unanswered;
+};
+
+}  // namespace
+
+// The commands shown disabled because nothing answers them are checked against the browser
+// itself: none of them finds a handler (one that gets its handler leaves the list), and while
+// the photos are selected each is still shown disabled.
+TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser) {
+  AnswerWatchingBrowser browser;
+  ASSERT_TRUE(browser.CreateIn(CWnd::FromHandle(main_), 2));
+  browser.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser.Folder().GetCounts().items == 3; }));
+  browser.Folder().SelectAll();
+  ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, 10089, 0);
+  EXPECT_EQ(browser.unanswered.count(10089), 0u) << "the invert command has its handler";
+  browser.Folder().SelectAll();
+  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(10037));
+  for (UINT command = 1; command < 0x10000; ++command) {
+    if (!IsBrowserCommandNotBuiltYet(command)) continue;
+    ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, command, 0);
+    EXPECT_EQ(browser.unanswered.count(command), 1u) << command << " has a handler now: take it out of the list";
+    Request request(command);
+    EXPECT_TRUE(browser.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    EXPECT_EQ(request.enabled, FALSE) << command;
+  }
+  EXPECT_EQ(browser.Folder().GetCounts().items, 3) << "nothing was done to the photos";
+  browser.DestroyWindow();
+}
+
 TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAnotherPressComes) {
   const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
   const std::vector<KDAITEM> items = FolderOrder(browser_.Folder().GetFolder());
@@ -837,11 +881,11 @@ TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAno
     ::SendMessageW(thumbs, WM_LBUTTONDOWN, MK_LBUTTON, point);
     ::SendMessageW(thumbs, WM_LBUTTONUP, 0, point);
     if (secondPress) ::SendMessageW(thumbs, WM_RBUTTONDOWN, MK_RBUTTON, point);
-    // The pending-focus timer runs out and posts the rename command to the browser.
+    // The pending-focus timer runs out and posts the rename to the browser.
     ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
-    MSG command;
-    const bool asked = ::PeekMessageW(&command, browser_.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
-                       LOWORD(command.wParam) == kRenameInPlaceCommand;
+    MSG request;
+    const bool asked =
+        ::PeekMessageW(&request, browser_.GetSafeHwnd(), kDeferredRenameMessage, kDeferredRenameMessage, PM_REMOVE);
     null_host::PumpMessages();
     return asked;
   };
@@ -1058,6 +1102,58 @@ TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDi
   EXPECT_FALSE(browser_.IsRenaming());
   EXPECT_FALSE(browser_.IsTextInputActive());
   EXPECT_TRUE(WaitUntil([&] { return Pane(0).rfind("renamed.", 0) == 0; })) << "the status bar names it anew: " << Pane(0);
+}
+
+// A rename belongs to the folder and the item it began on. The rename a second click asks for is
+// posted: when another folder opened before it arrived, no edit opens over the new folder's
+// photo. An open edit goes without renaming anything when its folder closes, and renames its own
+// photo even when another one took the focus before the edit let go of the keyboard.
+TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
+  const fs::path photos = root_ / "photos";
+  const fs::path others = root_ / "others";
+  fs::create_directories(others);
+  MakePhoto(others / "x.jpg", "64x48");
+  const auto open = [&](const fs::path& folder, int items) {
+    browser_.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+    return WaitUntil([&] { return Shown() == folder.string() && browser_.Folder().GetCounts().items == items; });
+  };
+  const auto askRename = [&](const wchar_t* name) {
+    ASSERT_TRUE(browser_.Folder().FocusItemByName(name));
+    browser_.Folder().SetPendingFocus(browser_.Folder().GetFocusItem());
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
+  };
+  const auto names = [](const fs::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  };
+
+  askRename(L"b.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the rename asked in the other folder was dropped";
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the edit went with its folder";
+  EXPECT_EQ(names(others), (std::set<std::string>{"x.jpg"}));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  // A click on another photo: it takes the focus before the edit's end arrives.
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"a.jpg"));
+  browser_.Thumbs().SetFocus();
+  EXPECT_TRUE(WaitUntil([&] { return !browser_.IsRenaming() && fs::exists(photos / "typed.jpg"); }));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "c.jpg", "typed.jpg"}));
 }
 
 TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {

@@ -579,4 +579,19 @@ TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtT
   EXPECT_EQ(browser_.Folder().GetSavedFilter(), nullptr);
 }
 
+TEST_F(BrowserSearchTest, AQueryOverTheFolderShownFiltersThatFolderInPlace) {
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+  IKdaFolder* const opened = browser_.Folder().GetFolder();
+  kp::ComPtr<IKluPath> location;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), location.Put()));
+  kp::ComPtr<IKdaFilter> query;
+  query.Attach(KdaCreateFilter(context_));
+  query->SetWildcards(L"*.png");
+  ASSERT_TRUE(browser_.OpenQuery(location.Get(), query.Get()));
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.Folder().GetFolder(), opened) << "the folder shown stays open";
+}
+
 }  // namespace
