@@ -459,6 +459,27 @@ TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTh
   EXPECT_FALSE(::IsWindow(bar));
 }
 
+// The folders opened before stay in the address combo's history under the rebar's key when the
+// rebar goes, and a new rebar lists them again.
+TEST_F(BrowserFrameTest, TheAddressCombosHistoryOutlivesTheRebarUnderItsKey) {
+  const std::wstring photos = kp::Utf8ToWide((root_ / "photos").string());
+  browser_.BrowseToPath(photos.c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+  ASSERT_EQ(Shown(), root_.string());
+  const auto lists = [&photos](const CDriveComboBox& address) {
+    return address.combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(photos.c_str())) >= 0;
+  };
+  ASSERT_TRUE(lists(browser_.GetReBar().GetDriveBox()));
+  browser_.GetReBar().DestroyWindow();
+  EXPECT_GE(KbaLoadRegIntW(L"Rebars11\\BrowserRebar", L"DriveComboBoxHistoryCount", 0, 0, 100, 0), 2);
+  CKluBrowserReBar again;
+  ASSERT_TRUE(again.Create(RECT{0, 0, 600, 40}, &browser_, CKluBrowserReBar::kControlId, &browser_));
+  EXPECT_TRUE(lists(again.GetDriveBox()));
+  again.DestroyWindow();
+}
+
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
   const fs::path photos = root_ / "photos";
   browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
