@@ -287,8 +287,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   void OnFolderReady();
   // The item size of the variable view modes: the larger thumbnail side of the options.
   int VariableItemSize() const;
-  // The pictures folder of the options, else the root of the file system.
-  void OpenDefaultFolder();
+  // The pictures folder of the options, else the root of the file system, opened with the flags.
+  void OpenDefaultFolder(uint32_t flags = 0);
   // The start folder: unless a folder opened meanwhile, the command line's location, else the
   // start-up folder of the options, else the kept location walked up, else the default folder.
   void OpenStartFolder();

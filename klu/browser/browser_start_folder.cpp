@@ -82,7 +82,7 @@ bool CKluBrowser::OpenStartupOption(uint32_t flags) {
 }
 
 void CKluBrowser::OpenKeptLocation(uint32_t flags) {
-  if (!m_pStartPath) return OpenDefaultFolder();
+  if (!m_pStartPath) return OpenDefaultFolder(flags);
   if (m_folder.OpenPath(flags, m_pStartPath.Get(), nullptr)) return;
   // The kept location is gone: the nearest folder above it that opens, silently.
   wchar_t text[MAX_PATH] = {};
@@ -92,7 +92,7 @@ void CKluBrowser::OpenKeptLocation(uint32_t flags) {
       if (parent == L"/") break;
     }
   }
-  OpenDefaultFolder();
+  OpenDefaultFolder(flags);
 }
 
 void CKluBrowser::DropStartPaths() {

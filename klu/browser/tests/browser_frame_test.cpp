@@ -541,6 +541,40 @@ TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLoca
   EXPECT_EQ(Shown(), (root_ / "old").string());
 }
 
+// Counts the locations the browsers tell the coordinator they opened.
+class OpenedCounter : public CKluCoordinator::Events {
+ public:
+  void OnBrowserFolderOpened(CWnd*, IKluPath*) override { ++opened; }
+  int opened = 0;
+};
+
+TEST_F(BrowserFrameTest, ABrowserStartingBehindTheOthersFallsBackToTheDefaultFolderQuietly) {
+  const fs::path pictures = root_ / "pictures";
+  fs::create_directories(pictures);
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(pictures.string()).c_str());
+  coordinator_.SetBrowserStartupFolder(L"");
+  // The first start of the process always tells the coordinator.
+  browser_.ScheduleStartFolder(nullptr, nullptr);
+  null_host::PumpMessages();
+  OpenedCounter counter;
+  coordinator_.AddListener(&counter);
+  const struct {
+    bool focused;
+    int told;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const auto& c : cases) {
+    browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+    null_host::PumpMessages();
+    ::SetFocus(c.focused ? browser_.Thumbs().GetSafeHwnd() : nullptr);
+    counter.opened = 0;
+    browser_.ScheduleStartFolder(nullptr, nullptr);
+    null_host::PumpMessages();
+    EXPECT_EQ(Shown(), pictures.string()) << c.focused;
+    EXPECT_EQ(counter.opened, c.told) << "focused: " << c.focused;
+  }
+  coordinator_.RemoveListener(&counter);
+}
+
 // The windows whose panel the host was asked to repaint.
 std::vector<HWND> g_panelRedraws;
 
