@@ -575,6 +575,41 @@ TEST_F(BrowserFrameTest, ABrowserStartingBehindTheOthersFallsBackToTheDefaultFol
   coordinator_.RemoveListener(&counter);
 }
 
+// A navigator that notes when it is painted, in the same log as the folders the browsers tell
+// the coordinator they opened.
+class PaintedAndOpened : public CWnd, public CKluCoordinator::Events {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) events.push_back("painted");
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void OnBrowserFolderOpened(CWnd*, IKluPath*) override { events.push_back("opened"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(BrowserFrameTest, TheProcesssFirstStartFolderDrawsTheNavigatorBeforeItOpens) {
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(root_.string()).c_str());
+  coordinator_.SetBrowserStartupFolder(L"");
+  PaintedAndOpened navigator;
+  ASSERT_TRUE(navigator.CreateEx(0, nullptr, L"Navigator", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  null_host::PumpMessages();
+  coordinator_.SetNavigator(&navigator);
+  coordinator_.AddListener(&navigator);
+  fs::create_directories(root_ / "elsewhere");
+  for (const auto& expected : {std::vector<std::string>{"painted", "opened"}, std::vector<std::string>{"opened"}}) {
+    browser_.BrowseToPath(kp::Utf8ToWide((root_ / "elsewhere").string()).c_str());
+    null_host::PumpMessages();
+    ::SetFocus(browser_.Thumbs().GetSafeHwnd());
+    navigator.events.clear();
+    browser_.ScheduleStartFolder(nullptr, nullptr);
+    null_host::PumpMessages();
+    EXPECT_EQ(navigator.events, expected) << "only the first start draws the navigator first";
+  }
+  coordinator_.RemoveListener(&navigator);
+  coordinator_.ClearNavigator(&navigator);
+  navigator.DestroyWindow();
+}
+
 // The windows whose panel the host was asked to repaint.
 std::vector<HWND> g_panelRedraws;
 
