@@ -197,8 +197,11 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // Shows the focused item in its own folder (a shortcut's target in the target's folder),
   // focused and selected; in test mode whether it would go anywhere.
   BOOL GoToFocusedItemFolder(BOOL test);
-  // Opens the in-place edit over the focused item's name; FALSE when it cannot be renamed.
-  BOOL BeginRenameInPlace();
+  // Opens the in-place edit over the focused item's name, or the rename dialog where the cells
+  // show no name (captioned for a new folder with the flag); FALSE when it cannot be renamed.
+  BOOL BeginRenameInPlace(BOOL newFolder = FALSE);
+  // The rename dialog for the focused item, which is renamed on OK; whether it was.
+  BOOL RenameFocusedInDialog(BOOL newFolder);
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
   // ---- The offline archive's commands (browser_archive_commands.cpp) ----

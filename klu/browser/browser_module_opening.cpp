@@ -167,7 +167,7 @@ BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
   // The thumbnails lay the new folder's cell out now, so its name can open for editing.
   m_wndThumbs.Relayout();
   if (GetFocusedFilePath() == made) {
-    BeginRenameInPlace();
+    BeginRenameInPlace(TRUE);
   } else {
     NameHiddenNewFolder(made);
   }

@@ -18,9 +18,9 @@ BOOL CKluBrowser::MoveSelectionTo(BOOL test, const wchar_t* folder) {
   return ::MoveSelectionTo(m_hWnd, m_folder, test, folder);
 }
 
-BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) {
+BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL newFolder) {
   if (test) return CanRenameFocused(m_folder);
-  return BeginRenameInPlace();
+  return BeginRenameInPlace(newFolder);
 }
 
 BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
