@@ -320,6 +320,8 @@ int CKluBrowser::OnCreate() {
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateKeywordPanel()) return -1;
   if (!CreateNoticeBars()) return -1;
+  // Without the application's texts the browser goes on without the web site bar.
+  CreateAlbumBars();
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -350,6 +352,7 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  DestroyAlbumBars();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
   DestroyKeywordPanel();
@@ -414,6 +417,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);
   LayoutNoticeBars(rest);
+  LayoutAlbumBars(rest);
   LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);
