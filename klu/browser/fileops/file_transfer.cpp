@@ -232,14 +232,15 @@ int CFileTransfer::Place(const fs::path& temporary, fs::path* target, Taken take
   return 0;
 }
 
-int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in) {
+int CFileTransfer::TakeSettled(const fs::path& source, fs::path* target, std::optional<Taken> settled, Taken* taken) {
+  if (!settled) return SettleTakenName(source, target, taken);
+  *taken = *settled;
+  return 0;
+}
+
+int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std::optional<Taken> settled) {
   Taken taken = Taken::kFail;
-  if (settled_) {
-    taken = *settled_;
-    settled_.reset();
-  } else if (const int settled = SettleTakenName(source, &target, &taken)) {
-    return settled;
-  }
+  if (const int answer = TakeSettled(source, &target, settled, &taken)) return answer;
   struct stat info {};
   if (::fstat(in, &info) != 0) return errno;
   fs::path temporary;
@@ -345,11 +346,11 @@ int CFileTransfer::WhileUnreadable(const fs::path& source, const std::function<i
   }
 }
 
-int CFileTransfer::CopyEntry(const fs::path& source, const fs::path& target) {
-  return WhileUnreadable(source, [&] { return CopyEntryOnce(source, target); });
+int CFileTransfer::CopyEntry(const fs::path& source, const fs::path& target, std::optional<Taken> settled) {
+  return WhileUnreadable(source, [&] { return CopyEntryOnce(source, target, settled); });
 }
 
-int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target) {
+int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target, std::optional<Taken> settled) {
   struct stat info {};
   if (::lstat(source.c_str(), &info) != 0) return errno;
   struct stat led {};
@@ -362,14 +363,16 @@ int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target) {
     info = led;
   }
   if (S_ISDIR(info.st_mode)) return CopyFolder(source, target, info);
-  if (S_ISLNK(info.st_mode)) return CopyLink(source, target);
+  if (S_ISLNK(info.st_mode)) return CopyLink(source, target, settled);
   if (!S_ISREG(info.st_mode)) return EOPNOTSUPP;
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | (options_.followLinks ? 0 : O_NOFOLLOW)));
   if (in.fd < 0) return errno;
-  return CopyFile(source, target, in.fd);
+  return CopyFile(source, target, in.fd, settled);
 }
 
-int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
+int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::optional<Taken> settled) {
+  Taken taken = Taken::kFail;
+  if (const int answer = TakeSettled(source, &target, settled, &taken)) return answer;
   std::error_code error;
   const fs::path link = fs::read_symlink(source, error);
   if (error) return error.value();
@@ -380,9 +383,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target) {
   }
   ::unlink(temporary.c_str());
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
-  if (const int placing = Place(temporary, &target, renameOnCollision_ ? Taken::kCountUp : Taken::kFail)) {
-    return placing;
-  }
+  if (const int placing = Place(temporary, &target, taken)) return placing;
   arrived_.push_back(target);
   return 0;
 }
@@ -412,14 +413,13 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
     return 0;
   }
   if (errno != EXDEV) return errno;
-  if (!S_ISDIR(info.st_mode)) settled_ = taken;  // the copy below takes the name as settled here
   // Two mounts of one file system: what was taken for a rename is copied after all.
   if (!bytes) total_ += kp::TreeFileBytes(source);
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
   const size_t skippedBefore = skipped_;
-  const int copied = CopyEntry(source, target);
-  settled_.reset();
+  // The copy takes the name as settled here; a folder's files settle their own names.
+  const int copied = CopyEntry(source, target, S_ISDIR(info.st_mode) ? std::nullopt : std::optional<Taken>(taken));
   if (copied) return copied;
   // A file skipped inside a folder was never copied: the folder stays where it was, whole.
   if (skipped_ != skippedBefore) return 0;

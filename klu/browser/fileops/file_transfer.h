@@ -96,23 +96,30 @@ class CFileTransfer {
 
  private:
   void AddCompanions(std::vector<std::filesystem::path>* sources, std::vector<std::filesystem::path>* targets) const;
-  int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target);
-  int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target);
+  // What is done with a target name that is taken.
+  enum class Taken { kFail, kCountUp, kReplace };
+  // settled: how a move across file systems already settled the entry's taken name (then not
+  // asked again); it holds for that entry only, never for the files inside a folder.
+  int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target,
+                std::optional<Taken> settled = std::nullopt);
+  int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
   // Runs the attempt again while the source cannot be read and the user asks to retry: its
   // result, kSkippedFile or ECANCELED.
   int WhileUnreadable(const std::filesystem::path& source, const std::function<int()>& attempt);
-  int CopyLink(const std::filesystem::path& source, std::filesystem::path target);
-  int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd);
+  int CopyLink(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
+  int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd,
+               std::optional<Taken> settled);
   int CopyFolder(const std::filesystem::path& source, const std::filesystem::path& target, const struct stat& info);
   // bytes: what the source holds, as Run sized it before the transfer began; none for an entry
   // Run took for a rename.
   int MoveEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<uint64_t> bytes);
-  // What is done with a target name that is taken.
-  enum class Taken { kFail, kCountUp, kReplace };
   // Asks about a taken target name until it is settled: 0 with how the name is taken (and the
   // target perhaps renamed), kSkippedFile, or ECANCELED.
   int SettleTakenName(const std::filesystem::path& source, std::filesystem::path* target, Taken* taken);
+  // The settled answer when there is one, else SettleTakenName's.
+  int TakeSettled(const std::filesystem::path& source, std::filesystem::path* target, std::optional<Taken> settled,
+                  Taken* taken);
   int Place(const std::filesystem::path& temporary, std::filesystem::path* target, Taken taken);
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
@@ -137,7 +144,6 @@ class CFileTransfer {
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,
        renameAll_ = false;
   size_t skipped_ = 0;
-  std::optional<Taken> settled_;  // how a move across file systems settled its name before copying
   std::vector<Failure> failures_;
   std::vector<std::filesystem::path> arrived_;
 };

@@ -134,7 +134,15 @@ int AskTakenName(HWND window, const fs::path& source, fs::path* target, bool rea
   CFileOperationOverwriteDlg question(CWnd::FromHandle(window), source.wstring(), target->wstring(), readOnly);
   const INT_PTR answer = question.DoModal();
   *target = fs::path(question.TargetPath());
-  return answer < 0 ? kTakenCancel : static_cast<int>(answer);
+  switch (answer) {
+    case CFileOperationOverwriteDlg::kReplaceId: return kTakenReplace;
+    case CFileOperationOverwriteDlg::kReplaceAllId: return kTakenReplaceAll;
+    case CFileOperationOverwriteDlg::kSkipId: return kTakenSkip;
+    case CFileOperationOverwriteDlg::kSkipAllId: return kTakenSkipAll;
+    case CFileOperationOverwriteDlg::kRenameId: return kTakenRename;
+    case CFileOperationOverwriteDlg::kRenameAllId: return kTakenRenameAll;
+    default: return kTakenCancel;
+  }
 }
 
 // Asks the same way what to do with a file that is gone or cannot be read.

@@ -168,12 +168,7 @@ LRESULT CFileOperationExDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 }
 
 bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available) {
-  const auto exact = [](uint64_t bytes) {
-    wchar_t text[64] = {};
-    FormatByteCount(static_cast<long long>(bytes), text, 64);
-    return std::wstring(text);
-  };
-  const std::wstring question =
-      LoadTextFilled(IDS_LITTLE_ROOM, {SizeText(needed), exact(needed), SizeText(available), exact(available)});
+  const std::wstring question = LoadTextFilled(IDS_LITTLE_ROOM, {SizeText(needed), ExactByteCountText(needed),
+                                                                 SizeText(available), ExactByteCountText(available)});
   return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
 }

@@ -401,6 +401,40 @@ TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer
 
 // A folder moved to another file system whose photo went away while it was copied, and came back
 // before the user chose to skip it: the folder stays where it was, with that photo.
+TEST(FileTransfer, ALinkMovedAcrossFileSystemsOntoATakenNameTakesTheAnswerGiven) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  struct Case {
+    int answer;
+    std::map<std::string, std::string> result;  // name: the link's text, or the file's bytes
+  } const cases[] = {
+      {kTakenReplace, {{"link.jpg", "-> photo.jpg"}}},
+      {kTakenRenameAll, {{"link.jpg", "old"}, {"link (2).jpg", "-> photo.jpg"}}},
+      {kTakenSkip, {{"link.jpg", "old"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const fs::path from = fs::path("/dev/shm") / ("kelvo-link-" + std::to_string(::getpid()));
+    fs::create_directories(from);
+    fs::create_symlink("photo.jpg", from / "link.jpg");
+    const fs::path to = kelvo::test::MakeTempDir("link-to");
+    WriteFileBytes(to / "link.jpg", "old");
+    int asked = 0;
+    CFileTransfer transfer(true, false, nullptr);
+    transfer.SetTakenNameQuestion([&](const fs::path&, fs::path*, bool) { return ++asked, c.answer; });
+    EXPECT_EQ(transfer.Run({from / "link.jpg"}, {to / "link.jpg"}), c.answer != kTakenSkip);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(transfer.Failures().empty());
+    std::map<std::string, std::string> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result[entry.path().filename().string()] =
+          entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : ReadFileBytes(entry.path());
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(fs::is_symlink(from / "link.jpg"), c.answer == kTakenSkip);
+    fs::remove_all(from);
+  }
+}
+
 TEST(FileTransfer, AFolderMovedAcrossFileSystemsStaysWholeWhenAPhotoInItWasSkipped) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
   const fs::path from = fs::path("/dev/shm") / ("kelvo-skipped-" + std::to_string(::getpid()));

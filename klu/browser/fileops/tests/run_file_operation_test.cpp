@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "klu/browser/fileops/tests/finish_file_operations.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
@@ -43,11 +45,12 @@ std::wstring List(const std::vector<fs::path>& paths) {
 
 // Starts a background copy whose cookie logs under the name; answers its progress.
 std::shared_ptr<CFileOperationProgress> StartCopy(std::vector<std::string>* log, const std::string& name,
-                                                  const std::vector<fs::path>& files, const fs::path& target) {
+                                                  const std::vector<fs::path>& files, const fs::path& target,
+                                                  HWND owner = nullptr) {
   CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
   AddCookieHandler(cookie, new LogHandler(log, name));
   const std::wstring list = List(files);
-  EXPECT_TRUE(RunFileOperationWithCookie(cookie, nullptr, target.wstring().c_str(), list.c_str(), FileOperationCopy,
+  EXPECT_TRUE(RunFileOperationWithCookie(cookie, owner, target.wstring().c_str(), list.c_str(), FileOperationCopy,
                                          FALSE, FALSE, FALSE));
   cookie->Release();
   return RunningFileOperations().back();
@@ -84,6 +87,45 @@ TEST(RunFileOperation, TheLaterOfTwoCopiesRunsFirstAndTheEarlierOneFollows) {
   EXPECT_EQ(ReadFileBytes(to / "a.jpg"), ReadFileBytes(from / "a.jpg"));
   EXPECT_EQ(ReadFileBytes(to / "b.jpg"), "b");
   EXPECT_TRUE(RunningFileOperations().empty());
+}
+
+// A copy with an owner window on the headless host with the application's texts: it asks.
+class AskingCopy : public OwnedDialogTest {
+ protected:
+  AskingCopy() : OwnedDialogTest("Software\\KelvoAskingCopyTest", L"AskingCopyOwner") {}
+};
+
+TEST_F(AskingCopy, EachButtonOfTheTakenNameQuestionDoesWhatItSays) {
+  struct Case {
+    int button;
+    std::vector<std::pair<std::string, std::string>> result;  // the target folder afterwards
+    int success;
+  } const cases[] = {
+      {CFileOperationOverwriteDlg::kReplaceId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kReplaceAllId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kSkipId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kSkipAllId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kRenameAllId, {{"a (2).jpg", "new"}, {"a.jpg", "old"}}, 1},
+      {IDCANCEL, {{"a.jpg", "old"}}, 0},
+  };
+  const fs::path from = kelvo::test::MakeTempDir("answer-from");
+  WriteFileBytes(from / "a.jpg", "new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const fs::path to = kelvo::test::MakeTempDir("answer-to");
+    WriteFileBytes(to / "a.jpg", "old");
+    std::vector<std::string> log;
+    StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
+    ASSERT_TRUE(FinishFileOperations(c.button));
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back().rfind("copy end", 0) == 0; }));
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result.emplace_back(entry.path().filename().string(), ReadFileBytes(entry.path()));
+    }
+    std::sort(result.begin(), result.end());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(log.back(), "copy end " + std::to_string(c.success));
+  }
 }
 
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
