@@ -409,6 +409,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // layout follows when a bar comes or goes. The disc album bar's buttons run their commands
   // through WM_COMMAND like the notice bars'.
   void OnAlbumBarsChanged() override;
+  // The disc album bar shows the album's stored size again while it is shown.
+  void RefreshBurnBar();
   // Hands the options-changed message on to both bars.
   void PassOptionsToAlbumBars(WPARAM wParam, LPARAM lParam);
   CKluBrowserBurnCDBar m_wndBurnBar;

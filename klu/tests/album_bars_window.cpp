@@ -121,7 +121,9 @@ std::string Text(const fs::path& file) {
 
 int Run(const std::string& screenshot) {
   if (std::getenv(kInOwnFolder) == nullptr) return RunFromOwnFolder(screenshot);
-  const fs::path root = window_program::MakeOwnHome("klu-album-bars-window", "photos");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-album-bars-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos");
   const std::vector<std::wstring> photos = window_program::MakePhotoSeries(root / "photos", 2, 7, 2);
   const std::wstring photoFolder = kp::Utf8ToWide((root / "photos").string());
   std::vector<std::string> failures;

@@ -55,11 +55,15 @@ void CKluBrowser::LayoutAlbumBars(RECT& rest) {
 void CKluBrowser::OnAlbumBarsChanged() {
   const bool burn = m_folder.HasFolder() && m_folder.ShowsBurnBar();
   const bool site = m_folder.HasFolder() && m_folder.ShowsHtmlSiteBar();
-  if (burn) m_wndBurnBar.OnBarNotify(CKluBrowserBurnCDBar::kShowSize);
+  RefreshBurnBar();
   if (site) m_wndHtmlSiteBar.Refresh(1);
   const auto shown = [](const CWnd& bar) { return bar.GetSafeHwnd() != nullptr && ::IsWindowVisible(bar.GetSafeHwnd()); };
   // The layout changes only when a bar comes or goes.
   if (shown(m_wndBurnBar) != burn || shown(m_wndHtmlSiteBar) != site) RecalcLayout();
+}
+
+void CKluBrowser::RefreshBurnBar() {
+  if (m_folder.HasFolder() && m_folder.ShowsBurnBar()) m_wndBurnBar.OnBarNotify(CKluBrowserBurnCDBar::kShowSize);
 }
 
 void CKluBrowser::PassOptionsToAlbumBars(WPARAM wParam, LPARAM lParam) {
