@@ -198,6 +198,7 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
   if (view) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
+    FollowCatalogueLocation();
   } else {
     // An open rename edit belongs to the folder that goes (a browser going away takes its
     // child windows along by itself).
@@ -288,6 +289,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
+      if (OnFilterBarNotify(header, &answer)) return answer;
       if (OnToolBarDropDown(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       break;
     }
@@ -325,6 +327,7 @@ int CKluBrowser::OnCreate() {
   if (!CreateNoticeBars()) return -1;
   // Without the application's texts the browser goes on without the web site bar.
   CreateAlbumBars();
+  if (!CreateFilterBar()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -355,6 +358,7 @@ void CKluBrowser::OnDestroy() {
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
   DestroyAlbumBars();
+  DestroyFilterBar();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
   DestroyKeywordPanel();
@@ -417,6 +421,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);
+  PlaceFilterBar(rest);
   LayoutNoticeBars(rest);
   LayoutAlbumBars(rest);
   LayoutInfoInputPanel(rest);

@@ -431,6 +431,34 @@ TEST_F(BrowserFrameTest, TheAddressComboStretchesWithTheNavigationBandAndFitsIts
   EXPECT_GE(place(bar->GetSafeHwnd()).Height(), place(address.GetSafeHwnd()).Height());
 }
 
+// The filter bar (id 1001) is shown above the thumbnails only while a catalogue query is open;
+// its notice that its height changed lays the browser out again and is answered 1; it goes
+// with the browser.
+TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTheBrowser) {
+  const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId);
+  ASSERT_EQ(bar, browser_.FilterBar().GetSafeHwnd());
+  const auto shown = [&] { return (::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) != 0; };
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "a disk folder";
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()), S_OK);
+  browser_.BrowseToFolder(query.Get());
+  ASSERT_TRUE(browser_.Folder().IsCatalogueLocation());
+  EXPECT_TRUE(shown()) << "a catalogue query";
+  RECT barPlace{}, thumbs{};
+  ::GetWindowRect(bar, &barPlace);
+  ::GetWindowRect(browser_.Thumbs().GetSafeHwnd(), &thumbs);
+  EXPECT_EQ(thumbs.top, barPlace.top + browser_.FilterBar().GetPanelsHeight()) << "the thumbnails begin below it";
+
+  EXPECT_TRUE(browser_.FilterBar().RequestLayout());
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "back on a disk folder";
+  browser_.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(bar));
+}
+
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
   const fs::path photos = root_ / "photos";
   browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());
