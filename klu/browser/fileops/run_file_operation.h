@@ -79,7 +79,8 @@ int RunDeleteDialog(KluDeleteRequest* request);
 // new path of a rename, null for a delete; files is a double-zero-terminated list.
 BOOL RunFileOperation(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
                       BOOL makeCopiesReadOnly);
-// The same, but a copy or move runs on the calling thread and is finished on return.
+// The same, but a copy or move is finished on return: with an owner its progress shows in a modal
+// window over the owner, whose Cancel stops it; without one it runs silently on the calling thread.
 BOOL RunFileOperationModal(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
                            BOOL makeCopiesReadOnly);
 BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* target,
