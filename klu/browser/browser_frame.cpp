@@ -199,6 +199,9 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
   } else {
+    // An open rename edit belongs to the folder that goes (a browser going away takes its
+    // child windows along by itself).
+    if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();
     ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
@@ -221,10 +224,7 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 bool CKluBrowser::IsTextInputActive() const {
   // Keys typed into the address field, the rename edit, the keyword panel's editor or the
   // information input panel stay there, so a letter or Delete never runs a command.
-  const HWND focus = ::GetFocus();
-  const HWND address = m_wndAddress.GetSafeHwnd();
-  const bool inAddress = address != nullptr && focus != nullptr && (focus == address || ::IsChild(address, focus));
-  return inAddress || IsRenaming() || IsKeywordEditorActive() || InfoInputPanelHasKeyboard();
+  return AddressComboHasKeyboard() || IsRenaming() || IsKeywordEditorActive() || InfoInputPanelHasKeyboard();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -307,6 +307,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLocationGoneMessage:
       m_folder.OpenNearestExistingFolder();
       return 0;
+    case kDeferredRenameMessage:
+      if (m_folder.TakeDeferredRename(static_cast<uint32_t>(wParam))) OnCommand(kRenameInPlaceCommand);
+      return 0;
     default:
       break;
   }
@@ -326,7 +329,6 @@ int CKluBrowser::OnCreate() {
   m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
   m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
-  if (!CreateAddressBar()) return -1;
   if (!m_wndThumbs.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
@@ -403,13 +405,12 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (client.right == 0 && client.bottom == 0) return;
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   RECT rest = client;
-  // The rebar at the top, the address bar below it.
+  // The rebar at the top, with the address combo in its navigation bar.
   if (m_wndReBar.GetSafeHwnd() != nullptr) {
     const int height = static_cast<int>(m_wndReBar.SendMessage(RB_GETBARHEIGHT, 0, 0));
     m_wndReBar.SetWindowPos(nullptr, 0, 0, client.right, height, kPlace);
     rest.top = std::min(client.bottom, height);
   }
-  rest.top = PlaceAddressBar(rest);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);

@@ -300,16 +300,13 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
 
-  // ---- The address bar across the top: the open folder's location, which the user can choose
-  // from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
-  static constexpr int kAddressBarHeight = 24;
-  BOOL CreateAddressBar();
+  // ---- The address combo of the navigation bar: the open folder's location, which the user can
+  // choose from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
   // The address combo selects the location (it is added when not listed yet).
   void UpdateAddressBar(IKluPath* location) override;
-  // Places the bar at the top of the client area; the top of what stays below it.
-  int PlaceAddressBar(const RECT& client);
-  CDriveComboBox m_wndAddress;
-  // ---- End of the address bar.
+  // True while the address combo or one of its parts has the keyboard.
+  bool AddressComboHasKeyboard() const;
+  // ---- End of the address combo.
 
   // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
   void NotifyFolderOpened(IKluPath* location) override;
@@ -321,7 +318,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;
   void StopTimer(uint32_t id) override;
-  void PostCommand(uint32_t command) override;
+  void PostDeferredRename(uint32_t ticket) override;
   bool PrefetchingOn() override;
   // The main frame's hand-over list takes the location while it collects the panes' folders.
   void RememberPath(IKluPath* location) override;

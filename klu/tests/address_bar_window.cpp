@@ -28,9 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
-CDriveComboBox* AddressBarOf(const CKluBrowser* browser) {
+CDriveComboBox* AddressBarOf(CKluBrowser* browser) {
   if (browser == nullptr) return nullptr;
-  return dynamic_cast<CDriveComboBox*>(CWnd::FromHandlePermanent(::GetDlgItem(browser->GetSafeHwnd(), kAddressComboId)));
+  return &browser->GetReBar().GetDriveBox();
 }
 
 // The text of the entry the bar shows; empty without one.
@@ -62,7 +62,9 @@ POINT EntryCentre(const CDriveComboBox* bar, int index) {
 }
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::MakeOwnHome("klu-address-bar-window", "photos/harbour");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-address-bar-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos/harbour");
   window_program::MakePhotoSeries(root / "photos", 2, 5, 2);
   window_program::MakePhotoSeries(root / "photos/harbour", 4, 11, 3);
   const std::wstring photos = kp::Utf8ToWide((root / "photos").string());

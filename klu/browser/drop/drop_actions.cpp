@@ -12,6 +12,7 @@
 
 #include "klu/browser/drop/ctrl_drop_target.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
+#include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
@@ -28,11 +29,6 @@ namespace {
 
 constexpr ULONG kStreamChunk = 4096;
 constexpr size_t kNameLength = 260;
-
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[kNameLength] = {};
-  return item && SUCCEEDED(item->GetFilePath(path, kNameLength)) ? std::wstring(path) : std::wstring();
-}
 
 // Writes a medium's bytes into the open file: a stream in chunks until a read gives nothing,
 // or the whole block. False when the stream breaks off or a write fails.

@@ -188,6 +188,7 @@ void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
 void CBrowserFolder::CloseFolder() {
   pendingFocusName_.clear();
   CancelPendingFocus();
+  deferredRename_ = nullptr;
   if (folder_ == nullptr) return;
   if (search_) {
     search_ = nullptr;

@@ -88,7 +88,13 @@ void CBrowserFolder::OnPendingFocusTimer() {
   KDAITEM item = std::exchange(pendingFocus_, nullptr);
   if (item == nullptr || !spFolder_) return;
   if (item != focus_) SetFocusItem(item, sf::kFocus);
-  owner_->PostCommand(kRenameInPlaceCommand);
+  deferredRename_ = item;
+  owner_->PostDeferredRename(++renameTicket_);
+}
+
+bool CBrowserFolder::TakeDeferredRename(uint32_t ticket) {
+  const KDAITEM item = std::exchange(deferredRename_, nullptr);
+  return item != nullptr && ticket == renameTicket_ && spFolder_ && item == focus_;
 }
 
 void CBrowserFolder::LockCoordinatorNotify(bool on) {

@@ -21,12 +21,6 @@ namespace {
 constexpr uint32_t kItemWithState = 5;
 constexpr size_t kTargetChars = MAX_PATH;
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (!item || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
-
 // Each path of a double-zero-terminated list.
 template <typename Visit>
 void ForEachPath(const std::wstring& list, Visit visit) {
@@ -109,10 +103,14 @@ BOOL CanRenameFocused(const CBrowserFolder& folder) {
 }
 
 BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry) {
+  return RenameListedItem(owner, folder, folder.GetFocusItem(), newName, retry);
+}
+
+BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wchar_t* newName, bool* retry) {
   if (retry) *retry = false;
   BOOL failed = FALSE;
   wchar_t used[MAX_PATH] = {};
-  const BOOL renamed = RenameItem(folder.GetFolder(), folder.GetFocusItem(), newName, &failed, used, MAX_PATH, owner);
+  const BOOL renamed = RenameItem(folder.GetFolder(), item, newName, &failed, used, MAX_PATH, owner);
   if (retry) *retry = failed != FALSE;
   if (renamed) FocusListedName(folder, used);
   return renamed;

@@ -48,6 +48,8 @@ BOOL CanRenameFocused(const CBrowserFolder& folder);
 // Renames the focused item. *retry becomes true when the rename was tried and refused, so the
 // caller starts renaming again. The renamed item keeps the focus.
 BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry);
+// The same for an item the folder lists, focused or not; the renamed item takes the focus.
+BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wchar_t* newName, bool* retry);
 
 // Makes a new folder of the kind in the open folder (plain folders and offline archive
 // folders), under the first free name of the kind's base name, "name (1)" to "name (999)";
