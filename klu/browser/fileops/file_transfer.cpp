@@ -97,6 +97,11 @@ bool CFileTransfer::Tick() {
   return !aborted_;
 }
 
+void CFileTransfer::FileDone() {
+  ++filesDone_;
+  if (countStep_) countStep_(filesDone_, files_);
+}
+
 bool CFileTransfer::RoomFor(const fs::path& target) const {
   if (!askSpace_ || total_ == 0) return true;
   // The nearest folder of the target that exists tells the room on its file system.
@@ -135,13 +140,18 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
-    // A move within one file system is a rename and needs no sizes.
+    // A move within one file system is a rename and needs no sizes; it counts as one file, or
+    // none for a folder.
     if (move_ && OnOneFileSystem(sources[i], targets[i])) {
       bytes.emplace_back();
+      files_ += fs::is_directory(fs::symlink_status(sources[i])) ? 0 : 1;
     } else {
-      total_ += *bytes.emplace_back(kp::TreeFileBytes(sources[i]));
+      const kp::TreeContent content = kp::TreeContentOf(sources[i]);
+      total_ += *bytes.emplace_back(content.bytes);
+      files_ += content.files;
     }
   }
+  if (countStep_) countStep_(0, files_);
   if (!bytes.empty() && !RoomFor(targets.front())) {
     aborted_ = true;
     return false;
@@ -152,6 +162,7 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
                             : CopyEntry(sources[i], targets[i]);
     if (error == kSkippedFile) {
       ++skipped_;
+      FileDone();
     } else if (error == ECANCELED && aborted_) {
       break;
     } else if (error && !aborted_) {
@@ -279,6 +290,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   fs::path placed = target;
   if (const int placing = Place(temporary, &placed, taken)) return placing;
   arrived_.push_back(placed);
+  FileDone();
   return 0;
 }
 
@@ -302,6 +314,7 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
     error = CopyEntry(entry.path(), target / entry.path().filename());
     if (error == kSkippedFile) {
       ++skipped_;
+      FileDone();
       error = 0;
     }
     if (error) break;
@@ -385,6 +398,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::option
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
   if (const int placing = Place(temporary, &target, taken)) return placing;
   arrived_.push_back(target);
+  FileDone();
   return 0;
 }
 
@@ -409,12 +423,17 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   if (taken == Taken::kReplace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameFree(source, &target, taken)) {
     done_ += bytes.value_or(0);
     arrived_.push_back(target);
+    if (!S_ISDIR(info.st_mode)) FileDone();
     LeftTrash(source);
     return 0;
   }
   if (errno != EXDEV) return errno;
   // Two mounts of one file system: what was taken for a rename is copied after all.
-  if (!bytes) total_ += kp::TreeFileBytes(source);
+  if (!bytes) {
+    const kp::TreeContent content = kp::TreeContentOf(source);
+    total_ += content.bytes;
+    files_ += content.files - (S_ISDIR(info.st_mode) ? 0 : 1);  // a file was counted already
+  }
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
   const size_t skippedBefore = skipped_;

@@ -79,6 +79,10 @@ class CFileTransfer {
   // file is a failure of its entry.
   using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
+  // Told how many files (entries that are not folders) are done, skipped ones included, of how
+  // many: once the sources are counted and after each file.
+  using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
+  void SetCountStep(CountStep step) { countStep_ = std::move(step); }
   // Told the bytes done of the file being copied and its size, before each step.
   using FileStep = std::function<void(uint64_t done, uint64_t size)>;
   void SetFileStep(FileStep step) { fileStep_ = std::move(step); }
@@ -124,6 +128,8 @@ class CFileTransfer {
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
   bool Tick();
+  // One more file is done or skipped.
+  void FileDone();
   // Whether there is room for what Run sized, or the user goes on anyway.
   bool RoomFor(const std::filesystem::path& target) const;
 
@@ -134,7 +140,8 @@ class CFileTransfer {
   std::vector<std::filesystem::path> walk_;  // the folders being copied, outermost first
   Step step_;
   FileStep fileStep_;
-  uint64_t done_ = 0, total_ = 0;
+  CountStep countStep_;
+  uint64_t done_ = 0, total_ = 0, filesDone_ = 0, files_ = 0;
   bool aborted_ = false;
   TakenNameQuestion ask_;
   SpaceQuestion askSpace_;

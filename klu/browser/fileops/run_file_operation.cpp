@@ -187,7 +187,10 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
   }
   transfer.SetReadOnlyCopies(readOnlyCopies);
-  if (progress) transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
+  if (progress) {
+    transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
+    transfer.SetCountStep([progress](uint64_t done, uint64_t files) { progress->CountFiles(done, files); });
+  }
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
   if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);

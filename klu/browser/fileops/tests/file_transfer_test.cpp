@@ -401,6 +401,33 @@ TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer
 
 // A folder moved to another file system whose photo went away while it was copied, and came back
 // before the user chose to skip it: the folder stays where it was, with that photo.
+TEST(FileTransfer, FilesAreCountedOneByOneSkippedOnesIncluded) {
+  struct Case {
+    const char* what;
+    bool move, skipTaken;
+    uint64_t files;
+  } const cases[] = {
+      {"a copy counts every file and link in the tree", false, false, 3},
+      {"a skipped file counts as done", false, true, 3},
+      {"a move on one file system counts a renamed file, not a renamed folder", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = MakeTree(kelvo::test::MakeTempDir("count-from"));
+    const fs::path to = kelvo::test::MakeTempDir("count-to");
+    if (c.skipTaken) WriteFileBytes(to / "a.jpg", "taken");
+    CFileTransfer transfer(c.move, false, nullptr);
+    transfer.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) { return kTakenSkip; });
+    std::vector<std::pair<uint64_t, uint64_t>> counts;
+    transfer.SetCountStep([&](uint64_t done, uint64_t files) { counts.emplace_back(done, files); });
+    transfer.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"});
+    std::vector<std::pair<uint64_t, uint64_t>> expected;
+    for (uint64_t done = 0; done <= c.files; ++done) expected.emplace_back(done, c.files);
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(transfer.Skipped(), c.skipTaken ? 1u : 0u);
+  }
+}
+
 TEST(FileTransfer, ALinkMovedAcrossFileSystemsOntoATakenNameTakesTheAnswerGiven) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
   struct Case {
