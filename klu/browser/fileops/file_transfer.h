@@ -49,6 +49,13 @@ enum UnreadableAnswer {
   kUnreadableSkipAll = 3,  // leave out this and every further file that cannot be read
 };
 
+// The answers to the question on a target that cannot be written.
+enum UnwritableAnswer {
+  kUnwritableAbort = 0,   // stop the whole transfer
+  kUnwritableRetry = 1,   // try the entry again
+  kUnwritableIgnore = 2,  // leave this entry out
+};
+
 class CFileTransfer {
  public:
   // Called between pieces of work with the bytes done and the bytes in all; false stops the
@@ -79,6 +86,14 @@ class CFileTransfer {
   // file is a failure of its entry.
   using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
+  // Asked when the target's file system is full (the bytes of the entry and its target): true
+  // tries the entry again, false stops the transfer. Without it the entry fails with ENOSPC.
+  using DiskFullQuestion = std::function<bool(uint64_t bytes, const std::filesystem::path& target)>;
+  void SetDiskFullQuestion(DiskFullQuestion ask) { askDiskFull_ = std::move(ask); }
+  // Asked (an UnwritableAnswer) when the target cannot be written: a read-only file system, or
+  // no permission to write there. Without it the entry fails with that error.
+  using UnwritableQuestion = std::function<int(const std::filesystem::path& target)>;
+  void SetUnwritableQuestion(UnwritableQuestion ask) { askUnwritable_ = std::move(ask); }
   // Told how many files (entries that are not folders) are done, skipped ones included, of how
   // many: once the sources are counted and after each file.
   using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
@@ -107,9 +122,13 @@ class CFileTransfer {
   int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<Taken> settled = std::nullopt);
   int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
-  // Runs the attempt again while the source cannot be read and the user asks to retry: its
-  // result, kSkippedFile or ECANCELED.
-  int WhileUnreadable(const std::filesystem::path& source, const std::function<int()>& attempt);
+  // Runs the attempt again while the source cannot be read, or the target cannot be written or
+  // has no room, and the user asks to retry: its result, kSkippedFile or ECANCELED.
+  int WhileUnreadable(const std::filesystem::path& source, const std::filesystem::path& target,
+                      const std::function<int()>& attempt);
+  // The answer to a failed attempt that cannot write the target: kTryAgain, or the result (the
+  // error itself when nobody is asked).
+  int AfterUnwritable(int error, const std::filesystem::path& source, const std::filesystem::path& target);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
   int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd,
                std::optional<Taken> settled);
@@ -146,6 +165,8 @@ class CFileTransfer {
   TakenNameQuestion ask_;
   SpaceQuestion askSpace_;
   UnreadableQuestion askUnreadable_;
+  DiskFullQuestion askDiskFull_;
+  UnwritableQuestion askUnwritable_;
   bool skipAllUnreadable_ = false;
   // The answers given for all further files.
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,

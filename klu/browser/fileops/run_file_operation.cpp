@@ -162,6 +162,16 @@ int AskUnreadable(HWND window, const fs::path& source) {
   }
 }
 
+// Asks the same way what to do with a target that cannot be written.
+int AskUnwritable(HWND window, const fs::path& target) {
+  ::ShowWindow(window, SW_SHOW);
+  switch (AskAfterWriteFailure(window, target.wstring())) {
+    case IDRETRY: return kUnwritableRetry;
+    case IDIGNORE: return kUnwritableIgnore;
+    default: return kUnwritableAbort;
+  }
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
 // ownStep, when given, is told the steps instead of the progress.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
@@ -181,6 +191,12 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
     transfer.SetUnreadableQuestion(
         [progress](const fs::path& source) { return AskUnreadable(progress->ProgressWindow(), source); });
+    transfer.SetDiskFullQuestion([progress](uint64_t bytes, const fs::path& target) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskRetryOnFullDisk(progress->ProgressWindow(), bytes, target.wstring());
+    });
+    transfer.SetUnwritableQuestion(
+        [progress](const fs::path& target) { return AskUnwritable(progress->ProgressWindow(), target); });
     transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
       ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
       return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);

@@ -77,3 +77,9 @@ class CFileOperationExDlg : public CDialog {
 // Asks over the owner whether to copy although the target has less room (available bytes)
 // than the files need: true for Yes.
 bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available);
+// Asks over the window whether to try again a file of that many bytes whose target's disk is
+// full: true for Yes.
+bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target);
+// Asks over the window what to do with a target that cannot be written: IDABORT, IDRETRY or
+// IDIGNORE.
+int AskAfterWriteFailure(HWND owner, const std::wstring& target);
