@@ -198,6 +198,7 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
   if (view) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
+    FollowCatalogueLocation();
   } else {
     // An open rename edit belongs to the folder that goes (a browser going away takes its
     // child windows along by itself).
@@ -288,6 +289,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
+      if (OnFilterBarNotify(header, &answer)) return answer;
       if (OnToolBarDropDown(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       break;
     }
@@ -323,6 +325,7 @@ int CKluBrowser::OnCreate() {
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateKeywordPanel()) return -1;
   if (!CreateNoticeBars()) return -1;
+  if (!CreateFilterBar()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
@@ -352,6 +355,7 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  DestroyFilterBar();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
   DestroyKeywordPanel();
@@ -414,6 +418,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);
+  PlaceFilterBar(rest);
   LayoutNoticeBars(rest);
   LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);

@@ -13,6 +13,7 @@
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
 #include "klu/browser/bars/browser_bar.h"
+#include "klu/browser/bars/filter_bar.h"
 #include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
@@ -373,6 +374,25 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   CKluBrowserBar m_wndFilterInfoBar;
   CKluBrowserBar m_wndSearchBar;
   // ---- End of the filter info bar and the search bar.
+
+  // ---- The catalogue's filter bar (bodies in klu/browser/bars/browser_filter_bar.cpp) ----
+ public:
+  CKluBrowserFilterBar& FilterBar() { return m_wndFilterBar; }
+
+ private:
+  // Makes the bar, hidden; FALSE when it cannot be made.
+  BOOL CreateFilterBar();
+  // Shows the bar at the top of `rest` while a catalogue location is open, as high as its
+  // panels, and moves the top of `rest` below it; hides it otherwise.
+  void PlaceFilterBar(RECT& rest);
+  // The bar's notice that its height changed lays the browser out again and answers 1; FALSE
+  // for other notifications.
+  BOOL OnFilterBarNotify(const NMHDR* header, LRESULT* answer);
+  // A folder opened: the layout follows when the bar is to come or go.
+  void FollowCatalogueLocation();
+  void DestroyFilterBar();
+  CKluBrowserFilterBar m_wndFilterBar;
+  // ---- End of the catalogue's filter bar.
 
   // ---- The information input panel (bodies in klu/browser/browser_info_panel.cpp) ----
  public:

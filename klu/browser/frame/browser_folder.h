@@ -48,6 +48,10 @@ constexpr int kInfoInputPrev = 2;
 // Whether the folder's source offers a search.
 bool HasSearchInterface(IKdaFolder* folder);
 
+// Whether the item stands for a catalogue location: a folder item (flag 0x2) whose location
+// text (`GetRuntimeText`) begins with "index://" in any letter case.
+bool IsCatalogueItem(IKdaItem* item);
+
 // What the folder asks of the browser window around it; the view calls do nothing by default.
 class IBrowserFolderOwner {
  public:
@@ -202,6 +206,8 @@ class CBrowserFolder {
   BOOL GetItemSecondText(KDAITEM item, wchar_t* buffer, size_t size) const;
   // The focused item's image type; 0 without one or for an item that is no image.
   int GetFocusedImageType() const;
+  // The open folder's own item stands for a catalogue location.
+  bool IsCatalogueLocation() const;
   // Fires the folder's change notification now (the posted request of a focus change).
   void FireChanged();
   BrowserFolderCounts GetCounts() const;

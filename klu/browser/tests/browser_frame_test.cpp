@@ -431,6 +431,55 @@ TEST_F(BrowserFrameTest, TheAddressComboStretchesWithTheNavigationBandAndFitsIts
   EXPECT_GE(place(bar->GetSafeHwnd()).Height(), place(address.GetSafeHwnd()).Height());
 }
 
+// The filter bar (id 1001) is shown above the thumbnails only while a catalogue query is open;
+// its notice that its height changed lays the browser out again and is answered 1; it goes
+// with the browser.
+TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTheBrowser) {
+  const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId);
+  ASSERT_EQ(bar, browser_.FilterBar().GetSafeHwnd());
+  const auto shown = [&] { return (::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) != 0; };
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "a disk folder";
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()), S_OK);
+  browser_.BrowseToFolder(query.Get());
+  ASSERT_TRUE(browser_.Folder().IsCatalogueLocation());
+  EXPECT_TRUE(shown()) << "a catalogue query";
+  RECT barPlace{}, thumbs{};
+  ::GetWindowRect(bar, &barPlace);
+  ::GetWindowRect(browser_.Thumbs().GetSafeHwnd(), &thumbs);
+  EXPECT_EQ(thumbs.top, barPlace.top + browser_.FilterBar().GetPanelsHeight()) << "the thumbnails begin below it";
+
+  EXPECT_TRUE(browser_.FilterBar().RequestLayout());
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "back on a disk folder";
+  browser_.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(bar));
+}
+
+// The folders opened before stay in the address combo's history under the rebar's key when the
+// rebar goes, and a new rebar lists them again.
+TEST_F(BrowserFrameTest, TheAddressCombosHistoryOutlivesTheRebarUnderItsKey) {
+  const std::wstring photos = kp::Utf8ToWide((root_ / "photos").string());
+  browser_.BrowseToPath(photos.c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+  ASSERT_EQ(Shown(), root_.string());
+  const auto lists = [&photos](const CDriveComboBox& address) {
+    return address.combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(photos.c_str())) >= 0;
+  };
+  ASSERT_TRUE(lists(browser_.GetReBar().GetDriveBox()));
+  browser_.GetReBar().DestroyWindow();
+  EXPECT_GE(KbaLoadRegIntW(L"Rebars11\\BrowserRebar", L"DriveComboBoxHistoryCount", 0, 0, 100, 0), 2);
+  CKluBrowserReBar again;
+  ASSERT_TRUE(again.Create(RECT{0, 0, 600, 40}, &browser_, CKluBrowserReBar::kControlId, &browser_));
+  EXPECT_TRUE(lists(again.GetDriveBox()));
+  again.DestroyWindow();
+}
+
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
   const fs::path photos = root_ / "photos";
   browser_.BrowseToPath(kp::Utf8ToWide(photos.string()).c_str());

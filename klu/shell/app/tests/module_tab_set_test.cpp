@@ -579,7 +579,7 @@ TEST_F(ModuleTabSetTest, TheLayoutsShowHideRebuildAndResizeTheManagersBands) {
 
 // The menu a right click on a rebar's tool bar opens: the bars this rebar holds, checked while
 // they show, and the customize item; choosing a bar hides its band and choosing it again brings
-// it back.
+// it back. A bar hidden there is stored hidden for the next start.
 TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
   ASSERT_TRUE(Start());
   CKluManagerReBar* manager = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
@@ -592,14 +592,15 @@ TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
     CKluNavigationReBar* rebar;
     int bar;
     std::vector<UINT> commands;
+    std::vector<bool> shownBeforeEachChoice;
   } rows[] = {
-      {manager, CKluManagerReBar::kMainToolBar, {10700, 10701, 10704}},
-      {manager, CKluManagerReBar::kUserToolBar, {10700, 10701, 10704}},
-      {&browser->GetReBar(), CKluBrowserReBar::kNavigateToolBar, {10702, 10704}},
+      {manager, CKluManagerReBar::kMainToolBar, {10700, 10701, 10704}, {true, false}},
+      {manager, CKluManagerReBar::kUserToolBar, {10700, 10701, 10704}, {true, false}},
+      {&browser->GetReBar(), CKluBrowserReBar::kNavigateToolBar, {10702, 10704}, {true, false, true}},
   };
   for (const auto& row : rows) {
     const UINT command = CKluNavigationReBar::kFirstBarCommand + static_cast<UINT>(row.bar);
-    for (const bool shown : {true, false}) {
+    for (const bool shown : row.shownBeforeEachChoice) {
       std::vector<ExtMenuItem> items;
       host::WhenIdle([&] {
         const HWND popup = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
@@ -635,6 +636,10 @@ TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
     }
   }
   CloseAndExit();
+  for (const auto& row : rows) {
+    const int stored = KbaLoadRegIntW(theToolBarLayouts.GetLayout(row.bar)->key, L"bVisible", -1, -1, 1, 0);
+    EXPECT_EQ(stored, row.shownBeforeEachChoice.size() % 2 == 0 ? 1 : 0) << row.bar;
+  }
 }
 
 TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {
