@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
+#include "klu/dialogs/progress/modal_progress.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/styles.h"
@@ -128,6 +130,49 @@ TEST_F(AskingCopy, EachButtonOfTheTakenNameQuestionDoesWhatItSays) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(log.back(), "copy end " + std::to_string(c.success));
   }
+}
+
+TEST_F(AskingCopy, AModalCopyShowsItsProgressWindowAndItsCancelStopsTheCopy) {
+  const fs::path from = kelvo::test::MakeTempDir("modal-from");
+  {
+    std::ofstream out(from / "scan.tif", std::ios::binary);
+    const std::string piece(8 << 20, 's');
+    for (int i = 0; i < 32; ++i) out << piece;  // 256 MB of data, no holes
+  }
+  WriteFileBytes(from / "small.jpg", "small");
+  const std::wstring big = List({from / "scan.tif"}), small = List({from / "small.jpg"});
+  struct Case {
+    const std::wstring* files;
+    bool cancel;
+    const char* arrives;
+  } const cases[] = {{&small, false, "small.jpg"}, {&big, true, nullptr}};
+  for (const Case& c : cases) {
+    const fs::path to = kelvo::test::MakeTempDir("modal-to");
+    std::wstring caption;
+    HWND owner = nullptr;
+    kp::ui::null_host::WhenIdle([&] {
+      const HWND shown = ::GetActiveWindow();
+      if (!::GetDlgItem(shown, CModalProgress::kBarId)) return;
+      wchar_t text[128] = {};
+      ::GetWindowTextW(shown, text, 128);
+      caption = text;
+      owner = ::GetWindow(shown, GW_OWNER);
+      if (c.cancel) ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(RunFileOperationModal(window_, to.wstring().c_str(), c.files->c_str(), FileOperationCopy, FALSE, FALSE),
+              !c.cancel);
+    if (c.cancel) {
+      EXPECT_EQ(caption, L"Copying");
+      EXPECT_EQ(owner, window_);
+      EXPECT_TRUE(fs::is_empty(to)) << "what was half copied is removed";
+    } else {
+      EXPECT_EQ(ReadFileBytes(to / c.arrives), "small");
+    }
+  }
+  // Without an owner the copy shows nothing and is done when the call returns.
+  const fs::path silent = kelvo::test::MakeTempDir("modal-silent");
+  EXPECT_TRUE(RunFileOperationModal(nullptr, silent.wstring().c_str(), small.c_str(), FileOperationCopy, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(silent / "small.jpg"), "small");
 }
 
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
