@@ -30,7 +30,7 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
 }
 
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
-  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
+  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetNotify());
 }
 
 BOOL CKluBrowser::CopyFocusedImage(BOOL test) { return ::CopyFocusedImage(m_folder, test); }
