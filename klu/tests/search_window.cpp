@@ -108,7 +108,7 @@ int Run(const std::string& screenshot) {
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
          [&] {
            if (frame.Sheet() == nullptr) return false;
-           const HWND pattern = ::GetDlgItem(frame.Sheet(), CSearchSheet::kPatternId);
+           const HWND pattern = ::GetDlgItem(frame.FilePage(), CSearchFilePage::kPatternId);
            return ::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus());
          }},
         {"a pattern typed through the X server replaces the offered one", [] { qt::FakeTyping(L"beach*"); },
@@ -133,7 +133,9 @@ int Run(const std::string& screenshot) {
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0); },
          [&] {
            wchar_t location[MAX_PATH] = {};
-           if (frame.Sheet() != nullptr) ::GetDlgItemTextW(frame.Sheet(), CSearchSheet::kLocationId, location, MAX_PATH);
+           if (frame.FilePage() != nullptr) {
+             ::GetDlgItemTextW(frame.FilePage(), CSearchFilePage::kLocationId, location, MAX_PATH);
+           }
            return frame.Sheet() != nullptr && fs::path(location) == folder;
          }},
         {"a pattern for the city photos typed through the X server", [] { qt::FakeTyping(L"city*"); },
