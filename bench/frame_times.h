@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frame times of a benchmark that steps an interface, in milliseconds, reported as the median
-// and the 99th percentile frame.
+// Frame times of a benchmark that steps an interface, in milliseconds, reported as the median,
+// the 99th percentile and the worst frame.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +24,7 @@ class FrameTimes {
     if (frames_.empty()) return;
     state.counters[prefix + "median_ms"] = frames_[frames_.size() / 2];
     state.counters[prefix + "p99_ms"] = frames_[std::min(frames_.size() - 1, frames_.size() * 99 / 100)];
+    state.counters[prefix + "worst_ms"] = frames_.back();
     state.counters[prefix + "frames"] = static_cast<double>(frames_.size());
   }
 

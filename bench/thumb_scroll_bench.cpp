@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Scrolling the browser's thumbnail view of 10,000 camera-size photos at 1920x1080, row by row
-// and page by page, with warm thumbnails: the thumbnail control on the headless host, its
-// folder read by the folder model with the thumbnail cache kept under the build tree (filled by
-// the first run), beside Qt's QListView in icon mode with the same pictures and names, painted
-// off screen, in the same run. One frame is one scroll step painted to the end; after each
-// step the thumbnails that came into view are waited for outside the timing, and the whole
-// view is then rendered once more with them all (the "full" frames: the control's costliest).
-// The benchmarks report the median and the 99th percentile frame; the goal is a 99th
-// percentile under 16.7 ms.
+// Scrolling the browser's thumbnail view of 10,000 camera-size photos at 1920x1080, row by row,
+// page by page and in jumps between its two ends, with warm thumbnails: the thumbnail control
+// on the headless host, its folder read by the folder model with the thumbnail cache kept
+// under the build tree (filled by the first run), beside Qt's QListView in icon mode with the
+// same pictures and names, painted off screen, in the same run. One frame is one scroll step
+// painted to the end; after each step the thumbnails that came into view are waited for
+// outside the timing, and the whole view is then rendered once more with them all (the "full"
+// frames: the control's costliest). The benchmarks report the median, the 99th percentile and
+// the worst frame; the goal is a 99th percentile under 16.7 ms.
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
@@ -52,7 +52,7 @@ constexpr int kPageFrames = 150;  // about the whole folder once
 constexpr int kThumbWidth = 160, kThumbHeight = 120;
 constexpr auto kThumbnailPatience = std::chrono::seconds(30);
 
-enum Step { kRow = 0, kPage = 1 };
+enum Step { kRow = 0, kPage = 1, kJump = 2 };
 
 fs::path BenchBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -101,7 +101,8 @@ class OurView {
     return count;
   }
 
-  // One step down, painted at once; back to the top at the end of the folder.
+  // One step down, painted at once; back to the top at the end of the folder. A jump goes from
+  // one end of the folder to the other.
   void Scroll(Step step) {
     SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     ::GetScrollInfo(control_.m_hWnd, SB_VERT, &info);
@@ -109,7 +110,8 @@ class OurView {
     const RECT view = control_.GetViewRect();
     const int distance = step == kRow ? cells->GetItemHeight() + cells->GetSpacingY() : view.bottom - view.top;
     const int last = info.nMax - static_cast<int>(info.nPage) + 1;
-    control_.ScrollTo(-1, info.nPos >= last ? 0 : std::min(info.nPos + distance, last), TRUE);
+    const int next = step == kJump ? last : std::min(info.nPos + distance, last);
+    control_.ScrollTo(-1, info.nPos >= last ? 0 : next, TRUE);
     control_.UpdateWindow();
   }
   // The whole view rendered again and painted.
@@ -205,7 +207,8 @@ void QtListViewScroll(benchmark::State& state) {
   for (auto _ : state) {
     for (int frame = 0; frame < (step == kRow ? kRowFrames : kPageFrames); ++frame) {
       steps.Time([&] {
-        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + (step == kRow ? grid.height() : bar->pageStep()));
+        const int distance = step == kRow ? grid.height() : step == kPage ? bar->pageStep() : bar->maximum();
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : std::min(bar->value() + distance, bar->maximum()));
         QApplication::processEvents();  // the moved backing store gets its uncovered rows
       });
       full.Time([&] { view.viewport()->render(&target); });
@@ -216,7 +219,7 @@ void QtListViewScroll(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* bench) {
-  bench->Arg(kRow)->Arg(kPage)->ArgName("page")->Iterations(1)->Unit(benchmark::kMillisecond);
+  bench->Arg(kRow)->Arg(kPage)->Arg(kJump)->ArgName("step")->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(ThumbCtrlScroll)->Apply(Arguments);
 BENCHMARK(QtListViewScroll)->Apply(Arguments);

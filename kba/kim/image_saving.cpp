@@ -139,9 +139,14 @@ void TouchFile(const wchar_t* path) {
 }
 
 // The side-car save: the image's XMP record goes to "<name>.xmp" and the image file keeps its
-// content. 1 also when there is no record or the side-car cannot be written.
+// content. 1 also when there is no record to write; 0 with a write error when the side-car
+// cannot be written, and the image file is then left as it was.
 int SaveSideFile(const wchar_t* path, HIMAGE image) {
-  if (!KimGetImageXMPData(image) || !KimWriteXMPDataFile(image, path)) return 1;
+  if (!KimGetImageXMPData(image)) return 1;
+  if (!KimWriteXMPDataFile(image, path)) {
+    KbaSetLastError(kKbaWriteError);
+    return 0;
+  }
   TouchFile(path);
   KluJournalNotifyChangeOrAddFileOrFolder(path, 0, nullptr);
   return 1;

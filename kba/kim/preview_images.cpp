@@ -26,6 +26,7 @@
 #include "kba/kim/image_object.h"
 #include "kba/kim/load_context.h"
 #include "kba/kim/temp_files.h"
+#include "kba/kim_codecs.h"
 #include "kba/kim_effects.h"
 #include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
@@ -350,8 +351,11 @@ HIMAGE KbaNormalizePreviewSize(HIMAGE image, int width, int height, int take_ove
   return Guarded([&] { return Normalize(image, width, height, take_over != 0); });
 }
 
-HIMAGE KIMLoadImagePreviewOffsetW(HWND, LPCWSTR path, int32_t offset, int width, int height, int metadata,
-                                  KimOldProgressFunction progress) {
+namespace {
+
+// The preview of KIMLoadImagePreviewOffsetW; `extra` adds load flags to the whole image's load.
+HIMAGE LoadReducedPreview(LPCWSTR path, int32_t offset, int width, int height, int metadata,
+                          KimOldProgressFunction progress, UINT extra) {
   if (!path) return 0;
   return Guarded([&]() -> HIMAGE {
     const UINT id = KimFormatFromExtension(path);
@@ -363,9 +367,20 @@ HIMAGE KIMLoadImagePreviewOffsetW(HWND, LPCWSTR path, int32_t offset, int width,
       if (image) return KbaNormalizePreviewSize(image, width, height, 1);
     }
     // The whole image from the same offset, reduced.
-    const HIMAGE image = KIMLoadImageOffsetW(nullptr, path, offset, progress, 0, 0);
+    const HIMAGE image = KIMLoadImageOffsetW(nullptr, path, offset, progress, 0, static_cast<int>(extra));
     return image ? KbaNormalizePreviewSize(image, width, height, 1) : 0;
   });
+}
+
+}  // namespace
+
+HIMAGE KIMLoadImagePreviewOffsetW(HWND, LPCWSTR path, int32_t offset, int width, int height, int metadata,
+                                  KimOldProgressFunction progress) {
+  return LoadReducedPreview(path, offset, width, height, metadata, progress, 0);
+}
+
+HIMAGE KimLoadImagePreviewKeepingAlphaW(LPCWSTR path, int32_t offset, int width, int height, int metadata) {
+  return LoadReducedPreview(path, offset, width, height, metadata, nullptr, KIMLOAD_KEEP_ALPHA);
 }
 
 HIMAGE KimGetJPGQualityPreview(HIMAGE image, int quality, DWORD* file_size) {

@@ -110,7 +110,9 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
     quality = quality_;
   }
   // The payloads are made before the cache is locked: encoding a thumbnail takes longer than
-  // storing it, and every thread and process of the suite waits for that lock.
+  // storing it, and every thread and process of the suite waits for that lock. Information
+  // with nothing to keep (a picture's text chunks alone) gives no payload, and the thumbnail
+  // is stored without it.
   std::vector<CCacheDataPayload> payloads;
   payloads.reserve(2);
   if (thumbnail) {
@@ -125,7 +127,7 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
     const HIMAGE reference = KIMCreateImageFrom(information, 1);
     if (!reference) return E_FAIL;
     exif.SetImage(reference);
-    payloads.emplace_back(kCacheKindExif, exif.Save());
+    if (std::vector<BYTE> bytes = exif.Save(); !bytes.empty()) payloads.emplace_back(kCacheKindExif, std::move(bytes));
   }
   if (payloads.empty()) return kNothing;
   CCacheDataBase* objects[2] = {};
@@ -139,6 +141,17 @@ HRESULT CKluCacheManager::Put(const wchar_t* path, const FILETIME* lastWrite, DW
 
 HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                               HIMAGE* thumbnail, HIMAGE* information) {
+  return Fetch(path, lastWrite, sizeLow, sizeHigh, thumbnail, information, false);
+}
+
+HRESULT CKluCacheManager::GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                                       HIMAGE* thumbnail, HIMAGE* information) {
+  if (!thumbnail) return E_INVALIDARG;
+  return Fetch(path, lastWrite, sizeLow, sizeHigh, thumbnail, information, true);
+}
+
+HRESULT CKluCacheManager::Fetch(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                                HIMAGE* thumbnail, HIMAGE* information, bool informationOptional) {
   CCacheDataPayload thumbnailBytes(kCacheKindImage);
   CCacheDataPayload informationBytes(kCacheKindExif);
   CCacheNodeDisk key;
@@ -158,8 +171,12 @@ HRESULT CKluCacheManager::Get(const wchar_t* path, const FILETIME* lastWrite, DW
     if (information) objects[count++] = &informationBytes;
     if (driver_.ReadNode(&key, count ? objects : nullptr, count) != S_OK) return kNothing;
   }
-  // Only a fetch that found every asked kind hands anything out.
-  if ((thumbnail && !thumbnailBytes.HasData()) || (information && !informationBytes.HasData())) return kNothing;
+  // Only a fetch that found every kind it needs hands anything out.
+  if ((thumbnail && !thumbnailBytes.HasData()) ||
+      (information && !informationOptional && !informationBytes.HasData())) {
+    return kNothing;
+  }
+  if (!informationBytes.HasData()) information = nullptr;  // an optional one not there stays 0
   // Decoded outside the lock. Stale metadata, or a thumbnail that does not decode, drops the
   // entry, so that the file is decoded and stored again.
   CCacheDataImage image(0, 0);

@@ -28,6 +28,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
               HIMAGE information) override;
   HRESULT Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh, HIMAGE* thumbnail,
               HIMAGE* information) override;
+  HRESULT GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                       HIMAGE* thumbnail, HIMAGE* information) override;
   HRESULT Remove(const wchar_t* path) override;
   HRESULT RemoveKind(const GUID& kind) override;
   HRESULT Resize(int capacity) override;
@@ -37,6 +39,10 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   HRESULT SetThumbnailFormat(int format, int quality) override;
 
  private:
+  // Get and GetThumbnail: with `informationOptional` an entry without information still hands
+  // out the thumbnail.
+  HRESULT Fetch(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh, HIMAGE* thumbnail,
+                HIMAGE* information, bool informationOptional);
   void CloseLocked();
   // 1 while closed, E_INVALIDARG for a missing path or time, else S_OK.
   HRESULT CheckEntry(const wchar_t* path, const FILETIME* lastWrite) const;

@@ -137,15 +137,19 @@ KdaMediaClass KdaClassifyMediaFileW(const wchar_t* path) {
   return KVLGetFormatFileNDAW(path) != 0 ? KdaMediaClass::kVector : KdaMediaClass::kNone;
 }
 
-HIMAGE KdaLoadFilePreviewW(tagKdaContext* context, int width, int height, const wchar_t* path, DWORD* attributes,
-                           int* error) {
+namespace {
+
+// The preview of KdaLoadFilePreviewW; a raster picture keeps its transparency when asked.
+HIMAGE LoadFilePreview(tagKdaContext* context, int width, int height, const wchar_t* path, DWORD* attributes,
+                       int* error, bool keepAlpha) {
   int ignored = 0;
   int& result = error ? *error : ignored;
   result = -1;
   bool isFolder = false;
   if (!path || !path[0] || !KdaPathIsFile(path, attributes, &isFolder)) return 0;
   if (KIMGetFormatFileNDAW(path) != 0) {
-    const HIMAGE image = KIMLoadImagePreviewOffsetW(nullptr, path, 0, width, height, 1, nullptr);
+    const HIMAGE image = keepAlpha ? KimLoadImagePreviewKeepingAlphaW(path, 0, width, height, 1)
+                                   : KIMLoadImagePreviewOffsetW(nullptr, path, 0, width, height, 1, nullptr);
     result = image ? 0 : KbaGetLastError();
     return image;
   }
@@ -161,6 +165,13 @@ HIMAGE KdaLoadFilePreviewW(tagKdaContext* context, int width, int height, const 
   }
   result = image ? 0 : -1;
   return image;
+}
+
+}  // namespace
+
+HIMAGE KdaLoadFilePreviewW(tagKdaContext* context, int width, int height, const wchar_t* path, DWORD* attributes,
+                           int* error) {
+  return LoadFilePreview(context, width, height, path, attributes, error, false);
 }
 
 int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadKind, KdaLoadedImage* record,
@@ -184,7 +195,8 @@ int KdaLoadMediaFileW(tagKdaContext* context, const wchar_t* path, int32_t loadK
     int width = 0;
     int height = 0;
     KdaContextGetThumbnailSize(context, &width, &height);
-    record->object = reinterpret_cast<void*>(KdaLoadFilePreviewW(context, width, height, path, attributes, &result));
+    // Thumbnails are drawn over the cell's background through their transparency.
+    record->object = reinterpret_cast<void*>(LoadFilePreview(context, width, height, path, attributes, &result, true));
     record->kind = KDA_LOADED_IMAGE;
   } else {
     const KdaMediaClass mediaClass = KdaClassifyMediaFileW(path);

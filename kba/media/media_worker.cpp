@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
+#include <list>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "kba/media/media_context.h"
@@ -36,13 +37,40 @@ struct Request {
   DWORD lastAttempt = 0;
 };
 
+// The requests done and waiting for the main thread, in the order they finished; each found by
+// its operation in constant time, as a cell drawn takes its own.
+class FinishedRequests {
+ public:
+  bool empty() const { return order_.empty(); }
+  void Add(Request* request) { index_[request->operation] = order_.insert(order_.end(), request); }
+  Request* TakeFirst() {
+    Request* request = order_.front();
+    index_.erase(request->operation);
+    order_.pop_front();
+    return request;
+  }
+  // The request of the operation, taken out; null when it is not here.
+  Request* Take(KdaOperation* operation) {
+    const auto found = index_.find(operation);
+    if (found == index_.end()) return nullptr;
+    Request* request = *found->second;
+    order_.erase(found->second);
+    index_.erase(found);
+    return request;
+  }
+
+ private:
+  std::list<Request*> order_;
+  std::unordered_map<KdaOperation*, std::list<Request*>::iterator> index_;
+};
+
 // Owned by the main thread.
 struct MainState {
   DWORD mainThread = 0;
   DWORD workerThread = 0;
   HANDLE thread = nullptr;
   HANDLE queueEmpty = nullptr;  // manual reset, signalled while the queue is empty
-  std::deque<Request*> finished;
+  FinishedRequests finished;
   std::vector<KdaOperation*> cancelled;
   bool confirmation = false;
 };
@@ -85,7 +113,7 @@ int FinishOnMain(void* first, void*) {
   if (TakeCancelled(request->operation)) {
     FreeRequest(request, request->discard);
   } else {
-    g_main.finished.push_back(request);
+    g_main.finished.Add(request);
   }
   return 0;
 }
@@ -319,8 +347,7 @@ void KdaThreadStop() {
   g_main.mainThread = 0;
   g_main.workerThread = 0;
   while (!g_main.finished.empty()) {
-    Request* request = g_main.finished.front();
-    g_main.finished.pop_front();
+    Request* request = g_main.finished.TakeFirst();
     FreeRequest(request, request->discard);
   }
   g_main.cancelled.clear();
@@ -351,7 +378,7 @@ KdaOperation* KdaThreadSubmit(tagKdaContext* context, KdaNotify* notify, int pri
   request->operation = operation;
   KdaContextAddRef(context);
   if (check && check(context, operation, data)) {
-    g_main.finished.push_back(request);
+    g_main.finished.Add(request);
   } else if (work && KdaThreadStart() && tcAsyncCall(g_main.workerThread, QueueOnWorker, request, nullptr)) {
     ResetEvent(g_main.queueEmpty);
   } else {
@@ -396,11 +423,7 @@ KdaOperation* KdaThreadPostImage(tagKdaContext* context, HIMAGE image, KdaNotify
 
 void KdaThreadCancel(KdaOperation* operation) {
   if (!operation) return;
-  const auto found = std::find_if(g_main.finished.begin(), g_main.finished.end(),
-                                  [&](const Request* r) { return r->operation == operation; });
-  if (found != g_main.finished.end()) {
-    Request* request = *found;
-    g_main.finished.erase(found);
+  if (Request* request = g_main.finished.Take(operation)) {
     FreeRequest(request, request->discard);
     return;
   }
@@ -415,12 +438,7 @@ BOOL KdaThreadHasRequests() {
 }
 
 void KdaThreadDeliverNow(KdaOperation* operation) {
-  const auto found = std::find_if(g_main.finished.begin(), g_main.finished.end(),
-                                  [&](const Request* r) { return r->operation == operation; });
-  if (found == g_main.finished.end()) return;
-  Request* request = *found;
-  g_main.finished.erase(found);
-  FreeRequest(request, request->complete);
+  if (Request* request = g_main.finished.Take(operation)) FreeRequest(request, request->complete);
 }
 
 int KdaThreadReleaseObject(IUnknown* object, DWORD thread) {
@@ -441,8 +459,7 @@ int KdaThreadCheckCancel() {
 bool KdaThreadDeliverFinished(bool (*expired)(DWORD), DWORD deadline) {
   while (!g_main.finished.empty()) {
     if (expired(deadline)) return false;
-    Request* request = g_main.finished.front();
-    g_main.finished.pop_front();
+    Request* request = g_main.finished.TakeFirst();
     FreeRequest(request, request->complete);
   }
   return true;

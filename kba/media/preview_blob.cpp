@@ -11,6 +11,7 @@
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_streams.h"
+#include "kba/kim_transparency.h"
 #include "kba/media_streams.h"
 #include "platform/win/global_memory.h"
 
@@ -62,6 +63,36 @@ bool WriteJpegPayload(tagSTREAMCB& stream, HIMAGE image, int quality) {
   return KimSaveImageToStream(&stream, image, &format, nullptr, nullptr, nullptr) != 0;
 }
 
+// The image's opacity as a trailer after the payload; nothing for an image without transparency.
+bool WriteAlphaTrailer(tagSTREAMCB& stream, HIMAGE image) {
+  if (!KIMIsImageTransparent(image)) return true;
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(image, 0, &owned);
+  if (!alpha) return true;
+  const uint32_t fields[2] = {kKdaPreviewAlphaMagic, static_cast<uint32_t>(KIMSizeImage(alpha))};
+  const bool written = KIMbpp(alpha) == 8 && WriteAll(stream, fields, sizeof(fields)) &&
+                       WriteAll(stream, KIMGetBits(alpha), fields[1]);
+  if (owned) KIMDeleteImage(alpha);
+  return written;
+}
+
+// Attaches the opacity of a trailer that fits the image; a block without one leaves it opaque.
+void ReadAlphaTrailer(HIMAGE image, const BYTE* trailer, size_t length) {
+  uint32_t fields[2] = {};
+  if (!image || length < sizeof(fields)) return;
+  std::memcpy(fields, trailer, sizeof(fields));
+  const uint64_t rowBytes = static_cast<uint64_t>(KIMCalcScanBytes(KIMWidth(image), 8));
+  if (fields[0] != kKdaPreviewAlphaMagic || fields[1] != rowBytes * KIMHeight(image) ||
+      length - sizeof(fields) < fields[1]) {
+    return;
+  }
+  KimImageRef alpha(KIMCreateImage(KIMWidth(image), KIMHeight(image), 8));
+  if (!alpha || KIMSizeImage(alpha.Get()) != fields[1]) return;
+  KimInitAlphaPalette(alpha.Get());
+  std::memcpy(KIMGetBits(alpha.Get()), trailer + sizeof(fields), fields[1]);
+  if (KIMSetImageTransparentEx(image, alpha.Get())) alpha.Detach();
+}
+
 HIMAGE ReadRawPayload(const BYTE* payload, size_t length) {
   if (length < kRawFieldBytes) return 0;
   uint16_t width = 0;
@@ -105,8 +136,9 @@ HGLOBAL KdaSavePreviewBlob(uint32_t form, int quality, HIMAGE image, size_t* len
   PreviewHeader header{kKdaPreviewMagic, 0, form};
   bool written = WriteAll(stream, &header, sizeof(header)) &&
                  (form == kKdaPreviewRaw ? WriteRawPayload(stream, image) : WriteJpegPayload(stream, image, quality));
+  header.payloadLength = stream.tell(&stream) - static_cast<uint32_t>(sizeof(header));
+  written = written && WriteAlphaTrailer(stream, image);
   const uint32_t total = stream.tell(&stream);
-  header.payloadLength = total - static_cast<uint32_t>(sizeof(header));
   written = written && total != UINT32_MAX && stream.seek(&stream, 0, 0) == 0 && WriteAll(stream, &header, sizeof(header));
   HGLOBAL block = nullptr;
   KdaGetHGlobalInStream(&stream, written ? &block : nullptr, nullptr);
@@ -120,6 +152,9 @@ HIMAGE KdaLoadPreviewBlob(const BYTE* block, size_t length) {
   std::memcpy(&header, block, sizeof(header));
   if (header.magic != kKdaPreviewMagic || header.payloadLength > length - sizeof(header)) return 0;
   const BYTE* payload = block + sizeof(header);
-  if (header.form == kKdaPreviewRaw) return ReadRawPayload(payload, header.payloadLength);
-  return ReadStreamPayload(payload, header.payloadLength, header.form);
+  const HIMAGE image = header.form == kKdaPreviewRaw ? ReadRawPayload(payload, header.payloadLength)
+                                                     : ReadStreamPayload(payload, header.payloadLength, header.form);
+  const size_t stored = sizeof(header) + header.payloadLength;
+  ReadAlphaTrailer(image, block + stored, length - stored);
+  return image;
 }

@@ -379,11 +379,12 @@ HRESULT CKluShellItem::GetCachedThumbnail(IKluCacheManager* cache, HIMAGE* thumb
   const wchar_t* target = record_.target.c_str();
   if (!record_.information && (options_ & KDA_ITEM_CACHED_INFO_OK) && (record_.flags & flags::kMetadataReadable)) {
     HIMAGE information = 0;
-    if (cache->Get(target, &record_.modified, sizeLow, sizeHigh, thumbnail, &information) == S_OK) {
+    const HRESULT found = cache->GetThumbnail(target, &record_.modified, sizeLow, sizeHigh, thumbnail, &information);
+    if (information) {
       LoadInformation(information);
       KIMDeleteImage(information);
-      return S_OK;
     }
+    return found;
   }
   return cache->Get(target, &record_.modified, sizeLow, sizeHigh, thumbnail, nullptr);
 }

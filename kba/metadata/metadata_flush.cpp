@@ -69,9 +69,12 @@ int RewriteStream(FileKind kind, HIMAGE image, tagSTREAMCB* source, tagSTREAMCB*
   return kKbaUnsupported;
 }
 
-UINT FormatOf(HIMAGE image) {
-  KimImageLock object(image, kKimLockRead);
-  return object ? object->format.format_id : 0;
+// The image's format, else the file's own: an image made without one (a metadata edit) is
+// written as the file at the path is, so a camera RAW file is never taken for a TIFF file.
+UINT FormatOf(HIMAGE image, const wchar_t* path) {
+  UINT format = 0;
+  if (KimImageLock object(image, kKimLockRead); object) format = object->format.format_id;
+  return format != 0 ? format : KimGetFileFormatW(path, 0);
 }
 
 // A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read
@@ -83,7 +86,7 @@ int FlushSideFile(HIMAGE image, const wchar_t* path) {
 
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
-  const UINT format = FormatOf(image);
+  const UINT format = FormatOf(image, path);
   if (KimWritesXMPSideFileOnly(format)) return FlushSideFile(image, path);
   // Other camera RAW files are never rewritten; only DNG files keep to TIFF's layout.
   if (IsDigitalCameraRaw(format) && format != kKimFormatDNG) return kKbaUnsupported;

@@ -1,32 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser's address bar: the location chooser across the top of the browser, listing the
-// drives and the folders opened before, with the open folder selected. A location the user
-// chooses there reaches the browser as the chooser's notification (OnWiringNotify) and opens.
-#include <algorithm>
-
+// The browser's address combo: the location chooser that stretches across the navigation bar
+// of the browser's rebar, listing the drives and the folders opened before, with the open folder
+// selected. A location the user chooses or types there reaches the browser as the chooser's
+// notification (OnWiringNotify), through the bar and the rebar, and opens.
 #include "klu/browser/browser_frame.h"
-#include "klu/controls/theme/theme_manager.h"
-
-BOOL CKluBrowser::CreateAddressBar() {
-  m_wndAddress.SetThemed(m_bUseTheme);
-  if (!m_wndAddress.Create(this, RECT{0, 0, 100, kAddressBarHeight}, kAddressComboId, 0)) return FALSE;
-  m_wndAddress.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(theThemeManager.GetMenuFont()), FALSE);
-  m_wndAddress.AddDrives();
-  return TRUE;
-}
 
 void CKluBrowser::UpdateAddressBar(IKluPath* location) {
-  if (m_wndAddress.GetSafeHwnd() != nullptr) m_wndAddress.SelectPath(location);
+  CDriveComboBox& address = m_wndReBar.GetDriveBox();
+  if (address.GetSafeHwnd() != nullptr) address.SelectPath(location);
 }
 
-int CKluBrowser::PlaceAddressBar(const RECT& client) {
-  if (m_wndAddress.GetSafeHwnd() == nullptr) return client.top;
-  // As high as the closed combo, so that no strip of the chooser's own background shows.
-  RECT combo{};
-  m_wndAddress.combo.GetWindowRect(&combo);
-  const int height = combo.bottom > combo.top ? combo.bottom - combo.top : kAddressBarHeight;
-  const int bottom = std::min<int>(client.bottom, client.top + height);
-  m_wndAddress.SetWindowPos(nullptr, client.left, client.top, client.right - client.left, bottom - client.top,
-                            SWP_NOZORDER | SWP_NOACTIVATE);
-  return bottom;
+bool CKluBrowser::AddressComboHasKeyboard() const {
+  const HWND address = m_wndReBar.GetDriveBox().GetSafeHwnd();
+  const HWND focus = ::GetFocus();
+  return address != nullptr && focus != nullptr && (focus == address || ::IsChild(address, focus));
 }

@@ -30,6 +30,7 @@ constexpr UINT kRemoveMediumCommand = 10078;
 constexpr UINT kCompactQuestion = 30930;
 constexpr UINT kArchiveSearchCaption = 30270;
 constexpr UINT kRemoveMediumQuestion = 30087;
+constexpr UINT kMediumNotRemovedText = 47500;
 // Read at the next start, which then offers the compaction.
 constexpr char kCompactionKey[] = "OfflineArchiveDefragment";
 
@@ -117,16 +118,25 @@ void CKluBrowser::RemoveShownMedium() {
   kp::ComPtr<IKdaArchive> archive;
   const int32_t medium = FindShownMedium(archive.Put());
   if (medium == -1) return;
-  wchar_t* name = nullptr;
-  archive->GetMediumName(medium, &name);
-  const std::wstring question = LoadTextFilled(kRemoveMediumQuestion, {TakeArchiveText(name)});
+  wchar_t* taken = nullptr;
+  archive->GetMediumName(medium, &taken);
+  const std::wstring name = TakeArchiveText(taken);
+  const std::wstring question = LoadTextFilled(kRemoveMediumQuestion, {name});
   if (AppMessageBox(GetSafeHwnd(), question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) != IDYES) return;
   kp::ComPtr<IKluPath> root;
   if (FAILED(archive->GetRootPath(root.Put())) || !root) return;
-  WaitCursor wait;
-  // The browser leaves the medium before it goes; one it cannot leave stays.
-  if (!m_folder.OpenPath(0, root.Get(), nullptr)) return;
-  archive->RemoveMedium(medium);
+  HRESULT removed = S_OK;
+  {
+    WaitCursor wait;
+    // The browser leaves the medium before it goes; one it cannot leave stays.
+    if (!m_folder.OpenPath(0, root.Get(), nullptr)) return;
+    removed = archive->RemoveMedium(medium);
+  }
+  // A medium the archive kept (its database busy or read-only) is not passed over in silence.
+  if (FAILED(removed)) {
+    const std::wstring failure = LoadTextFilled(kMediumNotRemovedText, {name});
+    AppMessageBox(GetSafeHwnd(), failure.c_str(), MB_OK | MB_ICONERROR, nullptr);
+  }
 }
 
 uint32_t CKluBrowser::CollectItemPaths(std::vector<std::wstring>& paths, bool materialize,

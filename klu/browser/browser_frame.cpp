@@ -198,7 +198,11 @@ void CKluBrowser::ViewAttach(IUnknown* folder) {
   if (view) {
     m_wndThumbs.AttachFolder(view.Get());
     SetTimer(kReadyTimer, kTimerPeriodMs, nullptr);
+    FollowCatalogueLocation();
   } else {
+    // An open rename edit belongs to the folder that goes (a browser going away takes its
+    // child windows along by itself).
+    if (m_pRenameSession && !m_bDestroying) m_pRenameSession->Drop();
     ClearInfoInputPanel();
     m_wndThumbs.DetachFolder(FALSE);
   }
@@ -221,10 +225,7 @@ void CKluBrowser::ViewEnsureVisible(KDAITEM item) { m_wndThumbs.EnsureVisible(it
 bool CKluBrowser::IsTextInputActive() const {
   // Keys typed into the address field, the rename edit, the keyword panel's editor or the
   // information input panel stay there, so a letter or Delete never runs a command.
-  const HWND focus = ::GetFocus();
-  const HWND address = m_wndAddress.GetSafeHwnd();
-  const bool inAddress = address != nullptr && focus != nullptr && (focus == address || ::IsChild(address, focus));
-  return inAddress || IsRenaming() || IsKeywordEditorActive() || InfoInputPanelHasKeyboard();
+  return AddressComboHasKeyboard() || IsRenaming() || IsKeywordEditorActive() || InfoInputPanelHasKeyboard();
 }
 
 BOOL CKluBrowser::PreTranslateMessage(MSG* pMsg) {
@@ -288,6 +289,7 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (OnWiringNotify(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
+      if (OnFilterBarNotify(header, &answer)) return answer;
       if (OnToolBarDropDown(reinterpret_cast<const NMHDR*>(lParam), &answer)) return answer;
       break;
     }
@@ -307,6 +309,9 @@ LRESULT CKluBrowser::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLocationGoneMessage:
       m_folder.OpenNearestExistingFolder();
       return 0;
+    case kDeferredRenameMessage:
+      if (m_folder.TakeDeferredRename(static_cast<uint32_t>(wParam))) OnCommand(kRenameInPlaceCommand);
+      return 0;
     default:
       break;
   }
@@ -320,13 +325,15 @@ int CKluBrowser::OnCreate() {
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateKeywordPanel()) return -1;
   if (!CreateNoticeBars()) return -1;
+  // Without the application's texts the browser goes on without the web site bar.
+  CreateAlbumBars();
+  if (!CreateFilterBar()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
   m_wndStatusBar.SetIndicators(kPanes, 3);
   m_wndStatusBar.SetPaneInfo(0, 0, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, 0, SBPS_NORMAL, 120);
   m_wndStatusBar.SetPaneInfo(2, 0, SBPS_NORMAL, 220);
-  if (!CreateAddressBar()) return -1;
   if (!m_wndThumbs.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kThumbsId)))) {
     return -1;
@@ -350,6 +357,8 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  DestroyAlbumBars();
+  DestroyFilterBar();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
   DestroyKeywordPanel();
@@ -403,17 +412,18 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   if (client.right == 0 && client.bottom == 0) return;
   constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
   RECT rest = client;
-  // The rebar at the top, the address bar below it.
+  // The rebar at the top, with the address combo in its navigation bar.
   if (m_wndReBar.GetSafeHwnd() != nullptr) {
     const int height = static_cast<int>(m_wndReBar.SendMessage(RB_GETBARHEIGHT, 0, 0));
     m_wndReBar.SetWindowPos(nullptr, 0, 0, client.right, height, kPlace);
     rest.top = std::min(client.bottom, height);
   }
-  rest.top = PlaceAddressBar(rest);
   rest.bottom = std::max(rest.top, client.bottom - m_nStatusBarHeight);
   m_wndStatusBar.SetWindowPos(nullptr, 0, rest.bottom, client.right, client.bottom - rest.bottom, kPlace);
   PlaceKeywordPanel(rest);
+  PlaceFilterBar(rest);
   LayoutNoticeBars(rest);
+  LayoutAlbumBars(rest);
   LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);

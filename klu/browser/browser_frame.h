@@ -13,6 +13,9 @@
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
 #include "klu/browser/bars/browser_bar.h"
+#include "klu/browser/bars/burn_cd_bar.h"
+#include "klu/browser/bars/filter_bar.h"
+#include "klu/browser/bars/html_site_bar.h"
 #include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
@@ -171,12 +174,15 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // The programs of the user's applications list offered for the first selected file, in the
   // list's order; none without a selection.
   std::vector<FileApplication> UserApplicationsOfSelection() const;
-  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder; it is
-  // focused with its name open for editing, or, when the view does not show it (a filter hides
-  // it), named in the rename dialog, whose cancel deletes it again.
+  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder, or an album
+  // (1 album, 5 disc album, 6 web site) in the options' folder of its kind; it is focused with
+  // its name open for editing, or, when the view does not show it (a filter hides it), named in
+  // the rename dialog, whose cancel deletes it again.
   BOOL CreateNewFolder(BOOL test, int kind);
 
  private:
+  // The new folder at the path, listed and focused when the view shows it, is named.
+  void NameNewFolder(const std::wstring& path);
   // The rename dialog for a new folder the view does not show.
   void NameHiddenNewFolder(const std::wstring& path);
   // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.
@@ -300,16 +306,13 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // While the main frame collects them, a destroyed pane adds its folder.
   void OnPaneDestroyed();
 
-  // ---- The address bar across the top: the open folder's location, which the user can choose
-  // from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
-  static constexpr int kAddressBarHeight = 24;
-  BOOL CreateAddressBar();
+  // ---- The address combo of the navigation bar: the open folder's location, which the user can
+  // choose from the drives and the folders opened before (bodies in browser_address_bar.cpp) ----
   // The address combo selects the location (it is added when not listed yet).
   void UpdateAddressBar(IKluPath* location) override;
-  // Places the bar at the top of the client area; the top of what stays below it.
-  int PlaceAddressBar(const RECT& client);
-  CDriveComboBox m_wndAddress;
-  // ---- End of the address bar.
+  // True while the address combo or one of its parts has the keyboard.
+  bool AddressComboHasKeyboard() const;
+  // ---- End of the address combo.
 
   // ---- Notices to the coordinator, which the shell's windows follow (bodies in browser_notices.cpp) ----
   void NotifyFolderOpened(IKluPath* location) override;
@@ -321,7 +324,7 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // ---- Timers, notifications and folder hooks of the window (bodies in browser_wiring.cpp) ----
   void StartTimer(uint32_t id, uint32_t milliseconds) override;
   void StopTimer(uint32_t id) override;
-  void PostCommand(uint32_t command) override;
+  void PostDeferredRename(uint32_t ticket) override;
   bool PrefetchingOn() override;
   // The main frame's hand-over list takes the location while it collects the panes' folders.
   void RememberPath(IKluPath* location) override;
@@ -376,6 +379,63 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   CKluBrowserBar m_wndFilterInfoBar;
   CKluBrowserBar m_wndSearchBar;
   // ---- End of the filter info bar and the search bar.
+
+  // ---- Albums: new albums, disc albums and web sites (bodies in klu/browser/browser_albums.cpp)
+  // and the bars of disc albums and web sites (klu/browser/bars/browser_album_bars.cpp) ----
+ public:
+  static constexpr UINT kBurnBarId = 47102;
+  static constexpr UINT kHtmlSiteBarId = 47103;
+  static bool IsAlbumKind(int kind);
+  CKluBrowserBurnCDBar& BurnBar() { return m_wndBurnBar; }
+  CKluBrowserHtmlSiteBar& HtmlSiteBar() { return m_wndHtmlSiteBar; }
+
+ private:
+  // Makes the album in the options' folder of its kind. Unless that folder is open here, it
+  // opens in the Manager's other browser (here with Shift held, or without the module tabs),
+  // which takes the focus; the navigator turns to the kind's view, and the new album is focused
+  // with its name open for editing.
+  BOOL CreateNewAlbum(BOOL test, int kind);
+  // The browser that shows the kind's folder: this one with Shift held or without the module
+  // tabs, else the other browser; null when none can be had.
+  CKluBrowser* BrowserForAlbumFolder();
+  // Both bars, hidden: the disc album bar with its two buttons, told its size once; the web
+  // site bar from its template. FALSE when one cannot be made.
+  BOOL CreateAlbumBars();
+  void DestroyAlbumBars();
+  // From the bottom of `rest` up: the disc album bar while the open folder lies in a disc
+  // album, then the web site bar while it lies in a web site, each as high as it asks; `rest`'s
+  // bottom moves above them. The bars not shown are hidden.
+  void LayoutAlbumBars(RECT& rest);
+  // A folder opened or the open one changed: the bars the album asks for refresh, and the
+  // layout follows when a bar comes or goes. The disc album bar's buttons run their commands
+  // through WM_COMMAND like the notice bars'.
+  void OnAlbumBarsChanged() override;
+  // The disc album bar shows the album's stored size again while it is shown.
+  void RefreshBurnBar();
+  // Hands the options-changed message on to both bars.
+  void PassOptionsToAlbumBars(WPARAM wParam, LPARAM lParam);
+  CKluBrowserBurnCDBar m_wndBurnBar;
+  CKluBrowserHtmlSiteBar m_wndHtmlSiteBar;
+  // ---- End of the albums.
+
+  // ---- The catalogue's filter bar (bodies in klu/browser/bars/browser_filter_bar.cpp) ----
+ public:
+  CKluBrowserFilterBar& FilterBar() { return m_wndFilterBar; }
+
+ private:
+  // Makes the bar, hidden; FALSE when it cannot be made.
+  BOOL CreateFilterBar();
+  // Shows the bar at the top of `rest` while a catalogue location is open, as high as its
+  // panels, and moves the top of `rest` below it; hides it otherwise.
+  void PlaceFilterBar(RECT& rest);
+  // The bar's notice that its height changed lays the browser out again and answers 1; FALSE
+  // for other notifications.
+  BOOL OnFilterBarNotify(const NMHDR* header, LRESULT* answer);
+  // A folder opened: the layout follows when the bar is to come or go.
+  void FollowCatalogueLocation();
+  void DestroyFilterBar();
+  CKluBrowserFilterBar m_wndFilterBar;
+  // ---- End of the catalogue's filter bar.
 
   // ---- The information input panel (bodies in klu/browser/browser_info_panel.cpp) ----
  public:

@@ -62,6 +62,7 @@ LRESULT CKluBrowser::OnOptionsChanged(WPARAM wParam, LPARAM lParam) {
   if (mask & kStatusTemplateChanged) UpdateStatusText();
   if ((mask & kFileIconChanged) && m_nListMode == kViewThumbnails) m_wndThumbs.Invalidate(FALSE);
   PassOptionsToNoticeBars(wParam, lParam);
+  PassOptionsToAlbumBars(wParam, lParam);
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) {
     m_wndInfoInputPanel.SendMessage(WM_KLU_OPTIONSCHANGED, wParam, lParam);
   }

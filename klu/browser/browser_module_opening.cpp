@@ -39,17 +39,6 @@ constexpr UINT kKeywordProgressCaption = 30084;
 // The item object with its flags, as the keyword merge reads it.
 constexpr uint32_t kItemWithFlags = 0x80000008;
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (item == nullptr || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
-
-bool IsKind(IKdaItem* item, int32_t wanted) {
-  int32_t kind = 0;
-  return item != nullptr && SUCCEEDED(item->GetKind(&kind)) && kind == wanted;
-}
-
 // A selected item that takes keywords: its metadata can be read and its name can be written.
 bool TakesKeywords(IKdaItem* item, const std::wstring& path) {
   uint32_t flags = 0;
@@ -77,13 +66,14 @@ class KeywordLoopPrompts : public CBrowserFileLoopPrompts {
 }  // namespace
 
 std::wstring CKluBrowser::GetFocusedFilePath() const {
-  return FilePathOf(ItemOf(m_folder, m_folder.GetFocusItem()).Get());
+  wchar_t path[MAX_PATH] = {};
+  return m_folder.GetFocusedFilePath(path, MAX_PATH) ? path : L"";
 }
 
 BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BOOL test, BOOL viaTab) {
-  if (item == nullptr) return FALSE;
-  if (IsKind(item, KDA_KIND_FILE) || fileOnly) {
-    if (!IsKind(item, KDA_KIND_FILE)) return FALSE;
+  int32_t kind = 0;
+  if (item == nullptr || FAILED(item->GetKind(&kind))) return FALSE;
+  if (kind == KDA_KIND_FILE) {
     const bool showable = CanOpenInModule(FilePathOf(item).c_str()) != FALSE;
     if (!showable && fileOnly) return FALSE;
     if (test) return TRUE;
@@ -91,7 +81,7 @@ BOOL CKluBrowser::OpenItem(IKdaItem* item, BOOL inThisBrowser, BOOL fileOnly, BO
     if (showable && OpenItemInModule(item, inThisBrowser ? 1 : 0, viaTab)) return TRUE;
     return ShellExecuteItem(item, kItemVerbDefault, FALSE);
   }
-  if (!IsKind(item, KDA_KIND_FOLDER)) return FALSE;
+  if (fileOnly || kind != KDA_KIND_FOLDER) return FALSE;
   if (test) return TRUE;
   kp::ComPtr<IKluPath> location;
   if (FAILED(item->GetPath(location.Put())) || !location) return FALSE;
@@ -171,17 +161,22 @@ std::vector<FileApplication> CKluBrowser::UserApplicationsOfSelection() const {
 }
 
 BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
+  if (IsAlbumKind(kind)) return CreateNewAlbum(test, kind);
   std::wstring made;
   if (!::CreateNewFolder(m_hWnd, m_folder, test, kind, &made)) return FALSE;
   if (test) return TRUE;
+  NameNewFolder(made);
+  return TRUE;
+}
+
+void CKluBrowser::NameNewFolder(const std::wstring& path) {
   // The thumbnails lay the new folder's cell out now, so its name can open for editing.
   m_wndThumbs.Relayout();
-  if (GetFocusedFilePath() == made) {
+  if (GetFocusedFilePath() == path) {
     BeginRenameInPlace();
   } else {
-    NameHiddenNewFolder(made);
+    NameHiddenNewFolder(path);
   }
-  return TRUE;
 }
 
 void CKluBrowser::NameHiddenNewFolder(const std::wstring& path) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the browser's folder asks of the window around it beyond the view: its one-shot timers
-// and posted commands, the prefetching option, the hand-over of its location to the main frame,
+// and posted rename, the prefetching option, the hand-over of its location to the main frame,
 // the request for an archived medium, and the notifications of the address combo and the
 // information input panel.
 #include "klu/browser/browser_frame.h"
@@ -19,8 +19,8 @@ void CKluBrowser::StopTimer(uint32_t id) {
   if (GetSafeHwnd() != nullptr) KillTimer(id);
 }
 
-void CKluBrowser::PostCommand(uint32_t command) {
-  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), WM_COMMAND, command, 0);
+void CKluBrowser::PostDeferredRename(uint32_t ticket) {
+  if (GetSafeHwnd() != nullptr) ::PostMessageW(GetSafeHwnd(), kDeferredRenameMessage, ticket, 0);
 }
 
 bool CKluBrowser::PrefetchingOn() {

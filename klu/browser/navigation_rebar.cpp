@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/browser/navigation_rebar.h"
 
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/shell/toolbars/toolbar_layouts.h"
+#include "platform/ui/afx/afxdlg.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/user.h"
 
@@ -61,6 +65,7 @@ BOOL CKluNavigationReBar::CreateBand(Band& band) {
   if (!bar.Create(this, &place)) return FALSE;
   bar.SetRegistryKey(registryKey);
   for (const int command : kNavigationButtons) bar.AddComboButton(command);
+  AddBandItems(band);
   theToolBarLayouts.ApplyTo(&bar);
   const UINT width = static_cast<UINT>(bar.CalcGroupWidth(bar.GetItemGroup()));
   REBARBANDINFOW info{};
@@ -147,6 +152,43 @@ void CKluNavigationReBar::OnOptionsChanged(int bar, BOOL iconSizeChanged, int ic
   Repaint(m_hWnd);
 }
 
+bool CKluNavigationReBar::IsBandShown(int bar) const {
+  const int index = BandIndexOfBar(bar);
+  if (index < 0) return false;
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_STYLE;
+  ::SendMessageW(m_hWnd, RB_GETBANDINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+  return (info.fStyle & RBBS_HIDDEN) == 0;
+}
+
+UINT CKluNavigationReBar::ShowToolBarMenu(POINT screen) {
+  const HMENU root = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kToolBarMenu));
+  const HMENU menu = root != nullptr ? ::GetSubMenu(root, 0) : nullptr;
+  if (menu == nullptr) {
+    if (root != nullptr) ::DestroyMenu(root);
+    return 0;
+  }
+  // The customize sheet is not part of this build: its item shows, greyed.
+  ::EnableMenuItem(menu, kCustomizeCommand, MF_BYCOMMAND | MF_GRAYED);
+  for (int bar = 0; bar <= 2; ++bar) {
+    const UINT command = kFirstBarCommand + static_cast<UINT>(bar);
+    if (GetToolBar(bar) == nullptr) {
+      ::DeleteMenu(menu, command, MF_BYCOMMAND);
+    } else {
+      ::CheckMenuItem(menu, command, MF_BYCOMMAND | (IsBandShown(bar) ? MF_CHECKED : MF_UNCHECKED));
+    }
+  }
+  const UINT chosen = ExtTrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd,
+                                        nullptr, useScheme);
+  ::DestroyMenu(root);
+  if (chosen >= kFirstBarCommand && chosen <= kFirstBarCommand + 2) {
+    const int bar = static_cast<int>(chosen - kFirstBarCommand);
+    theToolBarLayouts.SetVisible(bar, theToolBarLayouts.IsVisible(bar) ? FALSE : TRUE);
+  }
+  return chosen;
+}
+
 BOOL CKluNavigationReBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The bars ask the rebar, their parent, for their buttons' states: the target answers.
   if (m_pCommandTarget != nullptr && m_pCommandTarget != this && m_pCommandTarget->GetSafeHwnd() != nullptr) {
@@ -159,6 +201,16 @@ LRESULT CKluNavigationReBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   const HWND target = m_pCommandTarget != nullptr ? m_pCommandTarget->GetSafeHwnd() : nullptr;
   const bool fromBand = (message == WM_COMMAND && lParam != 0) || message == WM_NOTIFY;
   if (fromBand && target != nullptr) return ::SendMessageW(target, message, wParam, lParam);
+  if (message == WM_CONTEXTMENU) {
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // From the keyboard: at the rebar's top left corner.
+    if (lParam == -1) {
+      screen = POINT{0, 0};
+      ::ClientToScreen(m_hWnd, &screen);
+    }
+    ShowToolBarMenu(screen);
+    return 0;
+  }
   if (message == WM_DESTROY) {
     for (int i = 0; i < m_nBands; ++i) theToolBarLayouts.Save(m_pBands[i].layout, nullptr);
   }

@@ -25,6 +25,15 @@ class CKluNavigationReBar : public CKReBarCtrl {
   CExtToolBarCtrl* GetToolBar(int bar);
   // The band index of the tool bar of that layout (-1: none).
   int BandIndexOfBar(int bar) const;
+  // The tool bar menu at the screen point: the bars of this rebar, checked while their bands
+  // show; a chosen bar's visibility changes in the stored layouts, which every window follows.
+  // The chosen command, 0 for none.
+  UINT ShowToolBarMenu(POINT screen);
+
+  // The tool bar menu and its commands: one per tool bar layout 0, 1 and 2, and the customize sheet.
+  static constexpr UINT kToolBarMenu = 2036;
+  static constexpr UINT kFirstBarCommand = 10700;
+  static constexpr UINT kCustomizeCommand = 10704;
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -39,11 +48,14 @@ class CKluNavigationReBar : public CKReBarCtrl {
   // bands of hidden bars; FALSE when the rebar cannot be made.
   BOOL CreateBands(const RECT& rect, CWnd* parent, UINT id, CWnd* target, Band* bands, int count);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Items a band's bar holds after the navigation buttons, before its stored layout places them.
+  virtual void AddBandItems(Band& /*band*/) {}
   // The browser rebar widens its only band after a change.
   virtual void AfterOptionsChanged() {}
 
  private:
   BOOL CreateBand(Band& band);
+  bool IsBandShown(int bar) const;
   void FitBand(Band& band);
   int BandIndex(UINT bandId) const;
 

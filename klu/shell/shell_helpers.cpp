@@ -317,6 +317,12 @@ int FormatByteCount(long long value, wchar_t* buffer, int size) {
   return FormatGroupedCount(value, LoadText(kByteUnitText).c_str(), buffer, size);
 }
 
+std::wstring ExactByteCountText(uint64_t bytes) {
+  wchar_t text[64] = {};
+  FormatByteCount(static_cast<long long>(bytes), text, 64);
+  return text;
+}
+
 void FitTextWithEllipsis(HDC dc, std::wstring& text, int width) {
   const auto extent = [dc](const std::wstring& s) {
     SIZE size{};

@@ -7,6 +7,7 @@
 // shell registers.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -114,6 +115,8 @@ void ExpandNameTemplateAt(const wchar_t* nameTemplate, int counter, int digits, 
 // "1 234 567 bytes": groups of three digits, a blank and the unit word of the language
 // module; cut to size - 1 characters. The length written.
 int FormatByteCount(long long value, wchar_t* buffer, int size);
+// The same as a string, uncut.
+std::wstring ExactByteCountText(uint64_t bytes);
 
 // ---- Text fitting ----
 

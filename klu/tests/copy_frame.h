@@ -3,10 +3,14 @@
 // copy of the listed files into the target folder, with the frame as the owner window.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "klu/browser/fileops/run_file_operation.h"
+#include "klu/dialogs/file_operations/overwrite_dialog.h"
 #include "klu/tests/scripted_frame.h"
 #include "klu/tests/window_program.h"
 #include "platform/ui/afx/afxctl.h"
@@ -35,6 +39,26 @@ class CopyFrame : public ScriptedFrame {
  private:
   std::wstring files_, target_;
 };
+
+// The bytes of a file, empty when it cannot be read.
+inline std::string Contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The visible question on a taken name, whoever owns it.
+inline HWND TakenNameQuestion() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        const HWND replace = ::GetDlgItem(window, CFileOperationOverwriteDlg::kReplaceId);
+        if (!::IsWindowVisible(window) || !replace || !::IsWindowVisible(replace)) return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 // The frame made at the window programs' place with its button, and the first step: a click on
 // the button starts the copy, whose progress is kept in *progress.

@@ -32,26 +32,7 @@ namespace fs = std::filesystem;
 namespace qt = kp::ui::qt_host;
 
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// The visible question on a taken name, whoever owns it.
-HWND TakenNameQuestion() {
-  HWND found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        const HWND replace = ::GetDlgItem(window, CFileOperationOverwriteDlg::kReplaceId);
-        if (!::IsWindowVisible(window) || !replace || !::IsWindowVisible(replace)) return TRUE;
-        *reinterpret_cast<HWND*>(data) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 int Run(const std::string& screenshot) {
   const window_program::ScratchFolder scratch("klu_copy_replace_window");

@@ -45,8 +45,8 @@ class InfoBarFrame : public BrowserSheetFrame {
     ::MapWindowPoints(nullptr, browser.GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
     return place;
   }
-  // Where the view below the address bar begins.
-  int ViewTop() const { return Place(::GetDlgItem(browser.GetSafeHwnd(), kAddressComboId)).bottom; }
+  // Where the view below the rebar, with the address combo in its bar, begins.
+  int ViewTop() { return Place(browser.GetReBar().GetSafeHwnd()).bottom; }
   // The bar shows across the top of the view with the thumbnails right below it.
   bool BarAboveThumbs() {
     CKluBrowserBar& bar = browser.FilterInfoBar();

@@ -51,7 +51,9 @@ class SecondBrowserSteps : public ManagerSteps {
 };
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::MakeOwnHome("klu-second-browser-window", "photos/harbour");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-second-browser-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos/harbour");
   window_program::MakePhotoSeries(root / "photos", 2, 5, 2);
   window_program::MakePhotoSeries(root / "photos/harbour", 4, 11, 3);
   const std::wstring photos = kp::Utf8ToWide((root / "photos").string());

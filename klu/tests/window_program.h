@@ -90,21 +90,6 @@ class Session {
   HMODULE texts_ = nullptr;
 };
 
-// A home of the program's own for an application started in the process: its settings, the
-// running-instance socket and the desktop files go under a fresh folder named after the
-// program, with `photos` made inside; answers the folder (the caller removes it).
-inline std::filesystem::path MakeOwnHome(const std::string& name, const std::string& photos) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "home/.config");
-  std::filesystem::create_directories(root / "runtime");
-  std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
-  std::filesystem::create_directories(root / photos);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "home/.config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  return root;
-}
-
 // A folder of the program's own under the temporary folder, named after the program and its
 // process, made empty and removed with everything in it when it goes.
 class ScratchFolder {

@@ -64,7 +64,9 @@ class WorkspaceSteps : public ScriptedFrame {
 };
 
 int Run(const std::string& screenshot) {
-  const fs::path root = window_program::MakeOwnHome("klu-workspaces-window", "photos/Evening");
+  const fs::path root = window_program::TakeOwnUserFolders("klu-workspaces-window");
+  if (root.empty()) throw std::runtime_error("no scratch folder");
+  fs::create_directories(root / "photos/Evening");
   const std::wstring folder = kp::Utf8ToWide((root / "photos/Evening").string());
   const std::string base = screenshot.substr(0, screenshot.size() - 4);
   std::vector<std::string> failures;

@@ -46,6 +46,11 @@ struct IKluCacheManager : IUnknown {
   // to the caller). With both outs null: 0 when an entry of the exact key exists.
   virtual HRESULT Get(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                       HIMAGE* thumbnail, HIMAGE* information) = 0;
+  // Fetches the thumbnail, and in the same read the information when the entry holds it (else
+  // *information is 0): 0 when the thumbnail is there (the images then belong to the caller).
+  // Information that no longer fits the file drops the entry, as with Get.
+  virtual HRESULT GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
+                               HIMAGE* thumbnail, HIMAGE* information) = 0;
   // Deletes the entry of the file as it is on disk now: E_FAIL when the file does not exist.
   virtual HRESULT Remove(const wchar_t* path) = 0;
   virtual HRESULT RemoveKind(const GUID& kind) = 0;

@@ -56,6 +56,10 @@ extern "C" KBA_API HIMAGE KbaNormalizePreviewSize(HIMAGE image, int width, int h
 extern "C" KBA_API HIMAGE KIMLoadImagePreviewOffsetW(HWND parent, LPCWSTR path, int32_t offset, int width,
                                                     int height, int metadata,
                                                     KimOldProgressFunction progress);
+// The same preview with the transparency of the image kept (attached, not flattened onto
+// white), for pictures drawn over their own background such as thumbnails.
+extern "C" KBA_API HIMAGE KimLoadImagePreviewKeepingAlphaW(LPCWSTR path, int32_t offset, int width, int height,
+                                                          int metadata);
 // The image as it reads back after a JPEG save with quality 1 to 100, or 0; `file_size`
 // receives the size of the JPEG file.
 extern "C" KBA_API HIMAGE KimGetJPGQualityPreview(HIMAGE image, int quality, DWORD* file_size);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "kba/kba_error.h"
 #include "kba/kim/image_object.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
 #include "kba/kim_saving.h"
 #include "kba/kim_settings.h"
 #include "kba/metadata/xmp_packet.h"
+#include "kba/runtime/last_error.h"
 #include "image_test_support.h"
 #include "started_library.h"
 #include "tests/support/test_support.h"
@@ -114,6 +116,28 @@ TEST_F(MetadataSaving, CameraRawFileWithoutXmpRecordIsLeftAlone) {
   EXPECT_EQ(Save(raw, image.Get(), kKimFormatRAW), 1);
   EXPECT_FALSE(fs::exists(dir_ / "plain.xmp"));
   EXPECT_EQ(ReadFileBytes(raw), "camera data");
+}
+
+// A side-car that cannot be written fails the save with a write error, whether a folder holds
+// its name or the RAW file's folder is gone, and the RAW file keeps its bytes and its time.
+TEST_F(MetadataSaving, CameraRawSaveFailsWhenItsSideCarCannotBeWritten) {
+  KimSetReadFromAdobeXMP(1);
+  const fs::path raw = dir_ / "photo.cr2";
+  WriteFileBytes(raw, "camera data");
+  const auto old_time = fs::last_write_time(raw) - std::chrono::hours(1);
+  fs::last_write_time(raw, old_time);
+  fs::create_directory(dir_ / "photo.xmp");
+  const KimImageRef image(MetadataOnlyImage("Unwritten"));
+  for (const fs::path& target : {raw, dir_ / "gone" / "photo.cr2"}) {
+    SCOPED_TRACE(target.string());
+    KbaSetLastError(0);
+    EXPECT_EQ(Save(target, image.Get(), kKimFormatRAW), 0);
+    EXPECT_EQ(KbaGetLastError(), kKbaWriteError);
+  }
+  EXPECT_EQ(ReadFileBytes(raw), "camera data");
+  EXPECT_EQ(fs::last_write_time(raw), old_time);
+  EXPECT_TRUE(fs::is_directory(dir_ / "photo.xmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
 
 TEST_F(MetadataSaving, OtherFilesKeepTheirPixelsAndTakeTheMetadata) {

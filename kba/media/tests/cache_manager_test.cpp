@@ -112,6 +112,40 @@ TEST_F(CacheManager, StoresAndFetchesThumbnailsAndInformation) {
   EXPECT_EQ(Get(L"/thumb.jpg", nullptr, nullptr, 11), S_FALSE);
 }
 
+TEST_F(CacheManager, AThumbnailComesWithTheInformationTheEntryHolds) {
+  ASSERT_EQ(Open(), S_OK);
+  const HIMAGE thumbnail = kba_cache_test::Thumbnail(42);
+  const HIMAGE information = Information(L"Harbour");
+  ASSERT_EQ(Put(L"/both.jpg", thumbnail, information), S_OK);
+  ASSERT_EQ(Put(L"/thumb.jpg", thumbnail, 0), S_OK);
+  ASSERT_EQ(Put(L"/info.jpg", 0, information), S_OK);
+  KIMDeleteImage(thumbnail);
+  KIMDeleteImage(information);
+  const struct {
+    const wchar_t* path;
+    HRESULT found;
+    bool thumbnail;
+    const wchar_t* title;  // of the information handed out, null for none
+  } kCases[] = {{L"/both.jpg", S_OK, true, L"Harbour"},
+                {L"/thumb.jpg", S_OK, true, nullptr},
+                {L"/info.jpg", S_FALSE, false, nullptr},
+                {L"/none.jpg", S_FALSE, false, nullptr}};
+  for (const auto& c : kCases) {
+    HIMAGE gotThumbnail = 77, gotInformation = 77;
+    EXPECT_EQ(manager_->GetThumbnail(c.path, &kTime, 10, 0, &gotThumbnail, &gotInformation), c.found);
+    EXPECT_EQ(gotThumbnail != 0, c.thumbnail);
+    if (gotThumbnail) EXPECT_EQ(KIMGetBits(gotThumbnail)[0], 42);
+    EXPECT_EQ(gotInformation != 0, c.title != nullptr);
+    if (gotInformation) EXPECT_EQ(Title(gotInformation), c.title);
+    if (gotThumbnail) KIMDeleteImage(gotThumbnail);
+    if (gotInformation) KIMDeleteImage(gotInformation);
+  }
+  HIMAGE gotThumbnail = 0;
+  EXPECT_EQ(manager_->GetThumbnail(L"/thumb.jpg", &kTime, 10, 0, &gotThumbnail, nullptr), S_OK);
+  KIMDeleteImage(gotThumbnail);
+  EXPECT_EQ(manager_->GetThumbnail(L"/thumb.jpg", &kTime, 10, 0, nullptr, nullptr), E_INVALIDARG);
+}
+
 TEST_F(CacheManager, JpegThumbnailsAndOtherFormats) {
   ASSERT_EQ(Open(), S_OK);
   const HIMAGE thumbnail = KIMCreateImage(64, 48, 24);

@@ -212,6 +212,57 @@ TEST_F(MediaThumbnails, PrefetchFillsTheCacheOnTheCallingThread) {
   EXPECT_EQ(KdaCachePrefetch(context_, nullptr, &thumbnail), E_INVALIDARG);
 }
 
+// The picture's opacity, rows of width bytes, from the top or the bottom as the image keeps them.
+std::string OpacityOf(HIMAGE image) {
+  int owned = 0;
+  const HIMAGE alpha = KimGetTransparencyAsAlpha(image, 0, &owned);
+  std::string bytes;
+  for (int y = 0; alpha && y < KIMHeight(alpha); ++y)
+    bytes.append(reinterpret_cast<const char*>(KIMGetBits(alpha)) + y * KIMGetScanBytes(alpha), KIMWidth(alpha));
+  if (owned) KIMDeleteImage(alpha);
+  return bytes;
+}
+
+// A PNG file with transparent, half-transparent and opaque columns (the same on every row) keeps
+// its opacity in the thumbnail from the file and in the one the cache gives back: ImageMagick's
+// alpha values, and a picture the cells draw through its transparency.
+TEST_F(MediaThumbnails, ATransparentPngsThumbnailKeepsItsAlphaThroughTheCache) {
+  const fs::path png = dir_ / "clear.png";
+  const auto made = kelvo::test::RunProgram(
+      "/usr/bin/convert", {"-size", "60x40", "xc:none", "-fill", "rgba(200,40,40,0.5)", "-draw", "rectangle 20,0 39,39",
+                           "-fill", "rgb(40,40,200)", "-draw", "rectangle 40,0 59,39", png.string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(kelvo::test::RunProgram("/usr/bin/identify", {"-format", "%A", png.string()}).out, "True");
+  const auto extracted =
+      kelvo::test::RunProgram("/usr/bin/convert", {png.string(), "-alpha", "extract", "-depth", "8", "gray:-"});
+  ASSERT_EQ(extracted.exit_code, 0) << extracted.err;
+  const std::string& theirs = extracted.out;
+  ASSERT_EQ(theirs.size(), 60u * 40u);
+  ASSERT_EQ(theirs.front(), '\0');
+  ASSERT_EQ(static_cast<BYTE>(theirs.back()), 255);
+
+  // The second time the worker is paused: the thumbnail comes from the cache at submission.
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "from the cache" : "from the file");
+    Forget();
+    if (cached) KdaThreadPause(TRUE, FALSE);
+    ASSERT_NE(Request(png), nullptr);
+    if (cached) {
+      KdaCheckForEvents(0);
+      KdaThreadPause(FALSE, TRUE);
+      ASSERT_EQ(received_.size(), 1u);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WaitFor(1));
+    }
+    const HIMAGE thumbnail = received_.begin()->second.image;
+    ASSERT_NE(thumbnail, 0u);
+    EXPECT_EQ(KIMWidth(thumbnail), 60);
+    EXPECT_TRUE(KIMIsImageTransparent(thumbnail));
+    const std::string ours = OpacityOf(thumbnail);
+    EXPECT_TRUE(ours == theirs) << ours.size() << " opacity bytes, not ImageMagick's " << theirs.size();
+  }
+}
+
 TEST(MediaLoader, ClassifiesFilesByName) {
   struct Case {
     const wchar_t* path;

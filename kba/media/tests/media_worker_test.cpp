@@ -159,6 +159,25 @@ TEST_F(MediaWorker, CancelledFinishedResultIsNeverDelivered) {
   EXPECT_TRUE(received_.codes.empty());
 }
 
+TEST_F(MediaWorker, OneFinishedResultIsTakenAheadAndTheRestFollowInOrder) {
+  // Each request passes its check on this thread, so it is finished as it is submitted.
+  const auto ready = [](tagKdaContext*, KdaOperation*, void*) -> BOOL { return TRUE; };
+  std::vector<KdaOperation*> operations;
+  for (int id = 1; id <= 4; ++id) {
+    operations.push_back(
+        KdaThreadSubmit(context_, notify_, 0, new TestRequest{id}, ready, nullptr, Discard, Complete));
+    ASSERT_NE(operations.back(), nullptr);
+  }
+  KdaThreadDeliverNow(operations[2]);
+  EXPECT_EQ(received_.ids, std::vector<int>{3});
+  KdaThreadCancel(operations[1]);  // finished, so dropped at once and never delivered
+  KdaThreadDeliverNow(operations[2]);
+  KdaThreadDeliverNow(operations[1]);
+  EXPECT_EQ(received_.ids, std::vector<int>{3}) << "a result taken or dropped is not there any more";
+  KdaCheckForEvents(0);
+  EXPECT_EQ(received_.ids, (std::vector<int>{3, 1, 4}));
+}
+
 TEST_F(MediaWorker, ClosedListenerGetsNoCallbackAndIsFreedWithTheRequest) {
   KdaThreadPostImage(context_, KIMCreateImage(4, 4, 24), notify_);
   KdaNotifyClose(notify_);

@@ -20,6 +20,7 @@
 #include "kba/kim_info_files.h"
 #include "kba/kim_formats.h"
 #include "kba/kim_loading.h"
+#include "kba/kim_settings.h"
 #include "kba/kim_streams.h"
 #include "kba/metadata/exif_data.h"
 #include "kba/metadata/image_resources.h"
@@ -365,6 +366,42 @@ TEST_F(MetadataFlush, FailuresLeaveTheFileAsItWas) {
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Canon.jpg", "text.jpg"}));
   EXPECT_EQ(ReadFileBytes(file), original);
+}
+
+// A metadata edit made without a format (no image loaded) writes a camera RAW file's XMP packet
+// into its side file and leaves the RAW file byte for byte, though its bytes begin as a TIFF
+// file's; with side files not read, the write is refused and the RAW file still kept.
+TEST_F(MetadataFlush, CameraRawFilesWithoutAnImageFormatKeepTheirBytesAndGetTheirSideFile) {
+  const int read_from_xmp = KimGetReadFromAdobeXMP();
+  const fs::path folder = kelvo::test::MakeTempDir("raw");
+  for (const char* name : {"Nikon.nef", "CanonRaw.cr2", "Panasonic.rw2", "FujiFilm.raf"}) {
+    SCOPED_TRACE(name);
+    const fs::path raw = CopyInto(folder, {kelvo::test::CorporaDir() / "exiftool-images" / name})[0];
+    const fs::path side = fs::path(raw).replace_extension(".xmp");
+    const HIMAGE image = KIMCreateEmptyImage();
+    {
+      KimImageLock object(image, kKimLockWrite);
+      const std::string packet = XmpPacket(name);
+      object->xmp_data =
+          KimXMPData::Create(reinterpret_cast<const BYTE*>(packet.data()), static_cast<int32_t>(packet.size()))
+              .release();
+    }
+    const std::wstring wide = kp::Utf8ToWide(raw.string());
+    KimSetReadFromAdobeXMP(0);
+    EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 0);
+    EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
+    EXPECT_FALSE(fs::exists(side));
+    KimSetReadFromAdobeXMP(1);
+    EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 1) << KbaGetLastError();
+    KIMDeleteImage(image);
+
+    EXPECT_EQ(RunProgram("/usr/bin/cmp", {raw.string(), (kelvo::test::CorporaDir() / "exiftool-images" / name).string()})
+                  .exit_code,
+              0);
+    const kelvo::test::RunResult title = RunProgram("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", side.string()});
+    EXPECT_EQ(title.out, std::string(name) + "\n") << title.err;
+  }
+  KimSetReadFromAdobeXMP(read_from_xmp);
 }
 
 // Records the image lacks, and records that hold what the file holds, leave the file as it was.

@@ -62,5 +62,9 @@ struct CommandUpdate {
 };
 
 CommandUpdate EvaluateBrowserCommand(UINT command, const BrowserCommandState& state, IBrowserCommandProbe& probe);
+// Whether the command's rule stands but nothing answers the command yet.
+bool IsBrowserCommandNotBuiltYet(UINT command);
+// What the browser shows for the command: disabled while nothing answers it, else its rule.
+CommandUpdate UpdateOfBrowserCommand(UINT command, const BrowserCommandState& state, IBrowserCommandProbe& probe);
 // Sets the update request from the answer; FALSE (the request untouched) when no rule applies.
 BOOL ApplyBrowserCommandUpdate(CCmdUI* request, const BrowserCommandState& state, IBrowserCommandProbe& probe);

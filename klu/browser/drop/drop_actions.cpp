@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a drop on a browser control carries out once its effect is settled.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +12,7 @@
 
 #include "klu/browser/drop/ctrl_drop_target.h"
 #include "klu/browser/fileops/file_operation_cookie.h"
+#include "klu/browser/frame/selection_caps.h"
 #include "klu/browser/fileops/run_file_operation.h"
 #include "klu/browser/plugins/file_loop_questions.h"
 #include "klu/browser/plugins/per_file_loop.h"
@@ -26,34 +30,38 @@ namespace {
 constexpr ULONG kStreamChunk = 4096;
 constexpr size_t kNameLength = 260;
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[kNameLength] = {};
-  return item && SUCCEEDED(item->GetFilePath(path, kNameLength)) ? std::wstring(path) : std::wstring();
-}
-
-// Reads a medium's bytes: a stream in chunks until a read gives nothing, or the whole block.
-// False when the stream breaks off or the block cannot be read.
-bool ReadMedium(STGMEDIUM& medium, std::string* bytes) {
+// Writes a medium's bytes into the open file: a stream in chunks until a read gives nothing,
+// or the whole block. False when the stream breaks off or a write fails.
+bool WriteMediumTo(STGMEDIUM& medium, int fd) {
   if (medium.tymed == TYMED_ISTREAM && medium.pstm) {
     char chunk[kStreamChunk];
     ULONG read = 0;
     HRESULT reading = S_OK;
-    while (SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0) bytes->append(chunk, read);
+    while (SUCCEEDED(reading = medium.pstm->Read(chunk, kStreamChunk, &read)) && read > 0) {
+      if (!kp::WriteAll(fd, std::string_view(chunk, read))) return false;
+    }
+    if (FAILED(reading)) errno = EIO;
     return SUCCEEDED(reading);
   }
   if (medium.tymed != TYMED_HGLOBAL) return false;
   const void* block = GlobalLock(medium.hGlobal);
   if (!block) return false;
-  bytes->assign(static_cast<const char*>(block), GlobalSize(medium.hGlobal));
+  const bool written = kp::WriteAll(fd, std::string_view(static_cast<const char*>(block), GlobalSize(medium.hGlobal)));
   GlobalUnlock(medium.hGlobal);
-  return true;
+  return written;
 }
 
-// Writes a medium's bytes as the file, replaced whole: a file being replaced keeps its
-// permissions and stays as it was when a read or write fails. False when nothing was written.
+// Writes a medium's bytes as the file, replaced whole: a photo being replaced keeps its
+// permissions and stays as it was when a read or write fails; an entry of that name that is a
+// link is replaced itself, never followed. False when nothing was written.
 bool WriteMedium(const std::wstring& path, STGMEDIUM& medium) {
-  std::string bytes;
-  return ReadMedium(medium, &bytes) && kp::ReplaceFileContent(kp::WideToUtf8(path), bytes) == 0;
+  return kp::ReplaceFileContentWith(kp::WideToUtf8(path), [&](int fd) { return WriteMediumTo(medium, fd); }) == 0;
+}
+
+// Whether an entry of that name is there, also a link that leads nowhere.
+bool EntryExists(const std::wstring& path) {
+  struct stat info {};
+  return ::lstat(kp::WideToUtf8(path).c_str(), &info) == 0;
 }
 
 // The contents of descriptor `index`, as a stream or else as global memory.
@@ -180,7 +188,7 @@ DWORD CKdaCtrlDropTarget::DropVirtualFiles(HGLOBAL descriptors, IDataObject* dat
     if (!FetchContents(data, static_cast<LONG>(i), &medium)) continue;
     const std::wstring path = folder + names[i];
     int answer = kDropOverwriteThis;
-    if (!overwriteAll && ::access(kp::WideToUtf8(path).c_str(), F_OK) == 0) answer = AskOverwriteDroppedFile(path);
+    if (!overwriteAll && EntryExists(path)) answer = AskOverwriteDroppedFile(path);
     if (answer == kDropOverwriteAll) overwriteAll = true;
     if (answer != kDropOverwriteCancel && answer != kDropOverwriteSkip && WriteMedium(path, medium)) written = true;
     ReleaseStgMedium(&medium);

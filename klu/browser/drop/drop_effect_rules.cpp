@@ -25,6 +25,14 @@ bool ContainsTarget(const std::wstring& entry, const std::wstring& target) {
   return target.size() == folder.size() || target[folder.size()] == L'/' || folder == L"/";
 }
 
+void LookAtEntries(const DraggedFiles& files) {
+  files.folderOrUnknown.clear();
+  for (const std::wstring& path : files.paths) {
+    struct stat info {};
+    files.folderOrUnknown.push_back(!Stat(path, &info) || S_ISDIR(info.st_mode));
+  }
+}
+
 }  // namespace
 
 std::optional<dev_t> DeviceOf(const std::wstring& path) {
@@ -35,12 +43,7 @@ std::optional<dev_t> DeviceOf(const std::wstring& path) {
 DraggedFiles LookAtDraggedFiles(std::vector<std::wstring> paths) {
   DraggedFiles files;
   files.paths = std::move(paths);
-  for (const std::wstring& path : files.paths) {
-    struct stat info {};
-    const bool known = Stat(path, &info);
-    files.folderOrUnknown.push_back(!known || S_ISDIR(info.st_mode));
-    if (files.folderOrUnknown.size() == 1 && known) files.firstDevice = info.st_dev;
-  }
+  if (!files.paths.empty()) files.firstDevice = DeviceOf(files.paths.front());
   return files;
 }
 
@@ -76,6 +79,7 @@ bool IsDropAllowedForFiles(const DraggedFiles& files, const std::wstring& target
   if (target.empty()) return true;
   const bool transfer = effect & (DROPEFFECT_COPY | DROPEFFECT_MOVE);
   if (!transfer && !((effect & DROPEFFECT_LINK) && targetInAlbum)) return true;
+  if (!transfer && files.folderOrUnknown.size() != files.paths.size()) LookAtEntries(files);
   for (size_t i = 0; i < files.paths.size(); ++i) {
     if (!transfer && !files.folderOrUnknown[i]) continue;
     if (ContainsTarget(files.paths[i], target)) return false;

@@ -17,12 +17,14 @@
 // The file system (the device) the path lies on; none when it cannot be looked at.
 std::optional<dev_t> DeviceOf(const std::wstring& path);
 
-// A dragged file list with what every move of the drag asks of its files, looked at once when
-// the drag enters.
+// A dragged file list with what every move of the drag asks of its files: the first file's
+// file system, looked at once when the drag enters.
 struct DraggedFiles {
   std::vector<std::wstring> paths;
-  std::vector<bool> folderOrUnknown;  // per path: a folder, or an entry that cannot be looked at
-  std::optional<dev_t> firstDevice;   // the first file's file system
+  std::optional<dev_t> firstDevice;  // the first file's file system
+  // Per path: a folder, or an entry that cannot be looked at. Only a link into an album asks
+  // it, so the files are looked at the first time one does.
+  mutable std::vector<bool> folderOrUnknown;
 };
 DraggedFiles LookAtDraggedFiles(std::vector<std::wstring> paths);
 

@@ -109,7 +109,8 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   ApplySortOrder();
   KdaFolderSetChangeScanning(folder_, 1);
   CopyFilterIntoFolder();
-  if (burnBar_) owner_->OnAlbumBarsChanged();
+  // The album bars follow the new folder: shown and refreshed, or hidden.
+  owner_->OnAlbumBarsChanged();
   KdaCheckForEvents(0);
   owner_->RequestStatusRefresh();
   owner_->ViewAttach(folder_);
@@ -188,6 +189,7 @@ void CBrowserFolder::TryPendingFocusName(KDAITEM added) {
 void CBrowserFolder::CloseFolder() {
   pendingFocusName_.clear();
   CancelPendingFocus();
+  deferredRename_ = nullptr;
   if (folder_ == nullptr) return;
   if (search_) {
     search_ = nullptr;

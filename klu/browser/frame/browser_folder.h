@@ -27,11 +27,13 @@ constexpr uint32_t kOpenMustExist = 2;      // refuse a folder whose own path is
 constexpr uint32_t kOpenNoHistory = 4;      // the location is not recorded in the history
 constexpr uint32_t kOpenFilterSwitch = 8;   // handed to the filter bar with a catalogue query
 
-// The timer that lets a second click on the focused item start renaming it, and the command
-// that starts the in-place rename.
+// The timer that lets a second click on the focused item start renaming it, the command that
+// starts the in-place rename, and the browser's own message that brings the rename the timer
+// asked for (its ticket in wParam).
 constexpr uint32_t kPendingFocusTimer = 4;
 constexpr uint32_t kPendingFocusDelay = 250;
 constexpr uint32_t kRenameInPlaceCommand = 10434;
+constexpr uint32_t kDeferredRenameMessage = 0x8145;
 
 // The address combo's control id and its notification codes.
 constexpr int kAddressComboId = 10126;
@@ -45,6 +47,10 @@ constexpr int kInfoInputPrev = 2;
 
 // Whether the folder's source offers a search.
 bool HasSearchInterface(IKdaFolder* folder);
+
+// Whether the item stands for a catalogue location: a folder item (flag 0x2) whose location
+// text (`GetRuntimeText`) begins with "index://" in any letter case.
+bool IsCatalogueItem(IKdaItem* item);
 
 // What the folder asks of the browser window around it; the view calls do nothing by default.
 class IBrowserFolderOwner {
@@ -104,10 +110,11 @@ class IBrowserFolderOwner {
   virtual bool PrefetchingOn() { return false; }
   // The coordinator's plug-in menu items; null without any.
   virtual const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() { return nullptr; }
-  // One-shot window timers of the browser and its posted commands.
+  // One-shot window timers of the browser, and the posted request for the rename the pending
+  // focus asked for, which comes back through TakeDeferredRename.
   virtual void StartTimer(uint32_t /*id*/, uint32_t /*milliseconds*/) {}
   virtual void StopTimer(uint32_t /*id*/) {}
-  virtual void PostCommand(uint32_t /*command*/) {}
+  virtual void PostDeferredRename(uint32_t /*ticket*/) {}
 
  protected:
   ~IBrowserFolderOwner() = default;
@@ -199,6 +206,8 @@ class CBrowserFolder {
   BOOL GetItemSecondText(KDAITEM item, wchar_t* buffer, size_t size) const;
   // The focused item's image type; 0 without one or for an item that is no image.
   int GetFocusedImageType() const;
+  // The open folder's own item stands for a catalogue location.
+  bool IsCatalogueLocation() const;
   // Fires the folder's change notification now (the posted request of a focus change).
   void FireChanged();
   BrowserFolderCounts GetCounts() const;
@@ -235,8 +244,13 @@ class CBrowserFolder {
   void SetPendingFocus(KDAITEM item);
   // Any mouse button going down (a double-click included) cancels it.
   void CancelPendingFocus();
-  // The pending-focus timer fired.
+  // The pending-focus timer fired: the item takes the focus and the owner is asked to post its
+  // rename with a new ticket.
   void OnPendingFocusTimer();
+  // The posted rename arrived: true (once) when it is the last one asked for and its item is
+  // still the focused item of the folder it was asked in. Closing the folder (another folder
+  // opening) and a new focus drop it, so a rename never opens on an item the user did not click.
+  bool TakeDeferredRename(uint32_t ticket);
   // While locked, the coordinator is not told of focus changes.
   void LockCoordinatorNotify(bool on);
   bool IsCoordinatorLocked() const { return coordinatorLock_ > 0; }
@@ -309,6 +323,9 @@ class CBrowserFolder {
   // A name to focus that the folder had not listed yet when it opened.
   std::wstring pendingFocusName_;
   KDAITEM pendingFocus_ = nullptr;
+  // The item of the posted rename and the ticket it was posted with.
+  KDAITEM deferredRename_ = nullptr;
+  uint32_t renameTicket_ = 0;
   int coordinatorLock_ = 0;
   mutable SelectionCaps selection_;
   mutable CSelectionCapsEvaluator evaluator_;

@@ -13,6 +13,30 @@
 
 namespace sf = selection_flags;
 
+namespace {
+
+// A catalogue query's item is a folder whose runtime text is its "index://" location text.
+constexpr uint32_t kLocationTextFlag = KDA_ITEM_FOLDER;
+constexpr uint32_t kOwnItemFlags = 5;
+constexpr wchar_t kCatalogueScheme[] = L"index://";
+constexpr size_t kCatalogueSchemeLength = 8;
+constexpr size_t kLocationTextLength = 260;
+
+}  // namespace
+
+bool IsCatalogueItem(IKdaItem* item) {
+  uint32_t flags = 0;
+  wchar_t text[kLocationTextLength] = {};
+  return item != nullptr && SUCCEEDED(item->TestFlags(kLocationTextFlag, &flags)) && (flags & kLocationTextFlag) &&
+         SUCCEEDED(item->GetRuntimeText(text, kLocationTextLength)) &&
+         kp::EqualsNoCase(std::wstring_view(text).substr(0, kCatalogueSchemeLength), kCatalogueScheme);
+}
+
+bool CBrowserFolder::IsCatalogueLocation() const {
+  kp::ComPtr<IKdaItem> own;
+  return spFolder_ && SUCCEEDED(spFolder_->GetItem(nullptr, own.Put(), kOwnItemFlags)) && IsCatalogueItem(own.Get());
+}
+
 std::vector<KDAITEM> CBrowserFolder::GetItemArray(int32_t which) const {
   std::vector<KDAITEM> items;
   int32_t count = 0;
@@ -88,7 +112,13 @@ void CBrowserFolder::OnPendingFocusTimer() {
   KDAITEM item = std::exchange(pendingFocus_, nullptr);
   if (item == nullptr || !spFolder_) return;
   if (item != focus_) SetFocusItem(item, sf::kFocus);
-  owner_->PostCommand(kRenameInPlaceCommand);
+  deferredRename_ = item;
+  owner_->PostDeferredRename(++renameTicket_);
+}
+
+bool CBrowserFolder::TakeDeferredRename(uint32_t ticket) {
+  const KDAITEM item = std::exchange(deferredRename_, nullptr);
+  return item != nullptr && ticket == renameTicket_ && spFolder_ && item == focus_;
 }
 
 void CBrowserFolder::LockCoordinatorNotify(bool on) {

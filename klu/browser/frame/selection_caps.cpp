@@ -26,12 +26,6 @@ bool IsJpegName(const std::wstring& path) {
   return false;
 }
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (item == nullptr || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
-
 bool Accepts(const CKLUPlugins_MenuItem& plugin, const std::wstring& path) {
   if (plugin.extensions.empty()) return true;
   for (const std::wstring& extension : plugin.extensions) {
@@ -79,6 +73,12 @@ int PluginCount(const std::vector<CKLUPlugins_MenuItem>& plugins) {
 }
 
 }  // namespace
+
+std::wstring FilePathOf(IKdaItem* item) {
+  wchar_t path[MAX_PATH] = {};
+  if (item == nullptr || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
+  return path;
+}
 
 void PluginItemSet::Set(int index) {
   if (index >= 0 && index < kItems) words[index & 31] |= 1u << ((index >> 5) & 31);

@@ -46,6 +46,10 @@ struct BrowserCellDrawing {
   bool control_focused = false;
   // While scrolling quickly: nothing is expanded or read, cached texts are drawn.
   bool fast = false;
+  // The entry's thumbnail as the drawing of the whole cell found it, once it has asked
+  // (`thumbnail_asked`); a part drawn alone asks the folder itself.
+  bool thumbnail_asked = false;
+  HIMAGE thumbnail = 0;
 };
 
 class CKluBrowserItem {
@@ -158,6 +162,12 @@ class CKluBrowserItem {
   COLORREF TextColor(uint32_t parameter, uint32_t state) const;
   HRESULT DrawInfoText(const BrowserItemPart& part, const BrowserCellDrawing& cell);
   void DrawPicture(const BrowserItemPart& part, const BrowserCellDrawing& cell);
+  // Asks for the entry's thumbnail when the layout shows pictures, takes it when the check of
+  // the cache or the worker has it, and keeps it in the cell: S_OK when there, E_PENDING while
+  // on its way, S_FALSE when none is asked for.
+  HRESULT AskForThumbnail(BrowserCellDrawing& cell) const;
+  // The thumbnail the cell holds, else the folder's.
+  HIMAGE ThumbnailOf(const BrowserCellDrawing& cell) const;
   // The entry's thumbnail (asked for once more when missing), else for a folder with folder
   // previews on the coordinator's folder picture (`shared` set), else 0.
   HIMAGE PictureOf(const BrowserItemPart& part, const BrowserCellDrawing& cell, bool is_folder, bool* shared) const;

@@ -133,19 +133,37 @@ void CKluBrowserItem::DrawHtmlText(HDC dc, const RECT& box, const wchar_t* text,
 }
 
 HRESULT CKluBrowserItem::DrawItem(const BrowserCellDrawing& cell) {
-  // A thumbnail the worker has finished is taken first, so its metadata serves the marks. While
-  // it is still on the way the marks show what is known: it brings the metadata, and its
-  // arrival draws the cell again.
-  HIMAGE picture = 0;
-  const bool coming = !cell.fast && folder() && cell.entry && folder()->GetItemThumbnail(cell.entry, &picture) != S_OK &&
-                      folder()->CollectItemThumbnail(cell.entry) == E_PENDING;
+  // The thumbnail is asked for before the marks are collected: the check of the cache brings
+  // the item's metadata in the same read. While it is still on its way the marks show what is
+  // known: it brings the metadata, and its arrival draws the cell again.
+  BrowserCellDrawing drawn = cell;
+  const bool coming = AskForThumbnail(drawn) == E_PENDING;
   BrowserItemPartList shown;
   CollectParts(shown, cell.item, cell.fast || coming);
   HRESULT result = S_OK;
   for (const BrowserItemPart& part : shown) {
-    if (DrawPart(part, cell) == E_PENDING) result = E_PENDING;
+    if (DrawPart(part, drawn) == E_PENDING) result = E_PENDING;
   }
   return result;
+}
+
+HRESULT CKluBrowserItem::AskForThumbnail(BrowserCellDrawing& cell) const {
+  if (!folder() || !cell.entry) return S_FALSE;
+  cell.thumbnail_asked = true;
+  if (folder()->GetItemThumbnail(cell.entry, &cell.thumbnail) == S_OK) return S_OK;
+  RECT picture{};
+  if (GetPartRect(kPartPicture, picture) && !(GetPartParam(kPartPicture) & kPictureIconOnly))
+    folder()->SetItemVisible(cell.entry, TRUE, cell.fast);
+  const HRESULT collected = folder()->CollectItemThumbnail(cell.entry);
+  if (collected == S_OK) folder()->GetItemThumbnail(cell.entry, &cell.thumbnail);
+  return collected;
+}
+
+HIMAGE CKluBrowserItem::ThumbnailOf(const BrowserCellDrawing& cell) const {
+  if (cell.thumbnail_asked) return cell.thumbnail;
+  HIMAGE thumbnail = 0;
+  if (folder() && cell.entry) folder()->GetItemThumbnail(cell.entry, &thumbnail);
+  return thumbnail;
 }
 
 HRESULT CKluBrowserItem::DrawPart(const BrowserItemPart& part, const BrowserCellDrawing& cell) {
@@ -267,11 +285,9 @@ HIMAGE CKluBrowserItem::PictureOf(const BrowserItemPart& part, const BrowserCell
                                   bool* shared) const {
   *shared = false;
   if ((part.parameter & kPictureIconOnly) || !folder() || !cell.entry) return 0;
-  HIMAGE picture = 0;
-  if (folder()->GetItemThumbnail(cell.entry, &picture) == S_OK && picture) return picture;
-  folder()->SetItemVisible(cell.entry, TRUE, cell.fast);
-  folder()->CollectItemThumbnail(cell.entry);
-  if (folder()->GetItemThumbnail(cell.entry, &picture) == S_OK && picture) return picture;
+  BrowserCellDrawing asked = cell;
+  if (!cell.thumbnail_asked) AskForThumbnail(asked);
+  if (asked.thumbnail) return asked.thumbnail;
   if (!is_folder || !coordinator || !coordinator->GetFolderPreviews()) return 0;
   *shared = true;
   return coordinator->GetFolderPreviewFrame();
@@ -309,10 +325,7 @@ void CKluBrowserItem::DrawOverlay(const BrowserItemPart& part, const BrowserCell
 }
 
 HRESULT CKluBrowserItem::DrawFileTypeIcon(const BrowserItemPart& part, const BrowserCellDrawing& cell) {
-  HIMAGE thumbnail = 0;
-  if (!cell.item || !folder() || !cell.entry || IsFolderItem(cell.item) ||
-      folder()->GetItemThumbnail(cell.entry, &thumbnail) != S_OK || !thumbnail)
-    return S_OK;
+  if (!cell.item || IsFolderItem(cell.item) || !ThumbnailOf(cell)) return S_OK;
   int32_t icon = -1;
   const HIMAGELIST small = KdaFolderGetSmallImageList();
   if (small && SUCCEEDED(cell.item->GetIconInfo(&icon, nullptr, nullptr, nullptr)) && icon != -1)

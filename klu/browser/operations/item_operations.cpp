@@ -21,12 +21,6 @@ namespace {
 constexpr uint32_t kItemWithState = 5;
 constexpr size_t kTargetChars = MAX_PATH;
 
-std::wstring FilePathOf(IKdaItem* item) {
-  wchar_t path[MAX_PATH] = {};
-  if (!item || FAILED(item->GetFilePath(path, MAX_PATH))) return {};
-  return path;
-}
-
 // Each path of a double-zero-terminated list.
 template <typename Visit>
 void ForEachPath(const std::wstring& list, Visit visit) {
@@ -56,15 +50,30 @@ void FocusListedName(CBrowserFolder& folder, const wchar_t* name) {
   folder.FocusItemByName(name);
 }
 
-UINT BaseNameOf(int kind) {
+}  // namespace
+
+UINT NewFolderBaseName(int kind) {
   switch (kind) {
     case kNewPlainFolder: return IDS_NEW_FOLDER_NAME;
+    case kNewAlbum: return IDS_NEW_ALBUM_NAME;
     case kNewArchiveFolder: return IDS_NEW_ARCHIVE_NAME;
+    case kNewDiscAlbum: return IDS_NEW_DISC_ALBUM_NAME;
+    case kNewWebSiteAlbum: return IDS_NEW_WEB_SITE_NAME;
     default: return 0;
   }
 }
 
-}  // namespace
+std::wstring MakeNewFolder(const std::wstring& root, int kind) {
+  const UINT baseName = NewFolderBaseName(kind);
+  wchar_t name[MAX_PATH] = {};
+  if (!baseName || root.empty() ||
+      !KdaUtilCreateNewFolderW(nullptr, root.c_str(), name, LoadText(baseName).c_str(), kind)) {
+    return {};
+  }
+  return name;
+}
+
+void FocusNewFolder(CBrowserFolder& folder, const wchar_t* name) { FocusListedName(folder, name); }
 
 kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
   kp::ComPtr<IKdaItem> item;
@@ -109,10 +118,14 @@ BOOL CanRenameFocused(const CBrowserFolder& folder) {
 }
 
 BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, bool* retry) {
+  return RenameListedItem(owner, folder, folder.GetFocusItem(), newName, retry);
+}
+
+BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wchar_t* newName, bool* retry) {
   if (retry) *retry = false;
   BOOL failed = FALSE;
   wchar_t used[MAX_PATH] = {};
-  const BOOL renamed = RenameItem(folder.GetFolder(), folder.GetFocusItem(), newName, &failed, used, MAX_PATH, owner);
+  const BOOL renamed = RenameItem(folder.GetFolder(), item, newName, &failed, used, MAX_PATH, owner);
   if (retry) *retry = failed != FALSE;
   if (renamed) FocusListedName(folder, used);
   return renamed;
@@ -120,14 +133,13 @@ BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, b
 
 BOOL CreateNewFolder(HWND, CBrowserFolder& folder, BOOL test, int kind, std::wstring* made) {
   if (made) made->clear();
-  const UINT baseName = BaseNameOf(kind);
   const std::wstring root = folder.GetFolderText();
-  if (!baseName || root.empty()) return FALSE;
+  if ((kind != kNewPlainFolder && kind != kNewArchiveFolder) || root.empty()) return FALSE;
   if (test) return TRUE;
-  wchar_t name[MAX_PATH] = {};
-  if (!KdaUtilCreateNewFolderW(nullptr, root.c_str(), name, LoadText(baseName).c_str(), kind)) return FALSE;
+  const std::wstring name = MakeNewFolder(root, kind);
+  if (name.empty()) return FALSE;
   if (made) *made = root + (root.back() == L'/' ? L"" : L"/") + name;
-  FocusListedName(folder, name);
+  FocusListedName(folder, name.c_str());
   return TRUE;
 }
 

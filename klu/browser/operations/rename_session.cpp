@@ -2,6 +2,7 @@
 #include "klu/browser/operations/rename_session.h"
 
 #include <string>
+#include <utility>
 
 #include "klu/browser/operations/item_operations.h"
 #include "platform/com/unknown.h"
@@ -14,8 +15,10 @@ CItemRenameSession::~CItemRenameSession() {
 
 BOOL CItemRenameSession::Begin(CWnd* parent, const RECT& label) {
   if (!parent || IsEditing() || !CanRenameFocused(folder_)) return FALSE;
-  const kp::ComPtr<IKdaItem> item = ItemOf(folder_, folder_.GetFocusItem());
+  const KDAITEM node = folder_.GetFocusItem();
+  const kp::ComPtr<IKdaItem> item = ItemOf(folder_, node);
   if (!item) return FALSE;
+  item_ = node;
   parent_ = parent;
   label_ = label;
   edit_ = std::make_unique<CRenameFileEdit>();
@@ -50,7 +53,16 @@ BOOL CItemRenameSession::OnEndMessage() {
   const std::wstring text = path;
   const std::wstring name = text.substr(text.find_last_of(L'/') + 1);
   bool retry = false;
-  const BOOL renamed = RenameFocused(owner_, folder_, name.c_str(), &retry);
-  if (retry) Begin(parent_, label_);
+  const KDAITEM item = std::exchange(item_, nullptr);
+  const BOOL renamed = RenameListedItem(owner_, folder_, item, name.c_str(), &retry);
+  // The edit opens again over the same item only while it still has the focus.
+  if (retry && item == folder_.GetFocusItem()) Begin(parent_, label_);
   return renamed;
+}
+
+void CItemRenameSession::Drop() {
+  item_ = nullptr;
+  if (!IsEditing()) return;
+  edit_->DestroyWindow();
+  edit_.reset();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renaming the browser's focused item in place: an edit over the item's label takes the new
-// name; when the edit lets go of the keyboard the item is renamed (unless the user pressed
-// Escape), and a name the rename refuses opens the edit again.
+// name; when the edit lets go of the keyboard that item (even if another one took the focus
+// meanwhile) is renamed unless the user pressed Escape, and a name the rename refuses opens the
+// edit again. Once the folder closes the edit goes without renaming anything.
 #pragma once
 
 #include <memory>
@@ -30,11 +31,15 @@ class CItemRenameSession {
   // Ends the edit: renames the focused item to the edited name unless it was cancelled, and
   // opens the edit again when the rename was refused. TRUE when the item was renamed.
   BOOL OnEndMessage();
+  // The folder is closing: the edit goes and nothing is renamed.
+  void Drop();
 
  private:
   HWND owner_;
   CBrowserFolder& folder_;
   CWnd* parent_ = nullptr;
   RECT label_{};
+  // The item the edit was opened on.
+  KDAITEM item_ = nullptr;
   std::unique_ptr<CRenameFileEdit> edit_;
 };

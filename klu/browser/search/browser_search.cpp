@@ -175,11 +175,11 @@ BOOL CKluBrowser::OpenQuery(IKluPath* queryLocation, IKdaFilter* filter) {
     aside.Attach(KdaCreateFilter(GetAppMediaContext()));
     if (aside && previous) previous->CopyTo(KDA_FILTER_ALL, aside.Get());
   }
-  // A query over the location already shown is not opened again: the open folder takes the
+  // A query over the location already shown is not bound again: the open folder takes the
   // new condition instead.
   const bool shown = m_folder.GetPath() != nullptr && m_folder.GetPath()->IsEqual(queryLocation) == S_OK;
   m_folder.SetFilter(filter);
-  if (!m_folder.OpenPath(0, queryLocation, nullptr)) {
+  if (shown ? RefusesFolders() : !m_folder.OpenPath(0, queryLocation, nullptr)) {
     // Nothing is shown: the folder and its filter stay as they were.
     m_folder.SetFilter(previous.Get());
     m_folder.SetSavedFilter(taken.Get());

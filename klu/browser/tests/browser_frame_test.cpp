@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "kba/folder_api.h"
@@ -26,6 +27,7 @@
 #include "kba/strings.h"
 #include "klu/browser/archive/restore_folder_dialog.h"
 #include "klu/browser/commands/browser_menus.h"
+#include "klu/browser/commands/command_rules.h"
 #include "klu/browser/commands/sort_commands.h"
 #include "klu/browser/drop/tests/drop_data.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -34,6 +36,7 @@
 #include "klu/browser/tests/browser_window_test.h"
 #include "klu/browser/thumbs/thumb_drop_target.h"
 #include "klu/controls/drive_combo/drive_combo_box.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/dialogs/copy_move/copy_move_dialog.h"
 #include "klu/dialogs/wildcard/wildcard_dialog.h"
@@ -290,24 +293,20 @@ TEST_F(BrowserFrameTest, ViewModesCycleAndTheVariableSizeFollowsTheThumbnailOpti
   coordinator_.ClearChanges();
 }
 
-TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLeaveAndShowTheFolder) {
+TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarAndStatusBarLeaveAndShowTheFolder) {
   browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
   ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
-  CRect thumbs, status, address, rebar;
+  CRect thumbs, status, rebar;
   browser_.Thumbs().GetWindowRect(&thumbs);
   ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowser::kStatusBarId), &status);
-  ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
   browser_.GetReBar().GetWindowRect(&rebar);
   CRect client;
   browser_.GetClientRect(&client);
   ASSERT_GT(rebar.Height(), 0);
   EXPECT_EQ(rebar.Width(), client.Width());
   EXPECT_EQ(thumbs.Width(), client.Width());
-  EXPECT_EQ(address.Width(), client.Width());
-  EXPECT_GT(address.Height(), 0);
-  EXPECT_EQ(rebar.Height() + address.Height() + thumbs.Height() + status.Height(), client.Height());
-  EXPECT_EQ(rebar.bottom, address.top);
-  EXPECT_EQ(address.bottom, thumbs.top);
+  EXPECT_EQ(rebar.Height() + thumbs.Height() + status.Height(), client.Height());
+  EXPECT_EQ(rebar.bottom, thumbs.top);
   EXPECT_EQ(thumbs.bottom, status.top);
 
   // Every photo has its cell, and the focused one is drawn focused.
@@ -332,7 +331,8 @@ TEST_F(BrowserFrameTest, TheThumbnailsFillWhatTheRebarTheAddressAndStatusBarsLea
   browser_.RecalcLayout();
   browser_.Thumbs().GetWindowRect(&kept);
   EXPECT_EQ(kept.Width(), 0);
-  EXPECT_EQ(rebar.Height() + address.Height() + kept.Height() + status.Height(), 300);
+  browser_.GetReBar().GetWindowRect(&rebar);
+  EXPECT_EQ(rebar.Height() + kept.Height() + status.Height(), 300);
 }
 
 // The rebar's band holds the navigation bar of the stored layouts; its buttons work for the
@@ -373,18 +373,111 @@ TEST_F(BrowserFrameTest, TheNavigationBarWorksForTheBrowserAndFollowsItsLayout) 
   bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
   EXPECT_TRUE(::IsWindowEnabled(back));
 
-  // The layouts hide the bar: the band goes and the address bar takes its room; then it returns.
-  const HWND address = ::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId);
-  const auto addressTop = [&] {
+  // The layouts hide the bar: the band with the address combo goes and the thumbnails take its
+  // room; then it returns.
+  const auto thumbsTop = [&] {
     CRect rect;
-    ::GetWindowRect(address, &rect);
+    browser_.Thumbs().GetWindowRect(&rect);
     browser_.ScreenToClient(&rect);
     return rect.top;
   };
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, FALSE);
-  EXPECT_EQ(addressTop(), 0);
+  EXPECT_EQ(thumbsTop(), 0);
+  EXPECT_FALSE(browser_.GetReBar().GetDriveBox().IsWindowVisible());
   browser_.ShowToolBar(CKluBrowserReBar::kNavigateToolBar, TRUE);
-  EXPECT_GT(addressTop(), 0);
+  EXPECT_GT(thumbsTop(), 0);
+  EXPECT_TRUE(browser_.GetReBar().GetDriveBox().IsWindowVisible());
+}
+
+TEST_F(BrowserFrameTest, TheAddressComboStretchesWithTheNavigationBandAndFitsItsHeight) {
+  CKluBrowserReBar& rebar = browser_.GetReBar();
+  CExtToolBarCtrl* bar = rebar.GetToolBar(CKluBrowserReBar::kNavigateToolBar);
+  ASSERT_NE(bar, nullptr);
+  CDriveComboBox& address = rebar.GetDriveBox();
+  const SExtToolBarItem* item = bar->FindItem(static_cast<int>(CKluBrowserReBar::kDriveBoxId));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->window, address.GetSafeHwnd());
+  EXPECT_EQ(::GetParent(address.GetSafeHwnd()), bar->GetSafeHwnd());
+  EXPECT_EQ(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), nullptr) << "no address bar of its own";
+  const auto place = [&](HWND window) {
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    browser_.ScreenToClient(&rect);
+    return rect;
+  };
+  // Inside the band, below none of the browser's other children, and out to the bar's right end.
+  for (const int width : {800, 1000, 640}) {
+    browser_.SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER);
+    const CRect combo = place(address.GetSafeHwnd());
+    const CRect band = place(bar->GetSafeHwnd());
+    const CRect all = place(rebar.GetSafeHwnd());
+    EXPECT_EQ(all.Width(), width);
+    EXPECT_GE(combo.top, band.top) << width;
+    EXPECT_LE(combo.bottom, band.bottom) << width;
+    EXPECT_LE(band.bottom, all.bottom) << width;
+    EXPECT_EQ(combo.right, band.right - 3) << width;
+    EXPECT_GT(combo.Width(), width / 2) << width;
+    EXPECT_EQ(place(browser_.Thumbs().GetSafeHwnd()).top, all.bottom) << width;
+  }
+  // The band is as high as the bar's buttons, with room for the combo's field.
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE;
+  ASSERT_TRUE(rebar.GetBandInfo(static_cast<UINT>(rebar.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar)), &info));
+  int icon = 0;
+  int button = 0;
+  CThemeManager::GetToolButtonSize(FALSE, &icon, &button);
+  EXPECT_EQ(static_cast<int>(info.cyMinChild), button);
+  EXPECT_GE(place(bar->GetSafeHwnd()).Height(), place(address.GetSafeHwnd()).Height());
+}
+
+// The filter bar (id 1001) is shown above the thumbnails only while a catalogue query is open;
+// its notice that its height changed lays the browser out again and is answered 1; it goes
+// with the browser.
+TEST_F(BrowserFrameTest, TheFilterBarShowsOnlyForCatalogueLocationsAndGoesWithTheBrowser) {
+  const HWND bar = ::GetDlgItem(browser_.GetSafeHwnd(), CKluBrowserFilterBar::kControlId);
+  ASSERT_EQ(bar, browser_.FilterBar().GetSafeHwnd());
+  const auto shown = [&] { return (::GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) != 0; };
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "a disk folder";
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:harbour", query.Put()), S_OK);
+  browser_.BrowseToFolder(query.Get());
+  ASSERT_TRUE(browser_.Folder().IsCatalogueLocation());
+  EXPECT_TRUE(shown()) << "a catalogue query";
+  RECT barPlace{}, thumbs{};
+  ::GetWindowRect(bar, &barPlace);
+  ::GetWindowRect(browser_.Thumbs().GetSafeHwnd(), &thumbs);
+  EXPECT_EQ(thumbs.top, barPlace.top + browser_.FilterBar().GetPanelsHeight()) << "the thumbnails begin below it";
+
+  EXPECT_TRUE(browser_.FilterBar().RequestLayout());
+  browser_.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Folder().GetCounts().items == 3; }));
+  EXPECT_FALSE(shown()) << "back on a disk folder";
+  browser_.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(bar));
+}
+
+// The folders opened before stay in the address combo's history under the rebar's key when the
+// rebar goes, and a new rebar lists them again.
+TEST_F(BrowserFrameTest, TheAddressCombosHistoryOutlivesTheRebarUnderItsKey) {
+  const std::wstring photos = kp::Utf8ToWide((root_ / "photos").string());
+  browser_.BrowseToPath(photos.c_str());
+  ASSERT_TRUE(WaitUntil([&] { return Pane(1) == " 3 items"; })) << Pane(1);
+  browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+  ASSERT_EQ(Shown(), root_.string());
+  const auto lists = [&photos](const CDriveComboBox& address) {
+    return address.combo.SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(photos.c_str())) >= 0;
+  };
+  ASSERT_TRUE(lists(browser_.GetReBar().GetDriveBox()));
+  browser_.GetReBar().DestroyWindow();
+  EXPECT_GE(KbaLoadRegIntW(L"Rebars11\\BrowserRebar", L"DriveComboBoxHistoryCount", 0, 0, 100, 0), 2);
+  CKluBrowserReBar again;
+  ASSERT_TRUE(again.Create(RECT{0, 0, 600, 40}, &browser_, CKluBrowserReBar::kControlId, &browser_));
+  EXPECT_TRUE(lists(again.GetDriveBox()));
+  again.DestroyWindow();
 }
 
 TEST_F(BrowserFrameTest, SelectAllAndDeselectAllShowInTheCellsAndTheStatusBar) {
@@ -643,11 +736,12 @@ TEST_F(BrowserMenuCommands, UpdateRequestsFollowTheRulesAndTheSelectionRecord) {
   EXPECT_EQ(Update(10367).enabled, TRUE) << "the folder has a parent";
   EXPECT_EQ(Update(10364).enabled, FALSE) << "nothing behind the first folder";
 
-  // Metadata of writable JPEGs: refused until they are selected.
+  // The turn by the proportions of photos with a path: refused until they are selected.
   browser_.Folder().DeselectAll();
-  EXPECT_EQ(Update(10037).enabled, FALSE);
+  EXPECT_EQ(Update(10112).enabled, FALSE);
   browser_.Folder().SelectAll();
-  EXPECT_EQ(Update(10037).enabled, TRUE);
+  EXPECT_EQ(Update(10112).enabled, TRUE);
+  EXPECT_EQ(Update(10037).enabled, FALSE) << "its rule agrees, but nothing answers the command yet";
   EXPECT_EQ(Update(10096).enabled, FALSE) << "three photos are not one";
   Request other(10087);
   EXPECT_FALSE(browser_.OnCmdMsg(10087, CN_UPDATE_COMMAND_UI, &other, nullptr)) << "left to its own handler";
@@ -770,7 +864,7 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   EXPECT_EQ(Notify(window, kAddressComboId, kAddressOpen, &chosen), 1);
   EXPECT_EQ(Shown(), root_.string());
   // The address bar shows the path of the folder that opened.
-  const HWND chooser = ::GetDlgItem(::GetDlgItem(window, kAddressComboId), CDriveComboBox::kComboId);
+  const HWND chooser = browser_.GetReBar().GetDriveBox().combo.GetSafeHwnd();
   const LRESULT selected = ::SendMessageW(chooser, CB_GETCURSEL, 0, 0);
   ASSERT_GE(selected, 0);
   wchar_t text[MAX_PATH] = {};
@@ -778,6 +872,47 @@ TEST_F(BrowserMenuCommands, TheAddressComboAndTheInformationPanelReachTheFolder)
   EXPECT_EQ(kp::WideToUtf8(text), root_.string());
   // Another control's notification is not the browser's.
   EXPECT_EQ(Notify(window, 777, kAddressOpen, &chosen), 0);
+}
+
+namespace {
+
+// A browser that records the commands its own handlers left unanswered: those reach the frame's
+// command routing after the browser's WM_COMMAND handling gave up.
+class AnswerWatchingBrowser : public CKluBrowser {
+ public:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    const BOOL answered = CKluBrowser::OnCmdMsg(id, code, extra, info);
+    if (code == CN_COMMAND && info == nullptr && !answered) unanswered.insert(id);
+    return answered;
+  }
+  std::set<UINT> unanswered;
+};
+
+}  // namespace
+
+// The commands shown disabled because nothing answers them are checked against the browser
+// itself: none of them finds a handler (one that gets its handler leaves the list), and while
+// the photos are selected each is still shown disabled.
+TEST_F(BrowserMenuCommands, CommandsShownAsNotBuiltYetHaveNoHandlerInTheBrowser) {
+  AnswerWatchingBrowser browser;
+  ASSERT_TRUE(browser.CreateIn(CWnd::FromHandle(main_), 2));
+  browser.BrowseToPath(kp::Utf8ToWide((root_ / "photos").string()).c_str());
+  ASSERT_TRUE(WaitUntil([&] { return browser.Folder().GetCounts().items == 3; }));
+  browser.Folder().SelectAll();
+  ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, 10089, 0);
+  EXPECT_EQ(browser.unanswered.count(10089), 0u) << "the invert command has its handler";
+  browser.Folder().SelectAll();
+  ASSERT_TRUE(IsBrowserCommandNotBuiltYet(10037));
+  for (UINT command = 1; command < 0x10000; ++command) {
+    if (!IsBrowserCommandNotBuiltYet(command)) continue;
+    ::SendMessageW(browser.GetSafeHwnd(), WM_COMMAND, command, 0);
+    EXPECT_EQ(browser.unanswered.count(command), 1u) << command << " has a handler now: take it out of the list";
+    Request request(command);
+    EXPECT_TRUE(browser.OnCmdMsg(command, CN_UPDATE_COMMAND_UI, &request, nullptr)) << command;
+    EXPECT_EQ(request.enabled, FALSE) << command;
+  }
+  EXPECT_EQ(browser.Folder().GetCounts().items, 3) << "nothing was done to the photos";
+  browser.DestroyWindow();
 }
 
 TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAnotherPressComes) {
@@ -795,11 +930,11 @@ TEST_F(BrowserMenuCommands, APlainClickOnTheFocusedPhotoStartsItsRenameUnlessAno
     ::SendMessageW(thumbs, WM_LBUTTONDOWN, MK_LBUTTON, point);
     ::SendMessageW(thumbs, WM_LBUTTONUP, 0, point);
     if (secondPress) ::SendMessageW(thumbs, WM_RBUTTONDOWN, MK_RBUTTON, point);
-    // The pending-focus timer runs out and posts the rename command to the browser.
+    // The pending-focus timer runs out and posts the rename to the browser.
     ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
-    MSG command;
-    const bool asked = ::PeekMessageW(&command, browser_.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE) &&
-                       LOWORD(command.wParam) == kRenameInPlaceCommand;
+    MSG request;
+    const bool asked =
+        ::PeekMessageW(&request, browser_.GetSafeHwnd(), kDeferredRenameMessage, kDeferredRenameMessage, PM_REMOVE);
     null_host::PumpMessages();
     return asked;
   };
@@ -1016,6 +1151,58 @@ TEST_F(BrowserItemCommands, RenameOpensAnEditOverTheFocusedPhotoAndRenamesItOnDi
   EXPECT_FALSE(browser_.IsRenaming());
   EXPECT_FALSE(browser_.IsTextInputActive());
   EXPECT_TRUE(WaitUntil([&] { return Pane(0).rfind("renamed.", 0) == 0; })) << "the status bar names it anew: " << Pane(0);
+}
+
+// A rename belongs to the folder and the item it began on. The rename a second click asks for is
+// posted: when another folder opened before it arrived, no edit opens over the new folder's
+// photo. An open edit goes without renaming anything when its folder closes, and renames its own
+// photo even when another one took the focus before the edit let go of the keyboard.
+TEST_F(BrowserItemCommands, ARenameStaysWithTheFolderAndThePhotoItBeganOn) {
+  const fs::path photos = root_ / "photos";
+  const fs::path others = root_ / "others";
+  fs::create_directories(others);
+  MakePhoto(others / "x.jpg", "64x48");
+  const auto open = [&](const fs::path& folder, int items) {
+    browser_.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str());
+    return WaitUntil([&] { return Shown() == folder.string() && browser_.Folder().GetCounts().items == items; });
+  };
+  const auto askRename = [&](const wchar_t* name) {
+    ASSERT_TRUE(browser_.Folder().FocusItemByName(name));
+    browser_.Folder().SetPendingFocus(browser_.Folder().GetFocusItem());
+    ::SendMessageW(browser_.GetSafeHwnd(), WM_TIMER, kPendingFocusTimer, 0);
+  };
+  const auto names = [](const fs::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  };
+
+  askRename(L"b.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the rename asked in the other folder was dropped";
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  ASSERT_TRUE(open(others, 1));
+  null_host::PumpMessages();
+  EXPECT_FALSE(browser_.IsRenaming()) << "the edit went with its folder";
+  EXPECT_EQ(names(others), (std::set<std::string>{"x.jpg"}));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+
+  ASSERT_TRUE(open(photos, 3));
+  askRename(L"b.jpg");
+  null_host::PumpMessages();
+  ASSERT_TRUE(browser_.IsRenaming());
+  ::SetWindowTextW(browser_.RenameSession()->Edit()->m_hWnd, L"typed.jpg");
+  // A click on another photo: it takes the focus before the edit's end arrives.
+  ASSERT_TRUE(browser_.Folder().FocusItemByName(L"a.jpg"));
+  browser_.Thumbs().SetFocus();
+  EXPECT_TRUE(WaitUntil([&] { return !browser_.IsRenaming() && fs::exists(photos / "typed.jpg"); }));
+  EXPECT_EQ(names(photos), (std::set<std::string>{"a.jpg", "c.jpg", "typed.jpg"}));
 }
 
 TEST_F(BrowserItemCommands, APluginCommandHandsTheSelectionToTheApplicationsPlugin) {

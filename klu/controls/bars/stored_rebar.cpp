@@ -8,6 +8,7 @@
 #include "kba/registry.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/utils/gdi_drawing.h"
+#include "platform/gdi/draw.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -131,13 +132,15 @@ LRESULT CKReBarCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: {
       const HDC dc = reinterpret_cast<HDC>(wParam);
+      RECT client{};
+      ::GetClientRect(m_hWnd, &client);
       if (DrawsOwnFace()) {
         EraseBackground(dc);
       } else {
-        CReBarCtrl::WindowProc(message, wParam, lParam);
+        // The face the control paints, also for the bars in its bands that draw their parent's
+        // background through this erase.
+        FillSolidRect(dc, client, ::GetSysColor(COLOR_BTNFACE));
       }
-      RECT client{};
-      ::GetClientRect(m_hWnd, &client);
       const ColorScheme& scheme = *theThemeManager.GetColorScheme(useScheme);
       Draw3DFrame(dc, client, scheme.clrHighlight, scheme.clrShadow);
       return 1;

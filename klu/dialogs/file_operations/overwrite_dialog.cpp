@@ -6,6 +6,9 @@
 #include <ctime>
 #include <cwchar>
 
+#include "kba/media_formats.h"
+#include "klu/dialogs/file_operations/file_time_text.h"
+#include "klu/dialogs/file_operations/overwrite_details_dialog.h"
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
@@ -15,27 +18,18 @@
 
 namespace {
 
-// The answers, in the order of the buttons that give them (the copy engine's numbers).
-constexpr struct {
-  int button, answer;
-} kAnswers[] = {
-    {CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
-    {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
-    {CFileOperationOverwriteDlg::kRenameAllId, 6},
-};
-
-std::wstring LocalTimeText(const wchar_t* format, time_t when) {
-  struct tm local {};
-  wchar_t text[64] = {};
-  if (!localtime_r(&when, &local) || std::wcsftime(text, 64, format, &local) == 0) return {};
-  return text;
+// Whether the file is a picture that can be shown beside another.
+bool IsPicture(const std::wstring& path) {
+  DWORD attributes = static_cast<DWORD>(-1);
+  const int kind = KdaGetImageTypeExW(path.c_str(), TRUE, &attributes, FALSE, nullptr);
+  return kind == KDA_MEDIA_RASTER || kind == KDA_MEDIA_ANIMATED_GIF || kind == KDA_MEDIA_GIF_UNEXAMINED;
 }
 
 }  // namespace
 
 CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::wstring& source,
                                                        const std::wstring& target, BOOL readOnlyForm)
-    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strTargetPath(target) {
+    : CDialog(kTemplate, owner), m_bReadOnlyForm(readOnlyForm), m_strSourcePath(source), m_strTargetPath(target) {
   if (readOnlyForm) {
     m_strReadOnlyText = LoadTextFilled(kReadOnlyText, {target});
   } else {
@@ -47,10 +41,8 @@ CFileOperationOverwriteDlg::CFileOperationOverwriteDlg(CWnd* owner, const std::w
 std::wstring CFileOperationOverwriteDlg::DescribeFile(const std::wstring& path) {
   struct stat info {};
   if (::stat(kp::WideToUtf8(path).c_str(), &info) != 0) return path;
-  wchar_t size[64] = {};
-  FormatByteCount(static_cast<long long>(info.st_size), size, 64);
-  std::wstring text = path + L"\n" + size + L", " + LocalTimeText(L"%X", info.st_mtime) + L", " +
-                      LocalTimeText(L"%x", info.st_mtime);
+  std::wstring text = path + L"\n" + ExactByteCountText(static_cast<uint64_t>(info.st_size)) + L", " +
+                      LocalTimeText(L"%X", info.st_mtime) + L", " + LocalTimeText(L"%x", info.st_mtime);
   std::wstring marks;
   const size_t slash = path.rfind(L'/');
   if (path.compare(slash == std::wstring::npos ? 0 : slash + 1, 1, L".") == 0) marks += L"H";
@@ -70,8 +62,8 @@ BOOL CFileOperationOverwriteDlg::OnInitDialog() {
   } else {
     ::ShowWindow(::GetDlgItem(m_hWnd, kReadOnlyId), SW_HIDE);
   }
-  // The side-by-side comparison of the two pictures is not offered.
-  ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
+  // The side-by-side comparison is offered when the incoming file is a picture.
+  if (!IsPicture(m_strSourcePath)) ::ShowWindow(::GetDlgItem(m_hWnd, kDetailsId), SW_HIDE);
   return TRUE;
 }
 
@@ -82,20 +74,28 @@ LRESULT CFileOperationOverwriteDlg::WindowProc(UINT message, WPARAM wParam, LPAR
       CFileOperationRename rename(this, m_strTargetPath);
       if (rename.DoModal() == IDOK) {
         m_strTargetPath = rename.ResultPath();
-        EndDialog(5);
+        EndDialog(kRenameId);
       }
       return 0;
     }
-    for (const auto& answer : kAnswers) {
-      if (LOWORD(wParam) == answer.button) {
-        EndDialog(answer.answer);
+    if (LOWORD(wParam) == kDetailsId) {
+      // The pictures side by side: Replace or Skip there answers the question.
+      CFileOperationOverwriteDetails details(this, m_strSourcePath, m_strTargetPath);
+      const INT_PTR answer = details.DoModal();
+      if (answer == CFileOperationOverwriteDetails::kOverwriteId) EndDialog(kReplaceId);
+      if (answer == CFileOperationOverwriteDetails::kSkipId) EndDialog(kSkipId);
+      return 0;
+    }
+    for (const int button : {kReplaceId, kReplaceAllId, kSkipId, kSkipAllId, kRenameAllId}) {
+      if (LOWORD(wParam) == button) {
+        EndDialog(button);
         return 0;
       }
     }
   }
   // Esc and the close box cancel the whole operation.
   if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
-    EndDialog(0);
+    EndDialog(IDCANCEL);
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);

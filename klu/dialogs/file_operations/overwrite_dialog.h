@@ -2,7 +2,9 @@
 // The question a copy or move asks when its target folder already holds a file of the same
 // name: replace it, skip it or give the copy a new name, for this file or all further ones. The
 // normal form describes both files (path, size, time and date of the last change, marks); the
-// read-only form asks once more before a read-only file is replaced.
+// read-only form asks once more before a read-only file is replaced. The question ends with the
+// id of the button that answered it (kRenameId once another name is chosen), IDCANCEL on Esc
+// or the close box. When the incoming file is a picture, Details shows both side by side.
 #pragma once
 
 #include <string>
@@ -35,5 +37,5 @@ class CFileOperationOverwriteDlg : public CDialog {
  private:
   std::wstring m_strTargetDescription, m_strSourceDescription, m_strReadOnlyText;
   BOOL m_bReadOnlyForm;
-  std::wstring m_strTargetPath;
+  std::wstring m_strSourcePath, m_strTargetPath;
 };

@@ -138,17 +138,23 @@ void CMultiProgress::SetCurrentItem(int index) {
   if (index >= 0 && index < kMaxItems) current_ = index;
 }
 
+double CMultiProgress::BarPosition() const {
+  double done = 0;
+  for (int i = 0; i < itemCount_; ++i) {
+    if (steps_[i] > 0) done += static_cast<double>(done_[i]) / steps_[i];
+  }
+  return kBarUnits * done / itemCount_;
+}
+
 void CMultiProgress::Step() {
   if (done_[current_] >= steps_[current_]) return;
+  const int before = static_cast<int>(BarPosition() + 0.5);
   ++done_[current_];
-  const float old = barPosition_;
-  barPosition_ = old + static_cast<float>(kBarUnits) / static_cast<float>(itemCount_) /
-                           static_cast<float>(steps_[current_]);
-  const int shown = static_cast<int>(barPosition_ + 0.5f);
-  if (static_cast<int>(old + 0.5f) == shown) return;
+  const double position = BarPosition();
+  const int shown = static_cast<int>(position + 0.5);
+  if (shown == before) return;
   SetBarPosition(shown);
-  const float units = static_cast<float>(kBarUnits) / static_cast<float>(itemCount_);
-  const int percent = static_cast<int>(100.0f / static_cast<float>(itemCount_) / units * barPosition_ + 0.5f);
+  const int percent = static_cast<int>(position * 100 / kBarUnits + 0.5);
   SetStatus(FilledStatus({std::to_wstring(percent) + L"%"}));
   DispatchMessages();
 }

@@ -68,12 +68,12 @@ class CMultiProgress : public CBrowseProgress {
   // One step of the current phase: the bar and the text change only when the rounded position
   // does, so that thousands of small steps cost no redrawing.
   void Step();
-  float BarPosition() const { return barPosition_; }
+  // Where the bar stands, in units: each phase's share times the part of it done.
+  double BarPosition() const;
 
  private:
   int itemCount_ = 1, current_ = 0;
   int steps_[kMaxItems] = {}, done_[kMaxItems] = {};
-  float barPosition_ = 0;
 };
 
 // Shows a window made hidden (the progress once its caption and range are set).

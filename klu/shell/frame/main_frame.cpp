@@ -420,6 +420,8 @@ void CMainFrame::OnOptionsChanged() {
   if (options.GetLargeIcons() != m_bLargeIcons) {
     m_bLargeIcons = options.GetLargeIcons();
     theModuleTabSet.Broadcast(WM_KLU_LARGEICONS, m_bLargeIcons ? 1 : 0, 0);
+    // Every window's tool bar bands take the buttons of the new size.
+    theToolBarLayouts.Refresh(-1, TRUE, m_bLargeIcons ? 1 : 0);
   }
 }
 

@@ -108,6 +108,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
   m_nBrowseSplitMode = std::clamp(split, 1, 2);
   SetPanelMenuHost(this);
   SetManagerLayoutState(this);
+  theToolBarLayouts.SetModuleTabSet(this);
   if (m_pCoordinator != nullptr) m_pCoordinator->AddListener(this);
   return TRUE;
 }
@@ -115,6 +116,7 @@ BOOL CModuleTabSet::Create(CMainFrame* frame, CKluCoordinator* coordinator) {
 void CModuleTabSet::Destroy() {
   if (GetPanelMenuHost() == this) SetPanelMenuHost(nullptr);
   if (GetManagerLayoutState() == this) SetManagerLayoutState(nullptr);
+  theToolBarLayouts.SetModuleTabSet(nullptr);
   if (GetBrowserModuleHost() == &FrameModuleHost()) SetBrowserModuleHost(nullptr);
   if (m_pCoordinator != nullptr) m_pCoordinator->RemoveListener(this);
   if (m_hKeyboardHook != nullptr) UnhookWindowsHookEx(m_hKeyboardHook);

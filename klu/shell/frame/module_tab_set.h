@@ -14,6 +14,7 @@
 #include "klu/shell/panels/master_tab_bar.h"
 #include "klu/shell/panels/panel_context_menu.h"
 #include "klu/shell/options/options_record.h"
+#include "klu/shell/toolbars/toolbar_layouts.h"
 #include "platform/ui/afx/afxwnd.h"
 
 class CKluBrowser;
@@ -45,12 +46,23 @@ struct ModuleTab {
   int nKind = kManager;
 };
 
-// It hosts the panels' context menu while the frame lives, and hears from the coordinator
-// which browser became the active one.
-class CModuleTabSet : public IPanelMenuHost, public IManagerLayoutState, private CKluCoordinator::Events {
+// It hosts the panels' context menu while the frame lives, hears from the coordinator which
+// browser became the active one, and shows the Manager's tool bars of the stored layouts.
+class CModuleTabSet : public IPanelMenuHost,
+                      public IManagerLayoutState,
+                      public CToolBarLayoutsClient,
+                      private CKluCoordinator::Events {
  public:
   CModuleTabSet();
   ~CModuleTabSet();
+
+  // ---- The Manager's tool bars in each Manager tab's rebar (bodies in module_tab_toolbars.cpp) ----
+  // Bar 0, 1 or both (-1) rebuilt from the stored layouts, or every band resized for the icon
+  // size mode `argument2` when `argument1` is set; other bars are not the Manager's.
+  void RefreshToolBar(int bar, int argument1, int argument2) override;
+  // The band of bar 0 or 1 shown or hidden in every Manager tab.
+  void ShowToolBar(int bar, BOOL show) override;
+  // ---- End of the Manager's tool bars.
 
   // Creates the main bar, the full-screen bar and the rebar panel in the frame: 0 when the
   // frame has no window.

@@ -168,7 +168,9 @@ TEST(ShellHelpers, ByteCountsAreGroupedInThrees) {
     wchar_t buffer[32];
     EXPECT_EQ(FormatByteCount(c.value, buffer, 32), static_cast<int>(std::wcslen(c.expected)));
     EXPECT_STREQ(buffer, c.expected);
+    EXPECT_EQ(ExactByteCountText(static_cast<uint64_t>(c.value)), c.expected);
   }
+  EXPECT_EQ(ExactByteCountText(5368709120ull), L"5 368 709 120 bytes");
   wchar_t small[6];
   EXPECT_EQ(FormatByteCount(1234567, small, 6), 5);
   EXPECT_STREQ(small, L"1 234");

@@ -19,19 +19,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // Forces the folder's entries (a rename in it) to the disk.
 bool SyncFolder(const std::string& folder) {
@@ -72,8 +59,8 @@ class TemporaryFile {
     return false;
   }
   // Writes the content, forces it to the disk and closes the file; every step checked.
-  bool Fill(std::string_view content) {
-    if (!WriteAll(fd_, content) || fsync(fd_) != 0) return false;
+  bool Fill(const std::function<bool(int fd)>& fill) {
+    if (!fill(fd_) || fsync(fd_) != 0) return false;
     const int fd = fd_;
     fd_ = -1;
     return close(fd) == 0;
@@ -91,6 +78,20 @@ class TemporaryFile {
 
 }  // namespace
 
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
 std::string LinkChainEnd(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info {};
@@ -106,15 +107,30 @@ std::string LinkChainEnd(std::string path) {
   return path;
 }
 
-int ReplaceFileContent(const std::string& target, std::string_view bytes) {
-  struct stat info {};
-  const bool existed = stat(target.c_str(), &info) == 0;
+namespace {
+
+int Replace(const std::string& target, const struct stat* replaced, const std::function<bool(int fd)>& fill) {
+  errno = 0;
   TemporaryFile temporary;
-  if (!temporary.Create(target, existed ? &info : nullptr) || !temporary.Fill(bytes) ||
-      !temporary.ReplaceTarget(target) || !SyncFolder(FolderOf(target))) {
+  if (!temporary.Create(target, replaced) || !temporary.Fill(fill) || !temporary.ReplaceTarget(target) ||
+      !SyncFolder(FolderOf(target))) {
     return errno ? errno : EIO;
   }
   return 0;
+}
+
+}  // namespace
+
+int ReplaceFileContent(const std::string& target, std::string_view bytes) {
+  struct stat info {};
+  const bool existed = stat(target.c_str(), &info) == 0;
+  return Replace(target, existed ? &info : nullptr, [bytes](int fd) { return WriteAll(fd, bytes); });
+}
+
+int ReplaceFileContentWith(const std::string& target, const std::function<bool(int fd)>& fill) {
+  struct stat info {};
+  const bool file = lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return Replace(target, file ? &info : nullptr, fill);
 }
 
 }  // namespace kp

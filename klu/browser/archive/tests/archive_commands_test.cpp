@@ -5,14 +5,17 @@
 // scheduling its compaction, and removing a medium.
 //
 // The folder model makes an archive folder only with the archive icon beside the program, so
-// the tests run in a copy of this program inside a scratch program folder that holds one.
+// each test runs itself again in a copy of this program inside a scratch program folder that
+// holds one, and passes or fails as that run does.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -62,12 +65,52 @@ void AnswerNextBox(int button, std::wstring* asked) {
   });
 }
 
+// Runs the test of that full name in a copy of this program whose folder holds everything of
+// the real program folder and an archive icon made by ImageMagick.
+void RunInProgramCopy(const std::string& test) {
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const fs::path folder = kelvo::test::MakeTempDir("archive_program");
+  for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
+    if (entry.path() != program) fs::create_symlink(entry.path(), folder / entry.path().filename());
+  }
+  const fs::path copy = folder / program.filename();
+  fs::copy_file(program, copy);
+  const std::string icon = "convert -size 16x16 xc:steelblue '" + (folder / "_@KdaArchive.ico").string() + "'";
+  ASSERT_EQ(std::system(icon.c_str()), 0);
+
+  // The copy's report shows that it found and ran the test, which a filter matching nothing would not.
+  const fs::path report = folder / "report.json";
+  std::vector<std::string> arguments = {copy.string(), "--gtest_filter=" + test, "--gtest_output=json:" + report.string()};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {std::string(kInProgramFolder) + "=1"};
+  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, copy.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << test << " in the program copy, status " << status;
+  const std::string ran = kelvo::test::ReadFileBytes(report);
+  EXPECT_NE(ran.find("\"tests\": 1,"), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("\"result\": \"SKIPPED\""), std::string::npos) << ran;
+  fs::remove_all(folder);
+}
+
 class ArchiveCommandsTest : public BrowserWindowTest {
  protected:
   ArchiveCommandsTest()
       : BrowserWindowTest("Software\\KelvoArchiveCommandsTest", L"ArchiveCommandsMain", "archive_commands") {}
   void SetUp() override {
-    if (std::getenv(kInProgramFolder) == nullptr) GTEST_SKIP() << "run by ArchiveCommandsProgram beside an archive icon";
+    if (std::getenv(kInProgramFolder) == nullptr) {
+      ranInTheCopy_ = true;
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      RunInProgramCopy(std::string(test->test_suite_name()) + "." + test->name());
+      return;
+    }
     BrowserWindowTest::SetUp();
     coordinator_.SetDataFolder(Wide(root_ / "data").c_str());
     for (const char* name : {"a.jpg", "b.jpg"}) {
@@ -75,6 +118,12 @@ class ArchiveCommandsTest : public BrowserWindowTest {
       browser_test::MakePhoto(root_ / "photos" / name, "32x24");
     }
   }
+
+  void TearDown() override {
+    if (!ranInTheCopy_) BrowserWindowTest::TearDown();
+  }
+  // Whether this process only ran the test in the program copy (the test's steps are done).
+  bool RanInTheCopy() const { return ranInTheCopy_; }
 
   void ShowPhotos() {
     browser_.BrowseToPath(Wide(root_ / "photos").c_str());
@@ -149,9 +198,13 @@ class ArchiveCommandsTest : public BrowserWindowTest {
     archive->GetMediumCount(&count);
     return count;
   }
+
+ private:
+  bool ranInTheCopy_ = false;
 };
 
 TEST_F(ArchiveCommandsTest, AnOrdinaryFolderLeadsToTheOptionsArchiveWhoseCompactionIsScheduledOnlyOnYes) {
+  if (RanInTheCopy()) return;
   const fs::path archiveFolder = root_ / "data" / "Archive";
   ASSERT_FALSE(fs::exists(archiveFolder));
   ShowPhotos();
@@ -187,6 +240,7 @@ TEST_F(ArchiveCommandsTest, AnOrdinaryFolderLeadsToTheOptionsArchiveWhoseCompact
 }
 
 TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt) {
+  if (RanInTheCopy()) return;
   const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
   ASSERT_TRUE(archive);
   ASSERT_EQ(MediumCount(archive.Get()), 2);
@@ -235,7 +289,43 @@ TEST_F(ArchiveCommandsTest, TheShownMediumIsRemovedOnYesAfterTheBrowserLeavesIt)
   EXPECT_TRUE(fs::exists(root_ / "media" / "Card" / "p1.jpg"));
 }
 
+// While another program holds the archive's database for writing, the medium cannot be removed:
+// the user is told so, and the medium stays in the archive.
+TEST_F(ArchiveCommandsTest, AMediumTheArchiveCouldNotRemoveIsReportedAndStays) {
+  if (RanInTheCopy()) return;
+  const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(browser_test::WaitUntil([&] { return browser_.Folder().GetCounts().items >= 2; }, true));
+  SelectNamed({L"Card"});
+  ASSERT_NE(browser_.FindShownMedium(nullptr), -1);
+  wchar_t* database = nullptr;
+  ASSERT_EQ(archive->GetDatabasePath(&database), S_OK);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(kp::WideToUtf8(Taken(database)).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  AnswerNextBox(IDYES, nullptr);
+  std::wstring reported;
+  std::function<void()> answerReport = [&] {
+    const HWND box = GetActiveWindow();
+    wchar_t text[1024] = {};
+    if (box == nullptr || box == main_ || GetDlgItemTextW(box, 0xFFFF, text, 1024) == 0) {
+      null_host::WhenIdle(answerReport);
+      return;
+    }
+    reported = text;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  null_host::WhenIdle(answerReport);
+  browser_.SendMessage(WM_COMMAND, kRemoveMediumCommand, 0);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(reported, LoadTextFilled(47500, {L"Card"}));
+  EXPECT_EQ(MediumCount(archive.Get()), 2);
+}
+
 TEST_F(ArchiveCommandsTest, ArchivedPhotosAreCollectedAsCopiesInTheRestoreFolderAndPlainFilesAsTheyAre) {
+  if (RanInTheCopy()) return;
   const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card"});
   ASSERT_TRUE(archive);
   kp::ComPtr<IKluPath> cardFolder;
@@ -289,6 +379,7 @@ class OtherBrowserHost : public IBrowserModuleHost {
 };
 
 TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTheOtherBrowser) {
+  if (RanInTheCopy()) return;
   const kp::ComPtr<IKdaArchive> archive = ArchiveWith({"Card", "Disc"});
   ASSERT_TRUE(archive);
   CKluBrowser other;
@@ -319,37 +410,6 @@ TEST_F(ArchiveCommandsTest, TheArchivesSearchShowsThePhotosOfTheCheckedMediaInTh
   }
   SetBrowserModuleHost(nullptr);
   other.DestroyWindow();
-}
-
-// Runs the archive tests in a copy of this program whose folder holds everything of the real
-// program folder and an archive icon made by ImageMagick.
-TEST(ArchiveCommandsProgram, RunsTheArchiveCommandsBesideTheArchiveFoldersIcon) {
-  if (std::getenv(kInProgramFolder) != nullptr) GTEST_SKIP() << "the copy itself";
-  const fs::path program = fs::read_symlink("/proc/self/exe");
-  const fs::path folder = kelvo::test::MakeTempDir("archive_program");
-  for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path())) {
-    if (entry.path() != program) fs::create_symlink(entry.path(), folder / entry.path().filename());
-  }
-  const fs::path copy = folder / program.filename();
-  fs::copy_file(program, copy);
-  const std::string icon = "convert -size 16x16 xc:steelblue '" + (folder / "_@KdaArchive.ico").string() + "'";
-  ASSERT_EQ(std::system(icon.c_str()), 0);
-
-  std::vector<std::string> arguments = {copy.string(), "--gtest_filter=ArchiveCommandsTest.*"};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = {std::string(kInProgramFolder) + "=1"};
-  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, copy.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  fs::remove_all(folder);
 }
 
 }  // namespace

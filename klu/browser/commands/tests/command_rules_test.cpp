@@ -218,6 +218,37 @@ TEST(CommandRules, CommandsWithoutARuleAreLeftToTheirHandlers) {
   }
 }
 
+// A command whose rule stands but which nothing answers yet is shown disabled whatever its rule
+// says; commands that have their operation keep their rule.
+TEST(CommandRules, CommandsNothingAnswersYetAreShownDisabled) {
+  Probe probe;
+  probe.allowed = {10434};
+  struct Shown {
+    const char* what;
+    Browser browser;
+    UINT command;
+    bool ruleEnables;
+    bool shownEnabled;
+  };
+  const Shown cases[] = {
+      {"metadata of a selected JPEG", OnePhoto(), 10037, true, false},
+      {"an always-enabled command", NoFolder(), 10012, true, false},
+      {"a filter preset", Nothing(), 3230, true, false},
+      {"the multi-filter of the navigation bar", Nothing(), 10413, true, false},
+      {"the turn by the picture's proportions", OnePhoto(), 10112, true, true},
+      {"a rating", OnePhoto(), 10428, true, true},
+      {"a colour label", Nothing(), 1930, true, true},
+      {"rename, answered in its test mode", OnePhoto(), 10434, true, true},
+  };
+  for (const Shown& c : cases) {
+    EXPECT_EQ(EvaluateBrowserCommand(c.command, c.browser.state, probe).enabled, c.ruleEnables) << c.what;
+    EXPECT_EQ(IsBrowserCommandNotBuiltYet(c.command), !c.shownEnabled) << c.what;
+    const CommandUpdate shown = UpdateOfBrowserCommand(c.command, c.browser.state, probe);
+    EXPECT_TRUE(shown.handled) << c.what;
+    EXPECT_EQ(shown.enabled, c.shownEnabled) << c.what;
+  }
+}
+
 // An update request that records what the rules set.
 class Request : public CCmdUI {
  public:
@@ -241,6 +272,10 @@ TEST(CommandRules, TheUpdateRequestGetsTheStateAndTheMark) {
   check.m_nID = 10409;
   EXPECT_TRUE(ApplyBrowserCommandUpdate(&check, browser.state, probe));
   EXPECT_EQ(check.checked, 0);
+  Request waiting;
+  waiting.m_nID = 10060;
+  EXPECT_TRUE(ApplyBrowserCommandUpdate(&waiting, browser.state, probe));
+  EXPECT_EQ(waiting.enabled, FALSE) << "nothing answers it yet";
   Request none;
   none.m_nID = 10087;
   EXPECT_FALSE(ApplyBrowserCommandUpdate(&none, browser.state, probe));

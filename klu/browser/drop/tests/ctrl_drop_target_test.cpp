@@ -426,15 +426,9 @@ TEST_F(CtrlDropTarget, VirtualFilesAnswerCopyOnlyWhenWrittenAndAReplacedPhotoKee
       << "a new file gets what the creation mask leaves";
 }
 
-// A stream that hands out its first bytes and then fails, as a source that breaks off does.
-class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
+// A stream that can only be read.
+class ReadOnlyStream : public COrvUnknown<IStream, IID_IStream> {
  public:
-  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-    const ULONG count = reads_++ == 0 ? std::min<ULONG>(cb, 4) : 0;
-    std::memset(pv, 'x', count);
-    if (pcbRead) *pcbRead = count;
-    return count ? S_OK : STG_E_READFAULT;
-  }
   HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
   HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
   HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
@@ -445,6 +439,37 @@ class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
   HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
   HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+};
+
+// A drop of one file of the name whose contents the stream gives (the data object takes the
+// stream's reference).
+kp::ComPtr<IDataObject> StreamedFile(const std::wstring& name, IStream* stream) {
+  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
+  const UINT count = 1;
+  std::memcpy(block.data(), &count, sizeof count);
+  FILEDESCRIPTORW descriptor{};
+  name.copy(descriptor.cFileName, MAX_PATH - 1);
+  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
+  kp::ComPtr<IDataObject> data;
+  EXPECT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
+  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
+  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
+  STGMEDIUM medium{};
+  medium.tymed = TYMED_ISTREAM;
+  medium.pstm = stream;
+  EXPECT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+  return data;
+}
+
+// A stream that hands out its first bytes and then fails, as a source that breaks off does.
+class BreakingStream final : public ReadOnlyStream {
+ public:
+  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+    const ULONG count = reads_++ == 0 ? std::min<ULONG>(cb, 4) : 0;
+    std::memset(pv, 'x', count);
+    if (pcbRead) *pcbRead = count;
+    return count ? S_OK : STG_E_READFAULT;
+  }
 
  private:
   int reads_ = 0;
@@ -453,21 +478,9 @@ class BreakingStream final : public COrvUnknown<IStream, IID_IStream> {
 TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldReplace) {
   const fs::path photo = root_ / "open" / "sub" / "taken.jpg";
   std::ofstream(photo) << "the user's photo";
-  std::vector<uint8_t> block(offsetof(FILEGROUPDESCRIPTORW, fgd) + sizeof(FILEDESCRIPTORW), 0);
-  const UINT count = 1;
-  std::memcpy(block.data(), &count, sizeof count);
-  FILEDESCRIPTORW descriptor{};
-  std::wstring(L"taken.jpg").copy(descriptor.cFileName, MAX_PATH - 1);
-  std::memcpy(block.data() + offsetof(FILEGROUPDESCRIPTORW, fgd), &descriptor, sizeof descriptor);
-  kp::ComPtr<IDataObject> data;
-  ASSERT_EQ(Kda::CreateDataObject(data.Put()), S_OK);
-  SetBlock(data.Get(), Kda::GetCF_FILEDESCRIPTOR(), block.data(), block.size());
-  FORMATETC contents{static_cast<CLIPFORMAT>(Kda::GetCF_FILECONTENTS()), nullptr, DVASPECT_CONTENT, 0, TYMED_ISTREAM};
-  STGMEDIUM medium{};
-  medium.tymed = TYMED_ISTREAM;
-  medium.pstm = new BreakingStream;
-  medium.pstm->AddRef();
-  ASSERT_EQ(data->SetData(&contents, &medium, TRUE), S_OK);
+  IStream* stream = new BreakingStream;
+  stream->AddRef();
+  const auto data = StreamedFile(L"taken.jpg", stream);
 
   target_->answers = {kDropOverwriteThis};
   DWORD effect = DROPEFFECT_COPY;
@@ -480,6 +493,80 @@ TEST_F(CtrlDropTarget, AVirtualFileWhoseStreamBreaksOffLeavesThePhotoItWouldRepl
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(photo.parent_path())) ++entries;
   EXPECT_EQ(entries, 1u) << "no half-written file is left";
+}
+
+// A stream of many chunks that, at its end, notes how much of it already lay in a hidden file of
+// the folder: a drop that writes while it reads holds only a chunk in memory.
+class WatchedStream final : public ReadOnlyStream {
+ public:
+  WatchedStream(fs::path folder, uint64_t size) : folder_(std::move(folder)), left_(size) {}
+  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+    const ULONG count = static_cast<ULONG>(std::min<uint64_t>(cb, left_));
+    std::memset(pv, 'p', count);
+    left_ -= count;
+    if (count == 0) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().front() == '.') writtenAtEnd = std::max(writtenAtEnd, entry.file_size());
+      }
+    }
+    if (pcbRead) *pcbRead = count;
+    return S_OK;
+  }
+
+  uint64_t writtenAtEnd = 0;
+
+ private:
+  fs::path folder_;
+  uint64_t left_;
+};
+
+TEST_F(CtrlDropTarget, AStreamedVirtualFileReachesTheDiskWhileItIsRead) {
+  const fs::path sub = root_ / "open" / "sub";
+  constexpr uint64_t kSize = 8 << 20;
+  auto* stream = new WatchedStream(sub, kSize);
+  stream->AddRef();  // kept by the test to read what it noted
+  stream->AddRef();
+  const auto data = StreamedFile(L"scan.tif", stream);
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  EXPECT_EQ(fs::file_size(sub / "scan.tif"), kSize);
+  EXPECT_EQ(stream->writtenAtEnd, kSize) << "every chunk was on its way to the disk before the stream ended";
+  stream->Release();
+}
+
+TEST_F(CtrlDropTarget, ALinkOfTheDroppedNameIsAskedAboutAndReplacedNeverFollowed) {
+  const fs::path sub = root_ / "open" / "sub", outside = root_ / "outside.jpg";
+  struct Case {
+    const char* what;
+    bool leadsSomewhere;
+  } const cases[] = {{"a link that leads nowhere", false}, {"a link to a file outside the folder", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(outside);
+    if (c.leadsSomewhere) {
+      std::ofstream(outside) << "outside";
+      fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::remove(sub / "link.jpg");
+    fs::create_symlink(outside, sub / "link.jpg");
+    const auto data = VirtualFiles({{L"link.jpg", "dropped"}});
+    target_->asked.clear();
+    target_->answers = {kDropOverwriteThis};
+    DWORD effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target_->DragEnter(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target_->Drop(data.Get(), 0, Screen(kOnFolder), &effect), S_OK);
+    EXPECT_EQ(target_->asked, std::vector<std::string>{"link.jpg"});
+    EXPECT_FALSE(fs::is_symlink(sub / "link.jpg"));
+    EXPECT_EQ(Contents(sub / "link.jpg"), "dropped");
+    EXPECT_EQ(fs::exists(outside), c.leadsSomewhere);
+    if (c.leadsSomewhere) EXPECT_EQ(Contents(outside), "outside");
+    EXPECT_NE(fs::status(sub / "link.jpg").permissions() & fs::perms::group_read, fs::perms::none)
+        << "the new file's permissions are not the linked file's";
+  }
 }
 
 TEST_F(CtrlDropTarget, TheCursorNearAnEdgeScrollsWhereTheBarCan) {

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "klu/browser/fileops/tests/finish_file_operations.h"
+#include "klu/dialogs/progress/modal_progress.h"
+#include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
@@ -43,11 +47,12 @@ std::wstring List(const std::vector<fs::path>& paths) {
 
 // Starts a background copy whose cookie logs under the name; answers its progress.
 std::shared_ptr<CFileOperationProgress> StartCopy(std::vector<std::string>* log, const std::string& name,
-                                                  const std::vector<fs::path>& files, const fs::path& target) {
+                                                  const std::vector<fs::path>& files, const fs::path& target,
+                                                  HWND owner = nullptr) {
   CFileOperationCookieImpl* cookie = CreateFileOperationCookie();
   AddCookieHandler(cookie, new LogHandler(log, name));
   const std::wstring list = List(files);
-  EXPECT_TRUE(RunFileOperationWithCookie(cookie, nullptr, target.wstring().c_str(), list.c_str(), FileOperationCopy,
+  EXPECT_TRUE(RunFileOperationWithCookie(cookie, owner, target.wstring().c_str(), list.c_str(), FileOperationCopy,
                                          FALSE, FALSE, FALSE));
   cookie->Release();
   return RunningFileOperations().back();
@@ -84,6 +89,88 @@ TEST(RunFileOperation, TheLaterOfTwoCopiesRunsFirstAndTheEarlierOneFollows) {
   EXPECT_EQ(ReadFileBytes(to / "a.jpg"), ReadFileBytes(from / "a.jpg"));
   EXPECT_EQ(ReadFileBytes(to / "b.jpg"), "b");
   EXPECT_TRUE(RunningFileOperations().empty());
+}
+
+// A copy with an owner window on the headless host with the application's texts: it asks.
+class AskingCopy : public OwnedDialogTest {
+ protected:
+  AskingCopy() : OwnedDialogTest("Software\\KelvoAskingCopyTest", L"AskingCopyOwner") {}
+};
+
+TEST_F(AskingCopy, EachButtonOfTheTakenNameQuestionDoesWhatItSays) {
+  struct Case {
+    int button;
+    std::vector<std::pair<std::string, std::string>> result;  // the target folder afterwards
+    int success;
+  } const cases[] = {
+      {CFileOperationOverwriteDlg::kReplaceId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kReplaceAllId, {{"a.jpg", "new"}}, 1},
+      {CFileOperationOverwriteDlg::kSkipId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kSkipAllId, {{"a.jpg", "old"}}, 0},
+      {CFileOperationOverwriteDlg::kRenameAllId, {{"a (2).jpg", "new"}, {"a.jpg", "old"}}, 1},
+      {IDCANCEL, {{"a.jpg", "old"}}, 0},
+  };
+  const fs::path from = kelvo::test::MakeTempDir("answer-from");
+  WriteFileBytes(from / "a.jpg", "new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const fs::path to = kelvo::test::MakeTempDir("answer-to");
+    WriteFileBytes(to / "a.jpg", "old");
+    std::vector<std::string> log;
+    StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
+    ASSERT_TRUE(FinishFileOperations(c.button));
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty() && log.back().rfind("copy end", 0) == 0; }));
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const fs::directory_entry& entry : fs::directory_iterator(to)) {
+      result.emplace_back(entry.path().filename().string(), ReadFileBytes(entry.path()));
+    }
+    std::sort(result.begin(), result.end());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(log.back(), "copy end " + std::to_string(c.success));
+  }
+}
+
+TEST_F(AskingCopy, AModalCopyShowsItsProgressWindowAndItsCancelStopsTheCopy) {
+  const fs::path from = kelvo::test::MakeTempDir("modal-from");
+  {
+    std::ofstream out(from / "scan.tif", std::ios::binary);
+    const std::string piece(8 << 20, 's');
+    for (int i = 0; i < 32; ++i) out << piece;  // 256 MB of data, no holes
+  }
+  WriteFileBytes(from / "small.jpg", "small");
+  const std::wstring big = List({from / "scan.tif"}), small = List({from / "small.jpg"});
+  struct Case {
+    const std::wstring* files;
+    bool cancel;
+    const char* arrives;
+  } const cases[] = {{&small, false, "small.jpg"}, {&big, true, nullptr}};
+  for (const Case& c : cases) {
+    const fs::path to = kelvo::test::MakeTempDir("modal-to");
+    std::wstring caption;
+    HWND owner = nullptr;
+    kp::ui::null_host::WhenIdle([&] {
+      const HWND shown = ::GetActiveWindow();
+      if (!::GetDlgItem(shown, CModalProgress::kBarId)) return;
+      wchar_t text[128] = {};
+      ::GetWindowTextW(shown, text, 128);
+      caption = text;
+      owner = ::GetWindow(shown, GW_OWNER);
+      if (c.cancel) ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(RunFileOperationModal(window_, to.wstring().c_str(), c.files->c_str(), FileOperationCopy, FALSE, FALSE),
+              !c.cancel);
+    if (c.cancel) {
+      EXPECT_EQ(caption, L"Copying");
+      EXPECT_EQ(owner, window_);
+      EXPECT_TRUE(fs::is_empty(to)) << "what was half copied is removed";
+    } else {
+      EXPECT_EQ(ReadFileBytes(to / c.arrives), "small");
+    }
+  }
+  // Without an owner the copy shows nothing and is done when the call returns.
+  const fs::path silent = kelvo::test::MakeTempDir("modal-silent");
+  EXPECT_TRUE(RunFileOperationModal(nullptr, silent.wstring().c_str(), small.c_str(), FileOperationCopy, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(silent / "small.jpg"), "small");
 }
 
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {

@@ -234,6 +234,46 @@ TEST_F(BrowserFolderTest, ClicksAndKeysFollowTheSelectionRules) {
   EXPECT_EQ(Selected(), Set{"deeper"});
 }
 
+// A catalogue query's folder item is a catalogue location whatever the letter case of its
+// scheme; disk folders, photos and no item are not. The open folder answers for its own item.
+TEST_F(BrowserFolderTest, CatalogueLocationsAreTheItemsOfCatalogueQueries) {
+  const auto queryItem = [&](const wchar_t* text) {
+    kp::ComPtr<IKluPath> query;
+    kp::ComPtr<IKdaItem> item;
+    EXPECT_EQ(KluCreateIndexQueryPath(text, query.Put()), S_OK);
+    if (query) EXPECT_EQ(query->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    return item;
+  };
+  const auto diskItem = [&](const fs::path& path) {
+    kp::ComPtr<IKluPath> location;
+    kp::ComPtr<IKdaItem> item;
+    EXPECT_EQ(KluCreateShellPathFromPath(Wide(path).c_str(), location.Put()), S_OK);
+    if (location) EXPECT_EQ(location->CreateItem(context_, item.Put(), 5, nullptr), S_OK);
+    return item;
+  };
+  const struct {
+    const char* what;
+    kp::ComPtr<IKdaItem> item;
+    bool catalogue;
+  } items[] = {
+      {"a full-text query", queryItem(L"index://ft:cat"), true},
+      {"a query whose scheme is upper-case", queryItem(L"INDEX://rating:5"), true},
+      {"a disk folder", diskItem(root_ / "sub"), false},
+      {"a photo", diskItem(root_ / "sub" / "d.jpg"), false},
+      {"no item", nullptr, false},
+  };
+  for (const auto& entry : items) EXPECT_EQ(IsCatalogueItem(entry.item.Get()), entry.catalogue) << entry.what;
+
+  ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
+  EXPECT_FALSE(folder_.IsCatalogueLocation());
+  kp::ComPtr<IKluPath> query;
+  ASSERT_EQ(KluCreateIndexQueryPath(L"index://ft:cat", query.Put()), S_OK);
+  ASSERT_TRUE(folder_.OpenPath(0, query.Get(), nullptr));
+  EXPECT_TRUE(folder_.IsCatalogueLocation());
+  folder_.CloseFolder();
+  EXPECT_FALSE(folder_.IsCatalogueLocation());
+}
+
 TEST_F(BrowserFolderTest, FindsItemsByNameAndTellsOfTheFocusedOne) {
   ASSERT_TRUE(folder_.OpenPathText(0, Wide(root_ / "sub").c_str(), nullptr));
   ASSERT_TRUE(Listed(5));

@@ -51,7 +51,7 @@ class Owner : public IBrowserFolderOwner {
   const std::vector<CKLUPlugins_MenuItem>* PluginMenuItems() override { return &plugins; }
   void StartTimer(uint32_t id, uint32_t milliseconds) override { timers.push_back({id, milliseconds}); }
   void StopTimer(uint32_t id) override { stopped.push_back(id); }
-  void PostCommand(uint32_t command) override { commands.push_back(command); }
+  void PostDeferredRename(uint32_t ticket) override { renames.push_back(ticket); }
 
   int opened = 0;
   int fullRefreshes = 0;
@@ -63,7 +63,7 @@ class Owner : public IBrowserFolderOwner {
   std::vector<KDAITEM> told;
   std::vector<std::pair<uint32_t, uint32_t>> timers;
   std::vector<uint32_t> stopped;
-  std::vector<uint32_t> commands;
+  std::vector<uint32_t> renames;
   std::vector<CKLUPlugins_MenuItem> plugins;
 };
 
@@ -232,18 +232,52 @@ TEST_F(SelectionRecordTest, ASecondClickFocusesAndRenamesOnlyAfterTheDelay) {
   EXPECT_EQ(NameOf(folder_.GetFocusItem()), "a.jpg") << "the focus waits for the timer";
   folder_.OnPendingFocusTimer();
   EXPECT_EQ(NameOf(folder_.GetFocusItem()), "b.png");
-  EXPECT_EQ(owner_.commands, std::vector<uint32_t>{kRenameInPlaceCommand});
+  ASSERT_EQ(owner_.renames.size(), 1u);
+  EXPECT_TRUE(folder_.TakeDeferredRename(owner_.renames[0]));
+  EXPECT_FALSE(folder_.TakeDeferredRename(owner_.renames[0])) << "a posted rename runs once";
 
   // A double-click (a button going down) cancels it: the timer firing late does nothing.
   folder_.SetPendingFocus(Item("b.png"));
   folder_.CancelPendingFocus();
   EXPECT_EQ(owner_.stopped.back(), kPendingFocusTimer);
   folder_.OnPendingFocusTimer();
-  EXPECT_EQ(owner_.commands.size(), 1u);
+  EXPECT_EQ(owner_.renames.size(), 1u);
   // A null item only stops the timer.
   const size_t started = owner_.timers.size();
   folder_.SetPendingFocus(nullptr);
   EXPECT_EQ(owner_.timers.size(), started);
+}
+
+// The rename the timer posted belongs to its folder and its item: whatever changed before the
+// posted request arrives drops it, so the edit never opens on an item the user did not click.
+TEST_F(SelectionRecordTest, APostedRenameIsDroppedOnceItsFolderOrItsItemChanged) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool renames;
+  };
+  const Change changes[] = {
+      {"nothing changed", [] {}, true},
+      {"another folder opened",
+       [this] { ASSERT_TRUE(folder_.OpenPathText(kOpenQuiet, Wide(root_ / "sub").c_str(), nullptr)); }, false},
+      {"the folder closed", [this] { folder_.CloseFolder(); }, false},
+      {"another item focused", [this] { folder_.SetFocusItem(Item("a.jpg"), selection_flags::kFocus); }, false},
+      {"a second click asked for a newer rename",
+       [this] {
+         folder_.SetPendingFocus(Item("b.png"));
+         folder_.OnPendingFocusTimer();
+       },
+       false},
+  };
+  for (const Change& change : changes) {
+    ASSERT_TRUE(OpenListed(root_, 5)) << change.what;
+    folder_.SetPendingFocus(Item("b.png"));
+    folder_.OnPendingFocusTimer();
+    ASSERT_FALSE(owner_.renames.empty());
+    const uint32_t ticket = owner_.renames.back();
+    change.apply();
+    EXPECT_EQ(folder_.TakeDeferredRename(ticket), change.renames) << change.what;
+  }
 }
 
 TEST_F(SelectionRecordTest, TheCoordinatorHearsOfOpeningsAndFocusUnlessLocked) {

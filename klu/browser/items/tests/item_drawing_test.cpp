@@ -101,6 +101,9 @@ class OverlaidItem final : public RecordingItem {
 
 class ItemDrawing : public ItemPhotosTest {
  protected:
+  // Asks the folder for its own item of an entry, the one the view draws.
+  static constexpr uint32_t kSharedItem = 4;
+
   // The photo folder opened and listed (its handle to `handle`), with its first entry and, when
   // asked, the folder's item of it.
   kp::ComPtr<IKdaFolder> OpenAtFirst(IUnknown** handle, KDAITEM* entry, kp::ComPtr<IKdaItem>* item = nullptr) {
@@ -110,6 +113,33 @@ class ItemDrawing : public ItemPhotosTest {
     if (folder) folder->GetNextItem(entry, &position, KDA_LIST_ITEMS);
     if (item && folder && *entry) folder->GetItem(*entry, item->Put(), 0);
     return folder;
+  }
+  // The context's cache opened in a fresh folder, and one photo rated 4 by exiftool.
+  void OpenCacheWithARatedPhoto(const char* cache_name) {
+    kp::ComPtr<IKluCacheManager> cache;
+    ASSERT_EQ(KdaContextGetCacheManager(context_, cache.Put()), S_OK);
+    const std::filesystem::path cache_dir = kelvo::test::MakeTempDir(cache_name);
+    ASSERT_EQ(cache->Open(kp::Utf8ToWide(cache_dir.string()).c_str(), FALSE, 20), S_OK);
+    Photo("rated.jpg", {"-XMP:Rating=4"}, 320, 240);
+  }
+  // The entry's cell drawn once by a thumbnail view with the default options.
+  static void DrawInThumbnailView(IKdaFolder* folder, KDAITEM entry, IKdaItem* item) {
+    CKluCoordinator options;
+    CKluBrowserItem_Thumbnail view;
+    view.coordinator = &options;
+    ASSERT_EQ(view.Initialize(), S_OK);
+    ASSERT_EQ(view.AttachFolder(folder), S_OK);
+    BackBuffer buffer(view.GetItemWidth(), view.GetItemHeight());
+    view.DrawItem(buffer.Cell(item, entry, 0, true));
+    view.DetachFolder(folder);
+  }
+  // The rating the folder's own item of the entry knows without reading anything, -1 when it
+  // cannot tell.
+  static int KnownRating(IKdaFolder* folder, KDAITEM entry) {
+    kp::ComPtr<IKdaItem> item;
+    int32_t rating = -1;
+    if (FAILED(folder->GetItem(entry, item.Put(), kSharedItem)) || FAILED(item->GetRating(&rating, TRUE))) return -1;
+    return static_cast<int>(rating);
   }
 };
 
@@ -227,19 +257,7 @@ TEST_F(ItemDrawing, FocusRectangleNameAndInformationText) {
 }
 
 TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
-  kp::ComPtr<IKluCacheManager> cache;
-  ASSERT_EQ(KdaContextGetCacheManager(context_, cache.Put()), S_OK);
-  const std::filesystem::path cache_dir = kelvo::test::MakeTempDir("items-cache");
-  ASSERT_EQ(cache->Open(kp::Utf8ToWide(cache_dir.string()).c_str(), FALSE, 20), S_OK);
-  Photo("rated.jpg", {"-XMP:Rating=4"}, 320, 240);
-  // The folder's own item of the entry, as the view draws it.
-  constexpr uint32_t kSharedItem = 4;
-  auto rating_of = [](IKdaFolder* folder, KDAITEM entry) {
-    kp::ComPtr<IKdaItem> item;
-    int32_t rating = -1;
-    if (FAILED(folder->GetItem(entry, item.Put(), kSharedItem)) || FAILED(item->GetRating(&rating, TRUE))) return -1;
-    return static_cast<int>(rating);
-  };
+  ASSERT_NO_FATAL_FAILURE(OpenCacheWithARatedPhoto("items-cache"));
   {
     // A first look puts the thumbnail and the metadata into the cache.
     IUnknown* handle = nullptr;
@@ -262,29 +280,53 @@ TEST_F(ItemDrawing, ACellWhoseThumbnailIsOnItsWayLeavesTheMetadataToIt) {
   ASSERT_TRUE(folder && entry);
   kp::ComPtr<IKdaItem> item;
   ASSERT_EQ(folder->GetItem(entry, item.Put(), kSharedItem), S_OK);
-  ASSERT_EQ(rating_of(folder.Get(), entry), 0) << "a new folder's item has read no metadata";
+  ASSERT_EQ(KnownRating(folder.Get(), entry), 0) << "a new folder's item has read no metadata";
 
-  CKluCoordinator options;
-  CKluBrowserItem_Thumbnail view;
-  view.coordinator = &options;
-  ASSERT_EQ(view.Initialize(), S_OK);
-  ASSERT_EQ(view.AttachFolder(folder.Get()), S_OK);
   // Asked for ahead of the view while the worker is held, the thumbnail is on its way when the
   // cell is drawn: the paint reads no metadata.
   KdaThreadPause(TRUE, FALSE);
   ASSERT_EQ(folder->SetItemVisibleAhead(entry), S_OK);
-  BackBuffer buffer(view.GetItemWidth(), view.GetItemHeight());
-  view.DrawItem(buffer.Cell(item.Get(), entry, 0, true));
+  ASSERT_NO_FATAL_FAILURE(DrawInThumbnailView(folder.Get(), entry, item.Get()));
   EXPECT_EQ(folder->CollectItemThumbnail(entry), E_PENDING);
-  EXPECT_EQ(rating_of(folder.Get(), entry), 0);
+  EXPECT_EQ(KnownRating(folder.Get(), entry), 0);
   KdaThreadPause(FALSE, FALSE);
   // The thumbnail brings the metadata from the cache.
   ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u);
   EXPECT_EQ(folder->CollectItemThumbnail(entry), S_OK);
-  EXPECT_EQ(rating_of(folder.Get(), entry), 4);
-  view.DetachFolder(folder.Get());
+  EXPECT_EQ(KnownRating(folder.Get(), entry), 4);
   folder = nullptr;
   KdaFolderClose(handle);
+}
+
+TEST_F(ItemDrawing, ACellDrawnFirstAsksForItsThumbnailBeforeReadingItsMarks) {
+  // A cell that comes into view with no request yet (a jump far through the folder) asks for
+  // its thumbnail first. With nothing cached the request goes to the held worker and the paint
+  // reads no metadata; with the entry cached the check on this thread brings thumbnail and
+  // metadata together, and the same paint shows both.
+  ASSERT_NO_FATAL_FAILURE(OpenCacheWithARatedPhoto("items-jump-cache"));
+  const struct {
+    const char* what;
+    HRESULT after_paint;
+    int rating_after_paint;
+  } kCases[] = {{"nothing cached", E_PENDING, 0}, {"cached by the first look", S_OK, 4}};
+  for (const auto& c : kCases) {
+    IUnknown* handle = nullptr;
+    KDAITEM entry = nullptr;
+    kp::ComPtr<IKdaFolder> folder = OpenAtFirst(&handle, &entry);
+    kp::ComPtr<IKdaItem> item;  // the folder's own item, as the view draws it
+    ASSERT_TRUE(folder && entry && folder->GetItem(entry, item.Put(), kSharedItem) == S_OK) << c.what;
+    ASSERT_EQ(KnownRating(folder.Get(), entry), 0) << c.what << ": a new folder's item has read no metadata";
+    KdaThreadPause(TRUE, FALSE);
+    ASSERT_NO_FATAL_FAILURE(DrawInThumbnailView(folder.Get(), entry, item.Get())) << c.what;
+    EXPECT_EQ(folder->CollectItemThumbnail(entry), c.after_paint) << c.what;
+    EXPECT_EQ(KnownRating(folder.Get(), entry), c.rating_after_paint) << c.what;
+    KdaThreadPause(FALSE, FALSE);
+    ASSERT_NE(WaitForThumbnail(folder.Get(), entry), 0u) << c.what;
+    EXPECT_EQ(KnownRating(folder.Get(), entry), 4) << c.what << ": the thumbnail brought the metadata";
+    item = nullptr;
+    folder = nullptr;
+    KdaFolderClose(handle);
+  }
 }
 
 TEST_F(ItemDrawing, OverlayIconSitsAtThePictureOrThePartBottomLeft) {

@@ -51,6 +51,25 @@ TEST_F(BrowserOperationsTest, TheBrowsersOperationsActOnItsSelection) {
   fs::remove_all(out);
 }
 
+// Albums, disc albums and web sites are made in the options' folders of their kinds: without a
+// data folder none can be made, with one each kind's folder is made when it is missing.
+TEST_F(BrowserOperationsTest, TheAlbumKindsNeedTheOptionsFoldersOfTheirKinds) {
+  browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+  for (int kind : {1, 5, 6}) EXPECT_FALSE(browser_.CreateNewFolder(TRUE, kind)) << kind;
+  coordinator_.SetDataFolder(kp::Utf8ToWide((root_ / "data").string()).c_str());
+  const struct {
+    int kind;
+    const wchar_t* (CKluCoordinator::*folder)(bool);
+  } kinds[] = {{1, &CKluCoordinator::GetAlbumsFolder},
+               {5, &CKluCoordinator::GetCDBurnFolder},
+               {6, &CKluCoordinator::GetHtmlSitesFolder}};
+  for (const auto& entry : kinds) {
+    EXPECT_TRUE(browser_.CreateNewFolder(TRUE, entry.kind)) << entry.kind;
+    EXPECT_TRUE(fs::is_directory(kp::WideToUtf8((coordinator_.*entry.folder)(false)))) << entry.kind;
+  }
+  EXPECT_FALSE(browser_.CreateNewFolder(TRUE, 2));
+}
+
 // A browser on its own has no other browser beside it: a folder asked to open there opens here.
 TEST_F(BrowserOperationsTest, WithoutTheModuleTabsAFolderForTheOtherBrowserOpensHere) {
   fs::create_directories(root_ / "harbour");

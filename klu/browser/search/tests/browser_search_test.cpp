@@ -182,12 +182,12 @@ class BrowserSearchTest : public StartedMediaTest {
     browser_.ScreenToClient(&thumbs);
     return thumbs.top;
   }
-  // Where the view below the address bar begins.
+  // Where the view below the rebar, with the address combo in its bar, begins.
   int ViewTop() {
-    CRect address;
-    ::GetWindowRect(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId), &address);
-    browser_.ScreenToClient(&address);
-    return address.bottom;
+    CRect rebar;
+    browser_.GetReBar().GetWindowRect(&rebar);
+    browser_.ScreenToClient(&rebar);
+    return rebar.bottom;
   }
   int BarBottom(CKluBrowserBar& bar) {
     CRect place;
@@ -489,9 +489,7 @@ TEST_F(BrowserSearchTest, ChangedFormatsOptionsBecomeTheTypeFilterAndChangedFold
   EXPECT_TRUE(browser_.IsFilterEmpty()) << "the formats are no condition of the user's";
 
   // Changed folder options show the open folder in the address bar again.
-  auto* address = static_cast<CDriveComboBox*>(
-      CWnd::FromHandlePermanent(::GetDlgItem(browser_.GetSafeHwnd(), kAddressComboId)));
-  ASSERT_NE(address, nullptr);
+  CDriveComboBox* address = &browser_.GetReBar().GetDriveBox();
   const int selected = address->combo.GetCurSel();
   ASSERT_GE(selected, 0);
   for (const uint32_t changed : {0x10u, 0x80u, 0x100u}) {
@@ -636,6 +634,21 @@ TEST_F(BrowserSearchTest, AQueryShownWithItsFilterGivesWayToTheFilterPutAsideAtT
   EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
   EXPECT_NE(browser_.BrowserFilter(), query.Get());
   EXPECT_EQ(browser_.Folder().GetSavedFilter(), nullptr);
+}
+
+TEST_F(BrowserSearchTest, AQueryOverTheFolderShownFiltersThatFolderInPlace) {
+  browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
+  ASSERT_TRUE(ShowsOnly({"beach.jpg", "both.jpg", "city.jpg", "plain.png"}, photos_));
+  IKdaFolder* const opened = browser_.Folder().GetFolder();
+  kp::ComPtr<IKluPath> location;
+  ASSERT_EQ(S_OK, KluCreateShellPathFromPath(kp::Utf8ToWide(photos_.string()).c_str(), location.Put()));
+  kp::ComPtr<IKdaFilter> query;
+  query.Attach(KdaCreateFilter(context_));
+  query->SetWildcards(L"*.png");
+  ASSERT_TRUE(browser_.OpenQuery(location.Get(), query.Get()));
+  EXPECT_TRUE(ShowsOnly({"plain.png"}, photos_)) << testing::PrintToString(Shown(photos_));
+  EXPECT_EQ(browser_.BrowserFilter(), query.Get());
+  EXPECT_EQ(browser_.Folder().GetFolder(), opened) << "the folder shown stays open";
 }
 
 }  // namespace

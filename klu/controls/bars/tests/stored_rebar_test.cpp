@@ -17,6 +17,7 @@
 #include "klu/tests/control_pixels.h"
 #include "platform/ui/host_null.h"
 #include "platform/ui/message_log.h"
+#include "platform/gdi/draw.h"
 #include "platform/ui/user.h"
 
 namespace {
@@ -206,9 +207,15 @@ TEST_F(StoredRebarTest, InAColourSchemeTheEraseDrawsRaisedEdgesAroundTheBarAndEa
   const int top = band.top - borders.top, bottom = band.bottom + borders.bottom;
   EXPECT_EQ(at(band.left - 1, (top + bottom) / 2), scheme.clrHighlight);
   EXPECT_EQ(at(band.right + 2, (top + bottom) / 2), scheme.clrShadow);
-  // In scheme 0 without a tool-bar background the control paints itself.
+  // In scheme 0 without a tool-bar background the erase gives the face the control paints, which
+  // the bars in its bands take as their own background.
   rebar_->useScheme = 0;
-  EXPECT_EQ(SendMessageW(rebar_->m_hWnd, WM_ERASEBKGND, 0, 0), 1);
+  const std::vector<COLORREF> classic =
+      control_pixels::PixelsAfter(SIZE{client.right, client.bottom}, client, [&](HDC dc) {
+        EXPECT_EQ(SendMessageW(rebar_->m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+      });
+  EXPECT_EQ(classic[static_cast<size_t>(client.bottom / 2 * client.right + client.right / 2)],
+            GetSysColor(COLOR_BTNFACE));
 }
 
 }  // namespace

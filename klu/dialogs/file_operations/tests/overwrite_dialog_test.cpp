@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "klu/dialogs/file_operations/cannot_read_dialog.h"
 #include "klu/dialogs/file_operations/file_operation_dialog.h"
+#include "klu/dialogs/file_operations/overwrite_details_dialog.h"
 #include "klu/dialogs/file_operations/rename_target_dialog.h"
 #include "klu/tests/dialog_test_host.h"
 #include "platform/ui/host_null.h"
@@ -74,10 +76,13 @@ class OverwriteQuestion : public DialogTestHost {
 TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGivesItsAnswer) {
   const struct {
     int button, answer;
-  } cases[] = {{CFileOperationOverwriteDlg::kReplaceId, 1}, {CFileOperationOverwriteDlg::kReplaceAllId, 2},
-               {CFileOperationOverwriteDlg::kSkipId, 3},    {CFileOperationOverwriteDlg::kSkipAllId, 4},
-               {CFileOperationOverwriteDlg::kRenameAllId, 6}, {IDCANCEL, 0},
-               {WM_CLOSE, 0}};
+  } cases[] = {{CFileOperationOverwriteDlg::kReplaceId, CFileOperationOverwriteDlg::kReplaceId},
+               {CFileOperationOverwriteDlg::kReplaceAllId, CFileOperationOverwriteDlg::kReplaceAllId},
+               {CFileOperationOverwriteDlg::kSkipId, CFileOperationOverwriteDlg::kSkipId},
+               {CFileOperationOverwriteDlg::kSkipAllId, CFileOperationOverwriteDlg::kSkipAllId},
+               {CFileOperationOverwriteDlg::kRenameAllId, CFileOperationOverwriteDlg::kRenameAllId},
+               {IDCANCEL, IDCANCEL},
+               {WM_CLOSE, IDCANCEL}};
   for (const auto& c : cases) EXPECT_EQ(AskAndPress(FALSE, c.button), c.answer) << c.button;
 
   const std::string target = kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kTargetId]);
@@ -90,7 +95,7 @@ TEST_F(OverwriteQuestion, DescribesBothFilesOrOnlyTheReadOnlyTextAndEachButtonGi
   EXPECT_FALSE(shown_[CFileOperationOverwriteDlg::kReadOnlyId]);
   EXPECT_TRUE(shown_[CFileOperationOverwriteDlg::kRenameId]);
 
-  EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), 1);
+  EXPECT_EQ(AskAndPress(TRUE, CFileOperationOverwriteDlg::kReplaceId), CFileOperationOverwriteDlg::kReplaceId);
   EXPECT_EQ(kp::WideToUtf8(texts_[CFileOperationOverwriteDlg::kReadOnlyId]),
             "The file " + target_.string() + " is read-only. Do you want to replace it anyway?");
   EXPECT_TRUE(texts_[CFileOperationOverwriteDlg::kTargetId].empty());
@@ -129,7 +134,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
       Press(rename, IDOK);
     });
     CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kRenameId);
     EXPECT_EQ(oldName, L"harbour.jpg");
     EXPECT_EQ(kp::WideToUtf8(proposed), c.proposed);
     EXPECT_EQ(fs::path(question.TargetPath()), to / c.result);
@@ -150,7 +155,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
   });
   {
     CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-    EXPECT_EQ(question.DoModal(), 5);
+    EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kRenameId);
     EXPECT_EQ(refused.size(), 4u);
     EXPECT_EQ(fs::path(question.TargetPath()), to / "kept.jpg");
   }
@@ -159,7 +164,7 @@ TEST_F(OverwriteQuestion, RenameProposesTheNextFreeNameAndEndsTheQuestionWithIt)
   null_host::WhenIdle([] { Press(::GetActiveWindow(), IDCANCEL); });
   null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipId); });
   CFileOperationOverwriteDlg question(Owner(), source_.wstring(), target_.wstring(), FALSE);
-  EXPECT_EQ(question.DoModal(), 3);
+  EXPECT_EQ(question.DoModal(), CFileOperationOverwriteDlg::kSkipId);
   EXPECT_EQ(fs::path(question.TargetPath()), target_);
 }
 
@@ -201,3 +206,101 @@ TEST_F(OverwriteQuestion, AFileThatCannotBeReadIsNamedAndEachButtonGivesItsAnswe
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG drawn by ImageMagick: a gradient of the two colours, with bytes after its end that no
+// reader shows (the same picture in another file).
+void DrawPhoto(const fs::path& path, const char* from, const char* to, const char* trailer = "") {
+  const auto drawn = kelvo::test::RunProgram(
+      "/usr/bin/convert", {"-size", "320x200", std::string("gradient:") + from + "-" + to, path.string()});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  std::ofstream(path, std::ios::binary | std::ios::app) << trailer;
+}
+
+void SetModified(const fs::path& path, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST_F(OverwriteQuestion, DetailsShowBothPicturesAndTheirVerdictAndAnswerTheQuestion) {
+  if (!fs::exists("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const fs::path from = folder_ / "card", to = folder_ / "photos";
+  fs::create_directories(from);
+  fs::create_directories(to);
+  DrawPhoto(from / "same.jpg", "red", "yellow");
+  fs::copy_file(from / "same.jpg", to / "same.jpg");
+  DrawPhoto(from / "alike.jpg", "red", "yellow", "the same picture, other bytes");
+  DrawPhoto(to / "alike.jpg", "red", "yellow");
+  DrawPhoto(from / "other.jpg", "blue", "navy");
+  DrawPhoto(to / "other.jpg", "red", "yellow");
+  SetModified(from / "alike.jpg", 1700000000);
+  SetModified(to / "alike.jpg", 1600000000);
+  SetModified(from / "other.jpg", 1500000000);
+  SetModified(to / "other.jpg", 1600000000);
+  struct Case {
+    const char* name;
+    int button;  // pressed in the details
+    std::wstring verdict;
+    bool overwriteDefault;
+    int answer;  // the question's
+  } const cases[] = {
+      {"same.jpg", CFileOperationOverwriteDetails::kSkipId, L"The two files are the same.", false,
+       CFileOperationOverwriteDlg::kSkipId},
+      {"alike.jpg", CFileOperationOverwriteDetails::kOverwriteId,
+       L"The files differ.\nThe pictures are 100 percent alike.\nThe incoming file is newer.", true,
+       CFileOperationOverwriteDlg::kReplaceId},
+      {"other.jpg", IDCANCEL, L"", false, CFileOperationOverwriteDlg::kSkipAllId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::wstring verdict, sourceText, caption;
+    LRESULT defaultButton = 0;
+    bool detailsShown = false;
+    null_host::WhenIdle([&] {
+      const HWND question = ::GetActiveWindow();
+      detailsShown = ::IsWindowVisible(::GetDlgItem(question, CFileOperationOverwriteDlg::kDetailsId));
+      Press(question, CFileOperationOverwriteDlg::kDetailsId);
+    });
+    null_host::WhenIdle([&] {
+      const HWND details = ::GetActiveWindow();
+      verdict = ItemText(details, CFileOperationOverwriteDetails::kVerdictTextId);
+      sourceText = ItemText(details, CFileOperationOverwriteDetails::kSourceTextId);
+      wchar_t title[256] = {};
+      ::GetWindowTextW(details, title, 256);
+      caption = title;
+      defaultButton = LOWORD(::SendMessageW(details, DM_GETDEFID, 0, 0));
+      Press(details, c.button);
+      // Back in the question after Cancel: skip the rest.
+      if (c.button == IDCANCEL) {
+        null_host::WhenIdle([] { Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipAllId); });
+      }
+    });
+    CFileOperationOverwriteDlg question(Owner(), (from / c.name).wstring(), (to / c.name).wstring(), FALSE);
+    EXPECT_EQ(question.DoModal(), c.answer);
+    EXPECT_TRUE(detailsShown);
+    EXPECT_EQ(caption, std::wstring(L"Compare Files - ") + kp::Utf8ToWide(c.name));
+    EXPECT_EQ(sourceText.rfind(L"320 x 200\n", 0), 0u) << kp::WideToUtf8(sourceText);
+    if (!c.verdict.empty()) EXPECT_EQ(verdict, c.verdict);
+    EXPECT_EQ(defaultButton == CFileOperationOverwriteDetails::kOverwriteId, c.overwriteDefault) << defaultButton;
+  }
+  // Two different pictures, the incoming one older: how alike they are, and Overwrite is no default.
+  const auto judged = CFileOperationOverwriteDetails::Judge((from / "other.jpg").wstring(), (to / "other.jpg").wstring(),
+                                                            0, 0);
+  EXPECT_EQ(judged.text, L"The files differ.\nThe pictures are 0 percent alike.\nThe incoming file is older.");
+  EXPECT_EQ(judged.picture, CFileOperationOverwriteDetails::kUnlikePicture);
+  EXPECT_FALSE(judged.overwriteFirst);
+  // A file that is no picture offers no details.
+  kelvo::test::WriteFileBytes(from / "notes.txt", "notes");
+  kelvo::test::WriteFileBytes(to / "notes.txt", "older notes");
+  bool shown = true;
+  null_host::WhenIdle([&] {
+    shown = ::IsWindowVisible(::GetDlgItem(::GetActiveWindow(), CFileOperationOverwriteDlg::kDetailsId));
+    Press(::GetActiveWindow(), CFileOperationOverwriteDlg::kSkipId);
+  });
+  CFileOperationOverwriteDlg notes(Owner(), (from / "notes.txt").wstring(), (to / "notes.txt").wstring(), FALSE);
+  notes.DoModal();
+  EXPECT_FALSE(shown);
+}

@@ -143,6 +143,21 @@ TEST_F(BrowseProgress, SeveralPhasesShareTheBarAndTheTextChangesOnlyWithTheRound
 
   progress.DestroyWindow();
 
+  // Sixteen long phases: a million and a half small steps still end exactly full.
+  CMultiProgress many;
+  ASSERT_TRUE(many.Create(Owner(), L"%s"));
+  many.SetItemCount(CMultiProgress::kMaxItems);
+  for (int item = 0; item < CMultiProgress::kMaxItems; ++item) many.SetItemSteps(item, 100000);
+  ShowWindowNormal(&many);
+  for (int item = 0; item < CMultiProgress::kMaxItems; ++item) {
+    many.SetCurrentItem(item);
+    for (int step = 0; step < 100000; ++step) many.Step();
+    EXPECT_EQ(Bar(many), 1000 * (item + 1) / CMultiProgress::kMaxItems + ((1000 * (item + 1)) % 16 >= 8)) << item;
+  }
+  EXPECT_EQ(Bar(many), 1000);
+  EXPECT_EQ(Status(many), L"100%");
+  many.DestroyWindow();
+
   CMultiProgress cancelled;
   ASSERT_TRUE(cancelled.Create(Owner(), L"%s"));
   cancelled.SetItemCount(1);

@@ -20,6 +20,7 @@
 #include "klu/browser/manager_rebar.h"
 #include "klu/browser/navigator_window.h"
 #include "klu/controls/bars/ext_tool_bar.h"
+#include "klu/controls/menus/ext_menu.h"
 #include "klu/controls/theme/theme_manager.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/app/klu_app.h"
@@ -519,6 +520,126 @@ TEST_F(ModuleTabSetTest, TheManagerRebarsBandsShowTheBrowsersBarsWithItsStates) 
   rebar->ShowToolBar(CKluManagerReBar::kUserToolBar, TRUE);
   EXPECT_FALSE(hidden());
   CloseAndExit();
+}
+
+// The stored layouts reach the Manager's rebar through the tab set: a bar's visibility shows or
+// hides its band, a new layout rebuilds the bar, and a new icon size resizes every band; the
+// browser's own bar follows bar 2 only.
+TEST_F(ModuleTabSetTest, TheLayoutsShowHideRebuildAndResizeTheManagersBands) {
+  ASSERT_TRUE(Start());
+  CKluManagerReBar* rebar = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
+  ASSERT_NE(rebar, nullptr);
+  auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+  ASSERT_NE(browser, nullptr);
+  const auto band = [&](int layout) {
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_STYLE | RBBIM_CHILDSIZE;
+    rebar->GetBandInfo(static_cast<UINT>(rebar->BandIndexOfBar(layout)), &info);
+    return info;
+  };
+  const auto hidden = [&](int layout) { return (band(layout).fStyle & RBBS_HIDDEN) != 0; };
+  for (const int layout : {CKluManagerReBar::kMainToolBar, CKluManagerReBar::kUserToolBar}) {
+    const int other = layout == CKluManagerReBar::kMainToolBar ? CKluManagerReBar::kUserToolBar
+                                                               : CKluManagerReBar::kMainToolBar;
+    theToolBarLayouts.SetVisible(layout, FALSE);
+    EXPECT_TRUE(hidden(layout)) << layout;
+    EXPECT_FALSE(hidden(other)) << layout;
+    theToolBarLayouts.SetVisible(layout, TRUE);
+    EXPECT_FALSE(hidden(layout)) << layout;
+  }
+  // A shorter main bar: the bar holds just that, and its band is as wide as its items.
+  const std::vector<SExtToolBarEntry> before = theToolBarLayouts.GetLayout(CKluManagerReBar::kMainToolBar)->items;
+  const std::vector<SExtToolBarEntry> shorter(before.begin(), before.begin() + 2);
+  theToolBarLayouts.SetLayout(CKluManagerReBar::kMainToolBar, shorter);
+  CExtToolBarCtrl* main = rebar->GetToolBar(CKluManagerReBar::kMainToolBar);
+  EXPECT_EQ(main->Entries(), shorter);
+  EXPECT_EQ(static_cast<int>(band(CKluManagerReBar::kMainToolBar).cxMinChild),
+            main->CalcGroupWidth(main->GetItemGroup()));
+  theToolBarLayouts.SetLayout(CKluManagerReBar::kMainToolBar, before);
+  EXPECT_EQ(main->Entries(), before);
+  // Large icons: every band takes the large buttons' height, and the small ones' again.
+  for (const int mode : {1, 0}) {
+    theToolBarLayouts.Refresh(-1, TRUE, mode);
+    int icon = 0;
+    int button = 0;
+    CThemeManager::GetToolButtonSize(mode == 1, &icon, &button);
+    for (const int layout : {CKluManagerReBar::kMainToolBar, CKluManagerReBar::kUserToolBar}) {
+      EXPECT_EQ(static_cast<int>(band(layout).cyMinChild), button) << mode << " " << layout;
+    }
+    CKluBrowserReBar& own = browser->GetReBar();
+    REBARBANDINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_CHILDSIZE;
+    own.GetBandInfo(static_cast<UINT>(own.BandIndexOfBar(CKluBrowserReBar::kNavigateToolBar)), &info);
+    EXPECT_EQ(static_cast<int>(info.cyMinChild), button) << mode;
+  }
+  CloseAndExit();
+}
+
+// The menu a right click on a rebar's tool bar opens: the bars this rebar holds, checked while
+// they show, and the customize item; choosing a bar hides its band and choosing it again brings
+// it back. A bar hidden there is stored hidden for the next start.
+TEST_F(ModuleTabSetTest, TheRebarsMenuTogglesTheBarsItHolds) {
+  ASSERT_TRUE(Start());
+  CKluManagerReBar* manager = theModuleTabSet.GetActiveManagerBar()->GetManagerRebar();
+  ASSERT_NE(manager, nullptr);
+  auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+  ASSERT_NE(browser, nullptr);
+  // The navigation bar shows in the browser's own rebar for this test.
+  theToolBarLayouts.SetVisible(CKluBrowserReBar::kNavigateToolBar, TRUE);
+  const struct {
+    CKluNavigationReBar* rebar;
+    int bar;
+    std::vector<UINT> commands;
+    std::vector<bool> shownBeforeEachChoice;
+  } rows[] = {
+      {manager, CKluManagerReBar::kMainToolBar, {10700, 10701, 10704}, {true, false}},
+      {manager, CKluManagerReBar::kUserToolBar, {10700, 10701, 10704}, {true, false}},
+      {&browser->GetReBar(), CKluBrowserReBar::kNavigateToolBar, {10702, 10704}, {true, false, true}},
+  };
+  for (const auto& row : rows) {
+    const UINT command = CKluNavigationReBar::kFirstBarCommand + static_cast<UINT>(row.bar);
+    for (const bool shown : row.shownBeforeEachChoice) {
+      std::vector<ExtMenuItem> items;
+      host::WhenIdle([&] {
+        const HWND popup = FindWindowExW(nullptr, nullptr, L"KLU_WND_EXTMENUPOPUP", nullptr);
+        auto* level = static_cast<CExtMenuPopup*>(CWnd::FromHandlePermanent(popup));
+        if (level == nullptr) return;
+        int chosen = -1;
+        for (int i = 0; i < level->ItemCount(); ++i) {
+          items.push_back(level->Item(i));
+          if (level->Item(i).nCommand == command) chosen = i;
+        }
+        // The choice closes the menu and its popup.
+        if (chosen >= 0) level->ActivateItem(chosen);
+      });
+      // A right click on the bar reaches its rebar.
+      const HWND bar = row.rebar->GetToolBar(row.bar)->GetSafeHwnd();
+      RECT place{};
+      ::GetWindowRect(bar, &place);
+      ::SendMessageW(bar, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar), MAKELPARAM(place.left + 2, place.top + 2));
+      std::vector<UINT> listed;
+      for (const ExtMenuItem& item : items) {
+        if (item.bSeparator) continue;
+        listed.push_back(item.nCommand);
+        if (item.nCommand == command) EXPECT_EQ(item.bChecked != FALSE, shown) << row.bar;
+        if (item.nCommand == CKluNavigationReBar::kCustomizeCommand) EXPECT_TRUE(item.bGrayed);
+      }
+      EXPECT_EQ(listed, row.commands) << row.bar;
+      EXPECT_EQ(theToolBarLayouts.IsVisible(row.bar) != FALSE, !shown) << row.bar;
+      REBARBANDINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = RBBIM_STYLE;
+      row.rebar->GetBandInfo(static_cast<UINT>(row.rebar->BandIndexOfBar(row.bar)), &info);
+      EXPECT_EQ((info.fStyle & RBBS_HIDDEN) != 0, shown) << row.bar;
+    }
+  }
+  CloseAndExit();
+  for (const auto& row : rows) {
+    const int stored = KbaLoadRegIntW(theToolBarLayouts.GetLayout(row.bar)->key, L"bVisible", -1, -1, 1, 0);
+    EXPECT_EQ(stored, row.shownBeforeEachChoice.size() % 2 == 0 ? 1 : 0) << row.bar;
+  }
 }
 
 TEST_F(ModuleTabSetTest, TheClosingFrameStoresTheSplitModeAndTheManagerLayout) {

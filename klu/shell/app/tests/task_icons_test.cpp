@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tasks panel of the running application follows the icon option as soon as the options
-// are applied, in both directions.
+// The tasks panel and the tool bar bands of the running application follow the icon option as
+// soon as the options are applied, in both directions.
 #include <gtest/gtest.h>
 
+#include "klu/browser/browser_frame.h"
+#include "klu/browser/manager_rebar.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/app/klu_app.h"
 #include "klu/shell/frame/main_frame.h"
 #include "klu/shell/frame/module_tab_set.h"
@@ -13,7 +16,16 @@
 
 namespace {
 
-TEST(TaskIcons, TheTasksPanelTakesTheIconSizeWhenTheOptionsAreApplied) {
+// The least height of the band that holds the tool bar of that layout.
+int BandHeight(CKluNavigationReBar& rebar, int layout) {
+  REBARBANDINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE;
+  rebar.GetBandInfo(static_cast<UINT>(rebar.BandIndexOfBar(layout)), &info);
+  return static_cast<int>(info.cyMinChild);
+}
+
+TEST(TaskIcons, TheTasksPanelAndTheToolBarBandsTakeTheIconSizeWhenTheOptionsAreApplied) {
   kp::ui::null_host::Scope host;
   CKluApp app;
   ASSERT_TRUE(app.InitInstance());
@@ -33,6 +45,16 @@ TEST(TaskIcons, TheTasksPanelTakesTheIconSizeWhenTheOptionsAreApplied) {
     options.ApplyChanges(true);
     EXPECT_EQ(tasks.largeIcons, large);
     EXPECT_EQ(tasks.iconSize, large ? 24 : 16);
+    int icon = 0;
+    int button = 0;
+    CThemeManager::GetToolButtonSize(large, &icon, &button);
+    CKluManagerReBar* manager = bar->GetManagerRebar();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(BandHeight(*manager, CKluManagerReBar::kMainToolBar), button) << large;
+    EXPECT_EQ(BandHeight(*manager, CKluManagerReBar::kUserToolBar), button) << large;
+    auto* browser = static_cast<CKluBrowser*>(CWnd::FromHandlePermanent(theModuleTabSet.GetActiveBrowserWindow()));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(BandHeight(browser->GetReBar(), CKluBrowserReBar::kNavigateToolBar), button) << large;
   }
   ::SendMessageW(app.GetFrame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
   app.ExitInstance();

@@ -3,6 +3,7 @@
 // middle leaves either the old file or the new one whole, never a mix or an empty file.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,14 @@ KPLATFORM_API std::string LinkChainEnd(std::string path);
 // the first step that failed; the new file is gone then, and target is as it was unless only the
 // folder's final sync failed.
 KPLATFORM_API int ReplaceFileContent(const std::string& target, std::string_view bytes);
+
+// Writes all the bytes to the descriptor, again after a short write or an interruption; false
+// with errno (ENOSPC when the system takes nothing more).
+KPLATFORM_API bool WriteAll(int fd, std::string_view bytes);
+
+// The same for content that fill writes into the open new file piece by piece (false, with
+// errno set, when it could not). A symbolic link named target is never followed: it is
+// replaced like any entry, and its permissions pass to nothing.
+KPLATFORM_API int ReplaceFileContentWith(const std::string& target, const std::function<bool(int fd)>& fill);
 
 }  // namespace kp

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser's filter bar: made with the browser, shown above the thumbnails only while a
+// catalogue location is open, and the browser laid out again when the bar's height changes.
+#include <algorithm>
+
+#include "klu/browser/browser_frame.h"
+
+BOOL CKluBrowser::CreateFilterBar() { return m_wndFilterBar.CreateIn(this); }
+
+void CKluBrowser::PlaceFilterBar(RECT& rest) {
+  if (m_wndFilterBar.GetSafeHwnd() == nullptr) return;
+  if (!m_folder.IsCatalogueLocation()) {
+    m_wndFilterBar.ShowWindow(SW_HIDE);
+    return;
+  }
+  const int height = std::min(m_wndFilterBar.GetPanelsHeight(), static_cast<int>(rest.bottom - rest.top));
+  m_wndFilterBar.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, height,
+                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  rest.top += height;
+}
+
+BOOL CKluBrowser::OnFilterBarNotify(const NMHDR* header, LRESULT* answer) {
+  if (header == nullptr || header->idFrom != CKluBrowserFilterBar::kControlId ||
+      header->code != CKluBrowserFilterBar::kLayoutNotify) {
+    return FALSE;
+  }
+  RecalcLayout();
+  *answer = 1;
+  return TRUE;
+}
+
+void CKluBrowser::FollowCatalogueLocation() {
+  if (m_wndFilterBar.GetSafeHwnd() == nullptr) return;
+  const bool shown = (::GetWindowLongW(m_wndFilterBar.m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != m_folder.IsCatalogueLocation()) RecalcLayout();
+}
+
+void CKluBrowser::DestroyFilterBar() {
+  if (m_wndFilterBar.GetSafeHwnd() != nullptr) m_wndFilterBar.DestroyWindow();
+}

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "klu/filters/double_preview.h"
+
+#include "kba/registry.h"
+#include "klu/utils/control_window.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/user.h"
+#include "platform/win/text.h"
+
+namespace {
+
+int Rounded(double value) { return static_cast<int>(value + 0.5); }
+
+std::string KeyOf(const CString& key) { return kp::WideToUtf8(std::wstring(key.GetString())); }
+
+}  // namespace
+
+void CDoublePreview2::Layout(int mode, const RECT& c, BOOL arrow, RECT* first, RECT* second, RECT* arrowRect) {
+  const int w = c.right - c.left, h = c.bottom - c.top, gap = arrow ? kArrowGap : 0;
+  *first = *second = RECT{};
+  switch (mode) {
+    case 0:
+      *first = RECT{c.left, c.top + kButtonRow, Rounded((w - gap - 6) * 0.5), c.bottom};
+      *second = RECT{Rounded((w + gap + 6) * 0.5), c.top + kButtonRow, c.right, c.bottom};
+      break;
+    case 1:
+      *first = RECT{c.left, c.top + kButtonRow, c.right, Rounded((h - gap - 17) * 0.5) + 20};
+      *second = RECT{c.left, Rounded((h + gap - 17) * 0.5) + 26, c.right, c.bottom};
+      break;
+    case 2:
+    case 3:
+      *first = *second = RECT{c.left, c.top + kButtonRow, c.right, c.bottom};
+      break;
+    default:
+      break;
+  }
+  if (mode == 0 || mode == 1) {
+    // Both halves take the first one's size, the second anchored at its right and bottom edges.
+    second->left = second->right - (first->right - first->left);
+    second->top = second->bottom - (first->bottom - first->top);
+  }
+  *arrowRect = RECT{Rounded((w - 20) * 0.5), c.top + Rounded((h + 9) * 0.5), Rounded((w + 20) * 0.5),
+                    c.top + Rounded((h + 49) * 0.5)};
+}
+
+BOOL CDoublePreview2::Create(CWnd* dialog, const RECT& rect, const wchar_t* registryKey, BOOL arrow) {
+  arrow_ = arrow;
+  registryKey_ = registryKey;
+  const std::string key = KeyOf(registryKey_);
+  previewMode_ = KbaLoadRegInt(key.c_str(), "previewMode", 0, 0, 999, 0);
+  infoBar_ = KbaLoadRegInt(key.c_str(), "infoBar", 1, 0, 1, 0);
+  if (!RegisterControlClass(L"KDA_WND_DOUBLEPREVIEW", CS_DBLCLKS, GetSysColorBrush(COLOR_BTNFACE))) return FALSE;
+  if (!CreateEx(0, L"KDA_WND_DOUBLEPREVIEW", L"DoublePreview", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, rect.left,
+                rect.top, rect.right - rect.left, rect.bottom - rect.top, dialog->m_hWnd, nullptr)) {
+    return FALSE;
+  }
+  RECT client{}, a{}, b{}, arrowRect{};
+  ::GetClientRect(m_hWnd, &client);
+  Layout(previewMode_, client, arrow_, &a, &b, &arrowRect);
+  first_.Create(this, this, a, infoBar_, FALSE, FALSE);
+  second_.Create(this, this, b, infoBar_, TRUE, FALSE);
+  SetPreviewMode(previewMode_);
+  creating_ = FALSE;
+  return TRUE;
+}
+
+void CDoublePreview2::SetPreviewMode(int mode) {
+  previewMode_ = mode;
+  if (!m_hWnd) return;
+  if (mode >= 0 && mode <= 3) {
+    ::ShowWindow(first_.m_hWnd, mode == 3 ? SW_HIDE : SW_SHOWNA);
+    ::ShowWindow(second_.m_hWnd, mode == 2 ? SW_HIDE : SW_SHOWNA);
+  }
+  PlaceChildren();
+}
+
+void CDoublePreview2::PlaceChildren() {
+  RECT client{}, a{}, b{}, arrowRect{};
+  ::GetClientRect(m_hWnd, &client);
+  Layout(previewMode_, client, arrow_, &a, &b, &arrowRect);
+  for (auto [pane, r] : {std::pair{&first_, a}, std::pair{&second_, b}}) {
+    if (pane->m_hWnd) {
+      ::SetWindowPos(pane->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CDoublePreview2::SetFirstImage(HIMAGE image, HIMAGE) { first_.SetImage(image, TRUE, FALSE); }
+
+void CDoublePreview2::SetSecondImage(HIMAGE image, HIMAGE) { second_.SetImage(image, TRUE, FALSE); }
+
+void CDoublePreview2::SetCaptions(const wchar_t* first, const wchar_t* second) {
+  first_.SetPath(first);
+  second_.SetPath(second);
+}
+
+void CDoublePreview2::ZoomIn(POINT* anchor, CPreviewPane*) {
+  first_.ZoomIn(anchor);
+  second_.SetZoom(first_.GetZoom(), anchor);
+}
+
+void CDoublePreview2::ZoomOut(POINT* anchor, CPreviewPane*) {
+  first_.ZoomOut(anchor);
+  second_.SetZoom(first_.GetZoom(), anchor);
+}
+
+void CDoublePreview2::SetZoom(float zoom, POINT* anchor) {
+  first_.SetZoom(zoom, anchor);
+  second_.SetZoom(zoom, anchor);
+}
+
+void CDoublePreview2::OnPaneScrolled(CPreviewPane*, int x, int y) {
+  first_.ScrollTo(x, y);
+  second_.ScrollTo(x, y);
+}
+
+void CDoublePreview2::PaintArrow(HDC dc) const {
+  if (!arrow_ || previewMode_ > 1) return;
+  RECT client{}, a{}, b{}, r{};
+  ::GetClientRect(m_hWnd, &client);
+  Layout(previewMode_, client, arrow_, &a, &b, &r);
+  // From the first half to the second: right in the row layout, down in the column one.
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  const POINT right[] = {{r.left + 2, cy - 3}, {cx, cy - 3}, {cx, r.top + 2}, {r.right - 2, cy},
+                         {cx, r.bottom - 2}, {cx, cy + 3}, {r.left + 2, cy + 3}};
+  POINT shape[7];
+  for (int i = 0; i < 7; ++i) {
+    shape[i] = previewMode_ == 0 ? right[i] : POINT{cx + (right[i].y - cy), cy + (right[i].x - cx)};
+  }
+  const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
+  const HGDIOBJ old = SelectObject(dc, fill);
+  Polygon(dc, shape, 7);
+  SelectObject(dc, old);
+  DeleteObject(fill);
+}
+
+void CDoublePreview2::SaveSettings() const {
+  const std::string key = KeyOf(registryKey_);
+  KbaSaveRegInt(key.c_str(), "previewMode", previewMode_, 0);
+  KbaSaveRegInt(key.c_str(), "infoBar", infoBar_, 0);
+}
+
+LRESULT CDoublePreview2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (!creating_ && LOWORD(lParam) && HIWORD(lParam)) PlaceChildren();
+      break;
+    case WM_DESTROY:
+      SaveSettings();
+      break;
+    default:
+      break;
+  }
+  if (PaintControlMessage(m_hWnd, message, wParam, [this](HDC dc) {
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        PaintArrow(dc);
+      })) {
+    return 0;
+  }
+  return CPreviewHolder::WindowProc(message, wParam, lParam);
+}

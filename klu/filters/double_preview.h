@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two image panes side by side (or one above the other, or either alone) that show one picture
+// before and after, or an incoming file beside the one it would replace: both halves keep the
+// same size and zoom together, and an arrow may point from the first to the second. The layout
+// and the information bars are kept under the registry key given at creation. This form has no
+// button row yet: the row's place above the panes stays empty.
+#pragma once
+
+#include "klu/filters/image_preview.h"
+
+class CDoublePreview2 : public CPreviewHolder {
+ public:
+  static constexpr int kButtonRow = 29, kArrowGap = 20;
+
+  // Creates the window over the rectangle of the dialog; the arrow sits between the halves.
+  BOOL Create(CWnd* dialog, const RECT& rect, const wchar_t* registryKey, BOOL arrow);
+  // 0 side by side, 1 one above the other, 2 the first only, 3 the second only.
+  void SetPreviewMode(int mode);
+  int GetPreviewMode() const { return previewMode_; }
+  // Borrowed images: the caller keeps them while they are shown.
+  void SetFirstImage(HIMAGE image, HIMAGE alpha);
+  void SetSecondImage(HIMAGE image, HIMAGE alpha);
+  void SetCaptions(const wchar_t* first, const wchar_t* second);
+
+  // Where each half and the arrow go in the client rectangle for the mode (empty for a mode
+  // outside 0 to 3).
+  static void Layout(int mode, const RECT& client, BOOL arrow, RECT* first, RECT* second, RECT* arrowRect);
+
+  CImagePreview2& First() { return first_; }
+  CImagePreview2& Second() { return second_; }
+
+  void ZoomIn(POINT* anchor, CPreviewPane*) override;
+  void ZoomOut(POINT* anchor, CPreviewPane*) override;
+  void SetZoom(float zoom, POINT* anchor) override;
+  void OnPaneScrolled(CPreviewPane*, int x, int y) override;
+  int GetLayout() override { return previewMode_; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void PlaceChildren();
+  void PaintArrow(HDC dc) const;
+  void SaveSettings() const;
+
+  CImagePreview2 first_, second_;
+  CString registryKey_;
+  int previewMode_ = 0;
+  BOOL infoBar_ = TRUE, arrow_ = FALSE, creating_ = TRUE;
+};
