@@ -30,6 +30,13 @@ BOOL CSearchSheet::OnInitDialog() {
   for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
   const int active = KbaLoadRegIntW(kRegistryKey, kActivePageValue, 0, 0, 0x7fff, 0);
   if (active < GetPageCount()) SetActivePage(active);
+  // The shown page's first field takes the keys (the name, on the first page).
+  if (CPropertyPage* page = GetActivePage()) {
+    if (const HWND first = ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE)) {
+      ::SetFocus(first);
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 
