@@ -8,6 +8,7 @@
 
 #include "klu/browser/browser_frame.h"
 #include "klu/dialogs/search/search_sheet.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/tests/scripted_frame.h"
 
 class BrowserSheetFrame : public ScriptedFrame {
@@ -17,14 +18,13 @@ class BrowserSheetFrame : public ScriptedFrame {
   CKluBrowser browser;
 
   // The filter or search sheet while it is the active window; null otherwise.
-  HWND Sheet() const {
-    const HWND active = ::GetActiveWindow();
-    return active != nullptr && ::GetDlgItem(active, CSearchSheet::kPatternId) != nullptr ? active : nullptr;
-  }
+  HWND Sheet() const { return FilePage() != nullptr ? ::GetActiveWindow() : nullptr; }
+  // The open sheet's first page (folders and file name); null without one.
+  HWND FilePage() const { return SheetPageWith(::GetActiveWindow(), CSearchFilePage::kPatternId); }
   // The file-name pattern of the open sheet; empty without one.
   std::wstring Pattern() const {
     wchar_t text[MAX_PATH] = {};
-    if (Sheet() != nullptr) ::GetDlgItemTextW(Sheet(), CSearchSheet::kPatternId, text, MAX_PATH);
+    if (FilePage() != nullptr) ::GetDlgItemTextW(FilePage(), CSearchFilePage::kPatternId, text, MAX_PATH);
     return text;
   }
 

@@ -3,15 +3,20 @@
 // by ImageMagick as thumbnails; the filter command opens the filter sheet, a file-name pattern is
 // typed into it through the X server and Return closes it, and the thumbnails narrow to the
 // photos the pattern names, which the status bar counts; the clearing command brings every photo
-// back, and a search typed into the search sheet shows the photos it finds. Photographed with the
-// filter sheet open, with the narrowed thumbnails, and with the search's results at the end.
+// back, and a search typed into the search sheet shows the photos it finds. Then the filter sheet's
+// date page is switched on by a click on its tab's box and filled by clicks for a range of dates,
+// and OK leaves exactly the photos that `find` lists as changed in that range. Photographed with the
+// filter sheet open, with the narrowed thumbnails, with the date page, and at the end.
 // Exits 0 only when every check passes.
 #include <filesystem>
 #include <set>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kba/registry.h"
 #include "klu/browser/thumbs/thumb_layout.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/tests/browser_in_frame.h"
@@ -34,6 +39,14 @@ constexpr SIZE kFrameSize{900, 620};
 constexpr int kFirstCellX = 80;
 constexpr int kFirstCellY = 60;
 constexpr int kCellStep = 170;
+// The date and size page's tab, after the fixed first page.
+constexpr int kDateTab = 1;
+
+// A point of a window's client area on the screen.
+POINT ScreenOf(HWND window, POINT client) {
+  ::ClientToScreen(window, &client);
+  return client;
+}
 
 // The frame around the browser window, which fills its client area.
 class SearchFrame : public BrowserSheetFrame {
@@ -81,6 +94,8 @@ int Run(const std::string& screenshot) {
   const fs::path folder = scratch.path();
   const window_program::Session session(
       {.registryRoot = "Software\\KelvoSearchWindow", .media = true, .scheme = 0, .language = true});
+  // The sheet opens on the page it showed last: start from no remembered settings.
+  KbaDeleteRegKeyW(nullptr, nullptr);
   CKluCoordinator coordinator;
   SetShellObjects({.coordinator = &coordinator, .mediaContext = session.media()});
   SetAppMediaContext(session.media());
@@ -92,6 +107,25 @@ int Run(const std::string& screenshot) {
   }
   const std::set<std::wstring> all(std::begin(names), std::end(names));
   const std::set<std::wstring> beaches = {L"beach_evening.jpg", L"beach_morning.jpg"};
+  // Two photos last changed in 2019, as `find` sees them.
+  const std::set<std::wstring> old = {L"forest.jpg", L"harbour.png"};
+  for (const wchar_t* name : {L"forest.jpg", L"harbour.png"}) {
+    if (!RunQuietly({"touch", "-m", "-d", "2019-06-15 12:00:00", (folder / fs::path(name)).string()})) {
+      return window_program::ReportFailures("klu_search_window", {"touch could not date the 2019 photos"});
+    }
+  }
+  const fs::path listing = scratch.path().parent_path() / "klu_search_window_2019.txt";
+  RunQuietly({"sh", "-c", "find '" + folder.string() +
+                                              "' -type f -newermt 2019-01-01 ! -newermt 2020-01-01 > '" +
+                                              listing.string() + "'"});
+  std::set<std::wstring> listed;
+  std::ifstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) listed.insert(fs::path(line).filename().wstring());
+  }
+  fs::remove(listing);
+  if (listed != old) return window_program::ReportFailures("klu_search_window", {"find does not list the 2019 photos"});
+  const auto DatePage = [] { return SheetPageWith(::GetActiveWindow(), CSearchDatePage::kDateId); };
   const std::set<std::wstring> cities = {L"city_1.jpg", L"city_2.jpg"};
   std::vector<std::string> failures;
   {
@@ -108,7 +142,7 @@ int Run(const std::string& screenshot) {
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
          [&] {
            if (frame.Sheet() == nullptr) return false;
-           const HWND pattern = ::GetDlgItem(frame.Sheet(), CSearchSheet::kPatternId);
+           const HWND pattern = ::GetDlgItem(frame.FilePage(), CSearchFilePage::kPatternId);
            return ::GetFocus() == pattern || ::IsChild(pattern, ::GetFocus());
          }},
         {"a pattern typed through the X server replaces the offered one", [] { qt::FakeTyping(L"beach*"); },
@@ -133,7 +167,9 @@ int Run(const std::string& screenshot) {
          [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kSearchDialogCommand, 0); },
          [&] {
            wchar_t location[MAX_PATH] = {};
-           if (frame.Sheet() != nullptr) ::GetDlgItemTextW(frame.Sheet(), CSearchSheet::kLocationId, location, MAX_PATH);
+           if (frame.FilePage() != nullptr) {
+             ::GetDlgItemTextW(frame.FilePage(), CSearchFilePage::kLocationId, location, MAX_PATH);
+           }
            return frame.Sheet() != nullptr && fs::path(location) == folder;
          }},
         {"a pattern for the city photos typed through the X server", [] { qt::FakeTyping(L"city*"); },
@@ -149,6 +185,40 @@ int Run(const std::string& screenshot) {
          }},
         {"the status says the search has finished", [] {},
          [&] { return frame.browser.GetStatusPaneText(0) == CString(LoadText(30092).c_str()); }},
+        {"the folder is opened again with every photo",
+         [&] { frame.browser.BrowseToPath(kp::Utf8ToWide(folder.string()).c_str()); },
+         [&] { return frame.Shown() == all; }},
+        {"the filter command opens the filter sheet",
+         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         [&] { return frame.Sheet() != nullptr; }},
+        {"Reset, clicked through the X server, brings back every name",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
+         [&] { return frame.Pattern() == L"*.*"; }},
+        {"a click on the date page's tab box switches the page on and shows it",
+         [&] { qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kDateTab))); },
+         [&] { return TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kChecked && DatePage() != nullptr &&
+                      ::IsWindowVisible(DatePage()); }},
+        {"a click on \"Search by date\" enables the ways of giving the date",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(DatePage(), CSearchDatePage::kDateId))); },
+         [&] { return ::IsWindowEnabled(::GetDlgItem(DatePage(), CSearchDatePage::kRangeChoiceId)) != FALSE; }},
+        {"a click on \"Between\" enables the range's dates",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(DatePage(), CSearchDatePage::kRangeChoiceId))); },
+         [&] { return ::IsWindowEnabled(::GetDlgItem(DatePage(), CSearchDatePage::kFromId)) != FALSE; }},
+        {"the range set to the year 2019",
+         [&] {
+           SetPickedDay(DatePage(), CSearchDatePage::kFromId, 2019, 1, 1);
+           SetPickedDay(DatePage(), CSearchDatePage::kToId, 2019, 12, 31);
+         },
+         [] { return true; }},
+        {"the date page photographed", [&] { frame.Photograph(base + "_date_page.png"); }, [] { return true; }},
+        {"OK, clicked through the X server, leaves only the two photos changed in 2019",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] {
+           frame.browser.UpdateStatusBar();
+           const std::vector<std::wstring> row = frame.FirstRow();
+           return frame.Sheet() == nullptr && frame.Shown() == old &&
+                  std::set<std::wstring>(row.begin(), row.end()) == old && row.size() == 2 && frame.Count() == " 2 items";
+         }},
     });
     failures = frame.Run(true);
     frame.browser.DestroyWindow();

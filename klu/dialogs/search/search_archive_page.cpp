@@ -18,7 +18,7 @@ BOOL CSearchFileArchivePage::OnInitDialog() {
   SetWindowText(LoadText(m_nCaptionId).c_str());
   SetDlgItemText(IDOK, LoadText(CSearchSheet::kSearchText).c_str());
   m_cmbPattern.SubclassDlgItem(kPatternId, this);
-  m_cmbPattern.LoadHistory(CSearchSheet::kPatternHistory, kSearchAllFiles);
+  m_cmbPattern.LoadHistory(CSearchFilePage::kPatternHistory, kSearchAllFiles);
   m_lstMedia.SubclassDlgItem(kMediaId, this);
   FillMediumCheckList(m_lstMedia, m_spArchive.Get());
   UpdateOk();

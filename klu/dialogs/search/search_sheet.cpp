@@ -1,113 +1,92 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/search/search_sheet.h"
 
-#include <string>
-
 #include "kba/registry.h"
-#include "klu/dialogs/search/search_pattern.h"
+#include "klu/controls/theme/theme_manager.h"
 #include "klu/shell/shell_helpers.h"
 #include "platform/ui/button.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/tab_control.h"
 #include "platform/ui/user.h"
-
 
 CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, KluSearchLocations* locations,
                            IKluPath* current, int filterMode)
-    : CDialog(kTemplate, parent),
-      m_nCaptionId(captionId),
-      m_spFilter(filter),
-      m_pLocations(locations),
-      m_spCurrent(current),
-      m_nFilterMode(filterMode) {}
+    : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode) {
+  m_pageFile.Prepare(filter, locations, current, filterMode);
+  m_pageDate.SetFilter(filter);
+  m_pageText.SetFilter(filter);
+  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageText}) {
+    AddPage(page);
+    page->SetRegistryKey(kRegistryKey);
+  }
+  EnableStackedTabs(FALSE);
+}
 
 BOOL CSearchSheet::OnInitDialog() {
-  CDialog::OnInitDialog();
-  SetWindowText(LoadText(m_nCaptionId).c_str());
-  m_cmbPattern.SubclassDlgItem(kPatternId, this);
-  m_cmbPattern.LoadHistory(kPatternHistory, kSearchAllFiles);
-  // The filter's own pattern, when it has one, comes before the history's.
-  wchar_t* pattern = nullptr;
-  if (m_spFilter) m_spFilter->GetWildcards(&pattern);
-  if (pattern != nullptr && *pattern != L'\0') {
-    m_cmbPattern.SetCurSel(-1);
-    m_cmbPattern.SetWindowText(pattern);
+  CResizePropertySheet::OnInitDialog();
+  PlaceButtons();
+  if (!m_nFilterMode) SetDlgItemText(IDOK, LoadText(kSearchText).c_str());
+  // Every page makes its window once, so that each takes part in OK.
+  for (int i = 0; i < GetPageCount(); ++i) SetActivePage(i);
+  const int active = KbaLoadRegIntW(kRegistryKey, kActivePageValue, 0, 0, 0x7fff, 0);
+  if (active < GetPageCount()) SetActivePage(active);
+  // The shown page's first field takes the keys (the name, on the first page).
+  if (CPropertyPage* page = GetActivePage()) {
+    if (const HWND first = ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE)) {
+      ::SetFocus(first);
+      return FALSE;
+    }
   }
-  if (m_nFilterMode) {
-    HideLocation();
-  } else {
-    SetDlgItemText(IDOK, LoadText(kSearchText).c_str());
-    wchar_t folder[MAX_PATH] = {};
-    if (m_spCurrent) KluGetPathStringFromShellPathObjHack(m_spCurrent.Get(), folder, MAX_PATH);
-    SetDlgItemText(kLocationId, folder);
-    CheckDlgButton(kSubfoldersId, KbaLoadRegBOOLW(kRegistryKey, kSubfoldersValue, TRUE, 0) ? BST_CHECKED : BST_UNCHECKED);
-  }
-  m_cmbPattern.SetEditSel(0, -1);
-  m_cmbPattern.SetFocus();
-  return FALSE;
+  return TRUE;
 }
 
-BOOL CSearchSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == kResetId && HIWORD(wParam) == BN_CLICKED) {
-    Reset();
-    return TRUE;
-  }
-  return CDialog::OnCommand(wParam, lParam);
-}
-
-// Hides the location controls and moves what lies below them up into their place.
-void CSearchSheet::HideLocation() {
-  RECT location{}, pattern{};
-  ::GetWindowRect(::GetDlgItem(m_hWnd, kLocationLabelId), &location);
-  ::GetWindowRect(::GetDlgItem(m_hWnd, kPatternLabelId), &pattern);
-  const int shift = pattern.top - location.top;
-  for (const int id : {kLocationLabelId, kLocationId, kSubfoldersId}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
-  for (const int id : {kPatternLabelId, kPatternId, kResetId, IDOK, IDCANCEL}) {
-    const HWND control = ::GetDlgItem(m_hWnd, id);
+// Cancel takes Apply's place, OK goes beside it, and Reset stands on the left.
+void CSearchSheet::PlaceButtons() {
+  const auto placeOf = [this](int id) {
     RECT place{};
-    ::GetWindowRect(control, &place);
+    ::GetWindowRect(::GetDlgItem(m_hWnd, id), &place);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
-    ::SetWindowPos(control, nullptr, place.left, place.top - shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return place;
+  };
+  const HWND apply = ::GetDlgItem(m_hWnd, ID_APPLY_NOW);
+  const HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+  const HWND ok = ::GetDlgItem(m_hWnd, IDOK);
+  RECT cancelPlace = placeOf(IDCANCEL);
+  const int width = cancelPlace.right - cancelPlace.left;
+  if (apply != nullptr) {
+    const RECT applyPlace = placeOf(ID_APPLY_NOW);
+    cancelPlace.left = applyPlace.right - width;
+    cancelPlace.right = applyPlace.right;
+    ::SetWindowPos(cancel, nullptr, cancelPlace.left, cancelPlace.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(apply, SW_HIDE);
   }
-  RECT window{};
-  ::GetWindowRect(m_hWnd, &window);
-  ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top - shift,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT okPlace = placeOf(IDOK);
+  ::SetWindowPos(ok, nullptr, cancelPlace.left - 8 - (okPlace.right - okPlace.left), cancelPlace.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+  m_hReset = ::CreateWindowExW(0, L"Button", LoadText(kResetId).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 6,
+                               cancelPlace.top, width, cancelPlace.bottom - cancelPlace.top, m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kResetId)), nullptr, nullptr);
+  HFONT font = theThemeManager.GetDialogFont();
+  if (font == nullptr) font = reinterpret_cast<HFONT>(::SendMessageW(cancel, WM_GETFONT, 0, 0));
+  ::SendMessageW(m_hReset, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void CSearchSheet::Reset() {
-  m_cmbPattern.SetCurSel(-1);
-  m_cmbPattern.SetWindowText(kSearchAllFiles);
-  if (!m_nFilterMode) CheckDlgButton(kSubfoldersId, BST_CHECKED);
+  m_pageFile.Reset();
+  m_pageDate.Reset();
+  m_pageText.Reset();
 }
 
-void CSearchSheet::OnOK() {
-  CString text;
-  m_cmbPattern.GetWindowText(text);
-  const std::wstring pattern = TrimmedSearchText(text.GetString());
-  if (m_spFilter) m_spFilter->SetWildcards(IsAnySearchName(pattern) ? L"" : pattern.c_str());
-  if (!m_nFilterMode) {
-    KbaSaveRegBOOLW(kRegistryKey, kSubfoldersValue, IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED, 0);
-    if (m_pLocations != nullptr) FillLocations();
+LRESULT CSearchSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kResetId && HIWORD(wParam) == BN_CLICKED) {
+    Reset();
+    return 0;
   }
-  if (!pattern.empty()) m_cmbPattern.AddToHistory(pattern.c_str(), FALSE);
-  m_cmbPattern.SaveHistory();
-  CDialog::OnOK();
-}
-
-// Each folder of the location field, in order; entries that give no location are left out.
-void CSearchSheet::FillLocations() {
-  m_pLocations->paths.clear();
-  m_pLocations->includeSubfolders = IsDlgButtonChecked(kSubfoldersId) == BST_CHECKED ? 1 : 0;
-  CString text;
-  GetDlgItemText(kLocationId, text);
-  const std::wstring all = text.GetString();
-  for (size_t start = 0; start <= all.size();) {
-    size_t end = all.find(kLocationSeparator, start);
-    if (end == std::wstring::npos) end = all.size();
-    const std::wstring folder = TrimmedSearchText(all.substr(start, end - start));
-    kp::ComPtr<IKluPath> path;
-    if (!folder.empty() && SUCCEEDED(KluCreateShellPathFromPath(folder.c_str(), path.Put()))) {
-      m_pLocations->paths.push_back(path);
-    }
-    start = end + 1;
+  if (message == WM_DESTROY) {
+    // The tab control still stands while the sheet is told it goes.
+    const HWND tabs = reinterpret_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+    const auto active = tabs != nullptr ? ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0) : 0;
+    KbaSaveRegIntW(kRegistryKey, kActivePageValue, static_cast<int>(active), 0);
   }
+  return CResizePropertySheet::WindowProc(message, wParam, lParam);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's filter and search on the headless host over real folders of ImageMagick photos
-// tagged by exiftool (ratings, dates taken, keywords): a table of filters with what the folder
-// shows after each, typed into the real filter sheet; clearing the filter brings the whole folder
+// tagged by exiftool (ratings, dates taken, keywords, a title): a table of filters with what the
+// folder shows after each, typed into the real filter sheet's pages (name, dates, size, text); clearing the filter brings the whole folder
 // back; the filter info bar over the thumbnails while the user's conditions hold, whose buttons
 // are clicked; changed formats options that become the folder's type filter and changed folder
 // options that show the location in the address bar again; a search typed into
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,7 +24,9 @@
 #include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "klu/browser/frame/tests/photo_folder.h"
+#include "klu/controls/values/spin_edit.h"
 #include "klu/dialogs/search/search_sheet.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/dialogs/command_table/command_table.h"
 #include "klu/shell/files/tests/started_media.h"
 #include "klu/shell/options/options_record.h"
@@ -42,6 +45,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace null_host = kp::ui::null_host;
 
+// The date and size page's tab and the text page's, after the fixed first page.
+constexpr int kDateTab = 1;
+constexpr int kTextTab = 2;
+
 using Names = std::set<std::string>;
 
 // A photo made by ImageMagick and tagged by exiftool with the time it was taken and the time of
@@ -58,16 +65,6 @@ void MakeTaggedPhoto(const fs::path& path, const std::string& rating, const std:
   args.push_back(path.string());
   const auto run = kelvo::test::RunProgram("/usr/bin/env", args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-}
-
-FILETIME Utc(int year, int month, int day) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(year);
-  time.wMonth = static_cast<WORD>(month);
-  time.wDay = static_cast<WORD>(day);
-  FILETIME out{};
-  SystemTimeToFileTime(&time, &out);
-  return out;
 }
 
 // The lines a program prints, each as a file name relative to `base`.
@@ -155,17 +152,25 @@ class BrowserSearchTest : public StartedMediaTest {
 
   // Answers the next sheet: types the pattern (and the folders, when given) and presses OK or
   // Cancel; `caption` receives the sheet's title.
-  void AnswerSheet(const std::wstring& pattern, const std::wstring& folders, bool ok, std::wstring* caption) {
+  void AnswerSheet(const std::wstring& pattern, const std::wstring& folders, bool ok, std::wstring* caption,
+                   const std::function<void(HWND sheet)>& pages = nullptr) {
     null_host::WhenIdle([=] {
       const HWND sheet = ::GetActiveWindow();
-      ASSERT_NE(::GetDlgItem(sheet, CSearchSheet::kPatternId), nullptr);
+      const HWND page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
+      ASSERT_NE(page, nullptr);
       if (caption != nullptr) {
         wchar_t title[128] = {};
         ::GetWindowTextW(sheet, title, 128);
         *caption = title;
       }
-      ::SetDlgItemTextW(sheet, CSearchSheet::kPatternId, pattern.c_str());
-      if (!folders.empty()) ::SetDlgItemTextW(sheet, CSearchSheet::kLocationId, folders.c_str());
+      ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, pattern.c_str());
+      if (!folders.empty()) ::SetDlgItemTextW(page, CSearchFilePage::kLocationId, folders.c_str());
+      // The other pages as the row wants them; without a wish, switched off.
+      if (pages) {
+        pages(sheet);
+      } else {
+        for (const int tab : {kDateTab, kTextTab}) SetPageOn(sheet, tab, false);
+      }
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
   }
@@ -212,13 +217,64 @@ class BrowserSearchTest : public StartedMediaTest {
 };
 
 // Each row sets conditions that no page of the sheet holds yet straight on the browser filter,
-// then types the file-name pattern into the filter sheet and presses OK.
+// then types the file-name pattern into the filter sheet, fills its other pages and presses OK.
+using PagesFill = std::function<void(HWND sheet)>;
 struct FilterRow {
   const char* what;
   std::wstring pattern;
   std::function<void(IKdaFilter*)> conditions;
   Names shown;
+  PagesFill pages;
 };
+
+// Switches only the page of tab `on` on, among the date and the text pages.
+void OnlyPage(HWND sheet, int on) {
+  for (const int tab : {kDateTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+}
+
+// The date page on a range of whole years (0: that end open), of the modified (kind 0) or the
+// taken (kind 1) time.
+PagesFill DateRange(int kind, int fromYear, int toYear) {
+  return [=](HWND sheet) {
+    using D = CSearchDatePage;
+    OnlyPage(sheet, kDateTab);
+    const HWND page = SheetPageWith(sheet, D::kDateId);
+    SetButton(page, D::kDateId, true);
+    SetButton(page, D::kSizeId, false);
+    ::SendDlgItemMessageW(page, D::kDateKindId, CB_SETCURSEL, kind, 0);
+    SetButton(page, D::kRangeChoiceId, true);
+    SetButton(page, D::kFromOnId, fromYear != 0);
+    SetButton(page, D::kToOnId, toYear != 0);
+    if (fromYear != 0) SetPickedDay(page, D::kFromId, fromYear, 1, 1);
+    if (toYear != 0) SetPickedDay(page, D::kToId, toYear, 12, 31);
+  };
+}
+
+// The size part of the date page: at most that many kB.
+PagesFill AtMostKb(int kb) {
+  return [=](HWND sheet) {
+    using D = CSearchDatePage;
+    OnlyPage(sheet, kDateTab);
+    const HWND page = SheetPageWith(sheet, D::kDateId);
+    SetButton(page, D::kDateId, false);
+    SetButton(page, D::kSizeId, true);
+    SetButton(page, D::kSizeChoiceIds[3], true);
+    ::SendDlgItemMessageW(page, D::kSizeComparisonId, CB_SETCURSEL, 1, 0);
+    ::SetWindowTextW(::GetDlgItem(::GetDlgItem(page, D::kSizeKbId), kValueEditId), std::to_wstring(kb).c_str());
+  };
+}
+
+// The text page's first row: the field contains the text.
+PagesFill TextRow(int field, const wchar_t* text) {
+  return [=](HWND sheet) {
+    using T = CSearchTextPage;
+    OnlyPage(sheet, kTextTab);
+    const HWND page = SheetPageWith(sheet, T::kModeId);
+    ::SetDlgItemTextW(page, T::TextId(1), text);
+    SelectComboData(page, T::FieldId(1), field);
+    SelectComboData(page, T::ComparisonId(1), 4);
+  };
+}
 
 TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBringsItAllBack) {
   const Names all = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
@@ -239,6 +295,23 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
                      photos_),
             Names({"beach.jpg", "city.jpg"}));
 
+  // A title for the text page, and the JPEGs no larger than the smallest one's whole kB, as
+  // exiftool and find see them.
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-P", "-overwrite_original", "-XMP-dc:Title=A sunny day",
+                                                      (photos_ / "beach.jpg").string()})
+                .exit_code,
+            0);
+  EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Title =~ /sunny/i", "-p", "$Directory/$FileName",
+                      photos_.string()},
+                     photos_),
+            Names({"beach.jpg"}));
+  uintmax_t least = UINTMAX_MAX;
+  for (const char* name : {"beach.jpg", "both.jpg", "city.jpg"}) least = std::min(least, fs::file_size(photos_ / name));
+  const int smallestKb = static_cast<int>((least + 1023) / 1024);
+  const Names smallest = ListedBy(
+      {"find", photos_.string(), "-name", "*.jpg", "-size", "-" + std::to_string(smallestKb * 1024 + 1) + "c"}, photos_);
+  ASSERT_FALSE(smallest.empty());
+
   browser_.BrowseToPath(kp::Utf8ToWide(photos_.string()).c_str());
   ASSERT_TRUE(ShowsOnly(all, photos_));
   const auto none = [](IKdaFilter*) {};
@@ -248,34 +321,18 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"any name", L"*.*", none, all},
       {"rating at least 4", L"", [](IKdaFilter* f) { f->SetRating(2, 4); }, {"beach.jpg"}},
       {"rating exactly 2", L"*.jpg", [](IKdaFilter* f) { f->SetRating(4, 2); }, {"city.jpg"}},
-      {"taken in 2020-2022",
-       L"*.jpg",
-       [](IKdaFilter* f) {
-         const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
-         f->SetDateRange(2, &from, &to);
-       },
-       {"beach.jpg"}},
-      {"taken from 2020 on",
-       L"*.jpg",
-       [](IKdaFilter* f) {
-         const FILETIME from = Utc(2020, 1, 1);
-         f->SetDateRange(2, &from, nullptr);
-       },
-       {"beach.jpg", "both.jpg"}},
-      {"changed in 2020-2022",
-       L"*.jpg",
-       [](IKdaFilter* f) {
-         const FILETIME from = Utc(2020, 1, 1), to = Utc(2022, 12, 31);
-         f->SetDateRange(1, &from, &to);
-       },
-       {"beach.jpg", "city.jpg"}},
+      {"taken in 2020-2022", L"*.jpg", none, {"beach.jpg"}, DateRange(1, 2020, 2022)},
+      {"taken from 2020 on", L"*.jpg", none, {"beach.jpg", "both.jpg"}, DateRange(1, 2020, 0)},
+      {"changed in 2020-2022", L"*.jpg", none, {"beach.jpg", "city.jpg"}, DateRange(0, 2020, 2022)},
+      {"at most the size of the smallest JPEG", L"*.jpg", none, smallest, AtMostKb(smallestKb)},
+      {"a title containing \"sunny\"", L"", none, {"beach.jpg"}, TextRow(4, L"sunny")},
   };
   for (const FilterRow& row : rows) {
     SCOPED_TRACE(row.what);
     browser_.BrowserFilter()->Reset(0xFFFC);
     row.conditions(browser_.BrowserFilter());
     std::wstring caption;
-    AnswerSheet(row.pattern, L"", true, &caption);
+    AnswerSheet(row.pattern, L"", true, &caption, row.pages);
     Command(CKluBrowser::kFilterDialogCommand);
     EXPECT_EQ(caption, LoadText(30267));
     EXPECT_TRUE(ShowsOnly(row.shown, photos_)) << testing::PrintToString(Shown(photos_));
@@ -285,7 +342,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   // Cancel changes nothing; the clearing command clears without asking and shows every photo.
   AnswerSheet(L"*.png", L"", false, nullptr);
   Command(CKluBrowser::kFilterDialogCommand);
-  EXPECT_TRUE(ShowsOnly({"beach.jpg", "city.jpg"}, photos_));
+  EXPECT_TRUE(ShowsOnly(std::rbegin(rows)->shown, photos_));
   ASSERT_TRUE(ClearFilterEnabled());
   Command(CKluBrowser::kClearFilterCommand);
   EXPECT_TRUE(ShowsOnly(all, photos_));

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search sheet on the headless host: what it shows in filter and in search mode, what OK
-// writes into the filter and the folder list for what was typed, and that Cancel writes nothing.
+// writes into the filter and the folder list for what was typed, and that Cancel writes nothing;
+// the date and size page and the text page switched on by their tabs' boxes and filled, the
+// conditions they write, bad input refused with a message, and the page the sheet reopens on.
 #include "klu/dialogs/search/search_sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +19,8 @@
 #include "kba/runtime.h"
 #include "klu/browser/archive/tests/recording_archive.h"
 #include "klu/dialogs/search/search_archive_page.h"
+#include "klu/dialogs/search/search_sheet.h"
+#include "klu/dialogs/search/tests/sheet_page.h"
 #include "klu/shell/shell_helpers.h"
 #include "klu/utils/language_loader.h"
 #include "platform/ui/button.h"
@@ -21,6 +28,7 @@
 #include "platform/ui/host_null.h"
 #include "platform/ui/tests/dialog_items.h"
 #include "platform/ui/user.h"
+#include "platform/win/clock.h"
 #include "platform/win/text.h"
 #include "tests/support/test_support.h"
 
@@ -72,13 +80,14 @@ class SearchSheetTest : public testing::Test {
       ::GetWindowTextW(sheet, title, 128);
       seen.title = title;
       seen.ok = ItemText(sheet, IDOK);
-      seen.pattern = ItemText(sheet, CSearchSheet::kPatternId);
-      seen.location = ItemText(sheet, CSearchSheet::kLocationId);
-      seen.locationVisible = ::IsWindowVisible(::GetDlgItem(sheet, CSearchSheet::kLocationId));
-      seen.subfolders = ::IsDlgButtonChecked(sheet, CSearchSheet::kSubfoldersId) == BST_CHECKED;
-      if (pattern != nullptr) ::SetDlgItemTextW(sheet, CSearchSheet::kPatternId, pattern);
-      if (folders != nullptr) ::SetDlgItemTextW(sheet, CSearchSheet::kLocationId, folders);
-      if (clickSubfolders) ::SendDlgItemMessageW(sheet, CSearchSheet::kSubfoldersId, BM_CLICK, 0, 0);
+      const HWND page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
+      seen.pattern = ItemText(page, CSearchFilePage::kPatternId);
+      seen.location = ItemText(page, CSearchFilePage::kLocationId);
+      seen.locationVisible = ::IsWindowVisible(::GetDlgItem(page, CSearchFilePage::kLocationId));
+      seen.subfolders = ::IsDlgButtonChecked(page, CSearchFilePage::kSubfoldersId) == BST_CHECKED;
+      if (pattern != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, pattern);
+      if (folders != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kLocationId, folders);
+      if (clickSubfolders) ::SendDlgItemMessageW(page, CSearchFilePage::kSubfoldersId, BM_CLICK, 0, 0);
       ::SendDlgItemMessageW(sheet, button, BM_CLICK, 0, 0);
     });
     CSearchSheet sheet(caption, CWnd::FromHandle(parent_), filter_.Get(), locations, current, filterMode);
@@ -185,8 +194,9 @@ TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
   KluSearchLocations locations;
   null_host::WhenIdle([&] {
     const HWND sheet = ::GetActiveWindow();
-    ::SetDlgItemTextW(sheet, CSearchSheet::kPatternId, L"x*");
-    ::SendDlgItemMessageW(sheet, CSearchSheet::kSubfoldersId, BM_CLICK, 0, 0);
+    const HWND page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
+    ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, L"x*");
+    ::SendDlgItemMessageW(page, CSearchFilePage::kSubfoldersId, BM_CLICK, 0, 0);
     ::SendDlgItemMessageW(sheet, CSearchSheet::kResetId, BM_CLICK, 0, 0);
     ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
   });
@@ -262,3 +272,300 @@ TEST_F(SearchSheetTest, TheArchivePageSearchesTheCheckedMediaAndNeedsOneForOk) {
 }
 
 }  // namespace
+
+namespace {
+
+int64_t Ticks(const FILETIME& time) {
+  return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FILETIME Day(int year, int month, int day, int hour, int minute, int second, int ms) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = static_cast<WORD>(month);
+  time.wDay = static_cast<WORD>(day);
+  time.wHour = static_cast<WORD>(hour);
+  time.wMinute = static_cast<WORD>(minute);
+  time.wSecond = static_cast<WORD>(second);
+  time.wMilliseconds = static_cast<WORD>(ms);
+  FILETIME out{};
+  SystemTimeToFileTime(&time, &out);
+  return out;
+}
+
+// Types a value into a spin edit of the page, as its own field holds it.
+void TypeSpinValue(HWND page, int id, const wchar_t* text) {
+  ::SetWindowTextW(::GetDlgItem(::GetDlgItem(page, id), kValueEditId), text);
+}
+
+constexpr int kDatePageTab = 1;
+constexpr int kTextPageTab = 2;
+
+}  // namespace
+
+// Each row fills the date and size page of a filter sheet and presses OK; the filter then holds
+// the date and size conditions the row expects.
+TEST_F(SearchSheetTest, TheDateAndSizePageWritesItsConditionsAndClearsThemWhenSwitchedOff) {
+  constexpr int64_t kHour = 36'000'000'000LL;
+  struct Row {
+    const char* what;
+    std::function<void(HWND page)> fill;  // null: the page switched off
+    int dateMode;
+    int64_t span;               // to - from; -1: no ends at all
+    FILETIME from, to;          // checked when span is 0
+    int32_t sizeMode;
+    uint32_t sizeLimit;
+  };
+  using D = CSearchDatePage;
+  const Row rows[] = {
+      {"switched off", nullptr, 1, -1, {}, {}, 1, 0},
+      {"the last 3 days taken",
+       [](HWND p) {
+         SetButton(p, D::kDateId, true);
+         ::SendDlgItemMessageW(p, D::kDateKindId, CB_SETCURSEL, 1, 0);
+         SetButton(p, D::kDaysChoiceId, true);
+         TypeSpinValue(p, D::kDaysId, L"3");
+       },
+       2, 72 * kHour, {}, {}, 1, 0},
+      {"the last month, modified",
+       [](HWND p) {
+         SetButton(p, D::kDateId, true);
+         ::SendDlgItemMessageW(p, D::kDateKindId, CB_SETCURSEL, 0, 0);
+         SetButton(p, D::kMonthsChoiceId, true);
+         TypeSpinValue(p, D::kMonthsId, L"1");
+       },
+       1, 7305 * kHour / 10, {}, {}, 1, 0},
+      {"a range open at both ends, and up to 1 MB",
+       [](HWND p) {
+         SetButton(p, D::kDateId, true);
+         SetButton(p, D::kRangeChoiceId, true);
+         SetButton(p, D::kFromOnId, false);
+         SetButton(p, D::kToOnId, false);
+         SetButton(p, D::kSizeId, true);
+         SetButton(p, D::kSizeChoiceIds[1], true);
+       },
+       1, -1, {}, {}, 3, 1048576},
+      {"March 2021 whole, and at most 1 kB",
+       [](HWND p) {
+         SetButton(p, D::kDateId, true);
+         SetButton(p, D::kRangeChoiceId, true);
+         SetButton(p, D::kFromOnId, true);
+         SetButton(p, D::kToOnId, true);
+         SetPickedDay(p, D::kFromId, 2021, 3, 1);
+         SetPickedDay(p, D::kToId, 2021, 3, 31);
+         SetButton(p, D::kSizeId, true);
+         SetButton(p, D::kSizeChoiceIds[3], true);
+         ::SendDlgItemMessageW(p, D::kSizeComparisonId, CB_SETCURSEL, 1, 0);
+         TypeSpinValue(p, D::kSizeKbId, L"1");
+       },
+       1, 0, Day(2021, 3, 1, 0, 0, 0, 0), Day(2021, 3, 31, 23, 59, 59, 999), 3, 1024},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const FILETIME old = Day(2000, 1, 1, 0, 0, 0, 0);
+    filter_->SetDateRange(2, &old, &old);
+    filter_->SetFileSize(2, 5, 0);
+    bool daysEnabled = false;
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kDatePageTab, row.fill != nullptr);
+      const HWND page = SheetPageWith(sheet, D::kDateId);
+      if (row.fill) row.fill(page);
+      daysEnabled = ::IsWindowEnabled(::GetDlgItem(::GetDlgItem(page, D::kDaysId), kValueEditId)) != FALSE;
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    int32_t mode = 0;
+    FILETIME from{}, to{};
+    filter_->GetDateRange(&mode, &from, &to);
+    EXPECT_EQ(mode, row.dateMode);
+    if (row.span < 0) {
+      EXPECT_EQ(Ticks(from) | Ticks(to), 0);
+      EXPECT_EQ(filter_->HasConditions(KDA_FILTER_DATE), 0);
+    } else if (row.span > 0) {
+      EXPECT_EQ(Ticks(to) - Ticks(from), row.span);
+    } else {
+      EXPECT_EQ(Ticks(from), Ticks(row.from));
+      EXPECT_EQ(Ticks(to), Ticks(row.to));
+    }
+    // Only the chosen way of giving the date is open to typing.
+    EXPECT_EQ(daysEnabled, row.span == 72 * kHour);
+    int32_t sizeMode = 0;
+    uint32_t low = 0, high = 0;
+    filter_->GetFileSize(&sizeMode, &low, &high);
+    EXPECT_EQ(sizeMode, row.sizeMode);
+    if (row.sizeMode != 1) EXPECT_EQ(low, row.sizeLimit);
+  }
+}
+
+// Each row fills the text page's rows; the filter's text conditions then hold the rows with a
+// text and a comparison, in order, with the page's mode.
+TEST_F(SearchSheetTest, TheTextPagePassesOnlyRowsWithATextAndAComparison) {
+  using T = CSearchTextPage;
+  struct Typed {
+    int row;
+    const wchar_t* text;
+    int field;
+    int comparison;
+  };
+  struct Row {
+    const char* what;
+    std::vector<Typed> typed;
+    int mode;  // the mode combo's item data
+    std::vector<std::pair<int, std::wstring>> kept;  // (field, text) in order
+    std::vector<int> comparisons;
+    bool fieldEnabledWithoutText;
+  } rows[] = {
+      {"two rows, any may hold", {{1, L"beach", 4, 4}, {3, L"rain", 6, 3}}, 2, {{4, L"beach"}, {6, L"rain"}}, {4, 3}, false},
+      {"a row not used and one without text are left out",
+       {{1, L"sun", 4, 0}, {2, L"", 5, 4}, {4, L"Kim", 5, 4}},
+       1,
+       {{5, L"Kim"}},
+       {4},
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    bool fieldEnabled = true;
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kTextPageTab, true);
+      const HWND page = SheetPageWith(sheet, T::kModeId);
+      for (int n = 1; n <= T::kRows; ++n) ::SetDlgItemTextW(page, T::TextId(n), L"");
+      fieldEnabled = ::IsWindowEnabled(::GetDlgItem(page, T::FieldId(1))) != FALSE;
+      for (const Typed& t : row.typed) {
+        ::SetDlgItemTextW(page, T::TextId(t.row), t.text);
+        SelectComboData(page, T::FieldId(t.row), t.field);
+        SelectComboData(page, T::ComparisonId(t.row), t.comparison);
+      }
+      SelectComboData(page, T::kModeId, row.mode);
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(fieldEnabled, row.fieldEnabledWithoutText);
+    int count = 0;
+    filter_->GetInfoTextConditionCount(&count);
+    std::vector<KdaInfoTextCondition> records(static_cast<size_t>(count));
+    int32_t mode = 0;
+    filter_->GetInfoTextConditions(records.data(), count, &mode);
+    std::vector<std::pair<int, std::wstring>> kept;
+    std::vector<int> comparisons;
+    for (const auto& r : records) {
+      kept.emplace_back(r.infoId, r.text);
+      comparisons.push_back(r.mode);
+    }
+    EXPECT_EQ(kept, row.kept);
+    EXPECT_EQ(comparisons, row.comparisons);
+    EXPECT_EQ(mode, row.mode);
+  }
+}
+
+// A range that ends before it starts, and a text page switched on with no text, are answered by
+// a message; the sheet stays open on that page until the input is mended, and then OK holds.
+TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage) {
+  using D = CSearchDatePage;
+  using T = CSearchTextPage;
+  struct Row {
+    const char* what;
+    int tab;
+    std::function<void(HWND page)> spoil, mend;
+    UINT message;
+  } rows[] = {
+      {"dates out of order", kDatePageTab,
+       [](HWND p) {
+         SetButton(p, D::kDateId, true);
+         SetButton(p, D::kRangeChoiceId, true);
+         SetButton(p, D::kFromOnId, true);
+         SetButton(p, D::kToOnId, true);
+         SetPickedDay(p, D::kFromId, 2022, 5, 2);
+         SetPickedDay(p, D::kToId, 2022, 5, 1);
+       },
+       [](HWND p) { SetButton(p, D::kToOnId, false); }, D::kRangeOrderText},
+      {"no text", kTextPageTab, [](HWND) {}, [](HWND p) { ::SetDlgItemTextW(p, T::TextId(2), L"harbour"); },
+       T::kNoTextText},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::wstring shown;
+    int activeAfterRefusal = -1;
+    bool openAfterRefusal = false;
+    HWND sheetWindow = nullptr;
+    CSearchSheet* running = nullptr;
+    null_host::WhenIdle([&] {
+      sheetWindow = ::GetActiveWindow();
+      ::SendMessageW(sheetWindow, PSM_SETCURSEL, 0, 0);
+      for (const int tab : {kDatePageTab, kTextPageTab}) SetPageOn(sheetWindow, tab, tab == row.tab);
+      row.spoil(SheetPageWith(sheetWindow, row.tab == kDatePageTab ? D::kDateId : T::kModeId));
+      // Posted, so that the message box's own loop answers it after this action.
+      ::PostMessageW(::GetDlgItem(sheetWindow, IDOK), BM_CLICK, 0, 0);
+    });
+    null_host::WhenIdle([&] {
+      const HWND box = ::GetActiveWindow();
+      shown = ItemText(box, 0xFFFF);
+      ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    null_host::WhenIdle([&] {
+      openAfterRefusal = ::IsWindow(sheetWindow) != FALSE;
+      activeAfterRefusal = running->GetActiveIndex();
+      row.mend(SheetPageWith(sheetWindow, row.tab == kDatePageTab ? D::kDateId : T::kModeId));
+      ::SendDlgItemMessageW(sheetWindow, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0);
+    running = &sheet;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown, LoadText(row.message));
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(activeAfterRefusal, row.tab);
+  }
+}
+
+// The sheet opens on the page that was shown when it closed, after OK and after Cancel alike,
+// with the pages' boxes as they were left at the last OK.
+TEST_F(SearchSheetTest, TheSheetReopensOnThePageLeftAndRemembersWhichPagesTakePart) {
+  struct Row {
+    int leave;         // the page shown when the sheet closes
+    int button;
+    int opened;        // the page the next opening shows
+    int dateBox;       // the date page's box at that opening
+  } rows[] = {
+      {2, IDCANCEL, 2, CCheckTabCtrl::kUnchecked},
+      {0, IDOK, 0, CCheckTabCtrl::kUnchecked},
+      {2, IDOK, 2, CCheckTabCtrl::kUnchecked},
+      {1, IDOK, 1, CCheckTabCtrl::kChecked},
+  };
+  int opened = -1, dateBox = -1, fileBox = -1;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(i);
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      if (i > 0) {
+        EXPECT_EQ(opened, rows[i - 1].opened);
+      }
+      fileBox = TabBoxImage(sheet, 0);
+      ClickTabBox(sheet, 0);  // the first page is fixed: nothing changes
+      EXPECT_EQ(TabBoxImage(sheet, 0), CCheckTabCtrl::kFixed);
+      if (row.leave == 1) SetPageOn(sheet, kDatePageTab, true);
+      ::SendMessageW(sheet, PSM_SETCURSEL, row.leave, 0);
+      ::SendDlgItemMessageW(sheet, row.button, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0);
+    sheet.DoModal();
+    EXPECT_EQ(fileBox, CCheckTabCtrl::kFixed);
+    null_host::WhenIdle([&] {
+      const HWND open = ::GetActiveWindow();
+      dateBox = TabBoxImage(open, kDatePageTab);
+      ::SendDlgItemMessageW(open, IDCANCEL, BM_CLICK, 0, 0);
+    });
+    CSearchSheet next(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0);
+    next.DoModal();
+    // Cancel of this checking opening keeps the page it opened on.
+    opened = KbaLoadRegIntW(CSearchSheet::kRegistryKey, CSearchSheet::kActivePageValue, -1, -1, 99, 0);
+    EXPECT_EQ(opened, row.opened);
+    EXPECT_EQ(dateBox, row.dateBox);
+  }
+}

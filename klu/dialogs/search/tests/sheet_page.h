@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Working an open search sheet from a test: finding the page that holds a control, switching a
+// page on or off by its tab's box as a click would, and setting its controls.
+#pragma once
+
+#include "klu/dialogs/search/check_property_page.h"
+#include "platform/ui/button.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/datetime_picker.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/tab_control.h"
+#include "platform/ui/user.h"
+
+// The page window of `sheet` that holds the control `id`; null when none does (or no sheet).
+inline HWND SheetPageWith(HWND sheet, int id) {
+  if (sheet == nullptr) return nullptr;
+  for (HWND child = ::GetWindow(sheet, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgItem(child, id) != nullptr) return child;
+  }
+  return nullptr;
+}
+
+inline HWND SheetTabs(HWND sheet) { return reinterpret_cast<HWND>(::SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)); }
+
+// The image of tab `index`: its box as the user sees it (unchecked, checked, fixed).
+inline int TabBoxImage(HWND sheet, int index) {
+  TCITEMW item{};
+  item.mask = TCIF_IMAGE;
+  item.iImage = -1;
+  ::SendMessageW(SheetTabs(sheet), TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+  return item.iImage;
+}
+
+// The middle of tab `index`'s box, in the tab control's client coordinates.
+inline POINT TabBoxCentre(HWND sheet, int index) {
+  RECT place{};
+  ::SendMessageW(SheetTabs(sheet), TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&place));
+  return POINT{place.left + CCheckTabCtrl::kBoxLeft + CCheckTabCtrl::kBoxSize / 2,
+               place.top + CCheckTabCtrl::kBoxTop + CCheckTabCtrl::kBoxSize / 2};
+}
+
+// A click on tab `index`'s box, as the pointer's press and release reach the tab control.
+inline void ClickTabBox(HWND sheet, int index) {
+  const POINT at = TabBoxCentre(sheet, index);
+  const HWND tabs = SheetTabs(sheet);
+  ::SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  ::SendMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+// Switches page `index` on or off by its box, clicking only when it is not so already.
+inline void SetPageOn(HWND sheet, int index, bool on) {
+  if ((TabBoxImage(sheet, index) == CCheckTabCtrl::kChecked) != on) ClickTabBox(sheet, index);
+}
+
+// Sets a check box or a radio button of `page` as a click would, when it is not so already.
+inline void SetButton(HWND page, int id, bool on) {
+  if ((::IsDlgButtonChecked(page, id) == BST_CHECKED) != on) ::SendDlgItemMessageW(page, id, BM_CLICK, 0, 0);
+}
+
+inline void SetPickedDay(HWND page, int id, int year, int month, int day) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = static_cast<WORD>(month);
+  time.wDay = static_cast<WORD>(day);
+  ::SendDlgItemMessageW(page, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+}
+
+// Selects the entry of a combo whose item data is `data`.
+inline void SelectComboData(HWND page, int id, int data) {
+  const HWND combo = ::GetDlgItem(page, id);
+  const auto count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (static_cast<int>(::SendMessageW(combo, CB_GETITEMDATA, i, 0)) == data) {
+      ::SendMessageW(combo, CB_SETCURSEL, i, 0);
+      return;
+    }
+  }
+}
