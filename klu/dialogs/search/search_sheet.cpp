@@ -14,8 +14,9 @@ CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, Klu
     : CResizePropertySheet(captionId, parent, 0), m_spFilter(filter), m_nFilterMode(filterMode) {
   m_pageFile.Prepare(filter, locations, current, filterMode);
   m_pageDate.SetFilter(filter);
+  m_pageExif.SetFilter(filter);
   m_pageText.SetFilter(filter);
-  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageText}) {
+  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageExif, &m_pageText}) {
     AddPage(page);
     page->SetRegistryKey(kRegistryKey);
   }
@@ -74,6 +75,7 @@ void CSearchSheet::PlaceButtons() {
 void CSearchSheet::Reset() {
   m_pageFile.Reset();
   m_pageDate.Reset();
+  m_pageExif.Reset();
   m_pageText.Reset();
 }
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's filter and search on the headless host over real folders of ImageMagick photos
-// tagged by exiftool (ratings, dates taken, keywords, a title): a table of filters with what the
-// folder shows after each, typed into the real filter sheet's pages (name, dates, size, text); clearing the filter brings the whole folder
-// back; the filter info bar over the thumbnails while the user's conditions hold, whose buttons
-// are clicked; changed formats options that become the folder's type filter and changed folder
-// options that show the location in the address bar again; a search typed into
-// the search sheet against a `find` listing of the same tree, with its bar and status texts; the
-// escape command; and an archive-like query whose filter gives way to the one put aside at the
-// next opening.
+// tagged by exiftool (ratings, labels, dates taken, keywords, a title): a table of filters with
+// what the folder shows after each, typed into the real filter sheet's pages (name, dates, size,
+// information, text); clearing the filter brings the whole folder back; the filter info bar over
+// the thumbnails while the user's conditions hold, whose buttons are clicked; changed formats
+// options that become the folder's type filter and changed folder options that show the location
+// in the address bar again; a search typed into the search sheet against a `find` listing of the
+// same tree, with its bar and status texts; the escape command; and an archive-like query whose
+// filter gives way to the one put aside at the next opening.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "kba/folder_api.h"
+#include "kba/kim_info.h"
 #include "kba/media_formats.h"
 #include "kba/registry.h"
 #include "klu/browser/frame/tests/photo_folder.h"
@@ -47,7 +48,8 @@ namespace null_host = kp::ui::null_host;
 
 // The date and size page's tab and the text page's, after the fixed first page.
 constexpr int kDateTab = 1;
-constexpr int kTextTab = 2;
+constexpr int kInfoTab = 2;
+constexpr int kTextTab = 3;
 
 using Names = std::set<std::string>;
 
@@ -169,7 +171,7 @@ class BrowserSearchTest : public StartedMediaTest {
       if (pages) {
         pages(sheet);
       } else {
-        for (const int tab : {kDateTab, kTextTab}) SetPageOn(sheet, tab, false);
+        for (const int tab : {kDateTab, kInfoTab, kTextTab}) SetPageOn(sheet, tab, false);
       }
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
@@ -227,9 +229,27 @@ struct FilterRow {
   PagesFill pages;
 };
 
-// Switches only the page of tab `on` on, among the date and the text pages.
+// Switches only the page of tab `on` on, among the date, the information and the text pages.
 void OnlyPage(HWND sheet, int on) {
-  for (const int tab : {kDateTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+  for (const int tab : {kDateTab, kInfoTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+}
+
+// The information page with no text: a rating comparison (0 any, 1 at least, 2 at most,
+// 3 exactly) of that many stars, and only the label squares given checked.
+PagesFill Information(int comparison, int stars, std::vector<int> squares = {}) {
+  return [=](HWND sheet) {
+    using E = CSearchExifPage;
+    OnlyPage(sheet, kInfoTab);
+    const HWND page = SheetPageWith(sheet, E::kComparisonId);
+    ::SendDlgItemMessageW(page, E::kClearId, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(page, E::kComparisonId, CB_SETCURSEL, comparison, 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(E::kComparisonId, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(page, E::kComparisonId)));
+    if (comparison != 0) ClickCell(::GetDlgItem(page, E::kRatingId), stars, CExtRatingCtrl::kCellSize);
+    const HWND labels = ::GetDlgItem(page, E::kLabelsId);
+    if (auto* control = dynamic_cast<CExtColorLabelCtrl*>(CWnd::FromHandlePermanent(labels))) control->ClearChecked();
+    for (const int square : squares) ClickCell(labels, square, CExtColorLabelCtrl::kPitch);
+  };
 }
 
 // The date page on a range of whole years (0: that end open), of the modified (kind 0) or the
@@ -279,9 +299,32 @@ PagesFill TextRow(int field, const wchar_t* text) {
 TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBringsItAllBack) {
   const Names all = {"beach.jpg", "both.jpg", "city.jpg", "plain.png"};
   // The tags the rows count on, as exiftool reads them.
+  const auto listedIf = [this](const std::string& condition) {
+    return ListedBy({"exiftool", "-q", "-ext", "jpg", "-if", condition, "-p", "$Directory/$FileName", photos_.string()},
+                    photos_);
+  };
   EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP:Rating >= 4", "-p", "$Directory/$FileName", photos_.string()},
                      photos_),
             Names({"beach.jpg"}));
+  const Names rated4 = listedIf("$XMP:Rating >= 4");
+  const Names ratedUpTo2 = listedIf("$XMP:Rating and $XMP:Rating >= 1 and $XMP:Rating <= 2");
+  const Names unrated = listedIf("not $XMP:Rating");
+  // The first label of the label table on two JPEGs, as the information page's first label
+  // square names it.
+  sLabelInfo table[kInfoMaxLabels] = {};
+  int labelCount = CExtColorLabelCtrl::kSquares - 1;
+  ASSERT_TRUE(KimInfoGetLabelInfo(&labelCount, table));
+  const std::string label = kp::WideToUtf8(table[0].name);
+  ASSERT_FALSE(label.empty());
+  for (const char* name : {"city.jpg", "both.jpg"}) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-P", "-overwrite_original",
+                                                        "-XMP:Label=" + label, (photos_ / name).string()})
+                  .exit_code,
+              0);
+  }
+  const Names labelled = listedIf("$XMP:Label eq '" + label + "'");
+  EXPECT_EQ(labelled, Names({"city.jpg", "both.jpg"}));
+  EXPECT_EQ(unrated, Names({"both.jpg"}));
   EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Subject =~ /beach/", "-p", "$Directory/$FileName",
                       photos_.string()},
                      photos_),
@@ -319,8 +362,11 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"pattern", L"*.jpg", none, {"beach.jpg", "both.jpg", "city.jpg"}},
       {"part of a name", L"b", none, {"beach.jpg", "both.jpg"}},
       {"any name", L"*.*", none, all},
-      {"rating at least 4", L"", [](IKdaFilter* f) { f->SetRating(2, 4); }, {"beach.jpg"}},
-      {"rating exactly 2", L"*.jpg", [](IKdaFilter* f) { f->SetRating(4, 2); }, {"city.jpg"}},
+      {"rating at least 4", L"", none, rated4, Information(1, 4)},
+      {"rating exactly 2", L"*.jpg", none, {"city.jpg"}, Information(3, 2)},
+      {"rated at most 2, unrated left out", L"*.jpg", none, ratedUpTo2, Information(2, 2)},
+      {"unrated", L"*.jpg", none, unrated, Information(3, 0)},
+      {"the first label", L"", none, labelled, Information(0, 0, {1})},
       {"taken in 2020-2022", L"*.jpg", none, {"beach.jpg"}, DateRange(1, 2020, 2022)},
       {"taken from 2020 on", L"*.jpg", none, {"beach.jpg", "both.jpg"}, DateRange(1, 2020, 0)},
       {"changed in 2020-2022", L"*.jpg", none, {"beach.jpg", "city.jpg"}, DateRange(0, 2020, 2022)},

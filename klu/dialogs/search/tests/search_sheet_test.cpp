@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/kim_info.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/browser/archive/tests/recording_archive.h"
@@ -299,7 +300,16 @@ void TypeSpinValue(HWND page, int id, const wchar_t* text) {
 }
 
 constexpr int kDatePageTab = 1;
-constexpr int kTextPageTab = 2;
+constexpr int kInfoPageTab = 2;
+constexpr int kTextPageTab = 3;
+
+// The page window of a tab, found by a control only that page has.
+HWND PageOfTab(HWND sheet, int tab) {
+  const int id = tab == kDatePageTab  ? CSearchDatePage::kDateId
+                 : tab == kInfoPageTab ? CSearchExifPage::kComparisonId
+                                       : CSearchTextPage::kModeId;
+  return SheetPageWith(sheet, id);
+}
 
 }  // namespace
 
@@ -462,17 +472,100 @@ TEST_F(SearchSheetTest, TheTextPagePassesOnlyRowsWithATextAndAComparison) {
   }
 }
 
-// A range that ends before it starts, and a text page switched on with no text, are answered by
-// a message; the sheet stays open on that page until the input is mended, and then OK holds.
+// Each row fills the information page; the filter then holds the title, author and description
+// texts, the rating comparison and the checked labels' names, or none of them when switched off.
+TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
+  using E = CSearchExifPage;
+  sLabelInfo table[kInfoMaxLabels] = {};
+  int labelCount = CExtColorLabelCtrl::kSquares - 1;
+  ASSERT_TRUE(KimInfoGetLabelInfo(&labelCount, table));
+  ASSERT_GE(labelCount, 3);
+  struct Row {
+    const char* what;
+    bool on;
+    std::vector<const wchar_t*> texts;  // title, author, description
+    int comparison, stars;              // stars: -1 leaves the rating control alone
+    std::vector<int> squares;           // label squares clicked
+    int32_t ratingMode, rating;
+    std::vector<std::wstring> labels;
+    bool ratingEnabled;
+  } rows[] = {
+      {"switched off", false, {L"", L"", L""}, 1, -1, {}, 1, 0, {}, false},
+      {"title and author, at least 3 stars", true, {L"harbour", L"Kim", L""}, 1, 3, {}, 2, 3, {}, true},
+      {"description, at most 2 stars", true, {L"", L"", L"sunny"}, 2, 2, {}, 3, 2, {}, true},
+      {"exactly unrated", true, {L"", L"", L""}, 3, 0, {}, 4, 0, {}, true},
+      {"any rating with two labels", true, {L"", L"", L""}, 0, -1, {1, 3}, 1, -1,
+       {table[0].name, table[2].name}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    filter_->SetName(L"old");
+    filter_->SetRating(2, 5);
+    const wchar_t* old[] = {L"old"};
+    filter_->SetColorLabels(old, 1);
+    bool ratingEnabled = true;
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kInfoPageTab, row.on);
+      const HWND page = SheetPageWith(sheet, E::kComparisonId);
+      ::SendDlgItemMessageW(page, E::kClearId, BM_CLICK, 0, 0);
+      for (const int id : {E::kTitleId, E::kAuthorId, E::kDescriptionId}) {
+        const int n = id == E::kTitleId ? 0 : id == E::kAuthorId ? 1 : 2;
+        ::SetDlgItemTextW(page, id, row.texts[n]);
+      }
+      ::SendDlgItemMessageW(page, E::kComparisonId, CB_SETCURSEL, row.comparison, 0);
+      ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(E::kComparisonId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(page, E::kComparisonId)));
+      const HWND rating = ::GetDlgItem(page, E::kRatingId);
+      ratingEnabled = ::IsWindowEnabled(rating) != FALSE;
+      if (row.stars >= 0) ClickCell(rating, row.stars, CExtRatingCtrl::kCellSize);
+      for (const int square : row.squares) {
+        ClickCell(::GetDlgItem(page, E::kLabelsId), square, CExtColorLabelCtrl::kPitch);
+      }
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(ratingEnabled, row.ratingEnabled);
+    wchar_t *title = nullptr, *author = nullptr, *description = nullptr;
+    filter_->GetName(&title);
+    filter_->GetAuthor(&author);
+    filter_->GetDescription(&description);
+    EXPECT_EQ(std::wstring(title ? title : L""), row.texts[0]);
+    EXPECT_EQ(std::wstring(author ? author : L""), row.texts[1]);
+    EXPECT_EQ(std::wstring(description ? description : L""), row.texts[2]);
+    int32_t mode = 0, value = 0;
+    filter_->GetRating(&mode, &value);
+    EXPECT_EQ(mode, row.ratingMode);
+    if (row.rating >= 0) EXPECT_EQ(value, row.rating);
+    const wchar_t* names[CExtColorLabelCtrl::kSquares] = {};
+    int count = CExtColorLabelCtrl::kSquares;
+    filter_->GetColorLabels(names, &count);
+    std::vector<std::wstring> labels;
+    for (int i = 0; i < count && names[i] != nullptr; ++i) labels.emplace_back(names[i]);
+    EXPECT_EQ(labels, row.labels);
+  }
+}
+
+// A range that ends before it starts, an information page that asks for nothing, and a text page
+// switched on with no text, are answered by a message; the sheet stays open on that page until
+// the input is mended, and then OK holds.
 TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage) {
   using D = CSearchDatePage;
   using T = CSearchTextPage;
+  using E = CSearchExifPage;
   struct Row {
     const char* what;
     int tab;
     std::function<void(HWND page)> spoil, mend;
     UINT message;
   } rows[] = {
+      {"information asking nothing", kInfoPageTab,
+       [](HWND p) {
+         ::SendDlgItemMessageW(p, E::kClearId, BM_CLICK, 0, 0);
+         ::SendDlgItemMessageW(p, E::kComparisonId, CB_SETCURSEL, 0, 0);
+       },
+       [](HWND p) { ::SetDlgItemTextW(p, E::kAuthorId, L"Kim"); }, E::kNothingAskedText},
       {"dates out of order", kDatePageTab,
        [](HWND p) {
          SetButton(p, D::kDateId, true);
@@ -496,8 +589,8 @@ TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage)
     null_host::WhenIdle([&] {
       sheetWindow = ::GetActiveWindow();
       ::SendMessageW(sheetWindow, PSM_SETCURSEL, 0, 0);
-      for (const int tab : {kDatePageTab, kTextPageTab}) SetPageOn(sheetWindow, tab, tab == row.tab);
-      row.spoil(SheetPageWith(sheetWindow, row.tab == kDatePageTab ? D::kDateId : T::kModeId));
+      for (const int tab : {kDatePageTab, kInfoPageTab, kTextPageTab}) SetPageOn(sheetWindow, tab, tab == row.tab);
+      row.spoil(PageOfTab(sheetWindow, row.tab));
       // Posted, so that the message box's own loop answers it after this action.
       ::PostMessageW(::GetDlgItem(sheetWindow, IDOK), BM_CLICK, 0, 0);
     });
@@ -509,7 +602,7 @@ TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage)
     null_host::WhenIdle([&] {
       openAfterRefusal = ::IsWindow(sheetWindow) != FALSE;
       activeAfterRefusal = running->GetActiveIndex();
-      row.mend(SheetPageWith(sheetWindow, row.tab == kDatePageTab ? D::kDateId : T::kModeId));
+      row.mend(PageOfTab(sheetWindow, row.tab));
       ::SendDlgItemMessageW(sheetWindow, IDOK, BM_CLICK, 0, 0);
     });
     CSearchSheet sheet(30270, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 0);

@@ -76,3 +76,11 @@ inline void SelectComboData(HWND page, int id, int data) {
     }
   }
 }
+
+// A press on cell `cell` of a row of equal cells `pitch` wide, in the middle of its height.
+inline void ClickCell(HWND control, int cell, int pitch) {
+  RECT client{};
+  ::GetClientRect(control, &client);
+  ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell * pitch + pitch / 2, client.bottom / 2));
+  ::SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(cell * pitch + pitch / 2, client.bottom / 2));
+}
