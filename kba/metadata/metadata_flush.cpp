@@ -78,17 +78,11 @@ UINT FormatOf(HIMAGE image, const wchar_t* path) {
   return object ? object->format.format_id : 0;
 }
 
-// A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read
-// from; an image without a packet has nothing to write there.
-int FlushSideFile(HIMAGE image, const wchar_t* path) {
-  if (!KimGetImageXMPData(image)) return kKbaOk;
-  return KimWriteXMPDataFile(image, path) ? kKbaOk : kKbaWriteError;
-}
-
 int Flush(HIMAGE image, const wchar_t* path) {
   if (!image || !path || !KimIsLiveImage(image)) return kKbaBadArgument;
   const UINT format = FormatOf(image, path);
-  if (KimWritesXMPSideFileOnly(format)) return FlushSideFile(image, path);
+  // A camera RAW file keeps its bytes: its XMP packet goes into its side file, where it is read from.
+  if (KimWritesXMPSideFileOnly(format)) return KimWriteSideFileMetadata(image, path);
   // Other camera RAW files are never rewritten; only DNG files keep to TIFF's layout.
   if (IsDigitalCameraRaw(format) && format != kKimFormatDNG) return kKbaUnsupported;
   FileKind kind = FileKind::kUnknown;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -372,7 +373,9 @@ TEST_F(MetadataFlush, FailuresLeaveTheFileAsItWas) {
 // into its side file and leaves the RAW file byte for byte, though its bytes begin as a TIFF
 // file's; with side files not read, the write is refused and the RAW file still kept.
 // Whatever format the image that brings the packet has (none, as a metadata edit's, or a
-// JPEG picture's), the camera RAW file keeps its bytes and the packet goes to its side file.
+// JPEG picture's), the camera RAW file keeps its bytes and the packet goes to its side file;
+// the RAW file's write time then moves, as a rewritten file's does, and a refused write leaves
+// it as it was.
 TEST_F(MetadataFlush, CameraRawFilesKeepTheirBytesAndGetTheirSideFileWhateverTheImagesFormat) {
   const int read_from_xmp = KimGetReadFromAdobeXMP();
   const fs::path folder = kelvo::test::MakeTempDir("raw");
@@ -383,6 +386,8 @@ TEST_F(MetadataFlush, CameraRawFilesKeepTheirBytesAndGetTheirSideFileWhateverThe
       const fs::path raw = CopyInto(folder, {corpus})[0];
       const fs::path side = fs::path(raw).replace_extension(".xmp");
       fs::remove(side);
+      const fs::file_time_type earlier = fs::last_write_time(raw) - std::chrono::hours(24);
+      fs::last_write_time(raw, earlier);
       const HIMAGE image = KIMCreateEmptyImage();
       {
         KimImageLock object(image, kKimLockWrite);
@@ -397,9 +402,11 @@ TEST_F(MetadataFlush, CameraRawFilesKeepTheirBytesAndGetTheirSideFileWhateverThe
       EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 0);
       EXPECT_EQ(KbaGetLastError(), kKbaUnsupported);
       EXPECT_FALSE(fs::exists(side));
+      EXPECT_EQ(fs::last_write_time(raw), earlier);
       KimSetReadFromAdobeXMP(1);
       EXPECT_EQ(KimInfoFlushW(image, wide.c_str()), 1) << KbaGetLastError();
       KIMDeleteImage(image);
+      EXPECT_GT(fs::last_write_time(raw), earlier + std::chrono::hours(23));
 
       EXPECT_EQ(RunProgram("/usr/bin/cmp", {raw.string(), corpus.string()}).exit_code, 0);
       const kelvo::test::RunResult title = RunProgram("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", side.string()});
