@@ -492,4 +492,25 @@ TEST_F(MediaThumbnails, FolderPreviewComposesItsPictures) {
   KIMDeleteImage(preview);
 }
 
+// A colour-keyed picture is copied into the folder's preview composed onto white: its hidden
+// colour (black) shows nowhere.
+TEST_F(MediaThumbnails, FolderPreviewShowsAKeyedPictureOnWhite) {
+  const fs::path folder = dir_ / "keyed";
+  fs::create_directories(folder);
+  const auto made = kelvo::test::RunProgram(
+      "/usr/bin/convert", {"-size", "320x240", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 160,0 319,239",
+                           "-transparent", "black", "PNG8:" + (folder / "keyed.png").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, folder.wstring().c_str(), KDA_LOAD_THUMBNAIL);
+  ASSERT_NE(preview, 0u);
+  // Rows are stored bottom-up; the picture sits in the upper left quarter.
+  auto pixelAt = [&](int x, int y) { return KIMGetBits(preview) + (119 - y) * KIMGetScanBytes(preview) + x * 3; };
+  const BYTE* hidden = pixelAt(25, 30);
+  const BYTE* shown = pixelAt(55, 30);
+  EXPECT_GE(hidden[0] + hidden[1] + hidden[2], 3 * 250) << "the transparent half shows white";
+  EXPECT_GT(shown[2], 150);
+  EXPECT_LT(shown[0], 100);
+  KIMDeleteImage(preview);
+}
+
 }  // namespace
