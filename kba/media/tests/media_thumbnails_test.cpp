@@ -497,9 +497,10 @@ TEST_F(MediaThumbnails, FolderPreviewComposesItsPictures) {
 TEST_F(MediaThumbnails, FolderPreviewShowsAKeyedPictureOnWhite) {
   const fs::path folder = dir_ / "keyed";
   fs::create_directories(folder);
-  const auto made = kelvo::test::RunProgram(
-      "/usr/bin/convert", {"-size", "320x240", "xc:black", "-fill", "rgb(200,40,40)", "-draw", "rectangle 160,0 319,239",
-                           "-transparent", "black", "PNG8:" + (folder / "keyed.png").string()});
+  const auto made =
+      kelvo::test::RunProgram("/usr/bin/convert", {"-size", "320x240", "xc:black", "-fill", "rgb(200,40,40)", "-draw",
+                                                   "rectangle 160,0 319,239", "-transparent", "black",
+                                                   "PNG8:" + (folder / "keyed.png").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const HIMAGE preview = KdaLoadFolderPreviewAsHIMAGEW(context_, folder.wstring().c_str(), KDA_LOAD_THUMBNAIL);
   ASSERT_NE(preview, 0u);
