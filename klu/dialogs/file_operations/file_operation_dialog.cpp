@@ -38,8 +38,9 @@ std::wstring Duration(std::chrono::seconds length) {
   return text;
 }
 
+// Nothing measured yet (a copy paused or queued before it started) shows as nothing done.
 int Percent(uint64_t done, uint64_t total) {
-  return total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done, total) * 100 / total);
+  return total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(done, total) * 100 / total);
 }
 
 }  // namespace
@@ -109,9 +110,9 @@ void CFileOperationExDlg::Refresh(bool showNow) {
   const uint64_t done = control_->BytesDone(), total = control_->BytesTotal();
   const int percent = Percent(done, total);
   if (bar_.GetPos() != percent) bar_.SetPos(percent);
-  // A small file shows as done at once: its bar would only flicker.
+  // A small file shows as done at once: its bar would only flicker. No file begun shows empty.
   const uint64_t fileSize = control_->FileBytesSize();
-  const int filePercent = fileSize > kSmallFile ? Percent(control_->FileBytesDone(), fileSize) : 100;
+  const int filePercent = fileSize > kSmallFile ? Percent(control_->FileBytesDone(), fileSize) : fileSize > 0 ? 100 : 0;
   if (fileBar_.GetPos() != filePercent) fileBar_.SetPos(filePercent);
   SetItemText(kMainTextId, LoadTextFilled(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
   SetItemText(kCountId, LoadTextFilled(IDS_FILES_OF, {std::to_wstring(control_->FilesDone()),

@@ -213,6 +213,10 @@ TEST_F(AskingCopy, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToT
   wchar_t title[16] = {};
   ::GetWindowTextW(owner, title, 16);
   EXPECT_EQ(std::wcstoul(title, nullptr, 16), static_cast<unsigned long>(getpid()));
+  // Paused before it got far, the copy shows as not done.
+  wchar_t caption[128] = {};
+  ASSERT_TRUE(PumpUntil([&] { return ::GetWindowTextW(progress(), caption, 128) > 0; }));
+  EXPECT_NE(std::wstring(caption).rfind(L"(100 %", 0), 0u) << caption;
 
   // Minimised by its button, the progress comes back restored and in front.
   ::PostMessageW(progress(), WM_COMMAND, MAKEWPARAM(CFileOperationExDlg::kMinimiseId, BN_CLICKED), 0);
