@@ -202,8 +202,11 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // Shows the focused item in its own folder (a shortcut's target in the target's folder),
   // focused and selected; in test mode whether it would go anywhere.
   BOOL GoToFocusedItemFolder(BOOL test);
-  // Opens the in-place edit over the focused item's name; FALSE when it cannot be renamed.
-  BOOL BeginRenameInPlace();
+  // Opens the in-place edit over the focused item's name, or the rename dialog where the cells
+  // show no name (captioned for a new folder with the flag); FALSE when it cannot be renamed.
+  BOOL BeginRenameInPlace(BOOL newFolder = FALSE);
+  // The rename dialog for the focused item, which is renamed on OK; whether it was.
+  BOOL RenameFocusedInDialog(BOOL newFolder);
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
   // ---- The offline archive's commands (browser_archive_commands.cpp) ----
@@ -292,8 +295,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   void OnFolderReady();
   // The item size of the variable view modes: the larger thumbnail side of the options.
   int VariableItemSize() const;
-  // The pictures folder of the options, else the root of the file system.
-  void OpenDefaultFolder();
+  // The pictures folder of the options, else the root of the file system, opened with the flags.
+  void OpenDefaultFolder(uint32_t flags = 0);
   // The start folder: unless a folder opened meanwhile, the command line's location, else the
   // start-up folder of the options, else the kept location walked up, else the default folder.
   void OpenStartFolder();
@@ -476,6 +479,17 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
  private:
   CKluBrowserReBar m_wndReBar;
   // ---- End of the rebar.
+
+  // ---- The caption of the hosting panel, which follows the focus (bodies in browser_panel_caption.cpp) ----
+ public:
+  // The host's way to repaint its panel around a window of the browser; none outside a panel.
+  void SetPanelRedraw(void (*redraw)(HWND window)) { m_pfnRedrawPanel = redraw; }
+  // The thumbnail control gained or lost the focus: the panel's caption is repainted.
+  void OnThumbCtrlFocus();
+
+ private:
+  void (*m_pfnRedrawPanel)(HWND window) = nullptr;
+  // ---- End of the hosting panel's caption.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:

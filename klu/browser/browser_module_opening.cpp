@@ -174,7 +174,7 @@ void CKluBrowser::NameNewFolder(const std::wstring& path) {
   // The thumbnails lay the new folder's cell out now, so its name can open for editing.
   m_wndThumbs.Relayout();
   if (GetFocusedFilePath() == path) {
-    BeginRenameInPlace();
+    BeginRenameInPlace(TRUE);
   } else {
     NameHiddenNewFolder(path);
   }

@@ -23,6 +23,7 @@
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
 #include "kba/shell_links.h"
+#include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
 #include "klu/dialogs/file_operations/cannot_read_dialog.h"
@@ -297,11 +298,13 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // Below the user interface's priority, so that browsing stays quick while files travel.
   setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
   CFileOperationProgress& progress = *request->progress;
+  // While it exists the browsers stay open and bring the progress to the front.
+  const HWND owner = CreateFileOperationOwner();
   std::optional<CFileOperationExDlg> window;
   if (request->showProgress) {
     const fs::path target = request->destinations.empty() ? fs::path() : request->destinations.front().parent_path();
     window.emplace(&progress, request->type == FileOperationMove, SourcesText(request->files), target.wstring());
-    if (!window->CreateHidden()) window.reset();
+    if (!window->CreateHidden(owner)) window.reset();
   }
   if (window) {
     progress.SetProgressWindow(window->m_hWnd);
@@ -325,6 +328,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
     window->DestroyWindow();
     window.reset();
   }
+  if (owner) ::DestroyWindow(owner);
   {
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, request->progress);

@@ -20,9 +20,9 @@ BOOL CKluBrowser::MoveSelectionTo(BOOL test, const wchar_t* folder) {
   return ::MoveSelectionTo(m_hWnd, m_folder, test, folder);
 }
 
-BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) {
+BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL newFolder) {
   if (test) return CanRenameFocused(m_folder);
-  return BeginRenameInPlace();
+  return BeginRenameInPlace(newFolder);
 }
 
 BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
@@ -30,7 +30,7 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
 }
 
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
-  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
+  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetNotify());
 }
 
 BOOL CKluBrowser::CopyFocusedImage(BOOL test) { return ::CopyFocusedImage(m_folder, test); }

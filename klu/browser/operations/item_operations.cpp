@@ -147,7 +147,7 @@ BOOL CreateNewFolder(HWND, CBrowserFolder& folder, BOOL test, int kind, std::wst
 BOOL OpenItem(HWND owner, CBrowserFolder& folder, IKdaItem* item, BOOL fileOnly, BOOL test) {
   int32_t kind = 0;
   if (!item || FAILED(item->GetKind(&kind))) return FALSE;
-  if (kind == KDA_KIND_FILE) return ShellExecuteItem(owner, item, kItemVerbDefault, test, folder.GetFolderHandle());
+  if (kind == KDA_KIND_FILE) return ShellExecuteItem(owner, item, kItemVerbDefault, test, folder.GetNotify());
   if (fileOnly || kind != KDA_KIND_FOLDER) return FALSE;
   if (test) return TRUE;
   kp::ComPtr<IKluPath> location;

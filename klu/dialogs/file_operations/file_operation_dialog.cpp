@@ -48,8 +48,8 @@ CFileOperationExDlg::CFileOperationExDlg(IFileOperationControl* control, bool mo
                                          std::wstring target)
     : CDialog(kTemplate), control_(control), move_(move), sources_(std::move(sources)), target_(std::move(target)) {}
 
-bool CFileOperationExDlg::CreateHidden() {
-  if (!Create(kTemplate, nullptr)) return false;
+bool CFileOperationExDlg::CreateHidden(HWND owner) {
+  if (!Create(kTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) return false;
   RECT place{};
   ::GetWindowRect(m_hWnd, &place);
   const int width = place.right - place.left, height = place.bottom - place.top;

@@ -46,8 +46,9 @@ class CFileOperationExDlg : public CDialog {
   // A move or a copy of the listed sources (as the user reads them) into the target.
   CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources, std::wstring target);
 
-  // Makes the window hidden, centred on the screen; false when it cannot be made.
-  bool CreateHidden();
+  // Makes the window hidden, centred on the screen, owned by the owner window when there is
+  // one; false when it cannot be made.
+  bool CreateHidden(HWND owner = nullptr);
   // Brings the texts, the bar, the caption and the pause button up to date, and shows the
   // window once the operation has run for a second (or at once when asked).
   void Refresh(bool showNow = false);

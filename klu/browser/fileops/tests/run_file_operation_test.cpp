@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
 #include "klu/dialogs/progress/modal_progress.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -193,6 +195,36 @@ TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing
   ASSERT_TRUE(PumpUntil([&] { return cancelled->Finished(); }));
   EXPECT_EQ(log.back(), "cancelled end 0");
   EXPECT_TRUE(fs::is_empty(other));
+}
+
+TEST_F(AskingCopy, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToTheFront) {
+  const fs::path from = kelvo::test::MakeTempDir("owner-from"), to = kelvo::test::MakeTempDir("owner-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'o'));
+  EXPECT_EQ(FindFileOperationOwner(), nullptr) << "no operation runs";
+  std::vector<std::string> log;
+  const auto copy = StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
+  copy->PressPauseButton();
+  const auto progress = [&] { return copy->ProgressWindow(); };
+  ASSERT_TRUE(PumpUntil([&] { return progress() && ::IsWindowVisible(progress()); }));
+  const HWND owner = FindFileOperationOwner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(owner));
+  EXPECT_EQ(::GetWindow(progress(), GW_OWNER), owner);
+  wchar_t title[16] = {};
+  ::GetWindowTextW(owner, title, 16);
+  EXPECT_EQ(std::wcstoul(title, nullptr, 16), static_cast<unsigned long>(getpid()));
+
+  // Minimised by its button, the progress comes back restored and in front.
+  ::PostMessageW(progress(), WM_COMMAND, MAKEWPARAM(CFileOperationExDlg::kMinimiseId, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(progress()) != FALSE; }));
+  ::SetForegroundWindow(window_);
+  BringFileOperationForward(owner);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(progress()) && ::GetForegroundWindow() == progress(); }));
+
+  copy->Cancel();
+  ASSERT_TRUE(PumpUntil([&] { return copy->Finished() && RunningFileOperations().empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return FindFileOperationOwner() == nullptr; }));
+  EXPECT_TRUE(fs::is_empty(to));
 }
 
 TEST(RunFileOperation, DeletesTrashOrRemoveAndRenamesNeverReplace) {
