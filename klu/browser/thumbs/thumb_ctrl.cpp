@@ -247,7 +247,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   // are asked for on the worker, so that scrolling a page either way never waits on the disk.
   // They are asked for once the view is drawn: the worker reading them from the cache would
   // otherwise hold it while the cells in view check it, which a jump far away pays in full.
-  std::vector<size_t> ahead;
+  std::vector<KDAITEM> ahead;
   RECT nearby = shown;
   ::InflateRect(&nearby, view.right - view.left, view.bottom - view.top);
   const auto meets = [](const SThumbLayoutEntry& entry, const RECT& r) {
@@ -259,7 +259,7 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
     const bool near = inView || meets(entry, nearby);
     if (inView) folder_->SetItemData(entry.item, SlotValue(i));
     if (!near || (flags & 1)) folder_->SetItemVisible(entry.item, FALSE, FALSE);
-    if (near && !inView) ahead.push_back(i);
+    if (near && !inView) ahead.push_back(entry.item);
   };
   const ThumbCellSpan span = ThumbCellsAcross(itemClass_->GetLayoutKind(), layout_, nearby);
   if ((flags & 1) || !nearKnown_) {
@@ -275,9 +275,8 @@ void CKluBrowserThumbCtrl::RecalcLayout(uint32_t flags) {
   near_ = span;
   nearKnown_ = true;
   Render(TRUE);
-  for (const size_t i : ahead) {
-    if (i < layout_.size()) folder_->SetItemVisibleAhead(layout_[i].item);
-  }
+  // The items themselves are kept, not their places: drawing may lay the view out anew.
+  for (const KDAITEM item : ahead) folder_->SetItemVisibleAhead(item);
 }
 
 // ---- Scrolling ----
