@@ -242,6 +242,20 @@ HRESULT CKluCacheManager::IsWritable() {
   return folder_.empty() ? 0 : driver_.IsWritable();
 }
 
+HRESULT CKluCacheManager::BeginBatch() {
+  // The manager's lock stays held with the driver's, in the order every call takes them.
+  lock_.lock();
+  if (!folder_.empty() && driver_.BeginBatch()) return S_OK;
+  lock_.unlock();
+  return S_FALSE;
+}
+
+HRESULT CKluCacheManager::EndBatch() {
+  driver_.EndBatch();  // nothing left to end when the cache was closed meanwhile
+  lock_.unlock();
+  return S_OK;
+}
+
 HRESULT CKluCacheManager::GetThumbnailFormat(int* format, int* quality) {
   const std::lock_guard<std::recursive_mutex> hold(lock_);
   if (format) *format = format_;

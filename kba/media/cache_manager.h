@@ -37,6 +37,8 @@ class CKluCacheManager final : public COrvUnknown<IKluCacheManager, IID_IKluCach
   HRESULT IsWritable() override;
   HRESULT GetThumbnailFormat(int* format, int* quality) override;
   HRESULT SetThumbnailFormat(int format, int quality) override;
+  HRESULT BeginBatch() override;
+  HRESULT EndBatch() override;
 
  private:
   // Get and GetThumbnail: with `informationOptional` an entry without information still hands

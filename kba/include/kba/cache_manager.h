@@ -63,9 +63,30 @@ struct IKluCacheManager : IUnknown {
   // Thumbnails are stored uncompressed (0) or as JPEG (90) of the quality.
   virtual HRESULT GetThumbnailFormat(int* format, int* quality) = 0;
   virtual HRESULT SetThumbnailFormat(int format, int quality) = 0;
+  // Keeps the cache file open and locked for the calling thread until the matching EndBatch
+  // (batches nest), so that a run of calls, such as the checks of one paint, shares one open;
+  // other threads and processes wait meanwhile. 0, or 1 when closed or the file cannot be
+  // opened. Call EndBatch, on the same thread, only after BeginBatch answered 0.
+  virtual HRESULT BeginBatch() = 0;
+  virtual HRESULT EndBatch() = 0;
 
  protected:
   ~IKluCacheManager() = default;
+};
+
+// Holds a batch of the manager (when it has one) for its scope.
+class KluCacheBatch {
+ public:
+  explicit KluCacheBatch(IKluCacheManager* manager)
+      : manager_(manager && manager->BeginBatch() == S_OK ? manager : nullptr) {}
+  ~KluCacheBatch() {
+    if (manager_) manager_->EndBatch();
+  }
+  KluCacheBatch(const KluCacheBatch&) = delete;
+  KluCacheBatch& operator=(const KluCacheBatch&) = delete;
+
+ private:
+  IKluCacheManager* const manager_;
 };
 
 struct tagKdaContext;
