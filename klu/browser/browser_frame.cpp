@@ -325,6 +325,8 @@ int CKluBrowser::OnCreate() {
   if (!m_wndReBar.Create(whole, this, CKluBrowserReBar::kControlId, this)) return -1;
   if (!CreateKeywordPanel()) return -1;
   if (!CreateNoticeBars()) return -1;
+  // Without the application's texts the browser goes on without the web site bar.
+  CreateAlbumBars();
   if (!CreateFilterBar()) return -1;
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE, kStatusBarId)) return -1;
   static const UINT kPanes[] = {0, 0, 0};
@@ -355,6 +357,7 @@ void CKluBrowser::OnDestroy() {
   OnPaneDestroyed();
   m_folder.CloseFolder();
   if (m_wndThumbs.GetSafeHwnd() != nullptr) m_wndThumbs.DestroyWindow();
+  DestroyAlbumBars();
   DestroyFilterBar();
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) m_wndInfoInputPanel.DestroyWindow();
   if (m_wndReBar.GetSafeHwnd() != nullptr) m_wndReBar.DestroyWindow();
@@ -420,6 +423,7 @@ void CKluBrowser::RecalcLayout(BOOL /*bNotify*/) {
   PlaceKeywordPanel(rest);
   PlaceFilterBar(rest);
   LayoutNoticeBars(rest);
+  LayoutAlbumBars(rest);
   LayoutInfoInputPanel(rest);
   m_wndThumbs.SetWindowPos(nullptr, rest.left, rest.top, rest.right - rest.left, rest.bottom - rest.top, kPlace);
   if (m_wndThumbs.IsWindowVisible()) m_wndThumbs.Invalidate(FALSE);

@@ -13,7 +13,9 @@
 #include "kba/folder_items.h"
 #include "kba/folder_search.h"
 #include "klu/browser/bars/browser_bar.h"
+#include "klu/browser/bars/burn_cd_bar.h"
 #include "klu/browser/bars/filter_bar.h"
+#include "klu/browser/bars/html_site_bar.h"
 #include "klu/browser/browser_rebar.h"
 #include "klu/browser/commands/browser_menus.h"
 #include "klu/browser/frame/browser_folder.h"
@@ -172,12 +174,15 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // The programs of the user's applications list offered for the first selected file, in the
   // list's order; none without a selection.
   std::vector<FileApplication> UserApplicationsOfSelection() const;
-  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder; it is
-  // focused with its name open for editing, or, when the view does not show it (a filter hides
-  // it), named in the rename dialog, whose cancel deletes it again.
+  // Makes a new folder of the kind (0 plain, 3 offline archive) in the open folder, or an album
+  // (1 album, 5 disc album, 6 web site) in the options' folder of its kind; it is focused with
+  // its name open for editing, or, when the view does not show it (a filter hides it), named in
+  // the rename dialog, whose cancel deletes it again.
   BOOL CreateNewFolder(BOOL test, int kind);
 
  private:
+  // The new folder at the path, listed and focused when the view shows it, is named.
+  void NameNewFolder(const std::wstring& path);
   // The rename dialog for a new folder the view does not show.
   void NameHiddenNewFolder(const std::wstring& path);
   // The edit, edit-in-a-new-tab and open-through-a-tab commands; FALSE for others.
@@ -197,8 +202,11 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   // Shows the focused item in its own folder (a shortcut's target in the target's folder),
   // focused and selected; in test mode whether it would go anywhere.
   BOOL GoToFocusedItemFolder(BOOL test);
-  // Opens the in-place edit over the focused item's name; FALSE when it cannot be renamed.
-  BOOL BeginRenameInPlace();
+  // Opens the in-place edit over the focused item's name, or the rename dialog where the cells
+  // show no name (captioned for a new folder with the flag); FALSE when it cannot be renamed.
+  BOOL BeginRenameInPlace(BOOL newFolder = FALSE);
+  // The rename dialog for the focused item, which is renamed on OK; whether it was.
+  BOOL RenameFocusedInDialog(BOOL newFolder);
   bool IsRenaming() const { return m_pRenameSession && m_pRenameSession->IsEditing(); }
   CItemRenameSession* RenameSession() const { return m_pRenameSession.get(); }
   // ---- The offline archive's commands (browser_archive_commands.cpp) ----
@@ -287,8 +295,8 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   void OnFolderReady();
   // The item size of the variable view modes: the larger thumbnail side of the options.
   int VariableItemSize() const;
-  // The pictures folder of the options, else the root of the file system.
-  void OpenDefaultFolder();
+  // The pictures folder of the options, else the root of the file system, opened with the flags.
+  void OpenDefaultFolder(uint32_t flags = 0);
   // The start folder: unless a folder opened meanwhile, the command line's location, else the
   // start-up folder of the options, else the kept location walked up, else the default folder.
   void OpenStartFolder();
@@ -375,6 +383,44 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
   CKluBrowserBar m_wndSearchBar;
   // ---- End of the filter info bar and the search bar.
 
+  // ---- Albums: new albums, disc albums and web sites (bodies in klu/browser/browser_albums.cpp)
+  // and the bars of disc albums and web sites (klu/browser/bars/browser_album_bars.cpp) ----
+ public:
+  static constexpr UINT kBurnBarId = 47102;
+  static constexpr UINT kHtmlSiteBarId = 47103;
+  static bool IsAlbumKind(int kind);
+  CKluBrowserBurnCDBar& BurnBar() { return m_wndBurnBar; }
+  CKluBrowserHtmlSiteBar& HtmlSiteBar() { return m_wndHtmlSiteBar; }
+
+ private:
+  // Makes the album in the options' folder of its kind. Unless that folder is open here, it
+  // opens in the Manager's other browser (here with Shift held, or without the module tabs),
+  // which takes the focus; the navigator turns to the kind's view, and the new album is focused
+  // with its name open for editing.
+  BOOL CreateNewAlbum(BOOL test, int kind);
+  // The browser that shows the kind's folder: this one with Shift held or without the module
+  // tabs, else the other browser; null when none can be had.
+  CKluBrowser* BrowserForAlbumFolder();
+  // Both bars, hidden: the disc album bar with its two buttons, told its size once; the web
+  // site bar from its template. FALSE when one cannot be made.
+  BOOL CreateAlbumBars();
+  void DestroyAlbumBars();
+  // From the bottom of `rest` up: the disc album bar while the open folder lies in a disc
+  // album, then the web site bar while it lies in a web site, each as high as it asks; `rest`'s
+  // bottom moves above them. The bars not shown are hidden.
+  void LayoutAlbumBars(RECT& rest);
+  // A folder opened or the open one changed: the bars the album asks for refresh, and the
+  // layout follows when a bar comes or goes. The disc album bar's buttons run their commands
+  // through WM_COMMAND like the notice bars'.
+  void OnAlbumBarsChanged() override;
+  // The disc album bar shows the album's stored size again while it is shown.
+  void RefreshBurnBar();
+  // Hands the options-changed message on to both bars.
+  void PassOptionsToAlbumBars(WPARAM wParam, LPARAM lParam);
+  CKluBrowserBurnCDBar m_wndBurnBar;
+  CKluBrowserHtmlSiteBar m_wndHtmlSiteBar;
+  // ---- End of the albums.
+
   // ---- The catalogue's filter bar (bodies in klu/browser/bars/browser_filter_bar.cpp) ----
  public:
   CKluBrowserFilterBar& FilterBar() { return m_wndFilterBar; }
@@ -430,6 +476,17 @@ class CKluBrowser : public CFrameWnd, private IBrowserFolderOwner, public CToolB
  private:
   CKluBrowserReBar m_wndReBar;
   // ---- End of the rebar.
+
+  // ---- The caption of the hosting panel, which follows the focus (bodies in browser_panel_caption.cpp) ----
+ public:
+  // The host's way to repaint its panel around a window of the browser; none outside a panel.
+  void SetPanelRedraw(void (*redraw)(HWND window)) { m_pfnRedrawPanel = redraw; }
+  // The thumbnail control gained or lost the focus: the panel's caption is repainted.
+  void OnThumbCtrlFocus();
+
+ private:
+  void (*m_pfnRedrawPanel)(HWND window) = nullptr;
+  // ---- End of the hosting panel's caption.
 
   // ---- Search and filter (bodies in klu/browser/search/browser_search.cpp) ----
  public:

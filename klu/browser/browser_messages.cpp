@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's answers to changed options, to the cursor question and to its folder becoming
 // ready.
-#include <unistd.h>
-
-#include <cwchar>
 
 #include "kba/media_formats.h"
 #include "klu/browser/browser_frame.h"
+#include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/thumbs/view_modes.h"
 #include "klu/shell/options/options_record.h"
 #include "klu/shell/shell_helpers.h"
@@ -24,9 +22,6 @@ constexpr uint32_t kFileIconChanged = 0x4000;
 // The type filter's image types: every kind, or every kind but folders.
 constexpr uint32_t kAllKinds = 63;
 constexpr uint32_t kKindsWithoutFolders = 62;
-// The window class of the progress window of the application's background file operations;
-// its title is the process id in hexadecimal.
-constexpr wchar_t kFileOperationProgressClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";
 
 // The extensions the formats options show when they limit the shown files to them; null when
 // every file shows. The caller frees the list.
@@ -62,6 +57,7 @@ LRESULT CKluBrowser::OnOptionsChanged(WPARAM wParam, LPARAM lParam) {
   if (mask & kStatusTemplateChanged) UpdateStatusText();
   if ((mask & kFileIconChanged) && m_nListMode == kViewThumbnails) m_wndThumbs.Invalidate(FALSE);
   PassOptionsToNoticeBars(wParam, lParam);
+  PassOptionsToAlbumBars(wParam, lParam);
   if (m_wndInfoInputPanel.GetSafeHwnd() != nullptr) {
     m_wndInfoInputPanel.SendMessage(WM_KLU_OPTIONSCHANGED, wParam, lParam);
   }
@@ -86,10 +82,9 @@ void CKluBrowser::OnFolderReady() {
 }
 
 BOOL CKluBrowser::ActivateRunningFileOperation() {
-  wchar_t title[16] = {};
-  std::swprintf(title, std::size(title), L"%X", static_cast<unsigned>(::getpid()));
-  const HWND progress = ::FindWindowW(kFileOperationProgressClass, title);
-  if (progress == nullptr) return TRUE;
-  ::SetForegroundWindow(progress);
+  const HWND owner = FindFileOperationOwner();
+  if (owner == nullptr) return TRUE;
+  ::SetForegroundWindow(owner);
+  BringFileOperationForward(owner);
   return FALSE;
 }

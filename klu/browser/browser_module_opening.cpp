@@ -161,17 +161,22 @@ std::vector<FileApplication> CKluBrowser::UserApplicationsOfSelection() const {
 }
 
 BOOL CKluBrowser::CreateNewFolder(BOOL test, int kind) {
+  if (IsAlbumKind(kind)) return CreateNewAlbum(test, kind);
   std::wstring made;
   if (!::CreateNewFolder(m_hWnd, m_folder, test, kind, &made)) return FALSE;
   if (test) return TRUE;
+  NameNewFolder(made);
+  return TRUE;
+}
+
+void CKluBrowser::NameNewFolder(const std::wstring& path) {
   // The thumbnails lay the new folder's cell out now, so its name can open for editing.
   m_wndThumbs.Relayout();
-  if (GetFocusedFilePath() == made) {
-    BeginRenameInPlace();
+  if (GetFocusedFilePath() == path) {
+    BeginRenameInPlace(TRUE);
   } else {
-    NameHiddenNewFolder(made);
+    NameHiddenNewFolder(path);
   }
-  return TRUE;
 }
 
 void CKluBrowser::NameHiddenNewFolder(const std::wstring& path) {

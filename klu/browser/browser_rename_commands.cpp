@@ -1,36 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Renaming the browser's focused item in place: the edit opens over the name of its cell, and
 // the browser hands the edit's notices to the rename session.
-#include <algorithm>
-
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/browser_item_parts.h"
+#include "klu/dialogs/rename/rename_dialog.h"
 
 namespace {
 
-// A cell without a name part gets an edit of this height along its bottom.
-constexpr int kFallbackEditHeight = 20;
+// The rename dialog's captions: a new folder is named, any other item renamed.
+constexpr UINT kNewFolderCaption = 31335;
+constexpr UINT kRenameCaption = 31336;
 
 }  // namespace
 
-BOOL CKluBrowser::BeginRenameInPlace() {
+BOOL CKluBrowser::RenameFocusedInDialog(BOOL newFolder) {
+  kp::ComPtr<IKdaItem> item;
+  if (FAILED(m_folder.GetFolder()->GetItem(m_folder.GetFocusItem(), item.Put(), 5)) || !item) return FALSE;
+  CRenameDlg dialog(newFolder ? kNewFolderCaption : kRenameCaption, item.Get(), &m_wndThumbs);
+  if (dialog.DoModal() != IDOK || dialog.GetNewName() == nullptr) return FALSE;
+  if (!RenameFocused(dialog.GetNewName(), nullptr)) return FALSE;
+  UpdateStatusText();
+  return TRUE;
+}
+
+BOOL CKluBrowser::BeginRenameInPlace(BOOL newFolder) {
   const KDAITEM focus = m_folder.GetFocusItem();
   if (!m_folder.HasFolder() || focus == nullptr || m_wndThumbs.GetSafeHwnd() == nullptr) return FALSE;
   m_wndThumbs.EnsureVisible(focus);
   SThumbLayoutEntry entry;
   if (!m_wndThumbs.GetItemEntry(focus, &entry)) return FALSE;
   RECT label{};
-  if (entry.itemClass != nullptr && entry.itemClass->GetPartRect(klu::browser::kPartLabel, label)) {
-    // The part is inclusive; the edit takes its whole width and height.
-    ++label.right;
-    ++label.bottom;
-    entry.itemClass->AdjustLabelEditRect(label);
-  } else {
-    const int width = entry.right - entry.left;
-    const int height = entry.bottom - entry.top;
-    label = {0, std::max(0, height - kFallbackEditHeight), width, height};
+  // A view whose cells show no name renames in the dialog.
+  if (entry.itemClass == nullptr || !entry.itemClass->GetPartRect(klu::browser::kPartLabel, label)) {
+    return RenameFocusedInDialog(newFolder);
   }
+  // The part is inclusive; the edit takes its whole width and height.
+  ++label.right;
+  ++label.bottom;
+  entry.itemClass->AdjustLabelEditRect(label);
   if (!m_wndThumbs.ConvertRect(&label, kThumbSpaceItem, kThumbSpaceClient, focus)) return FALSE;
   ::MapWindowPoints(m_wndThumbs.GetSafeHwnd(), m_hWnd, reinterpret_cast<POINT*>(&label), 2);
   if (!m_pRenameSession) m_pRenameSession = std::make_unique<CItemRenameSession>(m_hWnd, m_folder);

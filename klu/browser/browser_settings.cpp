@@ -127,11 +127,11 @@ void CKluBrowser::InitFrom(CKluBrowser* other, IKluPath* location) {
   if (open == nullptr || !m_folder.OpenPath(0, open, nullptr)) OpenDefaultFolder();
 }
 
-void CKluBrowser::OpenDefaultFolder() {
+void CKluBrowser::OpenDefaultFolder(uint32_t flags) {
   const std::wstring pictures = GetDefaultFolder();
-  if (!pictures.empty() && m_folder.OpenPathText(0, pictures.c_str(), nullptr)) return;
+  if (!pictures.empty() && m_folder.OpenPathText(flags, pictures.c_str(), nullptr)) return;
   // My Computer and the desktop are the file system's root here.
-  m_folder.OpenPathText(0, L"/", nullptr);
+  m_folder.OpenPathText(flags, L"/", nullptr);
 }
 
 int CKluBrowser::VariableItemSize() const {

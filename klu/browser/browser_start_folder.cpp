@@ -29,6 +29,24 @@ std::wstring ParentText(std::wstring path) {
   return cut == 0 ? L"/" : path.substr(0, cut);
 }
 
+// Draws the window and its children now, before a folder keeps the thread busy.
+void RepaintNow(CWnd* window) {
+  if (window == nullptr || !::IsWindow(window->GetSafeHwnd())) return;
+  ::RedrawWindow(window->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// The first start folder of the process: the navigator and the coordinator's other windows are
+// drawn before it loads, so that the main window does not wait for the folder to show itself.
+void RepaintShellWindows() {
+  CKluCoordinator* coordinator = GetCoordinator();
+  if (coordinator == nullptr) return;
+  RepaintNow(coordinator->GetNavigator());
+  CKluCoordinator::WindowList& windows = coordinator->VectorEditors();
+  windows.BeginWalk();
+  for (auto* node = windows.First(); node != nullptr; node = windows.Next(node)) RepaintNow(node->value);
+  windows.EndWalk();
+}
+
 }  // namespace
 
 void CKluBrowser::ScheduleStartFolder(const wchar_t* commandLinePath, IKluPath* kept) {
@@ -54,6 +72,7 @@ void CKluBrowser::ScheduleStartFolder(const wchar_t* commandLinePath, IKluPath* 
 
 void CKluBrowser::OpenStartFolder() {
   m_bStartFolderPosted = false;
+  if (g_firstStart) RepaintShellWindows();
   Invalidate(FALSE);
   m_folder.History().Clear();
   if (m_folder.FolderOpenedSinceStart()) {
@@ -82,7 +101,7 @@ bool CKluBrowser::OpenStartupOption(uint32_t flags) {
 }
 
 void CKluBrowser::OpenKeptLocation(uint32_t flags) {
-  if (!m_pStartPath) return OpenDefaultFolder();
+  if (!m_pStartPath) return OpenDefaultFolder(flags);
   if (m_folder.OpenPath(flags, m_pStartPath.Get(), nullptr)) return;
   // The kept location is gone: the nearest folder above it that opens, silently.
   wchar_t text[MAX_PATH] = {};
@@ -92,7 +111,7 @@ void CKluBrowser::OpenKeptLocation(uint32_t flags) {
       if (parent == L"/") break;
     }
   }
-  OpenDefaultFolder();
+  OpenDefaultFolder(flags);
 }
 
 void CKluBrowser::DropStartPaths() {

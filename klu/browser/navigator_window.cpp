@@ -19,6 +19,10 @@ BOOL CKluNavigator::CreateIn(CWnd* parent, UINT id) {
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
 }
 
+void CKluNavigator::SetMode(int mode) {
+  if (mode >= 1 && mode <= 9) m_nMode = mode;
+}
+
 LRESULT CKluNavigator::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   const auto paint = [this](HDC dc) {

@@ -12,7 +12,14 @@ class CKluNavigator : public CWnd {
 
   // A visible child of the parent with the id; FALSE when the window cannot be made.
   BOOL CreateIn(CWnd* parent, UINT id);
+  // The navigator's view: 1-7 the folder trees (2 albums, 4 disc albums, 6 the archive, 7 web
+  // sites), 8 the timeline, 9 the favourites; other modes are ignored.
+  void SetMode(int mode);
+  int GetMode() const { return m_nMode; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  int m_nMode = 1;
 };

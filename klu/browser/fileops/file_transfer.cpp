@@ -25,6 +25,7 @@ namespace {
 
 constexpr off_t kPiece = 8 << 20;  // bytes copied between two steps
 constexpr int kSkippedFile = -1;     // a file the user chose to leave out
+constexpr int kTryAgain = -2;        // the user asked to try an entry again
 
 // Closes a descriptor when it leaves scope.
 struct Descriptor {
@@ -59,12 +60,23 @@ bool CopyRange(int in, int out, off_t from, off_t to) {
   while (inAt < to) {
     const ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, static_cast<size_t>(to - inAt), 0);
     if (copied > 0) continue;
-    if (copied == 0) return false;
+    if (copied == 0) {
+      errno = EIO;  // the source ended before its size
+      return false;
+    }
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    // Where the system cannot copy between these files, read and write.
+    // Where the system cannot copy between these files, read and write; a short write goes on
+    // with the rest, so that a full disk tells its own error.
     char buffer[1 << 16];
     const ssize_t read = ::pread(in, buffer, static_cast<size_t>(std::min<off_t>(sizeof buffer, to - inAt)), inAt);
-    if (read <= 0 || ::pwrite(out, buffer, static_cast<size_t>(read), outAt) != read) return false;
+    if (read == 0) errno = EIO;  // the source ended before its size
+    if (read <= 0) return false;
+    for (ssize_t written = 0; written < read;) {
+      const ssize_t part = ::pwrite(out, buffer + written, static_cast<size_t>(read - written), outAt + written);
+      if (part == 0) errno = ENOSPC;
+      if (part <= 0) return false;
+      written += part;
+    }
     inAt += read;
     outAt += read;
   }
@@ -95,6 +107,11 @@ CFileTransfer::CFileTransfer(bool move, bool renameOnCollision, Step step)
 bool CFileTransfer::Tick() {
   if (!aborted_ && step_ && !step_(done_, total_)) aborted_ = true;
   return !aborted_;
+}
+
+void CFileTransfer::FileDone() {
+  ++filesDone_;
+  if (countStep_) countStep_(filesDone_, files_);
 }
 
 bool CFileTransfer::RoomFor(const fs::path& target) const {
@@ -135,23 +152,30 @@ bool CFileTransfer::Run(const std::vector<fs::path>& listedSources, const std::v
   std::vector<std::optional<uint64_t>> bytes;
   bytes.reserve(sources.size());
   for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
-    // A move within one file system is a rename and needs no sizes.
+    // A move within one file system is a rename and needs no sizes; it counts as one file, or
+    // none for a folder.
     if (move_ && OnOneFileSystem(sources[i], targets[i])) {
       bytes.emplace_back();
+      files_ += fs::is_directory(fs::symlink_status(sources[i])) ? 0 : 1;
     } else {
-      total_ += *bytes.emplace_back(kp::TreeFileBytes(sources[i]));
+      const kp::TreeContent content = kp::TreeContentOf(sources[i]);
+      total_ += *bytes.emplace_back(content.bytes);
+      files_ += content.files;
     }
   }
+  if (countStep_) countStep_(0, files_);
   if (!bytes.empty() && !RoomFor(targets.front())) {
     aborted_ = true;
     return false;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (!Tick()) break;
-    const int error = move_ ? WhileUnreadable(sources[i], [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
+    const int error = move_ ? WhileUnreadable(sources[i], targets[i],
+                                              [&] { return MoveEntry(sources[i], targets[i], bytes[i]); })
                             : CopyEntry(sources[i], targets[i]);
     if (error == kSkippedFile) {
       ++skipped_;
+      FileDone();
     } else if (error == ECANCELED && aborted_) {
       break;
     } else if (error && !aborted_) {
@@ -279,6 +303,7 @@ int CFileTransfer::CopyFile(const fs::path& source, fs::path target, int in, std
   fs::path placed = target;
   if (const int placing = Place(temporary, &placed, taken)) return placing;
   arrived_.push_back(placed);
+  FileDone();
   return 0;
 }
 
@@ -302,6 +327,7 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
     error = CopyEntry(entry.path(), target / entry.path().filename());
     if (error == kSkippedFile) {
       ++skipped_;
+      FileDone();
       error = 0;
     }
     if (error) break;
@@ -324,12 +350,38 @@ int CFileTransfer::CopyFolder(const fs::path& source, const fs::path& wanted, co
   return 0;
 }
 
-int CFileTransfer::WhileUnreadable(const fs::path& source, const std::function<int()>& attempt) {
+int CFileTransfer::AfterUnwritable(int error, const fs::path& source, const fs::path& target) {
+  if ((error == ENOSPC || error == EDQUOT) && askDiskFull_) {
+    if (askDiskFull_(kp::TreeFileBytes(source), target)) return kTryAgain;
+    aborted_ = true;
+    return ECANCELED;
+  }
+  // A source that cannot be read fails on its own opening; these come from the target's side.
+  const bool unwritable = error == EROFS || ((error == EACCES || error == EPERM) && ::access(source.c_str(), R_OK) == 0);
+  if (!unwritable || !askUnwritable_) return error;
+  switch (askUnwritable_(target)) {
+    case kUnwritableRetry:
+      return kTryAgain;
+    case kUnwritableIgnore:
+      return kSkippedFile;
+    default:
+      aborted_ = true;
+      return ECANCELED;
+  }
+}
+
+int CFileTransfer::WhileUnreadable(const fs::path& source, const fs::path& target, const std::function<int()>& attempt) {
   for (;;) {
     const int error = attempt();
+    if (error == 0 || error == kSkippedFile || error == ECANCELED) return error;
     struct stat info {};
     const bool unreadable = error == EIO || (error == ENOENT && ::lstat(source.c_str(), &info) != 0);
-    if (!unreadable || !askUnreadable_) return error;
+    if (!unreadable) {
+      const int answer = AfterUnwritable(error, source, target);
+      if (answer == kTryAgain) continue;
+      return answer;
+    }
+    if (!askUnreadable_) return error;
     if (skipAllUnreadable_) return kSkippedFile;
     switch (askUnreadable_(source)) {
       case kUnreadableRetry:
@@ -347,7 +399,7 @@ int CFileTransfer::WhileUnreadable(const fs::path& source, const std::function<i
 }
 
 int CFileTransfer::CopyEntry(const fs::path& source, const fs::path& target, std::optional<Taken> settled) {
-  return WhileUnreadable(source, [&] { return CopyEntryOnce(source, target, settled); });
+  return WhileUnreadable(source, target, [&] { return CopyEntryOnce(source, target, settled); });
 }
 
 int CFileTransfer::CopyEntryOnce(const fs::path& source, fs::path target, std::optional<Taken> settled) {
@@ -385,6 +437,7 @@ int CFileTransfer::CopyLink(const fs::path& source, fs::path target, std::option
   if (::symlink(link.c_str(), temporary.c_str()) != 0) return errno;
   if (const int placing = Place(temporary, &target, taken)) return placing;
   arrived_.push_back(target);
+  FileDone();
   return 0;
 }
 
@@ -409,12 +462,17 @@ int CFileTransfer::MoveEntry(const fs::path& source, const fs::path& wanted, std
   if (taken == Taken::kReplace ? ::rename(source.c_str(), target.c_str()) == 0 : RenameFree(source, &target, taken)) {
     done_ += bytes.value_or(0);
     arrived_.push_back(target);
+    if (!S_ISDIR(info.st_mode)) FileDone();
     LeftTrash(source);
     return 0;
   }
   if (errno != EXDEV) return errno;
   // Two mounts of one file system: what was taken for a rename is copied after all.
-  if (!bytes) total_ += kp::TreeFileBytes(source);
+  if (!bytes) {
+    const kp::TreeContent content = kp::TreeContentOf(source);
+    total_ += content.bytes;
+    files_ += content.files - (S_ISDIR(info.st_mode) ? 0 : 1);  // a file was counted already
+  }
   // Another file system: the source goes only when its copy is whole.
   const size_t arrivedBefore = arrived_.size();
   const size_t skippedBefore = skipped_;

@@ -49,6 +49,13 @@ enum UnreadableAnswer {
   kUnreadableSkipAll = 3,  // leave out this and every further file that cannot be read
 };
 
+// The answers to the question on a target that cannot be written.
+enum UnwritableAnswer {
+  kUnwritableAbort = 0,   // stop the whole transfer
+  kUnwritableRetry = 1,   // try the entry again
+  kUnwritableIgnore = 2,  // leave this entry out
+};
+
 class CFileTransfer {
  public:
   // Called between pieces of work with the bytes done and the bytes in all; false stops the
@@ -79,6 +86,18 @@ class CFileTransfer {
   // file is a failure of its entry.
   using UnreadableQuestion = std::function<int(const std::filesystem::path& source)>;
   void SetUnreadableQuestion(UnreadableQuestion ask) { askUnreadable_ = std::move(ask); }
+  // Asked when the target's file system is full (the bytes of the entry and its target): true
+  // tries the entry again, false stops the transfer. Without it the entry fails with ENOSPC.
+  using DiskFullQuestion = std::function<bool(uint64_t bytes, const std::filesystem::path& target)>;
+  void SetDiskFullQuestion(DiskFullQuestion ask) { askDiskFull_ = std::move(ask); }
+  // Asked (an UnwritableAnswer) when the target cannot be written: a read-only file system, or
+  // no permission to write there. Without it the entry fails with that error.
+  using UnwritableQuestion = std::function<int(const std::filesystem::path& target)>;
+  void SetUnwritableQuestion(UnwritableQuestion ask) { askUnwritable_ = std::move(ask); }
+  // Told how many files (entries that are not folders) are done, skipped ones included, of how
+  // many: once the sources are counted and after each file.
+  using CountStep = std::function<void(uint64_t filesDone, uint64_t files)>;
+  void SetCountStep(CountStep step) { countStep_ = std::move(step); }
   // Told the bytes done of the file being copied and its size, before each step.
   using FileStep = std::function<void(uint64_t done, uint64_t size)>;
   void SetFileStep(FileStep step) { fileStep_ = std::move(step); }
@@ -103,9 +122,13 @@ class CFileTransfer {
   int CopyEntry(const std::filesystem::path& source, const std::filesystem::path& target,
                 std::optional<Taken> settled = std::nullopt);
   int CopyEntryOnce(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
-  // Runs the attempt again while the source cannot be read and the user asks to retry: its
-  // result, kSkippedFile or ECANCELED.
-  int WhileUnreadable(const std::filesystem::path& source, const std::function<int()>& attempt);
+  // Runs the attempt again while the source cannot be read, or the target cannot be written or
+  // has no room, and the user asks to retry: its result, kSkippedFile or ECANCELED.
+  int WhileUnreadable(const std::filesystem::path& source, const std::filesystem::path& target,
+                      const std::function<int()>& attempt);
+  // The answer to a failed attempt that cannot write the target: kTryAgain, or the result (the
+  // error itself when nobody is asked).
+  int AfterUnwritable(int error, const std::filesystem::path& source, const std::filesystem::path& target);
   int CopyLink(const std::filesystem::path& source, std::filesystem::path target, std::optional<Taken> settled);
   int CopyFile(const std::filesystem::path& source, std::filesystem::path target, int sourceFd,
                std::optional<Taken> settled);
@@ -124,6 +147,8 @@ class CFileTransfer {
   // Renames the entry to the target as taken says, never replacing; false with errno.
   static bool RenameFree(const std::filesystem::path& source, std::filesystem::path* target, Taken taken);
   bool Tick();
+  // One more file is done or skipped.
+  void FileDone();
   // Whether there is room for what Run sized, or the user goes on anyway.
   bool RoomFor(const std::filesystem::path& target) const;
 
@@ -134,11 +159,14 @@ class CFileTransfer {
   std::vector<std::filesystem::path> walk_;  // the folders being copied, outermost first
   Step step_;
   FileStep fileStep_;
-  uint64_t done_ = 0, total_ = 0;
+  CountStep countStep_;
+  uint64_t done_ = 0, total_ = 0, filesDone_ = 0, files_ = 0;
   bool aborted_ = false;
   TakenNameQuestion ask_;
   SpaceQuestion askSpace_;
   UnreadableQuestion askUnreadable_;
+  DiskFullQuestion askDiskFull_;
+  UnwritableQuestion askUnwritable_;
   bool skipAllUnreadable_ = false;
   // The answers given for all further files.
   bool replaceAll_ = false, replaceAllReadOnly_ = false, skipAll_ = false, skipAllReadOnly_ = false,

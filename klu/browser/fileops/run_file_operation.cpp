@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -22,10 +23,12 @@
 #include "kba/kim_settings.h"
 #include "kba/media_context.h"
 #include "kba/shell_links.h"
+#include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/file_operation_scheduler.h"
 #include "klu/browser/fileops/file_transfer.h"
 #include "klu/dialogs/file_operations/cannot_read_dialog.h"
 #include "klu/dialogs/file_operations/overwrite_dialog.h"
+#include "klu/dialogs/progress/modal_progress.h"
 #include "klu/shell/files/file_access.h"
 #include "klu/shell/files/file_deletion.h"
 #include "klu/shell/options/options_record.h"
@@ -100,6 +103,8 @@ bool DeleteAsking(HWND owner, const wchar_t* files, bool permanently) {
 
 // An operation that ran longer than this sounds the bell at its end, when the user wants it.
 constexpr auto kSignalAfter = std::chrono::seconds(30);
+// The captions of a modal copy's and move's progress window.
+constexpr int kCopyingCaption = 30536, kMovingCaption = 30537;
 
 // Whether the folder lies on an optical disc, whose files all come read-only.
 bool OnOpticalDisc(const fs::path& folder) {
@@ -158,11 +163,24 @@ int AskUnreadable(HWND window, const fs::path& source) {
   }
 }
 
+// Asks the same way what to do with a target that cannot be written.
+int AskUnwritable(HWND window, const fs::path& target) {
+  ::ShowWindow(window, SW_SHOW);
+  switch (AskAfterWriteFailure(window, target.wstring())) {
+    case IDRETRY: return kUnwritableRetry;
+    case IDIGNORE: return kUnwritableIgnore;
+    default: return kUnwritableAbort;
+  }
+}
+
 // A copy or move run to its end on the calling thread: nonzero when every file arrived.
+// ownStep, when given, is told the steps instead of the progress.
 BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std::wstring>& files,
               const std::vector<fs::path>& destinations, bool readOnlyCopies, const TransferChoices& choices,
-              CFileOperationProgress* progress) {
-  const auto step = [progress](uint64_t done, uint64_t total) { return !progress || progress->Step(done, total); };
+              CFileOperationProgress* progress, CFileTransfer::Step ownStep = nullptr) {
+  const CFileTransfer::Step step = ownStep ? std::move(ownStep) : [progress](uint64_t done, uint64_t total) {
+    return !progress || progress->Step(done, total);
+  };
   const auto start = std::chrono::steady_clock::now();
   cookie->OnOperationBegin();
   // With a progress window a taken name is asked about. Without one nothing is ever replaced: a
@@ -174,13 +192,22 @@ BOOL Transfer(CFileOperationCookieImpl* cookie, int type, const std::vector<std:
     });
     transfer.SetUnreadableQuestion(
         [progress](const fs::path& source) { return AskUnreadable(progress->ProgressWindow(), source); });
+    transfer.SetDiskFullQuestion([progress](uint64_t bytes, const fs::path& target) {
+      ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
+      return AskRetryOnFullDisk(progress->ProgressWindow(), bytes, target.wstring());
+    });
+    transfer.SetUnwritableQuestion(
+        [progress](const fs::path& target) { return AskUnwritable(progress->ProgressWindow(), target); });
     transfer.SetSpaceQuestion([progress](uint64_t needed, uint64_t available) {
       ::ShowWindow(progress->ProgressWindow(), SW_SHOW);
       return AskCopyDespiteLittleRoom(progress->ProgressWindow(), needed, available);
     });
   }
   transfer.SetReadOnlyCopies(readOnlyCopies);
-  if (progress) transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
+  if (progress) {
+    transfer.SetFileStep([progress](uint64_t done, uint64_t size) { progress->StepFile(done, size); });
+    transfer.SetCountStep([progress](uint64_t done, uint64_t files) { progress->CountFiles(done, files); });
+  }
   transfer.SetOptions(choices.options);
   const bool whole = transfer.Run(Paths(files), destinations);
   if (choices.signalAtEnd && std::chrono::steady_clock::now() - start > kSignalAfter) MessageBeep(0);
@@ -271,11 +298,13 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   // Below the user interface's priority, so that browsing stays quick while files travel.
   setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
   CFileOperationProgress& progress = *request->progress;
+  // While it exists the browsers stay open and bring the progress to the front.
+  const HWND owner = CreateFileOperationOwner();
   std::optional<CFileOperationExDlg> window;
   if (request->showProgress) {
     const fs::path target = request->destinations.empty() ? fs::path() : request->destinations.front().parent_path();
     window.emplace(&progress, request->type == FileOperationMove, SourcesText(request->files), target.wstring());
-    if (!window->CreateHidden()) window.reset();
+    if (!window->CreateHidden(owner)) window.reset();
   }
   if (window) {
     progress.SetProgressWindow(window->m_hWnd);
@@ -299,6 +328,7 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
     window->DestroyWindow();
     window.reset();
   }
+  if (owner) ::DestroyWindow(owner);
   {
     std::lock_guard<std::mutex> hold(g_runningLock);
     std::erase(g_running, request->progress);
@@ -307,9 +337,44 @@ void FileOperationThreadProc(std::unique_ptr<FileOperationRequest> request) {
   --g_liveThreads;
 }
 
-BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<std::wstring> files,
-                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal, bool showProgress) {
+// A modal copy or move for an owner window: the files travel on a worker thread while this thread
+// shows how far they are in a modal progress window, whose Cancel stops the transfer at its next
+// step. Returns when the transfer has ended.
+BOOL TransferShowingProgress(HWND owner, CFileOperationCookieImpl* cookie, int type,
+                             const std::vector<std::wstring>& files, const std::vector<fs::path>& destinations,
+                             bool readOnlyCopies, const TransferChoices& choices) {
+  constexpr int kUnits = 1000;
+  CModalProgress window(CWnd::FromHandle(owner), -1, type == FileOperationMove ? kMovingCaption : kCopyingCaption);
+  std::atomic<bool> whole{false}, ended{false};
+  const auto step = [&window](uint64_t done, uint64_t total) {
+    window.SetPos(total ? static_cast<int>(done * kUnits / total) : 0, kUnits);
+    return !window.IsCancelled();
+  };
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      whole = Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr, step);
+      ended = true;
+      window.Finish();
+    });
+  } catch (...) {
+    return FALSE;
+  }
+  window.DoModal();
+  // A cancelled window closes before the transfer has stopped, whose end event this thread
+  // still hands to the cookie's handlers.
+  while (!ended) {
+    PumpThreadMessages(nullptr, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  worker.join();
+  return whole;
+}
+
+BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, HWND owner, int type, std::vector<std::wstring> files,
+                        std::vector<fs::path> destinations, bool readOnlyCopies, BOOL modal) {
   const TransferChoices choices = CurrentChoices(files);
+  if (modal && owner) return TransferShowingProgress(owner, cookie, type, files, destinations, readOnlyCopies, choices);
   if (modal) return Transfer(cookie, type, files, destinations, readOnlyCopies, choices, nullptr);
   auto request = std::make_unique<FileOperationRequest>();
   request->choices = choices;
@@ -317,7 +382,7 @@ BOOL DispatchCopyOrMove(CFileOperationCookieImpl* cookie, int type, std::vector<
   request->files = std::move(files);
   request->destinations = std::move(destinations);
   request->readOnlyCopies = readOnlyCopies;
-  request->showProgress = showProgress;
+  request->showProgress = owner != nullptr;
   request->progress = std::make_shared<CFileOperationProgress>(cookie);
   cookie->AddRef();
   // Registered here, so that the operation started last runs first whatever the threads do.
@@ -364,8 +429,8 @@ BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, co
   if (IsCopyOrMove(type)) {
     std::vector<fs::path> destinations = Destinations(list, target, multiDestination);
     if (destinations.size() != list.size()) return FALSE;
-    return DispatchCopyOrMove(cookie, type, std::move(list), std::move(destinations),
-                              makeCopiesReadOnly && type == FileOperationCopy, modal, owner != nullptr);
+    return DispatchCopyOrMove(cookie, owner, type, std::move(list), std::move(destinations),
+                              makeCopiesReadOnly && type == FileOperationCopy, modal);
   }
   cookie->OnOperationBegin();
   BOOL done = FALSE;

@@ -47,6 +47,12 @@ class CFileOperationProgress : public IFileOperationControl {
   uint64_t BytesTotal() const override { return total_; }
   uint64_t FileBytesDone() const override { return fileDone_; }
   uint64_t FileBytesSize() const override { return fileSize_; }
+  uint64_t FilesDone() const override { return filesDone_; }
+  uint64_t FilesTotal() const override { return files_; }
+  void CountFiles(uint64_t done, uint64_t files) {
+    filesDone_ = done;
+    files_ = files;
+  }
   // The bytes done of the file being copied now, and its size.
   void StepFile(uint64_t done, uint64_t size) {
     fileDone_ = done;
@@ -59,7 +65,7 @@ class CFileOperationProgress : public IFileOperationControl {
   CFileOperationCookieImpl* cookie_;
   int index_ = -1;
   std::atomic<bool> cancel_{false}, finished_{false};
-  std::atomic<uint64_t> done_{0}, total_{0}, fileDone_{0}, fileSize_{0};
+  std::atomic<uint64_t> done_{0}, total_{0}, fileDone_{0}, fileSize_{0}, filesDone_{0}, files_{0};
 };
 
 // The background operations that have not finished yet, oldest first.
@@ -79,7 +85,8 @@ int RunDeleteDialog(KluDeleteRequest* request);
 // new path of a rename, null for a delete; files is a double-zero-terminated list.
 BOOL RunFileOperation(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
                       BOOL makeCopiesReadOnly);
-// The same, but a copy or move runs on the calling thread and is finished on return.
+// The same, but a copy or move is finished on return: with an owner its progress shows in a modal
+// window over the owner, whose Cancel stops it; without one it runs silently on the calling thread.
 BOOL RunFileOperationModal(HWND owner, const wchar_t* target, const wchar_t* files, int type, BOOL multiDestination,
                            BOOL makeCopiesReadOnly);
 BOOL RunFileOperationWithCookie(CFileOperationCookieImpl* cookie, HWND owner, const wchar_t* target,

@@ -109,7 +109,8 @@ BOOL CBrowserFolder::OpenFolder(IKluPath* location, IUnknown* folder, const wcha
   ApplySortOrder();
   KdaFolderSetChangeScanning(folder_, 1);
   CopyFilterIntoFolder();
-  if (burnBar_) owner_->OnAlbumBarsChanged();
+  // The album bars follow the new folder: shown and refreshed, or hidden.
+  owner_->OnAlbumBarsChanged();
   KdaCheckForEvents(0);
   owner_->RequestStatusRefresh();
   owner_->ViewAttach(folder_);

@@ -165,6 +165,8 @@ class CBrowserFolder {
 
   bool HasFolder() const { return folder_ != nullptr; }
   IUnknown* GetFolderHandle() const { return folder_; }
+  // The sink of the folder's events, which the items also ask for things they need (a medium).
+  KdaNotify* GetNotify() const { return notify_; }
   IKdaFolder* GetFolder() const { return spFolder_.Get(); }
   IKluPath* GetPath() const { return path_.Get(); }
   // The display path of the open folder (the file path of its own item); empty without one.

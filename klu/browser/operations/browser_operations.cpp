@@ -7,7 +7,9 @@
 #include "klu/utils/app_media_context.h"
 
 BOOL CKluBrowser::DeleteSelection(BOOL test, BOOL permanent) {
-  return ::DeleteSelection(m_hWnd, m_folder, test, permanent);
+  const BOOL deleted = ::DeleteSelection(m_hWnd, m_folder, test, permanent);
+  if (deleted && !test) RefreshBurnBar();
+  return deleted;
 }
 
 BOOL CKluBrowser::CopySelectionTo(BOOL test, const wchar_t* folder) {
@@ -18,9 +20,9 @@ BOOL CKluBrowser::MoveSelectionTo(BOOL test, const wchar_t* folder) {
   return ::MoveSelectionTo(m_hWnd, m_folder, test, folder);
 }
 
-BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL) {
+BOOL CKluBrowser::BeginRenameFocused(BOOL test, BOOL newFolder) {
   if (test) return CanRenameFocused(m_folder);
-  return BeginRenameInPlace();
+  return BeginRenameInPlace(newFolder);
 }
 
 BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
@@ -28,7 +30,7 @@ BOOL CKluBrowser::RenameFocused(const wchar_t* newName, bool* retry) {
 }
 
 BOOL CKluBrowser::ShellExecuteItem(IKdaItem* item, int verb, BOOL test) {
-  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetFolderHandle());
+  return ::ShellExecuteItem(m_hWnd, item, verb, test, m_folder.GetNotify());
 }
 
 BOOL CKluBrowser::CopyFocusedImage(BOOL test) { return ::CopyFocusedImage(m_folder, test); }
@@ -37,7 +39,11 @@ BOOL CKluBrowser::CutSelection(BOOL test) { return ::CutSelection(m_hWnd, m_fold
 
 BOOL CKluBrowser::CopySelection(BOOL test) { return ::CopySelection(m_hWnd, m_folder, test); }
 
-BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) { return ::PasteIntoFolder(m_hWnd, m_folder, asLinks, test); }
+BOOL CKluBrowser::PasteIntoFolder(BOOL asLinks, BOOL test) {
+  const BOOL pasted = ::PasteIntoFolder(m_hWnd, m_folder, asLinks, test);
+  if (pasted && !test) RefreshBurnBar();
+  return pasted;
+}
 
 BOOL CKluBrowser::BeginDrag(uint32_t* marker) {
   return ::BeginDrag(m_hWnd, m_folder, GetAppMediaContext(), marker, nullptr);

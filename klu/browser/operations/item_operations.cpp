@@ -50,15 +50,30 @@ void FocusListedName(CBrowserFolder& folder, const wchar_t* name) {
   folder.FocusItemByName(name);
 }
 
-UINT BaseNameOf(int kind) {
+}  // namespace
+
+UINT NewFolderBaseName(int kind) {
   switch (kind) {
     case kNewPlainFolder: return IDS_NEW_FOLDER_NAME;
+    case kNewAlbum: return IDS_NEW_ALBUM_NAME;
     case kNewArchiveFolder: return IDS_NEW_ARCHIVE_NAME;
+    case kNewDiscAlbum: return IDS_NEW_DISC_ALBUM_NAME;
+    case kNewWebSiteAlbum: return IDS_NEW_WEB_SITE_NAME;
     default: return 0;
   }
 }
 
-}  // namespace
+std::wstring MakeNewFolder(const std::wstring& root, int kind) {
+  const UINT baseName = NewFolderBaseName(kind);
+  wchar_t name[MAX_PATH] = {};
+  if (!baseName || root.empty() ||
+      !KdaUtilCreateNewFolderW(nullptr, root.c_str(), name, LoadText(baseName).c_str(), kind)) {
+    return {};
+  }
+  return name;
+}
+
+void FocusNewFolder(CBrowserFolder& folder, const wchar_t* name) { FocusListedName(folder, name); }
 
 kp::ComPtr<IKdaItem> ItemOf(const CBrowserFolder& folder, KDAITEM node) {
   kp::ComPtr<IKdaItem> item;
@@ -118,21 +133,20 @@ BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wc
 
 BOOL CreateNewFolder(HWND, CBrowserFolder& folder, BOOL test, int kind, std::wstring* made) {
   if (made) made->clear();
-  const UINT baseName = BaseNameOf(kind);
   const std::wstring root = folder.GetFolderText();
-  if (!baseName || root.empty()) return FALSE;
+  if ((kind != kNewPlainFolder && kind != kNewArchiveFolder) || root.empty()) return FALSE;
   if (test) return TRUE;
-  wchar_t name[MAX_PATH] = {};
-  if (!KdaUtilCreateNewFolderW(nullptr, root.c_str(), name, LoadText(baseName).c_str(), kind)) return FALSE;
+  const std::wstring name = MakeNewFolder(root, kind);
+  if (name.empty()) return FALSE;
   if (made) *made = root + (root.back() == L'/' ? L"" : L"/") + name;
-  FocusListedName(folder, name);
+  FocusListedName(folder, name.c_str());
   return TRUE;
 }
 
 BOOL OpenItem(HWND owner, CBrowserFolder& folder, IKdaItem* item, BOOL fileOnly, BOOL test) {
   int32_t kind = 0;
   if (!item || FAILED(item->GetKind(&kind))) return FALSE;
-  if (kind == KDA_KIND_FILE) return ShellExecuteItem(owner, item, kItemVerbDefault, test, folder.GetFolderHandle());
+  if (kind == KDA_KIND_FILE) return ShellExecuteItem(owner, item, kItemVerbDefault, test, folder.GetNotify());
   if (fileOnly || kind != KDA_KIND_FOLDER) return FALSE;
   if (test) return TRUE;
   kp::ComPtr<IKluPath> location;

@@ -51,6 +51,14 @@ BOOL RenameFocused(HWND owner, CBrowserFolder& folder, const wchar_t* newName, b
 // The same for an item the folder lists, focused or not; the renamed item takes the focus.
 BOOL RenameListedItem(HWND owner, CBrowserFolder& folder, KDAITEM item, const wchar_t* newName, bool* retry);
 
+// The text id of the kind's base name; 0 for a kind that does not exist.
+UINT NewFolderBaseName(int kind);
+// Makes a folder of the kind (an album kind with its marks and icon) in the root under the first
+// free name of its base name, "name (1)" to "name (999)"; the name used, empty when none was made.
+std::wstring MakeNewFolder(const std::wstring& root, int kind);
+// The folder lists its items again and the one of that name takes the focus.
+void FocusNewFolder(CBrowserFolder& folder, const wchar_t* name);
+
 // Makes a new folder of the kind in the open folder (plain folders and offline archive
 // folders), under the first free name of the kind's base name, "name (1)" to "name (999)";
 // the folder re-reads its items and the new one is selected and focused. `made` receives its

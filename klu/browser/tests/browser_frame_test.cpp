@@ -541,6 +541,91 @@ TEST_F(BrowserFrameTest, TheStartFolderFollowsTheCommandLineTheOptionTheKeptLoca
   EXPECT_EQ(Shown(), (root_ / "old").string());
 }
 
+// Counts the locations the browsers tell the coordinator they opened.
+class OpenedCounter : public CKluCoordinator::Events {
+ public:
+  void OnBrowserFolderOpened(CWnd*, IKluPath*) override { ++opened; }
+  int opened = 0;
+};
+
+TEST_F(BrowserFrameTest, ABrowserStartingBehindTheOthersFallsBackToTheDefaultFolderQuietly) {
+  const fs::path pictures = root_ / "pictures";
+  fs::create_directories(pictures);
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(pictures.string()).c_str());
+  coordinator_.SetBrowserStartupFolder(L"");
+  // The first start of the process always tells the coordinator.
+  browser_.ScheduleStartFolder(nullptr, nullptr);
+  null_host::PumpMessages();
+  OpenedCounter counter;
+  coordinator_.AddListener(&counter);
+  const struct {
+    bool focused;
+    int told;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const auto& c : cases) {
+    browser_.BrowseToPath(kp::Utf8ToWide(root_.string()).c_str());
+    null_host::PumpMessages();
+    ::SetFocus(c.focused ? browser_.Thumbs().GetSafeHwnd() : nullptr);
+    counter.opened = 0;
+    browser_.ScheduleStartFolder(nullptr, nullptr);
+    null_host::PumpMessages();
+    EXPECT_EQ(Shown(), pictures.string()) << c.focused;
+    EXPECT_EQ(counter.opened, c.told) << "focused: " << c.focused;
+  }
+  coordinator_.RemoveListener(&counter);
+}
+
+// A navigator that notes when it is painted, in the same log as the folders the browsers tell
+// the coordinator they opened.
+class PaintedAndOpened : public CWnd, public CKluCoordinator::Events {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) events.push_back("painted");
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  void OnBrowserFolderOpened(CWnd*, IKluPath*) override { events.push_back("opened"); }
+  std::vector<std::string> events;
+};
+
+TEST_F(BrowserFrameTest, TheProcesssFirstStartFolderDrawsTheNavigatorBeforeItOpens) {
+  coordinator_.SetMyPicturesFolder(kp::Utf8ToWide(root_.string()).c_str());
+  coordinator_.SetBrowserStartupFolder(L"");
+  PaintedAndOpened navigator;
+  ASSERT_TRUE(navigator.CreateEx(0, nullptr, L"Navigator", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+  null_host::PumpMessages();
+  coordinator_.SetNavigator(&navigator);
+  coordinator_.AddListener(&navigator);
+  fs::create_directories(root_ / "elsewhere");
+  for (const auto& expected : {std::vector<std::string>{"painted", "opened"}, std::vector<std::string>{"opened"}}) {
+    browser_.BrowseToPath(kp::Utf8ToWide((root_ / "elsewhere").string()).c_str());
+    null_host::PumpMessages();
+    ::SetFocus(browser_.Thumbs().GetSafeHwnd());
+    navigator.events.clear();
+    browser_.ScheduleStartFolder(nullptr, nullptr);
+    null_host::PumpMessages();
+    EXPECT_EQ(navigator.events, expected) << "only the first start draws the navigator first";
+  }
+  coordinator_.RemoveListener(&navigator);
+  coordinator_.ClearNavigator(&navigator);
+  navigator.DestroyWindow();
+}
+
+// The windows whose panel the host was asked to repaint.
+std::vector<HWND> g_panelRedraws;
+
+TEST_F(BrowserFrameTest, ThePanelAroundTheBrowserIsRepaintedWhenTheThumbnailsGainOrLoseTheFocus) {
+  const HWND thumbs = browser_.Thumbs().GetSafeHwnd();
+  ::SetFocus(thumbs);
+  ::SetFocus(nullptr);
+  EXPECT_TRUE(g_panelRedraws.empty()) << "outside a panel there is nothing to repaint";
+  browser_.SetPanelRedraw([](HWND window) { g_panelRedraws.push_back(window); });
+  ::SetFocus(thumbs);
+  EXPECT_EQ(g_panelRedraws, std::vector<HWND>{thumbs}) << "gained";
+  ::SetFocus(nullptr);
+  EXPECT_EQ(g_panelRedraws, (std::vector<HWND>{thumbs, thumbs})) << "lost";
+  browser_.SetPanelRedraw(nullptr);
+}
+
 TEST_F(BrowserFrameTest, ARunningFileOperationKeepsTheBrowserAndComesToTheFront) {
   EXPECT_TRUE(browser_.ActivateRunningFileOperation()) << "no operation runs";
   constexpr wchar_t kClass[] = L"{39D5670B-8952-4429-8D50-EF0130FDE32F}";

@@ -674,6 +674,7 @@ void CKluBrowserThumbCtrl::OnFocusMoved(BOOL gained) {
   Render(gained);
   if (CWnd* parent = GetParent()) parent->Invalidate(FALSE);
   if (gained && browser_) browser_->Folder().OnActivated();
+  if (browser_) browser_->OnThumbCtrlFocus();
 }
 
 void CKluBrowserThumbCtrl::OnButtonDown(UINT message, WPARAM keys, LPARAM point) {

@@ -19,7 +19,7 @@ enum : UINT {
   IDS_RESUME = 30509, IDS_COPYING_TO = 30510, IDS_MOVING_TO = 30514, IDS_PAUSE = 30521, IDS_PAUSED = 30522,
   IDS_PREPARING = 30524, IDS_QUEUE = 30525, IDS_WAITING = 30526, IDS_CANCEL_QUESTION = 30527,
   IDS_START_NOW = 30528, IDS_SPEED = 30531, IDS_REMAINING = 30534, IDS_ELAPSED = 30535, IDS_COPYING = 30536,
-  IDS_MOVING = 30537, IDS_BYTES_OF = 30538, IDS_LITTLE_ROOM = 30518,
+  IDS_MOVING = 30537, IDS_FILES_OF = 30538, IDS_LITTLE_ROOM = 30518, IDS_DISK_FULL = 30519, IDS_NOT_WRITTEN = 30506,
 };
 
 enum { kRunning = 0, kPaused = 1, kWaiting = 2 };
@@ -48,8 +48,8 @@ CFileOperationExDlg::CFileOperationExDlg(IFileOperationControl* control, bool mo
                                          std::wstring target)
     : CDialog(kTemplate), control_(control), move_(move), sources_(std::move(sources)), target_(std::move(target)) {}
 
-bool CFileOperationExDlg::CreateHidden() {
-  if (!Create(kTemplate, nullptr)) return false;
+bool CFileOperationExDlg::CreateHidden(HWND owner) {
+  if (!Create(kTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) return false;
   RECT place{};
   ::GetWindowRect(m_hWnd, &place);
   const int width = place.right - place.left, height = place.bottom - place.top;
@@ -114,7 +114,8 @@ void CFileOperationExDlg::Refresh(bool showNow) {
   const int filePercent = fileSize > kSmallFile ? Percent(control_->FileBytesDone(), fileSize) : 100;
   if (fileBar_.GetPos() != filePercent) fileBar_.SetPos(filePercent);
   SetItemText(kMainTextId, LoadTextFilled(move_ ? IDS_MOVING_TO : IDS_COPYING_TO, {sources_, target_}));
-  SetItemText(kCountId, LoadTextFilled(IDS_BYTES_OF, {SizeText(done), SizeText(total)}));
+  SetItemText(kCountId, LoadTextFilled(IDS_FILES_OF, {std::to_wstring(control_->FilesDone()),
+                                                      std::to_wstring(control_->FilesTotal()), SizeText(total)}));
   const int state = control_->State();
   if (state == kRunning) {
     SampleSpeed(done, now);
@@ -171,4 +172,15 @@ bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available) {
   const std::wstring question = LoadTextFilled(IDS_LITTLE_ROOM, {SizeText(needed), ExactByteCountText(needed),
                                                                  SizeText(available), ExactByteCountText(available)});
   return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
+}
+
+bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target) {
+  const std::wstring question = LoadTextFilled(IDS_DISK_FULL, {SizeText(bytes), target});
+  return AppMessageBox(owner, question.c_str(), MB_YESNO | MB_ICONQUESTION, nullptr) == IDYES;
+}
+
+int AskAfterWriteFailure(HWND owner, const std::wstring& target) {
+  std::wstring question = LoadText(IDS_NOT_WRITTEN);
+  if (const size_t at = question.find(L"%1"); at != std::wstring::npos) question.replace(at, 2, target);
+  return AppMessageBox(owner, question.c_str(), MB_ABORTRETRYIGNORE | MB_ICONWARNING, nullptr);
 }

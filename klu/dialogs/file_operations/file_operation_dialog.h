@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window of a background copy or move: what is being done, a bar for the file
-// being copied and one for the whole operation, the bytes done of all, the speed, the elapsed and the remaining time; a button
+// being copied and one for the whole operation, the files done of all and their size, the speed, the elapsed and the remaining time; a button
 // that pauses, resumes or queues the operation, one that minimises the window, and Cancel,
 // which asks first. The window belongs to the operation's thread, which refreshes it between
 // pieces of work; it shows itself only once the work has lasted a second.
@@ -29,6 +29,9 @@ class IFileOperationControl {
   // The bytes done of the file being copied now, and its size.
   virtual uint64_t FileBytesDone() const = 0;
   virtual uint64_t FileBytesSize() const = 0;
+  // The files done (skipped ones included) and the files in all.
+  virtual uint64_t FilesDone() const = 0;
+  virtual uint64_t FilesTotal() const = 0;
 
  protected:
   ~IFileOperationControl() = default;
@@ -43,8 +46,9 @@ class CFileOperationExDlg : public CDialog {
   // A move or a copy of the listed sources (as the user reads them) into the target.
   CFileOperationExDlg(IFileOperationControl* control, bool move, std::wstring sources, std::wstring target);
 
-  // Makes the window hidden, centred on the screen; false when it cannot be made.
-  bool CreateHidden();
+  // Makes the window hidden, centred on the screen, owned by the owner window when there is
+  // one; false when it cannot be made.
+  bool CreateHidden(HWND owner = nullptr);
   // Brings the texts, the bar, the caption and the pause button up to date, and shows the
   // window once the operation has run for a second (or at once when asked).
   void Refresh(bool showNow = false);
@@ -74,3 +78,9 @@ class CFileOperationExDlg : public CDialog {
 // Asks over the owner whether to copy although the target has less room (available bytes)
 // than the files need: true for Yes.
 bool AskCopyDespiteLittleRoom(HWND owner, uint64_t needed, uint64_t available);
+// Asks over the window whether to try again a file of that many bytes whose target's disk is
+// full: true for Yes.
+bool AskRetryOnFullDisk(HWND owner, uint64_t bytes, const std::wstring& target);
+// Asks over the window what to do with a target that cannot be written: IDABORT, IDRETRY or
+// IDIGNORE.
+int AskAfterWriteFailure(HWND owner, const std::wstring& target);

@@ -329,6 +329,9 @@ BOOL CKluApp::RunStartMode() {
                 [frame](const wchar_t* start) { CMainFrame::RunHtmlPublishWizard(frame, start); },
                 [frame] { CMainFrame::RunAnaglyphWizard(frame); }});
   }
+  // The photo and data folders fall back to their defaults and are made when missing, so the
+  // browser finds the folders of new albums, disc albums and web sites.
+  m_coordinator.EnsureDefaultFolders(false);
   m_pFrame->ShowInitial(m_strStartPath.c_str());
   return TRUE;
 }

@@ -346,6 +346,11 @@ class CKluCoordinator {
   const wchar_t* GetDerivedFolder3(bool check) { return DerivedFolder(2, check); }
   const wchar_t* GetDerivedFolder4(bool check) { return DerivedFolder(3, check); }
   const wchar_t* GetKeywordsDataFolder(bool check);
+  // The folders in which the browser makes new albums, disc albums and web sites (the first
+  // three derived folders).
+  const wchar_t* GetAlbumsFolder(bool check) { return DerivedFolder(0, check); }
+  const wchar_t* GetCDBurnFolder(bool check) { return DerivedFolder(1, check); }
+  const wchar_t* GetHtmlSitesFolder(bool check) { return DerivedFolder(2, check); }
   // The offline archive's folder (the fourth derived folder); with `check` a missing one is
   // made again as an archive folder.
   const wchar_t* GetOfflineArchiveFolder(bool check) { return DerivedFolder(3, check); }

@@ -60,6 +60,7 @@ void UnregisterModuleFrame(CKluViewer* frame) {
 
 void CBrowserPanelView::CreateContent() {
   CModuleFramePanelView::CreateContent();
+  if (GetFrame() != nullptr) GetFrame()->SetPanelRedraw(&RedrawParentPanel);
   if (CManagerTabBar* manager = ManagerOf(this); manager != nullptr && GetFrame() != nullptr) {
     manager->AddBrowser(GetFrame());
   }
@@ -74,7 +75,10 @@ void CBrowserPanelView::DestroyContent() {
 
 BOOL CBrowserPanelView::CanClose() {
   CManagerTabBar* manager = ManagerOf(this);
-  return manager == nullptr || manager->IsClosing() || manager->GetBrowsePanelCount() != 1;
+  // The Manager's last browser stays, unless the application ends.
+  if (manager != nullptr && !manager->IsClosing() && manager->GetBrowsePanelCount() == 1) return FALSE;
+  // While background copies or moves run their progress comes to the front instead.
+  return GetFrame() == nullptr || GetFrame()->ActivateRunningFileOperation();
 }
 
 void CBrowserPanelView::LoadSettings(const wchar_t* key) {

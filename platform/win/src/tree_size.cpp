@@ -9,15 +9,20 @@ namespace fs = std::filesystem;
 
 namespace kp {
 
-uint64_t TreeFileBytes(const fs::path& path) {
+TreeContent TreeContentOf(const fs::path& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return 0;
-  if (S_ISREG(info.st_mode)) return static_cast<uint64_t>(info.st_size);
-  if (!S_ISDIR(info.st_mode)) return 0;
-  uint64_t size = 0;
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  if (!S_ISDIR(info.st_mode)) return {S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0, 1};
+  TreeContent content;
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) size += TreeFileBytes(entry.path());
-  return size;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+    const TreeContent below = TreeContentOf(entry.path());
+    content.bytes += below.bytes;
+    content.files += below.files;
+  }
+  return content;
 }
+
+uint64_t TreeFileBytes(const fs::path& path) { return TreeContentOf(path).bytes; }
 
 }  // namespace kp

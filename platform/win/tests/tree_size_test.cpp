@@ -27,19 +27,25 @@ TEST(TreeSize, CountsRegularFilesOnlyAndNeverFollowsLinks) {
   fs::create_symlink(outside / "big", tree / "link-to-file");
   fs::create_directory_symlink(outside, tree / "inner" / "link-to-folder");
 
+  // Files are the entries that are not folders: the links count as files, of no bytes.
   const struct {
     fs::path path;
-    uint64_t bytes;
+    uint64_t bytes, files;
   } cases[] = {
-      {tree, 123},
-      {tree / "inner", 23},
-      {tree / "a.jpg", 100},
-      {tree / "empty", 0},
-      {tree / "link-to-file", 0},
-      {tree / "inner" / "link-to-folder", 0},
-      {root / "missing", 0},
+      {tree, 123, 6},
+      {tree / "inner", 23, 3},
+      {tree / "a.jpg", 100, 1},
+      {tree / "empty", 0, 1},
+      {tree / "link-to-file", 0, 1},
+      {tree / "inner" / "link-to-folder", 0, 1},
+      {root / "missing", 0, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(kp::TreeFileBytes(c.path), c.bytes) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(kp::TreeFileBytes(c.path), c.bytes) << c.path;
+    const kp::TreeContent content = kp::TreeContentOf(c.path);
+    EXPECT_EQ(content.bytes, c.bytes) << c.path;
+    EXPECT_EQ(content.files, c.files) << c.path;
+  }
   fs::remove_all(root);
 }
 

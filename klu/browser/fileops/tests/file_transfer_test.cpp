@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -401,6 +405,102 @@ TEST(FileTransfer, ASourceThatIsGoneIsAskedAboutRetriedSkippedOrStopsTheTransfer
 
 // A folder moved to another file system whose photo went away while it was copied, and came back
 // before the user chose to skip it: the folder stays where it was, with that photo.
+// In a mount namespace of its own: a tmpfs of 256 KB as the target, full or read-only, and what
+// each answer to the questions leaves there. Ends the process with the number of failed checks.
+[[noreturn]] void CopyOntoASmallDisk(const fs::path& root) {
+  int failed = 0;
+  const auto check = [&failed](bool ok, const char* what) {
+    if (!ok) std::fprintf(stderr, "failed: %s\n", what), ++failed;
+  };
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(100);
+  const fs::path disk = root / "disk", scan = root / "scan.tif";
+  fs::create_directories(disk);
+  WriteFileBytes(scan, std::string(150000, 's'));
+  const auto mountDisk = [&](unsigned long flags) {
+    return ::mount("tmpfs", disk.c_str(), "tmpfs", flags, "size=256k") == 0;
+  };
+  if (!mountDisk(0)) _exit(101);
+  struct Case {
+    const char* what;
+    bool full;
+    int answer;  // the disk-full question: 1 yes, 0 no; the read-only one: an UnwritableAnswer
+    bool arrives, skipped, aborted;
+  } const cases[] = {
+      {"full, room made and Yes", true, 1, true, false, false},
+      {"full, No", true, 0, false, false, true},
+      {"read-only, made writable and Retry", false, kUnwritableRetry, true, false, false},
+      {"read-only, Ignore", false, kUnwritableIgnore, false, true, false},
+      {"read-only, Abort", false, kUnwritableAbort, false, false, true},
+  };
+  for (const Case& c : cases) {
+    std::fprintf(stderr, "%s\n", c.what);
+    fs::remove_all(disk / "scan.tif");
+    if (c.full) WriteFileBytes(disk / "filler", std::string(200000, 'f'));
+    if (!c.full) check(mountDisk(MS_REMOUNT | MS_RDONLY), "the disk is made read-only");
+    int asked = 0;
+    CFileTransfer transfer(false, false, nullptr);
+    transfer.SetDiskFullQuestion([&](uint64_t bytes, const fs::path& target) {
+      check(bytes == 150000 && target == disk / "scan.tif", "the full disk is asked about the scan");
+      if (++asked > 1) return false;
+      if (c.answer) fs::remove(disk / "filler");
+      return c.answer == 1;
+    });
+    transfer.SetUnwritableQuestion([&](const fs::path& target) {
+      check(target == disk / "scan.tif", "the read-only disk is asked about the scan");
+      if (++asked > 1) return static_cast<int>(kUnwritableAbort);
+      if (c.answer == kUnwritableRetry) mountDisk(MS_REMOUNT);
+      return c.answer;
+    });
+    const bool whole = transfer.Run({scan}, {disk / "scan.tif"});
+    check(asked == 1, "asked once");
+    check(whole == c.arrives, "the transfer answers whether the scan arrived");
+    check(fs::exists(disk / "scan.tif") == c.arrives, "the scan arrived or not");
+    check((transfer.Skipped() == 1) == c.skipped, "skipped");
+    check(transfer.Aborted() == c.aborted, "stopped");
+    for (const fs::directory_entry& entry : fs::directory_iterator(disk)) {
+      check(entry.path().filename().string().front() != '.', "no half-written file is left");
+    }
+    mountDisk(MS_REMOUNT);
+    fs::remove(disk / "filler");
+  }
+  _exit(failed);
+}
+
+TEST(FileTransfer, AFullOrReadOnlyTargetIsAskedAboutAndRetriedSkippedOrStopped) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path root = kelvo::test::MakeTempDir("small-disk");
+  EXPECT_EXIT(CopyOntoASmallDisk(root), testing::ExitedWithCode(0), "");
+  fs::remove_all(root);
+}
+
+TEST(FileTransfer, FilesAreCountedOneByOneSkippedOnesIncluded) {
+  struct Case {
+    const char* what;
+    bool move, skipTaken;
+    uint64_t files;
+  } const cases[] = {
+      {"a copy counts every file and link in the tree", false, false, 3},
+      {"a skipped file counts as done", false, true, 3},
+      {"a move on one file system counts a renamed file, not a renamed folder", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path from = MakeTree(kelvo::test::MakeTempDir("count-from"));
+    const fs::path to = kelvo::test::MakeTempDir("count-to");
+    if (c.skipTaken) WriteFileBytes(to / "a.jpg", "taken");
+    CFileTransfer transfer(c.move, false, nullptr);
+    transfer.SetTakenNameQuestion([](const fs::path&, fs::path*, bool) { return kTakenSkip; });
+    std::vector<std::pair<uint64_t, uint64_t>> counts;
+    transfer.SetCountStep([&](uint64_t done, uint64_t files) { counts.emplace_back(done, files); });
+    transfer.Run({from / "a.jpg", from / "album"}, {to / "a.jpg", to / "album"});
+    std::vector<std::pair<uint64_t, uint64_t>> expected;
+    for (uint64_t done = 0; done <= c.files; ++done) expected.emplace_back(done, c.files);
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(transfer.Skipped(), c.skipTaken ? 1u : 0u);
+  }
+}
+
 TEST(FileTransfer, ALinkMovedAcrossFileSystemsOntoATakenNameTakesTheAnswerGiven) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
   struct Case {

@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "klu/browser/fileops/file_operation_owner.h"
 #include "klu/browser/fileops/tests/finish_file_operations.h"
+#include "klu/dialogs/progress/modal_progress.h"
 #include "klu/tests/owned_dialog_test.h"
 #include "platform/ui/queue.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/user.h"
 #include "tests/support/test_support.h"
 
@@ -128,6 +132,49 @@ TEST_F(AskingCopy, EachButtonOfTheTakenNameQuestionDoesWhatItSays) {
   }
 }
 
+TEST_F(AskingCopy, AModalCopyShowsItsProgressWindowAndItsCancelStopsTheCopy) {
+  const fs::path from = kelvo::test::MakeTempDir("modal-from");
+  {
+    std::ofstream out(from / "scan.tif", std::ios::binary);
+    const std::string piece(8 << 20, 's');
+    for (int i = 0; i < 32; ++i) out << piece;  // 256 MB of data, no holes
+  }
+  WriteFileBytes(from / "small.jpg", "small");
+  const std::wstring big = List({from / "scan.tif"}), small = List({from / "small.jpg"});
+  struct Case {
+    const std::wstring* files;
+    bool cancel;
+    const char* arrives;
+  } const cases[] = {{&small, false, "small.jpg"}, {&big, true, nullptr}};
+  for (const Case& c : cases) {
+    const fs::path to = kelvo::test::MakeTempDir("modal-to");
+    std::wstring caption;
+    HWND owner = nullptr;
+    kp::ui::null_host::WhenIdle([&] {
+      const HWND shown = ::GetActiveWindow();
+      if (!::GetDlgItem(shown, CModalProgress::kBarId)) return;
+      wchar_t text[128] = {};
+      ::GetWindowTextW(shown, text, 128);
+      caption = text;
+      owner = ::GetWindow(shown, GW_OWNER);
+      if (c.cancel) ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(RunFileOperationModal(window_, to.wstring().c_str(), c.files->c_str(), FileOperationCopy, FALSE, FALSE),
+              !c.cancel);
+    if (c.cancel) {
+      EXPECT_EQ(caption, L"Copying");
+      EXPECT_EQ(owner, window_);
+      EXPECT_TRUE(fs::is_empty(to)) << "what was half copied is removed";
+    } else {
+      EXPECT_EQ(ReadFileBytes(to / c.arrives), "small");
+    }
+  }
+  // Without an owner the copy shows nothing and is done when the call returns.
+  const fs::path silent = kelvo::test::MakeTempDir("modal-silent");
+  EXPECT_TRUE(RunFileOperationModal(nullptr, silent.wstring().c_str(), small.c_str(), FileOperationCopy, FALSE, FALSE));
+  EXPECT_EQ(ReadFileBytes(silent / "small.jpg"), "small");
+}
+
 TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing) {
   const fs::path from = kelvo::test::MakeTempDir("pause-from"), to = kelvo::test::MakeTempDir("pause-to");
   WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'p'));
@@ -148,6 +195,36 @@ TEST(RunFileOperation, APausedCopyWaitsUntilResumedAndACancelledOneLeavesNothing
   ASSERT_TRUE(PumpUntil([&] { return cancelled->Finished(); }));
   EXPECT_EQ(log.back(), "cancelled end 0");
   EXPECT_TRUE(fs::is_empty(other));
+}
+
+TEST_F(AskingCopy, ABackgroundCopysHiddenOwnerHoldsItsProgressAndBringsItBackToTheFront) {
+  const fs::path from = kelvo::test::MakeTempDir("owner-from"), to = kelvo::test::MakeTempDir("owner-to");
+  WriteFileBytes(from / "a.jpg", std::string(3 << 20, 'o'));
+  EXPECT_EQ(FindFileOperationOwner(), nullptr) << "no operation runs";
+  std::vector<std::string> log;
+  const auto copy = StartCopy(&log, "copy", {from / "a.jpg"}, to, window_);
+  copy->PressPauseButton();
+  const auto progress = [&] { return copy->ProgressWindow(); };
+  ASSERT_TRUE(PumpUntil([&] { return progress() && ::IsWindowVisible(progress()); }));
+  const HWND owner = FindFileOperationOwner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(owner));
+  EXPECT_EQ(::GetWindow(progress(), GW_OWNER), owner);
+  wchar_t title[16] = {};
+  ::GetWindowTextW(owner, title, 16);
+  EXPECT_EQ(std::wcstoul(title, nullptr, 16), static_cast<unsigned long>(getpid()));
+
+  // Minimised by its button, the progress comes back restored and in front.
+  ::PostMessageW(progress(), WM_COMMAND, MAKEWPARAM(CFileOperationExDlg::kMinimiseId, BN_CLICKED), 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsIconic(progress()) != FALSE; }));
+  ::SetForegroundWindow(window_);
+  BringFileOperationForward(owner);
+  EXPECT_TRUE(PumpUntil([&] { return !::IsIconic(progress()) && ::GetForegroundWindow() == progress(); }));
+
+  copy->Cancel();
+  ASSERT_TRUE(PumpUntil([&] { return copy->Finished() && RunningFileOperations().empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return FindFileOperationOwner() == nullptr; }));
+  EXPECT_TRUE(fs::is_empty(to));
 }
 
 TEST(RunFileOperation, DeletesTrashOrRemoveAndRenamesNeverReplace) {

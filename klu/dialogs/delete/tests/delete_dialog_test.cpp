@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -221,6 +222,52 @@ TEST_F(DeleteDialog, SingleEntriesTwoFoldersAndCancel) {
   EXPECT_EQ(opened.summary, Text(30478, L"", 1)) << "the list shown counts";
   EXPECT_EQ(closed.state, 0);
   EXPECT_FALSE(closed.companionsEnabled);
+}
+
+// Answers the next message box with the button and keeps its text.
+void AnswerNextBox(int button, std::wstring* asked) {
+  null_host::WhenIdle([button, asked] {
+    const HWND box = ::GetActiveWindow();
+    wchar_t text[1024] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    *asked = text;
+    Press(box, button);
+  });
+}
+
+TEST_F(DeleteDialog, AVolumeWithoutAUsableTrashAsksBeforeItsFilesGoForGood) {
+  // The user's trash lies on the files' own volume and cannot be made: a file holds its name.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string keptData = data != nullptr ? data : "";
+  fs::create_directories(dir_ / "data");
+  kelvo::test::WriteFileBytes(dir_ / "data" / "Trash", "not a folder");
+  ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  const fs::path photo = File("trip/a.jpg");
+  const std::wstring files = List({photo});
+  const struct {
+    int answer, result;
+    bool stays;
+  } cases[] = {{IDNO, CFileDeleteDlg::kCancelled, true}, {IDYES, CFileDeleteDlg::kDeleted, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    KluDeleteRequest request{nullptr, files.c_str(), true, false};
+    std::wstring asked;
+    EXPECT_EQ(Run(request,
+                  [&](HWND dialog, CFileDeleteDlg&) {
+                    AnswerNextBox(c.answer, &asked);
+                    Press(dialog, CFileDeleteDlg::kDeleteId);
+                  }),
+              c.result);
+    EXPECT_EQ(asked, Text(44500));
+    EXPECT_EQ(fs::exists(photo), c.stays);
+    EXPECT_EQ(request.aborted, c.stays);
+    EXPECT_FALSE(InTrash(photo));
+  }
+  if (data != nullptr) {
+    ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
 }
 
 TEST_F(DeleteDialog, OtherExtensionsAreRememberedForTheirFolderOnly) {

@@ -61,12 +61,12 @@ TEST_F(DataFolders, TheDataFolderDerivesItsFoldersAndMakesThemOnDemand) {
   const std::wstring data = Wide(root_ / "Data") + L"/";
   EXPECT_EQ(data, options.GetDataFolder(false));
   EXPECT_EQ(data + L"_@Keywords/", options.GetKeywordsDataFolder(false));
-  EXPECT_EQ(data + L"Presets/", options.GetDerivedFolder1(false));
+  EXPECT_EQ(data + L"Albums/", options.GetDerivedFolder1(false));
   EXPECT_EQ(data + L"Archive/", options.GetDerivedFolder4(false));
   EXPECT_FALSE(fs::exists(root_ / "Data")) << "nothing is made without a check";
 
   EXPECT_FALSE(options.EnsureDataFolders(nullptr)) << "no keyword storage yet";
-  for (const char* name : {"Presets", "Workspaces", "Templates", "Archive", "_@Keywords"}) {
+  for (const char* name : {"Albums", "Disc Albums", "Web Sites", "Archive", "_@Keywords"}) {
     EXPECT_TRUE(fs::is_directory(root_ / "Data" / name)) << name;
   }
   const std::wstring keywords = options.GetKeywordsDataFolder(false);

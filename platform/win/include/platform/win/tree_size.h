@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bytes a file or a folder tree holds, as file operations and the trash count them.
+// The bytes and the files a file or a folder tree holds, as file operations and the trash count
+// them.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,12 @@ namespace kp {
 // Bytes of the regular files at or under the path. A link counts nothing and is not
 // followed; a missing path or an unreadable folder counts what could be read.
 KPLATFORM_API uint64_t TreeFileBytes(const std::filesystem::path& path);
+
+struct TreeContent {
+  uint64_t bytes = 0;  // as TreeFileBytes counts them
+  uint64_t files = 0;  // the entries that are not folders, links included
+};
+// Both in one walk.
+KPLATFORM_API TreeContent TreeContentOf(const std::filesystem::path& path);
 
 }  // namespace kp
