@@ -63,10 +63,11 @@ struct IKluCacheManager : IUnknown {
   // Thumbnails are stored uncompressed (0) or as JPEG (90) of the quality.
   virtual HRESULT GetThumbnailFormat(int* format, int* quality) = 0;
   virtual HRESULT SetThumbnailFormat(int format, int quality) = 0;
-  // Keeps the cache file open and locked for the calling thread until the matching EndBatch
-  // (batches nest), so that a run of calls, such as the checks of one paint, shares one open;
-  // other threads and processes wait meanwhile. 0, or 1 when closed or the file cannot be
-  // opened. Call EndBatch, on the same thread, only after BeginBatch answered 0.
+  // From the calling thread's first read of the cache to the matching EndBatch (batches nest),
+  // keeps the cache file open and locked, so that a run of reads, such as the checks of one
+  // paint, shares one open; other threads and processes wait meanwhile. 0, or 1 when closed or
+  // another manager's batch is running on the thread. Call EndBatch, on the same thread, only
+  // after BeginBatch answered 0.
   virtual HRESULT BeginBatch() = 0;
   virtual HRESULT EndBatch() = 0;
 

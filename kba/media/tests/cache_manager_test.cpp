@@ -264,6 +264,7 @@ TEST_F(CacheManager, APaintsBatchAndAWorkerReadBackEachOthersThumbnails) {
   for (int i = 0; i < batches; ++i) EXPECT_EQ(mark(path("batched", i)), i % 256) << i;
 
   ASSERT_EQ(manager_->BeginBatch(), S_OK);
+  EXPECT_EQ(mark(path("painted", 0)), 0);
   ASSERT_EQ(manager_->Close(), S_OK);
   ASSERT_EQ(manager_->EndBatch(), S_OK);
   std::thread([&] {
