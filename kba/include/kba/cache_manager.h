@@ -64,9 +64,31 @@ struct IKluCacheManager : IUnknown {
   // Information that no longer fits the file drops the entry, as with Get.
   virtual HRESULT GetThumbnail(const wchar_t* path, const FILETIME* lastWrite, DWORD sizeLow, DWORD sizeHigh,
                                HIMAGE* thumbnail, HIMAGE* information) = 0;
+  // From the calling thread's first read of the cache to the matching EndBatch (batches nest),
+  // keeps the cache file open and locked, so that a run of reads, such as the checks of one
+  // paint, shares one open; other threads and processes wait meanwhile. 0, or 1 when closed or
+  // another manager's batch is running on the thread. Call EndBatch, on the same thread, only
+  // after BeginBatch answered 0.
+  virtual HRESULT BeginBatch() = 0;
+  virtual HRESULT EndBatch() = 0;
 
  protected:
   ~IKluCacheManager() = default;
+};
+
+// Holds a batch of the manager (when it has one) for its scope.
+class KluCacheBatch {
+ public:
+  explicit KluCacheBatch(IKluCacheManager* manager)
+      : manager_(manager && manager->BeginBatch() == S_OK ? manager : nullptr) {}
+  ~KluCacheBatch() {
+    if (manager_) manager_->EndBatch();
+  }
+  KluCacheBatch(const KluCacheBatch&) = delete;
+  KluCacheBatch& operator=(const KluCacheBatch&) = delete;
+
+ private:
+  IKluCacheManager* const manager_;
 };
 
 struct tagKdaContext;

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "kba/cache_manager.h"
+#include "kba/media_context.h"
 #include "klu/browser/browser_frame.h"
 #include "klu/browser/items/browser_item.h"
 #include "klu/browser/items/view_modes.h"
@@ -376,6 +378,25 @@ void CKluBrowserThumbCtrl::SaveSettings(HKEY key) const {
 
 // ---- Rendering ----
 
+namespace {
+
+// The context's disk cache, kept open and locked for the checks of one paint's cells.
+class PaintCacheBatch {
+ public:
+  explicit PaintCacheBatch(tagKdaContext* context) : manager_(ManagerOf(context)), batch_(manager_.Get()) {}
+
+ private:
+  static kp::ComPtr<IKluCacheManager> ManagerOf(tagKdaContext* context) {
+    kp::ComPtr<IKluCacheManager> manager;
+    if (context) KdaContextGetCacheManager(context, manager.Put());
+    return manager;
+  }
+  const kp::ComPtr<IKluCacheManager> manager_;
+  const KluCacheBatch batch_;
+};
+
+}  // namespace
+
 void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
   if (!m_hWnd) return;
   const RECT view = GetViewRect();
@@ -389,6 +410,7 @@ void CKluBrowserThumbCtrl::Render(BOOL updateNow) {
   if (!backBuffer_) return;
   rendering_ = TRUE;
   {
+    const PaintCacheBatch cache(context_);
     const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
     if (dc.Get()) RenderAll(dc.Get());
   }
@@ -466,6 +488,7 @@ void CKluBrowserThumbCtrl::RedrawChanged() {
   if (!m_hWnd || !backBuffer_ || !folder_) return Render(TRUE);
   rendering_ = TRUE;
   {
+    const PaintCacheBatch cache(context_);
     const kp::gdi::BitmapDC dc(KIMGetBitmap(backBuffer_));
     if (dc.Get()) RenderChanged(dc.Get());
   }
