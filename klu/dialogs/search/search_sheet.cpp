@@ -15,8 +15,9 @@ CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, Klu
   m_pageFile.Prepare(filter, locations, current, filterMode);
   m_pageDate.SetFilter(filter);
   m_pageExif.SetFilter(filter);
+  m_pageKeywords.SetFilter(filter);
   m_pageText.SetFilter(filter);
-  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageExif, &m_pageText}) {
+  for (CCheckPropertyPage* page : std::initializer_list<CCheckPropertyPage*>{&m_pageFile, &m_pageDate, &m_pageExif, &m_pageKeywords, &m_pageText}) {
     AddPage(page);
     page->SetRegistryKey(kRegistryKey);
   }
@@ -76,6 +77,7 @@ void CSearchSheet::Reset() {
   m_pageFile.Reset();
   m_pageDate.Reset();
   m_pageExif.Reset();
+  m_pageKeywords.Reset();
   m_pageText.Reset();
 }
 

@@ -49,7 +49,8 @@ namespace null_host = kp::ui::null_host;
 // The date and size page's tab and the text page's, after the fixed first page.
 constexpr int kDateTab = 1;
 constexpr int kInfoTab = 2;
-constexpr int kTextTab = 3;
+constexpr int kKeywordsTab = 3;
+constexpr int kTextTab = 4;
 
 using Names = std::set<std::string>;
 
@@ -171,7 +172,7 @@ class BrowserSearchTest : public StartedMediaTest {
       if (pages) {
         pages(sheet);
       } else {
-        for (const int tab : {kDateTab, kInfoTab, kTextTab}) SetPageOn(sheet, tab, false);
+        for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kTextTab}) SetPageOn(sheet, tab, false);
       }
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
@@ -231,7 +232,7 @@ struct FilterRow {
 
 // Switches only the page of tab `on` on, among the date, the information and the text pages.
 void OnlyPage(HWND sheet, int on) {
-  for (const int tab : {kDateTab, kInfoTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+  for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
 }
 
 // The information page with no text: a rating comparison (0 any, 1 at least, 2 at most,
@@ -267,6 +268,17 @@ PagesFill DateRange(int kind, int fromYear, int toYear) {
     SetButton(page, D::kToOnId, toYear != 0);
     if (fromYear != 0) SetPickedDay(page, D::kFromId, fromYear, 1, 1);
     if (toYear != 0) SetPickedDay(page, D::kToId, toYear, 12, 31);
+  };
+}
+
+// The keywords page: a mode (0 all, 1 any, 2 none of them, 3 without keywords) and the text.
+PagesFill KeywordsPage(int mode, const wchar_t* text) {
+  return [=](HWND sheet) {
+    using K = CSearchKeywordsPage;
+    OnlyPage(sheet, kKeywordsTab);
+    const HWND page = SheetPageWith(sheet, K::kModeId);
+    ::SetDlgItemTextW(page, K::kTextId, text);
+    ::SendDlgItemMessageW(page, K::kModeId, CB_SETCURSEL, mode, 0);
   };
 }
 
@@ -325,6 +337,11 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   const Names labelled = listedIf("$XMP:Label eq '" + label + "'");
   EXPECT_EQ(labelled, Names({"city.jpg", "both.jpg"}));
   EXPECT_EQ(unrated, Names({"both.jpg"}));
+  const Names beachAndCity = listedIf("$XMP-dc:Subject =~ /beach/ and $XMP-dc:Subject =~ /city/");
+  const Names noBeach = listedIf("not $XMP-dc:Subject or $XMP-dc:Subject !~ /beach/");
+  const Names noKeywords =
+      ListedBy({"exiftool", "-q", "-if", "not $XMP-dc:Subject", "-p", "$Directory/$FileName", photos_.string()}, photos_);
+  EXPECT_EQ(noKeywords, Names({"plain.png"}));
   EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Subject =~ /beach/", "-p", "$Directory/$FileName",
                       photos_.string()},
                      photos_),
@@ -367,6 +384,10 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"rated at most 2, unrated left out", L"*.jpg", none, ratedUpTo2, Information(2, 2)},
       {"unrated", L"*.jpg", none, unrated, Information(3, 0)},
       {"the first label", L"", none, labelled, Information(0, 0, {1})},
+      {"any of the keywords", L"", none, {"beach.jpg", "both.jpg"}, KeywordsPage(1, L"beach")},
+      {"all of the keywords", L"", none, beachAndCity, KeywordsPage(0, L"city beach")},
+      {"none of the keywords", L"*.jpg", none, noBeach, KeywordsPage(2, L"beach")},
+      {"without any keyword", L"", none, noKeywords, KeywordsPage(3, L"beach")},
       {"taken in 2020-2022", L"*.jpg", none, {"beach.jpg"}, DateRange(1, 2020, 2022)},
       {"taken from 2020 on", L"*.jpg", none, {"beach.jpg", "both.jpg"}, DateRange(1, 2020, 0)},
       {"changed in 2020-2022", L"*.jpg", none, {"beach.jpg", "city.jpg"}, DateRange(0, 2020, 2022)},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -301,13 +302,15 @@ void TypeSpinValue(HWND page, int id, const wchar_t* text) {
 
 constexpr int kDatePageTab = 1;
 constexpr int kInfoPageTab = 2;
-constexpr int kTextPageTab = 3;
+constexpr int kKeywordsPageTab = 3;
+constexpr int kTextPageTab = 4;
 
 // The page window of a tab, found by a control only that page has.
 HWND PageOfTab(HWND sheet, int tab) {
-  const int id = tab == kDatePageTab  ? CSearchDatePage::kDateId
-                 : tab == kInfoPageTab ? CSearchExifPage::kComparisonId
-                                       : CSearchTextPage::kModeId;
+  const int id = tab == kDatePageTab       ? CSearchDatePage::kDateId
+                 : tab == kInfoPageTab     ? CSearchExifPage::kComparisonId
+                 : tab == kKeywordsPageTab ? CSearchKeywordsPage::kModeId
+                                           : CSearchTextPage::kModeId;
   return SheetPageWith(sheet, id);
 }
 
@@ -547,9 +550,76 @@ TEST_F(SearchSheetTest, TheInformationPageWritesTextsRatingAndLabels) {
   }
 }
 
-// A range that ends before it starts, an information page that asks for nothing, and a text page
-// switched on with no text, are answered by a message; the sheet stays open on that page until
-// the input is mended, and then OK holds.
+// Each row fills the keywords page; the filter then holds the keyword mode and the keywords
+// split from the text, a name in double quotes kept whole. Without keywords the text is ignored
+// and cannot be typed.
+TEST_F(SearchSheetTest, TheKeywordsPageWritesItsModeAndTheKeywordsTyped) {
+  using K = CSearchKeywordsPage;
+  struct Row {
+    const char* what;
+    bool on;
+    int mode;  // the combo's index
+    const wchar_t* text;
+    int32_t filterMode;
+    std::vector<std::wstring> keywords;
+    bool textEnabled;
+  } rows[] = {
+      {"switched off", false, 0, L"beach", 0, {}, false},
+      {"any of three, one quoted", true, 1, L"My \"New York\" trip", 2, {L"My", L"New York", L"trip"}, true},
+      {"all of them", true, 0, L"beach", 1, {L"beach"}, true},
+      {"none of them", true, 2, L"city", 3, {L"city"}, true},
+      {"without any keyword", true, 3, L"beach", 4, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    filter_->SetKeywordMode(1);
+    filter_->SetKeywordsText(L"old");
+    bool textEnabled = true;
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kKeywordsPageTab, row.on);
+      const HWND page = SheetPageWith(sheet, K::kModeId);
+      ::SetDlgItemTextW(page, K::kTextId, row.text);
+      ::SendDlgItemMessageW(page, K::kModeId, CB_SETCURSEL, row.mode, 0);
+      ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(K::kModeId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(page, K::kModeId)));
+      textEnabled = ::IsWindowEnabled(::GetDlgItem(page, K::kTextId)) != FALSE;
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(textEnabled, row.textEnabled);
+    int32_t mode = -1;
+    wchar_t* list = nullptr;
+    filter_->GetKeywords(&mode, &list);
+    EXPECT_EQ(mode, row.filterMode);
+    std::vector<std::wstring> keywords;
+    for (const wchar_t* k = list; k != nullptr && *k != L'\0'; k += std::wcslen(k) + 1) keywords.emplace_back(k);
+    EXPECT_EQ(keywords, row.keywords);
+  }
+}
+
+// The names added from the keyword tree: joined by blanks after the text, a name with a blank
+// between double quotes.
+TEST(SearchKeywordsPage, AddedNamesFollowTheTextWithANameWithBlanksQuoted) {
+  const struct {
+    std::wstring text;
+    std::vector<std::wstring> names;
+    std::wstring result;
+  } rows[] = {
+      {L"", {L"beach", L"New York"}, L"beach \"New York\""},
+      {L"sea", {L"sun"}, L"sea sun"},
+      {L"sea", {}, L"sea"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CSearchKeywordsPage::AddNames(row.text, row.names.data(), static_cast<int>(row.names.size())),
+              row.result);
+  }
+}
+
+// A range that ends before it starts, an information page that asks for nothing, a keywords page
+// asking for keywords without naming one, and a text page switched on with no text, are answered
+// by a message; the sheet stays open on that page until the input is mended, and then OK holds.
 TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage) {
   using D = CSearchDatePage;
   using T = CSearchTextPage;
@@ -566,6 +636,10 @@ TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage)
          ::SendDlgItemMessageW(p, E::kComparisonId, CB_SETCURSEL, 0, 0);
        },
        [](HWND p) { ::SetDlgItemTextW(p, E::kAuthorId, L"Kim"); }, E::kNothingAskedText},
+      {"keywords asked for, none typed", kKeywordsPageTab,
+       [](HWND p) { ::SetDlgItemTextW(p, CSearchKeywordsPage::kTextId, L" "); },
+       [](HWND p) { ::SendDlgItemMessageW(p, CSearchKeywordsPage::kModeId, CB_SETCURSEL, 3, 0); },
+       CSearchKeywordsPage::kNoKeywordText},
       {"dates out of order", kDatePageTab,
        [](HWND p) {
          SetButton(p, D::kDateId, true);
@@ -589,7 +663,9 @@ TEST_F(SearchSheetTest, BadInputIsAnsweredWithAMessageAndTheSheetStaysOnItsPage)
     null_host::WhenIdle([&] {
       sheetWindow = ::GetActiveWindow();
       ::SendMessageW(sheetWindow, PSM_SETCURSEL, 0, 0);
-      for (const int tab : {kDatePageTab, kInfoPageTab, kTextPageTab}) SetPageOn(sheetWindow, tab, tab == row.tab);
+      for (const int tab : {kDatePageTab, kInfoPageTab, kKeywordsPageTab, kTextPageTab}) {
+        SetPageOn(sheetWindow, tab, tab == row.tab);
+      }
       row.spoil(PageOfTab(sheetWindow, row.tab));
       // Posted, so that the message box's own loop answers it after this action.
       ::PostMessageW(::GetDlgItem(sheetWindow, IDOK), BM_CLICK, 0, 0);
