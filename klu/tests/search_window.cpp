@@ -5,10 +5,13 @@
 // photos the pattern names, which the status bar counts; the clearing command brings every photo
 // back, and a search typed into the search sheet shows the photos it finds. Then the filter sheet's
 // date page is switched on by a click on its tab's box and filled by clicks for a range of dates,
-// and OK leaves exactly the photos that `find` lists as changed in that range. Photographed with the
-// filter sheet open, with the narrowed thumbnails, with the date page, and at the end.
+// and OK leaves exactly the photos that `find` lists as changed in that range. Last the information
+// page is switched on by its tab's box, asked for at least four stars by a click on the fourth,
+// and OK leaves exactly the photos exiftool lists as rated so. Photographed with the filter sheet
+// open, with the narrowed thumbnails, with the date page, with the information page, and at the end.
 // Exits 0 only when every check passes.
 #include <filesystem>
+#include <utility>
 #include <set>
 #include <fstream>
 #include <string>
@@ -39,8 +42,9 @@ constexpr SIZE kFrameSize{900, 620};
 constexpr int kFirstCellX = 80;
 constexpr int kFirstCellY = 60;
 constexpr int kCellStep = 170;
-// The date and size page's tab, after the fixed first page.
+// The date and size page's tab, after the fixed first page, and the information page's.
 constexpr int kDateTab = 1;
+constexpr int kInfoTab = 2;
 
 // A point of a window's client area on the screen.
 POINT ScreenOf(HWND window, POINT client) {
@@ -114,17 +118,35 @@ int Run(const std::string& screenshot) {
       return window_program::ReportFailures("klu_search_window", {"touch could not date the 2019 photos"});
     }
   }
-  const fs::path listing = scratch.path().parent_path() / "klu_search_window_2019.txt";
-  RunQuietly({"sh", "-c", "find '" + folder.string() +
-                                              "' -type f -newermt 2019-01-01 ! -newermt 2020-01-01 > '" +
-                                              listing.string() + "'"});
-  std::set<std::wstring> listed;
-  std::ifstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) listed.insert(fs::path(line).filename().wstring());
-  }
-  fs::remove(listing);
+  // The names a shell command lists, one path a line.
+  const auto listedBy = [&scratch](const std::string& command) {
+    const fs::path listing = scratch.path().parent_path() / "klu_search_window_listing.txt";
+    RunQuietly({"sh", "-c", command + " > '" + listing.string() + "'"});
+    std::set<std::wstring> listed;
+    std::ifstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) listed.insert(fs::path(line).filename().wstring());
+    }
+    fs::remove(listing);
+    return listed;
+  };
+  const std::set<std::wstring> listed =
+      listedBy("find '" + folder.string() + "' -type f -newermt 2019-01-01 ! -newermt 2020-01-01");
   if (listed != old) return window_program::ReportFailures("klu_search_window", {"find does not list the 2019 photos"});
+  // Four stars on a beach and a city photo, two on the forest, as exiftool writes and lists them
+  // (file times kept).
+  for (const auto& [name, stars] : {std::pair{"beach_morning.jpg", "4"}, {"city_1.jpg", "5"}, {"forest.jpg", "2"}}) {
+    if (!RunQuietly({"exiftool", "-q", "-P", "-overwrite_original", std::string("-XMP:Rating=") + stars,
+                     (folder / name).string()})) {
+      return window_program::ReportFailures("klu_search_window", {"exiftool could not rate the photos"});
+    }
+  }
+  const std::set<std::wstring> rated =
+      listedBy("exiftool -q -if '$XMP:Rating >= 4' -p '$FileName' '" + folder.string() + "'");
+  if (rated != std::set<std::wstring>{L"beach_morning.jpg", L"city_1.jpg"}) {
+    return window_program::ReportFailures("klu_search_window", {"exiftool does not list the rated photos"});
+  }
+  const auto InfoPage = [] { return SheetPageWith(::GetActiveWindow(), CSearchExifPage::kComparisonId); };
   const auto DatePage = [] { return SheetPageWith(::GetActiveWindow(), CSearchDatePage::kDateId); };
   const std::set<std::wstring> cities = {L"city_1.jpg", L"city_2.jpg"};
   std::vector<std::string> failures;
@@ -218,6 +240,47 @@ int Run(const std::string& screenshot) {
            const std::vector<std::wstring> row = frame.FirstRow();
            return frame.Sheet() == nullptr && frame.Shown() == old &&
                   std::set<std::wstring>(row.begin(), row.end()) == old && row.size() == 2 && frame.Count() == " 2 items";
+         }},
+        {"the filter command opens the filter sheet again",
+         [&] { ::PostMessageW(frame.browser.GetSafeHwnd(), WM_COMMAND, CKluBrowser::kFilterDialogCommand, 0); },
+         [&] { return frame.Sheet() != nullptr; }},
+        {"Reset, clicked through the X server, switches the date page off",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), CSearchSheet::kResetId))); },
+         [&] { return TabBoxImage(frame.Sheet(), kDateTab) == CCheckTabCtrl::kUnchecked; }},
+        {"a click on the information page's tab box switches the page on and shows it",
+         [&] { qt::FakeClick(ScreenOf(SheetTabs(frame.Sheet()), TabBoxCentre(frame.Sheet(), kInfoTab))); },
+         [&] { return TabBoxImage(frame.Sheet(), kInfoTab) == CCheckTabCtrl::kChecked && InfoPage() != nullptr &&
+                      ::IsWindowVisible(InfoPage()); }},
+        {"the rating comparison set to \"at least\" enables the stars",
+         [&] {
+           const HWND comparison = ::GetDlgItem(InfoPage(), CSearchExifPage::kComparisonId);
+           ::SendMessageW(comparison, CB_SETCURSEL, 1, 0);
+           ::SendMessageW(InfoPage(), WM_COMMAND, MAKEWPARAM(CSearchExifPage::kComparisonId, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(comparison));
+         },
+         [&] { return ::IsWindowEnabled(::GetDlgItem(InfoPage(), CSearchExifPage::kRatingId)) != FALSE; }},
+        {"a click on the fourth star through the X server",
+         [&] {
+           const HWND stars = ::GetDlgItem(InfoPage(), CSearchExifPage::kRatingId);
+           RECT client{};
+           ::GetClientRect(stars, &client);
+           constexpr int kCell = CExtRatingCtrl::kCellSize;
+           qt::FakeClick(ScreenOf(stars, POINT{4 * kCell + kCell / 2, client.bottom / 2}));
+         },
+         [&] {
+           auto* stars = dynamic_cast<CExtRatingCtrl*>(
+               CWnd::FromHandlePermanent(::GetDlgItem(InfoPage(), CSearchExifPage::kRatingId)));
+           return stars != nullptr && stars->GetRating() == 4;
+         }},
+        {"the information page photographed", [&] { frame.Photograph(base + "_info_page.png"); }, [] { return true; }},
+        {"OK, clicked through the X server, leaves exactly the photos exiftool lists as rated 4 or more",
+         [&] { qt::FakeClick(CentreOf(::GetDlgItem(frame.Sheet(), IDOK))); },
+         [&] {
+           frame.browser.UpdateStatusBar();
+           const std::vector<std::wstring> row = frame.FirstRow();
+           return frame.Sheet() == nullptr && frame.Shown() == rated &&
+                  std::set<std::wstring>(row.begin(), row.end()) == rated && row.size() == 2 &&
+                  frame.Count() == " 2 items";
          }},
     });
     failures = frame.Run(true);

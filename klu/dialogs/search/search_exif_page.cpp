@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "klu/dialogs/search/search_exif_page.h"
 
-#include <iterator>
 
 #include "kba/registry.h"
 #include "klu/shell/shell_helpers.h"
