@@ -2,7 +2,7 @@
 // The search sheet: the modal property sheet in which the user puts a search condition of the
 // folder model together. It edits an `IKdaFilter` and, for a search, fills a list of the folders
 // to search; it starts nothing itself. Its first page (folders and file name) is always in
-// force; the date and size, information, keywords and text pages take part while their tab's box is checked.
+// force; the date and size, information, keywords, position and text pages take part while their tab's box is checked.
 // On OK every page writes its condition groups (cleared ones when unchecked) and remembers its
 // values under "Dialogs\Search"; Cancel writes nothing. The page shown last is opened again.
 #pragma once
@@ -13,6 +13,7 @@
 #include "klu/dialogs/search/search_date_page.h"
 #include "klu/dialogs/search/search_exif_page.h"
 #include "klu/dialogs/search/search_file_page.h"
+#include "klu/dialogs/search/search_gps_page.h"
 #include "klu/dialogs/search/search_keywords_page.h"
 #include "klu/dialogs/search/search_text_page.h"
 #include "platform/com/unknown.h"
@@ -43,6 +44,7 @@ class CSearchSheet : public CResizePropertySheet {
   CSearchDatePage m_pageDate;
   CSearchExifPage m_pageExif;
   CSearchKeywordsPage m_pageKeywords;
+  CSearchGPSPage m_pageGps;
   CSearchTextPage m_pageText;
   HWND m_hReset = nullptr;
   kp::ComPtr<IKdaFilter> m_spFilter;

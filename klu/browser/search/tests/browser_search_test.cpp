@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's filter and search on the headless host over real folders of ImageMagick photos
-// tagged by exiftool (ratings, labels, dates taken, keywords, a title): a table of filters with
-// what the folder shows after each, typed into the real filter sheet's pages (name, dates, size,
-// information, text); clearing the filter brings the whole folder back; the filter info bar over
-// the thumbnails while the user's conditions hold, whose buttons are clicked; changed formats
-// options that become the folder's type filter and changed folder options that show the location
-// in the address bar again; a search typed into the search sheet against a `find` listing of the
-// same tree, with its bar and status texts; the escape command; and an archive-like query whose
-// filter gives way to the one put aside at the next opening.
+// tagged by exiftool (ratings, labels, dates taken, keywords, positions, a title): a table of
+// filters with what the folder shows after each, typed into the real filter sheet's pages (name,
+// dates, size, information, keywords, position, text); clearing the filter brings the whole
+// folder back; the filter info bar over the thumbnails while the user's conditions hold, whose
+// buttons are clicked; changed formats options that become the folder's type filter and changed
+// folder options that show the location in the address bar again; a search typed into the search
+// sheet against a `find` listing of the same tree, with its bar and status texts; the escape
+// command; and an archive-like query whose filter gives way to the one put aside at the next
+// opening.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "kba/folder_api.h"
 #include "kba/kim_info.h"
@@ -50,7 +53,8 @@ namespace null_host = kp::ui::null_host;
 constexpr int kDateTab = 1;
 constexpr int kInfoTab = 2;
 constexpr int kKeywordsTab = 3;
-constexpr int kTextTab = 4;
+constexpr int kGpsTab = 4;
+constexpr int kTextTab = 5;
 
 using Names = std::set<std::string>;
 
@@ -172,7 +176,7 @@ class BrowserSearchTest : public StartedMediaTest {
       if (pages) {
         pages(sheet);
       } else {
-        for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kTextTab}) SetPageOn(sheet, tab, false);
+        for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, false);
       }
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
@@ -232,7 +236,7 @@ struct FilterRow {
 
 // Switches only the page of tab `on` on, among the date, the information and the text pages.
 void OnlyPage(HWND sheet, int on) {
-  for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+  for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
 }
 
 // The information page with no text: a rating comparison (0 any, 1 at least, 2 at most,
@@ -279,6 +283,25 @@ PagesFill KeywordsPage(int mode, const wchar_t* text) {
     const HWND page = SheetPageWith(sheet, K::kModeId);
     ::SetDlgItemTextW(page, K::kTextId, text);
     ::SendDlgItemMessageW(page, K::kModeId, CB_SETCURSEL, mode, 0);
+  };
+}
+
+// The position page: a point north and east in degrees, minutes and seconds, and a distance.
+PagesFill Position(const wchar_t* latDeg, const wchar_t* latMin, const wchar_t* latSec, const wchar_t* lonDeg,
+                   const wchar_t* lonMin, const wchar_t* distance) {
+  return [=](HWND sheet) {
+    using G = CSearchGPSPage;
+    OnlyPage(sheet, kGpsTab);
+    const HWND page = SheetPageWith(sheet, G::kLatRefId);
+    const std::pair<int, const wchar_t*> typed[] = {{G::kLatDegId, latDeg}, {G::kLatMinId, latMin},
+                                                    {G::kLatSecId, latSec}, {G::kLonDegId, lonDeg},
+                                                    {G::kLonMinId, lonMin}, {G::kLonSecId, L"0"},
+                                                    {G::kDistanceId, distance}};
+    for (const auto& [id, text] : typed) {
+      ::SetWindowTextW(::GetDlgItem(::GetDlgItem(page, id), kValueEditId), text);
+    }
+    ::SendDlgItemMessageW(page, G::kLatRefId, CB_SETCURSEL, 0, 0);
+    ::SendDlgItemMessageW(page, G::kLonRefId, CB_SETCURSEL, 0, 0);
   };
 }
 
@@ -342,6 +365,23 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
   const Names noKeywords =
       ListedBy({"exiftool", "-q", "-if", "not $XMP-dc:Subject", "-p", "$Directory/$FileName", photos_.string()}, photos_);
   EXPECT_EQ(noKeywords, Names({"plain.png"}));
+  // Positions: the beach in the south, the city 500 km to the north; the photos within about
+  // 10 km of the beach, as exiftool reads their positions.
+  for (const auto& [name, latitude, longitude] :
+       {std::tuple{"beach.jpg", "48.1417", "11.5667"}, std::tuple{"city.jpg", "52.52", "13.405"}}) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-P", "-overwrite_original",
+                                                        std::string("-GPSLatitude=") + latitude, "-GPSLatitudeRef=N",
+                                                        std::string("-GPSLongitude=") + longitude,
+                                                        "-GPSLongitudeRef=E", (photos_ / name).string()})
+                  .exit_code,
+              0);
+  }
+  const Names nearBeach = ListedBy({"exiftool", "-q", "-n", "-if",
+                                    "$GPSLatitude and abs($GPSLatitude - 48.1417) < 0.09 and "
+                                    "abs($GPSLongitude - 11.5667) < 0.13",
+                                    "-p", "$Directory/$FileName", photos_.string()},
+                                   photos_);
+  EXPECT_EQ(nearBeach, Names({"beach.jpg"}));
   EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Subject =~ /beach/", "-p", "$Directory/$FileName",
                       photos_.string()},
                      photos_),
@@ -388,6 +428,7 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"all of the keywords", L"", none, beachAndCity, KeywordsPage(0, L"city beach")},
       {"none of the keywords", L"*.jpg", none, noBeach, KeywordsPage(2, L"beach")},
       {"without any keyword", L"", none, noKeywords, KeywordsPage(3, L"beach")},
+      {"within 10 km of a position", L"", none, nearBeach, Position(L"48", L"8", L"30", L"11", L"34", L"10")},
       {"taken in 2020-2022", L"*.jpg", none, {"beach.jpg"}, DateRange(1, 2020, 2022)},
       {"taken from 2020 on", L"*.jpg", none, {"beach.jpg", "both.jpg"}, DateRange(1, 2020, 0)},
       {"changed in 2020-2022", L"*.jpg", none, {"beach.jpg", "city.jpg"}, DateRange(0, 2020, 2022)},

@@ -303,7 +303,8 @@ void TypeSpinValue(HWND page, int id, const wchar_t* text) {
 constexpr int kDatePageTab = 1;
 constexpr int kInfoPageTab = 2;
 constexpr int kKeywordsPageTab = 3;
-constexpr int kTextPageTab = 4;
+constexpr int kGpsPageTab = 4;
+constexpr int kTextPageTab = 5;
 
 // The page window of a tab, found by a control only that page has.
 HWND PageOfTab(HWND sheet, int tab) {
@@ -615,6 +616,88 @@ TEST(SearchKeywordsPage, AddedNamesFollowTheTextWithANameWithBlanksQuoted) {
     EXPECT_EQ(CSearchKeywordsPage::AddNames(row.text, row.names.data(), static_cast<int>(row.names.size())),
               row.result);
   }
+}
+
+// Each row fills the position page; the filter then holds the point in signed decimal degrees
+// and the distance, or no area when switched off. At 90 degrees the minutes and seconds are
+// cleared when the page is switched on.
+TEST_F(SearchSheetTest, ThePositionPageWritesThePointAndTheDistance) {
+  using G = CSearchGPSPage;
+  struct Row {
+    const char* what;
+    bool on;
+    std::vector<std::pair<int, const wchar_t*>> typed;
+    int latRef, lonRef;
+    double latitude, longitude, distance;
+  } rows[] = {
+      {"switched off", false, {{G::kDistanceId, L"5"}}, 0, 0, 0, 0, 0},
+      {"north and east", true,
+       {{G::kLatDegId, L"48"}, {G::kLatMinId, L"8"}, {G::kLatSecId, L"30"}, {G::kLonDegId, L"11"},
+        {G::kLonMinId, L"34"}, {G::kLonSecId, L"0"}, {G::kDistanceId, L"5"}},
+       0, 0, 48 + (8 + 30 / 60.0) / 60, 11 + 34 / 60.0, 5},
+      {"south and west", true,
+       {{G::kLatDegId, L"33"}, {G::kLatMinId, L"52"}, {G::kLatSecId, L"0"}, {G::kLonDegId, L"70"},
+        {G::kLonMinId, L"30"}, {G::kLonSecId, L"0"}, {G::kDistanceId, L"12.5"}},
+       1, 1, -(33 + 52 / 60.0), -70.5, 12.5},
+      {"the pole keeps no minutes", true,
+       {{G::kLatDegId, L"90"}, {G::kLatMinId, L"30"}, {G::kLatSecId, L"10"}, {G::kLonDegId, L"0"},
+        {G::kLonMinId, L"0"}, {G::kLonSecId, L"0"}, {G::kDistanceId, L"1"}},
+       0, 0, 90, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    filter_->SetGpsArea(1, 2, 3);
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kGpsPageTab, false);
+      const HWND page = SheetPageWith(sheet, G::kLatRefId);
+      for (const auto& [id, text] : row.typed) TypeSpinValue(page, id, text);
+      ::SendDlgItemMessageW(page, G::kLatRefId, CB_SETCURSEL, row.latRef, 0);
+      ::SendDlgItemMessageW(page, G::kLonRefId, CB_SETCURSEL, row.lonRef, 0);
+      SetPageOn(sheet, kGpsPageTab, row.on);
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    double latitude = -1, longitude = -1, distance = -1;
+    filter_->GetGpsArea(&latitude, &longitude, &distance);
+    EXPECT_NEAR(latitude, row.latitude, 1e-4);
+    EXPECT_NEAR(longitude, row.longitude, 1e-4);
+    EXPECT_NEAR(distance, row.distance, 1e-4);
+  }
+}
+
+// A photo's position, written by exiftool, fills the page's point; a photo without one leaves
+// the point as it was.
+TEST_F(SearchSheetTest, ThePositionPageTakesThePointOfAPhoto) {
+  using G = CSearchGPSPage;
+  const fs::path placed = root_ / "placed.jpg", plain = root_ / "plain.jpg";
+  for (const fs::path& photo : {placed, plain}) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"convert", "-size", "32x24", "xc:gray", photo.string()}).exit_code, 0);
+  }
+  ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-overwrite_original", "-GPSLatitude=33.5",
+                                                      "-GPSLatitudeRef=S", "-GPSLongitude=70.25", "-GPSLongitudeRef=W",
+                                                      placed.string()})
+                .exit_code,
+            0);
+  double latitude = 0, longitude = 0, distance = 0;
+  null_host::WhenIdle([&] {
+    const HWND sheet = ::GetActiveWindow();
+    SetPageOn(sheet, kGpsPageTab, true);
+    const HWND page = SheetPageWith(sheet, G::kLatRefId);
+    auto* gps = dynamic_cast<CSearchGPSPage*>(CWnd::FromHandlePermanent(page));
+    ASSERT_NE(gps, nullptr);
+    TypeSpinValue(page, G::kDistanceId, L"2");
+    gps->TakePositionFrom(kp::Utf8ToWide(placed.string()).c_str());
+    gps->TakePositionFrom(kp::Utf8ToWide(plain.string()).c_str());
+    ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+  });
+  CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+  ASSERT_EQ(sheet.DoModal(), IDOK);
+  filter_->GetGpsArea(&latitude, &longitude, &distance);
+  EXPECT_NEAR(latitude, -33.5, 1e-3);
+  EXPECT_NEAR(longitude, -70.25, 1e-3);
+  EXPECT_NEAR(distance, 2, 1e-4);
 }
 
 // A range that ends before it starts, an information page that asks for nothing, a keywords page
