@@ -16,10 +16,11 @@ CSearchSheet::CSearchSheet(UINT captionId, CWnd* parent, IKdaFilter* filter, Klu
   m_pageDate.SetFilter(filter);
   m_pageExif.SetFilter(filter);
   m_pageKeywords.SetFilter(filter);
+  m_pageAdvExif.SetFilter(filter);
   m_pageGps.SetFilter(filter);
   m_pageText.SetFilter(filter);
-  const std::initializer_list<CCheckPropertyPage*> pages = {&m_pageFile,     &m_pageDate, &m_pageExif,
-                                                             &m_pageKeywords, &m_pageGps,  &m_pageText};
+  const std::initializer_list<CCheckPropertyPage*> pages = {&m_pageFile,     &m_pageDate,    &m_pageExif, &m_pageKeywords,
+                                                             &m_pageAdvExif, &m_pageGps, &m_pageText};
   for (CCheckPropertyPage* page : pages) {
     AddPage(page);
     page->SetRegistryKey(kRegistryKey);
@@ -81,6 +82,7 @@ void CSearchSheet::Reset() {
   m_pageDate.Reset();
   m_pageExif.Reset();
   m_pageKeywords.Reset();
+  m_pageAdvExif.Reset();
   m_pageGps.Reset();
   m_pageText.Reset();
 }

@@ -2,7 +2,8 @@
 // The search sheet: the modal property sheet in which the user puts a search condition of the
 // folder model together. It edits an `IKdaFilter` and, for a search, fills a list of the folders
 // to search; it starts nothing itself. Its first page (folders and file name) is always in
-// force; the date and size, information, keywords, position and text pages take part while their tab's box is checked.
+// force; the date and size, information, keywords, camera data, position and text pages take
+// part while their tab's box is checked.
 // On OK every page writes its condition groups (cleared ones when unchecked) and remembers its
 // values under "Dialogs\Search"; Cancel writes nothing. The page shown last is opened again.
 #pragma once
@@ -10,6 +11,7 @@
 #include "kba/folder_filter.h"
 #include "kba/folder_items.h"
 #include "klu/dialogs/search/check_property_page.h"
+#include "klu/dialogs/search/search_adv_exif_page.h"
 #include "klu/dialogs/search/search_date_page.h"
 #include "klu/dialogs/search/search_exif_page.h"
 #include "klu/dialogs/search/search_file_page.h"
@@ -44,6 +46,7 @@ class CSearchSheet : public CResizePropertySheet {
   CSearchDatePage m_pageDate;
   CSearchExifPage m_pageExif;
   CSearchKeywordsPage m_pageKeywords;
+  CSearchAdvExifPg m_pageAdvExif;
   CSearchGPSPage m_pageGps;
   CSearchTextPage m_pageText;
   HWND m_hReset = nullptr;

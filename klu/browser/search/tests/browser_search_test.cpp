@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's filter and search on the headless host over real folders of ImageMagick photos
-// tagged by exiftool (ratings, labels, dates taken, keywords, positions, a title): a table of
-// filters with what the folder shows after each, typed into the real filter sheet's pages (name,
-// dates, size, information, keywords, position, text); clearing the filter brings the whole
-// folder back; the filter info bar over the thumbnails while the user's conditions hold, whose
-// buttons are clicked; changed formats options that become the folder's type filter and changed
-// folder options that show the location in the address bar again; a search typed into the search
-// sheet against a `find` listing of the same tree, with its bar and status texts; the escape
-// command; and an archive-like query whose filter gives way to the one put aside at the next
-// opening.
+// tagged by exiftool (ratings, labels, dates taken, keywords, positions, apertures, a title): a
+// table of filters with what the folder shows after each, typed into the real filter sheet's
+// pages (name, dates, size, information, keywords, camera data, position, text); clearing the
+// filter brings the whole folder back; the filter info bar over the thumbnails while the user's
+// conditions hold, whose buttons are clicked; changed formats options that become the folder's
+// type filter and changed folder options that show the location in the address bar again; a
+// search typed into the search sheet against a `find` listing of the same tree, with its bar and
+// status texts; the escape command; and an archive-like query whose filter gives way to the one
+// put aside at the next opening.
 #include "klu/browser/browser_frame.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +53,9 @@ namespace null_host = kp::ui::null_host;
 constexpr int kDateTab = 1;
 constexpr int kInfoTab = 2;
 constexpr int kKeywordsTab = 3;
-constexpr int kGpsTab = 4;
-constexpr int kTextTab = 5;
+constexpr int kCameraTab = 4;
+constexpr int kGpsTab = 5;
+constexpr int kTextTab = 6;
 
 using Names = std::set<std::string>;
 
@@ -176,7 +177,7 @@ class BrowserSearchTest : public StartedMediaTest {
       if (pages) {
         pages(sheet);
       } else {
-        for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, false);
+        for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kCameraTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, false);
       }
       ::SendDlgItemMessageW(sheet, ok ? IDOK : IDCANCEL, BM_CLICK, 0, 0);
     });
@@ -236,7 +237,7 @@ struct FilterRow {
 
 // Switches only the page of tab `on` on, among the date, the information and the text pages.
 void OnlyPage(HWND sheet, int on) {
-  for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
+  for (const int tab : {kDateTab, kInfoTab, kKeywordsTab, kCameraTab, kGpsTab, kTextTab}) SetPageOn(sheet, tab, tab == on);
 }
 
 // The information page with no text: a rating comparison (0 any, 1 at least, 2 at most,
@@ -283,6 +284,20 @@ PagesFill KeywordsPage(int mode, const wchar_t* text) {
     const HWND page = SheetPageWith(sheet, K::kModeId);
     ::SetDlgItemTextW(page, K::kTextId, text);
     ::SendDlgItemMessageW(page, K::kModeId, CB_SETCURSEL, mode, 0);
+  };
+}
+
+// The camera data page with one comparison (its combo index) against a typed value.
+PagesFill CameraData(int modeId, int mode, int valueId, const wchar_t* value) {
+  return [=](HWND sheet) {
+    using A = CSearchAdvExifPg;
+    OnlyPage(sheet, kCameraTab);
+    const HWND page = SheetPageWith(sheet, A::kApertureModeId);
+    for (const int id : {A::kApertureModeId, A::kExposureModeId, A::kIsoModeId, A::kCompensationModeId,
+                         A::kFlashModeId, A::kFocalModeId, A::kSimilarModeId}) {
+      ::SendDlgItemMessageW(page, id, CB_SETCURSEL, id == modeId ? mode : 0, 0);
+    }
+    ::SetDlgItemTextW(page, valueId, value);
   };
 }
 
@@ -382,6 +397,18 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
                                     "-p", "$Directory/$FileName", photos_.string()},
                                    photos_);
   EXPECT_EQ(nearBeach, Names({"beach.jpg"}));
+  // Apertures for the camera data page, and the photos taken at f/5.6 or narrower.
+  for (const auto& [name, aperture] : {std::pair{"beach.jpg", "2.8"}, {"city.jpg", "8"}, {"both.jpg", "5.6"}}) {
+    ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/env", {"exiftool", "-q", "-P", "-overwrite_original",
+                                                        std::string("-FNumber=") + aperture, (photos_ / name).string()})
+                  .exit_code,
+              0);
+  }
+  const Names narrow =
+      ListedBy({"exiftool", "-q", "-n", "-if", "$FNumber and $FNumber >= 5.6", "-p", "$Directory/$FileName",
+                photos_.string()},
+               photos_);
+  EXPECT_EQ(narrow, Names({"city.jpg", "both.jpg"}));
   EXPECT_EQ(ListedBy({"exiftool", "-q", "-if", "$XMP-dc:Subject =~ /beach/", "-p", "$Directory/$FileName",
                       photos_.string()},
                      photos_),
@@ -428,6 +455,8 @@ TEST_F(BrowserSearchTest, FiltersTypedIntoTheSheetNarrowTheFolderAndClearingBrin
       {"all of the keywords", L"", none, beachAndCity, KeywordsPage(0, L"city beach")},
       {"none of the keywords", L"*.jpg", none, noBeach, KeywordsPage(2, L"beach")},
       {"without any keyword", L"", none, noKeywords, KeywordsPage(3, L"beach")},
+      {"an aperture of at least f/5.6", L"", none, narrow, CameraData(CSearchAdvExifPg::kApertureModeId, 1,
+                                                                      CSearchAdvExifPg::kApertureId, L"5.6")},
       {"within 10 km of a position", L"", none, nearBeach, Position(L"48", L"8", L"30", L"11", L"34", L"10")},
       {"taken in 2020-2022", L"*.jpg", none, {"beach.jpg"}, DateRange(1, 2020, 2022)},
       {"taken from 2020 on", L"*.jpg", none, {"beach.jpg", "both.jpg"}, DateRange(1, 2020, 0)},

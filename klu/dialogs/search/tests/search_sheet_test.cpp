@@ -303,8 +303,9 @@ void TypeSpinValue(HWND page, int id, const wchar_t* text) {
 constexpr int kDatePageTab = 1;
 constexpr int kInfoPageTab = 2;
 constexpr int kKeywordsPageTab = 3;
-constexpr int kGpsPageTab = 4;
-constexpr int kTextPageTab = 5;
+constexpr int kCameraPageTab = 4;
+constexpr int kGpsPageTab = 5;
+constexpr int kTextPageTab = 6;
 
 // The page window of a tab, found by a control only that page has.
 HWND PageOfTab(HWND sheet, int tab) {
@@ -698,6 +699,110 @@ TEST_F(SearchSheetTest, ThePositionPageTakesThePointOfAPhoto) {
   EXPECT_NEAR(latitude, -33.5, 1e-3);
   EXPECT_NEAR(longitude, -70.25, 1e-3);
   EXPECT_NEAR(distance, 2, 1e-4);
+}
+
+// Typed fractions as the camera data page reads them back: reduced, a larger number over a
+// smaller one kept to two decimals, a comma taken for a point, and clamped to the ranges.
+TEST(SearchAdvExifPg, TypedFractionsAreReducedClampedAndShown) {
+  using A = CSearchAdvExifPg;
+  const struct {
+    const wchar_t* typed;
+    int32_t minNumerator, maxNumerator, maxDenominator;
+    A::Fraction fraction;
+    const wchar_t* shown;
+  } rows[] = {
+      {L"1/250", 0, 1000, 10000, {1, 250}, L"1/250"},
+      {L"0,5", 0, 1000, 10000, {1, 2}, L"1/2"},
+      {L"2", 0, 1000, 10000, {2, 1}, L"2.00"},
+      {L"4/3", 0, 1000, 10000, {133, 100}, L"1.33"},
+      {L"-1/3", -10, 10, 10, {-1, 3}, L"-1/3"},
+      {L"", 0, 1000, 10000, {0, 1}, L"0/1"},
+      {L"1/0", 0, 1000, 10000, {1, 1}, L"1.00"},
+      {L"1/20000", 0, 1000, 10000, {1, 10000}, L"1/10000"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(kp::WideToUtf8(row.typed));
+    const A::Fraction f = A::ParseFraction(row.typed, row.minNumerator, row.maxNumerator, row.maxDenominator);
+    EXPECT_EQ(f, row.fraction) << f.numerator << "/" << f.denominator;
+    EXPECT_EQ(A::ShowFraction(f), row.shown);
+  }
+}
+
+// Each row sets the camera data page's comparisons; the filter then holds one record per used
+// comparison, in the page's order, with its item, type, value and code.
+TEST_F(SearchSheetTest, TheCameraDataPageWritesOneConditionPerComparison) {
+  using A = CSearchAdvExifPg;
+  struct Set {
+    int modeId, mode, valueId;
+    const wchar_t* value;  // null: no value control
+  };
+  struct Kept {
+    uint32_t id;
+    int32_t code;
+    double value;
+  };
+  struct Row {
+    const char* what;
+    bool on;
+    std::vector<Set> set;
+    std::vector<Kept> kept;
+    bool exposureEnabled;
+  } rows[] = {
+      {"switched off", false, {{A::kApertureModeId, 1, A::kApertureId, L"4"}}, {}, false},
+      {"aperture, exposure time and ISO", true,
+       {{A::kApertureModeId, 1, A::kApertureId, L"4"},
+        {A::kExposureModeId, 3, A::kExposureId, L"1/250"},
+        {A::kIsoModeId, 2, A::kIsoId, L"400"}},
+       {{17, 5, 4.0}, {16, 6, 1.0 / 250}, {21, 2, 400}},
+       true},
+      {"compensation and a flash that fired", true,
+       {{A::kCompensationModeId, 5, A::kCompensationId, L"-1/3"}, {A::kFlashModeId, 1, 0, nullptr}},
+       {{23, 4, -1.0 / 3}, {15, 3, 0}},
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const InfoItemDetails old{};
+    const int32_t oldCode = 4;
+    filter_->SetInfoValueConditions(&old, &oldCode, 1);
+    bool exposureEnabled = true;
+    null_host::WhenIdle([&] {
+      const HWND sheet = ::GetActiveWindow();
+      SetPageOn(sheet, kCameraPageTab, row.on);
+      const HWND page = SheetPageWith(sheet, A::kApertureModeId);
+      for (const int id : {A::kApertureModeId, A::kExposureModeId, A::kIsoModeId, A::kCompensationModeId,
+                           A::kFlashModeId, A::kFocalModeId, A::kSimilarModeId}) {
+        ::SendDlgItemMessageW(page, id, CB_SETCURSEL, 0, 0);
+      }
+      for (const Set& set : row.set) {
+        ::SendDlgItemMessageW(page, set.modeId, CB_SETCURSEL, set.mode, 0);
+        if (set.value != nullptr) ::SetDlgItemTextW(page, set.valueId, set.value);
+      }
+      // The combos change only while the page is on, and each change enables again.
+      if (row.on) ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(A::kApertureModeId, CBN_SELCHANGE), 0);
+      exposureEnabled = ::IsWindowEnabled(::GetDlgItem(page, A::kExposureId)) != FALSE;
+      ::SendDlgItemMessageW(sheet, IDOK, BM_CLICK, 0, 0);
+    });
+    CSearchSheet sheet(30267, CWnd::FromHandle(parent_), filter_.Get(), nullptr, nullptr, 1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(exposureEnabled, row.exposureEnabled);
+    int count = -1;
+    filter_->GetInfoValueConditionCount(&count);
+    ASSERT_EQ(count, static_cast<int>(row.kept.size()));
+    std::vector<InfoItemDetails> records(row.kept.size());
+    std::vector<int32_t> codes(row.kept.size());
+    if (count > 0) filter_->GetInfoValueConditions(records.data(), codes.data(), count);
+    for (size_t i = 0; i < row.kept.size(); ++i) {
+      const InfoItemDetails& r = records[i];
+      EXPECT_EQ(r.id, row.kept[i].id);
+      EXPECT_EQ(codes[i], row.kept[i].code);
+      const double value = r.type == kInfoTypeFloat      ? r.value.real
+                           : r.type == kInfoTypeRational ? static_cast<double>(r.value.rational.numerator) /
+                                                               r.value.rational.denominator
+                                                         : r.value.integer;
+      EXPECT_NEAR(value, row.kept[i].value, 1e-4);
+    }
+  }
 }
 
 // A range that ends before it starts, an information page that asks for nothing, a keywords page
