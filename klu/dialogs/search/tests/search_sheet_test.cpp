@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kba/folder_search.h"
 #include "kba/registry.h"
 #include "kba/runtime.h"
 #include "klu/browser/archive/tests/recording_archive.h"
@@ -70,10 +72,11 @@ class SearchSheetTest : public testing::Test {
     fs::remove_all(root_);
   }
 
-  // Runs the sheet; while it shows, reads it, types the texts (a null text is left as it is),
-  // clicks the subfolder box when asked and presses the button.
+  // Runs the sheet; while it shows, reads it, types the pattern (a null text is left as it is),
+  // chooses the folders (none: the offered one stays), clicks the subfolder box when asked and
+  // presses the button.
   INT_PTR Run(UINT caption, KluSearchLocations* locations, IKluPath* current, int filterMode, const wchar_t* pattern,
-              const wchar_t* folders, bool clickSubfolders, int button, Seen& seen) {
+              const std::vector<std::wstring>& folders, bool clickSubfolders, int button, Seen& seen) {
     null_host::WhenIdle([&] {
       const HWND sheet = ::GetActiveWindow();
       wchar_t title[128] = {};
@@ -82,11 +85,11 @@ class SearchSheetTest : public testing::Test {
       seen.ok = ItemText(sheet, IDOK);
       const HWND page = SheetPageWith(sheet, CSearchFilePage::kPatternId);
       seen.pattern = ItemText(page, CSearchFilePage::kPatternId);
-      seen.location = ItemText(page, CSearchFilePage::kLocationId);
+      seen.location = ChosenLocation(page);
       seen.locationVisible = ::IsWindowVisible(::GetDlgItem(page, CSearchFilePage::kLocationId));
       seen.subfolders = ::IsDlgButtonChecked(page, CSearchFilePage::kSubfoldersId) == BST_CHECKED;
       if (pattern != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kPatternId, pattern);
-      if (folders != nullptr) ::SetDlgItemTextW(page, CSearchFilePage::kLocationId, folders);
+      ChooseLocations(page, folders);
       if (clickSubfolders) ::SendDlgItemMessageW(page, CSearchFilePage::kSubfoldersId, BM_CLICK, 0, 0);
       ::SendDlgItemMessageW(sheet, button, BM_CLICK, 0, 0);
     });
@@ -99,6 +102,16 @@ class SearchSheetTest : public testing::Test {
     return pattern != nullptr ? pattern : L"";
   }
   std::wstring Folder(const char* name) { return kp::Utf8ToWide((root_ / name).string()); }
+  // The file-system paths of the filled locations, in order.
+  static std::vector<std::wstring> Texts(const KluSearchLocations& locations) {
+    std::vector<std::wstring> texts;
+    for (const auto& path : locations.paths) {
+      wchar_t text[MAX_PATH] = {};
+      KluGetPathStringFromShellPathObjHack(path.Get(), text, MAX_PATH);
+      texts.push_back(text);
+    }
+    return texts;
+  }
 
   HMODULE module_ = nullptr;
   null_host::Scope host_;
@@ -123,7 +136,7 @@ TEST_F(SearchSheetTest, FilterModeEditsTheFilterInPlaceWithoutLocations) {
     SCOPED_TRACE(kp::WideToUtf8(row.typed));
     filter_->SetWildcards(L"old*");
     Seen seen;
-    EXPECT_EQ(Run(30267, nullptr, nullptr, 1, row.typed, nullptr, false, IDOK, seen), IDOK);
+    EXPECT_EQ(Run(30267, nullptr, nullptr, 1, row.typed, {}, false, IDOK, seen), IDOK);
     EXPECT_EQ(seen.title, LoadText(30267));
     EXPECT_EQ(seen.ok, L"OK");
     EXPECT_EQ(seen.pattern, L"old*");  // the filter's own pattern shows first
@@ -133,15 +146,15 @@ TEST_F(SearchSheetTest, FilterModeEditsTheFilterInPlaceWithoutLocations) {
   }
   // Cancel leaves the filter as it was.
   Seen seen;
-  EXPECT_EQ(Run(30267, nullptr, nullptr, 1, L"*.png", nullptr, false, IDCANCEL, seen), IDCANCEL);
+  EXPECT_EQ(Run(30267, nullptr, nullptr, 1, L"*.png", {}, false, IDCANCEL, seen), IDCANCEL);
   EXPECT_EQ(Wildcards(), L"");
 }
 
-TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFillsTheTypedFolders) {
+TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFillsTheChosenFolders) {
   kp::ComPtr<IKluPath> current;
   ASSERT_EQ(S_OK, KluCreateShellPathFromPath(Folder("a").c_str(), current.Put()));
   struct Row {
-    std::wstring typedFolders;  // empty: the folder offered
+    std::vector<std::wstring> chosenFolders;  // empty: the folder offered
     const wchar_t* typedPattern;
     bool clickSubfolders;
     // What the sheet offered, then what OK filled.
@@ -151,16 +164,16 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
     int subfolders;
   };
   const Row rows[] = {
-      {L"", L"*.png", false, L"*.*", true, {Folder("a")}, 1},
-      {Folder("a") + L" ; " + Folder("b") + L";", L"*.jpg", true, L"*.png", true, {Folder("a"), Folder("b")}, 0},
-      {L" ; ", nullptr, false, L"*.jpg", false, {}, 0},
+      {{}, L"*.png", false, L"*.*", true, {Folder("a")}, 1},
+      {{Folder("a"), Folder("b")}, L"*.jpg", true, L"*.png", true, {Folder("a"), Folder("b")}, 0},
+      {{Folder("b")}, nullptr, false, L"*.jpg", false, {Folder("b")}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(kp::WideToUtf8(row.offeredPattern));
     KluSearchLocations locations;
     Seen seen;
-    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, row.typedPattern,
-                  row.typedFolders.empty() ? nullptr : row.typedFolders.c_str(), row.clickSubfolders, IDOK, seen),
+    EXPECT_EQ(Run(30270, &locations, current.Get(), 0, row.typedPattern, row.chosenFolders, row.clickSubfolders, IDOK,
+                  seen),
               IDOK);
     EXPECT_EQ(seen.title, LoadText(30270));
     EXPECT_EQ(seen.ok, LoadText(30270));
@@ -168,13 +181,7 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
     EXPECT_TRUE(seen.locationVisible);
     EXPECT_EQ(seen.location, Folder("a"));
     EXPECT_EQ(seen.subfolders, row.offeredSubfolders);
-    std::vector<std::wstring> filled;
-    for (const auto& path : locations.paths) {
-      wchar_t text[MAX_PATH] = {};
-      KluGetPathStringFromShellPathObjHack(path.Get(), text, MAX_PATH);
-      filled.push_back(text);
-    }
-    EXPECT_EQ(filled, row.folders);
+    EXPECT_EQ(Texts(locations), row.folders);
     EXPECT_EQ(locations.includeSubfolders, row.subfolders);
     EXPECT_EQ(Wildcards(), row.typedPattern != nullptr ? row.typedPattern : row.offeredPattern);
     filter_->SetWildcards(L"");
@@ -182,10 +189,10 @@ TEST_F(SearchSheetTest, SearchModeOffersTheCurrentFolderAndWhatWasLastTypedAndFi
   // Cancel fills and stores nothing.
   KluSearchLocations locations;
   Seen seen;
-  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", nullptr, true, IDCANCEL, seen), IDCANCEL);
+  EXPECT_EQ(Run(30270, &locations, current.Get(), 0, L"*.gif", {}, true, IDCANCEL, seen), IDCANCEL);
   EXPECT_TRUE(locations.paths.empty());
   EXPECT_EQ(Wildcards(), L"");
-  Run(30270, &locations, current.Get(), 0, nullptr, nullptr, false, IDCANCEL, seen);
+  Run(30270, &locations, current.Get(), 0, nullptr, {}, false, IDCANCEL, seen);
   EXPECT_EQ(seen.pattern, L"*.jpg");
   EXPECT_FALSE(seen.subfolders);
 }
@@ -204,7 +211,56 @@ TEST_F(SearchSheetTest, ResetBringsTheNameAndTheSubfolderBoxBack) {
   EXPECT_EQ(sheet.DoModal(), IDOK);
   EXPECT_EQ(Wildcards(), L"");
   EXPECT_EQ(locations.includeSubfolders, 1);
-  EXPECT_TRUE(locations.paths.empty());
+  EXPECT_EQ(Texts(locations), (std::vector<std::wstring>{kp::Utf8ToWide(std::getenv("HOME"))}))
+      << "without a folder of its own the sheet searches the default place, which Reset leaves";
+}
+
+// Without a folder of the sheet's own that the chooser can show, the page offers the one folder
+// a search result was made from, else the default place: the pictures folder as xdg-user-dir
+// names it, else the home folder.
+TEST_F(SearchSheetTest, TheFilePageOffersTheSheetsFolderElseTheSearchsOneFolderElseTheDefaultPlace) {
+  const auto disk = [](const std::wstring& folder) {
+    kp::ComPtr<IKluPath> path;
+    EXPECT_EQ(KluCreateShellPathFromPath(folder.c_str(), path.Put()), S_OK);
+    return path;
+  };
+  const auto search = [&](const std::vector<std::wstring>& folders) {
+    std::vector<kp::ComPtr<IKluPath>> owned;
+    std::vector<IKluPath*> roots;
+    for (const std::wstring& folder : folders) roots.push_back(owned.emplace_back(disk(folder)).Get());
+    kp::ComPtr<IKluPath> result;
+    EXPECT_EQ(KluCreateSearchPath(roots.data(), static_cast<int>(roots.size()), 1, filter_.Get(), result.Put()), S_OK);
+    return result;
+  };
+  const std::wstring home = kp::Utf8ToWide(std::getenv("HOME"));
+  const struct Row {
+    const char* what;
+    kp::ComPtr<IKluPath> current;
+    bool picturesFolder;  // the user has one
+    std::wstring offered;
+  } rows[] = {
+      {"the sheet's folder", disk(Folder("a")), true, Folder("a")},
+      {"a search of one folder", search({Folder("b")}), true, Folder("b")},
+      {"a search of two folders", search({Folder("a"), Folder("b")}), true, home + L"/Pictures"},
+      {"no folder", nullptr, true, home + L"/Pictures"},
+      {"no folder nor pictures folder", nullptr, false, home},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.picturesFolder) {
+      fs::create_directories(fs::path(home) / "Pictures");
+      kelvo::test::WriteFileBytes(fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs",
+                                  "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+      ASSERT_EQ(kelvo::test::RunProgram("/usr/bin/xdg-user-dir", {"PICTURES"}).out, kp::WideToUtf8(home) + "/Pictures\n");
+    } else {
+      fs::remove_all(fs::path(home) / "Pictures");
+    }
+    KluSearchLocations locations;
+    Seen seen;
+    EXPECT_EQ(Run(30270, &locations, row.current.Get(), 0, nullptr, {}, false, IDOK, seen), IDOK);
+    EXPECT_EQ(seen.location, row.offered);
+    EXPECT_EQ(Texts(locations), std::vector<std::wstring>{row.offered});
+  }
 }
 
 // Clicks the entry of the archive page's media list as the mouse would.
